@@ -88,3 +88,19 @@ bool ScriptedPresenter::chooseFolder(const FolderDialogRequest& request, std::st
     *folder = *next;
     return true;
 }
+
+bool ScriptedPresenter::choosePrint(const PrintDialogRequest& request, PrintDialogAnswer* answer) {
+    printRequests_.push_back(request);
+    std::optional<PrintDialogAnswer> next = takeAnswer(printAnswers_);
+    if (!next) return false;
+    *answer = *next;
+    return true;
+}
+
+bool ScriptedPresenter::choosePageSetup(const PageSetupRequest& request, PageSetupAnswer* answer) {
+    pageSetupRequests_.push_back(request);
+    std::optional<PageSetupAnswer> next = takeAnswer(pageSetupAnswers_);
+    if (!next) return false;
+    *answer = *next;
+    return true;
+}

@@ -66,6 +66,16 @@ public:
     const std::vector<FontDialogRequest>& fontRequests() const { return fontRequests_; }
     const std::vector<FolderDialogRequest>& folderRequests() const { return folderRequests_; }
 
+    // Print and page-setup dialogs: recorded and answered from queues, in order; an empty queue cancels.
+    void answerPrint(const PrintDialogAnswer& answer) { printAnswers_.push_back(answer); }
+    void cancelPrint() { printAnswers_.push_back(std::nullopt); }
+    void answerPageSetup(const PageSetupAnswer& answer) { pageSetupAnswers_.push_back(answer); }
+    void cancelPageSetup() { pageSetupAnswers_.push_back(std::nullopt); }
+    bool choosePrint(const PrintDialogRequest& request, PrintDialogAnswer* answer) override;
+    bool choosePageSetup(const PageSetupRequest& request, PageSetupAnswer* answer) override;
+    const std::vector<PrintDialogRequest>& printRequests() const { return printRequests_; }
+    const std::vector<PageSetupRequest>& pageSetupRequests() const { return pageSetupRequests_; }
+
 private:
     Presenter* previous_;
     std::vector<MessageBoxRequest> boxes_;
@@ -82,4 +92,8 @@ private:
     std::vector<ColorDialogRequest> colorRequests_;
     std::vector<FontDialogRequest> fontRequests_;
     std::vector<FolderDialogRequest> folderRequests_;
+    std::deque<std::optional<PrintDialogAnswer>> printAnswers_;
+    std::deque<std::optional<PageSetupAnswer>> pageSetupAnswers_;
+    std::vector<PrintDialogRequest> printRequests_;
+    std::vector<PageSetupRequest> pageSetupRequests_;
 };

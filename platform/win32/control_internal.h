@@ -1,7 +1,7 @@
 // Internal to the standard controls and dialogs: the class names, the per-window state kept behind
 // extra bytes 0 of each control, notifications to the parent, the bridge to native widgets (calls a
 // widget makes when the user acts, and the call by which a control asks its widget to show its state
-// again), and the in-process text clipboard of the edit controls.
+// again).
 #pragma once
 
 #include "platform/win32/controls.h"
@@ -72,10 +72,6 @@ void ScrollBarUserScrolled(HWND hwnd, int code, int position);
 void StaticUserClicked(HWND hwnd, bool doubleClick);
 // Focus changes that start in a native widget.
 void ControlUserFocused(HWND hwnd);
-
-// The edit controls' clipboard text until the system clipboard exists.
-void SetControlClipboardText(const std::string& text);
-std::string ControlClipboardText();
 
 // Owner-draw notifications that the native widgets and the list controls send to the parent.
 LRESULT SendDrawItem(HWND control, UINT ctlType, int itemId, UINT action, UINT state, HDC dc, const RECT& rect,

@@ -1,6 +1,5 @@
 // Helpers shared by the standard controls: the state object behind extra bytes 0, notifications to
-// the parent, the answers every control gives, owner-draw requests, and the edit controls' in-process
-// clipboard (a plain text kept until the system clipboard exists).
+// the parent, the answers every control gives, and owner-draw requests.
 #include "platform/win32/control_internal.h"
 
 #include "platform/win32/internal.h"
@@ -10,17 +9,6 @@
 #include <cstring>
 
 namespace win32 {
-
-namespace {
-
-std::string& clipboard() {
-    static std::string text;
-    return text;
-}
-
-const ResetRegistration kResetClipboard([] { clipboard().clear(); }, ResetOrder::Resources);
-
-}  // namespace
 
 ControlState* ControlStateOf(HWND hwnd) {
     if (!IsWindow(hwnd)) return nullptr;
@@ -83,9 +71,6 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     int n = static_cast<int>(prefix.size());
     return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text.c_str(), n, prefix.c_str(), n) == CSTR_EQUAL;
 }
-
-void SetControlClipboardText(const std::string& text) { clipboard() = text; }
-std::string ControlClipboardText() { return clipboard(); }
 
 LRESULT SendDrawItem(HWND control, UINT ctlType, int itemId, UINT action, UINT state, HDC dc, const RECT& rect,
                      ULONG_PTR data) {

@@ -3,6 +3,7 @@
 
 #include "platform/win32/cursor.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ struct CursorPicture {
     int hotX = 0;
     int hotY = 0;
     std::vector<std::string> rows;  // as CursorTemplate gives them
+    // ---- icons (icons.cpp): an icon shares the cursors' handles. Rows then hold a two-colour copy
+    // of the picture for the places that show cursors.
+    bool icon = false;
+    WORD stockIcon = 0;          // IDI_* number of a stock icon, drawn when shown
+    std::vector<uint32_t> argb;  // colour pixels (0xAARRGGBB, width x height from the top)
 };
 // False for a handle that is no cursor.
 bool GetCursorPicture(HCURSOR cursor, CursorPicture* out);
@@ -23,5 +29,7 @@ bool GetCursorPicture(HCURSOR cursor, CursorPicture* out);
 HCURSOR VisibleCursor();
 // The class cursor of a window (0 when none).
 HCURSOR ClassCursorOf(HWND hwnd);
+// ---- icons (icons.cpp): a new handle for a picture; a shared one is never destroyed.
+HCURSOR AddCursorPicture(const CursorPicture& picture, bool shared);
 
 }  // namespace win32

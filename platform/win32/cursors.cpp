@@ -97,6 +97,16 @@ HCURSOR VisibleCursor() {
     return s.cursors.get(s.current) ? s.current : 0;
 }
 
+// ---- icons (icons.cpp) ----
+HCURSOR AddCursorPicture(const CursorPicture& picture, bool shared) {
+    auto r = std::make_unique<CursorRecord>();
+    r->picture = picture;
+    r->shared = shared;
+    HCURSOR h = state().cursors.add(std::move(r));
+    if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return h;
+}
+
 HCURSOR ClassCursorOf(HWND hwnd) {
     Window* w = WindowState().windows.get(hwnd);
     return w && w->cls ? w->cls->cursor : 0;

@@ -64,6 +64,11 @@ DialogLayout ComputeDialogLayout(const DialogTemplate& dialog);
 HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, const std::string& name, HWND owner,
                               DLGPROC proc, LPARAM initParam, bool modal);
 
+// Runs a modal dialog as DialogBoxParam does, announcing it to the presenter under `name`; -1 when
+// it cannot be made.
+INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& dialog, const std::string& name, HWND owner,
+                       DLGPROC proc, LPARAM initParam);
+
 // Moves the focus to a control as the dialog manager does (edit text selected whole).
 void SetDialogFocus(HWND dialog, HWND control);
 

@@ -56,6 +56,11 @@ INT_PTR runModal(HINSTANCE instance, const DialogTemplate& t, const std::string&
 
 }  // namespace
 
+INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& dialog, const std::string& name, HWND owner,
+                       DLGPROC proc, LPARAM initParam) {
+    return runModal(instance, dialog, name, owner, proc, initParam);
+}
+
 }  // namespace win32
 
 using namespace win32;

@@ -1,12 +1,15 @@
 // Keyboard and clipboard editing of the "Edit" class: typed characters (with ES_NUMBER, the case
 // styles and the limit), Backspace and Delete, caret movement with Shift extending the selection,
-// and cut, copy, paste and clear through the edit controls' clipboard. A read-only control only
+// and cut, copy, paste and clear through the clipboard (CF_TEXT). A read-only control only
 // moves its caret and copies; a password control never gives its text to the clipboard.
 #include "platform/win32/edit_internal.h"
 
+#include "platform/win32/clipboard.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace win32 {
 
@@ -60,10 +63,21 @@ size_t verticalMove(const EditBuffer& b, bool down) {
 
 }  // namespace
 
+// ---- Clipboard (CF_TEXT through clipboard.h) ----
 void EditCopy(HWND hwnd) {
     EditState* s = EditStateOf(hwnd);
     if (!s || password(hwnd) || s->buffer.selectionStart() == s->buffer.selectionEnd()) return;
-    SetControlClipboardText(s->buffer.selectedText());
+    std::string text = s->buffer.selectedText();
+    if (!OpenClipboard(hwnd)) return;
+    EmptyClipboard();
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+        if (auto* p = static_cast<char*>(GlobalLock(block))) {
+            std::memcpy(p, text.c_str(), text.size() + 1);
+            GlobalUnlock(block);
+        }
+        if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+    }
+    CloseClipboard();
 }
 
 void EditCut(HWND hwnd) {
@@ -73,8 +87,15 @@ void EditCut(HWND hwnd) {
 }
 
 void EditPaste(HWND hwnd) {
-    if (readOnly(hwnd) || !EditStateOf(hwnd)) return;
-    std::string text = ControlClipboardText();
+    if (readOnly(hwnd) || !EditStateOf(hwnd) || !OpenClipboard(hwnd)) return;
+    std::string text;
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+        if (const auto* p = static_cast<const char*>(GlobalLock(block))) {
+            text.assign(p, strnlen(p, GlobalSize(block)));
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
     // A single-line control takes the first line only.
     if (!IsMultilineEdit(hwnd)) {
         size_t end = text.find_first_of("\r\n");
@@ -82,6 +103,7 @@ void EditPaste(HWND hwnd) {
     }
     if (!text.empty()) EditUserInsert(hwnd, text, false);
 }
+// ---- end of the clipboard calls ----
 
 void EditClear(HWND hwnd) {
     EditState* s = EditStateOf(hwnd);

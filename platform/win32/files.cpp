@@ -517,6 +517,15 @@ BOOL FlushFile(HFILE file) {
     return TRUE;
 }
 
+// A descriptor for the file calls of files_extra.cpp (file size and times) that need one.
+int win32::DuplicateFileDescriptor(HFILE file) {
+    auto f = findFile(file);
+    if (!f) return -1;
+    int fd = ::dup(f->fd);
+    if (fd < 0) win32::SetLastErrorFromErrno();
+    return fd;
+}
+
 HFILE _lclose(HFILE file) {
     std::shared_ptr<OpenedFile> f;
     {

@@ -125,3 +125,41 @@ BOOL GetDiskFreeSpaceExA(LPCSTR path, uint64_t* freeToCaller, uint64_t* total, u
 // Writes `data` to `path` through a temporary file in the same folder renamed over the target, so
 // the target is always the old file or the new one, whole. FALSE (last error set) on failure.
 BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes);
+
+// ---- More file calls (files_extra.cpp) -------------------------------------------------------------
+// The volume holding `root` (null: the current folder's) as clusters: 512-byte sectors, a cluster
+// being the file system's block. As the 32-bit systems reported volumes past 2 GB, the cluster
+// counts are cut so that clusters x cluster bytes stays below 2 GB (a 32-bit product never
+// overflows); GetDiskFreeSpaceExA gives the real sizes.
+BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
+                       LPDWORD totalClusters);
+inline BOOL GetDiskFreeSpace(LPCSTR r, LPDWORD s, LPDWORD b, LPDWORD f, LPDWORD t) { return GetDiskFreeSpaceA(r, s, b, f, t); }
+// _lread / _lwrite with long counts: bytes read or written, HFILE_ERROR (-1) on failure; writing 0
+// bytes sets the end of the file at the current position.
+LONG _hread(HFILE file, LPVOID buffer, LONG bytes);
+LONG _hwrite(HFILE file, LPCSTR buffer, LONG bytes);
+// The low 32 bits of the size (the high ones in *high when given); INVALID_FILE_SIZE on failure.
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+DWORD GetFileSize(HFILE file, LPDWORD high);
+// Times of an open file; null pointers are skipped. The file system keeps no settable creation
+// time: SetFileTime leaves it, GetFileTime gives the birth time where known, else the write time.
+BOOL GetFileTime(HFILE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+BOOL SetFileTime(HFILE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+// The path made absolute against the current folder, "." and ".." folded, in Windows form (the
+// file need not exist). Returns the length copied without the terminator, or, when the buffer is
+// too small, the size needed with it. *filePart (when given) points at the name in the buffer,
+// null when the path ends with a separator.
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);
+// There are no short names: the path as given, when it exists (ERROR_FILE_NOT_FOUND or
+// ERROR_PATH_NOT_FOUND otherwise). Return values as GetFullPathNameA; the buffers may be the same.
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
+// Finds a file: in the folders of `path` (separated by ';') when given, else in the program's
+// folder, the current folder and the folders of PATH, in that order. `extension` (".ext") is added
+// to a name without one; a name with a folder part is only checked where it points. The full path
+// in Windows form; 0 with ERROR_FILE_NOT_FOUND when there is none. Return values as GetFullPathNameA.
+DWORD SearchPathA(LPCSTR path, LPCSTR fileName, LPCSTR extension, DWORD size, LPSTR buffer, LPSTR* filePart);
+inline DWORD GetFullPathName(LPCSTR n, DWORD s, LPSTR b, LPSTR* f) { return GetFullPathNameA(n, s, b, f); }
+inline DWORD GetShortPathName(LPCSTR l, LPSTR s, DWORD n) { return GetShortPathNameA(l, s, n); }
+inline DWORD SearchPath(LPCSTR p, LPCSTR f, LPCSTR e, DWORD n, LPSTR b, LPSTR* fp) {
+    return SearchPathA(p, f, e, n, b, fp);
+}

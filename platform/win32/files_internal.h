@@ -50,4 +50,8 @@ FILETIME FileTimeFromUnix(int64_t seconds, long nanoseconds);
 // needed, terminator included, is returned.
 DWORD CopyTextOut(const std::string& text, LPSTR buffer, DWORD size);
 
+// A duplicate of an open file's descriptor, which the caller closes; -1 (last error set) for a
+// number that is not open. Implemented in files.cpp.
+int DuplicateFileDescriptor(HFILE file);
+
 }  // namespace win32

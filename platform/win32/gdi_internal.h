@@ -90,6 +90,8 @@ struct DcState {
     std::optional<QRegion> clip;  // device units
 };
 
+struct PrinterDevice;  // print_device.h
+
 struct DeviceContext {
     DcKind kind = DcKind::Screen;
     HWND hwnd = 0;
@@ -103,6 +105,8 @@ struct DeviceContext {
     std::optional<QRegion> sysClip;  // device units: the update region while painting
     DcState st;
     std::vector<DcState> saved;
+    // Printer and preview DCs (print files): the printer, its job and output; ended with the DC.
+    std::shared_ptr<PrinterDevice> printer;
 };
 
 DeviceContext* FindDc(HDC dc);  // null for a released or made-up handle

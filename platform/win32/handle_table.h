@@ -24,6 +24,7 @@ enum class HandleKind : uint32_t {
     Icon = 12,
     Find = 13,
     Misc = 14,
+    ImageList = 15,
 };
 
 template <class T>

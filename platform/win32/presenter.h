@@ -108,6 +108,47 @@ struct FolderDialogRequest {
     UINT flags = 0;      // BIF_*
 };
 
+// What the print and page-setup dialogs ask the presenter (print.h builds the requests from PRINTDLG
+// and PAGESETUPDLG and writes the answers back). Paper numbers are DMPAPER_* values.
+struct PrinterChoice {
+    std::string printer;   // the printer's name
+    int paperSize = 9;     // DMPAPER_*; DMPAPER_USER: paperWidth x paperLength
+    int paperWidth = 0;    // tenths of a millimetre, portrait
+    int paperLength = 0;
+    int orientation = 1;   // DMORIENT_PORTRAIT (1) or DMORIENT_LANDSCAPE (2)
+    int copies = 1;
+    bool collate = false;
+};
+struct PrintDialogRequest {
+    HWND owner = 0;
+    DWORD flags = 0;  // PD_* as the caller passed them (PD_PRINTSETUP: the printer setup only)
+    std::vector<std::string> printers;
+    PrinterChoice initial;
+    int fromPage = 0;
+    int toPage = 0;
+    int minPage = 0;
+    int maxPage = 0;
+};
+struct PrintDialogAnswer {
+    PrinterChoice choice;
+    DWORD range = 0;  // PD_ALLPAGES (0), PD_PAGENUMS or PD_SELECTION
+    int fromPage = 0;
+    int toPage = 0;
+    bool printToFile = false;
+};
+struct PageSetupRequest {
+    HWND owner = 0;
+    DWORD flags = 0;  // PSD_* as the caller passed them
+    std::vector<std::string> printers;
+    PrinterChoice initial;
+    RECT margins;     // hundredths of a millimetre
+    RECT minMargins;
+};
+struct PageSetupAnswer {
+    PrinterChoice choice;
+    RECT margins;  // hundredths of a millimetre
+};
+
 class Presenter {
 public:
     virtual ~Presenter() = default;
@@ -127,6 +168,10 @@ public:
     virtual bool chooseColor(const ColorDialogRequest& request, ColorDialogAnswer* answer);
     virtual bool chooseFont(const FontDialogRequest& request, FontChoice* answer);
     virtual bool chooseFolder(const FolderDialogRequest& request, std::string* folder);
+    // The print and page-setup dialogs; false when the user cancels. The defaults show Qt's print
+    // and page-setup dialogs while the GUI runs on a display and cancel otherwise.
+    virtual bool choosePrint(const PrintDialogRequest& request, PrintDialogAnswer* answer);
+    virtual bool choosePageSetup(const PageSetupRequest& request, PageSetupAnswer* answer);
 };
 
 // Installs a presenter and returns the previous one; null restores the built-in one (Qt when the

@@ -6,6 +6,7 @@
 
 #include "platform/win32/files.h"
 #include "platform/win32/files_internal.h"
+#include "platform/win32/print.h"
 
 #include <cerrno>
 #include <cstring>
@@ -349,6 +350,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
 }
 
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, DWORD size) {
+    // ---- printing: with no default printer configured, the built-in PDF printer is the default ----
+    if (section && key && equalsNoCase(section, "windows") && equalsNoCase(key, "device"))
+        defaultText = BUILTIN_PRINTER_ENTRY;
     return GetPrivateProfileStringA(section, key, defaultText, buffer, size, kWinIni);
 }
 

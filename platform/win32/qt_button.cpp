@@ -5,9 +5,12 @@
 #include "platform/win32/qt_internal.h"
 
 #include "platform/win32/control_internal.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/icons_internal.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -68,6 +71,11 @@ public:
     void syncFromState() override {
         ButtonWidget::syncFromState();
         setDefault(kindOf(hwnd_) == BS_DEFPUSHBUTTON);
+        // ---- icons: BM_SETIMAGE with IMAGE_ICON shows the icon; BS_ICON shows it alone ----
+        QImage image = IconImage(static_cast<HICON>(SendMessageA(hwnd_, BM_GETIMAGE, IMAGE_ICON, 0)));
+        setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+        if (!image.isNull()) setIconSize(image.size());
+        if (!image.isNull() && (StyleOf(hwnd_) & BS_ICON)) setText(QString());
     }
 };
 

@@ -164,3 +164,17 @@ namespace win32 {
 // WM_DRAWITEM to the control's parent, with the item heights the control keeps.
 QAbstractItemDelegate* CreateOwnerDrawDelegate(HWND hwnd, UINT ctlType, QObject* parent);
 }  // namespace win32
+
+// ---- Common controls: items (image lists, tree view, list view, header) ---------------------------
+namespace win32 {
+// An image of an image list with its mask as transparency; a null image for a bad list or index.
+QImage ImageListImage(uint32_t imageList, int index);  // HIMAGELIST
+}  // namespace win32
+
+// ---- Common controls: bars and sheets -------------------------------------------------------------
+namespace win32 {
+// The tooltip control's text as the toolkit's tooltip at a screen point, while the GUI runs (no-ops
+// otherwise). `maxWidth` < 0 shows one line; else the text wraps to that width.
+void ShowToolkitToolTip(HWND tooltip, const std::string& text, POINT screen, int maxWidth);
+void HideToolkitToolTip(HWND tooltip);
+}  // namespace win32

@@ -5,6 +5,7 @@
 
 #include "platform/win32/control_internal.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/icons_internal.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -61,7 +62,14 @@ public:
             setPixmap(QPixmap::fromImage(image));
             return;
         }
-        if (type == SS_ICON || isFrameOrRect(type)) {
+        if (type == SS_ICON) {
+            // ---- icons: the icon of STM_SETICON / STM_SETIMAGE, at its own size ----
+            QImage image = IconImage(static_cast<HICON>(SendMessageA(hwnd_, STM_GETICON, 0, 0)));
+            setPixmap(QPixmap::fromImage(image));
+            setAlignment((style & SS_CENTERIMAGE) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
+            return;
+        }
+        if (isFrameOrRect(type)) {
             setText(QString());
             return;
         }

@@ -2,6 +2,7 @@
 // bitmaps. It keeps its picture handle; with SS_NOTIFY it reports clicks and enabling to its parent.
 #include "platform/win32/control_internal.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/icons.h"
 
 namespace win32 {
 
@@ -26,6 +27,16 @@ LRESULT setImage(HWND hwnd, WPARAM type, HANDLE image) {
 
 bool notifies(HWND hwnd) { return (StyleOf(hwnd) & SS_NOTIFY) != 0; }
 
+// ---- icons: an SS_ICON control shows the icon its text names, from the module that made it ----
+void loadNamedIcon(HWND hwnd) {
+    char name[256];
+    if (GetWindowTextA(hwnd, name, sizeof name) <= 0) return;
+    auto instance = static_cast<HINSTANCE>(GetWindowLongA(hwnd, GWL_HINSTANCE));
+    HICON icon = LoadIconA(instance, name);
+    if (!icon && instance) icon = LoadIconA(0, name);
+    if (icon) setImage(hwnd, kImageIcon, icon);
+}
+
 LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_ENABLE && notifies(hwnd)) NotifyParent(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
     LRESULT common;
@@ -34,6 +45,9 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_NCCREATE:
         AttachControlState(hwnd, new StaticState);
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    case WM_CREATE:
+        if ((StyleOf(hwnd) & SS_TYPEMASK) == SS_ICON) loadNamedIcon(hwnd);  // icons
         return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_NCDESTROY: DeleteControlState(hwnd); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;

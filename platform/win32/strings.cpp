@@ -33,6 +33,8 @@
 // UTF-8 decode the texts first (slower).
 #include "platform/win32/strings.h"
 
+#include "platform/win32/dbcs.h"
+
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -426,15 +428,8 @@ std::string toUtf8(char32_t c) {
     return s;
 }
 
-bool isLeadByte(UINT cp, unsigned char b) {
-    switch (cp) {
-    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    case 936:
-    case 949:
-    case 950: return b >= 0x81 && b <= 0xFE;
-    default: return false;
-    }
-}
+// The lead-byte ranges live in dbcs.cpp.
+bool isLeadByte(UINT cp, unsigned char b) { return IsDBCSLeadByteEx(cp, b) != FALSE; }
 
 std::unique_ptr<CodePageTables> buildTables(UINT cp) {
     auto t = std::make_unique<CodePageTables>();

@@ -1,0 +1,87 @@
+// The item controls' classes, registered as built-in global classes when the layer loads and again
+// after each test reset (like the standard controls), InitCommonControls, and the helpers the item
+// controls share: WM_NOTIFY to the parent, text widths for their layouts, modifier flags.
+#include "platform/win32/commctrl_internal.h"
+
+#include "platform/win32/commctrl_bars_internal.h"
+
+#include "platform/win32/commctrl_bars_internal.h"
+
+#include "platform/win32/gdi.h"
+#include "platform/win32/internal.h"
+
+namespace win32 {
+
+namespace {
+
+void registerOne(const char* name, WNDPROC proc, UINT style) {
+    WNDCLASSA existing;
+    DWORD saved = GetLastError();
+    if (GetClassInfoA(0, name, &existing)) return;
+    WNDCLASSA wc;
+    wc.style = style | CS_GLOBALCLASS;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = kControlExtraBytes;
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);
+    SetLastError(saved);
+}
+
+// Runs just after the window manager's reset has cleared the classes.
+const ResetRegistration kReset(RegisterItemControlClasses, static_cast<ResetOrder>(1));
+
+struct LoadTimeRegistration {
+    LoadTimeRegistration() { RegisterItemControlClasses(); }
+} g_atLoad;
+
+}  // namespace
+
+void RegisterItemControlClasses() {
+    registerOne(kTreeViewClass, TreeViewProcedure(), CS_DBLCLKS);
+    registerOne(kListViewClass, ListViewProcedure(), CS_DBLCLKS);
+    registerOne(kHeaderClass, HeaderProcedure(), CS_DBLCLKS);
+}
+
+LRESULT SendNotify(HWND control, UINT code, NMHDR* header) {
+    HWND parent = GetParent(control);
+    if (!parent || !header) return 0;
+    header->hwndFrom = control;
+    header->idFrom = static_cast<UINT_PTR>(static_cast<UINT>(GetDlgCtrlID(control)));
+    header->code = code;
+    return SendMessageA(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+int ControlTextWidth(HWND hwnd, const std::string& text) {
+    if (text.empty()) return 0;
+    HDC dc = GetDC(hwnd);
+    if (!dc) return static_cast<int>(text.size()) * 7;
+    auto font = static_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : 0;
+    SIZE size;
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return size.cx;
+}
+
+UINT KeyFlagsNow() {
+    UINT flags = 0;
+    if (GetKeyState(VK_MENU) < 0) flags |= LVKF_ALT;
+    if (GetKeyState(VK_CONTROL) < 0) flags |= LVKF_CONTROL;
+    if (GetKeyState(VK_SHIFT) < 0) flags |= LVKF_SHIFT;
+    return flags;
+}
+
+}  // namespace win32
+
+void InitCommonControls() {
+    win32::RegisterItemControlClasses();
+    win32::RegisterBarControlClasses();
+}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+    if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
+    win32::RegisterItemControlClasses();
+    win32::RegisterBarControlClasses();
+    return TRUE;
+}

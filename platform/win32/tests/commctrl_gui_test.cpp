@@ -1,0 +1,222 @@
+// The tree view, list view and header with the GUI started (offscreen): their native widgets show
+// the controls' items, and clicks, double clicks, keys and label edits made in the widgets come back
+// as the same notifications, in the same order, as the messages give without a display.
+#include "notify_log.h"
+#include "present_fixture.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class ItemWidgets : public PresentTest {
+protected:
+    void SetUp() override {
+        PresentTest::SetUp();
+        top_ = Shown("Host");
+        log_.attach(rec(), top_);
+    }
+    HWND make(const char* cls, DWORD style, int id) {
+        HWND c = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, 10, 10, 240, 160, top_,
+                                 static_cast<HMENU>(id), 0, nullptr);
+        Pump();
+        log_.clear();
+        return c;
+    }
+    static HTREEITEM insert(HWND tree, HTREEITEM parent, const char* text, LPARAM data) {
+        TVINSERTSTRUCTA is;
+        is.hParent = parent;
+        is.hInsertAfter = TVI_LAST;
+        is.item.mask = TVIF_TEXT | TVIF_PARAM;
+        is.item.pszText = const_cast<LPSTR>(text);
+        is.item.lParam = data;
+        return static_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&is)));
+    }
+    static HTREEITEM caret(HWND tree) { return static_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); }
+    void click(QAbstractItemView* view, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        Mouse(view->viewport(), QEvent::MouseButtonPress, at, button, button);
+        Mouse(view->viewport(), QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+        Pump();
+    }
+    static QPoint labelPoint(QTreeWidget* w, QTreeWidgetItem* item) {
+        QRect r = w->visualItemRect(item);
+        return QPoint(r.left() + 6, r.center().y());
+    }
+
+    HWND top_ = 0;
+    NotifyLog log_;
+};
+
+TEST_F(ItemWidgets, TreeWidgetClicksNotifyAsTheControlDoes) {
+    HWND tree = make(WC_TREEVIEW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 90);
+    HTREEITEM a = insert(tree, TVI_ROOT, "Alpha", 1);
+    HTREEITEM a1 = insert(tree, a, "Alpha one", 11);
+    insert(tree, a1, "Deep", 111);
+    HTREEITEM b = insert(tree, TVI_ROOT, "Beta", 2);
+    auto* w = dynamic_cast<QTreeWidget*>(win32::NativeControlWidget(tree));
+    ASSERT_NE(w, nullptr) << "the presentation made the tree's native widget";
+    ASSERT_EQ(w->topLevelItemCount(), 2);
+    EXPECT_EQ(w->topLevelItem(0)->text(0), "Alpha");
+    EXPECT_EQ(w->topLevelItem(0)->child(0)->child(0)->text(0), "Deep");
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(a));
+    EXPECT_TRUE(w->topLevelItem(0)->isExpanded());
+    log_.clear();
+
+    click(w, labelPoint(w, w->topLevelItem(1)));
+    EXPECT_EQ(log_.names(), (Names{"NM_CLICK", "TVN_SELCHANGING", "TVN_SELCHANGED"}));
+    ASSERT_EQ(log_.only(TVN_SELCHANGED).size(), 1u);
+    EXPECT_EQ(log_.only(TVN_SELCHANGED)[0].item, b);
+    EXPECT_EQ(log_.only(TVN_SELCHANGED)[0].data, 2);
+    EXPECT_EQ(log_.only(TVN_SELCHANGED)[0].action, TVC_BYMOUSE);
+    EXPECT_EQ(caret(tree), b);
+    EXPECT_EQ(w->currentItem(), w->topLevelItem(1));
+    EXPECT_EQ(GetFocus(), tree);
+
+    // A refused change shows as refused.
+    log_.clear();
+    log_.answer = [](NMHDR* h) -> LRESULT { return h->code == TVN_SELCHANGING; };
+    click(w, labelPoint(w, w->topLevelItem(0)));
+    EXPECT_EQ(log_.names(), (Names{"NM_CLICK", "TVN_SELCHANGING"}));
+    EXPECT_EQ(caret(tree), b);
+    EXPECT_EQ(w->currentItem(), w->topLevelItem(1));
+    log_.answer = nullptr;
+
+    // The expand arrow collapses; a double click on the label expands again after NM_DBLCLK.
+    log_.clear();
+    QRect r = w->visualItemRect(w->topLevelItem(0));
+    click(w, QPoint(r.left() - w->indentation() / 2, r.center().y()));
+    EXPECT_EQ(log_.names(), (Names{"TVN_ITEMEXPANDING", "TVN_ITEMEXPANDED"}));
+    EXPECT_EQ(log_.notices.back().action, TVE_COLLAPSE);
+    EXPECT_FALSE(w->topLevelItem(0)->isExpanded());
+    log_.clear();
+    QPoint label = labelPoint(w, w->topLevelItem(0));
+    Mouse(w->viewport(), QEvent::MouseButtonDblClick, label, Qt::LeftButton, Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(log_.names(), (Names{"NM_DBLCLK", "TVN_ITEMEXPANDING", "TVN_ITEMEXPANDED"}));
+    EXPECT_TRUE(w->topLevelItem(0)->isExpanded());
+
+    // Keys go to the control.
+    log_.clear();
+    Key(w, QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString());
+    Pump();
+    EXPECT_EQ(log_.names(), (Names{"TVN_KEYDOWN", "TVN_SELCHANGING", "TVN_SELCHANGED"}));
+    EXPECT_EQ(log_.only(TVN_SELCHANGED)[0].action, TVC_BYKEYBOARD);
+
+    // Deleting an item removes its row.
+    SendMessageA(tree, TVM_DELETEITEM, 0, static_cast<LPARAM>(a1));
+    EXPECT_EQ(w->topLevelItem(0)->childCount(), 0);
+}
+
+TEST_F(ItemWidgets, TreeLabelEditTypedInTheWidget) {
+    HWND tree = make(WC_TREEVIEW, TVS_HASBUTTONS | TVS_EDITLABELS, 91);
+    HTREEITEM a = insert(tree, TVI_ROOT, "Alpha", 1);
+    auto* w = dynamic_cast<QTreeWidget*>(win32::NativeControlWidget(tree));
+    ASSERT_NE(w, nullptr);
+    log_.answer = [](NMHDR* h) -> LRESULT { return h->code == TVN_ENDLABELEDIT; };
+    auto edit = static_cast<HWND>(SendMessageA(tree, TVM_EDITLABEL, 0, static_cast<LPARAM>(a)));
+    ASSERT_NE(edit, 0u);
+    Pump();
+    auto* line = dynamic_cast<QLineEdit*>(win32::NativeControlWidget(edit));
+    ASSERT_NE(line, nullptr) << "the editor is a native line edit";
+    EXPECT_EQ(line->text(), "Alpha");
+    EXPECT_TRUE(line->isVisible());
+    line->selectAll();
+    for (QChar c : QString("Omega")) {
+        Key(line, QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        Key(line, QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    Key(line, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    Pump();
+    EXPECT_FALSE(IsWindow(edit));
+    ASSERT_EQ(log_.only(TVN_ENDLABELEDIT).size(), 1u);
+    EXPECT_EQ(log_.only(TVN_ENDLABELEDIT)[0].text, "Omega");
+    EXPECT_EQ(w->topLevelItem(0)->text(0), "Omega");
+}
+
+TEST_F(ItemWidgets, ListWidgetShowsColumnsAndClicksNotify) {
+    HWND list = make(WC_LISTVIEW, LVS_REPORT, 92);
+    const char* titles[] = {"Name", "Size"};
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMNA col;
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.pszText = const_cast<LPSTR>(titles[c]);
+        col.cx = 90;
+        SendMessageA(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+    }
+    const char* names[] = {"pear", "apple"};
+    for (int i = 0; i < 2; ++i) {
+        LVITEMA it;
+        it.mask = LVIF_TEXT | LVIF_PARAM;
+        it.iItem = i;
+        it.pszText = const_cast<LPSTR>(names[i]);
+        it.lParam = 100 + i;
+        SendMessageA(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+        LVITEMA sub;
+        sub.iSubItem = 1;
+        sub.pszText = const_cast<LPSTR>(i == 0 ? "3 kg" : "1 kg");
+        SendMessageA(list, LVM_SETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&sub));
+    }
+    auto* w = dynamic_cast<QTreeWidget*>(win32::NativeControlWidget(list));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->topLevelItemCount(), 2);
+    EXPECT_EQ(w->columnCount(), 2);
+    EXPECT_EQ(w->headerItem()->text(1), "Size");
+    EXPECT_EQ(w->topLevelItem(1)->text(1), "1 kg");
+    EXPECT_EQ(w->header()->sectionSize(0), 90);
+    log_.clear();
+
+    QRect r = w->visualItemRect(w->topLevelItem(1));
+    click(w, QPoint(r.left() + 10, r.center().y()));
+    EXPECT_EQ(log_.names(), (Names{"LVN_ITEMCHANGING", "LVN_ITEMCHANGED", "NM_CLICK"}));
+    EXPECT_EQ(log_.only(LVN_ITEMCHANGED)[0].index, 1);
+    EXPECT_EQ(log_.only(LVN_ITEMCHANGED)[0].data, 101);
+    EXPECT_EQ(log_.only(NM_CLICK)[0].index, 1);
+    EXPECT_TRUE(w->topLevelItem(1)->isSelected());
+    EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+
+    // A click on a column title.
+    log_.clear();
+    QHeaderView* header = w->header();
+    QPoint title(header->sectionViewportPosition(1) + 20, header->height() / 2);
+    Mouse(header->viewport(), QEvent::MouseButtonPress, title, Qt::LeftButton, Qt::LeftButton);
+    Mouse(header->viewport(), QEvent::MouseButtonRelease, title, Qt::LeftButton, Qt::NoButton);
+    Pump();
+    EXPECT_EQ(log_.names(), (Names{"HDN_ITEMCLICK", "LVN_COLUMNCLICK"}));
+    EXPECT_EQ(log_.only(LVN_COLUMNCLICK)[0].subItem, 1);
+
+    // Messages reach the widget: a new width, a deleted item.
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, 120);
+    EXPECT_EQ(w->header()->sectionSize(1), 120);
+    SendMessageA(list, LVM_DELETEITEM, 0, 0);
+    ASSERT_EQ(w->topLevelItemCount(), 1);
+    EXPECT_EQ(w->topLevelItem(0)->text(0), "apple");
+    EXPECT_TRUE(w->topLevelItem(0)->isSelected());
+}
+
+TEST_F(ItemWidgets, StandaloneHeaderShowsTitlesAndClicksNotify) {
+    HWND header = make(WC_HEADER, HDS_BUTTONS, 93);
+    HDITEMA item;
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = const_cast<LPSTR>("Task");
+    item.cxy = 80;
+    EXPECT_EQ(SendMessageA(header, HDM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)), 0);
+    item.pszText = const_cast<LPSTR>("Owner");
+    EXPECT_EQ(SendMessageA(header, HDM_INSERTITEM, 1, reinterpret_cast<LPARAM>(&item)), 1);
+    auto* w = dynamic_cast<QHeaderView*>(win32::NativeControlWidget(header));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->count(), 2);
+    EXPECT_EQ(w->model()->headerData(1, Qt::Horizontal).toString(), "Owner");
+    EXPECT_EQ(w->sectionSize(0), 80);
+    log_.clear();
+    QPoint at(w->sectionViewportPosition(1) + 10, w->height() / 2);
+    Mouse(w->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(w->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    Pump();
+    EXPECT_EQ(log_.names(), (Names{"HDN_ITEMCLICK"}));
+    EXPECT_EQ(log_.notices.back().index, 1);
+}
+
+}  // namespace
