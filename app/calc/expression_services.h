@@ -1,0 +1,31 @@
+// What the repository, the frame and the libraries (through host services) use of the process
+// calculation and expressions: the stored condition expressions of a process (table 69 rows),
+// membership of data fields in structures, and two small text helpers.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// 1 when none of the structure's members (table 59, index field 1) has the data field as member,
+// 0 when one has, -1 when the members cannot be read (also when there are none).
+int32_t IsDataItemFree(int32_t structureKey, int32_t dataFieldKey);
+// Removes leading blanks in place.
+void TrimLeadingBlanks(char* text);
+// The clock as 14 digits (year, month, day, hour, minute, second) into a 15-byte buffer.
+void MakeTimestampDigits(char* buffer);
+// Deletes every row of the expression (table 69); the status of the last request.
+int32_t DeleteExpressionRows(int32_t expressionId);
+// The id of the first stored expression with an operand that references the data field; 0 none.
+int32_t FindExpressionUsingField(int32_t dataFieldKey);
+// The field ids referenced by the expression's rows, in row order, into a new block the caller
+// owns (`count` and `list` written); -1 and both 0 when there is none.
+int32_t CollectExpressionReferences(int32_t expressionId, int32_t* count, HGLOBAL* list);
+// The text of a stored expression (buffer of 1500 bytes); 0 when a text was written.
+int32_t ExpressionToText(int32_t expressionId, char* text, const void* rows, int32_t rowCount);
+// The condition-expression builder's mode flag, set by host service 1337 for one call.
+void SetConditionBuilderMode(int32_t mode);
+int32_t ConditionBuilderMode();
+// Builds the text of a condition expression from sorted field items; 0 when a text was built.
+int32_t BuildConditionExpression(int32_t itemCount, const void* items, const void* third, char* text,
+                                 char* secondText, WPARAM wParam);

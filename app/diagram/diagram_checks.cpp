@@ -1,0 +1,42 @@
+// The drawing check that runs before a process is saved or validated: records marked deleted are
+// removed, and records that break the bounds rules (coordinates above 65535, a shape whose left or
+// top edge lies beyond its right or bottom edge, a kind outside 1..20) make the drawing faulty,
+// which is reported at once unless the caller asks for silence.
+#include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_state.h"
+
+#include "app/frame/message_boxes.h"
+#include "platform/win32/presenter.h"
+
+namespace de = diagram_element;
+
+namespace {
+
+bool BreaksBounds(const uint8_t* e) {
+    for (int32_t offset : {de::kLeft, de::kTop, de::kRight, de::kBottom}) {
+        if (ElementInt(e, offset) > 65535) return true;
+    }
+    if (static_cast<uint32_t>(ElementInt(e, de::kLeft)) > static_cast<uint32_t>(ElementInt(e, de::kRight))) return true;
+    if (e[de::kKind] != de::kConnectorKind &&
+        static_cast<uint32_t>(ElementInt(e, de::kTop)) > static_cast<uint32_t>(ElementInt(e, de::kBottom)))
+        return true;
+    return e[de::kKind] == 0 || e[de::kKind] > 20;
+}
+
+}  // namespace
+
+int32_t CheckDiagramBounds() {
+    ElementArray array;
+    if (!array.ok()) return 0;
+    for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
+        if (!IsElementDeleted(array.at(i)) && BreaksBounds(array.at(i))) return 1;
+    }
+    return 0;
+}
+
+int32_t CheckDrawingConsistency(HWND owner, int32_t flag) {
+    CompactDiagramElements();
+    if (CheckDiagramBounds() == 0) return 0;
+    if (flag == 0) ShowErrorBox(owner, "Error in Drawing", 0, MB_OK | MB_ICONSTOP);
+    return 1;
+}

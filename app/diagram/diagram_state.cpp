@@ -1,0 +1,67 @@
+// The diagram editor's state and the locked element array of the current process.
+#include "app/diagram/diagram_state.h"
+
+#include "app/diagram/diagram_services.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/repo_state.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/internal.h"
+#include "platform/win32/memory.h"
+
+DiagramEditorState& DiagramEditor() {
+    static DiagramEditorState state;
+    return state;
+}
+
+void ResetDiagramServicesForTests() {
+    DiagramEditorState& s = DiagramEditor();
+    if (s.dottedPen) DeleteObject(s.dottedPen);
+    s = DiagramEditorState{};
+}
+
+namespace {
+const win32::ResetRegistration kReset([] { DiagramEditor() = DiagramEditorState{}; });
+}  // namespace
+
+ElementArray::ElementArray() {
+    const ProcessSlotsState& slots = ProcessSlots();
+    if (!slots.allocated || slots.currentId == 0) return;
+    const RepoTableEntry* table = FindRepoTable(kDiagramTable);
+    if (!table || !table->records || table->recordSize != diagram_element::kBytes) return;
+    const int32_t room = static_cast<int32_t>(GlobalSize(table->records) / diagram_element::kBytes);
+    count_ = table->liveCount < room ? table->liveCount : room;
+    base_ = static_cast<uint8_t*>(GlobalLock(table->records));
+    if (!base_) {
+        count_ = 0;
+        return;
+    }
+    records_ = table->records;
+    lastConnector_ = slots.currentDiagram.lastConnector;
+    if (lastConnector_ < diagram_element::kFirstElement - 1 || lastConnector_ >= count_)
+        lastConnector_ = diagram_element::kFirstElement - 1;
+}
+
+ElementArray::~ElementArray() {
+    if (records_) GlobalUnlock(records_);
+}
+
+void ElementArray::setCounts(int32_t count, int32_t lastConnector) {
+    count_ = count;
+    lastConnector_ = lastConnector;
+    if (RepoTableEntry* table = FindRepoTable(kDiagramTable)) {
+        table->liveCount = count;
+        table->slotCount = count;
+        table->freeHead = 0;
+    }
+    ProcessSlots().currentDiagram.elementCount = count;
+    ProcessSlots().currentDiagram.lastConnector = lastConnector;
+}
+
+int32_t ElementInt(const uint8_t* element, int32_t offset) { return bytes::load_i32(element, static_cast<size_t>(offset)); }
+
+void SetElementInt(uint8_t* element, int32_t offset, int32_t value) {
+    bytes::store_i32(element, static_cast<size_t>(offset), value);
+}
+
+bool IsElementDeleted(const uint8_t* element) { return element[diagram_element::kDeleted] == diagram_element::kDeletedMark; }

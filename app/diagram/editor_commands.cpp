@@ -1,0 +1,99 @@
+// The editor's services that the frame's commands and start-up use: its cursors and dotted pen,
+// the autosave timer, paste mode and the hidden clipboard process, the menu toggles of the diagram
+// view and the test of which editing commands are available.
+//
+// Paste mode: off -> on (BeginPasteMode while the clipboard process holds something) -> off
+// (EndPasteMode). No clipboard process exists until the editor's copy command makes one, so in
+// this version paste mode never starts and BeginPasteMode answers 1 (empty).
+#include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_state.h"
+
+#include "app/repository/process_slots.h"
+#include "app/repository/process_undo.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+constexpr UINT_PTR kAutosaveTimer = 1;
+constexpr UINT kAutosavePeriod = 60000;
+
+void RepaintCurrentDiagram() {
+    if (HWND view = CurrentDiagramWindow()) InvalidateRect(view, nullptr, TRUE);
+}
+
+}  // namespace
+
+void LoadDiagramCursors() {
+    DiagramEditorState& s = DiagramEditor();
+    if (s.cursorsLoaded) return;
+    s.dottedPen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    s.cursorsLoaded = true;
+}
+
+void FreeDiagramCursors() {
+    DiagramEditorState& s = DiagramEditor();
+    if (s.dottedPen) DeleteObject(s.dottedPen);
+    s.dottedPen = 0;
+    s.cursorsLoaded = false;
+}
+
+int32_t StartAutosaveTimer(HWND window, int32_t index) {
+    if (!window) return 0;
+    SetWindowLongA(window, index, 0);
+    return SetTimer(window, kAutosaveTimer, kAutosavePeriod, nullptr) != 0 ? 1 : 0;
+}
+
+int32_t BeginPasteMode(int32_t mode) {
+    DiagramEditorState& s = DiagramEditor();
+    if (!s.clipboardLoaded) return 1;
+    s.pasteMode = true;
+    s.pasteKind = mode;
+    return 0;
+}
+
+void EndPasteMode() {
+    DiagramEditorState& s = DiagramEditor();
+    s.pasteMode = false;
+    s.pasteKind = 0;
+    SetCursor(LoadCursor(0, IDC_ARROW));
+}
+
+void ReleaseClipboardProcess() {
+    DiagramEditorState& s = DiagramEditor();
+    s.clipboardLoaded = false;
+    s.pasteMode = false;
+}
+
+bool IsDiagramCommandAvailable(int32_t kind) {
+    const DiagramEditorState& s = DiagramEditor();
+    switch (kind) {
+    case 0:
+    case 3: return s.selectedIndex >= diagram_element::kFirstElement;
+    case 1: return s.clipboardLoaded;
+    case 2: return CountProcessActions(CurrentProcessId()) > 0;
+    default: return false;
+    }
+}
+
+void SetShowSensorsOption(int32_t state) {
+    DiagramEditor().showSensors = state;
+    RepaintCurrentDiagram();
+}
+
+void SetPrinterGridOption(int32_t state) {
+    DiagramEditor().printerGrid = state;
+    RepaintCurrentDiagram();
+}
+
+void SetVerticalGridOption(int32_t state) {
+    DiagramEditor().verticalGrid = state;
+    RepaintCurrentDiagram();
+}
+
+int32_t ShowSensorsOption() { return DiagramEditor().showSensors; }
+int32_t PrinterGridOption() { return DiagramEditor().printerGrid; }
+int32_t VerticalGridOption() { return DiagramEditor().verticalGrid; }
+
+void ShowToolboxButtons(uint8_t diagramKind) { DiagramEditor().toolboxDiagramKind = diagramKind; }

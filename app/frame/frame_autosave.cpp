@@ -1,0 +1,47 @@
+// The autosave tick and the runner seam.
+#include "app/frame/frame_autosave.h"
+
+#include "app/frame/frame_state.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/repository/organisation_files.h"
+#include "platform/win32/internal.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+constexpr int kMinutesLong = 0;
+
+AutosaveRunner& Runner() {
+    static AutosaveRunner runner = nullptr;
+    return runner;
+}
+
+const win32::ResetRegistration kReset([] { Runner() = nullptr; });
+
+}  // namespace
+
+AutosaveRunner SetAutosaveRunner(AutosaveRunner runner) {
+    AutosaveRunner previous = Runner();
+    Runner() = runner;
+    return previous;
+}
+
+void RunAutosave() {
+    if (AutosaveRunner runner = Runner()) runner();
+}
+
+void AutosaveTick(HWND frame) {
+    if (!Organisation().open) {
+        SetWindowLong(frame, kMinutesLong, 0);
+        return;
+    }
+    const LONG minutes = GetWindowLong(frame, kMinutesLong) + 1;
+    const int32_t interval = OrgValues().autosaveMinutes;
+    if (interval != 0 && minutes >= interval) {
+        // A tick during an idle menu or dialog restarts the count without saving.
+        SetWindowLong(frame, kMinutesLong, 0);
+        if (!Frame().idle && !Frame().autosaveHeld) RunAutosave();
+    } else {
+        SetWindowLong(frame, kMinutesLong, minutes);
+    }
+}

@@ -1,0 +1,18 @@
+// The frame's autosave clock: every tick of its one-minute timer counts a minute in window long 0
+// while an organisation is open, and when the organisation's autosave interval is reached the
+// count starts again and the open processes are autosaved, unless a menu or modal dialog of the
+// frame is idle or the autosave is held (messages 1154/1155). The autosave itself is reached
+// through a runner that the process-file code installs; until then a tick saves nothing.
+#pragma once
+
+#include "platform/win32/types.h"
+
+using AutosaveRunner = void (*)();
+
+// Installs the routine that autosaves the open processes (null: none); returns the previous one.
+AutosaveRunner SetAutosaveRunner(AutosaveRunner runner);
+// Runs the installed routine, if any.
+void RunAutosave();
+
+// One timer tick of the frame.
+void AutosaveTick(HWND frame);

@@ -1,0 +1,126 @@
+// The frame's bitmap resources, drawn by the program itself when it starts: the splash picture
+// "INITBMP35" (500 x 333, the product's name on a blue gradient), the about-box picture
+// "HELP_BITMAP" and the two 8 x 8 grey patterns "GREY" and "GREY2" of the shared brushes. Each is
+// drawn with GDI into a memory bitmap and registered as the bytes of a 24-bit .bmp file.
+#include "app/frame/frame_resources.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kProductName[] = "Norvik Velmora Kestrelle";
+constexpr char kProgramName[] = "Procyra";
+constexpr char kSubtitle[] = "Business process modelling, simulation and analysis";
+constexpr size_t kFileHeaderBytes = 14;
+constexpr size_t kInfoHeaderBytes = 40;
+
+// The .bmp file of a bitmap `width` x `height` drawn by `draw` on a memory DC; empty on failure.
+std::vector<uint8_t> DrawBitmapFile(int width, int height, const std::function<void(HDC)>& draw) {
+    std::vector<uint8_t> file;
+    HDC screen = GetDC(0);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(0, screen);
+    if (!memory || !bitmap) {
+        if (memory) DeleteDC(memory);
+        if (bitmap) DeleteObject(bitmap);
+        return file;
+    }
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    draw(memory);
+    SelectObject(memory, old);
+
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    const size_t pixelBytes = rowBytes * static_cast<size_t>(height);
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint8_t> pixels(pixelBytes);
+    int lines = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    if (lines != height) return file;
+
+    file.assign(kFileHeaderBytes + kInfoHeaderBytes + pixelBytes, 0);
+    uint8_t* p = file.data();
+    bytes::store_u8(p, 0, 'B');
+    bytes::store_u8(p, 1, 'M');
+    bytes::store_u32(p, 2, static_cast<uint32_t>(file.size()));
+    bytes::store_u32(p, 10, static_cast<uint32_t>(kFileHeaderBytes + kInfoHeaderBytes));
+    uint8_t* h = p + kFileHeaderBytes;
+    bytes::store_u32(h, 0, kInfoHeaderBytes);
+    bytes::store_i32(h, 4, width);
+    bytes::store_i32(h, 8, height);
+    bytes::store_u16(h, 12, 1);
+    bytes::store_u16(h, 14, 24);
+    bytes::store_u32(h, 20, static_cast<uint32_t>(pixelBytes));
+    std::copy(pixels.begin(), pixels.end(), p + kFileHeaderBytes + kInfoHeaderBytes);
+    return file;
+}
+
+void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+    RECT r{left, top, right, bottom};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void Text(HDC dc, const char* text, RECT area, int height, int weight, COLORREF colour, UINT format) {
+    HFONT font = CreateFont(height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    DrawText(dc, text, -1, &area, format);
+    SelectObject(dc, old);
+    DeleteObject(font);
+}
+
+void DrawSplash(HDC dc) {
+    // A vertical gradient from deep to lighter blue, a gold rule, and the names.
+    for (int y = 0; y < kSplashHeight; y += 3) {
+        int shade = 60 + y * 90 / kSplashHeight;
+        Fill(dc, 0, y, kSplashWidth, y + 3, RGB(static_cast<BYTE>(shade / 3), static_cast<BYTE>(shade / 2 + 20),
+                                                static_cast<BYTE>(shade + 60)));
+    }
+    Fill(dc, 40, 190, kSplashWidth - 40, 193, RGB(230, 190, 60));
+    const UINT centred = DT_CENTER | DT_SINGLELINE | DT_VCENTER;
+    Text(dc, kProgramName, RECT{0, 70, kSplashWidth, 150}, 64, 700, RGB(255, 255, 255), centred);
+    Text(dc, kProductName, RECT{0, 150, kSplashWidth, 185}, 24, 400, RGB(230, 230, 255), centred);
+    Text(dc, kSubtitle, RECT{0, 200, kSplashWidth, 230}, 15, 400, RGB(210, 220, 240), centred);
+    Text(dc, "Starting ...", RECT{0, 280, kSplashWidth, 310}, 14, 400, RGB(200, 210, 230), centred);
+}
+
+void DrawAboutPicture(HDC dc) {
+    Fill(dc, 0, 0, 48, 48, RGB(30, 60, 140));
+    Fill(dc, 4, 40, 44, 42, RGB(230, 190, 60));
+    Text(dc, "P", RECT{0, 0, 48, 40}, 36, 700, RGB(255, 255, 255), DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+}
+
+// A checker of two greys: light grey with every other pixel darker.
+void DrawGrey(HDC dc, COLORREF light, COLORREF dark) {
+    Fill(dc, 0, 0, 8, 8, light);
+    for (int y = 0; y < 8; ++y)
+        for (int x = (y & 1); x < 8; x += 2) SetPixel(dc, x, y, dark);
+}
+
+void Register(HINSTANCE instance, const char* name, const std::vector<uint8_t>& file) {
+    if (!file.empty()) RegisterBitmapResource(instance, name, file.data(), file.size());
+}
+
+}  // namespace
+
+void RegisterFrameBitmaps(HINSTANCE instance) {
+    Register(instance, kSplashBitmapName, DrawBitmapFile(kSplashWidth, kSplashHeight, DrawSplash));
+    Register(instance, kAboutBitmapName, DrawBitmapFile(48, 48, DrawAboutPicture));
+    Register(instance, kGreyBitmapName,
+             DrawBitmapFile(8, 8, [](HDC dc) { DrawGrey(dc, RGB(192, 192, 192), RGB(128, 128, 128)); }));
+    Register(instance, kGrey2BitmapName,
+             DrawBitmapFile(8, 8, [](HDC dc) { DrawGrey(dc, RGB(255, 255, 255), RGB(192, 192, 192)); }));
+}

@@ -1,0 +1,20 @@
+// The frame's state object and its reset with the platform (the windows and blocks it names are
+// gone after a platform reset, so the handles must go too).
+#include "app/frame/frame_state.h"
+
+#include "platform/win32/internal.h"
+
+namespace {
+
+FrameState& Instance() {
+    static FrameState state;
+    return state;
+}
+
+const win32::ResetRegistration kReset(ResetFrameStateForTests);
+
+}  // namespace
+
+FrameState& Frame() { return Instance(); }
+
+void ResetFrameStateForTests() { Instance() = FrameState{}; }

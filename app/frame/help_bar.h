@@ -1,0 +1,36 @@
+// The help bar along the bottom of the frame and its hover-tip box: the bar shows the current
+// editing mode's name, or a catalogue text by number; the box shows a short catalogue text below a
+// window the cursor rests on, after 750 ms. Menu help texts (menu tracking) come with the menus.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+#include <string>
+
+constexpr const char* kHelpBarClassName = "HELPBAR";
+constexpr const char* kHoverTipClassName = "SmallBoxClass";
+constexpr UINT kHoverTipTimer = 555;
+constexpr UINT kHoverTipDelay = 750;
+constexpr int kHoverTipMaxChars = 28;
+
+// Creates the help bar at the bottom of the frame's client area and the hidden hover-tip box.
+// When the bar cannot be created a system-modal box "can not create help bar" says so.
+void CreateHelpBar(HWND frame);
+// The help bar and the box (0 when they do not exist).
+HWND HelpBarWindow();
+HWND HoverTipWindow();
+
+// Shows catalogue text `id` in the help bar (ids 1-79 raised by 500; 0 shows the mode's name).
+void ShowHelpBarText(int32_t id);
+// Called when the cursor enters a window: with a non-zero id the box shows that text below the
+// window after 750 ms; 0 hides it.
+void ShowHoverTip(HWND window, int32_t textId);
+
+// The name of an editing mode (string 1560 + mode; 11563 for mode 3).
+std::string EditingModeName(int32_t mode);
+// The text the help bar shows now.
+std::string HelpBarText();
+
+LRESULT HelpBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SmallBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

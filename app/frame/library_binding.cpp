@@ -1,0 +1,54 @@
+// The library binding table. All sixteen libraries are linked at load time, so a missing library
+// or export stops the program before it runs.
+#include "app/frame/library_binding.h"
+
+#include "libs/currency/currency.h"
+#include "libs/dataimport/dataimport.h"
+#include "libs/documents/documents.h"
+#include "libs/employeeimport/employeeimport.h"
+#include "libs/objectfields/objectfields.h"
+#include "libs/simtables/simtables.h"
+#include "libs/simulation/simulation.h"
+#include "libs/typedvalues/typedvalues.h"
+#include "libs/wfmodel/wfmodel.h"
+#include "platform/monteve/monteve.h"
+#include "platform/norrow/norrow.h"
+#include "platform/norvikstr/norvikstr.h"
+#include "platform/optivane/optivane.h"
+#include "platform/report/report.h"
+#include "platform/verimoss/verimoss.h"
+#include "platform/veskexp/veskexp.h"
+
+#include <iterator>
+
+namespace {
+
+const LibraryBinding kBindings[] = {
+    {"SetHWnd", "Currix", SetHWnd},
+    {"SETCOMMWIN", "Quantel", [](HWND host) { SETCOMMWIN(host); }},
+    {"SetCommWndOfNorrow", "Norrow", SetCommWndOfNorrow},
+    {"SetCommWndTabulon", "Tabulon", SetCommWndTabulon},
+    {"SetCommWndOptivane", "Optivane", SetCommWndOptivane},
+    {"SetCommWndSimvex", "Simvex", SetCommWndSimvex},
+    {"SetCommWndFields", "Fields", SetCommWndFields},
+    {"SetCommWndVerimoss", "Verimoss", SetCommWndVerimoss},
+    {"SetCommWndKavora", "Kavora", SetCommWndKavora},
+    {"SetCommWndMonteve", "Monteve", SetCommWndMonteve},
+    {"SetCommWndReport", "Report", SetCommWndReport},
+    {"SetCommWndStaffin", "Staffin", SetCommWndStaffin},
+    {"SetCommWndNorvikstr", "Norvikstr", SetCommWndNorvikstr},
+    {"SetCommWndIngestor", "Ingestor", SetCommWndIngestor},
+    {"SetCommWndVeskexp", "Veskexp", SetCommWndVeskexp},
+    {"SetCommWndDocument", "Document", SetCommWndDocument},
+};
+
+}  // namespace
+
+const LibraryBinding* LibraryBindingTable(size_t* count) {
+    if (count) *count = std::size(kBindings);
+    return kBindings;
+}
+
+void BindLibraries(HWND hostWindow) {
+    for (const LibraryBinding& binding : kBindings) binding.bind(hostWindow);
+}

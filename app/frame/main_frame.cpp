@@ -1,0 +1,113 @@
+// CreateMainFrame and its steps.
+#include "app/frame/main_frame.h"
+
+#include "app/frame/frame_commands.h"
+#include "app/frame/frame_resources.h"
+#include "app/frame/frame_state.h"
+#include "app/frame/font_locale_stamp.h"
+#include "app/frame/help_bar.h"
+#include "app/frame/host_services.h"
+#include "app/frame/library_binding.h"
+#include "app/frame/menu_state.h"
+#include "app/frame/single_instance.h"
+#include "app/frame/thread_hooks.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/repository/startup_choice.h"
+#include "app/tables/view_services.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/menu.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+constexpr char kFrameClass[] = "OruWClass";
+constexpr char kFrameCreationTitle[] = "Brevalto";   // replaced while the frame is created
+constexpr char kMdiClientClass[] = "MDICLIENT";
+constexpr HMENU kMdiClientId = 1;
+constexpr UINT kFirstMdiChildId = 100;
+
+}  // namespace
+
+RECT FrameWorkArea() {
+    // The platform's screen metrics are the desktop's work area already (the screen less panels).
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool CreateFrameWindows(HINSTANCE instance) {
+    FrameState& f = Frame();
+    f.instance = instance;
+    const RECT area = FrameWorkArea();
+    f.mainMenu = LoadMenu(instance, kMainMenuName);
+    HWND frame = CreateWindow(kFrameClass, kFrameCreationTitle, WS_OVERLAPPEDWINDOW, 0, 0, area.right, area.bottom,
+                              0, f.mainMenu, instance, nullptr);
+    if (!frame) {
+        if (f.mainMenu) DestroyMenu(f.mainMenu);
+        f.mainMenu = 0;
+        return false;
+    }
+    f.frame = frame;
+    f.helpBarHeight = kHelpBarHeight;
+    RECT client;
+    GetClientRect(frame, &client);
+    CLIENTCREATESTRUCT create;
+    create.hWindowMenu = 0;
+    create.idFirstChild = kFirstMdiChildId;
+    f.mdiClient = CreateWindow(kMdiClientClass, nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, client.right,
+                               client.bottom - kHelpBarHeight, frame, kMdiClientId, instance, &create);
+    SetViewMdiClient(f.mdiClient);
+    return true;
+}
+
+void ShowSplash(HWND frame) {
+    HBITMAP splash = LoadBitmap(GetModuleHandle(nullptr), kSplashBitmapName);
+    if (!splash) return;
+    const RECT area = FrameWorkArea();
+    HDC dc = GetDC(frame);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, splash);
+    BitBlt(dc, (area.right - kSplashWidth) / 2, (area.bottom - kSplashHeight) / 2, kSplashWidth, kSplashHeight, memory,
+           0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(frame, dc);
+    DeleteObject(splash);
+}
+
+void RunStartupChoice(HWND frame) {
+    switch (NewProcessWizard(frame, 0, nullptr)) {
+    case startup_choice::Cancelled:
+        // Destroy, not close: the frame tears down and posts the quit message, nothing asks.
+        SendMessage(frame, WM_DESTROY, 0, 0);
+        break;
+    case startup_choice::Open:
+        SendMessage(frame, WM_COMMAND, MAKEWPARAM(frame_command::OpenOrganisation, 1), 0);
+        break;
+    case startup_choice::New:
+        SendMessage(frame, WM_COMMAND, MAKEWPARAM(frame_command::NewOrganisation, 1), 0);
+        break;
+    default: break;
+    }
+}
+
+int CreateMainFrame(HINSTANCE instance, int showCommand) {
+    if (!CreateFrameWindows(instance)) return 0;
+    FrameState& f = Frame();
+    AcquireFrameLock();
+    InstallThreadHooks();
+    ShowWindow(f.frame, showCommand);
+    UpdateWindow(f.frame);
+    CreateHelpBar(f.frame);
+    ShowSplash(f.frame);
+    InstallMenuStateUpdater();
+    if (UpdateMenuState(menu_code::Startup) != 0) return 0;
+    DispatchViewCommand(view_command::SetDefaults);
+    if (AllocBarOptionBuffers() != 0) return 0;
+    if (AllocDrawOptionBuffers() != 0) return 0;
+    f.hostWindow = CreateHostServicesWindow(instance, f.frame);
+    if (CheckFontLocaleStamp() != 0) ResetFontTable();
+    BindLibraries(f.hostWindow);
+    InvalidateRect(f.frame, nullptr, TRUE);
+    RunStartupChoice(f.frame);
+    return 1;
+}

@@ -1,0 +1,35 @@
+// Reading of numbers, amounts, durations, percentages, dates and times typed in the user's locale
+// into their stored forms, and the date stamps that dialogs fill in.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// 0 ok (the text normalised, the value written), 1 bad. Modes 0 and -2 accept only whole numbers
+// from 0 to 2147483647.
+int32_t ParseNumberField(char* text, double* value, int32_t mode);
+// 0 ok, 1 bad; parses with the current currency selector and resets it to 0 on success.
+int32_t ParseCurrencyAmount(char* text, double* value, int32_t notRead1 = 0, int32_t notRead2 = 0);
+// The currency whose number format ParseCurrencyAmount applies (0: the default).
+void SetCurrencySelector(int32_t currency);
+int32_t CurrencySelector();
+
+// The text (its first `length` characters are read) rewritten as "%02d%02d" (the buffer holds at
+// least 5 bytes); 0 ok, 1 bad; an empty text is accepted unchanged.
+int32_t ParseTimeOfDayText(char* text, int32_t length);
+// The text rewritten as "%04d%02d%02d" and a time "%02d%02d%02d" (or "000000"); the buffer holds
+// at least 15 bytes. 0 ok, 1 bad; an empty text is accepted unchanged.
+int32_t ParseLocaleDateText(char* text, int32_t length);
+// The first two digits of the current year followed by the two digits of the number.
+int32_t ExpandTwoDigitYear(int32_t year);
+
+// Today's date (UTC) as "%04d%02d%02d" into a 9-byte buffer; 0.
+int32_t GetTodayDateStamp(char* buffer);
+// The start time of calendar 1 as "%02d%02d%02d" (7-byte buffer), "000000" when not found; 0.
+int32_t GetDefaultStartTime(char* buffer);
+
+// The dialog readers: 0 ok, else the error code of each (the focus then sits on the control).
+int32_t ReadCostAmountControl(HWND dialog, int controlId, float* value);
+int32_t ReadDurationControls(HWND dialog, int editId, int unitComboId, uint8_t* duration);
+int32_t ReadPercentControl(HWND dialog, int controlId, float* value);

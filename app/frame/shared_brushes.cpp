@@ -1,0 +1,61 @@
+// The shared brushes and the bitmaps behind the two pattern brushes.
+#include "app/frame/shared_brushes.h"
+
+#include "app/frame/frame_resources.h"
+#include "app/frame/help_bar.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/internal.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+constexpr COLORREF kLightGrey = RGB(192, 192, 192);
+
+struct SharedBrushes {
+    HBRUSH solid = 0;
+    HBRUSH solid2 = 0;
+    HBITMAP grey = 0;
+    HBITMAP grey2 = 0;
+    HBRUSH pattern = 0;
+    HBRUSH pattern2 = 0;
+};
+
+SharedBrushes& Brushes() {
+    static SharedBrushes brushes;
+    return brushes;
+}
+
+const win32::ResetRegistration kReset([] { Brushes() = SharedBrushes{}; });
+
+void Delete(HGDIOBJ& object) {
+    if (object) DeleteObject(object);
+    object = 0;
+}
+
+}  // namespace
+
+void CreateSharedBrushes() {
+    SharedBrushes& b = Brushes();
+    HINSTANCE instance = GetModuleHandle(nullptr);
+    b.solid = CreateSolidBrush(kLightGrey);
+    b.solid2 = CreateSolidBrush(kLightGrey);
+    b.grey = LoadBitmap(instance, kGreyBitmapName);
+    b.grey2 = LoadBitmap(instance, kGrey2BitmapName);
+    b.pattern = b.grey ? CreatePatternBrush(b.grey) : 0;
+    b.pattern2 = b.grey2 ? CreatePatternBrush(b.grey2) : 0;
+}
+
+void DeleteSharedBrushes() {
+    SharedBrushes& b = Brushes();
+    Delete(b.solid);
+    Delete(b.solid2);
+    Delete(b.pattern);
+    Delete(b.pattern2);
+    Delete(b.grey);
+    Delete(b.grey2);
+    if (HWND bar = HelpBarWindow()) DestroyWindow(bar);
+}
+
+HBRUSH GetGreyPatternBrush() { return Brushes().pattern; }
+HBRUSH GetGreyPattern2Brush() { return Brushes().pattern2; }
+HBRUSH GetGreySolidBrush() { return Brushes().solid; }

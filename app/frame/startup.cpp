@@ -1,0 +1,87 @@
+// The start and the end of the main program. A failure at any step before the message loop ends
+// the program without the later steps: the repository is then not stopped and the classes already
+// registered stay registered until the process ends.
+#include "app/frame/startup.h"
+
+#include "app/frame/frame_resources.h"
+#include "app/frame/frame_state.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/single_instance.h"
+#include "app/frame/string_resources.h"
+#include "app/frame/window_classes.h"
+#include "app/repository/repository.h"
+#include "app/tables/view_services.h"
+#include "platform/win32/app.h"
+#include "platform/win32/menu.h"
+#include "platform/win32/window.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kSpreadsheetHostClass[] = "Form1Class";
+
+std::string& GivenCommandLine() {
+    static std::string commandLine;
+    return commandLine;
+}
+
+void RunMessageLoop(HACCEL accelerators, MSG& msg) {
+    while (GetMessage(&msg, 0, 0, 0) > 0) {
+        if (TranslateAccelerator(MainFrameWindow(), accelerators, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+}  // namespace
+
+void SetStartupCommandLine(const std::string& commandLine) { GivenCommandLine() = commandLine; }
+
+std::string JoinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (!line.empty()) line += ' ';
+        line += arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
+    }
+    return line;
+}
+
+int RunApplication(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine, int) {
+    FrameState& f = Frame();
+    f.instance = instance;
+    if (commandLine) f.commandLine = commandLine;
+    f.lastReply = RunRepoRequest(repo_op::Start, 0, 0, 0, nullptr);
+    if (f.lastReply.status != repo_status::Ok) return 0;
+    if (!previousInstance && !RegisterWindowClasses(instance)) return 0;
+    // The show command of the command line is not used: the frame starts as a normal window.
+    if (!CreateMainFrame(instance, SW_SHOWNORMAL)) return 0;
+    f.accelerators = LoadAccelerators(instance, kAcceleratorsName);
+    MSG msg;
+    RunMessageLoop(f.accelerators, msg);
+    DispatchViewCommand(view_command::Release);
+    f.lastReply = RunRepoRequest(repo_op::Stop, 0, 0, 0, nullptr);
+    UnregisterClass(kSpreadsheetHostClass, instance);
+    return static_cast<int>(msg.wParam);
+}
+
+int InitInstance() {
+    // No component-hosting start is needed here: the platform hosts every control itself.
+    Frame().commandLine = GivenCommandLine();
+    if (AnotherFrameExists()) return 0;
+    return RunApplication(GetModuleHandle(nullptr), 0, Frame().commandLine.c_str(), SW_SHOWNORMAL);
+}
+
+int ProcyraMain(int argc, char** argv) {
+    if (!PlatformStartup(argc, argv)) {
+        std::fprintf(stderr, "procyra: no display can be opened\n");
+        return 1;
+    }
+    RegisterMainStrings();
+    RegisterFrameResources(GetModuleHandle(nullptr));
+    SetStartupCommandLine(JoinCommandLine(argc, argv));
+    int result = InitInstance();
+    PlatformShutdown();
+    return result;
+}

@@ -1,0 +1,310 @@
+// The frame's window procedure: closing with and without an organisation, the end of the session,
+// the autosave clock, the hover-tip table, and the commands the frame runs itself.
+#include "app/frame/tests/frame_fixture.h"
+
+#include "app/frame/about_box.h"
+#include "app/frame/frame_autosave.h"
+#include "app/frame/frame_messages.h"
+#include "app/frame/frame_state.h"
+#include "app/frame/hover_tips.h"
+#include "app/frame/organisation_commands.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/repository/organisation_files.h"
+#include "app/repository/process_slots.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+int g_autosaves = 0;
+void CountAutosave() { ++g_autosaves; }
+
+// A stand-in process window: on the close request it asks the user, as a process window with
+// unsaved changes does, closes itself on Yes or No and answers non-zero on Cancel.
+LRESULT StandInProcessProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == frame_msg::CloseRequest) {
+        if (MessageBox(hwnd, "Save changes?", "Process", MB_YESNOCANCEL) == IDCANCEL) return 1;
+        SendMessage(GetParent(hwnd), WM_MDIDESTROY, hwnd, 0);
+        return 0;
+    }
+    return DefMDIChildProc(hwnd, message, wParam, lParam);
+}
+
+class FrameWindowTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        frame_ = makeFrame();
+        ASSERT_TRUE(frame_);
+        g_autosaves = 0;
+        SetAutosaveRunner(CountAutosave);
+    }
+
+    // An open organisation with one process shown in a stand-in process window.
+    HWND openProcessWindow() {
+        createOrganisation();
+        int32_t id = newProcess("Order Handling");
+        EXPECT_GT(id, 0);
+        WNDCLASS wc;
+        wc.lpfnWndProc = StandInProcessProc;
+        wc.lpszClassName = "StandInProcess";
+        RegisterClass(&wc);
+        MDICREATESTRUCT create;
+        create.szClass = "StandInProcess";
+        create.szTitle = "Order Handling";
+        create.cx = 200;
+        create.cy = 100;
+        HWND window = static_cast<HWND>(
+            SendMessage(MdiClientWindow(), WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+        EXPECT_TRUE(window);
+        ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(id))].window = window;
+        return window;
+    }
+
+    LONG minutes() const { return GetWindowLong(frame_, 0); }
+    void tick() { SendMessage(frame_, WM_TIMER, 1, 0); }
+
+    HWND frame_ = 0;
+};
+
+TEST_F(FrameWindowTest, WmClose_NoOrganisation_DestroysTheFrameAtOnce) {
+    SendMessage(frame_, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(frame_));
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(FrameWindowTest, WmClose_ProcessWindowCancels_FrameAndOrganisationStay) {
+    HWND process = openProcessWindow();
+    presenter_->answer(IDCANCEL);
+    EXPECT_EQ(SendMessage(frame_, WM_CLOSE, 0, 0), 1);
+    EXPECT_TRUE(IsWindow(frame_));
+    EXPECT_TRUE(IsWindow(process));
+    EXPECT_TRUE(Organisation().open);
+}
+
+TEST_F(FrameWindowTest, WmQueryEndSession_ProcessWindowCancels_ReturnsZeroAndKeepsOrganisation) {
+    HWND process = openProcessWindow();
+    presenter_->answer(IDCANCEL);
+    EXPECT_EQ(SendMessage(frame_, WM_QUERYENDSESSION, 0, 0), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Save changes?");
+    EXPECT_TRUE(Organisation().open);
+    EXPECT_TRUE(IsWindow(process));
+    EXPECT_TRUE(IsWindow(frame_)) << "the query never destroys the frame";
+}
+
+TEST_F(FrameWindowTest, WmQueryEndSession_ProcessWindowAgrees_ClosesOrganisationAndReturnsOne) {
+    HWND process = openProcessWindow();
+    presenter_->answer(IDNO);
+    SetWindowText(frame_, "Sales - Norvik Velmora Kestrelle");
+    EXPECT_EQ(SendMessage(frame_, WM_QUERYENDSESSION, 0, 0), 1);
+    EXPECT_FALSE(Organisation().open);
+    EXPECT_FALSE(IsWindow(process));
+    char title[64] = {};
+    GetWindowText(frame_, title, sizeof title);
+    EXPECT_STREQ(title, "Norvik Velmora Kestrelle");
+}
+
+TEST_F(FrameWindowTest, WmQueryEndSession_NoOrganisation_ReturnsOne) {
+    EXPECT_EQ(SendMessage(frame_, WM_QUERYENDSESSION, 0, 0), 1);
+    EXPECT_TRUE(IsWindow(frame_));
+}
+
+TEST_F(FrameWindowTest, AutosaveTick_ByIntervalIdleAndHold_SavesAndCountsAsTheClockSays) {
+    createOrganisation();
+    struct Case {
+        const char* name;
+        int32_t interval;
+        bool idle;
+        bool held;
+        int ticks;
+        int saves;
+        LONG minutes;
+    } cases[] = {
+        {"interval 0 never saves, counts minutes", 0, false, false, 3, 0, 3},
+        {"interval 1 saves at every tick", 1, false, false, 3, 3, 0},
+        {"interval 1 while a menu or dialog is idle", 1, true, false, 3, 0, 0},
+        {"interval 1 while held", 1, false, true, 2, 0, 0},
+        {"interval 3 over five ticks", 3, false, false, 5, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_autosaves = 0;
+        SetWindowLong(frame_, 0, 0);
+        OrgValues().autosaveMinutes = c.interval;
+        SendMessage(frame_, WM_ENABLE, TRUE, 0);            // clears the idle flag
+        SendMessage(frame_, frame_msg::ReleaseAutosave, 0, 0);
+        if (c.idle) SendMessage(frame_, WM_ENTERIDLE, 0, 0);
+        if (c.held) SendMessage(frame_, frame_msg::HoldAutosave, 0, 0);
+        for (int i = 0; i < c.ticks; ++i) tick();
+        EXPECT_EQ(g_autosaves, c.saves);
+        EXPECT_EQ(minutes(), c.minutes);
+    }
+}
+
+TEST_F(FrameWindowTest, AutosaveTick_HoldLiftedOrMenuItemChosen_SavesAgain) {
+    createOrganisation();
+    OrgValues().autosaveMinutes = 1;
+    SendMessage(frame_, frame_msg::HoldAutosave, 0, 0);
+    tick();
+    SendMessage(frame_, frame_msg::ReleaseAutosave, 0, 0);
+    tick();
+    EXPECT_EQ(g_autosaves, 1);
+    SendMessage(frame_, WM_ENTERIDLE, 0, 0);
+    tick();
+    SendMessage(frame_, WM_MENUSELECT, 0, 0);
+    tick();
+    EXPECT_EQ(g_autosaves, 2);
+}
+
+TEST_F(FrameWindowTest, AutosaveTick_NoOrganisation_KeepsTheCountAtZero) {
+    OrgValues().autosaveMinutes = 1;
+    SetWindowLong(frame_, 0, 7);
+    tick();
+    tick();
+    EXPECT_EQ(minutes(), 0);
+    EXPECT_EQ(g_autosaves, 0);
+}
+
+TEST_F(FrameWindowTest, HoverTips_ThirtyOneWindows_GrowTheTableToThirtyFive) {
+    ASSERT_EQ(HoverTipCapacity(), 30);
+    std::vector<HWND> windows;
+    for (int i = 0; i < 31; ++i) {
+        HWND w = CreateWindow("Static", "", WS_CHILD, 0, 0, 10, 10, frame_, 0, instance(), nullptr);
+        windows.push_back(w);
+        SendMessage(frame_, frame_msg::AddHoverTip, w, MAKELPARAM(static_cast<WORD>(600 + i), 0x7777));
+    }
+    EXPECT_EQ(HoverTipCount(), 31);
+    EXPECT_EQ(HoverTipCapacity(), 35);
+    EXPECT_EQ(FindHoverTip(windows[0]), 600) << "only the low word of the second parameter is the id";
+    EXPECT_EQ(FindHoverTip(windows[30]), 630);
+
+    HWND stranger = CreateWindow("Static", "", WS_CHILD, 0, 0, 10, 10, frame_, 0, instance(), nullptr);
+    SendMessage(frame_, frame_msg::RemoveHoverTip, stranger, 0);
+    EXPECT_EQ(HoverTipCount(), 31) << "removing a window never registered changes nothing";
+}
+
+TEST_F(FrameWindowTest, HoverTips_RemoveFirstOfTwo_MovesTheSecondUpAndFirstEntryWins) {
+    HWND a = CreateWindow("Static", "", WS_CHILD, 0, 0, 10, 10, frame_, 0, instance(), nullptr);
+    HWND b = CreateWindow("Static", "", WS_CHILD, 0, 0, 10, 10, frame_, 0, instance(), nullptr);
+    SendMessage(frame_, frame_msg::AddHoverTip, a, 11);
+    SendMessage(frame_, frame_msg::AddHoverTip, b, 22);
+    SendMessage(frame_, frame_msg::AddHoverTip, b, 33);
+    EXPECT_EQ(FindHoverTip(b), 22) << "the first entry that names the window counts";
+
+    EXPECT_EQ(SendMessage(frame_, frame_msg::RemoveHoverTip, a, 0), 0);
+    EXPECT_EQ(HoverTipCount(), 2);
+    EXPECT_EQ(FindHoverTip(a), 0);
+    EXPECT_EQ(FindHoverTip(b), 22);
+    SendMessage(frame_, frame_msg::RemoveHoverTip, b, 0);
+    EXPECT_EQ(FindHoverTip(b), 33);
+}
+
+TEST_F(FrameWindowTest, Command904_ShowsAboutBoxWithBuildNumber) {
+    std::string build;
+    presenter_->onDialog(kAboutBoxTemplate, [&](HWND d) {
+        char text[16] = {};
+        GetDlgItemText(d, kBuildNumberControl, text, sizeof text);
+        build = text;
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame_, WM_COMMAND, 904, 0);
+    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre(kAboutBoxTemplate));
+    EXPECT_EQ(build, std::to_string(kReleaseNumber));
+}
+
+TEST_F(FrameWindowTest, Command1000_ShowsHelloBox) {
+    INT_PTR result = 0;
+    presenter_->onDialog(kHelloTemplate, [&](HWND d) {
+        char caption[16] = {};
+        GetWindowText(d, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Hello");
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessage(frame_, WM_COMMAND, 1000, 0);
+    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre(kHelloTemplate));
+    (void)result;
+}
+
+TEST_F(FrameWindowTest, AboutBox_OkAndCancelEndWithOne) {
+    for (int button : {IDOK, IDCANCEL}) {
+        presenter_->onDialog(kAboutBoxTemplate, [&](HWND d) { SendMessage(d, WM_COMMAND, button, 0); });
+        EXPECT_EQ(ShowAboutBox(frame_), 1);
+    }
+}
+
+TEST_F(FrameWindowTest, Command110_ClosesLikeTheCloseBox) {
+    EXPECT_EQ(SendMessage(frame_, WM_COMMAND, 110, 0), 1);
+    EXPECT_FALSE(IsWindow(frame_));
+}
+
+// ---- New and Open Organisation ----
+
+std::vector<int32_t> g_requests;
+std::vector<std::pair<int32_t, int32_t>> g_processCommands;
+int32_t g_fileAnswer = 0;
+std::string g_orgFolder;
+
+int32_t RecordFileCommand(int32_t request) {
+    g_requests.push_back(request);
+    if (g_fileAnswer == 1 && CreateOrganization(g_orgFolder, "NEW.ORG") != 0) return 0;
+    return g_fileAnswer;
+}
+int32_t RecordProcessCommand(HWND, int32_t command, int32_t mode) {
+    g_processCommands.emplace_back(command, mode);
+    return 0;
+}
+
+class OrganisationCommandTest : public FrameWindowTest {
+protected:
+    void SetUp() override {
+        FrameWindowTest::SetUp();
+        g_requests.clear();
+        g_processCommands.clear();
+        g_fileAnswer = 0;
+        g_orgFolder = orgFolder();
+        OrganisationCommandHooks hooks;
+        hooks.organizationFileCommand = RecordFileCommand;
+        hooks.processFileCommand = RecordProcessCommand;
+        SetOrganisationCommandHooks(hooks);
+    }
+};
+
+TEST_F(OrganisationCommandTest, NewAndOpen_ByNotificationCode_PassTheirRequests) {
+    struct Case {
+        WORD command;
+        WORD code;
+        int32_t request;
+    } cases[] = {{102, 1, 101}, {102, 0, 1}, {101, 1, 201}, {101, 0, 0}};
+    for (const Case& c : cases) {
+        g_requests.clear();
+        SendMessage(frame_, WM_COMMAND, MAKEWPARAM(c.command, c.code), 0);
+        EXPECT_THAT(g_requests, testing::ElementsAre(c.request)) << c.command << "/" << c.code;
+    }
+    EXPECT_TRUE(g_processCommands.empty()) << "nothing was opened";
+    EXPECT_FALSE(Organisation().open);
+}
+
+TEST_F(OrganisationCommandTest, New_FileCommandSucceeds_OpensTablesAndStartsANewProcess) {
+    g_fileAnswer = 1;
+    SendMessage(frame_, WM_COMMAND, MAKEWPARAM(101, 1), 0);
+    EXPECT_TRUE(Organisation().open);
+    EXPECT_THAT(g_processCommands, testing::ElementsAre(std::make_pair(0, 0)));
+}
+
+TEST_F(OrganisationCommandTest, Open_WhileOrganisationOpenAndProcessRefuses_ChangesNothing) {
+    openProcessWindow();
+    presenter_->answer(IDCANCEL);
+    SendMessage(frame_, WM_COMMAND, MAKEWPARAM(102, 0), 0);
+    EXPECT_TRUE(g_requests.empty()) << "the refused close ends the command";
+    EXPECT_TRUE(Organisation().open);
+}
+
+}  // namespace

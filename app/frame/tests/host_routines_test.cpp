@@ -1,0 +1,160 @@
+// The frame's routines behind the host services whose rules are easy to get subtly wrong:
+// identifiers, dates by layout code, locale time and date input, and durations in working time.
+#include "app/frame/duration_arithmetic.h"
+#include "app/frame/number_input.h"
+#include "app/frame/typed_value_text.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/testing/organisation_fixture.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/process.h"
+#include "shared/records/org_structure_records.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(IdentifierTest, SanitizeIdentifier_DoubleBlankAndSigns) {
+    char name[64] = "ab  cd/1";
+    EXPECT_EQ(SanitizeIdentifier(name, 60), 3);
+    EXPECT_STREQ(name, "ab _cd_1");
+    char cut[64] = "ab  cd/1";
+    EXPECT_EQ(SanitizeIdentifier(cut, 4), 7);
+    EXPECT_STREQ(cut, "ab _");
+    char plain[64] = "Order";
+    EXPECT_EQ(SanitizeIdentifier(plain, 60), 0);
+}
+
+TEST(IdentifierTest, SanitizeExpressionName_DigitReservedWordAndSigns) {
+    struct Case {
+        const char* in;
+        const char* out;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"1 x AND y", "_ x _ND y", 9},
+        {"a-b", "a_b", 18},
+        {"a and b", "a and b", 0},
+        {"x OR y MOD z", "x _R y _OD z", 14},
+    };
+    for (const Case& c : cases) {
+        char name[64] = {};
+        std::strcpy(name, c.in);
+        EXPECT_EQ(SanitizeExpressionName(name), c.code) << c.in;
+        EXPECT_STREQ(name, c.out) << c.in;
+    }
+}
+
+TEST(IdentifierTest, MakeQualifiedIdentifier_SuffixAndQuotes) {
+    char name[64] = "Task";
+    EXPECT_EQ(MakeQualifiedIdentifier(name, "00", 20, false), 0);
+    EXPECT_STREQ(name, "Task");
+    char quoted[64] = "Task";
+    MakeQualifiedIdentifier(quoted, "07", 20, true);
+    EXPECT_STREQ(quoted, "\"Task_07\"");
+}
+
+class LocaleTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetOrgServicesForTests(); }
+    void TearDown() override { ResetOrgServicesForTests(); }
+};
+
+TEST_F(LocaleTextTest, DateByLayoutCode_OrdersAndMonthStyles) {
+    char text[100] = {};
+    OrgValues().dateSeparator = '/';
+    FormatDateByLayoutCode(0, 1, "19990214", text);
+    EXPECT_STREQ(text, "02/14/1999");
+    FormatDateByLayoutCode(2, 0, "19990214", text);
+    EXPECT_STREQ(text, "1999 February 14,");
+    FormatDateByLayoutCode(4, 2, "19990214", text);
+    EXPECT_STREQ(text, "14 Feb.,1999");
+    FormatDateByLayoutCode(1 | (2 << 3), 0, "19990214", text);
+    EXPECT_STREQ(text, "02");
+}
+
+TEST_F(LocaleTextTest, TimeOfDay_MarkersAndLimits) {
+    struct Case {
+        const char* in;
+        int32_t result;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"24:00", 0, "2400"}, {"12:15 am", 0, "0015"}, {"1:15 pm", 0, "1315"},
+        {"1:15 PM", 1, nullptr}, {"25:00", 1, nullptr}, {"10:60", 1, nullptr}, {"  ", 0, "  "},
+    };
+    for (const Case& c : cases) {
+        char text[32] = {};
+        std::strcpy(text, c.in);
+        EXPECT_EQ(ParseTimeOfDayText(text, static_cast<int32_t>(std::strlen(c.in))), c.result) << c.in;
+        if (c.stored) {
+            EXPECT_STREQ(text, c.stored) << c.in;
+        }
+    }
+}
+
+TEST_F(LocaleTextTest, LocaleDate_MonthDayYearOrder) {
+    OrgValues().dateOrder = 1;
+    struct Case {
+        const char* in;
+        int32_t result;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"2/29/2000", 0, "20000229000000"}, {"2/29/1999", 1, nullptr}, {"1/1/1970", 1, nullptr},
+        {"1/1/2037", 1, nullptr},           {"4/31/2001", 1, nullptr}, {"3/7/2001 9:05", 0, "20010307090500"},
+    };
+    for (const Case& c : cases) {
+        char text[40] = {};
+        std::strcpy(text, c.in);
+        EXPECT_EQ(ParseLocaleDateText(text, static_cast<int32_t>(std::strlen(c.in))), c.result) << c.in;
+        if (c.stored) {
+            EXPECT_STREQ(text, c.stored) << c.in;
+        }
+    }
+    char twoDigits[40] = "1/2/05";
+    ASSERT_EQ(ParseLocaleDateText(twoDigits, 6), 0);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%02d050102", now.wYear / 100);
+    EXPECT_EQ(std::string(twoDigits, 8), expected);
+}
+
+class DurationTest : public OrganisationFixture {};
+
+TEST_F(DurationTest, DaysPlusHoursOnOneCalendar_IsCarriedInTheDefaultUnit) {
+    createOrganisation();
+    ResetOrgServicesForTests();
+    namespace cal = records::calendar_table;
+    records::RecordBuffer calendar(cal::size);
+    calendar.set(cal::key, 7);
+    calendar.set(cal::day_working_time, 8 << 16);
+    calendar.set(cal::week_working_time, 40 << 16);
+    ASSERT_EQ(addOrgRecord(cal::table.number, calendar.bytes()), 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::IndexField, cal::table.number, 0, 0, nullptr).status == 0 ||
+                  RunRepoRequest(repo_op::Access, cal::table.number, 0, 0, nullptr).status == 0,
+              true);
+    OrgValues().durationUnit = 2;
+    uint8_t days[9] = {}, hours[9] = {}, result[9] = {};
+    bytes::store_f32(days, 0, 2.0f);
+    bytes::store_u8(days, 4, 1);
+    bytes::store_i32(days, 5, 7);
+    bytes::store_f32(hours, 0, 4.0f);
+    bytes::store_u8(hours, 4, 2);
+    bytes::store_i32(hours, 5, 7);
+    OperateDurationDuration(typed_operator::Add, days, hours, result);
+    EXPECT_FLOAT_EQ(bytes::load_f32(result, 0), 20.0f);
+    EXPECT_EQ(bytes::load_u8(result, 4), 2);
+    EXPECT_EQ(bytes::load_i32(result, 5), 7);
+
+    // The same unit and calendar keep their unit, whatever the default is.
+    OperateDurationDuration(typed_operator::Add, days, days, result);
+    EXPECT_FLOAT_EQ(bytes::load_f32(result, 0), 4.0f);
+    EXPECT_EQ(bytes::load_u8(result, 4), 1);
+    ResetOrgServicesForTests();
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Fixture of the host-services tests: an organisation, a parent window standing for the frame,
+// the host-services window under it, and a library-side client bound to it. Blocks are built in
+// byte vectors with the shared layouts and passed by address, as a library does.
+#pragma once
+
+#include "app/frame/host_services.h"
+#include "app/testing/organisation_fixture.h"
+#include "shared/hostclient/host_block_layouts.h"
+#include "shared/hostclient/host_client.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HostServicesTest : public OrganisationFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Sends the message with the block's address in lParam.
+    LRESULT send(UINT message, std::vector<uint8_t>& block, WPARAM wParam = 0);
+    LRESULT send(UINT message, WPARAM wParam, LPARAM lParam);
+    // A zeroed block of the layout's size, with `spare` canary bytes (0xA5) behind it.
+    static std::vector<uint8_t> block(hblock::Size size, size_t spare = 0);
+    static HostBlock view(std::vector<uint8_t>& bytes, hblock::Size size) { return HostBlock(bytes.data(), size); }
+
+    // A combo box (or list box when `list`) child of the frame with the control id.
+    HWND addControl(int id, bool list = false);
+    // The texts and item data of a combo box's entries.
+    static std::vector<std::string> comboTexts(HWND combo);
+    static std::vector<LRESULT> comboData(HWND combo);
+
+    HWND frame_ = 0;
+    HWND host_ = 0;
+    HostServiceClient client_;
+};

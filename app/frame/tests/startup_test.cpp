@@ -1,0 +1,411 @@
+// Start-up and shutdown of the main program: a bad system data file, a second instance, window
+// class registration, the start-up choice, the frame's windows and its tear-down.
+#include "app/frame/tests/frame_fixture.h"
+
+#include "app/frame/frame_state.h"
+#include "app/frame/help_bar.h"
+#include "app/frame/hover_tips.h"
+#include "app/frame/library_binding.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/menu_state.h"
+#include "app/frame/organisation_commands.h"
+#include "app/frame/single_instance.h"
+#include "app/frame/startup.h"
+#include "app/frame/window_classes.h"
+#include "app/repository/organisation_files.h"
+#include "app/repository/startup_choice.h"
+#include "libs/currency/currency.h"
+#include "libs/dataimport/dataimport.h"
+#include "libs/documents/documents.h"
+#include "libs/employeeimport/employeeimport.h"
+#include "libs/objectfields/objectfields.h"
+#include "libs/simtables/simtables.h"
+#include "libs/simulation/simulation.h"
+#include "libs/typedvalues/typedvalues.h"
+#include "libs/wfmodel/wfmodel.h"
+#include "platform/monteve/monteve.h"
+#include "platform/norrow/norrow.h"
+#include "platform/norvikstr/norvikstr.h"
+#include "platform/optivane/optivane.h"
+#include "platform/report/report.h"
+#include "platform/verimoss/verimoss.h"
+#include "platform/veskexp/veskexp.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
+#include "platform/win32/menu.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class StartupTest : public FrameFixture {
+protected:
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // The generated file with the data version of its version record changed.
+    static std::string withVersion(std::string file, int32_t version) {
+        for (size_t i = 0; i + 120 <= file.size(); ++i) {
+            int32_t number, stored;
+            std::memcpy(&number, &file[i], 4);
+            std::memcpy(&stored, &file[i + 115], 4);
+            if (number == 9999 && file[i + 4] == 1 && stored == kRepoDataVersion) {
+                std::memcpy(&file[i + 115], &version, 4);
+                return file;
+            }
+        }
+        ADD_FAILURE() << "no version record found";
+        return file;
+    }
+    static int runToEnd() { return RunApplication(instance(), 0, "", SW_SHOWNORMAL); }
+
+    // The start-up choice answers Open with OK.
+    void chooseOpen() {
+        presenter_->onDialog(kStartupChoiceTemplate, [](HWND d) { SendMessage(d, WM_COMMAND, IDOK, 0); });
+    }
+};
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+TEST_F(StartupTest, RunApplication_SystemDataFileMissingOrIncompatible_EndsWithZeroAndNoFrame) {
+    const std::string good = read(sysFilesPath());
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: no file at all
+    } cases[] = {
+        {"missing", ""},
+        {"foreign", std::string(4096, 'x')},
+        {"truncated", good.substr(0, 200)},
+        {"other data version", withVersion(good, kRepoDataVersion - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRepoRequest(repo_op::Stop, 0, 0, 0, nullptr);
+        const std::string path = data_.file(std::string(c.name) + ".dat");
+        if (!c.bytes.empty()) write(path, c.bytes);
+        SetRepoSysFilesPath(path);
+        EXPECT_EQ(runToEnd(), 0);
+        EXPECT_EQ(Frame().lastReply.status, repo_status::NotServed);
+        EXPECT_EQ(frameWindowCount(), 0);
+        WNDCLASS wc;
+        EXPECT_FALSE(GetClassInfo(instance(), "OruWClass", &wc)) << "no class is registered before the repository runs";
+    }
+}
+
+TEST_F(StartupTest, InitInstance_FrameOfThisProcessExists_EndsSilentlyWithoutSecondWindow) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "OruWClass";
+    ASSERT_TRUE(RegisterClass(&wc));
+    ASSERT_TRUE(CreateWindow("OruWClass", "first", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, instance(), nullptr));
+
+    EXPECT_EQ(InitInstance(), 0);
+    EXPECT_EQ(frameWindowCount(), 1);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+}
+
+TEST_F(StartupTest, InitInstance_AnotherProcessHoldsTheFrame_EndsSilently) {
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const std::string lockPath = FrameLockPath();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other instance: holds the frame lock until told to end.
+        int fd = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+        char flag = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+        if (::write(ready[1], &flag, 1) != 1) _exit(2);
+        char done;
+        if (::read(release[0], &done, 1) < 0) _exit(3);
+        _exit(0);
+    }
+    char flag = 0;
+    ASSERT_EQ(::read(ready[0], &flag, 1), 1);
+    ASSERT_EQ(flag, 'y');
+
+    EXPECT_TRUE(AnotherFrameExists());
+    EXPECT_EQ(InitInstance(), 0);
+    EXPECT_EQ(frameWindowCount(), 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+
+    char done = 'x';
+    ASSERT_EQ(::write(release[1], &done, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(AnotherFrameExists()) << "the lock goes with the process that held it";
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+TEST_F(StartupTest, RegisterWindowClasses_ClassTakenAlready_EndsOnlyForRequiredClasses) {
+    struct Case {
+        const char* taken;
+        int result;
+    } cases[] = {
+        {"ComponentForm", 0}, {"FormClass", 0},     {"SFormClass", 0},   {"HELPBAR", 0},
+        {"PendroClass", 0},   {"PIPClass", 0},      {"SmallBoxClass", 1}, {"Form1Class", 1},
+        {"draw_Class", 1},    {"DLLCommClass", 1},
+    };
+    size_t count = 0;
+    const MainWindowClass* table = MainWindowClassTable(&count);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taken);
+        WNDCLASS wc;
+        wc.lpfnWndProc = PlainProc;
+        wc.lpszClassName = c.taken;
+        ASSERT_TRUE(RegisterClass(&wc));
+        EXPECT_EQ(RegisterWindowClasses(instance()), c.result);
+        WNDCLASS info;
+        EXPECT_TRUE(GetClassInfo(instance(), "OruWClass", &info)) << "classes registered before stay registered";
+        EXPECT_EQ(GetClassInfo(instance(), "Form1Class", &info) != 0, c.result == 1 || std::strcmp(c.taken, "Form1Class") == 0);
+        for (size_t i = 0; i < count; ++i) UnregisterClass(table[i].name, instance());
+    }
+}
+
+TEST_F(StartupTest, WindowClassTable_HoldsTheTwentySixClassesInOrder) {
+    size_t count = 0;
+    const MainWindowClass* table = MainWindowClassTable(&count);
+    ASSERT_EQ(count, 26u);
+    const char* const names[] = {
+        "OruWClass",  "draw_Class",   "Toolbox",       "Statusbox",    "Zoomclass",         "BmpClass",
+        "PatWClass",  "PatWClass2",   "dynwinWClass",  "EntityDClass", "TableWClass",       "ChartWClass",
+        "GeneralPurposeClass", "BitMapPuttonClass", "DLLCommClass", "pieWClass", "TimeToolBarWClass",
+        "ScaleWClass", "ComponentForm", "FormClass",   "SFormClass",   "HELPBAR",           "SmallBoxClass",
+        "PendroClass", "PIPClass",    "Form1Class",
+    };
+    for (size_t i = 0; i < count; ++i) EXPECT_STREQ(table[i].name, names[i]) << i;
+    EXPECT_EQ(table[0].windowExtra, 4);
+    EXPECT_EQ(table[1].windowExtra, 20);
+    EXPECT_FALSE(table[1].arrowCursor) << "the diagram sets its own cursor";
+    EXPECT_EQ(table[14].style, 11u) << "the host-services class";
+}
+
+TEST_F(StartupTest, UnregisterWindowClasses_LeavesFrameClassesAndTakesReportClassOnlyWhenThere) {
+    ASSERT_EQ(RegisterWindowClasses(instance()), 1);
+    WNDCLASS wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "DupWClass";
+    ASSERT_TRUE(RegisterClass(&wc));
+    UnregisterWindowClasses();
+    WNDCLASS info;
+    for (const char* gone : {"draw_Class", "PatWClass", "GeneralPurposeClass", "HELPBAR", "ScaleWClass", "DupWClass"})
+        EXPECT_FALSE(GetClassInfo(instance(), gone, &info)) << gone;
+    for (const char* kept : {"OruWClass", "DLLCommClass", "SmallBoxClass", "PendroClass", "PIPClass", "Form1Class"})
+        EXPECT_TRUE(GetClassInfo(instance(), kept, &info)) << kept;
+    UnregisterWindowClasses();  // nothing left to take: no harm
+}
+
+TEST_F(StartupTest, ComponentForm_OldControlColourMessage_AnswersZero) {
+    ASSERT_EQ(RegisterWindowClasses(instance()), 1);
+    HWND form = CreateWindow("ComponentForm", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, instance(), nullptr);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(SendMessage(form, kOldCtlColorMessage, 1, 2), 0);
+}
+
+TEST_F(StartupTest, RunApplication_RequiredClassTaken_EndsWithoutFrame) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "HELPBAR";
+    ASSERT_TRUE(RegisterClass(&wc));
+    EXPECT_EQ(runToEnd(), 0);
+    EXPECT_EQ(frameWindowCount(), 0);
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+}
+
+TEST_F(StartupTest, RunApplication_OtherClassTaken_StartsTheFrameAnyway) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "SmallBoxClass";
+    ASSERT_TRUE(RegisterClass(&wc));
+    FrameMessageRecorder recorder;
+    EXPECT_EQ(runToEnd(), 0);
+    EXPECT_EQ(recorder.count(WM_CREATE), 1);
+    EXPECT_THAT(presenter_->dialogsShown(), testing::Contains(kStartupChoiceTemplate));
+}
+
+TEST_F(StartupTest, RunApplication_StartupChoiceCancelled_DestroysWithoutCloseAndEndsWithZero) {
+    FrameMessageRecorder recorder;
+    EXPECT_EQ(runToEnd(), 0);
+    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre(kStartupChoiceTemplate));
+    EXPECT_EQ(recorder.count(WM_DESTROY), 1);
+    EXPECT_EQ(recorder.count(WM_CLOSE), 0);
+    EXPECT_EQ(recorder.count(WM_COMMAND), 1) << "only command 708 of the frame's creation";
+    EXPECT_FALSE(Organisation().open);
+    EXPECT_EQ(Frame().lastReply.status, repo_status::Ok) << "the stop request was the last one";
+    WNDCLASS info;
+    EXPECT_FALSE(GetClassInfo(instance(), "Form1Class", &info));
+    EXPECT_FALSE(GetClassInfo(instance(), "HELPBAR", &info));
+    EXPECT_EQ(Frame().callWndProcHook, 0u);
+    EXPECT_EQ(Frame().callWndProcRetHook, 0u);
+    int other = open(FrameLockPath().c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "the frame lock is released";
+    close(other);
+}
+
+struct ChoiceCase {
+    const char* name;
+    int button;          // radio button checked before OK
+    WORD command;
+    int32_t request;     // the organisation file request the command makes
+};
+
+class StartupChoiceTest : public StartupTest, public testing::WithParamInterface<ChoiceCase> {};
+
+int32_t g_request = -1;
+
+TEST_P(StartupChoiceTest, CreateMainFrame_ChoiceMade_SendsItsCommandWithCodeOne) {
+    const ChoiceCase& c = GetParam();
+    presenter_->onDialog(kStartupChoiceTemplate, [&](HWND d) {
+        CheckRadioButton(d, kCreateOrganisationButton, kOpenOrganisationButton, c.button);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+    });
+    g_request = -1;
+    OrganisationCommandHooks hooks;
+    hooks.organizationFileCommand = [](int32_t request) {
+        g_request = request;
+        return 0;
+    };
+    SetOrganisationCommandHooks(hooks);
+    ASSERT_EQ(RegisterWindowClasses(instance()), 1);
+    FrameMessageRecorder recorder;
+
+    EXPECT_EQ(CreateMainFrame(instance(), SW_SHOWNORMAL), 1);
+    EXPECT_THAT(recorder.parameters(WM_COMMAND), testing::Contains(MAKEWPARAM(c.command, 1)));
+    EXPECT_THAT(recorder.parameters(WM_COMMAND), testing::Not(testing::Contains(MAKEWPARAM(c.command, 0))));
+    EXPECT_EQ(g_request, c.request);
+    EXPECT_EQ(recorder.count(WM_DESTROY), 0);
+    EXPECT_TRUE(IsWindow(MainFrameWindow()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, StartupChoiceTest,
+                         testing::Values(ChoiceCase{"Open", kOpenOrganisationButton, 102, org_request::OpenStartupPath},
+                                         ChoiceCase{"New", kCreateOrganisationButton, 101,
+                                                    org_request::CreateAtStartupPath}),
+                         [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, CreateMainFrame_BuildsTheWindowWorld) {
+    chooseOpen();
+    ASSERT_EQ(RegisterWindowClasses(instance()), 1);
+    ASSERT_EQ(CreateMainFrame(instance(), SW_SHOWNORMAL), 1);
+    FrameState& f = Frame();
+    HWND frame = f.frame;
+    ASSERT_TRUE(IsWindow(frame));
+    char title[64] = {};
+    GetWindowText(frame, title, sizeof title);
+    EXPECT_STREQ(title, "Norvik Velmora Kestrelle");
+    EXPECT_EQ(GetMenuItemCount(GetMenu(frame)), 10);
+
+    RECT window, client, mdi;
+    GetWindowRect(frame, &window);
+    EXPECT_EQ(window.left, 0);
+    EXPECT_EQ(window.top, 0);
+    GetClientRect(frame, &client);
+    ASSERT_TRUE(IsWindow(f.mdiClient));
+    EXPECT_EQ(GetDlgCtrlID(f.mdiClient), 1);
+    GetClientRect(f.mdiClient, &mdi);
+    EXPECT_EQ(mdi.bottom, client.bottom - 24) << "the strip for the help bar";
+
+    HWND bar = HelpBarWindow();
+    ASSERT_TRUE(bar);
+    RECT barRect;
+    GetWindowRect(bar, &barRect);
+    EXPECT_EQ(barRect.bottom - barRect.top, 24);
+    POINT corner{barRect.left, barRect.top};
+    ScreenToClient(frame, &corner);
+    EXPECT_EQ(corner.y, client.bottom - 24);
+    EXPECT_EQ(HelpBarText(), "Advanced Mode");
+
+    ASSERT_TRUE(IsWindow(f.hostWindow));
+    char hostClass[32] = {};
+    GetClassName(f.hostWindow, hostClass, sizeof hostClass);
+    EXPECT_STREQ(hostClass, "DLLCommClass");
+    EXPECT_EQ(GetParent(f.hostWindow), frame);
+    EXPECT_FALSE(IsWindowVisible(f.hostWindow));
+
+    const HWND bound[] = {CurrixHostWindow(),   QuantelHostWindow(), NorrowHostWindow(),  TabulonHostWindow(),
+                          OptivaneHostWindow(), SimvexHostWindow(),  FieldsHostWindow(),  VerimossHostWindow(),
+                          KavoraHostWindow(),   MonteveHostWindow(), ReportHostWindow(),  StaffinHostWindow(),
+                          NorvikstrHostWindow(), IngestorHostWindow(), VeskexpHostWindow(), DocumentHostWindow()};
+    for (HWND h : bound) EXPECT_EQ(h, f.hostWindow) << "every library gets the host-services window, not the frame";
+
+    EXPECT_NE(f.callWndProcHook, 0u);
+    EXPECT_NE(f.callWndProcRetHook, 0u);
+    EXPECT_EQ(MenuStateFlags(), menu_flag::AfterStartup);
+    EXPECT_EQ(HoverTipCapacity(), 30);
+    EXPECT_TRUE(std::filesystem::exists(settings_.file("Fonts424.bin")));
+
+    int other = open(FrameLockPath().c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the frame holds the lock while it exists";
+    close(other);
+}
+
+TEST_F(StartupTest, LibraryBindingTable_KeepsTheFixedOrder) {
+    const char* const order[] = {
+        "SetHWnd",           "SETCOMMWIN",         "SetCommWndOfNorrow", "SetCommWndTabulon",
+        "SetCommWndOptivane", "SetCommWndSimvex",  "SetCommWndFields",   "SetCommWndVerimoss",
+        "SetCommWndKavora",  "SetCommWndMonteve",  "SetCommWndReport",   "SetCommWndStaffin",
+        "SetCommWndNorvikstr", "SetCommWndIngestor", "SetCommWndVeskexp", "SetCommWndDocument",
+    };
+    size_t count = 0;
+    const LibraryBinding* table = LibraryBindingTable(&count);
+    ASSERT_EQ(count, std::size(order));
+    for (size_t i = 0; i < count; ++i) EXPECT_STREQ(table[i].exportName, order[i]) << i;
+}
+
+TEST_F(StartupTest, FrameDestroyed_TearsDownAndPostsQuitZero) {
+    chooseOpen();
+    ASSERT_EQ(RegisterWindowClasses(instance()), 1);
+    ASSERT_EQ(CreateMainFrame(instance(), SW_SHOWNORMAL), 1);
+    HWND frame = MainFrameWindow();
+    HMENU menu = Frame().mainMenu;
+    MSG early;
+    ASSERT_FALSE(PeekMessage(&early, 0, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+
+    DestroyWindow(frame);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(IsMenu(menu));
+    EXPECT_EQ(Frame().callWndProcHook, 0u);
+    EXPECT_EQ(HoverTipCapacity(), 0);
+    EXPECT_EQ(HelpBarWindow(), 0u);
+    WNDCLASS info;
+    EXPECT_FALSE(GetClassInfo(instance(), "draw_Class", &info));
+    MSG quit;
+    ASSERT_TRUE(PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+    EXPECT_FALSE(AnotherFrameExists());
+}
+
+TEST_F(StartupTest, JoinCommandLine_QuotesArgumentsWithBlanks) {
+    char program[] = "procyra";
+    char plain[] = "Sales.org";
+    char spaced[] = "/tmp/my orgs/Sales.org";
+    char* argv[] = {program, plain, spaced};
+    EXPECT_EQ(JoinCommandLine(1, argv), "");
+    EXPECT_EQ(JoinCommandLine(2, argv), "Sales.org");
+    EXPECT_EQ(JoinCommandLine(3, argv), "Sales.org \"/tmp/my orgs/Sales.org\"");
+}
+
+}  // namespace

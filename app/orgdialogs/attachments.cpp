@@ -1,0 +1,159 @@
+// Attached documents and programs of repository objects: the attachment's path shown in a control,
+// documents opened through the shell (or with an editor the user picks), the file picker of each
+// attachment kind, the attachment commands by type, and the start of the UML modeller.
+#include "app/orgdialogs/org_services.h"
+
+#include "app/repository/repository.h"
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/process.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kAttachmentTableNumber = 44;
+constexpr int kDocumentControl = 993;
+constexpr int kPathRoom = 260;
+
+std::string AttachmentPath(int32_t key) {
+    namespace at = records::attachment_table;
+    if (key == 0) return std::string();
+    const int32_t lock = LockRepoTable(kAttachmentTableNumber, 0);
+    if (lock == repo_lock::Failed) return std::string();
+    RepoReply found = RunRepoRequest(repo_op::FindAll, kAttachmentTableNumber, 0, 0, &key);
+    ReleaseRepoTable(lock, kAttachmentTableNumber, 0);
+    if (found.status != 0) return std::string();
+    std::string path;
+    if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+        path = records::RecordView(copy, at::size).get(at::text);
+        GlobalUnlock(found.block);
+    }
+    GlobalFree(found.block);
+    while (!path.empty() && path.back() == ' ') path.pop_back();
+    return path;
+}
+
+// The open dialog titled "Select Path" over `filter` (pairs ending with an empty pair); the chosen
+// path replaces `path`. False when cancelled.
+bool BrowseFile(HWND owner, const char* filter, const char* extension, const char* folder, DWORD index, std::string& path) {
+    char file[kPathRoom] = "";
+    lstrcpynA(file, path.c_str(), sizeof file);
+    OPENFILENAMEA ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = index;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder;
+    ofn.lpstrTitle = "Select Path";
+    ofn.lpstrDefExt = extension;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameA(&ofn)) return false;
+    path = file;
+    return true;
+}
+
+void RunCommandLine(const std::string& program, const std::string& argument, int show) {
+    std::string line = program;
+    if (!argument.empty()) line += " " + argument;
+    if (line.size() > 259) line.resize(259);
+    WinExec(line.c_str(), static_cast<UINT>(show));
+}
+
+}  // namespace
+
+void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId) {
+    SetDlgItemTextA(dialog, controlId, "");
+    const std::string path = AttachmentPath(attachmentKey);
+    if (!path.empty()) SetDlgItemTextA(dialog, controlId, path.c_str());
+}
+
+int32_t OpenDocumentFile(HWND owner, const char* path) {
+    if (!path) return 0;
+    std::string document(path, strnlen(path, 255));
+    while (!document.empty() && document.back() == ' ') document.pop_back();
+    if (ShellExecuteA(owner, nullptr, document.c_str(), nullptr, nullptr, SW_SHOWNORMAL) >= 32) return 0;
+    std::string editor;
+    if (BrowseFile(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, editor))
+        RunCommandLine(editor, document, SW_SHOWNORMAL);
+    return 0;
+}
+
+int32_t StartUmlModeller(HWND owner, const char* filePath) {
+    const std::string program = ProgramFolder() + "Classora.exe";
+    const std::string model = filePath ? filePath : "";
+    if (ShellExecuteA(owner, nullptr, program.c_str(), model.c_str(), nullptr, SW_SHOWNORMAL) >= 32) return 0;
+    RunCommandLine(program, model, SW_SHOWNORMAL);
+    return 0;
+}
+
+int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type) {
+    if (!path) return 0;
+    std::string chosen = path;
+    path[0] = '\0';
+    const char* filter;
+    const char* extension = "exe";
+    switch (type) {
+    case 1:
+    case 5:
+        filter = "Executable(*.exe)\0*.exe\0Dynamic Link Lib(*.dll)\0*.dll\0Batch(*.bat)\0*.bat\0Com(*.com)\0*.com\0"
+                 "Pif(*.pif)\0*.pif\0\0";
+        break;
+    case 2:
+        filter = "Executable(*.exe)\0*.exe\0Dynamic Link Lib(*.dll)\0*.dll\0Batch(*.bat)\0*.bat\0Com(*.com)\0*.com\0"
+                 "Pif(*.pif)\0*.pif\0Cmd(*.cmd)\0*.cmd\0\0";
+        break;
+    case 10: filter = "Doc(*.doc)\0*.doc\0\0"; extension = "doc"; break;
+    case 20: filter = "Bitmap file(*.bmp)\0*.bmp\0\0"; extension = nullptr; break;
+    case 30: filter = "Classora(*.kmd)\0*.kmd\0\0"; extension = "kmd"; break;
+    case 40: filter = "Panelcraft Designer(*.rur)\0*.rur\0\0"; extension = "rur"; break;
+    default:
+        filter = "Doc(*.doc)\0*.doc\0Executable(*.exe)\0*.exe\0Dynamic Link Lib(*.dll)\0*.dll\0"
+                 "Excel Sheets(*.xls)\0*.xls\0Form(*.frm)\0*.frm\0Visual Basic file(*.vbp)\0*.vbp\0"
+                 "Bitmap file(*.bmp)\0*.bmp\0\0";
+        break;
+    }
+    if (!BrowseFile(owner, filter, extension, nullptr, 1, chosen)) return 0;
+    lstrcpynA(path, chosen.c_str(), kPathRoom);
+    return 1;
+}
+
+int32_t AttachDocumentByType(HWND owner, int32_t type, int32_t option) {
+    const std::string stored = AttachmentPath(option);
+    std::string chosen = stored;
+    switch (type) {
+    case 0: if (!stored.empty()) RunCommandLine(stored, "", SW_SHOWMAXIMIZED); break;
+    case 2:
+        if (BrowseFile(owner, "WP Files (*.doc)\0*.doc\0\0", "doc", nullptr, 1, chosen)) {
+            SetDlgItemTextA(owner, kDocumentControl, chosen.c_str());
+            OpenDocumentFile(owner, chosen.c_str());
+        }
+        break;
+    case 4:
+        if (BrowseFile(owner, "Images(*.bmp;*.pcx;*.tif;*.cut)\0*.bmp;*.pcx;*.tif;*.cut\0\0", "bmp", nullptr, 4, chosen))
+            SetDlgItemTextA(owner, kDocumentControl, chosen.c_str());
+        break;
+    case 5:
+        if (BrowseFile(owner, "Exe,Excel,Form or File(*.exe;*.xls;*.doc;*.vbp;*.frm)\0*.exe;*.xls;*.doc;*.vbp;*.frm\0\0",
+                       "exe", nullptr, 4, chosen))
+            SetDlgItemTextA(owner, kDocumentControl, chosen.c_str());
+        break;
+    case 6: if (!stored.empty()) RunCommandLine(stored, "", SW_SHOWMAXIMIZED); break;
+    case 7:
+        if (BrowseFile(owner, "Excel Files (*.xls)\0*.xls\0\0", "xls", nullptr, 1, chosen))
+            SetDlgItemTextA(owner, kDocumentControl, chosen.c_str());
+        break;
+    case 8:
+    case 11: if (!stored.empty()) OpenDocumentFile(owner, stored.c_str()); break;
+    default: break;
+    }
+    return 0;
+}

@@ -1,0 +1,161 @@
+// Records tied to process elements and processes: the back references and partner-role records
+// that go with a deleted element, the sub-process structure of a process (recursion, sub-processes
+// and external processes), and the design-flow labels of role rows.
+#include "app/orgdialogs/org_services.h"
+
+#include "app/repository/item_names.h"
+#include "app/repository/process_files.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/strings.h"
+#include "shared/records/process_link_records.h"
+#include "shared/records/process_records.h"
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kElementTable = 15;
+constexpr int32_t kElementKeyField = 1;
+constexpr int32_t kStartTaskKey = 501;
+constexpr int32_t kPartnerRoleTable = 87;
+constexpr uint8_t kSubProcessKind = 4;
+constexpr uint8_t kExternalProcessKind = 19;
+
+// Copies of the current process's element records.
+std::vector<std::vector<uint8_t>> ElementRecords() {
+    std::vector<std::vector<uint8_t>> out;
+    const int32_t lock = LockRepoTable(kElementTable, kElementKeyField);
+    if (lock == repo_lock::Failed) return out;
+    RepoReply access = RunRepoRequest(repo_op::Access, kElementTable, 0, kElementKeyField, nullptr);
+    if (access.status == 0 && access.records && access.block && access.recordNumber > 0) {
+        const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
+        const auto* order = static_cast<const uint8_t*>(GlobalLock(access.block));
+        if (records && order) {
+            for (int32_t i = 0; i < access.count; ++i) {
+                const uint8_t* r = records + static_cast<size_t>(bytes::load_i32(order, static_cast<size_t>(i) * 4)) *
+                                                 static_cast<size_t>(access.recordNumber);
+                out.emplace_back(r, r + access.recordNumber);
+            }
+        }
+        if (order) GlobalUnlock(access.block);
+        if (records) GlobalUnlock(access.records);
+    }
+    ReleaseRepoTable(lock, kElementTable, kElementKeyField);
+    return out;
+}
+
+// The processes that the current process's sub-process elements name.
+std::vector<int32_t> SubProcessIds() {
+    namespace er = records::element_record;
+    std::vector<int32_t> ids;
+    for (const auto& r : ElementRecords()) {
+        if (r.size() >= er::size.bytes && r[er::kind.offset] == kSubProcessKind)
+            ids.push_back(bytes::load_i32(r.data(), er::process.offset));
+    }
+    return ids;
+}
+
+int32_t DeletePartnerRolesOn(int32_t field, int32_t elementKey) {
+    RepoReply found = RunRepoRequest(repo_op::FindAll, kPartnerRoleTable, 0, field, &elementKey);
+    if (found.status != 0) return 0;
+    int32_t status = 0;
+    std::vector<std::vector<uint8_t>> copies;
+    if (auto* p = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+        for (int32_t i = 0; i < found.count; ++i) {
+            const uint8_t* r = p + static_cast<size_t>(i) * records::partner_role_table::size.bytes;
+            copies.emplace_back(r, r + records::partner_role_table::size.bytes);
+        }
+        GlobalUnlock(found.block);
+    }
+    GlobalFree(found.block);
+    for (const auto& c : copies) {
+        status = WriteRepoRecord(repo_write::Delete, kPartnerRoleTable, c.data());
+        if (status != 0) break;
+    }
+    return status;
+}
+
+}  // namespace
+
+void ClearElementBackReferences(int32_t elementId) {
+    for (auto& r : ElementRecords()) {
+        if (r.size() < kStartTaskKey + 4 || bytes::load_i32(r.data(), kStartTaskKey) != elementId) continue;
+        bytes::store_i32(r.data(), kStartTaskKey, 0);
+        WriteRepoRecord(repo_write::Update, kElementTable, r.data());
+    }
+}
+
+void DeletePartnerRoleRecords(int32_t elementId) {
+    namespace pr = records::partner_role_table;
+    const int32_t locks[3] = {LockRepoTable(kPartnerRoleTable, pr::key_index),
+                              LockRepoTable(kPartnerRoleTable, pr::source_element_index),
+                              LockRepoTable(kPartnerRoleTable, pr::target_element_index)};
+    if (DeletePartnerRolesOn(pr::source_element_index, elementId) == 0)
+        DeletePartnerRolesOn(pr::target_element_index, elementId);
+    ReleaseRepoTable(locks[2], kPartnerRoleTable, pr::target_element_index);
+    ReleaseRepoTable(locks[1], kPartnerRoleTable, pr::source_element_index);
+    ReleaseRepoTable(locks[0], kPartnerRoleTable, pr::key_index);
+}
+
+bool HasProcessRecursion(int32_t processId) {
+    if (processId == 0) return false;
+    const int32_t current = CurrentProcessId();
+    std::set<int32_t> seen;
+    std::vector<int32_t> pending{processId};
+    bool recursion = false;
+    while (!pending.empty() && !recursion) {
+        const int32_t id = pending.back();
+        pending.pop_back();
+        if (!seen.insert(id).second) continue;
+        const bool wasOpen = FindProcessSlot(id) >= 0;
+        if (!wasOpen && OpenProcess(id, nullptr, false, false) != 0) continue;
+        if (SelectCurrentProcess(id) == 0) {
+            for (int32_t sub : SubProcessIds()) {
+                if (sub == processId) recursion = true;
+                else if (sub != 0) pending.push_back(sub);
+            }
+        }
+        if (!wasOpen) CloseProcess(id);
+    }
+    if (current != 0) SelectCurrentProcess(current);
+    return recursion;
+}
+
+bool ProcessHasSubOrExternalProcesses(int32_t processId) {
+    namespace er = records::element_record;
+    const int32_t current = CurrentProcessId();
+    if (processId != 0 && processId != current && SelectCurrentProcess(processId) != 0) return false;
+    bool found = false;
+    for (const auto& r : ElementRecords()) {
+        if (r.size() < er::size.bytes) continue;
+        const uint8_t kind = r[er::kind.offset];
+        if (kind == kSubProcessKind || kind == kExternalProcessKind) found = true;
+    }
+    if (current != 0 && current != CurrentProcessId()) SelectCurrentProcess(current);
+    return found;
+}
+
+int32_t IsDesignElementAllowed(const uint8_t*) {
+    // Design rules live in the rows of design-flow processes (kind 4), which come with the
+    // design-flow validation; without rows no element breaks one.
+    return 0;
+}
+
+void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text) {
+    if (!text) return;
+    int32_t table = 0;
+    if (ownerType == 2 || ownerType == 4 || ownerType == 5) table = 2;
+    else if (ownerType == 1 || ownerType == 3) table = 3;
+    else if (ownerType == 6) table = 6;
+    if (table != 0) GetRepoItemName(table, ownerKey, text, 0);
+}
+
+void GetDesignShapeLabel(int32_t, int32_t, char* buffer) {
+    // Without design rows no row lies under a shape: the label stays empty.
+    if (buffer) buffer[0] = '\0';
+}

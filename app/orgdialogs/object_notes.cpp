@@ -1,0 +1,135 @@
+// Notes of objects: the notes fields of an object record (text handle, length, state and text key)
+// loaded from and saved to the long texts of the organisation (table 57) or, for the secondary
+// notes, of the current process (table 77); and the note texts stored, replaced, copied and read
+// in pieces by key.
+//
+// States of a record's notes: 1 new (no stored text yet), 2 loaded (stored under its key), 3 to be
+// deleted. Saving stores a new text (1 -> 2), replaces a loaded one (2), or deletes it when it
+// became empty (2 -> 3, key 0); the text block is freed by every save.
+#include "app/orgdialogs/org_services.h"
+
+#include "app/repository/long_texts.h"
+#include "app/repository/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+
+#include <cstring>
+
+namespace on = object_notes;
+
+namespace {
+
+HGLOBAL NewTextBlock(const char* text, int32_t length) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(length) + 1);
+    if (auto* p = block ? static_cast<char*>(GlobalLock(block)) : nullptr) {
+        if (length > 0) std::memcpy(p, text, static_cast<size_t>(length));
+        GlobalUnlock(block);
+    }
+    return block;
+}
+
+void LoadNotes(uint8_t* record, int32_t processFlag) {
+    if (!record) return;
+    const int32_t key = bytes::load_i32(record, on::kTextKey);
+    int32_t length = 0;
+    HGLOBAL text = key > 0 ? ReadLongText(key, &length, processFlag) : 0;
+    int32_t state = on::kStateLoaded;
+    if (!text) {
+        text = NewTextBlock("", 0);
+        length = 0;
+        state = on::kStateNew;
+        bytes::store_i32(record, on::kTextKey, 0);
+    } else if (length > 0) {
+        --length;  // the stored length counts the terminator
+    }
+    bytes::store_u32(record, on::kTextHandle, text);
+    bytes::store_i32(record, on::kTextLength, length);
+    bytes::store_i32(record, on::kReserved, 0);
+    bytes::store_i32(record, on::kState, state);
+}
+
+void FreeNotes(uint8_t* record) {
+    if (!record) return;
+    if (HGLOBAL text = bytes::load_u32(record, on::kTextHandle)) GlobalFree(text);
+    bytes::store_u32(record, on::kTextHandle, 0);
+    bytes::store_i32(record, on::kTextLength, 0);
+}
+
+int32_t SaveNotes(uint8_t* record, int32_t processFlag) {
+    if (!record) return 1;
+    HGLOBAL text = bytes::load_u32(record, on::kTextHandle);
+    const int32_t length = bytes::load_i32(record, on::kTextLength);
+    const int32_t state = bytes::load_i32(record, on::kState);
+    const int32_t key = bytes::load_i32(record, on::kTextKey);
+    int32_t status = 0;
+    if (state == on::kStateNew && length > 0 && text) {
+        const int32_t newKey = StoreNewLongText(&text, length, processFlag);
+        if (newKey == 0) status = 1;
+        bytes::store_i32(record, on::kTextKey, newKey);
+        if (newKey != 0) bytes::store_i32(record, on::kState, on::kStateLoaded);
+    } else if (state == on::kStateLoaded && key > 0) {
+        if (length > 0 && text) {
+            status = ReplaceLongText(key, &text, length, processFlag);
+        } else {
+            status = DeleteLongText(key, processFlag);
+            bytes::store_i32(record, on::kState, on::kStateDelete);
+            bytes::store_i32(record, on::kTextKey, 0);
+        }
+    }
+    bytes::store_u32(record, on::kTextHandle, text);
+    FreeNotes(record);
+    return status;
+}
+
+}  // namespace
+
+void LoadObjectNotes(uint8_t* record) { LoadNotes(record, 0); }
+int32_t SaveObjectNotes(uint8_t* record) { return SaveNotes(record, 0); }
+void FreeObjectNotes(uint8_t* record) { FreeNotes(record); }
+void LoadSecondaryNotes(uint8_t* record) { LoadNotes(record, 1); }
+int32_t SaveSecondaryNotes(uint8_t* record) { return SaveNotes(record, 1); }
+
+int32_t StoreNewNoteText(const char* text) {
+    if (!text) return 0;
+    const int32_t length = static_cast<int32_t>(std::strlen(text));
+    HGLOBAL block = NewTextBlock(text, length);
+    if (!block) return 0;
+    const int32_t key = StoreNewLongText(&block, length, 0);
+    GlobalFree(block);
+    return key;
+}
+
+int32_t UpdateNoteText(const char* text, int32_t key) {
+    if (!text || key <= 0) return 1;
+    const int32_t length = static_cast<int32_t>(std::strlen(text));
+    HGLOBAL block = NewTextBlock(text, length);
+    if (!block) return 1;
+    const int32_t status = ReplaceLongText(key, &block, length, 0);
+    GlobalFree(block);
+    return status;
+}
+
+int32_t CopyNoteText(int32_t key) {
+    if (key == 0) return 0;
+    int32_t length = 0;
+    HGLOBAL text = ReadLongText(key, &length, 0);
+    if (!text) return 0;
+    const int32_t newKey = StoreNewLongText(&text, length > 0 ? length - 1 : 0, 0);
+    GlobalFree(text);
+    return newKey;
+}
+
+HGLOBAL ReadTextPieces(int32_t key, int32_t* count, int32_t processFlag) {
+    if (count) *count = 0;
+    const int32_t table = processFlag ? kProcessTextsTable : kOrgTextsTable;
+    const int32_t lock = LockRepoTable(table, 0);
+    if (lock == repo_lock::Failed) return 0;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, table, 0, 0, &key);
+    ReleaseRepoTable(lock, table, 0);
+    if (found.status != 0 || found.count <= 0 || !found.block) {
+        if (found.block) GlobalFree(found.block);
+        return 0;
+    }
+    if (count) *count = found.count;
+    return found.block;
+}

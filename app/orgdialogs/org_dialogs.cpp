@@ -1,0 +1,61 @@
+// The organisation dialogs and commands that the frame's menus and the host services open. They
+// come with the organisation dialogs themselves; in this version each tells the user that it is
+// not available and changes nothing.
+#include "app/orgdialogs/org_services.h"
+
+#include "app/frame/message_boxes.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+#include <string>
+
+void ShowNotAvailable(HWND owner, const char* what) {
+    if (!owner) owner = FindWindowA("OruWClass", nullptr);
+    const std::string text = std::string(what ? what : "This function") + " is not available in this version.";
+    ShowInfoBox(owner, text.c_str(), 0, MB_OK | MB_ICONINFORMATION);
+}
+
+int32_t RunCalendarDialog(HWND owner) {
+    ShowNotAvailable(owner, "The calendar dialog");
+    return 0;
+}
+
+int32_t ShowOrgHeaderDialog(HWND owner) {
+    ShowNotAvailable(owner, "The organization information dialog");
+    return 0;
+}
+
+int32_t ShowCurrencyAddDialog(HWND owner) {
+    ShowNotAvailable(owner, "Adding currencies");
+    return 0;
+}
+
+int32_t OpenProcessDataDialog(HWND owner) {
+    ShowNotAvailable(owner, "The process data dialog");
+    return 0;
+}
+
+int32_t OpenStructureListDialog(HWND owner, int32_t, int32_t) {
+    ShowNotAvailable(owner, "The data structure list");
+    return 0;
+}
+
+int32_t TraceElementsCommand(HWND owner, int32_t) {
+    ShowNotAvailable(owner, "Tracing elements");
+    return 0;
+}
+
+int32_t ProcedureReportCommand(HWND owner, int32_t) {
+    ShowNotAvailable(owner, "The procedure report");
+    return 0;
+}
+
+int32_t WriteProcedureReportFor(HWND owner, int32_t) {
+    ShowNotAvailable(owner, "The procedure report");
+    return -1;
+}
+
+int32_t ShowExternalEntityDialog(HWND owner) {
+    ShowNotAvailable(owner, "The external entity dialog");
+    return IDCANCEL;
+}

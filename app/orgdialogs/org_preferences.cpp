@@ -1,0 +1,197 @@
+// The organisation's preferences: named sets of display and input settings kept as kind-1 records
+// of table 53, one of which (its number at byte 394 of the settings record) is the current set.
+// Loading puts the current set into the program's working values, which the host settings serve to
+// every date, time and number field of the program.
+#include "app/orgdialogs/org_services.h"
+
+#include "app/repository/organisation_files.h"
+#include "app/repository/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/internal.h"
+#include "platform/win32/locale.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kOptionTable = 53;
+constexpr int32_t kKindField = 1;
+constexpr uint8_t kPreferenceKind = 1;
+
+// Offsets of the preference record.
+constexpr int32_t kKind = 4;
+constexpr int32_t kSetNumber = 5;
+constexpr int32_t kCalendar = 45;
+constexpr int32_t kDateSeparator = 46;
+constexpr int32_t kDisplayDate = 47;
+constexpr int32_t kInputDate = 48;
+constexpr int32_t kTimeSeparator = 49;
+constexpr int32_t kTimePicture = 50;
+constexpr int32_t kHelpBar = 51;
+constexpr int32_t kThousandSign = 60;
+constexpr int32_t kDecimalSign = 61;
+constexpr int32_t kCurrencySign = 62;
+constexpr int32_t kFilter = 63;
+constexpr int32_t kMainAccount = 64;
+constexpr int32_t kSubAccount = 68;
+constexpr int32_t kDurationUnit = 72;
+constexpr int32_t kPrecision = 76;
+constexpr int32_t kUnitsOfOutput = 80;
+constexpr int32_t kAutosave = 85;
+constexpr int32_t kEditingMode = 89;
+constexpr int32_t kDefaultScale = 93;
+
+struct PreferenceState {
+    OrgWorkingValues values;
+    uint8_t record[kPreferenceRecordBytes] = {};
+};
+
+PreferenceState& State() {
+    static PreferenceState state;
+    return state;
+}
+
+char LocaleChar(LCTYPE type, char fallback) {
+    char buffer[8] = "";
+    if (GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, type | LOCALE_NOUSEROVERRIDE, buffer, sizeof buffer) == 0 || !buffer[0])
+        return fallback;
+    return buffer[0];
+}
+
+// A new set's values.
+void DefaultRecord(uint8_t* r) {
+    std::memset(r, 0, kPreferenceRecordBytes);
+    r[kKind] = kPreferenceKind;
+    r[kCalendar] = 1;
+    r[kDateSeparator] = static_cast<uint8_t>(LocaleChar(LOCALE_SDATE, '/'));
+    r[kDisplayDate] = 0;
+    r[kInputDate] = 1;
+    r[kTimeSeparator] = static_cast<uint8_t>(LocaleChar(LOCALE_STIME, ':'));
+    r[kTimePicture] = 1;
+    r[kHelpBar] = 1;
+    bytes::store_i32(r, 52, 1);
+    bytes::store_i32(r, 56, 1);
+    r[kThousandSign] = static_cast<uint8_t>(LocaleChar(LOCALE_STHOUSAND, ','));
+    r[kDecimalSign] = static_cast<uint8_t>(LocaleChar(LOCALE_SDECIMAL, '.'));
+    bytes::store_i32(r, kMainAccount, 6);
+    bytes::store_i32(r, kSubAccount, 4);
+    r[kDurationUnit] = 1;
+    r[73] = 1;
+    r[74] = 1;
+    bytes::store_i32(r, kPrecision, LocaleChar(LOCALE_IDIGITS, '2') - '0');
+    bytes::store_i32(r, kEditingMode, 5);
+    r[kDefaultScale] = 8;
+}
+
+void ResetState() {
+    State().values = OrgWorkingValues{};
+    DefaultRecord(State().record);
+}
+
+const win32::ResetRegistration kReset(ResetState);
+
+struct Init {
+    Init() { DefaultRecord(State().record); }
+} const kInit;
+
+// Chooses the set with the number among the kind-1 records of table 53; false when none.
+bool FindPreferenceSet(int32_t setNumber, uint8_t* out, bool& anySet) {
+    anySet = false;
+    const int32_t lock = LockRepoTable(kOptionTable, kKindField);
+    if (lock == repo_lock::Failed) return false;
+    uint8_t key = kPreferenceKind;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, kOptionTable, 0, kKindField, &key);
+    ReleaseRepoTable(lock, kOptionTable, kKindField);
+    if (found.status != 0) return false;
+    bool ok = false;
+    if (auto* copies = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+        anySet = found.count > 0;
+        for (int32_t i = 0; i < found.count && !ok; ++i) {
+            const uint8_t* r = copies + static_cast<size_t>(i) * kPreferenceRecordBytes;
+            if (bytes::load_u16(r, kSetNumber) == static_cast<uint16_t>(setNumber)) {
+                std::memcpy(out, r, kPreferenceRecordBytes);
+                ok = true;
+            }
+        }
+        GlobalUnlock(found.block);
+    }
+    GlobalFree(found.block);
+    return ok;
+}
+
+}  // namespace
+
+OrgWorkingValues& OrgValues() { return State().values; }
+
+uint8_t* WorkingPreferenceRecord() { return State().record; }
+
+void ApplyOrgSettings() {
+    uint8_t* r = State().record;
+    OrgWorkingValues& v = State().values;
+    v.dateStyle = r[kDisplayDate];
+    v.timeFormat = static_cast<int8_t>(r[kTimePicture]);
+    v.dateTimeDisplay = static_cast<int8_t>(r[kInputDate]);
+    v.dateSeparator = static_cast<char>(r[kDateSeparator]);
+    r[kTimeSeparator] = static_cast<uint8_t>(LocaleChar(LOCALE_STIME, static_cast<char>(r[kTimeSeparator])));
+    v.timeSeparator = static_cast<char>(r[kTimeSeparator]);
+    // Only the Gregorian calendar (1) is offered on this system.
+    if (r[kCalendar] != 1) r[kCalendar] = 1;
+    v.dateOrder = static_cast<int8_t>(r[kCalendar]);
+    r[kDecimalSign] = static_cast<uint8_t>(LocaleChar(LOCALE_SDECIMAL, static_cast<char>(r[kDecimalSign])));
+    r[kThousandSign] = static_cast<uint8_t>(LocaleChar(LOCALE_STHOUSAND, static_cast<char>(r[kThousandSign])));
+    const int digits = LocaleChar(LOCALE_IDIGITS, '?') - '0';
+    if (digits >= 0 && digits <= 9) bytes::store_i32(r, kPrecision, digits);
+    v.decimalSeparator = static_cast<char>(r[kDecimalSign]);
+    v.thousandsSeparator = static_cast<char>(r[kThousandSign]);
+    v.digits = bytes::load_i32(r, kPrecision);
+    v.currencySignAfter = r[kCurrencySign];
+    v.mainAccountDigits = bytes::load_i32(r, kMainAccount);
+    v.subAccountDigits = bytes::load_i32(r, kSubAccount);
+    v.autosaveMinutes = bytes::load_i32(r, kAutosave);
+    v.filterMode = r[kFilter];
+    v.durationUnit = static_cast<int8_t>(r[kDurationUnit]);
+    v.unitsOfOutput = r[kUnitsOfOutput];
+    v.helpBar = r[kHelpBar];
+    v.defaultScale = r[kDefaultScale];
+    v.editingMode = bytes::load_i32(r, kEditingMode);
+    if (HWND frame = FindWindowA("OruWClass", nullptr)) {
+        if (HWND helpBar = FindWindowExA(frame, 0, "HELPBAR", nullptr)) InvalidateRect(helpBar, nullptr, TRUE);
+    }
+}
+
+void LoadOrganizationPreferences() {
+    uint8_t settings[kOrgSettingsBytes] = {};
+    if (ReadOrgSettings(settings) != 0) {
+        ResetState();
+        ApplyOrgSettings();
+        return;
+    }
+    OrgWorkingValues& v = State().values;
+    v.currentCalendar = bytes::load_i32(settings, org_settings_prefs::kCalendar);
+    v.currentCurrency = bytes::load_i32(settings, org_settings_prefs::kCurrency);
+    v.codePage = bytes::load_i32(settings, org_settings_prefs::kCodePage);
+    uint8_t chosen[kPreferenceRecordBytes];
+    bool anySet = false;
+    int32_t setNumber = bytes::load_i32(settings, org_settings_prefs::kPreferenceSet);
+    bool found = FindPreferenceSet(setNumber, chosen, anySet);
+    if (!anySet) return;
+    if (!found) {
+        bytes::store_i32(settings, org_settings_prefs::kPreferenceSet, 1);
+        WriteOrgSettings(settings);
+        found = FindPreferenceSet(1, chosen, anySet);
+    }
+    if (found) std::memcpy(State().record, chosen, kPreferenceRecordBytes);
+    ApplyOrgSettings();
+}
+
+void ResetOrgServicesForTests() {
+    FreeBarOptionBuffers();
+    FreeDrawOptionBuffers();
+    ReleaseConvertedCurrencies();
+    DestroyTreeDisplay();
+    ResetState();
+}

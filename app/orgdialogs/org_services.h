@@ -1,0 +1,198 @@
+// What the repository and the frame use of the organisation dialogs, trees and options: the
+// organisation preferences and the program's working values taken from them, object notes, the
+// settings buffers of the bar and drawing options, organisation-chart links, date and time
+// pictures, small drawing helpers, and the entries of the organisation dialogs.
+// ReleaseRepoTable, the other half of LockRepoTable, lives with it in app/repository/repository.h.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// ---- Preferences and the program's working values ----
+
+// The working values that GetHostValue reads; ApplyOrgSettings sets them from the settings record
+// and the system locale. Defaults hold while no organisation has been read.
+struct OrgWorkingValues {
+    int8_t durationUnit = 1;        // LagUnit of duration arithmetic (1 day)
+    int32_t editingMode = 0;
+    int32_t digits = 2;             // decimal digits of numbers
+    char decimalSeparator = '.';
+    char thousandsSeparator = ',';
+    uint8_t dateStyle = 0;          // host setting 18380: index of the display date picture
+    int8_t timeFormat = 1;          // host setting 18381: index of the time picture
+    int8_t dateTimeDisplay = 1;     // host setting 18382: index of the input date picture
+    char timeSeparator = ':';
+    int8_t dateOrder = 1;           // host setting 18384: the calendar of the date pictures
+    char dateSeparator = '/';
+    int32_t currentCurrency = 1;    // key of table 5
+    int32_t currentCalendar = 1;    // key of table 8
+    int32_t autosaveMinutes = 0;    // 0 = off
+    int32_t codePage = 0;
+    uint8_t currencySignAfter = 0;  // 0 before the amount, 1 after
+    int32_t mainAccountDigits = 6;
+    int32_t subAccountDigits = 4;
+    uint8_t filterMode = 0;         // 0 single, 1 multiple
+    uint8_t unitsOfOutput = 0;      // 0 unify, 1 as inputs, 2 none
+    uint8_t helpBar = 1;
+    uint8_t defaultScale = 8;
+};
+OrgWorkingValues& OrgValues();
+
+// Puts the organisation's current preference set (a kind-1 record of table 53 named by the set
+// number at byte 394 of the settings record) into effect, falling back to set 1; reads the current
+// calendar and currency from the settings. With no organisation open the defaults take effect.
+void LoadOrganizationPreferences();
+// Copies the working preference record into the working values, taking the time separator, the
+// decimal and thousands signs and the digit count from the system default locale where it gives
+// them, and refreshes the help bar.
+void ApplyOrgSettings();
+// The working preference record (109 bytes) that ApplyOrgSettings applies.
+uint8_t* WorkingPreferenceRecord();
+constexpr int32_t kPreferenceRecordBytes = 109;
+// Byte offsets of the preferences in the organisation settings record (table 1).
+namespace org_settings_prefs {
+constexpr int32_t kCalendar = 3;
+constexpr int32_t kCurrency = 11;
+constexpr int32_t kCodePage = 184;
+constexpr int32_t kMarkerText = 269;
+constexpr int32_t kMarkerBytes = 125;
+constexpr int32_t kPreferenceSet = 394;
+}  // namespace org_settings_prefs
+
+// The version fix-ups of the organisation header for data version 46.
+void UpgradeOrganizationVersion(int32_t dataVersion);
+// The locale and code-page conversion of organisations below data version 46; takes the confirmed
+// ConvertedCurrencies block over table 5.
+void ConvertOrganizationData(int32_t dataVersion);
+// The currencies converted from an old organisation file, kept until the upgrade takes them.
+struct ConvertedCurrenciesBlock {
+    HGLOBAL records = 0;     // count x 69 bytes
+    int32_t count = 0;
+    bool confirmed = false;
+};
+ConvertedCurrenciesBlock& ConvertedCurrencies();
+void ReleaseConvertedCurrencies();
+
+// ---- Settings buffers of the bar and drawing options ----
+constexpr int32_t kBarOptionBytes = 672;
+constexpr int32_t kBarOptionBytes2 = 4080;
+constexpr int32_t kDrawOptionBytes = 1858;
+constexpr int32_t kDrawOptionBytes2 = 1768;
+int32_t AllocBarOptionBuffers();    // 0
+int32_t AllocDrawOptionBuffers();   // 0, or 1 on failure
+void FreeBarOptionBuffers();
+void FreeDrawOptionBuffers();
+// The buffers while allocated (0 otherwise): index 0 the first, 1 the second.
+HGLOBAL BarOptionBuffer(int32_t index);
+HGLOBAL DrawOptionBuffer(int32_t index);
+
+// Gives the process just registered the drawing options record named "default".
+void InitDrawOptionsForNewProcess();
+
+// ---- Notes of objects ----
+
+// Notes fields of an object record: text handle at 261, length at 265, a value at 269, state at
+// 273, text key at 277.
+namespace object_notes {
+constexpr int32_t kTextHandle = 261;
+constexpr int32_t kTextLength = 265;
+constexpr int32_t kReserved = 269;
+constexpr int32_t kState = 273;
+constexpr int32_t kTextKey = 277;
+constexpr int32_t kStateNew = 1;
+constexpr int32_t kStateLoaded = 2;
+constexpr int32_t kStateDelete = 3;
+}  // namespace object_notes
+
+// `record` is the object record that holds the notes fields at the offsets above.
+void LoadObjectNotes(uint8_t* record);
+int32_t SaveObjectNotes(uint8_t* record);
+void FreeObjectNotes(uint8_t* record);
+void LoadSecondaryNotes(uint8_t* record);
+int32_t SaveSecondaryNotes(uint8_t* record);
+
+// A copy of the organisation long text under a new key; 0 for key 0 or on failure.
+int32_t CopyNoteText(int32_t key);
+// Stores the text as a new organisation long text; the new key, 0 on failure.
+int32_t StoreNewNoteText(const char* text);
+// Stores the text again under the key; 0 on success.
+int32_t UpdateNoteText(const char* text, int32_t key);
+// Copies of the 136-byte pieces of the key (table 57, or 77 with a non-zero flag) in a new block;
+// null and count 0 when none.
+HGLOBAL ReadTextPieces(int32_t key, int32_t* count, int32_t processFlag);
+
+// ---- Records tied to elements and processes ----
+void ClearElementBackReferences(int32_t elementId);
+void DeletePartnerRoleRecords(int32_t elementId);
+bool HasProcessRecursion(int32_t processId);
+bool ProcessHasSubOrExternalProcesses(int32_t processId);
+// 0 or 1: whether the design rules of a kind-4 process reject the element (53-byte record).
+int32_t IsDesignElementAllowed(const uint8_t* element);
+void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text);
+// The label text of a diagram shape (variants 0 and 1) for catalogue message 720.
+void GetDesignShapeLabel(int32_t shapeIndex, int32_t variant, char* buffer);
+
+// ---- Organisation chart and hierarchy trees ----
+
+// 9-byte links {upper key int32, lower key int32, flag byte}.
+namespace hierarchy_link {
+constexpr int32_t kBytes = 9;
+constexpr int32_t kUpper = 0;
+constexpr int32_t kLower = 4;
+constexpr int32_t kFlag = 8;
+}  // namespace hierarchy_link
+
+// Builds the "Organization chart" tree display in the window from the links (a locked block);
+// returns the display's window.
+HWND BuildOrgChartTree(HWND window, const uint8_t* links, int32_t count);
+// The text kept when a link was refused ("Error ! ... cannot be parent of ..."), empty when none.
+const char* OrgChartErrorText();
+// 0 when a listed link is refused; else 1 when `lower` may go under `upper`, 0 when not.
+int32_t CanLinkOrgUnits(const uint8_t* links, int32_t count, int32_t upper, int32_t lower);
+int32_t BuildInstructionSheetTree(int32_t first, const uint8_t* links, int32_t count);
+void DestroyTreeDisplay();
+int32_t AddTreeLink(int32_t item, int32_t parent);
+void InsertTreeLinkAt(int32_t item, int32_t parent, int32_t position);
+void FillFieldTree();
+void RegisterTreeHostClass(HINSTANCE instance, const char* className, int32_t data, int32_t mode);
+void RegisterFieldTreeHostClass(HINSTANCE instance, const char* className);
+// The procedure of the field-tree host class (GetHostCallback kind 2).
+WNDPROC FieldTreeHostProc();
+LRESULT ShowFieldTreeInHost(HWND replyWindow, WPARAM value, int32_t mode);
+
+// ---- Dates and times ----
+void GetDateFormatPicture(int32_t index, int32_t calendarId, char separator, char* picture, int32_t longForm);
+void FormatDateByLocale(const uint16_t* date, char* destination, const char* picture, int32_t flag, int32_t calendarId);
+void FormatTimeWithPicture(const uint16_t* time, int32_t pictureIndex, char separator, char* destination);
+
+// ---- Drawing helpers ----
+void MapScreenRectToClient(HWND window, RECT* rect);
+void DrawBevelLines(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+void DrawSunkenFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// ---- Dialogs and commands (each reports its own failures) ----
+int32_t RunCalendarDialog(HWND owner);
+int32_t ShowOrgHeaderDialog(HWND owner);
+int32_t ShowCurrencyAddDialog(HWND owner);
+int32_t OpenProcessDataDialog(HWND owner);
+int32_t OpenStructureListDialog(HWND owner, int32_t value, int32_t kind);
+int32_t TraceElementsCommand(HWND owner, int32_t kind);
+int32_t ProcedureReportCommand(HWND owner, int32_t processId);
+int32_t WriteProcedureReportFor(HWND owner, int32_t processId);
+int32_t ShowExternalEntityDialog(HWND owner);
+int32_t EditProcessNotes(HWND owner, int32_t processId);
+int32_t ShowNotesDialog(HWND owner, uint8_t* record);
+int32_t ShowNotesDialogPlain(HWND owner, uint8_t* record);
+int32_t AttachDocumentByType(HWND owner, int32_t type, int32_t option);
+void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId);
+int32_t OpenDocumentFile(HWND owner, const char* path);
+int32_t StartUmlModeller(HWND owner, const char* filePath);
+int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type);
+
+// Tests: frees the buffers and blocks and brings the working values back to their defaults.
+void ResetOrgServicesForTests();
+
+// The information box of a service that this version does not offer yet: "<what> is not available
+// in this version." over the owner (the frame when 0).
+void ShowNotAvailable(HWND owner, const char* what);

@@ -1,0 +1,255 @@
+// The last two steps of the data-version upgrade of an opened organisation. Organisations of data
+// version 45 or lower get their code page recorded, their note texts converted from the old
+// separator form into notes documents, and the currencies that the conversion of the old file
+// prepared (and the user mapped) installed in table 5. Version 46 loses its temporary marker text,
+// and every version up to 46 gets the names of its records padded to their field widths.
+// No step reports an error: a failing request ends its pass quietly, an unopenable process is
+// skipped.
+#include "app/orgdialogs/org_services.h"
+
+#include "app/frame/notes_document.h"
+#include "app/repository/long_texts.h"
+#include "app/repository/organisation_files.h"
+#include "app/repository/padded_texts.h"
+#include "app/repository/process_files.h"
+#include "app/repository/process_list.h"
+#include "app/repository/process_save.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/internal.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/strings.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kCurrencyTable = 5;
+constexpr int32_t kCurrencyBytes = 69;
+constexpr char kVersion46Marker[] = "This string is used as a temporary flag for OrgVer 46(fill space problem)(EV)";
+
+ConvertedCurrenciesBlock& Converted() {
+    static ConvertedCurrenciesBlock block;
+    return block;
+}
+
+const win32::ResetRegistration kReset([] { Converted() = ConvertedCurrenciesBlock{}; });
+
+std::string BlockString(HGLOBAL block) {
+    std::string text = BlockText(block);
+    GlobalFree(block);
+    return text;
+}
+
+HGLOBAL NewTextBlock(const std::string& text) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
+    if (auto* p = block ? static_cast<char*>(GlobalLock(block)) : nullptr) {
+        std::memcpy(p, text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+    }
+    return block;
+}
+
+// The part of an old note text in slot 0 (the general text) or slot j (old section j).
+std::string OldNotePart(const std::string& text, int slot) {
+    if (slot == 0) {
+        for (int j = 1; j <= 7; ++j) {
+            const size_t at = text.find(static_cast<char>(0xF0 + j));
+            if (at != std::string::npos) return text.substr(0, at);
+        }
+        return text;
+    }
+    const char separator = static_cast<char>(0xF0 + slot);
+    const size_t first = text.find(separator);
+    if (first == std::string::npos) return std::string();
+    const size_t next = text.find(separator, first + 1);
+    return text.substr(first + 1, next == std::string::npos ? std::string::npos : next - first - 1);
+}
+
+// The largest text key + 1 of the table (1 when empty), -1 when it cannot be read.
+int32_t NextTextKey(int32_t processFlag) {
+    const int32_t table = processFlag ? kProcessTextsTable : kOrgTextsTable;
+    const int32_t lock = LockRepoTable(table, 0);
+    if (lock == repo_lock::Failed) return -1;
+    RepoReply access = RunRepoRequest(repo_op::Access, table, 0, 0, nullptr);
+    int32_t next = -1;
+    if (access.status == 0) {
+        next = 1;
+        const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
+        const auto* order = access.count > 0 ? static_cast<const uint8_t*>(GlobalLock(access.block)) : nullptr;
+        if (records && order) {
+            const int32_t last = bytes::load_i32(order, static_cast<size_t>(access.count - 1) * 4);
+            next = bytes::load_i32(records, static_cast<size_t>(last) * static_cast<size_t>(access.recordNumber)) + 1;
+        }
+        if (order) GlobalUnlock(access.block);
+        if (records) GlobalUnlock(access.records);
+    }
+    ReleaseRepoTable(lock, table, 0);
+    return next;
+}
+
+void ConvertNoteTexts(int32_t processFlag) {
+    const int32_t next = NextTextKey(processFlag);
+    for (int32_t key = 1; key < next; ++key) {
+        int32_t length = 0;
+        HGLOBAL old = ReadLongText(key, &length, processFlag);
+        if (!old) continue;
+        const std::string text = BlockString(old);
+        if (text.empty()) continue;
+        std::string converted;
+        for (int slot = 0; slot <= 7; ++slot) {
+            const std::string part = OldNotePart(text, slot);
+            if (part.empty()) continue;
+            HGLOBAL piece = NewTextBlock(part);
+            if (WrapNoteSection(&piece, slot - 1) == 0) converted += BlockText(piece);
+            GlobalFree(piece);
+        }
+        HGLOBAL block = NewTextBlock(converted);
+        ReplaceLongText(key, &block, static_cast<int32_t>(converted.size()), processFlag);
+        GlobalFree(block);
+    }
+}
+
+// Opens each process of the organisation for writing (skipping those already open or unopenable),
+// runs the pass on it, saves and closes it; the process current before is made current again.
+void ForEachClosedProcess(const std::function<void()>& pass) {
+    std::vector<ProcessRecordImage> processes;
+    if (!ReadAllProcessRecords(processes)) return;
+    const int32_t current = CurrentProcessId();
+    for (const ProcessRecordImage& record : processes) {
+        const int32_t id = bytes::load_i32(record.data(), 0);
+        if (OpenProcess(id, nullptr, true, false) != 0) continue;
+        SelectCurrentProcess(id);
+        pass();
+        SaveProcess(id, true);
+        CloseProcess(id);
+    }
+    if (current != 0) SelectCurrentProcess(current);
+}
+
+void InstallConvertedCurrencies() {
+    ConvertedCurrenciesBlock& c = Converted();
+    const int32_t lock = LockRepoTable(kCurrencyTable, 0);
+    if (lock == repo_lock::Failed) return;
+    RepoReply access = RunRepoRequest(repo_op::Access, kCurrencyTable, 0, 0, nullptr);
+    if ((access.status == 0 || access.status == repo_status::NoIndex) && c.records && c.confirmed) {
+        auto* target = static_cast<uint8_t*>(GlobalLock(access.records));
+        auto* source = static_cast<const uint8_t*>(GlobalLock(c.records));
+        if (target && source) {
+            const SIZE_T room = GlobalSize(access.records) / kCurrencyBytes;
+            const SIZE_T given = GlobalSize(c.records) / kCurrencyBytes;
+            SIZE_T n = static_cast<SIZE_T>(access.count);
+            n = n < room ? n : room;
+            n = n < given ? n : given;
+            std::memcpy(target, source, n * kCurrencyBytes);
+        }
+        if (source) GlobalUnlock(c.records);
+        if (target) GlobalUnlock(access.records);
+        if (target && source) WriteRepoRecord(repo_write::WriteBack, kCurrencyTable, nullptr);
+        ReleaseConvertedCurrencies();
+    }
+    ReleaseRepoTable(lock, kCurrencyTable, 0);
+}
+
+// Pads the text field of each record that `select` chooses: blanks to `blanks`, then zeros to
+// `zeros` (0: none), and writes the table back.
+void PadTable(int32_t table, int32_t field, const std::function<bool(const uint8_t*, int32_t&, int32_t&, int32_t&)>& select) {
+    const int32_t lock = LockRepoTable(table, field);
+    if (lock == repo_lock::Failed) return;
+    RepoReply access = RunRepoRequest(repo_op::Access, table, 0, field, nullptr);
+    if (access.status == 0 && access.records && access.recordNumber > 0) {
+        auto* records = static_cast<uint8_t*>(GlobalLock(access.records));
+        const auto* order = access.block ? static_cast<const uint8_t*>(GlobalLock(access.block)) : nullptr;
+        if (records && order) {
+            for (int32_t i = 0; i < access.count; ++i) {
+                uint8_t* r = records + static_cast<size_t>(bytes::load_i32(order, static_cast<size_t>(i) * 4)) *
+                                           static_cast<size_t>(access.recordNumber);
+                int32_t offset = 0, blanks = 0, zeros = 0;
+                if (!select(r, offset, blanks, zeros) || offset + blanks >= access.recordNumber) continue;
+                char* text = reinterpret_cast<char*>(r + offset);
+                text[blanks] = '\0';
+                PadWithBlanks(text, blanks);
+                if (zeros > blanks && offset + zeros <= access.recordNumber) ClearTextTailBytes(text, zeros - 1);
+            }
+        }
+        if (order) GlobalUnlock(access.block);
+        GlobalUnlock(access.records);
+        WriteRepoRecord(repo_write::WriteBack, table, nullptr);
+    }
+    ReleaseRepoTable(lock, table, field);
+}
+
+bool Select(int32_t o, int32_t b, int32_t z, int32_t& offset, int32_t& blanks, int32_t& zeros) {
+    offset = o;
+    blanks = b;
+    zeros = z;
+    return true;
+}
+
+void PadProcessTables() {
+    PadTable(13, 0, [](const uint8_t*, int32_t& o, int32_t& b, int32_t& z) { return Select(4, 235, 0, o, b, z); });
+    PadTable(15, 1, [](const uint8_t* r, int32_t& o, int32_t& b, int32_t& z) {
+        const uint8_t kind = r[350];
+        if (kind == 1 || kind == 4) return Select(12, 235, 0, o, b, z);
+        if (kind == 3 || kind == 15) return Select(12, 35, 235, o, b, z);
+        if (kind == 10) return Select(277, 3, 8, o, b, z);
+        return false;
+    });
+    PadTable(16, 0, [](const uint8_t*, int32_t& o, int32_t& b, int32_t& z) { return Select(8, 35, 0, o, b, z); });
+}
+
+}  // namespace
+
+ConvertedCurrenciesBlock& ConvertedCurrencies() { return Converted(); }
+
+void ReleaseConvertedCurrencies() {
+    ConvertedCurrenciesBlock& c = Converted();
+    if (c.records) GlobalFree(c.records);
+    c = ConvertedCurrenciesBlock{};
+}
+
+void ConvertOrganizationData(int32_t dataVersion) {
+    if (dataVersion >= 46) return;
+    uint8_t settings[kOrgSettingsBytes] = {};
+    if (ReadOrgSettings(settings) == 0) {
+        const UINT system = GetACP();
+        // The system's own code page is kept when the program supports it; the choice between it
+        // and the Latin locale is the conversion dialog's, which this version does not show.
+        const int32_t codePage = system != 1252 && OrgCodePageName(static_cast<int32_t>(system)) ? static_cast<int32_t>(system) : 1252;
+        bytes::store_i32(settings, org_settings_prefs::kCodePage, codePage);
+        WriteOrgSettings(settings);
+    }
+    ConvertNoteTexts(0);
+    SaveOrgTextsTable();
+    ForEachClosedProcess([] { ConvertNoteTexts(1); });
+    InstallConvertedCurrencies();
+}
+
+void UpgradeOrganizationVersion(int32_t dataVersion) {
+    if (dataVersion >= 47) return;
+    if (dataVersion == 46) {
+        uint8_t settings[kOrgSettingsBytes] = {};
+        if (ReadOrgSettings(settings) == 0) {
+            char* marker = reinterpret_cast<char*>(settings + org_settings_prefs::kMarkerText);
+            if (strnlen(marker, org_settings_prefs::kMarkerBytes) < static_cast<size_t>(org_settings_prefs::kMarkerBytes) &&
+                std::strcmp(marker, kVersion46Marker) == 0) {
+                std::memset(marker, 0, org_settings_prefs::kMarkerBytes);
+                WriteOrgSettings(settings);
+            }
+        }
+    }
+    PadTable(45, 0, [](const uint8_t*, int32_t& o, int32_t& b, int32_t& z) { return Select(141, 235, 0, o, b, z); });
+    PadTable(10, 0, [](const uint8_t* r, int32_t& o, int32_t& b, int32_t& z) {
+        const uint8_t kind = r[4];
+        if (kind == 1 || kind == 2 || kind == 4) return Select(5, 235, 0, o, b, z);
+        if (kind == 3) return Select(5, 35, 235, o, b, z);
+        if (kind == 10) return Select(262, 3, 8, o, b, z);
+        return false;
+    });
+    PadTable(12, 0, [](const uint8_t*, int32_t& o, int32_t& b, int32_t& z) { return Select(4, 35, 0, o, b, z); });
+    ForEachClosedProcess(PadProcessTables);
+}

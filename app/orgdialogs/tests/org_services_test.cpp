@@ -1,0 +1,124 @@
+// Smaller organisation services: date and time pictures, attachments shown by name, the notes
+// dialog, sub-processes of a process, and the services this version does not offer.
+#include "app/orgdialogs/org_services.h"
+
+#include "app/repository/process_slots.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/locale.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/process_records.h"
+
+#include <string>
+#include <vector>
+
+namespace on = object_notes;
+
+class OrgServicesTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        SetSystemDefaultLCIDForTests(0x0409);
+        createOrganisation();
+    }
+};
+
+TEST_F(OrgServicesTest, GetDateFormatPicture_ReplacesSeparatorsAndFallsBackToTheFirst) {
+    char picture[80];
+    GetDateFormatPicture(0, 1, '.', picture, 0);
+    EXPECT_STREQ(picture, "M.d.yyyy");
+    GetDateFormatPicture(99, 1, '-', picture, 0);
+    EXPECT_STREQ(picture, "M-d-yyyy");
+    GetDateFormatPicture(0, 1, static_cast<char>(0x80 | '.'), picture, 0);
+    EXPECT_STREQ(picture, "M/d/yyyy");
+}
+
+TEST_F(OrgServicesTest, FormatDateAndTime_WithPictures) {
+    const uint16_t date[4] = {2024, 3, 0, 9};
+    char text[80];
+    FormatDateByLocale(date, text, "yyyy-MM-dd", 1, 1);
+    EXPECT_STREQ(text, "2024-03-09");
+    const uint16_t time[4] = {14, 5, 7, 0};
+    char picture[80];
+    FormatTimeWithPicture(time, 99, '.', text);  // beyond the list: the first picture
+    EXPECT_NE(std::string(text).find("05.07"), std::string::npos) << text;
+    (void)picture;
+}
+
+TEST_F(OrgServicesTest, ShowAttachmentName_ShowsThePathOrNothing) {
+    namespace at = records::attachment_table;
+    records::RecordBuffer r(at::size);
+    r.set(at::key, 4);
+    r.set(at::text, "C:\\docs\\plan.doc");
+    ASSERT_EQ(addOrgRecord(44, r.bytes()), 0);
+    DialogItem items[] = {{700, "Edit", "old"}};
+    DialogTemplate t;
+    t.caption = "host";
+    t.items = items;
+    t.count = 1;
+    HWND dialog = CreateDialogIndirectParamA(0, &t, 0, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_NE(dialog, 0u);
+    char text[300];
+    ShowAttachmentName(dialog, 4, 700);
+    GetDlgItemTextA(dialog, 700, text, sizeof text);
+    EXPECT_STREQ(text, "C:\\docs\\plan.doc");
+    ShowAttachmentName(dialog, 5, 700);
+    GetDlgItemTextA(dialog, 700, text, sizeof text);
+    EXPECT_STREQ(text, "");
+    DestroyWindow(dialog);
+}
+
+TEST_F(OrgServicesTest, ShowNotesDialog_OkPutsTheEditedTextIntoTheRecord) {
+    std::vector<uint8_t> record(300, 0);
+    presenter_->onDialog("NOTES", [](HWND dialog) {
+        SetDlgItemTextA(dialog, 101, "edited notes");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ShowNotesDialog(0, record.data()), IDOK);
+    HGLOBAL text = bytes::load_u32(record.data(), on::kTextHandle);
+    ASSERT_NE(text, 0u);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(text)), "edited notes");
+    GlobalUnlock(text);
+    EXPECT_EQ(bytes::load_i32(record.data(), on::kTextLength), 12);
+    presenter_->onDialog("NOTES", [](HWND dialog) {
+        SetDlgItemTextA(dialog, 101, "thrown away");
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(ShowNotesDialogPlain(0, record.data()), IDCANCEL);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(bytes::load_u32(record.data(), on::kTextHandle))), "edited notes");
+    GlobalUnlock(bytes::load_u32(record.data(), on::kTextHandle));
+    FreeObjectNotes(record.data());
+}
+
+TEST_F(OrgServicesTest, SubProcesses_FoundAndRecursionDetected) {
+    const int32_t a = newProcess("A");
+    const int32_t b = newProcess("B");
+    auto addSub = [](int32_t key, int32_t process) {
+        namespace er = records::element_record;
+        records::RecordBuffer r(er::size);
+        r.set(er::key, key);
+        r.set(er::kind, 4);
+        r.set(er::process, process);
+        return RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status;
+    };
+    ASSERT_EQ(SelectCurrentProcess(a), 0);
+    EXPECT_FALSE(ProcessHasSubOrExternalProcesses(a));
+    ASSERT_EQ(addSub(1, b), 0);
+    EXPECT_TRUE(ProcessHasSubOrExternalProcesses(a));
+    EXPECT_FALSE(HasProcessRecursion(a));
+    ASSERT_EQ(SelectCurrentProcess(b), 0);
+    ASSERT_EQ(addSub(1, a), 0);
+    EXPECT_TRUE(HasProcessRecursion(a));
+    EXPECT_EQ(CurrentProcessId(), b);  // the current process stays current
+}
+
+TEST_F(OrgServicesTest, UnavailableDialogs_SayNotAvailableAndReportFailure) {
+    EXPECT_EQ(WriteProcedureReportFor(0, 1), -1);
+    EXPECT_EQ(RunCalendarDialog(0), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The procedure report is not available in this version.");
+}

@@ -1,0 +1,355 @@
+// One filler engine and the members as plans: the table and how it is walked (an index walk on a
+// field, or a find-all on a field and value), the text field, the filter, the extras the member
+// allows and whether the selection is cleared. The table is opened as LockRepoTable does and
+// released afterwards; members that "open first" leave the control untouched when it cannot be
+// opened, members with a fixed entry add it even then.
+#include "app/repository/list_fillers.h"
+
+#include "app/repository/process_files.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/record_walks.h"
+#include "app/repository/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/window.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kObjectList = 401;
+const std::string kBlankEntry(35, ' ');
+const std::string kAllEntry = "ALL";
+
+enum class Extras { None, Both, BlankOnly, AllOnly };
+
+struct FillPlan {
+    int32_t table = 0;
+    int32_t field = 0;
+    bool find = false;
+    int32_t findValue = 0;       // the value a find-all compares (its low bytes for byte fields)
+    int32_t textOffset = 4;
+    int32_t textWidth = 36;
+    int32_t keyOffset = 0;
+    std::function<bool(const uint8_t*)> filter;
+    std::function<std::string(const uint8_t*)> text;  // replaces the text field when set
+    Extras extras = Extras::None;
+    int32_t selector = 0;
+    bool clearSelection = false;
+    bool openFirst = false;      // a table that cannot be opened leaves the control untouched
+    bool keepOnFailure = false;  // the fixed entries are added even when the table cannot be opened
+    bool openTable = true;
+    bool clear = true;
+    bool alwaysBlankFirst = false;
+    bool appendAll = false;
+};
+
+// A list box or a combo box: the messages differ, the filler's steps do not.
+struct Control {
+    HWND window;
+    bool list;
+    void reset() const { SendMessage(window, list ? LB_RESETCONTENT : CB_RESETCONTENT, 0, 0); }
+    LRESULT add(const std::string& text) const {
+        return SendMessage(window, list ? LB_ADDSTRING : CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    LRESULT insertFirst(const std::string& text) const {
+        return SendMessage(window, list ? LB_INSERTSTRING : CB_INSERTSTRING, 0,
+                           reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void setData(LRESULT index, int32_t data) const {
+        if (index < 0) return;
+        SendMessage(window, list ? LB_SETITEMDATA : CB_SETITEMDATA, static_cast<WPARAM>(index), data);
+    }
+    void clearSelection() const { SendMessage(window, list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(-1), 0); }
+};
+
+Control ControlOf(HWND dialog, int32_t id, bool listOrCombo) {
+    return Control{GetDlgItem(dialog, id), listOrCombo && id == kObjectList};
+}
+
+void AddExtras(const Control& c, const FillPlan& plan) {
+    bool blank = false, all = false;
+    switch (plan.extras) {
+    case Extras::Both:
+        blank = plan.selector == 1 || plan.selector == 3;
+        all = plan.selector == 2 || plan.selector == 3;
+        break;
+    case Extras::BlankOnly: blank = plan.selector == 1 || plan.selector == 3; break;
+    case Extras::AllOnly: all = plan.selector == 2 || plan.selector == 3; break;
+    case Extras::None: break;
+    }
+    if (all) c.setData(c.insertFirst(kAllEntry), 0);
+    if (blank || plan.alwaysBlankFirst) c.setData(c.insertFirst(kBlankEntry), 0);
+}
+
+void Fill(const Control& c, const FillPlan& plan) {
+    if (c.window == 0) return;
+    int32_t code = repo_lock::AlreadyReady;
+    if (plan.openFirst && plan.openTable) {
+        code = LockRepoTable(plan.table, plan.field);
+        if (code == repo_lock::Failed) return;
+    }
+    if (plan.clear) c.reset();
+    if (!plan.openFirst && plan.openTable) {
+        code = LockRepoTable(plan.table, plan.field);
+        if (code == repo_lock::Failed && !plan.keepOnFailure) return;
+    }
+    auto visit = [&](const uint8_t* r) {
+        if (plan.filter && !plan.filter(r)) return;
+        std::string text = plan.text ? plan.text(r)
+                                     : bytes::load_text(r, static_cast<size_t>(plan.textOffset),
+                                                        static_cast<size_t>(plan.textWidth));
+        c.setData(c.add(text), bytes::load_i32(r, static_cast<size_t>(plan.keyOffset)) & 0xFFFF);
+    };
+    if (code != repo_lock::Failed) {
+        if (plan.find) {
+            std::vector<std::vector<uint8_t>> found;
+            int32_t value = plan.findValue;
+            if (FindRecords(plan.table, plan.field, &value, found) == repo_status::Ok) {
+                for (const auto& r : found) visit(r.data());
+            }
+        } else {
+            WalkIndex(plan.table, plan.field, visit);
+        }
+        if (plan.openTable) ReleaseRepoTable(code, plan.table, plan.field);
+    }
+    if (plan.appendAll) c.setData(c.add(kAllEntry), 0);
+    AddExtras(c, plan);
+    if (plan.clearSelection) c.clearSelection();
+}
+
+// The name of a process: its open copy's when it is open (a name changed in its window shows).
+std::string ProcessNameOf(const uint8_t* stored) {
+    std::array<uint8_t, kProcessRecordSize> open{};
+    int32_t id = bytes::load_i32(stored, 0);
+    const uint8_t* r = ReadOpenProcessRecord(id, open.data()) == 0 ? open.data() : stored;
+    return bytes::load_text(r, 141, 236);
+}
+
+}  // namespace
+
+void LoadPhiCombo(HWND dialog) {
+    FillPlan p;
+    p.table = 12;
+    p.filter = [](const uint8_t* r) { return r[106] == 0; };
+    p.appendAll = true;
+    p.keepOnFailure = true;
+    Fill(ControlOf(dialog, 285, false), p);
+}
+
+void LoadCurrencyComboPlain(HWND dialog) {
+    FillPlan p;
+    p.table = 5;
+    p.field = 1;
+    p.clearSelection = true;
+    Fill(ControlOf(dialog, 631, false), p);
+}
+
+void LoadDecisionCombo(HWND dialog, int32_t targetSelector, int32_t decisionType) {
+    int32_t id = targetSelector == 1 ? 1013 : (targetSelector == 0 || targetSelector == 2) ? 739 : 0;
+    if (id == 0) return;
+    FillPlan p;
+    p.table = 39;
+    p.filter = [decisionType](const uint8_t* r) {
+        if (decisionType == 10) return true;
+        if (decisionType == 3) return r[48] != 1;
+        return r[48] == static_cast<uint8_t>(decisionType);
+    };
+    p.clearSelection = true;
+    Fill(ControlOf(dialog, id, false), p);
+}
+
+void LoadOrgUnitCombo(HWND dialog, int32_t value, int32_t extras, int32_t controlId) {
+    FillPlan p;
+    p.table = 2;
+    p.field = 1;
+    p.filter = [value](const uint8_t* r) { return static_cast<int8_t>(r[56]) == value; };
+    p.extras = Extras::Both;
+    p.selector = extras;
+    p.clearSelection = true;
+    Fill(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadGoToTargetCombo(HWND dialog, int32_t mode, int32_t extras) {
+    FillPlan p;
+    p.table = 10;
+    p.field = 1;
+    p.textOffset = 5;
+    p.textWidth = 236;
+    p.filter = [mode](const uint8_t* r) { return mode != 4 && mode != 9 && r[4] != 3 && r[4] != 10; };
+    p.extras = Extras::AllOnly;
+    p.selector = extras;
+    p.clearSelection = true;
+    p.openFirst = true;
+    Fill(ControlOf(dialog, 1013, false), p);
+}
+
+void LoadPhiTypeCombo(HWND dialog, int32_t extras) {
+    FillPlan p;
+    p.table = 11;
+    p.extras = Extras::BlankOnly;
+    p.selector = extras;
+    p.clearSelection = true;
+    p.openFirst = true;
+    Fill(ControlOf(dialog, 705, false), p);
+}
+
+void LoadEmployeeCombo(HWND dialog, int32_t extras, int32_t leftOutKey, int32_t controlId) {
+    FillPlan p;
+    p.table = 26;
+    p.textOffset = 52;
+    p.filter = [leftOutKey](const uint8_t* r) { return bytes::load_i32(r, 0) != leftOutKey; };
+    p.extras = Extras::BlankOnly;
+    p.selector = extras;
+    p.clearSelection = true;
+    p.openFirst = true;
+    Fill(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadResourceComboOrList(HWND dialog, int32_t kindLetter, int32_t extras, int32_t controlId,
+                             int32_t integrationMode) {
+    FillPlan p;
+    p.table = 3;
+    p.field = 1;
+    p.filter = [kindLetter, integrationMode](const uint8_t* r) {
+        uint8_t kind = r[40];
+        bool kindOk = kindLetter == 'A' || (kindLetter == 'R' && kind < 2) || (kindLetter == 10 && kind == 2) ||
+                      (kindLetter != 'A' && kindLetter != 'R' && kindLetter != 10 && kind == kindLetter);
+        // Which applications belong to the integration server is the integration library's answer;
+        // without it no application counts as belonging, so mode 1 lists no application.
+        if (kindOk && integrationMode == 1 && kind == 3) return false;
+        return kindOk;
+    };
+    p.extras = Extras::Both;
+    p.selector = extras;
+    Fill(ControlOf(dialog, controlId, true), p);
+}
+
+void LoadTable6ComboByKey(HWND dialog, int32_t kind, int32_t controlId, int32_t extras) {
+    FillPlan p;
+    p.table = 6;
+    p.find = true;
+    p.findValue = kind & 0xFF;
+    p.textOffset = 5;
+    p.keyOffset = 1;
+    p.extras = Extras::Both;
+    p.selector = extras;
+    p.clearSelection = true;
+    Fill(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadTable6ComboKey2(HWND dialog, int32_t group, int32_t controlId, int32_t extras) {
+    FillPlan p;
+    p.table = 6;
+    p.find = true;
+    p.findValue = 2;
+    p.textOffset = 5;
+    p.keyOffset = 1;
+    p.filter = [group](const uint8_t* r) { return bytes::load_i32(r, 41) == group; };
+    p.extras = Extras::Both;
+    p.selector = extras;
+    p.openFirst = true;
+    Fill(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadTable6List(HWND dialog, int32_t kind) {
+    HWND list = GetDlgItem(dialog, kObjectList);
+    ShowWindow(list, SW_HIDE);
+    FillPlan p;
+    p.table = 6;
+    p.find = true;
+    p.findValue = kind & 0xFF;
+    p.textOffset = 5;
+    p.keyOffset = 1;
+    p.clearSelection = true;
+    Fill(Control{list, true}, p);
+    ShowWindow(list, SW_SHOW);
+}
+
+void LoadProcessCombo(HWND dialog, int32_t kind, int32_t keep, int32_t controlId, int32_t includeActive,
+                      int32_t extras) {
+    FillPlan p;
+    p.table = kProcessListTable;
+    p.openTable = false;
+    p.clear = keep == 0;
+    // The process whose window is active is the current process: the frame makes it current at
+    // every command.
+    int32_t active = includeActive != 0 ? 0 : CurrentProcessId();
+    p.filter = [kind, active](const uint8_t* r) {
+        return r[132] == static_cast<uint8_t>(kind) && (active == 0 || bytes::load_i32(r, 0) != active);
+    };
+    p.text = ProcessNameOf;
+    p.extras = Extras::BlankOnly;
+    p.selector = extras;
+    Fill(ControlOf(dialog, controlId, true), p);
+}
+
+void LoadCalendarComboAt(HWND dialog, int32_t controlId) {
+    FillPlan p;
+    p.table = 8;
+    Fill(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadProcedureCombo(HWND dialog, int32_t controlId, int32_t kind) {
+    FillPlan p;
+    p.table = 78;
+    p.filter = [kind](const uint8_t* r) { return r[40] == static_cast<uint8_t>(kind); };
+    Fill(ControlOf(dialog, controlId, true), p);
+}
+
+void LoadDataFieldCombo(HWND dialog, int32_t extras, int32_t controlId, int32_t kindCode) {
+    FillPlan p;
+    p.table = 58;
+    p.filter = [kindCode](const uint8_t* r) {
+        uint8_t type = r[40], system = r[121];
+        if (kindCode == 'a') return system == 0 || system == 2;
+        int32_t code = kindCode;
+        int systemTest = 0;  // 0 none, 1 system kind 1, 2 system kind 0 or 2
+        if (code > 20) {
+            code -= 20;
+            systemTest = 1;
+        }
+        if (code > 10) {
+            code -= 10;
+            systemTest = 2;
+        }
+        if (type != code) return false;
+        if (systemTest == 1) return system == 1;
+        if (systemTest == 2) return system == 0 || system == 2;
+        return true;
+    };
+    p.extras = Extras::BlankOnly;
+    p.selector = extras;
+    Fill(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadTable88Combo(HWND dialog, int32_t controlId, int32_t extras) {
+    FillPlan p;
+    p.table = 88;
+    p.extras = Extras::BlankOnly;
+    p.selector = extras;
+    Fill(ControlOf(dialog, controlId, true), p);
+}
+
+void LoadLocationCombo(HWND dialog, int32_t controlId, int32_t extras) {
+    FillPlan p;
+    p.table = 30;
+    p.extras = Extras::BlankOnly;
+    p.selector = extras;
+    p.clearSelection = true;
+    Fill(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadTable95Combo(HWND dialog, int32_t controlId) {
+    FillPlan p;
+    p.table = 95;
+    p.textOffset = 272;
+    p.textWidth = 21;
+    p.alwaysBlankFirst = true;
+    p.keepOnFailure = true;
+    Fill(ControlOf(dialog, controlId, false), p);
+}

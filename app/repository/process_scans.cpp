@@ -1,0 +1,270 @@
+// The reference test by object kind and the walks over the processes. The change list of a process
+// is kept in its control block as {kind, key} pairs. A walk remembers the current process, visits
+// the saved processes in the order of table 45's key index (opening for the walk those that are not
+// open and closing them again), then the new processes that were never saved, and makes the
+// remembered process current again on every path.
+#include "app/repository/process_scans.h"
+
+#include "app/calc/expression_services.h"
+#include "app/frame/message_boxes.h"
+#include "app/repository/process_files.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/record_walks.h"
+#include "app/repository/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kElementTable = 15;
+constexpr int32_t kCancelledWalk = 9999;
+constexpr int32_t kGeneratedCase = 2;
+constexpr int32_t kProcessObject = 11;
+
+struct KeyTest {
+    int32_t table;
+    int32_t field;
+};
+
+// An element with the key on the field whose kind byte passes the test.
+bool ElementWith(int32_t field, int32_t key, const std::function<bool(const uint8_t*)>& test) {
+    std::vector<std::vector<uint8_t>> found;
+    if (FindRecords(kElementTable, field, &key, found) != repo_status::Ok) return false;
+    for (const auto& r : found) {
+        if (test(r.data())) return true;
+    }
+    return false;
+}
+
+bool AnyKey(std::initializer_list<KeyTest> tests, int32_t key) {
+    for (const KeyTest& t : tests) {
+        if (RepoKeyExists(t.table, key, t.field) != 0) return true;
+    }
+    return false;
+}
+
+bool ProcessRecordHolds(std::initializer_list<size_t> offsets, int32_t key) {
+    std::array<uint8_t, kProcessRecordSize> record{};
+    if (ReadOpenProcessRecord(CurrentProcessId(), record.data()) != 0) return false;
+    for (size_t offset : offsets) {
+        if (bytes::load_i32(record.data(), offset) == key) return true;
+    }
+    return false;
+}
+
+// Restores the caller's current process and enables the owner again when the walk ends.
+class Walk {
+public:
+    explicit Walk(HWND owner) : owner_(owner), current_(CurrentProcessId()) {
+        if (owner_ != 0) EnableWindow(owner_, FALSE);
+    }
+    ~Walk() {
+        if (current_ != 0) SelectCurrentProcess(current_);
+        if (owner_ != 0) EnableWindow(owner_, TRUE);
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+private:
+    HWND owner_;
+    int32_t current_;
+};
+
+// Runs `visit` on every process (saved ones first); stops when it returns true. `skip` filters
+// saved records, `skipNew` new processes. False when the process list cannot be read.
+bool VisitProcesses(const std::function<bool(const uint8_t* record)>& skip, const std::function<bool(int32_t)>& skipNew,
+                    const std::function<bool(int32_t id)>& visit) {
+    std::vector<std::vector<uint8_t>> saved;
+    if (WalkIndex(kProcessListTable, 0, [&](const uint8_t* r) {
+            saved.emplace_back(r, r + kProcessRecordSize);
+        }) != repo_status::Ok) {
+        return false;
+    }
+    for (const auto& r : saved) {
+        if (skip(r.data())) continue;
+        int32_t id = bytes::load_i32(r.data(), 0);
+        std::array<uint8_t, kProcessHeaderSize> header{};
+        int32_t opened = OpenProcess(id, header.data(), false, false);
+        if (opened != 0 && opened != 10) continue;
+        bool done = SelectCurrentProcess(id) == 0 && visit(id);
+        if (opened == 0) {
+            ProcessSlots().openCount++;
+            CloseProcess(id);
+            ProcessSlots().openCount--;
+        }
+        if (done) return true;
+    }
+    for (const ProcessSlot& slot : ProcessSlots().slots) {
+        if (slot.state != slot_state::New || skipNew(slot.id)) continue;
+        int32_t id = slot.id;
+        if (SelectCurrentProcess(id) == 0 && visit(id)) return true;
+    }
+    return true;
+}
+
+bool IsGeneratedCase(int32_t id) {
+    std::array<uint8_t, kProcessRecordSize> record{};
+    return ReadOpenProcessRecord(id, record.data()) == 0 && record[132] == kGeneratedCase;
+}
+
+}  // namespace
+
+void AppendProcessChange(int32_t kind, int32_t key) {
+    ProcessControlBlock* block = ProcessBlockOf(CurrentProcessId());
+    if (block == nullptr) return;
+    block->changes.entries.push_back(static_cast<uint8_t>(kind));
+    block->changes.entries.push_back(key);
+}
+
+int32_t IsInProcessChangeList(int32_t kind, int32_t key) {
+    const ProcessControlBlock* block = ProcessBlockOf(CurrentProcessId());
+    if (block == nullptr) return 0;
+    const auto& e = block->changes.entries;
+    for (size_t i = 0; i + 1 < e.size(); i += 2) {
+        if (static_cast<int8_t>(e[i]) == kind && e[i + 1] == key) return 2;
+    }
+    return 0;
+}
+
+int32_t IsKeyUsedByOpenProcess(int32_t key) {
+    for (const ProcessSlot& slot : ProcessSlots().slots) {
+        if (slot.state == slot_state::Free) continue;
+        std::array<uint8_t, kProcessRecordSize> record{};
+        if (ReadOpenProcessRecord(slot.id, record.data()) == 0 && bytes::load_i32(record.data(), 652) == key) return 1;
+    }
+    return 0;
+}
+
+int32_t RepoKeyExists(int32_t table, int32_t key, int32_t field) {
+    int32_t code = LockRepoTable(table, field);
+    if (code == repo_lock::Failed) {
+        ShowCatalogError(GetFocus(), 0, 1);
+        return 1;
+    }
+    std::vector<uint8_t> record;
+    int32_t found = FindFirstRecord(table, field, &key, record) == repo_status::Ok ? 1 : 0;
+    ReleaseRepoTable(code, table, field);
+    return found;
+}
+
+int32_t RefersToRepoObject(int32_t kind, int32_t key) {
+    auto kindIs = [](std::initializer_list<uint8_t> kinds) {
+        return [kinds](const uint8_t* r) {
+            for (uint8_t k : kinds) {
+                if (r[350] == k) return true;
+            }
+            return false;
+        };
+    };
+    int32_t changes = IsInProcessChangeList(kind, key);
+    switch (kind) {
+    case 1: return AnyKey({{16, 1}}, key) ? 1 : changes;
+    case 2:
+        if (ElementWith(2, key, [](const uint8_t* r) { return r[350] != 8 && r[350] != 12; })) return 1;
+        return changes;
+    case 3: return AnyKey({{19, 3}}, key) ? 1 : 0;
+    case 4:
+        if (AnyKey({{21, 3}, {15, 6}, {15, 42}, {66, 2}, {15, 85}}, key)) return 1;
+        if (changes) return changes;
+        return ProcessRecordHolds({460}, key) ? 1 : 0;
+    case 5: return AnyKey({{18, 2}}, key) ? 1 : 0;
+    case 6: return AnyKey({{24, 3}}, key) ? 1 : 0;
+    case 8:
+        if (AnyKey({{40, 0}, {50, 1}}, key) || ElementWith(2, key, kindIs({8}))) return 1;
+        return changes;
+    case 9:
+        if (AnyKey({{41, 0}, {50, 2}, {17, 19}}, key) || ElementWith(2, key, kindIs({12})) || AnyKey({{106, 14}}, key)) {
+            return 1;
+        }
+        return changes;
+    case 10: return AnyKey({{15, 5}, {15, 83}}, key) ? 1 : changes;
+    case 11:
+        if (AnyKey({{55, 0}}, key)) return 1;
+        if (changes) return changes;
+        return AnyKey({{15, 12}}, key) ? 1 : 0;
+    case 19:
+        if (ElementWith(7, key, kindIs({1, 4}))) return 1;
+        if (changes) return changes;
+        return ProcessRecordHolds({464}, key) ? 1 : 0;
+    case 20:
+        if (AnyKey({{15, 5}}, key)) return 1;
+        if (changes) return changes;
+        return ProcessRecordHolds({456}, key) ? 1 : 0;
+    case 21:
+        if (AnyKey({{64, 1}, {63, 2}, {63, 3}, {62, 2}, {13, 16}, {70, 4}, {70, 5}, {71, 5}, {15, 33}, {15, 40},
+                    {110, 3}, {66, 5}, {97, 3}},
+                   key)) {
+            return 1;
+        }
+        if (FindExpressionUsingField(key) != 0 || AnyKey({{101, 3}}, key)) return 1;
+        if (ProcessRecordHolds({448, 452, 652}, key)) return 1;
+        return changes;
+    case 23:
+        if (AnyKey({{66, 3}, {15, 51}}, key) || ElementWith(56, key, [](const uint8_t* r) { return r[448] == 0; }) ||
+            AnyKey({{13, 17}}, key)) {
+            return 1;
+        }
+        return changes;
+    case 24: return ElementWith(55, key, [](const uint8_t* r) { return r[443] == 0; }) ? 1 : changes;
+    case 25: return AnyKey({{15, 10}, {17, 17}}, key) ? 1 : 0;
+    case 26: return AnyKey({{17, 12}}, key) ? 1 : 0;
+    case 27: return AnyKey({{15, 63}}, key) ? 1 : changes;
+    case 28: return AnyKey({{15, 84}}, key) ? 1 : changes;
+    case 29: return AnyKey({{106, 15}}, key) ? 1 : changes;
+    case 31:
+        if (AnyKey({{83, 2}}, key)) return 1;
+        if (changes) return changes;
+        return ProcessRecordHolds({630}, key) ? 1 : 0;
+    default: return 0;
+    }
+}
+
+int32_t ScanProcessesForObject(HWND owner, int32_t kind, int32_t key) {
+    Walk walk(owner);
+    int32_t found = 0;
+    auto skipCase = [kind](int32_t generated) { return kind == kProcessObject && generated; };
+    VisitProcesses([&](const uint8_t* r) { return skipCase(r[132] == kGeneratedCase); },
+                   [&](int32_t id) { return skipCase(IsGeneratedCase(id)); },
+                   [&](int32_t id) {
+                       if (RefersToRepoObject(kind, key) == 0) return false;
+                       found = id;
+                       return true;
+                   });
+    return found;
+}
+
+HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t* count) {
+    *count = 0;
+    RepoReply list = RunRepoRequest(repo_op::Access, kProcessListTable, 0, 0, nullptr);
+    if (list.status != repo_status::Ok) return 0;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(list.count + kProcessSlotCount) * 4);
+    if (block == 0) return 0;
+    std::vector<int32_t> ids;
+    Walk walk(owner);
+    bool read = VisitProcesses([](const uint8_t*) { return false; },
+                               [&](int32_t id) { return kind == kProcessObject && IsGeneratedCase(id); },
+                               [&](int32_t id) {
+                                   if (RefersToRepoObject(kind, key) != 0) ids.push_back(id);
+                                   return false;
+                               });
+    if (!read) {
+        GlobalFree(block);
+        return 0;
+    }
+    if (void* p = GlobalLock(block)) {
+        size_t room = GlobalSize(block) / 4;
+        for (size_t i = 0; i < ids.size() && i < room; ++i) bytes::store_i32(p, i * 4, ids[i]);
+        GlobalUnlock(block);
+    }
+    *count = static_cast<int32_t>(ids.size());
+    return block;
+}
+
+int32_t PropagateObjectChangeToAllProcesses(HWND, int32_t, int32_t) { return kCancelledWalk; }
+int32_t PropagateObjectChangeToOpenProcesses(int32_t, int32_t) { return 0; }
+int32_t RenameDataNameInAllProcesses(HWND, const char*, const char*) { return kCancelledWalk; }

@@ -1,0 +1,34 @@
+// Which processes use a repository object, and the per-process change list of objects a process
+// came to refer to since it was last saved. Objects are named by kind and key (RepoObjectKind).
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// Appends {kind (its low byte), key} to the current process's change list; nothing without one.
+void AppendProcessChange(int32_t kind, int32_t key);
+// 2 when the current process's change list holds {kind, key}, else 0.
+int32_t IsInProcessChangeList(int32_t kind, int32_t key);
+// 1 when an open process's record holds the key at offset 652, else 0.
+int32_t IsKeyUsedByOpenProcess(int32_t key);
+// 1 when a record with the key on the index field exists, else 0; 1 (after the catalogue error
+// box of message 1) when the table cannot be read.
+int32_t RepoKeyExists(int32_t table, int32_t key, int32_t field);
+// Non-zero when the current process refers to the object (2 through the change list).
+int32_t RefersToRepoObject(int32_t kind, int32_t key);
+
+// Process walks over every process of the organisation (saved ones opened for the walk and closed
+// again, then the new unsaved ones); the owner is disabled meanwhile and the caller's current
+// process is current again afterwards.
+// The id of the first process that refers to the object; 0 none.
+int32_t ScanProcessesForObject(HWND owner, int32_t kind, int32_t key);
+// A block of room for (processes + 255) ids with the ids of every process that refers to the
+// object first; `count` receives their number. 0 when the process list cannot be read.
+HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t* count);
+// Carrying a changed object into the processes and renaming data names need the record writers
+// by item kind, which are not part of this build: the all-process walks answer 9999 (not carried
+// out), the open-process walk 0, and nothing is changed.
+int32_t PropagateObjectChangeToAllProcesses(HWND owner, int32_t kind, int32_t key);
+int32_t PropagateObjectChangeToOpenProcesses(int32_t kind, int32_t key);
+int32_t RenameDataNameInAllProcesses(HWND owner, const char* oldName, const char* newName);

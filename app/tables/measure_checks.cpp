@@ -1,0 +1,74 @@
+// The checks of the performance measures run before a workflow export: every sensor (table 100)
+// must name a process of the organisation, and every measure (table 102) must belong to one and
+// name only sensors that exist. The syntax of a measure's equation is checked by the measures
+// library, which this version does not bind; its equations therefore pass.
+#include "app/tables/view_services.h"
+
+#include "app/repository/process_list.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSensorTable = 100;
+constexpr int32_t kMeasureTable = 102;
+constexpr int32_t kConditionTable = 103;
+constexpr int32_t kConditionBytes = 182;
+
+// Copies of the table's records in the order of the index field; empty when it cannot be read.
+std::vector<std::vector<uint8_t>> ReadAll(int32_t table, int32_t field) {
+    std::vector<std::vector<uint8_t>> out;
+    const int32_t lock = LockRepoTable(table, field);
+    if (lock == repo_lock::Failed) return out;
+    RepoReply access = RunRepoRequest(repo_op::Access, table, 0, field, nullptr);
+    if (access.status == 0 && access.records && access.block && access.recordNumber > 0) {
+        const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
+        const auto* order = static_cast<const uint8_t*>(GlobalLock(access.block));
+        if (records && order) {
+            for (int32_t i = 0; i < access.count; ++i) {
+                const uint8_t* r = records + static_cast<size_t>(bytes::load_i32(order, static_cast<size_t>(i) * 4)) *
+                                                 static_cast<size_t>(access.recordNumber);
+                out.emplace_back(r, r + access.recordNumber);
+            }
+        }
+        if (order) GlobalUnlock(access.block);
+        if (records) GlobalUnlock(access.records);
+    }
+    ReleaseRepoTable(lock, table, field);
+    return out;
+}
+
+bool ProcessExists(int32_t id) {
+    uint8_t record[kProcessRecordSize];
+    return id != 0 && ReadProcessRecord(id, record) == 0;
+}
+
+}  // namespace
+
+int32_t CheckSensors() {
+    for (const auto& sensor : ReadAll(kSensorTable, 1)) {
+        if (!ProcessExists(bytes::load_i32(sensor.data(), 4))) return 1;
+    }
+    return 0;
+}
+
+int32_t ValidateMeasureEquations() {
+    std::set<int32_t> sensors;
+    for (const auto& sensor : ReadAll(kSensorTable, 1)) sensors.insert(bytes::load_i32(sensor.data(), 0));
+    const auto conditions = ReadAll(kConditionTable, 0);
+    for (const auto& measure : ReadAll(kMeasureTable, 0)) {
+        if (measure.size() < 63 || !ProcessExists(bytes::load_i32(measure.data(), 59))) return 1;
+        const int32_t id = bytes::load_i32(measure.data(), 0);
+        for (const auto& c : conditions) {
+            if (c.size() < kConditionBytes || bytes::load_i32(c.data(), 0) != id) continue;
+            if (c[9] == 1 && !sensors.count(bytes::load_i32(c.data(), 15))) return 1;
+            if (c[59] == 1 && !sensors.count(bytes::load_i32(c.data(), 65))) return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,187 @@
+// The view manager: its default colours and pens (command 0) and their release (command 99), the
+// arrangement commands of the frame's and the process window's MDI clients, the list of open table
+// and chart windows, and the general-purpose MDI child with its 74-byte view record.
+//
+// States of the defaults: not ready -> ready (command 0) -> not ready (command 99). Invariant: a
+// window is in the open-view list from its creation until its WM_DESTROY.
+#include "app/tables/view_services.h"
+
+#include "app/orgdialogs/org_services.h"
+#include "app/repository/process_slots.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/internal.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+struct ViewManagerState {
+    ViewDefaults defaults;
+    HWND mdiClient = 0;
+    HWND innerClient = 0;
+    std::vector<HWND> views;
+};
+
+ViewManagerState& State() {
+    static ViewManagerState state;
+    return state;
+}
+
+const win32::ResetRegistration kReset([] { State() = ViewManagerState{}; });
+
+void SetDefaults() {
+    ViewDefaults& d = State().defaults;
+    if (d.ready) return;
+    d.background = RGB(255, 255, 255);
+    d.text = RGB(0, 0, 0);
+    d.grid = RGB(192, 192, 192);
+    d.gridPen = CreatePen(PS_SOLID, 1, d.grid);
+    d.backgroundBrush = CreateSolidBrush(d.background);
+    d.ready = true;
+}
+
+void ReleaseDefaults() {
+    ViewDefaults& d = State().defaults;
+    if (d.gridPen) DeleteObject(d.gridPen);
+    if (d.backgroundBrush) DeleteObject(d.backgroundBrush);
+    d = ViewDefaults{};
+}
+
+HWND FrameMdiClient() {
+    if (State().mdiClient && IsWindow(State().mdiClient)) return State().mdiClient;
+    HWND frame = FindWindowA("OruWClass", nullptr);
+    return frame ? FindWindowExA(frame, 0, "MDIClient", nullptr) : 0;
+}
+
+HWND InnerMdiClient() {
+    if (State().innerClient && IsWindow(State().innerClient)) return State().innerClient;
+    HWND process = GetProcessWindow(CurrentProcessId());
+    return process ? FindWindowExA(process, 0, "MDIClient", nullptr) : 0;
+}
+
+void Arrange(HWND client, bool tile) {
+    if (!client) return;
+    SendMessageA(client, tile ? WM_MDITILE : WM_MDICASCADE, 0, 0);
+}
+
+void PruneViews() {
+    auto& v = State().views;
+    v.erase(std::remove_if(v.begin(), v.end(), [](HWND w) { return !IsWindow(w); }), v.end());
+}
+
+}  // namespace
+
+const ViewDefaults& CurrentViewDefaults() { return State().defaults; }
+
+void SetViewMdiClient(HWND client) { State().mdiClient = client; }
+HWND ViewMdiClient() { return FrameMdiClient(); }
+void SetInnerMdiClient(HWND client) { State().innerClient = client; }
+
+int32_t DispatchViewCommand(int32_t code) {
+    switch (code) {
+    case view_command::SetDefaults: SetDefaults(); return 0;
+    case view_command::Release: ReleaseDefaults(); return 0;
+    case view_command::CascadeFrame: Arrange(FrameMdiClient(), false); return 0;
+    case view_command::TileFrame: Arrange(FrameMdiClient(), true); return 0;
+    case view_command::CascadeInner: Arrange(InnerMdiClient(), false); return 0;
+    case view_command::TileInner: Arrange(InnerMdiClient(), true); return 0;
+    case view_command::CloseInnerActive: {
+        HWND client = InnerMdiClient();
+        HWND active = client ? static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : 0;
+        if (active) SendMessageA(active, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    default: break;
+    }
+    if (code >= view_command::FirstView && code <= view_command::LastView) {
+        ShowNotAvailable(0, "This table or chart view");
+        return 1;
+    }
+    if ((code >= 23001 && code <= 23999) || (code >= 24001 && code <= 24999)) return 0;  // no table view is active
+    return code;
+}
+
+int32_t OpenViewCount() {
+    PruneViews();
+    return static_cast<int32_t>(State().views.size());
+}
+
+HWND OpenViewAt(int32_t index) {
+    PruneViews();
+    const auto& v = State().views;
+    return index >= 0 && index < static_cast<int32_t>(v.size()) ? v[static_cast<size_t>(index)] : 0;
+}
+
+void AddOpenView(HWND window) {
+    if (window && !IsOpenView(window)) State().views.push_back(window);
+}
+
+void RemoveOpenView(HWND window) {
+    auto& v = State().views;
+    v.erase(std::remove(v.begin(), v.end(), window), v.end());
+}
+
+bool IsOpenView(HWND window) {
+    const auto& v = State().views;
+    return std::find(v.begin(), v.end(), window) != v.end();
+}
+
+int32_t IsViewKindOpen(uint8_t kind) {
+    PruneViews();
+    for (HWND window : State().views) {
+        HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
+        auto* r = record ? static_cast<const uint8_t*>(GlobalLock(record)) : nullptr;
+        if (!r) continue;
+        const bool match = r[view_window_record::kKind] == kind;
+        GlobalUnlock(record);
+        if (match) return 1;
+    }
+    return 0;
+}
+
+HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
+    if (!mdiClient) return 0;
+    HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, view_window_record::kBytes);
+    if (!record) return 0;
+    if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {
+        r[view_window_record::kKind] = kind;
+        GlobalUnlock(record);
+    }
+    MDICREATESTRUCTA create{};
+    create.szClass = kGeneralPurposeClassName;
+    create.szTitle = "";
+    create.x = CW_USEDEFAULT;
+    create.y = CW_USEDEFAULT;
+    create.cx = CW_USEDEFAULT;
+    create.cy = CW_USEDEFAULT;
+    HWND child = static_cast<HWND>(SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    if (!child) {
+        GlobalFree(record);
+        return 0;
+    }
+    SetWindowLongA(child, 0, static_cast<LONG>(record));
+    AddOpenView(child);
+    return child;
+}
+
+LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        RemoveOpenView(window);
+        if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);
+        SetWindowLongA(window, 0, 0);
+    }
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
+void ResetViewServicesForTests() {
+    PruneViews();
+    std::vector<HWND> views = State().views;
+    for (HWND w : views) DestroyWindow(w);
+    ReleaseDefaults();
+    State() = ViewManagerState{};
+}

@@ -1,0 +1,130 @@
+// What the repository and the frame use of the table, chart and report views: the view manager's
+// command codes, the general-purpose MDI child with its view record, the frame's list of open
+// views, change notices, disk-space checks, currency reads with a fallback, value parsing by field
+// type, and the entries of the table-view and report dialogs.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// The 74-byte record kept in window long 0 of every table, chart and general-purpose view.
+namespace view_window_record {
+constexpr int32_t kBytes = 74;
+constexpr int32_t kKind = 0;          // byte: the kind letter
+constexpr int32_t kFirstChild = 5;    // 32-bit window handle
+}  // namespace view_window_record
+
+// View manager commands of DispatchViewCommand.
+namespace view_command {
+constexpr int32_t SetDefaults = 0;
+constexpr int32_t CascadeFrame = 2;
+constexpr int32_t TileFrame = 3;
+constexpr int32_t CloseInnerActive = 4;
+constexpr int32_t CascadeInner = 12;
+constexpr int32_t TileInner = 13;
+constexpr int32_t Release = 99;
+constexpr int32_t FirstView = 21000;
+constexpr int32_t LastView = 21999;
+constexpr int32_t GanttChart = 21005;
+}  // namespace view_command
+
+// Runs a view manager command; 0 when done, 1 when a view cannot be made, other codes return the
+// code itself.
+int32_t DispatchViewCommand(int32_t code);
+// The default view colours, pens and settings that command 0 set; valid until command 99.
+struct ViewDefaults {
+    bool ready = false;
+    COLORREF background = 0;
+    COLORREF text = 0;
+    COLORREF grid = 0;
+    HPEN gridPen = 0;
+    HBRUSH backgroundBrush = 0;
+};
+const ViewDefaults& CurrentViewDefaults();
+
+// The MDI client that the view commands arrange (set by the frame when it creates the client).
+void SetViewMdiClient(HWND client);
+HWND ViewMdiClient();
+// The inner MDI client of the process window that commands 4, 12 and 13 act on (0: none).
+void SetInnerMdiClient(HWND client);
+
+// ---- The general-purpose child and the list of open views ----
+
+// Creates an MDI child of "GeneralPurposeClass" holding a new view record of the kind and appends
+// it to the list of open views; 0 on failure. The child leaves the list when it is destroyed.
+HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind);
+// Window class of the general-purpose child (registered by the frame with the other classes).
+LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr const char* kGeneralPurposeClassName = "GeneralPurposeClass";
+
+// The frame's list of open table and chart windows, in the order they were opened.
+int32_t OpenViewCount();
+HWND OpenViewAt(int32_t index);
+void AddOpenView(HWND window);
+void RemoveOpenView(HWND window);
+bool IsOpenView(HWND window);
+// 1 when an open view's record has the kind byte, else 0.
+int32_t IsViewKindOpen(uint8_t kind);
+
+// ---- Change notices ----
+
+// The changes-pending flag set by the repository's writers and read by BroadcastChangeNotice.
+void SetViewChangesPending(bool pending);
+bool ViewChangesPending();
+// 1 when no change is pending; else refreshes the open views of the letter ('O' organisation,
+// 'P' current process), clears the flag and returns 0.
+int32_t BroadcastChangeNotice(char letter);
+
+// ---- Disk space ----
+
+// Free bytes of the current drive, capped to the signed 32-bit range; -1 when the query fails.
+int32_t GetFreeDiskBytes();
+// The free bytes plus 1 when they are fewer than needed, else 0.
+int32_t IsDiskSpaceShort(int32_t unused, int32_t bytesNeeded);
+
+// ---- Values ----
+
+// Parses a value text by field kind (1 whole number, 2 and 3 number, 4 date, 5 time, 6 date-time,
+// 7 duration with the unit letters W, D, H, M, 8 cost per time "amount/unit", 9 amount, 99 coded
+// value). The text is normalised in place; the stored form goes to `output`, or over the text when
+// `output` is null. For kind 99 `output` is the code list (`count` 32-byte records of table 37) and
+// the text becomes the code byte. 0 ok, else non-zero; other kinds give 0 and change nothing.
+int32_t ParseValueByType(int32_t fieldType, char* text, void* output, int32_t count);
+// Bytes of the stored form of a kind (1, 2: 4; 3, 9: 8; 4, 5: 6; 6: 15; 7: 9; 8: 13; 99: 1; else 0).
+int32_t StoredValueSize(int32_t fieldType);
+
+// Fills a 69-byte buffer whose first int32 is a currency id with that record of table 5, falling
+// back to the organisation's current currency, then to sign "$" and rate 1.0.
+void ReadCurrencyOrDefault(uint8_t* currency);
+
+// The common colour dialog; the chosen colour is written to `colour`. 1 chosen, 0 cancelled.
+int32_t ChooseColorDialog(HWND owner, COLORREF* colour);
+
+// ---- Measures ----
+int32_t CheckSensors();
+int32_t ValidateMeasureEquations();
+
+// ---- Dialogs and windows of the active table view and the reports (report their own failures) ----
+void ShowFormulaDialog(HWND owner, const char* viewName);
+void OpenCriteriaDialog(HWND owner);
+void OpenSortDialog();
+void OpenFiltersDialog();
+void ShowDefineTableDialog(const char* viewName, HWND owner);
+void OpenQuickChartDialog();
+void ShowTotalsDialog();
+void BuildQuickChartData(const uint8_t* definition);
+constexpr int32_t kQuickChartDefinitionBytes = 123;
+void ShowResourceRequirementsChart();
+void OpenDataFlowMatrix();
+void OpenDataElementMatrix();
+void OpenProgramFieldMatrix();
+void OpenProgramActivitiesMatrix();
+void ShowCreateReportDialog(HWND owner, int32_t reportNumber, int32_t processId);
+void ShowCalcAverageDialog(HWND owner, int32_t processId, int32_t mode);
+void ShowImprovementDialog(HWND owner, int32_t processId, int32_t variant);
+void ShowCompareDialog(HWND owner, int32_t processId, int32_t variant);
+void ShowRedesignDialog(HWND owner, int32_t processId, int32_t variant);
+
+// Tests: closes every open view and forgets the manager's state.
+void ResetViewServicesForTests();

@@ -1,0 +1,96 @@
+// Workflow export validation as the frame and the host services use it: the small look-ups of the
+// current process. The validation runs, the design-flow commands and the
+// monitor data exchange come with the workflow export validation itself; in this version they
+// tell the user that they are not available.
+#include "app/wfvalidation/wfvalidation_services.h"
+
+#include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_state.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/repository/process_files.h"
+#include "app/repository/process_slots.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
+
+#include <cstring>
+#include <string>
+
+namespace de = diagram_element;
+
+namespace {
+
+constexpr int kProcessList = 102;
+constexpr int kObjectCombo = 104;
+
+
+}  // namespace
+
+void ImportMonitorData(HINSTANCE, HWND owner) { ShowNotAvailable(owner, "The workflow monitor data import"); }
+
+void ExportToMonitor(HINSTANCE, HWND owner) { ShowNotAvailable(owner, "The workflow monitor export"); }
+
+void RunWorkflowExportValidation(int32_t, int32_t) { ShowNotAvailable(0, "The workflow export validation"); }
+
+int32_t RunEngineValidation(int32_t) {
+    ShowNotAvailable(0, "The workflow engine validation");
+    return 0;
+}
+
+int32_t ValidateDesignFlow(int32_t, uint8_t*) {
+    ShowNotAvailable(0, "The design flow validation");
+    return 0;
+}
+
+void ShowDesignFlowResult(const uint8_t*, int32_t) {}
+
+int32_t CheckDesignFlowVariant(int32_t, int32_t, int32_t, uint8_t*) { return 0; }
+
+int32_t ExportDesignFlow(int32_t) {
+    ShowNotAvailable(0, "The design flow export");
+    return 0;
+}
+
+void DumpDesignFlowFile() { ShowNotAvailable(0, "The design flow dump"); }
+
+void FillCurrentProcessListBox(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kProcessList);
+    if (!list) return;
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    const int32_t id = CurrentProcessId();
+    uint8_t record[kProcessRecordSize] = {};
+    if (id == 0 || ReadOpenProcessRecord(id, record) != 0) return;
+    const std::string name = records::RecordView(record, records::process_record::size).get(records::process_record::name);
+    const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), id);
+}
+
+int32_t FindSelectedObjectElement(HWND dialog, int32_t objectKey) {
+    if (!CurrentDiagramWindow()) return 0;
+    HWND combo = GetDlgItem(dialog, kObjectCombo);
+    const LRESULT chosen = combo ? SendMessageA(combo, CB_GETCURSEL, 0, 0) : -1;
+    if (chosen <= 0) return 0;
+    const int32_t item = static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0)) & 0xFFFF;
+    ElementArray array;
+    if (!array.ok()) return 0;
+    // The element that stands for the object; among several, the one whose element id is the item.
+    int32_t first = 0;
+    for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
+        const uint8_t* e = array.at(i);
+        if (IsElementDeleted(e) || (ElementInt(e, de::kObjectId) & 0xFFFF) != (objectKey & 0xFFFF)) continue;
+        if (ElementInt(e, de::kElementId) == item) return i;
+        if (first == 0) first = i;
+    }
+    return first;
+}
+
+uint8_t GetCurrentProcessKind() {
+    const int32_t id = CurrentProcessId();
+    uint8_t record[kProcessRecordSize] = {};
+    if (id == 0 || ReadOpenProcessRecord(id, record) != 0) return 0;
+    return record[records::process_record::process_kind.offset];
+}

@@ -1,0 +1,64 @@
+// What the frame and the host services use of the workflow export validation: the export target
+// and options dialogs, the validation runs, the design-flow commands, the monitor data commands
+// and three small look-ups in the current process.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// The answer of RunExportDialog.
+struct ExportTarget {
+    int32_t target = 0;     // 0: cancelled
+    uint8_t option = 0;
+};
+// Target of processes of type 3, and the targets preset by editing modes 1 and 2.
+constexpr int32_t kStandardProcessTarget = 14;
+constexpr int32_t kFluxtenTarget = 5;
+constexpr int32_t kTessawayTarget = 3;
+
+void ImportMonitorData(HINSTANCE instance, HWND owner);
+void ExportToMonitor(HINSTANCE instance, HWND owner);
+ExportTarget RunExportDialog(HWND owner);
+void RunWorkflowExportValidation(int32_t variant, int32_t mode);
+// The summary code of the engine validation of the current process (0: nothing found).
+int32_t RunEngineValidation(int32_t level);
+
+// The export-options block (21 bytes, owned by the caller, updated in place): owner window at 0,
+// export organisation at 4, export process at 5 (0 no, 1 all, 2 one sub-process), sub-process key
+// at 6, sub-process list count at 10 and block at 14 (240-byte entries, key then name from byte
+// 4), target release at 18, server information at 19, mainframe at 20. Returns 0.
+namespace export_options {
+constexpr int32_t kBytes = 21;
+constexpr int32_t kOwner = 0;
+constexpr int32_t kOrganisation = 4;
+constexpr int32_t kProcess = 5;
+constexpr int32_t kSubProcess = 6;
+constexpr int32_t kListCount = 10;
+constexpr int32_t kList = 14;
+constexpr int32_t kRelease = 18;
+constexpr int32_t kServerInfo = 19;
+constexpr int32_t kMainframe = 20;
+constexpr int32_t kListEntryBytes = 240;
+}  // namespace export_options
+int32_t RunExportOptionsDialog(uint8_t* options);
+
+// ---- Design flow ----
+int32_t ValidateDesignFlow(int32_t processId, uint8_t* result);
+void ShowDesignFlowResult(const uint8_t* result, int32_t flag);
+int32_t CheckDesignFlowVariant(int32_t processId, int32_t variant, int32_t flag, uint8_t* result);
+int32_t ExportDesignFlow(int32_t processId);
+void DumpDesignFlowFile();
+
+// ---- Look-ups in the current process ----
+
+// Empties list box 102 of the dialog and adds the current process's name with its id as item data.
+void FillCurrentProcessListBox(HWND dialog);
+// The element (35 on) standing for the object key and the item chosen in combo box 104; 0 when
+// there is no diagram or no choice beyond the first entry.
+int32_t FindSelectedObjectElement(HWND dialog, int32_t objectKey);
+// The kind byte (offset 132) of the current process's record, 0 when none is current.
+uint8_t GetCurrentProcessKind();
+
+// The validation report window's class, unregistered at exit when registered.
+constexpr const char* kValidationReportClassName = "DupWClass";

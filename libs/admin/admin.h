@@ -1,0 +1,19 @@
+// Exports of the repository administration library (Stewardy).
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+extern "C" {
+// Mode 1 opens the modeless search window over the owner (created once and kept); mode 10
+// destroys it when it exists; other modes do nothing. Records the host window for later requests.
+void CallStewardyDialog(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
+// The search window while it exists, else 0.
+HWND StewardySearchWindow();
+}  // extern "C"
+
+namespace stewardy_mode {
+constexpr int32_t OpenSearch = 1;
+constexpr int32_t CloseSearch = 10;
+}  // namespace stewardy_mode

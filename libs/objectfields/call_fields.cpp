@@ -1,0 +1,113 @@
+// The one entry of the object-fields library that runs an object list dialog or property sheet by
+// code. For the length of the call it keeps the caller's host window, asks the host for its module
+// instance (2048) and its two window procedures (2046), and registers the form and field-tree
+// classes with them; the classes are removed again before it returns. The dialogs and sheets come
+// with the object list dialogs and property sheets; this version tells the user so and writes no
+// result, as a cancelled dialog does.
+#include "libs/objectfields/objectfields.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+#include "shared/hostclient/host_client.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr UINT kHostCallbackMessage = 2046;
+constexpr int32_t kFormProcedure = 1;
+constexpr int32_t kFieldTreeProcedure = 2;
+
+// The host window of the running call; dialogs of the call make their requests through it.
+HostServiceClient& CallHost() {
+    static HostServiceClient client;
+    return client;
+}
+
+WNDPROC AskHostProcedure(HWND host, int32_t kind) {
+    uint8_t block[8] = {};
+    bytes::store_i32(block, 4, kind);
+    SendMessageA(host, kHostCallbackMessage, 0, reinterpret_cast<LPARAM>(block));
+    void* address = ResolveAddressToken(bytes::load_u32(block, 0));
+    return address ? reinterpret_cast<WNDPROC>(address) : DefWindowProcA;
+}
+
+void RegisterCallClass(HINSTANCE instance, const char* name, WNDPROC procedure) {
+    WNDCLASSA wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = procedure;
+    wc.cbWndExtra = 4;
+    wc.hInstance = instance;
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);
+}
+
+const char* DialogName(int32_t code, int32_t a, int32_t second) {
+    switch (code) {
+    case 1: return "Data Fields";
+    case 5: return "Structure Fields";
+    case 6: return "Employee";
+    case 7: return "Server";
+    case 10: return "Resources";
+    case 11: return "Code List";
+    case 12: return "Roles";
+    case 13: return "Task";
+    case 14: return "Information Objects";
+    case 15: return "External Pool";
+    case 16: return "Information Object Types";
+    case 17: return "Applications";
+    case 18: return (second == 0 || second == 4 || second == 6) ? "Goals" : "Policies";
+    case 19: return "Procedures";
+    case 20: return "Object Query";
+    case 21: return "Organization Units";
+    case 24: return "Partner Interfaces";
+    case 25: return "Resource Organization Units";
+    case 26: return "Authorization";
+    case 27: return "Answers";
+    case 28: return "Questions";
+    case 29: return "Information Object States";
+    case 31: return "Locations";
+    case 32: return "Time Zones";
+    case 36: return "Work Performers";
+    case 37: return "Domains";
+    case 39: return "Queue Managers";
+    case 40: return a == 0 ? "User Forms" : "UML Models";
+    case 41: return "Procedure Report";
+    case 42: return "Events";
+    case 43: return "Event Notes";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+extern "C" int16_t _Call_fields(HWND owner, HWND host, int32_t code, int32_t a, int32_t second, int32_t,
+                                int32_t*, int32_t, int32_t, int32_t, int32_t*) {
+    const HWND saved = CallHost().hostWindow();
+    CallHost().setHostWindow(host);
+
+    HINSTANCE instance = host ? CallHost().hostInstance() : 0;
+    WNDPROC form = host ? AskHostProcedure(host, kFormProcedure) : DefWindowProcA;
+    WNDPROC tree = host ? AskHostProcedure(host, kFieldTreeProcedure) : DefWindowProcA;
+    RegisterCallClass(instance, kFieldsFormClass, form);
+    RegisterCallClass(instance, kFieldsNFormClass, form);
+    RegisterCallClass(instance, kFieldsTreeClass, tree);
+
+    if (const char* name = DialogName(code, a, second)) {
+        char caption[64] = "";
+        LoadStringA(0, 11895, caption, sizeof caption);
+        char text[160];
+        wsprintfA(text, "The dialog \"%s\" is not available in this version.", name);
+        MessageBoxA(owner, text, caption, MB_OK | MB_ICONINFORMATION);
+    }
+
+    UnregisterClassA(kFieldsFormClass, instance);
+    UnregisterClassA(kFieldsNFormClass, instance);
+    const BOOL last = UnregisterClassA(kFieldsTreeClass, instance);
+    CallHost().setHostWindow(saved);
+    return static_cast<int16_t>(last);
+}

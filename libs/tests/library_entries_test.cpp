@@ -1,0 +1,88 @@
+// The entries of the libraries as their callers rely on them: the object-fields entry registers
+// and removes its classes around the call, the search window of the administration library exists
+// once, blocks handed over are freed, and the preview control paints.
+#include "libs/tests/host_window_fixture.h"
+
+#include "libs/admin/admin.h"
+#include "libs/dataimport/dataimport.h"
+#include "libs/drawpreview/drawpreview.h"
+#include "libs/exceptions/exceptions.h"
+#include "libs/objectfields/objectfields.h"
+#include "libs/simulation/simulation.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+using LibraryEntriesTest = HostWindowFixture;
+
+TEST_F(LibraryEntriesTest, CallFields_RegistersItsClassesForTheCallOnly) {
+    int32_t value = 0, result = 0;
+    const int16_t answer = _Call_fields(frame_, host_, 31, 0, 0, 0, &value, 0, 0, 0, &result);
+    EXPECT_EQ(answer, 1);  // the last class could be unregistered, so it had been registered
+    WNDCLASSA info;
+    EXPECT_FALSE(GetClassInfoA(0, kFieldsFormClass, &info));
+    EXPECT_FALSE(GetClassInfoA(0, kFieldsTreeClass, &info));
+    EXPECT_EQ(result, 0);  // nothing chosen
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("Locations"), std::string::npos);
+}
+
+TEST_F(LibraryEntriesTest, CallFields_UnknownCode_ShowsNothing) {
+    EXPECT_EQ(_Call_fields(frame_, host_, 99, 0, 0, 0, nullptr, 0, 0, 0, nullptr), 1);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(LibraryEntriesTest, StewardySearchWindow_CreatedOnceAndDestroyedByModeTen) {
+    CallStewardyDialog(0, frame_, host_, 1);
+    HWND search = StewardySearchWindow();
+    ASSERT_NE(search, 0u);
+    char caption[16] = "";
+    GetWindowTextA(search, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Search");
+    EXPECT_EQ(SendDlgItemMessageA(search, 19000, CB_GETCOUNT, 0, 0), 9);
+    CallStewardyDialog(0, frame_, host_, 1);
+    EXPECT_EQ(StewardySearchWindow(), search);
+    CallStewardyDialog(0, frame_, host_, 10);
+    EXPECT_EQ(StewardySearchWindow(), 0u);
+    EXPECT_FALSE(IsWindow(search));
+    CallStewardyDialog(0, frame_, host_, 10);  // without a window: nothing
+    CallStewardyDialog(0, frame_, host_, 1);
+    search = StewardySearchWindow();
+    SendMessageA(search, WM_COMMAND, 19003, 0);  // "&Close"
+    EXPECT_EQ(StewardySearchWindow(), 0u);
+}
+
+TEST_F(LibraryEntriesTest, HandedOverBlocks_AreFreedByTheLibrary) {
+    HGLOBAL header = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339);
+    HGLOBAL settings = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kDataImportSettingsBytes);
+    const size_t live = GlobalLiveCount();
+    _Create_SIM(0, host_, frame_, header);
+    IVeskD(frame_, host_, settings);
+    EXPECT_EQ(GlobalLiveCount(), live - 2);
+    EXPECT_EQ(presenter_->boxes().size(), 2u);
+}
+
+TEST_F(LibraryEntriesTest, CallExceptionDlg_TellsTheUser) {
+    CallExceptionDlg(frame_, host_);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("not available"), std::string::npos);
+}
+
+TEST_F(LibraryEntriesTest, PreviewControl_PaintsTheSampleTask) {
+    EnsureGuiForTests();
+    WNDCLASSA wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = _Wnd_Proc;
+    wc.cbWndExtra = 4;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    wc.lpszClassName = kPreviewClassName;
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND preview = CreateWindowExA(0, kPreviewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 150, frame_, 0, 0, nullptr);
+    const RenderedImage image = RenderWindowToImage(preview);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(image.pixel(34 + 30, 34 + 20), RGB(0, 128, 128));
+}

@@ -1,0 +1,14 @@
+// The WPDL export entry. Writing the workflow definition comes with the workflow definition model;
+// this version tells the user so, over the frame that owns the host-services window.
+#include "libs/wfmodel/wfmodel.h"
+
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+
+extern "C" void _CreateWFMC(HWND host) {
+    char caption[64] = "";
+    LoadStringA(0, 11895, caption, sizeof caption);
+    MessageBoxA(host ? GetParent(host) : 0, "The WPDL export is not available in this version.", caption,
+                MB_OK | MB_ICONINFORMATION);
+}

@@ -1,0 +1,12 @@
+// The outside library Report: form reports. So far only its window setter, which the main program
+// calls once at start-up with its host-services window.
+#pragma once
+
+#include "platform/win32/types.h"
+
+extern "C" {
+// Stores the host-services window for the library's later calls.
+void SetCommWndReport(HWND window);
+// The window SetCommWndReport stored (0 before).
+HWND ReportHostWindow();
+}  // extern "C"
