@@ -5,6 +5,7 @@
 
 #include "app/frame/number_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,7 +48,9 @@ int32_t ValidateTypedValueText(char* text, int32_t fieldType, int32_t) {
         std::strncpy(work, t.c_str(), sizeof work - 1);
         if (ParseLocaleDateText(work, static_cast<int32_t>(t.size())) != 0) return 6;
         if (fieldType == 9 && t.find(' ') != std::string::npos) return 6;
-        std::snprintf(text, fieldType == 6 ? 15 : 9, "%s", work);
+        const size_t keep = std::min(std::strlen(work), static_cast<size_t>(fieldType == 6 ? 14 : 8));
+        std::memcpy(text, work, keep);
+        text[keep] = '\0';
         return 0;
     }
     case 10: return ParseCurrencyAmount(work, &value) == 0 ? 0 : 2;

@@ -94,7 +94,7 @@ void ClockHours(const char* hh, std::string& hours, std::string& suffix) {
         return;
     }
     int h = Digits(hh, 2);
-    char buf[8];
+    char buf[12];
     if (h == 0) {
         hours = "12";
         suffix = "am";

@@ -8,19 +8,6 @@ namespace win32 {
 
 namespace {
 
-void registerOne(const char* name, WNDPROC proc, UINT style) {
-    WNDCLASSA existing;
-    DWORD saved = GetLastError();
-    if (GetClassInfoA(0, name, &existing)) return;
-    WNDCLASSA wc;
-    wc.style = style | CS_GLOBALCLASS;
-    wc.lpfnWndProc = proc;
-    wc.cbWndExtra = kControlExtraBytes;
-    wc.lpszClassName = name;
-    RegisterClassA(&wc);
-    SetLastError(saved);
-}
-
 // Runs just after the window manager's reset has cleared the classes.
 const ResetRegistration kReset(RegisterBarControlClasses, static_cast<ResetOrder>(1));
 
@@ -31,13 +18,13 @@ struct LoadTimeRegistration {
 }  // namespace
 
 void RegisterBarControlClasses() {
-    registerOne(kTabControlClass, TabControlProcedure(), CS_DBLCLKS | CS_PARENTDC);
-    registerOne(kProgressClass, ProgressProcedure(), CS_PARENTDC);
-    registerOne(kToolbarClass, ToolbarProcedure(), CS_DBLCLKS);
-    registerOne(kStatusBarClass, StatusBarProcedure(), CS_DBLCLKS);
-    registerOne(kUpDownClass, UpDownProcedure(), 0);
-    registerOne(kTrackBarClass, TrackBarProcedure(), 0);
-    registerOne(kToolTipsClass, ToolTipsProcedure(), CS_SAVEBITS);
+    RegisterGlobalControlClass(kTabControlClass, TabControlProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
+    RegisterGlobalControlClass(kProgressClass, ProgressProcedure(), kControlExtraBytes, CS_PARENTDC);
+    RegisterGlobalControlClass(kToolbarClass, ToolbarProcedure(), kControlExtraBytes, CS_DBLCLKS);
+    RegisterGlobalControlClass(kStatusBarClass, StatusBarProcedure(), kControlExtraBytes, CS_DBLCLKS);
+    RegisterGlobalControlClass(kUpDownClass, UpDownProcedure(), kControlExtraBytes, 0);
+    RegisterGlobalControlClass(kTrackBarClass, TrackBarProcedure(), kControlExtraBytes, 0);
+    RegisterGlobalControlClass(kToolTipsClass, ToolTipsProcedure(), kControlExtraBytes, CS_SAVEBITS);
 }
 
 }  // namespace win32

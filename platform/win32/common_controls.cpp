@@ -5,27 +5,12 @@
 
 #include "platform/win32/commctrl_bars_internal.h"
 
-#include "platform/win32/commctrl_bars_internal.h"
-
 #include "platform/win32/gdi.h"
 #include "platform/win32/internal.h"
 
 namespace win32 {
 
 namespace {
-
-void registerOne(const char* name, WNDPROC proc, UINT style) {
-    WNDCLASSA existing;
-    DWORD saved = GetLastError();
-    if (GetClassInfoA(0, name, &existing)) return;
-    WNDCLASSA wc;
-    wc.style = style | CS_GLOBALCLASS;
-    wc.lpfnWndProc = proc;
-    wc.cbWndExtra = kControlExtraBytes;
-    wc.lpszClassName = name;
-    RegisterClassA(&wc);
-    SetLastError(saved);
-}
 
 // Runs just after the window manager's reset has cleared the classes.
 const ResetRegistration kReset(RegisterItemControlClasses, static_cast<ResetOrder>(1));
@@ -37,9 +22,9 @@ struct LoadTimeRegistration {
 }  // namespace
 
 void RegisterItemControlClasses() {
-    registerOne(kTreeViewClass, TreeViewProcedure(), CS_DBLCLKS);
-    registerOne(kListViewClass, ListViewProcedure(), CS_DBLCLKS);
-    registerOne(kHeaderClass, HeaderProcedure(), CS_DBLCLKS);
+    RegisterGlobalControlClass(kTreeViewClass, TreeViewProcedure(), kControlExtraBytes, CS_DBLCLKS);
+    RegisterGlobalControlClass(kListViewClass, ListViewProcedure(), kControlExtraBytes, CS_DBLCLKS);
+    RegisterGlobalControlClass(kHeaderClass, HeaderProcedure(), kControlExtraBytes, CS_DBLCLKS);
 }
 
 LRESULT SendNotify(HWND control, UINT code, NMHDR* header) {

@@ -7,9 +7,7 @@
 
 namespace win32 {
 
-namespace {
-
-void registerOne(const char* name, WNDPROC proc, int extra, UINT style) {
+void RegisterGlobalControlClass(const char* name, WNDPROC proc, int extra, UINT style) {
     WNDCLASSA existing;
     DWORD saved = GetLastError();
     if (GetClassInfoA(0, name, &existing)) return;
@@ -21,6 +19,8 @@ void registerOne(const char* name, WNDPROC proc, int extra, UINT style) {
     RegisterClassA(&wc);
     SetLastError(saved);
 }
+
+namespace {
 
 LRESULT CALLBACK dialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefDlgProcA(hwnd, message, wParam, lParam);
@@ -36,13 +36,13 @@ struct LoadTimeRegistration {
 }  // namespace
 
 void RegisterBuiltinControlClasses() {
-    registerOne(kButtonClass, ButtonProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
-    registerOne(kEditClass, EditProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
-    registerOne(kStaticClass, StaticProcedure(), kControlExtraBytes, CS_PARENTDC);
-    registerOne(kListBoxClass, ListBoxProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
-    registerOne(kComboBoxClass, ComboBoxProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
-    registerOne(kScrollBarClass, ScrollBarProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
-    registerOne(kDialogClass, dialogClassProc, DLGWINDOWEXTRA, CS_DBLCLKS | CS_SAVEBITS);
+    RegisterGlobalControlClass(kButtonClass, ButtonProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
+    RegisterGlobalControlClass(kEditClass, EditProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
+    RegisterGlobalControlClass(kStaticClass, StaticProcedure(), kControlExtraBytes, CS_PARENTDC);
+    RegisterGlobalControlClass(kListBoxClass, ListBoxProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
+    RegisterGlobalControlClass(kComboBoxClass, ComboBoxProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
+    RegisterGlobalControlClass(kScrollBarClass, ScrollBarProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
+    RegisterGlobalControlClass(kDialogClass, dialogClassProc, DLGWINDOWEXTRA, CS_DBLCLKS | CS_SAVEBITS);
 }
 
 }  // namespace win32

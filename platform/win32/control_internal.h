@@ -23,6 +23,9 @@ inline constexpr const char* kDialogClass = "#32770";
 // Registers the built-in classes (controls and "#32770") when they are missing. Runs when the layer
 // loads and again after every test reset.
 void RegisterBuiltinControlClasses();
+// Registers a layer-wide class once; an existing class of that name is kept and the last error is
+// left as it was.
+void RegisterGlobalControlClass(const char* name, WNDPROC proc, int extra, UINT style);
 WNDPROC ButtonProcedure();
 WNDPROC EditProcedure();
 WNDPROC StaticProcedure();

@@ -31,9 +31,13 @@ int highEnd(const UpDownState& s) { return std::max(s.min, s.max); }
 
 std::string formatPosition(HWND hwnd, int value) {
     std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : static_cast<long long>(value));
-    if (!(StyleOf(hwnd) & UDS_NOTHOUSANDS))
-        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-    return value < 0 ? "-" + digits : digits;
+    std::string text = value < 0 ? "-" : "";
+    const bool grouped = !(StyleOf(hwnd) & UDS_NOTHOUSANDS);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (grouped && i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 // The buddy's text as a position: blanks around, thousands separators and a sign allowed.
