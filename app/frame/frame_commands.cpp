@@ -1,37 +1,52 @@
-// The commands the frame runs itself: the organisation commands, Exit, the about and hello boxes,
-// and closing processes. Everything else goes to the command table (RouteFrameCommand).
+// The order in which a command id finds its handler. A few ids are taken before every range; the
+// router's ranges, the menu sets and the window list come next; the command table takes the rest.
 #include "app/frame/frame_commands.h"
 
-#include "app/frame/about_box.h"
-#include "app/frame/close_organisation.h"
+#include "app/frame/command_windows.h"
+#include "app/frame/data_command_router.h"
 #include "app/frame/frame_state.h"
-#include "app/frame/organisation_commands.h"
+#include "app/frame/menu_state.h"
 #include "app/repository/process_slots.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/window.h"
+
+namespace {
+
+// Taken by themselves before any range.
+constexpr WORD kFirstIds[] = {8889, 8887, 4098, 4097, 4096, 4099, 599, 999};
+
+bool IsFirstId(WORD id) {
+    for (WORD first : kFirstIds)
+        if (first == id) return true;
+    return false;
+}
+
+bool GoesToRouter(WORD id) { return (id >= 501 && id <= 598) || id == 1402 || (id >= 6587 && id <= 6600); }
+
+bool InRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
+
+}  // namespace
 
 LRESULT DefaultFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     return DefFrameProc(frame, MdiClientWindow(), WM_COMMAND, wParam, lParam);
 }
 
+void ShowProcessWindowFromList(int32_t processId) {
+    HWND window = GetProcessWindow(processId);
+    if (window && IsWindow(window)) FillMdiClient(window, MdiClientWindow());
+}
+
 LRESULT DispatchFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     const WORD id = LOWORD(wParam);
-    switch (id) {
-    case frame_command::NewOrganisation:
-    case frame_command::OpenOrganisation: {
-        LRESULT status = 0;
-        if (RunOrganisationCommand(frame, id, HIWORD(wParam), &status)) return status;
-        break;
+    if (IsFirstId(id)) return RouteFrameCommand(frame, wParam, lParam);
+    if (GoesToRouter(id)) return DispatchDataCommand(frame, id);
+    if (InRange(id, frame_command::FirstMenuSetCommand, frame_command::LastMenuSetCommand)) {
+        UpdateMenuState(id);
+        return DefaultFrameCommand(frame, wParam, lParam);
     }
-    case frame_command::Exit:
-        SendMessage(frame, WM_CLOSE, 0, 0);
-        return 1;
-    case frame_command::About: ShowAboutBox(frame); break;
-    case frame_command::Hello: ShowHelloBox(frame); break;
-    case frame_command::CloseProcess:
-        return SendMessage(GetProcessWindow(CurrentProcessId()), WM_CLOSE, 0, 0);
-    case frame_command::CloseProcessWindows: CloseProcessWindows(); break;
-    default: return RouteFrameCommand(frame, wParam, lParam);
+    if (InRange(id, frame_command::FirstWindowListEntry, frame_command::LastWindowListEntry)) {
+        ShowProcessWindowFromList(id - 10000);
+        return DefaultFrameCommand(frame, wParam, lParam);
     }
-    return DefaultFrameCommand(frame, wParam, lParam);
+    return RouteFrameCommand(frame, wParam, lParam);
 }

@@ -1,20 +1,35 @@
-// The menu-state flags and the top-level mask table (File and Help always; Edit with an organisation
-// and a process; the rest with an organisation). Codes 101-301 end with a redraw of the menu bar.
+// The menu-state flags and the top-level mask table (File and Help always; Edit with an
+// organisation and a process; the rest with an organisation), the start-up build and release of
+// the menus, the popup refreshes by position, and the routing of the view menus' commands.
+// Codes 101-301 end with a redraw of the menu bar.
+//
+// States: flags 0 and no view menus -> start-up build (code 0): flags 0xF8, view menus and the
+// rebuilt popups filled -> release (code 99): view menus destroyed, predefined views freed.
+// Invariant once built: bit 0x01 is set exactly when 0x08 is clear (likewise 0x02/0x10 and
+// 0x04/0x20). 0x40 and 0x80 are set or cleared only when an organisation or a process opens, so
+// they are read together with 0x01 and 0x02.
 #include "app/frame/menu_state.h"
 
+#include "app/frame/active_views.h"
 #include "app/frame/frame_state.h"
+#include "app/frame/menu_sets.h"
+#include "app/frame/view_menus.h"
+#include "app/frame/window_list_menu.h"
 #include "app/repository/menu_state_hook.h"
 #include "app/repository/organisation_files.h"
+#include "app/repository/predefined_views.h"
 #include "app/repository/process_slots.h"
+#include "app/repository/process_windows.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/menu.h"
 
 namespace {
 
-constexpr int kTopPopups = 10;
+constexpr int kTopPopups = menu_popup::Count;
 constexpr uint8_t kMasks[kTopPopups] = {0, 3, 1, 1, 1, 1, 1, 1, 1, 0};
-constexpr int kWindowPopup = 8;
+// The popups whose items the menu sets build rather than the menu resource.
+constexpr int kBuiltPopups[] = {menu_popup::File, menu_popup::Repository, menu_popup::Process, menu_popup::Report};
 
 struct MenuState {
     uint8_t flags = 0;
@@ -36,15 +51,24 @@ void Redraw() {
     if (HWND frame = MainFrameWindow()) DrawMenuBar(frame);
 }
 
+// Accelerators of items inside submenus (Ctrl+I, Alt+M, ...) find their items without the popup
+// being opened, so the built popups follow every state change, not only their own opening.
+void RefreshBuiltPopups() {
+    for (int position : kBuiltPopups) RefreshPopupMenu(TopLevelPopup(position), position);
+}
+
 void ApplyAndRedraw() {
     EnableTopMenus();
+    RefreshBuiltPopups();
     Redraw();
 }
 
 int32_t RefreshPopup(int32_t code) {
-    int32_t position = code - menu_code::FirstPopup - State().offset;
+    GetMenuOffset();
+    const int32_t position = code - menu_code::FirstPopup - State().offset;
     if (position < 0 || position >= kTopPopups) return 1;
-    if (position != kWindowPopup) Redraw();
+    RefreshPopupMenu(TopLevelPopup(position), position);
+    if (position != menu_popup::Window) Redraw();
     return 0;
 }
 
@@ -83,10 +107,30 @@ void OrganisationClosed() {
     NoTableView();
 }
 
-void Startup() {
+// The view tables of the organisation-independent views are read as they stand: while they are
+// not loaded the view lists stay empty.
+int32_t Startup() {
     State().flags = menu_flag::AfterStartup;
     GetMenuOffset();
+    BuildViewMenus(TopLevelPopup(menu_popup::Table), TopLevelPopup(menu_popup::View));
     OrganisationClosed();
+    return 0;
+}
+
+void DefineLayout() {
+    HWND table = ActiveTableWindow();
+    if (!table) return;
+    ShowDefineTableDialog(ViewWindowNumber(table).c_str(), MainFrameWindow());
+}
+
+void RunQuickChart(int32_t n) {
+    uint8_t definition[kQuickChartDefinitionBytes];
+    if (n < PredefinedViewCount() && ReadPredefinedView(n, definition)) BuildQuickChartData(definition);
+}
+
+bool IsViewCommand(int32_t code) {
+    return (code > 21000 && code <= 21999) || (code > menu_code::DefineLayout && code <= 23999) ||
+           (code > menu_code::DefineFilters && code <= 24999);
 }
 
 }  // namespace
@@ -100,9 +144,17 @@ int32_t GetMenuOffset() {
     return items;
 }
 
+HMENU TopLevelPopup(int position) {
+    HMENU menu = Frame().mainMenu;
+    if (!menu || !IsMenu(menu)) return 0;
+    GetMenuOffset();
+    return GetSubMenu(menu, position + State().offset);
+}
+
 void EnableTopMenus() {
     HMENU menu = Frame().mainMenu;
     if (!menu) return;
+    GetMenuOffset();
     const uint8_t flags = State().flags;
     for (int i = 0; i < kTopPopups; ++i) {
         bool enabled = (flags & kMasks[i]) == kMasks[i];
@@ -112,12 +164,17 @@ void EnableTopMenus() {
 
 int32_t UpdateMenuState(int32_t code) {
     if (code >= menu_code::FirstPopup && code < menu_code::FirstPopup + kTopPopups) return RefreshPopup(code);
-    if ((code > 21000 && code <= 21999) || (code > 23000 && code <= 23999) || (code > 24000 && code <= 24999)) {
+    if (IsViewCommand(code)) {
         DispatchViewCommand(code);
         return 0;
     }
+    if (code >= menu_code::FirstQuickChart && code <= menu_code::LastQuickChart) {
+        RunQuickChart(code - menu_code::FirstQuickChart);
+        return 0;
+    }
     switch (code) {
-    case menu_code::Startup: Startup(); break;
+    case menu_code::Startup: return Startup();
+    case menu_code::Release: DestroyViewMenus(); break;
     case menu_code::OrganisationOpened: OrganisationOpened(); break;
     case menu_code::ProcessOpened: ProcessOpened(); break;
     case menu_code::TableViewActive:
@@ -133,6 +190,8 @@ int32_t UpdateMenuState(int32_t code) {
         Redraw();
         break;
     case menu_code::ApplyMask: ApplyAndRedraw(); break;
+    case menu_code::DefineLayout: DefineLayout(); break;
+    case menu_code::DefineFilters: OpenFiltersDialog(); break;
     default: break;
     }
     return 0;
@@ -140,4 +199,5 @@ int32_t UpdateMenuState(int32_t code) {
 
 void InstallMenuStateUpdater() {
     SetMenuStateUpdater([](int32_t state) { UpdateMenuState(state); });
+    SetProcessWindowListUpdater(UpdateProcessWindowMenu);
 }

@@ -1,10 +1,12 @@
-// New and Open Organisation, and their hooks.
+// New, Open and Save As Organisation from the frame, and their hooks.
 #include "app/frame/organisation_commands.h"
 
 #include "app/frame/close_organisation.h"
 #include "app/frame/frame_services.h"
+#include "app/frame/frame_state.h"
 #include "app/frame/help_bar.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/organisation_dialogs.h"
 #include "app/repository/organisation_files.h"
 #include "platform/win32/internal.h"
 
@@ -12,6 +14,7 @@ namespace {
 
 constexpr WORD kNewOrganisation = 101;
 constexpr WORD kOpenOrganisation = 102;
+constexpr WORD kSaveOrganisationAs = 103;
 constexpr WORD kFromStartup = 1;
 
 OrganisationCommandHooks& Hooks() {
@@ -21,9 +24,19 @@ OrganisationCommandHooks& Hooks() {
 
 const win32::ResetRegistration kReset([] { Hooks() = OrganisationCommandHooks{}; });
 
-int32_t RunFileCommand(int32_t request) {
-    auto command = Hooks().organizationFileCommand;
-    return command ? command(request) : 0;
+int32_t RunFileCommand(HWND frame, int32_t request) {
+    if (auto command = Hooks().organizationFileCommand) return command(request);
+    // The start-up path is the command line the program was given, or the path a library handed
+    // to the open-by-path service.
+    OrganisationPaths().startupPath = Frame().commandLine;
+    return OrganizationFileCommand(frame, request);
+}
+
+void ClearWorkingFiles() {
+    if (auto clear = Hooks().deleteWorkingTempFiles)
+        clear();
+    else
+        DeleteWorkingTempFiles();
 }
 
 }  // namespace
@@ -35,14 +48,19 @@ OrganisationCommandHooks SetOrganisationCommandHooks(const OrganisationCommandHo
 }
 
 int32_t OrganisationRequestFor(WORD id, WORD notification) {
+    if (id == kSaveOrganisationAs) return org_request::SaveAs;
     const bool startup = notification == kFromStartup;
     if (id == kNewOrganisation) return startup ? org_request::CreateAtStartupPath : org_request::NewByDialog;
     return startup ? org_request::OpenStartupPath : org_request::OpenByDialog;
 }
 
 bool RunOrganisationCommand(HWND frame, WORD id, WORD notification, LRESULT* result) {
+    if (id == kSaveOrganisationAs) {
+        if (Organisation().open) RunFileCommand(frame, org_request::SaveAs);
+        return false;
+    }
     if (Organisation().open && CloseOrganisation() == 0) return false;
-    if (RunFileCommand(OrganisationRequestFor(id, notification)) == 0) {
+    if (RunFileCommand(frame, OrganisationRequestFor(id, notification)) == 0) {
         ShowHelpBarText(0);
         CloseOrganisation();
         return false;
@@ -52,7 +70,7 @@ bool RunOrganisationCommand(HWND frame, WORD id, WORD notification, LRESULT* res
         *result = status;
         return true;
     }
-    if (id == kOpenOrganisation && Hooks().deleteWorkingTempFiles) Hooks().deleteWorkingTempFiles();
+    if (id == kOpenOrganisation) ClearWorkingFiles();
     LoadOrganizationPreferences();
     if (auto processCommand = Hooks().processFileCommand) {
         if (id == kNewOrganisation)

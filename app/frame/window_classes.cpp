@@ -9,6 +9,7 @@
 #include "app/frame/help_bar.h"
 #include "app/frame/host_services.h"
 #include "app/frame/main_frame_proc.h"
+#include "app/repository/process_windows.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "libs/drawpreview/drawpreview.h"
@@ -44,8 +45,8 @@ const MainWindowClass kClasses[] = {
     {"Statusbox", 0, 12, false, PendingWindowProc, kGrey, true},
     {"Zoomclass", HVD, 0, false, PendingWindowProc, kWhite, true},
     {"BmpClass", HVD, 0, false, BitmapLibraryWndProc, kGrey, true},
-    {"PatWClass", HVD, 12, false, PendingMdiChildProc, kNone, true},
-    {"PatWClass2", HVD, 8, false, PendingWindowProc, kNone, true},
+    {"PatWClass", HVD, 12, false, ProcessWndProc, kNone, true},
+    {"PatWClass2", HVD, 8, false, ProcessInnerFrameWndProc, kNone, true},
     {"dynwinWClass", HVD, 4, false, PendingMdiChildProc, kWhite, true},
     {"EntityDClass", HVD, 12, false, PendingMdiChildProc, kWhite, true},
     {"TableWClass", HVD, 8, false, PendingWindowProc, kWhite, true},

@@ -1,5 +1,5 @@
-// The outside library Veskexp: data export. So far only its window setter, which the main program
-// calls once at start-up with its host-services window.
+// The outside library Veskexp: data export. Its window setter, which the main program calls once
+// at start-up with its host-services window, and the data export entry.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -9,4 +9,8 @@ extern "C" {
 void SetCommWndVeskexp(HWND window);
 // The window SetCommWndVeskexp stored (0 before).
 HWND VeskexpHostWindow();
+// Exports the active table view's data; takes over the 21-byte settings block and frees it.
+void EXPORTFILES(HWND frame, HWND host, HGLOBAL settings);
 }  // extern "C"
+
+constexpr int kDataExportSettingsBytes = 21;

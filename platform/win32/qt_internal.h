@@ -69,6 +69,9 @@ void LayoutPaintedWindow(QWidget* windowWidget);
 void WindowWidgetOrigin(HWND hwnd, bool decorated, int* x, int* y);
 // The window system moved or resized a top-level window: the window follows.
 void TopLevelGeometryChanged(HWND hwnd, QWidget* windowWidget);
+// The window system activated a top-level window: the window becomes the active one, and the
+// presentation does not ask for that activation again.
+void WindowSystemActivated(HWND hwnd);
 // Whether a painted window draws its caption as active.
 bool CaptionShownActive(HWND hwnd);
 

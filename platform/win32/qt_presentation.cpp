@@ -103,10 +103,33 @@ public:
     }
 
     void windowActivated(HWND hwnd) override {
-        if (View* v = existing(hwnd)) {
-            v->outer->raise();
-            if (v->outer->isVisible()) v->outer->activateWindow();
+        View* v = existing(hwnd);
+        // What the window system activated it has stacked as it sees fit. Asking for it again
+        // would queue a request behind one still on its way (two windows activated in quick
+        // succession would then take the activation from each other for ever), and raising it
+        // under the pointer of a focus-follows-mouse window manager would move the focus on.
+        if (!v || hwnd == following_) return;
+        raiseWithOwned(hwnd);
+        if (v->outer->isVisible()) v->outer->activateWindow();
+    }
+
+    // A window comes to the top with the windows it owns above it, in their order.
+    void raiseWithOwned(HWND hwnd) {
+        View* v = existing(hwnd);
+        if (!v) return;
+        v->outer->raise();
+        const std::vector<HWND> tops = win32::WindowState().topLevel;  // topmost first
+        for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+            win32::Window* w = win32::WindowState().windows.get(*it);
+            if (w && *it != hwnd && w->owner == hwnd && (w->style & WS_VISIBLE)) raiseWithOwned(*it);
         }
+    }
+
+    void followActivation(HWND hwnd) {
+        HWND outer = following_;
+        following_ = hwnd;
+        SetActiveWindow(hwnd);
+        following_ = outer;
     }
 
     void menuBarChanged(HWND hwnd) override {
@@ -227,6 +250,8 @@ private:
         if (child) {
             View* p = ensure(w->parent);
             if (!p) return nullptr;
+            // A visible child gets its widget with its parent's.
+            if (View* made = existing(hwnd)) return made;
             parent = p->native ? p->outer.data() : p->client.data();
             w = win32::WindowState().windows.get(hwnd);
             if (!w) return nullptr;
@@ -311,6 +336,7 @@ private:
     QPointer<QWidget> grabbed_;
     QPointer<QWidget> hovered_;
     bool placing_ = false;
+    HWND following_ = 0;  // the window the window system is activating
 };
 
 QtPresentation* g_presentation = nullptr;
@@ -357,6 +383,10 @@ void win32::TopLevelGeometryChanged(HWND hwnd, QWidget* windowWidget) {
     if (EqualRect(&want, &w->rect)) return;
     SetWindowPos(hwnd, 0, want.left, want.top, want.right - want.left, want.bottom - want.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void win32::WindowSystemActivated(HWND hwnd) {
+    if (g_presentation) g_presentation->followActivation(hwnd);
 }
 
 void win32::InstallQtPresentation() {

@@ -8,6 +8,7 @@
 #include "platform/win32/scroll.h"
 #include "platform/win32/window_internal.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -203,7 +204,8 @@ protected:
         QWidget::changeEvent(e);
         if (!isWindow() || !IsWindow(hwnd_)) return;
         if (e->type() == QEvent::ActivationChange) {
-            if (isActiveWindow() && IsWindowEnabled(hwnd_) && GetActiveWindow() != hwnd_) SetActiveWindow(hwnd_);
+            if (QApplication::activeWindow() == this && IsWindowEnabled(hwnd_) && GetActiveWindow() != hwnd_)
+                win32::WindowSystemActivated(hwnd_);
         } else if (e->type() == QEvent::WindowStateChange && e->spontaneous()) {
             Qt::WindowStates st = windowState();
             if ((st & Qt::WindowMinimized) && !IsIconic(hwnd_))

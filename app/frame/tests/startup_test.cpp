@@ -271,6 +271,9 @@ struct ChoiceCase {
     int32_t request;     // the organisation file request the command makes
 };
 
+// Test lists show the case's name rather than a byte dump.
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
 class StartupChoiceTest : public StartupTest, public testing::WithParamInterface<ChoiceCase> {};
 
 int32_t g_request = -1;

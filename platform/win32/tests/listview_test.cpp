@@ -165,6 +165,9 @@ struct SortCase {
     bool anyOrder = false;
 };
 
+// Test lists show the case's name rather than a byte dump.
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
 class ListSorting : public ListViews, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(ListSorting, SortsByTheCallersComparison) {

@@ -1,6 +1,7 @@
-// Shown windows as widgets: where top-level and child widgets go, the window system's resizing and
-// closing coming back as messages (the window may refuse to close), scroll bars on screen and the
-// messages of their use, the caret and the scrolling of a window's pixels.
+// Shown windows as widgets: where top-level and child widgets go (one widget per window), the window
+// system's resizing, closing and activation coming back as messages (the window may refuse to
+// close; activation settles), scroll bars on screen and the messages of their use, the caret and
+// the scrolling of a window's pixels.
 #include "platform/win32/caret.h"
 #include "platform/win32/caret_internal.h"
 #include "platform/win32/scroll.h"
@@ -46,6 +47,21 @@ TEST_F(Presentation, TopLevelWidgetCoversTheClientArea_ChildWidgetsSitAtTheirPla
     EXPECT_EQ(w->windowTitle(), "renamed");
     ShowWindow(child, SW_HIDE);
     EXPECT_FALSE(c->isVisible());
+}
+
+// A visible child created in a parent that has no widgets yet: the parent's are made first, with
+// the child's among them, and the child must not get a second widget besides.
+TEST_F(Presentation, VisibleChildOfAParentWithoutWidgets_GetsOneWidget_WhichHidesWithTheChild) {
+    HWND top = rec().create("not shown yet");
+    HWND child = rec().create("child", WS_CHILD | WS_VISIBLE, top, 3);
+    Pump();
+    QWidget* client = win32::ClientWidgetOf(top);
+    ASSERT_NE(client, nullptr);
+    QList<QWidget*> widgets = client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(widgets.size(), 1);
+    EXPECT_EQ(widgets[0], win32::WidgetOf(child));
+    ShowWindow(child, SW_HIDE);
+    EXPECT_FALSE(widgets[0]->isVisibleTo(client)) << "no second widget stays behind on screen";
 }
 
 TEST_F(Presentation, WindowSystemResize_GivesWmSizeWithTheNewClientSize) {
@@ -180,6 +196,45 @@ TEST_F(Presentation, Caret_DrawnOverTheClientWithoutTouchingTheSurface) {
     QImage after = client->grab().toImage();
     EXPECT_EQ(after.pixel(11, 15), after.pixel(40, 40));
     DestroyCaret();
+}
+
+// Two windows shown in turn before the window system has answered the first activation: its late
+// answer must not start the two taking the activation from each other for ever.
+TEST_F(Presentation, WindowsActivatedInTurn_ActivationSettlesOnTheLastOne) {
+    struct Case {
+        const char* name;
+        bool owned;
+    } cases[] = {{"owned window", true}, {"unowned window", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND frame = rec().create("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        // Should the activation run away, disabling the frame stops it so that the test fails
+        // instead of hanging.
+        int activations = 0;
+        bool runaway = false;
+        rec().handler = [&](HWND, UINT m, WPARAM w, LPARAM) -> LRESULT {
+            if (m == WM_ACTIVATE && LOWORD(w) != WA_INACTIVE && ++activations > 100 && !runaway) {
+                runaway = true;
+                EnableWindow(frame, FALSE);
+            }
+            return -2;
+        };
+        HWND second = CreateWindowExA(0, "Recorder", "second", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 50, 200, 100,
+                                      c.owned ? frame : 0, 0, 0, nullptr);
+        for (int round = 0; round < 20; ++round) Pump();
+        EXPECT_FALSE(runaway) << "the two windows kept taking the activation from each other";
+        EnableWindow(frame, TRUE);
+        rec().clear();
+        Pump();
+        Pump();
+        EXPECT_TRUE(rec().seen({WM_ACTIVATE, WM_NCACTIVATE}).empty()) << "the activation no longer changes hands";
+        EXPECT_EQ(GetActiveWindow(), second);
+        EXPECT_EQ(QApplication::activeWindow(), win32::WidgetOf(second));
+        rec().handler = nullptr;
+        DestroyWindow(second);
+        DestroyWindow(frame);
+        Pump();
+    }
 }
 
 TEST_F(Presentation, SessionEnd_EveryWindowAsked_OneRefusalKeepsTheSessionForAll) {

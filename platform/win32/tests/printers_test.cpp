@@ -128,6 +128,9 @@ struct CapsCase {
     int horzres, vertres, horzsize, vertsize;
 };
 
+// Test lists show the case's name rather than a byte dump.
+void PrintTo(const CapsCase& c, std::ostream* os) { *os << c.name; }
+
 class PrinterCaps : public PrintTest, public ::testing::WithParamInterface<CapsCase> {};
 
 TEST_P(PrinterCaps, DescribeTheSheet) {

@@ -164,6 +164,9 @@ struct Refusal {
     UINT refused;
 };
 
+// Test lists show the case's name rather than a byte dump.
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 class TreeRefusals : public TreeViews, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(TreeRefusals, ParentRefusesAndNothingChanges) {

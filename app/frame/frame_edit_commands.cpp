@@ -1,0 +1,176 @@
+// The Edit and Format menus, the diagram tool box's commands, the Window menu's arrangements and the
+// Help items of the frame. Edit commands reach the current diagram window (or its tool box, whose
+// message 1524 presses the button numbered by wParam); nothing is sent when that window is missing.
+#include "app/frame/frame_command_parts.h"
+
+#include "app/diagram/diagram_services.h"
+#include "app/frame/about_box.h"
+#include "app/frame/close_organisation.h"
+#include "app/frame/command_windows.h"
+#include "app/frame/frame_commands.h"
+#include "app/orgdialogs/option_dialogs.h"
+#include "app/tables/view_services.h"
+#include "platform/options/options.h"
+#include "platform/win32/window.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr CommandResult kDefault = std::nullopt;
+
+// Messages of the diagram window and its tool box.
+constexpr UINT kPressButton = 1524;    // to the tool box: wParam the button; to the diagram: copy
+constexpr UINT kDeleteSelection = 1525;
+constexpr UINT kMiniView = 1624;
+constexpr UINT kGridDisplay = 1034;
+constexpr UINT kFirstDiagramTool = 1325;
+constexpr WPARAM kUndoButton = 21;
+constexpr WPARAM kOpenProcessButton = 25;
+
+void SendToDiagram(UINT message, WPARAM wParam = 0) {
+    if (HWND view = CurrentDiagramWindow()) SendMessage(view, message, wParam, 0);
+}
+
+void PressToolboxButton(WPARAM button) {
+    if (CurrentProcess() == 0) return;
+    if (HWND toolbox = DiagramToolbox()) SendMessage(toolbox, kPressButton, button, 0);
+}
+
+CommandResult Undo(const FrameCommand&) {
+    PressToolboxButton(kUndoButton);
+    return kDefault;
+}
+
+CommandResult OpenProcessButton(const FrameCommand&) {
+    PressToolboxButton(kOpenProcessButton);
+    return kDefault;
+}
+
+CommandResult Copy(const FrameCommand&) {
+    SendToDiagram(kPressButton);
+    return kDefault;
+}
+
+CommandResult Delete(const FrameCommand&) {
+    SendToDiagram(kDeleteSelection);
+    return kDefault;
+}
+
+CommandResult MiniView(const FrameCommand&) {
+    SendToDiagram(kMiniView);
+    return kDefault;
+}
+
+CommandResult GridDisplay(const FrameCommand&) {
+    SendToDiagram(kGridDisplay);
+    return kDefault;
+}
+
+CommandResult DiagramTool(const FrameCommand& c) {
+    SendToDiagram(kFirstDiagramTool + (c.id - 2101));
+    return kDefault;
+}
+
+CommandResult Replace(const FrameCommand& c) {
+    OpenFindReplaceDialog(c.frame);
+    return kDefault;
+}
+
+CommandResult SelectAll(const FrameCommand&) {
+    SelectAllDiagramElements();
+    return kDefault;
+}
+
+CommandResult SelectRow(const FrameCommand&) {
+    SelectDiagramRow();
+    return kDefault;
+}
+
+// ---- Format ----
+
+CommandResult DrawingOptions(const FrameCommand& c) {
+    ShowDrawOptionDialog(c.frame);
+    return kDefault;
+}
+
+CommandResult TimeScale(const FrameCommand& c) {
+    ShowTimeScaleDialog(c.frame);
+    return kDefault;
+}
+
+CommandResult GanttOptions(const FrameCommand& c) {
+    ShowBarOptionDialog(c.frame);
+    return kDefault;
+}
+
+CommandResult NotesHeaders(const FrameCommand&) {
+    CallNotesOptions(CommandInstance(), CommandHost());
+    return kDefault;
+}
+
+CommandResult PrinterGrid(const FrameCommand& c) {
+    SetPrinterGridOption(ToggleMenuCheck(c.frame, c.id, PrinterGridOption()));
+    return 0;
+}
+
+CommandResult VerticalGrid(const FrameCommand& c) {
+    SetVerticalGridOption(ToggleMenuCheck(c.frame, c.id, VerticalGridOption()));
+    return 0;
+}
+
+// ---- Window and Help ----
+
+CommandResult Arrange(const FrameCommand& c) {
+    switch (c.id) {
+    case 801: DispatchViewCommand(view_command::TileFrame); break;
+    case 802: DispatchViewCommand(view_command::CascadeFrame); break;
+    case 803: DispatchViewCommand(view_command::TileInner); break;
+    case 804: DispatchViewCommand(view_command::CascadeInner); break;
+    case 805: DispatchViewCommand(view_command::CloseInnerActive); break;
+    default: break;
+    }
+    return kDefault;
+}
+
+CommandResult About(const FrameCommand& c) {
+    ShowAboutBox(c.frame);
+    return kDefault;
+}
+
+CommandResult Hello(const FrameCommand& c) {
+    ShowHelloBox(c.frame);
+    return kDefault;
+}
+
+CommandResult CloseAllProcessWindows(const FrameCommand&) {
+    CloseProcessWindows();
+    return kDefault;
+}
+
+const FrameCommandEntry kEntries[] = {
+    {200, 200, Undo},
+    {8998, 8998, Copy},
+    {205, 205, Delete},
+    {206, 206, Replace},
+    {207, 207, SelectAll},
+    {5858, 5858, SelectRow},
+    {1306, 1306, OpenProcessButton},
+    {1308, 1308, MiniView},
+    {704, 704, GridDisplay},
+    {2101, 2104, DiagramTool},
+    {5511, 5511, DrawingOptions},
+    {703, 703, TimeScale},
+    {60, 60, GanttOptions},
+    {8889, 8889, NotesHeaders},
+    {707, 707, PrinterGrid},
+    {708, 708, VerticalGrid},
+    {801, 805, Arrange},
+    {frame_command::About, frame_command::About, About},
+    {frame_command::Hello, frame_command::Hello, Hello},
+    {frame_command::CloseProcessWindows, frame_command::CloseProcessWindows, CloseAllProcessWindows},
+};
+
+}  // namespace
+
+FrameCommandGroup EditCommands() { return {kEntries, std::size(kEntries)}; }

@@ -1,0 +1,282 @@
+// The File menu's commands: organisations, process files, Save Process, the imports and exports
+// of data, XML, UML, monitor data, employees, workflow definitions and structures, printing, and
+// Exit. Commands that need an open organisation do nothing without one.
+#include "app/frame/frame_command_parts.h"
+
+#include "app/frame/active_views.h"
+#include "app/frame/command_windows.h"
+#include "app/frame/data_exchange_blocks.h"
+#include "app/frame/frame_commands.h"
+#include "app/frame/frame_state.h"
+#include "app/frame/message_boxes.h"
+#include "app/frame/organisation_commands.h"
+#include "app/frame/window_list_menu.h"
+#include "app/printing/print_commands.h"
+#include "app/repository/process_commands.h"
+#include "app/repository/process_files.h"
+#include "app/repository/process_save.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/unit_procedures.h"
+#include "app/tables/view_services.h"
+#include "app/wfvalidation/wfvalidation_services.h"
+#include "libs/dataimport/dataimport.h"
+#include "libs/employeeimport/employeeimport.h"
+#include "libs/integration/integration.h"
+#include "libs/processxml/processxml.h"
+#include "libs/umlbridges/umlbridges.h"
+#include "platform/verimoss/verimoss.h"
+#include "platform/veskexp/veskexp.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
+
+#include <climits>
+#include <iterator>
+
+namespace {
+
+constexpr CommandResult kDefault = std::nullopt;
+constexpr int32_t kProcessCurrentMessage = 65;
+constexpr WORD kSpreadsheetPageSetup = 24336;
+constexpr WORD kSpreadsheetExport = 24334;
+constexpr int32_t kExportBytesPerCell = 36;
+constexpr const char* kDiskErrorText = "Not Enough Disk Space";
+constexpr const char* kDiskErrorCaption = "Disk Error";
+constexpr int kProcessIdLong = 4;
+
+// ---- Organisations ----
+
+CommandResult OrganisationCommand(const FrameCommand& c) {
+    LRESULT status = 0;
+    if (RunOrganisationCommand(c.frame, c.id, c.code, &status)) return status;
+    return kDefault;
+}
+
+CommandResult OpenFromSystemManager(const FrameCommand& c) {
+    CallImportOrgs(CommandInstance(), c.frame, CommandHost());
+    return kDefault;
+}
+
+CommandResult SaveToSystemManager(const FrameCommand& c) {
+    if (OrganisationIsOpen()) CallExportOrgs(CommandInstance(), c.frame, CommandHost());
+    return kDefault;
+}
+
+// ---- Process files ----
+
+CommandResult NewProcess(const FrameCommand& c) {
+    ProcessFileCommand(c.frame, process_request::New, 0);
+    return kDefault;
+}
+
+CommandResult OpenProcesses(const FrameCommand& c) {
+    ProcessFileCommand(c.frame, process_request::Open, 5);
+    return kDefault;
+}
+
+CommandResult DeleteProcessFiles(const FrameCommand& c) {
+    ProcessFileCommand(c.frame, process_request::Delete, 0);
+    return kDefault;
+}
+
+CommandResult CloseCurrentProcess(const FrameCommand&) {
+    return SendMessage(GetProcessWindow(CurrentProcess()), WM_CLOSE, 0, 0);
+}
+
+CommandResult SaveActiveProcess(const FrameCommand&) {
+    if (!OrganisationIsOpen()) return kDefault;
+    // The active child counts only when it is the window of an open process.
+    HWND window = static_cast<HWND>(SendMessage(MdiClientWindow(), WM_MDIGETACTIVE, 0, 0));
+    const int32_t id = window ? GetWindowLongA(window, kProcessIdLong) : 0;
+    if (id == 0 || ProcessIdOfWindow(window) != id) return kDefault;
+    if (SaveProcess(id, false) == 1) return kDefault;
+    uint8_t record[records::process_record::size.bytes] = {};
+    if (ReadOpenProcessRecord(id, record) != 0) return kDefault;
+    const std::string name = bytes::load_text(record, records::process_record::name.offset,
+                                              records::process_record::name.width);
+    SetWindowTextA(window, SavedProcessTitle(name, IsRightToLeftSystem()).c_str());
+    UpdateProcessWindowMenu(window_list_menu::Rename, id);
+    return kDefault;
+}
+
+// ---- Data import and export ----
+
+CommandResult ImportData(const FrameCommand& c) {
+    HGLOBAL block = BuildDataImportBlock();
+    if (!block) return kDefault;
+    IVeskD(c.frame, CommandHost(), block);
+    MigrateUnitsToTable78();
+    return kDefault;
+}
+
+CommandResult ExportData(const FrameCommand& c) {
+    HWND view = ActiveViewWindow();
+    if (ViewWindowKind(view) == kSpreadsheetDocumentKind) {
+        if (HWND sheet = ViewContentWindow(view)) SendMessage(sheet, WM_COMMAND, kSpreadsheetExport, 0);
+        return kDefault;
+    }
+    HWND table = ActiveTableWindow();
+    const int64_t cells = table ? static_cast<int64_t>(ViewRecordValue(table, view_record::kRowCount)) *
+                                      ViewRecordValue(table, view_record::kColumnCount)
+                                : 0;
+    const int64_t needed = cells * kExportBytesPerCell;
+    // A need beyond the 32-bit range is short of space whatever the drive holds.
+    if (needed < 0 || needed > INT32_MAX || IsDiskSpaceShort(0, static_cast<int32_t>(needed)) != 0) {
+        MessageBoxA(ViewContentWindow(table), kDiskErrorText, kDiskErrorCaption, MB_OK);
+        return kDefault;
+    }
+    HGLOBAL block = BuildDataExportBlock(table);
+    if (block) EXPORTFILES(c.frame, CommandHost(), block);
+    return kDefault;
+}
+
+// ---- XML, UML, monitor, employees, workflow definitions, structures ----
+
+CommandResult ImportXml(const FrameCommand& c) {
+    if (PassesCodePageTest(c.frame)) Parse_XML(CommandInstance(), CommandHost());
+    return kDefault;
+}
+
+CommandResult ExportXml(const FrameCommand&) {
+    if (OrganisationIsOpen()) Create_XML(CommandInstance(), CommandHost());
+    return kDefault;
+}
+
+CommandResult ImportUml(const FrameCommand& c) {
+    if (PassesCodePageTest(c.frame)) Parse_UML(CommandInstance(), CommandHost());
+    return kDefault;
+}
+
+CommandResult ExportUml(const FrameCommand&) {
+    if (OrganisationIsOpen()) Create_UML(CommandInstance(), CommandHost());
+    return kDefault;
+}
+
+CommandResult ExportMonitor(const FrameCommand& c) {
+    ExportToMonitor(CommandInstance(), c.frame);
+    return kDefault;
+}
+
+CommandResult ImportMonitor(const FrameCommand& c) {
+    if (CurrentProcess() != 0)
+        ShowCatalogError(c.frame, kProcessCurrentMessage, 0);
+    else
+        ImportMonitorData(CommandInstance(), c.frame);
+    return kDefault;
+}
+
+CommandResult ImportEmployees(const FrameCommand& c) {
+    Import_employee(CommandInstance(), c.frame, CommandHost());
+    return kDefault;
+}
+
+CommandResult ImportDefinition(const FrameCommand& c) {
+    if (PassesCodePageTest(c.frame)) Get_Kvl_Ver(CommandInstance(), c.frame, nullptr);
+    return kDefault;
+}
+
+CommandResult ImportStructureFromUml(const FrameCommand&) {
+    ImportStruct(CommandHost());
+    return kDefault;
+}
+
+CommandResult ExportStructureToUml(const FrameCommand&) {
+    ExportStruct(CommandHost());
+    return kDefault;
+}
+
+CommandResult ImportBusinessObjects(const FrameCommand& c) {
+    if (PassesParserTest()) CallImportBOs(CommandInstance(), c.frame, CommandHost());
+    return kDefault;
+}
+
+CommandResult ExportBusinessObjects(const FrameCommand& c) {
+    if (PassesParserTest()) CallExportBOs(CommandInstance(), c.frame, CommandHost());
+    return kDefault;
+}
+
+CommandResult ExportStructuresAsXsd(const FrameCommand& c) {
+    if (PassesParserTest()) CallExportStructuresXSD(CommandInstance(), c.frame, CommandHost());
+    return kDefault;
+}
+
+// ---- Printing and Exit ----
+
+CommandResult PageSetup(const FrameCommand& c) {
+    HWND view = ActiveViewWindow();
+    if (ViewWindowKind(view) == kSpreadsheetDocumentKind) {
+        if (HWND sheet = ViewContentWindow(view)) SendMessage(sheet, WM_COMMAND, kSpreadsheetPageSetup, 0);
+    } else {
+        ShowPageSetupDialog(c.frame);
+    }
+    return 0;
+}
+
+CommandResult PrintPreview(const FrameCommand&) {
+    WaitCursor wait;
+    PreviewActiveWindow();
+    return kDefault;
+}
+
+CommandResult Print(const FrameCommand&) {
+    WaitCursor wait;
+    PrintActiveWindow();
+    return kDefault;
+}
+
+CommandResult MultiplePrint(const FrameCommand&) {
+    ShowMultiplePrintDialog();
+    return 0;
+}
+
+CommandResult PrinterSetup(const FrameCommand& c) {
+    RunPrinterPageSetup(c.frame);
+    return kDefault;
+}
+
+CommandResult Exit(const FrameCommand& c) {
+    SendMessage(c.frame, WM_CLOSE, 0, 0);
+    return 1;
+}
+
+const FrameCommandEntry kEntries[] = {
+    {frame_command::NewOrganisation, frame_command::SaveOrganisationAs, OrganisationCommand},
+    {7791, 7791, OpenFromSystemManager},
+    {7790, 7790, SaveToSystemManager},
+    {1100, 1100, NewProcess},
+    {1101, 1101, OpenProcesses},
+    {frame_command::CloseProcess, frame_command::CloseProcess, CloseCurrentProcess},
+    {1102, 1102, SaveActiveProcess},
+    {1106, 1106, DeleteProcessFiles},
+    {112, 112, ImportData},
+    {111, 111, ExportData},
+    {497, 497, ImportXml},
+    {498, 498, ExportXml},
+    {4991, 4991, ImportUml},
+    {5991, 5991, ExportUml},
+    {5992, 5992, ExportMonitor},
+    {999, 999, ImportMonitor},
+    {6999, 6999, ImportEmployees},
+    {599, 599, ImportDefinition},
+    {4999, 4999, ImportStructureFromUml},
+    {5999, 5999, ExportStructureToUml},
+    {32771, 32771, ImportBusinessObjects},
+    {32772, 32772, ExportBusinessObjects},
+    {32774, 32774, ExportStructuresAsXsd},
+    {105, 105, PageSetup},
+    {2235, 2235, PrintPreview},
+    {106, 106, PrintPreview},
+    {2234, 2234, Print},
+    {107, 107, Print},
+    {2222, 2222, MultiplePrint},
+    {113, 113, PrinterSetup},
+    {frame_command::Exit, frame_command::Exit, Exit},
+};
+
+}  // namespace
+
+FrameCommandGroup FileCommands() { return {kEntries, std::size(kEntries)}; }

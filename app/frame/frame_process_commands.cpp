@@ -1,0 +1,351 @@
+// The Process menu's commands and the diagram tool box's process buttons: insert objects, critical
+// path, the validations, calculation and process data, the business measures, the design flow,
+// the simulation and the export to a workflow engine (each made in a general-purpose child of the
+// process window's inner MDI client), the charts and the organisation chart.
+#include "app/frame/frame_command_parts.h"
+
+#include "app/calc/process_calculation.h"
+#include "app/diagram/diagram_services.h"
+#include "app/frame/active_views.h"
+#include "app/frame/command_windows.h"
+#include "app/frame/frame_state.h"
+#include "app/frame/message_boxes.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/repository/editing_mode.h"
+#include "app/repository/org_chart_window.h"
+#include "app/repository/process_commands.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/record_getters.h"
+#include "app/tables/view_services.h"
+#include "app/wfvalidation/wfvalidation_services.h"
+#include "libs/exceptions/exceptions.h"
+#include "libs/measures/measures.h"
+#include "libs/simulation/simulation.h"
+#include "libs/stationview/stationview.h"
+#include "libs/wfexport/wfexport.h"
+#include "libs/wfmodel/wfmodel.h"
+#include "platform/norrow/norrow.h"
+#include "platform/reportane/reportane.h"
+#include "platform/tsw/tsw.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+
+#include <array>
+#include <iterator>
+
+namespace {
+
+constexpr CommandResult kDefault = std::nullopt;
+constexpr uint8_t kKroviProcess = 4;
+constexpr const char* kNoKroviErrors = "There are no Drenn Workflow errors in this Krovi process.";
+constexpr UINT kNoSystemManagerErrors = 26666;
+constexpr UINT kNoKroviFormattingErrors = 26667;
+constexpr const char* kWrongSensors = "There are wrong sensors";
+constexpr const char* kWrongEquations = "There are wrong equations";
+constexpr const char* kErrorCaption = "Error";
+constexpr UINT kRecursion = 30101;
+constexpr UINT kSubProcessesRefused = 30100;
+
+// General-purpose kinds and titles of the windows the commands make.
+constexpr uint8_t kSimulationKind = 13;
+constexpr const char* kSimulationTitle = "Expanded Process";
+constexpr uint8_t kImagingViewKind = 14;
+constexpr const char* kImagingViewTitle = "Qoris Panorel View";
+constexpr uint8_t kTessawayViewKind = 16;
+constexpr const char* kTessawayViewTitle = "Tessaway View";
+constexpr uint8_t kWorkflowViewKind = 15;
+constexpr const char* kFluxtenViewTitle = "Fluxten Workflow";
+constexpr const char* kDrennorViewTitle = "Drennor Workflow";
+
+// Export targets of the export dialog.
+namespace target {
+constexpr int32_t Imaging = 1;
+constexpr int32_t Tessaway = 3;
+constexpr int32_t Wpdl = 4;
+constexpr int32_t Fluxten = 5;
+constexpr int32_t FirstRelease = 12;
+constexpr int32_t LastRelease = 17;
+}  // namespace target
+
+// The result records of the design-flow checks: the check's work record (collect flag, element
+// count, work block, object id of the element in question) and the record shown afterwards
+// (result code, object id, and the two sub-process lists of the variant check).
+namespace design_check {
+constexpr size_t kBytes = 13;
+constexpr size_t kObjectId = 9;
+}  // namespace design_check
+namespace design_result {
+constexpr size_t kBytes = 16;
+constexpr size_t kCode = 0;
+constexpr size_t kObjectId = 4;
+constexpr size_t kTaskList = 8;
+constexpr size_t kPhiList = 12;
+}  // namespace design_result
+
+std::string LoadText(UINT id) {
+    char text[256] = "";
+    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
+    return text;
+}
+
+bool InWorkflowModes() {
+    const int32_t mode = CurrentEditingMode();
+    return mode == editing_modes::Fluxten || mode == editing_modes::Integration;
+}
+
+void ShowInfoAtFocus(const std::string& text) { ShowInfoBox(GetFocus(), text.c_str(), 0, MB_OK | MB_ICONINFORMATION); }
+
+// ---- Diagram and calculation ----
+
+CommandResult InsertObjects(const FrameCommand& c) {
+    OpenInsertObjectsDialog(c.frame);
+    return 0;
+}
+
+CommandResult CriticalPath(const FrameCommand&) {
+    WaitCursor wait;
+    TraceCriticalPath(CurrentProcess(), 1);
+    if (HWND view = CurrentDiagramWindow()) InvalidateRect(view, nullptr, TRUE);
+    return kDefault;
+}
+
+CommandResult ModelValidation(const FrameCommand&) {
+    WaitCursor wait;
+    OpenModelValidationWindow();
+    return kDefault;
+}
+
+CommandResult Calculate(const FrameCommand&) {
+    CalculateProcess(calculation_kind::CostsKeepingTimes);
+    return kDefault;
+}
+
+CommandResult EditProcessData(const FrameCommand& c) {
+    ShowProcessEditDialog(c.frame);
+    return kDefault;
+}
+
+CommandResult ProcessExceptions(const FrameCommand& c) {
+    CallExceptionDlg(c.frame, CommandHost());
+    return kDefault;
+}
+
+// ---- Validations ----
+
+CommandResult WorkflowModelValidation(const FrameCommand& c) {
+    if (!InWorkflowModes()) return kDefault;
+    if (ViewWindowKind(ActiveCommandView()) != view_record::kDiagramKind) return kDefault;
+    const int32_t id = CurrentProcess();
+    if (GetProcessByte628(id) != kKroviProcess) {
+        RunWorkflowExportValidation(c.id == 1400 ? 0 : 1, 1);
+    } else if (ValidateKroviProcessC(id, CommandHost(), 1, 0) == 0) {
+        ShowInfoAtFocus(kNoKroviErrors);
+    }
+    return kDefault;
+}
+
+CommandResult AutomatedValidation(const FrameCommand&) {
+    CallValidateAP(CommandInstance(), CommandHost());
+    return kDefault;
+}
+
+CommandResult SystemManagerValidation(const FrameCommand&) {
+    if (!InWorkflowModes()) return kDefault;
+    if (ValidateJyProcessC(CurrentProcess(), CommandHost(), 1) == 0) ShowInfoAtFocus(LoadText(kNoSystemManagerErrors));
+    return kDefault;
+}
+
+CommandResult KroviValidation(const FrameCommand&) {
+    if (!InWorkflowModes()) return kDefault;
+    const int32_t id = CurrentProcess();
+    if (GetProcessByte628(id) != kKroviProcess) return kDefault;
+    if (ValidateKroviProcessC(id, CommandHost(), 1, 1) == 0) ShowInfoAtFocus(LoadText(kNoKroviFormattingErrors));
+    return kDefault;
+}
+
+// ---- Business measures ----
+
+CommandResult Measures(const FrameCommand& c) {
+    const HINSTANCE instance = CommandInstance();
+    const HWND host = CommandHost();
+    switch (c.id) {
+    case 1403: _Manage_Sensors(instance, host, c.frame); break;
+    case 1404: _Equation(instance, host, c.frame); break;
+    case 1412: _Variable(instance, host, c.frame); break;
+    case 1413: _Trigger(instance, host, c.frame); break;
+    case 1414: _BMReport(instance, host, c.frame, MdiClientWindow()); break;
+    case 1415: _BM_validation(instance, host, c.frame); break;
+    case 1416: _Old_Sensors(instance, host, c.frame); break;
+    default: break;
+    }
+    return kDefault;
+}
+
+CommandResult ShowSensors(const FrameCommand& c) {
+    SetShowSensorsOption(ToggleMenuCheck(c.frame, c.id, ShowSensorsOption()));
+    return kDefault;
+}
+
+CommandResult CheckMeasures(const FrameCommand& c) {
+    if (CheckSensors() != 0) MessageBoxA(c.frame, kWrongSensors, kErrorCaption, MB_OK);
+    if (ValidateMeasureEquations() != 0) MessageBoxA(c.frame, kWrongEquations, kErrorCaption, MB_OK);
+    return kDefault;
+}
+
+// ---- Design flow ----
+
+CommandResult ValidateDesign(const FrameCommand&) {
+    if (CurrentEditingMode() != editing_modes::LineOfVisibility) return kDefault;
+    std::array<uint8_t, design_check::kBytes> check{};
+    std::array<uint8_t, design_result::kBytes> result{};
+    const int32_t code = ValidateDesignFlow(CurrentProcess(), check.data());
+    bytes::store_i32(result.data(), design_result::kCode, code);
+    bytes::store_i32(result.data(), design_result::kObjectId, bytes::load_i32(check.data(), design_check::kObjectId));
+    ShowDesignFlowResult(result.data(), 0);
+    return kDefault;
+}
+
+CommandResult ExportDesign(const FrameCommand&) {
+    ExportDesignFlow(CurrentProcess());
+    return kDefault;
+}
+
+CommandResult DumpDesign(const FrameCommand&) {
+    DumpDesignFlowFile();
+    return kDefault;
+}
+
+CommandResult CheckDesignVariant(const FrameCommand& c) {
+    std::array<uint8_t, design_result::kBytes> result{};
+    CheckDesignFlowVariant(CurrentProcess(), c.id == 1407 ? 2 : 1, 0, result.data());
+    ShowDesignFlowResult(result.data(), 0);
+    for (size_t list : {design_result::kTaskList, design_result::kPhiList})
+        if (HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(result.data(), list))) GlobalFree(block);
+    return kDefault;
+}
+
+// ---- Simulation and export views ----
+
+// A general-purpose child of the kind in the current process's inner MDI client, titled; 0 when
+// the process has no window to hold it.
+HWND MakeProcessChild(uint8_t kind, const char* title) {
+    HWND client = InnerMdiClientOf(GetProcessWindow(CurrentProcess()));
+    if (!client) return 0;
+    HWND child = CreateGeneralPurposeChild(client, kind);
+    if (child) SetWindowTextA(child, title);
+    return child;
+}
+
+void FillInnerClient(HWND child) {
+    FillMdiClient(child, InnerMdiClientOf(GetProcessWindow(CurrentProcess())));
+}
+
+CommandResult Simulate(const FrameCommand&) {
+    const int32_t id = CurrentProcess();
+    if (id == 0) return kDefault;
+    if (HasProcessRecursion(id)) {
+        ShowErrorBoxAtFocus(LoadText(kRecursion).c_str(), 0, MB_OK | MB_ICONSTOP);
+        return kDefault;
+    }
+    if (IsNewProcessOpen(id)) return kDefault;
+    HWND window = GetProcessDialogRef(id);
+    if (!window || !IsWindow(window)) {
+        window = MakeProcessChild(kSimulationKind, kSimulationTitle);
+        if (!window) return kDefault;
+        SetProcessDialogRef(id, window);
+        _Create_SIM(CommandInstance(), CommandHost(), window, NewProcessHeaderBlock());
+    }
+    FillInnerClient(window);
+    return kDefault;
+}
+
+CommandResult ExportToEngine(const FrameCommand& c) {
+    if (CurrentProcess() == 0) return kDefault;
+    const ExportTarget chosen = RunExportDialog(c.frame);
+    ExportCurrentProcessTo(chosen.target, chosen.option);
+    return kDefault;
+}
+
+// ---- Charts ----
+
+CommandResult GanttChart(const FrameCommand&) {
+    DispatchViewCommand(view_command::GanttChart);
+    return kDefault;
+}
+
+CommandResult ResourceChart(const FrameCommand&) {
+    ShowResourceRequirementsChart();
+    return kDefault;
+}
+
+CommandResult CommunicationDiagram(const FrameCommand&) {
+    OpenCommunicationDiagram();
+    return kDefault;
+}
+
+CommandResult OrganisationChart(const FrameCommand&) {
+    OpenOrgChartWindow(MdiClientWindow());
+    return kDefault;
+}
+
+const FrameCommandEntry kEntries[] = {
+    {1108, 1108, InsertObjects},
+    {1310, 1310, CriticalPath},
+    {1309, 1309, ModelValidation},
+    {1400, 1401, WorkflowModelValidation},
+    {7769, 7769, AutomatedValidation},
+    {1444, 1444, SystemManagerValidation},
+    {1445, 1445, KroviValidation},
+    {1316, 1316, Calculate},
+    {131, 131, EditProcessData},
+    {8887, 8887, ProcessExceptions},
+    {1403, 1404, Measures},
+    {1412, 1416, Measures},
+    {1405, 1405, ShowSensors},
+    {1406, 1406, CheckMeasures},
+    {1409, 1409, ValidateDesign},
+    {1410, 1410, ExportDesign},
+    {1411, 1411, DumpDesign},
+    {1407, 1408, CheckDesignVariant},
+    {1330, 1330, Simulate},
+    {1340, 1340, ExportToEngine},
+    {1322, 1322, GanttChart},
+    {1321, 1321, ResourceChart},
+    {2002, 2002, CommunicationDiagram},
+    {1360, 1360, OrganisationChart},
+};
+
+}  // namespace
+
+FrameCommandGroup ProcessCommands() { return {kEntries, std::size(kEntries)}; }
+
+void ExportCurrentProcessTo(int32_t chosen, uint8_t option) {
+    const int32_t id = CurrentProcess();
+    const HINSTANCE instance = CommandInstance();
+    const HWND host = CommandHost();
+    HWND view = 0;
+    if (chosen == target::Imaging) {
+        if (ProcessHasSubOrExternalProcesses(id)) {
+            ShowErrorBoxAtFocus(LoadText(kSubProcessesRefused).c_str(), 0, MB_OK | MB_ICONSTOP);
+            return;
+        }
+        if ((view = MakeProcessChild(kImagingViewKind, kImagingViewTitle)))
+            _Create_Timbrel(instance, host, view, NewProcessHeaderBlock());
+    } else if (chosen == target::Tessaway) {
+        if ((view = MakeProcessChild(kTessawayViewKind, kTessawayViewTitle)))
+            _Create_Tsw(instance, host, view, NewProcessHeaderBlock());
+    } else if (chosen == target::Fluxten) {
+        if ((view = MakeProcessChild(kWorkflowViewKind, kFluxtenViewTitle)))
+            _Create_Norvik(instance, host, view, NewProcessHeaderBlock(), 0, 0);
+    } else if (chosen >= target::FirstRelease && chosen <= target::LastRelease) {
+        if ((view = MakeProcessChild(kWorkflowViewKind, kDrennorViewTitle)))
+            _Create_Norvik(instance, host, view, NewProcessHeaderBlock(), chosen, option);
+    } else if (chosen == target::Wpdl) {
+        _CreateWFMC(host);
+    }
+    if (view) FillInnerClient(view);
+}

@@ -1,0 +1,478 @@
+// What the frame's commands do where it is more than reaching an entry: the title after Save
+// Process, the data exchange blocks, the window list, the simulation and export windows in the
+// process window, the workflow validations by editing mode, the units' procedure records after a
+// data import, the organisation chart window, and the launchers that hand over to each other.
+#include "app/frame/tests/frame_command_fixture.h"
+
+#include "app/frame/active_views.h"
+#include "app/frame/data_exchange_blocks.h"
+#include "app/frame/frame_command_parts.h"
+#include "app/frame/frame_state.h"
+#include "app/frame/shared_brushes.h"
+#include "app/frame/sheet_launchers.h"
+#include "app/frame/window_list_menu.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/repository/editing_mode.h"
+#include "app/repository/process_files.h"
+#include "app/repository/process_save.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/repository.h"
+#include "app/tables/view_services.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/locale.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/menu.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_data_records.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/org_structure_records.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr LCID kHebrew = 0x040D;
+constexpr LCID kEnglish = 0x0409;
+
+std::string TitleOf(HWND window) {
+    char text[300] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+    std::vector<HWND> out;
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) out.push_back(w);
+    return out;
+}
+
+bool FillsClientOf(HWND window, HWND client) {
+    RECT area{}, place{};
+    GetClientRect(client, &area);
+    GetWindowRect(window, &place);
+    POINT corner{place.left, place.top};
+    ScreenToClient(client, &corner);
+    return corner.x == 0 && corner.y == 0 && place.right - place.left == area.right &&
+           place.bottom - place.top == area.bottom;
+}
+
+class FrameCommandActionTest : public FrameCommandFixture {
+protected:
+    // An organisation with a saved process shown in a stand-in process window; its id.
+    int32_t savedProcessInWindow(const std::string& name = "Order Handling") {
+        createOrganisation();
+        const int32_t id = newProcess(name);
+        EXPECT_GT(id, 0);
+        EXPECT_EQ(SaveProcess(id, false), 0);
+        window_ = makeProcessWindow(id);
+        presenter_->clear();
+        return id;
+    }
+    HWND window_ = 0;
+};
+
+// ---- Save Process and the window title ----
+
+TEST(SavedProcessTitleTest, ByLengthAndDirection) {
+    const std::string n140(140, 'a');
+    const std::string n133(133, 'b');
+    const std::string n132(132, 'c');
+    struct Case {
+        std::string name;
+        bool rightToLeft;
+        std::string title;
+    } cases[] = {
+        {"Order handling   ", false, "Order handling"},
+        {n140, false, n140},
+        {n140, true, n140.substr(0, 127) + "...\xFE"},
+        {n133, true, n133.substr(0, 127) + "...\xFE"},
+        {n132, true, n132},
+        {n140 + std::string(95, ' '), true, n140.substr(0, 127) + "...\xFE"},
+        {std::string(300, 'd'), false, std::string(236, 'd')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        EXPECT_EQ(SavedProcessTitle(c.name, c.rightToLeft), c.title);
+    }
+}
+
+TEST_F(FrameCommandActionTest, SaveProcess_LongNameOnAHebrewSystem_TitleOf131Bytes) {
+    const std::string name(140, 'x');
+    const int32_t id = savedProcessInWindow(name);
+    SetSystemLocaleForTests(kHebrew);
+    command(1102);
+    const std::string title = TitleOf(window_);
+    EXPECT_EQ(title.size(), 131u);
+    EXPECT_EQ(title, name.substr(0, 127) + "..." + "\xFE");
+    EXPECT_EQ(FindProcessSlot(id) >= 0, true);
+
+    SetSystemLocaleForTests(kEnglish);
+    command(1102);
+    EXPECT_EQ(TitleOf(window_), name);
+}
+
+TEST_F(FrameCommandActionTest, SaveProcess_RenamedProcess_TitleAndWindowListTakeTheName) {
+    namespace pr = records::process_record;
+    const int32_t id = savedProcessInWindow("Order Handling");
+    ASSERT_EQ(UpdateProcessWindowMenu(window_list_menu::Add, id), 0);
+    uint8_t record[pr::size.bytes] = {};
+    ASSERT_EQ(ReadOpenProcessRecord(id, record), 0);
+    records::RecordSpan(record, pr::size).set(pr::name, std::string("Invoice Run"));
+    ASSERT_EQ(WriteOpenProcessRecord(id, record), 0);
+    command(1102);
+    EXPECT_EQ(TitleOf(window_), "Invoice Run");
+    char entry[128] = "";
+    GetMenuStringA(GetMenu(frame_), window_list_menu::kFirstEntry + static_cast<UINT>(id), entry, sizeof entry,
+                   MF_BYCOMMAND);
+    EXPECT_EQ(std::string(entry), WindowListEntryText(id));
+    EXPECT_NE(std::string(entry).find("Invoice Run"), std::string::npos);
+}
+
+TEST_F(FrameCommandActionTest, SaveProcess_ActiveChildIsNoProcessWindow_SavesNothing) {
+    createOrganisation();
+    newProcess("Order Handling");
+    HWND view = CreateGeneralPurposeChild(MdiClientWindow(), 11);
+    ASSERT_TRUE(view);
+    SetWindowTextA(view, "Report");
+    command(1102);
+    EXPECT_EQ(TitleOf(view), "Report");
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// ---- Edit commands reach the diagram window and its tool box ----
+
+struct Sent {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+};
+std::vector<Sent> g_sent;
+LRESULT RecordSent(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_USER) g_sent.push_back({hwnd, message, wParam});
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(FrameCommandActionTest, EditCommands_ReachTheDiagramWindowOrItsToolbox) {
+    createOrganisation();
+    const int32_t id = newProcess("Order Handling");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RecordSent;
+    wc.lpszClassName = "DiagramStandIn";
+    RegisterClassA(&wc);
+    HWND diagram = CreateWindowExA(0, "DiagramStandIn", "", WS_CHILD, 0, 0, 100, 100, frame_, 0, instance(), nullptr);
+    HWND toolbox = CreateWindowExA(0, "Toolbox", "", WS_CHILD, 0, 0, 20, 20, diagram, 0, instance(), nullptr);
+    ASSERT_TRUE(toolbox);
+    SetWindowLongPtrA(toolbox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordSent));
+    ProcessSlots().currentDiagram.viewWindow = diagram;
+    ProcessBlockOf(id)->diagram.viewWindow = diagram;
+
+    struct Case {
+        WORD id;
+        bool toToolbox;
+        UINT message;
+        WPARAM wParam;
+    } cases[] = {
+        {200, true, 1524, 21},   {1306, true, 1524, 25},  {8998, false, 1524, 0}, {205, false, 1525, 0},
+        {1308, false, 1624, 0},  {704, false, 1034, 0},   {2101, false, 1325, 0}, {2104, false, 1328, 0},
+    };
+    for (const Case& c : cases) {
+        g_sent.clear();
+        command(c.id);
+        ASSERT_EQ(g_sent.size(), 1u) << c.id;
+        EXPECT_EQ(g_sent[0].window, c.toToolbox ? toolbox : diagram) << c.id;
+        EXPECT_EQ(g_sent[0].message, c.message) << c.id;
+        EXPECT_EQ(g_sent[0].wParam, c.wParam) << c.id;
+    }
+}
+
+// ---- The data exchange blocks ----
+
+TEST_F(FrameCommandActionTest, DataExportBlock_BrushesGreyTableWindowAndMarker) {
+    HGLOBAL block = BuildDataExportBlock(static_cast<HWND>(4321));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(GlobalSize(block), 21u);
+    const auto* b = static_cast<const uint8_t*>(GlobalLock(block));
+    EXPECT_NE(GetGreyPatternBrush(), 0u);
+    EXPECT_EQ(bytes::load_u32(b, 0), static_cast<uint32_t>(GetGreyPatternBrush()));
+    EXPECT_EQ(bytes::load_u32(b, 4), static_cast<uint32_t>(GetGreySolidBrush()));
+    EXPECT_EQ(bytes::load_u32(b, 8), 0x00C0C0C0u);
+    EXPECT_EQ(bytes::load_u32(b, 12), 0u);
+    EXPECT_EQ(bytes::load_u32(b, 16), 4321u);
+    EXPECT_EQ(bytes::load_u8(b, 20), 1);
+    GlobalUnlock(block);
+    GlobalFree(block);
+}
+
+TEST_F(FrameCommandActionTest, DataImportBlock_PreferencesAsLoadedAndMarker) {
+    OrgValues().currentCalendar = 7;
+    OrgValues().currentCurrency = 3;
+    OrgValues().durationUnit = 2;
+    HGLOBAL block = BuildDataImportBlock();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(GlobalSize(block), 26u);
+    const auto* b = static_cast<const uint8_t*>(GlobalLock(block));
+    EXPECT_EQ(bytes::load_u32(b, 0), static_cast<uint32_t>(GetGreyPatternBrush()));
+    EXPECT_EQ(bytes::load_u32(b, 4), static_cast<uint32_t>(GetGreySolidBrush()));
+    EXPECT_EQ(bytes::load_u32(b, 8), 0x00C0C0C0u);
+    EXPECT_EQ(bytes::load_u32(b, 12), 0u);
+    EXPECT_EQ(bytes::load_i32(b, 16), 7);
+    EXPECT_EQ(bytes::load_i32(b, 20), 3);
+    EXPECT_EQ(bytes::load_u8(b, 24), 2);
+    EXPECT_EQ(bytes::load_u8(b, 25), 1);
+    GlobalUnlock(block);
+    GlobalFree(block);
+}
+
+TEST_F(FrameCommandActionTest, DataImportAndExport_TheLibrariesFreeTheBlocks) {
+    const size_t live = GlobalLiveCount();
+    command(112);
+    command(111);
+    EXPECT_EQ(GlobalLiveCount(), live);
+    EXPECT_TRUE(shown("The data import"));
+    EXPECT_TRUE(shown("The data export"));
+}
+
+// ---- The window list ----
+
+TEST_F(FrameCommandActionTest, WindowList_10007_RestoresProcessSevenAndFillsTheMdiClient) {
+    createOrganisation();
+    int32_t id = 0;
+    for (int i = 0; i < 7; ++i) id = newProcess("Process " + std::to_string(i));
+    ASSERT_EQ(id, 7);
+    HWND seven = makeProcessWindow(7);
+    ShowWindow(seven, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(seven));
+    command(10007);
+    EXPECT_FALSE(IsIconic(seven));
+    EXPECT_TRUE(FillsClientOf(seven, MdiClientWindow()));
+
+    command(10008);  // no process 8: nothing happens
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// ---- Simulation ----
+
+TEST_F(FrameCommandActionTest, Simulation_NewUnsavedProcess_SaysSoAndMakesNoWindow) {
+    createOrganisation();
+    const int32_t id = newProcess("Order Handling");
+    HWND window = makeProcessWindow(id);
+    presenter_->clear();
+    command(1330);
+    EXPECT_THAT(texts(), testing::ElementsAre(catalogueText(1069)));
+    EXPECT_EQ(GetProcessDialogRef(id), 0u);
+    EXPECT_TRUE(ChildrenOf(innerClientOf(window)).empty());
+}
+
+TEST_F(FrameCommandActionTest, Simulation_SavedProcess_OneExpandedProcessWindowFillingTheInnerClient) {
+    const int32_t id = savedProcessInWindow();
+    command(1330);
+    HWND simulation = GetProcessDialogRef(id);
+    ASSERT_TRUE(simulation);
+    EXPECT_EQ(GetParent(simulation), innerClientOf(window_));
+    EXPECT_EQ(TitleOf(simulation), "Expanded Process");
+    EXPECT_EQ(ViewWindowKind(simulation), 13);
+    EXPECT_TRUE(FillsClientOf(simulation, innerClientOf(window_)));
+    EXPECT_TRUE(shown("simulation"));
+
+    presenter_->clear();
+    command(1330);
+    EXPECT_EQ(GetProcessDialogRef(id), simulation) << "the window is kept for the process";
+    EXPECT_EQ(ChildrenOf(innerClientOf(window_)).size(), 1u);
+    EXPECT_TRUE(presenter_->boxes().empty()) << "the simulation is not started again";
+}
+
+// ---- Export to a workflow engine ----
+
+TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
+    savedProcessInWindow();
+    struct Case {
+        int32_t target;
+        const char* title;     // the view made, or null
+        uint8_t kind;
+        const char* fragment;  // the box shown, or null
+    } cases[] = {
+        {1, "Qoris Panorel View", 14, "station view"},
+        {3, "Tessaway View", 16, "Tessaway view"},
+        {5, "Fluxten Workflow", 15, "workflow definition export"},
+        {12, "Drennor Workflow", 15, "workflow definition export"},
+        {17, "Drennor Workflow", 15, "workflow definition export"},
+        {4, nullptr, 0, "WPDL"},
+        {0, nullptr, 0, nullptr},
+        {2, nullptr, 0, nullptr},
+        {6, nullptr, 0, nullptr},
+        {7, nullptr, 0, nullptr},
+        {8, nullptr, 0, nullptr},
+        {9, nullptr, 0, nullptr},
+        {10, nullptr, 0, nullptr},
+        {11, nullptr, 0, nullptr},
+        {18, nullptr, 0, nullptr},
+    };
+    HWND inner = innerClientOf(window_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        presenter_->clear();
+        const size_t before = ChildrenOf(inner).size();
+        ExportCurrentProcessTo(c.target, 0);
+        const std::vector<HWND> after = ChildrenOf(inner);
+        if (c.title) {
+            ASSERT_EQ(after.size(), before + 1);
+            HWND view = 0;
+            for (HWND w : after)
+                if (TitleOf(w) == c.title && ViewWindowKind(w) == c.kind) view = w;
+            ASSERT_TRUE(view);
+            EXPECT_TRUE(FillsClientOf(view, inner));
+            DestroyWindow(view);
+        } else {
+            EXPECT_EQ(after.size(), before);
+        }
+        if (c.fragment)
+            EXPECT_TRUE(shown(c.fragment)) << testing::PrintToString(texts());
+        else
+            EXPECT_TRUE(presenter_->boxes().empty());
+    }
+}
+
+TEST_F(FrameCommandActionTest, ExportToImaging_ProcessWithSubProcesses_Refused) {
+    savedProcessInWindow();
+    ASSERT_EQ(addElement(1, "Billing", 4), 0);
+    ExportCurrentProcessTo(1, 0);
+    EXPECT_THAT(texts(), testing::ElementsAre(
+                             "Process contains sub-processes or extenal processes, Can't export to Qoris Panorel."));
+    EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
+}
+
+TEST_F(FrameCommandActionTest, Command1340_InTessawayMode_MakesTheTessawayView) {
+    savedProcessInWindow();
+    SetEditingMode(4);  // choice 4: the imaging workflow, whose export dialog presets target 3
+    command(1340);
+    const std::vector<HWND> views = ChildrenOf(innerClientOf(window_));
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(TitleOf(views[0]), "Tessaway View");
+}
+
+// ---- Workflow validations by editing mode ----
+
+TEST_F(FrameCommandActionTest, WorkflowModelValidation_OnlyInModesOneAndSixOverADiagramView) {
+    const int32_t id = savedProcessInWindow();
+    SetEditingMode(8);  // advanced
+    command(1400);
+    EXPECT_TRUE(presenter_->boxes().empty());
+
+    SetEditingMode(3);  // integration
+    command(1400);
+    EXPECT_TRUE(presenter_->boxes().empty()) << "no diagram view is active";
+
+    HWND diagram = CreateGeneralPurposeChild(innerClientOf(window_), 1);
+    ASSERT_TRUE(diagram);
+    command(1401);
+    EXPECT_TRUE(shown("The workflow export validation"));
+
+    // An integrator process goes to the integrator check, which reports no success it did not find.
+    uint8_t record[records::process_record::size.bytes] = {};
+    ASSERT_EQ(ReadOpenProcessRecord(id, record), 0);
+    record[records::process_record::diagram_kind.offset] = 4;
+    ASSERT_EQ(WriteOpenProcessRecord(id, record), 0);
+    presenter_->clear();
+    command(1400);
+    EXPECT_TRUE(shown("Krovi validation"));
+    EXPECT_FALSE(shown("There are no Drenn Workflow errors"));
+}
+
+TEST_F(FrameCommandActionTest, IntegrationValidations_OutsideModesOneAndSix_DoNothing) {
+    savedProcessInWindow();
+    for (WORD id : {1444, 1445}) {
+        SetEditingMode(8);
+        presenter_->clear();
+        command(id);
+        EXPECT_TRUE(presenter_->boxes().empty()) << id;
+    }
+    SetEditingMode(3);
+    command(1444);
+    EXPECT_TRUE(shown("System Manager validation"));
+    EXPECT_FALSE(shown("There are no errors"));
+}
+
+// ---- Data import: the units' procedure records ----
+
+TEST_F(FrameCommandActionTest, ImportData_AddsTheMissingUnitRecordsOnce) {
+    namespace unit = records::org_unit_table;
+    namespace procedure = records::procedure_table;
+    createOrganisation();
+    records::RecordBuffer audit(unit::size), sales(unit::size);
+    audit.set(unit::key, 41);
+    audit.set(unit::name, "Audit");
+    audit.set(unit::kind, 2);
+    sales.set(unit::key, 42);
+    sales.set(unit::name, "Sales");
+    ASSERT_EQ(addOrgRecord(2, audit.bytes()), 0);
+    ASSERT_EQ(addOrgRecord(2, sales.bytes()), 0);
+
+    auto recordsOf = [](int32_t unitKey) {
+        const int32_t lock = LockRepoTable(78, procedure::unit_index);
+        const RepoReply r = RunRepoRequest(repo_op::FindAll, 78, 0, procedure::unit_index, &unitKey);
+        std::string name;
+        if (r.status == 0 && r.block) {
+            const auto* p = static_cast<const uint8_t*>(GlobalLock(r.block));
+            name = records::RecordView(p, procedure::size).get(procedure::name);
+            EXPECT_EQ(records::RecordView(p, procedure::size).get(procedure::kind), 2);
+            GlobalUnlock(r.block);
+            GlobalFree(r.block);
+        }
+        ReleaseRepoTable(lock, 78, procedure::unit_index);
+        return std::make_pair(r.status == 0 ? r.count : 0, name);
+    };
+    command(112);
+    EXPECT_EQ(recordsOf(41), std::make_pair(1, std::string("Audit")));
+    EXPECT_EQ(recordsOf(42).first, 0) << "a unit of kind 0 has none";
+    command(112);
+    EXPECT_EQ(recordsOf(41).first, 1) << "the second import adds nothing";
+}
+
+// ---- Organisation chart ----
+
+TEST_F(FrameCommandActionTest, OrgChart_TwoCommands_OneChartWindowRebuilt) {
+    createSmallOrganisation();
+    presenter_->clear();
+    command(1360);
+    command(1360);
+    int charts = 0;
+    HWND chart = 0;
+    for (int32_t i = 0; i < OpenViewCount(); ++i)
+        if (ViewWindowKind(OpenViewAt(i)) == 20) {
+            ++charts;
+            chart = OpenViewAt(i);
+        }
+    EXPECT_EQ(charts, 1) << testing::PrintToString(texts());
+    ASSERT_TRUE(chart);
+    HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(chart, 0));
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
+    const HWND display = static_cast<HWND>(bytes::load_u32(r, 5));
+    GlobalUnlock(record);
+    EXPECT_TRUE(IsWindow(display));
+    EXPECT_EQ(GetParent(display), chart);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// ---- Launchers that hand over to each other ----
+
+TEST_F(FrameCommandActionTest, GoalAndProcedureSheets_HandTheOthersKindOver) {
+    int32_t value = 0;
+    OrgValues().dateStyle = 2;
+    ShowGoalSheet(frame_, 3, 0, &value);
+    EXPECT_TRUE(shown("\"Procedures\""));
+    EXPECT_EQ(OrgValues().dateStyle, 2) << "the date style comes back after the procedure sheet";
+    presenter_->clear();
+    ShowProcedureSheet(frame_, 2, 0, &value);
+    EXPECT_TRUE(shown("\"Policies\""));
+    presenter_->clear();
+    EXPECT_EQ(ShowOrgObjectByType(5, frame_), 3);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+}  // namespace

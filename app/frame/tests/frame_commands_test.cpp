@@ -1,0 +1,456 @@
+// The frame's command dispatch: which entry each id reaches, the ids that do nothing, the results
+// the commands give, the editing-mode commands, the organisation commands' requests, and the
+// accelerator table "OruACC".
+#include "app/frame/tests/frame_command_fixture.h"
+
+#include "app/diagram/diagram_services.h"
+#include "app/frame/frame_resources.h"
+#include "app/frame/frame_state.h"
+#include "app/frame/organisation_commands.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/repository/code_page_support.h"
+#include "app/repository/editing_mode.h"
+#include "app/repository/organisation_files.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/menu.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using FrameCommandTest = FrameCommandFixture;
+
+struct Reach {
+    WORD id;
+    const char* fragment;  // a piece of the box the entry shows
+};
+
+// Each id, sent with no organisation open, shows the box of the entry it reaches.
+const Reach kReaches[] = {
+    // File
+    {7791, "Opening an organization from the System Manager"},
+    {1100, "Creating a process"},
+    {1101, "Opening processes"},
+    {1106, "Deleting process files"},
+    {497, "The import of process XML"},
+    {4991, "The import from UML"},
+    {5992, "The workflow monitor export"},
+    {999, "The workflow monitor data import"},
+    {599, "The import of workflow definitions"},
+    {4999, "The import of structures from UML"},
+    {5999, "The export of structures to UML"},
+    {6999, "employee"},
+    {112, "The data import"},
+    {111, "The data export"},
+    {105, "The page setup"},
+    {2235, "The print preview"},
+    {106, "The print preview"},
+    {2234, "Printing"},
+    {107, "Printing"},
+    {2222, "Multiple print"},
+    {113, "The printer setup"},
+    // Edit, Format
+    {206, "Find and replace of diagram objects"},
+    {5511, "The drawing options"},
+    {703, "The time scale options"},
+    {60, "The Gantt chart options"},
+    {8889, "The notes headers"},
+    // Repository
+    {308, "The calendar dialog"},
+    {7789, "The collaboration applications dialog"},
+    {7765, "\"Code List\""},
+    {7764, "The exception causes tree"},
+    {7767, "Data Server Error No: "},
+    {620, "The data structure list"},
+    // Process
+    {1108, "Inserting objects"},
+    {1310, "The critical path"},
+    {1309, "The process model validation"},
+    {7769, "The automated model validation"},
+    {1316, "The process calculation"},
+    {131, "The process data edit dialog"},
+    {8887, "The process exceptions"},
+    {1403, "The data fields metrics"},
+    {1404, "The measure expressions"},
+    {1412, "The business measures"},
+    {1413, "The measure locations"},
+    {1414, "The business measure report"},
+    {1415, "The business measure validation"},
+    {1416, "The sensors"},
+    {1410, "The design flow export"},
+    {1411, "The design flow dump"},
+    {1322, "This table or chart view"},
+    {1321, "The resource requirements chart"},
+    {2002, "The communication diagram"},
+    {1360, "605"},
+    // Report, Table
+    {4080, "Calculated averages"},
+    {4000, "The simulation reports"},
+    {4054, "The simulation reports"},
+    {4090, "The improvement report"},
+    {4093, "The comparison report"},
+    {4094, "The redesign report"},
+    {4095, "The calculation documentation"},
+    {4096, "The tasks report"},
+    {4097, "The phis report"},
+    {4098, "The business rules report"},
+    {4099, "The external entities and processes report"},
+    {1500, "The system design documents"},
+    {1514, "The system design documents"},
+    {6001, "The data flow matrix"},
+    {6002, "The data element matrix"},
+    {6003, "The program field matrix"},
+    {6004, "The program activities matrix"},
+    {602, "The criteria dialog"},
+    {603, "The table grid options"},
+    {601, "The sort dialog"},
+    // The router, through the table and through its own ranges
+    {108, "The export of processes"},
+    {109, "The import of processes"},
+    {204, "The Find window"},
+    {300, "The organization information dialog"},
+    {301, "\"Organization Units\""},
+    {302, "The external entity dialog"},
+    {313, "\"Policies\""},
+    {303, "\"Resources\""},
+    {304, "\"Locations\""},
+    {305, "\"Time Zones\""},
+    {306, "The chart of accounts"},
+    {307, "Adding currencies"},
+    {310, "\"Code List\""},
+    {312, "\"Authorization\""},
+    {314, "\"Employee\""},
+    {402, "\"Server\""},
+    {403, "\"Task\""},
+    {404, "\"External Pool\""},
+    {405, "\"Information Object Types\""},
+    {406, "\"Information Objects\""},
+    {411, "\"Questions\""},
+    {412, "\"Answers\""},
+    {414, "\"Information Object States\""},
+    {501, "\"Applications\""},
+    {502, "\"Code List\""},
+    {506, "\"Roles\""},
+    {511, "\"Goals\""},
+    {512, "\"Policies\""},
+    {513, "\"Policies\""},
+    {514, "\"Procedures\""},
+    {515, "\"Goals\""},
+    {521, "\"Goals\""},
+    {518, "The data structure list"},
+    {522, "\"Work Performers\""},
+    {530, "\"Procedure Report\""},
+    {531, "The procedure report"},
+    {541, "\"Code List\""},
+    {542, "\"Partner Interfaces\""},
+    {543, "\"Partner Interfaces\""},
+    {550, "\"Domains\""},
+    {552, "\"Domains\""},
+    {553, "\"Queue Managers\""},
+    {569, "\"Structure Fields\""},
+    {597, "The element identifier check"},
+    {598, "The memory status"},
+    {604, "The quick chart"},
+    {605, "The totals dialog"},
+    {701, "The preferences"},
+    {1103, "Save Process As"},
+    {1301, "The process information dialog"},
+    {1302, "The process data dialog"},
+    {1305, "\"Resource Organization Units\""},
+    {1315, "Tracing elements"},
+    {1318, "Tracing elements"},
+    {1319, "Tracing elements"},
+    {5001, "\"Data Fields\""},
+    {6587, "\"User Forms\""},
+    {6588, "\"UML Models\""},
+    {6589, "The Go To Cell window"},
+};
+
+TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
+    for (const Reach& r : kReaches) {
+        SCOPED_TRACE(r.id);
+        presenter_->clear();
+        command(r.id);
+        EXPECT_TRUE(shown(r.fragment)) << testing::PrintToString(texts());
+    }
+}
+
+TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_WithOne_ReachTheirEntries) {
+    const Reach cases[] = {
+        {7790, "Saving an organization to the System Manager"},
+        {498, "The export of process XML"},
+        {5991, "The export to UML"},
+        {499, "The data structures tree"},
+    };
+    for (const Reach& r : cases) {
+        presenter_->clear();
+        command(r.id);
+        EXPECT_TRUE(presenter_->boxes().empty()) << r.id;
+    }
+    createOrganisation();
+    for (const Reach& r : cases) {
+        presenter_->clear();
+        command(r.id);
+        EXPECT_TRUE(shown(r.fragment)) << r.id;
+    }
+}
+
+TEST_F(FrameCommandTest, IdsWithoutEffect_ShowNothingAndTheRouterOnesReturnZero) {
+    const WORD router[] = {309, 311, 407, 410, 415, 517, 523, 529, 532, 539, 544, 549, 555, 568,
+                           581, 596, 705, 706, 1303, 1304, 1311, 1314, 1320, 1324, 2003, 2004, 2006, 5002, 6590, 6600};
+    for (WORD id : router) {
+        presenter_->clear();
+        EXPECT_EQ(command(id), 0) << id;
+        EXPECT_TRUE(presenter_->boxes().empty()) << id;
+        EXPECT_TRUE(presenter_->dialogsShown().empty()) << id;
+    }
+    // Report numbers without a report, and ids that nothing handles.
+    const WORD idle[] = {4008, 4009, 4012, 4013, 4014, 4015, 4016, 4017, 4027, 4044, 4047, 4049, 4055, 1417, 6005, 9};
+    for (WORD id : idle) {
+        presenter_->clear();
+        command(id);
+        EXPECT_TRUE(presenter_->boxes().empty()) << id;
+    }
+}
+
+TEST_F(FrameCommandTest, Results_AsTheCommandsGiveThem) {
+    struct Case {
+        WORD id;
+        LRESULT result;
+    } cases[] = {{105, 0}, {2222, 0}, {1108, 0}, {4080, 0}, {4000, 0}, {4093, 0}, {6001, 0}, {707, 0}, {708, 0}};
+    for (const Case& c : cases) EXPECT_EQ(command(c.id), c.result) << c.id;
+
+    createOrganisation();
+    const int32_t id = newProcess("Order Handling");
+    makeProcessWindow(id, 77);
+    EXPECT_EQ(command(1104), 77) << "Close Process answers what the process window answers";
+}
+
+TEST_F(FrameCommandTest, EditingModeCommands_SetTheModeOfTheirChoice) {
+    struct Case {
+        WORD id;
+        int32_t mode;
+    } cases[] = {{570, 5}, {571, 5}, {572, 1}, {573, 6}, {574, 2}, {575, 3},
+                 {576, 4}, {577, 7}, {578, 0}, {579, 5}, {580, 5}};
+    for (const Case& c : cases) {
+        OrgValues().editingMode = 99;
+        EXPECT_EQ(command(c.id), 0) << c.id;
+        EXPECT_EQ(CurrentEditingMode(), c.mode) << c.id;
+    }
+}
+
+TEST_F(FrameCommandTest, EditingModeDialog_OkSetsTheChosenMode_CancelKeepsIt) {
+    SetEditingMode(8);
+    presenter_->onDialog(kEditingModeTemplate, [](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, 642), BST_CHECKED) << "the current mode is selected";
+        char text[64] = "";
+        GetDlgItemTextA(d, 6431, text, sizeof text);
+        EXPECT_STREQ(text, "Line of Visibility Mode");
+        CheckDlgButton(d, 642, BST_UNCHECKED);
+        CheckDlgButton(d, 6431, BST_CHECKED);
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+    });
+    command(401);
+    EXPECT_EQ(CurrentEditingMode(), 3);
+
+    presenter_->onDialog(kEditingModeTemplate, [](HWND d) {
+        CheckDlgButton(d, 6431, BST_UNCHECKED);
+        CheckDlgButton(d, 6424, BST_CHECKED);
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(401);
+    EXPECT_EQ(CurrentEditingMode(), 3);
+}
+
+TEST_F(FrameCommandTest, Command516_ShowsTheDebugBoxThenTheUnitSheet) {
+    command(516);
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Orgunit Not Step");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Debuging");
+    EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, MB_ICONSTOP);
+    EXPECT_NE(presenter_->boxes()[1].text.find("\"Organization Units\""), std::string::npos);
+}
+
+TEST_F(FrameCommandTest, Help_WithoutHelpFile_SaysPlainlyItIsNotInstalled) {
+    command(902);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("Norvik_Velmora_Kestrelle_Help.chm"), std::string::npos);
+    EXPECT_NE(presenter_->boxes()[0].text.find("is not installed"), std::string::npos);
+}
+
+TEST_F(FrameCommandTest, Imports_UnsupportedCodePage_RefusedWithTheLocaleMessage) {
+    struct Case {
+        WORD id;
+        const char* entry;
+    } cases[] = {{497, "process XML"}, {4991, "from UML"}, {599, "workflow definitions"}};
+    SetActiveCodePage(1251);
+    for (const Case& c : cases) {
+        presenter_->clear();
+        command(c.id);
+        ASSERT_EQ(presenter_->boxes().size(), 1u) << c.id;
+        EXPECT_EQ(presenter_->boxes()[0].text, kUnsupportedLocaleText);
+        EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, MB_ICONSTOP);
+    }
+    SetActiveCodePage(1255);
+    for (const Case& c : cases) {
+        presenter_->clear();
+        command(c.id);
+        EXPECT_TRUE(shown(c.entry)) << c.id;
+    }
+}
+
+TEST_F(FrameCommandTest, StructureCommands_WithoutXmlParser_ShowTheParserMessageOnly) {
+    for (WORD id : {32771, 32772, 32774}) {
+        presenter_->clear();
+        command(id);
+        EXPECT_THAT(texts(), testing::ElementsAre("MS XML Parser should be installed at first.")) << id;
+    }
+}
+
+TEST_F(FrameCommandTest, ImportMonitorData_WhileAProcessIsCurrent_ShowsMessage65) {
+    createOrganisation();
+    newProcess("Order Handling");
+    command(999);
+    EXPECT_THAT(texts(), testing::ElementsAre(catalogueText(65)));
+}
+
+TEST_F(FrameCommandTest, GridAndSensorToggles_FlipTheCheckAndTheOption) {
+    struct Case {
+        WORD id;
+        int32_t (*option)();
+    } cases[] = {{707, PrinterGridOption}, {708, VerticalGridOption}, {1405, ShowSensorsOption}};
+    for (const Case& c : cases) {
+        const int32_t before = c.option();
+        command(c.id);
+        EXPECT_EQ(c.option(), before ? 0 : 8) << c.id;
+        command(c.id);
+        EXPECT_EQ(c.option(), before) << c.id;
+    }
+    HMENU menu = GetMenu(frame_);
+    const UINT state = GetMenuState(menu, 708, MF_BYCOMMAND);
+    if (state != 0xFFFFFFFFu) {
+        EXPECT_EQ((state & MF_CHECKED) != 0, VerticalGridOption() != 0);
+    }
+}
+
+// ---- The organisation commands pass their requests ----
+
+std::vector<int32_t> g_requests;
+int32_t RecordRequest(int32_t request) {
+    g_requests.push_back(request);
+    return 0;
+}
+
+TEST_F(FrameCommandTest, OpenOrganisation_ByNotificationCode_PassesItsRequest) {
+    OrganisationCommandHooks hooks;
+    hooks.organizationFileCommand = RecordRequest;
+    const OrganisationCommandHooks previous = SetOrganisationCommandHooks(hooks);
+    struct Case {
+        WORD code;
+        int32_t request;
+    } cases[] = {{1, 101}, {0, 1}};
+    for (const Case& c : cases) {
+        g_requests.clear();
+        command(102, c.code);
+        EXPECT_THAT(g_requests, testing::ElementsAre(c.request)) << c.code;
+    }
+    SetOrganisationCommandHooks(previous);
+    EXPECT_FALSE(Organisation().open);
+}
+
+// ---- The accelerator table ----
+
+std::vector<WPARAM> g_commands;
+LRESULT RecordCommands(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) g_commands.push_back(wParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class AcceleratorTest : public FrameCommandFixture {
+protected:
+    void SetUp() override {
+        FrameCommandFixture::SetUp();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = RecordCommands;
+        wc.lpszClassName = "AcceleratorTarget";
+        RegisterClassA(&wc);
+        target_ = CreateWindowExA(0, "AcceleratorTarget", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, instance(),
+                                  nullptr);
+        table_ = LoadAccelerators(instance(), kAcceleratorsName);
+        ASSERT_NE(table_, 0u);
+        g_commands.clear();
+    }
+    void feed(UINT message, int key) {
+        PostMessageA(target_, message, static_cast<WPARAM>(key), 0);
+        MSG m;
+        while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+        }
+    }
+    // The command the key sends with the modifier held (0 for none).
+    WPARAM press(int modifier, int key) {
+        if (modifier) feed(WM_KEYDOWN, modifier);
+        g_commands.clear();
+        MSG m;
+        m.hwnd = target_;
+        m.message = modifier == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        m.wParam = static_cast<WPARAM>(key);
+        TranslateAccelerator(target_, table_, &m);
+        if (modifier) feed(WM_KEYUP, modifier);
+        return g_commands.empty() ? 0 : g_commands.front();
+    }
+    HWND target_ = 0;
+    HACCEL table_ = 0;
+};
+
+TEST_F(AcceleratorTest, OruAcc_KeysSendTheirCommandsAsAccelerators) {
+    struct Case {
+        int modifier;
+        int key;
+        WORD command;
+    } cases[] = {
+        {VK_MENU, '0', 499},      {VK_MENU, '1', 571},      {VK_MENU, '2', 577},      {VK_MENU, '3', 573},
+        {VK_MENU, '4', 576},      {VK_MENU, '5', 575},      {VK_MENU, '6', 578},      {VK_CONTROL, 'A', 207},
+        {VK_MENU, 'A', 498},      {VK_MENU, 'B', 497},      {VK_CONTROL, 'C', 8998},  {VK_CONTROL, 'D', 131},
+        {VK_MENU, 'D', 1409},     {VK_CONTROL, 'E', 111},   {VK_CONTROL, 'F', 204},   {VK_CONTROL, 'I', 109},
+        {VK_MENU, 'I', 1445},     {VK_CONTROL, 'K', 108},   {VK_CONTROL, 'L', 1108},  {VK_CONTROL, 'M', 112},
+        {VK_MENU, 'M', 1309},     {VK_CONTROL, 'N', 1100},  {VK_MENU, 'N', 1444},     {VK_CONTROL, 'O', 1101},
+        {VK_CONTROL, 'P', 2234},  {VK_MENU, 'Q', 1400},     {VK_CONTROL, 'R', 206},   {VK_CONTROL, 'S', 1102},
+        {VK_MENU, 'S', 1402},     {VK_CONTROL, 'T', 203},   {VK_CONTROL, 'U', 2222},  {VK_MENU, 'U', 7769},
+        {VK_CONTROL, 'V', 202},   {0, VK_F1, 902},          {0, VK_F4, 1402},         {VK_CONTROL, VK_F4, 1104},
+        {VK_MENU, VK_INSERT, 203}, {VK_SHIFT, VK_INSERT, 202}, {VK_CONTROL, 'W', 5858}, {VK_CONTROL, 'Z', 200},
+        {VK_MENU, 'Z', 1416},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(press(c.modifier, c.key), MAKEWPARAM(c.command, 1)) << c.modifier << "+" << c.key;
+    }
+    EXPECT_EQ(press(VK_CONTROL, 'Q'), 0u) << "a key the table does not hold sends nothing";
+}
+
+TEST_F(AcceleratorTest, CtrlW_OnTheFrame_SelectsARowAndLeavesTheProcessWindowOpen) {
+    createOrganisation();
+    const int32_t id = newProcess("Order Handling");
+    HWND process = makeProcessWindow(id, 0);
+    FrameMessageRecorder recorder;
+    feed(WM_KEYDOWN, VK_CONTROL);
+    MSG m;
+    m.hwnd = frame_;
+    m.message = WM_KEYDOWN;
+    m.wParam = 'W';
+    TranslateAccelerator(frame_, table_, &m);
+    feed(WM_KEYUP, VK_CONTROL);
+    std::vector<WPARAM> commands;
+    for (WPARAM w : recorder.parameters(WM_COMMAND)) commands.push_back(LOWORD(w));
+    EXPECT_THAT(commands, testing::Not(testing::Contains(1104u)));
+    EXPECT_TRUE(IsWindow(process));
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// The process windows: made in the frame's MDI client with the inner frame, diagram frame and view
+// inside, titled after the process, registered in the process's slot and the window list, closed
+// with the process's save question, and following the activation and the keys of MDI windows.
+#include "app/frame/tests/organisation_command_fixture.h"
+
+#include "app/diagram/diagram_services.h"
+#include "app/frame/frame_messages.h"
+#include "app/frame/frame_state.h"
+#include "app/repository/organisation_files.h"
+#include "app/repository/process_files.h"
+#include "app/repository/process_list.h"
+#include "app/repository/process_save.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/process_undo.h"
+#include "app/repository/process_windows.h"
+#include "app/tables/view_services.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/locale.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+std::vector<std::pair<int32_t, int32_t>> g_listCalls;
+int32_t RecordListCall(int32_t code, int32_t id) {
+    g_listCalls.emplace_back(code, id);
+    return 1;
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassName(window, name, sizeof name);
+    return name;
+}
+
+std::string TextOf(HWND window) {
+    char text[600] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+class ProcessWindowTest : public OrganisationCommandFixture {
+protected:
+    void SetUp() override {
+        OrganisationCommandFixture::SetUp();
+        g_listCalls.clear();
+        SetProcessWindowListUpdater(RecordListCall);
+    }
+
+    // The window and view of an open process, made as every caller makes them.
+    HWND showProcess(int32_t id) {
+        SetWindowProcessId(id);
+        HWND window = CreateProcessWindow("");
+        EXPECT_TRUE(window);
+        EXPECT_EQ(CreateProcessView(), 1);
+        return window;
+    }
+    // A new process of the organisation made in the fixture's folder, shown.
+    HWND newProcessWindow(const std::string& name, uint8_t kind = 3) {
+        if (!Organisation().open) createOrganisation();
+        const int32_t id = newProcess(name, kind);
+        EXPECT_GT(id, 0);
+        return showProcess(id);
+    }
+    static int32_t idOf(HWND window) { return GetWindowLong(window, process_window_long::ProcessId); }
+    static void markChanged(HWND window) { SetDialogChanged(GetProcessViewWindow(idOf(window))); }
+    static HWND activeChild() { return static_cast<HWND>(SendMessage(MdiClientWindow(), WM_MDIGETACTIVE, 0, 0)); }
+};
+
+TEST_F(ProcessWindowTest, CreateProcessWindow_BuildsTheWindowsInsideEachOther) {
+    HWND window = newProcessWindow("Order handling");
+    const int32_t id = idOf(window);
+    EXPECT_EQ(ClassOf(window), "PatWClass");
+    EXPECT_EQ(GetParent(window), MdiClientWindow());
+    EXPECT_EQ(GetProcessWindow(id), window);
+    EXPECT_EQ(TextOf(window), "Standard Process : Order handling");
+    RECT client, area;
+    GetClientRect(MdiClientWindow(), &client);
+    GetWindowRect(window, &area);
+    EXPECT_EQ(area.right - area.left, client.right) << "the window fills the MDI client";
+    EXPECT_EQ(area.bottom - area.top, client.bottom);
+
+    HWND inner = static_cast<HWND>(GetWindowLong(window, process_window_long::InnerFrame));
+    EXPECT_EQ(ClassOf(inner), "PatWClass2");
+    EXPECT_EQ(GetParent(inner), window);
+    HWND innerClient = static_cast<HWND>(GetWindowLong(inner, 0));
+    EXPECT_EQ(GetParent(innerClient), inner);
+    EXPECT_EQ(GetDlgCtrlID(innerClient), 1);
+
+    HWND view = GetProcessViewWindow(id);
+    EXPECT_EQ(ClassOf(view), "draw_Class");
+    EXPECT_EQ(GetWindowLong(view, 0), id);
+    HWND diagramFrame = GetParent(view);
+    EXPECT_EQ(GetParent(diagramFrame), innerClient);
+    EXPECT_EQ(TextOf(diagramFrame), " Process Flow Diagram");
+    EXPECT_TRUE(IsOpenView(diagramFrame));
+    HGLOBAL record = static_cast<HGLOBAL>(GetWindowLong(diagramFrame, 0));
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(static_cast<HWND>(bytes::load_i32(r, view_window_record::kFirstChild)), view);
+    GlobalUnlock(record);
+    EXPECT_EQ(CountProcessActions(id), 0) << "the process has its undo log";
+    EXPECT_EQ(CurrentProcessId(), id);
+    EXPECT_THAT(g_listCalls, testing::ElementsAre(std::make_pair(window_list::Add, id)));
+}
+
+TEST_F(ProcessWindowTest, Title_FollowsTheProcessKind) {
+    struct Case {
+        uint8_t kind;
+        const char* title;
+    } cases[] = {
+        {2, "Generated Case : Orders"},
+        {3, "Standard Process : Orders"},
+        {4, "Line of Visibility  Process : Orders"},
+        {5, "Scenario Process : Orders"},
+        {1, " : Orders"},
+    };
+    for (const Case& c : cases) {
+        HWND window = newProcessWindow("Orders", c.kind);
+        EXPECT_EQ(TextOf(window), c.title) << int(c.kind);
+    }
+}
+
+TEST_F(ProcessWindowTest, Title_LongNameOnARightToLeftSystem_IsCutWithTheMark) {
+    const std::string name(140, 'a');
+    struct Case {
+        LCID locale;
+        std::string shown;
+    } cases[] = {
+        {0x040D, std::string(127, 'a') + "...\xFE"},   // Hebrew
+        {0x0401, std::string(127, 'a') + "...\xFE"},   // Arabic
+        {0x0409, name},
+    };
+    for (const Case& c : cases) {
+        SetSystemLocaleForTests(c.locale);
+        HWND window = newProcessWindow(name);
+        EXPECT_EQ(TextOf(window), "Standard Process : " + c.shown) << c.locale;
+    }
+    SetSystemLocaleForTests(0);
+}
+
+// ---- Closing ----
+
+struct CloseCase {
+    const char* label;
+    bool changed;          // the diagram view holds unsaved changes
+    int answer;            // the button the user chooses (0: no question expected)
+    bool windowStays;
+    bool saved;            // the process is in the organisation's process list afterwards
+};
+
+// Test lists show the case's name rather than a byte dump.
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.label; }
+
+class ProcessCloseTest : public ProcessWindowTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ProcessCloseTest, WmClose_WritableOrganisation_AsksOnlyAboutChanges) {
+    const CloseCase& c = GetParam();
+    HWND window = newProcessWindow("Order handling");
+    const int32_t id = idOf(window);
+    if (c.changed) markChanged(window);
+    if (c.answer) presenter_->answer(c.answer);
+    FrameMessageRecorder recorder;
+    SendMessage(window, WM_CLOSE, 0, 0);
+
+    if (c.answer) {
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        const MessageBoxRequest& box = presenter_->boxes()[0];
+        EXPECT_EQ(box.text, "Save Standard Process : Order handling ?");
+        EXPECT_EQ(box.caption, kProduct);
+        EXPECT_EQ(box.style & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
+        EXPECT_GT(recorder.count(frame_msg::HoldAutosave), 0) << "autosave waits while the box is up";
+        EXPECT_GT(recorder.count(frame_msg::ReleaseAutosave), 0);
+    } else {
+        EXPECT_TRUE(presenter_->boxes().empty());
+    }
+    EXPECT_EQ(IsWindow(window) != FALSE, c.windowStays);
+    EXPECT_EQ(FindProcessSlot(id) >= 0, c.windowStays) << "the process is open exactly as long as its window";
+    std::vector<uint8_t> record(734, 0);
+    EXPECT_EQ(ReadProcessRecord(id, record.data()) == 0, c.saved);
+    if (!c.windowStays) {
+        EXPECT_THAT(g_listCalls, testing::Contains(std::make_pair(window_list::Remove, id)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ProcessCloseTest,
+                         testing::Values(CloseCase{"Unchanged", false, 0, false, false},
+                                         CloseCase{"ChangedNo", true, IDNO, false, false},
+                                         CloseCase{"ChangedCancel", true, IDCANCEL, true, false},
+                                         CloseCase{"ChangedYes", true, IDYES, false, true}),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.label); });
+
+TEST_F(ProcessWindowTest, WmClose_ReadOnlyOrganisation_SaysItCannotSave) {
+    const SmallOrganisation small = createSmallOrganisation();
+    CloseOrganization();
+    ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, false), 0);
+    presenter_->clear();
+    const int32_t id = small.processes[0].id;
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    HWND window = showProcess(id);
+    for (int answer : {IDCANCEL, IDOK}) {
+        presenter_->clear();
+        presenter_->answer(answer);
+        SendMessage(window, WM_CLOSE, 0, 0);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        const MessageBoxRequest& box = presenter_->boxes()[0];
+        EXPECT_EQ(box.text, "Cannot Save Standard Process : Order Handling !!");
+        EXPECT_EQ(box.caption, "Norvik Velmora Kestrelle Error ");
+        EXPECT_EQ(box.style & 0xF, static_cast<UINT>(MB_OKCANCEL));
+        EXPECT_EQ(IsWindow(window) != FALSE, answer == IDCANCEL);
+    }
+}
+
+TEST_F(ProcessWindowTest, WmClose_ProcessOpenReadOnly_ClosesWithoutQuestion) {
+    const SmallOrganisation small = createSmallOrganisation();
+    const int32_t id = small.processes[0].id;
+    ASSERT_EQ(OpenProcess(id, nullptr, false, false), 0);
+    HWND window = showProcess(id);
+    markChanged(window);
+    presenter_->clear();
+    SendMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_LT(FindProcessSlot(id), 0);
+}
+
+TEST_F(ProcessWindowTest, CloseQuery_CancelRefuses_NoDestroysWithTheViewsInside) {
+    HWND window = newProcessWindow("Order handling");
+    markChanged(window);
+    HWND diagramFrame = GetParent(GetProcessViewWindow(idOf(window)));
+
+    presenter_->answer(IDCANCEL);
+    EXPECT_NE(SendMessage(window, process_window_msg::CloseQuery, 0, 0), 0);
+    EXPECT_TRUE(IsWindow(window));
+
+    presenter_->answer(IDNO);
+    EXPECT_EQ(SendMessage(window, process_window_msg::CloseQuery, 0, 0), 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(IsOpenView(diagramFrame));
+}
+
+// A save that does not complete keeps the changes in their window, and the organisation stays open.
+TEST_F(ProcessWindowTest, CloseQuery_SaveNotCompleted_KeepsTheWindowAndRefusesTheClose) {
+    SetProcessNameEditor([](HWND, char* name, int32_t* result, int32_t) {
+        name[0] = '\0';   // the user cancels the name dialog
+        *result = 1;
+    });
+    HWND window = newProcessWindow("Order handling");
+    markChanged(window);
+    presenter_->answer(IDYES);
+    command(101);   // New Organization closes the open organisation first
+    SetProcessNameEditor(nullptr);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_TRUE(Organisation().open);
+    EXPECT_TRUE(presenter_->fileRequests().empty()) << "the refused close ends the command";
+}
+
+TEST_F(ProcessWindowTest, OrganisationClose_UnchangedWindows_CloseWithoutQuestions) {
+    HWND first = newProcessWindow("First");
+    HWND second = newProcessWindow("Second");
+    command(102);   // Open Organization: closes the open one first, then the dialog is cancelled
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_FALSE(Organisation().open);
+}
+
+// ---- Activation and keys ----
+
+TEST_F(ProcessWindowTest, Activation_MakesTheWindowsProcessCurrent) {
+    HWND first = newProcessWindow("First");
+    HWND second = newProcessWindow("Second");
+    EXPECT_EQ(ProcessWindows().activeWindow, second);
+    EXPECT_EQ(CurrentProcessId(), idOf(second));
+
+    SendMessage(MdiClientWindow(), WM_MDIACTIVATE, first, 0);
+    EXPECT_EQ(ProcessWindows().activeWindow, first);
+    EXPECT_EQ(ProcessWindows().activeId, idOf(first));
+    EXPECT_EQ(CurrentProcessId(), idOf(first));
+
+    const int32_t gone = idOf(first);
+    SendMessage(first, WM_CLOSE, 0, 0);
+    EXPECT_LT(FindProcessSlot(gone), 0);
+    EXPECT_EQ(CurrentProcessId(), idOf(second)) << "the window left active gives the current process";
+    EXPECT_EQ(ProcessWindows().activeWindow, second);
+}
+
+TEST_F(ProcessWindowTest, Keys_CtrlF4Closes_CtrlF6MovesOn_F4AloneDoesNothing) {
+    HWND first = newProcessWindow("First");
+    HWND second = newProcessWindow("Second");
+    HWND third = newProcessWindow("Third");
+    ASSERT_EQ(activeChild(), third);
+
+    SendMessage(third, WM_KEYDOWN, VK_F4, 0);
+    EXPECT_TRUE(IsWindow(third));
+
+    SendMessage(third, WM_KEYDOWN, VK_CONTROL, 0);
+    SendMessage(third, WM_KEYDOWN, VK_F6, 0);
+    EXPECT_NE(activeChild(), third);
+    EXPECT_TRUE(IsWindow(third));
+
+    HWND active = activeChild();
+    SendMessage(active, WM_KEYDOWN, VK_CONTROL, 0);
+    SendMessage(active, WM_KEYUP, VK_CONTROL, 0);
+    SendMessage(active, WM_KEYDOWN, VK_F4, 0);
+    EXPECT_TRUE(IsWindow(active)) << "releasing Ctrl ends the combination";
+
+    SendMessage(active, WM_KEYDOWN, VK_CONTROL, 0);
+    SendMessage(active, WM_KEYDOWN, VK_F4, 0);
+    EXPECT_FALSE(IsWindow(active));
+    EXPECT_TRUE(IsWindow(first) || IsWindow(second));
+}
+
+}  // namespace

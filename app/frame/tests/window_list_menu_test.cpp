@@ -1,0 +1,177 @@
+// The window list of the Window popup: entry texts by process kind and name length, the
+// separator that comes and goes with the entries, renaming, the right-to-left mark, the check
+// mark on the current process, and a menu bar with a maximised child's menu in front.
+#include "app/frame/tests/menu_sets_fixture.h"
+
+#include "app/frame/menu_sets.h"
+#include "app/frame/menu_state.h"
+#include "app/frame/window_list_menu.h"
+#include "app/repository/process_files.h"
+#include "app/repository/process_slots.h"
+#include "platform/win32/locale.h"
+#include "platform/win32/menu.h"
+#include "shared/records/org_model_records.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::ElementsAreArray;
+using Lines = std::vector<std::string>;
+
+constexpr LCID kHebrew = 0x040D;
+constexpr LCID kArabic = 0x0401;
+constexpr LCID kEnglish = 0x0409;
+
+class WindowListTest : public MenuSetsFixture {
+protected:
+    void SetUp() override {
+        MenuSetsFixture::SetUp();
+        openOrganisation();
+    }
+    static HMENU windowMenu() { return TopLevelPopup(menu_popup::Window); }
+    static std::string entry(int32_t id) { return CommandText(windowMenu(), window_list_menu::kFirstEntry + id); }
+};
+
+const Lines kWindowItems = {
+    "&Tile All #801", "&Cascade All #802", "-", "Ti&le in Window #803", "Ca&scade in Window #804",
+};
+
+Lines WithEntries(Lines entries) {
+    Lines all = kWindowItems;
+    if (entries.empty()) return all;
+    all.push_back("-");
+    all.insert(all.end(), entries.begin(), entries.end());
+    return all;
+}
+
+TEST_F(WindowListTest, EntryText_ByKindAndNameLength) {
+    const std::string fifty(50, 'n');
+    struct Case {
+        const char* name;
+        std::string processName;
+        uint8_t kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"60 characters: 50 and dots", std::string(60, 'x'), 3, "P) " + std::string(50, 'x') + "..."},
+        {"exactly 50: dots too", fifty, 3, "P) " + fifty + "..."},
+        {"49: whole", std::string(49, 'y'), 3, "P) " + std::string(49, 'y')},
+        {"blanks around are trimmed first", "   Order Handling  ", 2, "GC) Order Handling"},
+        {"line of visibility", "Counter", 4, "LP) Counter"},
+        {"scenario", "What if", 5, "SP) What if"},
+        {"another kind has no prefix", "Dialog", 10, ") Dialog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t id = openProcess(c.processName, c.kind);
+        ASSERT_EQ(UpdateProcessWindowMenu(window_list_menu::Add, id), 0);
+        EXPECT_EQ(entry(id), c.text);
+    }
+}
+
+TEST_F(WindowListTest, RightToLeftSystem_EntriesEndWithTheMark) {
+    struct Case {
+        LCID locale;
+        bool mark;
+    };
+    const Case cases[] = {{kHebrew, true}, {kArabic, true}, {kEnglish, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        SetSystemLocaleForTests(c.locale);
+        EXPECT_EQ(IsRightToLeftSystem(), c.mark);
+        const int32_t id = openProcess(std::string(55, 'z'));
+        UpdateProcessWindowMenu(window_list_menu::Add, id);
+        EXPECT_EQ(entry(id), "P) " + std::string(50, 'z') + "..." + (c.mark ? "\xFE" : ""));
+    }
+}
+
+TEST_F(WindowListTest, AddAndRemove_SeparatorComesWithTheFirstAndGoesWithTheLast) {
+    const int32_t first = openProcess("Order Handling");
+    const int32_t second = openProcess("Invoice Run", 2);
+    const std::string firstLine = "P) Order Handling #" + std::to_string(10000 + first);
+    const std::string secondLine = "GC) Invoice Run #" + std::to_string(10000 + second);
+
+    UpdateProcessWindowMenu(window_list_menu::Add, first);
+    UpdateProcessWindowMenu(window_list_menu::Add, second);
+    EXPECT_THAT(RenderMenu(windowMenu()), ElementsAreArray(WithEntries({firstLine, secondLine})));
+    EXPECT_EQ(WindowListCount(), 2);
+
+    EXPECT_EQ(UpdateProcessWindowMenu(window_list_menu::Remove, first), 0);
+    EXPECT_THAT(RenderMenu(windowMenu()), ElementsAreArray(WithEntries({secondLine})));
+    EXPECT_EQ(UpdateProcessWindowMenu(window_list_menu::Remove, second), 0);
+    EXPECT_THAT(RenderMenu(windowMenu()), ElementsAreArray(WithEntries({})));
+    EXPECT_EQ(WindowListCount(), 0);
+
+    UpdateProcessWindowMenu(window_list_menu::Add, second);
+    EXPECT_THAT(RenderMenu(windowMenu()), ElementsAreArray(WithEntries({secondLine})));
+}
+
+TEST_F(WindowListTest, RemovingAnUnlistedProcess_ChangesNothing) {
+    const int32_t listed = openProcess("Order Handling");
+    const int32_t unlisted = openProcess("Invoice Run");
+    UpdateProcessWindowMenu(window_list_menu::Add, listed);
+    const Lines before = RenderMenu(windowMenu());
+    EXPECT_EQ(UpdateProcessWindowMenu(window_list_menu::Remove, unlisted), 1);
+    EXPECT_EQ(RenderMenu(windowMenu()), before);
+    EXPECT_EQ(WindowListCount(), 1);
+    EXPECT_EQ(UpdateProcessWindowMenu(window_list_menu::Rename, unlisted), 1);
+}
+
+TEST_F(WindowListTest, Rename_TakesTheNewNameAndKeepsThePlace) {
+    namespace pr = records::process_record;
+    const int32_t first = openProcess("Order Handling");
+    const int32_t second = openProcess("Invoice Run");
+    UpdateProcessWindowMenu(window_list_menu::Add, first);
+    UpdateProcessWindowMenu(window_list_menu::Add, second);
+
+    std::vector<uint8_t> record(pr::size.bytes);
+    ASSERT_EQ(ReadOpenProcessRecord(first, record.data()), 0);
+    records::RecordSpan(record.data(), pr::size).set(pr::name, "Order Intake");
+    ASSERT_EQ(WriteOpenProcessRecord(first, record.data()), 0);
+    EXPECT_EQ(UpdateProcessWindowMenu(window_list_menu::Rename, first), 0);
+
+    EXPECT_THAT(RenderMenu(windowMenu()),
+                ElementsAreArray(WithEntries({"P) Order Intake #" + std::to_string(10000 + first),
+                                              "P) Invoice Run #" + std::to_string(10000 + second)})));
+    EXPECT_EQ(WindowListCount(), 2);
+}
+
+TEST_F(WindowListTest, Refresh_ChecksTheCurrentProcessOnly) {
+    const int32_t first = openProcess("Order Handling");
+    const int32_t second = openProcess("Invoice Run");
+    UpdateProcessWindowMenu(window_list_menu::Add, first);
+    UpdateProcessWindowMenu(window_list_menu::Add, second);
+    for (int32_t current : {second, first}) {
+        SCOPED_TRACE(current);
+        ASSERT_EQ(SelectCurrentProcess(current), 0);
+        HMENU window = open(menu_popup::Window);
+        EXPECT_EQ(IsChecked(window, 10000 + first), current == first);
+        EXPECT_EQ(IsChecked(window, 10000 + second), current == second);
+        EXPECT_FALSE(IsGreyed(window, 803));
+        EXPECT_FALSE(IsGreyed(window, 804));
+    }
+}
+
+TEST_F(WindowListTest, Refresh_WithoutProcess_GreysTheInWindowArrangements) {
+    HMENU window = open(menu_popup::Window);
+    EXPECT_THAT(RenderMenu(window), ElementsAreArray(Lines{"&Tile All #801", "&Cascade All #802", "-",
+                                                           "Ti&le in Window #803 (grey)",
+                                                           "Ca&scade in Window #804 (grey)"}));
+}
+
+TEST_F(WindowListTest, MaximisedChildMenuInFront_EntriesStillGoToTheWindowPopup) {
+    HMENU bar = GetMenu(frame_);
+    HMENU window = GetSubMenu(bar, menu_popup::Window);
+    InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP, CreatePopupMenu(), "-");
+    const int32_t id = openProcess("Order Handling");
+    ASSERT_EQ(UpdateProcessWindowMenu(window_list_menu::Add, id), 0);
+    EXPECT_TRUE(HasCommand(window, 10000 + id));
+    EXPECT_FALSE(HasCommand(GetSubMenu(bar, menu_popup::Window), 10000 + id)) << "Format, one place earlier";
+}
+
+}  // namespace

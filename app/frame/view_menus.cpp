@@ -1,0 +1,171 @@
+// The view menus, read from the view tables: view definitions (table 33, by view group on field
+// 2), layouts (table 35, by view on field 1) and criteria sets (table 38, by view on field 0).
+// A table that cannot be read leaves its menu empty; nothing is reported here.
+#include "app/frame/view_menus.h"
+
+#include "app/frame/menu_sets.h"
+#include "app/repository/predefined_views.h"
+#include "app/repository/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/internal.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/menu.h"
+#include "platform/win32/strings.h"
+#include "shared/records/view_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+namespace vd = records::view_definition;
+namespace lr = records::layout_record;
+namespace cs = records::criteria_set_record;
+
+constexpr int kViewGroups = 3;
+constexpr UINT kFirstView = 21000;
+constexpr UINT kFirstLayout = 23000;
+constexpr UINT kFirstFilter = 24000;
+constexpr int32_t kLastFilter = 499;
+constexpr UINT kFirstQuickChart = 25000;
+constexpr int32_t kDirectQuickCharts = 6;
+constexpr int32_t kQuickChartsPerGroup = 5;
+constexpr UINT kClassificationCosts = 1896;
+constexpr UINT kClassificationTime = 1897;
+constexpr uint8_t kListedView = 0x80;      // top bit of the chart-kind byte
+constexpr int32_t kSetNameOffset = 12;     // of a criteria set's header record
+constexpr int32_t kSetNameBytes = 36;
+constexpr const char* kSetHeader = "HHH";
+
+// The six view menus: the three view lists, the quick charts and their two classification groups.
+constexpr int kQuickChartsMenu = 3;
+constexpr int kFirstGroupMenu = 4;
+
+struct ViewMenusState {
+    HMENU menus[6] = {};
+};
+
+ViewMenusState& State() {
+    static ViewMenusState state;
+    return state;
+}
+
+const win32::ResetRegistration kReset([] { State() = ViewMenusState{}; });
+
+using Record = std::vector<uint8_t>;
+
+// Every record of the table whose field `field` equals the key, in index order.
+std::vector<Record> FindRecords(int32_t table, int32_t field, const void* key, uint32_t recordSize) {
+    std::vector<Record> out;
+    const int32_t code = LockRepoTable(table, field);
+    if (code == repo_lock::Failed) return out;
+    RepoReply reply = RunRepoRequest(repo_op::FindAll, table, 0, field, key);
+    if (reply.status == repo_status::Ok && reply.count > 0 && reply.block) {
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block));
+        const size_t count = static_cast<size_t>(reply.count);
+        if (p && GlobalSize(reply.block) >= count * recordSize)
+            for (size_t i = 0; i < count; ++i) out.emplace_back(p + i * recordSize, p + (i + 1) * recordSize);
+        if (p) GlobalUnlock(reply.block);
+    }
+    if (reply.block) GlobalFree(reply.block);
+    ReleaseRepoTable(code, table, field);
+    return out;
+}
+
+// The number of a three-digit number text; -1 when the text is not one.
+int32_t NumberText(const Record& r, uint32_t offset) {
+    const std::string text = bytes::load_text(r.data(), offset, 4);
+    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](unsigned char ch) { return ch >= '0' && ch <= '9'; })) return -1;
+    return std::stoi(text);
+}
+
+// A 4-byte view number key: the text, a zero byte after it.
+std::vector<char> NumberKey(const std::string& viewNumber) {
+    std::vector<char> key(4, '\0');
+    std::memcpy(key.data(), viewNumber.data(), std::min<size_t>(viewNumber.size(), 3));
+    return key;
+}
+
+void FillViewList(HMENU menu, uint8_t group) {
+    ClearMenu(menu);
+    std::vector<Record> views = FindRecords(vd::table.number, vd::view_group_index, &group, vd::size.bytes);
+    std::vector<Record> listed;
+    for (Record& r : views)
+        if (r[vd::chart_kind.offset] & kListedView) listed.push_back(std::move(r));
+    std::stable_sort(listed.begin(), listed.end(), [](const Record& a, const Record& b) {
+        return bytes::load_i32(a.data(), vd::order.offset) < bytes::load_i32(b.data(), vd::order.offset);
+    });
+    MenuWriter w(menu);
+    for (const Record& r : listed) {
+        const int32_t number = NumberText(r, vd::view_number.offset);
+        if (number <= 0) continue;
+        const std::string name = bytes::load_trimmed(r.data(), vd::name.offset, vd::name.width);
+        w.item(kFirstView + static_cast<UINT>(number), name.c_str());
+    }
+}
+
+void FillQuickCharts(HMENU menu) {
+    ClearMenu(menu);
+    const int32_t count = PredefinedViewCount();
+    MenuWriter w(menu);
+    auto add = [](MenuWriter& to, int32_t n) {
+        to.item(kFirstQuickChart + static_cast<UINT>(n), PredefinedViewTitle(n).c_str());
+    };
+    for (int32_t n = 0; n < std::min(count, kDirectQuickCharts); ++n) add(w, n);
+    const UINT groups[] = {kClassificationCosts, kClassificationTime};
+    for (int g = 0; g < 2; ++g) {
+        const int32_t first = kDirectQuickCharts + g * kQuickChartsPerGroup;
+        if (first >= count) break;
+        MenuWriter sub = w.popup(std::string(FindStringResource(0, groups[g])).c_str());
+        State().menus[kFirstGroupMenu + g] = sub.menu();
+        for (int32_t n = first; n < std::min(count, first + kQuickChartsPerGroup); ++n) add(sub, n);
+    }
+}
+
+}  // namespace
+
+void BuildViewMenus(HMENU tablePopup, HMENU viewPopup) {
+    for (int group = 0; group < kViewGroups; ++group) {
+        HMENU list = GetSubMenu(tablePopup, group);
+        State().menus[group] = list;
+        if (list) FillViewList(list, static_cast<uint8_t>(group));
+    }
+    BuildPredefinedViewList();
+    HMENU quick = GetSubMenu(viewPopup, 2);
+    State().menus[kQuickChartsMenu] = quick;
+    if (quick) FillQuickCharts(quick);
+}
+
+void DestroyViewMenus() {
+    for (HMENU& menu : State().menus) {
+        if (menu && IsMenu(menu)) DestroyMenu(menu);
+        menu = 0;
+    }
+    FreePredefinedViewList();
+}
+
+void FillLayoutMenu(HMENU menu, const std::string& viewNumber) {
+    ClearMenu(menu);
+    const std::vector<char> key = NumberKey(viewNumber);
+    MenuWriter w(menu);
+    for (const Record& r : FindRecords(lr::table.number, lr::view_number_index, key.data(), lr::size.bytes)) {
+        const int32_t number = NumberText(r, lr::layout_number.offset);
+        if (number <= 0) continue;
+        const std::string name = bytes::load_trimmed(r.data(), lr::name.offset, lr::name.width);
+        w.item(kFirstLayout + static_cast<UINT>(number), name.c_str());
+    }
+}
+
+void FillFilterMenu(HMENU menu, const std::string& viewNumber) {
+    ClearMenu(menu);
+    const std::vector<char> key = NumberKey(viewNumber);
+    MenuWriter w(menu);
+    for (const Record& r : FindRecords(cs::table.number, cs::view_number_index, key.data(), cs::size.bytes)) {
+        if (bytes::load_text(r.data(), cs::item_number.offset, cs::item_number.width) != kSetHeader) continue;
+        const int32_t number = NumberText(r, cs::set_number.offset);
+        if (number <= 0 || number > kLastFilter) continue;
+        const std::string name = bytes::load_trimmed(r.data(), kSetNameOffset, kSetNameBytes);
+        w.item(kFirstFilter + static_cast<UINT>(number), name.c_str());
+    }
+}

@@ -1,0 +1,18 @@
+// The printing and documentation commands. Print jobs, preview, the page settings and the
+// documents come with the printing and documentation output; until then each command tells the
+// user so over the frame (or its owner) and changes nothing.
+#include "app/printing/print_commands.h"
+
+#include "app/orgdialogs/org_services.h"
+#include "platform/win32/presenter.h"
+
+void PrintActiveWindow() { ShowNotAvailable(0, "Printing"); }
+void PreviewActiveWindow() { ShowNotAvailable(0, "The print preview"); }
+void RunPrinterPageSetup(HWND owner) { ShowNotAvailable(owner, "The printer setup"); }
+int32_t ShowPageSetupDialog(HWND owner) {
+    ShowNotAvailable(owner, "The page setup");
+    return IDCANCEL;
+}
+void ShowMultiplePrintDialog() { ShowNotAvailable(0, "Multiple print"); }
+void ShowCalculationDocDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The calculation documentation"); }
+void WriteSystemDesignDocument(int32_t) { ShowNotAvailable(0, "The system design documents"); }

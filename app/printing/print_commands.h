@@ -1,0 +1,20 @@
+// The printing and documentation commands of the frame: print and preview of the active window,
+// the page and printer set-up, multiple print, and the calculation and system-design documents.
+// Each reports its own failures.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+void PrintActiveWindow();
+void PreviewActiveWindow();
+// The printer set-up with the owner.
+void RunPrinterPageSetup(HWND owner);
+// The modal dialog "PAGESETUP" (header, legend and footer of printed pages); its result.
+int32_t ShowPageSetupDialog(HWND owner);
+void ShowMultiplePrintDialog();
+// The calculation documentation dialog of the process (mode -1 from the frame).
+void ShowCalculationDocDialog(HWND owner, int32_t processId, int32_t mode);
+// The system-design document of the command (1500-1514) for the current design-flow process.
+void WriteSystemDesignDocument(int32_t commandId);

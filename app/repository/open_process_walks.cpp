@@ -1,0 +1,62 @@
+// The open-process walks of a setting change: the ids of the open processes are listed first, so a
+// process closed meanwhile is simply skipped.
+#include "app/repository/open_process_walks.h"
+
+#include "app/diagram/diagram_services.h"
+#include "app/repository/process_files.h"
+#include "app/repository/process_slots.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+
+#include <vector>
+
+namespace {
+
+constexpr size_t kKindByte = 132;
+constexpr size_t kDiagramKindByte = 628;
+constexpr uint8_t kDialogProcessKind = 10;
+
+std::vector<int32_t> OpenIds() {
+    std::vector<int32_t> ids;
+    HGLOBAL block = 0;
+    const int32_t count = ListOpenProcessIds(&block);
+    if (!block) return ids;
+    if (const auto* p = static_cast<const uint8_t*>(GlobalLock(block))) {
+        for (int32_t i = 0; i < count; ++i) ids.push_back(bytes::load_i32(p, static_cast<size_t>(i) * 4));
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+    return ids;
+}
+
+template <typename Visit>
+int32_t ForEachOpenProcess(Visit visit) {
+    const std::vector<int32_t> ids = OpenIds();
+    if (ids.empty()) return 0;
+    const int32_t caller = CurrentProcessId();
+    for (int32_t id : ids) {
+        SelectCurrentProcess(id);
+        visit(id);
+    }
+    SelectCurrentProcess(caller);
+    return 0;
+}
+
+}  // namespace
+
+int32_t RepaintOpenProcessViews() {
+    return ForEachOpenProcess([](int32_t) {
+        if (HWND view = CurrentDiagramWindow()) InvalidateRect(view, nullptr, TRUE);
+    });
+}
+
+int32_t RefreshOpenProcessToolboxes() {
+    return ForEachOpenProcess([](int32_t id) {
+        uint8_t record[kProcessRecordSize] = {};
+        if (ReadOpenProcessRecord(id, record) != 0) return;
+        if (bytes::load_u8(record, kKindByte) == kDialogProcessKind) return;
+        ShowToolboxButtons(bytes::load_u8(record, kDiagramKindByte));
+    });
+}

@@ -1,0 +1,56 @@
+// The inner frame of a process window ("PatWClass2"): a child filling the process window that holds
+// the process's own MDI client, in which the diagram frame and the process's table and chart views
+// live. Its activation is passed on to the active child of that client.
+#include "app/repository/process_windows.h"
+
+#include "app/frame/frame_state.h"
+#include "app/tables/view_services.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+constexpr UINT kFirstInnerChildId = 100;
+constexpr int kInnerClientId = 1;
+
+HWND ClientOf(HWND frame) { return static_cast<HWND>(GetWindowLongA(frame, 0)); }
+
+LRESULT OnCreate(HWND frame) {
+    RECT area;
+    GetClientRect(frame, &area);
+    CLIENTCREATESTRUCT create;
+    create.hWindowMenu = 0;
+    create.idFirstChild = kFirstInnerChildId;
+    HWND client = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, area.right,
+                                area.bottom, frame, static_cast<HMENU>(kInnerClientId),
+                                ProgramInstance(), &create);
+    if (!client) return -1;
+    SetWindowLongA(frame, 0, static_cast<LONG>(client));
+    SetInnerMdiClient(client);
+    return 0;
+}
+
+// The client's active child hears that it is activated or deactivated with the process window.
+void PassActivation(HWND client, bool active) {
+    if (!client) return;
+    HWND child = static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+    if (!child) return;
+    if (active)
+        SendMessageA(child, WM_MDIACTIVATE, 0, static_cast<LPARAM>(child));
+    else
+        SendMessageA(child, WM_MDIACTIVATE, child, 0);
+}
+
+}  // namespace
+
+LRESULT ProcessInnerFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: return OnCreate(frame);
+    case WM_DESTROY: return 0;
+    case WM_CLOSE: return 1;
+    case WM_ACTIVATE: PassActivation(ClientOf(frame), LOWORD(wParam) != 0); break;
+    default: break;
+    }
+    return DefFrameProcA(frame, ClientOf(frame), message, wParam, lParam);
+}

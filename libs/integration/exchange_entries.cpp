@@ -1,0 +1,45 @@
+// The integration-server entries. The XML schemas, the organisation exchange and the applications
+// dialog come with the integration-server exchange; until then each entry tells the user over the
+// owner and answers that nothing ran.
+#include "libs/integration/integration.h"
+
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+
+#include <string>
+
+namespace {
+
+void TellNotAvailable(HWND owner, const char* what) {
+    char caption[64] = "";
+    LoadStringA(0, 11895, caption, sizeof caption);
+    const std::string text = std::string(what) + " is not available in this version.";
+    MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+}
+
+int32_t NotAvailable(HWND owner, const char* what) {
+    TellNotAvailable(owner, what);
+    return 1;
+}
+
+}  // namespace
+
+extern "C" int32_t CallImportOrgs(HINSTANCE, HWND owner, HWND) {
+    return NotAvailable(owner, "Opening an organization from the System Manager");
+}
+extern "C" int32_t CallExportOrgs(HINSTANCE, HWND owner, HWND) {
+    return NotAvailable(owner, "Saving an organization to the System Manager");
+}
+extern "C" int32_t CallImportBOs(HINSTANCE, HWND owner, HWND) {
+    return NotAvailable(owner, "The import of structures from the System Manager");
+}
+extern "C" int32_t CallExportBOs(HINSTANCE, HWND owner, HWND) {
+    return NotAvailable(owner, "The export of structures to the System Manager");
+}
+extern "C" int32_t CallExportStructuresXSD(HINSTANCE, HWND owner, HWND) {
+    return NotAvailable(owner, "The export of structures as XSD");
+}
+extern "C" int32_t CallJyApplicationsDlg(HINSTANCE, HWND owner, HWND) {
+    TellNotAvailable(owner, "The collaboration applications dialog");
+    return IDCANCEL;
+}

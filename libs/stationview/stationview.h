@@ -1,0 +1,13 @@
+// Exports of the station view library (Timbrel): the entry that turns the current process into
+// stations, dockets and routes for the imaging-workflow target, shown in an MDI child of the host.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+extern "C" {
+// Builds the station view in the child. The library owns the process header block from the call
+// on and frees it. 0 when the view was built, 1 when not.
+int32_t _Create_Timbrel(HINSTANCE instance, HWND host, HWND child, HGLOBAL processHeader);
+}  // extern "C"

@@ -1,0 +1,117 @@
+// The exports of the tree dialogs. Each keeps the host-services window for the call, locks the
+// tables it reads, builds its nodes and runs the read-only tree dialog. The organisation-unit tree
+// shows the units of the chart under their upper units; the locations tree the locations under
+// their enclosing locations with the units placed at each; the processes tree every process of the
+// organisation. The exception-causes tree and the data-structures editor, which edit what they
+// show, tell the user that they are not available.
+#include "libs/trees/trees.h"
+
+#include "libs/trees/tree_dialog.h"
+#include "libs/trees/tree_host.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/org_structure_records.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+
+#include <string>
+
+namespace {
+
+namespace unit = records::org_unit_table;
+namespace location = records::location_table;
+namespace process = records::process_record;
+
+// The tables read: organisation units (the location a unit stands at is its 32-bit value at 48),
+// locations and the organisation's processes.
+constexpr int32_t kUnitTable = 2;
+constexpr int32_t kLocationTable = 30;
+constexpr int32_t kProcessTable = 45;
+
+// Location records get keys of their own range so that they never meet a unit's key.
+constexpr int32_t kLocationKeyBase = 0x40000000;
+
+void Begin(HWND host) { TreeHost().setHostWindow(host); }
+
+int32_t ReportReadFailure(HWND owner, int32_t status) {
+    ShowTreeErrorBox(owner, "Data Server Error No: " + std::to_string(status));
+    return IDCANCEL;
+}
+
+int32_t NotAvailable(HWND owner, const char* what) {
+    char caption[64] = "";
+    LoadStringA(0, 11895, caption, sizeof caption);
+    const std::string text = std::string(what) + " is not available in this version.";
+    MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+    return IDCANCEL;
+}
+
+}  // namespace
+
+extern "C" int32_t CallOrgUnitResTree(HINSTANCE, HWND owner, HWND host, int32_t) {
+    Begin(host);
+    std::vector<TreeRecord> items;
+    int32_t status = 0;
+    {
+        TreeTableLock lock(kUnitTable, 0);
+        status = WalkHostTable(kUnitTable, 0, unit::size.bytes, [&](const uint8_t* r) {
+            const records::RecordView u(r, unit::size);
+            if (u.get(unit::kind) != 0) return;
+            items.push_back({u.get(unit::key), u.get(unit::parent_unit), u.get(unit::name)});
+        });
+    }
+    if (status != 0) return ReportReadFailure(owner, status);
+    return RunTreeDialog(owner, "Organization Tree", BuildTreeNodes(items));
+}
+
+extern "C" int32_t CallLocationTree(HINSTANCE, HWND owner, HWND host, int32_t) {
+    Begin(host);
+    std::vector<TreeRecord> items;
+    int32_t status = 0;
+    {
+        TreeTableLock locations(kLocationTable, 0);
+        status = WalkHostTable(kLocationTable, 0, location::size.bytes, [&](const uint8_t* r) {
+            const records::RecordView l(r, location::size);
+            const int32_t parent = l.get(location::head_location);
+            items.push_back({kLocationKeyBase + l.get(location::key), parent ? kLocationKeyBase + parent : 0,
+                               l.get(location::name)});
+        });
+    }
+    if (status != 0) return ReportReadFailure(owner, status);
+    {
+        // Units without a location are not part of this tree.
+        TreeTableLock units(kUnitTable, 0);
+        status = WalkHostTable(kUnitTable, 0, unit::size.bytes, [&](const uint8_t* r) {
+            const records::RecordView u(r, unit::size);
+            const int32_t at = u.get(unit::value_48);
+            if (at == 0) return;
+            items.push_back({u.get(unit::key), kLocationKeyBase + at, u.get(unit::name)});
+        });
+    }
+    if (status != 0) return ReportReadFailure(owner, status);
+    return RunTreeDialog(owner, "Locations Tree", BuildTreeNodes(items));
+}
+
+extern "C" int32_t CallProcessesTree(HINSTANCE, HWND owner, HWND host, int32_t) {
+    Begin(host);
+    std::vector<TreeRecord> items;
+    int32_t status = 0;
+    {
+        TreeTableLock lock(kProcessTable, 0);
+        status = WalkHostTable(kProcessTable, 0, process::size.bytes, [&](const uint8_t* r) {
+            const records::RecordView p(r, process::size);
+            items.push_back({p.get(process::id), 0, p.get(process::name)});
+        });
+    }
+    if (status != 0) return ReportReadFailure(owner, status);
+    return RunTreeDialog(owner, "Processes Tree", BuildTreeNodes(items));
+}
+
+extern "C" int32_t CallCausesTree(HINSTANCE, HWND owner, HWND host, int32_t) {
+    Begin(host);
+    return NotAvailable(owner, "The exception causes tree");
+}
+
+extern "C" int32_t CallDialog(HINSTANCE, HWND owner, HWND host, int32_t) {
+    Begin(host);
+    return NotAvailable(owner, "The data structures tree");
+}
