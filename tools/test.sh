@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 sh tools/setup.sh
 export QT_QPA_PLATFORM=offscreen
 
-SANITIZED_TESTS="repository_tests records_tests sysfiles_tests organisation_files_tests message_catalogue_tests frame_text_tests long_texts_tests printing_tests host_services_tests"
+SANITIZED_TESTS="repository_tests records_tests sysfiles_tests organisation_files_tests message_catalogue_tests frame_text_tests long_texts_tests printing_tests host_services_tests recovery_tests process_command_tests"
 [ -f build-sanitize/build.ninja ] ||
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPROCYRA_SANITIZE=ON >/dev/null
 cmake --build build-sanitize --target $SANITIZED_TESTS sysfiles_dat

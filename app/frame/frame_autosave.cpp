@@ -3,6 +3,7 @@
 
 #include "app/frame/frame_state.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/autosave.h"
 #include "app/repository/organisation_files.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/window.h"
@@ -12,11 +13,11 @@ namespace {
 constexpr int kMinutesLong = 0;
 
 AutosaveRunner& Runner() {
-    static AutosaveRunner runner = nullptr;
+    static AutosaveRunner runner = AutosaveOpenProcesses;
     return runner;
 }
 
-const win32::ResetRegistration kReset([] { Runner() = nullptr; });
+const win32::ResetRegistration kReset([] { Runner() = AutosaveOpenProcesses; });
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include "app/frame/single_instance.h"
 #include "app/frame/thread_hooks.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/process_name_dialog.h"
+#include "app/repository/process_save.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/gdi.h"
@@ -100,6 +102,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     CreateHelpBar(f.frame);
     ShowSplash(f.frame);
     InstallMenuStateUpdater();
+    SetProcessNameEditor(EditProcessDescription);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

@@ -3,8 +3,9 @@
 // the menus, the popup refreshes by position, and the routing of the view menus' commands.
 // Codes 101-301 end with a redraw of the menu bar.
 //
-// States: flags 0 and no view menus -> start-up build (code 0): flags 0xF8, view menus and the
-// rebuilt popups filled -> release (code 99): view menus destroyed, predefined views freed.
+// States: flags 0 and no view menus -> start-up build (code 0): view tables loaded, flags 0xF8,
+// view menus and the rebuilt popups filled -> release (code 99): view menus destroyed, view tables
+// closed, predefined views freed.
 // Invariant once built: bit 0x01 is set exactly when 0x08 is clear (likewise 0x02/0x10 and
 // 0x04/0x20). 0x40 and 0x80 are set or cleared only when an organisation or a process opens, so
 // they are read together with 0x01 and 0x02.
@@ -20,6 +21,7 @@
 #include "app/repository/predefined_views.h"
 #include "app/repository/process_slots.h"
 #include "app/repository/process_windows.h"
+#include "app/repository/view_tables.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/menu.h"
@@ -107,9 +109,10 @@ void OrganisationClosed() {
     NoTableView();
 }
 
-// The view tables of the organisation-independent views are read as they stand: while they are
-// not loaded the view lists stay empty.
+// The view lists are read from the view tables, which are loaded first: without them the menus
+// cannot be built.
 int32_t Startup() {
+    if (LoadViewTables() != 0) return 1;
     State().flags = menu_flag::AfterStartup;
     GetMenuOffset();
     BuildViewMenus(TopLevelPopup(menu_popup::Table), TopLevelPopup(menu_popup::View));
@@ -174,7 +177,10 @@ int32_t UpdateMenuState(int32_t code) {
     }
     switch (code) {
     case menu_code::Startup: return Startup();
-    case menu_code::Release: DestroyViewMenus(); break;
+    case menu_code::Release:
+        DestroyViewMenus();
+        CloseViewTables();
+        break;
     case menu_code::OrganisationOpened: OrganisationOpened(); break;
     case menu_code::ProcessOpened: ProcessOpened(); break;
     case menu_code::TableViewActive:

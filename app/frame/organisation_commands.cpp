@@ -8,6 +8,7 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/organisation_dialogs.h"
 #include "app/repository/organisation_files.h"
+#include "app/repository/process_commands.h"
 #include "platform/win32/internal.h"
 
 namespace {
@@ -72,11 +73,10 @@ bool RunOrganisationCommand(HWND frame, WORD id, WORD notification, LRESULT* res
     }
     if (id == kOpenOrganisation) ClearWorkingFiles();
     LoadOrganizationPreferences();
-    if (auto processCommand = Hooks().processFileCommand) {
-        if (id == kNewOrganisation)
-            processCommand(frame, 0, 0);
-        else
-            processCommand(frame, 1, 5);
-    }
+    auto processCommand = Hooks().processFileCommand ? Hooks().processFileCommand : ProcessFileCommand;
+    if (id == kNewOrganisation)
+        processCommand(frame, process_request::New, 0);
+    else
+        processCommand(frame, process_request::Open, 5);
     return false;
 }

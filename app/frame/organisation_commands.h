@@ -6,8 +6,7 @@
 // runs the file command while an organisation is open.
 //
 // The file command, the process file command and the clean-up of working files can be replaced
-// through hooks (tests); a hook left null runs the program's own routine, except the process file
-// command, which does nothing until the process commands install theirs.
+// through hooks (tests); a hook left null runs the program's own routine.
 #pragma once
 
 #include "app/repository/organisation_file_command.h"

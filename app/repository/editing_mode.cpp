@@ -5,6 +5,7 @@
 #include "app/frame/frame_messages.h"
 #include "app/frame/help_bar.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/menu_state_hook.h"
 #include "app/repository/open_process_walks.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/presenter.h"
@@ -13,6 +14,9 @@
 #include <iterator>
 
 namespace {
+
+// The menu-state code that re-applies the menu masks and rebuilds the popups built by code.
+constexpr int32_t kMenusFollowMode = menu_state::ProcessCommandsChanged;
 
 // The dialog's button of each mode, by mode number. Fluxten (6423) and Tessaway (643) are hidden
 // and disabled: they are reached only by their commands.
@@ -100,6 +104,8 @@ void SetEditingMode(int32_t choice) {
     if (mode != old) {
         if (mode == editing_modes::ECommerce || old == editing_modes::ECommerce) RepaintOpenProcessViews();
         if (mode == editing_modes::Integration || old == editing_modes::Integration) RefreshOpenProcessToolboxes();
+        // Items reached by accelerators are found without their popup opening: they follow now.
+        RequestMenuState(kMenusFollowMode);
     }
     ShowModeInHelpBar();
 }

@@ -25,8 +25,8 @@ constexpr const char* kEditingModeTemplate = "MODEDLG35";
 int32_t EditingModeForChoice(int32_t choice);
 int32_t CurrentEditingMode();
 // Stores the mode of the choice. When it changed: a change to or from e-commerce repaints the open
-// diagrams, and then a change to or from integration lays out their tool boxes again. The help
-// bar, when it exists, then shows the mode's name.
+// diagrams, and then a change to or from integration lays out their tool boxes again; the menus
+// are brought up to date. The help bar, when it exists, then shows the mode's name.
 void SetEditingMode(int32_t choice);
 
 void RegisterEditingModeTemplate(HINSTANCE instance);

@@ -288,6 +288,24 @@ void LoadProcessCombo(HWND dialog, int32_t kind, int32_t keep, int32_t controlId
     Fill(ControlOf(dialog, controlId, true), p);
 }
 
+void LoadProcessList(HWND dialog, int32_t kind, int32_t mode, int32_t controlId, int32_t includeActive) {
+    constexpr int32_t kEveryKind = -1;
+    constexpr int32_t kDialogProcessesMode = 10;
+    constexpr size_t kDialogProcessByte = 640;
+    FillPlan p;
+    p.table = kProcessListTable;
+    p.openTable = false;
+    const int32_t active = includeActive != 0 ? 0 : CurrentProcessId();
+    p.filter = [kind, mode, active](const uint8_t* r) {
+        if (kind != kEveryKind && r[132] != static_cast<uint8_t>(kind)) return false;
+        if (mode == kDialogProcessesMode && r[kDialogProcessByte] == 0) return false;
+        return active == 0 || bytes::load_i32(r, 0) != active;
+    };
+    p.text = ProcessNameOf;
+    p.clearSelection = true;
+    Fill(Control{GetDlgItem(dialog, controlId), true}, p);
+}
+
 void LoadCalendarComboAt(HWND dialog, int32_t controlId) {
     FillPlan p;
     p.table = 8;

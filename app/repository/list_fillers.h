@@ -22,6 +22,9 @@ void LoadTable6ComboKey2(HWND dialog, int32_t group, int32_t controlId, int32_t 
 void LoadTable6List(HWND dialog, int32_t kind);
 void LoadProcessCombo(HWND dialog, int32_t kind, int32_t keep, int32_t controlId, int32_t includeActive,
                       int32_t extras);
+// List box `controlId`: the processes of the kind (-1 every kind), in mode 10 only those marked as
+// dialog processes (byte 640), without the current process unless `includeActive`; none selected.
+void LoadProcessList(HWND dialog, int32_t kind, int32_t mode, int32_t controlId, int32_t includeActive);
 void LoadCalendarComboAt(HWND dialog, int32_t controlId);
 void LoadProcedureCombo(HWND dialog, int32_t controlId, int32_t kind);
 void LoadDataFieldCombo(HWND dialog, int32_t extras, int32_t controlId, int32_t kindCode);

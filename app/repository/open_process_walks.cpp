@@ -6,6 +6,7 @@
 #include "app/repository/process_files.h"
 #include "app/repository/process_slots.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
@@ -31,16 +32,17 @@ std::vector<int32_t> OpenIds() {
     return ids;
 }
 
+// The walk is short: the wait cursor, no progress window.
 template <typename Visit>
 int32_t ForEachOpenProcess(Visit visit) {
     const std::vector<int32_t> ids = OpenIds();
     if (ids.empty()) return 0;
+    SetCursor(LoadCursor(0, IDC_WAIT));
     const int32_t caller = CurrentProcessId();
     for (int32_t id : ids) {
-        SelectCurrentProcess(id);
-        visit(id);
+        if (SelectCurrentProcess(id) == 0) visit(id);
     }
-    SelectCurrentProcess(caller);
+    if (caller != 0) SelectCurrentProcess(caller);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "app/repository/organisation_dialogs.h"
 #include "app/repository/organisation_files.h"
 #include "app/repository/process_list.h"
+#include "app/repository/temp_org_recovery.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -62,7 +63,7 @@ int32_t CreateAtChosenPath(HWND frame) {
 
 int32_t OpenChosenPath(HWND frame) {
     const OrganisationPathState& p = OrganisationPaths();
-    return Finish(frame, OpenOrganization(p.folder, p.fileName, p.writeChoice == 1));
+    return Finish(frame, OpenOrganizationWithRecovery(frame, p.folder, p.fileName, p.writeChoice));
 }
 
 int32_t NewOrganisation(HWND frame) {

@@ -1,6 +1,7 @@
 // The organisation file command: New, Open and Save As of an organisation through the two
-// organisation file dialogs or the start-up path, the frame title that names the organisation,
-// and the clean-up of the program's working files after an organisation is opened.
+// organisation file dialogs or the start-up path (an Open asks first when a temporary copy of the
+// organisation was left beside it), the frame title that names the organisation, and the clean-up
+// of the program's working files after an organisation is opened.
 #pragma once
 
 #include "platform/win32/types.h"

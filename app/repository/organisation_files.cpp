@@ -263,8 +263,10 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     if (OpenOrgProcessTable() != 0) return fail(482, 14);
     if (LoadOrgTextsTable() != 0) return fail(482, 14);
 
-    RemoveMissingProcessRecords();
+    // Backups first: a process file that an interrupted save left missing comes back from its
+    // backup instead of losing its record.
     if (forWriting) RestoreProcessFileBackups();
+    RemoveMissingProcessRecords();
     SaveProcessList();
     org.open = true;
     org.writable = forWriting;

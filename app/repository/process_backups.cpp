@@ -1,13 +1,24 @@
 // File names of process files and the backups of a save in progress.
+//
+// Files of one process save, in the organisation folder: its backup (copy form, or the "NW." form of
+// a process never saved) and "TEMP.OR~". States of a save: none of them -> backups written
+// (WriteProcessBackups) -> process file replaced whole (the save's own write, one rename) -> none
+// again (RemoveProcessBackups). Invariants: the process file is at every moment its old version or
+// its new one, whole; a backup is put back (RestoreProcessFileBackups, when the organisation is
+// opened) only over a process file that is missing or not whole, so a save that completed is never
+// undone by a backup its clean-up did not reach.
 #include "app/repository/process_backups.h"
 
 #include "app/repository/container_files.h"
+#include "app/repository/container_io.h"
 #include "app/repository/file_copies.h"
 #include "app/repository/organisation_files.h"
 #include "app/repository/process_list.h"
 #include "app/repository/process_slots.h"
+#include "app/repository/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/internal.h"
 #include "shared/records/org_model_records.h"
 
 #include <cstdio>
@@ -31,7 +42,40 @@ int32_t HeaderIdOfFile(const std::string& path) {
     return ReadProcessFileHeader(path, header) ? bytes::load_i32(header, 0) : 0;
 }
 
+SaveStepObserver& Observer() {
+    static SaveStepObserver observer = nullptr;
+    return observer;
+}
+const win32::ResetRegistration kReset([] { Observer() = nullptr; });
+
+void Tell(int32_t step, int32_t id) {
+    if (SaveStepObserver observer = Observer()) observer(step, id);
+}
+
 }  // namespace
+
+SaveStepObserver SetSaveStepObserver(SaveStepObserver observer) {
+    SaveStepObserver previous = Observer();
+    Observer() = observer;
+    return previous;
+}
+
+bool IsWholeProcessFile(const std::string& path) {
+    ContainerReader reader;
+    if (!reader.open(path)) return false;
+    const int32_t tables = static_cast<int32_t>(ProcessTableNumbers().size());
+    std::vector<ContainerDirEntry> directory;
+    if (ReadContainerDirectory(reader, ContainerDirectoryOffset(reader), tables, directory) != 0) return false;
+    bool header = false;
+    for (const ContainerDirEntry& e : directory) {
+        const RepoTableEntry* t = FindRepoTable(e.table);
+        if (!t || (t->kind != 'p' && t->kind != 'd')) return false;
+        const int64_t liveBytes = RecordSpaceBytes(e.count, t->recordSize);
+        if (e.count < 0 || e.offset < 0 || liveBytes < 0 || !reader.fits(e.offset, liveBytes)) return false;
+        if (e.table == kProcessHeaderTable && e.count >= 1) header = true;
+    }
+    return header;
+}
 
 std::string NthUniqueSuffix(uint64_t n) {
     if (n >= kUniqueSuffixCount) return {};
@@ -103,10 +147,13 @@ int32_t WriteProcessBackups(int32_t id, const std::string& processPath) {
         WriteProcessContainer(backup);
     else
         CopyFileReporting(processPath, backup);
-    return CopyCurrentOrganizationFile(OrgFilePath(""), kOrgTempCopyName);
+    const int32_t copied = CopyCurrentOrganizationFile(OrgFilePath(""), kOrgTempCopyName);
+    Tell(save_step::BackupsWritten, id);
+    return copied;
 }
 
 void RemoveProcessBackups(int32_t id) {
+    Tell(save_step::FileWritten, id);
     std::string backup;
     MakeProcessBackupName(id, backup, false);
     DeleteFileA(backup.c_str());
@@ -126,9 +173,15 @@ void RestoreProcessFileBackups() {
         if (fileName.size() <= kKeptNameFrom) continue;
         const std::string backup = OrgFilePath(std::string(BackupPrefix(record.get(pr::process_kind))) + NameTail(fileName));
         if (!FileExists(backup)) continue;
-        // Two process files may share a backup name; only a backup of this very process goes back.
+        // Two process files may share a backup name; only a backup of this very process counts.
         if (HeaderIdOfFile(backup) != record.get(pr::id)) continue;
+        const std::string path = OrgFilePath(fileName);
+        if (IsWholeProcessFile(path)) {
+            // The save completed and only its clean-up was missed: the backup is older than the file.
+            DeleteFileA(backup.c_str());
+            continue;
+        }
         // One rename replaces the file, so it is never missing in between.
-        MoveFileExA(backup.c_str(), OrgFilePath(fileName).c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (IsWholeProcessFile(backup)) MoveFileExA(backup.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
     }
 }

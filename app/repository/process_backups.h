@@ -2,7 +2,7 @@
 // is saved: the backup of the process file (prefix + its name from the sixth character on), the
 // backup of a new process ("NW." + the id) and "TEMP.OR~", the copy of the organisation file. A
 // save that completes removes them; a process backup still present when the organisation is next
-// opened is put back over its process file.
+// opened is put back over its process file when that file is missing or not whole.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,19 @@ int32_t MakeProcessBackupName(int32_t id, std::string& path, bool newForm);
 int32_t WriteProcessBackups(int32_t id, const std::string& processPath);
 void RemoveProcessBackups(int32_t id);
 void RemoveOrgTempCopy();
-// Puts back the process backups left by an interrupted save (only a backup that holds the same
-// process: its header carries the record's id).
+// Puts back the process backups left by an interrupted save: a whole backup of the same process
+// (its header carries the record's id) replaces its process file when that file is missing or not
+// whole; when the process file is whole the save completed, and the stale backup is removed.
 void RestoreProcessFileBackups();
+// Whether the file is a whole process container: its directory and header readable and every
+// table's records inside the file.
+bool IsWholeProcessFile(const std::string& path);
+
+// For tests: a routine told when a save reaches a step (the backups written; the process file
+// written, before the backups are removed). Null: none. Returns the previous one.
+namespace save_step {
+constexpr int32_t BackupsWritten = 1;
+constexpr int32_t FileWritten = 2;
+}  // namespace save_step
+using SaveStepObserver = void (*)(int32_t step, int32_t processId);
+SaveStepObserver SetSaveStepObserver(SaveStepObserver observer);

@@ -1,19 +1,31 @@
-// RemoveProcessFromOrganization. The order keeps the organisation consistent when a step fails:
-// the dependent records go first and the process file and its record last, so a process that is
-// still listed always has its file.
+// RemoveProcessFromOrganization. Every refusal is decided before anything is deleted: an open
+// process, a record that cannot be read, a file name that is not a bare name in the organisation
+// folder (the record is outside input: any other name could point elsewhere), and a process that
+// another one was generated from (its file deletion would be refused). Then the dependent records
+// go first and the process file and its record last, so a process that is still listed always has
+// its file.
 #include "app/repository/process_removal.h"
 
+#include "app/frame/message_boxes.h"
 #include "app/printing/printing_services.h"
 #include "app/repository/long_texts.h"
 #include "app/repository/process_file_ops.h"
+#include "app/repository/process_list.h"
 #include "app/repository/process_slots.h"
 #include "app/repository/record_walks.h"
 #include "app/repository/repository.h"
 #include "platform/win32/bytes.h"
+#include "shared/records/org_model_records.h"
 
+#include <string>
 #include <vector>
 
+namespace pr = records::process_record;
+
 namespace {
+
+constexpr int32_t kStillReferenced = 494;
+constexpr uint8_t kGeneratingKind = 0;   // processes other processes are generated from
 
 // Deletes every record of `table` whose `field` equals the key, stopping at the first failure.
 void DeleteRecordsWith(int32_t table, int32_t field, int32_t key) {
@@ -39,21 +51,42 @@ private:
     int32_t table_, first_, second_, code1_, code2_;
 };
 
+bool IsBareFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
+}
+
+// Whether another process was generated from this one (its record names it at byte 492).
+bool IsGeneratedFrom(int32_t id) {
+    std::vector<ProcessRecordImage> all;
+    if (!ReadAllProcessRecords(all)) return false;
+    for (const ProcessRecordImage& r : all) {
+        records::RecordView v(r.data(), pr::size);
+        if (v.get(pr::id) != id && v.get(pr::generated_from) == id) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t RemoveProcessFromOrganization(int32_t processId) {
     if (FindProcessSlot(processId) >= 0) return 1;
     std::vector<uint8_t> record;
-    if (FindFirstRecord(kProcessListTable, 0, &processId, record) != repo_status::Ok) return 1;
-    int32_t notes = bytes::load_i32(record.data(), 542);
-    if (notes != 0) {
-        DeleteLongText(notes, 0);
-        int32_t status = SaveOrgTextsTable();
-        if (status != 0) return status;
+    if (FindFirstRecord(kProcessListTable, pr::id_index, &processId, record) != repo_status::Ok ||
+        record.size() < pr::size.bytes)
+        return 1;
+    const records::RecordView stored(record.data(), pr::size);
+    const std::string fileName = stored.get(pr::file_name);
+    if (!IsBareFileName(fileName)) return 1;
+    if (stored.get(pr::process_kind) == kGeneratingKind && IsGeneratedFrom(processId)) {
+        ShowCatalogError(0, kStillReferenced, 0);
+        return 1;
     }
-    const char* fileName = reinterpret_cast<const char*>(record.data() + 4);
-    RemoveOrgTempFiles(fileName, 1);
-    RemoveOrgTempFiles(fileName, 2);
+    if (const int32_t notes = stored.get(pr::notes); notes != 0) {
+        DeleteLongText(notes, 0);
+        if (const int32_t status = SaveOrgTextsTable(); status != 0) return status;
+    }
+    RemoveOrgTempFiles(fileName.c_str(), derived_files::Reports);
+    RemoveOrgTempFiles(fileName.c_str(), derived_files::Documentation);
     {
         TableLocks runs(74, 0, 1);
         TableLocks details(85, 0, 1);
@@ -78,6 +111,5 @@ int32_t RemoveProcessFromOrganization(int32_t processId) {
             RunRepoRequest(repo_op::WriteBack, 76, 0, 0, nullptr);
         }
     }
-    DeleteProcessFileById(processId);
-    return 0;
+    return DeleteProcessFileById(processId) == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 // record only when its file was written, and never shares a notes text with its source.
 #include "app/repository/process_save.h"
 
+#include "app/diagram/diagram_services.h"
 #include "app/frame/message_boxes.h"
 #include "app/objectpages/process_services.h"
 #include "app/repository/container_files.h"
@@ -19,6 +20,7 @@
 #include "app/repository/process_list.h"
 #include "app/repository/process_slots.h"
 #include "app/repository/process_undo.h"
+#include "app/repository/process_windows.h"
 #include "platform/win32/files.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/memory.h"
@@ -311,9 +313,21 @@ int32_t SaveProcess(int32_t id, bool withoutDialogs) {
 }
 
 int32_t SaveProcessAsFile(const std::string& fileName, const std::string& processName) {
-    return SaveUnderFileName(fileName, processName);
+    const int32_t before = CurrentProcessId();
+    const int32_t status = SaveUnderFileName(fileName, processName);
+    if (status != 0) return status;
+    const int32_t after = CurrentProcessId();
+    // The window list names the process by its id: a copy takes the entry over under its new id.
+    if (before != 0 && after != before) {
+        UpdateProcessWindowList(window_list::Remove, before);
+        UpdateProcessWindowList(window_list::Add, after);
+    }
+    ClearDialogChanged(GetProcessViewWindow(after));
+    return 0;
 }
 
 int32_t SaveProcessAs(const std::string& fileName, const std::string& processName) {
-    return SaveUnderFileName(fileName, processName);
+    const int32_t status = SaveUnderFileName(fileName, processName);
+    if (status == 0) ClearDialogChanged(GetProcessViewWindow(CurrentProcessId()));
+    return status;
 }

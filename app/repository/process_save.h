@@ -10,8 +10,8 @@
 #include <string>
 
 // Lets the user name a process (the name dialog): `name` holds the 236-byte name in and out, an
-// empty text when the user cancelled; `result` receives 0 on OK. The frame installs the dialog;
-// without one the name stays as it is.
+// empty text when the user cancelled; `result` receives 0 on OK. The frame installs the name
+// dialog (EditProcessDescription) at start-up; without one the name stays as it is.
 using ProcessNameEditor = void (*)(HWND owner, char* name, int32_t* result, int32_t processId);
 ProcessNameEditor SetProcessNameEditor(ProcessNameEditor editor);
 
@@ -20,7 +20,8 @@ ProcessNameEditor SetProcessNameEditor(ProcessNameEditor editor);
 // stayed empty, or no file name could be made; 2 the file could not be written (message 491).
 int32_t SaveProcess(int32_t id, bool withoutDialogs);
 // Saves the current process under `fileName` (and `processName`): a new process keeps its id, an
-// opened one becomes a copy with a new id and its own copy of the notes. 0 (also when the
+// opened one becomes a copy with a new id and its own copy of the notes, and its entry in the
+// window list moves to the new id. The diagram view is marked unchanged. 0 (also when the
 // organisation is read-only or no process is current: nothing happens), 10 or 2.
 int32_t SaveProcessAsFile(const std::string& fileName, const std::string& processName);
 // The same for callers that keep their window list themselves; its copy, too, gets its own notes.

@@ -1,19 +1,24 @@
 // The reference test by object kind and the walks over the processes. The change list of a process
-// is kept in its control block as {kind, key} pairs. A walk remembers the current process, visits
-// the saved processes in the order of table 45's key index (opening for the walk those that are not
-// open and closing them again), then the new processes that were never saved, and makes the
-// remembered process current again on every path.
+// is kept in its control block as {kind, key} pairs. A walk disables its owner and shows the progress
+// window WAITdlg, remembers the current process, visits the saved processes in the order of table
+// 45's key index (opening for the walk those that are not open and closing them again), then the
+// new processes that were never saved; after every process it dispatches the pending messages and
+// stops when a command reached the progress window (9999). On every path it enables the owner,
+// closes the progress window and makes the remembered process current again; a process it opened
+// is closed before it moves on, so a cancelled walk leaves no process open that was not open.
 #include "app/repository/process_scans.h"
 
 #include "app/calc/expression_services.h"
 #include "app/frame/message_boxes.h"
 #include "app/repository/process_files.h"
 #include "app/repository/process_slots.h"
+#include "app/repository/progress_window.h"
 #include "app/repository/record_walks.h"
 #include "app/repository/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 
 #include <array>
 #include <functional>
@@ -57,54 +62,76 @@ bool ProcessRecordHolds(std::initializer_list<size_t> offsets, int32_t key) {
     return false;
 }
 
-// Restores the caller's current process and enables the owner again when the walk ends.
+// Disables the owner and shows the progress window for the walk; enables the owner, closes the
+// window and makes the caller's current process current again when the walk ends.
 class Walk {
 public:
     explicit Walk(HWND owner) : owner_(owner), current_(CurrentProcessId()) {
         if (owner_ != 0) EnableWindow(owner_, FALSE);
+        progress_ = OpenProgressWindow(owner_, kWaitTemplate);
+        CancelFlag() = 0;
     }
     ~Walk() {
+        CloseProgressWindow(progress_);
         if (current_ != 0) SelectCurrentProcess(current_);
         if (owner_ != 0) EnableWindow(owner_, TRUE);
     }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
+    void show(const std::string& name) const { ShowProgressText(progress_, name.c_str()); }
+    // Dispatches what is waiting; true when a command reached the progress window meanwhile.
+    static bool cancelled() {
+        PumpPendingMessages();
+        return CancelFlag() != 0;
+    }
+
 private:
     HWND owner_;
+    HWND progress_ = 0;
     int32_t current_;
 };
 
-// Runs `visit` on every process (saved ones first); stops when it returns true. `skip` filters
-// saved records, `skipNew` new processes. False when the process list cannot be read.
-bool VisitProcesses(const std::function<bool(const uint8_t* record)>& skip, const std::function<bool(int32_t)>& skipNew,
-                    const std::function<bool(int32_t id)>& visit) {
+enum class WalkEnd { Unreadable, Finished, Ended, Cancelled };
+
+// Runs `visit` on every process (saved ones first); ends the walk when it returns true. `skip`
+// filters saved records, `skipNew` new processes.
+WalkEnd VisitProcesses(const Walk& walk, const std::function<bool(const uint8_t* record)>& skip,
+                       const std::function<bool(int32_t)>& skipNew, const std::function<bool(int32_t id)>& visit) {
     std::vector<std::vector<uint8_t>> saved;
     if (WalkIndex(kProcessListTable, 0, [&](const uint8_t* r) {
             saved.emplace_back(r, r + kProcessRecordSize);
         }) != repo_status::Ok) {
-        return false;
+        return WalkEnd::Unreadable;
     }
     for (const auto& r : saved) {
-        if (skip(r.data())) continue;
-        int32_t id = bytes::load_i32(r.data(), 0);
-        std::array<uint8_t, kProcessHeaderSize> header{};
-        int32_t opened = OpenProcess(id, header.data(), false, false);
-        if (opened != 0 && opened != 10) continue;
-        bool done = SelectCurrentProcess(id) == 0 && visit(id);
-        if (opened == 0) {
-            ProcessSlots().openCount++;
-            CloseProcess(id);
-            ProcessSlots().openCount--;
+        walk.show(records::RecordView(r.data(), records::process_record::size).get(records::process_record::name));
+        if (!skip(r.data())) {
+            int32_t id = bytes::load_i32(r.data(), 0);
+            std::array<uint8_t, kProcessHeaderSize> header{};
+            int32_t opened = OpenProcess(id, header.data(), false, false);
+            if (opened == 0 || opened == 10) {
+                bool done = SelectCurrentProcess(id) == 0 && visit(id);
+                if (opened == 0) {
+                    ProcessSlots().openCount++;
+                    CloseProcess(id);
+                    ProcessSlots().openCount--;
+                }
+                if (done) return WalkEnd::Ended;
+            }
         }
-        if (done) return true;
+        if (Walk::cancelled()) return WalkEnd::Cancelled;
     }
-    for (const ProcessSlot& slot : ProcessSlots().slots) {
-        if (slot.state != slot_state::New || skipNew(slot.id)) continue;
-        int32_t id = slot.id;
-        if (SelectCurrentProcess(id) == 0 && visit(id)) return true;
+    std::vector<int32_t> fresh;
+    for (const ProcessSlot& slot : ProcessSlots().slots)
+        if (slot.state == slot_state::New) fresh.push_back(slot.id);
+    for (int32_t id : fresh) {
+        // A pending message may have closed it meanwhile.
+        if (GetProcessSlotState(id) != slot_state::New) continue;
+        if (!skipNew(id) && SelectCurrentProcess(id) == 0 && visit(id)) return WalkEnd::Ended;
+        if (Walk::cancelled()) return WalkEnd::Cancelled;
     }
-    return true;
+    return WalkEnd::Finished;
 }
 
 bool IsGeneratedCase(int32_t id) {
@@ -228,14 +255,15 @@ int32_t ScanProcessesForObject(HWND owner, int32_t kind, int32_t key) {
     Walk walk(owner);
     int32_t found = 0;
     auto skipCase = [kind](int32_t generated) { return kind == kProcessObject && generated; };
-    VisitProcesses([&](const uint8_t* r) { return skipCase(r[132] == kGeneratedCase); },
-                   [&](int32_t id) { return skipCase(IsGeneratedCase(id)); },
-                   [&](int32_t id) {
-                       if (RefersToRepoObject(kind, key) == 0) return false;
-                       found = id;
-                       return true;
-                   });
-    return found;
+    const WalkEnd end = VisitProcesses(
+        walk, [&](const uint8_t* r) { return skipCase(r[132] == kGeneratedCase); },
+        [&](int32_t id) { return skipCase(IsGeneratedCase(id)); },
+        [&](int32_t id) {
+            if (RefersToRepoObject(kind, key) == 0) return false;
+            found = id;
+            return true;
+        });
+    return end == WalkEnd::Cancelled ? kCancelledWalk : found;
 }
 
 HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t* count) {
@@ -246,15 +274,17 @@ HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t*
     if (block == 0) return 0;
     std::vector<int32_t> ids;
     Walk walk(owner);
-    bool read = VisitProcesses([](const uint8_t*) { return false; },
-                               [&](int32_t id) { return kind == kProcessObject && IsGeneratedCase(id); },
-                               [&](int32_t id) {
-                                   if (RefersToRepoObject(kind, key) != 0) ids.push_back(id);
-                                   return false;
-                               });
-    if (!read) {
+    const WalkEnd end = VisitProcesses(
+        walk, [](const uint8_t*) { return false; },
+        [&](int32_t id) { return kind == kProcessObject && IsGeneratedCase(id); },
+        [&](int32_t id) {
+            if (RefersToRepoObject(kind, key) != 0) ids.push_back(id);
+            return false;
+        });
+    if (end == WalkEnd::Unreadable || end == WalkEnd::Cancelled) {
         GlobalFree(block);
-        return 0;
+        // A cancelled walk answers the number 9999 in place of a block, as its callers expect.
+        return end == WalkEnd::Cancelled ? static_cast<HGLOBAL>(kCancelledWalk) : 0;
     }
     if (void* p = GlobalLock(block)) {
         size_t room = GlobalSize(block) / 4;

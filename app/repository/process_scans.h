@@ -19,12 +19,14 @@ int32_t RepoKeyExists(int32_t table, int32_t key, int32_t field);
 int32_t RefersToRepoObject(int32_t kind, int32_t key);
 
 // Process walks over every process of the organisation (saved ones opened for the walk and closed
-// again, then the new unsaved ones); the owner is disabled meanwhile and the caller's current
-// process is current again afterwards.
-// The id of the first process that refers to the object; 0 none.
+// again, then the new unsaved ones) under the progress window WAITdlg; the owner is disabled
+// meanwhile and the caller's current process is current again afterwards. A command that reaches
+// the progress window stops the walk at the next process (9999).
+// The id of the first process that refers to the object; 0 none; 9999 cancelled.
 int32_t ScanProcessesForObject(HWND owner, int32_t kind, int32_t key);
 // A block of room for (processes + 255) ids with the ids of every process that refers to the
-// object first; `count` receives their number. 0 when the process list cannot be read.
+// object first; `count` receives their number. 0 when the process list cannot be read; the number
+// 9999 in place of a block (count 0) when the walk was cancelled.
 HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t* count);
 // Carrying a changed object into the processes and renaming data names need the record writers
 // by item kind, which are not part of this build: the all-process walks answer 9999 (not carried

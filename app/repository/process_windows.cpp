@@ -280,6 +280,8 @@ ProcessWindowListUpdater SetProcessWindowListUpdater(ProcessWindowListUpdater up
     return previous;
 }
 
+void UpdateProcessWindowList(int32_t code, int32_t processId) { UpdateWindowList(code, processId); }
+
 HWND CreateProcessWindow(const char* title) {
     ProcessWindowsState& s = Instance();
     HWND client = MdiClientWindow();

@@ -44,6 +44,8 @@ void SetWindowProcessId(int32_t id);
 // it, 2 renames it. Installed by the frame; without one the list is left alone.
 using ProcessWindowListUpdater = int32_t (*)(int32_t code, int32_t processId);
 ProcessWindowListUpdater SetProcessWindowListUpdater(ProcessWindowListUpdater updater);
+// Passes the code and the process id to the installed updater, if any.
+void UpdateProcessWindowList(int32_t code, int32_t processId);
 namespace window_list {
 constexpr int32_t Remove = 0;
 constexpr int32_t Add = 1;

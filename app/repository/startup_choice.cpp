@@ -1,39 +1,106 @@
-// The start-up dialog FIRSTDLG: two radio buttons (create or open an organisation), OK and Cancel.
-// While it is up the help bar explains it (help text 1); it is cleared when the dialog closes.
+// The dialogs FIRSTDLG and SECONDDLG with their one dialog procedure, and the start-up choice from
+// the command line. While a dialog is up the help bar explains it (help text 1 or 2); it is cleared
+// when the dialog closes.
 #include "app/repository/startup_choice.h"
 
+#include "app/frame/frame_state.h"
 #include "app/frame/help_bar.h"
+#include "app/repository/editing_mode.h"
+#include "app/repository/file_texts.h"
+#include "platform/verimoss/verimoss.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iterator>
+#include <string>
 
 namespace {
 
 constexpr int32_t kStartupHelpText = 1;
+constexpr int32_t kNewProcessHelpText = 2;
+constexpr UINT kLineOfVisibilityString = 10925;  // "Line of Visibility "
+constexpr UINT kProcessString = 923;             // "Process"
 
-const DialogItem kItems[] = {
+const DialogItem kStartupItems[] = {
     {kCreateOrganisationButton, "Button", "Create A New Organization", BS_AUTORADIOBUTTON},
     {kOpenOrganisationButton, "Button", "Open An Existing Organization", BS_AUTORADIOBUTTON},
     {IDOK, "Button", "OK", BS_DEFPUSHBUTTON},
     {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON},
 };
-const DialogTemplate kTemplate{" Organization File", 0, 0, 0, kItems, std::size(kItems)};
+const DialogTemplate kStartupTemplate{" Organization File", 0, 0, 0, kStartupItems, std::size(kStartupItems)};
 
-INT_PTR StartupChoiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+const DialogItem kNewProcessItems[] = {
+    {kNewStandardProcessButton, "Button", "New Standard Process", BS_AUTORADIOBUTTON},
+    {kNewDesignFlowButton, "Button", "New Design Flow Process", BS_AUTORADIOBUTTON},
+    {kNewLineOfVisibilityButton, "Button", "New Line of Visibility Process", BS_AUTORADIOBUTTON},
+    {IDOK, "Button", "OK", BS_DEFPUSHBUTTON},
+    {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON},
+};
+const DialogTemplate kNewProcessTemplate{" Create New Process", 0, 0, 0, kNewProcessItems,
+                                         std::size(kNewProcessItems)};
+
+// The dialog's purpose (0 or 1) is kept in its user long.
+int32_t PurposeOf(HWND dialog) { return static_cast<int32_t>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+// Checks one of the three buttons of SECONDDLG and clears the other two.
+void CheckKind(HWND dialog, int id) { CheckRadioButton(dialog, kNewDesignFlowButton, kNewLineOfVisibilityButton, id); }
+
+void InitStartupChoice(HWND dialog) {
+    CheckRadioButton(dialog, kCreateOrganisationButton, kOpenOrganisationButton, kOpenOrganisationButton);
+    SetFocus(GetDlgItem(dialog, kOpenOrganisationButton));
+    ShowHelpBarText(kStartupHelpText);
+}
+
+void InitNewProcessKind(HWND dialog) {
+    CheckKind(dialog, kNewStandardProcessButton);
+    ShowHelpBarText(kNewProcessHelpText);
+    switch (CurrentEditingMode()) {
+    case editing_modes::LineOfVisibility: {
+        ShowWindow(GetDlgItem(dialog, kNewLineOfVisibilityButton), SW_HIDE);
+        const std::string text =
+            "New " + LoadFileString(kLineOfVisibilityString) + " " + LoadFileString(kProcessString);
+        SetDlgItemTextA(dialog, kNewDesignFlowButton, text.c_str());
+        CheckKind(dialog, kNewDesignFlowButton);
+        SetFocus(GetDlgItem(dialog, kNewDesignFlowButton));
+        break;
+    }
+    case editing_modes::ECommerce:
+        // Hidden but checked: OK without a change answers 0.
+        ShowWindow(GetDlgItem(dialog, kNewDesignFlowButton), SW_HIDE);
+        CheckKind(dialog, kNewDesignFlowButton);
+        SetFocus(GetDlgItem(dialog, kNewStandardProcessButton));
+        break;
+    default: SetFocus(GetDlgItem(dialog, kNewStandardProcessButton)); break;
+    }
+}
+
+INT_PTR OkAnswer(HWND dialog) {
+    if (PurposeOf(dialog) == 0)
+        return Checked(dialog, kCreateOrganisationButton) ? startup_choice::New : startup_choice::Open;
+    if (Checked(dialog, kNewLineOfVisibilityButton)) return 2;
+    if (Checked(dialog, kNewStandardProcessButton)) return 1;
+    return 0;
+}
+
+INT_PTR CALLBACK NewProcessWizardProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        CheckRadioButton(dialog, kCreateOrganisationButton, kOpenOrganisationButton, kOpenOrganisationButton);
-        SetFocus(GetDlgItem(dialog, kOpenOrganisationButton));
-        ShowHelpBarText(kStartupHelpText);
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        if (lParam == 0)
+            InitStartupChoice(dialog);
+        else
+            InitNewProcessKind(dialog);
         return FALSE;  // the focus is set
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
             ShowHelpBarText(0);
-            EndDialog(dialog, IsDlgButtonChecked(dialog, kCreateOrganisationButton) == BST_CHECKED
-                                  ? startup_choice::New
-                                  : startup_choice::Open);
+            EndDialog(dialog, OkAnswer(dialog));
             return TRUE;
         case IDCANCEL:
             ShowHelpBarText(0);
@@ -45,17 +112,65 @@ INT_PTR StartupChoiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
+std::string LowerExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t separator = path.find_last_of("\\/");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// 1 when the file can be read and holds something, else 0 (an organisation is created there).
+int32_t ChoiceForOrganisationFile(const std::string& path) {
+    HFILE file = _lopen(path.c_str(), OF_READ);
+    if (file == HFILE_ERROR) return startup_choice::New;
+    const LONG size = _llseek(file, 0, FILE_END);
+    _lclose(file);
+    return size > 0 ? startup_choice::Open : startup_choice::New;
+}
+
+INT_PTR RunDialog(HWND owner, const char* templateName, int32_t purpose) {
+    HINSTANCE instance = GetModuleHandle(nullptr);
+    RegisterStartupChoiceTemplate(instance);
+    return DialogBoxParam(instance, templateName, owner, NewProcessWizardProc, purpose);
+}
+
+int32_t StartupChoice(HWND owner) {
+    std::string& path = Frame().commandLine;
+    if (!path.empty()) {
+        if (path.front() == '"') path = path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
+        const std::string extension = LowerExtension(path);
+        if (extension == ".org") return ChoiceForOrganisationFile(path);
+        if (extension == ".kvl") {
+            Get_Kvl_Ver(GetModuleHandle(nullptr), owner, path.c_str());
+            return startup_choice::ImportStarted;
+        }
+        // It names no organisation: the organisation commands that follow use their dialogs.
+        path.clear();
+    }
+    const INT_PTR answer = RunDialog(owner, kStartupChoiceTemplate, 0);
+    // A dialog that could not be made counts as cancelled.
+    if (answer != startup_choice::New && answer != startup_choice::Open) return startup_choice::Cancelled;
+    return static_cast<int32_t>(answer);
+}
+
+int32_t NewProcessKind(HWND owner) {
+    const INT_PTR answer = RunDialog(owner, kNewProcessKindTemplate, 1);
+    return answer >= 0 && answer <= 2 ? static_cast<int32_t>(answer) : startup_choice::Cancelled;
+}
+
 }  // namespace
 
 void RegisterStartupChoiceTemplate(HINSTANCE instance) {
-    RegisterDialogTemplate(instance, kStartupChoiceTemplate, kTemplate);
+    RegisterDialogTemplate(instance, kStartupChoiceTemplate, kStartupTemplate);
+    RegisterDialogTemplate(instance, kNewProcessKindTemplate, kNewProcessTemplate);
 }
 
 int32_t NewProcessWizard(HWND owner, int32_t purpose, int32_t* outValue) {
     if (outValue) *outValue = 0;
-    if (purpose != 0) return startup_choice::Cancelled;
-    INT_PTR answer = DialogBoxParam(GetModuleHandle(nullptr), kStartupChoiceTemplate, owner, StartupChoiceProc, 0);
-    // A dialog that could not be made counts as cancelled.
-    if (answer != startup_choice::New && answer != startup_choice::Open) return startup_choice::Cancelled;
-    return static_cast<int32_t>(answer);
+    if (purpose == 0) return StartupChoice(owner);
+    if (purpose == 1) return NewProcessKind(owner);
+    return startup_choice::Cancelled;
 }

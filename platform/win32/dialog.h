@@ -92,7 +92,8 @@ struct DialogItem {
 //    rest of the row. Followed by a ListBox or a multi-line Edit, the label stands above the field.
 //  - An icon or bitmap static followed directly by a text static: the picture left of the text.
 //  - Every other control takes a row of its own: check boxes and radio buttons as wide as their
-//    caption, texts and fields as wide as the row (a text wraps within it).
+//    caption (as the row when they have none yet), texts and fields as wide as the row (a text
+//    wraps within it).
 //  - Push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON) form the button row at the bottom right, in the
 //    order listed, wrapping to further rows when the dialog is too narrow.
 //  - A group box encloses the controls listed after it up to the next group box, a group-end entry

@@ -340,7 +340,8 @@ private:
                 s.cy = a.cy > 0 ? a.cy : kLineHeight * textLines(a.caption, static_cast<int>(s.cx));
                 break;
             case Shape::Check:
-                s.cx = a.cx > 0 ? a.cx : std::min(width, textUnits(a.caption) + 14);
+                // A box whose caption is set at run time gets the whole row for it.
+                s.cx = a.cx > 0 ? a.cx : a.caption && *a.caption ? std::min(width, textUnits(a.caption) + 14) : width;
                 s.cy = a.cy > 0 ? a.cy : 10;
                 break;
             case Shape::Field:

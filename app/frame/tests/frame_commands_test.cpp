@@ -38,9 +38,6 @@ struct Reach {
 const Reach kReaches[] = {
     // File
     {7791, "Opening an organization from the System Manager"},
-    {1100, "Creating a process"},
-    {1101, "Opening processes"},
-    {1106, "Deleting process files"},
     {497, "The import of process XML"},
     {4991, "The import from UML"},
     {5992, "The workflow monitor export"},
@@ -162,7 +159,6 @@ const Reach kReaches[] = {
     {604, "The quick chart"},
     {605, "The totals dialog"},
     {701, "The preferences"},
-    {1103, "Save Process As"},
     {1301, "The process information dialog"},
     {1302, "The process data dialog"},
     {1305, "\"Resource Organization Units\""},

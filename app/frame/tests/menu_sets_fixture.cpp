@@ -82,6 +82,17 @@ bool IsGreyedAt(HMENU menu, int position) {
     return state != kAbsent && (state & MF_GRAYED);
 }
 
+std::vector<std::string> GreyedTexts(HMENU menu) {
+    std::vector<std::string> greyed;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        if (IsGreyedAt(menu, i)) {
+            char text[64] = {};
+            GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            greyed.push_back(text);
+        }
+    return greyed;
+}
+
 void MenuSetsFixture::SetUp() {
     FrameFixture::SetUp();
     frame_ = makeFrame();

@@ -19,6 +19,8 @@ std::string CommandText(HMENU menu, UINT id);
 bool IsGreyed(HMENU menu, UINT id);
 bool IsChecked(HMENU menu, UINT id);
 bool IsGreyedAt(HMENU menu, int position);
+// The texts of the greyed items, in menu order.
+std::vector<std::string> GreyedTexts(HMENU menu);
 
 class MenuSetsFixture : public FrameFixture {
 protected:

@@ -45,15 +45,7 @@ TEST_F(MenuSetsTest, TopLevelPopups_FollowOrganisationAndProcess) {
         SCOPED_TRACE(c.state);
         UpdateMenuState(c.organisation ? menu_code::OrganisationOpened : menu_code::OrganisationClosed);
         UpdateMenuState(c.process ? menu_code::ProcessOpened : menu_code::NoProcess);
-        HMENU bar = GetMenu(frame_);
-        Lines greyed;
-        for (int i = 0; i < GetMenuItemCount(bar); ++i)
-            if (IsGreyedAt(bar, i)) {
-                char text[32] = {};
-                GetMenuString(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-                greyed.push_back(text);
-            }
-        EXPECT_EQ(greyed, c.greyed);
+        EXPECT_EQ(GreyedTexts(GetMenu(frame_)), c.greyed);
     }
 }
 
@@ -238,15 +230,7 @@ TEST_F(MenuSetsTest, EditMenu_ItemsFollowTheDiagramEditor) {
         UpdateMenuState(c.process ? menu_code::ProcessOpened : menu_code::NoProcess);
         DiagramEditor().selectedIndex = c.selected;
         DiagramEditor().clipboardLoaded = c.clipboard;
-        HMENU edit = open(menu_popup::Edit);
-        Lines greyed;
-        for (int i = 0; i < GetMenuItemCount(edit); ++i)
-            if (IsGreyedAt(edit, i)) {
-                char text[64] = {};
-                GetMenuString(edit, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-                greyed.push_back(text);
-            }
-        EXPECT_EQ(greyed, c.greyedItems);
+        EXPECT_EQ(GreyedTexts(open(menu_popup::Edit)), c.greyedItems);
     }
 }
 

@@ -239,6 +239,17 @@ TEST_F(DialogLayouts, GroupBoxEnclosesWhatFollowsUntilItsEnd) {
     EXPECT_GT(r[4].top, r[1].bottom);
 }
 
+TEST_F(DialogLayouts, BoxesWithoutCaption_TakeTheRowForTheTextSetLater) {
+    const DialogItem items[] = {{1038, "Button", "Process (P)", BS_AUTORADIOBUTTON},
+                                {1037, "Button", nullptr, BS_AUTORADIOBUTTON},
+                                {1040, "Button", "", BS_AUTOCHECKBOX}};
+    auto r = layout(dialogOf("Kinds", items));
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_LT(r[1].right, r[0].right - 7) << "a captioned box is as wide as its caption";
+    EXPECT_EQ(r[2].right, r[0].right - 7);
+    EXPECT_EQ(r[3].right, r[0].right - 7);
+}
+
 TEST_F(DialogLayouts, ExplicitPositionsHoldAndTheDialogGrowsToShowThem) {
     const DialogItem items[] = {{1, "Edit", "", 0, 10, 200, 50, 12}, {2, "Edit", ""}};
     auto r = layout(dialogOf("Mixed", items));

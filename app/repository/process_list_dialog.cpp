@@ -1,0 +1,148 @@
+// The steps the process list dialogs share.
+#include "app/repository/process_list_dialogs.h"
+
+#include "app/diagram/diagram_services.h"
+#include "app/frame/dialog_painting.h"
+#include "app/frame/help_bar.h"
+#include "app/repository/editing_mode.h"
+#include "app/repository/list_fillers.h"
+#include "app/repository/organisation_files.h"
+#include "app/repository/process_commands.h"
+#include "app/repository/process_slots.h"
+#include "app/repository/repository.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/internal.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+
+#include <string>
+
+namespace plc = process_list_control;
+
+namespace {
+
+constexpr UINT kGeneratedCaseString = 913;
+constexpr UINT kGeneratedCaseAbbreviation = 922;
+constexpr UINT kProcessString = 923;
+constexpr UINT kProcessAbbreviation = 924;
+constexpr UINT kLineOfVisibilityString = 10925;   // "Line of Visibility " with its blank
+constexpr UINT kLineOfVisibilityAbbreviation = 10926;
+constexpr char kListLabel[] = "Processes list";
+constexpr char kOpenTitle[] = "Open Process";
+constexpr char kNewTitle[] = "New Process";
+constexpr char kDeleteTitle[] = "Delete Files";
+constexpr char kDeleteButton[] = "Delete";
+constexpr int32_t kStandardHelp = 6;
+constexpr int32_t kOtherKindHelp = 5;
+constexpr int32_t kModeHelp = 0;
+
+ProcessListDialogState& Instance() {
+    static ProcessListDialogState state;
+    return state;
+}
+
+const win32::ResetRegistration kReset([] { Instance() = ProcessListDialogState{}; });
+
+std::string Text(UINT id) { return std::string(FindStringResource(0, id)); }
+std::string KindCaption(UINT name, UINT abbreviation) { return Text(name) + " (" + Text(abbreviation) + ")"; }
+
+void Show(HWND dialog, int control, bool shown) {
+    if (HWND c = GetDlgItem(dialog, control)) ShowWindow(c, shown ? SW_SHOW : SW_HIDE);
+}
+
+bool IsShown(HWND dialog, int control) {
+    HWND c = GetDlgItem(dialog, control);
+    return c && (GetWindowLongA(c, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void SelectRadio(HWND dialog, int control) { CheckRadioButton(dialog, plc::FirstRadio, plc::LastRadio, control); }
+
+void SetListTexts(HWND dialog) {
+    ProcessListDialogState& s = Instance();
+    SetDlgItemText(dialog, plc::Process, KindCaption(kProcessString, kProcessAbbreviation).c_str());
+    SetDlgItemText(dialog, plc::GeneratedCase, KindCaption(kGeneratedCaseString, kGeneratedCaseAbbreviation).c_str());
+    SetDlgItemText(dialog, plc::LineOfVisibility,
+                   KindCaption(kLineOfVisibilityString, kLineOfVisibilityAbbreviation).c_str());
+    SetDlgItemText(dialog, plc::ListLabel, kListLabel);
+    RefillProcessList(dialog);
+    if (CurrentEditingMode() == editing_modes::ECommerce) {
+        Show(dialog, plc::DialogProcesses, true);
+        CheckDlgButton(dialog, plc::DialogProcesses, BST_UNCHECKED);
+    }
+    switch (s.request) {
+    case process_request::Open: SetWindowTextA(dialog, kOpenTitle); break;
+    case process_request::New: SetWindowTextA(dialog, kNewTitle); break;
+    case process_request::Delete:
+        SetWindowTextA(dialog, kDeleteTitle);
+        SetDlgItemText(dialog, IDOK, kDeleteButton);
+        Show(dialog, IDOK, !Organisation().readOnly);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+ProcessListDialogState& ProcessListDialog() { return Instance(); }
+
+void InitProcessListDialog(HWND dialog) {
+    ProcessListDialogState& s = Instance();
+    Show(dialog, plc::DialogProcesses, false);
+    if (s.filter == listed_kind::GeneratedCase) SelectRadio(dialog, plc::GeneratedCase);
+    if (s.filter == listed_kind::Standard) SelectRadio(dialog, plc::Process);
+    const int32_t mode = CurrentEditingMode();
+    if (mode == editing_modes::LineOfVisibility) {
+        Show(dialog, plc::LineOfVisibility, true);
+        SelectRadio(dialog, plc::LineOfVisibility);
+        s.filter = listed_kind::LineOfVisibility;
+    } else {
+        Show(dialog, plc::LineOfVisibility, false);
+    }
+    if (mode == editing_modes::ECommerce) {
+        Show(dialog, plc::LineOfVisibilityProcess, true);
+        SelectRadio(dialog, plc::LineOfVisibilityProcess);
+        Show(dialog, plc::DialogProcesses, true);
+        CheckDlgButton(dialog, plc::DialogProcesses, BST_UNCHECKED);
+        s.filter = listed_kind::LineOfVisibility;
+    } else {
+        Show(dialog, plc::LineOfVisibilityProcess, false);
+    }
+    SetListTexts(dialog);
+    ShowHelpBarText(s.filter == listed_kind::Standard ? kStandardHelp : kOtherKindHelp);
+}
+
+void RefillProcessList(HWND dialog) {
+    const bool dialogProcesses =
+        IsShown(dialog, plc::DialogProcesses) && IsDlgButtonChecked(dialog, plc::DialogProcesses) == BST_CHECKED;
+    const int32_t kind = dialogProcesses ? listed_kind::Dialog : Instance().filter;
+    LoadProcessList(dialog, kind, 0, plc::List, 1);
+}
+
+void SelectKindFilter(HWND dialog, int control) {
+    ProcessListDialogState& s = Instance();
+    switch (control) {
+    case plc::GeneratedCase: s.filter = listed_kind::GeneratedCase; break;
+    case plc::Process: s.filter = listed_kind::Standard; break;
+    default: s.filter = listed_kind::LineOfVisibility; break;
+    }
+    RefillProcessList(dialog);
+    ShowHelpBarText(kOtherKindHelp);
+}
+
+void PaintProcessListDialog(HWND dialog) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(dialog, &ps);
+    static const int32_t ids[] = {plc::List};
+    DrawDialogControlFrames(dc, dialog, ids, 0, 0, 0);
+    EndPaint(dialog, &ps);
+    SetListBoxExtent(dialog, plc::List);
+}
+
+void ClearProcessListHelp() { ShowHelpBarText(kModeHelp); }
+
+ProcessIdIndexLock::ProcessIdIndexLock() : code_(LockRepoTable(kProcessListTable, 0)) {}
+
+ProcessIdIndexLock::~ProcessIdIndexLock() { ReleaseRepoTable(code_, kProcessListTable, 0); }

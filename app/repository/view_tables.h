@@ -1,0 +1,21 @@
+// The view tables (31 to 38, 42 and 43, with the message catalogue 52 and the option chunks 53) that
+// the table and chart views read, loaded once when the menus are built at start-up, with the view
+// file "viewfils.dat" beside the program, and closed when the menus are freed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr const char* kViewFileName = "viewfils.dat";
+
+// The view file the next load opens: the program folder's "viewfils.dat", or the path set here
+// (tests; an empty path restores the default).
+std::string ViewFilePath();
+void SetViewFilePath(const std::string& path);
+
+// Opens the view file and loads and indexes the view tables. 0; 1 when the view file cannot be
+// opened or is not a view file of this program (its message shown); else the first failing
+// repository status (nothing shown).
+int32_t LoadViewTables();
+// Closes the view tables (whatever each answers) and frees the predefined view list.
+void CloseViewTables();
