@@ -18,17 +18,6 @@ namespace ph = records::process_header;
 
 namespace {
 
-// Whether a process generated from `id` (its record's field 40 holds the id) exists besides it.
-bool IsReferenced(int32_t id) {
-    std::vector<ProcessRecordImage> all;
-    if (!ReadAllProcessRecords(all)) return false;
-    for (const ProcessRecordImage& r : all) {
-        records::RecordView v(r.data(), pr::size);
-        if (v.get(pr::id) != id && v.get(pr::generated_from) == id) return true;
-    }
-    return false;
-}
-
 int32_t DeleteFileAndRecord(const std::string& fileName, int32_t id) {
     int32_t failed = 0;
     if (!DeleteFileA(OrgFilePath(fileName).c_str())) failed = 1;
@@ -38,6 +27,16 @@ int32_t DeleteFileAndRecord(const std::string& fileName, int32_t id) {
 }
 
 }  // namespace
+
+bool IsGeneratedFrom(int32_t id) {
+    std::vector<ProcessRecordImage> all;
+    if (!ReadAllProcessRecords(all)) return false;
+    for (const ProcessRecordImage& r : all) {
+        records::RecordView v(r.data(), pr::size);
+        if (v.get(pr::id) != id && v.get(pr::generated_from) == id) return true;
+    }
+    return false;
+}
 
 int32_t DeleteProcessFile(const std::string& fileName) {
     records::RecordBuffer header(ph::size);
@@ -51,7 +50,7 @@ int32_t DeleteProcessFile(const std::string& fileName) {
         ShowCatalogError(0, 486, 0);
         return 14;
     }
-    if (header.get(ph::process_kind) == 0 && IsReferenced(id)) {
+    if (header.get(ph::process_kind) == 0 && IsGeneratedFrom(id)) {
         ShowCatalogError(0, 493, 0);
         return 1;
     }
@@ -70,7 +69,7 @@ int32_t DeleteProcessFileById(int32_t id) {
     }
     records::RecordBuffer record(pr::size);
     ReadProcessRecord(id, record.data());
-    if (record.get(pr::process_kind) == 0 && IsReferenced(id)) {
+    if (record.get(pr::process_kind) == 0 && IsGeneratedFrom(id)) {
         ShowCatalogError(0, 494, 0);
         return 1;
     }

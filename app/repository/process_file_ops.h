@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// Whether another process was generated from process `id` (its record names `id`).
+bool IsGeneratedFrom(int32_t id);
+
 // 0 deleted (or the file has no process header: nothing happens); 10 the process is open (493);
 // 14 the list gives the file to another id (486); 1 a process generated from it refers to it
 // (493), or a step failed.

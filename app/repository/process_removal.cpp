@@ -55,17 +55,6 @@ bool IsBareFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
 }
 
-// Whether another process was generated from this one (its record names it at byte 492).
-bool IsGeneratedFrom(int32_t id) {
-    std::vector<ProcessRecordImage> all;
-    if (!ReadAllProcessRecords(all)) return false;
-    for (const ProcessRecordImage& r : all) {
-        records::RecordView v(r.data(), pr::size);
-        if (v.get(pr::id) != id && v.get(pr::generated_from) == id) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int32_t RemoveProcessFromOrganization(int32_t processId) {

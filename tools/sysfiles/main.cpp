@@ -1,6 +1,7 @@
 // Build-time generator of the system data file: sysfiles_generator --messages FILE --out FILE.
 // Writes a temporary file beside the target and renames it, so a failed run leaves no half file.
 #include "shared/records/table_catalogue.h"
+#include "tools/common/output_file.h"
 #include "tools/sysfiles/message_source.h"
 #include "tools/sysfiles/sysfiles_builder.h"
 
@@ -44,19 +45,6 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> file;
     if (sysfiles::BuildSysfiles(records::all_tables(), messages, file, error) != 0) return Fail(error);
 
-    const std::string temp_path = out_path + ".tmp";
-    {
-        std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp_path, ignored);
-            return Fail("cannot write " + temp_path);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp_path, out_path, ec);
-    if (ec) return Fail("cannot replace " + out_path + ": " + ec.message());
+    if (tools::WriteOutputFile(out_path, file, error) != 0) return Fail(error);
     return 0;
 }
