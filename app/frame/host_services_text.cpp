@@ -88,17 +88,20 @@ LRESULT DateTimeForOutput(HostCall& c) {
     return 0;
 }
 
-LRESULT TypedValueForOutput(HostCall& c) {
+// Both typed-value services share their block; only the formatter differs.
+LRESULT FormatTypedValueInto(HostCall& c, void (*format)(int32_t, const void*, char*, int32_t)) {
     namespace b = typed_value_text;
     const void* value = c.block.get(b::value);
     char* buffer = static_cast<char*>(c.block.get(b::buffer));
     if (value == nullptr || buffer == nullptr) return 0;
     int32_t room = c.block.get(b::buffer_length);
     char text[1000] = {};
-    FormatTypedValueForOutput(c.block.get(b::kind), value, text, std::clamp(room, 0, 999));
+    format(c.block.get(b::kind), value, text, std::clamp(room, 0, 999));
     CopyOut(buffer, c.block.get(b::kind) == 0 ? room + 1 : std::max(room, 100), text);
     return 0;
 }
+
+LRESULT TypedValueForOutput(HostCall& c) { return FormatTypedValueInto(c, FormatTypedValueForOutput); }
 
 // ---- Argument blocks ----
 
@@ -211,17 +214,7 @@ LRESULT CheckTypedValue(HostCall& c) {
     return 0;
 }
 
-LRESULT TypedValueText(HostCall& c) {
-    namespace b = typed_value_text;
-    const void* value = c.block.get(b::value);
-    char* buffer = static_cast<char*>(c.block.get(b::buffer));
-    if (value == nullptr || buffer == nullptr) return 0;
-    int32_t room = c.block.get(b::buffer_length);
-    char text[1000] = {};
-    FormatTypedValue(c.block.get(b::kind), value, text, std::clamp(room, 0, 999));
-    CopyOut(buffer, c.block.get(b::kind) == 0 ? room + 1 : std::max(room, 100), text);
-    return 0;
-}
+LRESULT TypedValueText(HostCall& c) { return FormatTypedValueInto(c, FormatTypedValue); }
 
 LRESULT TailBytes(HostCall& c) {
     namespace b = tail_bytes;
