@@ -1,6 +1,7 @@
 #!/bin/sh
-# Sets up, builds and starts the main program.
+# Sets up, builds the optimised programs, libraries and benchmarks in build/, and starts the main
+# program.
 set -e
 cd "$(dirname "$0")/.."
-sh tools/setup.sh
+BUILD_DIR=build CMAKE_ARGS="-DCMAKE_BUILD_TYPE=Release -DPROCYRA_TESTS=OFF -DPROCYRA_SANITIZE=OFF" sh tools/setup.sh
 exec build/bin/procyra "$@"

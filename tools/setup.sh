@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs what the build needs and this machine lacks (quiet when all is there), then builds.
-# Used by run.sh and test.sh; BUILD_DIR picks the build folder (default: build).
+# Installs what the build needs and this machine lacks (quiet when all is there), then configures and
+# builds. Used by run.sh and test.sh: BUILD_DIR names the build folder, CMAKE_ARGS its configuration.
 set -e
 cd "$(dirname "$0")/.."
 
@@ -19,5 +19,5 @@ if [ -n "$missing" ]; then
 fi
 
 BUILD_DIR="${BUILD_DIR:-build}"
-[ -f "$BUILD_DIR/build.ninja" ] || cmake -S . -B "$BUILD_DIR" -G Ninja $CMAKE_ARGS >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja $CMAKE_ARGS >/dev/null
 cmake --build "$BUILD_DIR"

@@ -21,7 +21,7 @@ void ResetDiagramServicesForTests() {
 }
 
 namespace {
-const win32::ResetRegistration kReset([] { DiagramEditor() = DiagramEditorState{}; });
+const win32::ResetRegistration kResetDiagramState([] { DiagramEditor() = DiagramEditorState{}; });
 }  // namespace
 
 ElementArray::ElementArray() {
@@ -65,3 +65,5 @@ void SetElementInt(uint8_t* element, int32_t offset, int32_t value) {
 }
 
 bool IsElementDeleted(const uint8_t* element) { return element[diagram_element::kDeleted] == diagram_element::kDeletedMark; }
+
+int32_t ElementObjectId(const uint8_t* element) { return ElementInt(element, diagram_element::kObjectId) & 0xFFFF; }

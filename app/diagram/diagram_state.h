@@ -55,3 +55,8 @@ private:
 int32_t ElementInt(const uint8_t* element, int32_t offset);
 void SetElementInt(uint8_t* element, int32_t offset, int32_t value);
 bool IsElementDeleted(const uint8_t* element);
+// The low 16 bits of the element's object id field: the record key of the object it shows.
+int32_t ElementObjectId(const uint8_t* element);
+
+// Repaints the current process's diagram window, when there is one.
+void RepaintCurrentDiagram();

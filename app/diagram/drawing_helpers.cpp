@@ -11,13 +11,13 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
 
-constexpr int32_t kBitmapTable = 51;
 constexpr int32_t kPictureOffset = 25;
 constexpr int32_t kPictureBytes = 512;
 constexpr int kPictureSide = 32;
@@ -70,10 +70,10 @@ void GetToolboxOffset(int32_t* height, int32_t* width) {
 }
 
 HBITMAP CreateLibraryBitmap(HDC dc, int32_t libraryId) {
-    const int32_t lock = LockRepoTable(kBitmapTable, 0);
+    const int32_t lock = LockRepoTable(records::bitmap_table::table.number, 0);
     if (lock == repo_lock::Failed) return 0;
-    RepoReply found = RunRepoRequest(repo_op::FindAll, kBitmapTable, 0, 0, &libraryId);
-    ReleaseRepoTable(lock, kBitmapTable, 0);
+    RepoReply found = RunRepoRequest(repo_op::FindAll, records::bitmap_table::table.number, 0, 0, &libraryId);
+    ReleaseRepoTable(lock, records::bitmap_table::table.number, 0);
     if (found.status != 0) return 0;
     uint8_t picture[kPictureBytes] = {};
     if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found.block))) {

@@ -19,10 +19,6 @@ namespace {
 constexpr UINT_PTR kAutosaveTimer = 1;
 constexpr UINT kAutosavePeriod = 60000;
 
-void RepaintCurrentDiagram() {
-    if (HWND view = CurrentDiagramWindow()) InvalidateRect(view, nullptr, TRUE);
-}
-
 }  // namespace
 
 void LoadDiagramCursors() {

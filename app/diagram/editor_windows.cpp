@@ -11,6 +11,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 
 namespace de = diagram_element;
 
@@ -19,26 +20,25 @@ namespace {
 constexpr const char* kBitmapLibraryClass = "BmpClass";
 constexpr int kSelectButton = 5;
 constexpr int kCancelButton = 100;
-constexpr int32_t kBitmapTable = 51;
 constexpr int kCell = 40;
 constexpr int kColumns = 10;
 constexpr int kRows = 5;
 
-struct BitmapLibrary {
+struct BitmapLibraryState {
     HWND window = 0;
     HWND owner = 0;
 };
 
-BitmapLibrary& Library() {
-    static BitmapLibrary library;
+BitmapLibraryState& BitmapLibraryInstance() {
+    static BitmapLibraryState library;
     return library;
 }
 
 void PaintPictures(HWND window, HDC dc) {
-    const int32_t lock = LockRepoTable(kBitmapTable, 0);
+    const int32_t lock = LockRepoTable(records::bitmap_table::table.number, 0);
     if (lock == repo_lock::Failed) return;
-    RepoReply access = RunRepoRequest(repo_op::Access, kBitmapTable, 0, 0, nullptr);
-    ReleaseRepoTable(lock, kBitmapTable, 0);
+    RepoReply access = RunRepoRequest(repo_op::Access, records::bitmap_table::table.number, 0, 0, nullptr);
+    ReleaseRepoTable(lock, records::bitmap_table::table.number, 0);
     if (access.status != 0 || access.recordNumber <= 0) return;
     const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
     if (!records) return;
@@ -55,7 +55,7 @@ void PaintPictures(HWND window, HDC dc) {
 }
 
 void CloseLibrary(HWND window) {
-    BitmapLibrary& b = Library();
+    BitmapLibraryState& b = BitmapLibraryInstance();
     if (b.owner && IsWindow(b.owner)) EnableWindow(b.owner, TRUE);
     b.owner = 0;
     b.window = 0;
@@ -89,7 +89,7 @@ LRESULT BitmapLibraryWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 void OpenBitmapLibrary(HWND owner, int32_t flag) {
-    BitmapLibrary& b = Library();
+    BitmapLibraryState& b = BitmapLibraryInstance();
     if (b.window && IsWindow(b.window)) {
         SetFocus(b.window);
         return;
@@ -116,7 +116,10 @@ void OpenBitmapLibrary(HWND owner, int32_t flag) {
     ShowWindow(window, SW_SHOW);
 }
 
-HWND BitmapLibraryWindow() { return Library().window && IsWindow(Library().window) ? Library().window : 0; }
+HWND BitmapLibraryWindow() {
+    const BitmapLibraryState& b = BitmapLibraryInstance();
+    return b.window && IsWindow(b.window) ? b.window : 0;
+}
 
 void OpenModelValidationWindow() { ShowNotAvailable(0, "The process model validation"); }
 

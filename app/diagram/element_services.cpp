@@ -21,19 +21,14 @@
 #include <string>
 
 namespace de = diagram_element;
+namespace el = records::element_record;
 
 namespace {
 
-constexpr int32_t kElementTable = 15;
-constexpr int32_t kPhiUseTable = 16;
-constexpr int32_t kLinkTable = 17;
-constexpr int32_t kElementKeyField = 1;
 constexpr uint8_t kAnnotationKind = 13;
 constexpr int32_t kAux1 = 35;
 constexpr int32_t kHeaderZoom = 243;
 constexpr int32_t kDefaultGridStep = 136;
-
-int32_t ObjectIdOf(const uint8_t* e) { return ElementInt(e, de::kObjectId) & 0xFFFF; }
 
 // Deletes the record with the key through the table's key field: 0, or the failing status.
 int32_t DeleteRecordByKey(int32_t table, int32_t field, int32_t key) {
@@ -65,10 +60,6 @@ void AddToRegion(HRGN* region, int32_t left, int32_t top, int32_t right, int32_t
     DeleteObject(piece);
 }
 
-void RepaintCurrentDiagram() {
-    if (HWND view = CurrentDiagramWindow()) InvalidateRect(view, nullptr, TRUE);
-}
-
 int DialogChangedOffset(HWND window) {
     char name[16] = "";
     GetClassNameA(window, name, sizeof name);
@@ -82,6 +73,10 @@ HWND CurrentDiagramWindow() {
     if (!s.allocated || s.currentId == 0) return 0;
     HWND view = s.currentDiagram.viewWindow;
     return view && IsWindow(view) ? view : 0;
+}
+
+void RepaintCurrentDiagram() {
+    if (HWND view = CurrentDiagramWindow()) InvalidateRect(view, nullptr, TRUE);
 }
 
 void SetDialogChanged(HWND window) {
@@ -101,7 +96,7 @@ void GetSelectedElementRef(int32_t* objectId, int32_t* kind) {
     const int32_t selected = DiagramEditor().selectedIndex;
     ElementArray array;
     if (selected >= de::kFirstElement && array.valid(selected)) {
-        id = ObjectIdOf(array.at(selected));
+        id = ElementObjectId(array.at(selected));
         k = array.at(selected)[de::kKind];
     }
     if (objectId) *objectId = id;
@@ -172,13 +167,13 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
         step = GridStep(array);
     }
     const uint8_t kind = element[de::kKind];
-    const int32_t objectId = ObjectIdOf(element);
+    const int32_t objectId = ElementObjectId(element);
     if (kind == de::kConnectorKind) {
-        if (objectId != 0) DeleteRecordByKey(kLinkTable, 0, objectId);
+        if (objectId != 0) DeleteRecordByKey(records::connector_link_table::table.number, 0, objectId);
     } else if (objectId != 0 && kind != 0 && kind != 2 && kind != 9 && kind < 19) {
         const bool phiLike = kind == de::kPhiKind || kind == 17 || kind == 18;
-        const int32_t status = phiLike ? DeleteRecordByKey(kPhiUseTable, 0, objectId)
-                                       : DeleteRecordByKey(kElementTable, kElementKeyField, objectId);
+        const int32_t status = phiLike ? DeleteRecordByKey(records::phi_use_record::table.number, 0, objectId)
+                                       : DeleteRecordByKey(el::table.number, el::key_index, objectId);
         if (status != 0 && kind != kAnnotationKind) return 1;
     }
     const int32_t cx = (ElementInt(element, de::kLeft) + ElementInt(element, de::kRight)) / 2;
@@ -194,11 +189,11 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
                 ElementArray array;
                 if (!array.valid(attached[k])) continue;
                 const uint8_t* c = array.at(attached[k]);
-                linkId = ObjectIdOf(c);
+                linkId = ElementObjectId(c);
                 AddToRegion(repaint, ElementInt(c, de::kLeft), ElementInt(c, de::kTop), ElementInt(c, de::kRight) + 1,
                             ElementInt(c, de::kBottom) + 1);
             }
-            if (linkId != 0) DeleteRecordByKey(kLinkTable, 0, linkId);
+            if (linkId != 0) DeleteRecordByKey(records::connector_link_table::table.number, 0, linkId);
             MarkElementDeleted(attached[k]);
         }
     }
@@ -234,7 +229,7 @@ void GetSubprocessName(int32_t elementKey, char* text) {
     namespace er = records::element_record;
     namespace pr = records::process_record;
     std::strcpy(text, " ");
-    RepoReply found = RunRepoRequest(repo_op::FindAll, kElementTable, 0, kElementKeyField, &elementKey);
+    RepoReply found = RunRepoRequest(repo_op::FindAll, el::table.number, 0, el::key_index, &elementKey);
     if (found.status != 0) return;
     std::string own, suffix;
     int32_t processId = 0;

@@ -23,8 +23,6 @@ namespace dop = draw_options;
 
 namespace {
 
-constexpr int32_t kElementTable = 15;
-constexpr int32_t kLinkTable = 17;
 constexpr int32_t kToolboxShift = 23;
 
 struct Node {
@@ -45,7 +43,7 @@ struct Flow {
 };
 
 // Copies of every record of a process table, read through its key index.
-std::vector<std::vector<uint8_t>> ReadAll(int32_t table, int32_t field, int32_t recordSize) {
+std::vector<std::vector<uint8_t>> ReadAllByKey(int32_t table, int32_t field, int32_t recordSize) {
     std::vector<std::vector<uint8_t>> out;
     const int32_t lock = LockRepoTable(table, field);
     if (lock == repo_lock::Failed) return out;
@@ -105,8 +103,8 @@ int32_t LayoutGeneratedProcess() {
         for (int32_t i = de::kFirstElement; i < array.count(); ++i)
             nextId = std::max(nextId, ElementInt(array.at(i), de::kElementId) + 1);
     }
-    const auto elements = ReadAll(kElementTable, er::key_index, static_cast<int32_t>(er::size.bytes));
-    const auto links = ReadAll(kLinkTable, cl::key_index, static_cast<int32_t>(cl::size.bytes));
+    const auto elements = ReadAllByKey(er::table.number, er::key_index, static_cast<int32_t>(er::size.bytes));
+    const auto links = ReadAllByKey(cl::table.number, cl::key_index, static_cast<int32_t>(cl::size.bytes));
 
     std::vector<Node> nodes;
     std::map<int32_t, int32_t> byKey;

@@ -23,8 +23,6 @@ constexpr int32_t kMaxDepth = 200;  // cycles through decisions would otherwise 
 
 bool PhiLike(uint8_t kind) { return kind == de::kPhiKind || kind == kPipKind || kind == kBundleKind; }
 
-int32_t ObjectIdOf(const uint8_t* e) { return ElementInt(e, de::kObjectId) & 0xFFFF; }
-
 // The connectors of the element on the walk's side, without those drawn on top of the excluded one.
 int32_t Connectors(int32_t element, bool downstream, int32_t excluded, std::array<int32_t, kListRoom>& out) {
     uint8_t shape[de::kBytes];
@@ -54,7 +52,7 @@ bool Listed(const int32_t* list, int32_t count, int32_t value) {
     return false;
 }
 
-struct Walk {
+struct GraphWalk {
     bool downstream = true;
     uint8_t sought = de::kPhiKind;
     int32_t excluded = 0;
@@ -63,7 +61,7 @@ struct Walk {
     bool collectIndexes = false;  // element indexes of phi-like elements instead of object ids
 };
 
-void WalkFrom(const Walk& w, int32_t element, int32_t* list, int32_t& count, int depth) {
+void WalkFrom(const GraphWalk& w, int32_t element, int32_t* list, int32_t& count, int depth) {
     if (element < 0 || depth > kMaxDepth) return;
     std::array<int32_t, kListRoom> connectors{};
     const int32_t n = Connectors(element, w.downstream, w.excluded, connectors);
@@ -77,7 +75,7 @@ void WalkFrom(const Walk& w, int32_t element, int32_t* list, int32_t& count, int
             ElementArray array;
             if (!array.valid(far)) continue;
             kind = array.at(far)[de::kKind];
-            objectId = ObjectIdOf(array.at(far));
+            objectId = ElementObjectId(array.at(far));
         }
         if (w.collectIndexes) {
             if (PhiLike(kind)) {
@@ -105,14 +103,14 @@ void WalkFrom(const Walk& w, int32_t element, int32_t* list, int32_t& count, int
 int32_t ListOutputPhiIds(int32_t element, int32_t* ids) {
     if (!ids || element < 0) return 0;
     int32_t count = 0;
-    Walk w;
+    GraphWalk w;
     WalkFrom(w, element, ids, count, 0);
     return count;
 }
 
 int32_t AppendInputPhiIds(int32_t element, int32_t* ids, int32_t count) {
     if (!ids || element < 0) return count;
-    Walk w;
+    GraphWalk w;
     w.downstream = false;
     WalkFrom(w, element, ids, count, 0);
     return count;
@@ -126,7 +124,7 @@ int32_t ListConnectedPhiIds(int32_t element, int32_t* ids) { return ListOutputTh
 
 void CollectDownstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector) {
     if (!indexes || !count || element < 0) return;
-    Walk w;
+    GraphWalk w;
     w.excluded = skipConnector;
     w.collectIndexes = true;
     WalkFrom(w, element, indexes, *count, 0);
@@ -134,7 +132,7 @@ void CollectDownstreamPhiElements(int32_t element, int32_t* indexes, int32_t* co
 
 void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector) {
     if (!indexes || !count || element < 0) return;
-    Walk w;
+    GraphWalk w;
     w.downstream = false;
     w.excluded = skipConnector;
     w.collectIndexes = true;

@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr char kTemplateName[] = "SELECTRANGE";
+constexpr char kSelectRangeTemplate[] = "SELECTRANGE";
 constexpr int kNumberEdit = 450;
-constexpr int kLabel = 140;
+constexpr int kSelectRangeLabel = 140;
 constexpr int kTotalText = 286;
 constexpr int kNumberChars = 9;
 
@@ -32,26 +32,26 @@ struct CaseRange {
 };
 CaseRange g_range;
 
-const DialogItem kItems[] = {
+const DialogItem kSelectRangeItems[] = {
     {.id = kNumberEdit, .kind = "Edit", .style = ES_AUTOHSCROLL},
-    {.id = kLabel, .kind = "Static", .caption = "Out Of"},
+    {.id = kSelectRangeLabel, .kind = "Static", .caption = "Out Of"},
     {.id = kTotalText, .kind = "Static"},
     {.id = IDOK, .kind = "Button", .caption = "&OK", .style = BS_DEFPUSHBUTTON},
     {.id = IDCANCEL, .kind = "Button", .caption = "&Cancel", .style = BS_PUSHBUTTON},
 };
 
-void RegisterTemplate() {
+void RegisterSelectRangeTemplate() {
     static bool registered = false;
     if (registered) return;
     DialogTemplate dialog;
     dialog.caption = "Select Number of cases ";
-    dialog.items = kItems;
-    dialog.count = std::size(kItems);
-    RegisterDialogTemplate(GetModuleHandle(nullptr), kTemplateName, dialog);
+    dialog.items = kSelectRangeItems;
+    dialog.count = std::size(kSelectRangeItems);
+    RegisterDialogTemplate(GetModuleHandle(nullptr), kSelectRangeTemplate, dialog);
     registered = true;
 }
 
-void OnOk(HWND dialog) {
+void OnSelectRangeOk(HWND dialog) {
     char text[kNumberChars + 1] = {};
     GetDlgItemText(dialog, kNumberEdit, text, sizeof text);
     TrimName(text, kNumberChars);
@@ -86,14 +86,14 @@ INT_PTR CALLBACK SelectRangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(dialog, &ps);
-        static const int32_t ids[] = {kNumberEdit, kLabel, kTotalText};
+        static const int32_t ids[] = {kNumberEdit, kSelectRangeLabel, kTotalText};
         DrawDialogControlFrames(dc, dialog, ids, 0, 2, 0);
         EndPaint(dialog, &ps);
         return TRUE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDOK: OnOk(dialog); return TRUE;
+        case IDOK: OnSelectRangeOk(dialog); return TRUE;
         case IDCANCEL:
             g_range.chosen = -1;
             EndDialog(dialog, -1);
@@ -107,9 +107,9 @@ INT_PTR CALLBACK SelectRangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 }  // namespace
 
 int32_t SelectCaseRangeDialog(HWND owner, int32_t total) {
-    RegisterTemplate();
+    RegisterSelectRangeTemplate();
     g_range.total = total;
-    INT_PTR result = DialogBoxParam(GetModuleHandle(nullptr), kTemplateName, owner, SelectRangeDlgProc, 0);
+    INT_PTR result = DialogBoxParam(GetModuleHandle(nullptr), kSelectRangeTemplate, owner, SelectRangeDlgProc, 0);
     return result < 0 ? -1 : static_cast<int32_t>(result);
 }
 

@@ -18,7 +18,6 @@ constexpr int kTextId = 286;
 constexpr int kIconPlaceId = 1111;
 constexpr char kUpdateAddTemplate[] = "MESS1";
 constexpr char kOverwriteTemplate[] = "MESS2";
-constexpr int kCaptionChars = 49;
 
 const DialogItem kUpdateAddItems[] = {
     {.id = kIconPlaceId, .kind = "Static", .style = SS_ICON},
@@ -39,7 +38,7 @@ const DialogItem kOverwriteItems[] = {
     {.id = IDCANCEL, .kind = "Button", .caption = "&Cancel", .style = BS_PUSHBUTTON},
 };
 
-void RegisterTemplates() {
+void RegisterCatalogueTemplates() {
     HINSTANCE instance = GetModuleHandle(nullptr);
     DialogTemplate updateAdd;
     updateAdd.cx = 211;
@@ -68,7 +67,7 @@ INT_PTR OnInitDialog(HWND dialog, LPARAM parameter) {
     return TRUE;
 }
 
-INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
+INT_PTR OnCatalogueDialogCommand(HWND dialog, WPARAM wParam) {
     switch (LOWORD(wParam)) {
     case IDCANCEL:
     case mess_button::Update:  // also Overwrite
@@ -81,7 +80,7 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
 INT_PTR CALLBACK CatalogueDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: return OnInitDialog(dialog, lParam);
-    case WM_COMMAND: return OnCommand(dialog, wParam);
+    case WM_COMMAND: return OnCatalogueDialogCommand(dialog, wParam);
     default: return FALSE;
     }
 }
@@ -90,7 +89,7 @@ INT_PTR CALLBACK CatalogueDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 
 int ShowCatalogMessageDialog(HWND owner, int32_t n, int32_t a) {
     if (n == kNoMessage) return 0;
-    RegisterTemplates();
+    RegisterCatalogueTemplates();
     const auto number = static_cast<LPARAM>(static_cast<uint32_t>(n & 0xFFFF) << 16);
     if (n == kOverwriteMessage) {
         const LPARAM parameter = number | static_cast<LPARAM>(a & 0xFFFF);

@@ -19,10 +19,6 @@
 namespace catalogue_names {
 namespace {
 
-constexpr int32_t kElementTable = 15;
-constexpr int32_t kElementKeyField = 1;
-constexpr int32_t kProcessTable = 45;
-constexpr int32_t kProcedureTable = 78;
 constexpr uint8_t kGoToElementKind = 10;
 constexpr char kNoProcessName[] = "NONE";
 
@@ -41,7 +37,7 @@ std::vector<uint8_t> FirstRecord(int32_t table, int32_t field, int32_t key, size
 }
 
 template <class Field>
-std::string TextOf(const std::vector<uint8_t>& record, Field field) {
+std::string FieldTextOf(const std::vector<uint8_t>& record, Field field) {
     return bytes::load_text(record.data(), field.offset, field.width);
 }
 
@@ -52,38 +48,40 @@ std::string ProcessName(int32_t id) {
     if (id == 0) return {};
     // An open process's own copy of its record holds its current name.
     std::vector<uint8_t> record(records::process_record::size.bytes, 0);
-    if (ReadOpenProcessRecord(id, record.data()) == 0) return TextOf(record, records::process_record::name);
-    record = FirstRecord(kProcessTable, 0, id, records::process_record::size.bytes);
-    return record.empty() ? std::string() : TextOf(record, records::process_record::name);
+    if (ReadOpenProcessRecord(id, record.data()) == 0) return FieldTextOf(record, records::process_record::name);
+    record = FirstRecord(records::process_record::table.number, 0, id, records::process_record::size.bytes);
+    return record.empty() ? std::string() : FieldTextOf(record, records::process_record::name);
 }
 
 std::string ElementName(int32_t key) {
     namespace element = records::element_record;
-    auto record = FirstRecord(kElementTable, kElementKeyField, key, element::size.bytes);
+    auto record = FirstRecord(element::table.number, element::key_index, key, element::size.bytes);
     if (record.empty()) return {};
-    if (bytes::load_u8(record.data(), element::kind.offset) == kGoToElementKind) return TextOf(record, element::target_text);
-    return TextOf(record, element::name);
+    if (bytes::load_u8(record.data(), element::kind.offset) == kGoToElementKind)
+        return FieldTextOf(record, element::target_text);
+    return FieldTextOf(record, element::name);
 }
 
 std::string ElementOwnName(int32_t key) {
     namespace element = records::element_record;
-    auto record = FirstRecord(kElementTable, kElementKeyField, key, element::size.bytes);
-    return record.empty() ? std::string() : TextOf(record, element::name);
+    auto record = FirstRecord(element::table.number, element::key_index, key, element::size.bytes);
+    return record.empty() ? std::string() : FieldTextOf(record, element::name);
 }
 
 std::string ElementSecondText(int32_t key) {
     namespace element = records::element_record;
-    auto record = FirstRecord(kElementTable, kElementKeyField, key, element::size.bytes);
-    return record.empty() ? std::string() : TextOf(record, element::number_text);
+    auto record = FirstRecord(element::table.number, element::key_index, key, element::size.bytes);
+    return record.empty() ? std::string() : FieldTextOf(record, element::number_text);
 }
 
 std::string ProcedureName(int32_t key) {
+    namespace procedure = records::procedure_table;
     if (key == 0) return {};
-    int32_t lock = LockRepoTable(kProcedureTable, 0);
+    int32_t lock = LockRepoTable(procedure::table.number, 0);
     if (lock == repo_lock::Failed) return {};
-    auto record = FirstRecord(kProcedureTable, 0, key, records::procedure_table::size.bytes);
-    ReleaseRepoTable(lock, kProcedureTable, 0);
-    return record.empty() ? std::string() : TextOf(record, records::procedure_table::name);
+    auto record = FirstRecord(procedure::table.number, 0, key, procedure::size.bytes);
+    ReleaseRepoTable(lock, procedure::table.number, 0);
+    return record.empty() ? std::string() : FieldTextOf(record, procedure::name);
 }
 
 std::string OrgPickerLabel(int32_t pickerId) {

@@ -8,6 +8,7 @@
 #include "app/frame/frame_services.h"
 #include "app/frame/frame_state.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/file_texts.h"
 #include "app/repository/organisation_files.h"
 #include "app/repository/process_slots.h"
 #include "app/tables/view_services.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr UINT kProductNameString = 26601;
 constexpr int kTitleChars = 50;
 
 std::vector<HWND> OpenProcessWindows() {
@@ -50,7 +50,7 @@ void CloseOpenViews() {
 
 void SetProductTitle() {
     char title[kTitleChars + 1] = {};
-    LoadString(GetModuleHandle(nullptr), kProductNameString, title, sizeof title);
+    LoadString(GetModuleHandle(nullptr), file_string::kProductName, title, sizeof title);
     if (HWND frame = MainFrameWindow()) SetWindowText(frame, title);
 }
 

@@ -15,11 +15,11 @@ constexpr char16_t kFullWidthOffset = 0xFEE0;
 constexpr char16_t kFullWidthSymbols[] = {0xFF01, 0xFF02, 0xFF06, 0xFF08, 0xFF09, 0xFF0A, 0xFF0B, 0xFF0C, 0xFF0E,
                                           0xFF0F, 0xFF1A, 0xFF1C, 0xFF1D, 0xFF1E, 0xFF3B, 0xFF3D, 0xFF5C};
 
-bool InRange(char16_t c, char16_t first, char16_t last) { return c >= first && c <= last; }
+bool InCharRange(char16_t c, char16_t first, char16_t last) { return c >= first && c <= last; }
 
 char16_t Normalised(char16_t c) {
     if (c == kIdeographicSpace) return u' ';
-    bool convert = InRange(c, 0xFF10, 0xFF19) || InRange(c, 0xFF21, 0xFF3A) || InRange(c, 0xFF41, 0xFF5A);
+    bool convert = InCharRange(c, 0xFF10, 0xFF19) || InCharRange(c, 0xFF21, 0xFF3A) || InCharRange(c, 0xFF41, 0xFF5A);
     for (char16_t s : kFullWidthSymbols) convert = convert || c == s;
     return convert ? static_cast<char16_t>(c - kFullWidthOffset) : c;
 }

@@ -5,6 +5,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/frame/active_views.h"
 #include "app/frame/frame_state.h"
+#include "app/frame/window_classes.h"
 #include "app/repository/process_slots.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
@@ -13,20 +14,10 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
-#include <strings.h>
-
 namespace {
 
 constexpr const char* kInnerFrameClass = "PatWClass2";
-constexpr const char* kMdiClientClass = "MDIClient";
 constexpr const char* kToolboxClass = "Toolbox";
-
-bool HasClass(HWND window, const char* name) {
-    char text[32] = "";
-    if (!window || !IsWindow(window)) return false;
-    GetClassNameA(window, text, sizeof text);
-    return strcasecmp(text, name) == 0;
-}
 
 HWND ActiveChildOf(HWND client) {
     return client && IsWindow(client) ? static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : 0;
@@ -69,16 +60,16 @@ HWND ViewContentWindow(HWND view) {
 HWND InnerMdiClientOf(HWND processWindow) {
     if (!processWindow || !IsWindow(processWindow)) return 0;
     HWND inner = static_cast<HWND>(GetWindowLongA(processWindow, 0));
-    if (HasClass(inner, kInnerFrameClass)) {
+    if (HasWindowClass(inner, kInnerFrameClass)) {
         HWND client = static_cast<HWND>(GetWindowLongA(inner, 0));
-        if (HasClass(client, kMdiClientClass)) return client;
+        if (HasWindowClass(client, kMdiClientClass)) return client;
     }
     // A process window made otherwise: its first MDI client below it.
     HWND found = 0;
     EnumChildWindows(
         processWindow,
         [](HWND child, LPARAM out) {
-            if (!HasClass(child, kMdiClientClass)) return TRUE;
+            if (!HasWindowClass(child, kMdiClientClass)) return TRUE;
             *reinterpret_cast<HWND*>(out) = child;
             return FALSE;
         },

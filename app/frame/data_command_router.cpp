@@ -63,7 +63,7 @@ void QueueDialog(HWND owner, int32_t kind) {
     ShowQueueDialog(owner, kind, kAllRecords, &value);
 }
 
-void CodeList(HWND owner, int32_t kind) { ShowCodeListDialog(kind, owner, 0); }
+void ShowCodeListCommand(HWND owner, int32_t kind) { ShowCodeListDialog(kind, owner, 0); }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ int32_t DispatchDataCommand(HWND owner, int32_t id) {
     case 305: ShowTimeZoneDialog(owner); break;
     case 306: ShowChartOfAccountsDialog(owner); break;
     case 307: ShowCurrencyAddDialog(owner); break;
-    case 310: CodeList(owner, 5); break;
+    case 310: ShowCodeListCommand(owner, 5); break;
     case 312: ShowAuthorisationDialog(owner, 0); break;
     case 314: ShowEmployeeSheet(owner, 0); break;
     case 401: ShowEditingModeDialog(owner); break;
@@ -96,22 +96,22 @@ int32_t DispatchDataCommand(HWND owner, int32_t id) {
     case 404: ShowExternalPoolDialog(3, owner); break;
     case 405: ShowPhiTypeDialog(owner); break;
     case 406: ShowPhiPoolDialog(owner, 0); break;
-    case 408: CodeList(owner, 4); break;
-    case 409: CodeList(owner, 3); break;
+    case 408: ShowCodeListCommand(owner, 4); break;
+    case 409: ShowCodeListCommand(owner, 3); break;
     case 411: ShowQuestionDialog(owner, 0); break;
     case 412: ShowAnswerDialog(owner, 0); break;
     case 413: OpenBitmapLibrary(owner, 1); break;
     case 414: ShowPhiStateDialog(owner, 0); break;
     case 501: ShowApplicationsSheet(owner, 0); break;
-    case 502: CodeList(owner, 1); break;
-    case 503: CodeList(owner, 10); break;
-    case 504: CodeList(owner, 9); break;
-    case 505: CodeList(owner, 12); break;
+    case 502: ShowCodeListCommand(owner, 1); break;
+    case 503: ShowCodeListCommand(owner, 10); break;
+    case 504: ShowCodeListCommand(owner, 9); break;
+    case 505: ShowCodeListCommand(owner, 12); break;
     case 506: ShowRolesSheet(2, owner); break;
-    case 507: CodeList(owner, 7); break;
-    case 508: CodeList(owner, 2); break;
-    case 509: CodeList(owner, 8); break;
-    case 510: CodeList(owner, 13); break;
+    case 507: ShowCodeListCommand(owner, 7); break;
+    case 508: ShowCodeListCommand(owner, 2); break;
+    case 509: ShowCodeListCommand(owner, 8); break;
+    case 510: ShowCodeListCommand(owner, 13); break;
     case 511: GoalSheet(owner, 0); break;
     case 512: GoalSheet(owner, 1); break;
     case 513: GoalSheet(owner, 2); break;
@@ -128,8 +128,8 @@ int32_t DispatchDataCommand(HWND owner, int32_t id) {
     case 522: ShowWorkPerformerSheet(owner, 0); break;
     case 530: ShowProcedureReportDialog(owner, 0); break;
     case 531: ProcedureReportCommand(owner, CurrentProcessId()); break;
-    case 540: CodeList(owner, 14); break;
-    case 541: CodeList(owner, 15); break;
+    case 540: ShowCodeListCommand(owner, 14); break;
+    case 541: ShowCodeListCommand(owner, 15); break;
     case 542: ShowInterfacePoolDialog(owner, 0); break;
     case 543: ShowInterfacePoolDialog(owner, 1); break;
     case 550: case 551: case 552: DomainSheet(owner, id - 550); break;

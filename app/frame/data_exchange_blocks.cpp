@@ -10,13 +10,11 @@
 
 namespace {
 
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
-
 // The three fields both blocks start with.
 void StoreCommonFields(uint8_t* b) {
     bytes::store_u32(b, data_export_block::kPatternBrush, static_cast<uint32_t>(GetGreyPatternBrush()));
     bytes::store_u32(b, data_export_block::kSolidBrush, static_cast<uint32_t>(GetGreySolidBrush()));
-    bytes::store_u32(b, data_export_block::kLightGrey, kLightGrey);
+    bytes::store_u32(b, data_export_block::kLightGrey, kLightGreyColour);
     bytes::store_i32(b, data_export_block::kReserved, 0);
 }
 

@@ -6,16 +6,16 @@
 
 #include "app/diagram/diagram_services.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/list_fillers.h"
 #include "app/repository/repository.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 
 namespace {
 
-constexpr int32_t kObjectList = 401;
 constexpr int32_t kPreviewControl = 108;
-constexpr int32_t kBitmapLibraryTable = 51;
 
 int g_rangeToggle = 0;
 int g_listToggle = 0;
@@ -38,7 +38,7 @@ void BevelControl(HDC dc, HWND dialog, int32_t id) {
 
 void ToggleListRepaint(HWND dialog, int& toggle) {
     if (toggle == 0) {
-        InvalidateControlArea(dialog, kObjectList);
+        InvalidateControlArea(dialog, kObjectListControl);
         toggle = 1;
     } else {
         toggle = 0;
@@ -93,11 +93,11 @@ void PaintColorSample(HDC dc, HWND dialog, COLORREF colour, int32_t controlId) {
 
 HBITMAP LoadLibraryBitmap(HWND window, int32_t libraryId) {
     if (libraryId == 0) return 0;
-    int32_t code = LockRepoTable(kBitmapLibraryTable, 0);
+    int32_t code = LockRepoTable(records::bitmap_table::table.number, 0);
     HDC dc = GetDC(window);
     HBITMAP bitmap = CreateLibraryBitmap(dc, libraryId);
     ReleaseDC(window, dc);
-    ReleaseRepoTable(code, kBitmapLibraryTable, 0);
+    ReleaseRepoTable(code, records::bitmap_table::table.number, 0);
     return bitmap;
 }
 

@@ -34,7 +34,7 @@ std::string& FolderOverride() {
     return folder;
 }
 
-const win32::ResetRegistration kReset([] { FolderOverride().clear(); });
+const win32::ResetRegistration kResetFontLocaleStamp([] { FolderOverride().clear(); });
 
 uint8_t LocaleByte() { return static_cast<uint8_t>(GetSystemDefaultLCID() & 0xFF); }
 

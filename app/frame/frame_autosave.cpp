@@ -10,14 +10,12 @@
 
 namespace {
 
-constexpr int kMinutesLong = 0;
-
 AutosaveRunner& Runner() {
     static AutosaveRunner runner = AutosaveOpenProcesses;
     return runner;
 }
 
-const win32::ResetRegistration kReset([] { Runner() = AutosaveOpenProcesses; });
+const win32::ResetRegistration kResetFrameAutosave([] { Runner() = AutosaveOpenProcesses; });
 
 }  // namespace
 
@@ -33,16 +31,16 @@ void RunAutosave() {
 
 void AutosaveTick(HWND frame) {
     if (!Organisation().open) {
-        SetWindowLong(frame, kMinutesLong, 0);
+        SetWindowLong(frame, kAutosaveMinutesLong, 0);
         return;
     }
-    const LONG minutes = GetWindowLong(frame, kMinutesLong) + 1;
+    const LONG minutes = GetWindowLong(frame, kAutosaveMinutesLong) + 1;
     const int32_t interval = OrgValues().autosaveMinutes;
     if (interval != 0 && minutes >= interval) {
         // A tick during an idle menu or dialog restarts the count without saving.
-        SetWindowLong(frame, kMinutesLong, 0);
+        SetWindowLong(frame, kAutosaveMinutesLong, 0);
         if (!Frame().idle && !Frame().autosaveHeld) RunAutosave();
     } else {
-        SetWindowLong(frame, kMinutesLong, minutes);
+        SetWindowLong(frame, kAutosaveMinutesLong, minutes);
     }
 }

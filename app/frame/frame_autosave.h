@@ -7,6 +7,9 @@
 
 #include "platform/win32/types.h"
 
+// The frame's window long that counts the minutes.
+constexpr int kAutosaveMinutesLong = 0;
+
 using AutosaveRunner = void (*)();
 
 // Installs the routine that autosaves the open processes (null: none); returns the previous one.

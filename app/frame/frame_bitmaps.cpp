@@ -65,14 +65,14 @@ std::vector<uint8_t> DrawBitmapFile(int width, int height, const std::function<v
     return file;
 }
 
-void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+void FillRectangle(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
     RECT r{left, top, right, bottom};
     HBRUSH brush = CreateSolidBrush(colour);
     FillRect(dc, &r, brush);
     DeleteObject(brush);
 }
 
-void Text(HDC dc, const char* text, RECT area, int height, int weight, COLORREF colour, UINT format) {
+void DrawArialText(HDC dc, const char* text, RECT area, int height, int weight, COLORREF colour, UINT format) {
     HFONT font = CreateFont(height, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
@@ -86,26 +86,27 @@ void DrawSplash(HDC dc) {
     // A vertical gradient from deep to lighter blue, a gold rule, and the names.
     for (int y = 0; y < kSplashHeight; y += 3) {
         int shade = 60 + y * 90 / kSplashHeight;
-        Fill(dc, 0, y, kSplashWidth, y + 3, RGB(static_cast<BYTE>(shade / 3), static_cast<BYTE>(shade / 2 + 20),
-                                                static_cast<BYTE>(shade + 60)));
+        const COLORREF colour =
+            RGB(static_cast<BYTE>(shade / 3), static_cast<BYTE>(shade / 2 + 20), static_cast<BYTE>(shade + 60));
+        FillRectangle(dc, 0, y, kSplashWidth, y + 3, colour);
     }
-    Fill(dc, 40, 190, kSplashWidth - 40, 193, RGB(230, 190, 60));
+    FillRectangle(dc, 40, 190, kSplashWidth - 40, 193, RGB(230, 190, 60));
     const UINT centred = DT_CENTER | DT_SINGLELINE | DT_VCENTER;
-    Text(dc, kProgramName, RECT{0, 70, kSplashWidth, 150}, 64, 700, RGB(255, 255, 255), centred);
-    Text(dc, kProductName, RECT{0, 150, kSplashWidth, 185}, 24, 400, RGB(230, 230, 255), centred);
-    Text(dc, kSubtitle, RECT{0, 200, kSplashWidth, 230}, 15, 400, RGB(210, 220, 240), centred);
-    Text(dc, "Starting ...", RECT{0, 280, kSplashWidth, 310}, 14, 400, RGB(200, 210, 230), centred);
+    DrawArialText(dc, kProgramName, RECT{0, 70, kSplashWidth, 150}, 64, 700, RGB(255, 255, 255), centred);
+    DrawArialText(dc, kProductName, RECT{0, 150, kSplashWidth, 185}, 24, 400, RGB(230, 230, 255), centred);
+    DrawArialText(dc, kSubtitle, RECT{0, 200, kSplashWidth, 230}, 15, 400, RGB(210, 220, 240), centred);
+    DrawArialText(dc, "Starting ...", RECT{0, 280, kSplashWidth, 310}, 14, 400, RGB(200, 210, 230), centred);
 }
 
 void DrawAboutPicture(HDC dc) {
-    Fill(dc, 0, 0, 48, 48, RGB(30, 60, 140));
-    Fill(dc, 4, 40, 44, 42, RGB(230, 190, 60));
-    Text(dc, "P", RECT{0, 0, 48, 40}, 36, 700, RGB(255, 255, 255), DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    FillRectangle(dc, 0, 0, 48, 48, RGB(30, 60, 140));
+    FillRectangle(dc, 4, 40, 44, 42, RGB(230, 190, 60));
+    DrawArialText(dc, "P", RECT{0, 0, 48, 40}, 36, 700, RGB(255, 255, 255), DT_CENTER | DT_SINGLELINE | DT_VCENTER);
 }
 
 // A checker of two greys: light grey with every other pixel darker.
 void DrawGrey(HDC dc, COLORREF light, COLORREF dark) {
-    Fill(dc, 0, 0, 8, 8, light);
+    FillRectangle(dc, 0, 0, 8, 8, light);
     for (int y = 0; y < 8; ++y)
         for (int x = (y & 1); x < 8; x += 2) SetPixel(dc, x, y, dark);
 }

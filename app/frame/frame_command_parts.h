@@ -19,6 +19,8 @@ struct FrameCommand {
 };
 
 using CommandResult = std::optional<LRESULT>;
+// The answer of a handler after which the default frame processing follows.
+inline constexpr CommandResult kDefaultProcessing = std::nullopt;
 
 // A handler for the ids first..last.
 struct FrameCommandEntry {

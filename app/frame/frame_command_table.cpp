@@ -24,7 +24,6 @@ constexpr UINT kParserMissingString = 30201;
 constexpr size_t kNameCut = 236;
 constexpr size_t kLongRightToLeftName = 132;
 constexpr size_t kRightToLeftKeep = 127;
-constexpr char kRightToLeftMark = static_cast<char>(0xFE);
 
 }  // namespace
 

@@ -23,7 +23,7 @@ bool IsFirstId(WORD id) {
 
 bool GoesToRouter(WORD id) { return (id >= 501 && id <= 598) || id == 1402 || (id >= 6587 && id <= 6600); }
 
-bool InRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
+bool InIdRange(WORD id, WORD first, WORD last) { return id >= first && id <= last; }
 
 }  // namespace
 
@@ -40,11 +40,11 @@ LRESULT DispatchFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     const WORD id = LOWORD(wParam);
     if (IsFirstId(id)) return RouteFrameCommand(frame, wParam, lParam);
     if (GoesToRouter(id)) return DispatchDataCommand(frame, id);
-    if (InRange(id, frame_command::FirstMenuSetCommand, frame_command::LastMenuSetCommand)) {
+    if (InIdRange(id, frame_command::FirstMenuSetCommand, frame_command::LastMenuSetCommand)) {
         UpdateMenuState(id);
         return DefaultFrameCommand(frame, wParam, lParam);
     }
-    if (InRange(id, frame_command::FirstWindowListEntry, frame_command::LastWindowListEntry)) {
+    if (InIdRange(id, frame_command::FirstWindowListEntry, frame_command::LastWindowListEntry)) {
         ShowProcessWindowFromList(id - 10000);
         return DefaultFrameCommand(frame, wParam, lParam);
     }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr CommandResult kDefault = std::nullopt;
-
 // Messages of the diagram window and its tool box.
 constexpr UINT kPressButton = 1524;    // to the tool box: wParam the button; to the diagram: copy
 constexpr UINT kDeleteSelection = 1525;
@@ -39,74 +37,74 @@ void PressToolboxButton(WPARAM button) {
 
 CommandResult Undo(const FrameCommand&) {
     PressToolboxButton(kUndoButton);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult OpenProcessButton(const FrameCommand&) {
     PressToolboxButton(kOpenProcessButton);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
-CommandResult Copy(const FrameCommand&) {
+CommandResult CopyCommand(const FrameCommand&) {
     SendToDiagram(kPressButton);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
-CommandResult Delete(const FrameCommand&) {
+CommandResult DeleteCommand(const FrameCommand&) {
     SendToDiagram(kDeleteSelection);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult MiniView(const FrameCommand&) {
     SendToDiagram(kMiniView);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult GridDisplay(const FrameCommand&) {
     SendToDiagram(kGridDisplay);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult DiagramTool(const FrameCommand& c) {
     SendToDiagram(kFirstDiagramTool + (c.id - 2101));
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult Replace(const FrameCommand& c) {
     OpenFindReplaceDialog(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult SelectAll(const FrameCommand&) {
     SelectAllDiagramElements();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult SelectRow(const FrameCommand&) {
     SelectDiagramRow();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- Format ----
 
 CommandResult DrawingOptions(const FrameCommand& c) {
     ShowDrawOptionDialog(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult TimeScale(const FrameCommand& c) {
     ShowTimeScaleDialog(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult GanttOptions(const FrameCommand& c) {
     ShowBarOptionDialog(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult NotesHeaders(const FrameCommand&) {
     CallNotesOptions(CommandInstance(), CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult PrinterGrid(const FrameCommand& c) {
@@ -121,7 +119,7 @@ CommandResult VerticalGrid(const FrameCommand& c) {
 
 // ---- Window and Help ----
 
-CommandResult Arrange(const FrameCommand& c) {
+CommandResult ArrangeCommand(const FrameCommand& c) {
     switch (c.id) {
     case 801: DispatchViewCommand(view_command::TileFrame); break;
     case 802: DispatchViewCommand(view_command::CascadeFrame); break;
@@ -130,28 +128,28 @@ CommandResult Arrange(const FrameCommand& c) {
     case 805: DispatchViewCommand(view_command::CloseInnerActive); break;
     default: break;
     }
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult About(const FrameCommand& c) {
     ShowAboutBox(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult Hello(const FrameCommand& c) {
     ShowHelloBox(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult CloseAllProcessWindows(const FrameCommand&) {
     CloseProcessWindows();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
-const FrameCommandEntry kEntries[] = {
+const FrameCommandEntry kEditCommandEntries[] = {
     {200, 200, Undo},
-    {8998, 8998, Copy},
-    {205, 205, Delete},
+    {8998, 8998, CopyCommand},
+    {205, 205, DeleteCommand},
     {206, 206, Replace},
     {207, 207, SelectAll},
     {5858, 5858, SelectRow},
@@ -165,7 +163,7 @@ const FrameCommandEntry kEntries[] = {
     {8889, 8889, NotesHeaders},
     {707, 707, PrinterGrid},
     {708, 708, VerticalGrid},
-    {801, 805, Arrange},
+    {801, 805, ArrangeCommand},
     {frame_command::About, frame_command::About, About},
     {frame_command::Hello, frame_command::Hello, Hello},
     {frame_command::CloseProcessWindows, frame_command::CloseProcessWindows, CloseAllProcessWindows},
@@ -173,4 +171,4 @@ const FrameCommandEntry kEntries[] = {
 
 }  // namespace
 
-FrameCommandGroup EditCommands() { return {kEntries, std::size(kEntries)}; }
+FrameCommandGroup EditCommands() { return {kEditCommandEntries, std::size(kEditCommandEntries)}; }

@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr CommandResult kDefault = std::nullopt;
 constexpr int32_t kProcessCurrentMessage = 65;
 constexpr WORD kSpreadsheetPageSetup = 24336;
 constexpr WORD kSpreadsheetExport = 24334;
@@ -53,34 +52,34 @@ constexpr int kProcessIdLong = 4;
 CommandResult OrganisationCommand(const FrameCommand& c) {
     LRESULT status = 0;
     if (RunOrganisationCommand(c.frame, c.id, c.code, &status)) return status;
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult OpenFromSystemManager(const FrameCommand& c) {
     CallImportOrgs(CommandInstance(), c.frame, CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult SaveToSystemManager(const FrameCommand& c) {
     if (OrganisationIsOpen()) CallExportOrgs(CommandInstance(), c.frame, CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- Process files ----
 
-CommandResult NewProcess(const FrameCommand& c) {
+CommandResult NewProcessCommand(const FrameCommand& c) {
     ProcessFileCommand(c.frame, process_request::New, 0);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
-CommandResult OpenProcesses(const FrameCommand& c) {
+CommandResult OpenProcessesCommand(const FrameCommand& c) {
     ProcessFileCommand(c.frame, process_request::Open, 5);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
-CommandResult DeleteProcessFiles(const FrameCommand& c) {
+CommandResult DeleteProcessFilesCommand(const FrameCommand& c) {
     ProcessFileCommand(c.frame, process_request::Delete, 0);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult CloseCurrentProcess(const FrameCommand&) {
@@ -88,36 +87,36 @@ CommandResult CloseCurrentProcess(const FrameCommand&) {
 }
 
 CommandResult SaveActiveProcess(const FrameCommand&) {
-    if (!OrganisationIsOpen()) return kDefault;
+    if (!OrganisationIsOpen()) return kDefaultProcessing;
     // The active child counts only when it is the window of an open process.
     HWND window = static_cast<HWND>(SendMessage(MdiClientWindow(), WM_MDIGETACTIVE, 0, 0));
     const int32_t id = window ? GetWindowLongA(window, kProcessIdLong) : 0;
-    if (id == 0 || ProcessIdOfWindow(window) != id) return kDefault;
-    if (SaveProcess(id, false) == 1) return kDefault;
+    if (id == 0 || ProcessIdOfWindow(window) != id) return kDefaultProcessing;
+    if (SaveProcess(id, false) == 1) return kDefaultProcessing;
     uint8_t record[records::process_record::size.bytes] = {};
-    if (ReadOpenProcessRecord(id, record) != 0) return kDefault;
+    if (ReadOpenProcessRecord(id, record) != 0) return kDefaultProcessing;
     const std::string name = bytes::load_text(record, records::process_record::name.offset,
                                               records::process_record::name.width);
     SetWindowTextA(window, SavedProcessTitle(name, IsRightToLeftSystem()).c_str());
     UpdateProcessWindowMenu(window_list_menu::Rename, id);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- Data import and export ----
 
 CommandResult ImportData(const FrameCommand& c) {
     HGLOBAL block = BuildDataImportBlock();
-    if (!block) return kDefault;
+    if (!block) return kDefaultProcessing;
     IVeskD(c.frame, CommandHost(), block);
     MigrateUnitsToTable78();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExportData(const FrameCommand& c) {
     HWND view = ActiveViewWindow();
     if (ViewWindowKind(view) == kSpreadsheetDocumentKind) {
         if (HWND sheet = ViewContentWindow(view)) SendMessage(sheet, WM_COMMAND, kSpreadsheetExport, 0);
-        return kDefault;
+        return kDefaultProcessing;
     }
     HWND table = ActiveTableWindow();
     const int64_t cells = table ? static_cast<int64_t>(ViewRecordValue(table, view_record::kRowCount)) *
@@ -127,38 +126,38 @@ CommandResult ExportData(const FrameCommand& c) {
     // A need beyond the 32-bit range is short of space whatever the drive holds.
     if (needed < 0 || needed > INT32_MAX || IsDiskSpaceShort(0, static_cast<int32_t>(needed)) != 0) {
         MessageBoxA(ViewContentWindow(table), kDiskErrorText, kDiskErrorCaption, MB_OK);
-        return kDefault;
+        return kDefaultProcessing;
     }
     HGLOBAL block = BuildDataExportBlock(table);
     if (block) EXPORTFILES(c.frame, CommandHost(), block);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- XML, UML, monitor, employees, workflow definitions, structures ----
 
 CommandResult ImportXml(const FrameCommand& c) {
     if (PassesCodePageTest(c.frame)) Parse_XML(CommandInstance(), CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExportXml(const FrameCommand&) {
     if (OrganisationIsOpen()) Create_XML(CommandInstance(), CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ImportUml(const FrameCommand& c) {
     if (PassesCodePageTest(c.frame)) Parse_UML(CommandInstance(), CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExportUml(const FrameCommand&) {
     if (OrganisationIsOpen()) Create_UML(CommandInstance(), CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExportMonitor(const FrameCommand& c) {
     ExportToMonitor(CommandInstance(), c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ImportMonitor(const FrameCommand& c) {
@@ -166,42 +165,42 @@ CommandResult ImportMonitor(const FrameCommand& c) {
         ShowCatalogError(c.frame, kProcessCurrentMessage, 0);
     else
         ImportMonitorData(CommandInstance(), c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ImportEmployees(const FrameCommand& c) {
     Import_employee(CommandInstance(), c.frame, CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ImportDefinition(const FrameCommand& c) {
     if (PassesCodePageTest(c.frame)) Get_Kvl_Ver(CommandInstance(), c.frame, nullptr);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ImportStructureFromUml(const FrameCommand&) {
     ImportStruct(CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExportStructureToUml(const FrameCommand&) {
     ExportStruct(CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ImportBusinessObjects(const FrameCommand& c) {
     if (PassesParserTest()) CallImportBOs(CommandInstance(), c.frame, CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExportBusinessObjects(const FrameCommand& c) {
     if (PassesParserTest()) CallExportBOs(CommandInstance(), c.frame, CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExportStructuresAsXsd(const FrameCommand& c) {
     if (PassesParserTest()) CallExportStructuresXSD(CommandInstance(), c.frame, CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- Printing and Exit ----
@@ -219,13 +218,13 @@ CommandResult PageSetup(const FrameCommand& c) {
 CommandResult PrintPreview(const FrameCommand&) {
     WaitCursor wait;
     PreviewActiveWindow();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult Print(const FrameCommand&) {
     WaitCursor wait;
     PrintActiveWindow();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult MultiplePrint(const FrameCommand&) {
@@ -235,7 +234,7 @@ CommandResult MultiplePrint(const FrameCommand&) {
 
 CommandResult PrinterSetup(const FrameCommand& c) {
     RunPrinterPageSetup(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult Exit(const FrameCommand& c) {
@@ -243,15 +242,15 @@ CommandResult Exit(const FrameCommand& c) {
     return 1;
 }
 
-const FrameCommandEntry kEntries[] = {
+const FrameCommandEntry kFileCommandEntries[] = {
     {frame_command::NewOrganisation, frame_command::SaveOrganisationAs, OrganisationCommand},
     {7791, 7791, OpenFromSystemManager},
     {7790, 7790, SaveToSystemManager},
-    {1100, 1100, NewProcess},
-    {1101, 1101, OpenProcesses},
+    {1100, 1100, NewProcessCommand},
+    {1101, 1101, OpenProcessesCommand},
     {frame_command::CloseProcess, frame_command::CloseProcess, CloseCurrentProcess},
     {1102, 1102, SaveActiveProcess},
-    {1106, 1106, DeleteProcessFiles},
+    {1106, 1106, DeleteProcessFilesCommand},
     {112, 112, ImportData},
     {111, 111, ExportData},
     {497, 497, ImportXml},
@@ -279,4 +278,4 @@ const FrameCommandEntry kEntries[] = {
 
 }  // namespace
 
-FrameCommandGroup FileCommands() { return {kEntries, std::size(kEntries)}; }
+FrameCommandGroup FileCommands() { return {kFileCommandEntries, std::size(kFileCommandEntries)}; }

@@ -23,14 +23,13 @@ namespace {
 
 constexpr UINT kFirstDurationUnitString = 539;
 constexpr int kDurationUnitCount = 5;
-constexpr int kPathRoom = 260;
 constexpr size_t kHeaderWordOffset = 690;
 constexpr size_t kHeaderFlagOffset = 564;
 
 // Writes the path and its terminator only (cut to 259 characters): the caller's buffer may be no
 // larger than the text.
 void CopyPath(char* buffer, const std::string& path) {
-    size_t n = std::min<size_t>(path.size(), kPathRoom - 1);
+    size_t n = std::min<size_t>(path.size(), MAX_PATH - 1);
     std::memcpy(buffer, path.data(), n);
     buffer[n] = 0;
 }

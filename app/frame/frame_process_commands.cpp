@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr CommandResult kDefault = std::nullopt;
 constexpr uint8_t kKroviProcess = 4;
 constexpr const char* kNoKroviErrors = "There are no Drenn Workflow errors in this Krovi process.";
 constexpr UINT kNoSystemManagerErrors = 26666;
@@ -110,61 +109,61 @@ CommandResult CriticalPath(const FrameCommand&) {
     WaitCursor wait;
     TraceCriticalPath(CurrentProcess(), 1);
     if (HWND view = CurrentDiagramWindow()) InvalidateRect(view, nullptr, TRUE);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ModelValidation(const FrameCommand&) {
     WaitCursor wait;
     OpenModelValidationWindow();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult Calculate(const FrameCommand&) {
     CalculateProcess(calculation_kind::CostsKeepingTimes);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult EditProcessData(const FrameCommand& c) {
     ShowProcessEditDialog(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ProcessExceptions(const FrameCommand& c) {
     CallExceptionDlg(c.frame, CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- Validations ----
 
 CommandResult WorkflowModelValidation(const FrameCommand& c) {
-    if (!InWorkflowModes()) return kDefault;
-    if (ViewWindowKind(ActiveCommandView()) != view_record::kDiagramKind) return kDefault;
+    if (!InWorkflowModes()) return kDefaultProcessing;
+    if (ViewWindowKind(ActiveCommandView()) != view_record::kDiagramKind) return kDefaultProcessing;
     const int32_t id = CurrentProcess();
     if (GetProcessByte628(id) != kKroviProcess) {
         RunWorkflowExportValidation(c.id == 1400 ? 0 : 1, 1);
     } else if (ValidateKroviProcessC(id, CommandHost(), 1, 0) == 0) {
         ShowInfoAtFocus(kNoKroviErrors);
     }
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult AutomatedValidation(const FrameCommand&) {
     CallValidateAP(CommandInstance(), CommandHost());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult SystemManagerValidation(const FrameCommand&) {
-    if (!InWorkflowModes()) return kDefault;
+    if (!InWorkflowModes()) return kDefaultProcessing;
     if (ValidateJyProcessC(CurrentProcess(), CommandHost(), 1) == 0) ShowInfoAtFocus(LoadText(kNoSystemManagerErrors));
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult KroviValidation(const FrameCommand&) {
-    if (!InWorkflowModes()) return kDefault;
+    if (!InWorkflowModes()) return kDefaultProcessing;
     const int32_t id = CurrentProcess();
-    if (GetProcessByte628(id) != kKroviProcess) return kDefault;
+    if (GetProcessByte628(id) != kKroviProcess) return kDefaultProcessing;
     if (ValidateKroviProcessC(id, CommandHost(), 1, 1) == 0) ShowInfoAtFocus(LoadText(kNoKroviFormattingErrors));
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- Business measures ----
@@ -182,41 +181,41 @@ CommandResult Measures(const FrameCommand& c) {
     case 1416: _Old_Sensors(instance, host, c.frame); break;
     default: break;
     }
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ShowSensors(const FrameCommand& c) {
     SetShowSensorsOption(ToggleMenuCheck(c.frame, c.id, ShowSensorsOption()));
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult CheckMeasures(const FrameCommand& c) {
     if (CheckSensors() != 0) MessageBoxA(c.frame, kWrongSensors, kErrorCaption, MB_OK);
     if (ValidateMeasureEquations() != 0) MessageBoxA(c.frame, kWrongEquations, kErrorCaption, MB_OK);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- Design flow ----
 
 CommandResult ValidateDesign(const FrameCommand&) {
-    if (CurrentEditingMode() != editing_modes::LineOfVisibility) return kDefault;
+    if (CurrentEditingMode() != editing_modes::LineOfVisibility) return kDefaultProcessing;
     std::array<uint8_t, design_check::kBytes> check{};
     std::array<uint8_t, design_result::kBytes> result{};
     const int32_t code = ValidateDesignFlow(CurrentProcess(), check.data());
     bytes::store_i32(result.data(), design_result::kCode, code);
     bytes::store_i32(result.data(), design_result::kObjectId, bytes::load_i32(check.data(), design_check::kObjectId));
     ShowDesignFlowResult(result.data(), 0);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExportDesign(const FrameCommand&) {
     ExportDesignFlow(CurrentProcess());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult DumpDesign(const FrameCommand&) {
     DumpDesignFlowFile();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult CheckDesignVariant(const FrameCommand& c) {
@@ -225,7 +224,7 @@ CommandResult CheckDesignVariant(const FrameCommand& c) {
     ShowDesignFlowResult(result.data(), 0);
     for (size_t list : {design_result::kTaskList, design_result::kPhiList})
         if (HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(result.data(), list))) GlobalFree(block);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- Simulation and export views ----
@@ -246,53 +245,53 @@ void FillInnerClient(HWND child) {
 
 CommandResult Simulate(const FrameCommand&) {
     const int32_t id = CurrentProcess();
-    if (id == 0) return kDefault;
+    if (id == 0) return kDefaultProcessing;
     if (HasProcessRecursion(id)) {
         ShowErrorBoxAtFocus(LoadText(kRecursion).c_str(), 0, MB_OK | MB_ICONSTOP);
-        return kDefault;
+        return kDefaultProcessing;
     }
-    if (IsNewProcessOpen(id)) return kDefault;
+    if (IsNewProcessOpen(id)) return kDefaultProcessing;
     HWND window = GetProcessDialogRef(id);
     if (!window || !IsWindow(window)) {
         window = MakeProcessChild(kSimulationKind, kSimulationTitle);
-        if (!window) return kDefault;
+        if (!window) return kDefaultProcessing;
         SetProcessDialogRef(id, window);
         _Create_SIM(CommandInstance(), CommandHost(), window, NewProcessHeaderBlock());
     }
     FillInnerClient(window);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExportToEngine(const FrameCommand& c) {
-    if (CurrentProcess() == 0) return kDefault;
+    if (CurrentProcess() == 0) return kDefaultProcessing;
     const ExportTarget chosen = RunExportDialog(c.frame);
     ExportCurrentProcessTo(chosen.target, chosen.option);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // ---- Charts ----
 
 CommandResult GanttChart(const FrameCommand&) {
     DispatchViewCommand(view_command::GanttChart);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ResourceChart(const FrameCommand&) {
     ShowResourceRequirementsChart();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult CommunicationDiagram(const FrameCommand&) {
     OpenCommunicationDiagram();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult OrganisationChart(const FrameCommand&) {
     OpenOrgChartWindow(MdiClientWindow());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
-const FrameCommandEntry kEntries[] = {
+const FrameCommandEntry kProcessCommandEntries[] = {
     {1108, 1108, InsertObjects},
     {1310, 1310, CriticalPath},
     {1309, 1309, ModelValidation},
@@ -321,7 +320,7 @@ const FrameCommandEntry kEntries[] = {
 
 }  // namespace
 
-FrameCommandGroup ProcessCommands() { return {kEntries, std::size(kEntries)}; }
+FrameCommandGroup ProcessCommands() { return {kProcessCommandEntries, std::size(kProcessCommandEntries)}; }
 
 void ExportCurrentProcessTo(int32_t chosen, uint8_t option) {
     const int32_t id = CurrentProcess();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr CommandResult kDefault = std::nullopt;
 constexpr WORD kFirstReport = 4000;
 
 CommandResult CalculatedAverages(const FrameCommand& c) {
@@ -57,12 +56,12 @@ CommandResult DocumentationReport(const FrameCommand& c) {
     case 4099: CallExternalReport(instance, c.frame, host); break;
     default: break;
     }
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult SystemDesignDocument(const FrameCommand& c) {
     WriteSystemDesignDocument(c.id);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult Matrix(const FrameCommand& c) {
@@ -78,25 +77,25 @@ CommandResult Matrix(const FrameCommand& c) {
 
 CommandResult FormatTable(const FrameCommand& c) {
     OpenCriteriaDialog(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult TableGrids(const FrameCommand& c) {
     ShowGridLinesDialog(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult Sort(const FrameCommand&) {
     OpenSortDialog();
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult Formulas(const FrameCommand& c) {
     if (HWND table = ActiveTableWindow()) ShowFormulaDialog(c.frame, ViewWindowNumber(table).c_str());
-    return kDefault;
+    return kDefaultProcessing;
 }
 
-const FrameCommandEntry kEntries[] = {
+const FrameCommandEntry kReportCommandEntries[] = {
     {4080, 4080, CalculatedAverages},
     {4000, 4007, CreateReport},
     {4010, 4011, CreateReport},
@@ -120,4 +119,4 @@ const FrameCommandEntry kEntries[] = {
 
 }  // namespace
 
-FrameCommandGroup ReportCommands() { return {kEntries, std::size(kEntries)}; }
+FrameCommandGroup ReportCommands() { return {kReportCommandEntries, std::size(kReportCommandEntries)}; }

@@ -14,64 +14,63 @@
 
 namespace {
 
-constexpr CommandResult kDefault = std::nullopt;
 constexpr int32_t kExceptionCausesList = 18;
 constexpr int32_t kMenuMode = 0;
 
 CommandResult Calendars(const FrameCommand& c) {
     RunCalendarDialog(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult DataStructures(const FrameCommand& c) {
     if (OrganisationIsOpen()) CallDialog(CommandInstance(), c.frame, CommandHost(), kMenuMode);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult CollaborationApplications(const FrameCommand& c) {
     ShowApplicationsDialog(c.frame);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult OrganisationTree(const FrameCommand& c) {
     CallOrgUnitResTree(CommandInstance(), c.frame, CommandHost(), kMenuMode);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult LocationTree(const FrameCommand& c) {
     CallLocationTree(CommandInstance(), c.frame, CommandHost(), kMenuMode);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExceptionCauses(const FrameCommand& c) {
     ShowCodeListDialog(kExceptionCausesList, c.frame, 0);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ExceptionCausesTree(const FrameCommand& c) {
     CallCausesTree(CommandInstance(), c.frame, CommandHost(), kMenuMode);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult Search(const FrameCommand& c) {
     CallStewardyDialog(CommandInstance(), c.frame, CommandHost(), stewardy_mode::OpenSearch);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
-CommandResult StructureList(const FrameCommand& c) {
+CommandResult StructureListCommand(const FrameCommand& c) {
     OpenStructureListDialog(c.frame, 0, 0);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 CommandResult ProcessTree(const FrameCommand& c) {
     CallProcessesTree(CommandInstance(), c.frame, CommandHost(), kMenuMode);
-    return kDefault;
+    return kDefaultProcessing;
 }
 
 // The router's result is the command's result.
 CommandResult ToRouter(const FrameCommand& c) { return DispatchDataCommand(c.frame, c.id); }
 
-const FrameCommandEntry kEntries[] = {
+const FrameCommandEntry kRepositoryCommandEntries[] = {
     {308, 308, Calendars},
     {499, 499, DataStructures},
     {7789, 7789, CollaborationApplications},
@@ -80,7 +79,7 @@ const FrameCommandEntry kEntries[] = {
     {7765, 7765, ExceptionCauses},
     {7764, 7764, ExceptionCausesTree},
     {7770, 7770, Search},
-    {620, 620, StructureList},
+    {620, 620, StructureListCommand},
     {1350, 1350, ProcessTree},
     // The ids of the table that the repository command router runs.
     {108, 109, ToRouter},
@@ -104,4 +103,4 @@ const FrameCommandEntry kEntries[] = {
 
 }  // namespace
 
-FrameCommandGroup RepositoryCommands() { return {kEntries, std::size(kEntries)}; }
+FrameCommandGroup RepositoryCommands() { return {kRepositoryCommandEntries, std::size(kRepositoryCommandEntries)}; }

@@ -6,15 +6,15 @@
 
 namespace {
 
-FrameState& Instance() {
+FrameState& FrameStateInstance() {
     static FrameState state;
     return state;
 }
 
-const win32::ResetRegistration kReset(ResetFrameStateForTests);
+const win32::ResetRegistration kResetFrameState(ResetFrameStateForTests);
 
 }  // namespace
 
-FrameState& Frame() { return Instance(); }
+FrameState& Frame() { return FrameStateInstance(); }
 
-void ResetFrameStateForTests() { Instance() = FrameState{}; }
+void ResetFrameStateForTests() { FrameStateInstance() = FrameState{}; }

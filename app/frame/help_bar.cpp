@@ -24,7 +24,6 @@ namespace {
 
 namespace message = records::message_table;
 
-constexpr int32_t kCatalogueTable = 52;
 constexpr int kBarCreateHeight = 24;
 constexpr int kBarShownHeight = 28;
 constexpr int kTextIndent = 5;
@@ -47,20 +46,20 @@ struct HelpBarState {
     int32_t timerEvents = 0;
 };
 
-HelpBarState& State() {
+HelpBarState& HelpBarInstance() {
     static HelpBarState state;
     return state;
 }
 
-const win32::ResetRegistration kReset([] { State() = HelpBarState{}; });
+const win32::ResetRegistration kResetHelpBar([] { HelpBarInstance() = HelpBarState{}; });
 
 int32_t RaisedId(int32_t id) { return id > 0 && id < kLowIdLimit ? id + kLowIdRaise : id; }
 
 // The text of the first catalogue record of the number that carries a message; empty when none.
 std::string CatalogueMessageText(int32_t number) {
     std::string text;
-    int32_t lock = LockRepoTable(kCatalogueTable, 0);
-    RepoReply reply = RunRepoRequest(repo_op::FindAll, kCatalogueTable, 0, 0, &number);
+    int32_t lock = LockRepoTable(message::table.number, 0);
+    RepoReply reply = RunRepoRequest(repo_op::FindAll, message::table.number, 0, 0, &number);
     if (reply.status == repo_status::Ok && reply.block) {
         if (const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block))) {
             const size_t size = message::size.bytes;
@@ -75,7 +74,7 @@ std::string CatalogueMessageText(int32_t number) {
         }
         GlobalFree(reply.block);
     }
-    if (lock != repo_lock::Failed) ReleaseRepoTable(lock, kCatalogueTable, 0);
+    if (lock != repo_lock::Failed) ReleaseRepoTable(lock, message::table.number, 0);
     return text;
 }
 
@@ -94,12 +93,12 @@ void PaintBar(HWND hwnd) {
     SetBkMode(dc, TRANSPARENT);
     RECT textArea = area;
     textArea.left += kTextIndent;
-    const std::string& text = State().text;
+    const std::string& text = HelpBarInstance().text;
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
     // A help text lasts until the next repaint.
-    State().text = CurrentModeName();
+    HelpBarInstance().text = CurrentModeName();
 }
 
 void PaintBox(HWND hwnd) {
@@ -118,7 +117,7 @@ void PaintBox(HWND hwnd) {
     SetBkMode(dc, TRANSPARENT);
     RECT textArea = area;
     textArea.left += 2;
-    const std::string& text = State().boxText;
+    const std::string& text = HelpBarInstance().boxText;
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
@@ -129,7 +128,7 @@ void PlaceBox(HWND hwnd, int32_t id, LPARAM position) {
     std::string text = CatalogueMessageText(id);
     if (text.size() > static_cast<size_t>(kHoverTipMaxChars)) text.resize(kHoverTipMaxChars);
     if (text.empty()) text = "   ";
-    State().boxText = text;
+    HelpBarInstance().boxText = text;
     SIZE extent;
     HDC dc = GetDC(hwnd);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
@@ -141,7 +140,7 @@ void PlaceBox(HWND hwnd, int32_t id, LPARAM position) {
 }
 
 void TipTimer(HWND hwnd, UINT, UINT_PTR, DWORD) {
-    ++State().timerEvents;
+    ++HelpBarInstance().timerEvents;
     ShowWindow(hwnd, SW_SHOWNA);
 }
 
@@ -154,13 +153,13 @@ std::string EditingModeName(int32_t mode) {
     return buffer;
 }
 
-std::string HelpBarText() { return State().text; }
+std::string HelpBarText() { return HelpBarInstance().text; }
 
-HWND HelpBarWindow() { return IsWindow(State().bar) ? State().bar : 0; }
-HWND HoverTipWindow() { return IsWindow(State().box) ? State().box : 0; }
+HWND HelpBarWindow() { return IsWindow(HelpBarInstance().bar) ? HelpBarInstance().bar : 0; }
+HWND HoverTipWindow() { return IsWindow(HelpBarInstance().box) ? HelpBarInstance().box : 0; }
 
 void CreateHelpBar(HWND frame) {
-    HelpBarState& s = State();
+    HelpBarState& s = HelpBarInstance();
     HINSTANCE instance = GetModuleHandle(nullptr);
     RECT client;
     GetClientRect(frame, &client);
@@ -185,7 +184,7 @@ void ShowHelpBarText(int32_t id) {
 }
 
 void ShowHoverTip(HWND window, int32_t textId) {
-    HelpBarState& s = State();
+    HelpBarState& s = HelpBarInstance();
     HWND box = HoverTipWindow();
     if (box) {
         KillTimer(box, kHoverTipTimer);
@@ -207,7 +206,7 @@ void ShowHoverTip(HWND window, int32_t textId) {
 }
 
 LRESULT HelpBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    HelpBarState& s = State();
+    HelpBarState& s = HelpBarInstance();
     switch (message) {
     case WM_DESTROY:
         if (IsWindow(s.box)) DestroyWindow(s.box);

@@ -37,6 +37,8 @@ struct HostServiceEntry {
     HostServiceFn run;
 };
 
+// The size of the entries of services without a block.
+inline constexpr hblock::Size kNoBlockSize{0};
 
 // Runs the service of the number; false when the number is not served.
 bool DispatchHostService(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

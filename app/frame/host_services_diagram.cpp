@@ -139,18 +139,16 @@ LRESULT MarkViewChanged(HostCall&) {
     return 0;
 }
 
-constexpr Size kNone{0};
-
-constexpr HostServiceEntry kEntries[] = {
+constexpr HostServiceEntry kDiagramServiceEntries[] = {
     {1337, HostArgs::ValuesBlock, condition_expression::size, ConditionExpression},
     {1724, HostArgs::ValuesBlock, diagram_elements::size, DiagramElements},
     {1827, HostArgs::ValuesBlock, print_pages::size, PrintWindow},
-    {1874, HostArgs::Values, kNone, ImportFinished},
+    {1874, HostArgs::Values, kNoBlockSize, ImportFinished},
     {1934, HostArgs::ValuesBlock, selected_element::size, SelectedElement},
     {2069, HostArgs::Block, change_notice::size, ChangeNotice},
     {2070, HostArgs::Block, phi_ids::size, PhiIds<ListConnectedPhiIds>},
     {2082, HostArgs::Block, phi_ids::size, PhiIds<ListOutputThenInputPhiIds>},
-    {2166, HostArgs::NoBlock, kNone, MarkViewChanged},
+    {2166, HostArgs::NoBlock, kNoBlockSize, MarkViewChanged},
     {2186, HostArgs::Block, grid_point::size, GridCell},
     {2187, HostArgs::Block, grid_point::size, ToolboxOffset},
     {2205, HostArgs::Block, phi_ids::size, PhiIds<ListOutputPhiIds>},
@@ -162,4 +160,4 @@ constexpr HostServiceEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const HostServiceEntry> DiagramHostServices() { return kEntries; }
+std::span<const HostServiceEntry> DiagramHostServices() { return kDiagramServiceEntries; }

@@ -471,17 +471,15 @@ LRESULT OpenOrgByPath(HostCall& c) {
 // of this build: the service takes its block and shows nothing.
 LRESULT ApplicationsDialog(HostCall&) { return 0; }
 
-constexpr Size kNone{0};
-
-constexpr HostServiceEntry kEntries[] = {
-    {1125, HostArgs::Values, kNone, HoverTip},
+constexpr HostServiceEntry kDialogServiceEntries[] = {
+    {1125, HostArgs::Values, kNoBlockSize, HoverTip},
     {1338, HostArgs::ValuesBlock, instruction_sheet_tree::size, InstructionSheetTree},
     {1343, HostArgs::ValuesBlock, host_block::export_options::size, ExportOptions},
-    {1425, HostArgs::Values, kNone, ProcessNotes},
-    {1926, HostArgs::Values, kNone, ListCurrentProcess},
-    {1927, HostArgs::Values, kNone, SelectedObjectElement},
-    {1928, HostArgs::Values, kNone, CurrentKind},
-    {1936, HostArgs::Values, kNone, TreeHostClass},
+    {1425, HostArgs::Values, kNoBlockSize, ProcessNotes},
+    {1926, HostArgs::Values, kNoBlockSize, ListCurrentProcess},
+    {1927, HostArgs::Values, kNoBlockSize, SelectedObjectElement},
+    {1928, HostArgs::Values, kNoBlockSize, CurrentKind},
+    {1936, HostArgs::Values, kNoBlockSize, TreeHostClass},
     {2032, HostArgs::Block, choose_colour::size, ChooseColour},
     {2036, HostArgs::Block, catalogue_box::size, CatalogErrorBox},
     {2037, HostArgs::Block, dialog_control::size, DurationUnits},
@@ -505,10 +503,10 @@ constexpr HostServiceEntry kEntries[] = {
     {2091, HostArgs::Block, keyed_combo::size, Table6ByKind},
     {2094, HostArgs::Block, browse_attachment::size, BrowseAttachment},
     {2098, HostArgs::Block, catalogue_box::size, CatalogWarningBox},
-    {2099, HostArgs::NoBlock, kNone, DestroyTree},
+    {2099, HostArgs::NoBlock, kNoBlockSize, DestroyTree},
     {2100, HostArgs::Block, tree_link::size, AddLink},
     {2101, HostArgs::Block, tree_link::size, InsertLink},
-    {2102, HostArgs::NoBlock, kNone, FieldTreeFill},
+    {2102, HostArgs::NoBlock, kNoBlockSize, FieldTreeFill},
     {2104, HostArgs::Block, dialog_only::size, CurrencyCombo},
     {2105, HostArgs::Block, amount_control::size, CostAmount},
     {2107, HostArgs::Block, owner_only::size, CurrencyAdd},
@@ -549,9 +547,9 @@ constexpr HostServiceEntry kEntries[] = {
     {2215, HostArgs::Block, owner_two_values::size, DataFieldsDialog},
     {2216, HostArgs::Block, applications_dialog::size, ApplicationsDialog},
     {4175, HostArgs::ValuesBlock, host_block::export_options::size, ExportOptions},
-    {4215, HostArgs::Values, kNone, EngineValidation},
+    {4215, HostArgs::Values, kNoBlockSize, EngineValidation},
 };
 
 }  // namespace
 
-std::span<const HostServiceEntry> DialogHostServices() { return kEntries; }
+std::span<const HostServiceEntry> DialogHostServices() { return kDialogServiceEntries; }

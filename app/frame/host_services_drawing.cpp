@@ -99,7 +99,7 @@ LRESULT SelectionFrame(HostCall& c) {
     return 0;
 }
 
-constexpr HostServiceEntry kEntries[] = {
+constexpr HostServiceEntry kDrawingServiceEntries[] = {
     {2031, HostArgs::Block, control_range_frames::size, RangeFrames},
     {2033, HostArgs::Block, colour_sample::size, ColourSample},
     {2034, HostArgs::Block, screen_rect::size, ScreenRectToClient},
@@ -113,4 +113,4 @@ constexpr HostServiceEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const HostServiceEntry> DrawingHostServices() { return kEntries; }
+std::span<const HostServiceEntry> DrawingHostServices() { return kDrawingServiceEntries; }

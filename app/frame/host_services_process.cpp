@@ -3,6 +3,7 @@
 // process's record that libraries read and write.
 #include "app/frame/case_range_dialog.h"
 #include "app/frame/frame_host_routines.h"
+#include "app/frame/window_list_menu.h"
 #include "shared/hostclient/host_block_layouts.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
@@ -32,7 +33,6 @@ namespace {
 
 using namespace host_block;
 
-constexpr int32_t kWindowListCommand = 10000;
 constexpr size_t kGeneratedNameChars = 235;
 constexpr size_t kSettingsByte = 20;  // of the diagram settings records, adjusted for a generated process
 
@@ -40,8 +40,6 @@ template <class T>
 T* LAddress(const HostCall& c) {
     return static_cast<T*>(LParamAddress(c.lParam));
 }
-
-HWND Frame() { return HostFrameWindow(); }
 
 // ---- Values in wParam and lParam ----
 
@@ -90,7 +88,7 @@ LRESULT NewDerivedProcess(HostCall& c) {
         SetProcessNameEditor(editor);
         if (editor != nullptr) {
             int32_t result = 0;
-            editor(Frame(), edited, &result, 0);
+            editor(HostFrameWindow(), edited, &result, 0);
         }
     }
     edited[h::name.width - 1] = 0;
@@ -161,7 +159,8 @@ LRESULT ReadOpenRecord(HostCall& c) {
 LRESULT OpenAndShow(HostCall& c) {
     int32_t id = static_cast<int32_t>(c.wParam);
     if (id == 0) return 0;
-    if (FindProcessSlot(id) >= 0) SendMessage(Frame(), WM_COMMAND, LOWORD(kWindowListCommand + id), 0);
+    if (FindProcessSlot(id) >= 0)
+        SendMessage(HostFrameWindow(), WM_COMMAND, LOWORD(window_list_menu::kFirstEntry + id), 0);
     return 0;
 }
 
@@ -253,7 +252,7 @@ LRESULT HeaderInBlock(HostCall& c) {
 }
 
 LRESULT OpenList(HostCall& c) {
-    OpenProcessList(Frame(), c.block.get(process_list::list), c.block.get(process_list::count));
+    OpenProcessList(HostFrameWindow(), c.block.get(process_list::list), c.block.get(process_list::count));
     return 0;
 }
 
@@ -281,23 +280,21 @@ LRESULT SlotCount(HostCall& c) {
     return 0;
 }
 
-constexpr Size kNone{0};
-
-constexpr HostServiceEntry kEntries[] = {
-    {1327, HostArgs::Values, kNone, RestoreDiagramFrame},
+constexpr HostServiceEntry kProcessServiceEntries[] = {
+    {1327, HostArgs::Values, kNoBlockSize, RestoreDiagramFrame},
     {1328, HostArgs::ValuesBlock, Size{4}, ProcessHeaderIo},
-    {1329, HostArgs::Values, kNone, CurrentId},
-    {1330, HostArgs::Values, kNone, SelectProcess},
-    {1331, HostArgs::Values, kNone, OpenIntoSlot},
-    {1332, HostArgs::Values, kNone, NewDerivedProcess},
-    {1333, HostArgs::Values, kNone, CloseProcessService},
-    {1334, HostArgs::Values, kNone, ShowGeneratedProcess},
+    {1329, HostArgs::Values, kNoBlockSize, CurrentId},
+    {1330, HostArgs::Values, kNoBlockSize, SelectProcess},
+    {1331, HostArgs::Values, kNoBlockSize, OpenIntoSlot},
+    {1332, HostArgs::Values, kNoBlockSize, NewDerivedProcess},
+    {1333, HostArgs::Values, kNoBlockSize, CloseProcessService},
+    {1334, HostArgs::Values, kNoBlockSize, ShowGeneratedProcess},
     {1335, HostArgs::ValuesBlock, work_file_paths::size, WorkFilePaths},
     {1342, HostArgs::ValuesBlock, Size{kProcessRecordSize}, ReadOpenRecord},
-    {1725, HostArgs::Values, kNone, OpenAndShow},
-    {1932, HostArgs::Values, kNone, CurrentId},
-    {1933, HostArgs::Values, kNone, DiagramView},
-    {1935, HostArgs::Values, kNone, CurrentId},
+    {1725, HostArgs::Values, kNoBlockSize, OpenAndShow},
+    {1932, HostArgs::Values, kNoBlockSize, CurrentId},
+    {1933, HostArgs::Values, kNoBlockSize, DiagramView},
+    {1935, HostArgs::Values, kNoBlockSize, CurrentId},
     {2135, HostArgs::Block, process_name::size, ProcessName},
     {2142, HostArgs::Block, two_values_result::size, SetField630},
     {2144, HostArgs::Block, two_values_result::size, Byte629},
@@ -321,4 +318,4 @@ constexpr HostServiceEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const HostServiceEntry> ProcessHostServices() { return kEntries; }
+std::span<const HostServiceEntry> ProcessHostServices() { return kProcessServiceEntries; }

@@ -362,15 +362,13 @@ LRESULT ExpressionText(HostCall& c) {
     return 0;
 }
 
-constexpr Size kNone{0};
-
-constexpr HostServiceEntry kEntries[] = {
+constexpr HostServiceEntry kRecordServiceEntries[] = {
     {1341, HostArgs::ValuesBlock, text_length::size, GeneralNotes},
     {1441, HostArgs::ValuesBlock, text_length::size, Section6Notes},
     {1541, HostArgs::ValuesBlock, text_length::size, Section4Notes},
-    {1924, HostArgs::Values, kNone, EnterTable},
-    {1925, HostArgs::Values, kNone, LeaveTable},
-    {1929, HostArgs::Values, kNone, DataItemFree},
+    {1924, HostArgs::Values, kNoBlockSize, EnterTable},
+    {1925, HostArgs::Values, kNoBlockSize, LeaveTable},
+    {1929, HostArgs::Values, kNoBlockSize, DataItemFree},
     {2061, HostArgs::Block, table_lock::size, LockTable},
     {2062, HostArgs::Block, table_lock::size, ReleaseTable},
     {2071, HostArgs::Block, key_result::size, ExpressionOfField},
@@ -379,7 +377,7 @@ constexpr HostServiceEntry kEntries[] = {
     {2077, HostArgs::Block, record_write::size, WriteRecord},
     {2087, HostArgs::Block, object_record::size, OnNotesRecord<LoadObjectNotes>},
     {2088, HostArgs::Block, object_record::size, OnNotesRecordStatus<SaveObjectNotes>},
-    {2089, HostArgs::NoBlock, kNone, SaveTexts},
+    {2089, HostArgs::NoBlock, kNoBlockSize, SaveTexts},
     {2090, HostArgs::Block, object_record::size, OnNotesRecord<FreeObjectNotes>},
     {2092, HostArgs::Block, item_name::size, ItemName},
     {2095, HostArgs::Block, long_text::size, NewLongText},
@@ -423,4 +421,4 @@ constexpr HostServiceEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const HostServiceEntry> RecordHostServices() { return kEntries; }
+std::span<const HostServiceEntry> RecordHostServices() { return kRecordServiceEntries; }

@@ -85,16 +85,14 @@ LRESULT OrgFolder(HostCall& c) {
     return 0;
 }
 
-LRESULT OrgFilePath(HostCall& c) {
+LRESULT OrgFilePathService(HostCall& c) {
     char path[260] = {};
     GetOrgFilePath(path);
     c.block.set(folder_path::path, path);
     return 0;
 }
 
-constexpr Size kNone{0};
-
-constexpr HostServiceEntry kEntries[] = {
+constexpr HostServiceEntry kSettingServiceEntries[] = {
     {2030, HostArgs::Block, zero_at_10::size, ZeroAt10},
     {2044, HostArgs::Block, four_values::size, DurationCallback},
     {2045, HostArgs::Block, date_style::size, DateStyle},
@@ -108,10 +106,10 @@ constexpr HostServiceEntry kEntries[] = {
     {2083, HostArgs::Block, zero_at_12::size, ZeroAt12},
     {2157, HostArgs::Block, path_at_12::size, NoteRtfPath},
     {2167, HostArgs::Block, folder_path::size, OrgFolder},
-    {2188, HostArgs::NoBlock, kNone, Nothing},
-    {2204, HostArgs::Block, folder_path::size, OrgFilePath},
+    {2188, HostArgs::NoBlock, kNoBlockSize, Nothing},
+    {2204, HostArgs::Block, folder_path::size, OrgFilePathService},
 };
 
 }  // namespace
 
-std::span<const HostServiceEntry> SettingHostServices() { return kEntries; }
+std::span<const HostServiceEntry> SettingHostServices() { return kSettingServiceEntries; }

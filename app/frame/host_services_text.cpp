@@ -307,14 +307,12 @@ LRESULT WrapSectionLength(HostCall& c) {
     return 0;
 }
 
-constexpr Size kNone{0};
-
-constexpr HostServiceEntry kEntries[] = {
+constexpr HostServiceEntry kTextServiceEntries[] = {
     {1336, HostArgs::ValuesBlock, date_time_value::size, FormatDateTimeInPlace},
-    {1339, HostArgs::ValuesBlock, kNone, SanitizeIdentifierService},
+    {1339, HostArgs::ValuesBlock, kNoBlockSize, SanitizeIdentifierService},
     {1340, HostArgs::ValuesBlock, qualified_identifier::size, QualifiedIdentifier},
-    {1930, HostArgs::ValuesBlock, kNone, TrimLeading},
-    {1931, HostArgs::ValuesBlock, kNone, ParseByType},
+    {1930, HostArgs::ValuesBlock, kNoBlockSize, TrimLeading},
+    {1931, HostArgs::ValuesBlock, kNoBlockSize, ParseByType},
     {2024, HostArgs::Block, date_time_text::size, DateTimeText},
     {2025, HostArgs::Block, parse_date_time::size, ParseDateTime},
     {2026, HostArgs::Block, trim_name::size, TrimNameService},
@@ -349,4 +347,4 @@ constexpr HostServiceEntry kEntries[] = {
 
 }  // namespace
 
-std::span<const HostServiceEntry> TextHostServices() { return kEntries; }
+std::span<const HostServiceEntry> TextHostServices() { return kTextServiceEntries; }

@@ -27,14 +27,14 @@ constexpr size_t field = 12;      // reply: records handle
 constexpr size_t key = 16;        // reply: result block handle
 }  // namespace comm_block
 
-LRESULT OnCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+LRESULT OnHostWindowCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHostCommBlockSize);
     SetWindowLong(hwnd, 0, static_cast<LONG>(block));
     SetHostWindows(hwnd, GetParent(hwnd));
     return DefWindowProc(hwnd, WM_CREATE, wParam, lParam);
 }
 
-LRESULT OnDestroy(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+LRESULT OnHostWindowDestroy(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     HGLOBAL block = static_cast<HGLOBAL>(GetWindowLong(hwnd, 0));
     if (block != 0) {
         GlobalFree(block);
@@ -103,9 +103,9 @@ HWND CreateHostServicesWindow(HINSTANCE instance, HWND frame) {
 LRESULT HostServicesWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        return OnCreate(hwnd, wParam, lParam);
+        return OnHostWindowCreate(hwnd, wParam, lParam);
     case WM_DESTROY:
-        return OnDestroy(hwnd, wParam, lParam);
+        return OnHostWindowDestroy(hwnd, wParam, lParam);
     case host_msg::RepoRequest:
         return OnRepoRequest(hwnd);
     default:

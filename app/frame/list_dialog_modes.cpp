@@ -4,6 +4,7 @@
 
 #include "app/frame/frame_host_routines.h"
 #include "app/frame/host_settings.h"
+#include "app/repository/list_fillers.h"
 #include "app/repository/repo_state.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kList = 401;
 constexpr int kAddUpdate = 402;
 constexpr int kDelete = 404;
 constexpr int kOkButton = 407;
@@ -70,13 +70,13 @@ void SetListDialogCaption(HWND dialog, const char* text, int32_t kind) {
 void ToggleListAddMode(HWND dialog, int32_t* mode, const char* objectName, int32_t kind) {
     FlipMode(dialog, mode);
     SetListDialogCaption(dialog, objectName, kind);
-    if (*mode == 1) SendDlgItemMessage(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    if (*mode == 1) SendDlgItemMessage(dialog, kObjectListControl, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     UpdateListDialogButtons(dialog, *mode == 1 ? 0 : 1, *mode, kind);
 }
 
 void SwitchListAddMode(HWND dialog, int32_t* mode, int32_t kind) {
     FlipMode(dialog, mode);
-    if (*mode == 1) SendDlgItemMessage(dialog, kList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    if (*mode == 1) SendDlgItemMessage(dialog, kObjectListControl, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     UpdateListDialogButtons(dialog, *mode == 1 ? 0 : 1, *mode, kind);
 }
 

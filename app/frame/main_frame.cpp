@@ -11,6 +11,7 @@
 #include "app/frame/menu_state.h"
 #include "app/frame/single_instance.h"
 #include "app/frame/thread_hooks.h"
+#include "app/frame/window_classes.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/process_name_dialog.h"
 #include "app/repository/process_save.h"
@@ -23,9 +24,7 @@
 
 namespace {
 
-constexpr char kFrameClass[] = "OruWClass";
 constexpr char kFrameCreationTitle[] = "Brevalto";   // replaced while the frame is created
-constexpr char kMdiClientClass[] = "MDICLIENT";
 constexpr HMENU kMdiClientId = 1;
 constexpr UINT kFirstMdiChildId = 100;
 
@@ -41,7 +40,7 @@ bool CreateFrameWindows(HINSTANCE instance) {
     f.instance = instance;
     const RECT area = FrameWorkArea();
     f.mainMenu = LoadMenu(instance, kMainMenuName);
-    HWND frame = CreateWindow(kFrameClass, kFrameCreationTitle, WS_OVERLAPPEDWINDOW, 0, 0, area.right, area.bottom,
+    HWND frame = CreateWindow(kMainFrameClass, kFrameCreationTitle, WS_OVERLAPPEDWINDOW, 0, 0, area.right, area.bottom,
                               0, f.mainMenu, instance, nullptr);
     if (!frame) {
         if (f.mainMenu) DestroyMenu(f.mainMenu);

@@ -28,20 +28,19 @@
 namespace {
 
 constexpr WORD kVerticalGridCommand = 708;
-constexpr int kMinutesLong = 0;
 
 LRESULT Default(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefFrameProc(hwnd, MdiClientWindow(), message, wParam, lParam);
 }
 
-LRESULT OnCreate(HWND hwnd) {
+LRESULT OnMainFrameCreate(HWND hwnd) {
     FrameState& f = Frame();
     f.frame = hwnd;
     f.tornDown = false;
     LoadDiagramCursors();
     SetProductTitle();
     CreateSharedBrushes();
-    StartAutosaveTimer(hwnd, kMinutesLong);
+    StartAutosaveTimer(hwnd, kAutosaveMinutesLong);
     AllocHoverTipTable();
     SendMessage(hwnd, WM_COMMAND, kVerticalGridCommand, 0);
     return 0;
@@ -117,7 +116,7 @@ LRESULT OnInitMenuPopup(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 LRESULT MainFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     FrameState& f = Frame();
     switch (message) {
-    case WM_CREATE: return OnCreate(hwnd);
+    case WM_CREATE: return OnMainFrameCreate(hwnd);
     case WM_DESTROY: TearDown(hwnd); return 1;
     case WM_SIZE:
     case frame_msg::LayoutChildren: Layout(hwnd); return 1;

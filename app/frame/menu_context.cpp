@@ -39,6 +39,8 @@ MenuContext ReadMenuContext() {
     return c;
 }
 
+bool IsEngineMode(int32_t mode) { return mode == editing_modes::Fluxten || mode == editing_modes::Integration; }
+
 void ClearMenu(HMENU menu) {
     for (int n = GetMenuItemCount(menu); n > 0; --n)
         if (!DeleteMenu(menu, 0, MF_BYPOSITION)) break;

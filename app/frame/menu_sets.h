@@ -57,6 +57,9 @@ struct MenuContext {
     bool spreadsheetActive = false;// the active view window is a spreadsheet document
 };
 MenuContext ReadMenuContext();
+// Whether the editing mode is one of the workflow-engine modes (Fluxten, integration), whose
+// Repository and Process menus leave some items out.
+bool IsEngineMode(int32_t mode);
 
 // Deletes every item of a menu; submenus go with their items.
 void ClearMenu(HMENU menu);

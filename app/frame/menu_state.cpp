@@ -38,15 +38,15 @@ struct MenuState {
     int32_t offset = 0;
 };
 
-MenuState& State() {
+MenuState& MenuStateInstance() {
     static MenuState state;
     return state;
 }
 
-const win32::ResetRegistration kReset([] { State() = MenuState{}; });
+const win32::ResetRegistration kResetMenuState([] { MenuStateInstance() = MenuState{}; });
 
 void Set(uint8_t on, uint8_t off) {
-    State().flags = static_cast<uint8_t>((State().flags | on) & ~off);
+    MenuStateInstance().flags = static_cast<uint8_t>((MenuStateInstance().flags | on) & ~off);
 }
 
 void Redraw() {
@@ -67,7 +67,7 @@ void ApplyAndRedraw() {
 
 int32_t RefreshPopup(int32_t code) {
     GetMenuOffset();
-    const int32_t position = code - menu_code::FirstPopup - State().offset;
+    const int32_t position = code - menu_code::FirstPopup - MenuStateInstance().offset;
     if (position < 0 || position >= kTopPopups) return 1;
     RefreshPopupMenu(TopLevelPopup(position), position);
     if (position != menu_popup::Window) Redraw();
@@ -113,7 +113,7 @@ void OrganisationClosed() {
 // cannot be built.
 int32_t Startup() {
     if (LoadViewTables() != 0) return 1;
-    State().flags = menu_flag::AfterStartup;
+    MenuStateInstance().flags = menu_flag::AfterStartup;
     GetMenuOffset();
     BuildViewMenus(TopLevelPopup(menu_popup::Table), TopLevelPopup(menu_popup::View));
     OrganisationClosed();
@@ -138,12 +138,12 @@ bool IsViewCommand(int32_t code) {
 
 }  // namespace
 
-uint8_t MenuStateFlags() { return State().flags; }
+uint8_t MenuStateFlags() { return MenuStateInstance().flags; }
 
 int32_t GetMenuOffset() {
     HMENU menu = Frame().mainMenu;
     int32_t items = menu ? GetMenuItemCount(menu) : 0;
-    State().offset = items > kTopPopups ? 1 : 0;
+    MenuStateInstance().offset = items > kTopPopups ? 1 : 0;
     return items;
 }
 
@@ -151,17 +151,18 @@ HMENU TopLevelPopup(int position) {
     HMENU menu = Frame().mainMenu;
     if (!menu || !IsMenu(menu)) return 0;
     GetMenuOffset();
-    return GetSubMenu(menu, position + State().offset);
+    return GetSubMenu(menu, position + MenuStateInstance().offset);
 }
 
 void EnableTopMenus() {
     HMENU menu = Frame().mainMenu;
     if (!menu) return;
     GetMenuOffset();
-    const uint8_t flags = State().flags;
+    const uint8_t flags = MenuStateInstance().flags;
     for (int i = 0; i < kTopPopups; ++i) {
         bool enabled = (flags & kMasks[i]) == kMasks[i];
-        EnableMenuItem(menu, static_cast<UINT>(i + State().offset), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+        EnableMenuItem(menu, static_cast<UINT>(i + MenuStateInstance().offset),
+                       MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
     }
 }
 

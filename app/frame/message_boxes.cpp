@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kCaptionChars = 49;
 constexpr int kResourceTextChars = 100;
 constexpr char kDataServerError[] = "Data Server Error No: %d";
 

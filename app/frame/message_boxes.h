@@ -18,6 +18,8 @@ constexpr UINT Error = 11893;
 constexpr UINT Warning = 11894;  // warnings, questions and the MESS1/MESS2 dialogs
 constexpr UINT Info = 11895;
 }  // namespace caption_string
+// The longest caption the boxes and dialogs load from those strings.
+constexpr int kCaptionChars = 49;
 
 // Button ids that end the MESS1 and MESS2 dialogs (besides IDCANCEL, 2).
 namespace mess_button {

@@ -19,7 +19,6 @@ namespace {
 
 namespace message = records::message_table;
 
-constexpr int32_t kCatalogueTable = 52;
 constexpr int32_t kOutOfMemoryStatus = 13;
 constexpr int32_t kOutOfMemoryMessage = 80;
 constexpr int kTextTrim = 350;
@@ -64,8 +63,8 @@ std::string TrimmedName(std::string name, size_t limit) {
 // The text of the first record of number n that is a message, or "Message # n " when there is none.
 std::string CatalogueText(int32_t n) {
     std::string text = kMissingMessage + Formatted(" %d ", n);
-    int32_t lock = LockRepoTable(kCatalogueTable, message::number_index);
-    RepoReply reply = RunRepoRequest(repo_op::FindAll, kCatalogueTable, 0, message::number_index, &n);
+    int32_t lock = LockRepoTable(message::table.number, message::number_index);
+    RepoReply reply = RunRepoRequest(repo_op::FindAll, message::table.number, 0, message::number_index, &n);
     if (reply.status == repo_status::Ok) {
         const size_t size = message::size.bytes;
         if (const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block))) {
@@ -82,7 +81,7 @@ std::string CatalogueText(int32_t n) {
         }
         GlobalFree(reply.block);
     }
-    if (lock != repo_lock::Failed) ReleaseRepoTable(lock, kCatalogueTable, message::number_index);
+    if (lock != repo_lock::Failed) ReleaseRepoTable(lock, message::table.number, message::number_index);
     return text;
 }
 

@@ -22,9 +22,9 @@
 namespace {
 
 constexpr int32_t kNameChars = 35;
-constexpr uint32_t kWhite = 0x00FFFFFF;
+constexpr uint32_t kWhiteColour = 0x00FFFFFF;
 
-int32_t DefaultCalendar() {
+int32_t DefaultCalendarKey() {
     uint8_t settings[records::org_settings_record::size.bytes] = {};
     if (ReadOrgSettings(settings) != 0) return 0;
     return bytes::load_i32(settings, records::org_settings_record::default_calendar.offset);
@@ -91,7 +91,7 @@ int32_t RunCheck(const Check& c, uint8_t* record, int32_t searchField, const voi
     return result;
 }
 
-int32_t Exists(const uint8_t* found, uint8_t* record) {
+int32_t ReportExisting(const uint8_t* found, uint8_t* record) {
     bytes::store_i32(record, 0, bytes::load_i32(found, 0));
     return name_check::Exists;
 }
@@ -103,15 +103,15 @@ void ShowErrorCode(int32_t status) { ShowCatalogError(GetFocus(), 0, status); }
 int32_t AddNamedRecordTable2(uint8_t* record) {
     static const Check check{2, 1, 4, true,
                              [](const uint8_t* f, uint8_t* r) {
-                                 return f[56] == r[56] ? Exists(f, r) : -1;
+                                 return f[56] == r[56] ? ReportExisting(f, r) : -1;
                              },
                              [](uint8_t* r) {
                                  bytes::store_i32(r, 40, 0);
                                  bytes::store_i32(r, 44, 0);
                                  bytes::store_i32(r, 48, 0);
                                  bytes::store_u8(r, 61, 0);
-                                 bytes::store_u32(r, 57, kWhite);
-                                 bytes::store_i32(r, 52, DefaultCalendar());
+                                 bytes::store_u32(r, 57, kWhiteColour);
+                                 bytes::store_i32(r, 52, DefaultCalendarKey());
                              }};
     return RunCheck(check, record, check.field, nullptr);
 }
@@ -122,26 +122,26 @@ int32_t AddNamedRecordTable3(uint8_t* record) {
     static const Check check{3, 1, 4, true,
                              [](const uint8_t* f, uint8_t* r) {
                                  auto group = [](uint8_t k) { return k == 9 ? uint8_t{3} : k; };
-                                 if (group(f[40]) == group(r[40])) return Exists(f, r);
+                                 if (group(f[40]) == group(r[40])) return ReportExisting(f, r);
                                  return name_check::OtherKind;
                              },
-                             [](uint8_t* r) { bytes::store_i32(r, 59, DefaultCalendar()); }};
+                             [](uint8_t* r) { bytes::store_i32(r, 59, DefaultCalendarKey()); }};
     return RunCheck(check, record, check.field, nullptr);
 }
 
 int32_t AddNamedRecordTable11(uint8_t* record) {
     static const Check check{11, 1, 4, false,
-                             [](const uint8_t* f, uint8_t* r) { return Exists(f, r); },
+                             [](const uint8_t* f, uint8_t* r) { return ReportExisting(f, r); },
                              [](uint8_t* r) {
                                  bytes::store_u8(r, 40, '0');
-                                 bytes::store_u32(r, 41, kWhite);
+                                 bytes::store_u32(r, 41, kWhiteColour);
                              }};
     return RunCheck(check, record, check.field, nullptr);
 }
 
 int32_t AddNamedRecordTable12(uint8_t* record) {
     static const Check check{12, 1, 4, false,
-                             [](const uint8_t* f, uint8_t* r) { return Exists(f, r); },
+                             [](const uint8_t* f, uint8_t* r) { return ReportExisting(f, r); },
                              [](uint8_t* r) {
                                  bytes::store_u8(r, 49, '0');
                                  bytes::store_i32(r, 94, 0);
@@ -156,7 +156,7 @@ int32_t AddNamedRecordTable39(uint8_t* record) {
     static const Check check{39, 1, 4, false,
                              [](const uint8_t* f, uint8_t* r) {
                                  if (f[48] == 1 && r[48] != 1) return -1;
-                                 if (f[48] == r[48]) return Exists(f, r);
+                                 if (f[48] == r[48]) return ReportExisting(f, r);
                                  if ((f[48] == 0 && r[48] == 2) || (f[48] == 2 && r[48] == 0)) {
                                      return name_check::OppositeClass;
                                  }

@@ -47,7 +47,7 @@ bool ReplaceBlockText(HGLOBAL* handle, const std::string& text, size_t size) {
 }
 
 // The wrapped section, or false when building it ran out of memory.
-bool WrapSection(HGLOBAL* handle, int section, std::string& wrapped) {
+bool WrapSectionText(HGLOBAL* handle, int section, std::string& wrapped) {
     try {
         std::string escaped = ConvertXmlEscapes(BlockText(*handle), 0);
         std::string tag = SectionTag(section);
@@ -104,13 +104,13 @@ std::string ConvertXmlEscapes(const std::string& text, int direction) {
 int WrapNoteSection(HGLOBAL* handle, int section) {
     if (!handle || !*handle) return 0;
     std::string wrapped;
-    return WrapSection(handle, section, wrapped) ? 0 : 1;
+    return WrapSectionText(handle, section, wrapped) ? 0 : 1;
 }
 
 int WrapNoteSectionLength(HGLOBAL* handle, int section) {
     if (!handle || !*handle) return 0;
     std::string wrapped;
-    return WrapSection(handle, section, wrapped) ? static_cast<int>(wrapped.size()) : 0;
+    return WrapSectionText(handle, section, wrapped) ? static_cast<int>(wrapped.size()) : 0;
 }
 
 int ExtractNoteSection(char* text, int section) {
@@ -141,7 +141,7 @@ int WrapNotesDocument(HGLOBAL* handle) {
         std::string text = BlockText(*handle);
         if (!HasSectionTag(text)) {
             std::string wrapped;
-            if (!WrapSection(handle, kGeneralNoteSection, wrapped)) return 0;
+            if (!WrapSectionText(handle, kGeneralNoteSection, wrapped)) return 0;
             text = wrapped;
         }
         if (text.find(kDocumentOpen) != std::string::npos) return static_cast<int>(text.size());

@@ -34,13 +34,6 @@ constexpr int kCurrencyCombo = 631;
 constexpr size_t kResourceCurrency = 55;
 constexpr char kInputErrorCaption[] = "Zelt Kestrelle Error";
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 // A whole number token of digits only.
 bool WholeToken(const std::string& token, int* value) {
     if (token.empty() || token.size() > 9) return false;
@@ -89,7 +82,7 @@ void ShowInputError(const char* text) {
 
 // Reads the control, trims it, writes it back and parses it; 0 empty, 1 parsed, -1 bad.
 int ReadAmountText(HWND dialog, int id, double* value) {
-    std::string text = Trim(ReadControlText(dialog, id, kCostTextChars));
+    std::string text = TrimmedText(ReadControlText(dialog, id, kCostTextChars));
     if (text.empty()) return 0;
     SetDlgItemText(dialog, id, text.c_str());
     char buffer[kCostTextChars + 1] = {};
@@ -119,17 +112,17 @@ int32_t ParseCurrencyAmount(char* text, double* value, int32_t, int32_t) {
 }
 
 int32_t ParseTimeOfDayText(char* text, int32_t length) {
-    std::string s = Trim(std::string(text, strnlen(text, static_cast<size_t>(length < 0 ? 0 : length))));
+    std::string s = TrimmedText(std::string(text, strnlen(text, static_cast<size_t>(length < 0 ? 0 : length))));
     if (s.empty()) return 0;
     char sep = static_cast<char>(GetHostValue(18383));
     size_t colon = s.find(sep);
     if (colon == std::string::npos) return 1;
     int hour = 0, minute = 0;
-    if (!WholeToken(Trim(s.substr(0, colon)), &hour) || hour >= 25) return 1;
+    if (!WholeToken(TrimmedText(s.substr(0, colon)), &hour) || hour >= 25) return 1;
     std::string rest = s.substr(colon + 1);
     size_t blank = rest.find(' ');
     std::string minuteToken = rest.substr(0, blank);
-    std::string marker = blank == std::string::npos ? "" : Trim(rest.substr(blank + 1));
+    std::string marker = blank == std::string::npos ? "" : TrimmedText(rest.substr(blank + 1));
     if (minuteToken.size() > 2) {
         marker = minuteToken.substr(2, 2);
         minuteToken = minuteToken.substr(0, 2);
@@ -149,7 +142,7 @@ int32_t ExpandTwoDigitYear(int32_t year) {
 }
 
 int32_t ParseLocaleDateText(char* text, int32_t length) {
-    std::string s = Trim(std::string(text, strnlen(text, static_cast<size_t>(length < 0 ? 0 : length))));
+    std::string s = TrimmedText(std::string(text, strnlen(text, static_cast<size_t>(length < 0 ? 0 : length))));
     if (s.empty()) return 0;
     char dsep = static_cast<char>(GetHostValue(18385));
     size_t a = s.find(dsep);
@@ -175,8 +168,8 @@ int32_t ParseLocaleDateText(char* text, int32_t length) {
     if (year < 1971 || year > 2036) return 1;
     if (day > DaysIn(month, year)) return 1;
     char time[8] = "000000";
-    if (c != std::string::npos && !Trim(s.substr(c + 1)).empty()) {
-        std::string rest = Trim(s.substr(c + 1));
+    if (c != std::string::npos && !TrimmedText(s.substr(c + 1)).empty()) {
+        std::string rest = TrimmedText(s.substr(c + 1));
         char tsep = static_cast<char>(GetHostValue(18383));
         bool seconds = GetHostValue(18382) == 2;
         size_t t1 = rest.find(tsep);
@@ -193,7 +186,7 @@ int32_t ParseLocaleDateText(char* text, int32_t length) {
         size_t blank = tail.find(' ');
         int* last = seconds ? &second : &minute;
         if (!WholeToken(tail.substr(0, blank), last) || *last > 59) return 1;
-        std::string marker = blank == std::string::npos ? "" : Trim(tail.substr(blank + 1));
+        std::string marker = blank == std::string::npos ? "" : TrimmedText(tail.substr(blank + 1));
         if (!ReadMarker(marker, &hour)) return 1;
         std::snprintf(time, sizeof time, "%02d%02d%02d", hour, minute, second);
     }
@@ -233,7 +226,7 @@ int32_t GetDefaultStartTime(char* buffer) {
 }
 
 int32_t ReadCostAmountControl(HWND dialog, int controlId, float* value) {
-    std::string text = Trim(ReadControlText(dialog, controlId, kCostTextChars));
+    std::string text = TrimmedText(ReadControlText(dialog, controlId, kCostTextChars));
     if (text.empty()) return 0;
     SetDlgItemText(dialog, controlId, text.c_str());
     int32_t selector = 0;

@@ -23,7 +23,7 @@ OrganisationCommandHooks& Hooks() {
     return hooks;
 }
 
-const win32::ResetRegistration kReset([] { Hooks() = OrganisationCommandHooks{}; });
+const win32::ResetRegistration kResetOrganisationCommands([] { Hooks() = OrganisationCommandHooks{}; });
 
 int32_t RunFileCommand(HWND frame, int32_t request) {
     if (auto command = Hooks().organizationFileCommand) return command(request);

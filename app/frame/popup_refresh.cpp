@@ -7,6 +7,7 @@
 #include "app/frame/active_views.h"
 #include "app/frame/menu_state.h"
 #include "app/frame/view_menus.h"
+#include "app/repository/file_texts.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr UINT kGanttChart = 1322;
 constexpr UINT kResourceRequirements = 1321;
 constexpr UINT kCustomChart = 604;
-constexpr UINT kFirstQuickChart = 25000;
 constexpr UINT kLastQuickChart = 25015;
 constexpr int kProcessDataViews = 2;
 constexpr int kSelectLayout = 4;
@@ -27,7 +27,6 @@ constexpr UINT kPrintSpecial = 605;
 constexpr UINT kShowPrinterGrid = 707;
 constexpr UINT kHelpItem = 902;
 constexpr UINT kAboutItem = 904;
-constexpr UINT kProductName = 26601;
 
 // Diagram availability test kinds.
 constexpr int32_t kHasSelection = 0;
@@ -77,7 +76,7 @@ void RefreshFormatMenu(HMENU popup, const MenuContext& c) { EnableCommand(popup,
 void RefreshHelpMenu(HMENU popup, const MenuContext&) {
     ModifyMenuA(popup, 0, MF_BYPOSITION | MF_STRING, kHelpItem, kHelpMenuText);
     DeleteMenu(popup, kAboutItem, MF_BYCOMMAND);
-    const std::string about = "&About " + std::string(FindStringResource(0, kProductName));
+    const std::string about = "&About " + std::string(FindStringResource(0, file_string::kProductName));
     AppendMenuA(popup, MF_STRING, kAboutItem, about.c_str());
 }
 

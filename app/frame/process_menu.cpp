@@ -11,8 +11,6 @@ namespace {
 constexpr UINT kProcedureReport = 531;
 constexpr UINT kTraceCriticalPath = 1310;
 
-bool EngineMode(int32_t mode) { return mode == editing_modes::Fluxten || mode == editing_modes::Integration; }
-
 void WriteValidationMenu(MenuWriter w, const MenuContext& c) {
     w.item(1309, "&Process Model Validation\tAlt+M");
     w.item(1402, "&Kestrelle Server Validation\tAlt+S");
@@ -47,7 +45,7 @@ void WriteDesignFlowMenu(MenuWriter w) {
 }  // namespace
 
 void RefreshProcessMenu(HMENU popup, const MenuContext& c) {
-    const bool engine = EngineMode(c.mode);
+    const bool engine = IsEngineMode(c.mode);
     ClearMenu(popup);
     MenuWriter w(popup);
     w.item(1350, "&Process Tree");

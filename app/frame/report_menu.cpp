@@ -30,7 +30,7 @@ int SubmenuHolding(HMENU popup, UINT id) {
 }
 
 // A submenu's state carries its item count in the high byte, so submenus are told apart first.
-bool IsSeparator(HMENU menu, int position) {
+bool IsSeparatorItem(HMENU menu, int position) {
     if (GetSubMenu(menu, position)) return false;
     const UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
     return state != kAbsent && (state & MF_SEPARATOR);
@@ -41,7 +41,8 @@ void RemoveMatrices(HMENU popup) {
     const int position = SubmenuHolding(popup, kDataFlowMatrix);
     if (position < 0) return;
     DeleteMenu(popup, static_cast<UINT>(position), MF_BYPOSITION);
-    if (position > 0 && IsSeparator(popup, position - 1)) DeleteMenu(popup, static_cast<UINT>(position - 1), MF_BYPOSITION);
+    if (position > 0 && IsSeparatorItem(popup, position - 1))
+        DeleteMenu(popup, static_cast<UINT>(position - 1), MF_BYPOSITION);
 }
 
 // Takes the system-design items of an earlier refresh, and the separator in front of them, away.
@@ -50,7 +51,7 @@ void RemoveSystemDesignItems(HMENU documentation) {
     for (UINT id = kFirstSystemDesign; id <= kLastSystemDesign; ++id)
         removed = DeleteMenu(documentation, id, MF_BYCOMMAND) || removed;
     const int last = GetMenuItemCount(documentation) - 1;
-    if (removed && last >= 0 && IsSeparator(documentation, last))
+    if (removed && last >= 0 && IsSeparatorItem(documentation, last))
         DeleteMenu(documentation, static_cast<UINT>(last), MF_BYPOSITION);
 }
 

@@ -10,10 +10,8 @@ namespace {
 constexpr UINT kFunctions = 513;
 constexpr const char* kFunctionsText = "&Functions...";
 
-bool EngineMode(int32_t mode) { return mode == editing_modes::Fluxten || mode == editing_modes::Integration; }
-
 void WriteOrganisationData(MenuWriter w, int32_t mode) {
-    const bool engine = EngineMode(mode);
+    const bool engine = IsEngineMode(mode);
     w.item(300, "Organization &Info...");
     w.item(304, "L&ocations...");
     if (!engine) {
@@ -62,7 +60,7 @@ void WriteOrganisationData(MenuWriter w, int32_t mode) {
 }
 
 void WriteProcessData(MenuWriter w, int32_t mode) {
-    const bool engine = EngineMode(mode);
+    const bool engine = IsEngineMode(mode);
     w.item(403, "&Tasks...");
     if (!engine) w.item(404, "&External Processes...");
     w.separator();
@@ -114,6 +112,6 @@ void RefreshRepositoryMenu(HMENU popup, const MenuContext& c) {
     MenuWriter w(popup);
     WriteOrganisationData(w.popup("&Organization Data"), c.mode);
     WriteProcessData(w.popup("&Process Data"), c.mode);
-    if (!EngineMode(c.mode)) WriteDocumentationData(w.popup("&Documentation Data"));
+    if (!IsEngineMode(c.mode)) WriteDocumentationData(w.popup("&Documentation Data"));
     w.popup("&Administrative Functions").item(7770, "&Search...");
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 
 struct SharedBrushes {
     HBRUSH solid = 0;
@@ -25,9 +24,9 @@ SharedBrushes& Brushes() {
     return brushes;
 }
 
-const win32::ResetRegistration kReset([] { Brushes() = SharedBrushes{}; });
+const win32::ResetRegistration kResetSharedBrushes([] { Brushes() = SharedBrushes{}; });
 
-void Delete(HGDIOBJ& object) {
+void DeleteGdiObject(HGDIOBJ& object) {
     if (object) DeleteObject(object);
     object = 0;
 }
@@ -37,8 +36,8 @@ void Delete(HGDIOBJ& object) {
 void CreateSharedBrushes() {
     SharedBrushes& b = Brushes();
     HINSTANCE instance = GetModuleHandle(nullptr);
-    b.solid = CreateSolidBrush(kLightGrey);
-    b.solid2 = CreateSolidBrush(kLightGrey);
+    b.solid = CreateSolidBrush(kLightGreyColour);
+    b.solid2 = CreateSolidBrush(kLightGreyColour);
     b.grey = LoadBitmap(instance, kGreyBitmapName);
     b.grey2 = LoadBitmap(instance, kGrey2BitmapName);
     b.pattern = b.grey ? CreatePatternBrush(b.grey) : 0;
@@ -47,12 +46,12 @@ void CreateSharedBrushes() {
 
 void DeleteSharedBrushes() {
     SharedBrushes& b = Brushes();
-    Delete(b.solid);
-    Delete(b.solid2);
-    Delete(b.pattern);
-    Delete(b.pattern2);
-    Delete(b.grey);
-    Delete(b.grey2);
+    DeleteGdiObject(b.solid);
+    DeleteGdiObject(b.solid2);
+    DeleteGdiObject(b.pattern);
+    DeleteGdiObject(b.pattern2);
+    DeleteGdiObject(b.grey);
+    DeleteGdiObject(b.grey2);
     if (HWND bar = HelpBarWindow()) DestroyWindow(bar);
 }
 

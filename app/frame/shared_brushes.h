@@ -5,6 +5,9 @@
 
 #include "platform/win32/types.h"
 
+// The light grey of the solid brushes, which the data exchange blocks also carry.
+constexpr COLORREF kLightGreyColour = RGB(192, 192, 192);
+
 void CreateSharedBrushes();
 // Deletes the brushes and their bitmaps and destroys the help bar when there is one.
 void DeleteSharedBrushes();

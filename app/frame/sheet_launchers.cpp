@@ -20,7 +20,7 @@ struct FieldsCall {
     int32_t result = 0;
 };
 
-FieldsCall CallFields(HWND owner, int32_t code, int32_t a, int32_t second = 0, int32_t third = 0,
+FieldsCall CallFieldsForResult(HWND owner, int32_t code, int32_t a, int32_t second = 0, int32_t third = 0,
                       int32_t* value = nullptr) {
     int32_t local = 0;
     FieldsCall call;
@@ -30,7 +30,7 @@ FieldsCall CallFields(HWND owner, int32_t code, int32_t a, int32_t second = 0, i
 }
 
 int32_t Returned(HWND owner, int32_t code, int32_t a, int32_t second = 0) {
-    return CallFields(owner, code, a, second).returned;
+    return CallFieldsForResult(owner, code, a, second).returned;
 }
 
 }  // namespace
@@ -40,9 +40,9 @@ int32_t ShowCodeListDialog(int32_t kind, HWND owner, int32_t second) {
 }
 int32_t ShowStructureFieldsDialog(HWND owner, int32_t a) { return Returned(owner, 5, a); }
 int32_t ShowServerDialog(HWND owner, int32_t a) { return Returned(owner, 7, a); }
-int32_t ShowTaskSheet(HWND owner, int32_t a) { return CallFields(owner, 13, a).result; }
+int32_t ShowTaskSheet(HWND owner, int32_t a) { return CallFieldsForResult(owner, 13, a).result; }
 int32_t ShowTaskSheetPlain(HWND owner, int32_t a) { return Returned(owner, 13, a); }
-int32_t ShowPhiPoolDialog(HWND owner, int32_t a) { return CallFields(owner, 14, a).result; }
+int32_t ShowPhiPoolDialog(HWND owner, int32_t a) { return CallFieldsForResult(owner, 14, a).result; }
 int32_t ShowPhiPoolDialogPlain(HWND owner, int32_t a) { return Returned(owner, 14, a); }
 int32_t ShowExternalPoolDialog(int32_t a, HWND owner) { return Returned(owner, 15, a); }
 int32_t ShowPhiTypeDialog(HWND owner) { return Returned(owner, 16, 0); }
@@ -52,17 +52,17 @@ int32_t ShowGoalSheet(HWND owner, int32_t kind, int32_t a, int32_t* value) {
         // The procedure sheet shows dates in the plain style; the user's style comes back after it.
         const int32_t style = GetHostValue(kDateStyleSetting);
         SetHostValue(kDateStyleSetting, 0);
-        CallFields(owner, 19, a, kind, 0, value);
+        CallFieldsForResult(owner, 19, a, kind, 0, value);
         SetHostValue(kDateStyleSetting, style);
         return 0;
     }
-    CallFields(owner, 18, a, kind, 0, value);
+    CallFieldsForResult(owner, 18, a, kind, 0, value);
     return 0;
 }
 
 int32_t ShowProcedureSheet(HWND owner, int32_t kind, int32_t a, int32_t* value) {
     if (kind == kProcedureGoalKind) return ShowGoalSheet(owner, kind, a, value);
-    CallFields(owner, 19, a, kind, 0, value);
+    CallFieldsForResult(owner, 19, a, kind, 0, value);
     return 0;
 }
 
@@ -73,23 +73,23 @@ int32_t ShowAnswerDialog(HWND owner, int32_t a) { return Returned(owner, 27, a);
 int32_t ShowQuestionDialog(HWND owner, int32_t a) { return Returned(owner, 28, a); }
 int32_t ShowPhiStateDialog(HWND owner, int32_t a) { return Returned(owner, 29, a); }
 int32_t ShowTimeZoneDialog(HWND owner) {
-    CallFields(owner, 32, 0);
+    CallFieldsForResult(owner, 32, 0);
     return 0;
 }
 int32_t ShowWorkPerformerSheet(HWND owner, int32_t a) {
-    CallFields(owner, 36, a);
+    CallFieldsForResult(owner, 36, a);
     return 0;
 }
 int32_t ShowDomainSheet(HWND owner, int32_t second, int32_t a, int32_t* value) {
-    CallFields(owner, 37, a, second, 0, value);
+    CallFieldsForResult(owner, 37, a, second, 0, value);
     return 0;
 }
 int32_t ShowQueueDialog(HWND owner, int32_t second, int32_t a, int32_t* value) {
-    CallFields(owner, 39, a, second, 0, value);
+    CallFieldsForResult(owner, 39, a, second, 0, value);
     return 0;
 }
 int32_t ShowModelOrFormDialog(HWND owner, int32_t a) { return Returned(owner, 40, a); }
-int32_t ShowProcedureReportDialog(HWND owner, int32_t a) { return CallFields(owner, 41, a).result; }
+int32_t ShowProcedureReportDialog(HWND owner, int32_t a) { return CallFieldsForResult(owner, 41, a).result; }
 
 int32_t ShowOrgObjectByType(int32_t kind, HWND owner) {
     switch (kind) {

@@ -2,6 +2,7 @@
 // (another process, or a test standing in for one) sees it as held.
 #include "app/frame/single_instance.h"
 
+#include "app/frame/window_classes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/window.h"
@@ -14,14 +15,12 @@
 
 namespace {
 
-constexpr char kFrameClass[] = "OruWClass";
-
 int& HeldLock() {
     static int fd = -1;
     return fd;
 }
 
-const win32::ResetRegistration kReset([] { ReleaseFrameLock(); });
+const win32::ResetRegistration kResetSingleInstance([] { ReleaseFrameLock(); });
 
 int OpenLockFile() { return open(FrameLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); }
 
@@ -42,7 +41,7 @@ std::string FrameLockPath() {
     return folder + kFrameLockFileName;
 }
 
-bool AnotherFrameExists() { return FindWindow(kFrameClass, nullptr) != 0 || HeldElsewhere(); }
+bool AnotherFrameExists() { return FindWindow(kMainFrameClass, nullptr) != 0 || HeldElsewhere(); }
 
 bool AcquireFrameLock() {
     if (HeldLock() >= 0) return true;

@@ -4,6 +4,8 @@
 #include "app/frame/thread_hooks.h"
 
 #include "app/frame/frame_state.h"
+#include "app/frame/window_classes.h"
+#include "app/repository/padded_texts.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/gdi.h"
@@ -25,27 +27,13 @@ constexpr uint32_t kSystemDefaultLocale = 2048;
 const char* const kStandardControlClasses[] = {"Edit", "Static", "ListBox", "ComboBox", "Button"};
 
 bool reentered = false;
-const win32::ResetRegistration kReset([] { reentered = false; });
-
-bool HasClass(HWND hwnd, const char* name) {
-    char buffer[64] = {};
-    GetClassName(hwnd, buffer, sizeof buffer);
-    return std::strcmp(buffer, name) == 0;
-}
+const win32::ResetRegistration kResetThreadHooks([] { reentered = false; });
 
 bool IsExpressionEditor(HWND edit) {
     if (GetDlgCtrlID(edit) != kExpressionEditId) return false;
     char title[kParentTitleChars + 1] = {};
     GetWindowText(GetParent(edit), title, sizeof title);
     return std::strcmp(title, kExpressionsTitle) == 0;
-}
-
-std::string Trimmed(const char* text) {
-    std::string s(text);
-    size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    size_t last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
 }
 
 void TrimEditText(const CWPRETSTRUCT& call) {
@@ -57,13 +45,13 @@ void TrimEditText(const CWPRETSTRUCT& call) {
     }
     if (*text == '\0') return;
     reentered = true;
-    std::string copy = Trimmed(text);
+    std::string copy = TrimmedText(text);
     SendMessage(call.hwnd, WM_SETTEXT, call.wParam, reinterpret_cast<LPARAM>(copy.c_str()));
 }
 
 BOOL SetDefaultGuiFont(HWND child, LPARAM) {
     for (const char* name : kStandardControlClasses)
-        if (HasClass(child, name)) {
+        if (HasWindowClass(child, name)) {
             SendMessage(child, WM_SETFONT, GetStockObject(DEFAULT_GUI_FONT), TRUE);
             break;
         }
@@ -94,7 +82,7 @@ void SetClipboardLocaleEntry() {
 LRESULT CallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == 0) {
         const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (call && call->message == WM_PASTE && HasClass(call->hwnd, kEditClass)) SetClipboardLocaleEntry();
+        if (call && call->message == WM_PASTE && HasWindowClass(call->hwnd, kEditClass)) SetClipboardLocaleEntry();
     }
     return CallNextHookEx(Frame().callWndProcHook, code, wParam, lParam);
 }
@@ -102,7 +90,7 @@ LRESULT CallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
 LRESULT CallWndProcRetHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == 0) {
         if (const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam)) {
-            const bool edit = HasClass(call->hwnd, kEditClass);
+            const bool edit = HasWindowClass(call->hwnd, kEditClass);
             if (edit && (call->message == WM_CUT || call->message == WM_COPY))
                 SetClipboardLocaleEntry();
             else if (edit && call->message == WM_SETTEXT)

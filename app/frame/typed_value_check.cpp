@@ -4,22 +4,12 @@
 #include "app/frame/typed_value_check.h"
 
 #include "app/frame/number_input.h"
+#include "app/repository/padded_texts.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-namespace {
-
-std::string Trimmed(const char* text) {
-    std::string s = text;
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-}  // namespace
 
 int32_t ValidateTypedValueText(char* text, int32_t fieldType, int32_t) {
     size_t length = std::strlen(text);
@@ -34,7 +24,7 @@ int32_t ValidateTypedValueText(char* text, int32_t fieldType, int32_t) {
     case 3: return std::strcmp(text, "0") == 0 || std::strcmp(text, "1") == 0 ? 0 : 3;
     case 4: return length == 0 ? 0 : 4;
     case 5: {
-        std::string t = Trimmed(text);
+        std::string t = TrimmedText(text);
         if (t.empty()) return 5;
         std::strncpy(work, t.c_str(), sizeof work - 1);
         if (ParseTimeOfDayText(work, static_cast<int32_t>(t.size())) != 0) return 5;
@@ -43,7 +33,7 @@ int32_t ValidateTypedValueText(char* text, int32_t fieldType, int32_t) {
     }
     case 6:
     case 9: {
-        std::string t = Trimmed(text);
+        std::string t = TrimmedText(text);
         if (t.empty()) return 6;
         std::strncpy(work, t.c_str(), sizeof work - 1);
         if (ParseLocaleDateText(work, static_cast<int32_t>(t.size())) != 0) return 6;

@@ -7,9 +7,11 @@
 #include "app/frame/code_page_text.h"
 #include "app/frame/host_settings.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/padded_texts.h"
 #include "app/tables/view_services.h"
 #include "libs/currency/currency.h"
 #include "platform/win32/bytes.h"
+#include "shared/records/org_structure_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +29,6 @@ const char* const kShortMonths[] = {"Jan.", "Feb.", "Mar.", "Apr.", "May",  "Jun
                                     "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
 const char kUnitLetters[] = {'w', 'd', 'h', 'm', 's'};
 
-constexpr int kCurrencyBytes = 69;
 
 int Digits(const char* p, int n) {
     int v = 0;
@@ -135,7 +136,7 @@ std::string MoneyText(float value, int32_t currencyId) {
     int32_t id = currencyId;
     std::string sign;
     if (currencyId >= 0) {
-        uint8_t currency[kCurrencyBytes] = {};
+        uint8_t currency[records::currency_record::size.bytes] = {};
         bytes::store_i32(currency, 0, currencyId);
         ReadCurrencyOrDefault(currency);
         id = bytes::load_i32(currency, 0);
@@ -146,8 +147,6 @@ std::string MoneyText(float value, int32_t currencyId) {
     FormatNumberText(value, OrgValues().digits, number);
     return sign.empty() ? std::string(number) : sign + " " + number;
 }
-
-void Copy(char* destination, const std::string& text) { std::memcpy(destination, text.c_str(), text.size() + 1); }
 
 uint16_t DateField(const char* p, int n) { return static_cast<uint16_t>(Digits(p, n)); }
 
@@ -200,17 +199,17 @@ bool FormatCommonKind(int32_t kind, const void* value, char* destination, int32_
         if (length <= 0) return true;
         std::string text = length > 1 ? TrimmedFixed(v, length) : std::string(v, static_cast<size_t>(length));
         text.resize(std::strlen(text.c_str()));
-        Copy(destination, text);
+        CopyWithTerminator(destination, text);
         return true;
     }
     case 1:
         FormatNumberText(bytes::load_i32(v, 0), 0, number);
-        Copy(destination, number);
+        CopyWithTerminator(destination, number);
         return true;
     case 2:
     case 3:
         FormatNumberText(bytes::load_f32(v, 0), OrgValues().digits, number);
-        Copy(destination, number);
+        CopyWithTerminator(destination, number);
         return true;
     case 7: {
         FormatNumberText(bytes::load_f32(v, 0), OrgValues().digits, number);
@@ -222,25 +221,25 @@ bool FormatCommonKind(int32_t kind, const void* value, char* destination, int32_
             int fallback = OrgValues().durationUnit;
             if (fallback >= 0 && fallback <= 4) text += kUnitLetters[fallback];
         }
-        Copy(destination, text);
+        CopyWithTerminator(destination, text);
         return true;
     }
     case 8: {
         float amount = bytes::load_f32(v, 0);
         if (amount == 0.0f) {
-            Copy(destination, "0");
+            CopyWithTerminator(destination, "0");
             return true;
         }
         std::string text = MoneyText(amount, bytes::load_i32(v, 4));
         static const char* const kPer[] = {"/w", "/d", "/h", "/m", "", "/Y", "/M"};
         int unit = bytes::load_u8(v, 8);
         if (unit <= 6) text += kPer[unit];
-        Copy(destination, text);
+        CopyWithTerminator(destination, text);
         return true;
     }
     case 9: {
         float amount = bytes::load_f32(v, 0);
-        Copy(destination, amount == 0.0f ? std::string("0") : MoneyText(amount, bytes::load_i32(v, 4)));
+        CopyWithTerminator(destination, amount == 0.0f ? std::string("0") : MoneyText(amount, bytes::load_i32(v, 4)));
         return true;
     }
     case 99:
@@ -258,7 +257,7 @@ void FormatNumberText(double value, int32_t decimals, char* destination) {
     if (decimals > 15) decimals = 15;
     char localised[100] = {};
     if (_NumConvSet(value, localised, sizeof localised, decimals, num_conv_mode::Decimals) != 0) {
-        Copy(destination, localised);
+        CopyWithTerminator(destination, localised);
         return;
     }
     // Without the number conversion: the program's own separators and three-digit groups.
@@ -284,7 +283,7 @@ void FormatNumberText(double value, int32_t decimals, char* destination) {
     }
     std::string text = sign + grouped;
     if (!fraction.empty()) text += OrgValues().decimalSeparator + fraction;
-    Copy(destination, text);
+    CopyWithTerminator(destination, text);
 }
 
 void FormatDateByLayoutCode(uint8_t layout, int32_t order, const char* date, char* destination) {
@@ -330,7 +329,7 @@ void FormatDateByLayoutCode(uint8_t layout, int32_t order, const char* date, cha
         break;
     default: break;
     }
-    Copy(destination, text);
+    CopyWithTerminator(destination, text);
 }
 
 void FormatTypedValue(int32_t kind, const void* value, char* destination, int32_t length) {
@@ -347,7 +346,7 @@ void FormatTypedValue(int32_t kind, const void* value, char* destination, int32_
         FormatDateByLayoutCode(static_cast<uint8_t>(GetHostValue(18380)), GetHostValue(18384), v, destination);
         return;
     case 5:
-        Copy(destination, v[0] == 0 ? std::string() : TimeText(v));
+        CopyWithTerminator(destination, v[0] == 0 ? std::string() : TimeText(v));
         return;
     case 6:
     case 10:
@@ -357,7 +356,7 @@ void FormatTypedValue(int32_t kind, const void* value, char* destination, int32_
         }
         FormatDateByLayoutCode(kind == 6 ? static_cast<uint8_t>(GetHostValue(18380)) : 0, GetHostValue(18384), v,
                                date);
-        Copy(destination, std::string(date) + TimeAfterDate(v + 8));
+        CopyWithTerminator(destination, std::string(date) + TimeAfterDate(v + 8));
         return;
     default: return;
     }
@@ -369,28 +368,30 @@ void FormatTypedValueForOutput(int32_t kind, const void* value, char* destinatio
     const char* v = static_cast<const char*>(value);
     switch (kind) {
     case 4:
-        Copy(destination, v[0] == 0 ? std::string() : DateForOutput(GetHostValue(18380), v, true));
+        CopyWithTerminator(destination, v[0] == 0 ? std::string() : DateForOutput(GetHostValue(18380), v, true));
         return;
-    case 5: Copy(destination, TimeForOutput(GetHostValue(18381), v)); return;
+    case 5: CopyWithTerminator(destination, TimeForOutput(GetHostValue(18381), v)); return;
     case 6:
         if (std::memcmp(v, "00000000000000", 14) == 0) {
-            Copy(destination, "**********");
+            CopyWithTerminator(destination, "**********");
             return;
         }
-        Copy(destination, v[0] == 0 ? std::string()
+        CopyWithTerminator(destination, v[0] == 0 ? std::string()
                                     : DateForOutput(GetHostValue(18380), v, true) + " " +
                                           TimeForOutput(GetHostValue(18381), v + 8));
         return;
     case 10:
-        Copy(destination, v[0] == 0 ? std::string()
+        CopyWithTerminator(destination, v[0] == 0 ? std::string()
                                     : DateForOutput(GetHostValue(18382), v, false) + " " +
                                           TimeForOutput(GetHostValue(18381), v + 8));
         return;
-    case 14: Copy(destination, v[0] == 0 ? std::string() : DateForOutput(GetHostValue(18382), v, false)); return;
+    case 14:
+        CopyWithTerminator(destination, v[0] == 0 ? std::string() : DateForOutput(GetHostValue(18382), v, false));
+        return;
     case 100: {
         char number[300];
         FormatNumberText(bytes::load_f32(v, 0), 7, number);
-        Copy(destination, number);
+        CopyWithTerminator(destination, number);
         return;
     }
     default: return;

@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr char kTemplateName[] = "PATDSP";
+constexpr char kPatDspTemplate[] = "PATDSP";
 constexpr int kNameEdit = 1005;
-constexpr int kLabel = 286;
-constexpr int kList = 401;
+constexpr int kPatDspLabel = 286;
+constexpr int kPatDspList = 401;
 
 struct UsedIn {
     int32_t kind = 0;
@@ -34,22 +34,22 @@ struct UsedIn {
 };
 UsedIn g_usedIn;
 
-const DialogItem kItems[] = {
-    {.id = kLabel, .kind = "Static"},
+const DialogItem kPatDspItems[] = {
+    {.id = kPatDspLabel, .kind = "Static"},
     {.id = kNameEdit, .kind = "Edit", .style = ES_AUTOHSCROLL | ES_READONLY},
-    {.id = kList, .kind = "ListBox", .style = LBS_USETABSTOPS | WS_VSCROLL | WS_HSCROLL},
+    {.id = kPatDspList, .kind = "ListBox", .style = LBS_USETABSTOPS | WS_VSCROLL | WS_HSCROLL},
     {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON},
     {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
 };
 
-void RegisterTemplate() {
+void RegisterPatDspTemplate() {
     static bool registered = false;
     if (registered) return;
     DialogTemplate dialog;
     dialog.caption = "Used in Processes";
-    dialog.items = kItems;
-    dialog.count = std::size(kItems);
-    RegisterDialogTemplate(GetModuleHandle(nullptr), kTemplateName, dialog);
+    dialog.items = kPatDspItems;
+    dialog.count = std::size(kPatDspItems);
+    RegisterDialogTemplate(GetModuleHandle(nullptr), kPatDspTemplate, dialog);
     registered = true;
 }
 
@@ -67,7 +67,7 @@ std::string KindAbbreviation(uint8_t kind) {
     return text;
 }
 
-void OnInit(HWND dialog) {
+void OnPatDspInit(HWND dialog) {
     char name[300] = {};
     if (g_usedIn.kind == 2 || g_usedIn.kind == 1) {
         GetRepoItemName(g_usedIn.kind == 2 ? 10 : 12, g_usedIn.key, name, 0);
@@ -75,28 +75,28 @@ void OnInit(HWND dialog) {
         SetDlgItemText(dialog, kNameEdit, name);
         char label[31] = {};
         LoadShortString(g_usedIn.kind == 2 ? 821 : 820, label);
-        SetDlgItemText(dialog, kLabel, label);
+        SetDlgItemText(dialog, kPatDspLabel, label);
     }
-    SendDlgItemMessage(dialog, kList, LB_SETHORIZONTALEXTENT, 600, 0);
+    SendDlgItemMessage(dialog, kPatDspList, LB_SETHORIZONTALEXTENT, 600, 0);
     INT tab = LOWORD(static_cast<uint32_t>(GetDialogBaseUnits())) / 4 * 16;
-    SendDlgItemMessage(dialog, kList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+    SendDlgItemMessage(dialog, kPatDspList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
     for (int32_t id : g_usedIn.processes) {
         char processName[300] = {};
         ReadProcessName(id, processName);
         std::string abbreviation = KindAbbreviation(static_cast<uint8_t>(GetProcessKind(id)));
         std::string line = abbreviation.empty() ? std::string(processName) : abbreviation + "\t" + processName;
-        LRESULT at = SendDlgItemMessage(dialog, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        if (at >= 0) SendDlgItemMessage(dialog, kList, LB_SETITEMDATA, static_cast<WPARAM>(at), id & 0xFFFF);
+        LRESULT at = SendDlgItemMessage(dialog, kPatDspList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        if (at >= 0) SendDlgItemMessage(dialog, kPatDspList, LB_SETITEMDATA, static_cast<WPARAM>(at), id & 0xFFFF);
     }
 }
 
 INT_PTR CALLBACK UsedInProcessesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG: OnInit(dialog); return TRUE;
+    case WM_INITDIALOG: OnPatDspInit(dialog); return TRUE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(dialog, &ps);
-        static const int32_t ids[] = {kList, kNameEdit};
+        static const int32_t ids[] = {kPatDspList, kNameEdit};
         DrawDialogControlFrames(dc, dialog, ids, 0, 1, 0);
         EndPaint(dialog, &ps);
         return TRUE;
@@ -114,7 +114,7 @@ INT_PTR CALLBACK UsedInProcessesDlgProc(HWND dialog, UINT message, WPARAM wParam
 }  // namespace
 
 int32_t ShowUsedInProcessesDialog(HWND owner, int32_t kind, int32_t key) {
-    RegisterTemplate();
+    RegisterPatDspTemplate();
     int32_t count = 0;
     HGLOBAL list = ListProcessesUsingObject(owner, kind, key, &count);
     g_usedIn = UsedIn{kind, key, {}};
@@ -123,7 +123,7 @@ int32_t ShowUsedInProcessesDialog(HWND owner, int32_t kind, int32_t key) {
         GlobalUnlock(list);
     }
     LPARAM parameter = static_cast<LPARAM>((static_cast<uint32_t>(key) << 16) | (static_cast<uint32_t>(kind) & 0xFFFF));
-    DialogBoxParam(GetModuleHandle(nullptr), kTemplateName, owner, UsedInProcessesDlgProc, parameter);
+    DialogBoxParam(GetModuleHandle(nullptr), kPatDspTemplate, owner, UsedInProcessesDlgProc, parameter);
     if (list != 0) GlobalFree(list);
     g_usedIn = UsedIn{};
     return 0;

@@ -28,7 +28,6 @@ constexpr UINT kFirstView = 21000;
 constexpr UINT kFirstLayout = 23000;
 constexpr UINT kFirstFilter = 24000;
 constexpr int32_t kLastFilter = 499;
-constexpr UINT kFirstQuickChart = 25000;
 constexpr int32_t kDirectQuickCharts = 6;
 constexpr int32_t kQuickChartsPerGroup = 5;
 constexpr UINT kClassificationCosts = 1896;
@@ -46,17 +45,17 @@ struct ViewMenusState {
     HMENU menus[6] = {};
 };
 
-ViewMenusState& State() {
+ViewMenusState& ViewMenusInstance() {
     static ViewMenusState state;
     return state;
 }
 
-const win32::ResetRegistration kReset([] { State() = ViewMenusState{}; });
+const win32::ResetRegistration kResetViewMenus([] { ViewMenusInstance() = ViewMenusState{}; });
 
 using Record = std::vector<uint8_t>;
 
 // Every record of the table whose field `field` equals the key, in index order.
-std::vector<Record> FindRecords(int32_t table, int32_t field, const void* key, uint32_t recordSize) {
+std::vector<Record> FindViewRecords(int32_t table, int32_t field, const void* key, uint32_t recordSize) {
     std::vector<Record> out;
     const int32_t code = LockRepoTable(table, field);
     if (code == repo_lock::Failed) return out;
@@ -74,7 +73,7 @@ std::vector<Record> FindRecords(int32_t table, int32_t field, const void* key, u
 }
 
 // The number of a three-digit number text; -1 when the text is not one.
-int32_t NumberText(const Record& r, uint32_t offset) {
+int32_t ViewNumberOf(const Record& r, uint32_t offset) {
     const std::string text = bytes::load_text(r.data(), offset, 4);
     if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](unsigned char ch) { return ch >= '0' && ch <= '9'; })) return -1;
     return std::stoi(text);
@@ -89,7 +88,7 @@ std::vector<char> NumberKey(const std::string& viewNumber) {
 
 void FillViewList(HMENU menu, uint8_t group) {
     ClearMenu(menu);
-    std::vector<Record> views = FindRecords(vd::table.number, vd::view_group_index, &group, vd::size.bytes);
+    std::vector<Record> views = FindViewRecords(vd::table.number, vd::view_group_index, &group, vd::size.bytes);
     std::vector<Record> listed;
     for (Record& r : views)
         if (r[vd::chart_kind.offset] & kListedView) listed.push_back(std::move(r));
@@ -98,7 +97,7 @@ void FillViewList(HMENU menu, uint8_t group) {
     });
     MenuWriter w(menu);
     for (const Record& r : listed) {
-        const int32_t number = NumberText(r, vd::view_number.offset);
+        const int32_t number = ViewNumberOf(r, vd::view_number.offset);
         if (number <= 0) continue;
         const std::string name = bytes::load_trimmed(r.data(), vd::name.offset, vd::name.width);
         w.item(kFirstView + static_cast<UINT>(number), name.c_str());
@@ -118,7 +117,7 @@ void FillQuickCharts(HMENU menu) {
         const int32_t first = kDirectQuickCharts + g * kQuickChartsPerGroup;
         if (first >= count) break;
         MenuWriter sub = w.popup(std::string(FindStringResource(0, groups[g])).c_str());
-        State().menus[kFirstGroupMenu + g] = sub.menu();
+        ViewMenusInstance().menus[kFirstGroupMenu + g] = sub.menu();
         for (int32_t n = first; n < std::min(count, first + kQuickChartsPerGroup); ++n) add(sub, n);
     }
 }
@@ -128,17 +127,17 @@ void FillQuickCharts(HMENU menu) {
 void BuildViewMenus(HMENU tablePopup, HMENU viewPopup) {
     for (int group = 0; group < kViewGroups; ++group) {
         HMENU list = GetSubMenu(tablePopup, group);
-        State().menus[group] = list;
+        ViewMenusInstance().menus[group] = list;
         if (list) FillViewList(list, static_cast<uint8_t>(group));
     }
     BuildPredefinedViewList();
     HMENU quick = GetSubMenu(viewPopup, 2);
-    State().menus[kQuickChartsMenu] = quick;
+    ViewMenusInstance().menus[kQuickChartsMenu] = quick;
     if (quick) FillQuickCharts(quick);
 }
 
 void DestroyViewMenus() {
-    for (HMENU& menu : State().menus) {
+    for (HMENU& menu : ViewMenusInstance().menus) {
         if (menu && IsMenu(menu)) DestroyMenu(menu);
         menu = 0;
     }
@@ -149,8 +148,8 @@ void FillLayoutMenu(HMENU menu, const std::string& viewNumber) {
     ClearMenu(menu);
     const std::vector<char> key = NumberKey(viewNumber);
     MenuWriter w(menu);
-    for (const Record& r : FindRecords(lr::table.number, lr::view_number_index, key.data(), lr::size.bytes)) {
-        const int32_t number = NumberText(r, lr::layout_number.offset);
+    for (const Record& r : FindViewRecords(lr::table.number, lr::view_number_index, key.data(), lr::size.bytes)) {
+        const int32_t number = ViewNumberOf(r, lr::layout_number.offset);
         if (number <= 0) continue;
         const std::string name = bytes::load_trimmed(r.data(), lr::name.offset, lr::name.width);
         w.item(kFirstLayout + static_cast<UINT>(number), name.c_str());
@@ -161,9 +160,9 @@ void FillFilterMenu(HMENU menu, const std::string& viewNumber) {
     ClearMenu(menu);
     const std::vector<char> key = NumberKey(viewNumber);
     MenuWriter w(menu);
-    for (const Record& r : FindRecords(cs::table.number, cs::view_number_index, key.data(), cs::size.bytes)) {
+    for (const Record& r : FindViewRecords(cs::table.number, cs::view_number_index, key.data(), cs::size.bytes)) {
         if (bytes::load_text(r.data(), cs::item_number.offset, cs::item_number.width) != kSetHeader) continue;
-        const int32_t number = NumberText(r, cs::set_number.offset);
+        const int32_t number = ViewNumberOf(r, cs::set_number.offset);
         if (number <= 0 || number > kLastFilter) continue;
         const std::string name = bytes::load_trimmed(r.data(), kSetNameOffset, kSetNameBytes);
         w.item(kFirstFilter + static_cast<UINT>(number), name.c_str());

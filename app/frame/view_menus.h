@@ -7,6 +7,9 @@
 
 #include <string>
 
+// The command of the first quick chart; the n-th predefined view's chart is this + n.
+constexpr UINT kFirstQuickChart = 25000;
+
 // Fills the Table popup's view lists (positions 0-2) and the View popup's quick charts (position
 // 2), building the predefined view list first.
 void BuildViewMenus(HMENU tablePopup, HMENU viewPopup);

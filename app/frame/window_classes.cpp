@@ -20,6 +20,8 @@
 
 #include <iterator>
 
+#include <strings.h>
+
 namespace {
 
 // Stand-ins until the owning parts bring their procedures.
@@ -39,7 +41,7 @@ constexpr auto kGrey = ClassBackground::LightGrey;
 constexpr auto kWhite = ClassBackground::White;
 
 const MainWindowClass kClasses[] = {
-    {"OruWClass", HVD, 4, false, MainFrameWndProc, kNone, true},
+    {kMainFrameClass, HVD, 4, false, MainFrameWndProc, kNone, true},
     {"draw_Class", D, 20, false, PendingWindowProc, kWindow, false},
     {"Toolbox", D, 4, false, PendingWindowProc, kGrey, true},
     {"Statusbox", 0, 12, false, PendingWindowProc, kGrey, true},
@@ -119,4 +121,11 @@ void UnregisterWindowClasses() {
 LRESULT ComponentFormWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kOldCtlColorMessage) return 0;
     return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+bool HasWindowClass(HWND window, const char* name) {
+    char text[256] = "";
+    if (!window || !IsWindow(window)) return false;
+    GetClassNameA(window, text, sizeof text);
+    return strcasecmp(text, name) == 0;
 }

@@ -10,6 +10,14 @@
 // The old control-colour message, answered with 0 by the container and the about box.
 constexpr UINT kOldCtlColorMessage = 25;
 
+// The frame's class, and the class of the MDI clients inside the frame and the process windows.
+constexpr const char* kMainFrameClass = "OruWClass";
+constexpr const char* kMdiClientClass = "MDICLIENT";
+
+// Whether the window exists and is of the class; class names compare without regard to case, as
+// the system's class lookup does.
+bool HasWindowClass(HWND window, const char* name);
+
 enum class ClassBackground { None, Window, LightGrey, White };
 
 // One row of the registration table.

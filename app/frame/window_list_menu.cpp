@@ -7,6 +7,7 @@
 
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
+#include "app/repository/padded_texts.h"
 #include "app/repository/process_files.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/locale.h"
@@ -28,15 +29,15 @@ struct WindowListState {
     uint8_t count = 0;
 };
 
-WindowListState& State() {
+WindowListState& WindowListInstance() {
     static WindowListState state;
     return state;
 }
 
-const win32::ResetRegistration kReset([] { State() = WindowListState{}; });
+const win32::ResetRegistration kResetWindowListMenu([] { WindowListInstance() = WindowListState{}; });
 
 // The kind prefix's string resource; 0 for a kind without one.
-UINT KindPrefix(uint8_t kind) {
+UINT KindPrefixString(uint8_t kind) {
     switch (kind) {
     case 2: return 922;     // "GC" generated case
     case 3: return 924;     // "P" standard process
@@ -44,13 +45,6 @@ UINT KindPrefix(uint8_t kind) {
     case 5: return 928;     // "SP" scenario
     default: return 0;
     }
-}
-
-std::string Trim(std::string s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const size_t last = s.find_last_not_of(' ');
-    return s.substr(first, last - first + 1);
 }
 
 bool IsSeparatorAt(HMENU menu, int position) {
@@ -67,16 +61,16 @@ std::string WindowListEntryText(int32_t processId) {
     std::string name;
     if (ReadOpenProcessRecord(processId, record.data()) == 0) {
         const records::RecordView r(record.data(), pr::size);
-        if (UINT id = KindPrefix(r.get(pr::process_kind))) prefix = FindStringResource(0, id);
-        name = Trim(r.stored(pr::name));
+        if (UINT id = KindPrefixString(r.get(pr::process_kind))) prefix = FindStringResource(0, id);
+        name = TrimmedText(r.stored(pr::name));
     }
     if (name.size() >= window_list_menu::kLongestName) name = name.substr(0, window_list_menu::kLongestName) + "...";
     std::string text = prefix + ") " + name;
-    if (IsRightToLeftSystem()) text += window_list_menu::kRightToLeftMark;
+    if (IsRightToLeftSystem()) text += kRightToLeftMark;
     return text;
 }
 
-int32_t WindowListCount() { return State().count; }
+int32_t WindowListCount() { return WindowListInstance().count; }
 
 int32_t UpdateProcessWindowMenu(int32_t code, int32_t processId) {
     HMENU popup = TopLevelPopup(menu_popup::Window);
@@ -84,15 +78,15 @@ int32_t UpdateProcessWindowMenu(int32_t code, int32_t processId) {
     const UINT command = window_list_menu::kFirstEntry + static_cast<UINT>(processId);
     switch (code) {
     case window_list_menu::Add:
-        if (State().count == 0) AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+        if (WindowListInstance().count == 0) AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
         AppendMenuA(popup, MF_STRING, command, WindowListEntryText(processId).c_str());
-        ++State().count;
+        ++WindowListInstance().count;
         return 0;
     case window_list_menu::Remove:
         if (!DeleteMenu(popup, command, MF_BYCOMMAND)) return 1;
-        if (State().count == 1 && IsSeparatorAt(popup, kListSeparator))
+        if (WindowListInstance().count == 1 && IsSeparatorAt(popup, kListSeparator))
             DeleteMenu(popup, kListSeparator, MF_BYPOSITION);
-        if (State().count > 0) --State().count;
+        if (WindowListInstance().count > 0) --WindowListInstance().count;
         return 0;
     case window_list_menu::Rename: {
         const std::string text = WindowListEntryText(processId);

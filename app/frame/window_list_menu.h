@@ -3,7 +3,7 @@
 // comes with the first entry), command id 10000 + process id, titled by the process kind and name.
 #pragma once
 
-#include "app/repository/code_page_support.h"  // IsRightToLeftSystem
+#include "app/repository/code_page_support.h"  // IsRightToLeftSystem, kRightToLeftMark
 
 #include "platform/win32/types.h"
 
@@ -16,7 +16,6 @@ constexpr int32_t Add = 1;
 constexpr int32_t Rename = 2;
 constexpr UINT kFirstEntry = 10000;        // + the process id
 constexpr size_t kLongestName = 50;        // longer names, and names of exactly this length, get "..."
-constexpr char kRightToLeftMark = '\xFE';  // of the Hebrew and Arabic code pages
 }  // namespace window_list_menu
 
 // Adds (1), removes (0) or renames (2) the entry of the process. 0 done; 1 when the Window popup

@@ -19,17 +19,15 @@
 
 namespace {
 
-constexpr int32_t kAttachmentTableNumber = 44;
 constexpr int kDocumentControl = 993;
-constexpr int kPathRoom = 260;
 
 std::string AttachmentPath(int32_t key) {
     namespace at = records::attachment_table;
     if (key == 0) return std::string();
-    const int32_t lock = LockRepoTable(kAttachmentTableNumber, 0);
+    const int32_t lock = LockRepoTable(at::table.number, 0);
     if (lock == repo_lock::Failed) return std::string();
-    RepoReply found = RunRepoRequest(repo_op::FindAll, kAttachmentTableNumber, 0, 0, &key);
-    ReleaseRepoTable(lock, kAttachmentTableNumber, 0);
+    RepoReply found = RunRepoRequest(repo_op::FindAll, at::table.number, 0, 0, &key);
+    ReleaseRepoTable(lock, at::table.number, 0);
     if (found.status != 0) return std::string();
     std::string path;
     if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found.block))) {
@@ -44,7 +42,7 @@ std::string AttachmentPath(int32_t key) {
 // The open dialog titled "Select Path" over `filter` (pairs ending with an empty pair); the chosen
 // path replaces `path`. False when cancelled.
 bool BrowseFile(HWND owner, const char* filter, const char* extension, const char* folder, DWORD index, std::string& path) {
-    char file[kPathRoom] = "";
+    char file[MAX_PATH] = "";
     lstrcpynA(file, path.c_str(), sizeof file);
     OPENFILENAMEA ofn;
     ofn.hwndOwner = owner;
@@ -122,7 +120,7 @@ int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type) {
         break;
     }
     if (!BrowseFile(owner, filter, extension, nullptr, 1, chosen)) return 0;
-    lstrcpynA(path, chosen.c_str(), kPathRoom);
+    lstrcpynA(path, chosen.c_str(), MAX_PATH);
     return 1;
 }
 

@@ -17,10 +17,10 @@
 #include <set>
 #include <vector>
 
+namespace el = records::element_record;
+
 namespace {
 
-constexpr int32_t kElementTable = 15;
-constexpr int32_t kElementKeyField = 1;
 constexpr int32_t kStartTaskKey = 501;
 constexpr int32_t kPartnerRoleTable = 87;
 constexpr uint8_t kSubProcessKind = 4;
@@ -29,9 +29,9 @@ constexpr uint8_t kExternalProcessKind = 19;
 // Copies of the current process's element records.
 std::vector<std::vector<uint8_t>> ElementRecords() {
     std::vector<std::vector<uint8_t>> out;
-    const int32_t lock = LockRepoTable(kElementTable, kElementKeyField);
+    const int32_t lock = LockRepoTable(el::table.number, el::key_index);
     if (lock == repo_lock::Failed) return out;
-    RepoReply access = RunRepoRequest(repo_op::Access, kElementTable, 0, kElementKeyField, nullptr);
+    RepoReply access = RunRepoRequest(repo_op::Access, el::table.number, 0, el::key_index, nullptr);
     if (access.status == 0 && access.records && access.block && access.recordNumber > 0) {
         const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
         const auto* order = static_cast<const uint8_t*>(GlobalLock(access.block));
@@ -45,7 +45,7 @@ std::vector<std::vector<uint8_t>> ElementRecords() {
         if (order) GlobalUnlock(access.block);
         if (records) GlobalUnlock(access.records);
     }
-    ReleaseRepoTable(lock, kElementTable, kElementKeyField);
+    ReleaseRepoTable(lock, el::table.number, el::key_index);
     return out;
 }
 
@@ -86,7 +86,7 @@ void ClearElementBackReferences(int32_t elementId) {
     for (auto& r : ElementRecords()) {
         if (r.size() < kStartTaskKey + 4 || bytes::load_i32(r.data(), kStartTaskKey) != elementId) continue;
         bytes::store_i32(r.data(), kStartTaskKey, 0);
-        WriteRepoRecord(repo_write::Update, kElementTable, r.data());
+        WriteRepoRecord(repo_write::Update, el::table.number, r.data());
     }
 }
 

@@ -27,7 +27,7 @@ struct NotesEdit {
     std::string text;
 };
 
-void RegisterTemplate() {
+void RegisterNotesTemplate() {
     static bool registered = false;
     if (registered) return;
     static const DialogItem items[] = {
@@ -70,7 +70,7 @@ INT_PTR NotesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool RunNotes(HWND owner, std::string& text) {
-    RegisterTemplate();
+    RegisterNotesTemplate();
     NotesEdit edit{text};
     if (DialogBoxParamA(0, kNotesTemplate, owner, NotesProc, reinterpret_cast<LPARAM>(&edit)) != IDOK) return false;
     text = edit.text;

@@ -19,15 +19,6 @@ namespace on = object_notes;
 
 namespace {
 
-HGLOBAL NewTextBlock(const char* text, int32_t length) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(length) + 1);
-    if (auto* p = block ? static_cast<char*>(GlobalLock(block)) : nullptr) {
-        if (length > 0) std::memcpy(p, text, static_cast<size_t>(length));
-        GlobalUnlock(block);
-    }
-    return block;
-}
-
 void LoadNotes(uint8_t* record, int32_t processFlag) {
     if (!record) return;
     const int32_t key = bytes::load_i32(record, on::kTextKey);
@@ -35,7 +26,7 @@ void LoadNotes(uint8_t* record, int32_t processFlag) {
     HGLOBAL text = key > 0 ? ReadLongText(key, &length, processFlag) : 0;
     int32_t state = on::kStateLoaded;
     if (!text) {
-        text = NewTextBlock("", 0);
+        text = NewTextBlock("");
         length = 0;
         state = on::kStateNew;
         bytes::store_i32(record, on::kTextKey, 0);
@@ -92,7 +83,7 @@ int32_t SaveSecondaryNotes(uint8_t* record) { return SaveNotes(record, 1); }
 int32_t StoreNewNoteText(const char* text) {
     if (!text) return 0;
     const int32_t length = static_cast<int32_t>(std::strlen(text));
-    HGLOBAL block = NewTextBlock(text, length);
+    HGLOBAL block = NewTextBlock(text);
     if (!block) return 0;
     const int32_t key = StoreNewLongText(&block, length, 0);
     GlobalFree(block);
@@ -102,7 +93,7 @@ int32_t StoreNewNoteText(const char* text) {
 int32_t UpdateNoteText(const char* text, int32_t key) {
     if (!text || key <= 0) return 1;
     const int32_t length = static_cast<int32_t>(std::strlen(text));
-    HGLOBAL block = NewTextBlock(text, length);
+    HGLOBAL block = NewTextBlock(text);
     if (!block) return 1;
     const int32_t status = ReplaceLongText(key, &block, length, 0);
     GlobalFree(block);

@@ -26,7 +26,7 @@ OptionBuffers& Buffers() {
     return buffers;
 }
 
-const win32::ResetRegistration kReset([] { Buffers() = OptionBuffers{}; });
+const win32::ResetRegistration kResetOptionBuffers([] { Buffers() = OptionBuffers{}; });
 
 void FreePair(HGLOBAL (&pair)[2]) {
     for (HGLOBAL& h : pair) {

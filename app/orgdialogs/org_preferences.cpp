@@ -12,13 +12,13 @@
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int32_t kOptionTable = 53;
 constexpr int32_t kKindField = 1;
 constexpr uint8_t kPreferenceKind = 1;
 
@@ -50,7 +50,7 @@ struct PreferenceState {
     uint8_t record[kPreferenceRecordBytes] = {};
 };
 
-PreferenceState& State() {
+PreferenceState& PreferencesInstance() {
     static PreferenceState state;
     return state;
 }
@@ -88,24 +88,25 @@ void DefaultRecord(uint8_t* r) {
 }
 
 void ResetState() {
-    State().values = OrgWorkingValues{};
-    DefaultRecord(State().record);
+    PreferencesInstance().values = OrgWorkingValues{};
+    DefaultRecord(PreferencesInstance().record);
 }
 
-const win32::ResetRegistration kReset(ResetState);
+const win32::ResetRegistration kResetOrgPreferences(ResetState);
 
 struct Init {
-    Init() { DefaultRecord(State().record); }
+    Init() { DefaultRecord(PreferencesInstance().record); }
 } const kInit;
 
 // Chooses the set with the number among the kind-1 records of table 53; false when none.
 bool FindPreferenceSet(int32_t setNumber, uint8_t* out, bool& anySet) {
+    namespace option = records::option_chunk;
     anySet = false;
-    const int32_t lock = LockRepoTable(kOptionTable, kKindField);
+    const int32_t lock = LockRepoTable(option::table.number, kKindField);
     if (lock == repo_lock::Failed) return false;
     uint8_t key = kPreferenceKind;
-    RepoReply found = RunRepoRequest(repo_op::FindAll, kOptionTable, 0, kKindField, &key);
-    ReleaseRepoTable(lock, kOptionTable, kKindField);
+    RepoReply found = RunRepoRequest(repo_op::FindAll, option::table.number, 0, kKindField, &key);
+    ReleaseRepoTable(lock, option::table.number, kKindField);
     if (found.status != 0) return false;
     bool ok = false;
     if (auto* copies = static_cast<const uint8_t*>(GlobalLock(found.block))) {
@@ -125,13 +126,13 @@ bool FindPreferenceSet(int32_t setNumber, uint8_t* out, bool& anySet) {
 
 }  // namespace
 
-OrgWorkingValues& OrgValues() { return State().values; }
+OrgWorkingValues& OrgValues() { return PreferencesInstance().values; }
 
-uint8_t* WorkingPreferenceRecord() { return State().record; }
+uint8_t* WorkingPreferenceRecord() { return PreferencesInstance().record; }
 
 void ApplyOrgSettings() {
-    uint8_t* r = State().record;
-    OrgWorkingValues& v = State().values;
+    uint8_t* r = PreferencesInstance().record;
+    OrgWorkingValues& v = PreferencesInstance().values;
     v.dateStyle = r[kDisplayDate];
     v.timeFormat = static_cast<int8_t>(r[kTimePicture]);
     v.dateTimeDisplay = static_cast<int8_t>(r[kInputDate]);
@@ -170,7 +171,7 @@ void LoadOrganizationPreferences() {
         ApplyOrgSettings();
         return;
     }
-    OrgWorkingValues& v = State().values;
+    OrgWorkingValues& v = PreferencesInstance().values;
     v.currentCalendar = bytes::load_i32(settings, org_settings_prefs::kCalendar);
     v.currentCurrency = bytes::load_i32(settings, org_settings_prefs::kCurrency);
     v.codePage = bytes::load_i32(settings, org_settings_prefs::kCodePage);
@@ -184,7 +185,7 @@ void LoadOrganizationPreferences() {
         WriteOrgSettings(settings);
         found = FindPreferenceSet(1, chosen, anySet);
     }
-    if (found) std::memcpy(State().record, chosen, kPreferenceRecordBytes);
+    if (found) std::memcpy(PreferencesInstance().record, chosen, kPreferenceRecordBytes);
     ApplyOrgSettings();
 }
 

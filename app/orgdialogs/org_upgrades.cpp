@@ -20,6 +20,7 @@
 #include "platform/win32/internal.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
+#include "shared/records/org_structure_records.h"
 
 #include <cstring>
 #include <functional>
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int32_t kCurrencyTable = 5;
-constexpr int32_t kCurrencyBytes = 69;
 constexpr char kVersion46Marker[] = "This string is used as a temporary flag for OrgVer 46(fill space problem)(EV)";
 
 ConvertedCurrenciesBlock& Converted() {
@@ -37,21 +36,12 @@ ConvertedCurrenciesBlock& Converted() {
     return block;
 }
 
-const win32::ResetRegistration kReset([] { Converted() = ConvertedCurrenciesBlock{}; });
+const win32::ResetRegistration kResetOrgUpgrades([] { Converted() = ConvertedCurrenciesBlock{}; });
 
 std::string BlockString(HGLOBAL block) {
     std::string text = BlockText(block);
     GlobalFree(block);
     return text;
-}
-
-HGLOBAL NewTextBlock(const std::string& text) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
-    if (auto* p = block ? static_cast<char*>(GlobalLock(block)) : nullptr) {
-        std::memcpy(p, text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-    }
-    return block;
 }
 
 // The part of an old note text in slot 0 (the general text) or slot j (old section j).
@@ -132,27 +122,28 @@ void ForEachClosedProcess(const std::function<void()>& pass) {
 }
 
 void InstallConvertedCurrencies() {
+    namespace cur = records::currency_record;
     ConvertedCurrenciesBlock& c = Converted();
-    const int32_t lock = LockRepoTable(kCurrencyTable, 0);
+    const int32_t lock = LockRepoTable(cur::table.number, 0);
     if (lock == repo_lock::Failed) return;
-    RepoReply access = RunRepoRequest(repo_op::Access, kCurrencyTable, 0, 0, nullptr);
+    RepoReply access = RunRepoRequest(repo_op::Access, cur::table.number, 0, 0, nullptr);
     if ((access.status == 0 || access.status == repo_status::NoIndex) && c.records && c.confirmed) {
         auto* target = static_cast<uint8_t*>(GlobalLock(access.records));
         auto* source = static_cast<const uint8_t*>(GlobalLock(c.records));
         if (target && source) {
-            const SIZE_T room = GlobalSize(access.records) / kCurrencyBytes;
-            const SIZE_T given = GlobalSize(c.records) / kCurrencyBytes;
+            const SIZE_T room = GlobalSize(access.records) / cur::size.bytes;
+            const SIZE_T given = GlobalSize(c.records) / cur::size.bytes;
             SIZE_T n = static_cast<SIZE_T>(access.count);
             n = n < room ? n : room;
             n = n < given ? n : given;
-            std::memcpy(target, source, n * kCurrencyBytes);
+            std::memcpy(target, source, n * cur::size.bytes);
         }
         if (source) GlobalUnlock(c.records);
         if (target) GlobalUnlock(access.records);
-        if (target && source) WriteRepoRecord(repo_write::WriteBack, kCurrencyTable, nullptr);
+        if (target && source) WriteRepoRecord(repo_write::WriteBack, cur::table.number, nullptr);
         ReleaseConvertedCurrencies();
     }
-    ReleaseRepoTable(lock, kCurrencyTable, 0);
+    ReleaseRepoTable(lock, cur::table.number, 0);
 }
 
 // Pads the text field of each record that `select` chooses: blanks to `blanks`, then zeros to

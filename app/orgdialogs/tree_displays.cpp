@@ -28,8 +28,6 @@ constexpr int kListId = 1;
 constexpr UINT kFieldTreeShow = 1345;
 constexpr UINT kFieldTreeRemove = 1346;
 constexpr UINT kFieldTreeChosen = 2258;
-constexpr int32_t kUnitTable = 2;
-constexpr int32_t kFieldTable = 58;
 constexpr int32_t kFieldNameIndex = 2;
 
 struct TreeDisplayState {
@@ -43,16 +41,16 @@ struct TreeDisplayState {
     int32_t fieldValue = 0;
 };
 
-TreeDisplayState& State() {
+TreeDisplayState& TreeDisplaysInstance() {
     static TreeDisplayState state;
     return state;
 }
 
-const win32::ResetRegistration kReset([] { State() = TreeDisplayState{}; });
+const win32::ResetRegistration kResetTreeDisplays([] { TreeDisplaysInstance() = TreeDisplayState{}; });
 
-std::string ItemName(int32_t key) {
-    auto it = State().names.find(key);
-    return it != State().names.end() ? it->second : std::to_string(key);
+std::string TreeItemName(int32_t key) {
+    auto it = TreeDisplaysInstance().names.find(key);
+    return it != TreeDisplaysInstance().names.end() ? it->second : std::to_string(key);
 }
 
 std::map<int32_t, std::string> RecordNames(int32_t table, int32_t field, int32_t nameOffset) {
@@ -81,7 +79,7 @@ void FillList(HWND list, const HierarchyTree& tree) {
     if (!list) return;
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     for (const auto& [item, depth] : tree.ordered()) {
-        const std::string line = std::string(static_cast<size_t>(depth) * 4, ' ') + ItemName(item);
+        const std::string line = std::string(static_cast<size_t>(depth) * 4, ' ') + TreeItemName(item);
         const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), item);
     }
@@ -109,7 +107,7 @@ LRESULT TreeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         CreateDisplay(window, nullptr);
-        FillList(GetDlgItem(window, kListId), State().tree);
+        FillList(GetDlgItem(window, kListId), TreeDisplaysInstance().tree);
         return 0;
     case WM_SIZE:
         MoveWindow(GetDlgItem(window, kListId), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
@@ -120,7 +118,7 @@ LRESULT TreeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT FieldTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    TreeDisplayState& s = State();
+    TreeDisplayState& s = TreeDisplaysInstance();
     switch (message) {
     case WM_CREATE:
         s.fieldHost = window;
@@ -167,15 +165,15 @@ void RegisterHostClass(HINSTANCE instance, const char* className, WNDPROC proced
 }  // namespace
 
 HWND BuildOrgChartTree(HWND window, const uint8_t* links, int32_t count) {
-    TreeDisplayState& s = State();
+    TreeDisplayState& s = TreeDisplaysInstance();
     DestroyTreeDisplay();
-    s.names = RecordNames(kUnitTable, records::org_unit_table::key_index, 4);
+    s.names = RecordNames(records::org_unit_table::table.number, records::org_unit_table::key_index, 4);
     s.error.clear();
     const int32_t refused = links ? AddLinks(s.tree, links, count) : -1;
     if (refused >= 0) {
         const uint8_t* l = links + static_cast<size_t>(refused) * hl::kBytes;
-        s.error = "Error ! " + ItemName(bytes::load_i32(l, hl::kUpper)) + " cannot be parent of " +
-                  ItemName(bytes::load_i32(l, hl::kLower));
+        s.error = "Error ! " + TreeItemName(bytes::load_i32(l, hl::kUpper)) + " cannot be parent of " +
+                  TreeItemName(bytes::load_i32(l, hl::kLower));
     }
     if (!window) return 0;
     s.display = CreateDisplay(window, "Organization chart");
@@ -184,7 +182,7 @@ HWND BuildOrgChartTree(HWND window, const uint8_t* links, int32_t count) {
     return s.display;
 }
 
-const char* OrgChartErrorText() { return State().error.c_str(); }
+const char* OrgChartErrorText() { return TreeDisplaysInstance().error.c_str(); }
 
 int32_t CanLinkOrgUnits(const uint8_t* links, int32_t count, int32_t upper, int32_t lower) {
     HierarchyTree hidden;
@@ -193,7 +191,7 @@ int32_t CanLinkOrgUnits(const uint8_t* links, int32_t count, int32_t upper, int3
 }
 
 int32_t BuildInstructionSheetTree(int32_t first, const uint8_t* links, int32_t count) {
-    TreeDisplayState& s = State();
+    TreeDisplayState& s = TreeDisplaysInstance();
     s.tree.clear();
     for (int32_t i = 0; links && i < count; ++i) {
         const uint8_t* l = links + static_cast<size_t>(i) * hl::kBytes;
@@ -203,23 +201,25 @@ int32_t BuildInstructionSheetTree(int32_t first, const uint8_t* links, int32_t c
 }
 
 void DestroyTreeDisplay() {
-    TreeDisplayState& s = State();
+    TreeDisplayState& s = TreeDisplaysInstance();
     if (s.display && IsWindow(s.display)) DestroyWindow(s.display);
     s.display = 0;
     s.tree.clear();
 }
 
 int32_t AddTreeLink(int32_t item, int32_t parent) {
-    if (State().tree.link(item, parent)) return 1;
+    if (TreeDisplaysInstance().tree.link(item, parent)) return 1;
     MessageBeep(MB_ICONWARNING);
     return 0;
 }
 
-void InsertTreeLinkAt(int32_t item, int32_t parent, int32_t position) { State().tree.link(item, parent, position); }
+void InsertTreeLinkAt(int32_t item, int32_t parent, int32_t position) {
+    TreeDisplaysInstance().tree.link(item, parent, position);
+}
 
 void FillFieldTree() {
-    TreeDisplayState& s = State();
-    s.names = RecordNames(kFieldTable, kFieldNameIndex, 4);
+    TreeDisplayState& s = TreeDisplaysInstance();
+    s.names = RecordNames(records::data_field_record::table.number, kFieldNameIndex, 4);
     for (const auto& entry : s.names) s.tree.link(entry.first, 0);
 }
 
@@ -234,7 +234,7 @@ void RegisterFieldTreeHostClass(HINSTANCE instance, const char* className) {
 WNDPROC FieldTreeHostProc() { return FieldTreeProc; }
 
 LRESULT ShowFieldTreeInHost(HWND replyWindow, WPARAM value, int32_t mode) {
-    TreeDisplayState& s = State();
+    TreeDisplayState& s = TreeDisplaysInstance();
     s.fieldMode = mode >= 10 && mode <= 19 ? 5 : 1;
     s.fieldValue = mode >= 10 && mode <= 19 ? mode - 10 : static_cast<int32_t>(value);
     s.replyWindow = replyWindow;

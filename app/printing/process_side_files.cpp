@@ -18,16 +18,8 @@ constexpr char kTextCompanionEnding[] = "TXT";
 constexpr size_t kOwnPrefixChars = 3;
 constexpr size_t kMaxPath = 260;
 
-bool Exists(const std::string& path) {
-    if (path.empty()) return false;
-    HFILE file = _lopen(path.c_str(), OF_READ);
-    if (file == HFILE_ERROR) return false;
-    _lclose(file);
-    return true;
-}
-
 // 0 when the file was deleted, 1 when not.
-int Delete(const std::string& path) { return !path.empty() && DeleteFile(path.c_str()) ? 0 : 1; }
+int DeleteSideFile(const std::string& path) { return !path.empty() && DeleteFile(path.c_str()) ? 0 : 1; }
 
 }  // namespace
 
@@ -48,20 +40,21 @@ std::string TextCompanionPath(const std::string& path) {
 
 int HasDerivedFilesIn(const std::string& folder, const char* processFileName, int kind) {
     switch (kind) {
-    case derived_files::Reports: return Exists(ProcessSideFilePath(folder, processFileName, kReportPrefix)) ? 1 : 0;
+    case derived_files::Reports: return FileExists(ProcessSideFilePath(folder, processFileName, kReportPrefix)) ? 1 : 0;
     case derived_files::Documentation:
-        return Exists(ProcessSideFilePath(folder, processFileName, kDocumentationPrefix)) ? 1 : 0;
+        return FileExists(ProcessSideFilePath(folder, processFileName, kDocumentationPrefix)) ? 1 : 0;
     default: return 0;
     }
 }
 
 int RemoveDerivedFilesIn(const std::string& folder, const char* processFileName, int kind) {
-    if (kind == derived_files::Reports) return Delete(ProcessSideFilePath(folder, processFileName, kReportPrefix));
+    if (kind == derived_files::Reports)
+        return DeleteSideFile(ProcessSideFilePath(folder, processFileName, kReportPrefix));
     if (kind != derived_files::Documentation) return 0;
-    Delete(ProcessSideFilePath(folder, processFileName, kNotesPrefix));
+    DeleteSideFile(ProcessSideFilePath(folder, processFileName, kNotesPrefix));
     std::string documentation = ProcessSideFilePath(folder, processFileName, kDocumentationPrefix);
-    Delete(documentation);
-    return Delete(TextCompanionPath(documentation));
+    DeleteSideFile(documentation);
+    return DeleteSideFile(TextCompanionPath(documentation));
 }
 
 int HasDerivedFiles(const char* processFileName, int kind) {

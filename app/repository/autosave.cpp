@@ -11,6 +11,7 @@
 #include "app/repository/process_files.h"
 #include "app/repository/process_save.h"
 #include "app/repository/process_slots.h"
+#include "app/repository/process_windows.h"
 #include "app/repository/progress_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
@@ -23,8 +24,6 @@
 namespace pr = records::process_record;
 
 namespace {
-
-constexpr int kViewChangedLong = 8;  // the diagram view's changed mark
 
 std::vector<int32_t> OpenProcessIds() {
     std::vector<int32_t> ids;

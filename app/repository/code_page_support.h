@@ -7,6 +7,8 @@
 // Whether the system's default language writes right to left (Arabic or Hebrew): titles and
 // window-list entries are then cut and marked for it.
 bool IsRightToLeftSystem();
+// The mark that ends those titles and entries (a character of the Hebrew and Arabic code pages).
+constexpr char kRightToLeftMark = '\xFE';
 
 // 1 when GetACP() is 932, 936, 949, 950, 1252, 1255 or 1256, else 0.
 int32_t IsSupportedCodePage();

@@ -21,7 +21,7 @@ FreeDiskBytesQuery& Query() {
 }
 
 void ResetQuery() { Query() = QueryFileSystem; }
-const win32::ResetRegistration kReset(ResetQuery);
+const win32::ResetRegistration kResetDiskSpace(ResetQuery);
 
 }  // namespace
 

@@ -31,7 +31,7 @@ constexpr ButtonChoice kChoiceOrder[] = {
     {6424, 7}, {644, 1}, {6422, 6}, {6431, 5}, {643, 4}, {6423, 2}, {6421, 3}, {642, 8},
 };
 
-const DialogItem kItems[] = {
+const DialogItem kModeDlgItems[] = {
     {642, "Button", "Advanced Mode", BS_AUTORADIOBUTTON},
     {6423, "Button", "Norvik Fluxten Mode", BS_AUTORADIOBUTTON | WS_DISABLED, -1, -1, 0, 0, 0, true},
     {643, "Button", "Docuvane Tessaway Mode", BS_AUTORADIOBUTTON | WS_DISABLED, -1, -1, 0, 0, 0, true},
@@ -43,13 +43,13 @@ const DialogItem kItems[] = {
     {IDOK, "Button", "OK", BS_DEFPUSHBUTTON},
     {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON},
 };
-const DialogTemplate kTemplate{"Editing Mode", 0, 0, 0, kItems, std::size(kItems)};
+const DialogTemplate kModeDlgTemplate{"Editing Mode", 0, 0, 0, kModeDlgItems, std::size(kModeDlgItems)};
 
 void ShowModeInHelpBar() {
     if (HWND bar = HelpBarWindow()) SendMessage(bar, help_bar_msg::ShowModeName, 0, 0);
 }
 
-void OnInit(HWND dialog) {
+void OnModeDlgInit(HWND dialog) {
     for (int32_t mode = 0; mode < static_cast<int32_t>(std::size(kModeButtons)); ++mode)
         SetDlgItemTextA(dialog, kModeButtons[mode], EditingModeName(mode).c_str());
     const int32_t mode = CurrentEditingMode();
@@ -65,7 +65,7 @@ int32_t SelectedChoice(HWND dialog) {
 
 INT_PTR EditingModeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG: OnInit(dialog); return TRUE;
+    case WM_INITDIALOG: OnModeDlgInit(dialog); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
@@ -110,7 +110,9 @@ void SetEditingMode(int32_t choice) {
     ShowModeInHelpBar();
 }
 
-void RegisterEditingModeTemplate(HINSTANCE instance) { RegisterDialogTemplate(instance, kEditingModeTemplate, kTemplate); }
+void RegisterEditingModeTemplate(HINSTANCE instance) {
+    RegisterDialogTemplate(instance, kEditingModeTemplate, kModeDlgTemplate);
+}
 
 int32_t ShowEditingModeDialog(HWND owner) {
     HINSTANCE instance = GetModuleHandle(nullptr);

@@ -32,6 +32,12 @@ constexpr UINT kCannotOpenViews = 321;     // "Can't Open Views File"
 constexpr UINT kInsufficientSpace = 325;   // "There is insufficient space \n Can't Save"
 constexpr UINT kSaveProcessError = 326;    // "Save Process Error"
 constexpr UINT kInvalidViews = 2700;       // "Invalid Views File"
+constexpr UINT kStandardProcess = 912;
+constexpr UINT kGeneratedCase = 913;
+constexpr UINT kProcess = 923;             // "Process"
+constexpr UINT kScenario = 927;
+constexpr UINT kLineOfVisibility = 10925;  // "Line of Visibility " with its blank
+constexpr UINT kProductName = 26601;       // the program's name in window titles
 }  // namespace file_string
 
 // The string resource of that id from the program's string table (empty when it has none).

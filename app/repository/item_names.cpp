@@ -4,6 +4,7 @@
 // process's tables as loaded; clearing readers empty the buffer first and always answer 0.
 #include "app/repository/item_names.h"
 
+#include "app/repository/padded_texts.h"
 #include "app/repository/record_getters.h"
 #include "app/repository/record_walks.h"
 #include "app/repository/repository.h"
@@ -51,7 +52,7 @@ const NameSource* FindSource(int32_t table) {
 }
 
 // The text of a found record by the row, the element rules and the option.
-std::string TextOf(const NameSource& s, const std::vector<uint8_t>& r, int32_t option) {
+std::string ItemNameText(const NameSource& s, const std::vector<uint8_t>& r, int32_t option) {
     auto text = [&](int32_t offset, int32_t width) {
         if (static_cast<size_t>(offset) >= r.size()) return std::string();
         int32_t room = static_cast<int32_t>(r.size()) - offset;
@@ -69,8 +70,6 @@ std::string TextOf(const NameSource& s, const std::vector<uint8_t>& r, int32_t o
     return text(s.offset, s.width);
 }
 
-void Copy(char* buffer, const std::string& text) { std::memcpy(buffer, text.c_str(), text.size() + 1); }
-
 }  // namespace
 
 int32_t GetRepoItemName(int32_t table, int32_t key, char* buffer, int32_t option) {
@@ -85,12 +84,12 @@ int32_t GetRepoItemName(int32_t table, int32_t key, char* buffer, int32_t option
             return 0;
         }
         if (key != 0 && FindFirstRecord(table, s->field, &key, record) == repo_status::Ok) {
-            Copy(buffer, TextOf(*s, record, option));
+            CopyWithTerminator(buffer, ItemNameText(*s, record, option));
         }
         return 0;
     case Reader::Process:
         if (FindFirstRecord(table, s->field, &key, record) != repo_status::Ok) return 1;
-        Copy(buffer, TextOf(*s, record, option));
+        CopyWithTerminator(buffer, ItemNameText(*s, record, option));
         return 0;
     case Reader::Strict:
     case Reader::Lenient: {
@@ -99,7 +98,7 @@ int32_t GetRepoItemName(int32_t table, int32_t key, char* buffer, int32_t option
         int32_t code = LockRepoTable(table, s->field);
         if (code == repo_lock::Failed) return strict ? 1 : 0;
         int32_t status = FindFirstRecord(table, s->field, &key, record);
-        if (status == repo_status::Ok) Copy(buffer, TextOf(*s, record, option));
+        if (status == repo_status::Ok) CopyWithTerminator(buffer, ItemNameText(*s, record, option));
         ReleaseRepoTable(code, table, s->field);
         return strict && status != repo_status::Ok ? 1 : 0;
     }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kObjectList = 401;
 const std::string kBlankEntry(35, ' ');
 const std::string kAllEntry = "ALL";
 
@@ -68,7 +67,7 @@ struct Control {
 };
 
 Control ControlOf(HWND dialog, int32_t id, bool listOrCombo) {
-    return Control{GetDlgItem(dialog, id), listOrCombo && id == kObjectList};
+    return Control{GetDlgItem(dialog, id), listOrCombo && id == kObjectListControl};
 }
 
 void AddExtras(const Control& c, const FillPlan& plan) {
@@ -86,7 +85,7 @@ void AddExtras(const Control& c, const FillPlan& plan) {
     if (blank || plan.alwaysBlankFirst) c.setData(c.insertFirst(kBlankEntry), 0);
 }
 
-void Fill(const Control& c, const FillPlan& plan) {
+void FillControl(const Control& c, const FillPlan& plan) {
     if (c.window == 0) return;
     int32_t code = repo_lock::AlreadyReady;
     if (plan.openFirst && plan.openTable) {
@@ -138,7 +137,7 @@ void LoadPhiCombo(HWND dialog) {
     p.filter = [](const uint8_t* r) { return r[106] == 0; };
     p.appendAll = true;
     p.keepOnFailure = true;
-    Fill(ControlOf(dialog, 285, false), p);
+    FillControl(ControlOf(dialog, 285, false), p);
 }
 
 void LoadCurrencyComboPlain(HWND dialog) {
@@ -146,7 +145,7 @@ void LoadCurrencyComboPlain(HWND dialog) {
     p.table = 5;
     p.field = 1;
     p.clearSelection = true;
-    Fill(ControlOf(dialog, 631, false), p);
+    FillControl(ControlOf(dialog, 631, false), p);
 }
 
 void LoadDecisionCombo(HWND dialog, int32_t targetSelector, int32_t decisionType) {
@@ -160,7 +159,7 @@ void LoadDecisionCombo(HWND dialog, int32_t targetSelector, int32_t decisionType
         return r[48] == static_cast<uint8_t>(decisionType);
     };
     p.clearSelection = true;
-    Fill(ControlOf(dialog, id, false), p);
+    FillControl(ControlOf(dialog, id, false), p);
 }
 
 void LoadOrgUnitCombo(HWND dialog, int32_t value, int32_t extras, int32_t controlId) {
@@ -171,7 +170,7 @@ void LoadOrgUnitCombo(HWND dialog, int32_t value, int32_t extras, int32_t contro
     p.extras = Extras::Both;
     p.selector = extras;
     p.clearSelection = true;
-    Fill(ControlOf(dialog, controlId, false), p);
+    FillControl(ControlOf(dialog, controlId, false), p);
 }
 
 void LoadGoToTargetCombo(HWND dialog, int32_t mode, int32_t extras) {
@@ -185,7 +184,7 @@ void LoadGoToTargetCombo(HWND dialog, int32_t mode, int32_t extras) {
     p.selector = extras;
     p.clearSelection = true;
     p.openFirst = true;
-    Fill(ControlOf(dialog, 1013, false), p);
+    FillControl(ControlOf(dialog, 1013, false), p);
 }
 
 void LoadPhiTypeCombo(HWND dialog, int32_t extras) {
@@ -195,7 +194,7 @@ void LoadPhiTypeCombo(HWND dialog, int32_t extras) {
     p.selector = extras;
     p.clearSelection = true;
     p.openFirst = true;
-    Fill(ControlOf(dialog, 705, false), p);
+    FillControl(ControlOf(dialog, 705, false), p);
 }
 
 void LoadEmployeeCombo(HWND dialog, int32_t extras, int32_t leftOutKey, int32_t controlId) {
@@ -207,7 +206,7 @@ void LoadEmployeeCombo(HWND dialog, int32_t extras, int32_t leftOutKey, int32_t 
     p.selector = extras;
     p.clearSelection = true;
     p.openFirst = true;
-    Fill(ControlOf(dialog, controlId, false), p);
+    FillControl(ControlOf(dialog, controlId, false), p);
 }
 
 void LoadResourceComboOrList(HWND dialog, int32_t kindLetter, int32_t extras, int32_t controlId,
@@ -226,7 +225,7 @@ void LoadResourceComboOrList(HWND dialog, int32_t kindLetter, int32_t extras, in
     };
     p.extras = Extras::Both;
     p.selector = extras;
-    Fill(ControlOf(dialog, controlId, true), p);
+    FillControl(ControlOf(dialog, controlId, true), p);
 }
 
 void LoadTable6ComboByKey(HWND dialog, int32_t kind, int32_t controlId, int32_t extras) {
@@ -239,7 +238,7 @@ void LoadTable6ComboByKey(HWND dialog, int32_t kind, int32_t controlId, int32_t 
     p.extras = Extras::Both;
     p.selector = extras;
     p.clearSelection = true;
-    Fill(ControlOf(dialog, controlId, false), p);
+    FillControl(ControlOf(dialog, controlId, false), p);
 }
 
 void LoadTable6ComboKey2(HWND dialog, int32_t group, int32_t controlId, int32_t extras) {
@@ -253,11 +252,11 @@ void LoadTable6ComboKey2(HWND dialog, int32_t group, int32_t controlId, int32_t 
     p.extras = Extras::Both;
     p.selector = extras;
     p.openFirst = true;
-    Fill(ControlOf(dialog, controlId, false), p);
+    FillControl(ControlOf(dialog, controlId, false), p);
 }
 
 void LoadTable6List(HWND dialog, int32_t kind) {
-    HWND list = GetDlgItem(dialog, kObjectList);
+    HWND list = GetDlgItem(dialog, kObjectListControl);
     ShowWindow(list, SW_HIDE);
     FillPlan p;
     p.table = 6;
@@ -266,7 +265,7 @@ void LoadTable6List(HWND dialog, int32_t kind) {
     p.textOffset = 5;
     p.keyOffset = 1;
     p.clearSelection = true;
-    Fill(Control{list, true}, p);
+    FillControl(Control{list, true}, p);
     ShowWindow(list, SW_SHOW);
 }
 
@@ -285,7 +284,7 @@ void LoadProcessCombo(HWND dialog, int32_t kind, int32_t keep, int32_t controlId
     p.text = ProcessNameOf;
     p.extras = Extras::BlankOnly;
     p.selector = extras;
-    Fill(ControlOf(dialog, controlId, true), p);
+    FillControl(ControlOf(dialog, controlId, true), p);
 }
 
 void LoadProcessList(HWND dialog, int32_t kind, int32_t mode, int32_t controlId, int32_t includeActive) {
@@ -303,20 +302,20 @@ void LoadProcessList(HWND dialog, int32_t kind, int32_t mode, int32_t controlId,
     };
     p.text = ProcessNameOf;
     p.clearSelection = true;
-    Fill(Control{GetDlgItem(dialog, controlId), true}, p);
+    FillControl(Control{GetDlgItem(dialog, controlId), true}, p);
 }
 
 void LoadCalendarComboAt(HWND dialog, int32_t controlId) {
     FillPlan p;
     p.table = 8;
-    Fill(ControlOf(dialog, controlId, false), p);
+    FillControl(ControlOf(dialog, controlId, false), p);
 }
 
 void LoadProcedureCombo(HWND dialog, int32_t controlId, int32_t kind) {
     FillPlan p;
     p.table = 78;
     p.filter = [kind](const uint8_t* r) { return r[40] == static_cast<uint8_t>(kind); };
-    Fill(ControlOf(dialog, controlId, true), p);
+    FillControl(ControlOf(dialog, controlId, true), p);
 }
 
 void LoadDataFieldCombo(HWND dialog, int32_t extras, int32_t controlId, int32_t kindCode) {
@@ -342,7 +341,7 @@ void LoadDataFieldCombo(HWND dialog, int32_t extras, int32_t controlId, int32_t 
     };
     p.extras = Extras::BlankOnly;
     p.selector = extras;
-    Fill(ControlOf(dialog, controlId, false), p);
+    FillControl(ControlOf(dialog, controlId, false), p);
 }
 
 void LoadTable88Combo(HWND dialog, int32_t controlId, int32_t extras) {
@@ -350,7 +349,7 @@ void LoadTable88Combo(HWND dialog, int32_t controlId, int32_t extras) {
     p.table = 88;
     p.extras = Extras::BlankOnly;
     p.selector = extras;
-    Fill(ControlOf(dialog, controlId, true), p);
+    FillControl(ControlOf(dialog, controlId, true), p);
 }
 
 void LoadLocationCombo(HWND dialog, int32_t controlId, int32_t extras) {
@@ -359,7 +358,7 @@ void LoadLocationCombo(HWND dialog, int32_t controlId, int32_t extras) {
     p.extras = Extras::BlankOnly;
     p.selector = extras;
     p.clearSelection = true;
-    Fill(ControlOf(dialog, controlId, false), p);
+    FillControl(ControlOf(dialog, controlId, false), p);
 }
 
 void LoadTable95Combo(HWND dialog, int32_t controlId) {
@@ -369,5 +368,5 @@ void LoadTable95Combo(HWND dialog, int32_t controlId) {
     p.textWidth = 21;
     p.alwaysBlankFirst = true;
     p.keepOnFailure = true;
-    Fill(ControlOf(dialog, controlId, false), p);
+    FillControl(ControlOf(dialog, controlId, false), p);
 }

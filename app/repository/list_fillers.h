@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// The object list of the libraries' dialogs: a list box among combo boxes, filled as a list.
+constexpr int32_t kObjectListControl = 401;
+
 void LoadPhiCombo(HWND dialog);
 void LoadCurrencyComboPlain(HWND dialog);
 void LoadDecisionCombo(HWND dialog, int32_t targetSelector, int32_t decisionType);

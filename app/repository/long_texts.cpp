@@ -190,3 +190,12 @@ int32_t DeleteLongText(int32_t key, int32_t processFlag) {
     DeletePieces(use.table(), FindPieces(use.table(), key));
     return 0;
 }
+
+HGLOBAL NewTextBlock(std::string_view text) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
+    if (auto* p = block ? static_cast<char*>(GlobalLock(block)) : nullptr) {
+        if (!text.empty()) std::memcpy(p, text.data(), text.size());
+        GlobalUnlock(block);
+    }
+    return block;
+}

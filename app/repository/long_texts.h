@@ -7,6 +7,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string_view>
 
 constexpr int32_t kOrgTextsTable = 57;
 constexpr int32_t kProcessTextsTable = 77;
@@ -29,3 +30,7 @@ int32_t StoreNewLongText(HGLOBAL* text, int32_t length, int32_t processFlag);
 int32_t ReplaceLongText(int32_t key, HGLOBAL* text, int32_t length, int32_t processFlag);
 // Deletes every piece of the key. Returns 0.
 int32_t DeleteLongText(int32_t key, int32_t processFlag);
+
+// A new block holding the text and its terminating zero (the caller frees it); null when memory
+// failed.
+HGLOBAL NewTextBlock(std::string_view text);

@@ -11,7 +11,7 @@ MenuStateUpdater& Installed() {
 }
 
 void ResetUpdater() { Installed() = nullptr; }
-const win32::ResetRegistration kReset(ResetUpdater);
+const win32::ResetRegistration kResetMenuStateHook(ResetUpdater);
 
 }  // namespace
 

@@ -17,7 +17,6 @@
 namespace {
 
 namespace unit = records::org_unit_table;
-constexpr int32_t kUnitTable = 2;
 constexpr int32_t kNoUnitsMessage = 605;
 
 // The open chart window, 0 when none.
@@ -46,8 +45,8 @@ void StoreDisplay(HWND window, HWND display) {
 
 int32_t OpenOrgChartWindow(HWND mdiClient) {
     std::vector<uint8_t> links;
-    const int32_t lock = LockRepoTable(kUnitTable, 0);
-    const int32_t status = WalkIndex(kUnitTable, 0, [&](const uint8_t* r) {
+    const int32_t lock = LockRepoTable(unit::table.number, 0);
+    const int32_t status = WalkIndex(unit::table.number, 0, [&](const uint8_t* r) {
         const records::RecordView u(r, unit::size);
         if (u.get(unit::kind) != 0) return;
         const size_t at = links.size();
@@ -56,7 +55,7 @@ int32_t OpenOrgChartWindow(HWND mdiClient) {
         bytes::store_i32(links.data(), at + hierarchy_link::kLower, u.get(unit::key));
         bytes::store_u8(links.data(), at + hierarchy_link::kFlag, 0);
     });
-    ReleaseRepoTable(lock, kUnitTable, 0);
+    ReleaseRepoTable(lock, unit::table.number, 0);
     if (status != repo_status::Ok || links.empty()) {
         ShowCatalogError(0, kNoUnitsMessage, 0);
         return 0;

@@ -26,8 +26,8 @@ constexpr UINT kDialogErrorString = 301;     // "GetOpenFileName returned Error 
 constexpr UINT kFileTypeString = 306;        // "Org Files (*.org)"
 constexpr UINT kCannotReplaceString = 335;   // "Can't replace current organization"
 
-constexpr char kOpenTitle[] = "Open Organization";
-constexpr char kNewTitle[] = "New Organization";
+constexpr char kOpenOrganisationTitle[] = "Open Organization";
+constexpr char kNewOrganisationTitle[] = "New Organization";
 constexpr char kPattern[] = "*.org";
 constexpr char kDefaultExtension[] = "org";
 constexpr char kExtension[] = ".org";
@@ -40,14 +40,14 @@ constexpr char kAlreadyExists[] = "An organization file of this name already exi
 // Room for paths beyond the limit, so that the name rules, not the buffer, refuse them.
 constexpr size_t kPathBuffer = 2 * kOrganisationPathLimit;
 
-OrganisationPathState& Instance() {
+OrganisationPathState& OrganisationPathsInstance() {
     static OrganisationPathState state;
     return state;
 }
 
-const win32::ResetRegistration kReset(ResetOrganisationPathsForTests);
+const win32::ResetRegistration kResetOrganisationDialogs(ResetOrganisationPathsForTests);
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 struct PathParts {
     std::string drive;
@@ -65,7 +65,7 @@ PathParts SplitPath(const std::string& path) {
     }
     size_t last = std::string::npos;
     for (size_t i = at; i < path.size(); ++i)
-        if (IsSeparator(path[i])) last = i;
+        if (IsPathSeparator(path[i])) last = i;
     size_t nameAt = at;
     if (last != std::string::npos) {
         parts.directory = path.substr(at, last + 1 - at);
@@ -89,7 +89,9 @@ bool SameFolder(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(MapWindowsPath(a), MapWindowsPath(b), ec) && !ec;
 }
 
-void ShowError(HWND owner, const std::string& text) { ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP); }
+void ShowOrganisationDialogError(HWND owner, const std::string& text) {
+    ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
+}
 
 // "Org Files (*.org)", its pattern, and the terminating empty entry.
 std::string OrgFileFilter() {
@@ -118,20 +120,20 @@ int32_t DialogEnded(HWND owner, bool invalidNameHasText) {
     const DWORD error = CommDlgExtendedError();
     if (error == 0) return 0;
     if (invalidNameHasText && error == FNERR_INVALIDFILENAME)
-        ShowError(owner, kInvalidFileName);
+        ShowOrganisationDialogError(owner, kInvalidFileName);
     else
-        ShowError(owner, LoadFileString(kDialogErrorString) + std::to_string(error));
+        ShowOrganisationDialogError(owner, LoadFileString(kDialogErrorString) + std::to_string(error));
     return 0;
 }
 
 }  // namespace
 
-OrganisationPathState& OrganisationPaths() { return Instance(); }
+OrganisationPathState& OrganisationPaths() { return OrganisationPathsInstance(); }
 
-void ResetOrganisationPathsForTests() { Instance() = OrganisationPathState{}; }
+void ResetOrganisationPathsForTests() { OrganisationPathsInstance() = OrganisationPathState{}; }
 
 bool SplitOrganizationPath(int32_t mode) {
-    OrganisationPathState& p = Instance();
+    OrganisationPathState& p = OrganisationPathsInstance();
     const PathParts parts = SplitPath(p.chosenPath);
     p.fileName = parts.name + parts.extension;
     p.folder = parts.drive + parts.directory;
@@ -160,30 +162,31 @@ int32_t CheckOrganizationFileName(const std::string& path) {
 bool RejectDotInOrganizationPath(const std::string& path) {
     const size_t kept = path.size() > 4 ? path.size() - 4 : 0;
     if (path.find('.') >= kept) return false;
-    ShowError(0, kDotRefused);
+    ShowOrganisationDialogError(0, kDotRefused);
     return true;
 }
 
 bool RefuseExistingOrganisationFile(HWND owner, bool emptyAllowed) {
-    const OrganisationPathState& p = Instance();
+    const OrganisationPathState& p = OrganisationPathsInstance();
     const std::string target = p.folder + p.fileName;
     std::error_code ec;
     const std::string mapped = MapWindowsPath(target);
     if (!std::filesystem::exists(mapped, ec)) return false;
     if (emptyAllowed && std::filesystem::is_regular_file(mapped, ec) && std::filesystem::file_size(mapped, ec) == 0 && !ec)
         return false;
-    ShowError(owner, kAlreadyExists + target);
+    ShowOrganisationDialogError(owner, kAlreadyExists + target);
     return true;
 }
 
 int32_t AskOrganizationToOpen(HWND owner) {
-    OrganisationPathState& p = Instance();
+    OrganisationPathState& p = OrganisationPathsInstance();
     const std::string filter = OrgFileFilter();
     char file[kPathBuffer] = {};
     std::strcpy(file, kPattern);
     for (;;) {
         OPENFILENAMEA ofn;
-        PrepareDialog(ofn, owner, filter, file, kOpenTitle, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+        PrepareDialog(ofn, owner, filter, file, kOpenOrganisationTitle,
+                      OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
         if (!GetOpenFileNameA(&ofn)) return DialogEnded(owner, false);
         // Another kind of file: asked again at once, in that file's folder.
         if (ofn.Flags & OFN_EXTENSIONDIFFERENT) continue;
@@ -194,17 +197,17 @@ int32_t AskOrganizationToOpen(HWND owner) {
 }
 
 int32_t AskNewOrganizationPath(HWND owner) {
-    OrganisationPathState& p = Instance();
+    OrganisationPathState& p = OrganisationPathsInstance();
     const std::string filter = OrgFileFilter();
     for (;;) {
         char file[kPathBuffer] = {};
         std::strcpy(file, kPattern);
         OPENFILENAMEA ofn;
-        PrepareDialog(ofn, owner, filter, file, kNewTitle, OFN_EXPLORER | OFN_HIDEREADONLY);
+        PrepareDialog(ofn, owner, filter, file, kNewOrganisationTitle, OFN_EXPLORER | OFN_HIDEREADONLY);
         if (!GetSaveFileNameA(&ofn)) return DialogEnded(owner, true);
         const std::string path = file;
         if (CheckOrganizationFileName(path) != 0) {
-            ShowError(owner, kLongNames);
+            ShowOrganisationDialogError(owner, kLongNames);
             continue;
         }
         if (RejectDotInOrganizationPath(path)) continue;
@@ -212,7 +215,7 @@ int32_t AskNewOrganizationPath(HWND owner) {
         if (parts.name.empty() || parts.extension.size() <= 1 || (ofn.Flags & OFN_EXTENSIONDIFFERENT)) continue;
         p.chosenPath = path;
         if (!SplitOrganizationPath(split_mode::NewFolder)) {
-            ShowError(owner, LoadFileString(kCannotReplaceString));
+            ShowOrganisationDialogError(owner, LoadFileString(kCannotReplaceString));
             continue;
         }
         if (RefuseExistingOrganisationFile(owner, false)) continue;

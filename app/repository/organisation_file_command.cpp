@@ -33,7 +33,6 @@ namespace pr = records::process_record;
 
 namespace {
 
-constexpr UINT kProductNameString = 26601;
 
 // The cell files of the table windows.
 constexpr const char* kCellFiles[] = {"1.tmp", "2.tmp", "3.tmp", "4.tmp", "5.tmp"};
@@ -135,7 +134,7 @@ std::vector<std::string> WorkFileNames(const std::string& processFile) {
 
 std::string OrganisationFrameTitle() {
     const OrganisationPathState& p = OrganisationPaths();
-    return LoadFileString(kProductNameString) + " - [" + p.folder + p.fileName + "]";
+    return LoadFileString(file_string::kProductName) + " - [" + p.folder + p.fileName + "]";
 }
 
 int32_t OrganizationFileCommand(HWND frame, int32_t request) {

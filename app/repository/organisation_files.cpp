@@ -59,15 +59,17 @@ constexpr CodePageName kCodePageNames[] = {
     {1256, "Arabic"},
 };
 
-OrganisationState& Instance() {
+OrganisationState& OrganisationInstance() {
     static OrganisationState state;
     return state;
 }
 
 // Before the server's reset, after the process slots'.
-const win32::ResetRegistration kReset(ResetOrganisationForTests, static_cast<win32::ResetOrder>(45));
+const win32::ResetRegistration kResetOrganisationFiles(ResetOrganisationForTests, static_cast<win32::ResetOrder>(45));
 
-void ShowError(const std::string& text, UINT icon = MB_ICONSTOP) { ShowErrorBox(0, text.c_str(), 0, MB_OK | icon); }
+void ShowOrganisationError(const std::string& text, UINT icon = MB_ICONSTOP) {
+    ShowErrorBox(0, text.c_str(), 0, MB_OK | icon);
+}
 
 bool IsNetworkPath(const std::string& folder) {
     return folder.size() >= 2 && (folder[0] == '\\' || folder[0] == '/') && (folder[1] == '\\' || folder[1] == '/');
@@ -91,7 +93,7 @@ void DetachOrganisation() {
     FreeProcessSlotTable();
 }
 
-int32_t Request(int32_t operation, int32_t table, int32_t field = 0) {
+int32_t RequestOrgTable(int32_t operation, int32_t table, int32_t field = 0) {
     return RunRepoRequest(operation, table, 0, field, nullptr).status;
 }
 
@@ -114,7 +116,7 @@ records::RecordBuffer NewSettingsRecord() {
     return settings;
 }
 
-records::RecordBuffer DefaultCalendar(int32_t key) {
+records::RecordBuffer DefaultCalendarRecord(int32_t key) {
     const int32_t day = cal::packed_time(24, 0);
     records::RecordBuffer c(cal::size);
     c.set(cal::key, key);
@@ -134,7 +136,7 @@ records::RecordBuffer DefaultCalendar(int32_t key) {
 // The code-page check of an opened organisation: an unsupported code page counts as 1252; one that
 // differs from the system's makes the organisation read-only, with a warning naming both.
 bool CheckCodePage() {
-    OrganisationState& org = Instance();
+    OrganisationState& org = OrganisationInstance();
     if (!OrgCodePageName(org.codePage)) org.codePage = kDefaultCodePage;
     const int32_t system = static_cast<int32_t>(GetACP());
     if (org.codePage == system) return false;
@@ -160,13 +162,15 @@ struct CopiedFiles {
 
 }  // namespace
 
-OrganisationState& Organisation() { return Instance(); }
+OrganisationState& Organisation() { return OrganisationInstance(); }
 
-void ResetOrganisationForTests() { Instance() = OrganisationState{}; }
+void ResetOrganisationForTests() { OrganisationInstance() = OrganisationState{}; }
 
 std::string JoinFolder(const std::string& folder, const std::string& name) { return WithSeparator(folder) + name; }
 
-std::string OrgFilePath(const std::string& name) { return JoinFolder(Instance().folder, name); }
+std::string OrgFilePath(const std::string& name) { return JoinFolder(OrganisationInstance().folder, name); }
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 const char* OrgCodePageName(int32_t codePage) {
     for (const CodePageName& c : kCodePageNames)
@@ -175,22 +179,22 @@ const char* OrgCodePageName(int32_t codePage) {
 }
 
 int32_t CreateOrganization(const std::string& folder, const std::string& fileName) {
-    OrganisationState& org = Instance();
+    OrganisationState& org = OrganisationInstance();
     org.copyFailed = false;
     if (org.open) return 1;
     if (IsNetworkPath(folder)) {
-        ShowError(file_text::kMapNetworkDrive);
+        ShowOrganisationError(file_text::kMapNetworkDrive);
         return 1;
     }
     const std::string dir = WithSeparator(folder);
     const std::string path = dir + fileName;
     if (dir.size() + fileName.size() >= kMaxCreatePath || fileName.empty()) {
-        ShowError(file_text::kPathTooLong);
+        ShowOrganisationError(file_text::kPathTooLong);
         return 1;
     }
     const int32_t written = WriteOrgFile(path);
     if (written == 13) {
-        ShowError(file_text::kPathTooLong);
+        ShowOrganisationError(file_text::kPathTooLong);
         return 1;
     }
     if (written != 0) {
@@ -204,12 +208,12 @@ int32_t CreateOrganization(const std::string& folder, const std::string& fileNam
         org = OrganisationState{};
         return 1;
     };
-    if (Request(repo_op::LoadTable, kOrgSettingsTable) != 0) return fail();
+    if (RequestOrgTable(repo_op::LoadTable, kOrgSettingsTable) != 0) return fail();
     AllocProcessSlotTable();
 
     records::RecordBuffer settings = NewSettingsRecord();
     if (RunRepoRequest(repo_op::Add, kOrgSettingsTable, 1, 0, settings.data()).status != 0) return fail();
-    const int32_t settingsWritten = Request(repo_op::WriteBack, kOrgSettingsTable);
+    const int32_t settingsWritten = RequestOrgTable(repo_op::WriteBack, kOrgSettingsTable);
     if (OpenOrgProcessTable() != 0) return fail();
 
     org.folder = dir;
@@ -228,11 +232,11 @@ int32_t CreateOrganization(const std::string& folder, const std::string& fileNam
 }
 
 int32_t OpenOrganization(const std::string& folder, const std::string& fileName, bool forWriting) {
-    OrganisationState& org = Instance();
+    OrganisationState& org = OrganisationInstance();
     org.copyFailed = false;
     if (org.open) return 1;
     if (IsNetworkPath(folder)) {
-        ShowError(file_text::kMapNetworkDrive);
+        ShowOrganisationError(file_text::kMapNetworkDrive);
         return 1;
     }
     const std::string dir = WithSeparator(folder);
@@ -258,7 +262,7 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     if (read == 13) return fail(1, 13);
     if (read != 0) return fail(482, 14);
     RepoServer().organisation.readOnly = !forWriting;
-    if (Request(repo_op::LoadTable, kOrgSettingsTable) != 0) return fail(482, 14);
+    if (RequestOrgTable(repo_op::LoadTable, kOrgSettingsTable) != 0) return fail(482, 14);
     AllocProcessSlotTable();
     if (OpenOrgProcessTable() != 0) return fail(482, 14);
     if (LoadOrgTextsTable() != 0) return fail(482, 14);
@@ -298,15 +302,15 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
 }
 
 int32_t SaveOrganizationAs(const std::string& newFolder, const std::string& newFileName) {
-    OrganisationState& org = Instance();
+    OrganisationState& org = OrganisationInstance();
     if (!org.open) return 1;
     const std::string dir = WithSeparator(newFolder);
     if (dir.size() + newFileName.size() > kMaxSaveAsPath || dir.size() + org.fileName.size() > kMaxSaveAsPath) {
-        ShowError(file_text::kPathTooLong);
+        ShowOrganisationError(file_text::kPathTooLong);
         return 1;
     }
     if (IsNetworkPath(newFolder)) {
-        ShowError(file_text::kMapNetworkDrive);
+        ShowOrganisationError(file_text::kMapNetworkDrive);
         return 1;
     }
     CopiedFiles copied;
@@ -369,7 +373,7 @@ int32_t SaveOrganizationAs(const std::string& newFolder, const std::string& newF
 }
 
 int32_t CloseOrganization() {
-    OrganisationState& org = Instance();
+    OrganisationState& org = OrganisationInstance();
     if (!org.open) return 0;
     // Processes still open are closed first, so none keeps tables of a closed organisation.
     std::vector<int32_t> open;
@@ -383,7 +387,7 @@ int32_t CloseOrganization() {
 }
 
 int32_t ReadOrgSettings(uint8_t* buffer) {
-    OrganisationState& org = Instance();
+    OrganisationState& org = OrganisationInstance();
     const RepoTableEntry* t = FindRepoTable(kOrgSettingsTable);
     if (!buffer || !t || !t->loaded() || !RepoServer().organisation.attached()) return 1;
     RecordsLock lock(t->records);
@@ -403,7 +407,7 @@ int32_t WriteOrgSettings(const uint8_t* record) {
         if (!slot) return 1;
         std::memcpy(slot, record, kOrgSettingsBytes);
     }
-    return Request(repo_op::WriteBack, kOrgSettingsTable);
+    return RequestOrgTable(repo_op::WriteBack, kOrgSettingsTable);
 }
 
 void EnsureTwentyFourHourCalendar() {
@@ -423,9 +427,9 @@ void EnsureTwentyFourHourCalendar() {
             }
         }
         if (!found) {
-            records::RecordBuffer calendar = DefaultCalendar(highest + 1);
+            records::RecordBuffer calendar = DefaultCalendarRecord(highest + 1);
             if (RunRepoRequest(repo_op::Add, kCalendarTable, 1, cal::key_index, calendar.data()).status == 0)
-                Request(repo_op::WriteBack, kCalendarTable);
+                RequestOrgTable(repo_op::WriteBack, kCalendarTable);
         }
     }
     ReleaseRepoTable(code, kCalendarTable, cal::key_index);

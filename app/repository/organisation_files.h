@@ -40,6 +40,8 @@ void ResetOrganisationForTests();
 std::string JoinFolder(const std::string& folder, const std::string& name);
 // The organisation folder + name.
 std::string OrgFilePath(const std::string& name);
+// Whether the file system has an entry at the path.
+bool FileExists(const std::string& path);
 
 int32_t CreateOrganization(const std::string& folder, const std::string& fileName);
 int32_t OpenOrganization(const std::string& folder, const std::string& fileName, bool forWriting);

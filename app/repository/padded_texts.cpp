@@ -157,3 +157,13 @@ int ClearTextTailBytes(char* buffer, int size) {
     std::memset(buffer + len, 0, static_cast<size_t>(size) - len + 1);
     return 0;
 }
+
+std::string TrimmedText(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string();
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+void CopyWithTerminator(char* destination, const std::string& text) {
+    std::memcpy(destination, text.c_str(), text.size() + 1);
+}

@@ -1,7 +1,11 @@
 // Fixed-width texts of repository records: names are stored blank-padded to their field width and
-// trimmed before they are compared, joined or shown. Every routine works in place. "Blank" is the
-// single-byte blank and, in a double-byte code page (932, 936, 949, 950), that page's wide blank.
+// trimmed before they are compared, joined or shown. Every routine but the last two works in place.
+// "Blank" is the single-byte blank and, in a double-byte code page (932, 936, 949, 950), that
+// page's wide blank.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 // Removes leading and trailing blanks within the first `length` bytes and cuts the text at length.
 // Returns 1, or 0 when length is 0.
@@ -22,3 +26,8 @@ void PadLeftWithZeros(char* text, int width);
 // Zero-fills from the text's terminator up to and including byte `size`. Returns 0, or the text's
 // length (and changes nothing) when it is longer than size.
 int ClearTextTailBytes(char* buffer, int size);
+
+// The text without its leading and trailing single-byte blanks.
+std::string TrimmedText(std::string_view text);
+// Copies the text and its terminator to `destination`, which has room for both.
+void CopyWithTerminator(char* destination, const std::string& text);

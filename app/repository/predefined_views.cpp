@@ -41,56 +41,56 @@ struct Entry {
     uint8_t flag;
 };
 
-constexpr Name S(UINT id) { return Name{id, nullptr}; }
-constexpr Name F(const char* text) { return Name{0, text}; }
+constexpr Name Resource(UINT id) { return Name{id, nullptr}; }
+constexpr Name Fixed(const char* text) { return Name{0, text}; }
 
 // The resource-type costs entry names its first column "Resource Type", as the other two resource
 // entries do.
-const Entry kEntries[pv::kCount] = {
-    {{S(kActivityCode), F("008"), F("025")}, S(kActivity), S(kWorkCost), 1},
-    {{S(kActivityCode), F("008"), F("020")}, S(kActivity), S(kTimeRequired), 1},
-    {{S(kActivityCode), F("004"), F("025")}, S(kResourceType), S(kWorkCost), 0},
-    {{S(kActivityCode), F("003"), F("025")}, S(kResourceType), S(kWorkCost), 1},
-    {{S(kActivityCode), F("003"), F("020")}, S(kResourceType), S(kTimeRequired), 1},
-    {{F("004"), F("010"), F("018")}, F("Response Entity"), F("standard Duration"), 1},
-    {{S(kActivityCode), F("012"), F("025")}, S(kValueAdded), S(kWorkCost), 0},
-    {{S(kActivityCode), F("013"), F("025")}, S(kQualityControl), S(kWorkCost), 0},
-    {{S(kActivityCode), F("017"), F("025")}, S(kWorkflow), S(kWorkCost), 0},
-    {{S(kActivityCode), F("014"), F("025")}, S(kClassification4), S(kWorkCost), 0},
-    {{S(kActivityCode), F("015"), F("025")}, S(kClassification5), S(kWorkCost), 0},
-    {{S(kActivityCode), F("012"), F("020")}, S(kValueAdded), S(kTimeRequired), 0},
-    {{S(kActivityCode), F("013"), F("020")}, S(kQualityControl), S(kTimeRequired), 0},
-    {{S(kActivityCode), F("017"), F("020")}, S(kWorkflow), S(kTimeRequired), 0},
-    {{S(kActivityCode), F("014"), F("020")}, S(kClassification4), S(kTimeRequired), 0},
-    {{S(kActivityCode), F("015"), F("020")}, S(kClassification5), S(kTimeRequired), 0},
+const Entry kPredefinedEntries[pv::kCount] = {
+    {{Resource(kActivityCode), Fixed("008"), Fixed("025")}, Resource(kActivity), Resource(kWorkCost), 1},
+    {{Resource(kActivityCode), Fixed("008"), Fixed("020")}, Resource(kActivity), Resource(kTimeRequired), 1},
+    {{Resource(kActivityCode), Fixed("004"), Fixed("025")}, Resource(kResourceType), Resource(kWorkCost), 0},
+    {{Resource(kActivityCode), Fixed("003"), Fixed("025")}, Resource(kResourceType), Resource(kWorkCost), 1},
+    {{Resource(kActivityCode), Fixed("003"), Fixed("020")}, Resource(kResourceType), Resource(kTimeRequired), 1},
+    {{Fixed("004"), Fixed("010"), Fixed("018")}, Fixed("Response Entity"), Fixed("standard Duration"), 1},
+    {{Resource(kActivityCode), Fixed("012"), Fixed("025")}, Resource(kValueAdded), Resource(kWorkCost), 0},
+    {{Resource(kActivityCode), Fixed("013"), Fixed("025")}, Resource(kQualityControl), Resource(kWorkCost), 0},
+    {{Resource(kActivityCode), Fixed("017"), Fixed("025")}, Resource(kWorkflow), Resource(kWorkCost), 0},
+    {{Resource(kActivityCode), Fixed("014"), Fixed("025")}, Resource(kClassification4), Resource(kWorkCost), 0},
+    {{Resource(kActivityCode), Fixed("015"), Fixed("025")}, Resource(kClassification5), Resource(kWorkCost), 0},
+    {{Resource(kActivityCode), Fixed("012"), Fixed("020")}, Resource(kValueAdded), Resource(kTimeRequired), 0},
+    {{Resource(kActivityCode), Fixed("013"), Fixed("020")}, Resource(kQualityControl), Resource(kTimeRequired), 0},
+    {{Resource(kActivityCode), Fixed("017"), Fixed("020")}, Resource(kWorkflow), Resource(kTimeRequired), 0},
+    {{Resource(kActivityCode), Fixed("014"), Fixed("020")}, Resource(kClassification4), Resource(kTimeRequired), 0},
+    {{Resource(kActivityCode), Fixed("015"), Fixed("020")}, Resource(kClassification5), Resource(kTimeRequired), 0},
 };
 
-struct ListState {
+struct PredefinedListState {
     HGLOBAL block = 0;
     int32_t count = 0;
 };
 
-ListState& State() {
-    static ListState state;
+PredefinedListState& PredefinedListInstance() {
+    static PredefinedListState state;
     return state;
 }
 
 void Release() {
-    if (State().block) GlobalFree(State().block);
-    State() = ListState{};
+    if (PredefinedListInstance().block) GlobalFree(PredefinedListInstance().block);
+    PredefinedListInstance() = PredefinedListState{};
 }
 
-const win32::ResetRegistration kReset(Release);
+const win32::ResetRegistration kResetPredefinedViews(Release);
 
-std::string Text(const Name& name) {
+std::string NameText(const Name& name) {
     return name.string ? std::string(FindStringResource(0, name.string)) : std::string(name.fixed);
 }
 
-void Fill(uint8_t* entry, const Entry& e, int32_t n) {
+void FillEntry(uint8_t* entry, const Entry& e, int32_t n) {
     for (int i = 0; i < 3; ++i)
-        bytes::store_text(entry, pv::kFirstCode + i * pv::kCodeBytes, pv::kCodeBytes, Text(e.codes[i]));
-    bytes::store_text(entry, pv::kFirstName, pv::kNameBytes, Text(e.first));
-    bytes::store_text(entry, pv::kSecondName, pv::kNameBytes, Text(e.second));
+        bytes::store_text(entry, pv::kFirstCode + i * pv::kCodeBytes, pv::kCodeBytes, NameText(e.codes[i]));
+    bytes::store_text(entry, pv::kFirstName, pv::kNameBytes, NameText(e.first));
+    bytes::store_text(entry, pv::kSecondName, pv::kNameBytes, NameText(e.second));
     entry[pv::kFlag] = e.flag;
     const UINT title = kFirstTitleString + 100u * static_cast<UINT>(n);
     bytes::store_text(entry, pv::kTitle, pv::kNameBytes, FindStringResource(0, title));
@@ -106,22 +106,22 @@ void BuildPredefinedViewList() {
         if (block) GlobalFree(block);
         return;
     }
-    for (int32_t n = 0; n < pv::kCount; ++n) Fill(p + n * pv::kBytes, kEntries[n], n);
+    for (int32_t n = 0; n < pv::kCount; ++n) FillEntry(p + n * pv::kBytes, kPredefinedEntries[n], n);
     GlobalUnlock(block);
-    State().block = block;
-    State().count = pv::kCount;
+    PredefinedListInstance().block = block;
+    PredefinedListInstance().count = pv::kCount;
 }
 
 void FreePredefinedViewList() { Release(); }
 
-int32_t PredefinedViewCount() { return State().count; }
+int32_t PredefinedViewCount() { return PredefinedListInstance().count; }
 
 bool ReadPredefinedView(int32_t n, uint8_t* out) {
-    if (n < 0 || n >= State().count || !out) return false;
-    const auto* p = static_cast<const uint8_t*>(GlobalLock(State().block));
+    if (n < 0 || n >= PredefinedListInstance().count || !out) return false;
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(PredefinedListInstance().block));
     if (!p) return false;
     std::memcpy(out, p + n * pv::kBytes, pv::kBytes);
-    GlobalUnlock(State().block);
+    GlobalUnlock(PredefinedListInstance().block);
     return true;
 }
 

@@ -30,8 +30,6 @@ namespace {
 constexpr size_t kUniqueSuffixLength = 6;
 constexpr size_t kKeptNameFrom = 5;  // a backup keeps the file name from its sixth character on
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::string NameTail(const std::string& fileName) {
     return fileName.size() > kKeptNameFrom ? fileName.substr(kKeptNameFrom) : std::string();
 }
@@ -46,7 +44,7 @@ SaveStepObserver& Observer() {
     static SaveStepObserver observer = nullptr;
     return observer;
 }
-const win32::ResetRegistration kReset([] { Observer() = nullptr; });
+const win32::ResetRegistration kResetProcessBackups([] { Observer() = nullptr; });
 
 void Tell(int32_t step, int32_t id) {
     if (SaveStepObserver observer = Observer()) observer(step, id);

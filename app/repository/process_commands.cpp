@@ -52,7 +52,6 @@ constexpr int32_t kSaveAsRequest = 2;
 constexpr int32_t kProcessShown = 102;      // menu state: a process is open
 constexpr int32_t kWindowListCommand = 10000;
 constexpr int32_t kAskKindPurpose = 1;
-constexpr int32_t kElementTable = 15;
 constexpr int32_t kSubProcessElement = 4;
 constexpr int32_t kProcessElement = 1;
 
@@ -215,7 +214,7 @@ void OpenSubProcessOfElement() {
     int32_t elementId = SetCurrentElementObjectId(0);
     if (elementId == 0) return;
     std::vector<uint8_t> element;
-    if (FindFirstRecord(kElementTable, el::key_index, &elementId, element) != repo_status::Ok) return;
+    if (FindFirstRecord(el::table.number, el::key_index, &elementId, element) != repo_status::Ok) return;
     const int32_t processId = records::RecordView(element.data(), el::size).get(el::process);
     if (processId == 0) return;
     std::array<uint8_t, kProcessHeaderSize> header{};

@@ -3,6 +3,7 @@
 // deleted. The dialog stays open after each deletion until the user closes it.
 #include "app/frame/message_boxes.h"
 #include "app/printing/printing_services.h"
+#include "app/repository/dialog_buttons.h"
 #include "app/repository/process_files.h"
 #include "app/repository/process_list.h"
 #include "app/repository/process_list_dialogs.h"
@@ -26,14 +27,12 @@ namespace pr = records::process_record;
 
 namespace {
 
-constexpr int32_t kNothingSelected = 30;
 constexpr int32_t kUsedAsSubProcess = 189;
 constexpr int32_t kConfirmDeletion = 185;
 constexpr int32_t kRemovalFailed = 493;
-constexpr int32_t kProcessObject = 11;
 constexpr int32_t kWalkCancelled = 9999;
 
-const DialogItem kItems[] = {
+const DialogItem kPatDelItems[] = {
     {.id = plc::ListLabel, .kind = "Static"},
     {.id = plc::List, .kind = "ListBox", .style = WS_VSCROLL | WS_HSCROLL, .cx = 240, .cy = 110},
     {.id = plc::Process, .kind = "Button", .style = BS_AUTORADIOBUTTON},
@@ -45,20 +44,18 @@ const DialogItem kItems[] = {
     {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
 };
 
-void RegisterTemplate() {
+void RegisterPatDelTemplate() {
     DialogTemplate dialog;
     dialog.caption = "Delete Files";
-    dialog.items = kItems;
-    dialog.count = std::size(kItems);
+    dialog.items = kPatDelItems;
+    dialog.count = std::size(kPatDelItems);
     RegisterDialogTemplate(GetModuleHandle(nullptr), kDeleteFilesTemplate, dialog);
 }
 
-bool Checked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
-
 // The kind of derived files chosen with the radio buttons; 0 when a process kind is chosen.
 int32_t ChosenFileKind(HWND dialog) {
-    if (Checked(dialog, plc::Reports)) return derived_files::Reports;
-    if (Checked(dialog, plc::Documentation)) return derived_files::Documentation;
+    if (IsButtonChecked(dialog, plc::Reports)) return derived_files::Reports;
+    if (IsButtonChecked(dialog, plc::Documentation)) return derived_files::Documentation;
     return 0;
 }
 
@@ -71,7 +68,7 @@ int32_t SelectedProcess(HWND dialog) {
 }
 
 // The name a process is listed by: its open copy's when it is open.
-std::string ListedName(const uint8_t* stored) {
+std::string ListedNameOf(const uint8_t* stored) {
     std::array<uint8_t, kProcessRecordSize> open{};
     const int32_t id = bytes::load_i32(stored, 0);
     const uint8_t* r = ReadOpenProcessRecord(id, open.data()) == 0 ? open.data() : stored;
@@ -89,7 +86,7 @@ void ListProcessesWithDerivedFiles(HWND dialog, int32_t fileKind) {
         if (kind != listed_kind::Standard && kind != listed_kind::LineOfVisibility) return;
         const std::string file = records::RecordView(r, pr::size).get(pr::file_name);
         if (HasDerivedFiles(file.c_str(), fileKind) == 0) return;
-        const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ListedName(r).c_str()));
+        const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ListedNameOf(r).c_str()));
         if (at >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), bytes::load_i32(r, 0) & 0xFFFF);
     });
     ReleaseRepoTable(code, kProcessListTable, pr::id_index);
@@ -103,7 +100,7 @@ void DeleteDerivedFiles(int32_t id, int32_t fileKind) {
 }
 
 void DeleteProcess(HWND dialog, int32_t id) {
-    const int32_t user = ScanProcessesForObject(dialog, kProcessObject, id);
+    const int32_t user = ScanProcessesForObject(dialog, kProcessObjectKind, id);
     if (user == kWalkCancelled) return;
     if (user != 0) {
         ShowCatalogError(dialog, kUsedAsSubProcess, user);
@@ -120,7 +117,7 @@ void DeleteProcess(HWND dialog, int32_t id) {
 void OnDelete(HWND dialog) {
     const int32_t id = SelectedProcess(dialog);
     if (id == 0) {
-        ShowCatalogError(dialog, kNothingSelected, 0);
+        ShowCatalogError(dialog, kNothingSelectedMessage, 0);
         return;
     }
     if (const int32_t fileKind = ChosenFileKind(dialog); fileKind != 0) {
@@ -156,7 +153,7 @@ INT_PTR CALLBACK PatDelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 }  // namespace
 
 INT_PTR RunDeleteFilesDialog(HWND owner) {
-    RegisterTemplate();
+    RegisterPatDelTemplate();
     ProcessIdIndexLock index;
     DialogBoxParam(GetModuleHandle(nullptr), kDeleteFilesTemplate, owner, PatDelDlgProc, 0);
     return IDCANCEL;

@@ -33,7 +33,7 @@
 
 namespace pr = records::process_record;
 namespace ph = records::process_header;
-namespace de = records::diagram_element_array;
+namespace dea = records::diagram_element_array;
 
 namespace {
 
@@ -50,12 +50,10 @@ void Message(bool show, int32_t n) {
     if (show) ShowCatalogError(0, n, 0);
 }
 
-// Closes the process tables that a failed open or a close leaves in the directory.
-void CloseDirectoryProcessTables() {
-    for (int32_t table : ProcessTableNumbers()) {
-        CloseTable(table);
-        DropAllIndexes(table);
-    }
+// Closes the process tables that a failed open or a close leaves in the directory, then empties
+// their directory entries.
+void CloseAndSetAsideProcessTables() {
+    CloseDirectoryProcessTables();
     SetAsideProcessTables();
 }
 
@@ -100,9 +98,9 @@ int32_t NewProcessTables(int32_t id) {
         RepoTableEntry& t = *FindRepoTable(table);
         const bool diagram = table == kDiagramTable;
         const int32_t room = diagram ? kNewDiagramRoom : std::max(t.initialCapacity, 0);
-        if (!NewRecordBlock(t, diagram ? std::max(room, static_cast<int32_t>(de::reserved_records)) : 0,
-                            diagram ? static_cast<int32_t>(de::reserved_records) : 0)) {
-            CloseDirectoryProcessTables();
+        if (!NewRecordBlock(t, diagram ? std::max(room, static_cast<int32_t>(dea::reserved_records)) : 0,
+                            diagram ? static_cast<int32_t>(dea::reserved_records) : 0)) {
+            CloseAndSetAsideProcessTables();
             return 13;
         }
         if (!diagram) t.capacity = room;
@@ -111,7 +109,7 @@ int32_t NewProcessTables(int32_t id) {
     records::RecordBuffer header(ph::size);
     header.set(ph::id, id);
     if (RunRepoRequest(repo_op::Add, kProcessHeaderTable, 1, 0, header.data()).status != 0) {
-        CloseDirectoryProcessTables();
+        CloseAndSetAsideProcessTables();
         return 13;
     }
     return 0;
@@ -144,14 +142,14 @@ int32_t OpenProcessSteps(int32_t id, const std::string& fileName, uint8_t* heade
         return 13;
     }
     if (AllocProcessControlBlock(slot) != 0) {
-        CloseDirectoryProcessTables();
+        CloseAndSetAsideProcessTables();
         Message(showMessages, 1);
         BringBack(previous);
         return 13;
     }
     if (int32_t status = PrepareProcessTables(); status != 0) {
         FreeProcessControlBlock(slot);
-        CloseDirectoryProcessTables();
+        CloseAndSetAsideProcessTables();
         Message(showMessages, 489);
         BringBack(previous);
         return status;
@@ -230,8 +228,8 @@ int32_t PrepareProcessTables() {
     if (!lock.get()) return 13;
     const size_t size = static_cast<size_t>(elements->recordSize);
     const int32_t count = std::min(elements->liveCount, elements->slotCount);
-    for (int32_t i = static_cast<int32_t>(de::reserved_records); i < count; ++i)
-        if (lock.get()[static_cast<size_t>(i) * size + de::element_kind.offset] == kConnectorKind) s.currentDiagram.lastConnector = i;
+    for (int32_t i = static_cast<int32_t>(dea::reserved_records); i < count; ++i)
+        if (lock.get()[static_cast<size_t>(i) * size + dea::element_kind.offset] == kConnectorKind) s.currentDiagram.lastConnector = i;
     // Byte 141 of the array (in record 2) holds a value that never outlives a session.
     if (GlobalSize(elements->records) >= 145) bytes::store_i32(lock.get(), 141, 0);
     return 0;
@@ -281,12 +279,12 @@ int32_t AddProcessSlot(uint8_t* header) {
     if (id <= 0) return 33;
     if (previous != 0) SwapOutProcess(previous);
     if (NewProcessTables(id) != 0 || PrepareProcessTables() != 0) {
-        CloseDirectoryProcessTables();
+        CloseAndSetAsideProcessTables();
         BringBack(previous);
         return 13;
     }
     if (AllocProcessControlBlock(slot) != 0) {
-        CloseDirectoryProcessTables();
+        CloseAndSetAsideProcessTables();
         BringBack(previous);
         return 13;
     }
@@ -342,7 +340,7 @@ int32_t CloseProcess(int32_t id) {
     auto& s = ProcessSlots();
     DestroyProcessActionLog(id);
     FreeUndoSnapshot(slot);
-    CloseDirectoryProcessTables();
+    CloseAndSetAsideProcessTables();
     FreeProcessControlBlock(slot);
     s.currentId = 0;
     s.slots[static_cast<size_t>(slot)] = ProcessSlot{};

@@ -16,7 +16,7 @@ constexpr int kInnerClientId = 1;
 
 HWND ClientOf(HWND frame) { return static_cast<HWND>(GetWindowLongA(frame, 0)); }
 
-LRESULT OnCreate(HWND frame) {
+LRESULT OnInnerFrameCreate(HWND frame) {
     RECT area;
     GetClientRect(frame, &area);
     CLIENTCREATESTRUCT create;
@@ -46,7 +46,7 @@ void PassActivation(HWND client, bool active) {
 
 LRESULT ProcessInnerFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: return OnCreate(frame);
+    case WM_CREATE: return OnInnerFrameCreate(frame);
     case WM_DESTROY: return 0;
     case WM_CLOSE: return 1;
     case WM_ACTIVATE: PassActivation(ClientOf(frame), LOWORD(wParam) != 0); break;

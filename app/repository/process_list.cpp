@@ -17,8 +17,10 @@ namespace pr = records::process_record;
 
 namespace {
 
-int32_t IdOf(const ProcessRecordImage& r) { return records::RecordView(r.data(), pr::size).get(pr::id); }
-std::string FileOf(const ProcessRecordImage& r) { return records::RecordView(r.data(), pr::size).get(pr::file_name); }
+int32_t IdOfImage(const ProcessRecordImage& r) { return records::RecordView(r.data(), pr::size).get(pr::id); }
+std::string FileOfImage(const ProcessRecordImage& r) {
+    return records::RecordView(r.data(), pr::size).get(pr::file_name);
+}
 
 int32_t DeleteImage(const ProcessRecordImage& r) {
     return RunRepoRequest(repo_op::Delete, kProcessListTable, 1, pr::id_index, r.data()).status;
@@ -64,7 +66,7 @@ int32_t FindProcessIdByFile(const std::string& fileName) {
     if (!ReadAllProcessRecords(all)) return 0;
     int32_t id = 0;
     for (const ProcessRecordImage& r : all)
-        if (lstrcmpiA(FileOf(r).c_str(), fileName.c_str()) == 0) id = IdOf(r);
+        if (lstrcmpiA(FileOfImage(r).c_str(), fileName.c_str()) == 0) id = IdOfImage(r);
     return id;
 }
 
@@ -72,8 +74,8 @@ int32_t GetProcessFileName(std::string& fileName, int32_t id) {
     std::vector<ProcessRecordImage> all;
     if (!ReadAllProcessRecords(all)) return 1;
     for (const ProcessRecordImage& r : all) {
-        if (IdOf(r) == id) {
-            fileName = FileOf(r);
+        if (IdOfImage(r) == id) {
+            fileName = FileOfImage(r);
             return 0;
         }
     }
@@ -119,7 +121,8 @@ void RemoveProcessRecordsByFile(const std::string& fileName) {
     for (;;) {
         std::vector<ProcessRecordImage> all;
         if (!ReadAllProcessRecords(all)) return;
-        auto it = std::find_if(all.begin(), all.end(), [&](const ProcessRecordImage& r) { return FileOf(r) == fileName; });
+        auto it = std::find_if(all.begin(), all.end(),
+                               [&](const ProcessRecordImage& r) { return FileOfImage(r) == fileName; });
         if (it == all.end() || DeleteImage(*it) != repo_status::Ok) return;
     }
 }
@@ -130,7 +133,7 @@ int32_t RemoveMissingProcessRecords() {
         std::vector<ProcessRecordImage> all;
         if (!ReadAllProcessRecords(all)) return removed;
         auto it = std::find_if(all.begin(), all.end(), [](const ProcessRecordImage& r) {
-            const std::string name = FileOf(r);
+            const std::string name = FileOfImage(r);
             return name.empty() || GetFileAttributesA(OrgFilePath(name).c_str()) == INVALID_FILE_ATTRIBUTES;
         });
         if (it == all.end() || DeleteImage(*it) != repo_status::Ok) return removed;
@@ -144,7 +147,7 @@ int32_t NewProcessId() {
     std::vector<ProcessRecordImage> all;
     if (!ReadAllProcessRecords(all)) return 0;
     std::set<int32_t> used;
-    for (const ProcessRecordImage& r : all) used.insert(IdOf(r));
+    for (const ProcessRecordImage& r : all) used.insert(IdOfImage(r));
     for (const ProcessSlot& slot : ProcessSlots().slots)
         if (slot.state != slot_state::Free) used.insert(slot.id);
     for (int32_t id = kFirstProcessId; id <= kLastProcessId; ++id)

@@ -5,6 +5,7 @@
 #include "app/frame/dialog_painting.h"
 #include "app/frame/help_bar.h"
 #include "app/repository/editing_mode.h"
+#include "app/repository/file_texts.h"
 #include "app/repository/list_fillers.h"
 #include "app/repository/organisation_files.h"
 #include "app/repository/process_commands.h"
@@ -24,30 +25,29 @@ namespace plc = process_list_control;
 
 namespace {
 
-constexpr UINT kGeneratedCaseString = 913;
 constexpr UINT kGeneratedCaseAbbreviation = 922;
-constexpr UINT kProcessString = 923;
 constexpr UINT kProcessAbbreviation = 924;
-constexpr UINT kLineOfVisibilityString = 10925;   // "Line of Visibility " with its blank
 constexpr UINT kLineOfVisibilityAbbreviation = 10926;
 constexpr char kListLabel[] = "Processes list";
-constexpr char kOpenTitle[] = "Open Process";
-constexpr char kNewTitle[] = "New Process";
+constexpr char kOpenProcessTitle[] = "Open Process";
+constexpr char kNewProcessTitle[] = "New Process";
 constexpr char kDeleteTitle[] = "Delete Files";
 constexpr char kDeleteButton[] = "Delete";
 constexpr int32_t kStandardHelp = 6;
 constexpr int32_t kOtherKindHelp = 5;
 constexpr int32_t kModeHelp = 0;
 
-ProcessListDialogState& Instance() {
+ProcessListDialogState& ProcessListDialogInstance() {
     static ProcessListDialogState state;
     return state;
 }
 
-const win32::ResetRegistration kReset([] { Instance() = ProcessListDialogState{}; });
+const win32::ResetRegistration kResetProcessListDialog([] { ProcessListDialogInstance() = ProcessListDialogState{}; });
 
-std::string Text(UINT id) { return std::string(FindStringResource(0, id)); }
-std::string KindCaption(UINT name, UINT abbreviation) { return Text(name) + " (" + Text(abbreviation) + ")"; }
+std::string StringResourceText(UINT id) { return std::string(FindStringResource(0, id)); }
+std::string KindCaption(UINT name, UINT abbreviation) {
+    return StringResourceText(name) + " (" + StringResourceText(abbreviation) + ")";
+}
 
 void Show(HWND dialog, int control, bool shown) {
     if (HWND c = GetDlgItem(dialog, control)) ShowWindow(c, shown ? SW_SHOW : SW_HIDE);
@@ -61,11 +61,12 @@ bool IsShown(HWND dialog, int control) {
 void SelectRadio(HWND dialog, int control) { CheckRadioButton(dialog, plc::FirstRadio, plc::LastRadio, control); }
 
 void SetListTexts(HWND dialog) {
-    ProcessListDialogState& s = Instance();
-    SetDlgItemText(dialog, plc::Process, KindCaption(kProcessString, kProcessAbbreviation).c_str());
-    SetDlgItemText(dialog, plc::GeneratedCase, KindCaption(kGeneratedCaseString, kGeneratedCaseAbbreviation).c_str());
+    ProcessListDialogState& s = ProcessListDialogInstance();
+    SetDlgItemText(dialog, plc::Process, KindCaption(file_string::kProcess, kProcessAbbreviation).c_str());
+    SetDlgItemText(dialog, plc::GeneratedCase,
+                   KindCaption(file_string::kGeneratedCase, kGeneratedCaseAbbreviation).c_str());
     SetDlgItemText(dialog, plc::LineOfVisibility,
-                   KindCaption(kLineOfVisibilityString, kLineOfVisibilityAbbreviation).c_str());
+                   KindCaption(file_string::kLineOfVisibility, kLineOfVisibilityAbbreviation).c_str());
     SetDlgItemText(dialog, plc::ListLabel, kListLabel);
     RefillProcessList(dialog);
     if (CurrentEditingMode() == editing_modes::ECommerce) {
@@ -73,8 +74,8 @@ void SetListTexts(HWND dialog) {
         CheckDlgButton(dialog, plc::DialogProcesses, BST_UNCHECKED);
     }
     switch (s.request) {
-    case process_request::Open: SetWindowTextA(dialog, kOpenTitle); break;
-    case process_request::New: SetWindowTextA(dialog, kNewTitle); break;
+    case process_request::Open: SetWindowTextA(dialog, kOpenProcessTitle); break;
+    case process_request::New: SetWindowTextA(dialog, kNewProcessTitle); break;
     case process_request::Delete:
         SetWindowTextA(dialog, kDeleteTitle);
         SetDlgItemText(dialog, IDOK, kDeleteButton);
@@ -86,10 +87,10 @@ void SetListTexts(HWND dialog) {
 
 }  // namespace
 
-ProcessListDialogState& ProcessListDialog() { return Instance(); }
+ProcessListDialogState& ProcessListDialog() { return ProcessListDialogInstance(); }
 
 void InitProcessListDialog(HWND dialog) {
-    ProcessListDialogState& s = Instance();
+    ProcessListDialogState& s = ProcessListDialogInstance();
     Show(dialog, plc::DialogProcesses, false);
     if (s.filter == listed_kind::GeneratedCase) SelectRadio(dialog, plc::GeneratedCase);
     if (s.filter == listed_kind::Standard) SelectRadio(dialog, plc::Process);
@@ -117,12 +118,12 @@ void InitProcessListDialog(HWND dialog) {
 void RefillProcessList(HWND dialog) {
     const bool dialogProcesses =
         IsShown(dialog, plc::DialogProcesses) && IsDlgButtonChecked(dialog, plc::DialogProcesses) == BST_CHECKED;
-    const int32_t kind = dialogProcesses ? listed_kind::Dialog : Instance().filter;
+    const int32_t kind = dialogProcesses ? listed_kind::Dialog : ProcessListDialogInstance().filter;
     LoadProcessList(dialog, kind, 0, plc::List, 1);
 }
 
 void SelectKindFilter(HWND dialog, int control) {
-    ProcessListDialogState& s = Instance();
+    ProcessListDialogState& s = ProcessListDialogInstance();
     switch (control) {
     case plc::GeneratedCase: s.filter = listed_kind::GeneratedCase; break;
     case plc::Process: s.filter = listed_kind::Standard; break;

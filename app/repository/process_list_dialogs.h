@@ -47,6 +47,9 @@ INT_PTR RunOpenProcessDialog(HWND owner, std::vector<int32_t>& ids);
 // PATDEL: deletes until the user closes it; IDCANCEL.
 INT_PTR RunDeleteFilesDialog(HWND owner);
 
+// The catalogue message both dialogs show when OK is pressed with no process chosen.
+constexpr int32_t kNothingSelectedMessage = 30;
+
 // ---- Steps shared by the two dialog procedures ----
 
 // Radio buttons, list texts and title by the editing mode and the request, the list filled, the

@@ -3,6 +3,7 @@
 
 #include "app/frame/frame_state.h"
 #include "app/frame/message_boxes.h"
+#include "app/repository/file_texts.h"
 #include "app/repository/padded_texts.h"
 #include "app/repository/process_slots.h"
 #include "app/repository/record_walks.h"
@@ -24,7 +25,6 @@ namespace pr = records::process_record;
 
 namespace {
 
-constexpr UINT kProcessString = 923;  // "Process"
 constexpr int32_t kEmptyName = 2;
 constexpr int32_t kNameUsed = 4;
 constexpr int32_t kRepositoryFailure = 0;
@@ -40,18 +40,18 @@ struct NameQuestion {
 };
 NameQuestion g_question;
 
-const DialogItem kItems[] = {
+const DialogItem kPatDescItems[] = {
     {.id = kProcessNameEdit, .kind = "Edit", .style = ES_AUTOHSCROLL},
     {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON},
     {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
 };
 
-void RegisterTemplate() {
+void RegisterPatDescTemplate() {
     DialogTemplate dialog;
     dialog.caption = "Process Name";
     dialog.cx = 260;
-    dialog.items = kItems;
-    dialog.count = std::size(kItems);
+    dialog.items = kPatDescItems;
+    dialog.count = std::size(kPatDescItems);
     RegisterDialogTemplate(GetModuleHandle(nullptr), kProcessNameTemplate, dialog);
 }
 
@@ -62,7 +62,7 @@ int32_t NameIndexRequest(int32_t operation) {
 void FocusEdit(HWND dialog) { SetFocus(GetDlgItem(dialog, kProcessNameEdit)); }
 
 
-void OnInit(HWND dialog) {
+void OnPatDescInit(HWND dialog) {
     if (int32_t status = NameIndexRequest(repo_op::IndexField); status != 0) {
         ShowCatalogError(dialog, kRepositoryFailure, status);
         EndDialog(dialog, IDOK);
@@ -73,19 +73,19 @@ void OnInit(HWND dialog) {
     TrimName(shown, static_cast<int>(std::strlen(shown)));
     SendDlgItemMessage(dialog, kProcessNameEdit, EM_LIMITTEXT, kProcessNameTypedChars, 0);
     SetDlgItemText(dialog, kProcessNameEdit, shown);
-    const std::string title = std::string(FindStringResource(0, kProcessString)) + " Name";
+    const std::string title = std::string(FindStringResource(0, file_string::kProcess)) + " Name";
     SetWindowTextA(dialog, title.c_str());
     FocusEdit(dialog);
 }
 
 // Whether a record of the organisation's process list carries the padded name.
-bool ListedName(const char* padded) {
+bool IsListedName(const char* padded) {
     std::vector<std::vector<uint8_t>> found;
     return FindRecords(kProcessListTable, pr::name_index, padded, found) == repo_status::Ok && !found.empty();
 }
 
 // The name given, padded; the dialog closes when it may be kept.
-void OnOk(HWND dialog) {
+void OnPatDescOk(HWND dialog) {
     char typed[kProcessNameTypedChars + 1] = {};
     GetDlgItemText(dialog, kProcessNameEdit, typed, sizeof typed);
     // Blanks around the name are not part of it: a name is stored blank-padded anyway.
@@ -104,7 +104,7 @@ void OnOk(HWND dialog) {
     char padded[kNameBuffer] = {};
     bytes::store_padded(padded, 0, kNameBuffer, typed);
     SetDlgItemText(dialog, kProcessNameEdit, padded);
-    if (FindOpenProcessByName(padded, g_question.processId) != 0 || ListedName(padded)) {
+    if (FindOpenProcessByName(padded, g_question.processId) != 0 || IsListedName(padded)) {
         ShowCatalogError(dialog, kNameUsed, 0);
         FocusEdit(dialog);
         return;
@@ -117,10 +117,10 @@ void OnOk(HWND dialog) {
 
 INT_PTR CALLBACK PatDescDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG: OnInit(dialog); return FALSE;  // the focus is set
+    case WM_INITDIALOG: OnPatDescInit(dialog); return FALSE;  // the focus is set
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDOK: OnOk(dialog); return TRUE;
+        case IDOK: OnPatDescOk(dialog); return TRUE;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         default: return FALSE;
         }
@@ -135,7 +135,7 @@ void EditProcessDescription(HWND owner, char* name, int32_t* result, int32_t pro
     if (!result) result = &ignored;
     *result = 1;
     if (!name) return;
-    RegisterTemplate();
+    RegisterPatDescTemplate();
     const NameQuestion outer = g_question;
     g_question = NameQuestion{};
     g_question.given.assign(name, strnlen(name, kNameBuffer - 1));

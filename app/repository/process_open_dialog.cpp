@@ -12,9 +12,7 @@ namespace plc = process_list_control;
 
 namespace {
 
-constexpr int32_t kNothingSelected = 30;
-
-const DialogItem kItems[] = {
+const DialogItem kPatOpenItems[] = {
     {.id = plc::ListLabel, .kind = "Static"},
     {.id = plc::List, .kind = "ListBox", .style = LBS_EXTENDEDSEL | WS_VSCROLL | WS_HSCROLL, .cx = 240, .cy = 110},
     {.id = plc::Process, .kind = "Button", .style = BS_AUTORADIOBUTTON},
@@ -27,11 +25,11 @@ const DialogItem kItems[] = {
     {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
 };
 
-void RegisterTemplate() {
+void RegisterPatOpenTemplate() {
     DialogTemplate dialog;
     dialog.caption = "Open Process";
-    dialog.items = kItems;
-    dialog.count = std::size(kItems);
+    dialog.items = kPatOpenItems;
+    dialog.count = std::size(kPatOpenItems);
     RegisterDialogTemplate(GetModuleHandle(nullptr), kOpenProcessTemplate, dialog);
 }
 
@@ -50,10 +48,10 @@ std::vector<int32_t> SelectedIds(HWND dialog) {
     return ids;
 }
 
-void OnOk(HWND dialog) {
+void OnPatOpenOk(HWND dialog) {
     std::vector<int32_t> ids = SelectedIds(dialog);
     if (ids.empty()) {
-        ShowCatalogError(dialog, kNothingSelected, 0);
+        ShowCatalogError(dialog, kNothingSelectedMessage, 0);
         return;
     }
     ProcessListDialog().selection = std::move(ids);
@@ -67,9 +65,9 @@ INT_PTR CALLBACK PatOpenDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: PaintProcessListDialog(dialog); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDOK: OnOk(dialog); return TRUE;
+        case IDOK: OnPatOpenOk(dialog); return TRUE;
         case plc::List:
-            if (HIWORD(wParam) == LBN_DBLCLK) OnOk(dialog);
+            if (HIWORD(wParam) == LBN_DBLCLK) OnPatOpenOk(dialog);
             return TRUE;
         case IDCANCEL:
             ClearProcessListHelp();
@@ -89,7 +87,7 @@ INT_PTR CALLBACK PatOpenDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 INT_PTR RunOpenProcessDialog(HWND owner, std::vector<int32_t>& ids) {
-    RegisterTemplate();
+    RegisterPatOpenTemplate();
     ProcessIdIndexLock index;
     ProcessListDialog().selection.clear();
     const INT_PTR answer = DialogBoxParam(GetModuleHandle(nullptr), kOpenProcessTemplate, owner, PatOpenDlgProc, 0);

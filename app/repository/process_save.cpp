@@ -45,7 +45,7 @@ ProcessNameEditor& NameEditor() {
     return editor;
 }
 void ResetNameEditor() { NameEditor() = nullptr; }
-const win32::ResetRegistration kReset(ResetNameEditor);
+const win32::ResetRegistration kResetProcessSave(ResetNameEditor);
 
 ProcessSlot& SlotAt(int32_t slot) { return ProcessSlots().slots[static_cast<size_t>(slot)]; }
 
@@ -53,7 +53,7 @@ void Notify(HWND window, UINT message, WPARAM wParam) {
     if (window && IsWindow(window)) SendMessageA(window, message, wParam, 0);
 }
 
-void ShowError(const std::string& text) { ShowErrorBox(0, text.c_str(), 0, MB_OK | MB_ICONSTOP); }
+void ShowSaveError(const std::string& text) { ShowErrorBox(0, text.c_str(), 0, MB_OK | MB_ICONSTOP); }
 
 // The header's creation stamp, when empty, becomes today's; the record's copy follows it.
 void StampCreationDate(ProcessControlBlock& block) {
@@ -257,7 +257,7 @@ ProcessNameEditor SetProcessNameEditor(ProcessNameEditor editor) {
 int32_t SaveProcess(int32_t id, bool withoutDialogs) {
     const OrganisationState& org = Organisation();
     if (org.readOnly) {
-        ShowError(file_text::kCannotSaveProcess);
+        ShowSaveError(file_text::kCannotSaveProcess);
         return 100;
     }
     const int32_t slotIndex = FindProcessSlot(id);
@@ -271,7 +271,7 @@ int32_t SaveProcess(int32_t id, bool withoutDialogs) {
     ComputeProcessTotals(id);
     if (!slot.writable) return 1;
     if (LacksRoomForProcessFile()) {
-        ShowError(LoadFileString(file_string::kInsufficientSpace));
+        ShowSaveError(LoadFileString(file_string::kInsufficientSpace));
         return 10;
     }
     Notify(block.viewWindow, kProcessSaving, 0);

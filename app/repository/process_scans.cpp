@@ -19,6 +19,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
+#include "shared/records/process_records.h"
 
 #include <array>
 #include <functional>
@@ -26,10 +27,8 @@
 
 namespace {
 
-constexpr int32_t kElementTable = 15;
 constexpr int32_t kCancelledWalk = 9999;
 constexpr int32_t kGeneratedCase = 2;
-constexpr int32_t kProcessObject = 11;
 
 struct KeyTest {
     int32_t table;
@@ -39,7 +38,7 @@ struct KeyTest {
 // An element with the key on the field whose kind byte passes the test.
 bool ElementWith(int32_t field, int32_t key, const std::function<bool(const uint8_t*)>& test) {
     std::vector<std::vector<uint8_t>> found;
-    if (FindRecords(kElementTable, field, &key, found) != repo_status::Ok) return false;
+    if (FindRecords(records::element_record::table.number, field, &key, found) != repo_status::Ok) return false;
     for (const auto& r : found) {
         if (test(r.data())) return true;
     }
@@ -64,20 +63,20 @@ bool ProcessRecordHolds(std::initializer_list<size_t> offsets, int32_t key) {
 
 // Disables the owner and shows the progress window for the walk; enables the owner, closes the
 // window and makes the caller's current process current again when the walk ends.
-class Walk {
+class ProgressWalk {
 public:
-    explicit Walk(HWND owner) : owner_(owner), current_(CurrentProcessId()) {
+    explicit ProgressWalk(HWND owner) : owner_(owner), current_(CurrentProcessId()) {
         if (owner_ != 0) EnableWindow(owner_, FALSE);
         progress_ = OpenProgressWindow(owner_, kWaitTemplate);
         CancelFlag() = 0;
     }
-    ~Walk() {
+    ~ProgressWalk() {
         CloseProgressWindow(progress_);
         if (current_ != 0) SelectCurrentProcess(current_);
         if (owner_ != 0) EnableWindow(owner_, TRUE);
     }
-    Walk(const Walk&) = delete;
-    Walk& operator=(const Walk&) = delete;
+    ProgressWalk(const ProgressWalk&) = delete;
+    ProgressWalk& operator=(const ProgressWalk&) = delete;
 
     void show(const std::string& name) const { ShowProgressText(progress_, name.c_str()); }
     // Dispatches what is waiting; true when a command reached the progress window meanwhile.
@@ -96,7 +95,7 @@ enum class WalkEnd { Unreadable, Finished, Ended, Cancelled };
 
 // Runs `visit` on every process (saved ones first); ends the walk when it returns true. `skip`
 // filters saved records, `skipNew` new processes.
-WalkEnd VisitProcesses(const Walk& walk, const std::function<bool(const uint8_t* record)>& skip,
+WalkEnd VisitProcesses(const ProgressWalk& walk, const std::function<bool(const uint8_t* record)>& skip,
                        const std::function<bool(int32_t)>& skipNew, const std::function<bool(int32_t id)>& visit) {
     std::vector<std::vector<uint8_t>> saved;
     if (WalkIndex(kProcessListTable, 0, [&](const uint8_t* r) {
@@ -120,7 +119,7 @@ WalkEnd VisitProcesses(const Walk& walk, const std::function<bool(const uint8_t*
                 if (done) return WalkEnd::Ended;
             }
         }
-        if (Walk::cancelled()) return WalkEnd::Cancelled;
+        if (ProgressWalk::cancelled()) return WalkEnd::Cancelled;
     }
     std::vector<int32_t> fresh;
     for (const ProcessSlot& slot : ProcessSlots().slots)
@@ -129,7 +128,7 @@ WalkEnd VisitProcesses(const Walk& walk, const std::function<bool(const uint8_t*
         // A pending message may have closed it meanwhile.
         if (GetProcessSlotState(id) != slot_state::New) continue;
         if (!skipNew(id) && SelectCurrentProcess(id) == 0 && visit(id)) return WalkEnd::Ended;
-        if (Walk::cancelled()) return WalkEnd::Cancelled;
+        if (ProgressWalk::cancelled()) return WalkEnd::Cancelled;
     }
     return WalkEnd::Finished;
 }
@@ -252,9 +251,9 @@ int32_t RefersToRepoObject(int32_t kind, int32_t key) {
 }
 
 int32_t ScanProcessesForObject(HWND owner, int32_t kind, int32_t key) {
-    Walk walk(owner);
+    ProgressWalk walk(owner);
     int32_t found = 0;
-    auto skipCase = [kind](int32_t generated) { return kind == kProcessObject && generated; };
+    auto skipCase = [kind](int32_t generated) { return kind == kProcessObjectKind && generated; };
     const WalkEnd end = VisitProcesses(
         walk, [&](const uint8_t* r) { return skipCase(r[132] == kGeneratedCase); },
         [&](int32_t id) { return skipCase(IsGeneratedCase(id)); },
@@ -273,10 +272,10 @@ HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t*
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(list.count + kProcessSlotCount) * 4);
     if (block == 0) return 0;
     std::vector<int32_t> ids;
-    Walk walk(owner);
+    ProgressWalk walk(owner);
     const WalkEnd end = VisitProcesses(
         walk, [](const uint8_t*) { return false; },
-        [&](int32_t id) { return kind == kProcessObject && IsGeneratedCase(id); },
+        [&](int32_t id) { return kind == kProcessObjectKind && IsGeneratedCase(id); },
         [&](int32_t id) {
             if (RefersToRepoObject(kind, key) != 0) ids.push_back(id);
             return false;

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The object kind of a process, as the object other processes refer to (as their subprocess).
+constexpr int32_t kProcessObjectKind = 11;
+
 // Appends {kind (its low byte), key} to the current process's change list; nothing without one.
 void AppendProcessChange(int32_t kind, int32_t key);
 // 2 when the current process's change list holds {kind, key}, else 0.

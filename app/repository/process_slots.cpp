@@ -22,16 +22,16 @@
 
 namespace {
 
-ProcessSlotsState& Instance() {
+ProcessSlotsState& ProcessSlotsInstance() {
     static ProcessSlotsState state;
     return state;
 }
 
 // Before the server's own reset, which frees the tables the directory still shows.
-const win32::ResetRegistration kReset(ResetProcessSlotsForTests, static_cast<win32::ResetOrder>(40));
+const win32::ResetRegistration kResetProcessSlots(ResetProcessSlotsForTests, static_cast<win32::ResetOrder>(40));
 
 bool ValidSlot(int32_t slot) {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     return s.allocated && slot >= 0 && slot < static_cast<int32_t>(s.slots.size());
 }
 
@@ -43,14 +43,6 @@ void FreeSavedTables(ProcessControlBlock& block) {
     }
     for (RepoIndexPlaces& places : block.savedIndexes)
         for (auto& place : places) place.reset();
-}
-
-// Closes the tables of the current process in the directory.
-void CloseDirectoryProcessTables() {
-    for (int32_t table : ProcessTableNumbers()) {
-        CloseTable(table);
-        DropAllIndexes(table);
-    }
 }
 
 HGLOBAL NewIntBlock(const std::vector<int32_t>& values) {
@@ -71,11 +63,18 @@ HGLOBAL NewIntBlock(const std::vector<int32_t>& values) {
 ProcessControlBlock::ProcessControlBlock() = default;
 ProcessControlBlock::~ProcessControlBlock() = default;
 
-ProcessSlotsState& ProcessSlots() { return Instance(); }
+ProcessSlotsState& ProcessSlots() { return ProcessSlotsInstance(); }
+
+void CloseDirectoryProcessTables() {
+    for (int32_t table : ProcessTableNumbers()) {
+        CloseTable(table);
+        DropAllIndexes(table);
+    }
+}
 
 void ResetProcessSlotsForTests() {
     FreeProcessSlotTable();
-    Instance() = ProcessSlotsState{};
+    ProcessSlotsInstance() = ProcessSlotsState{};
 }
 
 std::vector<int32_t> ProcessTableNumbers() {
@@ -87,7 +86,7 @@ std::vector<int32_t> ProcessTableNumbers() {
 }
 
 bool AllocProcessSlotTable() {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     FreeProcessSlotTable();
     s.slots.clear();
     s.slots.resize(kProcessSlotCount);
@@ -99,7 +98,7 @@ bool AllocProcessSlotTable() {
 }
 
 void FreeProcessSlotTable() {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     if (!s.allocated) return;
     for (ProcessSlot& slot : s.slots) {
         if (!slot.block) continue;
@@ -117,10 +116,10 @@ void FreeProcessSlotTable() {
     s.processBeingOpened = -1;
 }
 
-int32_t CurrentProcessId() { return Instance().currentId; }
+int32_t CurrentProcessId() { return ProcessSlotsInstance().currentId; }
 
 int32_t FindProcessSlot(int32_t id) {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     if (!s.allocated || id == 0) return -1;
     for (size_t i = 0; i < s.slots.size(); ++i)
         if (s.slots[i].state != slot_state::Free && s.slots[i].id == id) return static_cast<int32_t>(i);
@@ -128,7 +127,7 @@ int32_t FindProcessSlot(int32_t id) {
 }
 
 int32_t FindFreeProcessSlot() {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     if (!s.allocated) return -1;
     for (size_t i = 0; i < s.slots.size(); ++i)
         if (s.slots[i].state == slot_state::Free) return static_cast<int32_t>(i);
@@ -137,13 +136,14 @@ int32_t FindFreeProcessSlot() {
 
 ProcessControlBlock* ProcessBlock(int32_t slot) {
     if (!ValidSlot(slot)) return nullptr;
-    return Instance().slots[static_cast<size_t>(slot)].block.get();
+    return ProcessSlotsInstance().slots[static_cast<size_t>(slot)].block.get();
 }
 
 ProcessControlBlock* ProcessBlockOf(int32_t id) { return ProcessBlock(FindProcessSlot(id)); }
 
 void CaptureCurrentDiagram() {
-    if (const RepoTableEntry* t = FindRepoTable(kDiagramTable)) Instance().currentDiagram.elementCount = t->liveCount;
+    if (const RepoTableEntry* t = FindRepoTable(kDiagramTable))
+        ProcessSlotsInstance().currentDiagram.elementCount = t->liveCount;
 }
 
 int32_t SwapOutProcess(int32_t id) {
@@ -159,7 +159,7 @@ int32_t SwapOutProcess(int32_t id) {
         block->savedIndexes[k] = server.indexes[t];
     }
     CaptureCurrentDiagram();
-    block->diagram = Instance().currentDiagram;
+    block->diagram = ProcessSlotsInstance().currentDiagram;
     return 0;
 }
 
@@ -177,7 +177,7 @@ int32_t SwapInProcess(int32_t id) {
     // The record store reloads a closed process table from the process's own file.
     server.process.clear();
     if (!block->processFile.empty()) server.process.path = OrgFilePath(block->processFile);
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     s.currentDiagram = block->diagram;
     namespace pr = records::process_record;
     records::RecordView record(block->processRecord.data(), pr::size);
@@ -188,7 +188,7 @@ int32_t SwapInProcess(int32_t id) {
 }
 
 int32_t SelectCurrentProcess(int32_t id) {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     if (id != 0 && id == s.currentId && FindProcessSlot(id) >= 0) return 0;
     const int32_t slot = FindProcessSlot(id);
     if (id == 0 || slot < 0) return 10;
@@ -207,13 +207,13 @@ int32_t AllocProcessControlBlock(int32_t slot) {
     const size_t tables = ProcessTableNumbers().size();
     block->savedEntries.resize(tables);
     block->savedIndexes.resize(tables);
-    Instance().slots[static_cast<size_t>(slot)].block = std::move(block);
+    ProcessSlotsInstance().slots[static_cast<size_t>(slot)].block = std::move(block);
     return 0;
 }
 
 void FreeProcessControlBlock(int32_t slot) {
     if (!ValidSlot(slot)) return;
-    ProcessSlot& entry = Instance().slots[static_cast<size_t>(slot)];
+    ProcessSlot& entry = ProcessSlotsInstance().slots[static_cast<size_t>(slot)];
     if (entry.block) FreeUndoSnapshotBlock(entry.block->undo);
     entry.block.reset();
 }
@@ -221,7 +221,7 @@ void FreeProcessControlBlock(int32_t slot) {
 int32_t ListOpenProcessIds(HGLOBAL* out) {
     if (out) *out = 0;
     std::vector<int32_t> ids;
-    for (const ProcessSlot& slot : Instance().slots)
+    for (const ProcessSlot& slot : ProcessSlotsInstance().slots)
         if (slot.state != slot_state::Free) ids.push_back(slot.id);
     if (ids.empty() || !out) return static_cast<int32_t>(ids.size());
     *out = NewIntBlock(ids);
@@ -231,7 +231,7 @@ int32_t ListOpenProcessIds(HGLOBAL* out) {
 int32_t ListOpenProcessWindows(HGLOBAL* out) {
     if (out) *out = 0;
     std::vector<int32_t> windows;
-    for (const ProcessSlot& slot : Instance().slots)
+    for (const ProcessSlot& slot : ProcessSlotsInstance().slots)
         if (slot.state != slot_state::Free) windows.push_back(static_cast<int32_t>(slot.window));
     if (windows.empty() || !out) return static_cast<int32_t>(windows.size());
     *out = NewIntBlock(windows);
@@ -240,23 +240,23 @@ int32_t ListOpenProcessWindows(HGLOBAL* out) {
 
 HWND GetProcessWindow(int32_t id) {
     int32_t slot = FindProcessSlot(id);
-    return slot < 0 ? 0 : Instance().slots[static_cast<size_t>(slot)].window;
+    return slot < 0 ? 0 : ProcessSlotsInstance().slots[static_cast<size_t>(slot)].window;
 }
 
 void SetProcessWindow(HWND window) {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     if (ValidSlot(s.processBeingOpened)) s.slots[static_cast<size_t>(s.processBeingOpened)].window = window;
 }
 
 HWND GetProcessViewWindow(int32_t id) {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     if (id != 0 && id == s.currentId) return s.currentDiagram.viewWindow;
     const ProcessControlBlock* block = ProcessBlockOf(id);
     return block ? block->diagram.viewWindow : 0;
 }
 
 void StoreProcessWindows() {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     if (ProcessControlBlock* block = ProcessBlockOf(s.currentId)) {
         CaptureCurrentDiagram();
         block->diagram = s.currentDiagram;
@@ -269,7 +269,7 @@ HWND GetProcessObjectRef(int32_t id) {
 }
 
 void ClearProcessObjectRef(HWND window) {
-    for (ProcessSlot& slot : Instance().slots) {
+    for (ProcessSlot& slot : ProcessSlotsInstance().slots) {
         if (slot.block && slot.block->viewWindow == window) {
             slot.block->viewWindow = 0;
             return;
@@ -290,7 +290,7 @@ void SetProcessDialogRef(int32_t id, HWND dialog) {
 }
 
 void ClearProcessDialogRef(HWND dialog) {
-    for (ProcessSlot& slot : Instance().slots) {
+    for (ProcessSlot& slot : ProcessSlotsInstance().slots) {
         if (slot.block && slot.block->dialog == dialog) {
             slot.block->dialog = 0;
             return;
@@ -299,7 +299,7 @@ void ClearProcessDialogRef(HWND dialog) {
 }
 
 int32_t AnyProcessDialogOpen() {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     if (!s.allocated) return 1;
     for (const ProcessSlot& slot : s.slots)
         if (slot.state != slot_state::Free && slot.block && slot.block->dialog) return 1;
@@ -308,16 +308,16 @@ int32_t AnyProcessDialogOpen() {
 
 char GetProcessSlotState(int32_t id) {
     int32_t slot = FindProcessSlot(id);
-    return slot < 0 ? ' ' : Instance().slots[static_cast<size_t>(slot)].state;
+    return slot < 0 ? ' ' : ProcessSlotsInstance().slots[static_cast<size_t>(slot)].state;
 }
 
 uint8_t IsProcessWritable(int32_t id) {
     int32_t slot = FindProcessSlot(id);
-    return slot < 0 ? 0 : Instance().slots[static_cast<size_t>(slot)].writable;
+    return slot < 0 ? 0 : ProcessSlotsInstance().slots[static_cast<size_t>(slot)].writable;
 }
 
 int32_t CheckProcessSlots() {
-    auto& s = Instance();
+    auto& s = ProcessSlotsInstance();
     if (!s.allocated) return 1;
     int32_t used = 0;
     for (const ProcessSlot& slot : s.slots)
@@ -327,7 +327,7 @@ int32_t CheckProcessSlots() {
 
 int32_t FindOpenProcessByName(const char* name, int32_t id) {
     if (!name) return 0;
-    for (const ProcessSlot& slot : Instance().slots) {
+    for (const ProcessSlot& slot : ProcessSlotsInstance().slots) {
         if (slot.state == slot_state::Free || slot.id == id || !slot.block) continue;
         constexpr auto name_field = records::process_record::name;
         if (std::memcmp(slot.block->processRecord.data() + name_field.offset, name, name_field.width) == 0) return slot.id;

@@ -121,6 +121,8 @@ void ResetProcessSlotsForTests();
 
 // The 'p' and 'd' tables in table order.
 std::vector<int32_t> ProcessTableNumbers();
+// Closes the tables of the current process in the directory and drops their indexes.
+void CloseDirectoryProcessTables();
 
 bool AllocProcessSlotTable();
 // Frees every slot's control block (the records of processes that are not current with it).

@@ -20,7 +20,7 @@ ActionReplayFn& Replay() {
     return replay;
 }
 void ResetReplay() { Replay() = nullptr; }
-const win32::ResetRegistration kReset(ResetReplay);
+const win32::ResetRegistration kResetProcessUndo(ResetReplay);
 
 ProcessSlot* SlotOf(int32_t id) {
     int32_t slot = FindProcessSlot(id);

@@ -51,24 +51,17 @@ constexpr UINT kParentOfDrawString = 336;    // "can not create parent of DRAW"
 constexpr UINT kDrawString = 337;            // "can not create DRAW"
 constexpr UINT kCannotSaveString = 338;      // "Cannot Save "
 constexpr UINT kDiagramTitleString = 780;    // " Process Flow Diagram"
-constexpr UINT kStandardProcessString = 912;
-constexpr UINT kGeneratedCaseString = 913;
-constexpr UINT kProcessString = 923;
-constexpr UINT kScenarioString = 927;
-constexpr UINT kLineOfVisibilityString = 10925;
 
 constexpr char kCloseFailed[] = "The process could not be closed.";
 
 constexpr uint8_t kDiagramFrameKind = 1;
-constexpr int kViewChangedLong = 8;          // the diagram view's changed mark
 constexpr size_t kRightToLeftLimit = 132;    // longer names are cut on right-to-left systems
 constexpr size_t kRightToLeftKept = 127;
-constexpr char kRightToLeftMark = '\xFE';
 
 constexpr DWORD kViewStyle =
     WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
 
-ProcessWindowsState& Instance() {
+ProcessWindowsState& ProcessWindowsInstance() {
     static ProcessWindowsState state;
     return state;
 }
@@ -78,7 +71,7 @@ ProcessWindowListUpdater& ListUpdater() {
     return updater;
 }
 
-const win32::ResetRegistration kReset([] {
+const win32::ResetRegistration kResetProcessWindows([] {
     ResetProcessWindowsForTests();
     ListUpdater() = nullptr;
 });
@@ -92,7 +85,7 @@ HWND InnerClientOf(HWND window) {
     HWND inner = InnerFrameOf(window);
     return inner ? static_cast<HWND>(GetWindowLongA(inner, 0)) : 0;
 }
-int32_t IdOf(HWND window) { return GetWindowLongA(window, pwl::ProcessId); }
+int32_t ProcessIdLongOf(HWND window) { return GetWindowLongA(window, pwl::ProcessId); }
 // The frame: the process window's parent is the frame's MDI client.
 HWND FrameOf(HWND window) { return GetParent(GetParent(window)); }
 
@@ -101,12 +94,12 @@ bool IsProcessWindow(HWND window) {
     return window && GetClassNameA(window, name, sizeof name) > 0 && std::strcmp(name, kProcessWindowClass) == 0;
 }
 
-std::string KindPrefix(uint8_t kind) {
+std::string KindPrefixText(uint8_t kind) {
     switch (kind) {
-    case 2: return LoadFileString(kGeneratedCaseString);
-    case 3: return LoadFileString(kStandardProcessString);
-    case 4: return LoadFileString(kLineOfVisibilityString) + " " + LoadFileString(kProcessString);
-    case 5: return LoadFileString(kScenarioString) + " " + LoadFileString(kProcessString);
+    case 2: return LoadFileString(file_string::kGeneratedCase);
+    case 3: return LoadFileString(file_string::kStandardProcess);
+    case 4: return LoadFileString(file_string::kLineOfVisibility) + " " + LoadFileString(file_string::kProcess);
+    case 5: return LoadFileString(file_string::kScenario) + " " + LoadFileString(file_string::kProcess);
     default: return std::string();
     }
 }
@@ -165,7 +158,7 @@ void DestroyProcessWindow(HWND window, bool withInnerViews) {
 // The close of WM_CLOSE and of the organisation's close query. Returns 1 when the window stays
 // because the user cancelled or its save did not complete, 0 when it was destroyed.
 LRESULT CloseWithQuestion(HWND window, bool query) {
-    const int32_t id = IdOf(window);
+    const int32_t id = ProcessIdLongOf(window);
     if (!IsProcessWritable(id)) {
         DestroyProcessWindow(window, query);
         return 0;
@@ -190,14 +183,14 @@ LRESULT CloseWithQuestion(HWND window, bool query) {
     return 0;
 }
 
-LRESULT OnCreate(HWND window) {
+LRESULT OnProcessWindowCreate(HWND window) {
     RECT area;
     GetClientRect(window, &area);
     HWND inner = CreateWindowA(kProcessInnerFrameClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom,
                                window, 0, ProgramInstance(), nullptr);
     if (!inner) return -1;
     SetWindowLongA(window, pwl::InnerFrame, static_cast<LONG>(inner));
-    const int32_t id = Instance().windowProcessId;
+    const int32_t id = ProcessWindowsInstance().windowProcessId;
     SetWindowLongA(window, pwl::ProcessId, id);
     RegisterProcessWindow(id, window);
     SetProcessWindowTitle(window, id);
@@ -205,9 +198,9 @@ LRESULT OnCreate(HWND window) {
     return 0;
 }
 
-void OnDestroy(HWND window) {
-    ProcessWindowsState& s = Instance();
-    const int32_t id = IdOf(window);
+void OnProcessWindowDestroy(HWND window) {
+    ProcessWindowsState& s = ProcessWindowsInstance();
+    const int32_t id = ProcessIdLongOf(window);
     if (s.activeWindow == window) {
         s.activeWindow = 0;
         s.activeId = 0;
@@ -227,15 +220,15 @@ void OnDestroy(HWND window) {
         return;
     }
     HWND active = static_cast<HWND>(SendMessageA(GetParent(window), WM_MDIGETACTIVE, 0, 0));
-    if (active && active != window && IsProcessWindow(active)) SelectCurrentProcess(IdOf(active));
+    if (active && active != window && IsProcessWindow(active)) SelectCurrentProcess(ProcessIdLongOf(active));
 }
 
 void OnMdiActivate(HWND window, HWND losing, HWND gaining) {
-    ProcessWindowsState& s = Instance();
+    ProcessWindowsState& s = ProcessWindowsInstance();
     const bool activated = gaining == window;
     if (activated) {
         s.activeWindow = window;
-        s.activeId = IdOf(window);
+        s.activeId = ProcessIdLongOf(window);
         SelectCurrentProcess(s.activeId);
         SetInnerMdiClient(InnerClientOf(window));
         RequestMenuState(kMenuProcessActivated);
@@ -268,11 +261,11 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM key, LPARAM lParam) {
 
 }  // namespace
 
-ProcessWindowsState& ProcessWindows() { return Instance(); }
+ProcessWindowsState& ProcessWindows() { return ProcessWindowsInstance(); }
 
-void ResetProcessWindowsForTests() { Instance() = ProcessWindowsState{}; }
+void ResetProcessWindowsForTests() { ProcessWindowsInstance() = ProcessWindowsState{}; }
 
-void SetWindowProcessId(int32_t id) { Instance().windowProcessId = id; }
+void SetWindowProcessId(int32_t id) { ProcessWindowsInstance().windowProcessId = id; }
 
 ProcessWindowListUpdater SetProcessWindowListUpdater(ProcessWindowListUpdater updater) {
     ProcessWindowListUpdater previous = ListUpdater();
@@ -283,7 +276,7 @@ ProcessWindowListUpdater SetProcessWindowListUpdater(ProcessWindowListUpdater up
 void UpdateProcessWindowList(int32_t code, int32_t processId) { UpdateWindowList(code, processId); }
 
 HWND CreateProcessWindow(const char* title) {
-    ProcessWindowsState& s = Instance();
+    ProcessWindowsState& s = ProcessWindowsInstance();
     HWND client = MdiClientWindow();
     if (!client) return 0;
     s.creating = true;
@@ -310,7 +303,7 @@ HWND CreateProcessWindow(const char* title) {
 }
 
 int32_t CreateProcessView() {
-    ProcessWindowsState& s = Instance();
+    ProcessWindowsState& s = ProcessWindowsInstance();
     const int32_t id = s.windowProcessId;
     HWND process = GetProcessWindow(id);
     HWND client = process ? InnerClientOf(process) : 0;
@@ -369,15 +362,15 @@ void SetProcessWindowTitle(HWND window, int32_t processId) {
     if (IsRightToLeftSystem() && text.size() > kRightToLeftLimit)
         text = text.substr(0, kRightToLeftKept) + "..." + kRightToLeftMark;
     const uint8_t kind = records::RecordView(record.data(), pr::size).get(pr::process_kind);
-    SetWindowTextA(window, (KindPrefix(kind) + " : " + text).c_str());
+    SetWindowTextA(window, (KindPrefixText(kind) + " : " + text).c_str());
 }
 
 LRESULT ProcessWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: return OnCreate(window);
+    case WM_CREATE: return OnProcessWindowCreate(window);
     case WM_CLOSE: CloseWithQuestion(window, false); return 0;
     case process_window_msg::CloseQuery: return CloseWithQuestion(window, true);
-    case WM_DESTROY: OnDestroy(window); return 0;
+    case WM_DESTROY: OnProcessWindowDestroy(window); return 0;
     case WM_SIZE:
         if (HWND inner = InnerFrameOf(window)) MoveWindow(inner, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         break;
@@ -389,10 +382,10 @@ LRESULT ProcessWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
                 GetClientRect(window, &area);
                 MoveWindow(inner, 0, 0, area.right, area.bottom, TRUE);
             }
-            const int32_t id = IdOf(window);
+            const int32_t id = ProcessIdLongOf(window);
             SelectCurrentProcess(id);
             if (HWND view = GetProcessViewWindow(id)) SendMessageA(view, process_window_msg::ViewResized, 0, 0);
-            if (Instance().activeId != 0) SelectCurrentProcess(Instance().activeId);
+            if (ProcessWindowsInstance().activeId != 0) SelectCurrentProcess(ProcessWindowsInstance().activeId);
         }
         break;
     }

@@ -19,6 +19,9 @@ constexpr int ProcessId = 4;
 constexpr int CtrlDown = 8;   // 1 while the Ctrl key is held down
 }  // namespace process_window_long
 
+// The window long of the diagram view that holds its changed mark (non-zero: changed since saved).
+constexpr int kViewChangedLong = 8;
+
 // Messages of the process windows and their diagram view.
 namespace process_window_msg {
 constexpr UINT CloseQuery = 1124;      // from the organisation's close; non-zero answer refuses

@@ -26,13 +26,14 @@ const DialogItem kWaitItems[] = {
     {progress_control::ProcessName, "Static", "Process:", SS_LEFT},
     {progress_control::Cancel, "Button", "&Cancel", BS_PUSHBUTTON, -1, -1, 0, 0, 0, true},
 };
-const DialogTemplate kWait{"Wait", kWaitStyle, kTemplateWidth, 0, kWaitItems, std::size(kWaitItems)};
+const DialogTemplate kWaitDialog{"Wait", kWaitStyle, kTemplateWidth, 0, kWaitItems, std::size(kWaitItems)};
 
 const DialogItem kAutosaveItems[] = {
     {progress_control::Heading, "Static", "Saving ", SS_CENTER},
     {progress_control::ProcessName, "Static", "Process:", SS_LEFT},
 };
-const DialogTemplate kAutosave{nullptr, kAutosaveStyle, kTemplateWidth, 0, kAutosaveItems, std::size(kAutosaveItems)};
+const DialogTemplate kAutosaveDialog{nullptr, kAutosaveStyle, kTemplateWidth, 0, kAutosaveItems,
+                                     std::size(kAutosaveItems)};
 
 // The two texts that get a 3-D frame.
 constexpr int32_t kFramedTexts[] = {progress_control::Heading, progress_control::ProcessName};
@@ -41,12 +42,12 @@ struct ProgressState {
     uint8_t cancelFlag = 0;
 };
 
-ProgressState& State() {
+ProgressState& ProgressInstance() {
     static ProgressState state;
     return state;
 }
 
-const win32::ResetRegistration kReset([] { State() = ProgressState{}; });
+const win32::ResetRegistration kResetProgressWindow([] { ProgressInstance() = ProgressState{}; });
 
 void ShowWaitCursor() { SetCursor(LoadCursor(0, IDC_WAIT)); }
 
@@ -57,7 +58,7 @@ void OnPaint(HWND dialog) {
     EndPaint(dialog, &ps);
 }
 
-void OnCommand(HWND dialog) {
+void OnProgressCommand(HWND dialog) {
     CancelFlag() = 1;
     // The walk disabled the owner; the user gets it back at once.
     if (HWND owner = GetWindow(dialog, GW_OWNER)) EnableWindow(owner, TRUE);
@@ -75,14 +76,14 @@ void OnShowText(HWND dialog, const char* text) {
     UpdateWindow(dialog);
 }
 
-void RegisterTemplates(HINSTANCE instance) {
-    RegisterDialogTemplate(instance, kWaitTemplate, kWait);
-    RegisterDialogTemplate(instance, kAutosaveTemplate, kAutosave);
+void RegisterProgressTemplates(HINSTANCE instance) {
+    RegisterDialogTemplate(instance, kWaitTemplate, kWaitDialog);
+    RegisterDialogTemplate(instance, kAutosaveTemplate, kAutosaveDialog);
 }
 
 }  // namespace
 
-uint8_t& CancelFlag() { return State().cancelFlag; }
+uint8_t& CancelFlag() { return ProgressInstance().cancelFlag; }
 
 INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     switch (message) {
@@ -94,7 +95,7 @@ INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM, LPARAM lPara
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: return 0;  // the system's colours
-    case WM_COMMAND: OnCommand(dialog); return TRUE;
+    case WM_COMMAND: OnProgressCommand(dialog); return TRUE;
     case kProgressShowText: OnShowText(dialog, reinterpret_cast<const char*>(lParam)); return 0;
     default: return FALSE;
     }
@@ -102,7 +103,7 @@ INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM, LPARAM lPara
 
 HWND OpenProgressWindow(HWND owner, const char* templateName) {
     HINSTANCE instance = GetModuleHandle(nullptr);
-    RegisterTemplates(instance);
+    RegisterProgressTemplates(instance);
     HWND progress = CreateDialogParam(instance, templateName, owner, ProgressDlgProc, 0);
     if (!progress) return 0;
     ShowWindow(progress, SW_SHOWNORMAL);

@@ -67,6 +67,8 @@ struct RepoServerState {
 };
 
 RepoServerState& RepoServer();
+// Keeps the failure of an inner step in lastStatus, for the handler to answer, and returns it.
+int32_t NoteRepoFailure(int32_t status);
 // Frees everything the server holds and forgets the started state and the file overrides.
 void ResetRepoServerForTests();
 

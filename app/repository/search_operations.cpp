@@ -11,11 +11,6 @@
 
 namespace {
 
-int32_t Fail(int32_t status) {
-    RepoServer().lastStatus = status;
-    return status;
-}
-
 // A new block holding copies of `count` records, taken from `records` at the slots `slotOf` names.
 template <class SlotOf>
 HGLOBAL CopyRecords(const uint8_t* records, int32_t recordSize, int32_t count, SlotOf slotOf) {
@@ -37,7 +32,7 @@ RepoReply SearchTable(const RepoRequest& q, RepoTableEntry& t) {
     RepoReply reply;
     RecordsLock lock(t.records);
     if (!lock.get()) {
-        reply.status = Fail(repo_status::NoMemory);
+        reply.status = NoteRepoFailure(repo_status::NoMemory);
         return reply;
     }
     const uint8_t* records = lock.get();
@@ -45,17 +40,17 @@ RepoReply SearchTable(const RepoRequest& q, RepoTableEntry& t) {
 
     if (q.operation == repo_op::CopyRecord) {
         if (!key) {
-            reply.status = Fail(repo_status::NoMemory);
+            reply.status = NoteRepoFailure(repo_status::NoMemory);
             return reply;
         }
         int32_t slot = bytes::load_i32(key, 0);
         if (slot < 0 || slot >= t.slotCount) {
-            reply.status = Fail(repo_status::OutOfRange);
+            reply.status = NoteRepoFailure(repo_status::OutOfRange);
             return reply;
         }
         reply.block = CopyRecords(records, t.recordSize, 1, [&](int32_t) { return slot; });
         if (!reply.block) {
-            reply.status = Fail(repo_status::NoMemory);
+            reply.status = NoteRepoFailure(repo_status::NoMemory);
             return reply;
         }
         reply.count = 1;
@@ -81,17 +76,17 @@ RepoReply SearchTable(const RepoRequest& q, RepoTableEntry& t) {
         reply.recordNumber = t.recordSize;
         reply.records = t.records;
         if (!index)
-            reply.status = Fail(repo_status::NoIndex);
+            reply.status = NoteRepoFailure(repo_status::NoIndex);
         else
             reply.block = index->sortedArray();
         return reply;
     }
     if (!index) {
-        reply.status = Fail(repo_status::NoIndex);
+        reply.status = NoteRepoFailure(repo_status::NoIndex);
         return reply;
     }
     if (!key) {
-        reply.status = Fail(repo_status::NoMemory);
+        reply.status = NoteRepoFailure(repo_status::NoMemory);
         return reply;
     }
 
@@ -99,13 +94,13 @@ RepoReply SearchTable(const RepoRequest& q, RepoTableEntry& t) {
     case repo_op::FindAll: {
         auto [first, last] = index->equalRange(records, key);
         if (first == last) {
-            reply.status = Fail(repo_status::NoRecord);
+            reply.status = NoteRepoFailure(repo_status::NoRecord);
             break;
         }
         reply.block = CopyRecords(records, t.recordSize, last - first,
                                   [&](int32_t i) { return index->slotAt(first + i); });
         if (!reply.block) {
-            reply.status = Fail(repo_status::NoMemory);
+            reply.status = NoteRepoFailure(repo_status::NoMemory);
             break;
         }
         reply.count = last - first;
@@ -116,7 +111,7 @@ RepoReply SearchTable(const RepoRequest& q, RepoTableEntry& t) {
     case repo_op::FindFirst: {
         auto [first, last] = index->equalRange(records, key);
         if (first == last) {
-            reply.status = Fail(repo_status::NoRecord);
+            reply.status = NoteRepoFailure(repo_status::NoRecord);
             break;
         }
         reply.count = 1;
@@ -127,12 +122,12 @@ RepoReply SearchTable(const RepoRequest& q, RepoTableEntry& t) {
     case repo_op::Position: {
         int32_t slot = bytes::load_i32(key, 0);
         if (slot > t.liveCount) {
-            reply.status = Fail(repo_status::OutOfRange);
+            reply.status = NoteRepoFailure(repo_status::OutOfRange);
             break;
         }
         int32_t position = index->positionOf(records, slot);
         if (position < 0) {
-            reply.status = Fail(repo_status::NoIndexEntry);
+            reply.status = NoteRepoFailure(repo_status::NoIndexEntry);
             break;
         }
         reply.count = 1;
@@ -181,7 +176,7 @@ RepoReply RunFileIndexOperation(const RepoRequest& q) {
         RepoIndex* index = nullptr;
         reply.status = OpenFileIndex(q.table, q.field, index);
         if (reply.status != 0) {
-            Fail(reply.status);
+            NoteRepoFailure(reply.status);
             break;
         }
         reply.count = index->count();
@@ -215,12 +210,12 @@ RepoReply RunFileIndexSearch(const RepoRequest& q) {
         return reply;
     }
     if (!index) {
-        reply.status = Fail(repo_status::NoIndex);
+        reply.status = NoteRepoFailure(repo_status::NoIndex);
         return reply;
     }
     const uint8_t* key = RequestKey(q);
     if (!key) {
-        reply.status = Fail(repo_status::NoMemory);
+        reply.status = NoteRepoFailure(repo_status::NoMemory);
         return reply;
     }
     const uint8_t* image = index->image().data();
@@ -230,13 +225,13 @@ RepoReply RunFileIndexSearch(const RepoRequest& q) {
     case repo_op::FileFind: {
         auto [first, last] = index->equalRange(image, key);
         if (first == last) {
-            reply.status = Fail(repo_status::NoIndexEntry);
+            reply.status = NoteRepoFailure(repo_status::NoIndexEntry);
             break;
         }
         int32_t n = index->slotAt(first);
         reply.block = CopyRecords(image, recordSize, 1, [&](int32_t) { return n; });
         if (!reply.block) {
-            reply.status = Fail(repo_status::NoMemory);
+            reply.status = NoteRepoFailure(repo_status::NoMemory);
             break;
         }
         reply.count = 1;
@@ -246,12 +241,12 @@ RepoReply RunFileIndexSearch(const RepoRequest& q) {
     case repo_op::FilePosition: {
         int32_t n = bytes::load_i32(key, 0);
         if (n > index->imageCount()) {
-            reply.status = Fail(repo_status::OutOfRange);
+            reply.status = NoteRepoFailure(repo_status::OutOfRange);
             break;
         }
         int32_t position = index->positionOf(image, n);
         if (position < 0) {
-            reply.status = Fail(repo_status::NoIndexEntry);
+            reply.status = NoteRepoFailure(repo_status::NoIndexEntry);
             break;
         }
         reply.count = 1;
@@ -262,12 +257,12 @@ RepoReply RunFileIndexSearch(const RepoRequest& q) {
     case repo_op::FileCopyRecord: {
         int32_t n = bytes::load_i32(key, 0);
         if (n < 0 || n >= index->imageCount()) {
-            reply.status = Fail(repo_status::OutOfRange);
+            reply.status = NoteRepoFailure(repo_status::OutOfRange);
             break;
         }
         reply.block = CopyRecords(image, recordSize, 1, [&](int32_t) { return n; });
         if (!reply.block) {
-            reply.status = Fail(repo_status::NoMemory);
+            reply.status = NoteRepoFailure(repo_status::NoMemory);
             break;
         }
         reply.count = 1;

@@ -5,6 +5,7 @@
 
 #include "app/frame/frame_state.h"
 #include "app/frame/help_bar.h"
+#include "app/repository/dialog_buttons.h"
 #include "app/repository/editing_mode.h"
 #include "app/repository/file_texts.h"
 #include "platform/verimoss/verimoss.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int32_t kStartupHelpText = 1;
 constexpr int32_t kNewProcessHelpText = 2;
-constexpr UINT kLineOfVisibilityString = 10925;  // "Line of Visibility "
-constexpr UINT kProcessString = 923;             // "Process"
 
 const DialogItem kStartupItems[] = {
     {kCreateOrganisationButton, "Button", "Create A New Organization", BS_AUTORADIOBUTTON},
@@ -45,8 +44,6 @@ const DialogTemplate kNewProcessTemplate{" Create New Process", 0, 0, 0, kNewPro
 // The dialog's purpose (0 or 1) is kept in its user long.
 int32_t PurposeOf(HWND dialog) { return static_cast<int32_t>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
 // Checks one of the three buttons of SECONDDLG and clears the other two.
 void CheckKind(HWND dialog, int id) { CheckRadioButton(dialog, kNewDesignFlowButton, kNewLineOfVisibilityButton, id); }
 
@@ -63,7 +60,7 @@ void InitNewProcessKind(HWND dialog) {
     case editing_modes::LineOfVisibility: {
         ShowWindow(GetDlgItem(dialog, kNewLineOfVisibilityButton), SW_HIDE);
         const std::string text =
-            "New " + LoadFileString(kLineOfVisibilityString) + " " + LoadFileString(kProcessString);
+            "New " + LoadFileString(file_string::kLineOfVisibility) + " " + LoadFileString(file_string::kProcess);
         SetDlgItemTextA(dialog, kNewDesignFlowButton, text.c_str());
         CheckKind(dialog, kNewDesignFlowButton);
         SetFocus(GetDlgItem(dialog, kNewDesignFlowButton));
@@ -81,9 +78,9 @@ void InitNewProcessKind(HWND dialog) {
 
 INT_PTR OkAnswer(HWND dialog) {
     if (PurposeOf(dialog) == 0)
-        return Checked(dialog, kCreateOrganisationButton) ? startup_choice::New : startup_choice::Open;
-    if (Checked(dialog, kNewLineOfVisibilityButton)) return 2;
-    if (Checked(dialog, kNewStandardProcessButton)) return 1;
+        return IsButtonChecked(dialog, kCreateOrganisationButton) ? startup_choice::New : startup_choice::Open;
+    if (IsButtonChecked(dialog, kNewLineOfVisibilityButton)) return 2;
+    if (IsButtonChecked(dialog, kNewStandardProcessButton)) return 1;
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/strings.h"
+#include "shared/records/system_records.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int32_t kHeaderBytes = kSysFilesHeaderEntries * kContainerDirEntrySize;
 constexpr int32_t kDictRecordSize = 52;
-constexpr int32_t kMessageTable = 52;
 constexpr int32_t kMessageRecordSize = 120;
 constexpr int32_t kVersionRecordNumber = 9999;
 constexpr const char* kTableLineName = "HHH";
@@ -171,7 +171,7 @@ int FindSystemEntry(int32_t table) {
 int CheckInstallation(ContainerReader& file, const std::vector<ContainerDirEntry>& header) {
     const ContainerDirEntry* messages = nullptr;
     for (size_t i = 1; i < header.size() && !messages; ++i)
-        if (header[i].table == kMessageTable) messages = &header[i];
+        if (header[i].table == records::message_table::table.number) messages = &header[i];
     if (!messages) {
         ShowRepoError(repo_text::kInvalidInstallation);
         return 99;

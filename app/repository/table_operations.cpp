@@ -9,17 +9,12 @@
 
 namespace {
 
-int32_t Fail(int32_t status) {
-    RepoServer().lastStatus = status;
-    return status;
-}
-
 // Loads the table when it is not loaded (101 and 103).
 int32_t EnsureLoaded(int32_t table) {
     RepoTableEntry* t = FindRepoTable(table);
     if (t->loaded()) return 0;
     int status = ReadTableFromFile(table);
-    return status == 0 ? 0 : Fail(status);
+    return status == 0 ? 0 : NoteRepoFailure(status);
 }
 
 void IndexReply(RepoReply& reply, const RepoTableEntry& t, const RepoIndex& index) {
@@ -76,7 +71,7 @@ RepoReply RunTableOperation(const RepoRequest& q) {
         if (reply.status == 0)
             IndexReply(reply, *t, *index);
         else
-            Fail(reply.status);
+            NoteRepoFailure(reply.status);
         break;
     }
     case repo_op::DropIndex:
@@ -132,7 +127,7 @@ RepoReply RunRecordWrite(const RepoRequest& q) {
     }
     const uint8_t* image = RequestKey(q);
     if (!image) {
-        reply.status = Fail(repo_status::NoMemory);
+        reply.status = NoteRepoFailure(repo_status::NoMemory);
         return reply;
     }
     switch (q.operation) {
@@ -162,6 +157,6 @@ RepoReply RunRecordWrite(const RepoRequest& q) {
         }
         break;
     }
-    if (reply.status != 0) Fail(reply.status);
+    if (reply.status != 0) NoteRepoFailure(reply.status);
     return reply;
 }

@@ -24,7 +24,7 @@ constexpr const char* kSwapFailed = "The temporary organization could not replac
 constexpr INT_PTR kChoseNormal = 10;   // apart from IDOK and IDCANCEL
 constexpr INT_PTR kChoseTemporary = 11;
 
-const DialogItem kItems[] = {
+const DialogItem kTempOrgDlgItems[] = {
     {IDC_STATIC, "Static", "Your organization was not properlely closed, it may be damaged.", SS_LEFT},
     {IDC_STATIC, "Static", "A copy of your last saved data is taken in a temporary organization.", SS_LEFT},
     {IDC_STATIC, "Static", "Please Select The Organization you'd like to open.", SS_LEFT},
@@ -33,9 +33,7 @@ const DialogItem kItems[] = {
     {IDOK, "Button", "OK", BS_DEFPUSHBUTTON},
     {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON},
 };
-const DialogTemplate kTemplate{"Temp file found", 0, 0, 0, kItems, std::size(kItems)};
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+const DialogTemplate kTempOrgDlgTemplate{"Temp file found", 0, 0, 0, kTempOrgDlgItems, std::size(kTempOrgDlgItems)};
 
 INT_PTR CALLBACK TempOrgDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
@@ -57,7 +55,7 @@ INT_PTR CALLBACK TempOrgDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 INT_PTR AskWhichOrganisation(HWND owner) {
     HINSTANCE instance = GetModuleHandle(nullptr);
-    RegisterDialogTemplate(instance, kTempOrgTemplate, kTemplate);
+    RegisterDialogTemplate(instance, kTempOrgTemplate, kTempOrgDlgTemplate);
     return DialogBoxParam(instance, kTempOrgTemplate, owner, TempOrgDlgProc, 0);
 }
 
@@ -65,17 +63,17 @@ INT_PTR AskWhichOrganisation(HWND owner) {
 
 bool PutTemporaryOrganisationInPlace(const std::string& folder, const std::string& fileName) {
     const std::string temp = JoinFolder(folder, kOrgTempCopyName);
-    if (!Exists(temp)) return true;
+    if (!FileExists(temp)) return true;
     const std::string org = JoinFolder(folder, fileName);
     const std::string saved = JoinFolder(folder, kReplacedOrgName);
-    if (Exists(org) && !CopyFileA(org.c_str(), saved.c_str(), FALSE)) return false;
+    if (FileExists(org) && !CopyFileA(org.c_str(), saved.c_str(), FALSE)) return false;
     return MoveFileExA(temp.c_str(), org.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
 int32_t OpenOrganizationWithRecovery(HWND owner, const std::string& folder, const std::string& fileName,
                                      int32_t writeChoice) {
     const bool forWriting = writeChoice == 1;
-    if (!Exists(JoinFolder(folder, kOrgTempCopyName))) return OpenOrganization(folder, fileName, forWriting);
+    if (!FileExists(JoinFolder(folder, kOrgTempCopyName))) return OpenOrganization(folder, fileName, forWriting);
     for (;;) {
         const INT_PTR choice = AskWhichOrganisation(owner);
         if (choice != kChoseNormal && choice != kChoseTemporary) return 30;

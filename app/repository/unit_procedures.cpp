@@ -14,15 +14,13 @@ namespace {
 
 namespace unit = records::org_unit_table;
 namespace procedure = records::procedure_table;
-constexpr int32_t kUnitTable = 2;
-constexpr int32_t kProcedureTable = 78;
 constexpr uint8_t kUnitKind = 2;
 
 // Copies of the unit records of kind 2; false when the search failed for another reason than
 // finding none.
 bool ReadKindTwoUnits(std::vector<uint8_t>& out, int32_t& count) {
     const uint8_t kind = kUnitKind;
-    const RepoReply reply = RunRepoRequest(repo_op::FindAll, kUnitTable, 0, unit::kind_index, &kind);
+    const RepoReply reply = RunRepoRequest(repo_op::FindAll, unit::table.number, 0, unit::kind_index, &kind);
     count = 0;
     if (reply.status == repo_status::NoRecord) return true;
     if (reply.status != repo_status::Ok || reply.block == 0) return false;
@@ -38,15 +36,15 @@ bool ReadKindTwoUnits(std::vector<uint8_t>& out, int32_t& count) {
 }
 
 bool HasProcedureRecord(int32_t unitKey) {
-    return RunRepoRequest(repo_op::FindFirst, kProcedureTable, 0, procedure::unit_index, &unitKey).status ==
+    return RunRepoRequest(repo_op::FindFirst, procedure::table.number, 0, procedure::unit_index, &unitKey).status ==
            repo_status::Ok;
 }
 
 }  // namespace
 
 int32_t MigrateUnitsToTable78() {
-    const int32_t unitLock = LockRepoTable(kUnitTable, unit::kind_index);
-    const int32_t procedureLock = LockRepoTable(kProcedureTable, procedure::unit_index);
+    const int32_t unitLock = LockRepoTable(unit::table.number, unit::kind_index);
+    const int32_t procedureLock = LockRepoTable(procedure::table.number, procedure::unit_index);
     int32_t added = -1;
     std::vector<uint8_t> units;
     int32_t count = 0;
@@ -63,10 +61,10 @@ int32_t MigrateUnitsToTable78() {
         }
         if (added != 0) {
             const uint8_t none[procedure::size.bytes] = {};
-            WriteRepoRecord(repo_write::WriteBack, kProcedureTable, none);
+            WriteRepoRecord(repo_write::WriteBack, procedure::table.number, none);
         }
     }
-    ReleaseRepoTable(procedureLock, kProcedureTable, procedure::unit_index);
-    ReleaseRepoTable(unitLock, kUnitTable, unit::kind_index);
+    ReleaseRepoTable(procedureLock, procedure::table.number, procedure::unit_index);
+    ReleaseRepoTable(unitLock, unit::table.number, unit::kind_index);
     return added;
 }

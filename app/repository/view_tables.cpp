@@ -16,13 +16,15 @@
 #include "platform/win32/files.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/presenter.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/system_records.h"
 
 #include <map>
 
 namespace {
 
-constexpr int32_t kMessageTable = 52;
-constexpr int32_t kOptionChunkTable = 53;
+constexpr int32_t kMessageTable = records::message_table::table.number;
+constexpr int32_t kOptionChunkTable = records::option_chunk::table.number;
 constexpr int32_t kNoProcessKind = -1;
 
 std::string& PathOverride() {
@@ -30,7 +32,7 @@ std::string& PathOverride() {
     return path;
 }
 
-const win32::ResetRegistration kReset([] { PathOverride().clear(); });
+const win32::ResetRegistration kResetViewTables([] { PathOverride().clear(); });
 
 // A table that lives in the organisation file while no organisation file is attached.
 bool WaitsForOrganisation(int32_t table) {
@@ -38,7 +40,7 @@ bool WaitsForOrganisation(int32_t table) {
     return t && t->kind == 'c' && !RepoServer().organisation.attached();
 }
 
-int32_t Request(int32_t operation, int32_t table, int32_t field = 0) {
+int32_t RequestViewTable(int32_t operation, int32_t table, int32_t field = 0) {
     if (WaitsForOrganisation(table)) return repo_status::Ok;
     return RunRepoRequest(operation, table, 0, field, nullptr).status;
 }
@@ -85,7 +87,7 @@ void SetViewFilePath(const std::string& path) { PathOverride() = path; }
 
 int32_t LoadViewTables() {
     // The server starts on its first request; the view file needs its dictionary.
-    if (int32_t status = Request(repo_op::LoadTable, kMessageTable); status != 0) return status;
+    if (int32_t status = RequestViewTable(repo_op::LoadTable, kMessageTable); status != 0) return status;
     if (int32_t status = AttachViewFile(); status != 0) return status;
     struct Step {
         int32_t operation;
@@ -102,8 +104,8 @@ int32_t LoadViewTables() {
         {repo_op::IndexField, kOptionChunkTable, 3}, {repo_op::IndexField, kOptionChunkTable, 5},
     };
     for (const Step& step : kSteps)
-        if (int32_t status = Request(step.operation, step.table, step.field); status != 0) return status;
-    Request(repo_op::IndexField, kOptionChunkTable, 6);  // not needed by every organisation
+        if (int32_t status = RequestViewTable(step.operation, step.table, step.field); status != 0) return status;
+    RequestViewTable(repo_op::IndexField, kOptionChunkTable, 6);  // not needed by every organisation
     ResetViewState();
     return 0;
 }
@@ -113,7 +115,7 @@ void CloseViewTables() {
     for (int32_t table : kTables) {
         // The option chunks of an open organisation are closed with it.
         if (table == kOptionChunkTable && RepoServer().organisation.attached()) continue;
-        Request(repo_op::Close, table);
+        RequestViewTable(repo_op::Close, table);
     }
     FreePredefinedViewList();
 }

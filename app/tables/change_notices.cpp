@@ -18,7 +18,7 @@ bool& Pending() {
     return pending;
 }
 
-const win32::ResetRegistration kReset([] { Pending() = false; });
+const win32::ResetRegistration kResetChangeNotices([] { Pending() = false; });
 
 }  // namespace
 

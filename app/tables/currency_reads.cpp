@@ -8,27 +8,27 @@
 #include "app/repository/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/records/org_structure_records.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int32_t kCurrencyTable = 5;
-constexpr int32_t kCurrencyBytes = 69;
 constexpr int32_t kSignOffset = 40;
 constexpr int32_t kSignBytes = 5;
 constexpr int32_t kRateOffset = 45;
 
 bool ReadCurrency(int32_t id, uint8_t* currency) {
+    namespace cur = records::currency_record;
     if (id <= 0) return false;
-    const int32_t lock = LockRepoTable(kCurrencyTable, 0);
+    const int32_t lock = LockRepoTable(cur::table.number, 0);
     if (lock == repo_lock::Failed) return false;
-    RepoReply found = RunRepoRequest(repo_op::FindAll, kCurrencyTable, 0, 0, &id);
-    ReleaseRepoTable(lock, kCurrencyTable, 0);
+    RepoReply found = RunRepoRequest(repo_op::FindAll, cur::table.number, 0, 0, &id);
+    ReleaseRepoTable(lock, cur::table.number, 0);
     if (found.status != 0) return false;
     bool ok = false;
     if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found.block))) {
-        std::memcpy(currency, copy, kCurrencyBytes);
+        std::memcpy(currency, copy, cur::size.bytes);
         ok = true;
         GlobalUnlock(found.block);
     }

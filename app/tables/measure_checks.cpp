@@ -21,7 +21,7 @@ constexpr int32_t kConditionTable = 103;
 constexpr int32_t kConditionBytes = 182;
 
 // Copies of the table's records in the order of the index field; empty when it cannot be read.
-std::vector<std::vector<uint8_t>> ReadAll(int32_t table, int32_t field) {
+std::vector<std::vector<uint8_t>> ReadAllByIndex(int32_t table, int32_t field) {
     std::vector<std::vector<uint8_t>> out;
     const int32_t lock = LockRepoTable(table, field);
     if (lock == repo_lock::Failed) return out;
@@ -51,7 +51,7 @@ bool ProcessExists(int32_t id) {
 }  // namespace
 
 int32_t CheckSensors() {
-    for (const auto& sensor : ReadAll(kSensorTable, 1)) {
+    for (const auto& sensor : ReadAllByIndex(kSensorTable, 1)) {
         if (!ProcessExists(bytes::load_i32(sensor.data(), 4))) return 1;
     }
     return 0;
@@ -59,9 +59,9 @@ int32_t CheckSensors() {
 
 int32_t ValidateMeasureEquations() {
     std::set<int32_t> sensors;
-    for (const auto& sensor : ReadAll(kSensorTable, 1)) sensors.insert(bytes::load_i32(sensor.data(), 0));
-    const auto conditions = ReadAll(kConditionTable, 0);
-    for (const auto& measure : ReadAll(kMeasureTable, 0)) {
+    for (const auto& sensor : ReadAllByIndex(kSensorTable, 1)) sensors.insert(bytes::load_i32(sensor.data(), 0));
+    const auto conditions = ReadAllByIndex(kConditionTable, 0);
+    for (const auto& measure : ReadAllByIndex(kMeasureTable, 0)) {
         if (measure.size() < 63 || !ProcessExists(bytes::load_i32(measure.data(), 59))) return 1;
         const int32_t id = bytes::load_i32(measure.data(), 0);
         for (const auto& c : conditions) {

@@ -41,16 +41,9 @@ void Store(char* text, void* output, const uint8_t* stored, size_t size) {
     std::memcpy(output ? static_cast<uint8_t*>(output) : reinterpret_cast<uint8_t*>(text), stored, size);
 }
 
-std::string Trimmed(const char* text) {
-    std::string s(text, strnlen(text, kMaxText));
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 int32_t ParseDuration(char* text, void* output) {
     uint8_t stored[9] = {};
-    const std::string t = Trimmed(text);
+    const std::string t = TrimmedText(std::string_view(text, strnlen(text, kMaxText)));
     if (t.empty()) {
         stored[4] = kNoUnit;
         Store(text, output, stored, sizeof stored);
@@ -71,7 +64,7 @@ int32_t ParseDuration(char* text, void* output) {
 
 int32_t ParseCostPerTime(char* text, void* output) {
     uint8_t stored[13] = {};
-    const std::string t = Trimmed(text);
+    const std::string t = TrimmedText(std::string_view(text, strnlen(text, kMaxText)));
     if (t.empty()) return 1;
     const size_t slash = t.find('/');
     double value = 0;

@@ -27,15 +27,15 @@ struct ViewManagerState {
     std::vector<HWND> views;
 };
 
-ViewManagerState& State() {
+ViewManagerState& ViewManagerInstance() {
     static ViewManagerState state;
     return state;
 }
 
-const win32::ResetRegistration kReset([] { State() = ViewManagerState{}; });
+const win32::ResetRegistration kResetViewManager([] { ViewManagerInstance() = ViewManagerState{}; });
 
 void SetDefaults() {
-    ViewDefaults& d = State().defaults;
+    ViewDefaults& d = ViewManagerInstance().defaults;
     if (d.ready) return;
     d.background = RGB(255, 255, 255);
     d.text = RGB(0, 0, 0);
@@ -46,50 +46,52 @@ void SetDefaults() {
 }
 
 void ReleaseDefaults() {
-    ViewDefaults& d = State().defaults;
+    ViewDefaults& d = ViewManagerInstance().defaults;
     if (d.gridPen) DeleteObject(d.gridPen);
     if (d.backgroundBrush) DeleteObject(d.backgroundBrush);
     d = ViewDefaults{};
 }
 
 HWND FrameMdiClient() {
-    if (State().mdiClient && IsWindow(State().mdiClient)) return State().mdiClient;
+    const HWND known = ViewManagerInstance().mdiClient;
+    if (known && IsWindow(known)) return known;
     HWND frame = FindWindowA("OruWClass", nullptr);
     return frame ? FindWindowExA(frame, 0, "MDIClient", nullptr) : 0;
 }
 
 HWND InnerMdiClient() {
-    if (State().innerClient && IsWindow(State().innerClient)) return State().innerClient;
+    const HWND known = ViewManagerInstance().innerClient;
+    if (known && IsWindow(known)) return known;
     HWND process = GetProcessWindow(CurrentProcessId());
     return process ? FindWindowExA(process, 0, "MDIClient", nullptr) : 0;
 }
 
-void Arrange(HWND client, bool tile) {
+void ArrangeWindows(HWND client, bool tile) {
     if (!client) return;
     SendMessageA(client, tile ? WM_MDITILE : WM_MDICASCADE, 0, 0);
 }
 
 void PruneViews() {
-    auto& v = State().views;
+    auto& v = ViewManagerInstance().views;
     v.erase(std::remove_if(v.begin(), v.end(), [](HWND w) { return !IsWindow(w); }), v.end());
 }
 
 }  // namespace
 
-const ViewDefaults& CurrentViewDefaults() { return State().defaults; }
+const ViewDefaults& CurrentViewDefaults() { return ViewManagerInstance().defaults; }
 
-void SetViewMdiClient(HWND client) { State().mdiClient = client; }
+void SetViewMdiClient(HWND client) { ViewManagerInstance().mdiClient = client; }
 HWND ViewMdiClient() { return FrameMdiClient(); }
-void SetInnerMdiClient(HWND client) { State().innerClient = client; }
+void SetInnerMdiClient(HWND client) { ViewManagerInstance().innerClient = client; }
 
 int32_t DispatchViewCommand(int32_t code) {
     switch (code) {
     case view_command::SetDefaults: SetDefaults(); return 0;
     case view_command::Release: ReleaseDefaults(); return 0;
-    case view_command::CascadeFrame: Arrange(FrameMdiClient(), false); return 0;
-    case view_command::TileFrame: Arrange(FrameMdiClient(), true); return 0;
-    case view_command::CascadeInner: Arrange(InnerMdiClient(), false); return 0;
-    case view_command::TileInner: Arrange(InnerMdiClient(), true); return 0;
+    case view_command::CascadeFrame: ArrangeWindows(FrameMdiClient(), false); return 0;
+    case view_command::TileFrame: ArrangeWindows(FrameMdiClient(), true); return 0;
+    case view_command::CascadeInner: ArrangeWindows(InnerMdiClient(), false); return 0;
+    case view_command::TileInner: ArrangeWindows(InnerMdiClient(), true); return 0;
     case view_command::CloseInnerActive: {
         HWND client = InnerMdiClient();
         HWND active = client ? static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : 0;
@@ -108,32 +110,32 @@ int32_t DispatchViewCommand(int32_t code) {
 
 int32_t OpenViewCount() {
     PruneViews();
-    return static_cast<int32_t>(State().views.size());
+    return static_cast<int32_t>(ViewManagerInstance().views.size());
 }
 
 HWND OpenViewAt(int32_t index) {
     PruneViews();
-    const auto& v = State().views;
+    const auto& v = ViewManagerInstance().views;
     return index >= 0 && index < static_cast<int32_t>(v.size()) ? v[static_cast<size_t>(index)] : 0;
 }
 
 void AddOpenView(HWND window) {
-    if (window && !IsOpenView(window)) State().views.push_back(window);
+    if (window && !IsOpenView(window)) ViewManagerInstance().views.push_back(window);
 }
 
 void RemoveOpenView(HWND window) {
-    auto& v = State().views;
+    auto& v = ViewManagerInstance().views;
     v.erase(std::remove(v.begin(), v.end(), window), v.end());
 }
 
 bool IsOpenView(HWND window) {
-    const auto& v = State().views;
+    const auto& v = ViewManagerInstance().views;
     return std::find(v.begin(), v.end(), window) != v.end();
 }
 
 int32_t IsViewKindOpen(uint8_t kind) {
     PruneViews();
-    for (HWND window : State().views) {
+    for (HWND window : ViewManagerInstance().views) {
         HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
         auto* r = record ? static_cast<const uint8_t*>(GlobalLock(record)) : nullptr;
         if (!r) continue;
@@ -180,8 +182,8 @@ LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 void ResetViewServicesForTests() {
     PruneViews();
-    std::vector<HWND> views = State().views;
+    std::vector<HWND> views = ViewManagerInstance().views;
     for (HWND w : views) DestroyWindow(w);
     ReleaseDefaults();
-    State() = ViewManagerState{};
+    ViewManagerInstance() = ViewManagerState{};
 }

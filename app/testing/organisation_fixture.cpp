@@ -21,6 +21,13 @@ std::vector<uint8_t> Bytes(const records::RecordBuffer& r) { return r.bytes(); }
 
 }  // namespace
 
+std::vector<int32_t>& RecordedMenuStates() {
+    static std::vector<int32_t> states;
+    return states;
+}
+
+void RecordMenuState(int32_t state) { RecordedMenuStates().push_back(state); }
+
 void OrganisationFixture::createOrganisation(const std::string& fileName) {
     ASSERT_EQ(CreateOrganization(orgFolder(), fileName), 0);
 }

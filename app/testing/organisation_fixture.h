@@ -23,6 +23,11 @@ struct SmallOrganisation {
     std::vector<SmallProcess> processes;
 };
 
+// A menu-state updater for SetMenuStateUpdater that records the states it is called with, in order;
+// a test clears the record before the steps it checks.
+void RecordMenuState(int32_t state);
+std::vector<int32_t>& RecordedMenuStates();
+
 class OrganisationFixture : public RepositoryFixture {
 protected:
     // The organisation folder, with a trailing separator.

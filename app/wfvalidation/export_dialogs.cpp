@@ -5,6 +5,7 @@
 
 #include "app/frame/message_boxes.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/dialog_buttons.h"
 #include "app/repository/process_files.h"
 #include "app/repository/process_slots.h"
 #include "platform/win32/bytes.h"
@@ -18,7 +19,8 @@
 
 #include <cstring>
 
-namespace eo = export_options;
+// Qualified: the host services' block layouts have an export_options namespace of their own.
+namespace eo = ::export_options;
 
 namespace {
 
@@ -45,7 +47,7 @@ struct TargetDialog {
     ExportTarget answer;
 };
 
-void RegisterTemplates() {
+void RegisterExportTemplates() {
     static bool registered = false;
     if (registered) return;
     static const DialogItem targetItems[] = {
@@ -92,10 +94,8 @@ void RegisterTemplates() {
     registered = true;
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
 void UpdateNoop(HWND dialog) {
-    const bool late = Checked(dialog, 1115) || Checked(dialog, 1116) || Checked(dialog, 1117);
+    const bool late = IsButtonChecked(dialog, 1115) || IsButtonChecked(dialog, 1116) || IsButtonChecked(dialog, 1117);
     CheckDlgButton(dialog, kNoopBox, late ? BST_CHECKED : BST_UNCHECKED);
     EnableWindow(GetDlgItem(dialog, kNoopBox), late);
 }
@@ -116,12 +116,12 @@ INT_PTR TargetProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (id == IDOK && state) {
             for (const auto& t : kTargets) {
-                if (Checked(dialog, t.button)) {
+                if (IsButtonChecked(dialog, t.button)) {
                     state->answer.target = t.target;
                     break;
                 }
             }
-            state->answer.option = Checked(dialog, kNoopBox) ? 1 : 0;
+            state->answer.option = IsButtonChecked(dialog, kNoopBox) ? 1 : 0;
             EndDialog(dialog, IDOK);
             return TRUE;
         }
@@ -137,8 +137,8 @@ INT_PTR TargetProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void EnableOptionBoxes(HWND dialog) {
-    EnableWindow(GetDlgItem(dialog, kServerBox), Checked(dialog, kOrganisationBox));
-    EnableWindow(GetDlgItem(dialog, kSubProcessCombo), Checked(dialog, kProcessBox));
+    EnableWindow(GetDlgItem(dialog, kServerBox), IsButtonChecked(dialog, kOrganisationBox));
+    EnableWindow(GetDlgItem(dialog, kSubProcessCombo), IsButtonChecked(dialog, kProcessBox));
 }
 
 INT_PTR OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -177,18 +177,18 @@ INT_PTR OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!block) return FALSE;
         switch (LOWORD(wParam)) {
         case kOrganisationBox:
-            if (!Checked(dialog, kOrganisationBox)) CheckDlgButton(dialog, kServerBox, BST_UNCHECKED);
+            if (!IsButtonChecked(dialog, kOrganisationBox)) CheckDlgButton(dialog, kServerBox, BST_UNCHECKED);
             EnableOptionBoxes(dialog);
             return TRUE;
         case kProcessBox:
             EnableOptionBoxes(dialog);
             return TRUE;
         case IDOK: {
-            block[eo::kServerInfo] = Checked(dialog, kServerBox) ? 1 : 0;
-            block[eo::kOrganisation] = Checked(dialog, kOrganisationBox) ? 1 : 0;
+            block[eo::kServerInfo] = IsButtonChecked(dialog, kServerBox) ? 1 : 0;
+            block[eo::kOrganisation] = IsButtonChecked(dialog, kOrganisationBox) ? 1 : 0;
             block[eo::kProcess] = 0;
             bytes::store_i32(block, eo::kSubProcess, 0);
-            if (Checked(dialog, kProcessBox)) {
+            if (IsButtonChecked(dialog, kProcessBox)) {
                 const LRESULT row = SendDlgItemMessageA(dialog, kSubProcessCombo, CB_GETCURSEL, 0, 0);
                 if (row <= 0) {
                     block[eo::kProcess] = 1;
@@ -200,9 +200,9 @@ INT_PTR OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             block[eo::kRelease] = 0;
             for (int id = kFirstRelease; id <= kLastRelease; ++id) {
-                if (Checked(dialog, id)) block[eo::kRelease] = static_cast<uint8_t>(id - 1111);
+                if (IsButtonChecked(dialog, id)) block[eo::kRelease] = static_cast<uint8_t>(id - 1111);
             }
-            block[eo::kMainframe] = Checked(dialog, kMainframeBox) ? 1 : 0;
+            block[eo::kMainframe] = IsButtonChecked(dialog, kMainframeBox) ? 1 : 0;
             if (block[eo::kMainframe] &&
                 ShowErrorBox(dialog,
                              "Selecting the \"KVL for mainframe Mainvault\" option limits the KVL file for use on "
@@ -249,7 +249,7 @@ ExportTarget RunExportDialog(HWND owner) {
         answer.target = mode == 1 ? kFluxtenTarget : kTessawayTarget;
         return answer;
     }
-    RegisterTemplates();
+    RegisterExportTemplates();
     TargetDialog state;
     DialogBoxParamA(0, kTargetTemplate, owner, TargetProc, reinterpret_cast<LPARAM>(&state));
     return state.answer;
@@ -257,7 +257,7 @@ ExportTarget RunExportDialog(HWND owner) {
 
 int32_t RunExportOptionsDialog(uint8_t* options) {
     if (!options) return 0;
-    RegisterTemplates();
+    RegisterExportTemplates();
     uint8_t state[eo::kBytes];
     std::memcpy(state, options, eo::kBytes);
     DialogBoxParamA(0, kOptionsTemplate, bytes::load_u32(options, eo::kOwner), OptionsProc, reinterpret_cast<LPARAM>(state));

@@ -11,10 +11,13 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_structure_records.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace cur = records::currency_record;
 
 namespace {
 
@@ -24,10 +27,6 @@ constexpr int kInstalledList = 1006;
 constexpr int kMapButton = 1007;
 constexpr int kUnmapButton = 1008;
 constexpr int kInstructions = 1010;
-constexpr int32_t kRecordBytes = 69;
-constexpr int32_t kNameOffset = 4;
-constexpr int32_t kNameBytes = 36;
-constexpr int32_t kLocaleOffset = 49;
 
 const char* const kInstruction[] = {
     "Mapping existing to locale defined currencies",
@@ -51,11 +50,11 @@ struct MappingDialog {
     std::vector<LocaleEntry> locales;
 };
 
-uint8_t* Record(MappingDialog& d, int i) { return d.records + static_cast<size_t>(i) * kRecordBytes; }
+uint8_t* Record(MappingDialog& d, int i) { return d.records + static_cast<size_t>(i) * cur::size.bytes; }
 
 std::string RecordName(const uint8_t* record) {
-    char name[kNameBytes + 1] = {};
-    std::memcpy(name, record + kNameOffset, kNameBytes);
+    char name[cur::name.width + 1] = {};
+    std::memcpy(name, record + cur::name.offset, cur::name.width);
     std::string text = name;
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -139,7 +138,8 @@ void Map(HWND dialog, MappingDialog& d) {
     const int record = Selected(dialog, kExistingList);
     const int entry = Selected(dialog, kInstalledList);
     if (record < 0 || entry < 0 || d.mappedEntry[static_cast<size_t>(record)] >= 0) return;
-    bytes::store_i32(Record(d, record), kLocaleOffset, static_cast<int32_t>(d.locales[static_cast<size_t>(entry)].locale));
+    const auto locale = static_cast<int32_t>(d.locales[static_cast<size_t>(entry)].locale);
+    bytes::store_i32(Record(d, record), cur::locale_id.offset, locale);
     d.locales[static_cast<size_t>(entry)].mapped = true;
     d.mappedEntry[static_cast<size_t>(record)] = entry;
     FillLists(dialog, d);
@@ -150,7 +150,7 @@ void Unmap(HWND dialog, MappingDialog& d) {
     if (record < 0 || d.mappedEntry[static_cast<size_t>(record)] < 0) return;
     d.locales[static_cast<size_t>(d.mappedEntry[static_cast<size_t>(record)])].mapped = false;
     d.mappedEntry[static_cast<size_t>(record)] = -1;
-    bytes::store_i32(Record(d, record), kLocaleOffset, 0);
+    bytes::store_i32(Record(d, record), cur::locale_id.offset, 0);
     FillLists(dialog, d);
 }
 
@@ -202,7 +202,7 @@ extern "C" int32_t CallConversionDlg(HWND owner, uint8_t* records, int32_t count
     d.records = records;
     d.count = count;
     d.mappedEntry.assign(static_cast<size_t>(count), -1);
-    for (int i = 0; i < count; ++i) bytes::store_i32(Record(d, i), kLocaleOffset, 0);
+    for (int i = 0; i < count; ++i) bytes::store_i32(Record(d, i), cur::locale_id.offset, 0);
     LCID locales[64];
     const int n = ListInstalledLocales(locales, 64);
     for (int k = 0; k < n; ++k) d.locales.push_back({locales[k], LocaleText(locales[k]), false});

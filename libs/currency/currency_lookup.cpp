@@ -6,16 +6,13 @@
 #include "libs/currency/currix_host.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/records/org_structure_records.h"
 
 #include <cstring>
 
 namespace {
-constexpr int32_t kCurrencyTable = 5;
+namespace cur = records::currency_record;
 constexpr int32_t kAccessOperation = 311;
-constexpr int32_t kRecordBytes = 69;
-constexpr int32_t kSignOffset = 40;
-constexpr int32_t kSignBytes = 5;
-constexpr int32_t kLocaleOffset = 49;
 }  // namespace
 
 std::string& LastCurrencySign() {
@@ -26,20 +23,20 @@ std::string& LastCurrencySign() {
 void ResetCurrencyLookupForTests() { LastCurrencySign().clear(); }
 
 int32_t LookUpCurrencyLocale(int32_t selector) {
-    HostRepoReply reply = CurrixHost().request(kAccessOperation, kCurrencyTable, 0, 0, 0);
+    HostRepoReply reply = CurrixHost().request(kAccessOperation, cur::table.number, 0, 0, 0);
     if ((reply.status != 0 && reply.status != 17) || !reply.records) return selector;
     const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
     if (!records) return selector;
-    const int32_t available = static_cast<int32_t>(GlobalSize(reply.records) / kRecordBytes);
+    const int32_t available = static_cast<int32_t>(GlobalSize(reply.records) / cur::size.bytes);
     const int32_t count = reply.count < available ? reply.count : available;
     int32_t result = selector;
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* record = records + static_cast<size_t>(i) * kRecordBytes;
+        const uint8_t* record = records + static_cast<size_t>(i) * cur::size.bytes;
         if (bytes::load_i32(record, 0) != selector) continue;
-        char sign[kSignBytes + 1] = {};
-        std::memcpy(sign, record + kSignOffset, kSignBytes);
+        char sign[cur::sign.width + 1] = {};
+        std::memcpy(sign, record + cur::sign.offset, cur::sign.width);
         LastCurrencySign() = sign;
-        result = bytes::load_i32(record, kLocaleOffset);
+        result = bytes::load_i32(record, cur::locale_id.offset);
         break;
     }
     GlobalUnlock(reply.records);

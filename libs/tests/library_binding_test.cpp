@@ -47,8 +47,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(LibraryBindingTest, WindowSetters_KeepTheHostWindow) {
     for (const Binding& b : kBindings) {
         EXPECT_EQ(b.get(), 0u) << b.name;
@@ -82,3 +80,5 @@ TEST_F(LibraryBindingTest, CurrencyConversion_ReadsTheCurrencyThroughTheHostWind
     EXPECT_DOUBLE_EQ(value, 1234.5);
     SetHWnd(0);
 }
+
+}  // namespace

@@ -17,15 +17,11 @@
 
 namespace {
 
+// The tables read: organisation units (the location a unit stands at is its 32-bit value at 48),
+// locations and the organisation's processes.
 namespace unit = records::org_unit_table;
 namespace location = records::location_table;
 namespace process = records::process_record;
-
-// The tables read: organisation units (the location a unit stands at is its 32-bit value at 48),
-// locations and the organisation's processes.
-constexpr int32_t kUnitTable = 2;
-constexpr int32_t kLocationTable = 30;
-constexpr int32_t kProcessTable = 45;
 
 // Location records get keys of their own range so that they never meet a unit's key.
 constexpr int32_t kLocationKeyBase = 0x40000000;
@@ -52,8 +48,8 @@ extern "C" int32_t CallOrgUnitResTree(HINSTANCE, HWND owner, HWND host, int32_t)
     std::vector<TreeRecord> items;
     int32_t status = 0;
     {
-        TreeTableLock lock(kUnitTable, 0);
-        status = WalkHostTable(kUnitTable, 0, unit::size.bytes, [&](const uint8_t* r) {
+        TreeTableLock lock(unit::table.number, 0);
+        status = WalkHostTable(unit::table.number, 0, unit::size.bytes, [&](const uint8_t* r) {
             const records::RecordView u(r, unit::size);
             if (u.get(unit::kind) != 0) return;
             items.push_back({u.get(unit::key), u.get(unit::parent_unit), u.get(unit::name)});
@@ -68,8 +64,8 @@ extern "C" int32_t CallLocationTree(HINSTANCE, HWND owner, HWND host, int32_t) {
     std::vector<TreeRecord> items;
     int32_t status = 0;
     {
-        TreeTableLock locations(kLocationTable, 0);
-        status = WalkHostTable(kLocationTable, 0, location::size.bytes, [&](const uint8_t* r) {
+        TreeTableLock locations(location::table.number, 0);
+        status = WalkHostTable(location::table.number, 0, location::size.bytes, [&](const uint8_t* r) {
             const records::RecordView l(r, location::size);
             const int32_t parent = l.get(location::head_location);
             items.push_back({kLocationKeyBase + l.get(location::key), parent ? kLocationKeyBase + parent : 0,
@@ -79,8 +75,8 @@ extern "C" int32_t CallLocationTree(HINSTANCE, HWND owner, HWND host, int32_t) {
     if (status != 0) return ReportReadFailure(owner, status);
     {
         // Units without a location are not part of this tree.
-        TreeTableLock units(kUnitTable, 0);
-        status = WalkHostTable(kUnitTable, 0, unit::size.bytes, [&](const uint8_t* r) {
+        TreeTableLock units(unit::table.number, 0);
+        status = WalkHostTable(unit::table.number, 0, unit::size.bytes, [&](const uint8_t* r) {
             const records::RecordView u(r, unit::size);
             const int32_t at = u.get(unit::value_48);
             if (at == 0) return;
@@ -96,8 +92,8 @@ extern "C" int32_t CallProcessesTree(HINSTANCE, HWND owner, HWND host, int32_t) 
     std::vector<TreeRecord> items;
     int32_t status = 0;
     {
-        TreeTableLock lock(kProcessTable, 0);
-        status = WalkHostTable(kProcessTable, 0, process::size.bytes, [&](const uint8_t* r) {
+        TreeTableLock lock(process::table.number, 0);
+        status = WalkHostTable(process::table.number, 0, process::size.bytes, [&](const uint8_t* r) {
             const records::RecordView p(r, process::size);
             items.push_back({p.get(process::id), 0, p.get(process::name)});
         });

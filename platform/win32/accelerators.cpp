@@ -30,22 +30,22 @@ struct AccelState {
     std::vector<AccelResource> resources;
 };
 
-AccelState& state() {
+AccelState& accelState() {
     static AccelState s;
     return s;
 }
 
 void resetAccelerators() {
-    state().tables.clear();
+    accelState().tables.clear();
     // Resources are registered once at start-up and survive test resets; their tables do not.
-    for (auto& r : state().resources) r.loaded = 0;
+    for (auto& r : accelState().resources) r.loaded = 0;
 }
-const win32::ResetRegistration kReset(resetAccelerators, win32::ResetOrder::Resources);
+const win32::ResetRegistration kResetAccelerators(resetAccelerators, win32::ResetOrder::Resources);
 
 HACCEL newTable(const ACCEL* entries, size_t count) {
     auto t = std::make_unique<AccelTable>();
     t->entries.assign(entries, entries + count);
-    HACCEL h = state().tables.add(std::move(t));
+    HACCEL h = accelState().tables.add(std::move(t));
     if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
@@ -130,7 +130,7 @@ HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count) {
 }
 
 BOOL DestroyAcceleratorTable(HACCEL accel) {
-    if (!state().tables.remove(accel)) {
+    if (!accelState().tables.remove(accel)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -138,7 +138,7 @@ BOOL DestroyAcceleratorTable(HACCEL accel) {
 }
 
 int CopyAcceleratorTableA(HACCEL accel, ACCEL* out, int count) {
-    const AccelTable* t = state().tables.get(accel);
+    const AccelTable* t = accelState().tables.get(accel);
     if (!t) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
@@ -155,28 +155,28 @@ void RegisterAcceleratorResource(HINSTANCE instance, LPCSTR name, const ACCEL* e
     AccelResource res;
     res.key = key;
     res.entries.assign(entries, entries + count);
-    for (AccelResource& r : state().resources)
+    for (AccelResource& r : accelState().resources)
         if (r.key.instance == key.instance && r.key.sameName(key)) {
             r = std::move(res);
             return;
         }
-    state().resources.push_back(std::move(res));
+    accelState().resources.push_back(std::move(res));
 }
 
 HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name) {
     win32::ResourceKey key;
     AccelResource* res =
-        win32::MakeResourceKey(instance, name, &key) ? win32::FindResource(state().resources, key) : nullptr;
+        win32::MakeResourceKey(instance, name, &key) ? win32::FindResource(accelState().resources, key) : nullptr;
     if (!res || res->entries.empty()) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    if (!state().tables.get(res->loaded)) res->loaded = newTable(res->entries.data(), res->entries.size());
+    if (!accelState().tables.get(res->loaded)) res->loaded = newTable(res->entries.data(), res->entries.size());
     return res->loaded;
 }
 
 int TranslateAcceleratorA(HWND hwnd, HACCEL accel, MSG* msg) {
-    const AccelTable* table = state().tables.get(accel);
+    const AccelTable* table = accelState().tables.get(accel);
     if (!table) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;

@@ -21,18 +21,18 @@ struct TokenState {
     std::unordered_map<const void*, DWORD> byAddress;
 };
 
-TokenState& state() {
+TokenState& tokenState() {
     static TokenState s;
     return s;
 }
 
-const win32::ResetRegistration kReset([] { state() = TokenState{}; }, win32::ResetOrder::Memory);
+const win32::ResetRegistration kResetAddressTokens([] { tokenState() = TokenState{}; }, win32::ResetOrder::Memory);
 
 }  // namespace
 
 DWORD MakeAddressToken(const void* address) {
     if (!address) return 0;
-    auto& s = state();
+    auto& s = tokenState();
     auto it = s.byAddress.find(address);
     if (it != s.byAddress.end()) {
         ++s.tokens.get(it->second)->uses;
@@ -44,12 +44,12 @@ DWORD MakeAddressToken(const void* address) {
 }
 
 void* ResolveAddressToken(DWORD token) {
-    Address* a = state().tokens.get(token);
+    Address* a = tokenState().tokens.get(token);
     return a ? const_cast<void*>(a->pointer) : nullptr;
 }
 
 void ReleaseAddressToken(DWORD token) {
-    auto& s = state();
+    auto& s = tokenState();
     Address* a = s.tokens.get(token);
     if (!a || --a->uses > 0) return;
     s.byAddress.erase(a->pointer);

@@ -9,11 +9,9 @@ namespace win32 {
 namespace {
 
 // Runs just after the window manager's reset has cleared the classes.
-const ResetRegistration kReset(RegisterBarControlClasses, static_cast<ResetOrder>(1));
+const ResetRegistration kResetBarClasses(RegisterBarControlClasses, static_cast<ResetOrder>(1));
 
-struct LoadTimeRegistration {
-    LoadTimeRegistration() { RegisterBarControlClasses(); }
-} g_atLoad;
+[[maybe_unused]] const bool kBarClassesAtLoad = (RegisterBarControlClasses(), true);
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // Bitmaps from .bmp bytes: resources registered by a module under its instance and name
 // (LoadBitmap, LoadImage) and .bmp files on disk (LoadImage with LR_LOADFROMFILE). Every offset
 // and size in the file is checked against its length; a truncated or foreign file gives 0.
-#include "platform/win32/bytes.h"
 #include "platform/win32/dib_codec.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi_internal.h"
@@ -17,54 +16,31 @@
 namespace win32 {
 namespace {
 
-struct ResourceKey {
+struct BitmapResourceKey {
     HINSTANCE instance;
     std::string name;
-    bool operator<(const ResourceKey& o) const {
+    bool operator<(const BitmapResourceKey& o) const {
         if (instance != o.instance) return instance < o.instance;
         return strcasecmp(name.c_str(), o.name.c_str()) < 0;
     }
 };
 
-std::map<ResourceKey, std::vector<uint8_t>>& resources() {
-    static std::map<ResourceKey, std::vector<uint8_t>> map;
+std::map<BitmapResourceKey, std::vector<uint8_t>>& resources() {
+    static std::map<BitmapResourceKey, std::vector<uint8_t>> map;
     return map;
 }
 
 void resetResources() { resources().clear(); }
-const ResetRegistration kReset(resetResources, ResetOrder::Resources);
+const ResetRegistration kResetBmpFiles(resetResources, ResetOrder::Resources);
 
 std::string resourceName(LPCSTR name) {
     if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
     return name;
 }
 
-// A .bmp file, or the bare DIB (header, colour table, rows) that resources hold.
-QImage parseBmp(const std::vector<uint8_t>& data, int* bpp) {
-    size_t size = data.size();
-    const uint8_t* p = data.data();
-    size_t infoAt = 0, bitsAt = 0;
-    bool file = size >= 14 && p[0] == 'B' && p[1] == 'M';
-    if (file) {
-        infoAt = 14;
-        bitsAt = bytes::load_u32(p, 10);
-    }
-    DibFormat f;
-    size_t infoSize = 0;
-    if (infoAt >= size || !ReadDibInfo(p + infoAt, size - infoAt, &f, &infoSize)) return QImage();
-    if (!file) bitsAt = infoSize;
-    size_t need = f.stride * static_cast<size_t>(f.height);
-    if (bitsAt < infoAt + infoSize && file) return QImage();
-    if (bitsAt > size || size - bitsAt < need) return QImage();
-    QImage image(f.width, f.height, QImage::Format_RGB32);
-    DecodeDibRows(f, p + bitsAt, 0, f.height, &image);
-    *bpp = f.bpp == 1 ? 1 : 32;
-    return image;
-}
-
 HBITMAP bitmapFrom(const std::vector<uint8_t>& data, int cx, int cy, UINT flags) {
     int bpp = 32;
-    QImage image = parseBmp(data, &bpp);
+    QImage image = DecodeBmp(data.data(), data.size(), &bpp);
     if (image.isNull()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -78,7 +54,7 @@ HBITMAP bitmapFrom(const std::vector<uint8_t>& data, int cx, int cy, UINT flags)
 
 const std::vector<uint8_t>* findResource(HINSTANCE instance, LPCSTR name) {
     if (!name) return nullptr;
-    auto it = resources().find(ResourceKey{instance, resourceName(name)});
+    auto it = resources().find(BitmapResourceKey{instance, resourceName(name)});
     return it == resources().end() ? nullptr : &it->second;
 }
 
@@ -91,7 +67,7 @@ void RegisterBitmapResource(HINSTANCE instance, LPCSTR name, const uint8_t* bmpF
     if (!name) return;
     std::vector<uint8_t> copy;
     if (bmpFileBytes) copy.assign(bmpFileBytes, bmpFileBytes + size);
-    resources()[ResourceKey{instance, resourceName(name)}] = std::move(copy);
+    resources()[BitmapResourceKey{instance, resourceName(name)}] = std::move(copy);
 }
 
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {

@@ -8,6 +8,8 @@
 
 namespace win32 {
 
+DWORD ButtonKind(HWND hwnd) { return StyleOf(hwnd) & BS_TYPEMASK; }
+
 namespace {
 
 struct ButtonState : ControlState {
@@ -18,22 +20,20 @@ struct ButtonState : ControlState {
     WPARAM imageType = 0;
 };
 
-DWORD kindOf(HWND hwnd) { return StyleOf(hwnd) & BS_TYPEMASK; }
-
-bool isRadio(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+bool isRadioKind(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
 bool isCheckable(DWORD kind) {
     return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE ||
-           isRadio(kind);
+           isRadioKind(kind);
 }
-void setCheck(HWND hwnd, WPARAM value) {
+void setButtonCheck(HWND hwnd, WPARAM value) {
     auto* s = StateAs<ButtonState>(hwnd);
-    DWORD kind = kindOf(hwnd);
+    DWORD kind = ButtonKind(hwnd);
     if (!s || !isCheckable(kind)) return;
     if (value == BST_INDETERMINATE && kind != BS_3STATE && kind != BS_AUTO3STATE) value = BST_CHECKED;
     if (value > BST_INDETERMINATE) value = BST_CHECKED;
     s->check = value;
     // A checked radio button is the one Tab stops at within its group.
-    if (isRadio(kind)) {
+    if (isRadioKind(kind)) {
         DWORD style = StyleOf(hwnd);
         DWORD wanted = value == BST_CHECKED ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
         if (wanted != style) SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(wanted));
@@ -57,20 +57,20 @@ std::vector<HWND> groupOf(HWND hwnd) {
     return std::vector<HWND>(siblings.begin() + static_cast<long>(first), siblings.begin() + static_cast<long>(end));
 }
 
-void click(HWND hwnd) {
+void buttonClick(HWND hwnd) {
     auto* s = StateAs<ButtonState>(hwnd);
     if (!s) return;
-    switch (kindOf(hwnd)) {
-    case BS_AUTOCHECKBOX: setCheck(hwnd, s->check == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED); break;
-    case BS_AUTO3STATE: setCheck(hwnd, (s->check + 1) % 3); break;
+    switch (ButtonKind(hwnd)) {
+    case BS_AUTOCHECKBOX: setButtonCheck(hwnd, s->check == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED); break;
+    case BS_AUTO3STATE: setButtonCheck(hwnd, (s->check + 1) % 3); break;
     case BS_AUTORADIOBUTTON:
         for (HWND other : groupOf(hwnd)) {
             char cls[16];
             if (other != hwnd && GetClassNameA(other, cls, sizeof cls) && std::string(cls) == kButtonClass &&
-                isRadio(kindOf(other)))
+                isRadioKind(ButtonKind(other)))
                 SendMessageA(other, BM_SETCHECK, BST_UNCHECKED, 0);
         }
-        setCheck(hwnd, BST_CHECKED);
+        setButtonCheck(hwnd, BST_CHECKED);
         break;
     default: break;
     }
@@ -78,8 +78,8 @@ void click(HWND hwnd) {
 }
 
 bool sendsDoubleClicks(HWND hwnd) {
-    DWORD kind = kindOf(hwnd);
-    return isRadio(kind) || kind == BS_OWNERDRAW || (StyleOf(hwnd) & BS_NOTIFY);
+    DWORD kind = ButtonKind(hwnd);
+    return isRadioKind(kind) || kind == BS_OWNERDRAW || (StyleOf(hwnd) & BS_NOTIFY);
 }
 
 void setPushed(HWND hwnd, bool pushed) {
@@ -89,11 +89,11 @@ void setPushed(HWND hwnd, bool pushed) {
     NativeControlChanged(hwnd);
 }
 
-LRESULT dialogCode(HWND hwnd) {
-    DWORD kind = kindOf(hwnd);
+LRESULT buttonDialogCode(HWND hwnd) {
+    DWORD kind = ButtonKind(hwnd);
     if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
     if (kind == BS_PUSHBUTTON || kind == BS_OWNERDRAW || kind == BS_PUSHBOX) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-    if (isRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    if (isRadioKind(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
     if (kind == BS_GROUPBOX) return DLGC_STATIC;
     return DLGC_BUTTON;
 }
@@ -114,14 +114,14 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         AttachControlState(hwnd, new ButtonState);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_NCDESTROY: DeleteControlState(hwnd); return 0;
-    case WM_GETDLGCODE: return dialogCode(hwnd);
+    case WM_GETDLGCODE: return buttonDialogCode(hwnd);
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
         NativeControlChanged(hwnd);
         return r;
     }
-    case BM_GETCHECK: return s && isCheckable(kindOf(hwnd)) ? static_cast<LRESULT>(s->check) : BST_UNCHECKED;
-    case BM_SETCHECK: setCheck(hwnd, wParam); return 0;
+    case BM_GETCHECK: return s && isCheckable(ButtonKind(hwnd)) ? static_cast<LRESULT>(s->check) : BST_UNCHECKED;
+    case BM_SETCHECK: setButtonCheck(hwnd, wParam); return 0;
     case BM_GETSTATE:
         if (!s) return 0;
         return static_cast<LRESULT>(s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0));
@@ -136,7 +136,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (IsWindowEnabled(hwnd)) {
             // As a mouse click would, the click takes the focus first.
             if (GetFocus() != hwnd) SetFocus(hwnd);
-            if (IsWindow(hwnd)) click(hwnd);
+            if (IsWindow(hwnd)) buttonClick(hwnd);
         }
         return 0;
     case BM_SETIMAGE: {
@@ -155,7 +155,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
         [[fallthrough]];
     case WM_LBUTTONDOWN:
-        if (kindOf(hwnd) == BS_GROUPBOX) return 0;
+        if (ButtonKind(hwnd) == BS_GROUPBOX) return 0;
         SetFocus(hwnd);
         setPushed(hwnd, true);
         SetCapture(hwnd);
@@ -164,7 +164,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (s && s->pushed) {
             setPushed(hwnd, false);
             if (GetCapture() == hwnd) ReleaseCapture();
-            if (pointInside(hwnd, lParam)) click(hwnd);
+            if (pointInside(hwnd, lParam)) buttonClick(hwnd);
         }
         return 0;
     case WM_KEYDOWN:
@@ -173,7 +173,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYUP:
         if (wParam == static_cast<WPARAM>(VK_SPACE) && s && s->pushed) {
             setPushed(hwnd, false);
-            click(hwnd);
+            buttonClick(hwnd);
         }
         return 0;
     case WM_SETFOCUS:
@@ -201,7 +201,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 WNDPROC ButtonProcedure() { return buttonProc; }
 
 void ButtonUserClick(HWND hwnd) {
-    if (IsWindow(hwnd) && IsWindowEnabled(hwnd)) click(hwnd);
+    if (IsWindow(hwnd) && IsWindowEnabled(hwnd)) buttonClick(hwnd);
 }
 
 void ButtonUserDoubleClick(HWND hwnd) {

@@ -21,26 +21,26 @@ struct CaretState {
     UINT blinkMs = kDefaultBlinkMs;
 };
 
-CaretState& state() {
+CaretState& caretState() {
     static CaretState s;
     return s;
 }
-const win32::ResetRegistration kReset([] { state() = CaretState{}; }, win32::ResetOrder::Windows);
+const win32::ResetRegistration kResetCaret([] { caretState() = CaretState{}; }, win32::ResetOrder::Windows);
 
-RECT areaOf(const CaretState& s) {
+RECT caretArea(const CaretState& s) {
     RECT r;
     SetRect(&r, s.pos.x, s.pos.y, s.pos.x + s.width, s.pos.y + s.height);
     return r;
 }
 
 void repaint() {
-    const CaretState& s = state();
+    const CaretState& s = caretState();
     if (s.owner)
-        if (auto* p = win32::CurrentPresentation()) p->caretChanged(s.owner, areaOf(s));
+        if (auto* p = win32::CurrentPresentation()) p->caretChanged(s.owner, caretArea(s));
 }
 
 bool ownsCaret(HWND hwnd) {
-    const CaretState& s = state();
+    const CaretState& s = caretState();
     if (!s.owner || !IsWindow(s.owner)) return false;
     return hwnd == 0 || hwnd == s.owner;
 }
@@ -50,28 +50,28 @@ bool ownsCaret(HWND hwnd) {
 namespace win32 {
 
 CaretView CurrentCaret() {
-    const CaretState& s = state();
+    const CaretState& s = caretState();
     CaretView v;
     if (!s.owner || !IsWindow(s.owner)) return v;
     v.owner = s.owner;
-    v.area = areaOf(s);
+    v.area = caretArea(s);
     v.grey = s.grey;
     v.shown = s.hideCount == 0 && s.phaseOn;
     return v;
 }
 
 void ToggleCaretBlink() {
-    CaretState& s = state();
+    CaretState& s = caretState();
     if (!s.owner || s.hideCount > 0) return;
     s.phaseOn = !s.phaseOn;
     repaint();
 }
 
 void ForgetWindowCaret(HWND hwnd) {
-    if (state().owner == hwnd) {
-        UINT blink = state().blinkMs;
-        state() = CaretState{};
-        state().blinkMs = blink;
+    if (caretState().owner == hwnd) {
+        UINT blink = caretState().blinkMs;
+        caretState() = CaretState{};
+        caretState().blinkMs = blink;
     }
 }
 
@@ -80,7 +80,7 @@ void ForgetWindowCaret(HWND hwnd) {
 BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height) {
     if (!win32::FindWindowRecord(hwnd)) return FALSE;
     DestroyCaret();
-    CaretState& s = state();
+    CaretState& s = caretState();
     s.owner = hwnd;
     s.width = width > 0 ? width : 1;
     s.height = height > 0 ? height : 1;
@@ -92,7 +92,7 @@ BOOL CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height) {
 }
 
 BOOL DestroyCaret() {
-    CaretState& s = state();
+    CaretState& s = caretState();
     if (!s.owner) return FALSE;
     bool wasShown = s.hideCount == 0;
     if (wasShown) {
@@ -105,7 +105,7 @@ BOOL DestroyCaret() {
 
 BOOL ShowCaret(HWND hwnd) {
     if (!ownsCaret(hwnd)) return FALSE;
-    CaretState& s = state();
+    CaretState& s = caretState();
     if (s.hideCount > 0) --s.hideCount;
     if (s.hideCount == 0) {
         s.phaseOn = true;
@@ -116,7 +116,7 @@ BOOL ShowCaret(HWND hwnd) {
 
 BOOL HideCaret(HWND hwnd) {
     if (!ownsCaret(hwnd)) return FALSE;
-    CaretState& s = state();
+    CaretState& s = caretState();
     bool wasShown = s.hideCount == 0;
     ++s.hideCount;
     if (wasShown) repaint();
@@ -125,7 +125,7 @@ BOOL HideCaret(HWND hwnd) {
 
 BOOL SetCaretPos(int x, int y) {
     if (!ownsCaret(0)) return FALSE;
-    CaretState& s = state();
+    CaretState& s = caretState();
     if (s.pos.x == x && s.pos.y == y) return TRUE;
     repaint();
     s.pos = POINT{x, y};
@@ -136,7 +136,7 @@ BOOL SetCaretPos(int x, int y) {
 
 BOOL GetCaretPos(POINT* point) {
     if (!point || !ownsCaret(0)) return FALSE;
-    *point = state().pos;
+    *point = caretState().pos;
     return TRUE;
 }
 
@@ -145,9 +145,9 @@ BOOL SetCaretBlinkTime(UINT milliseconds) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    state().blinkMs = milliseconds;
-    if (auto* p = win32::CurrentPresentation()) p->caretChanged(state().owner, RECT{});
+    caretState().blinkMs = milliseconds;
+    if (auto* p = win32::CurrentPresentation()) p->caretChanged(caretState().owner, RECT{});
     return TRUE;
 }
 
-UINT GetCaretBlinkTime() { return state().blinkMs; }
+UINT GetCaretBlinkTime() { return caretState().blinkMs; }

@@ -27,7 +27,7 @@ namespace {
 constexpr UINT kFirstRegistered = 0xC000;
 constexpr UINT kLastRegistered = 0xFFFF;
 
-struct Entry {
+struct ClipboardEntry {
     UINT format = 0;
     HANDLE data = 0;          // 0 for a system format not made into a block yet
     bool derived = false;     // made from the other text format
@@ -39,12 +39,12 @@ struct ClipboardState {
     HWND openBy = 0;
     bool changed = false;  // EmptyClipboard or SetClipboardData ran since the clipboard was opened
     HWND owner = 0;
-    std::vector<Entry> entries;
+    std::vector<ClipboardEntry> entries;
     bool seenSystem = false;
     uint64_t systemChange = 0;
 };
 
-ClipboardState& state() {
+ClipboardState& clipboardState() {
     static ClipboardState s;
     return s;
 }
@@ -75,12 +75,12 @@ void freeData(UINT format, HANDLE data) {
 }
 
 void freeAll(ClipboardState& s) {
-    for (const Entry& e : s.entries) freeData(e.format, e.data);
+    for (const ClipboardEntry& e : s.entries) freeData(e.format, e.data);
     s.entries.clear();
 }
 
-Entry* find(UINT format) {
-    for (Entry& e : state().entries)
+ClipboardEntry* findClipboardEntry(UINT format) {
+    for (ClipboardEntry& e : clipboardState().entries)
         if (e.format == format) return &e;
     return nullptr;
 }
@@ -91,7 +91,7 @@ UINT otherText(UINT format) { return format == CF_TEXT ? CF_UNICODETEXT : CF_TEX
 // A text format is there when it was put, or when the other one was (it is then made on request).
 std::vector<UINT> formatsInOrder() {
     std::vector<UINT> out;
-    for (const Entry& e : state().entries)
+    for (const ClipboardEntry& e : clipboardState().entries)
         if (!e.derived) out.push_back(e.format);
     for (UINT f : {CF_TEXT, CF_UNICODETEXT})
         if (std::find(out.begin(), out.end(), f) == out.end() &&
@@ -107,13 +107,13 @@ bool available(UINT format) {
 
 // The window that holds the clipboard open went away: the clipboard is closed.
 void dropStaleOpen() {
-    ClipboardState& s = state();
+    ClipboardState& s = clipboardState();
     if (s.open && s.openBy && !IsWindow(s.openBy)) s.open = false;
 }
 
 // Another program's content replaces ours; its formats become entries made into blocks on request.
 void syncFromSystem() {
-    ClipboardState& s = state();
+    ClipboardState& s = clipboardState();
     if (s.open || !SystemClipboardAvailable()) return;
     SystemClipboardState now = PeekSystemClipboard();
     if (now.ours || (s.seenSystem && now.change == s.systemChange)) {
@@ -126,7 +126,7 @@ void syncFromSystem() {
     freeAll(s);
     s.owner = 0;
     for (const SystemFormat& f : SystemClipboardFormats()) {
-        Entry e;
+        ClipboardEntry e;
         e.format = f.format;
         e.system = f;
         s.entries.push_back(e);
@@ -165,11 +165,11 @@ std::u16string unicodeText(HANDLE block) {
     return text.substr(0, text.find(u'\0'));
 }
 
-HANDLE dataOf(Entry& e);
+HANDLE dataOf(ClipboardEntry& e);
 
 // Makes one text format from the other.
 HANDLE deriveText(UINT format) {
-    Entry* source = find(otherText(format));
+    ClipboardEntry* source = findClipboardEntry(otherText(format));
     if (!source) return 0;
     HANDLE sourceData = dataOf(*source);
     if (!sourceData) return 0;
@@ -189,26 +189,26 @@ HANDLE deriveText(UINT format) {
         made = newBlock(text.data(), text.size());
     }
     if (!made) return 0;
-    Entry e;
+    ClipboardEntry e;
     e.format = format;
     e.data = made;
     e.derived = true;
-    state().entries.push_back(e);
+    clipboardState().entries.push_back(e);
     return made;
 }
 
-HANDLE dataOf(Entry& e) {
+HANDLE dataOf(ClipboardEntry& e) {
     if (!e.data && e.system.format) e.data = RenderSystemFormat(e.system);
     return e.data;
 }
 
 // The UTF-8 text the clipboard offers: CF_TEXT as put, else CF_UNICODETEXT.
 bool offeredText(std::string* text) {
-    if (Entry* a = find(CF_TEXT); a && !a->derived && a->data) {
+    if (ClipboardEntry* a = findClipboardEntry(CF_TEXT); a && !a->derived && a->data) {
         *text = CodePageToUtf8(ansiText(a->data));
         return true;
     }
-    if (Entry* w = find(CF_UNICODETEXT); w && !w->derived && w->data) {
+    if (ClipboardEntry* w = findClipboardEntry(CF_UNICODETEXT); w && !w->derived && w->data) {
         std::u16string wide = unicodeText(w->data);
         int n = wide.empty() ? 0 : WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
         text->assign(static_cast<size_t>(n), '\0');
@@ -220,15 +220,15 @@ bool offeredText(std::string* text) {
 
 void publish() {
     if (!SystemClipboardAvailable()) return;
-    ClipboardState& s = state();
+    ClipboardState& s = clipboardState();
     ClipboardOffer offer;
     std::string text;
     if (offeredText(&text)) {
         offer.hasText = true;
         offer.text = UnixLineEnds(text);
     }
-    if (Entry* b = find(CF_BITMAP)) offer.bitmap = b->data;
-    for (const Entry& e : s.entries) {
+    if (ClipboardEntry* b = findClipboardEntry(CF_BITMAP)) offer.bitmap = b->data;
+    for (const ClipboardEntry& e : s.entries) {
         if (e.format < kFirstRegistered || !e.data) continue;
         offer.registered.emplace_back(registeredNames()[e.format - kFirstRegistered], blockBytes(e.data));
     }
@@ -239,10 +239,10 @@ void publish() {
 
 void resetClipboard() {
     // The handles go with the memory and GDI tables; only this process's system content is withdrawn.
-    state() = ClipboardState{};
+    clipboardState() = ClipboardState{};
     WithdrawFromSystemClipboard();
 }
-const ResetRegistration kReset(resetClipboard, ResetOrder::Resources);
+const ResetRegistration kResetClipboard(resetClipboard, ResetOrder::Resources);
 
 }  // namespace
 
@@ -283,7 +283,7 @@ BOOL OpenClipboard(HWND hwnd) {
         return FALSE;
     }
     dropStaleOpen();
-    ClipboardState& s = state();
+    ClipboardState& s = clipboardState();
     if (s.open) {
         if (s.openBy == hwnd) return TRUE;
         SetLastError(ERROR_ACCESS_DENIED);
@@ -298,7 +298,7 @@ BOOL OpenClipboard(HWND hwnd) {
 
 BOOL CloseClipboard() {
     dropStaleOpen();
-    ClipboardState& s = state();
+    ClipboardState& s = clipboardState();
     if (!s.open) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return FALSE;
@@ -310,7 +310,7 @@ BOOL CloseClipboard() {
 
 BOOL EmptyClipboard() {
     dropStaleOpen();
-    ClipboardState& s = state();
+    ClipboardState& s = clipboardState();
     if (!s.open) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return FALSE;
@@ -323,7 +323,7 @@ BOOL EmptyClipboard() {
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
     dropStaleOpen();
-    ClipboardState& s = state();
+    ClipboardState& s = clipboardState();
     if (!s.open) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return 0;
@@ -348,13 +348,13 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
             }
         }
     }
-    if (Entry* e = find(format)) {
+    if (ClipboardEntry* e = findClipboardEntry(format)) {
         if (e->data != data) freeData(e->format, e->data);
-        *e = Entry{};
+        *e = ClipboardEntry{};
         e->format = format;
         e->data = data;
     } else {
-        Entry added;
+        ClipboardEntry added;
         added.format = format;
         added.data = data;
         s.entries.push_back(added);
@@ -365,11 +365,11 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 
 HANDLE GetClipboardData(UINT format) {
     dropStaleOpen();
-    if (!state().open) {
+    if (!clipboardState().open) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return 0;
     }
-    if (Entry* e = find(format)) return dataOf(*e);
+    if (ClipboardEntry* e = findClipboardEntry(format)) return dataOf(*e);
     if (isTextFormat(format) && available(format)) return deriveText(format);
     return 0;
 }
@@ -388,7 +388,7 @@ int CountClipboardFormats() {
 
 UINT EnumClipboardFormats(UINT format) {
     dropStaleOpen();
-    if (!state().open) {
+    if (!clipboardState().open) {
         SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
         return 0;
     }
@@ -432,6 +432,6 @@ int GetClipboardFormatNameA(UINT format, LPSTR buffer, int size) {
 HWND GetClipboardOwner() {
     dropStaleOpen();
     syncFromSystem();
-    HWND owner = state().owner;
+    HWND owner = clipboardState().owner;
     return owner && IsWindow(owner) ? owner : 0;
 }

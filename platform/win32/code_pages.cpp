@@ -3,6 +3,7 @@
 // open iconv descriptors (they carry state and may not be shared), so conversions never lock.
 // Bytes 0x80-0x9F that a single-byte code page leaves undefined stand for U+0080-U+009F in both
 // directions, so such bytes survive a round trip; anything else unconvertible becomes '?'.
+#include "platform/win32/code_pages_internal.h"
 #include "platform/win32/internal.h"
 #include "platform/win32/strings.h"
 
@@ -22,17 +23,15 @@ struct CodePageState {
     std::atomic<UINT> active{kDefaultCodePage};
 };
 
-CodePageState& state() {
+CodePageState& codePageState() {
     static CodePageState s;
     return s;
 }
 
-void resetCodePages() { state().active.store(kDefaultCodePage, std::memory_order_relaxed); }
-const win32::ResetRegistration kReset{resetCodePages};
+void resetCodePages() { codePageState().active.store(kDefaultCodePage, std::memory_order_relaxed); }
+const win32::ResetRegistration kResetCodePages{resetCodePages};
 
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
-
-bool isDoubleByte(UINT cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
 
 // The iconv name of a code page the layer knows, or an empty string.
 std::string iconvName(UINT cp) {
@@ -55,31 +54,7 @@ std::string iconvName(UINT cp) {
     }
 }
 
-UINT resolve(UINT cp) {
-    if (cp == CP_ACP) return GetACP();
-    if (cp == CP_OEMCP) return GetOEMCP();
-    return cp;
-}
-
 // ---- UTF-8 helpers ----
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Decodes one UTF-8 sequence at p (n bytes available). Sets length (at least 1) and returns the
 // code point, or U+FFFD for a malformed sequence, whose length then takes in the continuation
@@ -144,7 +119,7 @@ Converter* converterFor(UINT cp) {
             conv.decode = conv.encode = kNoDescriptor;
         }
     }
-    if (conv.decode != kNoDescriptor && !isDoubleByte(cp)) {
+    if (conv.decode != kNoDescriptor && !win32::IsDoubleByteCodePage(cp)) {
         for (unsigned i = 0; i < 32; ++i) {
             char in = static_cast<char>(0x80 + i);
             char out[8];
@@ -188,7 +163,7 @@ bool runIconv(iconv_t cd, const char*& in, size_t& inLeft, std::string& out) {
 }
 
 bool decodeToUtf8(std::string_view text, UINT codePage, std::string& out) {
-    UINT cp = resolve(codePage);
+    UINT cp = win32::ResolveCodePage(codePage);
     if (cp == CP_UTF8) {
         out.assign(text);
         return true;
@@ -204,7 +179,7 @@ bool decodeToUtf8(std::string_view text, UINT codePage, std::string& out) {
         flush(conv->decode, out);
         unsigned char b = static_cast<unsigned char>(*in);
         if (b >= 0x80 && b <= 0x9F && (conv->undefinedC1 & (1u << (b - 0x80))))
-            appendUtf8(out, b);
+            win32::AppendUtf8(out, b);
         else
             out += '?';
         ++in;
@@ -214,7 +189,7 @@ bool decodeToUtf8(std::string_view text, UINT codePage, std::string& out) {
 }
 
 bool encodeFromUtf8(std::string_view text, UINT codePage, char defaultChar, bool* usedDefault, std::string& out) {
-    UINT cp = resolve(codePage);
+    UINT cp = win32::ResolveCodePage(codePage);
     if (cp == CP_UTF8) {
         out.assign(text);
         return true;
@@ -244,7 +219,40 @@ bool encodeFromUtf8(std::string_view text, UINT codePage, char defaultChar, bool
 
 }  // namespace
 
-UINT GetACP() { return state().active.load(std::memory_order_relaxed); }
+namespace win32 {
+
+bool IsDoubleByteCodePage(UINT codePage) {
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+UINT ResolveCodePage(UINT codePage) {
+    if (codePage == CP_ACP) return GetACP();
+    if (codePage == CP_OEMCP) return GetOEMCP();
+    return codePage;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace win32
+
+UINT GetACP() { return codePageState().active.load(std::memory_order_relaxed); }
 
 UINT GetOEMCP() {
     switch (GetACP()) {
@@ -267,7 +275,7 @@ UINT GetOEMCP() {
 
 void SetActiveCodePage(UINT codePage) {
     if (codePage == CP_ACP || codePage == CP_OEMCP || !IsValidCodePage(codePage)) return;
-    state().active.store(codePage, std::memory_order_relaxed);
+    codePageState().active.store(codePage, std::memory_order_relaxed);
 }
 
 BOOL IsValidCodePage(UINT codePage) {
@@ -355,7 +363,7 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const char16_t* in, int 
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;  // an unpaired surrogate
         }
-        appendUtf8(utf8, c);
+        win32::AppendUtf8(utf8, c);
     }
     std::string bytes;
     bool used = false;

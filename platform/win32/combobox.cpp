@@ -53,33 +53,23 @@ void ComboClose(HWND hwnd, bool chosen) {
 
 namespace {
 
-UINT ctlId(HWND hwnd) { return static_cast<UINT>(GetDlgCtrlID(hwnd)); }
-
-int measure(HWND hwnd, int index, int fallback) {
+int measureComboItem(HWND hwnd, int index, int fallback) {
     HWND parent = GetParent(hwnd);
     if (!parent) return fallback;
     MEASUREITEMSTRUCT mis;
     mis.CtlType = ODT_COMBOBOX;
-    mis.CtlID = ctlId(hwnd);
+    mis.CtlID = ControlId(hwnd);
     mis.itemID = static_cast<UINT>(index);
     mis.itemHeight = static_cast<UINT>(fallback);
     SendMessageA(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
     return std::max(1, static_cast<int>(mis.itemHeight));
 }
 
-void sendDeleteItem(HWND hwnd, int index, ULONG_PTR data) {
-    HWND parent = GetParent(hwnd);
-    if (!parent || !(StyleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return;
-    DELETEITEMSTRUCT dis;
-    dis.CtlType = ODT_COMBOBOX;
-    dis.CtlID = ctlId(hwnd);
-    dis.itemID = static_cast<UINT>(index);
-    dis.hwndItem = hwnd;
-    dis.itemData = data;
-    SendMessageA(parent, WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+void sendComboDeleteItem(HWND hwnd, int index, ULONG_PTR data) {
+    if (StyleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) SendDeleteItem(hwnd, ODT_COMBOBOX, index, data);
 }
 
-LRESULT insertItem(HWND hwnd, ComboBoxState* s, int index, LPARAM lParam, bool sorted) {
+LRESULT insertComboItem(HWND hwnd, ComboBoxState* s, int index, LPARAM lParam, bool sorted) {
     ListItem item;
     if (ComboHasStrings(hwnd))
         item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
@@ -96,7 +86,7 @@ LRESULT insertItem(HWND hwnd, ComboBoxState* s, int index, LPARAM lParam, bool s
     return at;
 }
 
-LRESULT deleteItem(HWND hwnd, ComboBoxState* s, int index) {
+LRESULT deleteComboItem(HWND hwnd, ComboBoxState* s, int index) {
     if (!s->items.valid(index)) return CB_ERR;
     ULONG_PTR data = s->items.at(index).data;
     s->items.erase(index);
@@ -105,12 +95,12 @@ LRESULT deleteItem(HWND hwnd, ComboBoxState* s, int index) {
     else if (s->current > index)
         --s->current;
     NativeControlChanged(hwnd);
-    sendDeleteItem(hwnd, index, data);
+    sendComboDeleteItem(hwnd, index, data);
     s = ComboBoxStateOf(hwnd);
     return s ? s->items.count() : CB_ERR;
 }
 
-void resetContent(HWND hwnd, ComboBoxState* s) {
+void resetComboContent(HWND hwnd, ComboBoxState* s) {
     std::vector<ULONG_PTR> data;
     for (int i = 0; i < s->items.count(); ++i) data.push_back(s->items.at(i).data);
     s->items.clear();
@@ -118,10 +108,10 @@ void resetContent(HWND hwnd, ComboBoxState* s) {
     s->top = 0;
     s->edit.setText(std::string());
     NativeControlChanged(hwnd);
-    for (size_t i = 0; i < data.size(); ++i) sendDeleteItem(hwnd, static_cast<int>(i), data[i]);
+    for (size_t i = 0; i < data.size(); ++i) sendComboDeleteItem(hwnd, static_cast<int>(i), data[i]);
 }
 
-int find(HWND hwnd, const ComboBoxState* s, WPARAM start, LPARAM lParam, bool exact) {
+int findComboItem(HWND hwnd, const ComboBoxState* s, WPARAM start, LPARAM lParam, bool exact) {
     int from = static_cast<int>(static_cast<int32_t>(start));
     if (!ComboHasStrings(hwnd)) return s->items.findData(from, static_cast<ULONG_PTR>(lParam));
     return s->items.find(from, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", exact);
@@ -146,7 +136,7 @@ LRESULT getEditSel(const ComboBoxState* s, WPARAM wParam, LPARAM lParam) {
     return MAKELRESULT(static_cast<WORD>(start), static_cast<WORD>(end));
 }
 
-LRESULT dialogCode(HWND hwnd, const ComboBoxState* s, LPARAM lParam) {
+LRESULT comboDialogCode(HWND hwnd, const ComboBoxState* s, LPARAM lParam) {
     LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS | (ComboHasEdit(hwnd) ? DLGC_HASSETSEL : 0);
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     // An open list takes Enter and Escape to close itself.
@@ -170,8 +160,8 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_CREATE:
         if (StyleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
-            int field = measure(hwnd, -1, s->fieldHeight);
-            int item = measure(hwnd, 0, s->itemHeight);
+            int field = measureComboItem(hwnd, -1, s->fieldHeight);
+            int item = measureComboItem(hwnd, 0, s->itemHeight);
             if ((s = ComboBoxStateOf(hwnd))) {
                 s->fieldHeight = field;
                 s->itemHeight = item;
@@ -180,10 +170,10 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     case WM_DESTROY:
         for (int i = 0; (s = ComboBoxStateOf(hwnd)) && i < s->items.count(); ++i)
-            sendDeleteItem(hwnd, i, s->items.at(i).data);
+            sendComboDeleteItem(hwnd, i, s->items.at(i).data);
         return 0;
     case WM_NCDESTROY: DeleteControlState(hwnd); return 0;
-    case WM_GETDLGCODE: return dialogCode(hwnd, s, lParam);
+    case WM_GETDLGCODE: return comboDialogCode(hwnd, s, lParam);
     case WM_SETTEXT:
         if (!ComboHasEdit(hwnd)) return CB_ERR;
         s->edit.setText(lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
@@ -192,10 +182,10 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_GETTEXT: return CopyTextToBuffer(ComboFieldText(hwnd, s), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(ComboFieldText(hwnd, s).size());
-    case CB_ADDSTRING: return insertItem(hwnd, s, -1, lParam, (StyleOf(hwnd) & CBS_SORT) != 0);
-    case CB_INSERTSTRING: return insertItem(hwnd, s, index, lParam, false);
-    case CB_DELETESTRING: return deleteItem(hwnd, s, index);
-    case CB_RESETCONTENT: resetContent(hwnd, s); return CB_OKAY;
+    case CB_ADDSTRING: return insertComboItem(hwnd, s, -1, lParam, (StyleOf(hwnd) & CBS_SORT) != 0);
+    case CB_INSERTSTRING: return insertComboItem(hwnd, s, index, lParam, false);
+    case CB_DELETESTRING: return deleteComboItem(hwnd, s, index);
+    case CB_RESETCONTENT: resetComboContent(hwnd, s); return CB_OKAY;
     case CB_GETCOUNT: return s->items.count();
     case CB_GETLBTEXT: return getLbText(hwnd, s, index, lParam);
     case CB_GETLBTEXTLEN:
@@ -212,10 +202,10 @@ LRESULT CALLBACK comboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         ComboSelect(hwnd, s, index);
         return index == -1 ? CB_ERR : index;
     case CB_GETCURSEL: return s->items.valid(s->current) ? s->current : CB_ERR;
-    case CB_FINDSTRING: return find(hwnd, s, wParam, lParam, false);
-    case CB_FINDSTRINGEXACT: return find(hwnd, s, wParam, lParam, true);
+    case CB_FINDSTRING: return findComboItem(hwnd, s, wParam, lParam, false);
+    case CB_FINDSTRINGEXACT: return findComboItem(hwnd, s, wParam, lParam, true);
     case CB_SELECTSTRING: {
-        int found = find(hwnd, s, wParam, lParam, false);
+        int found = findComboItem(hwnd, s, wParam, lParam, false);
         if (found < 0) return CB_ERR;
         ComboSelect(hwnd, s, found);
         return found;

@@ -41,5 +41,8 @@ using LabelEditDone = std::function<void(bool cancelled, const std::string& text
 HWND BeginLabelEditor(HWND owner, const RECT& rect, const std::string& text, LabelEditDone done);
 // Ends the editor as Enter (cancel false) or Escape would; destroys it. False when it was not one.
 bool EndLabelEditor(HWND editor, bool cancel);
+// How long a click on the selected item waits before it starts the editor: the double-click time,
+// so that a second click cancels the edit.
+inline constexpr UINT kLabelEditDelayMs = 500;
 
 }  // namespace win32

@@ -13,11 +13,9 @@ namespace win32 {
 namespace {
 
 // Runs just after the window manager's reset has cleared the classes.
-const ResetRegistration kReset(RegisterItemControlClasses, static_cast<ResetOrder>(1));
+const ResetRegistration kResetCommonControls(RegisterItemControlClasses, static_cast<ResetOrder>(1));
 
-struct LoadTimeRegistration {
-    LoadTimeRegistration() { RegisterItemControlClasses(); }
-} g_atLoad;
+[[maybe_unused]] const bool kItemClassesAtLoad = (RegisterItemControlClasses(), true);
 
 }  // namespace
 

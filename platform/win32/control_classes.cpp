@@ -27,7 +27,7 @@ LRESULT CALLBACK dialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 // Runs just after the window manager's reset (order Windows) has cleared the classes.
-const ResetRegistration kReset(RegisterBuiltinControlClasses, static_cast<ResetOrder>(1));
+const ResetRegistration kResetControlClasses(RegisterBuiltinControlClasses, static_cast<ResetOrder>(1));
 
 struct LoadTimeRegistration {
     LoadTimeRegistration() { RegisterBuiltinControlClasses(); }

@@ -48,6 +48,13 @@ T* StateAs(HWND hwnd) {
 }
 
 DWORD StyleOf(HWND hwnd);
+// The control's id as the notifications to its parent carry it.
+UINT ControlId(HWND control);
+// BS_PUSHBUTTON, BS_CHECKBOX, ...: the kind of a "Button" control, from its style.
+DWORD ButtonKind(HWND hwnd);
+// The modifier keys as the keyboard state has them now.
+bool ShiftKeyDown();
+bool ControlKeyDown();
 // WM_COMMAND with the control's id and the code to its parent.
 void NotifyParent(HWND control, WORD code);
 // Answers shared by every control: WM_SETFONT / WM_GETFONT. Returns true when handled.
@@ -79,5 +86,7 @@ void ControlUserFocused(HWND hwnd);
 // Owner-draw notifications that the native widgets and the list controls send to the parent.
 LRESULT SendDrawItem(HWND control, UINT ctlType, int itemId, UINT action, UINT state, HDC dc, const RECT& rect,
                      ULONG_PTR data);
+// WM_DELETEITEM to the parent for an item that left an owner-drawn list (ODT_LISTBOX, ODT_COMBOBOX).
+void SendDeleteItem(HWND control, UINT ctlType, int itemId, ULONG_PTR data);
 
 }  // namespace win32

@@ -65,6 +65,11 @@ LRESULT CopyTextToBuffer(const std::string& text, WPARAM size, LPARAM buffer) {
     return static_cast<LRESULT>(n);
 }
 
+UINT ControlId(HWND control) { return static_cast<UINT>(GetDlgCtrlID(control)); }
+
+bool ShiftKeyDown() { return GetKeyState(VK_SHIFT) < 0; }
+bool ControlKeyDown() { return GetKeyState(VK_CONTROL) < 0; }
+
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     if (prefix.size() > text.size()) return false;
     if (prefix.empty()) return true;
@@ -78,7 +83,7 @@ LRESULT SendDrawItem(HWND control, UINT ctlType, int itemId, UINT action, UINT s
     if (!parent) return 0;
     DRAWITEMSTRUCT dis;
     dis.CtlType = ctlType;
-    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+    dis.CtlID = ControlId(control);
     dis.itemID = static_cast<UINT>(itemId);
     dis.itemAction = action;
     dis.itemState = state;
@@ -87,6 +92,18 @@ LRESULT SendDrawItem(HWND control, UINT ctlType, int itemId, UINT action, UINT s
     dis.rcItem = rect;
     dis.itemData = data;
     return SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
+
+void SendDeleteItem(HWND control, UINT ctlType, int itemId, ULONG_PTR data) {
+    HWND parent = GetParent(control);
+    if (!parent) return;
+    DELETEITEMSTRUCT dis;
+    dis.CtlType = ctlType;
+    dis.CtlID = ControlId(control);
+    dis.itemID = static_cast<UINT>(itemId);
+    dis.hwndItem = control;
+    dis.itemData = data;
+    SendMessageA(parent, WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
 }
 
 void ControlUserFocused(HWND hwnd) {

@@ -33,13 +33,13 @@ struct CursorState {
     POINT pos;
 };
 
-CursorState& state() {
+CursorState& cursorState() {
     static CursorState s;
     return s;
 }
 
 void resetCursors() {
-    CursorState& s = state();
+    CursorState& s = cursorState();
     std::vector<HCURSOR> own;
     s.cursors.forEach([&](uint32_t h, const CursorRecord& r) {
         if (!r.shared) own.push_back(h);
@@ -50,7 +50,7 @@ void resetCursors() {
     s.showCount = 0;
     s.pos = POINT{};
 }
-const win32::ResetRegistration kReset(resetCursors, win32::ResetOrder::Resources);
+const win32::ResetRegistration kResetCursors(resetCursors, win32::ResetOrder::Resources);
 
 bool isStandard(WORD id) {
     switch (id) {
@@ -63,7 +63,7 @@ bool isStandard(WORD id) {
 }
 
 HCURSOR standardCursor(WORD id) {
-    CursorState& s = state();
+    CursorState& s = cursorState();
     for (const auto& [known, handle] : s.standard)
         if (known == id) return handle;
     auto r = std::make_unique<CursorRecord>();
@@ -84,14 +84,14 @@ void announce() {
 namespace win32 {
 
 bool GetCursorPicture(HCURSOR cursor, CursorPicture* out) {
-    const CursorRecord* r = state().cursors.get(cursor);
+    const CursorRecord* r = cursorState().cursors.get(cursor);
     if (!r) return false;
     if (out) *out = r->picture;
     return true;
 }
 
 HCURSOR VisibleCursor() {
-    const CursorState& s = state();
+    const CursorState& s = cursorState();
     if (s.showCount < 0) return 0;
     if (!s.set) return standardCursor(32512);
     return s.cursors.get(s.current) ? s.current : 0;
@@ -102,7 +102,7 @@ HCURSOR AddCursorPicture(const CursorPicture& picture, bool shared) {
     auto r = std::make_unique<CursorRecord>();
     r->picture = picture;
     r->shared = shared;
-    HCURSOR h = state().cursors.add(std::move(r));
+    HCURSOR h = cursorState().cursors.add(std::move(r));
     if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
@@ -129,12 +129,12 @@ void RegisterCursorResource(HINSTANCE instance, LPCSTR name, const CursorTemplat
         row.resize(static_cast<size_t>(picture.width), '.');
         res.picture.rows.push_back(std::move(row));
     }
-    for (CursorResource& r : state().resources)
+    for (CursorResource& r : cursorState().resources)
         if (r.key.instance == key.instance && r.key.sameName(key)) {
             r = std::move(res);
             return;
         }
-    state().resources.push_back(std::move(res));
+    cursorState().resources.push_back(std::move(res));
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
@@ -144,20 +144,20 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     }
     win32::ResourceKey key;
     const CursorResource* res =
-        win32::MakeResourceKey(instance, name, &key) ? win32::FindResource(state().resources, key) : nullptr;
+        win32::MakeResourceKey(instance, name, &key) ? win32::FindResource(cursorState().resources, key) : nullptr;
     if (!res) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
     auto r = std::make_unique<CursorRecord>();
     r->picture = res->picture;
-    HCURSOR h = state().cursors.add(std::move(r));
+    HCURSOR h = cursorState().cursors.add(std::move(r));
     if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
 BOOL DestroyCursor(HCURSOR cursor) {
-    CursorState& s = state();
+    CursorState& s = cursorState();
     const CursorRecord* r = s.cursors.get(cursor);
     if (!r) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -173,7 +173,7 @@ BOOL DestroyCursor(HCURSOR cursor) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    CursorState& s = state();
+    CursorState& s = cursorState();
     HCURSOR old = s.cursors.get(s.current) ? s.current : 0;
     if (cursor && !s.cursors.get(cursor)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -187,12 +187,12 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 HCURSOR GetCursor() {
-    const CursorState& s = state();
+    const CursorState& s = cursorState();
     return s.cursors.get(s.current) ? s.current : 0;
 }
 
 int ShowCursor(BOOL show) {
-    CursorState& s = state();
+    CursorState& s = cursorState();
     s.showCount += show ? 1 : -1;
     if (s.showCount == 0 || s.showCount == -1) announce();
     return s.showCount;
@@ -204,12 +204,12 @@ BOOL GetCursorPos(POINT* point) {
         return FALSE;
     }
     auto* p = win32::CurrentPresentation();
-    if (!p || !p->cursorPos(point)) *point = state().pos;
+    if (!p || !p->cursorPos(point)) *point = cursorState().pos;
     return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
-    state().pos = POINT{x, y};
+    cursorState().pos = POINT{x, y};
     if (auto* p = win32::CurrentPresentation()) p->moveCursor(x, y);
     return TRUE;
 }

@@ -2,6 +2,7 @@
 // the only copy in the layer: the character tables of strings.cpp take theirs from this file.
 #include "platform/win32/dbcs.h"
 
+#include "platform/win32/code_pages_internal.h"
 #include "platform/win32/strings.h"
 
 namespace {
@@ -17,21 +18,13 @@ bool isLeadOf(UINT codePage, BYTE b) {
     }
 }
 
-bool isDoubleByte(UINT codePage) { return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950; }
-
-UINT resolve(UINT codePage) {
-    if (codePage == CP_ACP) return GetACP();
-    if (codePage == CP_OEMCP) return GetOEMCP();
-    return codePage;
-}
-
 }  // namespace
 
 BOOL IsDBCSLeadByte(BYTE testChar) { return isLeadOf(GetACP(), testChar) ? TRUE : FALSE; }
 
 BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar) {
-    UINT cp = resolve(codePage);
-    if (isDoubleByte(cp)) return isLeadOf(cp, testChar) ? TRUE : FALSE;
+    UINT cp = win32::ResolveCodePage(codePage);
+    if (win32::IsDoubleByteCodePage(cp)) return isLeadOf(cp, testChar) ? TRUE : FALSE;
     if (!IsValidCodePage(cp)) SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
@@ -40,14 +33,14 @@ LPSTR CharNextExA(WORD codePage, LPCSTR current, DWORD) {
     if (!current) return nullptr;
     LPSTR p = const_cast<LPSTR>(current);
     if (*p == 0) return p;
-    if (isLeadOf(resolve(codePage), static_cast<BYTE>(*p)) && p[1] != 0) return p + 2;
+    if (isLeadOf(win32::ResolveCodePage(codePage), static_cast<BYTE>(*p)) && p[1] != 0) return p + 2;
     return p + 1;
 }
 
 LPSTR CharPrevExA(WORD codePage, LPCSTR start, LPCSTR current, DWORD flags) {
     if (!start || !current) return const_cast<LPSTR>(start ? start : current);
     if (current <= start) return const_cast<LPSTR>(start);
-    if (!isDoubleByte(resolve(codePage))) return const_cast<LPSTR>(current - 1);
+    if (!win32::IsDoubleByteCodePage(win32::ResolveCodePage(codePage))) return const_cast<LPSTR>(current - 1);
     LPCSTR p = start;
     for (;;) {
         LPCSTR next = CharNextExA(codePage, p, flags);

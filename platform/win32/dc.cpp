@@ -17,7 +17,7 @@ namespace win32 {
 namespace {
 
 void resetDcs() { DcTable().clear(); }
-const ResetRegistration kReset(resetDcs, ResetOrder::Resources);
+const ResetRegistration kResetDc(resetDcs, ResetOrder::Resources);
 
 DcState freshState(DcKind kind) {
     DcState st;

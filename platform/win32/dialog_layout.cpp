@@ -23,7 +23,7 @@ enum class Shape { GroupBox, PushButton, Label, Picture, Field, TallField, Check
 
 bool isClass(const DialogItem& item, const char* name) { return item.kind && strcasecmp(item.kind, name) == 0; }
 
-bool isRadio(const DialogItem& item) {
+bool isRadioItem(const DialogItem& item) {
     DWORD kind = item.style & BS_TYPEMASK;
     return isClass(item, "Button") && (kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON);
 }
@@ -73,9 +73,9 @@ DWORD completeStyle(const DialogTemplate& t, size_t i) {
             previous = &t.items[j];
             break;
         }
-    bool prevRadio = previous && isRadio(*previous);
+    bool prevRadio = previous && isRadioItem(*previous);
     Shape shape = shapeOf(item);
-    if (isRadio(item)) {
+    if (isRadioItem(item)) {
         if (!prevRadio) style |= WS_GROUP | WS_TABSTOP;
     } else if (prevRadio) {
         style |= WS_GROUP;
@@ -83,7 +83,7 @@ DWORD completeStyle(const DialogTemplate& t, size_t i) {
     switch (shape) {
     case Shape::PushButton:
     case Shape::Check:
-        if (!isRadio(item)) style |= WS_TABSTOP;
+        if (!isRadioItem(item)) style |= WS_TABSTOP;
         break;
     case Shape::Label: style |= WS_GROUP; break;
     default: break;
@@ -168,7 +168,7 @@ SIZE otherSize(const DialogItem& item, int available) {
 }
 
 enum class Arrangement { Single, SideBySide, Stacked, PictureText };
-struct Entry {
+struct LayoutEntry {
     enum Kind { Row, GroupStart, GroupEnd } kind = Row;
     Arrangement arrangement = Arrangement::Single;
     size_t first = 0;
@@ -210,7 +210,7 @@ private:
                 continue;
             }
             if (shape == Shape::GroupEnd) {
-                if (inGroup) entries_.push_back({Entry::GroupEnd});
+                if (inGroup) entries_.push_back({LayoutEntry::GroupEnd});
                 inGroup = false;
                 continue;
             }
@@ -220,8 +220,8 @@ private:
                 continue;
             }
             if (shape == Shape::GroupBox) {
-                if (inGroup) entries_.push_back({Entry::GroupEnd});
-                entries_.push_back({Entry::GroupStart, Arrangement::Single, i});
+                if (inGroup) entries_.push_back({LayoutEntry::GroupEnd});
+                entries_.push_back({LayoutEntry::GroupStart, Arrangement::Single, i});
                 inGroup = true;
                 continue;
             }
@@ -229,18 +229,19 @@ private:
             bool nextFree = j < t_.count && item(j).kind && !placedExplicitly(item(j));
             Shape next = nextFree ? shapeOf(item(j)) : Shape::GroupEnd;
             if (shape == Shape::Label && (next == Shape::Field || next == Shape::TallField)) {
-                entries_.push_back({Entry::Row, next == Shape::Field ? Arrangement::SideBySide : Arrangement::Stacked, i, j});
+                Arrangement pair = next == Shape::Field ? Arrangement::SideBySide : Arrangement::Stacked;
+                entries_.push_back({LayoutEntry::Row, pair, i, j});
                 made_[j] = true;
                 ++i;
             } else if (shape == Shape::Picture && next == Shape::Label) {
-                entries_.push_back({Entry::Row, Arrangement::PictureText, i, j});
+                entries_.push_back({LayoutEntry::Row, Arrangement::PictureText, i, j});
                 made_[j] = true;
                 ++i;
             } else {
-                entries_.push_back({Entry::Row, Arrangement::Single, i});
+                entries_.push_back({LayoutEntry::Row, Arrangement::Single, i});
             }
         }
-        if (inGroup) entries_.push_back({Entry::GroupEnd});
+        if (inGroup) entries_.push_back({LayoutEntry::GroupEnd});
     }
 
     SIZE explicitSize(const DialogItem& it, Shape shape) const {
@@ -255,7 +256,7 @@ private:
         }
     }
 
-    int naturalWidth(const Entry& e) const {
+    int naturalWidth(const LayoutEntry& e) const {
         const DialogItem& a = item(e.first);
         switch (e.arrangement) {
         case Arrangement::SideBySide: return labelColumn_ + kGap + (item(e.second).cx > 0 ? item(e.second).cx : 100);
@@ -277,16 +278,16 @@ private:
     }
 
     void measure() {
-        for (const Entry& e : entries_)
-            if (e.kind == Entry::Row && e.arrangement == Arrangement::SideBySide)
+        for (const LayoutEntry& e : entries_)
+            if (e.kind == LayoutEntry::Row && e.arrangement == Arrangement::SideBySide)
                 labelColumn_ = std::max(labelColumn_, textUnits(item(e.first).caption) + 2);
         int natural = 160;
         bool inGroup = false;
-        for (const Entry& e : entries_) {
-            if (e.kind == Entry::GroupStart) {
+        for (const LayoutEntry& e : entries_) {
+            if (e.kind == LayoutEntry::GroupStart) {
                 inGroup = true;
                 natural = std::max(natural, textUnits(item(e.first).caption) + 2 * kGroupIndent);
-            } else if (e.kind == Entry::GroupEnd) {
+            } else if (e.kind == LayoutEntry::GroupEnd) {
                 inGroup = false;
             } else {
                 natural = std::max(natural, naturalWidth(e) + (inGroup ? 2 * kGroupIndent : 0));
@@ -298,7 +299,7 @@ private:
         content_ = t_.cx > 0 ? std::max(1, t_.cx - 2 * kMargin) : natural;
     }
 
-    void placeRow(const Entry& e, int x, int width, int& y) {
+    void placeRow(const LayoutEntry& e, int x, int width, int& y) {
         const DialogItem& a = item(e.first);
         int height = 0;
         switch (e.arrangement) {
@@ -372,15 +373,15 @@ private:
         int groupTop = 0;
         size_t box = 0;
         bool groupHasRows = false;
-        for (const Entry& e : entries_) {
-            if (e.kind == Entry::GroupStart) {
+        for (const LayoutEntry& e : entries_) {
+            if (e.kind == LayoutEntry::GroupStart) {
                 box = e.first;
                 groupTop = y;
                 groupHasRows = false;
                 y += kGroupTitle;
                 x = kMargin + kGroupIndent;
                 width = content_ - 2 * kGroupIndent;
-            } else if (e.kind == Entry::GroupEnd) {
+            } else if (e.kind == LayoutEntry::GroupEnd) {
                 int bottom = groupHasRows ? y + 2 : groupTop + kGroupTitle + kGap;
                 SetRect(&rects_[box], kMargin, groupTop, kMargin + content_, bottom);
                 y = bottom + kGap;
@@ -431,7 +432,7 @@ private:
     const DialogTemplate& t_;
     std::vector<RECT> rects_;
     std::vector<bool> made_;
-    std::vector<Entry> entries_;
+    std::vector<LayoutEntry> entries_;
     std::vector<size_t> buttons_;
     std::vector<size_t> explicit_;
     int labelColumn_ = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/win32/control_internal.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/window_internal.h"
 
 #include <cctype>
 #include <strings.h>
@@ -13,12 +14,6 @@
 namespace win32 {
 
 namespace {
-
-std::vector<HWND> childrenOf(HWND dialog) {
-    std::vector<HWND> out;
-    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
-    return out;
-}
 
 bool usable(HWND hwnd) { return (StyleOf(hwnd) & WS_VISIBLE) && IsWindowEnabled(hwnd); }
 
@@ -42,7 +37,7 @@ LRESULT dialogCodeOf(HWND control, MSG* msg) {
     return SendMessageA(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
 }
 
-void pressButton(HWND dialog, int id) {
+void pressDialogButton(HWND dialog, int id) {
     HWND button = GetDlgItem(dialog, id);
     if (button && !IsWindowEnabled(button)) {
         MessageBeep(0);
@@ -79,7 +74,7 @@ bool isStatic(HWND hwnd) {
 }
 
 bool activateMnemonic(HWND dialog, HWND focus, int ch) {
-    std::vector<HWND> all = childrenOf(dialog);
+    std::vector<HWND> all = ChildWindowsOf(dialog);
     long start = indexOf(all, focus);
     for (size_t k = 1; k <= all.size(); ++k) {
         HWND c = all[static_cast<size_t>(start + static_cast<long>(k)) % all.size()];
@@ -95,7 +90,7 @@ bool activateMnemonic(HWND dialog, HWND focus, int ch) {
             // A label or a group box hands the focus to the next control that takes it.
             if (HWND next = GetNextDlgTabItem(dialog, c, FALSE)) SetDialogFocus(dialog, next);
         } else if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW) {
-            pressButton(dialog, GetDlgCtrlID(c));
+            pressDialogButton(dialog, GetDlgCtrlID(c));
         } else {
             SetDialogFocus(dialog, c);
             SendMessageA(c, BM_CLICK, 0, 0);
@@ -129,12 +124,12 @@ bool handleKeyDown(HWND dialog, MSG* msg, HWND control, LRESULT code) {
     case VK_RETURN: {
         LRESULT own = control ? dialogCodeOf(control, nullptr) : 0;
         if (own & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
-            pressButton(dialog, GetDlgCtrlID(control));
+            pressDialogButton(dialog, GetDlgCtrlID(control));
         else
-            pressButton(dialog, defaultButtonId(dialog));
+            pressDialogButton(dialog, defaultButtonId(dialog));
         return true;
     }
-    case VK_ESCAPE: pressButton(dialog, IDCANCEL); return true;
+    case VK_ESCAPE: pressDialogButton(dialog, IDCANCEL); return true;
     default: return false;
     }
 }
@@ -147,7 +142,7 @@ using namespace win32;
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     if (!IsWindow(dialog)) return 0;
-    std::vector<HWND> all = childrenOf(dialog);
+    std::vector<HWND> all = ChildWindowsOf(dialog);
     if (all.empty()) return 0;
     long n = static_cast<long>(all.size());
     long at = control ? indexOf(all, controlOf(dialog, control)) : -1;
@@ -162,7 +157,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     if (!IsWindow(dialog)) return 0;
-    std::vector<HWND> all = childrenOf(dialog);
+    std::vector<HWND> all = ChildWindowsOf(dialog);
     if (all.empty()) return 0;
     long at = control ? indexOf(all, controlOf(dialog, control)) : 0;
     if (at < 0) at = 0;

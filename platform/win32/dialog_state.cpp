@@ -15,7 +15,7 @@ std::unordered_map<HWND, std::shared_ptr<DialogState>>& dialogs() {
     return map;
 }
 
-const ResetRegistration kReset([] { dialogs().clear(); }, ResetOrder::Windows);
+const ResetRegistration kResetDialogState([] { dialogs().clear(); }, ResetOrder::Windows);
 
 int mulDiv(int value, int numerator, int denominator) {
     long long v = static_cast<long long>(value) * numerator;

@@ -23,7 +23,7 @@ struct StoredTemplate {
     }
 };
 
-struct Entry {
+struct TemplateEntry {
     HINSTANCE instance = 0;
     std::string name;
     std::unique_ptr<StoredTemplate> stored;
@@ -31,12 +31,12 @@ struct Entry {
 
 struct TemplateRegistry {
     std::mutex mutex;
-    std::vector<Entry> entries;
+    std::vector<TemplateEntry> entries;
     // Replaced templates stay alive: a dialog being created may still read one.
     std::vector<std::unique_ptr<StoredTemplate>> retired;
 };
 
-TemplateRegistry& registry() {
+TemplateRegistry& templateRegistry() {
     static TemplateRegistry r;
     return r;
 }
@@ -68,10 +68,10 @@ const DialogTemplate* FindDialogTemplate(HINSTANCE instance, LPCSTR name, std::s
     if (!name) return nullptr;
     std::string wanted = nameOf(name);
     if (canonical) *canonical = wanted;
-    TemplateRegistry& r = registry();
+    TemplateRegistry& r = templateRegistry();
     std::lock_guard lock(r.mutex);
-    const Entry* any = nullptr;
-    for (const Entry& e : r.entries) {
+    const TemplateEntry* any = nullptr;
+    for (const TemplateEntry& e : r.entries) {
         if (strcasecmp(e.name.c_str(), wanted.c_str()) != 0) continue;
         if (e.instance == instance) return &e.stored->dialog;
         if (!any) any = &e;
@@ -90,14 +90,14 @@ BOOL RegisterDialogTemplate(HINSTANCE instance, LPCSTR name, const DialogTemplat
     }
     std::string key = nameOf(name);
     auto stored = copyOf(dialog);
-    TemplateRegistry& r = registry();
+    TemplateRegistry& r = templateRegistry();
     std::lock_guard lock(r.mutex);
-    for (Entry& e : r.entries)
+    for (TemplateEntry& e : r.entries)
         if (e.instance == instance && strcasecmp(e.name.c_str(), key.c_str()) == 0) {
             r.retired.push_back(std::move(e.stored));
             e.stored = std::move(stored);
             return TRUE;
         }
-    r.entries.push_back(Entry{instance, key, std::move(stored)});
+    r.entries.push_back(TemplateEntry{instance, key, std::move(stored)});
     return TRUE;
 }

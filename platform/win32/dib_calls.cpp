@@ -10,7 +10,7 @@
 namespace win32 {
 namespace {
 
-DibFormat formatOf(const BitmapData& b) {
+DibFormat dibFormatOf(const BitmapData& b) {
     DibFormat f;
     f.width = static_cast<int>(b.dibHeader.biWidth);
     f.height = std::abs(static_cast<int>(b.dibHeader.biHeight));
@@ -44,12 +44,12 @@ bool readInfo(const BITMAPINFO* info, DibFormat* f) {
 }  // namespace
 
 void SyncDibIn(BitmapData& b) {
-    DibFormat f = formatOf(b);
+    DibFormat f = dibFormatOf(b);
     DecodeDibRows(f, b.dibBits.data(), 0, f.height, &b.image);
 }
 
 void SyncDibOut(BitmapData& b) {
-    DibFormat f = formatOf(b);
+    DibFormat f = dibFormatOf(b);
     EncodeDibRows(f, b.image, 0, f.height, b.dibBits.data());
 }
 

@@ -207,4 +207,24 @@ void EncodeDibRows(const DibFormat& f, const QImage& image, int first, int count
     }
 }
 
+QImage DecodeBmp(const uint8_t* p, size_t size, int* bpp) {
+    if (!p) return QImage();
+    size_t infoAt = 0, bitsAt = 0;
+    bool file = size >= 14 && p[0] == 'B' && p[1] == 'M';
+    if (file) {
+        infoAt = 14;
+        bitsAt = bytes::load_u32(p, 10);
+    }
+    DibFormat f;
+    size_t infoSize = 0;
+    if (infoAt >= size || !ReadDibInfo(p + infoAt, size - infoAt, &f, &infoSize)) return QImage();
+    if (!file) bitsAt = infoSize;
+    size_t need = f.stride * static_cast<size_t>(f.height);
+    if ((file && bitsAt < infoAt + infoSize) || bitsAt > size || size - bitsAt < need) return QImage();
+    QImage image(f.width, f.height, QImage::Format_RGB32);
+    DecodeDibRows(f, p + bitsAt, 0, f.height, &image);
+    if (bpp) *bpp = f.bpp == 1 ? 1 : 32;
+    return image;
+}
+
 }  // namespace win32

@@ -1,6 +1,7 @@
 // Internal: device-independent bitmap rows to and from RGB32 images (1, 4, 8, 16, 24 and 32 bits,
 // colour tables, bit-field masks, bottom-up or top-down), with every size checked against the
-// bytes given. Shared by the DIB calls, DIB sections, CreateBitmap and .bmp loading.
+// bytes given. Shared by the DIB calls, DIB sections, CreateBitmap, and .bmp loading for bitmaps
+// and icons.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -35,5 +36,9 @@ std::vector<QRgb> StandardPalette(int bpp);
 void DecodeDibRows(const DibFormat& f, const uint8_t* bits, int first, int count, QImage* image);
 // Encodes the image's rows into DIB rows [first, first + count) (in data order).
 void EncodeDibRows(const DibFormat& f, const QImage& image, int first, int count, uint8_t* bits);
+// A .bmp file, or the bare DIB (header, colour table, rows) that resources hold, as an RGB32 image;
+// null when the bytes are not one (every offset and size checked). `bpp`, when given, receives the
+// depth a bitmap made from it gets: 1 for a two-colour DIB, else 32.
+QImage DecodeBmp(const uint8_t* data, size_t size, int* bpp = nullptr);
 
 }  // namespace win32

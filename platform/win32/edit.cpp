@@ -129,7 +129,7 @@ void setStyleBit(HWND hwnd, DWORD bit, bool on) {
     NativeControlChanged(hwnd);
 }
 
-LRESULT dialogCode(HWND hwnd, LPARAM lParam) {
+LRESULT editDialogCode(HWND hwnd, LPARAM lParam) {
     LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     if (!IsMultilineEdit(hwnd)) return code;
     // A multi-line control takes every key except Tab, Escape and, without ES_WANTRETURN, Enter.
@@ -163,7 +163,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT: return onSetText(hwnd, lParam);
     case WM_GETTEXT: return CopyTextToBuffer(b.text(), wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(b.text().size());
-    case WM_GETDLGCODE: return dialogCode(hwnd, lParam);
+    case WM_GETDLGCODE: return editDialogCode(hwnd, lParam);
     case EM_GETSEL: return onGetSel(s, wParam, lParam);
     case EM_SETSEL:
         b.select(signedArg(wParam), static_cast<long>(static_cast<int32_t>(lParam)));

@@ -17,8 +17,6 @@ namespace {
 
 bool readOnly(HWND hwnd) { return (StyleOf(hwnd) & ES_READONLY) != 0; }
 bool password(HWND hwnd) { return (StyleOf(hwnd) & ES_PASSWORD) != 0 && !IsMultilineEdit(hwnd); }
-bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
-bool controlDown() { return GetKeyState(VK_CONTROL) < 0; }
 
 // One step left or right over the text, "\r\n" counting as one step.
 size_t stepLeft(const std::string& t, size_t pos) {
@@ -34,7 +32,7 @@ size_t stepRight(const std::string& t, size_t pos) {
 
 void moveCaret(HWND hwnd, size_t to) {
     EditState* s = EditStateOf(hwnd);
-    size_t anchor = shiftDown() ? s->buffer.anchor() : to;
+    size_t anchor = ShiftKeyDown() ? s->buffer.anchor() : to;
     s->buffer.setCaret(anchor, to);
     NativeControlChanged(hwnd);
 }
@@ -161,10 +159,10 @@ LRESULT EditOnKeyDown(HWND hwnd, int vk) {
     case VK_LEFT: moveCaret(hwnd, stepLeft(t, b.caret())); break;
     case VK_RIGHT: moveCaret(hwnd, stepRight(t, b.caret())); break;
     case VK_HOME:
-        moveCaret(hwnd, (!multi || controlDown()) ? 0 : b.lineStart(b.lineOfOffset(b.caret())));
+        moveCaret(hwnd, (!multi || ControlKeyDown()) ? 0 : b.lineStart(b.lineOfOffset(b.caret())));
         break;
     case VK_END:
-        if (!multi || controlDown()) {
+        if (!multi || ControlKeyDown()) {
             moveCaret(hwnd, t.size());
         } else {
             size_t line = b.lineOfOffset(b.caret());
@@ -176,15 +174,15 @@ LRESULT EditOnKeyDown(HWND hwnd, int vk) {
         if (multi) moveCaret(hwnd, verticalMove(b, vk == VK_DOWN));
         break;
     case VK_DELETE:
-        if (shiftDown())
+        if (ShiftKeyDown())
             EditCut(hwnd);
         else if (!readOnly(hwnd))
             deleteAround(hwnd, false);
         break;
     case VK_INSERT:
-        if (controlDown())
+        if (ControlKeyDown())
             EditCopy(hwnd);
-        else if (shiftDown())
+        else if (ShiftKeyDown())
             EditPaste(hwnd);
         break;
     default: break;

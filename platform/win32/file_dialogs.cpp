@@ -20,12 +20,8 @@ namespace {
 
 bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isFile(const std::string& path) {
+// Anything but a folder: what the prompts call an existing file.
+bool isFileNotFolder(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
@@ -54,9 +50,9 @@ FileDialogRequest buildRequest(const OPENFILENAMEA& ofn, bool save) {
         folder = MapWindowsPath(proposed.substr(0, slash + 1));
         proposed = proposed.substr(slash + 1);
     }
-    if (folder.empty() || !isFolder(folder))
+    if (folder.empty() || !IsFolder(folder))
         folder = ofn.lpstrInitialDir && *ofn.lpstrInitialDir ? MapWindowsPath(ofn.lpstrInitialDir) : ".";
-    if (!isFolder(folder)) folder = ".";
+    if (!IsFolder(folder)) folder = ".";
     r.folder = AbsolutePath(folder);
     r.fileName = proposed;
     return r;
@@ -69,13 +65,13 @@ bool acceptable(const OPENFILENAMEA& ofn, const FileDialogRequest& r, const std:
     DWORD flags = ofn.Flags;
     if (flags & OFN_NOVALIDATE) return true;
     bool pathMustExist = (flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) != 0;
-    if (pathMustExist && !isFolder(FolderOf(path))) {
+    if (pathMustExist && !IsFolder(FolderOf(path))) {
         std::string text = ToWindowsForm(path) + "\nThe folder does not exist.\nCheck the path and try again.";
         MessageBoxA(ofn.hwndOwner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (isFolder(path)) return false;
-    bool exists = isFile(path);
+    if (IsFolder(path)) return false;
+    bool exists = isFileNotFolder(path);
     if (!r.save && (flags & OFN_FILEMUSTEXIST) && !exists) {
         std::string text = name + "\nThe file was not found.\nCheck the file name and try again.";
         MessageBoxA(ofn.hwndOwner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
@@ -161,7 +157,7 @@ BOOL runFileDialog(OPENFILENAMEA* ofn, bool save) {
             path += "." + request.defaultExtension;
         if (!acceptable(*ofn, request, path)) {
             // Asked again in the folder of the refused answer, with its name proposed.
-            if (isFolder(FolderOf(path))) request.folder = FolderOf(path);
+            if (IsFolder(FolderOf(path))) request.folder = FolderOf(path);
             request.fileName = NameOf(path);
             continue;
         }

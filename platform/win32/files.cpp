@@ -54,7 +54,7 @@ FileTable& table() {
     return t;
 }
 
-const win32::ResetRegistration kReset([] {
+const win32::ResetRegistration kResetFiles([] {
     std::lock_guard<std::mutex> lock(tableMutex());
     table() = FileTable{};
 });

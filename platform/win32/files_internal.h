@@ -1,5 +1,6 @@
-// Internal to the file calls (paths, files, find, profile, registry): Windows error codes from errno,
-// the Windows form of a Linux path, file times, and the read-only rule. Implemented in paths.cpp.
+// Internal to the file calls (paths, files, find, profile, registry, processes, file dialogs):
+// Windows error codes from errno, the Windows form of a Linux path, file times, the read-only rule,
+// names compared without regard to case, and what is on disk. Implemented in paths.cpp.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -44,6 +45,20 @@ inline bool IsReadOnlyMode(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_
 DWORD AttributesOf(mode_t mode, const std::string& name);
 
 FILETIME FileTimeFromUnix(int64_t seconds, long nanoseconds);
+
+// Names, sections and keys without regard to case, as Windows compares them: ASCII letters only,
+// every other byte as it is.
+inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// A strict order for sorting: without regard to case, a shorter name first, and names that differ
+// only in case in byte order, so that the order never depends on where the names came from.
+bool LessNoCase(const std::string& a, const std::string& b);
+
+// Whether an entry of that name is in its folder; a symbolic link counts even when what it points
+// to is missing, as Windows sees the link itself.
+bool PathExists(const std::string& path);
+// Whether the path is a folder (or a link to one).
+bool IsFolder(const std::string& path);
 
 // Copies a text out as the path calls of Windows do: with room, the text and its terminator, and
 // the length without the terminator is returned; without room, nothing is copied and the size

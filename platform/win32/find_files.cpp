@@ -40,19 +40,17 @@ FindTable& finds() {
     return t;
 }
 
-const win32::ResetRegistration kReset([] {
+const win32::ResetRegistration kResetFindFiles([] {
     std::lock_guard<std::mutex> lock(findMutex());
     finds().searches.clear();
 });
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // '*' any run of characters, '?' exactly one; letters without regard to case.
 bool wildMatch(std::string_view name, std::string_view pattern) {
     size_t n = 0, p = 0;
     size_t starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || win32::AsciiLower(pattern[p]) == win32::AsciiLower(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -80,16 +78,6 @@ bool matchesPattern(const std::string& name, std::string_view pattern) {
         return name.find('.') == std::string::npos && wildMatch(name, pattern.substr(0, pattern.size() - 1));
     }
     return wildMatch(name, pattern);
-}
-
-bool lessNoCase(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        char x = lower(a[i]), y = lower(b[i]);
-        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
 }
 
 bool isRootFolder(const std::string& folder) {
@@ -180,7 +168,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     }
     closedir(dir);
     std::sort(dots.begin(), dots.end());
-    std::sort(names.begin(), names.end(), lessNoCase);
+    std::sort(names.begin(), names.end(), win32::LessNoCase);
     state->names = std::move(dots);
     state->names.insert(state->names.end(), names.begin(), names.end());
 

@@ -18,7 +18,7 @@ HandleTable<std::string>& itemLists() {
     return table;
 }
 
-const ResetRegistration kReset([] { itemLists().clear(); }, ResetOrder::Resources);
+const ResetRegistration kResetFolderBrowser([] { itemLists().clear(); }, ResetOrder::Resources);
 
 struct BrowseContext {
     BROWSEINFOA* info = nullptr;

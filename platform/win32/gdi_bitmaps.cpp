@@ -45,6 +45,13 @@ HBITMAP NewBitmap(const QImage& image, int bpp) {
     return AddGdiObject(std::move(o));
 }
 
+QImage ImageOfBitmap(HBITMAP bitmap) {
+    GdiObject* o = FindGdiObject(bitmap, GdiType::Bitmap);
+    if (!o) return QImage();
+    if (o->bitmap.dib) SyncDibIn(o->bitmap);
+    return o->bitmap.image.copy();
+}
+
 void StretchImageTo(DeviceContext& dc, int x, int y, int w, int h, QImage source, bool flipX, bool flipY, DWORD rop) {
     QPoint p0 = ToDevice(dc, x, y), p1 = ToDevice(dc, x + w, y + h);
     bool fx = (p1.x() < p0.x()) != flipX;

@@ -180,6 +180,9 @@ bool IsMonochrome(DeviceContext& dc);
 // The pixels a block transfer covers from p0 towards p1 (a negative extent includes its start).
 QRect MirroredSpan(QPoint p0, QPoint p1);
 HBITMAP NewBitmap(const QImage& image, int bpp);
+// A copy of a bitmap's pixels (RGB32; a DIB section's bits read in first); null for a handle that
+// is no bitmap. A copy, so that later drawing on the bitmap does not reach it.
+QImage ImageOfBitmap(HBITMAP bitmap);
 void MakeMonochrome(QImage& image);  // each pixel black or white by its brightness
 
 // The brush as Qt paints it (solid colour, hatch or pattern with the DC's colours); no brush for

@@ -22,19 +22,19 @@ struct ObjectState {
     HBITMAP defaultBitmap = 0;
 };
 
-ObjectState& state() {
+ObjectState& objectState() {
     static ObjectState s;
     return s;
 }
 
 void resetObjects() {
-    ObjectState& s = state();
+    ObjectState& s = objectState();
     s.objects.clear();
     std::fill(std::begin(s.stock), std::end(s.stock), 0u);
     std::fill(std::begin(s.sysBrushes), std::end(s.sysBrushes), 0u);
     s.defaultBitmap = 0;
 }
-const ResetRegistration kReset(resetObjects, ResetOrder::Resources);
+const ResetRegistration kResetGdiObjects(resetObjects, ResetOrder::Resources);
 
 HGDIOBJ addStock(std::unique_ptr<GdiObject> o) {
     o->stock = true;
@@ -102,22 +102,22 @@ std::unique_ptr<GdiObject> makeStock(int index) {
 
 }  // namespace
 
-GdiObject* FindGdiObject(HGDIOBJ handle) { return state().objects.get(handle); }
+GdiObject* FindGdiObject(HGDIOBJ handle) { return objectState().objects.get(handle); }
 
 GdiObject* FindGdiObject(HGDIOBJ handle, GdiType type) {
-    GdiObject* o = state().objects.get(handle);
+    GdiObject* o = objectState().objects.get(handle);
     return o && o->type == type ? o : nullptr;
 }
 
 HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object) {
-    HGDIOBJ h = state().objects.add(std::move(object));
+    HGDIOBJ h = objectState().objects.add(std::move(object));
     if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
 
 HGDIOBJ StockObject(int index) {
     if (index < 0 || index >= kStockCount) return 0;
-    ObjectState& s = state();
+    ObjectState& s = objectState();
     if (s.stock[index] && s.objects.get(s.stock[index])) return s.stock[index];
     auto o = makeStock(index);
     if (!o) return 0;
@@ -126,7 +126,7 @@ HGDIOBJ StockObject(int index) {
 }
 
 HBITMAP DefaultBitmap() {
-    ObjectState& s = state();
+    ObjectState& s = objectState();
     if (s.defaultBitmap && s.objects.get(s.defaultBitmap)) return s.defaultBitmap;
     auto o = std::make_unique<GdiObject>();
     o->type = GdiType::Bitmap;
@@ -181,7 +181,7 @@ HGDIOBJ GetStockObject(int index) { return StockObject(index); }
 
 HBRUSH GetSysColorBrush(int index) {
     if (index < 0 || index >= kSysColorCount) return 0;
-    auto& s = win32::state();
+    auto& s = win32::objectState();
     HBRUSH& slot = s.sysBrushes[index];
     if (!slot || !s.objects.get(slot)) slot = addStock(solidBrush(GetSysColor(index)));
     return slot;
@@ -376,6 +376,6 @@ BOOL DeleteObject(HGDIOBJ object) {
     }
     if (o->stock) return TRUE;
     if (ObjectInUse(object)) return FALSE;
-    win32::state().objects.remove(object);
+    win32::objectState().objects.remove(object);
     return TRUE;
 }

@@ -42,7 +42,7 @@ inline uint32_t rop3(uint32_t code, uint32_t p, uint32_t s, uint32_t d) {
     return r & 0xFFFFFFu;
 }
 
-inline QRgb blend(QRgb src, QRgb dst, int a) {
+inline QRgb blendPixel(QRgb src, QRgb dst, int a) {
     auto mix = [a](int s, int d) { return (s * a + d * (255 - a) + 127) / 255; };
     return qRgb(mix(qRed(src), qRed(dst)), mix(qGreen(src), qGreen(dst)), mix(qBlue(src), qBlue(dst)));
 }
@@ -189,7 +189,7 @@ void CompositeLayer(DeviceContext& dc, const Layer& layer, int code) {
                 if (a == 0) continue;
                 QRgb& d = dst[x + dc.offset.x()];
                 if (code == R2_COPYPEN)
-                    d = a == 255 ? (s | 0xFF000000u) : blend(s, d, a);
+                    d = a == 255 ? (s | 0xFF000000u) : blendPixel(s, d, a);
                 else if (a >= 128)
                     d = 0xFF000000u | rop2(code, s & 0xFFFFFFu, d & 0xFFFFFFu);
             }

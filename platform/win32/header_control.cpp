@@ -22,7 +22,7 @@ void fillItem(const HeaderItem& item, HDITEMA* out) {
     out->hbm = item.bitmap;
 }
 
-LRESULT notify(HWND hwnd, UINT code, int index, HDITEMA* item, int button = 0) {
+LRESULT notifyHeader(HWND hwnd, UINT code, int index, HDITEMA* item, int button = 0) {
     NMHEADERA nm;
     nm.iItem = index;
     nm.iButton = button;
@@ -30,7 +30,7 @@ LRESULT notify(HWND hwnd, UINT code, int index, HDITEMA* item, int button = 0) {
     return SendNotify(hwnd, code, &nm.hdr);
 }
 
-void applyItem(HeaderItem& target, const HDITEMA& from) {
+void applyHeaderItem(HeaderItem& target, const HDITEMA& from) {
     if (from.mask & HDI_WIDTH) target.width = std::max(0, from.cxy);
     if (from.mask & HDI_TEXT) {
         target.textCallback = from.pszText == LPSTR_TEXTCALLBACKA;
@@ -42,24 +42,24 @@ void applyItem(HeaderItem& target, const HDITEMA& from) {
     if (from.mask & HDI_BITMAP) target.bitmap = from.hbm;
 }
 
-void changed(HWND hwnd) {
+void headerChanged(HWND hwnd) {
     HeaderState* s = HeaderStateOf(hwnd);
     if (!s || !s->redraw) return;
     NativeControlChanged(hwnd);
     if (HeaderInsideListView(hwnd)) NativeControlChanged(GetParent(hwnd));
 }
 
-LRESULT insertItem(HWND hwnd, HeaderState* s, int index, const HDITEMA* item) {
+LRESULT insertHeaderItem(HWND hwnd, HeaderState* s, int index, const HDITEMA* item) {
     if (!item || index < 0) return -1;
     HeaderItem h;
-    applyItem(h, *item);
+    applyHeaderItem(h, *item);
     index = std::min(index, static_cast<int>(s->items.size()));
     s->items.insert(s->items.begin() + index, h);
-    changed(hwnd);
+    headerChanged(hwnd);
     return index;
 }
 
-LRESULT getItem(HWND hwnd, HeaderState* s, int index, HDITEMA* out) {
+LRESULT getHeaderItem(HWND hwnd, HeaderState* s, int index, HDITEMA* out) {
     if (!out || index < 0 || index >= static_cast<int>(s->items.size())) return FALSE;
     const HeaderItem& item = s->items[static_cast<size_t>(index)];
     UINT mask = out->mask;
@@ -75,18 +75,18 @@ LRESULT getItem(HWND hwnd, HeaderState* s, int index, HDITEMA* out) {
     return TRUE;
 }
 
-LRESULT setItem(HWND hwnd, int index, const HDITEMA* in) {
+LRESULT setHeaderItem(HWND hwnd, int index, const HDITEMA* in) {
     HeaderState* s = HeaderStateOf(hwnd);
     if (!s || !in || index < 0 || index >= static_cast<int>(s->items.size())) return FALSE;
     HDITEMA proposed = *in;
-    if (notify(hwnd, HDN_ITEMCHANGING, index, &proposed)) return FALSE;
+    if (notifyHeader(hwnd, HDN_ITEMCHANGING, index, &proposed)) return FALSE;
     if (!(s = HeaderStateOf(hwnd)) || index >= static_cast<int>(s->items.size())) return FALSE;
-    applyItem(s->items[static_cast<size_t>(index)], *in);
-    changed(hwnd);
+    applyHeaderItem(s->items[static_cast<size_t>(index)], *in);
+    headerChanged(hwnd);
     HDITEMA now = *in;
     if ((s = HeaderStateOf(hwnd)) && index < static_cast<int>(s->items.size()))
         fillItem(s->items[static_cast<size_t>(index)], &now);
-    notify(hwnd, HDN_ITEMCHANGED, index, &now);
+    notifyHeader(hwnd, HDN_ITEMCHANGED, index, &now);
     return TRUE;
 }
 
@@ -96,7 +96,7 @@ int itemLeft(const HeaderState* s, int index) {
     return x;
 }
 
-int hitTest(HWND hwnd, const HeaderState* s, POINT pt, UINT* flags) {
+int headerHitTest(HWND hwnd, const HeaderState* s, POINT pt, UINT* flags) {
     RECT client;
     GetClientRect(hwnd, &client);
     UINT f = 0;
@@ -130,13 +130,13 @@ void onButtonDown(HWND hwnd, LPARAM lParam) {
     HeaderState* s = HeaderStateOf(hwnd);
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     UINT flags = 0;
-    int index = hitTest(hwnd, s, pt, &flags);
+    int index = headerHitTest(hwnd, s, pt, &flags);
     if (index < 0) return;
     if (flags & HHT_ONDIVIDER) {
         HDITEMA item;
         item.mask = HDI_WIDTH;
         item.cxy = s->items[static_cast<size_t>(index)].width;
-        if (notify(hwnd, HDN_BEGINTRACK, index, &item)) return;
+        if (notifyHeader(hwnd, HDN_BEGINTRACK, index, &item)) return;
         if (!(s = HeaderStateOf(hwnd)) || index >= static_cast<int>(s->items.size())) return;
         s->tracking = index;
         s->trackStartX = pt.x;
@@ -147,13 +147,13 @@ void onButtonDown(HWND hwnd, LPARAM lParam) {
     }
 }
 
-void onMouseMove(HWND hwnd, LPARAM lParam) {
+void onHeaderMouseMove(HWND hwnd, LPARAM lParam) {
     HeaderState* s = HeaderStateOf(hwnd);
     if (!s || s->tracking < 0) return;
     HDITEMA item;
     item.mask = HDI_WIDTH;
     item.cxy = std::max(0, s->trackStartWidth + GET_X_LPARAM(lParam) - s->trackStartX);
-    notify(hwnd, HDN_TRACK, s->tracking, &item);
+    notifyHeader(hwnd, HDN_TRACK, s->tracking, &item);
 }
 
 void onButtonUp(HWND hwnd, LPARAM lParam) {
@@ -168,14 +168,15 @@ void onButtonUp(HWND hwnd, LPARAM lParam) {
         HDITEMA item;
         item.mask = HDI_WIDTH;
         item.cxy = width;
-        notify(hwnd, HDN_ENDTRACK, index, &item);
-        setItem(hwnd, index, &item);
+        notifyHeader(hwnd, HDN_ENDTRACK, index, &item);
+        setHeaderItem(hwnd, index, &item);
         return;
     }
     int pressed = s->pressed;
     s->pressed = -1;
     UINT flags = 0;
-    if (pressed >= 0 && hitTest(hwnd, s, pt, &flags) == pressed && (flags & HHT_ONHEADER)) HeaderUserClick(hwnd, pressed, 0);
+    if (pressed >= 0 && headerHitTest(hwnd, s, pt, &flags) == pressed && (flags & HHT_ONHEADER))
+        HeaderUserClick(hwnd, pressed, 0);
 }
 
 LRESULT CALLBACK headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -192,17 +193,17 @@ LRESULT CALLBACK headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_NCDESTROY: DeleteControlState(hwnd); return 0;
     case WM_SETREDRAW:
         s->redraw = wParam != 0;
-        changed(hwnd);
+        headerChanged(hwnd);
         return 0;
     case HDM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
-    case HDM_INSERTITEMA: return insertItem(hwnd, s, index, reinterpret_cast<const HDITEMA*>(lParam));
+    case HDM_INSERTITEMA: return insertHeaderItem(hwnd, s, index, reinterpret_cast<const HDITEMA*>(lParam));
     case HDM_DELETEITEM:
         if (index < 0 || index >= static_cast<int>(s->items.size())) return FALSE;
         s->items.erase(s->items.begin() + index);
-        changed(hwnd);
+        headerChanged(hwnd);
         return TRUE;
-    case HDM_GETITEMA: return getItem(hwnd, s, index, reinterpret_cast<HDITEMA*>(lParam));
-    case HDM_SETITEMA: return setItem(hwnd, index, reinterpret_cast<const HDITEMA*>(lParam));
+    case HDM_GETITEMA: return getHeaderItem(hwnd, s, index, reinterpret_cast<HDITEMA*>(lParam));
+    case HDM_SETITEMA: return setHeaderItem(hwnd, index, reinterpret_cast<const HDITEMA*>(lParam));
     case HDM_LAYOUT: {
         auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
         if (!layout || !layout->prc || !layout->pwpos) return FALSE;
@@ -220,7 +221,7 @@ LRESULT CALLBACK headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case HDM_HITTEST: {
         auto* info = reinterpret_cast<HDHITTESTINFO*>(lParam);
         if (!info) return -1;
-        info->iItem = hitTest(hwnd, s, info->pt, &info->flags);
+        info->iItem = headerHitTest(hwnd, s, info->pt, &info->flags);
         return info->iItem;
     }
     case HDM_GETITEMRECT: {
@@ -237,12 +238,12 @@ LRESULT CALLBACK headerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (list && !IsImageList(list)) return 0;
         HIMAGELIST old = s->images;
         s->images = list;
-        changed(hwnd);
+        headerChanged(hwnd);
         return old;
     }
     case HDM_GETIMAGELIST: return s->images;
     case WM_LBUTTONDOWN: onButtonDown(hwnd, lParam); return 0;
-    case WM_MOUSEMOVE: onMouseMove(hwnd, lParam); return 0;
+    case WM_MOUSEMOVE: onHeaderMouseMove(hwnd, lParam); return 0;
     case WM_LBUTTONUP: onButtonUp(hwnd, lParam); return 0;
     case WM_RBUTTONUP: {
         // NM_RCLICK first; unless the parent takes it, the default context menu request follows.
@@ -271,7 +272,7 @@ bool HeaderInsideListView(HWND hwnd) {
 void HeaderUserClick(HWND hwnd, int index, int button) {
     HeaderState* s = HeaderStateOf(hwnd);
     if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return;
-    notify(hwnd, HDN_ITEMCLICK, index, nullptr, button);
+    notifyHeader(hwnd, HDN_ITEMCLICK, index, nullptr, button);
 }
 
 bool HeaderUserResized(HWND hwnd, int index, int width) {
@@ -280,14 +281,14 @@ bool HeaderUserResized(HWND hwnd, int index, int width) {
     HDITEMA item;
     item.mask = HDI_WIDTH;
     item.cxy = s->items[static_cast<size_t>(index)].width;
-    if (notify(hwnd, HDN_BEGINTRACK, index, &item)) {
-        changed(hwnd);
+    if (notifyHeader(hwnd, HDN_BEGINTRACK, index, &item)) {
+        headerChanged(hwnd);
         return false;
     }
     item.cxy = std::max(0, width);
-    notify(hwnd, HDN_ENDTRACK, index, &item);
-    bool ok = setItem(hwnd, index, &item) != FALSE;
-    if (!ok) changed(hwnd);
+    notifyHeader(hwnd, HDN_ENDTRACK, index, &item);
+    bool ok = setHeaderItem(hwnd, index, &item) != FALSE;
+    if (!ok) headerChanged(hwnd);
     return ok;
 }
 

@@ -22,15 +22,15 @@ struct HookState {
     uint64_t nextOrder = 1;
 };
 
-HookState& state() {
+HookState& hookState() {
     static HookState s;
     return s;
 }
 
-const win32::ResetRegistration kReset([] { state() = HookState{}; }, win32::ResetOrder::Windows);
+const win32::ResetRegistration kResetHooks([] { hookState() = HookState{}; }, win32::ResetOrder::Windows);
 
 std::vector<HHOOK>* chainOf(int type) {
-    for (auto& c : state().chains)
+    for (auto& c : hookState().chains)
         if (c.first == type) return &c.second;
     return nullptr;
 }
@@ -54,14 +54,14 @@ HHOOK nextHook(int type, uint64_t afterOrder) {
     std::vector<HHOOK>* chain = chainOf(type);
     if (!chain) return 0;
     for (HHOOK h : *chain) {
-        Hook* hook = state().hooks.get(h);
+        Hook* hook = hookState().hooks.get(h);
         if (hook && (afterOrder == 0 || hook->order < afterOrder)) return h;
     }
     return 0;
 }
 
 LRESULT callHook(HHOOK h, int code, WPARAM wParam, LPARAM lParam) {
-    Hook* hook = state().hooks.get(h);
+    Hook* hook = hookState().hooks.get(h);
     if (!hook || !hook->proc) return 0;
     return hook->proc(code, wParam, lParam);
 }
@@ -84,7 +84,7 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto& s = state();
+    auto& s = hookState();
     auto hook = std::make_unique<Hook>();
     hook->type = idHook;
     hook->proc = proc;
@@ -101,7 +101,7 @@ HHOOK SetWindowsHookExA(int idHook, HOOKPROC proc, HINSTANCE, DWORD) {
 }
 
 BOOL UnhookWindowsHookEx(HHOOK hook) {
-    auto& s = state();
+    auto& s = hookState();
     Hook* record = s.hooks.get(hook);
     if (!record) {
         SetLastError(ERROR_INVALID_HOOK_HANDLE);
@@ -114,7 +114,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
 }
 
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
-    Hook* record = state().hooks.get(hook);
+    Hook* record = hookState().hooks.get(hook);
     if (!record) return 0;
     HHOOK next = nextHook(record->type, record->order);
     return next ? callHook(next, code, wParam, lParam) : 0;

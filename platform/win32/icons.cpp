@@ -4,7 +4,6 @@
 // for the places that show cursors.
 #include "platform/win32/icons_internal.h"
 
-#include "platform/win32/bytes.h"
 #include "platform/win32/cursor_internal.h"
 #include "platform/win32/dib_codec.h"
 #include "platform/win32/gdi_internal.h"
@@ -32,7 +31,7 @@ struct IconState {
     std::vector<std::pair<WORD, HICON>> stock;
 };
 
-IconState& state() {
+IconState& iconState() {
     static IconState s;
     return s;
 }
@@ -75,7 +74,7 @@ HICON addIcon(const QImage& image, bool shared) {
 }
 
 HICON stockIcon(WORD id) {
-    IconState& s = state();
+    IconState& s = iconState();
     std::lock_guard<std::mutex> lock(s.mutex);
     for (const auto& [known, handle] : s.stock)
         if (known == id) return handle;
@@ -123,7 +122,7 @@ bool registerImage(HINSTANCE instance, LPCSTR name, const QImage& image) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    IconState& s = state();
+    IconState& s = iconState();
     std::lock_guard<std::mutex> lock(s.mutex);
     for (IconResource& r : s.resources)
         if (r.key.instance == key.instance && r.key.sameName(key)) {
@@ -133,34 +132,6 @@ bool registerImage(HINSTANCE instance, LPCSTR name, const QImage& image) {
         }
     s.resources.push_back({key, image, 0});
     return true;
-}
-
-// A .bmp file or a bare DIB as an image; null when the bytes are not one (every size checked).
-QImage decodeBmp(const uint8_t* p, size_t size) {
-    if (!p) return QImage();
-    size_t infoAt = 0, bitsAt = 0;
-    bool file = size >= 14 && p[0] == 'B' && p[1] == 'M';
-    if (file) {
-        infoAt = 14;
-        bitsAt = bytes::load_u32(p, 10);
-    }
-    DibFormat f;
-    size_t infoSize = 0;
-    if (infoAt >= size || !ReadDibInfo(p + infoAt, size - infoAt, &f, &infoSize)) return QImage();
-    if (!file) bitsAt = infoSize;
-    size_t need = f.stride * static_cast<size_t>(f.height);
-    if ((file && bitsAt < infoAt + infoSize) || bitsAt > size || size - bitsAt < need) return QImage();
-    QImage image(f.width, f.height, QImage::Format_RGB32);
-    DecodeDibRows(f, p + bitsAt, 0, f.height, &image);
-    return image;
-}
-
-// A bitmap's pixels (RGB32), null for a handle that is no bitmap.
-QImage bitmapPixels(HBITMAP bitmap) {
-    GdiObject* o = FindGdiObject(bitmap, GdiType::Bitmap);
-    if (!o) return QImage();
-    if (o->bitmap.dib) SyncDibIn(o->bitmap);
-    return o->bitmap.image.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -192,7 +163,7 @@ BOOL RegisterIconResource(HINSTANCE instance, LPCSTR name, int width, int height
 }
 
 BOOL RegisterIconResource(HINSTANCE instance, LPCSTR name, const uint8_t* bmpBytes, size_t size, COLORREF transparent) {
-    QImage image = decodeBmp(bmpBytes, size);
+    QImage image = DecodeBmp(bmpBytes, size);
     if (image.isNull()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -212,7 +183,7 @@ BOOL RegisterIconResource(HINSTANCE instance, LPCSTR name, const uint8_t* bmpByt
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     ResourceKey key;
     if (name && MakeResourceKey(instance, name, &key)) {
-        IconState& s = state();
+        IconState& s = iconState();
         std::unique_lock<std::mutex> lock(s.mutex);
         if (IconResource* r = FindResource(s.resources, key)) {
             CursorPicture p;
@@ -277,8 +248,8 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
 }
 
 HICON CreateIconIndirect(const ICONINFO* info) {
-    QImage mask = info ? bitmapPixels(info->hbmMask) : QImage();
-    QImage colour = info && info->hbmColor ? bitmapPixels(info->hbmColor) : QImage();
+    QImage mask = info ? ImageOfBitmap(info->hbmMask) : QImage();
+    QImage colour = info && info->hbmColor ? ImageOfBitmap(info->hbmColor) : QImage();
     if (mask.isNull() || (info->hbmColor && colour.isNull())) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

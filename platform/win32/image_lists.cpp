@@ -29,9 +29,9 @@ HandleTable<ImageList>& lists() {
     return table;
 }
 
-const ResetRegistration kReset([] { lists().clear(); }, ResetOrder::Resources);
+const ResetRegistration kResetImageLists([] { lists().clear(); }, ResetOrder::Resources);
 
-ImageList* find(HIMAGELIST h) {
+ImageList* findImageList(HIMAGELIST h) {
     ImageList* l = lists().get(h);
     if (!l) SetLastError(ERROR_INVALID_HANDLE);
     return l;
@@ -81,7 +81,7 @@ bool transparentAt(const ImageList& l, int index, int x, int y) {
 }
 
 // Blends every opaque pixel with the highlight colour (percent of the highlight).
-void blend(QImage& image, int percent) {
+void blendWithHighlight(QImage& image, int percent) {
     COLORREF h = GetSysColor(COLOR_HIGHLIGHT);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -146,23 +146,23 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int) {
 }
 
 BOOL ImageList_Destroy(HIMAGELIST list) {
-    if (!find(list)) return FALSE;
+    if (!findImageList(list)) return FALSE;
     lists().remove(list);
     return TRUE;
 }
 
 int ImageList_GetImageCount(HIMAGELIST list) {
-    const ImageList* l = find(list);
+    const ImageList* l = findImageList(list);
     return l ? static_cast<int>(l->images.size()) : 0;
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
-    if (!find(list)) return FALSE;
+    if (!findImageList(list)) return FALSE;
     return ImageListSize(list, cx, cy) ? TRUE : FALSE;
 }
 
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
-    ImageList* l = find(list);
+    ImageList* l = findImageList(list);
     const QImage* strip = bitmapImage(image);
     if (!l || !strip) return -1;
     const QImage* maskStrip = mask ? bitmapImage(mask) : nullptr;
@@ -171,7 +171,7 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
 }
 
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor) {
-    ImageList* l = find(list);
+    ImageList* l = findImageList(list);
     const QImage* strip = bitmapImage(image);
     if (!l || !strip) return -1;
     if (!l->masked) return appendStrip(*l, *strip, nullptr);
@@ -189,7 +189,7 @@ int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor) {
 }
 
 int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
-    ImageList* l = find(list);
+    ImageList* l = findImageList(list);
     if (!l) return -1;
     int count = static_cast<int>(l->images.size());
     if (index < -1 || index >= count) return -1;
@@ -216,7 +216,7 @@ int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
 }
 
 BOOL ImageList_Remove(HIMAGELIST list, int index) {
-    ImageList* l = find(list);
+    ImageList* l = findImageList(list);
     if (!l) return FALSE;
     if (index == -1) {
         l->images.clear();
@@ -230,7 +230,7 @@ BOOL ImageList_Remove(HIMAGELIST list, int index) {
 }
 
 COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color) {
-    ImageList* l = find(list);
+    ImageList* l = findImageList(list);
     if (!l) return CLR_NONE;
     COLORREF old = l->bk;
     l->bk = color;
@@ -238,20 +238,20 @@ COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color) {
 }
 
 COLORREF ImageList_GetBkColor(HIMAGELIST list) {
-    const ImageList* l = find(list);
+    const ImageList* l = findImageList(list);
     return l ? l->bk : CLR_NONE;
 }
 
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {
-    const ImageList* l = find(list);
+    const ImageList* l = findImageList(list);
     if (!l || index < 0 || index >= static_cast<int>(l->images.size()) || !FindDc(dc)) return FALSE;
     QImage image = l->images[static_cast<size_t>(index)];
     QImage mask = l->masked ? l->masks[static_cast<size_t>(index)] : opaqueMask(l->cx, l->cy);
     if (style & ILD_MASK) return blitImage(dc, x, y, mask, SRCCOPY) ? TRUE : FALSE;
     if (style & ILD_SELECTED)
-        blend(image, 50);
+        blendWithHighlight(image, 50);
     else if (style & ILD_FOCUS)
-        blend(image, 25);
+        blendWithHighlight(image, 25);
     bool transparent = l->masked && ((style & ILD_TRANSPARENT) || l->bk == CLR_NONE);
     if (transparent) {
         // Masked pixels of the image are black after AddMasked; make sure for the others too.

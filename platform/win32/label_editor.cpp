@@ -25,7 +25,7 @@ std::map<HWND, Editor>& editors() {
     return map;
 }
 
-const ResetRegistration kReset([] { editors().clear(); }, ResetOrder::Resources);
+const ResetRegistration kResetLabelEditor([] { editors().clear(); }, ResetOrder::Resources);
 
 bool finish(HWND editor, bool cancel) {
     auto it = editors().find(editor);

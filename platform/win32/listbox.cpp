@@ -64,14 +64,12 @@ void ListBoxNotify(HWND hwnd, WORD code) {
 
 namespace {
 
-UINT ctlId(HWND hwnd) { return static_cast<UINT>(GetDlgCtrlID(hwnd)); }
-
-int measure(HWND hwnd, int index, ULONG_PTR data, int fallback) {
+int measureListBoxItem(HWND hwnd, int index, ULONG_PTR data, int fallback) {
     HWND parent = GetParent(hwnd);
     if (!parent) return fallback;
     MEASUREITEMSTRUCT mis;
     mis.CtlType = ODT_LISTBOX;
-    mis.CtlID = ctlId(hwnd);
+    mis.CtlID = ControlId(hwnd);
     mis.itemID = static_cast<UINT>(index);
     RECT r;
     GetClientRect(hwnd, &r);
@@ -82,16 +80,8 @@ int measure(HWND hwnd, int index, ULONG_PTR data, int fallback) {
     return static_cast<int>(mis.itemHeight);
 }
 
-void sendDeleteItem(HWND hwnd, int index, ULONG_PTR data) {
-    HWND parent = GetParent(hwnd);
-    if (!parent || !ListOwnerDrawn(hwnd)) return;
-    DELETEITEMSTRUCT dis;
-    dis.CtlType = ODT_LISTBOX;
-    dis.CtlID = ctlId(hwnd);
-    dis.itemID = static_cast<UINT>(index);
-    dis.hwndItem = hwnd;
-    dis.itemData = data;
-    SendMessageA(parent, WM_DELETEITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+void sendListBoxDeleteItem(HWND hwnd, int index, ULONG_PTR data) {
+    if (ListOwnerDrawn(hwnd)) SendDeleteItem(hwnd, ODT_LISTBOX, index, data);
 }
 
 int compareByOwner(HWND hwnd, const ListItem& a, const ListItem& b) {
@@ -99,7 +89,7 @@ int compareByOwner(HWND hwnd, const ListItem& a, const ListItem& b) {
     if (!parent) return 0;
     COMPAREITEMSTRUCT cis;
     cis.CtlType = ODT_LISTBOX;
-    cis.CtlID = ctlId(hwnd);
+    cis.CtlID = ControlId(hwnd);
     cis.hwndItem = hwnd;
     cis.itemID1 = 0;
     cis.itemData1 = a.data;
@@ -108,7 +98,7 @@ int compareByOwner(HWND hwnd, const ListItem& a, const ListItem& b) {
     return static_cast<int>(SendMessageA(parent, WM_COMPAREITEM, cis.CtlID, reinterpret_cast<LPARAM>(&cis)));
 }
 
-LRESULT insertItem(HWND hwnd, ListBoxState* s, int index, LPARAM lParam, bool sorted) {
+LRESULT insertListBoxItem(HWND hwnd, ListBoxState* s, int index, LPARAM lParam, bool sorted) {
     ListItem item;
     if (ListHasStrings(hwnd))
         item.text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
@@ -132,14 +122,14 @@ LRESULT insertItem(HWND hwnd, ListBoxState* s, int index, LPARAM lParam, bool so
     if (s->caret >= at && s->items.count() > 1) ++s->caret;
     if (s->anchor >= at && s->items.count() > 1) ++s->anchor;
     if (StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) {
-        int h = measure(hwnd, at, item.data, s->itemHeight);
+        int h = measureListBoxItem(hwnd, at, item.data, s->itemHeight);
         if ((s = ListBoxStateOf(hwnd)) && s->items.valid(at)) s->items.at(at).height = h;
     }
     NativeControlChanged(hwnd);
     return at;
 }
 
-LRESULT deleteItem(HWND hwnd, ListBoxState* s, int index) {
+LRESULT deleteListBoxItem(HWND hwnd, ListBoxState* s, int index) {
     if (!s->items.valid(index)) return LB_ERR;
     ULONG_PTR data = s->items.at(index).data;
     s->items.erase(index);
@@ -152,19 +142,19 @@ LRESULT deleteItem(HWND hwnd, ListBoxState* s, int index) {
     s->caret = std::clamp(s->caret, 0, std::max(0, s->items.count() - 1));
     s->top = std::clamp(s->top, 0, std::max(0, s->items.count() - 1));
     NativeControlChanged(hwnd);
-    sendDeleteItem(hwnd, index, data);
+    sendListBoxDeleteItem(hwnd, index, data);
     s = ListBoxStateOf(hwnd);
     return s ? s->items.count() : LB_ERR;
 }
 
-void resetContent(HWND hwnd, ListBoxState* s) {
+void resetListBoxContent(HWND hwnd, ListBoxState* s) {
     std::vector<ULONG_PTR> data;
     for (int i = 0; i < s->items.count(); ++i) data.push_back(s->items.at(i).data);
     s->items.clear();
     s->current = -1;
     s->caret = s->anchor = s->top = 0;
     NativeControlChanged(hwnd);
-    for (size_t i = 0; i < data.size(); ++i) sendDeleteItem(hwnd, static_cast<int>(i), data[i]);
+    for (size_t i = 0; i < data.size(); ++i) sendListBoxDeleteItem(hwnd, static_cast<int>(i), data[i]);
 }
 
 LRESULT getText(HWND hwnd, const ListBoxState* s, int index, LPARAM buffer) {
@@ -178,7 +168,7 @@ LRESULT getText(HWND hwnd, const ListBoxState* s, int index, LPARAM buffer) {
     return static_cast<LRESULT>(text.size());
 }
 
-int find(HWND hwnd, const ListBoxState* s, WPARAM start, LPARAM lParam, bool exact) {
+int findListBoxItem(HWND hwnd, const ListBoxState* s, WPARAM start, LPARAM lParam, bool exact) {
     int from = static_cast<int>(static_cast<int32_t>(start));
     if (!ListHasStrings(hwnd)) return s->items.findData(from, static_cast<ULONG_PTR>(lParam));
     std::string text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
@@ -232,7 +222,7 @@ LRESULT getSelItems(HWND hwnd, const ListBoxState* s, WPARAM max, LPARAM out) {
     return static_cast<LRESULT>(n);
 }
 
-LRESULT itemRect(HWND hwnd, const ListBoxState* s, int index, LPARAM out) {
+LRESULT listBoxItemRect(HWND hwnd, const ListBoxState* s, int index, LPARAM out) {
     if (!s->items.valid(index) || !out) return LB_ERR;
     bool variable = (StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) != 0;
     auto heightOf = [&](int i) {
@@ -263,21 +253,21 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_CREATE:
         if (StyleOf(hwnd) & LBS_OWNERDRAWFIXED) {
-            int h = measure(hwnd, 0, 0, s->itemHeight);
+            int h = measureListBoxItem(hwnd, 0, 0, s->itemHeight);
             if ((s = ListBoxStateOf(hwnd))) s->itemHeight = std::max(1, h);
         }
         return 0;
     case WM_DESTROY:
         if (ListOwnerDrawn(hwnd))
             for (int i = 0; (s = ListBoxStateOf(hwnd)) && i < s->items.count(); ++i)
-                sendDeleteItem(hwnd, i, s->items.at(i).data);
+                sendListBoxDeleteItem(hwnd, i, s->items.at(i).data);
         return 0;
     case WM_NCDESTROY: DeleteControlState(hwnd); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case LB_ADDSTRING: return insertItem(hwnd, s, -1, lParam, (StyleOf(hwnd) & LBS_SORT) != 0);
-    case LB_INSERTSTRING: return insertItem(hwnd, s, index, lParam, false);
-    case LB_DELETESTRING: return deleteItem(hwnd, s, index);
-    case LB_RESETCONTENT: resetContent(hwnd, s); return LB_OKAY;
+    case LB_ADDSTRING: return insertListBoxItem(hwnd, s, -1, lParam, (StyleOf(hwnd) & LBS_SORT) != 0);
+    case LB_INSERTSTRING: return insertListBoxItem(hwnd, s, index, lParam, false);
+    case LB_DELETESTRING: return deleteListBoxItem(hwnd, s, index);
+    case LB_RESETCONTENT: resetListBoxContent(hwnd, s); return LB_OKAY;
     case LB_GETCOUNT: return s->items.count();
     case LB_GETTEXT: return getText(hwnd, s, index, lParam);
     case LB_GETTEXTLEN:
@@ -307,11 +297,11 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_SELITEMRANGE:
         return selItemRange(hwnd, s, wParam != 0, LOWORD(static_cast<uintptr_t>(lParam)),
                             HIWORD(static_cast<uintptr_t>(lParam)));
-    case LB_FINDSTRING: return find(hwnd, s, wParam, lParam, false);
-    case LB_FINDSTRINGEXACT: return find(hwnd, s, wParam, lParam, true);
+    case LB_FINDSTRING: return findListBoxItem(hwnd, s, wParam, lParam, false);
+    case LB_FINDSTRINGEXACT: return findListBoxItem(hwnd, s, wParam, lParam, true);
     case LB_SELECTSTRING: {
         if (ListSelectionKind(hwnd) != ListSelection::Single) return LB_ERR;
-        int found = find(hwnd, s, wParam, lParam, false);
+        int found = findListBoxItem(hwnd, s, wParam, lParam, false);
         return found < 0 ? LB_ERR : setCurSel(hwnd, s, found);
     }
     case LB_SETTOPINDEX:
@@ -350,7 +340,7 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if ((StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE) && s->items.valid(index) && s->items.at(index).height > 0)
             return s->items.at(index).height;
         return s->itemHeight;
-    case LB_GETITEMRECT: return itemRect(hwnd, s, index, lParam);
+    case LB_GETITEMRECT: return listBoxItemRect(hwnd, s, index, lParam);
     case LB_ITEMFROMPOINT: {
         int hit = ListBoxItemAt(hwnd, s, GET_Y_LPARAM(lParam));
         if (hit < 0) return MAKELRESULT(static_cast<WORD>(std::max(0, s->items.count() - 1)), 1);

@@ -50,9 +50,6 @@ void selectAndNotify(HWND hwnd, int index, bool control, bool shift, bool toggle
     if (changed) ListBoxNotify(hwnd, LBN_SELCHANGE);
 }
 
-bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
-bool controlDown() { return GetKeyState(VK_CONTROL) < 0; }
-
 }  // namespace
 
 void ListBoxUserPick(HWND hwnd, int index, bool control, bool shift) {
@@ -95,7 +92,7 @@ LRESULT ListBoxOnKeyDown(HWND hwnd, int vk) {
     bool arrow = vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT;
     if (arrow && ListSelectionKind(hwnd) == ListSelection::Single && !s->items.valid(s->current)) target = caret;
     target = std::clamp(target, 0, count - 1);
-    selectAndNotify(hwnd, target, controlDown(), shiftDown(), false);
+    selectAndNotify(hwnd, target, ControlKeyDown(), ShiftKeyDown(), false);
     return 0;
 }
 

@@ -65,7 +65,7 @@ LRESULT setItemState(HWND hwnd, int index, const LVITEMA* in) {
     return TRUE;
 }
 
-LRESULT onCreate(HWND hwnd) {
+LRESULT onListViewCreate(HWND hwnd) {
     ListViewState* s = ListStateOf(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
@@ -76,7 +76,7 @@ LRESULT onCreate(HWND hwnd) {
     return 0;
 }
 
-void onMouseDown(HWND hwnd, LPARAM lParam, bool right, WPARAM keys) {
+void onListMouseDown(HWND hwnd, LPARAM lParam, bool right, WPARAM keys) {
     SetFocus(hwnd);
     ListViewState* s = ListStateOf(hwnd);
     if (!s) return;
@@ -95,7 +95,7 @@ void onMouseDown(HWND hwnd, LPARAM lParam, bool right, WPARAM keys) {
     }
 }
 
-void onMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam) {
+void onListMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam) {
     ListViewState* s = ListStateOf(hwnd);
     if (!s || !s->pressActive || !(keys & (MK_LBUTTON | MK_RBUTTON))) return;
     int dx = std::abs(GET_X_LPARAM(lParam) - s->pressPoint.x), dy = std::abs(GET_Y_LPARAM(lParam) - s->pressPoint.y);
@@ -104,7 +104,7 @@ void onMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam) {
     if (s->pressedItem >= 0) ListViewUserBeginDrag(hwnd, s->pressedItem, s->pressRight);
 }
 
-void onMouseUp(HWND hwnd, bool right, WPARAM keys) {
+void onListMouseUp(HWND hwnd, bool right, WPARAM keys) {
     ListViewState* s = ListStateOf(hwnd);
     if (!s || !s->pressActive || s->pressRight != right) return;
     s->pressActive = false;
@@ -112,7 +112,7 @@ void onMouseUp(HWND hwnd, bool right, WPARAM keys) {
     ListViewUserRelease(hwnd, s->pressedItem, s->pressedSubItem, right, flags);
 }
 
-void onDoubleClick(HWND hwnd, LPARAM lParam, bool right) {
+void onListDoubleClick(HWND hwnd, LPARAM lParam, bool right) {
     ListViewState* s = ListStateOf(hwnd);
     if (!s) return;
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -142,7 +142,7 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     int index = static_cast<int>(static_cast<int32_t>(wParam));
     switch (message) {
-    case WM_CREATE: return onCreate(hwnd);
+    case WM_CREATE: return onListViewCreate(hwnd);
     case WM_DESTROY:
         if (s->editor) ListEndLabelEdit(hwnd, true);
         KillTimer(hwnd, kListEditTimer);
@@ -248,13 +248,13 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         ListChanged(hwnd);
         return TRUE;
     case WM_KEYDOWN: return ListViewOnKeyDown(hwnd, static_cast<int>(wParam));
-    case WM_LBUTTONDOWN: onMouseDown(hwnd, lParam, false, wParam); return 0;
-    case WM_RBUTTONDOWN: onMouseDown(hwnd, lParam, true, wParam); return 0;
-    case WM_MOUSEMOVE: onMouseMove(hwnd, wParam, lParam); return 0;
-    case WM_LBUTTONUP: onMouseUp(hwnd, false, wParam); return 0;
-    case WM_RBUTTONUP: onMouseUp(hwnd, true, wParam); return 0;
-    case WM_LBUTTONDBLCLK: onDoubleClick(hwnd, lParam, false); return 0;
-    case WM_RBUTTONDBLCLK: onDoubleClick(hwnd, lParam, true); return 0;
+    case WM_LBUTTONDOWN: onListMouseDown(hwnd, lParam, false, wParam); return 0;
+    case WM_RBUTTONDOWN: onListMouseDown(hwnd, lParam, true, wParam); return 0;
+    case WM_MOUSEMOVE: onListMouseMove(hwnd, wParam, lParam); return 0;
+    case WM_LBUTTONUP: onListMouseUp(hwnd, false, wParam); return 0;
+    case WM_RBUTTONUP: onListMouseUp(hwnd, true, wParam); return 0;
+    case WM_LBUTTONDBLCLK: onListDoubleClick(hwnd, lParam, false); return 0;
+    case WM_RBUTTONDBLCLK: onListDoubleClick(hwnd, lParam, true); return 0;
     case WM_TIMER:
         if (wParam == kListEditTimer) {
             KillTimer(hwnd, kListEditTimer);

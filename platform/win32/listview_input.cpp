@@ -13,8 +13,6 @@ namespace win32 {
 
 namespace {
 
-constexpr UINT kEditDelayMs = 500;
-
 void sendActivate(HWND hwnd, UINT code, int index, int subItem, UINT keyFlags, LRESULT* result = nullptr) {
     ListViewState* s = ListStateOf(hwnd);
     NMITEMACTIVATE nm;
@@ -52,7 +50,7 @@ void selectRange(HWND hwnd, int from, int to, bool keepOthers) {
     if (ListValid(ListStateOf(hwnd), to)) ListSetItemState(hwnd, to, LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
-void finishLabelEdit(HWND hwnd, bool cancelled, const std::string& text) {
+void finishListLabelEdit(HWND hwnd, bool cancelled, const std::string& text) {
     ListViewState* s = ListStateOf(hwnd);
     if (!s) return;
     uint64_t id = s->editing;
@@ -104,8 +102,9 @@ HWND ListBeginLabelEdit(HWND hwnd, int index) {
     RECT label;
     if (!ListItemRect(hwnd, s, index, LVIR_LABEL, &label)) return 0;
     label.right = std::max<LONG>(label.right, label.left + 80);
-    HWND editor = BeginLabelEditor(hwnd, label, text,
-                                   [hwnd](bool cancelled, const std::string& t) { finishLabelEdit(hwnd, cancelled, t); });
+    HWND editor = BeginLabelEditor(hwnd, label, text, [hwnd](bool cancelled, const std::string& t) {
+        finishListLabelEdit(hwnd, cancelled, t);
+    });
     if (!editor || !(s = ListStateOf(hwnd))) return 0;
     s->editor = editor;
     s->editing = id;
@@ -179,7 +178,8 @@ void ListViewUserRelease(HWND hwnd, int index, int subItem, bool right, UINT key
         }
         return;
     }
-    if (candidate && (s = ListStateOf(hwnd)) && s->editCandidate == candidate) SetTimer(hwnd, kListEditTimer, kEditDelayMs, nullptr);
+    if (candidate && (s = ListStateOf(hwnd)) && s->editCandidate == candidate)
+        SetTimer(hwnd, kListEditTimer, kLabelEditDelayMs, nullptr);
 }
 
 void ListViewUserDoubleClick(HWND hwnd, int index, int subItem, bool right) {

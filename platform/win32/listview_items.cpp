@@ -14,9 +14,9 @@ namespace win32 {
 
 namespace {
 
-constexpr int kTextMax = 260;
+constexpr int kListTextMax = 260;
 
-LVITEMA askDispInfo(HWND hwnd, int index, int subItem, UINT mask, char* buffer, int size) {
+LVITEMA askListDispInfo(HWND hwnd, int index, int subItem, UINT mask, char* buffer, int size) {
     ListViewState* s = ListStateOf(hwnd);
     NMLVDISPINFOA di;
     di.item.mask = mask;
@@ -86,8 +86,8 @@ std::string ListItemText(HWND hwnd, int index, int subItem) {
     if (static_cast<size_t>(subItem) >= item.cells.size()) return {};
     const ListCell& cell = item.cells[static_cast<size_t>(subItem)];
     if (!cell.callback) return cell.text;
-    char buffer[kTextMax];
-    LVITEMA answer = askDispInfo(hwnd, index, subItem, LVIF_TEXT, buffer, kTextMax);
+    char buffer[kListTextMax];
+    LVITEMA answer = askListDispInfo(hwnd, index, subItem, LVIF_TEXT, buffer, kListTextMax);
     return answer.pszText ? std::string(answer.pszText) : std::string();
 }
 
@@ -179,7 +179,7 @@ bool ListGetItem(HWND hwnd, LVITEMA* out) {
     if (out->mask & LVIF_IMAGE) {
         int image = item->image;
         if (image == I_IMAGECALLBACK && out->iSubItem == 0) {
-            image = askDispInfo(hwnd, index, 0, LVIF_IMAGE, nullptr, 0).iImage;
+            image = askListDispInfo(hwnd, index, 0, LVIF_IMAGE, nullptr, 0).iImage;
             if (!(s = ListStateOf(hwnd)) || !ListValid(s, index)) return false;
             item = &s->items[static_cast<size_t>(index)];
         }

@@ -20,7 +20,7 @@ namespace {
 std::atomic<LCID> g_testLocale{0};
 std::atomic<LCID> g_profileLocale{0};  // 0: not read yet
 
-const ResetRegistration kReset([] {
+const ResetRegistration kResetLocaleInfo([] {
     g_testLocale.store(0);
     g_profileLocale.store(0);
 });

@@ -115,11 +115,11 @@ bool MdiCascade(MdiClientState& s, UINT how) {
     RECT area = arrangeArea(*now);
     const int w = area.right - area.left, h = area.bottom - area.top;
     const int step = NonClientInsets(kCaptionStyles, 0, false).top;
-    int slots = static_cast<int>(list.size());
-    while (slots > 1 && (w - (slots - 1) * step < w / 2 || h - (slots - 1) * step < h / 2)) --slots;
-    const int cx = w - (slots - 1) * step, cy = h - (slots - 1) * step;
+    int positions = static_cast<int>(list.size());
+    while (positions > 1 && (w - (positions - 1) * step < w / 2 || h - (positions - 1) * step < h / 2)) --positions;
+    const int cx = w - (positions - 1) * step, cy = h - (positions - 1) * step;
     for (size_t i = 0; i < list.size(); ++i) {
-        int offset = static_cast<int>(i % static_cast<size_t>(slots)) * step;
+        int offset = static_cast<int>(i % static_cast<size_t>(positions)) * step;
         place(list[i], area.left + offset, area.top + offset, cx, cy);
     }
     return true;

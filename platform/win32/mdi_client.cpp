@@ -33,7 +33,7 @@ void registerClientClass() {
 }
 
 // The class is built in: there at load and back after every reset of the window manager.
-const win32::ResetRegistration kReset(
+const win32::ResetRegistration kResetMdiClient(
     [] {
         clients().clear();
         registerClientClass();
@@ -53,8 +53,8 @@ POINT defaultPlace(const win32::MdiClientState& s, DWORD style) {
     RECT area = clientArea(s.client);
     LONG step = win32::NonClientInsets(style & (WS_CAPTION | WS_THICKFRAME), 0, false).top;
     LONG room = std::min(area.right, area.bottom) / 2;
-    LONG slots = step > 0 ? std::max<LONG>(1, room / step) : 1;
-    LONG i = static_cast<LONG>(s.children.size()) % slots;
+    LONG positions = step > 0 ? std::max<LONG>(1, room / step) : 1;
+    LONG i = static_cast<LONG>(s.children.size()) % positions;
     return POINT{i * step, i * step};
 }
 
@@ -105,7 +105,7 @@ bool isOurChild(const win32::MdiClientState& s, HWND child) {
     return child && std::find(s.children.begin(), s.children.end(), child) != s.children.end();
 }
 
-LRESULT onCreate(HWND hwnd, const CREATESTRUCTA* cs) {
+LRESULT onMdiClientCreate(HWND hwnd, const CREATESTRUCTA* cs) {
     win32::MdiClientState state;
     state.client = hwnd;
     if (cs && cs->lpCreateParams) {
@@ -215,7 +215,7 @@ void ForgetMdiWindow(HWND hwnd) {
 }
 
 LRESULT CALLBACK MdiClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) return onCreate(hwnd, reinterpret_cast<const CREATESTRUCTA*>(lParam));
+    if (message == WM_CREATE) return onMdiClientCreate(hwnd, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     MdiClientState* s = MdiStateOf(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {

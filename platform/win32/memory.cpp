@@ -29,12 +29,12 @@ struct GlobalMemoryState {
     uint64_t nextSerial = 1;
 };
 
-GlobalMemoryState& state() {
+GlobalMemoryState& memoryState() {
     static GlobalMemoryState s;
     return s;
 }
 
-const win32::ResetRegistration kReset([] { state() = GlobalMemoryState{}; }, win32::ResetOrder::Memory);
+const win32::ResetRegistration kResetMemory([] { memoryState() = GlobalMemoryState{}; }, win32::ResetOrder::Memory);
 
 // malloc(0) may return null; keep every block addressable so GlobalLock of an empty block works.
 void* allocateBytes(size_t bytes, bool zero) {
@@ -43,7 +43,7 @@ void* allocateBytes(size_t bytes, bool zero) {
 }
 
 Block* findBlock(HGLOBAL mem) {
-    Block* b = state().blocks.get(mem);
+    Block* b = memoryState().blocks.get(mem);
     if (!b) SetLastError(ERROR_INVALID_HANDLE);
     return b;
 }
@@ -59,14 +59,14 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     }
     block->size = bytes;
     block->flags = flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_SHARE);
-    block->serial = state().nextSerial++;
+    block->serial = memoryState().nextSerial++;
     void* address = block->data;
-    HGLOBAL h = state().blocks.add(std::move(block));
+    HGLOBAL h = memoryState().blocks.add(std::move(block));
     if (!h) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    state().byAddress[address] = h;
+    memoryState().byAddress[address] = h;
     return h;
 }
 
@@ -98,8 +98,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
     if ((flags & GMEM_ZEROINIT) && bytes > b->size)
         std::memset(static_cast<char*>(moved) + b->size, 0, bytes - b->size);
     if (moved != b->data) {
-        state().byAddress.erase(b->data);
-        state().byAddress[moved] = mem;
+        memoryState().byAddress.erase(b->data);
+        memoryState().byAddress[moved] = mem;
         b->data = moved;
     }
     b->size = bytes;
@@ -109,8 +109,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
 HGLOBAL GlobalFree(HGLOBAL mem) {
     Block* b = findBlock(mem);
     if (!b) return mem;
-    state().byAddress.erase(b->data);
-    state().blocks.remove(mem);
+    memoryState().byAddress.erase(b->data);
+    memoryState().blocks.remove(mem);
     return 0;
 }
 
@@ -147,7 +147,7 @@ UINT GlobalFlags(HGLOBAL mem) {
 }
 
 HGLOBAL GlobalHandle(LPCVOID address) {
-    auto& map = state().byAddress;
+    auto& map = memoryState().byAddress;
     auto it = map.find(address);
     if (it == map.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -162,11 +162,11 @@ LPVOID LocalLock(HLOCAL mem) { return GlobalLock(mem); }
 BOOL LocalUnlock(HLOCAL mem) { return GlobalUnlock(mem); }
 SIZE_T LocalSize(HLOCAL mem) { return GlobalSize(mem); }
 
-size_t GlobalLiveCount() { return state().blocks.live(); }
+size_t GlobalLiveCount() { return memoryState().blocks.live(); }
 
 std::string GlobalLeakReport() {
     std::ostringstream out;
-    state().blocks.forEach([&](uint32_t h, const Block& b) {
+    memoryState().blocks.forEach([&](uint32_t h, const Block& b) {
         out << "block 0x" << std::hex << h << std::dec << ": " << b.size << " bytes, " << b.locks
             << " locks, allocation #" << b.serial << "\n";
     });

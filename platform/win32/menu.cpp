@@ -66,25 +66,25 @@ struct MenuState {
     MenuChangedCallback changed = nullptr;  // kept across resets: the presentation installs it once
 };
 
-MenuState& state() {
+MenuState& menuState() {
     static MenuState s;
     return s;
 }
 
 void resetMenus() {
-    MenuState& s = state();
+    MenuState& s = menuState();
     s.menus.clear();
     s.bars.clear();
     s.systemMenus.clear();
     // Resources are registered once at start-up; they survive test resets.
 }
-const win32::ResetRegistration kReset(resetMenus, win32::ResetOrder::Resources);
+const win32::ResetRegistration kResetMenu(resetMenus, win32::ResetOrder::Resources);
 
-void notify(HMENU menu) {
-    if (state().changed) state().changed(menu);
+void notifyMenuChanged(HMENU menu) {
+    if (menuState().changed) menuState().changed(menu);
 }
 
-Menu* menuOf(HMENU h) { return state().menus.get(h); }
+Menu* menuOf(HMENU h) { return menuState().menus.get(h); }
 
 Menu* validMenu(HMENU h) {
     Menu* m = menuOf(h);
@@ -190,7 +190,7 @@ void collectTree(HMENU h, std::set<HMENU>* out, int depth) {
 // Destroys a menu with its popups. Items elsewhere that opened one of them lose their popup, and
 // windows that showed one of them lose their menu, so no stale handle is kept anywhere.
 void destroyTree(HMENU h, bool announce) {
-    MenuState& s = state();
+    MenuState& s = menuState();
     std::set<HMENU> gone;
     collectTree(h, &gone, 0);
     for (HMENU g : gone) s.menus.remove(g);
@@ -216,14 +216,14 @@ void destroyTree(HMENU h, bool announce) {
             }
         }
     if (!announce) return;
-    for (HMENU t : touched) notify(t);
-    if (shown) notify(h);
+    for (HMENU t : touched) notifyMenuChanged(t);
+    if (shown) notifyMenuChanged(h);
 }
 
 HMENU newMenu(bool popup) {
     auto m = std::make_unique<Menu>();
     m->popup = popup;
-    HMENU h = state().menus.add(std::move(m));
+    HMENU h = menuState().menus.add(std::move(m));
     if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
 }
@@ -243,7 +243,7 @@ bool removeItem(HMENU menu, UINT position, UINT flags, bool destroyPopup) {
     HMENU popup = f.item().popup;
     f.menu->items.erase(f.menu->items.begin() + static_cast<std::ptrdiff_t>(f.index));
     if (destroyPopup && popup) destroyTree(popup, false);
-    notify(f.holder);
+    notifyMenuChanged(f.holder);
     return true;
 }
 
@@ -314,10 +314,10 @@ HMENU FindPopupHoldingCommand(HMENU menu, UINT id) {
     return findByCommand(menu, id, &f, 0) ? f.holder : 0;
 }
 
-size_t LiveMenuCount() { return state().menus.live(); }
+size_t LiveMenuCount() { return menuState().menus.live(); }
 
 void ForgetWindowMenu(HWND hwnd) {
-    MenuState& s = state();
+    MenuState& s = menuState();
     for (auto* map : {&s.bars, &s.systemMenus}) {
         auto it = map->find(hwnd);
         if (it == map->end()) continue;
@@ -363,7 +363,7 @@ BOOL IsMenu(HMENU menu) { return menuOf(menu) ? TRUE : FALSE; }
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idOrPopup, LPCSTR text) {
     if (!validMenu(menu)) return FALSE;
     if (!insertAt(menu, SIZE_MAX, flags, idOrPopup, text)) return FALSE;
-    notify(menu);
+    notifyMenuChanged(menu);
     return TRUE;
 }
 
@@ -384,7 +384,7 @@ BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCS
         index = f.index;
     }
     if (!insertAt(holder, index, flags, idOrPopup, text)) return FALSE;
-    notify(holder);
+    notifyMenuChanged(holder);
     return TRUE;
 }
 
@@ -397,7 +397,7 @@ BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idOrPopup, LPCS
     f.item() = std::move(replacement);
     // The item no longer opens its old popup: that popup goes with it.
     if (oldPopup && oldPopup != f.item().popup) destroyTree(oldPopup, false);
-    notify(f.holder);
+    notifyMenuChanged(f.holder);
     return TRUE;
 }
 
@@ -410,7 +410,7 @@ DWORD EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     Item& it = f.item();
     UINT previous = it.flags & kEnableFlags;
     it.flags = (it.flags & ~kEnableFlags) | (flags & kEnableFlags);
-    if (previous != (flags & kEnableFlags)) notify(f.holder);
+    if (previous != (flags & kEnableFlags)) notifyMenuChanged(f.holder);
     return previous;
 }
 
@@ -420,7 +420,7 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     Item& it = f.item();
     UINT previous = it.flags & MF_CHECKED;
     it.flags = (it.flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    if (previous != (flags & MF_CHECKED)) notify(f.holder);
+    if (previous != (flags & MF_CHECKED)) notifyMenuChanged(f.holder);
     return previous;
 }
 
@@ -447,7 +447,7 @@ BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flag
         it.flags = on ? (it.flags | MF_CHECKED) : (it.flags & ~MF_CHECKED);
         it.radio = on;
     }
-    notify(a.holder);
+    notifyMenuChanged(a.holder);
     return TRUE;
 }
 
@@ -496,7 +496,7 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int max, UINT flags) {
     return static_cast<int>(n);
 }
 
-void SetMenuChangedCallback(MenuChangedCallback callback) { state().changed = callback; }
+void SetMenuChangedCallback(MenuChangedCallback callback) { menuState().changed = callback; }
 
 // ---- menus of windows ----
 
@@ -511,17 +511,17 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
     }
     if (menu && !validMenu(menu)) return FALSE;
     // The previous menu stays alive: the caller still owns it.
-    if (menu) state().bars[hwnd] = menu;
-    else state().bars.erase(hwnd);
-    notify(menu);
+    if (menu) menuState().bars[hwnd] = menu;
+    else menuState().bars.erase(hwnd);
+    notifyMenuChanged(menu);
     if (auto* p = win32::CurrentPresentation()) p->menuBarChanged(hwnd);
     return TRUE;
 }
 
 HMENU GetMenu(HWND hwnd) {
     if (!IsWindow(hwnd)) return 0;
-    auto it = state().bars.find(hwnd);
-    return it == state().bars.end() ? 0 : it->second;
+    auto it = menuState().bars.find(hwnd);
+    return it == menuState().bars.end() ? 0 : it->second;
 }
 
 BOOL DrawMenuBar(HWND hwnd) {
@@ -529,7 +529,7 @@ BOOL DrawMenuBar(HWND hwnd) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    notify(GetMenu(hwnd));
+    notifyMenuChanged(GetMenu(hwnd));
     if (auto* p = win32::CurrentPresentation()) p->menuBarChanged(hwnd);
     return TRUE;
 }
@@ -539,7 +539,7 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    MenuState& s = state();
+    MenuState& s = menuState();
     auto it = s.systemMenus.find(hwnd);
     if (revert) {
         // Back to the standard window menu: the window's own copy goes; the next request makes a
@@ -569,7 +569,7 @@ void RegisterMenuResource(HINSTANCE instance, LPCSTR name, const MenuTemplateIte
     for (size_t i = 0; i < count; ++i)
         res.items.push_back(ResourceItem{items[i].flags, items[i].id, items[i].text != nullptr,
                                          items[i].text ? items[i].text : ""});
-    auto& all = state().resources;
+    auto& all = menuState().resources;
     for (MenuResource& r : all)
         if (r.key.instance == key.instance && r.key.sameName(key)) {
             r = std::move(res);
@@ -581,7 +581,7 @@ void RegisterMenuResource(HINSTANCE instance, LPCSTR name, const MenuTemplateIte
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
     win32::ResourceKey key;
     const MenuResource* res =
-        win32::MakeResourceKey(instance, name, &key) ? win32::FindResource(state().resources, key) : nullptr;
+        win32::MakeResourceKey(instance, name, &key) ? win32::FindResource(menuState().resources, key) : nullptr;
     if (!res) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;

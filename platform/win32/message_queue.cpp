@@ -33,13 +33,13 @@ struct QueueState {
     win32::EventPump* pump = nullptr;
 };
 
-QueueState& state() {
+QueueState& queueState() {
     static QueueState s;
     return s;
 }
 
 void resetQueue() {
-    auto& s = state();
+    auto& s = queueState();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.queue.clear();
     s.quitPending = false;
@@ -50,15 +50,13 @@ void resetQueue() {
     s.lastTakenChar = -1;
     std::fill(std::begin(s.keys), std::end(s.keys), 0);
 }
-const win32::ResetRegistration kReset(resetQueue, win32::ResetOrder::Windows);
-
-DWORD nowMs() { return GetTickCount(); }
+const win32::ResetRegistration kResetMessageQueue(resetQueue, win32::ResetOrder::Windows);
 
 bool isKeyboardMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 
 // Takes (or peeks) the first message that matches; returns false when none is ready now.
 bool takeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
-    auto& s = state();
+    auto& s = queueState();
     {
         std::unique_lock<std::mutex> lock(s.mutex);
         for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
@@ -77,13 +75,13 @@ bool takeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
             *out = MSG{};
             out->message = WM_QUIT;
             out->wParam = static_cast<WPARAM>(s.quitCode);
-            out->time = nowMs();
+            out->time = GetTickCount();
             if (remove) s.quitPending = false;
             return true;
         }
     }
     if (win32::TakePaintMessage(out, filter, min, max)) return true;
-    return win32::TakeDueTimer(out, filter, min, max, nowMs(), remove);
+    return win32::TakeDueTimer(out, filter, min, max, GetTickCount(), remove);
 }
 
 // Runs the hooks that see a message as it leaves the queue; false when a keyboard hook ate it.
@@ -98,14 +96,14 @@ bool passRetrievalHooks(MSG* msg, bool remove) {
         }
     }
     if (remove) win32::UpdateKeyStateFromMessage(*msg);
-    auto& s = state();
+    auto& s = queueState();
     s.lastTime = msg->time;
     s.lastPos = msg->pt;
     return true;
 }
 
 void waitForInput(int timeoutMs) {
-    auto& s = state();
+    auto& s = queueState();
     if (s.pump) {
         s.pump->waitForEvents(timeoutMs);
         return;
@@ -156,23 +154,23 @@ int characterForKey(int vk, bool shift, bool caps, bool control) {
 
 namespace win32 {
 
-void SetEventPump(EventPump* pump) { state().pump = pump; }
-EventPump* CurrentEventPump() { return state().pump; }
+void SetEventPump(EventPump* pump) { queueState().pump = pump; }
+EventPump* CurrentEventPump() { return queueState().pump; }
 
 void WakeMessageLoop() {
-    auto& s = state();
+    auto& s = queueState();
     s.posted.notify_all();
     if (s.pump) s.pump->wake();
 }
 
 bool HasPostedMessages() {
-    auto& s = state();
+    auto& s = queueState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return !s.queue.empty() || s.quitPending;
 }
 
 void ForgetWindowMessages(HWND hwnd) {
-    auto& s = state();
+    auto& s = queueState();
     std::lock_guard<std::mutex> lock(s.mutex);
     std::erase_if(s.queue, [hwnd](const QueuedMessage& q) { return q.msg.hwnd == hwnd; });
 }
@@ -189,7 +187,7 @@ bool MessageMatchesFilter(const MSG& msg, HWND filter, UINT min, UINT max) {
 
 void SetKeyDown(int vk, bool down) {
     if (vk < 0 || vk > 255) return;
-    BYTE& k = state().keys[vk];
+    BYTE& k = queueState().keys[vk];
     if (down && !(k & 0x80)) k ^= 0x01;
     k = static_cast<BYTE>(down ? (k | 0x80) : (k & ~0x80));
 }
@@ -227,7 +225,7 @@ BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    auto& s = state();
+    auto& s = queueState();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         QueuedMessage q;
@@ -235,7 +233,7 @@ BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
         q.msg.message = message;
         q.msg.wParam = wParam;
         q.msg.lParam = lParam;
-        q.msg.time = nowMs();
+        q.msg.time = GetTickCount();
         q.translatedChar = translatedChar;
         s.queue.push_back(q);
     }
@@ -278,7 +276,7 @@ BOOL PostThreadMessageA(DWORD, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-    auto& s = state();
+    auto& s = queueState();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         s.quitPending = true;
@@ -289,7 +287,7 @@ void PostQuitMessage(int exitCode) {
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
     if (!msg) return FALSE;
-    if (state().pump) state().pump->processPending();
+    if (queueState().pump) queueState().pump->processPending();
     bool removing = (remove & PM_REMOVE) != 0;
     while (takeMessage(msg, hwnd, filterMin, filterMax, removing)) {
         if (passRetrievalHooks(msg, removing)) return TRUE;
@@ -304,19 +302,19 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         return -1;
     }
     for (;;) {
-        if (state().pump) state().pump->processPending();
+        if (queueState().pump) queueState().pump->processPending();
         while (takeMessage(msg, hwnd, filterMin, filterMax, true)) {
             if (passRetrievalHooks(msg, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        waitForInput(MillisecondsToNextTimer(nowMs()));
+        waitForInput(MillisecondsToNextTimer(GetTickCount()));
     }
 }
 
 BOOL WaitMessage() {
     if (HasPostedMessages()) return TRUE;
-    if (state().pump) state().pump->processPending();
+    if (queueState().pump) queueState().pump->processPending();
     if (HasPostedMessages()) return TRUE;
-    waitForInput(MillisecondsToNextTimer(nowMs()));
+    waitForInput(MillisecondsToNextTimer(GetTickCount()));
     return TRUE;
 }
 
@@ -326,7 +324,7 @@ BOOL TranslateMessage(const MSG* msg) {
         msg->message != WM_SYSKEYUP)
         return FALSE;
     if (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP) return TRUE;
-    auto& s = state();
+    auto& s = queueState();
     int ch = -1;
     const MSG& last = s.lastTaken;
     if (last.hwnd == msg->hwnd && last.message == msg->message && last.wParam == msg->wParam &&
@@ -356,7 +354,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
         // Only a timer procedure that is really registered is ever called.
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
         if (!IsTimerProc(msg->hwnd, msg->wParam, proc)) return 0;
-        proc(msg->hwnd, WM_TIMER, msg->wParam, nowMs());
+        proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
     if (!msg->hwnd) return 0;
@@ -365,10 +363,10 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
-DWORD GetMessageTime() { return state().lastTime; }
+DWORD GetMessageTime() { return queueState().lastTime; }
 
 DWORD GetMessagePos() {
-    POINT p = state().lastPos;
+    POINT p = queueState().lastPos;
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
 }
 
@@ -376,11 +374,11 @@ BOOL InSendMessage() { return FALSE; }
 
 SHORT GetKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return 0;
-    BYTE k = state().keys[virtualKey];
+    BYTE k = queueState().keys[virtualKey];
     return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 0x01));
 }
 
 SHORT GetAsyncKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return 0;
-    return (state().keys[virtualKey] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
+    return (queueState().keys[virtualKey] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
 }

@@ -27,7 +27,7 @@ std::map<HWND, Tapped>& tapped() {
     return map;
 }
 
-const ResetRegistration kReset([] { tapped().clear(); }, ResetOrder::Resources);
+const ResetRegistration kResetMessageTaps([] { tapped().clear(); }, ResetOrder::Resources);
 
 LRESULT CALLBACK tapProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto it = tapped().find(hwnd);

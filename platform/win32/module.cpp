@@ -18,7 +18,7 @@ struct ModuleState {
     HINSTANCE program = 0;
 };
 
-ModuleState& state() {
+ModuleState& moduleState() {
     static ModuleState s;
     return s;
 }
@@ -34,7 +34,7 @@ std::string lowered(const char* name) {
 }  // namespace
 
 HINSTANCE GetModuleHandleA(LPCSTR moduleName) {
-    auto& s = state();
+    auto& s = moduleState();
     if (!moduleName) {
         if (!s.program) s.program = s.modules.add(std::make_unique<Module>(Module{"<program>"}));
         return s.program;

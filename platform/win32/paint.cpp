@@ -12,11 +12,6 @@
 namespace win32 {
 namespace {
 
-std::vector<HWND> childrenOf(HWND hwnd) {
-    Window* w = WindowState().windows.get(hwnd);
-    return w ? w->children : std::vector<HWND>{};
-}
-
 // Children take part unless excluded, or (by default) unless the parent clips its children.
 bool includesChildren(HWND hwnd, UINT flags) {
     if (flags & RDW_ALLCHILDREN) return true;
@@ -32,7 +27,7 @@ QPoint childOrigin(HWND child, HWND parent) {
 }
 
 // The area a call names, in client coordinates: a region, a rectangle, or the whole client area.
-bool areaOf(HWND hwnd, const RECT* rect, HRGN rgn, QRegion* out) {
+bool requestedArea(HWND hwnd, const RECT* rect, HRGN rgn, QRegion* out) {
     QRect client = ClientQRect(hwnd);
     if (rgn) {
         GdiObject* r = FindGdiObject(rgn, GdiType::Region);
@@ -46,7 +41,7 @@ bool areaOf(HWND hwnd, const RECT* rect, HRGN rgn, QRegion* out) {
     return true;
 }
 
-void apply(HWND hwnd, const QRegion& area, UINT flags) {
+void applyRedraw(HWND hwnd, const QRegion& area, UINT flags) {
     WindowPaint* p = WindowPaintState(hwnd);
     if (!p) return;
     QRegion part = area & QRect(QPoint(0, 0), p->client);
@@ -59,9 +54,9 @@ void apply(HWND hwnd, const QRegion& area, UINT flags) {
     if (flags & RDW_INTERNALPAINT) p->internalPaint = true;
     if (flags & RDW_NOINTERNALPAINT) p->internalPaint = false;
     if (!includesChildren(hwnd, flags)) return;
-    for (HWND child : childrenOf(hwnd)) {
+    for (HWND child : ChildWindowsOf(hwnd)) {
         QPoint o = childOrigin(child, hwnd);
-        apply(child, area.translated(-o), flags & ~(RDW_INTERNALPAINT | RDW_NOINTERNALPAINT));
+        applyRedraw(child, area.translated(-o), flags & ~(RDW_INTERNALPAINT | RDW_NOINTERNALPAINT));
     }
 }
 
@@ -86,7 +81,7 @@ void paintTree(HWND hwnd, bool children, bool evenHidden) {
     if (!w || (!evenHidden && (!IsWindowVisible(hwnd) || (w->style & WS_MINIMIZE)))) return;
     if (needsPaint(hwnd)) SendMessageA(hwnd, WM_PAINT, 0, 0);
     if (!children) return;
-    for (HWND child : childrenOf(hwnd)) {
+    for (HWND child : ChildWindowsOf(hwnd)) {
         Window* c = WindowState().windows.get(child);
         if (c && (c->style & WS_VISIBLE)) paintTree(child, true, evenHidden);
     }
@@ -106,7 +101,7 @@ bool findPaint(HWND hwnd, MSG* msg, HWND filter, UINT min, UINT max) {
             return true;
         }
     }
-    for (HWND child : childrenOf(hwnd))
+    for (HWND child : ChildWindowsOf(hwnd))
         if (findPaint(child, msg, filter, min, max)) return true;
     return false;
 }
@@ -168,14 +163,14 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
     if (hwnd && !FindWindowRecord(hwnd)) return FALSE;
     for (HWND h : targets(hwnd)) {
         QRegion area;
-        if (!areaOf(h, hwnd ? rect : nullptr, hwnd ? rgn : 0, &area)) return FALSE;
+        if (!requestedArea(h, hwnd ? rect : nullptr, hwnd ? rgn : 0, &area)) return FALSE;
         UINT f = hwnd ? flags : flags | RDW_ALLCHILDREN;
-        apply(h, area, f);
+        applyRedraw(h, area, f);
         bool children = includesChildren(h, f);
         if (f & RDW_ERASENOW) {
             eraseNow(h);
             if (children)
-                for (HWND c : childrenOf(h)) eraseNow(c);
+                for (HWND c : ChildWindowsOf(h)) eraseNow(c);
         }
         if (f & RDW_UPDATENOW) paintTree(h, children, false);
     }

@@ -1,7 +1,8 @@
 // Windows paths on the Linux file system: separators, drive letters (each drive names a folder,
 // "/" unless SetDriveRoot chose another), and case-insensitive lookup of every existing component,
 // preferring an exact match. Also the program's and the settings' folders, and the small helpers
-// the other file calls share (errno to Windows codes, Windows form of a path, file times).
+// the other file calls share (errno to Windows codes, Windows form of a path, file times, names
+// compared without regard to case, whether a path exists or is a folder).
 #include "platform/win32/files.h"
 #include "platform/win32/files_internal.h"
 #include "platform/win32/internal.h"
@@ -33,31 +34,17 @@ std::mutex& stateMutex() {
     return m;
 }
 
-PathState& state() {
+PathState& pathState() {
     static PathState s;
     return s;
 }
 
-const win32::ResetRegistration kReset([] {
+const win32::ResetRegistration kResetPaths([] {
     std::lock_guard<std::mutex> lock(stateMutex());
-    state() = PathState{};
+    pathState() = PathState{};
 });
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-    return true;
-}
-
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool exists(const std::string& path) {
-    struct stat st{};
-    return lstat(path.c_str(), &st) == 0;
-}
 
 // The name inside `folder` that equals `name` without regard to case; among several candidates the
 // smallest in byte order, so the choice does not depend on the directory's order. Empty when none.
@@ -67,7 +54,7 @@ std::string findNoCase(const std::string& folder, const std::string& name) {
     std::string best;
     while (dirent* e = readdir(dir)) {
         std::string_view entry(e->d_name);
-        if (equalsNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
+        if (win32::EqualsNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
     }
     closedir(dir);
     return best;
@@ -120,7 +107,7 @@ std::string MapWindowsPath(std::string_view windowsPath) {
     if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) {
         {
             std::lock_guard<std::mutex> lock(stateMutex());
-            base = state().driveRoots[static_cast<size_t>(asciiLower(path[0]) - 'a')];
+            base = pathState().driveRoots[static_cast<size_t>(win32::AsciiLower(path[0]) - 'a')];
         }
         if (base.empty()) base = "/";
         pos = 2;  // "C:name" is taken from the drive's root too: there is no per-drive current folder
@@ -139,9 +126,9 @@ std::string MapWindowsPath(std::string_view windowsPath) {
 
         std::string name = component;
         if (component != "." && component != ".." && lookup) {
-            if (!exists(joinPath(base, component))) {
+            if (!win32::PathExists(joinPath(base, component))) {
                 name = windowsName(component);
-                if (!exists(joinPath(base, name))) {
+                if (!win32::PathExists(joinPath(base, name))) {
                     std::string found = findNoCase(base, name);
                     if (found.empty()) {
                         lookup = false;
@@ -164,7 +151,7 @@ void SetDriveRoot(char driveLetter, std::string_view linuxFolder) {
     std::string folder(linuxFolder);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::lock_guard<std::mutex> lock(stateMutex());
-    state().driveRoots[static_cast<size_t>(asciiLower(driveLetter) - 'a')] = folder;
+    pathState().driveRoots[static_cast<size_t>(win32::AsciiLower(driveLetter) - 'a')] = folder;
 }
 
 std::string ProgramFolder() {
@@ -202,7 +189,7 @@ std::string SettingsFolder() {
     std::string folder;
     {
         std::lock_guard<std::mutex> lock(stateMutex());
-        folder = state().settingsOverride;
+        folder = pathState().settingsOverride;
     }
     if (folder.empty()) folder = defaultSettingsFolder();
     std::error_code ec;
@@ -214,20 +201,42 @@ void SetSettingsFolder(std::string_view folder) {
     std::string f(folder);
     while (f.size() > 1 && f.back() == '/') f.pop_back();
     std::lock_guard<std::mutex> lock(stateMutex());
-    state().settingsOverride = f;
+    pathState().settingsOverride = f;
 }
 
 namespace win32 {
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char x = AsciiLower(a[i]), y = AsciiLower(b[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 DWORD ErrorFromErrno(int err, const std::string& mappedPath) {
     switch (err) {
     case 0: return ERROR_SUCCESS;
-    case ENOENT: {
-        struct stat st{};
-        std::string folder = FolderOf(mappedPath);
-        return (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ERROR_FILE_NOT_FOUND
-                                                                       : ERROR_PATH_NOT_FOUND;
-    }
+    case ENOENT: return IsFolder(FolderOf(mappedPath)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     case ENOTDIR:
     case ELOOP: return ERROR_PATH_NOT_FOUND;
     case EACCES:

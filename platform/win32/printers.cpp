@@ -55,7 +55,7 @@ HandleTable<OpenedPrinter>& printerHandles() {
     return table;
 }
 
-const ResetRegistration kReset([] { printerHandles().clear(); }, ResetOrder::Resources);
+const ResetRegistration kResetPrinters([] { printerHandles().clear(); }, ResetOrder::Resources);
 
 OpenedPrinter* findPrinterHandle(HANDLE h) {
     OpenedPrinter* p = printerHandles().get(h);

@@ -13,6 +13,7 @@
 #include "platform/win32/process.h"
 
 #include "platform/win32/files.h"
+#include "platform/win32/files_internal.h"
 #include "platform/win32/handle_table.h"
 #include "platform/win32/internal.h"
 
@@ -116,22 +117,12 @@ std::vector<std::string> splitArguments(std::string_view text, bool firstIsProgr
 
 // ---- Finding programs ----
 
-bool isFile(const std::string& path) {
+bool isRegularFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool isFolder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
-bool isProgramFile(const std::string& path) { return isFile(path) && access(path.c_str(), X_OK) == 0; }
+bool isProgramFile(const std::string& path) { return isRegularFile(path) && access(path.c_str(), X_OK) == 0; }
 
 bool endsWithExe(std::string_view name) {
     return name.size() > 4 && strncasecmp(name.data() + name.size() - 4, ".exe", 4) == 0;
@@ -150,7 +141,7 @@ std::string absolutePath(const std::string& path) {
 // `name` inside `folder` (which ends with '/'): the exact name, else, when anyCase, an entry whose
 // name differs only in letter case. Empty when there is none.
 std::string findInFolder(const std::string& folder, const std::string& name, bool anyCase) {
-    if (exists(folder + name)) return folder + name;
+    if (win32::PathExists(folder + name)) return folder + name;
     if (!anyCase) return {};
     std::string found;
     if (DIR* dir = opendir(folder.c_str())) {
@@ -176,12 +167,12 @@ Lookup findProgramAtPath(std::string_view windowsPath) {
     std::string mapped = MapWindowsPath(windowsPath);
     if (endsWithExe(windowsPath)) {
         std::string bare = MapWindowsPath(windowsPath.substr(0, windowsPath.size() - 4));
-        if (isFile(bare)) return {0, absolutePath(bare)};
+        if (isRegularFile(bare)) return {0, absolutePath(bare)};
     }
-    if (isFile(mapped)) return {0, absolutePath(mapped)};
-    if (isFolder(mapped)) return {ERROR_ACCESS_DENIED, {}};
+    if (isRegularFile(mapped)) return {0, absolutePath(mapped)};
+    if (win32::IsFolder(mapped)) return {ERROR_ACCESS_DENIED, {}};
     std::filesystem::path parent = std::filesystem::path(mapped).parent_path();
-    bool folderExists = isFolder(parent.empty() ? std::string(".") : parent.string());
+    bool folderExists = win32::IsFolder(parent.empty() ? std::string(".") : parent.string());
     return {folderExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND, {}};
 }
 
@@ -288,7 +279,7 @@ struct ProcessState {
 };
 
 // Never destroyed: a watcher thread may still report while the program is shutting down.
-ProcessState& state() {
+ProcessState& processState() {
     static ProcessState* s = new ProcessState;
     return *s;
 }
@@ -306,7 +297,7 @@ void watch(std::shared_ptr<Child> child) {
     siginfo_t info{};
     while (waitid(P_PID, child->pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
     }
-    ProcessState& s = state();
+    ProcessState& s = processState();
     std::lock_guard lock(s.mutex);
     int status = 0;
     pid_t reaped;
@@ -379,7 +370,7 @@ std::shared_ptr<Child> startChild(const StartRequest& request, DWORD* error) {
 
     auto child = std::make_shared<Child>();
     child->pid = pid;
-    ProcessState& s = state();
+    ProcessState& s = processState();
     std::lock_guard lock(s.mutex);
     try {
         std::thread(watch, child).detach();
@@ -396,7 +387,7 @@ std::shared_ptr<Child> startChild(const StartRequest& request, DWORD* error) {
 }
 
 HANDLE openHandle(const std::shared_ptr<Child>& child) {
-    ProcessState& s = state();
+    ProcessState& s = processState();
     std::lock_guard lock(s.mutex);
     return s.handles.add(std::make_unique<ProcessHandle>(ProcessHandle{child}));
 }
@@ -415,7 +406,7 @@ std::shared_ptr<Child> childOf(ProcessState& s, HANDLE handle) {
 std::optional<std::string> workingFolder(LPCSTR windowsFolder) {
     if (!windowsFolder || !*windowsFolder) return std::string{};
     std::string folder = MapWindowsPath(windowsFolder);
-    if (!isFolder(folder)) return std::nullopt;
+    if (!win32::IsFolder(folder)) return std::nullopt;
     return absolutePath(folder);
 }
 
@@ -428,7 +419,7 @@ std::vector<std::string> environmentFromBlock(const char* block) {
 
 // Tests leave nothing behind: children still running are stopped and reaped, handles forgotten.
 void resetProcesses() {
-    ProcessState& s = state();
+    ProcessState& s = processState();
     std::unique_lock lock(s.mutex);
     for (const auto& child : s.running) {
         if (!child->exited) kill(child->pid, SIGKILL);
@@ -437,7 +428,7 @@ void resetProcesses() {
     s.handles.clear();
 }
 
-const win32::ResetRegistration kReset(resetProcesses, win32::ResetOrder::Resources);
+const win32::ResetRegistration kResetProcess(resetProcesses, win32::ResetOrder::Resources);
 
 }  // namespace
 
@@ -543,7 +534,7 @@ HANDLE SpawnProcess(const std::vector<std::string>& argv, const std::string& cur
 }
 
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
-    ProcessState& s = state();
+    ProcessState& s = processState();
     std::lock_guard lock(s.mutex);
     std::shared_ptr<Child> child = childOf(s, process);
     if (!child) return FALSE;
@@ -556,7 +547,7 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 }
 
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
-    ProcessState& s = state();
+    ProcessState& s = processState();
     std::unique_lock lock(s.mutex);
     std::shared_ptr<Child> child = childOf(s, object);
     if (!child) return WAIT_FAILED;
@@ -569,7 +560,7 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
 }
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
-    ProcessState& s = state();
+    ProcessState& s = processState();
     std::lock_guard lock(s.mutex);
     std::shared_ptr<Child> child = childOf(s, process);
     if (!child) return FALSE;
@@ -584,7 +575,7 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
 }
 
 BOOL CloseHandle(HANDLE object) {
-    ProcessState& s = state();
+    ProcessState& s = processState();
     std::lock_guard lock(s.mutex);
     if (!s.handles.remove(object)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -605,7 +596,7 @@ INT_PTR ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameter
     std::string target = found.path;
     if (found.error != 0) {
         std::string mapped = MapWindowsPath(file);
-        if (!exists(mapped)) return found.error == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF : SE_ERR_FNF;
+        if (!win32::PathExists(mapped)) return found.error == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF : SE_ERR_FNF;
         target = absolutePath(mapped);
     }
 

@@ -27,15 +27,6 @@ std::mutex& profileMutex() {
     return m;
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 std::string_view trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t");
     if (b == std::string_view::npos) return {};
@@ -96,7 +87,7 @@ bool entryLine(const std::string& line, std::string_view& key, std::string_view&
 }
 
 // One pair of matching quotes around a value is not part of it.
-std::string unquote(std::string_view value) {
+std::string unquoteValue(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return std::string(value.substr(1, value.size() - 2));
     return std::string(value);
@@ -146,15 +137,16 @@ std::optional<std::string> findValue(const IniText& ini, std::string_view sectio
     std::optional<std::string> found;
     forEachLine(ini, [&](const std::string& name, size_t i) {
         std::string_view k, v;
-        if (!found && equalsNoCase(name, section) && entryLine(ini.lines[i], k, v) && equalsNoCase(k, key))
-            found = unquote(v);
+        if (!found && win32::EqualsNoCase(name, section) && entryLine(ini.lines[i], k, v) &&
+            win32::EqualsNoCase(k, key))
+            found = unquoteValue(v);
     });
     return found;
 }
 
 void addUnique(std::vector<std::string>& names, std::string_view name) {
     for (const std::string& n : names)
-        if (equalsNoCase(n, name)) return;
+        if (win32::EqualsNoCase(n, name)) return;
     names.emplace_back(name);
 }
 
@@ -169,7 +161,7 @@ std::vector<std::string> keyNames(const IniText& ini, std::string_view section) 
     std::vector<std::string> names;
     forEachLine(ini, [&](const std::string& name, size_t i) {
         std::string_view k, v;
-        if (equalsNoCase(name, section) && entryLine(ini.lines[i], k, v)) addUnique(names, k);
+        if (win32::EqualsNoCase(name, section) && entryLine(ini.lines[i], k, v)) addUnique(names, k);
     });
     return names;
 }
@@ -220,7 +212,7 @@ bool safeKey(std::string_view key) {
 size_t endOfSection(const IniText& ini, std::string_view section) {
     for (size_t i = 0; i < ini.lines.size(); ++i) {
         auto header = sectionHeader(ini.lines[i]);
-        if (!header || !equalsNoCase(*header, section)) continue;
+        if (!header || !win32::EqualsNoCase(*header, section)) continue;
         size_t end = i + 1;
         for (size_t j = i + 1; j < ini.lines.size() && !sectionHeader(ini.lines[j]); ++j)
             if (!trim(ini.lines[j]).empty()) end = j + 1;
@@ -233,7 +225,7 @@ void removeSection(IniText& ini, std::string_view section) {
     std::vector<std::string> kept;
     bool dropping = false;
     for (std::string& line : ini.lines) {
-        if (auto header = sectionHeader(line)) dropping = equalsNoCase(*header, section);
+        if (auto header = sectionHeader(line)) dropping = win32::EqualsNoCase(*header, section);
         if (!dropping) kept.push_back(std::move(line));
     }
     ini.lines = std::move(kept);
@@ -243,7 +235,8 @@ void removeKey(IniText& ini, std::string_view section, std::string_view key) {
     std::vector<bool> drop(ini.lines.size(), false);
     forEachLine(ini, [&](const std::string& name, size_t i) {
         std::string_view k, v;
-        if (equalsNoCase(name, section) && entryLine(ini.lines[i], k, v) && equalsNoCase(k, key)) drop[i] = true;
+        if (win32::EqualsNoCase(name, section) && entryLine(ini.lines[i], k, v) && win32::EqualsNoCase(k, key))
+            drop[i] = true;
     });
     std::vector<std::string> kept;
     for (size_t i = 0; i < ini.lines.size(); ++i)
@@ -255,7 +248,9 @@ void setKey(IniText& ini, const std::string& section, const std::string& key, co
     bool done = false;
     forEachLine(ini, [&](const std::string& name, size_t i) {
         std::string_view k, v;
-        if (done || !equalsNoCase(name, section) || !entryLine(ini.lines[i], k, v) || !equalsNoCase(k, key)) return;
+        if (done || !win32::EqualsNoCase(name, section) || !entryLine(ini.lines[i], k, v) ||
+            !win32::EqualsNoCase(k, key))
+            return;
         ini.lines[i] = std::string(k) + "=" + text;  // the key keeps its spelling in the file
         done = true;
     });
@@ -351,7 +346,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
 
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, DWORD size) {
     // ---- printing: with no default printer configured, the built-in PDF printer is the default ----
-    if (section && key && equalsNoCase(section, "windows") && equalsNoCase(key, "device"))
+    if (section && key && win32::EqualsNoCase(section, "windows") && win32::EqualsNoCase(key, "device"))
         defaultText = BUILTIN_PRINTER_ENTRY;
     return GetPrivateProfileStringA(section, key, defaultText, buffer, size, kWinIni);
 }

@@ -15,18 +15,18 @@ struct ProgressState : ControlState {
     int step = 10;
 };
 
-ProgressState* stateOf(HWND hwnd) { return StateAs<ProgressState>(hwnd); }
+ProgressState* progressState(HWND hwnd) { return StateAs<ProgressState>(hwnd); }
 
 LRESULT packed(int low, int high) { return MAKELRESULT(static_cast<WORD>(low), static_cast<WORD>(high)); }
 
-LRESULT setPos(HWND hwnd, ProgressState* s, int pos) {
+LRESULT setProgressPos(HWND hwnd, ProgressState* s, int pos) {
     int previous = s->pos;
     s->pos = std::clamp(pos, s->low, s->high);
     if (s->pos != previous) NativeControlChanged(hwnd);
     return previous;
 }
 
-LRESULT setRange(HWND hwnd, ProgressState* s, int low, int high) {
+LRESULT setProgressRange(HWND hwnd, ProgressState* s, int low, int high) {
     if (low > high) return 0;
     LRESULT previous = packed(s->low, s->high);
     s->low = low;
@@ -60,14 +60,15 @@ LRESULT CALLBACK progressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         AttachControlState(hwnd, new ProgressState);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    ProgressState* s = stateOf(hwnd);
+    ProgressState* s = progressState(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_NCDESTROY: DeleteControlState(hwnd); return 0;
     case PBM_SETRANGE:
-        return setRange(hwnd, s, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return setProgressRange(hwnd, s, LOWORD(static_cast<uintptr_t>(lParam)),
+                                HIWORD(static_cast<uintptr_t>(lParam)));
     case PBM_SETRANGE32:
-        return setRange(hwnd, s, static_cast<int>(static_cast<int32_t>(wParam)),
+        return setProgressRange(hwnd, s, static_cast<int>(static_cast<int32_t>(wParam)),
                         static_cast<int>(static_cast<int32_t>(lParam)));
     case PBM_GETRANGE:
         if (auto* range = reinterpret_cast<PBRANGE*>(lParam)) {
@@ -75,8 +76,8 @@ LRESULT CALLBACK progressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             range->iHigh = s->high;
         }
         return wParam ? s->low : s->high;
-    case PBM_SETPOS: return setPos(hwnd, s, static_cast<int>(static_cast<int32_t>(wParam)));
-    case PBM_DELTAPOS: return setPos(hwnd, s, s->pos + static_cast<int>(static_cast<int32_t>(wParam)));
+    case PBM_SETPOS: return setProgressPos(hwnd, s, static_cast<int>(static_cast<int32_t>(wParam)));
+    case PBM_DELTAPOS: return setProgressPos(hwnd, s, s->pos + static_cast<int>(static_cast<int32_t>(wParam)));
     case PBM_GETPOS: return s->pos;
     case PBM_SETSTEP: {
         int previous = s->step;

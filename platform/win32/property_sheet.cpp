@@ -64,7 +64,7 @@ std::map<HWND, std::shared_ptr<Sheet>>& sheets() {
     return map;
 }
 
-const ResetRegistration kReset([] { sheets().clear(); }, ResetOrder::Resources);
+const ResetRegistration kResetPropertySheet([] { sheets().clear(); }, ResetOrder::Resources);
 
 std::shared_ptr<Sheet> sheetOf(HWND hwnd) {
     auto it = sheets().find(hwnd);
@@ -90,7 +90,7 @@ std::string titled(const std::string& caption, DWORD style) {
 
 // ---- Pages ---------------------------------------------------------------------------------------
 
-LRESULT notify(const Sheet& sheet, const SheetPage& page, UINT code, LPARAM lParam) {
+LRESULT notifyPage(const Sheet& sheet, const SheetPage& page, UINT code, LPARAM lParam) {
     if (!page.hwnd || !IsWindow(page.hwnd)) return 0;
     PSHNOTIFY n;
     n.hdr.hwndFrom = sheet.hwnd;
@@ -125,14 +125,14 @@ bool showPage(Sheet& sheet, int index) {
     if (SendMessageA(sheet.tab, TCM_GETCURSEL, 0, 0) != index) SendMessageA(sheet.tab, TCM_SETCURSEL, index, 0);
     SetWindowPos(page.hwnd, HWND_TOP, sheet.area.left, sheet.area.top, sheet.area.right - sheet.area.left,
                  sheet.area.bottom - sheet.area.top, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    notify(sheet, page, PSN_SETACTIVE, 0);
+    notifyPage(sheet, page, PSN_SETACTIVE, 0);
     return true;
 }
 
 // PSN_KILLACTIVE to the current page; false when it refuses to be left.
 bool leaveCurrent(Sheet& sheet) {
     SheetPage* page = currentPage(sheet);
-    return !page || notify(sheet, *page, PSN_KILLACTIVE, 0) == 0;
+    return !page || notifyPage(sheet, *page, PSN_KILLACTIVE, 0) == 0;
 }
 
 // Moves to another page as a tab change does; false when the current page refused or the new
@@ -167,7 +167,7 @@ bool applyRound(Sheet& sheet, bool ok) {
     for (size_t i = 0; i < sheet.pages.size(); ++i) {
         SheetPage& page = *sheet.pages[i];
         if (!page.hwnd) continue;
-        LRESULT answer = notify(sheet, page, PSN_APPLY, ok || sheet.cancelToClose ? TRUE : FALSE);
+        LRESULT answer = notifyPage(sheet, page, PSN_APPLY, ok || sheet.cancelToClose ? TRUE : FALSE);
         if (!IsWindow(sheet.hwnd)) return false;
         if (answer == PSNRET_INVALID || answer == PSNRET_INVALID_NOCHANGEPAGE) {
             showPage(sheet, answer == PSNRET_INVALID ? static_cast<int>(i) : origin);
@@ -186,20 +186,20 @@ void pressOk(Sheet& sheet) {
 
 bool pressApply(Sheet& sheet) {
     if (!applyRound(sheet, false)) return false;
-    if (SheetPage* page = currentPage(sheet)) notify(sheet, *page, PSN_SETACTIVE, 0);
+    if (SheetPage* page = currentPage(sheet)) notifyPage(sheet, *page, PSN_SETACTIVE, 0);
     return true;
 }
 
 void pressCancel(Sheet& sheet, bool closeButton) {
     if (sheet.ended) return;
-    if (SheetPage* page = currentPage(sheet); page && notify(sheet, *page, PSN_QUERYCANCEL, 0) != 0) return;
+    if (SheetPage* page = currentPage(sheet); page && notifyPage(sheet, *page, PSN_QUERYCANCEL, 0) != 0) return;
     for (size_t i = 0; i < sheet.pages.size() && IsWindow(sheet.hwnd); ++i)
-        notify(sheet, *sheet.pages[i], PSN_RESET, closeButton ? TRUE : FALSE);
+        notifyPage(sheet, *sheet.pages[i], PSN_RESET, closeButton ? TRUE : FALSE);
     if (IsWindow(sheet.hwnd)) endSheet(sheet);
 }
 
 void pressHelp(Sheet& sheet) {
-    if (SheetPage* page = currentPage(sheet)) notify(sheet, *page, PSN_HELP, 0);
+    if (SheetPage* page = currentPage(sheet)) notifyPage(sheet, *page, PSN_HELP, 0);
 }
 
 bool buttonUsable(HWND sheet, int id) {
@@ -207,7 +207,7 @@ bool buttonUsable(HWND sheet, int id) {
     return button && IsWindowEnabled(button);
 }
 
-void pressButton(Sheet& sheet, WPARAM which) {
+void pressSheetButton(Sheet& sheet, WPARAM which) {
     if (sheet.ended) return;
     switch (which) {
     case PSBTN_OK:
@@ -378,7 +378,7 @@ INT_PTR sheetMessage(Sheet& sheet, HWND hwnd, UINT message, WPARAM wParam, LPARA
         SetWindowTextA(hwnd, titled(textOrString(sheet.instance, reinterpret_cast<LPCSTR>(lParam)),
                                     static_cast<DWORD>(wParam)).c_str());
         return answer(hwnd, 0);
-    case PSM_PRESSBUTTON: pressButton(sheet, wParam); return answer(hwnd, 0);
+    case PSM_PRESSBUTTON: pressSheetButton(sheet, wParam); return answer(hwnd, 0);
     case PSM_GETTABCONTROL: return answer(hwnd, sheet.tab);
     case PSM_ISDIALOGMESSAGE: return answer(hwnd, IsDialogMessageA(hwnd, reinterpret_cast<MSG*>(lParam)));
     case PSM_GETCURRENTPAGEHWND: {

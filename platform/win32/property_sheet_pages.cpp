@@ -16,7 +16,7 @@ HandleTable<PROPSHEETPAGEA>& pages() {
     return table;
 }
 
-const ResetRegistration kReset([] { pages().clear(); }, ResetOrder::Resources);
+const ResetRegistration kResetPropertySheetPages([] { pages().clear(); }, ResetOrder::Resources);
 
 }  // namespace
 

@@ -44,7 +44,7 @@ struct QtState {
     QtEventPump pump;
 };
 
-QtState& state() {
+QtState& qtState() {
     static QtState s;
     return s;
 }
@@ -56,7 +56,7 @@ bool displayAvailable() {
 }  // namespace
 
 BOOL PlatformStartup(int& argc, char** argv) {
-    auto& s = state();
+    auto& s = qtState();
     if (s.app || QApplication::instance()) return TRUE;
     if (!displayAvailable()) return FALSE;
     // Qt keeps references to argc and argv for the application's life.
@@ -79,7 +79,7 @@ BOOL PlatformStartup(int& argc, char** argv) {
 BOOL PlatformIsRunning() { return QApplication::instance() != nullptr; }
 
 void PlatformShutdown() {
-    auto& s = state();
+    auto& s = qtState();
     win32::RemoveQtPresentation();
     win32::SetEventPump(nullptr);
     s.app.reset();

@@ -26,8 +26,6 @@ std::string captionOf(HWND hwnd) {
     return text;
 }
 
-DWORD kindOf(HWND hwnd) { return StyleOf(hwnd) & BS_TYPEMASK; }
-
 // What every button widget shares: the caption, enabling and focus follow the control.
 template <class Base>
 class ButtonWidget : public Base, public NativeControl {
@@ -70,7 +68,7 @@ public:
     using ButtonWidget::ButtonWidget;
     void syncFromState() override {
         ButtonWidget::syncFromState();
-        setDefault(kindOf(hwnd_) == BS_DEFPUSHBUTTON);
+        setDefault(ButtonKind(hwnd_) == BS_DEFPUSHBUTTON);
         // ---- icons: BM_SETIMAGE with IMAGE_ICON shows the icon; BS_ICON shows it alone ----
         QImage image = IconImage(static_cast<HICON>(SendMessageA(hwnd_, BM_GETIMAGE, IMAGE_ICON, 0)));
         setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
@@ -85,7 +83,7 @@ public:
 
 protected:
     void syncCheck(LRESULT check) override {
-        DWORD kind = kindOf(hwnd_);
+        DWORD kind = ButtonKind(hwnd_);
         setTristate(kind == BS_3STATE || kind == BS_AUTO3STATE);
         setCheckState(check == BST_CHECKED ? Qt::Checked : check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
     }
@@ -144,7 +142,7 @@ QWidget* make(HWND hwnd, QWidget* parent, UINT colorMessage) {
 }
 
 QWidget* createButtonWidget(HWND hwnd, QWidget* parent) {
-    switch (kindOf(hwnd)) {
+    switch (ButtonKind(hwnd)) {
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
@@ -157,9 +155,7 @@ QWidget* createButtonWidget(HWND hwnd, QWidget* parent) {
     }
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kButtonClass, createButtonWidget); }
-} g_registration;
+const NativeWidgetRegistration kButtonWidgets(kButtonClass, createButtonWidget);
 
 }  // namespace
 

@@ -63,13 +63,6 @@ HGLOBAL blockOf(const void* bytes, size_t size) {
     return h;
 }
 
-QImage imageOfBitmap(HBITMAP bitmap) {
-    GdiObject* o = FindGdiObject(bitmap, GdiType::Bitmap);
-    if (!o) return QImage();
-    if (o->bitmap.dib) SyncDibIn(o->bitmap);
-    return o->bitmap.image.copy();
-}
-
 }  // namespace
 
 bool SystemClipboardAvailable() { return systemClipboard() != nullptr; }
@@ -96,7 +89,7 @@ void PublishToSystemClipboard(const ClipboardOffer& offer) {
     auto* mime = new QMimeData;
     if (offer.hasText) mime->setText(QString::fromStdString(offer.text));
     if (offer.bitmap) {
-        QImage image = imageOfBitmap(offer.bitmap);
+        QImage image = ImageOfBitmap(offer.bitmap);
         if (!image.isNull()) mime->setImageData(image);
     }
     for (const auto& [name, bytes] : offer.registered)

@@ -132,9 +132,7 @@ QWidget* createComboBoxWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kComboBoxClass, createComboBoxWidget); }
-} g_registration;
+const NativeWidgetRegistration kComboBoxWidgets(kComboBoxClass, createComboBoxWidget);
 
 }  // namespace
 

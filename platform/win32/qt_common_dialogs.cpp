@@ -13,22 +13,26 @@
 #include <QFileDialog>
 #include <QFontDialog>
 
-namespace {
+namespace win32 {
 
-bool canShow() {
+bool CanShowQtDialogs() {
     return QApplication::instance() && QApplication::platformName() != QLatin1String("offscreen");
 }
+
+QWidget* DialogOwnerWidget(HWND owner) {
+    QWidget* w = owner ? WidgetOf(owner) : nullptr;
+    return w ? w->window() : nullptr;
+}
+
+}  // namespace win32
+
+namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(CodePageToUtf8(s)); }
 std::string text(const QString& s) { return Utf8ToCodePage(s.toStdString()); }
 // File names are bytes of the file system as the file calls hand them on.
 QString fileName(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 std::string fileName(const QString& s) { return QFile::encodeName(s).toStdString(); }
-
-QWidget* ownerWidget(HWND owner) {
-    QWidget* w = owner ? win32::WidgetOf(owner) : nullptr;
-    return w ? w->window() : nullptr;
-}
 
 // "Text (patterns)" as Qt reads name filters; an entry without patterns filters by the proposed
 // name when it is a pattern, else shows everything.
@@ -53,8 +57,8 @@ COLORREF fromQt(const QColor& c) {
 void Presenter::dialogShown(HWND, const char*) {}
 
 bool Presenter::chooseFile(const FileDialogRequest& r, FileDialogAnswer* answer) {
-    if (!canShow() || !answer) return false;
-    QFileDialog dialog(ownerWidget(r.owner), text(r.title), fileName(r.folder));
+    if (!win32::CanShowQtDialogs() || !answer) return false;
+    QFileDialog dialog(win32::DialogOwnerWidget(r.owner), text(r.title), fileName(r.folder));
     dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!r.save && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // Overwriting is asked by the caller's flags through a message box, as the system's dialog does.
@@ -75,9 +79,9 @@ bool Presenter::chooseFile(const FileDialogRequest& r, FileDialogAnswer* answer)
 }
 
 bool Presenter::chooseColor(const ColorDialogRequest& r, ColorDialogAnswer* answer) {
-    if (!canShow() || !answer) return false;
+    if (!win32::CanShowQtDialogs() || !answer) return false;
     for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, toQt(r.custom[i]));
-    QColorDialog dialog(toQt(r.initial), ownerWidget(r.owner));
+    QColorDialog dialog(toQt(r.initial), win32::DialogOwnerWidget(r.owner));
     if (dialog.exec() != QDialog::Accepted) return false;
     answer->color = fromQt(dialog.selectedColor());
     for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) answer->custom[i] = fromQt(QColorDialog::customColor(i));
@@ -85,7 +89,7 @@ bool Presenter::chooseColor(const ColorDialogRequest& r, ColorDialogAnswer* answ
 }
 
 bool Presenter::chooseFont(const FontDialogRequest& r, FontChoice* answer) {
-    if (!canShow() || !answer) return false;
+    if (!win32::CanShowQtDialogs() || !answer) return false;
     QFont initial(text(r.initial.face));
     if (r.initial.pointSizeTenths > 0) initial.setPointSizeF(r.initial.pointSizeTenths / 10.0);
     initial.setWeight(static_cast<QFont::Weight>(std::clamp(r.initial.weight, 100, 900)));
@@ -93,7 +97,7 @@ bool Presenter::chooseFont(const FontDialogRequest& r, FontChoice* answer) {
     initial.setUnderline(r.initial.underline);
     initial.setStrikeOut(r.initial.strikeOut);
     bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, initial, ownerWidget(r.owner));
+    QFont chosen = QFontDialog::getFont(&ok, initial, win32::DialogOwnerWidget(r.owner));
     if (!ok) return false;
     *answer = r.initial;
     answer->face = text(chosen.family());
@@ -106,8 +110,9 @@ bool Presenter::chooseFont(const FontDialogRequest& r, FontChoice* answer) {
 }
 
 bool Presenter::chooseFolder(const FolderDialogRequest& r, std::string* folder) {
-    if (!canShow() || !folder) return false;
-    QString chosen = QFileDialog::getExistingDirectory(ownerWidget(r.owner), text(r.title), fileName(r.folder));
+    if (!win32::CanShowQtDialogs() || !folder) return false;
+    QString chosen =
+        QFileDialog::getExistingDirectory(win32::DialogOwnerWidget(r.owner), text(r.title), fileName(r.folder));
     if (chosen.isEmpty()) return false;
     *folder = fileName(chosen);
     return true;

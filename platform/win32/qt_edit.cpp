@@ -178,9 +178,7 @@ QWidget* createEditWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kEditClass, createEditWidget); }
-} g_registration;
+const NativeWidgetRegistration kEditWidgets(kEditClass, createEditWidget);
 
 }  // namespace
 

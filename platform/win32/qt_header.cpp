@@ -89,9 +89,7 @@ QWidget* createHeaderWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kHeaderClass, createHeaderWidget); }
-} g_registration;
+const NativeWidgetRegistration kHeaderWidgets(kHeaderClass, createHeaderWidget);
 
 }  // namespace
 

@@ -17,11 +17,23 @@ void RemoveQtPresentation();
 // The widget presenting a window, or null when it has none (not shown yet, or headless).
 QWidget* WidgetOf(HWND hwnd);
 
+// The presenter's default dialogs (qt_common_dialogs, qt_print_dialogs): whether Qt's dialogs can be
+// shown for someone to answer (a GUI on a display, not headless or the offscreen platform), and the
+// top-level widget of the owner window a dialog is parented to (null without an owner or widget).
+bool CanShowQtDialogs();
+QWidget* DialogOwnerWidget(HWND owner);
+
 // A control class may present its windows through a native widget instead of the painted one.
 // The factory is called when the window first needs a widget; `parent` is the parent window's widget.
 using NativeWidgetFactory = QWidget* (*)(HWND hwnd, QWidget* parent);
 void RegisterNativeWidgetFactory(const std::string& className, NativeWidgetFactory factory);
 NativeWidgetFactory FindNativeWidgetFactory(const std::string& className);
+// Registers a factory when the library loads: one constant of this type per control class.
+struct NativeWidgetRegistration {
+    NativeWidgetRegistration(const char* className, NativeWidgetFactory factory) {
+        RegisterNativeWidgetFactory(className, factory);
+    }
+};
 
 }  // namespace win32
 
@@ -94,6 +106,9 @@ int ScanCodeOfVirtualKey(int virtualKey, bool* extended);
 // The mouse position last seen in an input event (screen coordinates), for GetCursorPos.
 bool LastMousePosition(POINT* point);
 void NoteMousePosition(int x, int y);
+// A press in a window's client or non-client area activates what it lands in: the top-level window,
+// and every MDI child on the way up.
+void ActivateOnPress(HWND target);
 
 // Menus (qt_menu_builder, qt_menubar, qt_popup_menu).
 // Fills a toolkit menu with the items of `source`; popup items get submenus that fill themselves as

@@ -104,9 +104,7 @@ QWidget* createListBoxWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kListBoxClass, createListBoxWidget); }
-} g_registration;
+const NativeWidgetRegistration kListBoxWidgets(kListBoxClass, createListBoxWidget);
 
 }  // namespace
 

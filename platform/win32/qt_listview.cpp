@@ -296,9 +296,7 @@ QWidget* createListViewWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kListViewClass, createListViewWidget); }
-} g_registration;
+const NativeWidgetRegistration kListViewWidgets(kListViewClass, createListViewWidget);
 
 }  // namespace
 

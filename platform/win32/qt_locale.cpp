@@ -11,20 +11,20 @@ namespace {
 
 QLocale localeNamed(const char* name) { return QLocale(QString::fromLatin1(name)); }
 
-QLocale::FormatType formatOf(bool abbreviated) { return abbreviated ? QLocale::ShortFormat : QLocale::LongFormat; }
+QLocale::FormatType qtFormatType(bool abbreviated) { return abbreviated ? QLocale::ShortFormat : QLocale::LongFormat; }
 
 }  // namespace
 
 // Days count from Monday in both.
 std::string ToolkitDayName(const char* localeName, int day, bool abbreviated) {
-    return localeNamed(localeName).standaloneDayName(day + 1, formatOf(abbreviated)).toStdString();
+    return localeNamed(localeName).standaloneDayName(day + 1, qtFormatType(abbreviated)).toStdString();
 }
 
 // The stand-alone form is the name of the month; the other is the one a date with a day uses.
 std::string ToolkitMonthName(const char* localeName, int month, bool abbreviated, bool genitive) {
     QLocale l = localeNamed(localeName);
-    QString name = genitive ? l.monthName(month + 1, formatOf(abbreviated))
-                            : l.standaloneMonthName(month + 1, formatOf(abbreviated));
+    QString name = genitive ? l.monthName(month + 1, qtFormatType(abbreviated))
+                            : l.standaloneMonthName(month + 1, qtFormatType(abbreviated));
     return name.toStdString();
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr char kSource[] = "win32.menu";
-constexpr char kOwner[] = "win32.owner";
+constexpr char kMenuOwnerProperty[] = "win32.owner";
 constexpr char kPost[] = "win32.post";
 constexpr char kNotify[] = "win32.notify";
 constexpr char kConnected[] = "win32.connected";
@@ -24,17 +24,17 @@ constexpr char kConnected[] = "win32.connected";
 constexpr UINT kStateFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_BITMAP | MF_OWNERDRAW | MF_POPUP;
 
 HMENU sourceOf(const QMenu* m) { return static_cast<HMENU>(m->property(kSource).toUInt()); }
-HWND ownerOf(const QMenu* m) { return static_cast<HWND>(m->property(kOwner).toUInt()); }
+HWND menuOwner(const QMenu* m) { return static_cast<HWND>(m->property(kMenuOwnerProperty).toUInt()); }
 
 void setProps(QMenu* m, HMENU source, HWND owner, bool post, bool notify) {
     m->setProperty(kSource, QVariant::fromValue<uint>(source));
-    m->setProperty(kOwner, QVariant::fromValue<uint>(owner));
+    m->setProperty(kMenuOwnerProperty, QVariant::fromValue<uint>(owner));
     m->setProperty(kPost, post);
     m->setProperty(kNotify, notify);
 }
 
 void announceHighlight(QMenu* m, QAction* action) {
-    HWND owner = ownerOf(m);
+    HWND owner = menuOwner(m);
     HMENU holder = sourceOf(m);
     if (!IsWindow(owner) || !m->property(kNotify).toBool()) return;
     int position = static_cast<int>(m->actions().indexOf(action));
@@ -56,7 +56,7 @@ void connectOnce(QMenu* m) {
 
 void rebuild(QMenu* menu) {
     const HMENU source = sourceOf(menu);
-    const HWND owner = ownerOf(menu);
+    const HWND owner = menuOwner(menu);
     const bool post = menu->property(kPost).toBool();
     const bool notify = menu->property(kNotify).toBool();
     for (QAction* a : menu->actions())
@@ -117,7 +117,7 @@ void win32::MakeSelfFillingMenu(QMenu* menu, HMENU source, HWND owner, int posit
     setProps(menu, source, owner, postCommands, notify);
     connectOnce(menu);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, position, systemMenu] {
-        HWND owner = ownerOf(menu);
+        HWND owner = menuOwner(menu);
         if (menu->property(kNotify).toBool() && IsWindow(owner))
             SendMessageA(owner, WM_INITMENUPOPUP, sourceOf(menu),
                          MAKELPARAM(static_cast<WORD>(position), systemMenu ? 1 : 0));

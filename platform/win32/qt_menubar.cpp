@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr char kOwner[] = "win32.owner";
+constexpr char kMenuBarOwnerProperty[] = "win32.owner";
 constexpr char kLoop[] = "win32.loop";
 constexpr char kPending[] = "win32.pending";
 constexpr char kPopup[] = "win32.popup";
@@ -38,7 +38,7 @@ std::vector<QPointer<QMenuBar>>& bars() {
     return list;
 }
 
-HWND ownerOf(const QMenuBar* bar) { return static_cast<HWND>(bar->property(kOwner).toUInt()); }
+HWND menuBarOwner(const QMenuBar* bar) { return static_cast<HWND>(bar->property(kMenuBarOwnerProperty).toUInt()); }
 
 bool anyPopupOpen(const QMenuBar* bar) {
     for (QAction* a : bar->actions())
@@ -49,7 +49,7 @@ bool anyPopupOpen(const QMenuBar* bar) {
 void enterLoop(QMenuBar* bar) {
     if (bar->property(kLoop).toBool()) return;
     bar->setProperty(kLoop, true);
-    HWND owner = ownerOf(bar);
+    HWND owner = menuBarOwner(bar);
     SendMessageA(owner, WM_ENTERMENULOOP, FALSE, 0);
     if (IsWindow(owner)) SendMessageA(owner, WM_INITMENU, GetMenu(owner), 0);
 }
@@ -57,14 +57,14 @@ void enterLoop(QMenuBar* bar) {
 void checkLoopEnd(QPointer<QMenuBar> bar) {
     if (!bar || !bar->property(kLoop).toBool() || anyPopupOpen(bar)) return;
     bar->setProperty(kLoop, false);
-    HWND owner = ownerOf(bar);
+    HWND owner = menuBarOwner(bar);
     if (IsWindow(owner)) SendMessageA(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     if (IsWindow(owner)) SendMessageA(owner, WM_EXITMENULOOP, FALSE, 0);
     if (bar && bar->property(kPending).toBool() && IsWindow(owner)) win32::RebuildMenuBar(owner, bar);
 }
 
 void announceTopHighlight(QMenuBar* bar, QAction* action) {
-    HWND owner = ownerOf(bar);
+    HWND owner = menuBarOwner(bar);
     HMENU menu = GetMenu(owner);
     int position = static_cast<int>(bar->actions().indexOf(action));
     std::vector<win32::MenuItemView> items;
@@ -148,7 +148,7 @@ QMenuBar* win32::CreateMenuBar(HWND hwnd, QWidget* parent) {
     auto* bar = new QMenuBar(parent);
     bar->setNativeMenuBar(false);
     bar->setFocusPolicy(Qt::NoFocus);
-    bar->setProperty(kOwner, QVariant::fromValue<uint>(hwnd));
+    bar->setProperty(kMenuBarOwnerProperty, QVariant::fromValue<uint>(hwnd));
     QObject::connect(bar, &QMenuBar::hovered, bar, [bar](QAction* a) { announceTopHighlight(bar, a); });
     bars().emplace_back(bar);
     RebuildMenuBar(hwnd, bar);
@@ -251,7 +251,7 @@ void win32::MenuChangedForBars(HMENU menu) {
     std::vector<QPointer<QMenuBar>> copy = list;
     for (QPointer<QMenuBar>& bar : copy) {
         if (!bar) continue;
-        HWND owner = ownerOf(bar);
+        HWND owner = menuBarOwner(bar);
         if (!IsWindow(owner)) continue;
         HMENU shown = GetMenu(owner);
         HMENU built = static_cast<HMENU>(bar->property(kBuilt).toUInt());

@@ -67,17 +67,6 @@ void syncModifiers(Qt::KeyboardModifiers mods) {
     win32::SetKeyDown(VK_MENU, (mods & Qt::AltModifier) != 0);
 }
 
-// A press activates what it lands in: the top-level window, and every MDI child on the way up.
-void activateOnPress(HWND target) {
-    for (HWND h = target; h; h = (static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)) & WS_CHILD) ? GetParent(h) : 0) {
-        if (win32::MdiClientState* s = win32::MdiStateOfChild(h))
-            if (s->active != h) SendMessageA(s->client, WM_MDIACTIVATE, h, 0);
-        if (!IsWindow(target)) return;
-    }
-    HWND top = win32::TopLevelOf(target);
-    if (top && GetActiveWindow() != top && IsWindowEnabled(top)) SetActiveWindow(top);
-}
-
 // WM_PARENTNOTIFY to each ancestor, up to the first window that asked not to tell its parent.
 void notifyAncestors(HWND target, UINT message, POINT client) {
     HWND h = target;
@@ -95,6 +84,16 @@ void notifyAncestors(HWND target, UINT message, POINT client) {
 }
 
 }  // namespace
+
+void win32::ActivateOnPress(HWND target) {
+    for (HWND h = target; h; h = (static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)) & WS_CHILD) ? GetParent(h) : 0) {
+        if (win32::MdiClientState* s = win32::MdiStateOfChild(h))
+            if (s->active != h) SendMessageA(s->client, WM_MDIACTIVATE, h, 0);
+        if (!IsWindow(target)) return;
+    }
+    HWND top = win32::TopLevelOf(target);
+    if (top && GetActiveWindow() != top && IsWindowEnabled(top)) SetActiveWindow(top);
+}
 
 bool win32::LastMousePosition(POINT* point) {
     if (!g_mouseSeen) return false;
@@ -156,7 +155,7 @@ void win32::DeliverMouseEvent(HWND hwnd, QWidget* client, QMouseEvent* event) {
     bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
                  message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK;
     if (press) {
-        activateOnPress(target);
+        win32::ActivateOnPress(target);
         if (!IsWindow(target)) return;
         notifyAncestors(target, message, local);
         if (!IsWindow(target)) return;

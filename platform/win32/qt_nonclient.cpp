@@ -5,7 +5,7 @@
 #include "platform/win32/qt_internal.h"
 
 #include "platform/win32/cursor.h"
-#include "platform/win32/mdi_internal.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/nonclient.h"
 #include "platform/win32/popup_menu_internal.h"
 #include "platform/win32/strings.h"
@@ -90,13 +90,6 @@ Qt::CursorShape shapeFor(LRESULT hit) {
     case HTBOTTOMLEFT: return Qt::SizeBDiagCursor;
     default: return Qt::ArrowCursor;
     }
-}
-
-void activateOnPress(HWND hwnd) {
-    if (win32::MdiClientState* s = win32::MdiStateOfChild(hwnd))
-        if (s->active != hwnd) SendMessageA(s->client, WM_MDIACTIVATE, hwnd, 0);
-    HWND top = win32::TopLevelOf(hwnd);
-    if (top && GetActiveWindow() != top && IsWindowEnabled(top)) SetActiveWindow(top);
 }
 
 void resizeBy(HWND hwnd, LRESULT part, QPoint d, RECT r) {
@@ -187,7 +180,7 @@ bool win32::NonClientMouse(HWND hwnd, QWidget* widget, QMouseEvent* e, int ox, i
         return true;
     case QEvent::MouseButtonPress: {
         if (e->button() != Qt::LeftButton) return true;
-        activateOnPress(hwnd);
+        win32::ActivateOnPress(hwnd);
         if (!IsWindow(hwnd)) return true;
         g_drag = Drag{};
         g_drag.hwnd = hwnd;

@@ -339,7 +339,7 @@ private:
     HWND following_ = 0;  // the window the window system is activating
 };
 
-QtPresentation* g_presentation = nullptr;
+QtPresentation* g_qtPresentation = nullptr;
 
 QHash<QString, win32::NativeWidgetFactory>& factories() {
     static QHash<QString, win32::NativeWidgetFactory> map;
@@ -350,11 +350,11 @@ void menusChanged(HMENU menu) { win32::MenuChangedForBars(menu); }
 
 }  // namespace
 
-QWidget* win32::WidgetOf(HWND hwnd) { return g_presentation ? g_presentation->outerOf(hwnd) : nullptr; }
+QWidget* win32::WidgetOf(HWND hwnd) { return g_qtPresentation ? g_qtPresentation->outerOf(hwnd) : nullptr; }
 
-QWidget* win32::ClientWidgetOf(HWND hwnd) { return g_presentation ? g_presentation->clientOf(hwnd) : nullptr; }
+QWidget* win32::ClientWidgetOf(HWND hwnd) { return g_qtPresentation ? g_qtPresentation->clientOf(hwnd) : nullptr; }
 
-bool win32::CaptionShownActive(HWND hwnd) { return g_presentation && g_presentation->captionActive(hwnd); }
+bool win32::CaptionShownActive(HWND hwnd) { return g_qtPresentation && g_qtPresentation->captionActive(hwnd); }
 
 void win32::RegisterNativeWidgetFactory(const std::string& className, NativeWidgetFactory factory) {
     factories().insert(QString::fromStdString(className).toLower(), factory);
@@ -370,7 +370,7 @@ void win32::WindowSurfaceChanged(HWND hwnd, const RECT& area) {
 }
 
 void win32::TopLevelGeometryChanged(HWND hwnd, QWidget* windowWidget) {
-    if (!g_presentation || g_presentation->placing() || !windowWidget->isVisible() || windowWidget->isMinimized())
+    if (!g_qtPresentation || g_qtPresentation->placing() || !windowWidget->isVisible() || windowWidget->isMinimized())
         return;
     Window* w = WindowState().windows.get(hwnd);
     if (!w || (w->style & WS_CHILD)) return;
@@ -386,12 +386,12 @@ void win32::TopLevelGeometryChanged(HWND hwnd, QWidget* windowWidget) {
 }
 
 void win32::WindowSystemActivated(HWND hwnd) {
-    if (g_presentation) g_presentation->followActivation(hwnd);
+    if (g_qtPresentation) g_qtPresentation->followActivation(hwnd);
 }
 
 void win32::InstallQtPresentation() {
-    if (!g_presentation) g_presentation = new QtPresentation;
-    SetPresentation(g_presentation);
+    if (!g_qtPresentation) g_qtPresentation = new QtPresentation;
+    SetPresentation(g_qtPresentation);
     SetMenuChangedCallback(menusChanged);
     StartCaretBlinking();
     ConnectSessionEnd();
@@ -401,10 +401,10 @@ void win32::RemoveQtPresentation() {
     StopCaretBlinking();
     SetMenuChangedCallback(nullptr);
     SetPresentation(nullptr);
-    delete g_presentation;
-    g_presentation = nullptr;
+    delete g_qtPresentation;
+    g_qtPresentation = nullptr;
 }
 
 void win32::NoteHoveredWidget(QWidget* widget) {
-    if (g_presentation) g_presentation->setHovered(widget);
+    if (g_qtPresentation) g_qtPresentation->setHovered(widget);
 }

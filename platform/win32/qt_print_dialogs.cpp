@@ -6,7 +6,6 @@
 #include "platform/win32/print.h"
 #include "platform/win32/qt_internal.h"
 
-#include <QApplication>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -14,21 +13,12 @@
 
 namespace {
 
-bool canShow() {
-    return QApplication::instance() && QApplication::platformName() != QLatin1String("offscreen");
-}
-
-QWidget* ownerWidget(HWND owner) {
-    QWidget* w = owner ? win32::WidgetOf(owner) : nullptr;
-    return w ? w->window() : nullptr;
-}
-
-// Portrait paper sizes in tenths of a millimetre, for matching Qt's page size back to a number.
-struct Paper {
+// Paper numbers and Qt's page sizes, both ways.
+struct QtPaper {
     int id;
     QPageSize::PageSizeId qt;
 };
-constexpr Paper kPapers[] = {
+constexpr QtPaper kQtPapers[] = {
     {DMPAPER_LETTER, QPageSize::Letter}, {DMPAPER_LEGAL, QPageSize::Legal},     {DMPAPER_EXECUTIVE, QPageSize::Executive},
     {DMPAPER_TABLOID, QPageSize::Tabloid}, {DMPAPER_A3, QPageSize::A3},         {DMPAPER_A4, QPageSize::A4},
     {DMPAPER_A5, QPageSize::A5},         {DMPAPER_B4, QPageSize::JisB4},        {DMPAPER_B5, QPageSize::JisB5},
@@ -37,7 +27,7 @@ constexpr Paper kPapers[] = {
 };
 
 QPageSize pageSizeOf(const PrinterChoice& c) {
-    for (const Paper& p : kPapers)
+    for (const QtPaper& p : kQtPapers)
         if (p.id == c.paperSize) return QPageSize(p.qt);
     if (c.paperWidth > 0 && c.paperLength > 0)
         return QPageSize(QSizeF(c.paperWidth / 10.0, c.paperLength / 10.0), QPageSize::Millimeter);
@@ -46,7 +36,7 @@ QPageSize pageSizeOf(const PrinterChoice& c) {
 
 void readPageSize(const QPageLayout& layout, PrinterChoice* c) {
     QPageSize::PageSizeId id = layout.pageSize().id();
-    for (const Paper& p : kPapers) {
+    for (const QtPaper& p : kQtPapers) {
         if (p.qt != id) continue;
         c->paperSize = p.id;
         return;
@@ -76,17 +66,17 @@ void readBack(const QPrinter& printer, PrinterChoice* c) {
 }  // namespace
 
 bool Presenter::choosePrint(const PrintDialogRequest& r, PrintDialogAnswer* answer) {
-    if (!canShow() || !answer) return false;
+    if (!win32::CanShowQtDialogs() || !answer) return false;
     QPrinter printer(QPrinter::HighResolution);
     setUp(printer, r.initial);
     if (r.flags & PD_PRINTSETUP) {
-        QPageSetupDialog dialog(&printer, ownerWidget(r.owner));
+        QPageSetupDialog dialog(&printer, win32::DialogOwnerWidget(r.owner));
         if (dialog.exec() != QDialog::Accepted) return false;
         answer->choice = r.initial;
         readBack(printer, &answer->choice);
         return true;
     }
-    QPrintDialog dialog(&printer, ownerWidget(r.owner));
+    QPrintDialog dialog(&printer, win32::DialogOwnerWidget(r.owner));
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies;
     if (!(r.flags & PD_NOSELECTION)) options |= QAbstractPrintDialog::PrintSelection;
     if (!(r.flags & PD_NOPAGENUMS)) options |= QAbstractPrintDialog::PrintPageRange;
@@ -114,14 +104,14 @@ bool Presenter::choosePrint(const PrintDialogRequest& r, PrintDialogAnswer* answ
 }
 
 bool Presenter::choosePageSetup(const PageSetupRequest& r, PageSetupAnswer* answer) {
-    if (!canShow() || !answer) return false;
+    if (!win32::CanShowQtDialogs() || !answer) return false;
     QPrinter printer(QPrinter::HighResolution);
     setUp(printer, r.initial);
     // Margins travel in hundredths of a millimetre.
     printer.setPageMargins(QMarginsF(r.margins.left / 100.0, r.margins.top / 100.0, r.margins.right / 100.0,
                                      r.margins.bottom / 100.0),
                            QPageLayout::Millimeter);
-    QPageSetupDialog dialog(&printer, ownerWidget(r.owner));
+    QPageSetupDialog dialog(&printer, win32::DialogOwnerWidget(r.owner));
     if (dialog.exec() != QDialog::Accepted) return false;
     answer->choice = r.initial;
     readBack(printer, &answer->choice);

@@ -37,9 +37,7 @@ QWidget* createProgressWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kProgressClass, createProgressWidget); }
-} g_registration;
+const NativeWidgetRegistration kProgressWidgets(kProgressClass, createProgressWidget);
 
 }  // namespace
 

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr char kBar[] = "win32.bar";
-constexpr char kOwner[] = "win32.owner";
+constexpr char kScrollBarOwnerProperty[] = "win32.owner";
 
 void send(HWND hwnd, int bar, int code, int pos) {
     UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
@@ -47,7 +47,7 @@ protected:
         if (e->type() == QEvent::MouseButtonRelease) {
             auto* sb = static_cast<QScrollBar*>(object);
             if (!sb->isSliderDown()) {
-                HWND hwnd = static_cast<HWND>(sb->property(kOwner).toUInt());
+                HWND hwnd = static_cast<HWND>(sb->property(kScrollBarOwnerProperty).toUInt());
                 int bar = sb->property(kBar).toInt();
                 if (IsWindow(hwnd)) send(hwnd, bar, SB_ENDSCROLL, 0);
             }
@@ -60,7 +60,7 @@ protected:
 
 QScrollBar* win32::CreateWindowScrollBar(HWND hwnd, int bar, QWidget* parent) {
     auto* sb = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, parent);
-    sb->setProperty(kOwner, QVariant::fromValue<uint>(hwnd));
+    sb->setProperty(kScrollBarOwnerProperty, QVariant::fromValue<uint>(hwnd));
     sb->setProperty(kBar, bar);
     sb->setFocusPolicy(Qt::NoFocus);
     sb->setTracking(false);

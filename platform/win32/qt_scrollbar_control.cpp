@@ -67,9 +67,7 @@ QWidget* createScrollBarWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kScrollBarClass, createScrollBarWidget); }
-} g_registration;
+const NativeWidgetRegistration kScrollBarWidgets(kScrollBarClass, createScrollBarWidget);
 
 }  // namespace
 

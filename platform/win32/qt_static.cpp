@@ -1,17 +1,16 @@
 // Native widget of the "Static" class: a QLabel showing the text (its '&' prefixes taken out unless
 // SS_NOPREFIX), aligned and wrapped as the style says, the frames and filled rectangles, and the
-// bitmap of SS_BITMAP (read through GetDIBits). Clicks reach the control with SS_NOTIFY only.
+// bitmap of SS_BITMAP (a copy of its pixels). Clicks reach the control with SS_NOTIFY only.
 #include "platform/win32/qt_internal.h"
 
 #include "platform/win32/control_internal.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/gdi_internal.h"
 #include "platform/win32/icons_internal.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-
-#include <vector>
 
 namespace win32 {
 
@@ -27,24 +26,6 @@ QString withoutPrefixes(const std::string& text) {
     return ControlTextToQt(out);
 }
 
-QImage imageOfBitmap(HBITMAP bitmap) {
-    BITMAP bm;
-    if (!bitmap || GetObjectA(bitmap, sizeof bm, &bm) != static_cast<int>(sizeof bm) || bm.bmWidth <= 0 ||
-        bm.bmHeight <= 0)
-        return {};
-    BITMAPINFO info;
-    info.bmiHeader.biWidth = bm.bmWidth;
-    info.bmiHeader.biHeight = -bm.bmHeight;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint8_t> bits(static_cast<size_t>(bm.bmWidth) * static_cast<size_t>(bm.bmHeight) * 4);
-    HDC dc = GetDC(0);
-    int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(bm.bmHeight), bits.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(0, dc);
-    if (lines <= 0) return {};
-    return QImage(bits.data(), bm.bmWidth, bm.bmHeight, bm.bmWidth * 4, QImage::Format_RGB32).copy();
-}
-
 class StaticLabel : public QLabel, public NativeControl {
 public:
     StaticLabel(HWND hwnd, QWidget* parent) : QLabel(parent), hwnd_(hwnd) { setTextFormat(Qt::PlainText); }
@@ -58,7 +39,7 @@ public:
         setFrameStyle(frameFor(type, style));
         fillFor(type);
         if (type == SS_BITMAP) {
-            QImage image = imageOfBitmap(static_cast<HBITMAP>(SendMessageA(hwnd_, STM_GETIMAGE, IMAGE_BITMAP, 0)));
+            QImage image = ImageOfBitmap(static_cast<HBITMAP>(SendMessageA(hwnd_, STM_GETIMAGE, IMAGE_BITMAP, 0)));
             setPixmap(QPixmap::fromImage(image));
             return;
         }
@@ -136,9 +117,7 @@ QWidget* createStaticWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kStaticClass, createStaticWidget); }
-} g_registration;
+const NativeWidgetRegistration kStaticWidgets(kStaticClass, createStaticWidget);
 
 }  // namespace
 

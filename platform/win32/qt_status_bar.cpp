@@ -78,9 +78,7 @@ QWidget* createStatusWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kStatusBarClass, createStatusWidget); }
-} g_registration;
+const NativeWidgetRegistration kStatusBarWidgets(kStatusBarClass, createStatusWidget);
 
 }  // namespace
 

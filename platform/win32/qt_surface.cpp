@@ -20,7 +20,7 @@ std::unordered_map<HWND, WindowPaint>& paints() {
 }
 
 void resetPaints() { paints().clear(); }
-const ResetRegistration kReset(resetPaints, ResetOrder::Resources);
+const ResetRegistration kResetQtSurface(resetPaints, ResetOrder::Resources);
 
 void followClientSize(HWND hwnd, const Window& w, WindowPaint& p) {
     QSize now = ClientQRect(hwnd).size();
@@ -77,8 +77,5 @@ void ForgetWindowPainting(HWND hwnd) {
     });
     for (HDC h : dead) RemoveDc(h);
 }
-
-// Used until the presentation provides its own.
-__attribute__((weak)) void WindowSurfaceChanged(HWND, const RECT&) {}
 
 }  // namespace win32

@@ -170,9 +170,7 @@ QWidget* createTabWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kTabControlClass, createTabWidget); }
-} g_registration;
+const NativeWidgetRegistration kTabControlWidgets(kTabControlClass, createTabWidget);
 
 }  // namespace
 

@@ -126,9 +126,7 @@ QWidget* createToolbarWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kToolbarClass, createToolbarWidget); }
-} g_registration;
+const NativeWidgetRegistration kToolbarWidgets(kToolbarClass, createToolbarWidget);
 
 }  // namespace
 

@@ -88,9 +88,7 @@ QWidget* createTrackBarWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kTrackBarClass, createTrackBarWidget); }
-} g_registration;
+const NativeWidgetRegistration kTrackBarWidgets(kTrackBarClass, createTrackBarWidget);
 
 }  // namespace
 

@@ -265,9 +265,7 @@ QWidget* createTreeViewWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kTreeViewClass, createTreeViewWidget); }
-} g_registration;
+const NativeWidgetRegistration kTreeViewWidgets(kTreeViewClass, createTreeViewWidget);
 
 }  // namespace
 

@@ -80,9 +80,7 @@ QWidget* createUpDownWidget(HWND hwnd, QWidget* parent) {
     return w;
 }
 
-struct Registration {
-    Registration() { RegisterNativeWidgetFactory(kUpDownClass, createUpDownWidget); }
-} g_registration;
+const NativeWidgetRegistration kUpDownWidgets(kUpDownClass, createUpDownWidget);
 
 }  // namespace
 

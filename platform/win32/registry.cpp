@@ -47,24 +47,6 @@ constexpr Root kRoots[] = {
     {HKEY_USERS, "HKEY_USERS"},
 };
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-bool lessNoCase(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        char x = lower(a[i]), y = lower(b[i]);
-        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    return a.size() < b.size();
-}
-
 struct Value {
     std::string name;  // "" is the key's default value
     DWORD type = REG_NONE;
@@ -79,21 +61,21 @@ struct Key {
 
     Key* child(std::string_view n) const {
         for (const auto& c : children)
-            if (equalsNoCase(c->name, n)) return c.get();
+            if (win32::EqualsNoCase(c->name, n)) return c.get();
         return nullptr;
     }
     Key* addChild(std::string_view n) {
         auto key = std::make_unique<Key>();
         key->name = n;
         Key* raw = key.get();
-        auto before = [](const std::unique_ptr<Key>& k, const std::string& s) { return lessNoCase(k->name, s); };
+        auto before = [](const std::unique_ptr<Key>& k, const std::string& s) { return win32::LessNoCase(k->name, s); };
         auto at = std::lower_bound(children.begin(), children.end(), key->name, before);
         children.insert(at, std::move(key));
         return raw;
     }
     Value* value(std::string_view n) {
         for (Value& v : values)
-            if (equalsNoCase(v.name, n)) return &v;
+            if (win32::EqualsNoCase(v.name, n)) return &v;
         return nullptr;
     }
 };
@@ -161,7 +143,7 @@ int hexDigit(char c) {
 }
 
 // Reads a quoted text at `pos` (which must hold the opening quote); moves pos past the closing one.
-std::optional<std::string> unquote(std::string_view s, size_t& pos) {
+std::optional<std::string> readQuoted(std::string_view s, size_t& pos) {
     if (pos >= s.size() || s[pos] != '"') return std::nullopt;
     std::string out;
     for (size_t i = pos + 1; i < s.size(); ++i) {
@@ -247,7 +229,7 @@ std::optional<Value> parseValueLine(std::string_view line) {
     if (line.substr(0, 1) == "@") {
         pos = 1;
     } else {
-        auto name = unquote(line, pos);
+        auto name = readQuoted(line, pos);
         if (!name || name->empty()) return std::nullopt;
         v.name = *name;
     }
@@ -255,7 +237,7 @@ std::optional<Value> parseValueLine(std::string_view line) {
     std::string_view data = line.substr(pos + 1);
     if (data.substr(0, 3) == "sz:") {
         size_t p = 3;
-        auto text = unquote(data, p);
+        auto text = readQuoted(data, p);
         if (!text || p != data.size()) return std::nullopt;
         v.type = REG_SZ;
         v.data.assign(text->begin(), text->end());
@@ -330,7 +312,7 @@ Store parseStore(const std::string& text) {
             KeyPath path = splitKeyPath(std::string_view(line).substr(1, line.size() - 2));
             current = nullptr;
             for (size_t r = 0; !path.empty() && r < std::size(kRoots); ++r) {
-                if (!equalsNoCase(path.front(), kRoots[r].name)) continue;
+                if (!win32::EqualsNoCase(path.front(), kRoots[r].name)) continue;
                 bool created;
                 current = store.make(r, KeyPath(path.begin() + 1, path.end()), created);
             }
@@ -391,21 +373,21 @@ std::mutex& registryMutex() {
     return m;
 }
 
-RegistryState& registry() {
+RegistryState& registryState() {
     static RegistryState s;
     return s;
 }
 
-const win32::ResetRegistration kReset([] {
+const win32::ResetRegistration kResetRegistry([] {
     std::lock_guard<std::mutex> lock(registryMutex());
-    registry().keys.clear();
+    registryState().keys.clear();
 });
 
 // A handle resolved to its root and path: a predefined root or an open key.
 std::optional<OpenKey> resolveHandle(HKEY key) {
     for (size_t r = 0; r < std::size(kRoots); ++r)
         if (kRoots[r].handle == key) return OpenKey{r, {}, KEY_ALL_ACCESS};
-    if (OpenKey* k = registry().keys.get(key)) return *k;
+    if (OpenKey* k = registryState().keys.get(key)) return *k;
     return std::nullopt;
 }
 
@@ -435,7 +417,7 @@ LONG issueHandle(size_t root, KeyPath path, DWORD access, HKEY* result) {
     open->root = root;
     open->path = std::move(path);
     open->access = access;
-    HKEY h = registry().keys.add(std::move(open));
+    HKEY h = registryState().keys.add(std::move(open));
     if (!h) return static_cast<LONG>(ERROR_NOT_ENOUGH_MEMORY);
     *result = h;
     return ERROR_SUCCESS;
@@ -560,7 +542,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name) {
     if (!k) return static_cast<LONG>(win32::ERROR_KEY_DELETED);
     std::string wanted = name ? name : "";
     auto it = std::find_if(k->values.begin(), k->values.end(),
-                           [&](const Value& v) { return equalsNoCase(v.name, wanted); });
+                           [&](const Value& v) { return win32::EqualsNoCase(v.name, wanted); });
     if (it == k->values.end()) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     k->values.erase(it);
     return saveStore(store);
@@ -620,6 +602,6 @@ LONG RegCloseKey(HKEY key) {
     std::lock_guard<std::mutex> lock(registryMutex());
     for (const Root& r : kRoots)
         if (r.handle == key) return ERROR_SUCCESS;
-    if (!registry().keys.remove(key)) return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    if (!registryState().keys.remove(key)) return static_cast<LONG>(ERROR_INVALID_HANDLE);
     return ERROR_SUCCESS;
 }

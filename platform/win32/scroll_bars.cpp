@@ -19,11 +19,11 @@ struct WindowBars {
     win32::ScrollBarState bars[2];
 };
 
-std::map<HWND, WindowBars>& state() {
+std::map<HWND, WindowBars>& windowBars() {
     static std::map<HWND, WindowBars> s;
     return s;
 }
-const win32::ResetRegistration kReset([] { state().clear(); }, win32::ResetOrder::Windows);
+const win32::ResetRegistration kResetScrollBars([] { windowBars().clear(); }, win32::ResetOrder::Windows);
 
 DWORD styleBit(int bar) { return bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL; }
 
@@ -34,16 +34,16 @@ win32::ScrollBarState* barOf(HWND hwnd, int bar) {
         return nullptr;
     }
     if (!win32::FindWindowRecord(hwnd)) return nullptr;
-    return &state()[hwnd].bars[bar];
+    return &windowBars()[hwnd].bars[bar];
 }
 
 // A bar that was never shown nor set reads as absent.
 const win32::ScrollBarState* existingBar(HWND hwnd, int bar) {
     win32::Window* w = win32::FindWindowRecord(hwnd);
     if (!w || (bar != SB_HORZ && bar != SB_VERT)) return nullptr;
-    auto it = state().find(hwnd);
-    if (it != state().end()) return &it->second.bars[bar];
-    if (w->style & styleBit(bar)) return &state()[hwnd].bars[bar];
+    auto it = windowBars().find(hwnd);
+    if (it != windowBars().end()) return &it->second.bars[bar];
+    if (w->style & styleBit(bar)) return &windowBars()[hwnd].bars[bar];
     SetLastError(kErrorNoScrollbars);
     return nullptr;
 }
@@ -60,7 +60,7 @@ void setShown(HWND hwnd, DWORD bits, bool show) {
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void changed(HWND hwnd) {
+void showScrollBarsChanged(HWND hwnd) {
     if (auto* p = win32::CurrentPresentation()) p->scrollBarsChanged(hwnd);
 }
 
@@ -104,8 +104,8 @@ void ReadScrollInfo(const ScrollBarState& bar, SCROLLINFO* info) {
 
 bool GetWindowScrollBar(HWND hwnd, int bar, ScrollBarState* out) {
     if (!WindowState().windows.get(hwnd) || (bar != SB_HORZ && bar != SB_VERT)) return false;
-    auto it = state().find(hwnd);
-    *out = it != state().end() ? it->second.bars[bar] : ScrollBarState{};
+    auto it = windowBars().find(hwnd);
+    *out = it != windowBars().end() ? it->second.bars[bar] : ScrollBarState{};
     return true;
 }
 
@@ -116,7 +116,7 @@ void SetScrollTracking(HWND hwnd, int bar, bool tracking, int trackPos) {
     b->trackPos = tracking ? trackPos : b->pos;
 }
 
-void ForgetWindowScrollBars(HWND hwnd) { state().erase(hwnd); }
+void ForgetWindowScrollBars(HWND hwnd) { windowBars().erase(hwnd); }
 
 }  // namespace win32
 
@@ -141,7 +141,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
             setShown(hwnd, styleBit(bar), useful);
         }
     }
-    if (IsWindow(hwnd)) changed(hwnd);
+    if (IsWindow(hwnd)) showScrollBarsChanged(hwnd);
     return pos;
 }
 
@@ -167,7 +167,7 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
     info.fMask = SIF_POS;
     info.nPos = pos;
     win32::ApplyScrollInfo(*b, info);
-    changed(hwnd);
+    showScrollBarsChanged(hwnd);
     return old;
 }
 
@@ -224,9 +224,9 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
         return FALSE;
     }
     if (!win32::FindWindowRecord(hwnd)) return FALSE;
-    state()[hwnd];
+    windowBars()[hwnd];
     setShown(hwnd, bits, show != FALSE);
-    if (IsWindow(hwnd)) changed(hwnd);
+    if (IsWindow(hwnd)) showScrollBarsChanged(hwnd);
     return TRUE;
 }
 
@@ -250,6 +250,6 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
             any = true;
         }
     }
-    if (any) changed(hwnd);
+    if (any) showScrollBarsChanged(hwnd);
     return any ? TRUE : FALSE;
 }

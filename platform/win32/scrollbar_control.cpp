@@ -15,9 +15,9 @@ struct ScrollControlState : ControlState {
     ScrollControlState() { bar.max = 0; }  // a control's range starts empty
 };
 
-ScrollControlState* stateOf(HWND hwnd) { return StateAs<ScrollControlState>(hwnd); }
+ScrollControlState* scrollControlState(HWND hwnd) { return StateAs<ScrollControlState>(hwnd); }
 
-void notify(HWND hwnd, int code, int position) {
+void sendScrollMessage(HWND hwnd, int code, int position) {
     HWND parent = GetParent(hwnd);
     if (!parent) return;
     UINT message = (StyleOf(hwnd) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
@@ -25,23 +25,23 @@ void notify(HWND hwnd, int code, int position) {
                  static_cast<LPARAM>(hwnd));
 }
 
-LRESULT apply(HWND hwnd, ScrollControlState* s, const SCROLLINFO& info) {
+LRESULT applyScrollControlInfo(HWND hwnd, ScrollControlState* s, const SCROLLINFO& info) {
     int pos = ApplyScrollInfo(s->bar, info);
     NativeControlChanged(hwnd);
     return pos;
 }
 
-LRESULT setRange(HWND hwnd, ScrollControlState* s, WPARAM min, LPARAM max) {
+LRESULT setScrollControlRange(HWND hwnd, ScrollControlState* s, WPARAM min, LPARAM max) {
     int old = s->bar.pos;
     SCROLLINFO info;
     info.fMask = SIF_RANGE;
     info.nMin = static_cast<int>(static_cast<int32_t>(min));
     info.nMax = static_cast<int>(static_cast<int32_t>(max));
-    int now = static_cast<int>(apply(hwnd, s, info));
+    int now = static_cast<int>(applyScrollControlInfo(hwnd, s, info));
     return now != old ? old : 0;
 }
 
-LRESULT onKey(HWND hwnd, int vk) {
+LRESULT onScrollBarKey(HWND hwnd, int vk) {
     int code;
     bool vertical = (StyleOf(hwnd) & SBS_VERT) != 0;
     switch (vk) {
@@ -68,7 +68,7 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         AttachControlState(hwnd, new ScrollControlState);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    ScrollControlState* s = stateOf(hwnd);
+    ScrollControlState* s = scrollControlState(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_NCDESTROY: DeleteControlState(hwnd); return 0;
@@ -78,19 +78,19 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         SCROLLINFO info;
         info.fMask = SIF_POS;
         info.nPos = static_cast<int>(static_cast<int32_t>(wParam));
-        apply(hwnd, s, info);
+        applyScrollControlInfo(hwnd, s, info);
         return old;
     }
     case SBM_GETPOS: return s->bar.pos;
     case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW: return setRange(hwnd, s, wParam, lParam);
+    case SBM_SETRANGEREDRAW: return setScrollControlRange(hwnd, s, wParam, lParam);
     case SBM_GETRANGE:
         if (wParam) *reinterpret_cast<int*>(wParam) = s->bar.min;
         if (lParam) *reinterpret_cast<int*>(lParam) = s->bar.max;
         return 0;
     case SBM_SETSCROLLINFO: {
         auto* info = reinterpret_cast<const SCROLLINFO*>(lParam);
-        return info ? apply(hwnd, s, *info) : s->bar.pos;
+        return info ? applyScrollControlInfo(hwnd, s, *info) : s->bar.pos;
     }
     case SBM_GETSCROLLINFO: {
         auto* info = reinterpret_cast<SCROLLINFO*>(lParam);
@@ -105,7 +105,7 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         NativeControlChanged(hwnd);
         return TRUE;
     }
-    case WM_KEYDOWN: return onKey(hwnd, static_cast<int>(wParam));
+    case WM_KEYDOWN: return onScrollBarKey(hwnd, static_cast<int>(wParam));
     case WM_LBUTTONDOWN:
         if (GetFocus() != hwnd && (StyleOf(hwnd) & WS_TABSTOP)) SetFocus(hwnd);
         return 0;
@@ -118,7 +118,7 @@ LRESULT CALLBACK scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 WNDPROC ScrollBarProcedure() { return scrollBarProc; }
 
 void ScrollBarUserScrolled(HWND hwnd, int code, int position) {
-    ScrollControlState* s = stateOf(hwnd);
+    ScrollControlState* s = scrollControlState(hwnd);
     if (!s || !IsWindowEnabled(hwnd)) return;
     if (code == SB_THUMBTRACK) {
         s->bar.tracking = true;
@@ -127,7 +127,7 @@ void ScrollBarUserScrolled(HWND hwnd, int code, int position) {
         s->bar.tracking = false;
         s->bar.trackPos = s->bar.pos;
     }
-    notify(hwnd, code, position);
+    sendScrollMessage(hwnd, code, position);
     // The parent decides where the thumb goes; show what it decided.
     NativeControlChanged(hwnd);
 }

@@ -26,9 +26,9 @@ struct StatusState : ControlState {
     bool placing = false;
 };
 
-StatusState* stateOf(HWND hwnd) { return StateAs<StatusState>(hwnd); }
+StatusState* statusState(HWND hwnd) { return StateAs<StatusState>(hwnd); }
 
-void placeInParent(HWND hwnd, StatusState* s) {
+void placeStatusBar(HWND hwnd, StatusState* s) {
     DWORD style = StyleOf(hwnd);
     HWND parent = GetParent(hwnd);
     if ((style & CCS_NORESIZE) || !parent || s->placing) return;
@@ -98,13 +98,13 @@ LRESULT CALLBACK statusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         AttachControlState(hwnd, state);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    StatusState* s = stateOf(hwnd);
+    StatusState* s = statusState(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_NCDESTROY: DeleteControlState(hwnd); return 0;
-    case WM_CREATE: placeInParent(hwnd, s); return 0;
+    case WM_CREATE: placeStatusBar(hwnd, s); return 0;
     case WM_SIZE:
-        placeInParent(hwnd, s);
+        placeStatusBar(hwnd, s);
         NativeControlChanged(hwnd);
         return 0;
     case WM_SETTEXT: {

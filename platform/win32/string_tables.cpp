@@ -19,7 +19,7 @@ struct StringTableState {
     std::unordered_map<UINT, const std::string*> anyInstance;
 };
 
-StringTableState& state() {
+StringTableState& stringTableState() {
     static StringTableState s;
     return s;
 }
@@ -29,7 +29,7 @@ uint64_t key(HINSTANCE instance, UINT id) { return (static_cast<uint64_t>(instan
 // String tables are resources registered once at start-up; test resets keep them.
 
 // Caller holds the mutex.
-const std::string* find(StringTableState& s, HINSTANCE instance, UINT id) {
+const std::string* findString(StringTableState& s, HINSTANCE instance, UINT id) {
     if (instance == 0) {
         auto it = s.anyInstance.find(id);
         return it == s.anyInstance.end() ? nullptr : it->second;
@@ -42,7 +42,7 @@ const std::string* find(StringTableState& s, HINSTANCE instance, UINT id) {
 
 void RegisterStringTable(HINSTANCE instance, const StringTableEntry* entries, size_t count) {
     if (!entries) return;
-    StringTableState& s = state();
+    StringTableState& s = stringTableState();
     std::lock_guard lock(s.mutex);
     for (size_t i = 0; i < count; ++i) {
         const StringTableEntry& e = entries[i];
@@ -52,9 +52,9 @@ void RegisterStringTable(HINSTANCE instance, const StringTableEntry* entries, si
 }
 
 std::string_view FindStringResource(HINSTANCE instance, UINT id) {
-    StringTableState& s = state();
+    StringTableState& s = stringTableState();
     std::lock_guard lock(s.mutex);
-    const std::string* text = find(s, instance, id);
+    const std::string* text = findString(s, instance, id);
     return text ? std::string_view(*text) : std::string_view();
 }
 
@@ -63,9 +63,9 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    StringTableState& s = state();
+    StringTableState& s = stringTableState();
     std::lock_guard lock(s.mutex);
-    const std::string* text = find(s, instance, id);
+    const std::string* text = findString(s, instance, id);
     if (!text) {
         buffer[0] = 0;
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);

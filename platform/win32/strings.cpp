@@ -219,7 +219,7 @@ struct Element {
     uint8_t tertiary;
 };
 
-struct Entry {
+struct CollationEntry {
     uint8_t count = 0;
     uint32_t special = 0;
     Element el[3] = {};
@@ -241,7 +241,7 @@ bool isMathSign(char32_t c) {
     return c == 0xAC || c == 0xB1 || c == 0xD7 || c == 0xF7 || (c >= 0x2200 && c <= 0x22FF);
 }
 
-void add(Entry& e, uint32_t primary, Mark mark, uint8_t tertiary) {
+void add(CollationEntry& e, uint32_t primary, Mark mark, uint8_t tertiary) {
     e.el[e.count++] = Element{primary, mark, tertiary};
 }
 
@@ -257,7 +257,7 @@ uint32_t cyrillic(char16_t letter) {
 uint32_t punct(char c) { return kPunctBase + 2 + static_cast<uint32_t>(std::strchr(kPunctOrder, c) - kPunctOrder); }
 
 // The collation elements of a letter (lowercase form l, tertiary from the case of the original).
-void letterEntry(char32_t c, Entry& e) {
+void letterEntry(char32_t c, CollationEntry& e) {
     char32_t l = toLowerU(c);
     uint8_t t = isUpperU(c) ? 1 : 0;
     if (l >= 'a' && l <= 'z') return add(e, latin(static_cast<char>(l)), kNone, t);
@@ -327,8 +327,8 @@ void letterEntry(char32_t c, Entry& e) {
     add(e, kOtherLetterBase + l, kNone, t);
 }
 
-Entry unicodeEntry(char32_t c, Variant variant) {
-    Entry e;
+CollationEntry unicodeEntry(char32_t c, Variant variant) {
+    CollationEntry e;
     if (c == 0) return e;  // no weight at all
     if (c >= 0xFF01 && c <= 0xFF5E) {  // full-width forms: their ASCII character, marked
         e = unicodeEntry(c - 0xFEE0, variant);
@@ -396,7 +396,7 @@ struct CodePageTables {
     UINT codePage = 0;
     bool singleByte = true;
     bool utf8 = false;
-    Entry entries[kVariants][256];
+    CollationEntry entries[kVariants][256];
     uint8_t flags[256] = {};
     char upper[256] = {};
     char lower[256] = {};
@@ -481,11 +481,11 @@ const CodePageTables& activeTables() { return tablesFor(GetACP()); }
 
 // Bytes of a single-byte code page, weighed through the table.
 struct ByteSource {
-    const Entry* table;
+    const CollationEntry* table;
     const unsigned char* s;
     size_t n;
     size_t size() const { return n; }
-    const Entry& at(size_t i) const { return table[s[i]]; }
+    const CollationEntry& at(size_t i) const { return table[s[i]]; }
 };
 
 // Decoded characters of a multi-byte code page, weighed one by one.
@@ -493,7 +493,7 @@ struct WideSource {
     Variant variant;
     const std::u32string& s;
     size_t size() const { return s.size(); }
-    Entry at(size_t i) const { return unicodeEntry(s[i], variant); }
+    CollationEntry at(size_t i) const { return unicodeEntry(s[i], variant); }
 };
 
 template <class Source>
@@ -594,7 +594,7 @@ int compareText(DWORD flags, const char* a, size_t na, const char* b, size_t nb)
     while (common < shorter && a[common] == b[common]) ++common;
     const auto* ua = reinterpret_cast<const unsigned char*>(a) + common;
     const auto* ub = reinterpret_cast<const unsigned char*>(b) + common;
-    const Entry* table = t.entries[variant];
+    const CollationEntry* table = t.entries[variant];
     return compareSources(ByteSource{table, ua, na - common}, ByteSource{table, ub, nb - common}, flags);
 }
 

@@ -11,11 +11,6 @@ using namespace win32;
 
 namespace {
 
-RECT screenArea() {
-    if (Presentation* p = CurrentPresentation()) return p->workArea();
-    return RECT{0, 0, 1024, 768};
-}
-
 // Sizes that NonClientInsets also uses.
 constexpr int kThickFrame = 4;
 constexpr int kDialogFrame = 3;
@@ -67,7 +62,7 @@ COLORREF GetSysColor(int index) {
 }
 
 int GetSystemMetrics(int index) {
-    RECT screen = screenArea();
+    RECT screen = ScreenWorkArea();
     int cx = screen.right - screen.left, cy = screen.bottom - screen.top;
     switch (index) {
     case SM_CXSCREEN:

@@ -15,8 +15,8 @@ namespace win32 {
 namespace {
 
 constexpr int kRowHeight = 22;   // the tab row
-constexpr int kBorder = 2;       // the display area's frame
-constexpr int kPadding = 6;      // each side of a tab's text
+constexpr int kTabFrame = 2;     // the display area's frame
+constexpr int kTabPadding = 6;   // each side of a tab's text
 constexpr int kImageWidth = 16;  // room for an image when the tab has one and the control a list
 constexpr int kMinTabWidth = 24;
 
@@ -34,7 +34,7 @@ struct TabState : ControlState {
     LPARAM imageList = 0;
 };
 
-TabState* stateOf(HWND hwnd) { return StateAs<TabState>(hwnd); }
+TabState* tabState(HWND hwnd) { return StateAs<TabState>(hwnd); }
 
 bool valid(const TabState* s, WPARAM index) {
     return s && static_cast<intptr_t>(index) >= 0 && static_cast<size_t>(index) < s->items.size();
@@ -43,10 +43,10 @@ bool valid(const TabState* s, WPARAM index) {
 // The tabs' rectangles in client coordinates, in order.
 std::vector<RECT> itemRects(HWND hwnd, const TabState& s) {
     std::vector<RECT> rects;
-    int x = kBorder;
+    int x = kTabFrame;
     for (const TabItem& item : s.items) {
-        int width = ControlTextWidth(hwnd, item.text) + 2 * kPadding;
-        if (item.image >= 0 && s.imageList) width += kImageWidth + kPadding / 2;
+        int width = ControlTextWidth(hwnd, item.text) + 2 * kTabPadding;
+        if (item.image >= 0 && s.imageList) width += kImageWidth + kTabPadding / 2;
         width = std::max(width, kMinTabWidth);
         RECT r;
         SetRect(&r, x, 0, x + width, kRowHeight);
@@ -56,7 +56,7 @@ std::vector<RECT> itemRects(HWND hwnd, const TabState& s) {
     return rects;
 }
 
-int hitTest(HWND hwnd, const TabState& s, POINT p, UINT* flags) {
+int tabHitTest(HWND hwnd, const TabState& s, POINT p, UINT* flags) {
     std::vector<RECT> rects = itemRects(hwnd, s);
     for (size_t i = 0; i < rects.size(); ++i)
         if (PtInRect(&rects[i], p)) {
@@ -70,25 +70,25 @@ int hitTest(HWND hwnd, const TabState& s, POINT p, UINT* flags) {
 void adjustRect(BOOL larger, RECT* r) {
     if (!r) return;
     if (larger) {
-        r->left -= kBorder;
-        r->top -= kRowHeight + kBorder;
-        r->right += kBorder;
-        r->bottom += kBorder;
+        r->left -= kTabFrame;
+        r->top -= kRowHeight + kTabFrame;
+        r->right += kTabFrame;
+        r->bottom += kTabFrame;
     } else {
-        r->left += kBorder;
-        r->top += kRowHeight + kBorder;
-        r->right -= kBorder;
-        r->bottom -= kBorder;
+        r->left += kTabFrame;
+        r->top += kRowHeight + kTabFrame;
+        r->right -= kTabFrame;
+        r->bottom -= kTabFrame;
     }
 }
 
 // Selects a tab as the user does: the parent may refuse; the selection moves before TCN_SELCHANGE.
 void userSelect(HWND hwnd, int index) {
-    TabState* s = stateOf(hwnd);
+    TabState* s = tabState(hwnd);
     if (!s || !valid(s, static_cast<WPARAM>(index)) || index == s->selected || !IsWindowEnabled(hwnd)) return;
     NMHDR header;
     if (SendNotify(hwnd, TCN_SELCHANGING, &header) != 0) return;
-    s = stateOf(hwnd);
+    s = tabState(hwnd);
     if (!s || !valid(s, static_cast<WPARAM>(index))) return;
     s->selected = index;
     s->focusItem = index;
@@ -96,7 +96,7 @@ void userSelect(HWND hwnd, int index) {
     SendNotify(hwnd, TCN_SELCHANGE, &header);
 }
 
-LRESULT insertItem(HWND hwnd, TabState* s, WPARAM at, const TCITEMA* item) {
+LRESULT insertTab(HWND hwnd, TabState* s, WPARAM at, const TCITEMA* item) {
     if (!item || static_cast<intptr_t>(at) < 0) return -1;
     size_t index = std::min(static_cast<size_t>(at), s->items.size());
     TabItem made;
@@ -112,7 +112,7 @@ LRESULT insertItem(HWND hwnd, TabState* s, WPARAM at, const TCITEMA* item) {
     return static_cast<LRESULT>(index);
 }
 
-LRESULT deleteItem(HWND hwnd, TabState* s, WPARAM at) {
+LRESULT deleteTab(HWND hwnd, TabState* s, WPARAM at) {
     if (!valid(s, at)) return FALSE;
     int index = static_cast<int>(at);
     s->items.erase(s->items.begin() + index);
@@ -128,7 +128,7 @@ LRESULT deleteItem(HWND hwnd, TabState* s, WPARAM at) {
     return TRUE;
 }
 
-LRESULT getItem(const TabState* s, WPARAM at, TCITEMA* out) {
+LRESULT getTab(const TabState* s, WPARAM at, TCITEMA* out) {
     if (!valid(s, at) || !out) return FALSE;
     const TabItem& item = s->items[at];
     if (out->mask & TCIF_TEXT) CopyTextToBuffer(item.text, static_cast<WPARAM>(std::max(0, out->cchTextMax)),
@@ -139,7 +139,7 @@ LRESULT getItem(const TabState* s, WPARAM at, TCITEMA* out) {
     return TRUE;
 }
 
-LRESULT setItem(HWND hwnd, TabState* s, WPARAM at, const TCITEMA* in) {
+LRESULT setTab(HWND hwnd, TabState* s, WPARAM at, const TCITEMA* in) {
     if (!valid(s, at) || !in) return FALSE;
     TabItem& item = s->items[at];
     if (in->mask & TCIF_TEXT) item.text = in->pszText && in->pszText != LPSTR_TEXTCALLBACKA ? in->pszText : "";
@@ -162,7 +162,7 @@ LRESULT setFocusItem(HWND hwnd, TabState* s, WPARAM at) {
     return 0;
 }
 
-LRESULT onKey(HWND hwnd, TabState* s, int vk) {
+LRESULT onTabKey(HWND hwnd, TabState* s, int vk) {
     int target = s->focusItem >= 0 ? s->focusItem : s->selected;
     if (vk == VK_LEFT && target > 0)
         userSelect(hwnd, target - 1);
@@ -178,7 +178,7 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         AttachControlState(hwnd, new TabState);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    TabState* s = stateOf(hwnd);
+    TabState* s = tabState(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_NCDESTROY: DeleteControlState(hwnd); return 0;
@@ -190,15 +190,15 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         return p.y >= 0 && p.y < kRowHeight ? DefWindowProcA(hwnd, message, wParam, lParam) : HTTRANSPARENT;
     }
     case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
-    case TCM_INSERTITEMA: return insertItem(hwnd, s, wParam, reinterpret_cast<const TCITEMA*>(lParam));
-    case TCM_DELETEITEM: return deleteItem(hwnd, s, wParam);
+    case TCM_INSERTITEMA: return insertTab(hwnd, s, wParam, reinterpret_cast<const TCITEMA*>(lParam));
+    case TCM_DELETEITEM: return deleteTab(hwnd, s, wParam);
     case TCM_DELETEALLITEMS:
         s->items.clear();
         s->selected = s->focusItem = -1;
         NativeControlChanged(hwnd);
         return TRUE;
-    case TCM_GETITEMA: return getItem(s, wParam, reinterpret_cast<TCITEMA*>(lParam));
-    case TCM_SETITEMA: return setItem(hwnd, s, wParam, reinterpret_cast<const TCITEMA*>(lParam));
+    case TCM_GETITEMA: return getTab(s, wParam, reinterpret_cast<TCITEMA*>(lParam));
+    case TCM_SETITEMA: return setTab(hwnd, s, wParam, reinterpret_cast<const TCITEMA*>(lParam));
     case TCM_GETCURSEL: return s->selected;
     case TCM_SETCURSEL: {
         if (!valid(s, wParam)) return -1;
@@ -225,7 +225,7 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case TCM_HITTEST: {
         auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
-        return info ? hitTest(hwnd, *s, info->pt, &info->flags) : -1;
+        return info ? tabHitTest(hwnd, *s, info->pt, &info->flags) : -1;
     }
     case TCM_ADJUSTRECT: adjustRect(static_cast<BOOL>(wParam), reinterpret_cast<RECT*>(lParam)); return 0;
     case TCM_GETIMAGELIST: return s->imageList;
@@ -237,11 +237,11 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_LBUTTONDOWN: {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        int index = hitTest(hwnd, *s, p, nullptr);
+        int index = tabHitTest(hwnd, *s, p, nullptr);
         if (index >= 0) TabUserClicked(hwnd, index);
         return 0;
     }
-    case WM_KEYDOWN: return onKey(hwnd, s, static_cast<int>(wParam));
+    case WM_KEYDOWN: return onTabKey(hwnd, s, static_cast<int>(wParam));
     case WM_SETFOCUS:
     case WM_KILLFOCUS: NativeControlChanged(hwnd); return 0;
     default: return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -253,13 +253,13 @@ LRESULT CALLBACK tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 WNDPROC TabControlProcedure() { return tabProc; }
 
 void TabUserClicked(HWND hwnd, int index) {
-    if (!stateOf(hwnd) || !IsWindowEnabled(hwnd)) return;
+    if (!tabState(hwnd) || !IsWindowEnabled(hwnd)) return;
     if (!(StyleOf(hwnd) & TCS_FOCUSNEVER) && GetFocus() != hwnd) SetFocus(hwnd);
     userSelect(hwnd, index);
 }
 
 void TabUserKey(HWND hwnd, int virtualKey) {
-    if (TabState* s = stateOf(hwnd)) onKey(hwnd, s, virtualKey);
+    if (TabState* s = tabState(hwnd)) onTabKey(hwnd, s, virtualKey);
 }
 
 }  // namespace win32

@@ -22,14 +22,12 @@ struct TimerState {
     UINT_PTR nextThreadTimerId = 1;
 };
 
-TimerState& state() {
+TimerState& timerState() {
     static TimerState s;
     return s;
 }
 
-const win32::ResetRegistration kReset([] { state() = TimerState{}; }, win32::ResetOrder::Windows);
-
-DWORD nowMs() { return GetTickCount(); }
+const win32::ResetRegistration kResetTimers([] { timerState() = TimerState{}; }, win32::ResetOrder::Windows);
 
 // Tick counts wrap; a signed difference orders them correctly within 24 days.
 bool isDue(DWORD due, DWORD now) { return static_cast<int32_t>(now - due) >= 0; }
@@ -39,13 +37,13 @@ bool isDue(DWORD due, DWORD now) { return static_cast<int32_t>(now - due) >= 0; 
 namespace win32 {
 
 void ForgetWindowTimers(HWND hwnd) {
-    std::erase_if(state().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
+    std::erase_if(timerState().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
 }
 
 bool TakeDueTimer(MSG* msg, HWND filter, UINT min, UINT max, DWORD now, bool remove) {
     if (!(min == 0 && max == 0) && (WM_TIMER < min || WM_TIMER > max)) return false;
     Timer* best = nullptr;
-    for (Timer& t : state().timers) {
+    for (Timer& t : timerState().timers) {
         if (!isDue(t.due, now)) continue;
         MSG probe;
         probe.hwnd = t.hwnd;
@@ -66,7 +64,7 @@ bool TakeDueTimer(MSG* msg, HWND filter, UINT min, UINT max, DWORD now, bool rem
 
 int MillisecondsToNextTimer(DWORD now) {
     int best = -1;
-    for (const Timer& t : state().timers) {
+    for (const Timer& t : timerState().timers) {
         int wait = isDue(t.due, now) ? 0 : static_cast<int>(t.due - now);
         if (best < 0 || wait < best) best = wait;
     }
@@ -74,7 +72,7 @@ int MillisecondsToNextTimer(DWORD now) {
 }
 
 bool IsTimerProc(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
-    for (const Timer& t : state().timers)
+    for (const Timer& t : timerState().timers)
         if (t.hwnd == hwnd && t.id == id && t.proc == proc) return true;
     return false;
 }
@@ -87,7 +85,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         return 0;
     }
     elapse = std::clamp<UINT>(elapse, 10u, 0x7FFFFFFFu);
-    auto& s = state();
+    auto& s = timerState();
     auto existing = std::find_if(s.timers.begin(), s.timers.end(),
                                  [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (existing == s.timers.end() && !hwnd) {
@@ -101,7 +99,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     t.id = id;
     t.elapse = elapse;
     t.proc = proc;
-    t.due = nowMs() + elapse;
+    t.due = GetTickCount() + elapse;
     if (existing != s.timers.end())
         *existing = t;
     else
@@ -111,7 +109,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-    auto& timers = state().timers;
+    auto& timers = timerState().timers;
     auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == timers.end()) return FALSE;
     timers.erase(it);

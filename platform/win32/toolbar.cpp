@@ -14,7 +14,7 @@ namespace win32 {
 namespace {
 
 constexpr int kSeparatorWidth = 8;
-constexpr int kPadding = 2;  // above and below the buttons
+constexpr int kToolbarPadding = 2;  // above and below the buttons
 
 struct Strip {
     HBITMAP bitmap = 0;
@@ -35,7 +35,7 @@ struct ToolbarState : ControlState {
     bool placing = false;
 };
 
-ToolbarState* stateOf(HWND hwnd) { return StateAs<ToolbarState>(hwnd); }
+ToolbarState* toolbarState(HWND hwnd) { return StateAs<ToolbarState>(hwnd); }
 
 bool isSeparator(const TBBUTTON& b) { return (b.fsStyle & TBSTYLE_SEP) != 0; }
 
@@ -48,7 +48,7 @@ std::vector<RECT> buttonRects(const ToolbarState& s) {
             SetRectEmpty(&r);
         } else {
             int width = isSeparator(b) ? (b.iBitmap > 0 ? b.iBitmap : kSeparatorWidth) : s.buttonSize.cx;
-            SetRect(&r, x, kPadding, x + width, kPadding + s.buttonSize.cy);
+            SetRect(&r, x, kToolbarPadding, x + width, kToolbarPadding + s.buttonSize.cy);
             x += width;
         }
         rects.push_back(r);
@@ -63,14 +63,14 @@ int indexOfCommand(const ToolbarState& s, WPARAM command) {
     return -1;
 }
 
-int hitTest(const ToolbarState& s, POINT p) {
+int toolbarHitTest(const ToolbarState& s, POINT p) {
     std::vector<RECT> rects = buttonRects(s);
     for (size_t i = 0; i < rects.size(); ++i)
         if (!isSeparator(s.buttons[i]) && PtInRect(&rects[i], p)) return static_cast<int>(i);
     return -1;
 }
 
-void placeInParent(HWND hwnd, ToolbarState* s) {
+void placeToolbar(HWND hwnd, ToolbarState* s) {
     DWORD style = StyleOf(hwnd);
     HWND parent = GetParent(hwnd);
     if ((style & CCS_NORESIZE) || !parent || s->placing) return;
@@ -79,7 +79,7 @@ void placeInParent(HWND hwnd, ToolbarState* s) {
     GetWindowRect(hwnd, &own);
     POINT at{own.left, own.top};
     ScreenToClient(parent, &at);
-    int height = s->buttonSize.cy + 2 * kPadding;
+    int height = s->buttonSize.cy + 2 * kToolbarPadding;
     int y = at.y;
     if (!(style & CCS_NOPARENTALIGN)) y = (style & 0x3) == CCS_BOTTOM ? client.bottom - height : 0;
     s->placing = true;
@@ -117,7 +117,7 @@ void syncTools(HWND hwnd, ToolbarState* s) {
     }
 }
 
-void changed(HWND hwnd, ToolbarState* s) {
+void toolbarChanged(HWND hwnd, ToolbarState* s) {
     syncTools(hwnd, s);
     NativeControlChanged(hwnd);
 }
@@ -134,7 +134,7 @@ void checkInGroup(ToolbarState* s, int index) {
     s->buttons[static_cast<size_t>(index)].fsState |= TBSTATE_CHECKED;
 }
 
-LRESULT setCheck(HWND hwnd, ToolbarState* s, WPARAM command, bool check) {
+LRESULT setToolCheck(HWND hwnd, ToolbarState* s, WPARAM command, bool check) {
     int index = indexOfCommand(*s, command);
     if (index < 0) return FALSE;
     TBBUTTON& b = s->buttons[static_cast<size_t>(index)];
@@ -153,7 +153,7 @@ LRESULT setStateBit(HWND hwnd, ToolbarState* s, WPARAM command, BYTE bit, bool o
     if (index < 0) return FALSE;
     BYTE& state = s->buttons[static_cast<size_t>(index)].fsState;
     state = on ? (state | bit) : (state & ~bit);
-    changed(hwnd, s);
+    toolbarChanged(hwnd, s);
     return TRUE;
 }
 
@@ -184,12 +184,12 @@ LRESULT insertButtons(HWND hwnd, ToolbarState* s, size_t at, const TBBUTTON* but
     at = std::min(at, s->buttons.size());
     s->buttons.insert(s->buttons.begin() + static_cast<long>(at), buttons, buttons + count);
     if (s->pressed >= static_cast<int>(at)) s->pressed += static_cast<int>(count);
-    changed(hwnd, s);
+    toolbarChanged(hwnd, s);
     return TRUE;
 }
 
-void click(HWND hwnd, int index) {
-    ToolbarState* s = stateOf(hwnd);
+void toolbarClick(HWND hwnd, int index) {
+    ToolbarState* s = toolbarState(hwnd);
     if (!s || index < 0 || index >= static_cast<int>(s->buttons.size())) return;
     TBBUTTON& b = s->buttons[static_cast<size_t>(index)];
     if (isSeparator(b) || !(b.fsState & TBSTATE_ENABLED) || (b.fsState & TBSTATE_HIDDEN)) return;
@@ -224,7 +224,7 @@ void setPressed(HWND hwnd, ToolbarState* s, int index) {
 LRESULT onMouse(HWND hwnd, ToolbarState* s, UINT message, WPARAM wParam, LPARAM lParam) {
     relayToTooltip(hwnd, s, message, wParam, lParam);
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    int hit = hitTest(*s, p);
+    int hit = toolbarHitTest(*s, p);
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
         if (hit >= 0 && (s->buttons[static_cast<size_t>(hit)].fsState & TBSTATE_ENABLED)) {
             setPressed(hwnd, s, hit);
@@ -234,7 +234,7 @@ LRESULT onMouse(HWND hwnd, ToolbarState* s, UINT message, WPARAM wParam, LPARAM 
         int pressed = s->pressed;
         setPressed(hwnd, s, -1);
         if (GetCapture() == hwnd) ReleaseCapture();
-        if (hit == pressed) click(hwnd, pressed);
+        if (hit == pressed) toolbarClick(hwnd, pressed);
     }
     return 0;
 }
@@ -246,7 +246,7 @@ LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         AttachControlState(hwnd, new ToolbarState);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    ToolbarState* s = stateOf(hwnd);
+    ToolbarState* s = toolbarState(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     auto word = [](LPARAM v) { return LOWORD(static_cast<uintptr_t>(v)) != 0; };
     switch (message) {
@@ -255,7 +255,7 @@ LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             s->tooltip = CreateWindowExA(0, kToolTipsClass, "", WS_POPUP, 0, 0, 0, 0, hwnd, 0, 0, nullptr);
             s->ownsTooltip = s->tooltip != 0;
         }
-        placeInParent(hwnd, s);
+        placeToolbar(hwnd, s);
         return 0;
     case WM_NCDESTROY:
         for (const Strip& strip : s->strips)
@@ -269,7 +269,7 @@ LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             removeTools(hwnd, s);  // a tooltip given with TB_SETTOOLTIPS forgets this tool bar's tools
         s->tooltip = 0;
         return 0;
-    case WM_SIZE: placeInParent(hwnd, s); return 0;
+    case WM_SIZE: placeToolbar(hwnd, s); return 0;
     case WM_NOTIFY: {
         // The tooltip's questions go to the parent, which knows the commands.
         auto* header = reinterpret_cast<NMHDR*>(lParam);
@@ -291,7 +291,7 @@ LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             s->pressed = -1;
         else if (s->pressed > static_cast<int>(wParam))
             --s->pressed;
-        changed(hwnd, s);
+        toolbarChanged(hwnd, s);
         return TRUE;
     case TB_GETBUTTON: {
         auto* out = reinterpret_cast<TBBUTTON*>(lParam);
@@ -302,7 +302,7 @@ LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case TB_BUTTONCOUNT: return static_cast<LRESULT>(s->buttons.size());
     case TB_COMMANDTOINDEX: return indexOfCommand(*s, wParam);
     case TB_ENABLEBUTTON: return setStateBit(hwnd, s, wParam, TBSTATE_ENABLED, word(lParam));
-    case TB_CHECKBUTTON: return setCheck(hwnd, s, wParam, word(lParam));
+    case TB_CHECKBUTTON: return setToolCheck(hwnd, s, wParam, word(lParam));
     case TB_ISBUTTONENABLED:
     case TB_ISBUTTONCHECKED: {
         int index = indexOfCommand(*s, wParam);
@@ -314,7 +314,7 @@ LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         int index = indexOfCommand(*s, wParam);
         if (index < 0) return FALSE;
         s->buttons[static_cast<size_t>(index)].fsState = static_cast<BYTE>(LOWORD(static_cast<uintptr_t>(lParam)));
-        changed(hwnd, s);
+        toolbarChanged(hwnd, s);
         return TRUE;
     }
     case TB_GETSTATE: {
@@ -327,14 +327,14 @@ LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         SIZE size{LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam))};
         if (size.cx <= 0 || size.cy <= 0) return FALSE;
         (message == TB_SETBUTTONSIZE ? s->buttonSize : s->bitmapSize) = size;
-        changed(hwnd, s);
+        toolbarChanged(hwnd, s);
         return TRUE;
     }
     case TB_GETBUTTONSIZE:
         return MAKELRESULT(static_cast<WORD>(s->buttonSize.cx), static_cast<WORD>(s->buttonSize.cy));
     case TB_AUTOSIZE:
-        placeInParent(hwnd, s);
-        changed(hwnd, s);
+        placeToolbar(hwnd, s);
+        toolbarChanged(hwnd, s);
         return 0;
     case TB_GETITEMRECT: {
         auto* out = reinterpret_cast<RECT*>(lParam);
@@ -370,11 +370,11 @@ LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 WNDPROC ToolbarProcedure() { return toolbarProc; }
 
 void ToolbarUserClicked(HWND hwnd, int index) {
-    if (IsWindow(hwnd) && IsWindowEnabled(hwnd)) click(hwnd, index);
+    if (IsWindow(hwnd) && IsWindowEnabled(hwnd)) toolbarClick(hwnd, index);
 }
 
 HBITMAP ToolbarImage(HWND hwnd, int index, RECT* source) {
-    ToolbarState* s = stateOf(hwnd);
+    ToolbarState* s = toolbarState(hwnd);
     if (!s || index < 0) return 0;
     for (const Strip& strip : s->strips) {
         if (index < strip.count) {
@@ -388,7 +388,7 @@ HBITMAP ToolbarImage(HWND hwnd, int index, RECT* source) {
 }
 
 void ToolbarUserHover(HWND hwnd, int index) {
-    ToolbarState* s = stateOf(hwnd);
+    ToolbarState* s = toolbarState(hwnd);
     if (!s || index < 0 || index >= static_cast<int>(s->buttons.size())) return;
     RECT r = buttonRects(*s)[static_cast<size_t>(index)];
     relayToTooltip(hwnd, s, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>((r.left + r.right) / 2),

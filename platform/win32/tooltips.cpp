@@ -38,9 +38,9 @@ struct TipState : ControlState {
     POINT shownAt;  // where the tip was shown (screen)
 };
 
-TipState* stateOf(HWND hwnd) { return StateAs<TipState>(hwnd); }
+TipState* tipState(HWND hwnd) { return StateAs<TipState>(hwnd); }
 
-int find(const TipState& s, const TOOLINFOA* info) {
+int findTool(const TipState& s, const TOOLINFOA* info) {
     if (!info) return -1;
     for (size_t i = 0; i < s.tools.size(); ++i)
         if (s.tools[i].hwnd == info->hwnd && s.tools[i].id == info->uId) return static_cast<int>(i);
@@ -133,9 +133,9 @@ void pop(HWND hwnd, TipState* s) {
 }
 
 void show(HWND hwnd, int index, POINT screen) {
-    TipState* s = stateOf(hwnd);
+    TipState* s = tipState(hwnd);
     std::string text = displayText(hwnd, resolveText(hwnd, s->tools[index]));
-    s = stateOf(hwnd);  // the tool's window may have done anything
+    s = tipState(hwnd);  // the tool's window may have done anything
     if (!s || index >= static_cast<int>(s->tools.size())) return;
     if (text.empty()) {
         pop(hwnd, s);
@@ -184,7 +184,7 @@ LRESULT addTool(HWND hwnd, TipState* s, const TOOLINFOA* info) {
     tool.hinst = info->hinst;
     tool.data = info->lParam;
     takeText(tool, *info);
-    int at = find(*s, info);
+    int at = findTool(*s, info);
     if (at >= 0)
         s->tools[at] = tool;
     else
@@ -194,7 +194,7 @@ LRESULT addTool(HWND hwnd, TipState* s, const TOOLINFOA* info) {
 }
 
 void deleteTool(HWND hwnd, TipState* s, const TOOLINFOA* info) {
-    int at = find(*s, info);
+    int at = findTool(*s, info);
     if (at < 0) return;
     if (at == s->current) pop(hwnd, s);
     if (s->current > at) --s->current;
@@ -232,7 +232,7 @@ LRESULT CALLBACK tipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         AttachControlState(hwnd, new TipState);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    TipState* s = stateOf(hwnd);
+    TipState* s = tipState(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     auto* info = reinterpret_cast<TOOLINFOA*>(lParam);
     switch (message) {
@@ -251,22 +251,22 @@ LRESULT CALLBACK tipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case TTM_ADDTOOLA: return addTool(hwnd, s, info);
     case TTM_DELTOOLA: deleteTool(hwnd, s, info); return 0;
     case TTM_NEWTOOLRECTA:
-        if (int at = find(*s, info); at >= 0) s->tools[at].rect = info->rect;
+        if (int at = findTool(*s, info); at >= 0) s->tools[at].rect = info->rect;
         return 0;
     case TTM_RELAYEVENT: relay(hwnd, s, reinterpret_cast<const MSG*>(lParam)); return 0;
     case TTM_GETTOOLINFOA: {
-        int at = find(*s, info);
+        int at = findTool(*s, info);
         return at >= 0 ? getToolInfo(s->tools[at], info) : FALSE;
     }
     case TTM_GETTEXTA: {
-        int at = find(*s, info);
+        int at = findTool(*s, info);
         if (at < 0 || !info->lpszText) return 0;
         std::string text = resolveText(hwnd, s->tools[at]);
         copyOut(text, info->lpszText, wParam ? static_cast<size_t>(wParam) : kToolTextRoom);
         return 0;
     }
     case TTM_UPDATETIPTEXTA: {
-        int at = find(*s, info);
+        int at = findTool(*s, info);
         if (at < 0) return 0;
         s->tools[at].hinst = info->hinst;
         takeText(s->tools[at], *info);

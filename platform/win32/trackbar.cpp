@@ -21,7 +21,7 @@ struct TrackBarState : ControlState {
     int ticFrequency = 1;
 };
 
-TrackBarState* stateOf(HWND hwnd) { return StateAs<TrackBarState>(hwnd); }
+TrackBarState* trackBarState(HWND hwnd) { return StateAs<TrackBarState>(hwnd); }
 
 void rangeChanged(HWND hwnd, TrackBarState* s) {
     s->max = std::max(s->min, s->max);
@@ -30,7 +30,7 @@ void rangeChanged(HWND hwnd, TrackBarState* s) {
     NativeControlChanged(hwnd);
 }
 
-void notify(HWND hwnd, int code, int position) {
+void notifyTrackBar(HWND hwnd, int code, int position) {
     HWND parent = GetParent(hwnd);
     if (!parent) return;
     UINT message = (StyleOf(hwnd) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
@@ -68,7 +68,7 @@ LRESULT CALLBACK trackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         AttachControlState(hwnd, new TrackBarState);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    TrackBarState* s = stateOf(hwnd);
+    TrackBarState* s = trackBarState(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     auto asInt = [](LPARAM v) { return static_cast<int>(static_cast<int32_t>(v)); };
     switch (message) {
@@ -135,12 +135,12 @@ LRESULT CALLBACK trackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 WNDPROC TrackBarProcedure() { return trackBarProc; }
 
 int TrackBarTicFrequency(HWND hwnd) {
-    TrackBarState* s = stateOf(hwnd);
+    TrackBarState* s = trackBarState(hwnd);
     return s && (StyleOf(hwnd) & TBS_AUTOTICKS) ? s->ticFrequency : 0;
 }
 
 void TrackBarUserAction(HWND hwnd, int code, int position) {
-    TrackBarState* s = stateOf(hwnd);
+    TrackBarState* s = trackBarState(hwnd);
     if (!s || !IsWindowEnabled(hwnd)) return;
     int pos = s->pos;
     switch (code) {
@@ -157,7 +157,7 @@ void TrackBarUserAction(HWND hwnd, int code, int position) {
     }
     s->pos = std::clamp(pos, s->min, s->max);
     NativeControlChanged(hwnd);
-    notify(hwnd, code, s->pos);
+    notifyTrackBar(hwnd, code, s->pos);
 }
 
 }  // namespace win32

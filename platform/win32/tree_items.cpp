@@ -18,7 +18,7 @@ HandleTable<TreeNode>& nodes() {
 }
 
 // Trees are destroyed with the windows before this runs.
-const ResetRegistration kReset([] { nodes().clear(); }, ResetOrder::Resources);
+const ResetRegistration kResetTreeItems([] { nodes().clear(); }, ResetOrder::Resources);
 
 }  // namespace
 

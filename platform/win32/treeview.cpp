@@ -16,7 +16,7 @@ namespace win32 {
 
 namespace {
 
-constexpr int kTextMax = 260;
+constexpr int kTreeTextMax = 260;
 
 bool rootColumn(HWND hwnd) {
     DWORD style = StyleOf(hwnd);
@@ -31,7 +31,7 @@ void collectVisible(const TreeNode* parent, std::vector<HTREEITEM>& out) {
 }
 
 // Asks the parent for what an item leaves to it (TVN_GETDISPINFO); the answer lands in `out`.
-void askDispInfo(HWND hwnd, const TreeNode* node, UINT mask, TVITEMA* out, char* buffer, int size) {
+void askTreeDispInfo(HWND hwnd, const TreeNode* node, UINT mask, TVITEMA* out, char* buffer, int size) {
     NMTVDISPINFOA di;
     di.item.mask = mask;
     di.item.hItem = node->self;
@@ -60,7 +60,7 @@ void askDispInfo(HWND hwnd, const TreeNode* node, UINT mask, TVITEMA* out, char*
 
 UINT sanitizedState(UINT state) { return state & ~(TVIS_SELECTED | TVIS_FOCUSED | TVIS_DROPHILITED); }
 
-void applyItem(TreeNode* n, const TVITEMA& item) {
+void applyTreeItem(TreeNode* n, const TVITEMA& item) {
     if (item.mask & TVIF_TEXT) {
         n->textCallback = item.pszText == LPSTR_TEXTCALLBACKA;
         n->text = n->textCallback || !item.pszText ? "" : item.pszText;
@@ -78,7 +78,7 @@ void applyItem(TreeNode* n, const TVITEMA& item) {
     }
 }
 
-LRESULT insertItem(HWND hwnd, TreeViewState* s, const TVINSERTSTRUCTA* is) {
+LRESULT insertTreeItem(HWND hwnd, TreeViewState* s, const TVINSERTSTRUCTA* is) {
     if (!is) return 0;
     TreeNode* parent = TreeParentNodeOf(hwnd, s, is->hParent);
     if (!parent) return 0;
@@ -110,14 +110,14 @@ LRESULT insertItem(HWND hwnd, TreeViewState* s, const TVINSERTSTRUCTA* is) {
     HTREEITEM h = NewTreeNode(hwnd, false);
     TreeNode* n = TreeNodeAt(h);
     if (!n) return 0;
-    applyItem(n, is->item);
+    applyTreeItem(n, is->item);
     LinkTreeNode(parent, n, after);
     if ((s = TreeStateOf(hwnd))) ++s->count;
     TreeChanged(hwnd);
     return static_cast<LRESULT>(h);
 }
 
-LRESULT getItem(HWND hwnd, TVITEMA* item) {
+LRESULT getTreeItem(HWND hwnd, TVITEMA* item) {
     if (!item) return FALSE;
     TreeNode* n = TreeItemOf(hwnd, item->hItem);
     if (!n) return FALSE;
@@ -127,10 +127,10 @@ LRESULT getItem(HWND hwnd, TVITEMA* item) {
     if ((item->mask & TVIF_SELECTEDIMAGE) && n->selectedImage == I_IMAGECALLBACK) ask |= TVIF_SELECTEDIMAGE;
     if ((item->mask & TVIF_CHILDREN) && n->childrenSet && n->children == I_CHILDRENCALLBACK) ask |= TVIF_CHILDREN;
     TVITEMA answer;
-    char buffer[kTextMax];
+    char buffer[kTreeTextMax];
     HTREEITEM handle = n->self;
     if (ask) {
-        askDispInfo(hwnd, n, ask, &answer, buffer, kTextMax);
+        askTreeDispInfo(hwnd, n, ask, &answer, buffer, kTreeTextMax);
         if (!(n = TreeItemOf(hwnd, handle))) return FALSE;
     }
     if (item->mask & TVIF_TEXT) {
@@ -152,11 +152,11 @@ LRESULT getItem(HWND hwnd, TVITEMA* item) {
     return TRUE;
 }
 
-LRESULT setItem(HWND hwnd, const TVITEMA* item) {
+LRESULT setTreeItem(HWND hwnd, const TVITEMA* item) {
     if (!item) return FALSE;
     TreeNode* n = TreeItemOf(hwnd, item->hItem);
     if (!n) return FALSE;
-    applyItem(n, *item);
+    applyTreeItem(n, *item);
     TreeClampTop(hwnd, TreeStateOf(hwnd));
     TreeChanged(hwnd);
     return TRUE;
@@ -230,7 +230,7 @@ LRESULT selectItem(HWND hwnd, TreeViewState* s, UINT code, HTREEITEM item) {
     }
 }
 
-LRESULT itemRect(HWND hwnd, TreeViewState* s, BOOL textOnly, RECT* rect) {
+LRESULT treeItemRect(HWND hwnd, TreeViewState* s, BOOL textOnly, RECT* rect) {
     if (!rect) return FALSE;
     auto item = static_cast<HTREEITEM>(static_cast<uint32_t>(rect->left));
     RECT row, label;
@@ -280,14 +280,14 @@ LRESULT sortByCallback(HWND hwnd, const TVSORTCB* cb, bool recurse) {
     return ok ? TRUE : FALSE;
 }
 
-LRESULT onCreate(HWND hwnd) {
+LRESULT onTreeViewCreate(HWND hwnd) {
     TreeViewState* s = TreeStateOf(hwnd);
     s->root = NewTreeNode(hwnd, true);
     if (TreeNode* r = TreeNodeAt(s->root)) r->state = TVIS_EXPANDED;
     return s->root ? 0 : -1;
 }
 
-void onMouseDown(HWND hwnd, LPARAM lParam, bool right) {
+void onTreeMouseDown(HWND hwnd, LPARAM lParam, bool right) {
     SetFocus(hwnd);
     TreeViewState* s = TreeStateOf(hwnd);
     if (!s) return;
@@ -304,7 +304,7 @@ void onMouseDown(HWND hwnd, LPARAM lParam, bool right) {
     s->pressRight = right;
 }
 
-void onMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam) {
+void onTreeMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam) {
     TreeViewState* s = TreeStateOf(hwnd);
     if (!s || !s->pressed || !(keys & (MK_LBUTTON | MK_RBUTTON))) return;
     int dx = std::abs(GET_X_LPARAM(lParam) - s->pressPoint.x), dy = std::abs(GET_Y_LPARAM(lParam) - s->pressPoint.y);
@@ -315,7 +315,7 @@ void onMouseMove(HWND hwnd, WPARAM keys, LPARAM lParam) {
     if (item != TVI_ROOT && (s->pressedHit & TVHT_ONITEM)) TreeViewUserBeginDrag(hwnd, item, right);
 }
 
-void onMouseUp(HWND hwnd, bool right) {
+void onTreeMouseUp(HWND hwnd, bool right) {
     TreeViewState* s = TreeStateOf(hwnd);
     if (!s || !s->pressed || s->pressRight != right) return;
     HTREEITEM item = s->pressed == TVI_ROOT ? 0 : s->pressed;
@@ -324,7 +324,7 @@ void onMouseUp(HWND hwnd, bool right) {
     TreeViewUserClick(hwnd, TreeItemOf(hwnd, item) ? item : 0, hit, right, false);
 }
 
-void onDoubleClick(HWND hwnd, LPARAM lParam, bool right) {
+void onTreeDoubleClick(HWND hwnd, LPARAM lParam, bool right) {
     TreeViewState* s = TreeStateOf(hwnd);
     if (!s) return;
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -356,7 +356,7 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     auto item = static_cast<HTREEITEM>(static_cast<uint32_t>(lParam));
     switch (message) {
-    case WM_CREATE: return onCreate(hwnd);
+    case WM_CREATE: return onTreeViewCreate(hwnd);
     case WM_DESTROY: onDestroy(hwnd); return 0;
     case WM_NCDESTROY:
         FreeTreeNodes(hwnd);
@@ -371,7 +371,7 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         TreeClampTop(hwnd, s);
         TreeChanged(hwnd);
         return 0;
-    case TVM_INSERTITEMA: return insertItem(hwnd, s, reinterpret_cast<const TVINSERTSTRUCTA*>(lParam));
+    case TVM_INSERTITEMA: return insertTreeItem(hwnd, s, reinterpret_cast<const TVINSERTSTRUCTA*>(lParam));
     case TVM_DELETEITEM: return TreeDeleteItem(hwnd, item == 0 ? TVI_ROOT : item) ? TRUE : FALSE;
     case TVM_EXPAND: {
         TreeNode* n = TreeItemOf(hwnd, item);
@@ -379,7 +379,7 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         // Only the first expansion by message is announced (until a collapse-reset).
         return TreeExpand(hwnd, item, static_cast<UINT>(wParam), !(n->state & TVIS_EXPANDEDONCE)) ? TRUE : FALSE;
     }
-    case TVM_GETITEMRECT: return itemRect(hwnd, s, static_cast<BOOL>(wParam), reinterpret_cast<RECT*>(lParam));
+    case TVM_GETITEMRECT: return treeItemRect(hwnd, s, static_cast<BOOL>(wParam), reinterpret_cast<RECT*>(lParam));
     case TVM_GETCOUNT: return s->count;
     case TVM_GETINDENT: return s->indent;
     case TVM_SETINDENT:
@@ -398,8 +398,8 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
     case TVM_GETNEXTITEM: return nextItem(hwnd, s, static_cast<UINT>(wParam), item);
     case TVM_SELECTITEM: return selectItem(hwnd, s, static_cast<UINT>(wParam), item);
-    case TVM_GETITEMA: return getItem(hwnd, reinterpret_cast<TVITEMA*>(lParam));
-    case TVM_SETITEMA: return setItem(hwnd, reinterpret_cast<const TVITEMA*>(lParam));
+    case TVM_GETITEMA: return getTreeItem(hwnd, reinterpret_cast<TVITEMA*>(lParam));
+    case TVM_SETITEMA: return setTreeItem(hwnd, reinterpret_cast<const TVITEMA*>(lParam));
     case TVM_EDITLABELA: return TreeItemOf(hwnd, item) ? static_cast<LRESULT>(TreeBeginLabelEdit(hwnd, item)) : 0;
     case TVM_GETEDITCONTROL: return IsWindow(s->editor) ? s->editor : 0;
     case TVM_ENDEDITLABELNOW: return s->editor && TreeEndLabelEdit(hwnd, wParam != 0) ? TRUE : FALSE;
@@ -434,13 +434,13 @@ LRESULT CALLBACK treeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_KEYDOWN: return TreeViewOnKeyDown(hwnd, static_cast<int>(wParam));
     case WM_CHAR: return TreeViewOnChar(hwnd, static_cast<char>(wParam));
-    case WM_LBUTTONDOWN: onMouseDown(hwnd, lParam, false); return 0;
-    case WM_RBUTTONDOWN: onMouseDown(hwnd, lParam, true); return 0;
-    case WM_MOUSEMOVE: onMouseMove(hwnd, wParam, lParam); return 0;
-    case WM_LBUTTONUP: onMouseUp(hwnd, false); return 0;
-    case WM_RBUTTONUP: onMouseUp(hwnd, true); return 0;
-    case WM_LBUTTONDBLCLK: onDoubleClick(hwnd, lParam, false); return 0;
-    case WM_RBUTTONDBLCLK: onDoubleClick(hwnd, lParam, true); return 0;
+    case WM_LBUTTONDOWN: onTreeMouseDown(hwnd, lParam, false); return 0;
+    case WM_RBUTTONDOWN: onTreeMouseDown(hwnd, lParam, true); return 0;
+    case WM_MOUSEMOVE: onTreeMouseMove(hwnd, wParam, lParam); return 0;
+    case WM_LBUTTONUP: onTreeMouseUp(hwnd, false); return 0;
+    case WM_RBUTTONUP: onTreeMouseUp(hwnd, true); return 0;
+    case WM_LBUTTONDBLCLK: onTreeDoubleClick(hwnd, lParam, false); return 0;
+    case WM_RBUTTONDBLCLK: onTreeDoubleClick(hwnd, lParam, true); return 0;
     case WM_TIMER:
         if (wParam == kTreeEditTimer) {
             KillTimer(hwnd, kTreeEditTimer);
@@ -573,8 +573,8 @@ std::string TreeItemText(HWND hwnd, HTREEITEM item) {
     if (!n) return {};
     if (!n->textCallback) return n->text;
     TVITEMA answer;
-    char buffer[kTextMax];
-    askDispInfo(hwnd, n, TVIF_TEXT, &answer, buffer, kTextMax);
+    char buffer[kTreeTextMax];
+    askTreeDispInfo(hwnd, n, TVIF_TEXT, &answer, buffer, kTreeTextMax);
     return answer.pszText ? std::string(answer.pszText) : std::string();
 }
 

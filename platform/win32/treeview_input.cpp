@@ -13,13 +13,11 @@ namespace win32 {
 
 namespace {
 
-constexpr UINT kEditDelayMs = 500;  // the double-click time: a second click cancels the edit
-
 void fillNotifyItem(HWND hwnd, HTREEITEM item, TVITEMA* out) {
     if (TreeNode* n = TreeItemOf(hwnd, item)) TreeFillItem(n, out, TVIF_HANDLE | TVIF_STATE | TVIF_PARAM);
 }
 
-void finishLabelEdit(HWND hwnd, bool cancelled, const std::string& text) {
+void finishTreeLabelEdit(HWND hwnd, bool cancelled, const std::string& text) {
     TreeViewState* s = TreeStateOf(hwnd);
     if (!s) return;
     HTREEITEM item = s->editing;
@@ -172,8 +170,9 @@ HWND TreeBeginLabelEdit(HWND hwnd, HTREEITEM item) {
     RECT row, label;
     if (!TreeItemRects(hwnd, s, item, &row, &label)) return 0;
     label.right = std::max<LONG>(label.right, std::min<LONG>(row.right, label.left + 80));
-    HWND editor = BeginLabelEditor(hwnd, label, text,
-                                   [hwnd](bool cancelled, const std::string& t) { finishLabelEdit(hwnd, cancelled, t); });
+    HWND editor = BeginLabelEditor(hwnd, label, text, [hwnd](bool cancelled, const std::string& t) {
+        finishTreeLabelEdit(hwnd, cancelled, t);
+    });
     if (!editor || !(s = TreeStateOf(hwnd))) return 0;
     s->editor = editor;
     s->editing = item;
@@ -222,7 +221,7 @@ void TreeViewUserClick(HWND hwnd, HTREEITEM item, UINT hit, bool right, bool dou
     if (!(s = TreeStateOf(hwnd))) return;
     if (wasSelected && (hit & TVHT_ONITEMLABEL) && (StyleOf(hwnd) & TVS_EDITLABELS) && !s->editor) {
         s->editCandidate = item;
-        SetTimer(hwnd, kTreeEditTimer, kEditDelayMs, nullptr);
+        SetTimer(hwnd, kTreeEditTimer, kLabelEditDelayMs, nullptr);
     }
 }
 

@@ -24,7 +24,7 @@ struct UpDownState : ControlState {
     bool arrowHeld = false;
 };
 
-UpDownState* stateOf(HWND hwnd) { return StateAs<UpDownState>(hwnd); }
+UpDownState* upDownState(HWND hwnd) { return StateAs<UpDownState>(hwnd); }
 
 int lowEnd(const UpDownState& s) { return std::min(s.min, s.max); }
 int highEnd(const UpDownState& s) { return std::max(s.min, s.max); }
@@ -77,7 +77,7 @@ bool readBuddy(HWND hwnd, UpDownState* s) {
     return true;
 }
 
-LRESULT setPos(HWND hwnd, UpDownState* s, int pos) {
+LRESULT setUpDownPos(HWND hwnd, UpDownState* s, int pos) {
     readBuddy(hwnd, s);
     int previous = s->pos;
     s->pos = std::clamp(pos, lowEnd(*s), highEnd(*s));
@@ -153,7 +153,7 @@ LRESULT CALLBACK upDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         AttachControlState(hwnd, new UpDownState);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
-    UpDownState* s = stateOf(hwnd);
+    UpDownState* s = upDownState(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     auto asInt = [](uintptr_t v) { return static_cast<int>(static_cast<int32_t>(v)); };
     switch (message) {
@@ -182,8 +182,8 @@ LRESULT CALLBACK upDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (auto* low = reinterpret_cast<int*>(wParam)) *low = s->min;
         if (auto* high = reinterpret_cast<int*>(lParam)) *high = s->max;
         return 0;
-    case UDM_SETPOS: return setPos(hwnd, s, static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lParam))));
-    case UDM_SETPOS32: return setPos(hwnd, s, asInt(static_cast<uintptr_t>(lParam)));
+    case UDM_SETPOS: return setUpDownPos(hwnd, s, static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lParam))));
+    case UDM_SETPOS32: return setUpDownPos(hwnd, s, asInt(static_cast<uintptr_t>(lParam)));
     case UDM_GETPOS: {
         bool ok = readBuddy(hwnd, s);
         return MAKELRESULT(static_cast<WORD>(s->pos), ok ? 0 : 1);
@@ -225,7 +225,7 @@ LRESULT CALLBACK upDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 WNDPROC UpDownProcedure() { return upDownProc; }
 
 void UpDownUserStep(HWND hwnd, bool up) {
-    UpDownState* s = stateOf(hwnd);
+    UpDownState* s = upDownState(hwnd);
     if (!s || !IsWindowEnabled(hwnd)) return;
     readBuddy(hwnd, s);
     s->arrowHeld = true;
@@ -233,7 +233,7 @@ void UpDownUserStep(HWND hwnd, bool up) {
     change.iPos = s->pos;
     change.iDelta = (up ? 1 : -1) * (s->max < s->min ? -1 : 1);
     if (SendNotify(hwnd, UDN_DELTAPOS, &change.hdr) != 0) return;
-    s = stateOf(hwnd);
+    s = upDownState(hwnd);
     if (!s) return;
     long long next = static_cast<long long>(s->pos) + change.iDelta;
     int low = lowEnd(*s), high = highEnd(*s);
@@ -251,7 +251,7 @@ void UpDownUserStep(HWND hwnd, bool up) {
 }
 
 void UpDownUserReleased(HWND hwnd) {
-    UpDownState* s = stateOf(hwnd);
+    UpDownState* s = upDownState(hwnd);
     if (!s || !s->arrowHeld) return;
     s->arrowHeld = false;
     notifyScroll(hwnd, SB_ENDSCROLL, s->pos);

@@ -71,6 +71,8 @@ struct WindowManagerState {
 WindowManagerState& WindowState();
 Window* FindWindowRecord(HWND hwnd);  // null (last error 1400) when hwnd is not a live window
 HWND TopLevelOf(HWND hwnd);
+// A window's children, top of the z-order first; empty for no window (last error left alone).
+std::vector<HWND> ChildWindowsOf(HWND hwnd);
 
 // Non-client insets of a window of that style (caption, frame, menu bar, edges, scroll bars).
 RECT NonClientInsets(DWORD style, DWORD exStyle, bool hasMenuBar);
@@ -112,6 +114,8 @@ public:
 };
 void SetPresentation(Presentation* presentation);
 Presentation* CurrentPresentation();
+// The screen's work area: the presentation's, or 1024 x 768 headless.
+RECT ScreenWorkArea();
 
 // Called by the window manager, kept by the modules of input, scroll bars, caret and MDI.
 // As a window is freed: drops its scroll bars, its caret and its MDI bookkeeping.

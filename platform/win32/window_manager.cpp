@@ -21,7 +21,7 @@ bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b)
 
 namespace {
 
-Presentation* g_presentation = nullptr;
+Presentation* g_currentPresentation = nullptr;
 
 std::string nameFromResource(LPCSTR name) {
     if (!name) return {};
@@ -75,21 +75,26 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool hasMenuBar) {
     return r;
 }
 
-void SetPresentation(Presentation* presentation) { g_presentation = presentation; }
-Presentation* CurrentPresentation() { return g_presentation; }
+void SetPresentation(Presentation* presentation) { g_currentPresentation = presentation; }
+Presentation* CurrentPresentation() { return g_currentPresentation; }
+
+RECT ScreenWorkArea() {
+    if (g_currentPresentation) return g_currentPresentation->workArea();
+    RECT r;
+    SetRect(&r, 0, 0, 1024, 768);
+    return r;
+}
+
+std::vector<HWND> ChildWindowsOf(HWND hwnd) {
+    Window* w = WindowState().windows.get(hwnd);
+    return w ? w->children : std::vector<HWND>{};
+}
 
 }  // namespace win32
 
 using namespace win32;
 
 namespace {
-
-RECT screenArea() {
-    if (g_presentation) return g_presentation->workArea();
-    RECT r;
-    SetRect(&r, 0, 0, 1024, 768);
-    return r;
-}
 
 HWND ensureDesktop();
 
@@ -189,7 +194,7 @@ void freeTree(HWND hwnd) {
     if (!(w->style & WS_CHILD)) ForgetWindowMenu(hwnd);
     ForgetWindowUiState(hwnd);  // scroll bars, caret, MDI bookkeeping
     ForgetWindowPainting(hwnd);  // surface, update region, DCs
-    if (g_presentation) g_presentation->windowDestroyed(hwnd);
+    if (g_currentPresentation) g_currentPresentation->windowDestroyed(hwnd);
     unlinkWindow(*w);
     if (w->cls) --w->cls->windows;
     s.windows.remove(hwnd);
@@ -222,7 +227,7 @@ HWND ensureDesktop() {
     w->cls = &desktopClass;
     w->proc = desktopProc;
     w->style = WS_VISIBLE | WS_CLIPCHILDREN;
-    w->rect = screenArea();
+    w->rect = ScreenWorkArea();
     s.desktop = s.windows.add(std::move(w));
     s.windows.get(s.desktop)->handle = s.desktop;
     return s.desktop;
@@ -478,7 +483,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (!child && !(style & WS_POPUP)) w->style |= WS_CLIPSIBLINGS | WS_CAPTION;
 
     // Default placement of overlapped windows, as the system cascades them.
-    RECT area = screenArea();
+    RECT area = ScreenWorkArea();
     if (!child && x == CW_USEDEFAULT) {
         x = area.left + 40;
         y = area.top + 40;
@@ -514,7 +519,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
             bar = LoadMenuA(cls->instance, cls->menuName.empty() ? MAKEINTRESOURCE(cls->menuId) : cls->menuName.c_str());
         if (bar) SetMenu(hwnd, bar);
     }
-    if (g_presentation) g_presentation->windowCreated(hwnd);
+    if (g_currentPresentation) g_currentPresentation->windowCreated(hwnd);
 
     CREATESTRUCTA cs;
     cs.lpCreateParams = param;
@@ -977,7 +982,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
             w->style |= WS_VISIBLE;
         else
             w->style &= ~WS_VISIBLE;
-        if (g_presentation) g_presentation->windowShown(hwnd, show);
+        if (g_currentPresentation) g_currentPresentation->windowShown(hwnd, show);
     }
 
     if (newState != oldState) {
@@ -988,7 +993,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
             if ((w->style & WS_CHILD) && w->parent) {
                 GetClientRect(w->parent, &target);
             } else {
-                target = screenArea();
+                target = ScreenWorkArea();
             }
         }
         SetWindowPos(hwnd, 0, target.left, target.top, target.right - target.left, target.bottom - target.top,
@@ -1047,7 +1052,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         auto& s = WindowState();
         if (s.focus && isDescendantOrSelf(hwnd, s.focus)) SetFocus(0);
     }
-    if (g_presentation) g_presentation->windowEnabled(hwnd, enable != FALSE);
+    if (g_currentPresentation) g_currentPresentation->windowEnabled(hwnd, enable != FALSE);
     SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled ? TRUE : FALSE;
 }
@@ -1075,7 +1080,7 @@ HWND SetFocus(HWND hwnd) {
         s.focus = hwnd;
         SendMessageA(hwnd, WM_SETFOCUS, static_cast<WPARAM>(old), 0);
     }
-    if (g_presentation) g_presentation->focusChanged(GetFocus());
+    if (g_currentPresentation) g_currentPresentation->focusChanged(GetFocus());
     return IsWindow(old) ? old : 0;
 }
 
@@ -1102,7 +1107,7 @@ HWND SetActiveWindow(HWND hwnd) {
         auto& top = s.topLevel;
         auto pos = std::find(top.begin(), top.end(), hwnd);
         if (pos != top.end()) std::rotate(top.begin(), pos, pos + 1);
-        if (g_presentation) g_presentation->windowActivated(hwnd);
+        if (g_currentPresentation) g_currentPresentation->windowActivated(hwnd);
         SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
         SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hwnd) ? 1 : 0), static_cast<LPARAM>(old));
     } else if (old && IsWindow(old)) {
@@ -1131,7 +1136,7 @@ HWND SetCapture(HWND hwnd) {
     if (hwnd && !FindWindowRecord(hwnd)) return old;
     if (old && old != hwnd) SendMessageA(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hwnd));
     s.capture = hwnd;
-    if (g_presentation) g_presentation->captureChanged(hwnd);
+    if (g_currentPresentation) g_currentPresentation->captureChanged(hwnd);
     return old;
 }
 
@@ -1139,7 +1144,7 @@ BOOL ReleaseCapture() {
     auto& s = WindowState();
     HWND old = s.capture;
     s.capture = 0;
-    if (g_presentation && old) g_presentation->captureChanged(0);
+    if (g_currentPresentation && old) g_currentPresentation->captureChanged(0);
     if (old && IsWindow(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
@@ -1184,9 +1189,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             auto after = std::find(list.begin(), list.end(), insertAfter);
             list.insert(after == list.end() ? list.begin() : after + 1, hwnd);
         }
-        if (g_presentation) g_presentation->windowZOrderChanged(hwnd);
+        if (g_currentPresentation) g_currentPresentation->windowZOrderChanged(hwnd);
     }
-    if (g_presentation && (moved || sized || (flags & SWP_FRAMECHANGED))) g_presentation->windowMoved(hwnd);
+    if (g_currentPresentation && (moved || sized || (flags & SWP_FRAMECHANGED)))
+        g_currentPresentation->windowMoved(hwnd);
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     if (!IsWindow(hwnd)) return TRUE;
@@ -1272,7 +1278,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT:
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        if (g_presentation) g_presentation->windowTextChanged(hwnd);
+        if (g_currentPresentation) g_currentPresentation->windowTextChanged(hwnd);
         return TRUE;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<LPSTR>(lParam);
@@ -1289,7 +1295,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
         return 0;
     case WM_NCACTIVATE:
-        if (g_presentation) g_presentation->captionActiveChanged(hwnd, wParam != 0);
+        if (g_currentPresentation) g_currentPresentation->captionActiveChanged(hwnd, wParam != 0);
         return TRUE;
     // Mouse and menu-key defaults (their logic lives with the input modules).
     case WM_NCHITTEST: return DefaultHitTest(hwnd, lParam);
@@ -1364,5 +1370,5 @@ UINT RegisterWindowMessageA(LPCSTR name) {
 }
 
 namespace {
-const win32::ResetRegistration kReset(resetWindows, win32::ResetOrder::Windows);
+const win32::ResetRegistration kResetWindowManager(resetWindows, win32::ResetOrder::Windows);
 }  // namespace

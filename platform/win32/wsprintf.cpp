@@ -6,10 +6,13 @@
 // - '0' pads with zeros after the sign or prefix, also for strings and characters, unless '-';
 // - 'l' means the 32-bit long of Windows: the argument is read as a C long and cut to 32 bits;
 // - %s of a null pointer prints "(null)"; a character argument of 0 prints nothing;
-// - %lc, %ls, %C and %S take wide (wchar_t) text, written in the active code page;
+// - %lc, %ls, %C and %S take wide (wchar_t) text, written in the active code page (a value that
+//   is no character, a lone surrogate or one past U+10FFFF, counts as U+FFFD);
 // - a '%' followed by a character that is no type prints that character ("%%" gives "%").
 // The output buffer is at most 1024 bytes: 1023 characters and the terminator.
 #include "platform/win32/strings.h"
+
+#include "platform/win32/code_pages_internal.h"
 
 #include <cstdint>
 #include <cstring>
@@ -95,30 +98,10 @@ void emitText(Output& out, const Field& field, const char* text, size_t length) 
     emitField(out, field, "", 0, text, length);
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += '?';
-    }
-}
-
 // Wide text in the active code page.
 std::string narrow(const wchar_t* text, size_t maxChars) {
     std::string utf8;
-    for (size_t i = 0; i < maxChars && text[i] != 0; ++i) appendUtf8(utf8, static_cast<char32_t>(text[i]));
+    for (size_t i = 0; i < maxChars && text[i] != 0; ++i) win32::AppendUtf8(utf8, static_cast<char32_t>(text[i]));
     return Utf8ToCodePage(utf8, CP_ACP);
 }
 

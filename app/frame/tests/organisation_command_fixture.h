@@ -15,6 +15,13 @@
 
 constexpr char kProduct[] = "Norvik Velmora Kestrelle";
 
+// A window's text (a title, a caption, a control's text), up to 599 characters.
+inline std::string WindowText(HWND window) {
+    char text[600] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
 class OrganisationCommandFixture : public FrameFixture {
 protected:
     void SetUp() override {
@@ -45,11 +52,7 @@ protected:
     }
 
     LRESULT command(WORD id, WORD code = 0) { return SendMessage(frame_, WM_COMMAND, MAKEWPARAM(id, code), 0); }
-    std::string frameTitle() const {
-        char text[600] = {};
-        GetWindowText(frame_, text, sizeof text);
-        return text;
-    }
+    std::string frameTitle() const { return WindowText(frame_); }
     std::vector<std::string> dialogTitles() const {
         std::vector<std::string> titles;
         for (const auto& r : presenter_->fileRequests()) titles.push_back(r.title);

@@ -40,12 +40,6 @@ std::string ClassOf(HWND window) {
     return name;
 }
 
-std::string TextOf(HWND window) {
-    char text[600] = {};
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
-
 class ProcessWindowTest : public OrganisationCommandFixture {
 protected:
     void SetUp() override {
@@ -80,7 +74,7 @@ TEST_F(ProcessWindowTest, CreateProcessWindow_BuildsTheWindowsInsideEachOther) {
     EXPECT_EQ(ClassOf(window), "PatWClass");
     EXPECT_EQ(GetParent(window), MdiClientWindow());
     EXPECT_EQ(GetProcessWindow(id), window);
-    EXPECT_EQ(TextOf(window), "Standard Process : Order handling");
+    EXPECT_EQ(WindowText(window), "Standard Process : Order handling");
     RECT client, area;
     GetClientRect(MdiClientWindow(), &client);
     GetWindowRect(window, &area);
@@ -99,7 +93,7 @@ TEST_F(ProcessWindowTest, CreateProcessWindow_BuildsTheWindowsInsideEachOther) {
     EXPECT_EQ(GetWindowLong(view, 0), id);
     HWND diagramFrame = GetParent(view);
     EXPECT_EQ(GetParent(diagramFrame), innerClient);
-    EXPECT_EQ(TextOf(diagramFrame), " Process Flow Diagram");
+    EXPECT_EQ(WindowText(diagramFrame), " Process Flow Diagram");
     EXPECT_TRUE(IsOpenView(diagramFrame));
     HGLOBAL record = static_cast<HGLOBAL>(GetWindowLong(diagramFrame, 0));
     const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
@@ -124,7 +118,7 @@ TEST_F(ProcessWindowTest, Title_FollowsTheProcessKind) {
     };
     for (const Case& c : cases) {
         HWND window = newProcessWindow("Orders", c.kind);
-        EXPECT_EQ(TextOf(window), c.title) << int(c.kind);
+        EXPECT_EQ(WindowText(window), c.title) << int(c.kind);
     }
 }
 
@@ -141,7 +135,7 @@ TEST_F(ProcessWindowTest, Title_LongNameOnARightToLeftSystem_IsCutWithTheMark) {
     for (const Case& c : cases) {
         SetSystemLocaleForTests(c.locale);
         HWND window = newProcessWindow(name);
-        EXPECT_EQ(TextOf(window), "Standard Process : " + c.shown) << c.locale;
+        EXPECT_EQ(WindowText(window), "Standard Process : " + c.shown) << c.locale;
     }
     SetSystemLocaleForTests(0);
 }

@@ -39,8 +39,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(NotesTest, ObjectNotes_NewThenLoadedThenDeleted) {
     std::vector<uint8_t> record(300, 0);
     LoadObjectNotes(record.data());
@@ -93,3 +91,5 @@ TEST_F(NotesTest, NoteTexts_StoreUpdateCopyAndReadInPieces) {
     EXPECT_EQ(ReadTextPieces(9999, &count, 0), 0u);
     EXPECT_EQ(count, 0);
 }
+
+}  // namespace

@@ -36,8 +36,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(OrgUpgradeTest, ConvertOrganizationData_InstallsConfirmedCurrenciesOnce) {
     // The conversion of the old file prepared the table's records with the mapped first currency.
     const int32_t lock = LockRepoTable(5, 0);
@@ -101,3 +99,5 @@ TEST_F(OrgUpgradeTest, UpgradeOrganizationVersion_ClearsTheVersion46MarkerOnly) 
     for (int i = 0; i < org_settings_prefs::kMarkerBytes; ++i)
         EXPECT_EQ(settings[org_settings_prefs::kMarkerText + i], 0) << i;
 }
+
+}  // namespace

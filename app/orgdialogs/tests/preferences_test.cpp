@@ -39,8 +39,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(PreferencesTest, LoadOrganizationPreferences_TakesTheCurrentSet) {
     addSet(1, 1, 0, 1, 5);
     addSet(2, 2, 15, 2, 6);
@@ -97,3 +95,5 @@ TEST_F(PreferencesTest, OptionBuffers_HaveTheirSizesAndAreFreed) {
     EXPECT_EQ(GlobalLiveCount(), live - 4);
     EXPECT_EQ(DrawOptionBuffer(0), 0u);
 }
+
+}  // namespace

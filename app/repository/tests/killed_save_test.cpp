@@ -12,6 +12,7 @@
 #include "app/repository/tests/recovery_fixture.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/window.h"
+#include "shared/records/process_records.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kKilled = 77;
 constexpr int kRanToTheEnd = 3;
-constexpr int32_t kElementTable = 15;
 
 // Set in the child only: the rename that replaces this file ends the child instead.
 std::string g_dieOnRenameTo;
@@ -161,7 +161,7 @@ TEST_P(KilledSaveTest, ReopenAfterAKilledSave_EveryProcessIsItsOldOrNewVersionWh
         ASSERT_EQ(OpenProcess(p.id, nullptr, true, false), 0) << p.name;
         const int32_t expected = p.id == saved.id ? (c.newVersion ? oldCount + kAdded : oldCount)
                                                   : static_cast<int32_t>(p.elementKeys.size());
-        EXPECT_EQ(FindRepoTable(kElementTable)->liveCount, expected) << p.name;
+        EXPECT_EQ(FindRepoTable(records::element_record::table.number)->liveCount, expected) << p.name;
         ASSERT_EQ(CloseProcess(p.id), 0);
     }
 }

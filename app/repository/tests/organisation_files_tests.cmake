@@ -9,6 +9,5 @@ procyra_add_test(organisation_files_tests
   process_undo_test.cpp
   round_trip_test.cpp
   damaged_files_test.cpp
-  file_bytes.cpp
 )
-target_link_libraries(organisation_files_tests PRIVATE app_testing)
+target_link_libraries(organisation_files_tests PRIVATE file_bytes app_testing)

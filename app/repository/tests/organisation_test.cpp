@@ -22,17 +22,11 @@ namespace {
 namespace os = records::org_settings_record;
 namespace cal = records::calendar_table;
 
-std::vector<int32_t>& MenuStates() {
-    static std::vector<int32_t> states;
-    return states;
-}
-void RecordMenuState(int32_t state) { MenuStates().push_back(state); }
-
 class OrganisationTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
-        MenuStates().clear();
+        RecordedMenuStates().clear();
         SetMenuStateUpdater(RecordMenuState);
     }
 
@@ -107,7 +101,7 @@ TEST_F(OrganisationTest, Create_SettingsRecordAndTwentyFourHourCalendar) {
     ASSERT_NE(it, all.end());
     EXPECT_EQ(it->second, 0);
     EXPECT_TRUE(Organisation().writable);
-    EXPECT_EQ(MenuStates(), (std::vector<int32_t>{101}));
+    EXPECT_EQ(RecordedMenuStates(), (std::vector<int32_t>{101}));
 }
 
 TEST_F(OrganisationTest, Open_CodePage1251_OpensAs1252WithoutWarning) {
@@ -279,7 +273,7 @@ TEST_F(OrganisationTest, SaveAs_PathLongerThan255_Refused) {
 TEST_F(OrganisationTest, Close_UnloadsEverythingAndClosesOpenProcesses) {
     createOrganisation();
     ASSERT_NE(newProcess("Still open"), 0);
-    MenuStates().clear();
+    RecordedMenuStates().clear();
     ASSERT_EQ(CloseOrganization(), 0);
     EXPECT_FALSE(Organisation().open);
     EXPECT_FALSE(RepoServer().organisation.attached());
@@ -289,7 +283,7 @@ TEST_F(OrganisationTest, Close_UnloadsEverythingAndClosesOpenProcesses) {
         if (RepoServer().tables[n].kind != 's') {
             EXPECT_FALSE(RepoServer().tables[n].loaded()) << n;
         }
-    EXPECT_EQ(MenuStates(), (std::vector<int32_t>{202, 201}));
+    EXPECT_EQ(RecordedMenuStates(), (std::vector<int32_t>{202, 201}));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@ procyra_add_test(process_command_tests
   process_name_dialog_test.cpp
   process_commands_test.cpp
   save_process_as_test.cpp
-  file_bytes.cpp
 )
-target_link_libraries(process_command_tests PRIVATE frame_test_support)
+target_link_libraries(process_command_tests PRIVATE file_bytes frame_test_support)
 target_compile_definitions(process_command_tests PRIVATE PROCYRA_GENERATED_VIEWFILS="${VIEWFILS_DAT_PATH}")

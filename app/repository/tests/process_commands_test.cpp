@@ -43,12 +43,6 @@ constexpr WORD kNewProcess = 1100;
 constexpr WORD kOpenProcess = 1101;
 constexpr WORD kDeleteFiles = 1106;
 
-std::string WindowText(HWND window) {
-    char text[600] = {};
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
-
 std::string Trimmed(std::string s) {
     s.erase(0, s.find_first_not_of(' '));
     s.erase(s.find_last_not_of(' ') + 1);

@@ -21,12 +21,6 @@ namespace {
 namespace pr = records::process_record;
 namespace ph = records::process_header;
 
-std::vector<int32_t>& MenuStates() {
-    static std::vector<int32_t> states;
-    return states;
-}
-void RecordMenuState(int32_t state) { MenuStates().push_back(state); }
-
 class ProcessFilesTest : public OrganisationFixture {
 protected:
     void SetUp() override {
@@ -126,13 +120,13 @@ TEST_F(ProcessFilesTest, NewProcessId_Records1_2_4AndOpenNew3_Gives5) {
 
 TEST_F(ProcessFilesTest, Close_LastOpenProcess_RebuildsTheMenusForNoProcess) {
     SetMenuStateUpdater(RecordMenuState);
-    MenuStates().clear();
+    RecordedMenuStates().clear();
     ASSERT_EQ(OpenProcess(first().id, nullptr, true, false), 0);
     ASSERT_EQ(OpenProcess(second().id, nullptr, true, false), 0);
     ASSERT_EQ(CloseProcess(first().id), 0);
-    EXPECT_TRUE(MenuStates().empty());
+    EXPECT_TRUE(RecordedMenuStates().empty());
     ASSERT_EQ(CloseProcess(second().id), 0);
-    EXPECT_EQ(MenuStates(), (std::vector<int32_t>{202}));
+    EXPECT_EQ(RecordedMenuStates(), (std::vector<int32_t>{202}));
     EXPECT_EQ(CloseProcess(second().id), 10);
     EXPECT_EQ(CurrentProcessId(), 0);
 }

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::vector<int32_t>& MenuStates() {
-    static std::vector<int32_t> states;
-    return states;
-}
-void RecordMenuState(int32_t state) { MenuStates().push_back(state); }
-
 std::array<uint8_t, kActionBytes> Action(int32_t code) {
     std::array<uint8_t, kActionBytes> a{};
     bytes::store_i32(a.data(), 0, code);
@@ -39,7 +33,7 @@ protected:
         id_ = newProcess("Undo");
         CreateProcessActionLog(1, id_);
         SetMenuStateUpdater(RecordMenuState);
-        MenuStates().clear();
+        RecordedMenuStates().clear();
     }
     int32_t id_ = 0;
 };
@@ -47,14 +41,14 @@ protected:
 TEST_F(ProcessUndoTest, FirstActionRefreshesTheMenus_SecondDoesNot_EmptyingDoesAgain) {
     auto a = Action(5);
     RecordProcessAction(id_, a.data());
-    EXPECT_EQ(MenuStates(), (std::vector<int32_t>{301}));
+    EXPECT_EQ(RecordedMenuStates(), (std::vector<int32_t>{301}));
     RecordProcessAction(id_, a.data());
-    EXPECT_EQ(MenuStates().size(), 1u);
+    EXPECT_EQ(RecordedMenuStates().size(), 1u);
     EXPECT_EQ(CountProcessActions(id_), 2);
     UndoProcessAction(id_, 0);
-    EXPECT_EQ(MenuStates().size(), 1u);
+    EXPECT_EQ(RecordedMenuStates().size(), 1u);
     UndoProcessAction(id_, 0);
-    EXPECT_EQ(MenuStates(), (std::vector<int32_t>{301, 301}));
+    EXPECT_EQ(RecordedMenuStates(), (std::vector<int32_t>{301, 301}));
     EXPECT_EQ(CountProcessActions(id_), 0);
 }
 

@@ -6,10 +6,10 @@
 #include "app/repository/process_slots.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
+#include "shared/records/process_records.h"
 
 namespace {
 
-constexpr int32_t kElementTable = 15;
 constexpr char kViewClass[] = "RecoveryViewStandIn";
 
 }  // namespace
@@ -38,7 +38,7 @@ int32_t RecoveryFixture::storedElementCount(const std::string& path) {
     const int32_t tables = static_cast<int32_t>(ProcessTableNumbers().size());
     if (ReadContainerDirectory(reader, ContainerDirectoryOffset(reader), tables, directory) != 0) return -1;
     for (const ContainerDirEntry& e : directory)
-        if (e.table == kElementTable) return e.count;
+        if (e.table == records::element_record::table.number) return e.count;
     return -1;
 }
 

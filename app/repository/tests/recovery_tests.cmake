@@ -4,11 +4,10 @@
 # the shared organisation fixtures.
 procyra_add_test(recovery_tests
   recovery_fixture.cpp
-  file_bytes.cpp
   process_backups_test.cpp
   killed_save_test.cpp
   temp_org_recovery_test.cpp
   autosave_progress_test.cpp
   startup_mode_test.cpp
 )
-target_link_libraries(recovery_tests PRIVATE frame_test_support ${CMAKE_DL_LIBS})
+target_link_libraries(recovery_tests PRIVATE file_bytes frame_test_support ${CMAKE_DL_LIBS})

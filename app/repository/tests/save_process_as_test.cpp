@@ -34,12 +34,6 @@ int32_t RecordListCall(int32_t code, int32_t id) {
     return 1;
 }
 
-std::string WindowText(HWND window) {
-    char text[600] = {};
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
-
 class SaveProcessAsTest : public OrganisationCommandFixture {
 protected:
     void SetUp() override {

@@ -38,8 +38,6 @@ protected:
 int64_t g_free = 0;
 int64_t FixedFree(const std::string&) { return g_free; }
 
-}  // namespace
-
 TEST_F(TableValuesTest, ParseValueByType_StoresEachKind) {
     struct Case {
         int32_t kind;
@@ -150,3 +148,5 @@ TEST_F(TableValuesTest, ChooseColorDialog_WritesTheChosenColourOrNothing) {
     EXPECT_EQ(ChooseColorDialog(0, &colour), 0);
     EXPECT_EQ(colour, RGB(10, 20, 30));
 }
+
+}  // namespace

@@ -39,8 +39,6 @@ protected:
     HWND client_ = 0;
 };
 
-}  // namespace
-
 TEST_F(ViewManagerTest, DispatchViewCommand_AnswersByCode) {
     struct Case {
         int32_t code;
@@ -95,3 +93,5 @@ TEST_F(ViewManagerTest, BroadcastChangeNotice_OnlyWhilePending) {
     EXPECT_EQ(BroadcastChangeNotice('P'), 0);
     EXPECT_TRUE(ViewChangesPending());  // the caller clears the flag
 }
+
+}  // namespace

@@ -43,8 +43,6 @@ void Click(HWND dialog, int id) {
     SendMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 
-}  // namespace
-
 TEST_F(ExportDialogsTest, RunExportDialog_ProcessTypeAndEditingModePresetTheTarget) {
     struct Case {
         uint8_t type;
@@ -133,3 +131,5 @@ TEST_F(ExportDialogsTest, FillCurrentProcessListBox_AddsTheCurrentProcessWithIts
     EXPECT_EQ(SendDlgItemMessageA(dialog, 102, LB_GETITEMDATA, 0, 0), id_);
     DestroyWindow(dialog);
 }
+
+}  // namespace

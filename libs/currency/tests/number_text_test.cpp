@@ -33,7 +33,6 @@ struct GetCase {
     const char* neutral;
 };
 
-}  // namespace
 
 TEST_F(NumberTextTest, NumConvSet_GroupsAndRoundsInTheSystemLocale) {
     EXPECT_EQ(set(1234.5, 2), "1,234.50");
@@ -96,3 +95,5 @@ TEST_F(NumberTextTest, NumConvGet_FullWidthDigitsInAJapaneseCodePage) {
     EXPECT_DOUBLE_EQ(value, 123);
     SetActiveCodePage(1252);
 }
+
+}  // namespace

@@ -24,7 +24,7 @@ enum : WORD {
     ID_HELP_INDEX = 900,
 };
 
-const MenuTemplateItem kBar[] = {
+const MenuTemplateItem kFrameMenu[] = {
     {MF_POPUP, 0, "&File"},
     {MF_STRING, ID_SAVE_AS, "Save &As...\tCtrl+Shift+S"},
     {MF_GRAYED, ID_PRINT, "&Print\tCtrl+P"},
@@ -48,17 +48,17 @@ const ACCEL kKeys[] = {
     {FVIRTKEY | FALT, VK_F4, SC_CLOSE},
 };
 
-struct Seen {
+struct FrameMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    bool operator==(const Seen&) const = default;
+    bool operator==(const FrameMessage&) const = default;
 };
-void PrintTo(const Seen& s, std::ostream* os) {
+void PrintTo(const FrameMessage& s, std::ostream* os) {
     *os << "{0x" << std::hex << s.message << ", 0x" << s.wParam << ", 0x" << s.lParam << std::dec << "}";
 }
 
-std::vector<Seen> g_seen;
+std::vector<FrameMessage> g_frameMessages;
 std::function<void(UINT message, WPARAM wParam)> g_onMessage;
 
 LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -67,7 +67,7 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_INITMENUPOPUP:
     case WM_COMMAND:
     case WM_SYSCOMMAND:  // recorded only: the default would close the window
-        g_seen.push_back({message, wParam, lParam});
+        g_frameMessages.push_back({message, wParam, lParam});
         if (g_onMessage) g_onMessage(message, wParam);
         return 0;
     default:
@@ -75,9 +75,9 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-std::vector<UINT> Messages() {
+std::vector<UINT> frameMessageNumbers() {
     std::vector<UINT> out;
-    for (const Seen& s : g_seen) out.push_back(s.message);
+    for (const FrameMessage& s : g_frameMessages) out.push_back(s.message);
     return out;
 }
 
@@ -85,7 +85,7 @@ class AcceleratorTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        g_seen.clear();
+        g_frameMessages.clear();
         g_onMessage = nullptr;
         WNDCLASSA wc;
         wc.lpfnWndProc = RecordingProc;
@@ -93,13 +93,13 @@ protected:
         ASSERT_NE(RegisterClassA(&wc), 0);
         frame_ = CreateWindowA("AcceleratorTestFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
         ASSERT_NE(frame_, 0u);
-        bar_ = LoadMenuFromTable(kBar, std::size(kBar));
+        bar_ = LoadMenuFromTable(kFrameMenu, std::size(kFrameMenu));
         ASSERT_TRUE(SetMenu(frame_, bar_));
         file_ = GetSubMenu(bar_, 0);
         edit_ = GetSubMenu(bar_, 1);
         accel_ = CreateAcceleratorTableA(kKeys, static_cast<int>(std::size(kKeys)));
         ASSERT_NE(accel_, 0u);
-        g_seen.clear();
+        g_frameMessages.clear();
     }
 
     void TearDown() override {
@@ -143,7 +143,7 @@ TEST_F(AcceleratorTest, CtrlW_SendsInitMenuThenInitMenuPopupThenCommandWithCodeO
     Hold(VK_CONTROL);
     ASSERT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);
     EXPECT_NE(Press(WM_KEYDOWN, 'W'), 0);
-    EXPECT_EQ(g_seen, (std::vector<Seen>{
+    EXPECT_EQ(g_frameMessages, (std::vector<FrameMessage>{
                           {WM_INITMENU, bar_, 0},
                           {WM_INITMENUPOPUP, file_, MAKELPARAM(0, 0)},
                           {WM_COMMAND, MAKEWPARAM(ID_CLOSE, 1), 0},
@@ -152,7 +152,7 @@ TEST_F(AcceleratorTest, CtrlW_SendsInitMenuThenInitMenuPopupThenCommandWithCodeO
 
 TEST_F(AcceleratorTest, CommandInALaterPopup_InitMenuPopupNamesThatPopupAndItsPosition) {
     EXPECT_NE(Press(WM_KEYDOWN, VK_F3), 0);
-    EXPECT_EQ(g_seen, (std::vector<Seen>{
+    EXPECT_EQ(g_frameMessages, (std::vector<FrameMessage>{
                           {WM_INITMENU, bar_, 0},
                           {WM_INITMENUPOPUP, edit_, MAKELPARAM(1, 0)},
                           {WM_COMMAND, MAKEWPARAM(ID_FIND, 1), 0},
@@ -161,7 +161,7 @@ TEST_F(AcceleratorTest, CommandInALaterPopup_InitMenuPopupNamesThatPopupAndItsPo
 
 TEST_F(AcceleratorTest, CommandOnTheBarItself_NoInitMenuPopup) {
     EXPECT_NE(Press(WM_KEYDOWN, VK_F1), 0);
-    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_INITMENU, WM_COMMAND}));
+    EXPECT_EQ(frameMessageNumbers(), (std::vector<UINT>{WM_INITMENU, WM_COMMAND}));
 }
 
 TEST_F(AcceleratorTest, VirtualKeys_MatchOnlyWithExactlyTheEntrysModifiers) {
@@ -189,37 +189,37 @@ TEST_F(AcceleratorTest, VirtualKeys_MatchOnlyWithExactlyTheEntrysModifiers) {
         SCOPED_TRACE(c.name);
         ReleaseAll();
         for (int vk : c.held) Hold(vk);
-        g_seen.clear();
+        g_frameMessages.clear();
         int result = Press(c.message, c.key);
         if (c.command) {
             EXPECT_NE(result, 0);
-            ASSERT_FALSE(g_seen.empty());
-            EXPECT_EQ(g_seen.back(), (Seen{WM_COMMAND, MAKEWPARAM(c.command, 1), 0}));
+            ASSERT_FALSE(g_frameMessages.empty());
+            EXPECT_EQ(g_frameMessages.back(), (FrameMessage{WM_COMMAND, MAKEWPARAM(c.command, 1), 0}));
         } else {
             EXPECT_EQ(result, 0);
-            EXPECT_TRUE(g_seen.empty());
+            EXPECT_TRUE(g_frameMessages.empty());
         }
     }
 }
 
 TEST_F(AcceleratorTest, Characters_MatchNonVirtualEntries_AltOnlyAsSystemCharacters) {
     EXPECT_NE(Press(WM_CHAR, '?'), 0);
-    EXPECT_EQ(g_seen.back(), (Seen{WM_COMMAND, MAKEWPARAM(ID_QUESTION, 1), 0}));
-    g_seen.clear();
+    EXPECT_EQ(g_frameMessages.back(), (FrameMessage{WM_COMMAND, MAKEWPARAM(ID_QUESTION, 1), 0}));
+    g_frameMessages.clear();
     EXPECT_EQ(Press(WM_SYSCHAR, '?'), 0);
     EXPECT_EQ(Press(WM_CHAR, 'x'), 0);
     EXPECT_EQ(Press(WM_CHAR, 'X'), 0);  // characters match with their case
     EXPECT_EQ(Press(WM_KEYDOWN, '?'), 0);
-    EXPECT_TRUE(g_seen.empty());
+    EXPECT_TRUE(g_frameMessages.empty());
     EXPECT_NE(Press(WM_SYSCHAR, 'x'), 0);
-    EXPECT_EQ(g_seen.back(), (Seen{WM_COMMAND, MAKEWPARAM(ID_ALT_X, 1), 0}));
+    EXPECT_EQ(g_frameMessages.back(), (FrameMessage{WM_COMMAND, MAKEWPARAM(ID_ALT_X, 1), 0}));
 }
 
 TEST_F(AcceleratorTest, GrayedItem_NoCommandButTheKeyIsEaten) {
     Hold(VK_CONTROL);
     EXPECT_NE(Press(WM_KEYDOWN, 'P'), 0);
     // The menu is initialised as if opened, so the window could still enable the item; it did not.
-    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_INITMENU, WM_INITMENUPOPUP}));
+    EXPECT_EQ(frameMessageNumbers(), (std::vector<UINT>{WM_INITMENU, WM_INITMENUPOPUP}));
 }
 
 TEST_F(AcceleratorTest, ItemStateSetWhileTheMenuInitialises_DecidesTheCommand) {
@@ -230,27 +230,27 @@ TEST_F(AcceleratorTest, ItemStateSetWhileTheMenuInitialises_DecidesTheCommand) {
         EnableMenuItem(bar_, ID_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     };
     EXPECT_NE(Press(WM_KEYDOWN, 'P'), 0);
-    EXPECT_EQ(g_seen.back(), (Seen{WM_COMMAND, MAKEWPARAM(ID_PRINT, 1), 0}));
-    g_seen.clear();
+    EXPECT_EQ(g_frameMessages.back(), (FrameMessage{WM_COMMAND, MAKEWPARAM(ID_PRINT, 1), 0}));
+    g_frameMessages.clear();
     EXPECT_NE(Press(WM_KEYDOWN, 'W'), 0);
-    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_INITMENU, WM_INITMENUPOPUP}));
+    EXPECT_EQ(frameMessageNumbers(), (std::vector<UINT>{WM_INITMENU, WM_INITMENUPOPUP}));
 }
 
 TEST_F(AcceleratorTest, CommandInNoMenu_OnlyTheCommandIsSent) {
     Hold(VK_CONTROL);
     EXPECT_NE(Press(WM_KEYDOWN, 'K'), 0);
-    EXPECT_EQ(g_seen, (std::vector<Seen>{{WM_COMMAND, MAKEWPARAM(ID_NOT_IN_MENU, 1), 0}}));
+    EXPECT_EQ(g_frameMessages, (std::vector<FrameMessage>{{WM_COMMAND, MAKEWPARAM(ID_NOT_IN_MENU, 1), 0}}));
 }
 
 TEST_F(AcceleratorTest, MinimizedWindow_MenuCommandsSwallowed_OtherCommandsStillSent) {
     ShowWindow(frame_, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(frame_));
     Hold(VK_CONTROL);
-    g_seen.clear();
+    g_frameMessages.clear();
     EXPECT_NE(Press(WM_KEYDOWN, 'W'), 0);
-    EXPECT_TRUE(g_seen.empty());
+    EXPECT_TRUE(g_frameMessages.empty());
     EXPECT_NE(Press(WM_KEYDOWN, 'K'), 0);
-    EXPECT_EQ(g_seen, (std::vector<Seen>{{WM_COMMAND, MAKEWPARAM(ID_NOT_IN_MENU, 1), 0}}));
+    EXPECT_EQ(g_frameMessages, (std::vector<FrameMessage>{{WM_COMMAND, MAKEWPARAM(ID_NOT_IN_MENU, 1), 0}}));
 }
 
 TEST_F(AcceleratorTest, DisabledWindowOrMouseCapture_CommandWithoutMenuInitialisation) {
@@ -265,9 +265,9 @@ TEST_F(AcceleratorTest, DisabledWindowOrMouseCapture_CommandWithoutMenuInitialis
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.set(frame_);
-        g_seen.clear();
+        g_frameMessages.clear();
         EXPECT_NE(Press(WM_KEYDOWN, 'W'), 0);
-        EXPECT_EQ(g_seen, (std::vector<Seen>{{WM_COMMAND, MAKEWPARAM(ID_CLOSE, 1), 0}}));
+        EXPECT_EQ(g_frameMessages, (std::vector<FrameMessage>{{WM_COMMAND, MAKEWPARAM(ID_CLOSE, 1), 0}}));
         c.undo(frame_);
     }
 }
@@ -276,16 +276,16 @@ TEST_F(AcceleratorTest, WindowMenuCommand_BecomesSysCommand) {
     Hold(VK_MENU);
     EXPECT_NE(Press(WM_SYSKEYDOWN, VK_F4), 0);
     HMENU system = GetSystemMenu(frame_, FALSE);
-    EXPECT_EQ(g_seen, (std::vector<Seen>{
+    EXPECT_EQ(g_frameMessages, (std::vector<FrameMessage>{
                           {WM_INITMENU, system, 0},
                           {WM_INITMENUPOPUP, system, MAKELPARAM(0, 1)},
                           {WM_SYSCOMMAND, MAKEWPARAM(static_cast<WORD>(SC_CLOSE), 1), 0},
                       }));
     // Grayed in the window's own copy of the window menu, Close is swallowed.
     EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    g_seen.clear();
+    g_frameMessages.clear();
     EXPECT_NE(Press(WM_SYSKEYDOWN, VK_F4), 0);
-    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_INITMENU, WM_INITMENUPOPUP}));
+    EXPECT_EQ(frameMessageNumbers(), (std::vector<UINT>{WM_INITMENU, WM_INITMENUPOPUP}));
 }
 
 TEST_F(AcceleratorTest, BadArguments_ReturnZeroAndSendNothing) {
@@ -301,7 +301,7 @@ TEST_F(AcceleratorTest, BadArguments_ReturnZeroAndSendNothing) {
     EXPECT_EQ(TranslateAcceleratorA(frame_, bar_, &m), 0);  // a handle of another kind
     EXPECT_EQ(TranslateAcceleratorA(0x20000FFFu, accel_, &m), 0);
     EXPECT_EQ(TranslateAcceleratorA(frame_, accel_, nullptr), 0);
-    EXPECT_TRUE(g_seen.empty());
+    EXPECT_TRUE(g_frameMessages.empty());
 }
 
 bool SameEntries(const ACCEL* a, const ACCEL* b, int n) {

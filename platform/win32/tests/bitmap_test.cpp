@@ -12,45 +12,6 @@ namespace {
 
 class Bitmaps : public GdiTest {};
 
-// A .bmp file of w x h pixels at 1, 8 or 24 bits (palettes: black/white, or grey levels).
-std::vector<uint8_t> bmpFile(int w, int h, int bpp, const std::function<COLORREF(int, int)>& pixel,
-                             bool topDown = false) {
-    int colors = bpp == 1 ? 2 : bpp == 8 ? 256 : 0;
-    size_t stride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
-    size_t offBits = 14 + 40 + static_cast<size_t>(colors) * 4;
-    std::vector<uint8_t> f(offBits + stride * static_cast<size_t>(h), 0);
-    f[0] = 'B';
-    f[1] = 'M';
-    bytes::store_u32(f.data(), 2, static_cast<uint32_t>(f.size()));
-    bytes::store_u32(f.data(), 10, static_cast<uint32_t>(offBits));
-    bytes::store_u32(f.data(), 14, 40);
-    bytes::store_i32(f.data(), 18, w);
-    bytes::store_i32(f.data(), 22, topDown ? -h : h);
-    bytes::store_u16(f.data(), 26, 1);
-    bytes::store_u16(f.data(), 28, static_cast<uint16_t>(bpp));
-    for (int i = 0; i < colors; ++i) {
-        uint8_t v = static_cast<uint8_t>(bpp == 1 ? i * 255 : i);
-        for (int k = 0; k < 3; ++k) f[54 + static_cast<size_t>(i) * 4 + k] = v;
-    }
-    for (int y = 0; y < h; ++y) {
-        int row = topDown ? y : h - 1 - y;
-        uint8_t* line = f.data() + offBits + stride * static_cast<size_t>(row);
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = pixel(x, y);
-            if (bpp == 24) {
-                line[x * 3] = GetBValue(c);
-                line[x * 3 + 1] = GetGValue(c);
-                line[x * 3 + 2] = GetRValue(c);
-            } else if (bpp == 8) {
-                line[x] = GetRValue(c);
-            } else if (GetRValue(c)) {
-                line[x / 8] = static_cast<uint8_t>(line[x / 8] | (0x80 >> (x % 8)));
-            }
-        }
-    }
-    return f;
-}
-
 COLORREF quadrant(int x, int y) {
     static const COLORREF q[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)};
     return q[(y >= 1 ? 2 : 0) + (x >= 1 ? 1 : 0)];
@@ -261,7 +222,7 @@ TEST_F(Bitmaps, LoadBitmap_ReadsRegisteredBmpFiles) {
     };
     HINSTANCE module = GetModuleHandleA("bitmap_test");
     for (const Case& c : cases) {
-        std::vector<uint8_t> file = bmpFile(2, 2, c.bpp, c.pixel, c.topDown);
+        std::vector<uint8_t> file = BmpFile(2, 2, c.bpp, c.pixel, c.topDown);
         RegisterBitmapResource(module, "PICTURE", file.data(), file.size());
         HBITMAP bm = LoadBitmapA(module, "picture");
         ASSERT_NE(bm, 0u) << c.bpp;
@@ -272,7 +233,7 @@ TEST_F(Bitmaps, LoadBitmap_ReadsRegisteredBmpFiles) {
         DeleteDC(dc);
         DeleteObject(bm);
     }
-    std::vector<uint8_t> file = bmpFile(2, 2, 24, quadrant);
+    std::vector<uint8_t> file = BmpFile(2, 2, 24, quadrant);
     RegisterBitmapResource(module, MAKEINTRESOURCE(101), file.data(), file.size());
     EXPECT_NE(LoadBitmapA(module, MAKEINTRESOURCE(101)), 0u);
     EXPECT_EQ(LoadBitmapA(module, MAKEINTRESOURCE(102)), 0u);
@@ -281,7 +242,7 @@ TEST_F(Bitmaps, LoadBitmap_ReadsRegisteredBmpFiles) {
 
 TEST_F(Bitmaps, LoadImage_ReadsBmpFilesFromDisk) {
     TempFolder folder;
-    std::vector<uint8_t> file = bmpFile(2, 2, 24, quadrant);
+    std::vector<uint8_t> file = BmpFile(2, 2, 24, quadrant);
     folder.write("Pic.bmp", std::string(file.begin(), file.end()));
     HANDLE bm = LoadImageA(0, folder.file("pic.BMP").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
     ASSERT_NE(bm, 0u);
@@ -297,7 +258,7 @@ TEST_F(Bitmaps, LoadImage_ReadsBmpFilesFromDisk) {
 }
 
 TEST_F(Bitmaps, BrokenBmpBytes_GiveNoBitmap) {
-    std::vector<uint8_t> good = bmpFile(4, 4, 24, [](int, int) { return kRed; });
+    std::vector<uint8_t> good = BmpFile(4, 4, 24, [](int, int) { return kRed; });
     auto with = [&](std::function<void(std::vector<uint8_t>&)> change) {
         std::vector<uint8_t> f = good;
         change(f);

@@ -1,5 +1,6 @@
 // Fixture for drawing tests: the GUI started (fonts need it), a clean platform, memory DCs over
-// white bitmaps freed at the end, and a window class whose painting each test supplies per window.
+// white bitmaps freed at the end, and a window class whose painting each test supplies per window;
+// also the colours the drawing tests share and .bmp files written for the tests that load them.
 #pragma once
 
 #include "platform/testing/platform_test.h"
@@ -7,6 +8,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
@@ -51,3 +53,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+// A .bmp file of w x h pixels at 1, 8 or 24 bits (palettes: black/white, or grey levels), rows
+// bottom-up unless topDown; `pixel(x, y)` gives each colour.
+std::vector<uint8_t> BmpFile(int w, int h, int bpp, const std::function<COLORREF(int, int)>& pixel,
+                             bool topDown = false);

@@ -1,7 +1,8 @@
 // Image lists: bitmaps cut into images, masks by colour or bitmap, drawing that keeps masked pixels,
 // icons from cursor pictures, lists loaded from bitmap resources, and bad handles and indexes.
+#include "gdi_fixture.h"
+
 #include "platform/testing/platform_test.h"
-#include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
 
 class ImageLists : public PlatformTest {
 protected:
@@ -155,34 +153,10 @@ TEST_F(ImageLists, IconsComeFromIconAndCursorPictures) {
     DestroyCursor(icon);
 }
 
-// A bottom-up 24-bit .bmp file, `pixel(x, y)` giving each colour.
-template <class F>
-std::vector<uint8_t> bmpFile(int w, int h, F pixel) {
-    int stride = (w * 3 + 3) & ~3;
-    std::vector<uint8_t> out(static_cast<size_t>(54 + stride * h), 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    bytes::store_u32(out.data(), 2, static_cast<uint32_t>(out.size()));
-    bytes::store_u32(out.data(), 10, 54);
-    bytes::store_u32(out.data(), 14, 40);
-    bytes::store_u32(out.data(), 18, static_cast<uint32_t>(w));
-    bytes::store_u32(out.data(), 22, static_cast<uint32_t>(h));
-    bytes::store_u16(out.data(), 26, 1);
-    bytes::store_u16(out.data(), 28, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            COLORREF c = pixel(x, y);
-            uint8_t* p = &out[static_cast<size_t>(54 + (h - 1 - y) * stride + x * 3)];
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    return out;
-}
-
 TEST_F(ImageLists, LoadBitmapCutsAResourceAndMasksItsColour) {
     HINSTANCE module = GetModuleHandleA("image_list_test");
-    std::vector<uint8_t> file = bmpFile(8, 4, [](int x, int y) { return y == 0 ? kMagenta : (x < 4 ? kBlue : kGreen); });
+    std::vector<uint8_t> file =
+        BmpFile(8, 4, 24, [](int x, int y) { return y == 0 ? kMagenta : (x < 4 ? kBlue : kGreen); });
     RegisterBitmapResource(module, "TOOLS", file.data(), file.size());
     HIMAGELIST list = ImageList_LoadBitmap(module, "TOOLS", 4, 1, kMagenta);
     ASSERT_NE(list, 0u);

@@ -359,11 +359,11 @@ TEST_F(Locales, DefaultLocale_IgnoresAnIntlSettingThatIsNoInstalledLocale) {
 
 // ---- enumeration ---------------------------------------------------------------------------------
 
-std::vector<std::string> g_seen;
+std::vector<std::string> g_enumerated;
 int g_stopAfter = -1;
 BOOL Collect(LPSTR text) {
-    g_seen.emplace_back(text);
-    return g_stopAfter < 0 || static_cast<int>(g_seen.size()) < g_stopAfter;
+    g_enumerated.emplace_back(text);
+    return g_stopAfter < 0 || static_cast<int>(g_enumerated.size()) < g_stopAfter;
 }
 CALID g_calendar = 0;
 BOOL CollectEx(LPSTR text, CALID calendar) {
@@ -375,24 +375,24 @@ class LocaleEnumeration : public Locales {
 protected:
     void SetUp() override {
         Locales::SetUp();
-        g_seen.clear();
+        g_enumerated.clear();
         g_stopAfter = -1;
     }
 };
 
 TEST_F(LocaleEnumeration, SystemLocales_ComeAsEightHexDigits) {
     ASSERT_TRUE(EnumSystemLocalesA(Collect, LCID_INSTALLED));
-    EXPECT_EQ(g_seen.size(), std::size(kInstalled));
-    EXPECT_EQ(g_seen.front(), "00000409");
-    for (const std::string& s : g_seen) {
+    EXPECT_EQ(g_enumerated.size(), std::size(kInstalled));
+    EXPECT_EQ(g_enumerated.front(), "00000409");
+    for (const std::string& s : g_enumerated) {
         ASSERT_EQ(s.size(), 8u) << s;
         EXPECT_TRUE(IsValidLocale(static_cast<LCID>(std::stoul(s, nullptr, 16)), LCID_SUPPORTED)) << s;
     }
-    EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), "0000040C"), g_seen.end());
-    g_seen.clear();
+    EXPECT_NE(std::find(g_enumerated.begin(), g_enumerated.end(), "0000040C"), g_enumerated.end());
+    g_enumerated.clear();
     g_stopAfter = 2;
     EXPECT_TRUE(EnumSystemLocalesA(Collect, LCID_SUPPORTED));
-    EXPECT_EQ(g_seen.size(), 2u) << "FALSE from the callback stops";
+    EXPECT_EQ(g_enumerated.size(), 2u) << "FALSE from the callback stops";
     SetLastError(0);
     EXPECT_FALSE(EnumSystemLocalesA(Collect, 0x100));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
@@ -401,27 +401,27 @@ TEST_F(LocaleEnumeration, SystemLocales_ComeAsEightHexDigits) {
 
 TEST_F(LocaleEnumeration, DateAndTimePictures_TheLocalesOwnFirst) {
     ASSERT_TRUE(EnumDateFormatsA(Collect, 0x0409, DATE_SHORTDATE));
-    ASSERT_GE(g_seen.size(), 3u);
-    EXPECT_EQ(g_seen[0], "M/d/yyyy");
-    EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), "MM/dd/yyyy"), g_seen.end());
-    g_seen.clear();
+    ASSERT_GE(g_enumerated.size(), 3u);
+    EXPECT_EQ(g_enumerated[0], "M/d/yyyy");
+    EXPECT_NE(std::find(g_enumerated.begin(), g_enumerated.end(), "MM/dd/yyyy"), g_enumerated.end());
+    g_enumerated.clear();
     ASSERT_TRUE(EnumDateFormatsExA(CollectEx, 0x0407, DATE_LONGDATE));
-    EXPECT_EQ(g_seen.front(), "dddd, d. MMMM yyyy");
+    EXPECT_EQ(g_enumerated.front(), "dddd, d. MMMM yyyy");
     EXPECT_EQ(g_calendar, CAL_GREGORIAN);
-    g_seen.clear();
+    g_enumerated.clear();
     ASSERT_TRUE(EnumDateFormatsA(Collect, 0x0409, DATE_YEARMONTH));
-    EXPECT_EQ(g_seen, std::vector<std::string>{"MMMM, yyyy"});
-    g_seen.clear();
+    EXPECT_EQ(g_enumerated, std::vector<std::string>{"MMMM, yyyy"});
+    g_enumerated.clear();
     ASSERT_TRUE(EnumTimeFormatsA(Collect, 0x0409, 0));
-    EXPECT_EQ(g_seen.front(), "h:mm:ss tt");
-    g_seen.clear();
+    EXPECT_EQ(g_enumerated.front(), "h:mm:ss tt");
+    g_enumerated.clear();
     ASSERT_TRUE(EnumTimeFormatsA(Collect, 0x0409, TIME_NOSECONDS));
-    EXPECT_EQ(g_seen.front(), "h:mm tt");
-    EXPECT_NE(std::find(g_seen.begin(), g_seen.end(), "HH:mm"), g_seen.end());
-    g_seen.clear();
+    EXPECT_EQ(g_enumerated.front(), "h:mm tt");
+    EXPECT_NE(std::find(g_enumerated.begin(), g_enumerated.end(), "HH:mm"), g_enumerated.end());
+    g_enumerated.clear();
     g_stopAfter = 1;
     ASSERT_TRUE(EnumDateFormatsA(Collect, 0x0409, DATE_SHORTDATE));
-    EXPECT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_enumerated.size(), 1u);
     SetLastError(0);
     EXPECT_FALSE(EnumDateFormatsA(Collect, 0x9999, DATE_SHORTDATE));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -435,13 +435,13 @@ TEST_F(LocaleEnumeration, CalendarInfo_GregorianValues) {
     ASSERT_TRUE(EnumCalendarInfoA(Collect, 0x0409, ENUM_ALL_CALENDARS, CAL_SCALNAME));
     ASSERT_TRUE(EnumCalendarInfoA(Collect, 0x0407, CAL_GREGORIAN, CAL_SMONTHNAME1));
     ASSERT_TRUE(EnumCalendarInfoA(Collect, 0x0407, CAL_GREGORIAN, CAL_SABBREVDAYNAME1 + 6));
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"1", "Gregorian Calendar", "Januar", "So"}));
-    g_seen.clear();
+    EXPECT_EQ(g_enumerated, (std::vector<std::string>{"1", "Gregorian Calendar", "Januar", "So"}));
+    g_enumerated.clear();
     ASSERT_TRUE(EnumCalendarInfoA(Collect, 0x0409, CAL_GREGORIAN, CAL_SSHORTDATE));
-    std::vector<std::string> pictures = g_seen;
-    g_seen.clear();
+    std::vector<std::string> pictures = g_enumerated;
+    g_enumerated.clear();
     EnumDateFormatsA(Collect, 0x0409, DATE_SHORTDATE);
-    EXPECT_EQ(pictures, g_seen);
+    EXPECT_EQ(pictures, g_enumerated);
     EXPECT_FALSE(EnumCalendarInfoA(Collect, 0x0409, 6, CAL_SCALNAME)) << "no Hijri calendar";
     EXPECT_FALSE(EnumCalendarInfoA(Collect, 0x0409, CAL_GREGORIAN, 0x77));
 }

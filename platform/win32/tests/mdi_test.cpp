@@ -12,14 +12,14 @@
 
 namespace {
 
-struct Seen {
+struct DocMessage {
     HWND hwnd;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
 };
 
-std::vector<Seen> g_seen;
+std::vector<DocMessage> g_docMessages;
 HWND g_client = 0;
 LPARAM g_createParam = 0;
 bool g_refuseClose = false;
@@ -29,7 +29,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 LRESULT CALLBACK DocProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    g_seen.push_back({hwnd, message, wParam, lParam});
+    g_docMessages.push_back({hwnd, message, wParam, lParam});
     if (message == WM_CREATE) {
         auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         auto* mcs = static_cast<const MDICREATESTRUCTA*>(cs->lpCreateParams);
@@ -76,7 +76,7 @@ class Mdi : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        g_seen.clear();
+        g_docMessages.clear();
         g_refuseClose = false;
         WNDCLASSA fc;
         fc.lpfnWndProc = FrameProc;
@@ -114,9 +114,9 @@ protected:
     HWND Active(BOOL* maximized = nullptr) {
         return static_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(maximized)));
     }
-    std::vector<Seen> Activations() const {
-        std::vector<Seen> out;
-        for (const Seen& s : g_seen)
+    std::vector<DocMessage> Activations() const {
+        std::vector<DocMessage> out;
+        for (const DocMessage& s : g_docMessages)
             if (s.message == WM_MDIACTIVATE) out.push_back(s);
         return out;
     }
@@ -144,13 +144,13 @@ TEST_F(Mdi, ThreeChildren_NumberedInOrder_LastMadeIsActive_VisibleChildrenWithCa
 TEST_F(Mdi, Activation_BothChildrenHearWhoLosesAndWhoGains) {
     HWND a = Doc("A");
     HWND b = Doc("B");
-    g_seen.clear();
+    g_docMessages.clear();
     SendMessageA(client_, WM_MDIACTIVATE, a, 0);
     auto acts = Activations();
     ASSERT_EQ(acts.size(), 2u);
     EXPECT_EQ(acts[0].hwnd, b);  // the one losing hears first
     EXPECT_EQ(acts[1].hwnd, a);
-    for (const Seen& s : acts) {
+    for (const DocMessage& s : acts) {
         EXPECT_EQ(s.wParam, b);
         EXPECT_EQ(static_cast<HWND>(s.lParam), a);
     }
@@ -159,7 +159,7 @@ TEST_F(Mdi, Activation_BothChildrenHearWhoLosesAndWhoGains) {
     // The first child made had nobody to take over from.
     DestroyWindow(a);
     DestroyWindow(b);
-    g_seen.clear();
+    g_docMessages.clear();
     HWND first = Doc("First");
     acts = Activations();
     ASSERT_EQ(acts.size(), 1u);
@@ -202,7 +202,7 @@ TEST_F(Mdi, WindowListCommand_ActivatesThatChild) {
 
 TEST_F(Mdi, ClosingInOrder_NextChildActivates_IdsStayContiguous_ListShrinks) {
     HWND a = Doc("A"), b = Doc("B"), c = Doc("C");
-    g_seen.clear();
+    g_docMessages.clear();
     SendMessageA(client_, WM_MDIDESTROY, c, 0);
     EXPECT_FALSE(IsWindow(c));
     EXPECT_EQ(Active(), b);
@@ -217,7 +217,7 @@ TEST_F(Mdi, ClosingInOrder_NextChildActivates_IdsStayContiguous_ListShrinks) {
     EXPECT_EQ(GetDlgCtrlID(b), 100) << "the later child moves down a number";
     EXPECT_EQ(MenuLayout(windowMenu_), "&Tile|-|*&1 B");
 
-    g_seen.clear();
+    g_docMessages.clear();
     SendMessageA(client_, WM_MDIDESTROY, b, 0);
     EXPECT_EQ(Active(), 0u);
     acts = Activations();

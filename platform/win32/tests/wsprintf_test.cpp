@@ -137,6 +137,14 @@ TEST_F(Wsprintf, WideText_IsWrittenInTheActiveCodePage) {
     EXPECT_EQ(format("%ls", static_cast<const wchar_t*>(nullptr)), "(null)");
 }
 
+TEST_F(Wsprintf, WideTextThatIsNoCharacter_PrintsOneReplacementEach) {
+    // A lone surrogate (0xD800) and a value past U+10FFFF (0x110000).
+    const wchar_t text[] = {L'a', static_cast<wchar_t>(0xD800), L'b', static_cast<wchar_t>(0x110000), L'c', 0};
+    EXPECT_EQ(format("%ls", text), "a?b?c");
+    SetActiveCodePage(65001);  // UTF-8: the replacement is U+FFFD
+    EXPECT_EQ(format("%ls", text), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
+}
+
 TEST_F(Wsprintf, LongOutput_FitsA1024ByteBuffer) {
     std::string long1(1000, 'a');
     std::string long2(1000, 'b');

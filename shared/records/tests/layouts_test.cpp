@@ -106,6 +106,9 @@ TEST(Layouts, MessageCatalogueRecord) {
     EXPECT_EQ(message_table::max_text_chars, 114u);
 }
 
+// Local to this file, also when the target's sources compile as one unit.
+#undef PLACE
+
 TEST(Layouts, NewElementWrittenByName_ReadsBackAtTheBytesOthersRead) {
     RecordBuffer rec(element_record::size);
     rec.set(element_record::key, 42);

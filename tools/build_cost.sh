@@ -1,0 +1,48 @@
+#!/bin/sh
+# What the test command costs to build: clones this checkout's HEAD into a fresh folder beside it,
+# runs the README's test command there with the compiler cache off, and prints the CPU seconds of
+# the build steps (from Ninja's log), the lines of C++ and the CPU seconds per 1,000 lines, and the
+# wall time of the whole test command. The clone is removed afterwards.
+#
+#   sh tools/build_cost.sh            all cores
+#   sh tools/build_cost.sh --cores 2  pinned to the first two cores, as on a small CI machine
+set -e
+cd "$(dirname "$0")/.."
+top=$(pwd)
+
+cores=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cores) cores="$2"; shift 2 ;;
+    *) echo "usage: sh tools/build_cost.sh [--cores N]" >&2; exit 2 ;;
+  esac
+done
+
+clone="$top/../.build-cost-$$"
+trap 'rm -rf "$clone"' EXIT
+git clone -q "$top" "$clone"
+cd "$clone"
+
+pin=""
+if [ -n "$cores" ]; then
+  pin="taskset -c 0-$((cores - 1))"
+fi
+
+log="$clone/test-command.log"
+start=$(date +%s)
+status=0
+CCACHE_DISABLE=1 $pin sh tools/test.sh >"$log" 2>&1 || status=$?
+end=$(date +%s)
+
+cpu=$(awk 'NR > 1 { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' build-test/.ninja_log)
+lines=$(git ls-files '*.cpp' '*.h' | xargs cat | wc -l)
+echo "build steps:        $cpu CPU seconds"
+echo "lines of C++:       $lines"
+awk -v c="$cpu" -v l="$lines" 'BEGIN { printf "per 1,000 lines:    %.1f CPU seconds\n", c * 1000 / l }'
+echo "test command:       $((end - start)) seconds wall${cores:+ on $cores cores}"
+tail -n 3 "$log" | sed 's/^/  /'
+if [ "$status" -ne 0 ]; then
+  echo "the test command failed ($status); its log:" >&2
+  tail -n 40 "$log" >&2
+  exit "$status"
+fi
