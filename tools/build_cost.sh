@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
 done
 
 clone="$top/../.build-cost-$$"
-trap 'rm -rf "$clone"' EXIT
+trap '[ -n "$KEEP_CLONE" ] || rm -rf "$clone"' EXIT
 git clone -q "$top" "$clone"
 cd "$clone"
 
