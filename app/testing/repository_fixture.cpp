@@ -2,10 +2,11 @@
 
 #include "app/frame/message_boxes.h"
 #include "app/frame/string_resources.h"
+#include "platform/testing/beside_program.h"
 
 #include <filesystem>
 
-std::string GeneratedSysFilesPath() { return PROCYRA_GENERATED_SYSFILES; }
+std::string GeneratedSysFilesPath() { return BesideTestProgram("sysfiles.dat"); }
 
 void RepositoryFixture::SetUp() {
     PlatformTest::SetUp();

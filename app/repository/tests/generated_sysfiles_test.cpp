@@ -5,6 +5,7 @@
 
 #include "app/repository/repo_state.h"
 #include "platform/win32/bytes.h"
+#include "platform/testing/beside_program.h"
 
 #include <filesystem>
 
@@ -14,8 +15,8 @@ class GeneratedSysFilesTest : public RepoTest {
 protected:
     void SetUp() override {
         RepoTest::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(PROCYRA_GENERATED_SYSFILES)) << PROCYRA_GENERATED_SYSFILES;
-        std::filesystem::copy_file(PROCYRA_GENERATED_SYSFILES, sysFilesPath());
+        ASSERT_TRUE(std::filesystem::exists(BesideTestProgram("sysfiles.dat"))) << BesideTestProgram("sysfiles.dat");
+        std::filesystem::copy_file(BesideTestProgram("sysfiles.dat"), sysFilesPath());
         SetRepoSysFilesPath(sysFilesPath());
     }
 };

@@ -9,4 +9,6 @@ procyra_add_test(process_command_tests
   save_process_as_test.cpp
 )
 target_link_libraries(process_command_tests PRIVATE file_bytes frame_test_support)
-target_compile_definitions(process_command_tests PRIVATE PROCYRA_GENERATED_VIEWFILS="${VIEWFILS_DAT_PATH}")
+if(TARGET viewfils_dat)
+  add_dependencies(process_command_tests viewfils_dat)
+endif()

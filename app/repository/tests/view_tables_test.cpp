@@ -13,6 +13,7 @@
 #include "app/repository/view_tables.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/view_records.h"
+#include "platform/testing/beside_program.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,8 +38,8 @@ class ViewTablesTest : public FrameFixture {
 protected:
     void SetUp() override {
         FrameFixture::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(PROCYRA_GENERATED_VIEWFILS));
-        good_ = FileBytes(PROCYRA_GENERATED_VIEWFILS);
+        ASSERT_TRUE(std::filesystem::exists(BesideTestProgram("viewfils.dat")));
+        good_ = FileBytes(BesideTestProgram("viewfils.dat"));
         useViewFile(good_);
     }
     // A view file of these bytes in the test's folder becomes the one the load opens.

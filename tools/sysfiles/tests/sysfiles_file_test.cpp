@@ -9,6 +9,7 @@
 
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/strings.h"
+#include "platform/testing/beside_program.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ using namespace sysfiles_test;
 class GeneratedSysfiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        image_ = ReadFileBytes(SYSFILES_DAT_PATH);
-        ASSERT_GT(image_.size(), 140u) << SYSFILES_DAT_PATH;
+        image_ = ReadFileBytes(BesideTestProgram("sysfiles.dat"));
+        ASSERT_GT(image_.size(), 140u) << BesideTestProgram("sysfiles.dat");
         file_ = ReadSysfiles(image_, error_);
         ASSERT_EQ(error_, "");
     }
@@ -165,8 +166,8 @@ TEST_F(GeneratedSysfiles, DefaultCurrencyIsTheUsDollar) {
 
 // Runs the generator; its exit status.
 int RunGenerator(const std::string& messages, const std::string& out) {
-    std::string command = std::string("\"") + SYSFILES_GENERATOR + "\" --messages \"" + messages + "\" --out \"" + out +
-                          "\" 2>/dev/null";
+    std::string command = "\"" + BesideTestProgram(SYSFILES_GENERATOR_FROM_BIN) + "\" --messages \"" + messages +
+                          "\" --out \"" + out + "\" 2>/dev/null";
     return std::system(command.c_str());
 }
 

@@ -4,6 +4,7 @@
 #include "shared/records/system_records.h"
 #include "shared/records/table_catalogue.h"
 #include "tools/viewfils/viewfils_builder.h"
+#include "platform/testing/beside_program.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,8 @@ TEST(ViewFileBuilder, CatalogueWithoutViewTables_RefusedWithReason) {
 }
 
 TEST(GeneratedViewFile, IsTheLayoutOfTheProgramsCatalogue) {
-    std::ifstream in(VIEWFILS_DAT_PATH, std::ios::binary);
-    ASSERT_TRUE(in) << VIEWFILS_DAT_PATH;
+    std::ifstream in(BesideTestProgram("viewfils.dat"), std::ios::binary);
+    ASSERT_TRUE(in) << BesideTestProgram("viewfils.dat");
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ExpectLayout(file, all_tables());
 }
