@@ -6,7 +6,7 @@
 #include "app/repository/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 
 DiagramEditorState& DiagramEditor() {

@@ -7,7 +7,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"

@@ -5,7 +5,7 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/autosave.h"
 #include "app/repository/organisation_files.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 namespace {

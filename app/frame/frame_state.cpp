@@ -2,7 +2,7 @@
 // gone after a platform reset, so the handles must go too).
 #include "app/frame/frame_state.h"
 
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 
 namespace {
 

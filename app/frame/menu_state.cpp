@@ -23,7 +23,7 @@
 #include "app/repository/process_windows.h"
 #include "app/repository/view_tables.h"
 #include "app/tables/view_services.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/menu.h"
 
 namespace {

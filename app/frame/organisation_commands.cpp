@@ -9,7 +9,7 @@
 #include "app/repository/organisation_dialogs.h"
 #include "app/repository/organisation_files.h"
 #include "app/repository/process_commands.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/frame/frame_resources.h"
 #include "app/frame/help_bar.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/frame/window_classes.h"
 #include "platform/win32/files.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <cerrno>

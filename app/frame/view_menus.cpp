@@ -7,7 +7,7 @@
 #include "app/repository/predefined_views.h"
 #include "app/repository/repository.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"

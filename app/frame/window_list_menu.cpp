@@ -9,7 +9,7 @@
 #include "app/frame/menu_state.h"
 #include "app/repository/padded_texts.h"
 #include "app/repository/process_files.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"

@@ -9,7 +9,7 @@
 #include "app/repository/repo_state.h"
 #include "app/repository/process_slots.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 
 #include <cstring>

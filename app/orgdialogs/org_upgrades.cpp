@@ -17,7 +17,7 @@
 #include "app/repository/process_slots.h"
 #include "app/repository/repository.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
 #include "shared/records/org_structure_records.h"

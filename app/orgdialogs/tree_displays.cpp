@@ -8,7 +8,7 @@
 #include "app/repository/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"

@@ -2,7 +2,7 @@
 #include "app/repository/disk_space.h"
 
 #include "platform/win32/files.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 
 #include <limits>
 

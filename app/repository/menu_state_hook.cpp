@@ -1,7 +1,7 @@
 // The installed menu-state updater; reset with the platform so tests start without one.
 #include "app/repository/menu_state_hook.h"
 
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 
 namespace {
 

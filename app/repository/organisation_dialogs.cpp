@@ -14,7 +14,7 @@
 #include "app/repository/organisation_files.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/presenter.h"
 
 #include <cstring>

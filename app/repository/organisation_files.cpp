@@ -23,7 +23,7 @@
 #include "app/repository/process_slots.h"
 #include "app/repository/record_store.h"
 #include "platform/win32/files.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"

@@ -6,7 +6,7 @@
 #include "app/repository/predefined_views.h"
 
 #include "platform/win32/bytes.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
 

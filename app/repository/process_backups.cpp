@@ -18,7 +18,7 @@
 #include "app/repository/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "shared/records/org_model_records.h"
 
 #include <cstdio>

@@ -22,7 +22,7 @@
 #include "app/repository/process_undo.h"
 #include "app/repository/process_windows.h"
 #include "platform/win32/files.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"

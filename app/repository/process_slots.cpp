@@ -14,7 +14,7 @@
 #include "app/repository/menu_state_hook.h"
 #include "app/repository/organisation_files.h"
 #include "app/repository/record_store.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_model_records.h"
 

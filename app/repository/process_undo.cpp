@@ -5,7 +5,7 @@
 #include "app/repository/index_places.h"
 #include "app/repository/menu_state_hook.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 

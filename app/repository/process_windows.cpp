@@ -26,7 +26,7 @@
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"

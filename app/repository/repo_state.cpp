@@ -3,7 +3,7 @@
 #include "app/repository/repo_state.h"
 
 #include "app/repository/sysfiles_loader.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 
 namespace {
 

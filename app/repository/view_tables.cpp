@@ -14,7 +14,7 @@
 #include "app/repository/repo_state.h"
 #include "app/repository/repository.h"
 #include "platform/win32/files.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/presenter.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/system_records.h"

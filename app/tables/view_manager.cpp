@@ -9,7 +9,7 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/process_slots.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/internal.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"

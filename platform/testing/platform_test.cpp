@@ -1,7 +1,7 @@
 #include "platform/testing/platform_test.h"
 
 #include "platform/win32/files.h"
-#include "platform/win32/test_support.h"
+#include "platform/win32/test_reset.h"
 
 void PlatformTest::SetUp() {
     PlatformResetForTests();

@@ -1,18 +1,11 @@
-// Internal to the platform layer: registration of per-module state resets for tests, and the hook
-// through which the window manager reaches the GUI event loop without knowing Qt.
+// Internal to the platform layer: the hook through which the window manager reaches the GUI event
+// loop without knowing Qt, and the test resets every module registers.
 #pragma once
 
+#include "platform/win32/test_reset.h"
 #include "platform/win32/types.h"
 
 namespace win32 {
-
-// Each module that keeps state registers a reset; PlatformResetForTests runs them all, lowest
-// order first (windows go before the menus and memory blocks they may free).
-using ResetFunction = void (*)();
-enum class ResetOrder { Windows = 0, Resources = 50, Memory = 100 };
-struct ResetRegistration {
-    ResetRegistration(ResetFunction f, ResetOrder order = ResetOrder::Resources);
-};
 
 // The GUI toolkit's event loop as the message loop needs it.
 class EventPump {

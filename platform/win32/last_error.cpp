@@ -1,6 +1,6 @@
 // The calling thread's last-error code, and the registry of per-module test resets.
 #include "platform/win32/internal.h"
-#include "platform/win32/test_support.h"
+#include "platform/win32/test_reset.h"
 
 #include <algorithm>
 #include <utility>

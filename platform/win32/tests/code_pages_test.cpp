@@ -1,7 +1,7 @@
 // Code pages: the active and OEM code page, conversions to and from UTF-8 and UTF-16, and '?'
 // for what a code page cannot hold.
 #include "platform/win32/strings.h"
-#include "platform/win32/test_support.h"
+#include "platform/win32/test_reset.h"
 
 #include <gtest/gtest.h>
 

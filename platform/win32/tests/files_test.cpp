@@ -2,7 +2,7 @@
 // the 16-bit style file calls and OpenFile, move/copy/delete rules, attributes, FindFirstFile
 // patterns, atomic writes, and the program and settings folders.
 #include "platform/win32/files.h"
-#include "platform/win32/test_support.h"
+#include "platform/win32/test_reset.h"
 
 #include "platform/testing/platform_test.h"
 

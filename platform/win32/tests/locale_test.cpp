@@ -4,7 +4,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/profile.h"
-#include "platform/win32/test_support.h"
+#include "platform/win32/test_reset.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 #include "platform/win32/process.h"
 
 #include "platform/testing/platform_test.h"
-#include "platform/win32/test_support.h"
+#include "platform/win32/test_reset.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The system's text order (lstrcmp, lstrcmpi, CompareString), l-string copies, character classes
 // and case of the active code page, and string tables. Texts are written as code-page bytes.
 #include "platform/win32/strings.h"
-#include "platform/win32/test_support.h"
+#include "platform/win32/test_reset.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // parent, the mouse and keys as window messages, hit testing, deletion, and stale item handles.
 #include "notify_log.h"
 #include "platform/win32/dialog.h"
-#include "platform/win32/test_support.h"
+#include "platform/win32/test_reset.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // wsprintf formatting: flags, width, precision, sizes, types, "(null)" and the 1024-character limit.
 #include "platform/win32/strings.h"
-#include "platform/win32/test_support.h"
+#include "platform/win32/test_reset.h"
 
 #include <gtest/gtest.h>
 
