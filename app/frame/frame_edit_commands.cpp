@@ -10,7 +10,7 @@
 #include "app/frame/frame_commands.h"
 #include "app/orgdialogs/option_dialogs.h"
 #include "app/tables/view_services.h"
-#include "platform/options/options.h"
+#include "outside/options/options.h"
 #include "platform/win32/window.h"
 
 #include <iterator>

@@ -8,7 +8,7 @@
 #include "app/printing/print_commands.h"
 #include "app/tables/grid_lines_dialog.h"
 #include "app/tables/view_services.h"
-#include "platform/reportane/reportane.h"
+#include "outside/reportane/reportane.h"
 
 #include <iterator>
 

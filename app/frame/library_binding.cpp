@@ -11,13 +11,13 @@
 #include "libs/simulation/simulation.h"
 #include "libs/typedvalues/typedvalues.h"
 #include "libs/wfmodel/wfmodel.h"
-#include "platform/monteve/monteve.h"
-#include "platform/norrow/norrow.h"
-#include "platform/norvikstr/norvikstr.h"
-#include "platform/optivane/optivane.h"
-#include "platform/report/report.h"
-#include "platform/verimoss/verimoss.h"
-#include "platform/veskexp/veskexp.h"
+#include "outside/monteve/monteve.h"
+#include "outside/norrow/norrow.h"
+#include "outside/norvikstr/norvikstr.h"
+#include "outside/optivane/optivane.h"
+#include "outside/report/report.h"
+#include "outside/verimoss/verimoss.h"
+#include "outside/veskexp/veskexp.h"
 
 #include <iterator>
 

@@ -5,7 +5,7 @@
 #include "app/frame/menu_sets.h"
 
 #include "app/frame/frame_state.h"
-#include "platform/options/options.h"
+#include "outside/options/options.h"
 #include "platform/win32/menu.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "app/repository/dialog_buttons.h"
 #include "app/repository/editing_mode.h"
 #include "app/repository/file_texts.h"
-#include "platform/verimoss/verimoss.h"
+#include "outside/verimoss/verimoss.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
