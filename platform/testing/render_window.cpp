@@ -2,43 +2,15 @@
 #include "platform/testing/render_window.h"
 
 #include "platform/win32/app.h"
-#include "platform/win32/qt_internal.h"
-#include "platform/win32/window.h"
+#include "platform/win32/test_render.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include <cstdlib>
 
 namespace {
-
-// Children in z-order, the bottom one first.
-std::vector<HWND> childrenBottomFirst(HWND parent) {
-    std::vector<HWND> out;
-    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out.insert(out.begin(), c);
-    return out;
-}
-
-void composeChildren(QPainter& painter, HWND root, HWND parent, const QRect& parentClip) {
-    for (HWND child : childrenBottomFirst(parent)) {
-        if (!(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)) & WS_VISIBLE)) continue;
-        POINT origin{0, 0};
-        MapWindowPoints(child, root, &origin, 1);
-        RECT client;
-        GetClientRect(child, &client);
-        QRect area = QRect(origin.x, origin.y, client.right, client.bottom) & parentClip;
-        if (area.isEmpty()) continue;
-        if (QImage* surface = win32::WindowSurface(child)) {
-            painter.save();
-            painter.setClipRect(area);
-            painter.drawImage(QPoint(origin.x, origin.y), *surface);
-            painter.restore();
-        }
-        composeChildren(painter, root, child, area);
-    }
-}
 
 class GuiEnvironment : public ::testing::Environment {
 public:
@@ -85,22 +57,10 @@ bool RenderedImage::savePng(const std::string& path) const {
 }
 
 RenderedImage RenderWindowToImage(HWND hwnd) {
-    if (!IsWindow(hwnd)) return {};
-    win32::PaintPendingNow(hwnd);
-    QImage* surface = win32::WindowSurface(hwnd);
-    if (!surface || surface->isNull()) return {};
-    QImage out = surface->copy();
-    {
-        QPainter painter(&out);
-        composeChildren(painter, hwnd, hwnd, out.rect());
-    }
+    int width = 0, height = 0;
     std::vector<COLORREF> pixels;
-    pixels.reserve(static_cast<size_t>(out.width()) * static_cast<size_t>(out.height()));
-    for (int y = 0; y < out.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(out.constScanLine(y));
-        for (int x = 0; x < out.width(); ++x) pixels.push_back(RGB(qRed(line[x]), qGreen(line[x]), qBlue(line[x])));
-    }
-    return RenderedImage(out.width(), out.height(), std::move(pixels));
+    if (!RenderWindowForTests(hwnd, &width, &height, &pixels)) return {};
+    return RenderedImage(width, height, std::move(pixels));
 }
 
 void EnsureGuiForTests() {

@@ -2,7 +2,7 @@
 // them, the track bar's own moves and its reports, the status bar's parts, texts, simple mode and
 // its place in the parent, and bad input.
 #include "bars_test_support.h"
-#include "platform/win32/commctrl_bars_internal.h"
+#include "comctl/commctrl_bars_internal.h"
 
 #include <string>
 

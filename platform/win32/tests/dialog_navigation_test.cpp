@@ -2,7 +2,7 @@
 // Enter and Escape, mnemonics, keys a control keeps; and the automatic layout of templates.
 #include "dialog_test_support.h"
 
-#include "platform/win32/window_internal.h"
+#include "user/window_internal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the loop that runs posted messages, modeless dialogs and the dialog item helpers.
 #include "dialog_test_support.h"
 
-#include "platform/win32/window_internal.h"
+#include "user/window_internal.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // The file calls beyond the 16-bit basics: free space as clusters (cut below 2 GB), long-count
 // reads and writes, size and times of an open file, full and short path names, and the search
 // order of SearchPathA.
+#include "kernel/files_extra_internal.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win32/files.h"
-#include "platform/win32/files_extra_internal.h"
 
 #include <cstdlib>
 #include <cstring>

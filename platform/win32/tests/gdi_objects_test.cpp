@@ -4,7 +4,7 @@
 #include "gdi_fixture.h"
 
 #include "platform/win32/bytes.h"
-#include "platform/win32/window_internal.h"
+#include "user/window_internal.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Icons: the stock icons drawn on a memory DC, icons registered from pixels and from .bmp bytes,
 // drawing sizes and modes, copies, icon info and icons made from bitmaps, and handles refused.
+#include "gdi/icons_internal.h"
 #include "gdi_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/icons.h"
-#include "platform/win32/icons_internal.h"
 
 #include <vector>
 

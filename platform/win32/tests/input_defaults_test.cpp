@@ -3,11 +3,11 @@
 // parent first and showing the class cursor, hit-test codes, TrackPopupMenu's menu loop and choice,
 // and the menu key falling back to WM_MENUCHAR.
 #include "platform/win32/caret.h"
-#include "platform/win32/caret_internal.h"
 #include "platform/win32/cursor.h"
-#include "platform/win32/cursor_internal.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/popup_menu.h"
+#include "user/caret_internal.h"
+#include "user/cursor_internal.h"
 #include "window_recorder.h"
 
 namespace {

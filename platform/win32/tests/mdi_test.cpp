@@ -5,7 +5,7 @@
 #include "platform/win32/mdi.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
-#include "platform/win32/window_internal.h"
+#include "user/window_internal.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // they report, the ownership of popups, refused handles, and the menus of windows.
 #include "platform/testing/platform_test.h"
 #include "platform/win32/menu.h"
-#include "platform/win32/menu_internal.h"
 #include "platform/win32/window.h"
+#include "user/menu_internal.h"
 
 #include <cstring>
 #include <functional>

@@ -2,7 +2,7 @@
 // device, inversion works on raster devices, and the device's resolution and kind show in the caps.
 #include "gdi_fixture.h"
 
-#include "platform/win32/qt_internal.h"
+#include "gdi/window_surface.h"
 
 #include <QImage>
 #include <QPainter>

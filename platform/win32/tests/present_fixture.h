@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/testing/render_window.h"
-#include "platform/win32/qt_internal.h"
+#include "qt/qt_internal.h"
 #include "window_recorder.h"
 
 #include <QApplication>

@@ -2,10 +2,11 @@
 // system's resizing, closing and activation coming back as messages (the window may refuse to
 // close; activation settles), scroll bars on screen and the messages of their use, the caret and
 // the scrolling of a window's pixels.
+#include "gdi/window_surface.h"
 #include "platform/win32/caret.h"
-#include "platform/win32/caret_internal.h"
 #include "platform/win32/scroll.h"
 #include "present_fixture.h"
+#include "user/caret_internal.h"
 
 #include <QImage>
 #include <QMenuBar>

@@ -2,7 +2,7 @@
 // hiding and showing with the range (and the client area with them), the disabled arrows, and
 // the SB_CTL calls reaching a control as its SBM_* messages.
 #include "platform/win32/scroll.h"
-#include "platform/win32/scroll_internal.h"
+#include "user/scroll_internal.h"
 #include "window_recorder.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // tooltips asking the parent for texts, tooltips on their own, and bad input.
 #include "bars_test_support.h"
 
-#include "platform/win32/commctrl_bars_internal.h"
+#include "comctl/commctrl_bars_internal.h"
 #include "platform/win32/gdi.h"
 
 #include <cstring>

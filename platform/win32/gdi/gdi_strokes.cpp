@@ -1,0 +1,222 @@
+// Pens and brushes as they reach pixels: brush fills (solid, hatched with the background colour or
+// transparent gaps, pattern), thin pens drawn pixel by pixel with the Windows dash styles and the
+// end point left out, and wide pens with round ends and joins.
+#include "gdi/gdi_internal.h"
+
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace win32 {
+namespace {
+
+struct DashStyle {
+    const int* runs = nullptr;  // on, off, on, off ... in pixels
+    int count = 0;
+};
+
+DashStyle dashFor(int style) {
+    static const int dash[] = {18, 6};
+    static const int dot[] = {3, 3};
+    static const int dashDot[] = {9, 6, 3, 6};
+    static const int dashDotDot[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+    case PS_DASH: return {dash, 2};
+    case PS_DOT: return {dot, 2};
+    case PS_DASHDOT: return {dashDot, 4};
+    case PS_DASHDOTDOT: return {dashDotDot, 6};
+    default: return {};
+    }
+}
+
+// Writes thin-pen pixels into a layer, following the dash pattern across segments.
+class ThinPen {
+public:
+    ThinPen(Layer& layer, QRgb pen, QRgb gap, bool opaqueGaps, DashStyle dash)
+        : layer_(layer), pen_(pen), gap_(gap), opaque_(opaqueGaps), dash_(dash) {
+        if (dash_.count) left_ = dash_.runs[0];
+    }
+
+    void line(QPoint a, QPoint b, bool includeEnd) {
+        int x = a.x(), y = a.y();
+        int dx = std::abs(b.x() - x), sx = x < b.x() ? 1 : -1;
+        int dy = -std::abs(b.y() - y), sy = y < b.y() ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            if (x == b.x() && y == b.y()) {
+                if (includeEnd) plot(x, y);
+                return;
+            }
+            plot(x, y);
+            int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
+
+private:
+    void plot(int x, int y) {
+        bool on = true;
+        if (dash_.count) {
+            on = (run_ % 2) == 0;
+            if (--left_ <= 0) {
+                run_ = (run_ + 1) % dash_.count;
+                left_ = dash_.runs[run_];
+            }
+        }
+        if (!on && !opaque_) return;
+        int lx = x - layer_.at.x(), ly = y - layer_.at.y();
+        if (lx < 0 || ly < 0 || lx >= layer_.image.width() || ly >= layer_.image.height()) return;
+        reinterpret_cast<QRgb*>(layer_.image.scanLine(ly))[lx] = on ? pen_ : gap_;
+    }
+
+    Layer& layer_;
+    QRgb pen_, gap_;
+    bool opaque_;
+    DashStyle dash_;
+    int run_ = 0;
+    int left_ = 0;
+};
+
+QImage hatchTexture(int hatch, QRgb fg, QRgb bg) {
+    QImage tex(8, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            bool h = y == 7, v = x == 7, f = x == y, b = x + y == 7;
+            bool on = false;
+            switch (hatch) {
+            case HS_HORIZONTAL: on = h; break;
+            case HS_VERTICAL: on = v; break;
+            case HS_FDIAGONAL: on = f; break;
+            case HS_BDIAGONAL: on = b; break;
+            case HS_CROSS: on = h || v; break;
+            case HS_DIAGCROSS: on = f || b; break;
+            default: break;
+            }
+            tex.setPixel(x, y, on ? fg : bg);
+        }
+    }
+    return tex;
+}
+
+int penStyle(DeviceContext& dc) {
+    const GdiObject& pen = CurrentPen(dc);
+    int style = static_cast<int>(pen.pen.lopnStyle) & PS_STYLE_MASK;
+    // Dashes belong to thin pens; wide pens are drawn solid.
+    if (PenDeviceWidth(dc) > 1 && style != PS_NULL && style != PS_INSIDEFRAME) style = PS_SOLID;
+    return style;
+}
+
+QRgb opaque(COLORREF c) { return 0xFF000000u | ToQRgb(c); }
+
+}  // namespace
+
+const GdiObject& CurrentPen(DeviceContext& dc) {
+    if (const GdiObject* p = FindGdiObject(dc.st.pen, GdiType::Pen)) return *p;
+    return *FindGdiObject(StockObject(BLACK_PEN));
+}
+
+const GdiObject* CurrentBrush(DeviceContext& dc) {
+    if (const GdiObject* b = FindGdiObject(dc.st.brush, GdiType::Brush)) return b;
+    return FindGdiObject(StockObject(WHITE_BRUSH));
+}
+
+int PenDeviceWidth(DeviceContext& dc) {
+    const GdiObject& pen = CurrentPen(dc);
+    if ((static_cast<int>(pen.pen.lopnStyle) & PS_STYLE_MASK) == PS_NULL) return 0;
+    return std::max(1, DeviceWidth(dc, pen.pen.lopnWidth.x));
+}
+
+bool BrushFor(DeviceContext& dc, const GdiObject* b, QBrush* out) {
+    if (!b || b->type != GdiType::Brush) return false;
+    switch (b->brush.lbStyle) {
+    case BS_SOLID: *out = QBrush(QColor::fromRgb(ToQRgb(b->brush.lbColor))); return true;
+    case BS_HATCHED: {
+        QRgb bg = dc.st.bkMode == OPAQUE ? opaque(dc.st.bk) : 0u;
+        *out = QBrush(hatchTexture(static_cast<int>(b->brush.lbHatch), opaque(b->brush.lbColor), bg));
+        return true;
+    }
+    case BS_PATTERN: {
+        if (b->pattern.isNull()) return false;
+        QImage tex = b->pattern.convertToFormat(QImage::Format_ARGB32);
+        if (b->monoPattern) {
+            // Monochrome patterns take the DC's colours: black bits the text colour, white the background.
+            for (int y = 0; y < tex.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(tex.scanLine(y));
+                for (int x = 0; x < tex.width(); ++x)
+                    line[x] = qGray(line[x]) >= 128 ? opaque(dc.st.bk) : opaque(dc.st.text);
+            }
+        }
+        *out = QBrush(tex);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void FillPathOnLayer(DeviceContext& dc, Layer& layer, const QPainterPath& path, const GdiObject* brush) {
+    QBrush qb;
+    if (layer.empty() || !BrushFor(dc, brush, &qb)) return;
+    LayerPainter p(layer);
+    p->setBrushOrigin(QPoint(dc.st.brushOrg.x, dc.st.brushOrg.y));
+    p->setPen(Qt::NoPen);
+    p->setBrush(qb);
+    p->drawPath(path);
+}
+
+void StrokePolyline(DeviceContext& dc, Layer& layer, const std::vector<QPoint>& points, bool closed,
+                    bool drawLastPixel) {
+    int width = PenDeviceWidth(dc);
+    if (layer.empty() || width == 0 || points.empty()) return;
+    const GdiObject& pen = CurrentPen(dc);
+    QRgb color = opaque(pen.pen.lopnColor);
+    if (width <= 1 && !layer.direct) {
+        ThinPen thin(layer, color, opaque(dc.st.bk), dc.st.bkMode == OPAQUE, dashFor(penStyle(dc)));
+        for (size_t i = 0; i + 1 < points.size(); ++i) thin.line(points[i], points[i + 1], false);
+        if (closed && points.size() > 1)
+            thin.line(points.back(), points.front(), false);
+        else if (drawLastPixel || points.size() == 1)
+            thin.line(points.back(), points.back(), true);
+        return;
+    }
+    QPainterPath path;
+    path.moveTo(QPointF(points.front()));
+    for (size_t i = 1; i < points.size(); ++i) path.lineTo(QPointF(points[i]));
+    if (closed) path.closeSubpath();
+    StrokePath(dc, layer, path);
+}
+
+void StrokePath(DeviceContext& dc, Layer& layer, const QPainterPath& path) {
+    int width = PenDeviceWidth(dc);
+    if (layer.empty() || width == 0) return;
+    const GdiObject& pen = CurrentPen(dc);
+    QColor color = QColor::fromRgb(ToQRgb(pen.pen.lopnColor));
+    LayerPainter p(layer);
+    p->translate(0.5, 0.5);
+    p->setBrush(Qt::NoBrush);
+    DashStyle dash = dashFor(penStyle(dc));
+    if (width > 1) {
+        p->setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    } else if (dash.count) {
+        if (dc.st.bkMode == OPAQUE) {
+            p->setPen(QPen(QColor::fromRgb(ToQRgb(dc.st.bk)), 0));
+            p->drawPath(path);
+        }
+        QPen qp(color, 0);
+        QList<qreal> runs;
+        for (int i = 0; i < dash.count; ++i) runs << dash.runs[i];
+        qp.setDashPattern(runs);
+        p->setPen(qp);
+    } else {
+        p->setPen(QPen(color, 0));
+    }
+    p->drawPath(path);
+}
+
+}  // namespace win32

@@ -1,0 +1,25 @@
+// Internal to the platform layer: a window's surface, the image of its client area that the
+// window's DCs draw on, as the presentation shows it and tests read it, and DCs drawing through a
+// painter that someone else holds (native widgets, printing). Qt types are only named here.
+#pragma once
+
+#include "platform/win32/types.h"
+
+class QImage;
+class QPainter;
+
+namespace win32 {
+// The backing image of a window's client area, created or resized to the client size on demand.
+// Drawing through a window's DCs lands here; the presentation shows it.
+QImage* WindowSurface(HWND hwnd);
+// A DC drawing through an existing painter (owner-drawn controls, printing); released with ReleasePainterDC.
+HDC CreatePainterDC(QPainter* painter, HWND hwnd);
+void ReleasePainterDC(HDC dc);
+// Sends WM_PAINT now to the window (even hidden) and its shown descendants that have something to
+// paint; for rendering a window headless.
+void PaintPendingNow(HWND hwnd);
+
+// Implemented by the presentation (qt/qt_presentation.cpp): shows again that part of a window's
+// surface (client coordinates); nothing while no widget shows the window.
+void WindowSurfaceChanged(HWND hwnd, const RECT& area);
+}  // namespace win32

@@ -1,0 +1,81 @@
+// Window surfaces: one RGB32 image per window client area, kept with the window's update region
+// and own DC. A new window is invalid as a whole; a window that grows is invalid where it grew
+// (everywhere with CS_HREDRAW / CS_VREDRAW). Everything here dies with the window.
+#include "gdi/gdi_internal.h"
+
+#include "gdi/window_surface.h"
+#include "platform/win32/test_reset.h"
+#include "user/window_internal.h"
+
+#include <QPainter>
+
+#include <unordered_map>
+
+namespace win32 {
+namespace {
+
+std::unordered_map<HWND, WindowPaint>& paints() {
+    static std::unordered_map<HWND, WindowPaint> map;
+    return map;
+}
+
+void resetPaints() { paints().clear(); }
+const ResetRegistration kResetQtSurface(resetPaints, ResetOrder::Resources);
+
+void followClientSize(HWND hwnd, const Window& w, WindowPaint& p) {
+    QSize now = ClientQRect(hwnd).size();
+    if (p.client == now) return;
+    QRegion whole(QRect(QPoint(0, 0), now));
+    if (p.client.width() < 0) {
+        p.update = whole;
+    } else {
+        UINT cs = w.cls ? w.cls->style : 0;
+        bool redraw = ((cs & CS_HREDRAW) && now.width() != p.client.width()) ||
+                      ((cs & CS_VREDRAW) && now.height() != p.client.height());
+        p.update = (redraw ? whole : p.update + (whole - QRegion(QRect(QPoint(0, 0), p.client)))) & whole;
+    }
+    if (!p.update.isEmpty()) p.erase = true;
+    p.client = now;
+}
+
+}  // namespace
+
+QRect ClientQRect(HWND hwnd) {
+    RECT r;
+    if (!GetClientRect(hwnd, &r)) return QRect();
+    return QRect(0, 0, r.right - r.left, r.bottom - r.top);
+}
+
+WindowPaint* WindowPaintState(HWND hwnd) {
+    Window* w = WindowState().windows.get(hwnd);
+    if (!w) return nullptr;
+    WindowPaint& p = paints()[hwnd];
+    followClientSize(hwnd, *w, p);
+    return &p;
+}
+
+QImage* WindowSurface(HWND hwnd) {
+    WindowPaint* p = WindowPaintState(hwnd);
+    if (!p) return nullptr;
+    if (p->surface.size() != p->client) {
+        QImage grown(p->client, QImage::Format_RGB32);
+        grown.fill(Qt::white);
+        if (!p->surface.isNull() && !grown.isNull()) {
+            QPainter keep(&grown);
+            keep.drawImage(0, 0, p->surface);
+        }
+        p->surface = grown;
+    }
+    return &p->surface;
+}
+
+void ForgetWindowPainting(HWND hwnd) {
+    paints().erase(hwnd);
+    std::vector<HDC> dead;
+    ForEachDc([&](HDC h, DeviceContext& dc) {
+        if (dc.hwnd == hwnd && dc.kind == DcKind::Window) dead.push_back(h);
+    });
+    for (HDC h : dead) RemoveDc(h);
+}
+
+}  // namespace win32

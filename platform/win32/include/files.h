@@ -1,0 +1,165 @@
+// File calls of the 16-bit style (_lopen, _lread, OpenFile ...) and the Win32 file-system calls the
+// suite uses. Windows paths are mapped: backslashes become slashes, "C:" style drives name the
+// program's own folders (see MapWindowsPath), and an existing file or folder is found whatever the
+// case of its name; new files are created with the name as given.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <string>
+#include <string_view>
+
+// Maps a Windows path to the Linux file system: separators, drive letter, and case-insensitive
+// lookup of every existing component. A relative path stays relative to the current directory.
+std::string MapWindowsPath(std::string_view windowsPath);
+// Chooses the folder a drive letter stands for (default: every drive is the file-system root).
+void SetDriveRoot(char driveLetter, std::string_view linuxFolder);
+
+constexpr int OF_READ = 0x0000;
+constexpr int OF_WRITE = 0x0001;
+constexpr int OF_READWRITE = 0x0002;
+constexpr int OF_SHARE_COMPAT = 0x0000;
+constexpr int OF_SHARE_EXCLUSIVE = 0x0010;
+constexpr int OF_SHARE_DENY_WRITE = 0x0020;
+constexpr int OF_SHARE_DENY_READ = 0x0030;
+constexpr int OF_SHARE_DENY_NONE = 0x0040;
+constexpr int OF_PARSE = 0x0100;
+constexpr int OF_DELETE = 0x0200;
+constexpr int OF_VERIFY = 0x0400;
+constexpr int OF_CANCEL = 0x0800;
+constexpr int OF_CREATE = 0x1000;
+constexpr int OF_PROMPT = 0x2000;
+constexpr int OF_EXIST = 0x4000;
+constexpr int OF_REOPEN = 0x8000;
+
+constexpr int OFS_MAXPATHNAME = 128;
+// The reopen record of OpenFile. szPathName holds the full Windows-form path of the file.
+struct OFSTRUCT {
+    BYTE cBytes = 0;
+    BYTE fFixedDisk = 0;
+    WORD nErrCode = 0;
+    WORD Reserved1 = 0;
+    WORD Reserved2 = 0;
+    char szPathName[OFS_MAXPATHNAME] = {};
+};
+
+HFILE _lopen(LPCSTR path, int mode);
+HFILE _lcreat(LPCSTR path, int attributes);  // creates or truncates, opened read-write
+UINT _lread(HFILE file, LPVOID buffer, UINT bytes);   // HFILE_ERROR as UINT on failure
+UINT _lwrite(HFILE file, LPCVOID buffer, UINT bytes);
+LONG _llseek(HFILE file, LONG offset, int origin);    // -1 on failure
+HFILE _lclose(HFILE file);                            // 0 on success
+HFILE OpenFile(LPCSTR path, OFSTRUCT* reopen, UINT style);
+// 64-bit position calls for files beyond 2 GB.
+int64_t FileSeek64(HFILE file, int64_t offset, int origin);
+int64_t FileSize64(HFILE file);
+// Flushes a file to disk (fsync); FALSE on failure.
+BOOL FlushFile(HFILE file);
+
+constexpr int FILE_BEGIN = 0;
+constexpr int FILE_CURRENT = 1;
+constexpr int FILE_END = 2;
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+inline DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size) { return GetModuleFileNameA(module, buffer, size); }
+// The folder of the running executable, with a trailing '/'.
+std::string ProgramFolder();
+// The per-user settings folder ($XDG_CONFIG_HOME/procyra or ~/.config/procyra), created on demand.
+std::string SettingsFolder();
+// Overrides the settings folder (tests); an empty text restores the default.
+void SetSettingsFolder(std::string_view folder);
+
+BOOL SetCurrentDirectoryA(LPCSTR path);
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+BOOL CreateDirectoryA(LPCSTR path, void* security);
+BOOL RemoveDirectoryA(LPCSTR path);
+BOOL DeleteFileA(LPCSTR path);
+BOOL MoveFileA(LPCSTR from, LPCSTR to);   // fails when the target exists
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
+DWORD GetTempPathA(DWORD size, LPSTR buffer);
+inline BOOL SetCurrentDirectory(LPCSTR p) { return SetCurrentDirectoryA(p); }
+inline DWORD GetCurrentDirectory(DWORD n, LPSTR b) { return GetCurrentDirectoryA(n, b); }
+inline BOOL CreateDirectory(LPCSTR p, void* s) { return CreateDirectoryA(p, s); }
+inline BOOL RemoveDirectory(LPCSTR p) { return RemoveDirectoryA(p); }
+inline BOOL DeleteFile(LPCSTR p) { return DeleteFileA(p); }
+inline BOOL MoveFile(LPCSTR a, LPCSTR b) { return MoveFileA(a, b); }
+inline BOOL MoveFileEx(LPCSTR a, LPCSTR b, DWORD f) { return MoveFileExA(a, b, f); }
+inline BOOL CopyFile(LPCSTR a, LPCSTR b, BOOL f) { return CopyFileA(a, b, f); }
+inline DWORD GetTempPath(DWORD n, LPSTR b) { return GetTempPathA(n, b); }
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+DWORD GetFileAttributesA(LPCSTR path);
+BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);  // READONLY maps to the write permission bits
+inline DWORD GetFileAttributes(LPCSTR p) { return GetFileAttributesA(p); }
+inline BOOL SetFileAttributes(LPCSTR p, DWORD a) { return SetFileAttributesA(p, a); }
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes = 0;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh = 0;
+    DWORD nFileSizeLow = 0;
+    char cFileName[MAX_PATH] = {};
+    char cAlternateFileName[14] = {};
+};
+using WIN32_FIND_DATA = WIN32_FIND_DATAA;
+// Patterns use * and ?, matched without regard to case; "*.*" matches every name.
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE find);
+inline HANDLE FindFirstFile(LPCSTR p, WIN32_FIND_DATAA* d) { return FindFirstFileA(p, d); }
+inline BOOL FindNextFile(HANDLE f, WIN32_FIND_DATAA* d) { return FindNextFileA(f, d); }
+
+// Free space of the volume holding `path`, 64-bit.
+BOOL GetDiskFreeSpaceExA(LPCSTR path, uint64_t* freeToCaller, uint64_t* total, uint64_t* totalFree);
+
+// Writes `data` to `path` through a temporary file in the same folder renamed over the target, so
+// the target is always the old file or the new one, whole. FALSE (last error set) on failure.
+BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes);
+
+// ---- More file calls (kernel/files_extra.cpp) ------------------------------------------------------
+// The volume holding `root` (null: the current folder's) as clusters: 512-byte sectors, a cluster
+// being the file system's block. As the 32-bit systems reported volumes past 2 GB, the cluster
+// counts are cut so that clusters x cluster bytes stays below 2 GB (a 32-bit product never
+// overflows); GetDiskFreeSpaceExA gives the real sizes.
+BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
+                       LPDWORD totalClusters);
+inline BOOL GetDiskFreeSpace(LPCSTR r, LPDWORD s, LPDWORD b, LPDWORD f, LPDWORD t) { return GetDiskFreeSpaceA(r, s, b, f, t); }
+// _lread / _lwrite with long counts: bytes read or written, HFILE_ERROR (-1) on failure; writing 0
+// bytes sets the end of the file at the current position.
+LONG _hread(HFILE file, LPVOID buffer, LONG bytes);
+LONG _hwrite(HFILE file, LPCSTR buffer, LONG bytes);
+// The low 32 bits of the size (the high ones in *high when given); INVALID_FILE_SIZE on failure.
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+DWORD GetFileSize(HFILE file, LPDWORD high);
+// Times of an open file; null pointers are skipped. The file system keeps no settable creation
+// time: SetFileTime leaves it, GetFileTime gives the birth time where known, else the write time.
+BOOL GetFileTime(HFILE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+BOOL SetFileTime(HFILE file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+// The path made absolute against the current folder, "." and ".." folded, in Windows form (the
+// file need not exist). Returns the length copied without the terminator, or, when the buffer is
+// too small, the size needed with it. *filePart (when given) points at the name in the buffer,
+// null when the path ends with a separator.
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);
+// There are no short names: the path as given, when it exists (ERROR_FILE_NOT_FOUND or
+// ERROR_PATH_NOT_FOUND otherwise). Return values as GetFullPathNameA; the buffers may be the same.
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
+// Finds a file: in the folders of `path` (separated by ';') when given, else in the program's
+// folder, the current folder and the folders of PATH, in that order. `extension` (".ext") is added
+// to a name without one; a name with a folder part is only checked where it points. The full path
+// in Windows form; 0 with ERROR_FILE_NOT_FOUND when there is none. Return values as GetFullPathNameA.
+DWORD SearchPathA(LPCSTR path, LPCSTR fileName, LPCSTR extension, DWORD size, LPSTR buffer, LPSTR* filePart);
+inline DWORD GetFullPathName(LPCSTR n, DWORD s, LPSTR b, LPSTR* f) { return GetFullPathNameA(n, s, b, f); }
+inline DWORD GetShortPathName(LPCSTR l, LPSTR s, DWORD n) { return GetShortPathNameA(l, s, n); }
+inline DWORD SearchPath(LPCSTR p, LPCSTR f, LPCSTR e, DWORD n, LPSTR b, LPSTR* fp) {
+    return SearchPathA(p, f, e, n, b, fp);
+}

@@ -1,0 +1,12 @@
+// Tests look at windows without a display: a window rendered as it looks, from the images its
+// painting drew on, so a test can check pixels headless (platform/testing wraps it).
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <vector>
+
+// Paints what is pending (the window even when hidden, and its shown descendants), then composes
+// the client areas: the window's, with its shown children's placed over it. The pixels as COLORREFs,
+// row by row from the top. FALSE for something that is not a window or has no client area.
+BOOL RenderWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF>* pixels);

@@ -1,0 +1,234 @@
+// The Win32 file calls beyond files.cpp: free space as clusters, the long-count 16-bit style reads
+// and writes, size and times of an open file, full and short path names, and the file search over
+// a folder list.
+#include "kernel/files_extra_internal.h"
+#include "kernel/files_internal.h"
+#include "platform/win32/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace win32 {
+
+DiskGeometry ClassicDiskGeometry(uint64_t blockBytes, uint64_t totalBlocks, uint64_t freeBlocks) {
+    constexpr uint64_t kSector = 512;
+    constexpr uint64_t kLimit = 0x7FFFFFFFu;  // largest byte count a signed 32-bit product holds
+    DiskGeometry g;
+    if (blockBytes == 0) blockBytes = kSector;
+    blockBytes = std::min<uint64_t>(blockBytes, kLimit);
+    g.bytesPerSector = static_cast<DWORD>(std::min(blockBytes, kSector));
+    g.sectorsPerCluster = static_cast<DWORD>(std::max<uint64_t>(1, blockBytes / g.bytesPerSector));
+    const uint64_t clusterBytes = static_cast<uint64_t>(g.sectorsPerCluster) * g.bytesPerSector;
+    const uint64_t maxClusters = kLimit / clusterBytes;
+    const uint64_t total = std::min(totalBlocks, maxClusters);
+    g.totalClusters = static_cast<DWORD>(total);
+    g.freeClusters = static_cast<DWORD>(std::min(freeBlocks, total));
+    return g;
+}
+
+}  // namespace win32
+
+namespace {
+
+// Closes a duplicated descriptor at the end of a call.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(HFILE file) : fd(win32::DuplicateFileDescriptor(file)) {}
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+timespec UnixTimeFromFileTime(const FILETIME& ft) {
+    constexpr int64_t kEpochDifference = 11644473600LL;
+    uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(static_cast<int64_t>(ticks / 10000000ULL) - kEpochDifference);
+    ts.tv_nsec = static_cast<long>((ticks % 10000000ULL) * 100);
+    return ts;
+}
+
+bool hasSeparator(const std::string& text) { return text.find_first_of("\\/:") != std::string::npos; }
+
+// Copies a result out, pointing *filePart at its last component (null after a trailing separator).
+DWORD copyPathOut(const std::string& text, DWORD size, LPSTR buffer, LPSTR* filePart) {
+    DWORD r = win32::CopyTextOut(text, buffer, size);
+    if (filePart) {
+        *filePart = nullptr;
+        if (buffer && text.size() < size && !text.empty() && text.back() != '\\') {
+            size_t slash = text.rfind('\\');
+            *filePart = buffer + (slash == std::string::npos ? 0 : slash + 1);
+        }
+    }
+    return r;
+}
+
+std::string fullWindowsPath(const std::string& mapped) { return win32::ToWindowsForm(win32::AbsolutePath(mapped)); }
+
+bool existsMapped(const std::string& mapped) {
+    struct stat st{};
+    return !mapped.empty() && ::stat(mapped.c_str(), &st) == 0;
+}
+
+std::vector<std::string> split(const std::string& list, char separator) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(separator, start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) out.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
+                       LPDWORD totalClusters) {
+    const std::string mapped = root ? MapWindowsPath(root) : std::string();
+    const std::string where = mapped.empty() ? std::string(1, '.') : mapped;
+    struct statvfs vfs{};
+    if (statvfs(where.c_str(), &vfs) != 0) {
+        win32::SetLastErrorFromErrno(where);
+        return FALSE;
+    }
+    uint64_t block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    win32::DiskGeometry g = win32::ClassicDiskGeometry(block, vfs.f_blocks, vfs.f_bavail);
+    if (sectorsPerCluster) *sectorsPerCluster = g.sectorsPerCluster;
+    if (bytesPerSector) *bytesPerSector = g.bytesPerSector;
+    if (freeClusters) *freeClusters = g.freeClusters;
+    if (totalClusters) *totalClusters = g.totalClusters;
+    return TRUE;
+}
+
+LONG _hread(HFILE file, LPVOID buffer, LONG bytes) {
+    if (bytes < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return HFILE_ERROR;
+    }
+    UINT r = _lread(file, buffer, static_cast<UINT>(bytes));
+    return r == static_cast<UINT>(HFILE_ERROR) ? HFILE_ERROR : static_cast<LONG>(r);
+}
+
+LONG _hwrite(HFILE file, LPCSTR buffer, LONG bytes) {
+    if (bytes < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return HFILE_ERROR;
+    }
+    UINT r = _lwrite(file, buffer, static_cast<UINT>(bytes));
+    return r == static_cast<UINT>(HFILE_ERROR) ? HFILE_ERROR : static_cast<LONG>(r);
+}
+
+DWORD GetFileSize(HFILE file, LPDWORD high) {
+    int64_t size = FileSize64(file);
+    if (size < 0) return INVALID_FILE_SIZE;
+    uint64_t u = static_cast<uint64_t>(size);
+    if (high) *high = static_cast<DWORD>(u >> 32);
+    // A size whose low part is INVALID_FILE_SIZE is told apart by the last error staying clear.
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(u & 0xFFFFFFFFu);
+}
+
+BOOL GetFileTime(HFILE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+    Descriptor d(file);
+    if (d.fd < 0) return FALSE;
+    struct statx sx{};
+    if (statx(d.fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+        win32::SetLastErrorFromErrno();
+        return FALSE;
+    }
+    const statx_timestamp& born = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_mtime;
+    if (creation) *creation = win32::FileTimeFromUnix(born.tv_sec, born.tv_nsec);
+    if (lastAccess) *lastAccess = win32::FileTimeFromUnix(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+    if (lastWrite) *lastWrite = win32::FileTimeFromUnix(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+    return TRUE;
+}
+
+BOOL SetFileTime(HFILE file, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+    Descriptor d(file);
+    if (d.fd < 0) return FALSE;
+    timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = 0;
+    times[0].tv_nsec = times[1].tv_nsec = UTIME_OMIT;
+    if (lastAccess) times[0] = UnixTimeFromFileTime(*lastAccess);
+    if (lastWrite) times[1] = UnixTimeFromFileTime(*lastWrite);
+    if (futimens(d.fd, times) != 0) {
+        win32::SetLastErrorFromErrno();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string given(name);
+    std::string full = fullWindowsPath(MapWindowsPath(given));
+    char last = given.back();
+    if ((last == '\\' || last == '/') && full.back() != '\\') full += '\\';
+    return copyPathOut(full, size, buffer, filePart);
+}
+
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
+    if (!longPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string given(longPath);  // a copy: the buffers may be the same
+    std::string mapped = MapWindowsPath(given);
+    if (!existsMapped(mapped)) {
+        SetLastError(win32::ErrorFromErrno(ENOENT, win32::AbsolutePath(mapped.empty() ? "." : mapped)));
+        return 0;
+    }
+    return win32::CopyTextOut(given, shortPath, size);
+}
+
+DWORD SearchPathA(LPCSTR path, LPCSTR fileName, LPCSTR extension, DWORD size, LPSTR buffer, LPSTR* filePart) {
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string name(fileName);
+    size_t lastSeparator = name.find_last_of("\\/:");
+    std::string base = lastSeparator == std::string::npos ? name : name.substr(lastSeparator + 1);
+    if (extension && *extension && base.find('.') == std::string::npos) name += extension;
+
+    std::vector<std::string> candidates;
+    if (hasSeparator(name)) {
+        candidates.push_back(name);
+    } else {
+        std::vector<std::string> folders;
+        if (path) {
+            folders = split(path, ';');
+        } else {
+            folders.push_back(ProgramFolder());
+            folders.push_back(".");
+            if (const char* env = std::getenv("PATH")) {
+                for (const std::string& f : split(env, ':')) folders.push_back(f);
+            }
+        }
+        for (const std::string& folder : folders) {
+            char end = folder.back();
+            candidates.push_back(folder + ((end == '/' || end == '\\') ? "" : "\\") + name);
+        }
+    }
+    for (const std::string& candidate : candidates) {
+        std::string mapped = MapWindowsPath(candidate);
+        if (existsMapped(mapped)) return copyPathOut(fullWindowsPath(mapped), size, buffer, filePart);
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+}

@@ -1,0 +1,174 @@
+// Movable global memory over the handle table. A block never moves while locked; the lock count
+// lives in the block, and every call checks the handle first, so a freed or foreign handle gives
+// the documented failure value instead of touching freed memory.
+#include "platform/win32/memory.h"
+
+#include "kernel/handle_table.h"
+#include "platform/win32/test_reset.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <unordered_map>
+
+namespace {
+
+struct Block {
+    void* data = nullptr;
+    size_t size = 0;
+    UINT flags = 0;
+    uint32_t locks = 0;
+    uint64_t serial = 0;
+
+    ~Block() { std::free(data); }
+};
+
+struct GlobalMemoryState {
+    win32::HandleTable<Block> blocks{win32::HandleKind::Global};
+    std::unordered_map<const void*, HGLOBAL> byAddress;
+    uint64_t nextSerial = 1;
+};
+
+GlobalMemoryState& memoryState() {
+    static GlobalMemoryState s;
+    return s;
+}
+
+const win32::ResetRegistration kResetMemory([] { memoryState() = GlobalMemoryState{}; }, win32::ResetOrder::Memory);
+
+// malloc(0) may return null; keep every block addressable so GlobalLock of an empty block works.
+void* allocateBytes(size_t bytes, bool zero) {
+    size_t n = bytes ? bytes : 1;
+    return zero ? std::calloc(1, n) : std::malloc(n);
+}
+
+Block* findBlock(HGLOBAL mem) {
+    Block* b = memoryState().blocks.get(mem);
+    if (!b) SetLastError(ERROR_INVALID_HANDLE);
+    return b;
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    auto block = std::make_unique<Block>();
+    block->data = allocateBytes(bytes, (flags & GMEM_ZEROINIT) != 0);
+    if (!block->data) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    block->size = bytes;
+    block->flags = flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_SHARE);
+    block->serial = memoryState().nextSerial++;
+    void* address = block->data;
+    HGLOBAL h = memoryState().blocks.add(std::move(block));
+    if (!h) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    memoryState().byAddress[address] = h;
+    return h;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+    Block* b = findBlock(mem);
+    if (!b) return 0;
+    if (flags & GMEM_MODIFY) {
+        if (flags & GMEM_DISCARDABLE)
+            b->flags |= GMEM_DISCARDABLE;
+        else
+            b->flags &= ~GMEM_DISCARDABLE;
+        return mem;
+    }
+    if (bytes == b->size) return mem;
+    // A locked block may only move when the caller allows it: a shrink keeps its place, a growth fails.
+    if (b->locks > 0 && !(flags & GMEM_MOVEABLE)) {
+        if (bytes > b->size) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return 0;
+        }
+        b->size = bytes;
+        return mem;
+    }
+    void* moved = std::realloc(b->data, bytes ? bytes : 1);
+    if (!moved) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    if ((flags & GMEM_ZEROINIT) && bytes > b->size)
+        std::memset(static_cast<char*>(moved) + b->size, 0, bytes - b->size);
+    if (moved != b->data) {
+        memoryState().byAddress.erase(b->data);
+        memoryState().byAddress[moved] = mem;
+        b->data = moved;
+    }
+    b->size = bytes;
+    return mem;
+}
+
+HGLOBAL GlobalFree(HGLOBAL mem) {
+    Block* b = findBlock(mem);
+    if (!b) return mem;
+    memoryState().byAddress.erase(b->data);
+    memoryState().blocks.remove(mem);
+    return 0;
+}
+
+LPVOID GlobalLock(HGLOBAL mem) {
+    Block* b = findBlock(mem);
+    if (!b) return nullptr;
+    if (b->locks < GMEM_LOCKCOUNT) ++b->locks;
+    return b->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL mem) {
+    Block* b = findBlock(mem);
+    if (!b) return FALSE;
+    if (b->locks == 0) {
+        SetLastError(ERROR_NOT_LOCKED);
+        return FALSE;
+    }
+    if (--b->locks == 0) {
+        SetLastError(ERROR_SUCCESS);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+SIZE_T GlobalSize(HGLOBAL mem) {
+    Block* b = findBlock(mem);
+    return b ? b->size : 0;
+}
+
+UINT GlobalFlags(HGLOBAL mem) {
+    Block* b = findBlock(mem);
+    if (!b) return GMEM_INVALID_HANDLE;
+    return (b->locks & GMEM_LOCKCOUNT) | (b->flags & GMEM_DISCARDABLE);
+}
+
+HGLOBAL GlobalHandle(LPCVOID address) {
+    auto& map = memoryState().byAddress;
+    auto it = map.find(address);
+    if (it == map.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return it->second;
+}
+
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) { return GlobalAlloc(flags, bytes); }
+HLOCAL LocalFree(HLOCAL mem) { return GlobalFree(mem); }
+LPVOID LocalLock(HLOCAL mem) { return GlobalLock(mem); }
+BOOL LocalUnlock(HLOCAL mem) { return GlobalUnlock(mem); }
+SIZE_T LocalSize(HLOCAL mem) { return GlobalSize(mem); }
+
+size_t GlobalLiveCount() { return memoryState().blocks.live(); }
+
+std::string GlobalLeakReport() {
+    std::ostringstream out;
+    memoryState().blocks.forEach([&](uint32_t h, const Block& b) {
+        out << "block 0x" << std::hex << h << std::dec << ": " << b.size << " bytes, " << b.locks
+            << " locks, allocation #" << b.serial << "\n";
+    });
+    return out.str();
+}

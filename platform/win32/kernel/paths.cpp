@@ -1,0 +1,328 @@
+// Windows paths on the Linux file system: separators, drive letters (each drive names a folder,
+// "/" unless SetDriveRoot chose another), and case-insensitive lookup of every existing component,
+// preferring an exact match. Also the program's and the settings' folders, and the small helpers
+// the other file calls share (errno to Windows codes, Windows form of a path, file times, names
+// compared without regard to case, whether a path exists or is a folder).
+#include "kernel/files_internal.h"
+#include "platform/win32/files.h"
+#include "platform/win32/test_reset.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct PathState {
+    std::string settingsOverride;           // empty: the per-user default
+    std::array<std::string, 26> driveRoots;  // empty: "/"
+};
+
+std::mutex& stateMutex() {
+    static std::mutex m;
+    return m;
+}
+
+PathState& pathState() {
+    static PathState s;
+    return s;
+}
+
+const win32::ResetRegistration kResetPaths([] {
+    std::lock_guard<std::mutex> lock(stateMutex());
+    pathState() = PathState{};
+});
+
+bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The name inside `folder` that equals `name` without regard to case; among several candidates the
+// smallest in byte order, so the choice does not depend on the directory's order. Empty when none.
+std::string findNoCase(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return {};
+    std::string best;
+    while (dirent* e = readdir(dir)) {
+        std::string_view entry(e->d_name);
+        if (win32::EqualsNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
+    }
+    closedir(dir);
+    return best;
+}
+
+// Windows drops trailing dots and blanks from a name ("NAME." is "NAME"); "." and ".." stay.
+std::string windowsName(const std::string& component) {
+    if (component.find_first_not_of('.') == std::string::npos) return component;
+    size_t end = component.find_last_not_of(". ");
+    return end == std::string::npos ? component : component.substr(0, end + 1);
+}
+
+std::string joinPath(const std::string& base, const std::string& name) {
+    if (base.empty()) return name;
+    if (base.back() == '/') return base + name;
+    return base + "/" + name;
+}
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string defaultSettingsFolder() {
+    // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/procyra";
+    return homeFolder() + "/.config/procyra";
+}
+
+std::string executablePath() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace
+
+std::string MapWindowsPath(std::string_view windowsPath) {
+    std::string path(windowsPath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+
+    std::string base;  // the mapped folder so far; "" means the current directory
+    size_t pos = 0;
+    if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) {
+        {
+            std::lock_guard<std::mutex> lock(stateMutex());
+            base = pathState().driveRoots[static_cast<size_t>(win32::AsciiLower(path[0]) - 'a')];
+        }
+        if (base.empty()) base = "/";
+        pos = 2;  // "C:name" is taken from the drive's root too: there is no per-drive current folder
+    } else if (!path.empty() && path[0] == '/') {
+        base = "/";
+    }
+
+    bool lookup = true;  // false once a component does not exist: nothing below it can
+    bool trailingSlash = path.size() > pos && path.back() == '/';
+    while (pos < path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos) next = path.size();
+        std::string component = path.substr(pos, next - pos);
+        pos = next + 1;
+        if (component.empty()) continue;  // doubled or leading separators
+
+        std::string name = component;
+        if (component != "." && component != ".." && lookup) {
+            if (!win32::PathExists(joinPath(base, component))) {
+                name = windowsName(component);
+                if (!win32::PathExists(joinPath(base, name))) {
+                    std::string found = findNoCase(base, name);
+                    if (found.empty()) {
+                        lookup = false;
+                    } else {
+                        name = found;
+                    }
+                }
+            }
+        } else if (component != "." && component != "..") {
+            name = windowsName(component);
+        }
+        base = joinPath(base, name);
+    }
+    if (trailingSlash && !base.empty() && base.back() != '/') base += '/';
+    return base;
+}
+
+void SetDriveRoot(char driveLetter, std::string_view linuxFolder) {
+    if (!isDriveLetter(driveLetter)) return;
+    std::string folder(linuxFolder);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::lock_guard<std::mutex> lock(stateMutex());
+    pathState().driveRoots[static_cast<size_t>(win32::AsciiLower(driveLetter) - 'a')] = folder;
+}
+
+std::string ProgramFolder() {
+    std::string exe = executablePath();
+    size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+}
+
+// The executable's path in Windows form (backslashes), so that code cutting the name at the last
+// backslash finds the folder. Every module gives the program's path: libraries are linked into the
+// program and keep their files beside it.
+DWORD GetModuleFileNameA(HMODULE, LPSTR buffer, DWORD size) {
+    if (!buffer || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::string path = win32::ToWindowsForm(executablePath());
+    if (path.empty()) {
+        buffer[0] = '\0';
+        SetLastError(win32::ERROR_GEN_FAILURE);
+        return 0;
+    }
+    if (path.size() >= size) {
+        std::memcpy(buffer, path.data(), size - 1);
+        buffer[size - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<DWORD>(path.size());
+}
+
+// Without a trailing '/'. The folder (and its parents) is created when missing.
+std::string SettingsFolder() {
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex());
+        folder = pathState().settingsOverride;
+    }
+    if (folder.empty()) folder = defaultSettingsFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+void SetSettingsFolder(std::string_view folder) {
+    std::string f(folder);
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    std::lock_guard<std::mutex> lock(stateMutex());
+    pathState().settingsOverride = f;
+}
+
+namespace win32 {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char x = AsciiLower(a[i]), y = AsciiLower(b[i]);
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+DWORD ErrorFromErrno(int err, const std::string& mappedPath) {
+    switch (err) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return IsFolder(FolderOf(mappedPath)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    case ENOTDIR:
+    case ELOOP: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+void SetLastErrorFromErrno(const std::string& mappedPath) {
+    int err = errno;
+    SetLastError(ErrorFromErrno(err, mappedPath));
+}
+
+std::string FolderOf(const std::string& mappedPath) {
+    std::string p = mappedPath;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return p.substr(0, slash);
+}
+
+std::string NameOf(const std::string& mappedPath) {
+    std::string p = mappedPath;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string AbsolutePath(const std::string& mappedPath) {
+    std::filesystem::path p(mappedPath);
+    if (p.is_relative()) {
+        std::error_code ec;
+        p = std::filesystem::current_path(ec) / p;
+    }
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string ToWindowsForm(std::string_view linuxPath) {
+    std::string s(linuxPath);
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+}
+
+DWORD AttributesOf(mode_t mode, const std::string& name) {
+    DWORD attributes = S_ISDIR(mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (IsReadOnlyMode(mode)) attributes |= FILE_ATTRIBUTE_READONLY;
+    if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
+    return attributes;
+}
+
+FILETIME FileTimeFromUnix(int64_t seconds, long nanoseconds) {
+    // FILETIME counts 100-ns intervals from 1601-01-01; the Unix epoch is 11644473600 s later.
+    constexpr int64_t kEpochDifference = 11644473600LL;
+    int64_t ticks = (seconds + kEpochDifference) * 10000000LL + nanoseconds / 100;
+    if (ticks < 0) ticks = 0;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32);
+    return ft;
+}
+
+DWORD CopyTextOut(const std::string& text, LPSTR buffer, DWORD size) {
+    if (buffer && text.size() < size) {
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        return static_cast<DWORD>(text.size());
+    }
+    return static_cast<DWORD>(text.size() + 1);
+}
+
+}  // namespace win32

@@ -1,0 +1,365 @@
+// Profile (INI) files: reading with Windows' rules (names without regard to case, values trimmed
+// and unquoted, defaults, NUL-separated lists) and writing by rewriting the whole file atomically,
+// every other line (comments, blank lines, unknown text) kept as it was. A file named without a
+// folder lives in the settings folder, which stands for the Windows directory; WIN.INI is there too.
+#include "platform/win32/profile.h"
+
+#include "kernel/files_internal.h"
+#include "platform/win32/files.h"
+#include "platform/win32/print.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kWinIni = "WIN.INI";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::mutex& profileMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string_view trim(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+// The text of a file as lines, with what is needed to write it back the same way.
+struct IniText {
+    std::vector<std::string> lines;
+    std::string newline = "\n";
+    std::string bom;
+};
+
+IniText splitLines(const std::string& text) {
+    IniText ini;
+    std::string_view rest(text);
+    if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        ini.bom = kByteOrderMark;
+        rest.remove_prefix(kByteOrderMark.size());
+    }
+    if (rest.find("\r\n") != std::string_view::npos) ini.newline = "\r\n";
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        ini.lines.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return ini;
+}
+
+std::string joinLines(const IniText& ini) {
+    std::string out = ini.bom;
+    for (const std::string& line : ini.lines) out += line + ini.newline;
+    return out;
+}
+
+// "[name]" gives the name between the brackets, trimmed.
+std::optional<std::string> sectionHeader(const std::string& line) {
+    std::string_view t = trim(line);
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    t.remove_prefix(1);
+    size_t close = t.find(']');
+    return std::string(trim(t.substr(0, close)));
+}
+
+// "key = value": both trimmed; comment lines (';') and lines without '=' are not entries.
+bool entryLine(const std::string& line, std::string_view& key, std::string_view& value) {
+    std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '[') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = trim(t.substr(0, eq));
+    value = trim(t.substr(eq + 1));
+    return !key.empty();
+}
+
+// One pair of matching quotes around a value is not part of it.
+std::string unquoteValue(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return std::string(value.substr(1, value.size() - 2));
+    return std::string(value);
+}
+
+std::string profilePath(LPCSTR fileName) {
+    std::string name = (fileName && *fileName) ? fileName : kWinIni;
+    if (name.find_first_of("\\/:") == std::string::npos) return MapWindowsPath(SettingsFolder() + "/" + name);
+    return MapWindowsPath(name);
+}
+
+// Reads a whole file; false with errno set when it cannot be read.
+bool readWhole(const std::string& path, std::string& text) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (errno == 0) errno = ENOENT;
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// The file's lines; an unreadable or missing file reads as empty with the last error set.
+IniText loadForReading(LPCSTR fileName) {
+    std::string path = profilePath(fileName);
+    std::string text;
+    if (!readWhole(path, text)) win32::SetLastErrorFromErrno(path);
+    return splitLines(text);
+}
+
+// Calls f(sectionName, lineIndex) for every line, with the section the line belongs to ("" before
+// the first header, and no call for the header lines themselves).
+template <class F>
+void forEachLine(const IniText& ini, F&& f) {
+    std::optional<std::string> current;
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        if (auto header = sectionHeader(ini.lines[i])) {
+            current = *header;
+            continue;
+        }
+        if (current) f(*current, i);
+    }
+}
+
+std::optional<std::string> findValue(const IniText& ini, std::string_view section, std::string_view key) {
+    std::optional<std::string> found;
+    forEachLine(ini, [&](const std::string& name, size_t i) {
+        std::string_view k, v;
+        if (!found && win32::EqualsNoCase(name, section) && entryLine(ini.lines[i], k, v) &&
+            win32::EqualsNoCase(k, key))
+            found = unquoteValue(v);
+    });
+    return found;
+}
+
+void addUnique(std::vector<std::string>& names, std::string_view name) {
+    for (const std::string& n : names)
+        if (win32::EqualsNoCase(n, name)) return;
+    names.emplace_back(name);
+}
+
+std::vector<std::string> sectionNames(const IniText& ini) {
+    std::vector<std::string> names;
+    for (const std::string& line : ini.lines)
+        if (auto header = sectionHeader(line)) addUnique(names, *header);
+    return names;
+}
+
+std::vector<std::string> keyNames(const IniText& ini, std::string_view section) {
+    std::vector<std::string> names;
+    forEachLine(ini, [&](const std::string& name, size_t i) {
+        std::string_view k, v;
+        if (win32::EqualsNoCase(name, section) && entryLine(ini.lines[i], k, v)) addUnique(names, k);
+    });
+    return names;
+}
+
+DWORD copyString(std::string_view text, LPSTR buffer, DWORD size) {
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    if (n) std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+// Each name NUL-terminated and a second NUL at the end. When the buffer is too small the last name
+// that fits is cut, two NULs end the buffer, and size - 2 is returned.
+DWORD copyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) {
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    size_t pos = 0;
+    for (const std::string& name : names) {
+        if (pos + name.size() + 2 > size) {
+            size_t n = std::min(name.size(), static_cast<size_t>(size) - 2 - pos);
+            std::memcpy(buffer + pos, name.data(), n);
+            buffer[size - 2] = '\0';
+            buffer[size - 1] = '\0';
+            return size - 2;
+        }
+        std::memcpy(buffer + pos, name.data(), name.size());
+        pos += name.size();
+        buffer[pos++] = '\0';
+    }
+    buffer[pos] = '\0';
+    if (pos == 0) buffer[1] = '\0';
+    return static_cast<DWORD>(pos);
+}
+
+// A name or text that would change the file's structure (a line break, a bracket closing a
+// section name, an '=' in a key) is refused rather than written.
+bool safeText(LPCSTR text) { return !text || !std::strpbrk(text, "\r\n"); }
+
+bool safeSection(std::string_view section) { return section.find(']') == std::string_view::npos; }
+
+bool safeKey(std::string_view key) {
+    return !key.empty() && key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';';
+}
+
+// The index after the last non-blank line of the first section named `section`, or npos.
+size_t endOfSection(const IniText& ini, std::string_view section) {
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        auto header = sectionHeader(ini.lines[i]);
+        if (!header || !win32::EqualsNoCase(*header, section)) continue;
+        size_t end = i + 1;
+        for (size_t j = i + 1; j < ini.lines.size() && !sectionHeader(ini.lines[j]); ++j)
+            if (!trim(ini.lines[j]).empty()) end = j + 1;
+        return end;
+    }
+    return std::string::npos;
+}
+
+void removeSection(IniText& ini, std::string_view section) {
+    std::vector<std::string> kept;
+    bool dropping = false;
+    for (std::string& line : ini.lines) {
+        if (auto header = sectionHeader(line)) dropping = win32::EqualsNoCase(*header, section);
+        if (!dropping) kept.push_back(std::move(line));
+    }
+    ini.lines = std::move(kept);
+}
+
+void removeKey(IniText& ini, std::string_view section, std::string_view key) {
+    std::vector<bool> drop(ini.lines.size(), false);
+    forEachLine(ini, [&](const std::string& name, size_t i) {
+        std::string_view k, v;
+        if (win32::EqualsNoCase(name, section) && entryLine(ini.lines[i], k, v) && win32::EqualsNoCase(k, key))
+            drop[i] = true;
+    });
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < ini.lines.size(); ++i)
+        if (!drop[i]) kept.push_back(std::move(ini.lines[i]));
+    ini.lines = std::move(kept);
+}
+
+void setKey(IniText& ini, const std::string& section, const std::string& key, const std::string& text) {
+    bool done = false;
+    forEachLine(ini, [&](const std::string& name, size_t i) {
+        std::string_view k, v;
+        if (done || !win32::EqualsNoCase(name, section) || !entryLine(ini.lines[i], k, v) ||
+            !win32::EqualsNoCase(k, key))
+            return;
+        ini.lines[i] = std::string(k) + "=" + text;  // the key keeps its spelling in the file
+        done = true;
+    });
+    if (done) return;
+    size_t end = endOfSection(ini, section);
+    if (end != std::string::npos) {
+        ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(end), key + "=" + text);
+        return;
+    }
+    if (!ini.lines.empty() && !trim(ini.lines.back()).empty()) ini.lines.emplace_back();
+    ini.lines.push_back("[" + section + "]");
+    ini.lines.push_back(key + "=" + text);
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, DWORD size,
+                               LPCSTR fileName) {
+    if (!buffer || size == 0) return 0;
+    std::lock_guard<std::mutex> lock(profileMutex());
+    IniText ini = loadForReading(fileName);
+    if (!section) return copyList(sectionNames(ini), buffer, size);
+    std::string_view wanted = trim(section);
+    if (!key) return copyList(keyNames(ini, wanted), buffer, size);
+    if (auto value = findValue(ini, wanted, trim(key))) return copyString(*value, buffer, size);
+    // Trailing blanks of the default are not part of it.
+    std::string_view fallback = defaultText ? std::string_view(defaultText) : std::string_view();
+    size_t end = fallback.find_last_not_of(' ');
+    fallback = end == std::string_view::npos ? std::string_view() : fallback.substr(0, end + 1);
+    return copyString(fallback, buffer, size);
+}
+
+// A key found with an empty value gives the default too; otherwise the leading digits count (none
+// give 0) and the result wraps to 32 bits.
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName) {
+    if (!section || !key) return static_cast<UINT>(defaultValue);
+    std::optional<std::string> value;
+    {
+        std::lock_guard<std::mutex> lock(profileMutex());
+        value = findValue(loadForReading(fileName), trim(section), trim(key));
+    }
+    if (!value || value->empty()) return static_cast<UINT>(defaultValue);
+    std::string_view v = trim(*value);
+    bool negative = false;
+    if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
+        negative = v.front() == '-';
+        v.remove_prefix(1);
+    }
+    UINT result = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') break;
+        result = result * 10 + static_cast<UINT>(c - '0');
+    }
+    return negative ? 0u - result : result;
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR fileName) {
+    if (!section) {
+        // All arguments null only asks to flush a cache that this layer does not keep.
+        if (!key && !text) return FALSE;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string sectionName(trim(section));
+    std::string keyName(key ? trim(key) : std::string_view());
+    if (!safeText(section) || !safeText(key) || !safeText(text) || !safeSection(sectionName) ||
+        (key && !safeKey(keyName))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+
+    std::lock_guard<std::mutex> lock(profileMutex());
+    std::string path = profilePath(fileName);
+    std::string before;
+    bool existed = readWhole(path, before);
+    if (!existed && errno != ENOENT) {
+        // A file that exists but cannot be read is never overwritten with a partial picture of it.
+        win32::SetLastErrorFromErrno(path);
+        return FALSE;
+    }
+    IniText ini = splitLines(before);
+    if (!key) {
+        removeSection(ini, sectionName);
+    } else if (!text) {
+        removeKey(ini, sectionName, keyName);
+    } else {
+        setKey(ini, sectionName, keyName, text);
+    }
+    std::string after = joinLines(ini);
+    if (existed ? after == before : ini.lines.empty()) return TRUE;  // nothing to change
+    return WriteFileAtomically(path.c_str(), after.data(), after.size());
+}
+
+DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, DWORD size) {
+    // ---- printing: with no default printer configured, the built-in PDF printer is the default ----
+    if (section && key && win32::EqualsNoCase(section, "windows") && win32::EqualsNoCase(key, "device"))
+        defaultText = BUILTIN_PRINTER_ENTRY;
+    return GetPrivateProfileStringA(section, key, defaultText, buffer, size, kWinIni);
+}
+
+BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text) {
+    return WritePrivateProfileStringA(section, key, text, kWinIni);
+}
+
+UINT GetProfileIntA(LPCSTR section, LPCSTR key, int defaultValue) {
+    return GetPrivateProfileIntA(section, key, defaultValue, kWinIni);
+}
+
+// The settings folder in Windows form (backslashes), so "\NAME.INI" appended to it maps back.
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+    return win32::CopyTextOut(win32::ToWindowsForm(SettingsFolder()), buffer, size);
+}

@@ -1,0 +1,86 @@
+// The GUI application object and the event pump that the message loop waits on. Qt stays in here
+// and in the other qt_*.cpp files; nothing outside the platform layer sees it.
+#include "platform/win32/app.h"
+
+#include "qt/qt_internal.h"
+#include "user/gui_hooks.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class QtEventPump : public win32::EventPump {
+public:
+    void processPending() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+    void waitForEvents(int timeoutMs) override {
+        // A single-shot timer bounds the wait so the next window timer fires on time.
+        QTimer bound;
+        if (timeoutMs >= 0) {
+            bound.setSingleShot(true);
+            bound.start(timeoutMs);
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    void wake() override {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
+    }
+};
+
+struct QtState {
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    int argc = 0;
+    std::unique_ptr<QApplication> app;
+    QtEventPump pump;
+};
+
+QtState& qtState() {
+    static QtState s;
+    return s;
+}
+
+bool displayAvailable() {
+    return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+BOOL PlatformStartup(int& argc, char** argv) {
+    auto& s = qtState();
+    if (s.app || QApplication::instance()) return TRUE;
+    if (!displayAvailable()) return FALSE;
+    // Qt keeps references to argc and argv for the application's life.
+    for (int i = 0; i < argc; ++i) s.args.emplace_back(argv[i]);
+    if (s.args.empty()) s.args.emplace_back("procyra");
+    for (auto& a : s.args) s.argv.push_back(a.data());
+    s.argv.push_back(nullptr);
+    s.argc = static_cast<int>(s.args.size());
+    s.app = std::make_unique<QApplication>(s.argc, s.argv.data());
+    // A program (or test) that never calls PlatformShutdown still ends the GUI before the statics
+    // that Qt relies on are gone; destroyed among them, QApplication crashes at exit.
+    static bool registered = false;
+    if (!registered) registered = std::atexit([] { PlatformShutdown(); }) == 0;
+    QApplication::setQuitOnLastWindowClosed(false);
+    win32::SetEventPump(&s.pump);
+    win32::InstallQtPresentation();
+    return TRUE;
+}
+
+BOOL PlatformIsRunning() { return QApplication::instance() != nullptr; }
+
+void PlatformShutdown() {
+    auto& s = qtState();
+    win32::RemoveQtPresentation();
+    win32::SetEventPump(nullptr);
+    s.app.reset();
+}

@@ -1,0 +1,140 @@
+// Native widget of the "ComboBox" class: a QComboBox, editable for CBS_SIMPLE and CBS_DROPDOWN,
+// showing the items, the selection, the edit text and the dropped state. Opening the list, choosing
+// an item and typing reach the control, which notifies (CBN_DROPDOWN; CBN_SELCHANGE, CBN_SELENDOK,
+// CBN_CLOSEUP; CBN_EDITUPDATE, CBN_EDITCHANGE). A list closed without a choice reports
+// CBN_SELENDCANCEL once the toolkit has finished with the click that closed it.
+#include "qt/qt_internal.h"
+
+#include "gdi/window_surface.h"
+#include "user/combobox_internal.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QTimer>
+
+namespace win32 {
+
+namespace {
+
+bool ownerDrawn(HWND hwnd) { return (StyleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
+
+class ComboWidget : public QComboBox, public NativeControl {
+public:
+    ComboWidget(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {
+        setEditable(ComboHasEdit(hwnd));
+        setInsertPolicy(QComboBox::NoInsert);
+        if (ownerDrawn(hwnd)) setItemDelegate(CreateOwnerDrawDelegate(hwnd, ODT_COMBOBOX, this));
+        if (QLineEdit* edit = lineEdit())
+            connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+                if (!syncing_) ComboBoxUserEdited(hwnd_, ControlTextFromQt(text));
+            });
+        connect(this, &QComboBox::activated, this, [this](int index) {
+            if (!syncing_) ComboBoxUserChose(hwnd_, index);
+        });
+    }
+
+    void syncFromState() override {
+        ComboBoxState* s = ComboBoxStateOf(hwnd_);
+        if (!s) return;
+        syncing_ = true;
+        syncItems(s);
+        if (currentIndex() != s->current) setCurrentIndex(s->current);
+        if (QLineEdit* edit = lineEdit()) {
+            QString text = ControlTextToQt(s->edit.text());
+            edit->setMaxLength(std::max(static_cast<int>(std::min<size_t>(s->limit, 32767)), static_cast<int>(text.size())));
+            if (edit->text() != text) edit->setText(text);
+        }
+        if (s->droppedWidth > 0) view()->setMinimumWidth(s->droppedWidth);
+        if (!inPopupCall_) {
+            bool shown = view()->isVisible();
+            if (s->dropped && !shown && isVisible()) QComboBox::showPopup();
+            if (!s->dropped && shown) QComboBox::hidePopup();
+        }
+        setEnabled(IsWindowEnabled(hwnd_));
+        if (GetFocus() == hwnd_ && !hasFocus()) setFocus();
+        syncing_ = false;
+    }
+
+    void showPopup() override {
+        inPopupCall_ = true;
+        if (!syncing_) ComboBoxUserDropDown(hwnd_, true);
+        inPopupCall_ = false;
+        if (IsWindow(hwnd_)) QComboBox::showPopup();
+    }
+
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (syncing_) return;
+        // A choice (activated) follows the hiding; only a list still open in the control was cancelled.
+        QPointer<ComboWidget> self(this);
+        HWND hwnd = hwnd_;
+        QTimer::singleShot(0, this, [self, hwnd] {
+            if (!self) return;
+            ComboBoxState* s = ComboBoxStateOf(hwnd);
+            if (s && s->dropped) ComboBoxUserDropDown(hwnd, false);
+        });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (ForwardDialogKey(hwnd_, event, !view()->isVisible(), false)) return;
+        QComboBox::keyPressEvent(event);
+    }
+    bool focusNextPrevChild(bool) override { return false; }
+
+    void paintEvent(QPaintEvent* event) override {
+        if (!ownerDrawn(hwnd_) || isEditable()) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        // The selection field of an owner-drawn list is painted by the owner too.
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        ComboBoxState* s = ComboBoxStateOf(hwnd_);
+        if (!s || !s->items.valid(s->current)) return;
+        UINT state = ODS_COMBOBOXEDIT | (hasFocus() ? ODS_FOCUS | ODS_SELECTED : 0) | (isEnabled() ? 0 : ODS_DISABLED);
+        RECT r;
+        SetRect(&r, field.left(), field.top(), field.right() + 1, field.bottom() + 1);
+        if (HDC dc = CreatePainterDC(&painter, hwnd_)) {
+            SendDrawItem(hwnd_, ODT_COMBOBOX, s->current, ODA_DRAWENTIRE, state, dc, r, s->items.at(s->current).data);
+            ReleasePainterDC(dc);
+        }
+    }
+
+private:
+    void syncItems(const ComboBoxState* s) {
+        bool strings = ComboHasStrings(hwnd_);
+        bool same = count() == s->items.count();
+        for (int i = 0; same && i < count(); ++i)
+            same = itemText(i) == (strings ? ControlTextToQt(s->items.at(i).text) : QString());
+        if (same) return;
+        clear();
+        for (int i = 0; i < s->items.count(); ++i) addItem(strings ? ControlTextToQt(s->items.at(i).text) : QString());
+    }
+
+    HWND hwnd_;
+    bool syncing_ = false;
+    bool inPopupCall_ = false;
+};
+
+QWidget* createComboBoxWidget(HWND hwnd, QWidget* parent) {
+    auto* w = new ComboWidget(hwnd, parent);
+    TrackNativeControl(hwnd, w, w, ComboHasEdit(hwnd) ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX);
+    w->syncFromState();
+    return w;
+}
+
+const NativeWidgetRegistration kComboBoxWidgets(kComboBoxClass, createComboBoxWidget);
+
+}  // namespace
+
+}  // namespace win32

@@ -1,0 +1,119 @@
+// The presenter's default common dialogs: Qt's file, colour, font and folder dialogs while the GUI
+// runs on a display. Without one (headless, or the offscreen platform of the tests) nobody can
+// answer, so they cancel. Also the default of dialogShown, which does nothing.
+#include "platform/win32/presenter.h"
+
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/strings.h"
+#include "qt/qt_internal.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDialog>
+
+namespace win32 {
+
+bool CanShowQtDialogs() {
+    return QApplication::instance() && QApplication::platformName() != QLatin1String("offscreen");
+}
+
+QWidget* DialogOwnerWidget(HWND owner) {
+    QWidget* w = owner ? WidgetOf(owner) : nullptr;
+    return w ? w->window() : nullptr;
+}
+
+}  // namespace win32
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(CodePageToUtf8(s)); }
+std::string text(const QString& s) { return Utf8ToCodePage(s.toStdString()); }
+// File names are bytes of the file system as the file calls hand them on.
+QString fileName(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+std::string fileName(const QString& s) { return QFile::encodeName(s).toStdString(); }
+
+// "Text (patterns)" as Qt reads name filters; an entry without patterns filters by the proposed
+// name when it is a pattern, else shows everything.
+QString nameFilter(const FileFilter& f, const std::string& proposed) {
+    QStringList patterns;
+    for (const std::string& p : f.patterns) patterns << text(p);
+    if (patterns.isEmpty())
+        patterns << (proposed.find_first_of("*?") != std::string::npos ? text(proposed) : QStringLiteral("*"));
+    QString joined = patterns.join(' ');
+    QString description = text(f.description);
+    if (description.endsWith("(" + joined + ")")) return description;
+    return description + " (" + joined + ")";
+}
+
+QColor toQt(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF fromQt(const QColor& c) {
+    return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+}
+
+}  // namespace
+
+void Presenter::dialogShown(HWND, const char*) {}
+
+bool Presenter::chooseFile(const FileDialogRequest& r, FileDialogAnswer* answer) {
+    if (!win32::CanShowQtDialogs() || !answer) return false;
+    QFileDialog dialog(win32::DialogOwnerWidget(r.owner), text(r.title), fileName(r.folder));
+    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(!r.save && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Overwriting is asked by the caller's flags through a message box, as the system's dialog does.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    QStringList filters;
+    for (const FileFilter& f : r.filters) filters << nameFilter(f, r.fileName);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(r.filterIndex));
+    }
+    if (!r.typeLabel.empty()) dialog.setLabelText(QFileDialog::FileType, text(r.typeLabel));
+    if (!r.fileName.empty() && r.fileName.find_first_of("*?") == std::string::npos) dialog.selectFile(fileName(r.fileName));
+    if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(text(r.defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    answer->path = fileName(dialog.selectedFiles().front());
+    answer->filterIndex = filters.isEmpty() ? -1 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    return true;
+}
+
+bool Presenter::chooseColor(const ColorDialogRequest& r, ColorDialogAnswer* answer) {
+    if (!win32::CanShowQtDialogs() || !answer) return false;
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, toQt(r.custom[i]));
+    QColorDialog dialog(toQt(r.initial), win32::DialogOwnerWidget(r.owner));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    answer->color = fromQt(dialog.selectedColor());
+    for (int i = 0; i < 16 && i < QColorDialog::customCount(); ++i) answer->custom[i] = fromQt(QColorDialog::customColor(i));
+    return true;
+}
+
+bool Presenter::chooseFont(const FontDialogRequest& r, FontChoice* answer) {
+    if (!win32::CanShowQtDialogs() || !answer) return false;
+    QFont initial(text(r.initial.face));
+    if (r.initial.pointSizeTenths > 0) initial.setPointSizeF(r.initial.pointSizeTenths / 10.0);
+    initial.setWeight(static_cast<QFont::Weight>(std::clamp(r.initial.weight, 100, 900)));
+    initial.setItalic(r.initial.italic);
+    initial.setUnderline(r.initial.underline);
+    initial.setStrikeOut(r.initial.strikeOut);
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, initial, win32::DialogOwnerWidget(r.owner));
+    if (!ok) return false;
+    *answer = r.initial;
+    answer->face = text(chosen.family());
+    answer->pointSizeTenths = static_cast<int>(chosen.pointSizeF() * 10 + 0.5);
+    answer->weight = static_cast<int>(chosen.weight());
+    answer->italic = chosen.italic();
+    answer->underline = chosen.underline();
+    answer->strikeOut = chosen.strikeOut();
+    return true;
+}
+
+bool Presenter::chooseFolder(const FolderDialogRequest& r, std::string* folder) {
+    if (!win32::CanShowQtDialogs() || !folder) return false;
+    QString chosen =
+        QFileDialog::getExistingDirectory(win32::DialogOwnerWidget(r.owner), text(r.title), fileName(r.folder));
+    if (chosen.isEmpty()) return false;
+    *folder = fileName(chosen);
+    return true;
+}

@@ -1,0 +1,272 @@
+// Native widget of the "SysTreeView32" class: a QTreeWidget mirroring the items (texts, images,
+// expansion, selection, first visible row). The widget changes nothing by itself: clicks, double
+// clicks, drags and keys go to the control, which decides, notifies its parent and then has the
+// widget show the outcome, so a refused TVN_SELCHANGING or TVN_ITEMEXPANDING shows as refused.
+#include "qt/qt_internal.h"
+
+#include "comctl/treeview_internal.h"
+#include "user/window_internal.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTreeWidget>
+
+namespace win32 {
+
+namespace {
+
+constexpr int kHandleRole = Qt::UserRole + 1;
+
+class TreeViewWidget : public QTreeWidget, public NativeControl {
+public:
+    TreeViewWidget(HWND hwnd, QWidget* parent) : QTreeWidget(parent), hwnd_(hwnd) {
+        setHeaderHidden(true);
+        setColumnCount(1);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setExpandsOnDoubleClick(false);
+        setUniformRowHeights(true);
+        header()->setStretchLastSection(true);
+    }
+
+    void syncFromState() override {
+        TreeViewState* s = TreeStateOf(hwnd_);
+        if (!s || syncing_) return;
+        syncing_ = true;
+        DWORD style = StyleOf(hwnd_);
+        setRootIsDecorated((style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS)));
+        setIndentation(s->indent);
+        setFrameShape((style & WS_BORDER) || (GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel
+                                                                                                       : QFrame::NoFrame);
+        int iw = 16, ih = 16;
+        if (s->normalImages && ImageListSize(s->normalImages, &iw, &ih)) setIconSize(QSize(iw, ih));
+        icons_.clear();
+        if (TreeNode* root = TreeNodeAt(s->root)) syncChildren(nullptr, root);
+        if ((s = TreeStateOf(hwnd_))) {
+            QTreeWidgetItem* current = items_.value(s->caret);
+            if (current) {
+                setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect);
+            } else {
+                clearSelection();
+                setCurrentItem(nullptr);
+            }
+            std::vector<HTREEITEM> rows = TreeVisibleItems(hwnd_, s);
+            if (s->topRow < static_cast<int>(rows.size()) && s->topRow != shownTop_)
+                if (QTreeWidgetItem* top = items_.value(rows[static_cast<size_t>(s->topRow)]))
+                    scrollToItem(top, QAbstractItemView::PositionAtTop);
+            shownTop_ = s->topRow;
+            placeEditor(s);
+        }
+        setEnabled(IsWindowEnabled(hwnd_));
+        if (GetFocus() == hwnd_ && !hasFocus()) setFocus();
+        syncing_ = false;
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        noteMouse(e);
+        setFocus(Qt::MouseFocusReason);
+        ControlUserFocused(hwnd_);
+        bool right = e->button() == Qt::RightButton;
+        if (!right && e->button() != Qt::LeftButton) return;
+        UINT hit = 0;
+        HTREEITEM item = itemAtPoint(e->position().toPoint(), &hit);
+        if (!right && item && (hit & TVHT_ONITEMBUTTON)) {
+            TreeExpand(hwnd_, item, TVE_TOGGLE, true);
+            return;
+        }
+        press_ = Press{true, item, hit, e->position().toPoint(), right};
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        noteMouse(e);
+        if (!press_.active || (e->position().toPoint() - press_.at).manhattanLength() < QApplication::startDragDistance())
+            return;
+        press_.active = false;
+        if (press_.item && (press_.hit & TVHT_ONITEM)) TreeViewUserBeginDrag(hwnd_, press_.item, press_.right);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        noteMouse(e);
+        bool right = e->button() == Qt::RightButton;
+        if (!press_.active || press_.right != right) return;
+        press_.active = false;
+        TreeViewUserClick(hwnd_, press_.item, press_.hit, right, false);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        noteMouse(e);
+        bool right = e->button() == Qt::RightButton;
+        UINT hit = 0;
+        HTREEITEM item = itemAtPoint(e->position().toPoint(), &hit);
+        press_.active = false;
+        if (!right && item && (hit & TVHT_ONITEMBUTTON)) {
+            TreeExpand(hwnd_, item, TVE_TOGGLE, true);
+            return;
+        }
+        TreeViewUserClick(hwnd_, item, hit, right, true);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (ForwardDialogKey(hwnd_, e, true, false)) return;
+        SetKeyDown(VK_SHIFT, e->modifiers() & Qt::ShiftModifier);
+        SetKeyDown(VK_CONTROL, e->modifiers() & Qt::ControlModifier);
+        int vk = VirtualKeyFromQt(e->key(), e->modifiers() & Qt::KeypadModifier);
+        if (vk) SendMessageA(hwnd_, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+        QString text = e->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && IsWindow(hwnd_)) {
+            std::string ch = ControlTextFromQt(text.left(1));
+            if (!ch.empty()) SendMessageA(hwnd_, WM_CHAR, static_cast<unsigned char>(ch[0]), 1);
+        }
+        e->accept();
+    }
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    struct Press {
+        bool active = false;
+        HTREEITEM item = 0;
+        UINT hit = 0;
+        QPoint at;
+        bool right = false;
+    };
+
+    void noteMouse(QMouseEvent* e) {
+        QPoint g = e->globalPosition().toPoint();
+        NoteMousePosition(g.x(), g.y());
+    }
+
+    // The item under a viewport point and the part hit, as TVHT_* flags.
+    HTREEITEM itemAtPoint(QPoint pos, UINT* hit) {
+        QTreeWidgetItem* it = itemAt(pos);
+        if (!it) {
+            *hit = TVHT_NOWHERE;
+            return 0;
+        }
+        auto item = static_cast<HTREEITEM>(it->data(0, kHandleRole).toUInt());
+        QRect r = visualItemRect(it);
+        TreeNode* n = TreeItemOf(hwnd_, item);
+        int x = pos.x();
+        if (x < r.left()) {
+            *hit = x >= r.left() - indentation() && TreeItemHasButton(hwnd_, n) ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
+            return item;
+        }
+        int left = r.left() + 2;
+        if (!it->icon(0).isNull()) {
+            if (x < left + iconSize().width() + 2) {
+                *hit = TVHT_ONITEMICON;
+                return item;
+            }
+            left += iconSize().width() + 4;
+        }
+        *hit = x < left + fontMetrics().horizontalAdvance(it->text(0)) + 6 ? TVHT_ONITEMLABEL : TVHT_ONITEMRIGHT;
+        return item;
+    }
+
+    QIcon iconFor(HIMAGELIST list, int index) {
+        if (!list || index < 0) return QIcon();
+        qint64 key = (static_cast<qint64>(list) << 32) | static_cast<uint32_t>(index);
+        auto it = icons_.find(key);
+        if (it != icons_.end()) return *it;
+        QImage image = ImageListImage(list, index);
+        QIcon icon = image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+        icons_.insert(key, icon);
+        return icon;
+    }
+
+    void forget(QTreeWidgetItem* it) {
+        for (int i = 0; i < it->childCount(); ++i) forget(it->child(i));
+        items_.remove(static_cast<HTREEITEM>(it->data(0, kHandleRole).toUInt()));
+    }
+
+    void syncChildren(QTreeWidgetItem* parentItem, const TreeNode* parent) {
+        std::vector<HTREEITEM> kids = TreeChildren(parent);
+        auto childCount = [&] { return parentItem ? parentItem->childCount() : topLevelItemCount(); };
+        auto childAt = [&](int i) { return parentItem ? parentItem->child(i) : topLevelItem(i); };
+        auto insertAt = [&](int i, QTreeWidgetItem* it) {
+            if (parentItem)
+                parentItem->insertChild(i, it);
+            else
+                insertTopLevelItem(i, it);
+        };
+        TreeViewState* s = TreeStateOf(hwnd_);
+        for (int i = 0; i < static_cast<int>(kids.size()); ++i) {
+            HTREEITEM h = kids[static_cast<size_t>(i)];
+            TreeNode* n = TreeItemOf(hwnd_, h);
+            if (!n) continue;
+            QTreeWidgetItem* want = items_.value(h);
+            QTreeWidgetItem* at = i < childCount() ? childAt(i) : nullptr;
+            if (!want) {
+                want = new QTreeWidgetItem;
+                want->setData(0, kHandleRole, static_cast<uint>(h));
+                items_.insert(h, want);
+                insertAt(i, want);
+            } else if (want != at) {
+                if (QTreeWidgetItem* p = want->parent())
+                    p->removeChild(want);
+                else
+                    takeTopLevelItem(indexOfTopLevelItem(want));
+                insertAt(i, want);
+            }
+            QString text = ControlTextToQt(TreeItemText(hwnd_, h));
+            if (!(n = TreeItemOf(hwnd_, h)) || !(s = TreeStateOf(hwnd_))) return;
+            if (want->text(0) != text) want->setText(0, text);
+            int image = (s->caret == h) ? n->selectedImage : n->image;
+            want->setIcon(0, iconFor(s->normalImages, image));
+            want->setSizeHint(0, QSize(-1, s->itemHeight));
+            QFont f = want->font(0);
+            if (f.bold() != ((n->state & TVIS_BOLD) != 0)) {
+                f.setBold(n->state & TVIS_BOLD);
+                want->setFont(0, f);
+            }
+            bool lazy = n->childrenSet && n->children != 0 && !n->first;
+            want->setChildIndicatorPolicy(lazy ? QTreeWidgetItem::ShowIndicator
+                                               : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+            syncChildren(want, n);
+            if ((n = TreeItemOf(hwnd_, h)) && want->isExpanded() != ((n->state & TVIS_EXPANDED) != 0))
+                want->setExpanded(n->state & TVIS_EXPANDED);
+        }
+        while (childCount() > static_cast<int>(kids.size())) {
+            QTreeWidgetItem* extra = parentItem ? parentItem->takeChild(childCount() - 1) : takeTopLevelItem(childCount() - 1);
+            forget(extra);
+            delete extra;
+        }
+    }
+
+    // The in-place editor sits over the item's text as this widget shows it.
+    void placeEditor(TreeViewState* s) {
+        if (!s->editor || !IsWindow(s->editor)) return;
+        QTreeWidgetItem* it = items_.value(s->editing);
+        if (!it) return;
+        QRect r = visualItemRect(it);
+        int left = r.left() + (it->icon(0).isNull() ? 0 : iconSize().width() + 4);
+        QPoint at = viewport()->mapTo(this, QPoint(left, r.top()));
+        int width = std::max(80, r.right() - left);
+        RECT now;
+        GetWindowRect(s->editor, &now);
+        POINT origin{now.left, now.top};
+        ScreenToClient(hwnd_, &origin);
+        if (origin.x != at.x() || origin.y != at.y() || now.right - now.left != width)
+            MoveWindow(s->editor, at.x(), at.y(), width, r.height(), TRUE);
+    }
+
+    HWND hwnd_;
+    bool syncing_ = false;
+    int shownTop_ = -1;
+    Press press_;
+    QHash<HTREEITEM, QTreeWidgetItem*> items_;
+    QHash<qint64, QIcon> icons_;
+};
+
+QWidget* createTreeViewWidget(HWND hwnd, QWidget* parent) {
+    auto* w = new TreeViewWidget(hwnd, parent);
+    TrackNativeControl(hwnd, w, w, 0);
+    w->syncFromState();
+    return w;
+}
+
+const NativeWidgetRegistration kTreeViewWidgets(kTreeViewClass, createTreeViewWidget);
+
+}  // namespace
+
+}  // namespace win32

@@ -1,0 +1,103 @@
+// Registered dialog templates: deep copies kept by instance and name. Templates are resources
+// registered at start-up, so test resets keep them; registering a name again replaces its template.
+// Lookup: the instance's own template first, then the first one registered under that name.
+#include "user/dialog_internal.h"
+
+#include <deque>
+#include <mutex>
+#include <strings.h>
+
+namespace win32 {
+
+namespace {
+
+struct StoredTemplate {
+    DialogTemplate dialog;
+    std::vector<DialogItem> items;
+    std::deque<std::string> strings;  // a deque keeps the addresses of earlier strings
+
+    const char* keep(const char* text) {
+        if (!text) return nullptr;
+        strings.emplace_back(text);
+        return strings.back().c_str();
+    }
+};
+
+struct TemplateEntry {
+    HINSTANCE instance = 0;
+    std::string name;
+    std::unique_ptr<StoredTemplate> stored;
+};
+
+struct TemplateRegistry {
+    std::mutex mutex;
+    std::vector<TemplateEntry> entries;
+    // Replaced templates stay alive: a dialog being created may still read one.
+    std::vector<std::unique_ptr<StoredTemplate>> retired;
+};
+
+TemplateRegistry& templateRegistry() {
+    static TemplateRegistry r;
+    return r;
+}
+
+std::string nameOf(LPCSTR name) {
+    if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+    return name;
+}
+
+std::unique_ptr<StoredTemplate> copyOf(const DialogTemplate& source) {
+    auto s = std::make_unique<StoredTemplate>();
+    s->dialog = source;
+    s->dialog.caption = s->keep(source.caption);
+    s->dialog.className = s->keep(source.className);
+    for (size_t i = 0; i < source.count; ++i) {
+        DialogItem item = source.items[i];
+        item.kind = s->keep(item.kind);
+        item.caption = s->keep(item.caption);
+        s->items.push_back(item);
+    }
+    s->dialog.items = s->items.data();
+    s->dialog.count = s->items.size();
+    return s;
+}
+
+}  // namespace
+
+const DialogTemplate* FindDialogTemplate(HINSTANCE instance, LPCSTR name, std::string* canonical) {
+    if (!name) return nullptr;
+    std::string wanted = nameOf(name);
+    if (canonical) *canonical = wanted;
+    TemplateRegistry& r = templateRegistry();
+    std::lock_guard lock(r.mutex);
+    const TemplateEntry* any = nullptr;
+    for (const TemplateEntry& e : r.entries) {
+        if (strcasecmp(e.name.c_str(), wanted.c_str()) != 0) continue;
+        if (e.instance == instance) return &e.stored->dialog;
+        if (!any) any = &e;
+    }
+    return any ? &any->stored->dialog : nullptr;
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+BOOL RegisterDialogTemplate(HINSTANCE instance, LPCSTR name, const DialogTemplate& dialog) {
+    if (!name || (!IS_INTRESOURCE(name) && !*name) || (dialog.count > 0 && !dialog.items)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string key = nameOf(name);
+    auto stored = copyOf(dialog);
+    TemplateRegistry& r = templateRegistry();
+    std::lock_guard lock(r.mutex);
+    for (TemplateEntry& e : r.entries)
+        if (e.instance == instance && strcasecmp(e.name.c_str(), key.c_str()) == 0) {
+            r.retired.push_back(std::move(e.stored));
+            e.stored = std::move(stored);
+            return TRUE;
+        }
+    r.entries.push_back(TemplateEntry{instance, key, std::move(stored)});
+    return TRUE;
+}
