@@ -8,7 +8,7 @@
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/draw_options.h"
 
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "shared/records/process_records.h"

@@ -4,9 +4,9 @@
 
 #include "app/frame/command_windows.h"
 #include "app/frame/data_command_router.h"
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
 #include "app/frame/menu_state.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/process_slots.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/window.h"
 

@@ -2,7 +2,7 @@
 // library bitmaps and their preview, selection frames, and rectangles mapped into a window.
 // Rectangles in a caller's memory are four little-endian int32 (left, top, right, bottom).
 #include "app/diagram/diagram_services.h"
-#include "app/frame/dialog_painting.h"
+#include "app/base/dialog_painting.h"
 #include "shared/hostclient/host_block_layouts.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/orgdialogs/org_services.h"

@@ -7,7 +7,7 @@
 #include "app/frame/active_views.h"
 #include "app/frame/menu_state.h"
 #include "app/frame/view_menus.h"
-#include "app/repository/file_texts.h"
+#include "app/base/file_texts.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
 

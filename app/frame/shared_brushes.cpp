@@ -2,7 +2,7 @@
 #include "app/frame/shared_brushes.h"
 
 #include "app/frame/frame_resources.h"
-#include "app/frame/help_bar.h"
+#include "app/base/help_bar.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"

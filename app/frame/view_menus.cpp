@@ -4,8 +4,8 @@
 #include "app/frame/view_menus.h"
 
 #include "app/frame/menu_sets.h"
-#include "app/repository/predefined_views.h"
-#include "app/repository/repository.h"
+#include "app/documents/predefined_views.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"

@@ -7,8 +7,8 @@
 
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
-#include "app/repository/padded_texts.h"
-#include "app/repository/process_files.h"
+#include "app/store/padded_texts.h"
+#include "app/documents/process_files.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/menu.h"

@@ -3,10 +3,10 @@
 // and external processes), and the design-flow labels of role rows.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/repository/item_names.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repository.h"
+#include "app/documents/item_names.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"

@@ -5,7 +5,7 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/hierarchy_tree.h"
 
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/test_reset.h"

@@ -4,7 +4,7 @@
 #include "app/printing/process_side_files.h"
 
 #include "app/printing/printing_services.h"
-#include "app/repository/organisation_files.h"
+#include "app/documents/organisation_files.h"
 #include "platform/win32/files.h"
 
 #include <cstring>

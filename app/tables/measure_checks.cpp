@@ -4,9 +4,9 @@
 // library, which this version does not bind; its equations therefore pass.
 #include "app/tables/view_services.h"
 
-#include "app/repository/process_list.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repository.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/frame/tests/frame_fixture.h"
-#include "app/repository/tests/file_bytes.h"
+#include "app/documents/tests/file_bytes.h"
 
 #include <cstdint>
 #include <string>
