@@ -41,12 +41,16 @@ ProcessNameEditor& NameEditor() {
     static ProcessNameEditor editor = nullptr;
     return editor;
 }
-void ResetNameEditor() { NameEditor() = nullptr; }
-const win32::ResetRegistration kResetProcessSave(ResetNameEditor);
-
-// Constant-initialised, so hooks installed while the program loads are never lost.
+// Constant-initialised, so a hook installed while the program loads is never lost.
 ProcessTotalsHook g_totalsHook = nullptr;
 ProcessSavedHook g_savedHook = nullptr;
+
+// The hooks the frame installs at start-up go with a test reset; the one installed at load stays.
+void ResetFrameHooks() {
+    NameEditor() = nullptr;
+    g_totalsHook = nullptr;
+}
+const win32::ResetRegistration kResetProcessSave(ResetFrameHooks);
 
 void ComputeTotals(int32_t id) {
     if (g_totalsHook != nullptr) g_totalsHook(id);

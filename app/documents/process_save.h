@@ -15,10 +15,11 @@
 using ProcessNameEditor = void (*)(HWND owner, char* name, int32_t* result, int32_t processId);
 ProcessNameEditor SetProcessNameEditor(ProcessNameEditor editor);
 
-// What a save asks of the subsystems above, which install these when they are linked in: the
-// process's totals, computed before it is written, and its windows, told after a save (`before` is
-// the process that was current before it, `after` the one saved: another id when a copy was made).
-// Without them a save writes the process as it stands and tells no window.
+// What a save asks of the subsystems above: the process's totals, computed before it is written (the
+// frame installs the property pages' routine at start-up), and its windows, told after a save
+// (`before` is the process that was current before it, `after` the one saved: another id when a copy
+// was made; the process windows install this when they are linked in, since no process has a window
+// without them). Without them a save writes the process as it stands and tells no window.
 using ProcessTotalsHook = void (*)(int32_t processId);
 using ProcessSavedHook = void (*)(int32_t before, int32_t after);
 void SetProcessTotalsHook(ProcessTotalsHook hook);

@@ -8,11 +8,6 @@
 
 void ComputeProcessTotals(int32_t /*processId*/) {}
 
-namespace {
-// Every save computes the totals first.
-[[maybe_unused]] const bool kTotalsBeforeEverySave = (SetProcessTotalsHook(ComputeProcessTotals), true);
-}  // namespace
-
 int32_t SaveAndCloseProcess(int32_t processId) {
     const int32_t previous = CurrentProcessId();
     const int32_t status = SaveProcess(processId, true);
