@@ -126,22 +126,25 @@ int32_t GetProcessKind(int32_t processId) {
 }
 
 int32_t GetProcessByte629(int32_t processId) {
+    namespace pr = records::process_record;
     std::array<uint8_t, kProcessRecordSize> record{};
-    return ReadProcess(processId, record) ? bytes::load_i8(record.data(), 629) : 0;
+    return ReadProcess(processId, record) ? bytes::load_i8(record.data(), pr::flag_629.offset) : 0;
 }
 
 int32_t GetProcessByte628(int32_t processId) {
+    namespace pr = records::process_record;
     std::array<uint8_t, kProcessRecordSize> record{};
-    return ReadProcess(processId, record) ? bytes::load_u8(record.data(), 628) : 0;
+    return ReadProcess(processId, record) ? bytes::load_u8(record.data(), pr::diagram_kind.offset) : 0;
 }
 
 int32_t GetProcessField448Or452(int32_t processId, int32_t selector) {
+    namespace pr = records::process_record;
     std::array<uint8_t, kProcessRecordSize> record{};
     if (!ReadProcess(processId, record)) return 0;
     switch (selector) {
-    case 0: return bytes::load_i32(record.data(), 448);
-    case 1: return bytes::load_i32(record.data(), 452);
-    case 2: return bytes::load_i32(record.data(), 652);
+    case 0: return bytes::load_i32(record.data(), pr::first_structure.offset);
+    case 1: return bytes::load_i32(record.data(), pr::second_structure.offset);
+    case 2: return bytes::load_i32(record.data(), pr::global_container.offset);
     default: return 0;
     }
 }
@@ -149,13 +152,13 @@ int32_t GetProcessField448Or452(int32_t processId, int32_t selector) {
 int32_t SetProcessField630(int32_t processId, int32_t value) {
     std::array<uint8_t, kProcessRecordSize> record{};
     if (ReadOpenProcessRecord(processId, record.data()) == 0) {
-        bytes::store_i32(record.data(), 630, value);
+        bytes::store_i32(record.data(), records::process_record::procedure.offset, value);
         WriteOpenProcessRecord(processId, record.data());
         return 0;
     }
     std::vector<uint8_t> stored;
     if (processId == 0 || !ReadByKey(kProcessListTable, 0, processId, false, stored)) return 0;
-    bytes::store_i32(stored.data(), 630, value);
+    bytes::store_i32(stored.data(), records::process_record::procedure.offset, value);
     WriteRepoRecord(repo_write::Update, kProcessListTable, stored.data());
     WriteRepoRecord(repo_write::WriteBack, kProcessListTable, stored.data());
     return 0;

@@ -23,9 +23,9 @@ int32_t FindMarkedTable90Record(int8_t value);  // table 90 field 2 = value, byt
 // The process name (236-byte buffer): empty for 0 or a missing process, "NONE" for -1.
 void ReadProcessName(int32_t processId, char* buffer);
 int32_t GetProcessKind(int32_t processId);     // kind byte 132; 0
-int32_t GetProcessByte629(int32_t processId);  // signed; 0
-int32_t GetProcessByte628(int32_t processId);  // 0
-// Selector 0: 32-bit at 448; 1: 452; 2: 652; others 0.
+int32_t GetProcessByte629(int32_t processId);  // flag_629, signed; 0
+int32_t GetProcessByte628(int32_t processId);  // diagram_kind; 0
+// Selector 0: first_structure (448); 1: second_structure (452); 2: global_container (652); others 0.
 int32_t GetProcessField448Or452(int32_t processId, int32_t selector);
-// Writes the 32-bit value at 630 (the open copy, else the stored record, written back); 0.
+// Writes the procedure field (630) (the open copy, else the stored record, written back); 0.
 int32_t SetProcessField630(int32_t processId, int32_t value);

@@ -178,25 +178,25 @@ LRESULT ProcessName(HostCall& c) {
     return 0;
 }
 
-LRESULT SetField630(HostCall& c) {
+LRESULT SetProcessProcedureField(HostCall& c) {
     namespace b = two_values_result;
     c.block.set(b::result, SetProcessField630(c.block.get(b::first), c.block.get(b::second)));
     return 0;
 }
 
-LRESULT Byte629(HostCall& c) {
+LRESULT ProcessFlag629(HostCall& c) {
     namespace b = two_values_result;
     c.block.set(b::result, GetProcessByte629(c.block.get(b::first)));
     return 0;
 }
 
-LRESULT Field448Or452(HostCall& c) {
+LRESULT ProcessStructureField(HostCall& c) {
     namespace b = two_values_result;
     c.block.set(b::result, GetProcessField448Or452(c.block.get(b::first), c.block.get(b::second)));
     return 0;
 }
 
-LRESULT Byte628(HostCall& c) {
+LRESULT ProcessDiagramKind(HostCall& c) {
     c.block.set(process_byte::value, static_cast<uint8_t>(GetProcessByte628(c.block.get(process_byte::process_id))));
     return 0;
 }
@@ -297,13 +297,13 @@ constexpr HostServiceEntry kProcessServiceEntries[] = {
     {1933, HostArgs::Values, kNoBlockSize, DiagramView},
     {1935, HostArgs::Values, kNoBlockSize, CurrentId},
     {2135, HostArgs::Block, process_name::size, ProcessName},
-    {2142, HostArgs::Block, two_values_result::size, SetField630},
-    {2144, HostArgs::Block, two_values_result::size, Byte629},
+    {2142, HostArgs::Block, two_values_result::size, SetProcessProcedureField},
+    {2144, HostArgs::Block, two_values_result::size, ProcessFlag629},
     {2178, HostArgs::Block, out_value::size, CurrentIdInBlock},
     {2179, HostArgs::Block, out_value::size, SelectInBlock},
     {2180, HostArgs::Block, open_process::size, OpenInBlock},
     {2181, HostArgs::Block, out_value::size, CloseInBlock},
-    {2185, HostArgs::Block, two_values_result::size, Field448Or452},
+    {2185, HostArgs::Block, two_values_result::size, ProcessStructureField},
     {2189, HostArgs::Block, header_word::size, HeaderWord},
     {2190, HostArgs::Block, header_word::size, SetHeaderWord},
     {2195, HostArgs::Block, process_header_read::size, HeaderInBlock},
@@ -313,7 +313,7 @@ constexpr HostServiceEntry kProcessServiceEntries[] = {
     {2199, HostArgs::Block, process_record_io::size, WriteRecordOfOpen},
     {2200, HostArgs::Block, process_record_io::size, ReadRecordOfOpen},
     {2211, HostArgs::Block, remove_process::size, RemoveProcess},
-    {2214, HostArgs::Block, process_byte::size, Byte628},
+    {2214, HostArgs::Block, process_byte::size, ProcessDiagramKind},
     {2217, HostArgs::Block, slot_count::size, SlotCount},
 };
 

@@ -35,12 +35,17 @@ int32_t FindFirstRecord(int32_t table, int32_t field, const void* key, std::vect
     return repo_status::Ok;
 }
 
-int32_t WalkIndex(int32_t table, int32_t field, const std::function<void(const uint8_t*)>& visit) {
+namespace {
+
+// The walk of WalkIndex with writable records. Slots outside the record block are skipped, so a
+// damaged sorted array never leads a visit out of bounds.
+int32_t WalkRecordBlock(int32_t table, int32_t field, const std::function<void(uint8_t*)>& visit) {
     RepoReply reply = RunRepoRequest(repo_op::Access, table, 0, field, nullptr);
     if (reply.status != repo_status::Ok) return reply.status;
+    if (reply.count <= 0) return repo_status::Ok;
     const RepoTableEntry* entry = FindRepoTable(table);
     if (entry == nullptr || reply.records == 0 || reply.block == 0) return repo_status::NoIndex;
-    const uint8_t* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
+    uint8_t* records = static_cast<uint8_t*>(GlobalLock(reply.records));
     const uint8_t* order = static_cast<const uint8_t*>(GlobalLock(reply.block));
     if (records != nullptr && order != nullptr) {
         size_t recordRoom = GlobalSize(reply.records);
@@ -55,4 +60,36 @@ int32_t WalkIndex(int32_t table, int32_t field, const std::function<void(const u
     if (order != nullptr) GlobalUnlock(reply.block);
     if (records != nullptr) GlobalUnlock(reply.records);
     return repo_status::Ok;
+}
+
+// Runs the walk with the table locked (loaded and indexed on `field` as needed).
+int32_t WalkLocked(int32_t table, int32_t field, const std::function<void(uint8_t*)>& visit) {
+    const int32_t lock = LockRepoTable(table, field);
+    if (lock == repo_lock::Failed) return repo_status::NotLoaded;
+    const int32_t status = WalkRecordBlock(table, field, visit);
+    ReleaseRepoTable(lock, table, field);
+    return status;
+}
+
+}  // namespace
+
+int32_t WalkIndex(int32_t table, int32_t field, const std::function<void(const uint8_t*)>& visit) {
+    return WalkRecordBlock(table, field, [&](uint8_t* record) { visit(record); });
+}
+
+int32_t WalkTableInIndexOrder(int32_t table, int32_t field, const std::function<void(const uint8_t*)>& visit) {
+    return WalkLocked(table, field, [&](uint8_t* record) { visit(record); });
+}
+
+int32_t UpdateRecordsInIndexOrder(int32_t table, int32_t field, const std::function<void(uint8_t*)>& update) {
+    return WalkLocked(table, field, update);
+}
+
+int32_t CopyRecordsInIndexOrder(int32_t table, int32_t field, std::vector<std::vector<uint8_t>>& out) {
+    out.clear();
+    const RepoTableEntry* entry = nullptr;
+    return WalkTableInIndexOrder(table, field, [&](const uint8_t* record) {
+        if (entry == nullptr) entry = FindRepoTable(table);
+        out.emplace_back(record, record + entry->recordSize);
+    });
 }

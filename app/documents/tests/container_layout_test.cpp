@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+// The organisation and process files are tested without any window: this line covers every test of
+// the program.
+[[maybe_unused]] const bool kNoWindows = PlatformTest::ForbidWindows();
+
 namespace {
 
 std::vector<uint8_t> Records(std::initializer_list<int32_t> keys, int32_t size = 8) {

@@ -3,6 +3,9 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 
+// The record server is tested without any window.
+[[maybe_unused]] const bool kNoWindows = PlatformTest::ForbidWindows();
+
 void RepoTest::writeSysFiles(const std::string& bytes) {
     folder_.write("sysfiles.dat", bytes);
     SetRepoSysFilesPath(sysFilesPath());
