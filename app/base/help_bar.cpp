@@ -11,10 +11,10 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 #include "shared/records/system_records.h"
 

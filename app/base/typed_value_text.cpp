@@ -5,11 +5,11 @@
 #include "app/base/typed_value_text.h"
 
 #include "app/base/code_page_text.h"
+#include "app/base/currency_reads.h"
+#include "app/base/date_pictures.h"
 #include "app/base/frame_state.h"
 #include "app/base/org_values.h"
-#include "app/base/date_pictures.h"
 #include "app/store/padded_texts.h"
-#include "app/base/currency_reads.h"
 #include "libs/currency/currency.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/org_structure_records.h"

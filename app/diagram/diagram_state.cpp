@@ -6,8 +6,8 @@
 #include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/test_reset.h"
 
 DiagramEditorState& DiagramEditor() {
     static DiagramEditorState state;

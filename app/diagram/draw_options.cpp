@@ -5,8 +5,8 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
-#include "app/orgdialogs/org_services.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

@@ -3,12 +3,12 @@
 // from it, and every write builds the whole file first and replaces the old one only when complete.
 #include "app/documents/container_files.h"
 
-#include "app/base/message_boxes.h"
 #include "app/base/disk_space.h"
 #include "app/base/file_texts.h"
-#include "app/store/index_places.h"
+#include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
+#include "app/store/index_places.h"
 #include "app/store/record_store.h"
 #include "app/store/repo_state.h"
 #include "app/store/sysfiles_loader.h"

@@ -2,10 +2,10 @@
 // failed copy never leaves a partial target behind.
 #include "app/documents/file_copies.h"
 
-#include "app/base/message_boxes.h"
-#include "app/store/container_io.h"
 #include "app/base/file_texts.h"
+#include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
+#include "app/store/container_io.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 

@@ -4,8 +4,8 @@
 // process's tables as loaded; clearing readers empty the buffer first and always answer 0.
 #include "app/documents/item_names.h"
 
-#include "app/store/padded_texts.h"
 #include "app/documents/record_getters.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

@@ -6,9 +6,9 @@
 #include "app/documents/predefined_views.h"
 
 #include "platform/win32/bytes.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
 
 #include <cstring>
 

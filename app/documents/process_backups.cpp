@@ -10,11 +10,11 @@
 #include "app/documents/process_backups.h"
 
 #include "app/documents/container_files.h"
-#include "app/store/container_io.h"
 #include "app/documents/file_copies.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/store/container_io.h"
 #include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"

@@ -2,9 +2,9 @@
 // only when the disk agreed, so the list never names a file that is not there.
 #include "app/documents/process_file_ops.h"
 
+#include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/container_files.h"
-#include "app/base/file_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"

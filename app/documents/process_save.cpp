@@ -8,9 +8,9 @@
 // record only when its file was written, and never shares a notes text with its source.
 #include "app/documents/process_save.h"
 
+#include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/container_files.h"
-#include "app/base/file_texts.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_backups.h"
@@ -19,9 +19,9 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
 #include "platform/win32/files.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"

@@ -9,13 +9,13 @@
 // - a free slot has no control block.
 #include "app/documents/process_slots.h"
 
-#include "app/documents/process_undo.h"
-#include "app/store/index_places.h"
 #include "app/base/menu_state_hook.h"
 #include "app/documents/organisation_files.h"
+#include "app/documents/process_undo.h"
+#include "app/store/index_places.h"
 #include "app/store/record_store.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/test_reset.h"
 #include "shared/records/org_model_records.h"
 
 #include <cstring>

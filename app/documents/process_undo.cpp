@@ -2,11 +2,11 @@
 // records, so freeing or growing a table after the snapshot never touches what an undo puts back.
 #include "app/documents/process_undo.h"
 
-#include "app/store/index_places.h"
 #include "app/base/menu_state_hook.h"
+#include "app/store/index_places.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <cstring>

@@ -5,16 +5,16 @@
 // organisation: while none is open it is left out here, and it is left to the organisation's close.
 #include "app/documents/view_tables.h"
 
+#include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/container_files.h"
-#include "app/base/file_texts.h"
 #include "app/documents/predefined_views.h"
 #include "app/documents/process_slots.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/files.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/test_reset.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/system_records.h"
 

@@ -7,11 +7,11 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,11 +4,11 @@
 // written by a library.
 #include "app/frame/host_settings.h"
 
-#include "app/frame/duration_arithmetic.h"
 #include "app/base/frame_state.h"
-#include "app/orgdialogs/org_services.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
+#include "app/frame/duration_arithmetic.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/repo_state.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/window.h"

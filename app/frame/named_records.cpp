@@ -3,8 +3,8 @@
 // its key and initial values. The table is released on every path.
 #include "app/frame/named_records.h"
 
-#include "app/calc/expression_services.h"
 #include "app/base/message_boxes.h"
+#include "app/calc/expression_services.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/store/padded_texts.h"

@@ -9,9 +9,9 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/process.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <cstring>

@@ -4,12 +4,12 @@
 // gets from the option set named "default".
 #include "app/orgdialogs/org_services.h"
 
-#include "app/store/repository.h"
-#include "app/store/repo_state.h"
 #include "app/documents/process_slots.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/test_reset.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 // the caller's current process current again.
 #include "app/repository/autosave.h"
 
-#include "app/diagram/diagram_services.h"
 #include "app/base/frame_state.h"
+#include "app/diagram/diagram_services.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"

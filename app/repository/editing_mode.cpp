@@ -4,8 +4,8 @@
 
 #include "app/base/frame_messages.h"
 #include "app/base/help_bar.h"
-#include "app/orgdialogs/org_services.h"
 #include "app/base/menu_state_hook.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/repository/open_process_walks.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/presenter.h"

@@ -10,14 +10,14 @@
 // name that one of the organisation's files carries.
 #include "app/repository/organisation_file_command.h"
 
-#include "app/base/message_boxes.h"
 #include "app/base/code_page_support.h"
 #include "app/base/file_texts.h"
 #include "app/base/menu_state_hook.h"
-#include "app/repository/organisation_dialogs.h"
+#include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/temp_org_recovery.h"
+#include "app/repository/organisation_dialogs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"

@@ -1,11 +1,11 @@
 // PATDESC and its procedure. A refused name keeps the dialog open with the focus back in the edit.
 #include "app/repository/process_name_dialog.h"
 
+#include "app/base/file_texts.h"
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
-#include "app/base/file_texts.h"
-#include "app/store/padded_texts.h"
 #include "app/documents/process_slots.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

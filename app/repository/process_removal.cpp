@@ -7,11 +7,11 @@
 #include "app/repository/process_removal.h"
 
 #include "app/base/message_boxes.h"
-#include "app/printing/printing_services.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_file_ops.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/printing/printing_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

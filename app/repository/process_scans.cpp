@@ -8,8 +8,8 @@
 // is closed before it moves on, so a cancelled walk leaves no process open that was not open.
 #include "app/repository/process_scans.h"
 
-#include "app/calc/expression_services.h"
 #include "app/base/message_boxes.h"
+#include "app/calc/expression_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/repository/progress_window.h"

@@ -3,8 +3,8 @@
 // dialog stored.
 #include "app/repository/untitled_process_names.h"
 
-#include "app/repository/default_names.h"
 #include "app/documents/process_slots.h"
+#include "app/repository/default_names.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

@@ -3,9 +3,9 @@
 #include "libs/currency/currency_lookup.h"
 
 #include "libs/currency/currency.h"
-#include "shared/hostclient/library_host.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/library_host.h"
 #include "shared/records/org_structure_records.h"
 
 #include <cstring>

@@ -8,10 +8,10 @@
 
 #include "libs/trees/tree_dialog.h"
 #include "libs/trees/tree_host.h"
-#include "shared/records/org_model_records.h"
-#include "shared/records/org_structure_records.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/org_structure_records.h"
 
 #include <string>
 

@@ -5,8 +5,8 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
-#include "app/store/repo_state.h"
 #include "app/documents/tests/file_bytes.h"
+#include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 

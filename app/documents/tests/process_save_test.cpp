@@ -1,15 +1,15 @@
 // Saving processes: the refusals, the first save of a new process, notes, Save As with its copy
 // branch, the free-space check, and a save whose write fails leaving the old file whole.
-#include "app/documents/container_files.h"
 #include "app/base/disk_space.h"
+#include "app/documents/container_files.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
-#include "app/store/repo_state.h"
 #include "app/documents/tests/file_bytes.h"
+#include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_model_records.h"

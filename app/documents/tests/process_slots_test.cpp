@@ -2,8 +2,8 @@
 // the switch moving directory entries and index places while the records stay where they are.
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
-#include "app/store/repo_state.h"
 #include "app/documents/tests/file_bytes.h"
+#include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/memory.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/process.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>

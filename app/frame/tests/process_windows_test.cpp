@@ -3,9 +3,9 @@
 // with the process's save question, and following the activation and the keys of MDI windows.
 #include "app/frame/tests/organisation_command_fixture.h"
 
-#include "app/diagram/diagram_services.h"
 #include "app/base/frame_messages.h"
 #include "app/base/frame_state.h"
+#include "app/diagram/diagram_services.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"

@@ -4,6 +4,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/help_bar.h"
+#include "app/documents/organisation_files.h"
 #include "app/frame/hover_tips.h"
 #include "app/frame/library_binding.h"
 #include "app/frame/main_frame.h"
@@ -12,7 +13,6 @@
 #include "app/frame/single_instance.h"
 #include "app/frame/startup.h"
 #include "app/frame/window_classes.h"
-#include "app/documents/organisation_files.h"
 #include "app/repository/startup_choice.h"
 #include "libs/currency/currency.h"
 #include "libs/dataimport/dataimport.h"

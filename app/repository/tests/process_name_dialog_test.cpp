@@ -3,9 +3,9 @@
 #include "app/frame/tests/organisation_command_fixture.h"
 
 #include "app/documents/process_files.h"
-#include "app/repository/process_name_dialog.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "app/repository/process_name_dialog.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "shared/records/org_model_records.h"

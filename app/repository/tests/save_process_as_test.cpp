@@ -4,14 +4,14 @@
 #include "app/frame/tests/organisation_command_fixture.h"
 
 #include "app/documents/organisation_files.h"
-#include "app/repository/process_commands.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
-#include "app/repository/process_name_dialog.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
-#include "app/repository/process_windows.h"
 #include "app/documents/tests/file_bytes.h"
+#include "app/repository/process_commands.h"
+#include "app/repository/process_name_dialog.h"
+#include "app/repository/process_windows.h"
 #include "platform/win32/dialog.h"
 #include "shared/records/org_model_records.h"
 

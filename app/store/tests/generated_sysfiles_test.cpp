@@ -4,8 +4,8 @@
 #include "app/store/tests/repo_test.h"
 
 #include "app/store/repo_state.h"
-#include "platform/win32/bytes.h"
 #include "platform/testing/beside_program.h"
+#include "platform/win32/bytes.h"
 
 #include <filesystem>
 
