@@ -2,8 +2,8 @@
 // and a 35-byte name (field 1), both indexed: add (201), find all by name (301), find first by key
 // (304), build the name index (102) and delete (203), on 10,000 and 1,000,000 records. Reports
 // operations per second and the heap bytes per record that the loaded table and its two indexes take.
-#include "app/repository/repository.h"
-#include "app/repository/tests/support/sysfiles_writer.h"
+#include "app/store/repository.h"
+#include "app/store/tests/support/sysfiles_writer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // field path: a scope and four (field id, index) pairs, ended by a field id of 0.
 #include "app/calc/expression_services.h"
 
-#include "app/repository/record_walks.h"
-#include "app/repository/repository.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/process.h"

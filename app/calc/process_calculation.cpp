@@ -2,7 +2,7 @@
 // come with the process calculation; until then each tells the user so and stores nothing.
 #include "app/calc/process_calculation.h"
 
-#include "app/orgdialogs/org_services.h"
+#include "app/base/message_boxes.h"
 #include "platform/win32/presenter.h"
 
 void CalculateProcess(int32_t) { ShowNotAvailable(0, "The process calculation"); }

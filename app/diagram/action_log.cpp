@@ -3,8 +3,8 @@
 // snapshot of the current process's tables first, so that undoing them puts the tables back whole.
 #include "app/diagram/diagram_services.h"
 
-#include "app/repository/process_slots.h"
-#include "app/repository/process_undo.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/process_undo.h"
 #include "platform/win32/bytes.h"
 
 #include <array>

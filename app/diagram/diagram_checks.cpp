@@ -5,7 +5,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
-#include "app/frame/message_boxes.h"
+#include "app/base/message_boxes.h"
 #include "platform/win32/presenter.h"
 
 namespace de = diagram_element;

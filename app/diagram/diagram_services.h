@@ -4,6 +4,8 @@
 // the diagram editor itself; until then the window-bound services work on the element array alone.
 #pragma once
 
+#include "app/base/frame_drawing.h"
+#include "app/base/library_bitmaps.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -46,6 +48,8 @@ int32_t CheckDrawingConsistency(HWND owner, int32_t flag);
 int32_t LayoutGeneratedProcess();
 // Writes the default drawing options into the reserved records 0..34 of a new process's array.
 void InitDefaultDrawOptions(uint8_t* elements);
+// Gives the process just registered the drawing options record named "default".
+void InitDrawOptionsForNewProcess();
 // A new movable 339-byte block with the header data of the current process; 0 on failure. The
 // receiver owns it.
 HGLOBAL NewProcessHeaderBlock();
@@ -138,10 +142,6 @@ void GetSubprocessName(int32_t elementKey, char* text);
 void DrawSelectionFrame(int32_t left, int32_t top, int32_t right, int32_t bottom, HWND window, int32_t invert);
 void PointToGridCell(int32_t* x, int32_t* y);
 void GetToolboxOffset(int32_t* height, int32_t* width);
-HBITMAP CreateLibraryBitmap(HDC dc, int32_t libraryId);
-void StretchBitmapToDC(HDC dc, HBITMAP bitmap, int32_t left, int32_t top, int32_t width, int32_t height);
-void DrawRaisedFrame(HDC dc, const RECT* rect);
-void SetListBoxExtent(HWND dialog, int32_t listBoxId);
 
 // Tests: forget the editor's program-wide state (selection, paste mode, options, clipboard).
 void ResetDiagramServicesForTests();

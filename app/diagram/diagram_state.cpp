@@ -2,12 +2,12 @@
 #include "app/diagram/diagram_state.h"
 
 #include "app/diagram/diagram_services.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repo_state.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/test_reset.h"
 
 DiagramEditorState& DiagramEditor() {
     static DiagramEditorState state;

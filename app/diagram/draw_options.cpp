@@ -5,8 +5,10 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
+#include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/repository.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
@@ -163,3 +165,15 @@ void FreeDrawOptionObjects() {
 }
 
 void FreeDrawOptionObjects2() { FreeBufferObjects(DrawOptionBuffer(1)); }
+
+void InitDrawOptionsForNewProcess() {
+    // The stored option sets come with the drawing options dialog; until then the "default" set is
+    // the built-in defaults, written into the header records of the current diagram.
+    const RepoTableEntry* table = FindRepoTable(kDiagramTable);
+    if (!ProcessSlots().allocated || CurrentProcessId() == 0 || !table || !table->records) return;
+    if (GlobalSize(table->records) < static_cast<SIZE_T>(35 * diagram_element::kBytes)) return;
+    if (auto* elements = static_cast<uint8_t*>(GlobalLock(table->records))) {
+        InitDefaultDrawOptions(elements);
+        GlobalUnlock(table->records);
+    }
+}

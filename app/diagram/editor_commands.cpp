@@ -8,8 +8,8 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
-#include "app/repository/process_slots.h"
-#include "app/repository/process_undo.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/process_undo.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"

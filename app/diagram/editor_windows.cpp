@@ -2,11 +2,11 @@
 // bitmap library window exists with its picture grid and its Select and Cancel buttons; the model
 // validation window, the find-and-replace and insert-objects dialogs and the communication diagram
 // come with the editor itself, and tell the user so in this version.
+#include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
-#include "app/orgdialogs/org_services.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"

@@ -7,8 +7,9 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/draw_options.h"
+#include "app/store/record_walks.h"
 
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "shared/records/process_records.h"
@@ -43,25 +44,9 @@ struct Flow {
 };
 
 // Copies of every record of a process table, read through its key index.
-std::vector<std::vector<uint8_t>> ReadAllByKey(int32_t table, int32_t field, int32_t recordSize) {
+std::vector<std::vector<uint8_t>> ReadAllByKey(int32_t table, int32_t field) {
     std::vector<std::vector<uint8_t>> out;
-    const int32_t lock = LockRepoTable(table, field);
-    if (lock == repo_lock::Failed) return out;
-    RepoReply access = RunRepoRequest(repo_op::Access, table, 0, field, nullptr);
-    if (access.status == 0 && access.records && access.block) {
-        const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
-        const auto* order = static_cast<const uint8_t*>(GlobalLock(access.block));
-        if (records && order) {
-            for (int32_t i = 0; i < access.count; ++i) {
-                const int32_t slot = bytes::load_i32(order, static_cast<size_t>(i) * 4);
-                const uint8_t* r = records + static_cast<size_t>(slot) * static_cast<size_t>(recordSize);
-                out.emplace_back(r, r + recordSize);
-            }
-        }
-        if (order) GlobalUnlock(access.block);
-        if (records) GlobalUnlock(access.records);
-    }
-    ReleaseRepoTable(lock, table, field);
+    CopyRecordsInIndexOrder(table, field, out);
     return out;
 }
 
@@ -103,8 +88,8 @@ int32_t LayoutGeneratedProcess() {
         for (int32_t i = de::kFirstElement; i < array.count(); ++i)
             nextId = std::max(nextId, ElementInt(array.at(i), de::kElementId) + 1);
     }
-    const auto elements = ReadAllByKey(er::table.number, er::key_index, static_cast<int32_t>(er::size.bytes));
-    const auto links = ReadAllByKey(cl::table.number, cl::key_index, static_cast<int32_t>(cl::size.bytes));
+    const auto elements = ReadAllByKey(er::table.number, er::key_index);
+    const auto links = ReadAllByKey(cl::table.number, cl::key_index);
 
     std::vector<Node> nodes;
     std::map<int32_t, int32_t> byKey;

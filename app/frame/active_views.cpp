@@ -2,7 +2,7 @@
 // keep in window long 0.
 #include "app/frame/active_views.h"
 
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"

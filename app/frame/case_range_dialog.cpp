@@ -3,12 +3,12 @@
 // message and the dialog stays. The total and the chosen number are kept for the one dialog run.
 #include "app/frame/case_range_dialog.h"
 
-#include "app/frame/dialog_painting.h"
-#include "app/frame/message_boxes.h"
-#include "app/frame/number_input.h"
-#include "app/frame/typed_value_text.h"
+#include "app/base/dialog_painting.h"
+#include "app/base/message_boxes.h"
+#include "app/base/number_input.h"
+#include "app/base/typed_value_text.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/padded_texts.h"
+#include "app/store/padded_texts.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"

@@ -2,11 +2,11 @@
 // long 0 of views; they are locked only around each read.
 #include "app/frame/command_windows.h"
 
+#include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/active_views.h"
-#include "app/frame/frame_state.h"
 #include "app/frame/window_classes.h"
-#include "app/repository/process_slots.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/mdi.h"

@@ -3,11 +3,12 @@
 // editing-mode commands 570-580 hand their offset from 570 to the editing mode as a choice code.
 #include "app/frame/data_command_router.h"
 
+#include "app/base/frame_state.h"
+#include "app/base/message_boxes.h"
+#include "app/base/program_folder.h"
 #include "app/diagram/diagram_services.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/field_launchers.h"
-#include "app/frame/frame_state.h"
-#include "app/frame/message_boxes.h"
-#include "app/frame/program_folder.h"
 #include "app/frame/sheet_launchers.h"
 #include "app/frame/tool_windows.h"
 #include "app/objectpages/object_dialogs.h"
@@ -15,7 +16,6 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
 #include "app/repository/process_commands.h"
-#include "app/repository/process_slots.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"

@@ -3,9 +3,9 @@
 // added in minutes and given back in the organisation's default time unit.
 #include "app/frame/duration_arithmetic.h"
 
+#include "app/documents/organisation_files.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_structure_records.h"

@@ -3,7 +3,7 @@
 // entry's return value unless the table of launchers says 0.
 #include "app/frame/field_launchers.h"
 
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
 #include "app/frame/host_settings.h"
 #include "libs/objectfields/objectfields.h"
 #include "platform/win32/messages.h"

@@ -1,17 +1,17 @@
 // The font locale stamp and the font table reset.
 #include "app/frame/font_locale_stamp.h"
 
-#include "app/frame/frame_state.h"
-#include "app/frame/program_folder.h"
-#include "app/repository/repository.h"
+#include "app/base/frame_state.h"
+#include "app/base/program_folder.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
 
 #include <algorithm>
 #include <cstring>

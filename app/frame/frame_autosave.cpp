@@ -1,10 +1,10 @@
 // The autosave tick and the runner seam.
 #include "app/frame/frame_autosave.h"
 
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
+#include "app/documents/organisation_files.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/autosave.h"
-#include "app/repository/organisation_files.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 

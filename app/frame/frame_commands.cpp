@@ -2,11 +2,11 @@
 // router's ranges, the menu sets and the window list come next; the command table takes the rest.
 #include "app/frame/frame_commands.h"
 
+#include "app/base/frame_state.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/command_windows.h"
 #include "app/frame/data_command_router.h"
-#include "app/frame/frame_state.h"
 #include "app/frame/menu_state.h"
-#include "app/repository/process_slots.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/window.h"
 

@@ -3,10 +3,10 @@
 // state of its own.
 #include "app/frame/frame_host_routines.h"
 
-#include "app/frame/notes_document.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
+#include "app/base/notes_document.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/files.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/frame/host_services.h"
-#include "shared/hostclient/host_call_blocks.h"
 #include "platform/win32/types.h"
+#include "shared/hostclient/host_call_blocks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,16 +1,17 @@
 // Host services on the current process's diagram: its element array and selection, the phis
 // connected to an element, grid cells and the tool box, the changed mark of the view, printing of
 // the current window, the condition-expression builder and the change notices of the views.
+#include "app/base/frame_state.h"
 #include "app/calc/expression_services.h"
 #include "app/diagram/diagram_services.h"
-#include "shared/hostclient/host_block_layouts.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
 #include "app/printing/window_printing.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
+#include "shared/hostclient/host_block_layouts.h"
 
 #include <cstring>
 #include <string>

@@ -1,27 +1,28 @@
 // Host services that show or fill windows: the catalogue message boxes, the combo and list
 // fillers and selection keys, the object-list dialog modes, the dialogs of the organisation and
 // of the object-fields library, trees, notes, documents and programs started for a library.
+#include "app/base/frame_messages.h"
+#include "app/base/frame_state.h"
+#include "app/base/message_boxes.h"
+#include "app/base/number_input.h"
+#include "app/diagram/diagram_services.h"
+#include "app/documents/record_getters.h"
 #include "app/frame/case_range_dialog.h"
 #include "app/frame/close_organisation.h"
 #include "app/frame/field_launchers.h"
 #include "app/frame/frame_host_routines.h"
-#include "app/frame/frame_messages.h"
-#include "shared/hostclient/host_block_layouts.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
 #include "app/frame/list_dialog_modes.h"
-#include "app/frame/message_boxes.h"
-#include "app/frame/number_input.h"
 #include "app/frame/used_in_processes_dialog.h"
-#include "app/diagram/diagram_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/list_fillers.h"
-#include "app/repository/record_getters.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "shared/hostclient/host_block_layouts.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
 // Host services that paint in a library's dialog: bevel frames around controls, colour samples,
 // library bitmaps and their preview, selection frames, and rectangles mapped into a window.
 // Rectangles in a caller's memory are four little-endian int32 (left, top, right, bottom).
+#include "app/base/dialog_painting.h"
 #include "app/diagram/diagram_services.h"
-#include "app/frame/dialog_painting.h"
-#include "shared/hostclient/host_block_layouts.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
+#include "shared/hostclient/host_block_layouts.h"
 
 #include <vector>
 

@@ -1,27 +1,28 @@
 // Host services on processes: the current process, opening, closing and creating processes, their
 // headers and records, the work-file paths of the current process, and the fields of an open
 // process's record that libraries read and write.
+#include "app/base/frame_state.h"
+#include "app/diagram/diagram_services.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
 #include "app/frame/case_range_dialog.h"
 #include "app/frame/frame_host_routines.h"
-#include "app/frame/window_list_menu.h"
-#include "shared/hostclient/host_block_layouts.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
-#include "app/diagram/diagram_services.h"
+#include "app/frame/window_list_menu.h"
 #include "app/repository/hierarchy_lookups.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
 #include "app/repository/process_removal.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/record_getters.h"
-#include "app/repository/repo_state.h"
-#include "app/repository/repository.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+#include "shared/hostclient/host_block_layouts.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 
@@ -177,25 +178,25 @@ LRESULT ProcessName(HostCall& c) {
     return 0;
 }
 
-LRESULT SetField630(HostCall& c) {
+LRESULT SetProcessProcedureField(HostCall& c) {
     namespace b = two_values_result;
     c.block.set(b::result, SetProcessField630(c.block.get(b::first), c.block.get(b::second)));
     return 0;
 }
 
-LRESULT Byte629(HostCall& c) {
+LRESULT ProcessFlag629(HostCall& c) {
     namespace b = two_values_result;
     c.block.set(b::result, GetProcessByte629(c.block.get(b::first)));
     return 0;
 }
 
-LRESULT Field448Or452(HostCall& c) {
+LRESULT ProcessStructureField(HostCall& c) {
     namespace b = two_values_result;
     c.block.set(b::result, GetProcessField448Or452(c.block.get(b::first), c.block.get(b::second)));
     return 0;
 }
 
-LRESULT Byte628(HostCall& c) {
+LRESULT ProcessDiagramKind(HostCall& c) {
     c.block.set(process_byte::value, static_cast<uint8_t>(GetProcessByte628(c.block.get(process_byte::process_id))));
     return 0;
 }
@@ -296,13 +297,13 @@ constexpr HostServiceEntry kProcessServiceEntries[] = {
     {1933, HostArgs::Values, kNoBlockSize, DiagramView},
     {1935, HostArgs::Values, kNoBlockSize, CurrentId},
     {2135, HostArgs::Block, process_name::size, ProcessName},
-    {2142, HostArgs::Block, two_values_result::size, SetField630},
-    {2144, HostArgs::Block, two_values_result::size, Byte629},
+    {2142, HostArgs::Block, two_values_result::size, SetProcessProcedureField},
+    {2144, HostArgs::Block, two_values_result::size, ProcessFlag629},
     {2178, HostArgs::Block, out_value::size, CurrentIdInBlock},
     {2179, HostArgs::Block, out_value::size, SelectInBlock},
     {2180, HostArgs::Block, open_process::size, OpenInBlock},
     {2181, HostArgs::Block, out_value::size, CloseInBlock},
-    {2185, HostArgs::Block, two_values_result::size, Field448Or452},
+    {2185, HostArgs::Block, two_values_result::size, ProcessStructureField},
     {2189, HostArgs::Block, header_word::size, HeaderWord},
     {2190, HostArgs::Block, header_word::size, SetHeaderWord},
     {2195, HostArgs::Block, process_header_read::size, HeaderInBlock},
@@ -312,7 +313,7 @@ constexpr HostServiceEntry kProcessServiceEntries[] = {
     {2199, HostArgs::Block, process_record_io::size, WriteRecordOfOpen},
     {2200, HostArgs::Block, process_record_io::size, ReadRecordOfOpen},
     {2211, HostArgs::Block, remove_process::size, RemoveProcess},
-    {2214, HostArgs::Block, process_byte::size, Byte628},
+    {2214, HostArgs::Block, process_byte::size, ProcessDiagramKind},
     {2217, HostArgs::Block, slot_count::size, SlotCount},
 };
 

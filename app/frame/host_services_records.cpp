@@ -1,26 +1,26 @@
 // Host services on repository records: table locks, record writes and keys, item names, long
 // texts and object notes, the name checks of new objects, record getters, data structures,
 // expressions, the change list and the process scans for an object.
+#include "app/base/dialog_painting.h"
+#include "app/base/notes_document.h"
 #include "app/calc/expression_services.h"
+#include "app/documents/item_names.h"
+#include "app/documents/long_texts.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/record_getters.h"
 #include "app/frame/frame_host_routines.h"
-#include "app/frame/dialog_painting.h"
-#include "shared/hostclient/host_block_layouts.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/named_records.h"
-#include "app/frame/notes_document.h"
 #include "app/objectpages/choice_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/printing/printing_services.h"
 #include "app/repository/data_structures.h"
 #include "app/repository/hierarchy_lookups.h"
-#include "app/repository/item_names.h"
-#include "app/repository/long_texts.h"
-#include "app/repository/organisation_files.h"
 #include "app/repository/process_scans.h"
-#include "app/repository/record_getters.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/host_block_layouts.h"
 
 #include <cstring>
 

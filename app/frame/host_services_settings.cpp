@@ -2,10 +2,10 @@
 // flag, the instance and window procedures handed to libraries, the duration routine, the program
 // and organisation folders, and the services that only answer 0 or do nothing.
 #include "app/frame/frame_host_routines.h"
-#include "shared/hostclient/host_block_layouts.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/host_block_layouts.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // Host services on texts: strings by id, typed values as text, parsing of numbers, dates and times
 // typed in the locale, identifiers, trimming and padding of fixed-width texts, and the notes
 // sections of a notes text. Size fields of a block never let a routine write past its text field.
+#include "app/base/number_input.h"
+#include "app/base/typed_value_check.h"
+#include "app/base/typed_value_text.h"
 #include "app/calc/expression_services.h"
+#include "app/documents/process_backups.h"
 #include "app/frame/frame_host_routines.h"
-#include "shared/hostclient/host_block_layouts.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
-#include "app/frame/number_input.h"
-#include "app/frame/typed_value_check.h"
-#include "app/frame/typed_value_text.h"
 #include "app/repository/default_names.h"
-#include "app/repository/padded_texts.h"
-#include "app/repository/process_backups.h"
+#include "app/store/padded_texts.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/host_block_layouts.h"
 
 #include <algorithm>
 #include <cstring>

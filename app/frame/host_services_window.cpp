@@ -7,9 +7,10 @@
 // finds the block free; the reply overwrites only bytes 0-19.
 #include "app/frame/host_services.h"
 
+#include "app/base/frame_state.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/memory.h"

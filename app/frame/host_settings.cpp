@@ -4,30 +4,20 @@
 // written by a library.
 #include "app/frame/host_settings.h"
 
+#include "app/base/frame_state.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/duration_arithmetic.h"
-#include "app/frame/frame_state.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repo_state.h"
+#include "app/store/repo_state.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/window.h"
 
 namespace {
 
-HWND g_frame = 0;
-HWND g_host = 0;
-
 constexpr int32_t kReservedElements = 35;
 
 }  // namespace
-
-HWND HostFrameWindow() { return MainFrameWindow() != 0 ? MainFrameWindow() : g_frame; }
-HWND CurrentHostWindow() { return HostServicesWindow() != 0 ? HostServicesWindow() : g_host; }
-void SetHostWindows(HWND host, HWND frame) {
-    g_host = host;
-    g_frame = frame;
-}
 
 int32_t GetHostValue(int32_t index) {
     const OrgWorkingValues& v = OrgValues();

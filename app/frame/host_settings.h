@@ -23,9 +23,3 @@ WNDPROC GetHostCallback(int32_t kind);
 // left value, right value and result buffer (addresses of Duration_Type records).
 int32_t CallRegisteredCallback(int32_t operation, const void* left, const void* right, void* result);
 
-// The main frame, and the host-services window that libraries are given: the frame's own record
-// of them once the program has started, else the window that was created last and its parent.
-HWND HostFrameWindow();
-HWND CurrentHostWindow();
-// Recorded by the host-services window when it is created (0, 0 when it is destroyed).
-void SetHostWindows(HWND host, HWND frame);

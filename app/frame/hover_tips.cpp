@@ -1,7 +1,7 @@
 // The hover-tip table in the frame state.
 #include "app/frame/hover_tips.h"
 
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 

@@ -5,7 +5,7 @@
 #include "app/frame/frame_host_routines.h"
 #include "app/frame/host_settings.h"
 #include "app/repository/list_fillers.h"
-#include "app/repository/repo_state.h"
+#include "app/store/repo_state.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/strings.h"

@@ -1,20 +1,21 @@
 // CreateMainFrame and its steps.
 #include "app/frame/main_frame.h"
 
+#include "app/base/frame_state.h"
+#include "app/base/help_bar.h"
+#include "app/documents/process_save.h"
+#include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_commands.h"
 #include "app/frame/frame_resources.h"
-#include "app/frame/frame_state.h"
-#include "app/frame/font_locale_stamp.h"
-#include "app/frame/help_bar.h"
 #include "app/frame/host_services.h"
 #include "app/frame/library_binding.h"
 #include "app/frame/menu_state.h"
 #include "app/frame/single_instance.h"
 #include "app/frame/thread_hooks.h"
 #include "app/frame/window_classes.h"
+#include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/process_name_dialog.h"
-#include "app/repository/process_save.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/gdi.h"
@@ -102,6 +103,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     ShowSplash(f.frame);
     InstallMenuStateUpdater();
     SetProcessNameEditor(EditProcessDescription);
+    SetProcessTotalsHook(ComputeProcessTotals);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

@@ -2,11 +2,11 @@
 // refreshers share.
 #include "app/frame/menu_sets.h"
 
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/active_views.h"
 #include "app/frame/menu_state.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
 #include "platform/win32/menu.h"
 #include "shared/records/org_model_records.h"
 

@@ -11,20 +11,20 @@
 // they are read together with 0x01 and 0x02.
 #include "app/frame/menu_state.h"
 
+#include "app/base/frame_state.h"
+#include "app/base/menu_state_hook.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/predefined_views.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/view_tables.h"
 #include "app/frame/active_views.h"
-#include "app/frame/frame_state.h"
 #include "app/frame/menu_sets.h"
 #include "app/frame/view_menus.h"
 #include "app/frame/window_list_menu.h"
-#include "app/repository/menu_state_hook.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/predefined_views.h"
-#include "app/repository/process_slots.h"
 #include "app/repository/process_windows.h"
-#include "app/repository/view_tables.h"
 #include "app/tables/view_services.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/menu.h"
+#include "platform/win32/test_reset.h"
 
 namespace {
 
@@ -113,6 +113,9 @@ void OrganisationClosed() {
 // cannot be built.
 int32_t Startup() {
     if (LoadViewTables() != 0) return 1;
+    // With fresh views no process window is active.
+    ProcessWindows().activeWindow = 0;
+    ProcessWindows().activeId = 0;
     MenuStateInstance().flags = menu_flag::AfterStartup;
     GetMenuOffset();
     BuildViewMenus(TopLevelPopup(menu_popup::Table), TopLevelPopup(menu_popup::View));

@@ -1,13 +1,13 @@
 // New, Open and Save As Organisation from the frame, and their hooks.
 #include "app/frame/organisation_commands.h"
 
+#include "app/base/frame_state.h"
+#include "app/base/help_bar.h"
+#include "app/documents/organisation_files.h"
 #include "app/frame/close_organisation.h"
 #include "app/frame/frame_services.h"
-#include "app/frame/frame_state.h"
-#include "app/frame/help_bar.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/organisation_dialogs.h"
-#include "app/repository/organisation_files.h"
 #include "app/repository/process_commands.h"
 #include "platform/win32/test_reset.h"
 

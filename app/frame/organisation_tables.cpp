@@ -3,7 +3,7 @@
 #include "app/frame/frame_services.h"
 
 #include "app/diagram/diagram_services.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 
 namespace {
 

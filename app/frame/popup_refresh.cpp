@@ -3,11 +3,11 @@
 // Process and Report have files of their own; the Window popup lives with the window list.
 #include "app/frame/menu_sets.h"
 
+#include "app/base/file_texts.h"
 #include "app/diagram/diagram_services.h"
 #include "app/frame/active_views.h"
 #include "app/frame/menu_state.h"
 #include "app/frame/view_menus.h"
-#include "app/repository/file_texts.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
 

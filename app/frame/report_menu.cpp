@@ -4,7 +4,7 @@
 // documents, two of them titled by the note headers of the Options library.
 #include "app/frame/menu_sets.h"
 
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
 #include "outside/options/options.h"
 #include "platform/win32/menu.h"
 

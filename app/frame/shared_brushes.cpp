@@ -1,8 +1,8 @@
 // The shared brushes and the bitmaps behind the two pattern brushes.
 #include "app/frame/shared_brushes.h"
 
+#include "app/base/help_bar.h"
 #include "app/frame/frame_resources.h"
-#include "app/frame/help_bar.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"

@@ -4,6 +4,7 @@
 // procedure sheets hand each other the kind that belongs to the other (3 and 2).
 #include "app/frame/sheet_launchers.h"
 
+#include "app/base/frame_state.h"
 #include "app/frame/field_launchers.h"
 #include "app/frame/host_settings.h"
 #include "app/orgdialogs/org_services.h"

@@ -3,13 +3,13 @@
 // registered stay registered until the process ends.
 #include "app/frame/startup.h"
 
+#include "app/base/frame_state.h"
+#include "app/base/string_resources.h"
 #include "app/frame/frame_resources.h"
-#include "app/frame/frame_state.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/single_instance.h"
-#include "app/frame/string_resources.h"
 #include "app/frame/window_classes.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/app.h"
 #include "platform/win32/menu.h"

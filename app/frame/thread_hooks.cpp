@@ -3,15 +3,15 @@
 // hook in turn (a single thread guarantees it is the next text to pass).
 #include "app/frame/thread_hooks.h"
 
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
 #include "app/frame/window_classes.h"
-#include "app/repository/padded_texts.h"
+#include "app/store/padded_texts.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/process.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <cstring>

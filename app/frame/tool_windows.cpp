@@ -3,8 +3,8 @@
 // the diagram's find and navigation tools and until then tell the user so.
 #include "app/frame/tool_windows.h"
 
-#include "app/frame/frame_state.h"
-#include "app/orgdialogs/org_services.h"
+#include "app/base/frame_state.h"
+#include "app/base/message_boxes.h"
 #include "libs/integration/integration.h"
 
 void OpenFindWindow() { ShowNotAvailable(0, "The Find window"); }

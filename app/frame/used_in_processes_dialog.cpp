@@ -3,17 +3,17 @@
 // is made before the dialog and freed once after it.
 #include "app/frame/used_in_processes_dialog.h"
 
-#include "app/frame/dialog_painting.h"
+#include "app/base/dialog_painting.h"
+#include "app/documents/item_names.h"
+#include "app/documents/record_getters.h"
 #include "app/frame/frame_host_routines.h"
-#include "app/repository/item_names.h"
 #include "app/repository/process_scans.h"
-#include "app/repository/record_getters.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/presenter.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <iterator>

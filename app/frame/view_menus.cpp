@@ -3,14 +3,14 @@
 // A table that cannot be read leaves its menu empty; nothing is reported here.
 #include "app/frame/view_menus.h"
 
+#include "app/documents/predefined_views.h"
 #include "app/frame/menu_sets.h"
-#include "app/repository/predefined_views.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
 #include "shared/records/view_records.h"
 
 #include <algorithm>

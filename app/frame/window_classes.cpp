@@ -5,8 +5,8 @@
 // The platform has no icon resources: every class goes without an icon.
 #include "app/frame/window_classes.h"
 
+#include "app/base/help_bar.h"
 #include "app/diagram/diagram_services.h"
-#include "app/frame/help_bar.h"
 #include "app/frame/host_services.h"
 #include "app/frame/main_frame_proc.h"
 #include "app/repository/process_windows.h"

@@ -5,14 +5,14 @@
 // process entries is above 0; an entry that is not there is never counted off.
 #include "app/frame/window_list_menu.h"
 
+#include "app/documents/process_files.h"
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
-#include "app/repository/padded_texts.h"
-#include "app/repository/process_files.h"
-#include "platform/win32/test_reset.h"
+#include "app/store/padded_texts.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
 #include "shared/records/org_model_records.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 // comes with the first entry), command id 10000 + process id, titled by the process kind and name.
 #pragma once
 
-#include "app/repository/code_page_support.h"  // IsRightToLeftSystem, kRightToLeftMark
+#include "app/base/code_page_support.h"  // IsRightToLeftSystem, kRightToLeftMark
 
 #include "platform/win32/types.h"
 

@@ -1,8 +1,8 @@
 // Record helpers of the decision and procedure pages that libraries reach through host services.
 #include "app/objectpages/choice_services.h"
 
-#include "app/repository/record_walks.h"
-#include "app/repository/repository.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
 

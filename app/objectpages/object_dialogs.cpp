@@ -2,6 +2,6 @@
 // user so and changes nothing.
 #include "app/objectpages/object_dialogs.h"
 
-#include "app/orgdialogs/org_services.h"
+#include "app/base/message_boxes.h"
 
 void OpenProcessObjectDialog() { ShowNotAvailable(0, "The process information dialog"); }

@@ -2,9 +2,9 @@
 // the pages themselves, so until they exist a process is saved with the cost records it holds.
 #include "app/objectpages/process_services.h"
 
-#include "app/repository/process_files.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 
 void ComputeProcessTotals(int32_t /*processId*/) {}
 

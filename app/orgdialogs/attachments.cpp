@@ -3,7 +3,7 @@
 // attachment kind, the attachment commands by type, and the start of the UML modeller.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"

@@ -3,10 +3,11 @@
 // and external processes), and the design-flow labels of role rows.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/repository/item_names.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repository.h"
+#include "app/documents/item_names.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
@@ -29,23 +30,7 @@ constexpr uint8_t kExternalProcessKind = 19;
 // Copies of the current process's element records.
 std::vector<std::vector<uint8_t>> ElementRecords() {
     std::vector<std::vector<uint8_t>> out;
-    const int32_t lock = LockRepoTable(el::table.number, el::key_index);
-    if (lock == repo_lock::Failed) return out;
-    RepoReply access = RunRepoRequest(repo_op::Access, el::table.number, 0, el::key_index, nullptr);
-    if (access.status == 0 && access.records && access.block && access.recordNumber > 0) {
-        const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
-        const auto* order = static_cast<const uint8_t*>(GlobalLock(access.block));
-        if (records && order) {
-            for (int32_t i = 0; i < access.count; ++i) {
-                const uint8_t* r = records + static_cast<size_t>(bytes::load_i32(order, static_cast<size_t>(i) * 4)) *
-                                                 static_cast<size_t>(access.recordNumber);
-                out.emplace_back(r, r + access.recordNumber);
-            }
-        }
-        if (order) GlobalUnlock(access.block);
-        if (records) GlobalUnlock(access.records);
-    }
-    ReleaseRepoTable(lock, el::table.number, el::key_index);
+    CopyRecordsInIndexOrder(el::table.number, el::key_index, out);
     return out;
 }
 

@@ -3,7 +3,7 @@
 // notes), "&Cancel" leaves everything as it was.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/repository/process_files.h"
+#include "app/documents/process_files.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"

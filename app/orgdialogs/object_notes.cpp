@@ -8,8 +8,8 @@
 // became empty (2 -> 3, key 0); the text block is freed by every save.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/repository/long_texts.h"
-#include "app/repository/repository.h"
+#include "app/documents/long_texts.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 

@@ -4,13 +4,12 @@
 // gets from the option set named "default".
 #include "app/orgdialogs/org_services.h"
 
-#include "app/diagram/diagram_services.h"
-#include "app/repository/repository.h"
-#include "app/repository/repo_state.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/test_reset.h"
 
 #include <cstring>
 
@@ -62,15 +61,3 @@ void FreeDrawOptionBuffers() { FreePair(Buffers().draw); }
 HGLOBAL BarOptionBuffer(int32_t index) { return index == 0 || index == 1 ? Buffers().bar[index] : 0; }
 
 HGLOBAL DrawOptionBuffer(int32_t index) { return index == 0 || index == 1 ? Buffers().draw[index] : 0; }
-
-void InitDrawOptionsForNewProcess() {
-    // The stored option sets come with the drawing options dialog; until then the "default" set is
-    // the built-in defaults, written into the header records of the current diagram.
-    const RepoTableEntry* table = FindRepoTable(kDiagramTable);
-    if (!ProcessSlots().allocated || CurrentProcessId() == 0 || !table || !table->records) return;
-    if (GlobalSize(table->records) < static_cast<SIZE_T>(35 * diagram_element::kBytes)) return;
-    if (auto* elements = static_cast<uint8_t*>(GlobalLock(table->records))) {
-        InitDefaultDrawOptions(elements);
-        GlobalUnlock(table->records);
-    }
-}

@@ -2,6 +2,7 @@
 // tells the user so and ends as cancelled, so no setting changes.
 #include "app/orgdialogs/option_dialogs.h"
 
+#include "app/base/message_boxes.h"
 #include "app/orgdialogs/org_services.h"
 #include "platform/win32/presenter.h"
 

@@ -3,17 +3,11 @@
 // not available and changes nothing.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/frame/message_boxes.h"
+#include "app/base/message_boxes.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <string>
-
-void ShowNotAvailable(HWND owner, const char* what) {
-    if (!owner) owner = FindWindowA("OruWClass", nullptr);
-    const std::string text = std::string(what ? what : "This function") + " is not available in this version.";
-    ShowInfoBox(owner, text.c_str(), 0, MB_OK | MB_ICONINFORMATION);
-}
 
 int32_t RunCalendarDialog(HWND owner) {
     ShowNotAvailable(owner, "The calendar dialog");

@@ -4,13 +4,13 @@
 // every date, time and number field of the program.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/repository/organisation_files.h"
-#include "app/repository/repository.h"
+#include "app/documents/organisation_files.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 
@@ -46,7 +46,6 @@ constexpr int32_t kEditingMode = 89;
 constexpr int32_t kDefaultScale = 93;
 
 struct PreferenceState {
-    OrgWorkingValues values;
     uint8_t record[kPreferenceRecordBytes] = {};
 };
 
@@ -87,8 +86,9 @@ void DefaultRecord(uint8_t* r) {
     r[kDefaultScale] = 8;
 }
 
+// The working values and the preference record both back at their defaults.
 void ResetState() {
-    PreferencesInstance().values = OrgWorkingValues{};
+    ResetOrgValues();
     DefaultRecord(PreferencesInstance().record);
 }
 
@@ -126,13 +126,11 @@ bool FindPreferenceSet(int32_t setNumber, uint8_t* out, bool& anySet) {
 
 }  // namespace
 
-OrgWorkingValues& OrgValues() { return PreferencesInstance().values; }
-
 uint8_t* WorkingPreferenceRecord() { return PreferencesInstance().record; }
 
 void ApplyOrgSettings() {
     uint8_t* r = PreferencesInstance().record;
-    OrgWorkingValues& v = PreferencesInstance().values;
+    OrgWorkingValues& v = OrgValues();
     v.dateStyle = r[kDisplayDate];
     v.timeFormat = static_cast<int8_t>(r[kTimePicture]);
     v.dateTimeDisplay = static_cast<int8_t>(r[kInputDate]);
@@ -171,7 +169,7 @@ void LoadOrganizationPreferences() {
         ApplyOrgSettings();
         return;
     }
-    OrgWorkingValues& v = PreferencesInstance().values;
+    OrgWorkingValues& v = OrgValues();
     v.currentCalendar = bytes::load_i32(settings, org_settings_prefs::kCalendar);
     v.currentCurrency = bytes::load_i32(settings, org_settings_prefs::kCurrency);
     v.codePage = bytes::load_i32(settings, org_settings_prefs::kCodePage);

@@ -5,39 +5,15 @@
 // ReleaseRepoTable, the other half of LockRepoTable, lives with it in app/repository/repository.h.
 #pragma once
 
+#include "app/base/date_pictures.h"
+#include "app/base/frame_drawing.h"
+#include "app/base/org_values.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
 
 // ---- Preferences and the program's working values ----
 
-// The working values that GetHostValue reads; ApplyOrgSettings sets them from the settings record
-// and the system locale. Defaults hold while no organisation has been read.
-struct OrgWorkingValues {
-    int8_t durationUnit = 1;        // LagUnit of duration arithmetic (1 day)
-    int32_t editingMode = 0;
-    int32_t digits = 2;             // decimal digits of numbers
-    char decimalSeparator = '.';
-    char thousandsSeparator = ',';
-    uint8_t dateStyle = 0;          // host setting 18380: index of the display date picture
-    int8_t timeFormat = 1;          // host setting 18381: index of the time picture
-    int8_t dateTimeDisplay = 1;     // host setting 18382: index of the input date picture
-    char timeSeparator = ':';
-    int8_t dateOrder = 1;           // host setting 18384: the calendar of the date pictures
-    char dateSeparator = '/';
-    int32_t currentCurrency = 1;    // key of table 5
-    int32_t currentCalendar = 1;    // key of table 8
-    int32_t autosaveMinutes = 0;    // 0 = off
-    int32_t codePage = 0;
-    uint8_t currencySignAfter = 0;  // 0 before the amount, 1 after
-    int32_t mainAccountDigits = 6;
-    int32_t subAccountDigits = 4;
-    uint8_t filterMode = 0;         // 0 single, 1 multiple
-    uint8_t unitsOfOutput = 0;      // 0 unify, 1 as inputs, 2 none
-    uint8_t helpBar = 1;
-    uint8_t defaultScale = 8;
-};
-OrgWorkingValues& OrgValues();
 
 // Puts the organisation's current preference set (a kind-1 record of table 53 named by the set
 // number at byte 394 of the settings record) into effect, falling back to set 1; reads the current
@@ -87,8 +63,6 @@ void FreeDrawOptionBuffers();
 HGLOBAL BarOptionBuffer(int32_t index);
 HGLOBAL DrawOptionBuffer(int32_t index);
 
-// Gives the process just registered the drawing options record named "default".
-void InitDrawOptionsForNewProcess();
 
 // ---- Notes of objects ----
 
@@ -161,15 +135,7 @@ void RegisterFieldTreeHostClass(HINSTANCE instance, const char* className);
 WNDPROC FieldTreeHostProc();
 LRESULT ShowFieldTreeInHost(HWND replyWindow, WPARAM value, int32_t mode);
 
-// ---- Dates and times ----
-void GetDateFormatPicture(int32_t index, int32_t calendarId, char separator, char* picture, int32_t longForm);
-void FormatDateByLocale(const uint16_t* date, char* destination, const char* picture, int32_t flag, int32_t calendarId);
-void FormatTimeWithPicture(const uint16_t* time, int32_t pictureIndex, char separator, char* destination);
 
-// ---- Drawing helpers ----
-void MapScreenRectToClient(HWND window, RECT* rect);
-void DrawBevelLines(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
-void DrawSunkenFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // ---- Dialogs and commands (each reports its own failures) ----
 int32_t RunCalendarDialog(HWND owner);
@@ -193,6 +159,3 @@ int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type);
 // Tests: frees the buffers and blocks and brings the working values back to their defaults.
 void ResetOrgServicesForTests();
 
-// The information box of a service that this version does not offer yet: "<what> is not available
-// in this version." over the owner (the frame when 0).
-void ShowNotAvailable(HWND owner, const char* what);

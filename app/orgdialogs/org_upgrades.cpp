@@ -7,19 +7,21 @@
 // skipped.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/frame/notes_document.h"
-#include "app/repository/long_texts.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/padded_texts.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_list.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repository.h"
+#include "app/base/notes_document.h"
+#include "app/documents/long_texts.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
+#include "app/store/padded_texts.h"
+#include "app/store/record_walks.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
 #include "shared/records/org_structure_records.h"
 
 #include <cstring>
@@ -63,23 +65,14 @@ std::string OldNotePart(const std::string& text, int slot) {
 // The largest text key + 1 of the table (1 when empty), -1 when it cannot be read.
 int32_t NextTextKey(int32_t processFlag) {
     const int32_t table = processFlag ? kProcessTextsTable : kOrgTextsTable;
-    const int32_t lock = LockRepoTable(table, 0);
-    if (lock == repo_lock::Failed) return -1;
-    RepoReply access = RunRepoRequest(repo_op::Access, table, 0, 0, nullptr);
-    int32_t next = -1;
-    if (access.status == 0) {
-        next = 1;
-        const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
-        const auto* order = access.count > 0 ? static_cast<const uint8_t*>(GlobalLock(access.block)) : nullptr;
-        if (records && order) {
-            const int32_t last = bytes::load_i32(order, static_cast<size_t>(access.count - 1) * 4);
-            next = bytes::load_i32(records, static_cast<size_t>(last) * static_cast<size_t>(access.recordNumber)) + 1;
-        }
-        if (order) GlobalUnlock(access.block);
-        if (records) GlobalUnlock(access.records);
-    }
-    ReleaseRepoTable(lock, table, 0);
-    return next;
+    int32_t last = 0;
+    bool any = false;
+    if (WalkTableInIndexOrder(table, 0, [&](const uint8_t* r) {
+            last = bytes::load_i32(r, 0);
+            any = true;
+        }) != repo_status::Ok)
+        return -1;
+    return any ? last + 1 : 1;
 }
 
 void ConvertNoteTexts(int32_t processFlag) {
@@ -149,29 +142,17 @@ void InstallConvertedCurrencies() {
 // Pads the text field of each record that `select` chooses: blanks to `blanks`, then zeros to
 // `zeros` (0: none), and writes the table back.
 void PadTable(int32_t table, int32_t field, const std::function<bool(const uint8_t*, int32_t&, int32_t&, int32_t&)>& select) {
-    const int32_t lock = LockRepoTable(table, field);
-    if (lock == repo_lock::Failed) return;
-    RepoReply access = RunRepoRequest(repo_op::Access, table, 0, field, nullptr);
-    if (access.status == 0 && access.records && access.recordNumber > 0) {
-        auto* records = static_cast<uint8_t*>(GlobalLock(access.records));
-        const auto* order = access.block ? static_cast<const uint8_t*>(GlobalLock(access.block)) : nullptr;
-        if (records && order) {
-            for (int32_t i = 0; i < access.count; ++i) {
-                uint8_t* r = records + static_cast<size_t>(bytes::load_i32(order, static_cast<size_t>(i) * 4)) *
-                                           static_cast<size_t>(access.recordNumber);
-                int32_t offset = 0, blanks = 0, zeros = 0;
-                if (!select(r, offset, blanks, zeros) || offset + blanks >= access.recordNumber) continue;
-                char* text = reinterpret_cast<char*>(r + offset);
-                text[blanks] = '\0';
-                PadWithBlanks(text, blanks);
-                if (zeros > blanks && offset + zeros <= access.recordNumber) ClearTextTailBytes(text, zeros - 1);
-            }
-        }
-        if (order) GlobalUnlock(access.block);
-        GlobalUnlock(access.records);
-        WriteRepoRecord(repo_write::WriteBack, table, nullptr);
-    }
-    ReleaseRepoTable(lock, table, field);
+    const RepoTableEntry* entry = nullptr;
+    const int32_t status = UpdateRecordsInIndexOrder(table, field, [&](uint8_t* r) {
+        if (entry == nullptr) entry = FindRepoTable(table);
+        int32_t offset = 0, blanks = 0, zeros = 0;
+        if (!select(r, offset, blanks, zeros) || offset + blanks >= entry->recordSize) return;
+        char* text = reinterpret_cast<char*>(r + offset);
+        text[blanks] = '\0';
+        PadWithBlanks(text, blanks);
+        if (zeros > blanks && offset + zeros <= entry->recordSize) ClearTextTailBytes(text, zeros - 1);
+    });
+    if (status == repo_status::Ok) WriteRepoRecord(repo_write::WriteBack, table, nullptr);
 }
 
 bool Select(int32_t o, int32_t b, int32_t z, int32_t& offset, int32_t& blanks, int32_t& zeros) {

@@ -2,16 +2,17 @@
 // links, the instruction-sheet hierarchy, the field tree of data fields, and the window classes
 // that host them. A display shows its items indented by depth in a list; links that would put an
 // item under itself are refused.
-#include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/hierarchy_tree.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/store/record_walks.h"
 
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_data_records.h"
 #include "shared/records/org_structure_records.h"
@@ -55,23 +56,11 @@ std::string TreeItemName(int32_t key) {
 
 std::map<int32_t, std::string> RecordNames(int32_t table, int32_t field, int32_t nameOffset) {
     std::map<int32_t, std::string> names;
-    const int32_t lock = LockRepoTable(table, field);
-    if (lock == repo_lock::Failed) return names;
-    RepoReply access = RunRepoRequest(repo_op::Access, table, 0, field, nullptr);
-    if (access.status == 0 && access.records && access.block && access.recordNumber > nameOffset + 35) {
-        const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
-        const auto* order = static_cast<const uint8_t*>(GlobalLock(access.block));
-        if (records && order) {
-            for (int32_t i = 0; i < access.count; ++i) {
-                const uint8_t* r = records + static_cast<size_t>(bytes::load_i32(order, static_cast<size_t>(i) * 4)) *
-                                                 static_cast<size_t>(access.recordNumber);
-                names[bytes::load_i32(r, 0)] = bytes::load_trimmed(r, static_cast<size_t>(nameOffset), 36);
-            }
-        }
-        if (order) GlobalUnlock(access.block);
-        if (records) GlobalUnlock(access.records);
-    }
-    ReleaseRepoTable(lock, table, field);
+    std::vector<std::vector<uint8_t>> records;
+    CopyRecordsInIndexOrder(table, field, records);
+    for (const auto& r : records)
+        if (static_cast<int32_t>(r.size()) > nameOffset + 35)
+            names[bytes::load_i32(r.data(), 0)] = bytes::load_trimmed(r.data(), static_cast<size_t>(nameOffset), 36);
     return names;
 }
 

@@ -3,7 +3,7 @@
 // user so over the frame (or its owner) and changes nothing.
 #include "app/printing/print_commands.h"
 
-#include "app/orgdialogs/org_services.h"
+#include "app/base/message_boxes.h"
 #include "platform/win32/presenter.h"
 
 void PrintActiveWindow() { ShowNotAvailable(0, "Printing"); }

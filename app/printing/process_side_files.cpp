@@ -3,8 +3,8 @@
 // name is accepted: a name with a folder or drive part would point outside the organisation folder.
 #include "app/printing/process_side_files.h"
 
+#include "app/documents/organisation_files.h"
 #include "app/printing/printing_services.h"
-#include "app/repository/organisation_files.h"
 #include "platform/win32/files.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // No state of its own; the codes are the only link between the two calls.
 #include "app/printing/printing_services.h"
 
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 
 int32_t EnterRepoTable(int32_t table, int32_t field) {
     int32_t status = RunRepoRequest(repo_op::Access, table, 0, field, nullptr).status;

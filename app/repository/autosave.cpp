@@ -5,12 +5,12 @@
 // the caller's current process current again.
 #include "app/repository/autosave.h"
 
+#include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
-#include "app/frame/frame_state.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "app/repository/process_windows.h"
 #include "app/repository/progress_window.h"
 #include "platform/win32/bytes.h"

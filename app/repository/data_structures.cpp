@@ -4,8 +4,8 @@
 #include "app/repository/data_structures.h"
 
 #include "app/repository/default_names.h"
-#include "app/repository/record_walks.h"
-#include "app/repository/repository.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 

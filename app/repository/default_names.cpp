@@ -2,8 +2,8 @@
 // field whose bytes behind the text are zero.
 #include "app/repository/default_names.h"
 
-#include "app/frame/typed_value_text.h"
-#include "app/repository/padded_texts.h"
+#include "app/base/typed_value_text.h"
+#include "app/store/padded_texts.h"
 
 #include <cstring>
 

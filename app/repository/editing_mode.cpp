@@ -2,10 +2,10 @@
 // where the menus, dialogs and checks read it; it changes only through SetEditingMode.
 #include "app/repository/editing_mode.h"
 
-#include "app/frame/frame_messages.h"
-#include "app/frame/help_bar.h"
+#include "app/base/frame_messages.h"
+#include "app/base/help_bar.h"
+#include "app/base/menu_state_hook.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/menu_state_hook.h"
 #include "app/repository/open_process_walks.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/presenter.h"

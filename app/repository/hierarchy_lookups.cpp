@@ -2,10 +2,10 @@
 // order; the tree check itself belongs to the organisation dialogs (CanLinkOrgUnits).
 #include "app/repository/hierarchy_lookups.h"
 
+#include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/record_walks.h"
-#include "app/repository/repository.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"

@@ -5,10 +5,10 @@
 // opened, members with a fixed entry add it even then.
 #include "app/repository/list_fillers.h"
 
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/record_walks.h"
-#include "app/repository/repository.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"

@@ -4,12 +4,10 @@
 // selector asks for (1 blank, 2 "ALL", 3 both).
 #pragma once
 
+#include "app/base/dialog_painting.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
-
-// The object list of the libraries' dialogs: a list box among combo boxes, filled as a list.
-constexpr int32_t kObjectListControl = 401;
 
 void LoadPhiCombo(HWND dialog);
 void LoadCurrencyComboPlain(HWND dialog);

@@ -3,8 +3,8 @@
 #include "app/repository/open_process_walks.h"
 
 #include "app/diagram/diagram_services.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"

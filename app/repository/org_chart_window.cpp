@@ -2,10 +2,10 @@
 // unit key} per unit of kind 0, in key order; one chart window is kept and rebuilt on every call.
 #include "app/repository/org_chart_window.h"
 
-#include "app/frame/message_boxes.h"
+#include "app/base/message_boxes.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/record_walks.h"
-#include "app/repository/repository.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"

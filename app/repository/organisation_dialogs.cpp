@@ -9,13 +9,13 @@
 // copies the organisation's files into that folder and removes the copies again when it fails.
 #include "app/repository/organisation_dialogs.h"
 
-#include "app/frame/message_boxes.h"
-#include "app/repository/file_texts.h"
-#include "app/repository/organisation_files.h"
+#include "app/base/file_texts.h"
+#include "app/base/message_boxes.h"
+#include "app/documents/organisation_files.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/test_reset.h"
 
 #include <cstring>
 #include <filesystem>

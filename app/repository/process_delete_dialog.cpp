@@ -1,16 +1,16 @@
 // PATDEL: the processes of one kind, one of which may be deleted with everything the organisation
 // keeps for it, or the processes that have report or documentation files, whose files may be
 // deleted. The dialog stays open after each deletion until the user closes it.
-#include "app/frame/message_boxes.h"
+#include "app/base/dialog_buttons.h"
+#include "app/base/message_boxes.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
 #include "app/printing/printing_services.h"
-#include "app/repository/dialog_buttons.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_list.h"
 #include "app/repository/process_list_dialogs.h"
 #include "app/repository/process_removal.h"
 #include "app/repository/process_scans.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/record_walks.h"
+#include "app/store/record_walks.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"

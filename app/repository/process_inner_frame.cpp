@@ -3,7 +3,7 @@
 // live. Its activation is passed on to the active child of that client.
 #include "app/repository/process_windows.h"
 
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/messages.h"

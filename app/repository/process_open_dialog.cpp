@@ -1,5 +1,5 @@
 // PATOPEN: the processes of one kind, several of which may be chosen to open at once.
-#include "app/frame/message_boxes.h"
+#include "app/base/message_boxes.h"
 #include "app/repository/process_list_dialogs.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"

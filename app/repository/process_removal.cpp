@@ -6,14 +6,14 @@
 // its file.
 #include "app/repository/process_removal.h"
 
-#include "app/frame/message_boxes.h"
+#include "app/base/message_boxes.h"
+#include "app/documents/long_texts.h"
+#include "app/documents/process_file_ops.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
 #include "app/printing/printing_services.h"
-#include "app/repository/long_texts.h"
-#include "app/repository/process_file_ops.h"
-#include "app/repository/process_list.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/record_walks.h"
-#include "app/repository/repository.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/org_model_records.h"
 

@@ -8,13 +8,13 @@
 // is closed before it moves on, so a cancelled walk leaves no process open that was not open.
 #include "app/repository/process_scans.h"
 
+#include "app/base/message_boxes.h"
 #include "app/calc/expression_services.h"
-#include "app/frame/message_boxes.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/repository/progress_window.h"
-#include "app/repository/record_walks.h"
-#include "app/repository/repository.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"

@@ -10,29 +10,29 @@
 // save did not complete, keeps the window and the process as they were.
 #include "app/repository/process_windows.h"
 
+#include "app/base/code_page_support.h"
+#include "app/base/file_texts.h"
+#include "app/base/frame_messages.h"
+#include "app/base/frame_state.h"
+#include "app/base/menu_state_hook.h"
+#include "app/base/message_boxes.h"
+#include "app/base/padded_field.h"
 #include "app/diagram/diagram_services.h"
-#include "app/frame/frame_messages.h"
-#include "app/frame/frame_state.h"
-#include "app/frame/message_boxes.h"
-#include "app/frame/padded_field.h"
-#include "app/repository/code_page_support.h"
-#include "app/repository/file_texts.h"
-#include "app/repository/menu_state_hook.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/process_undo.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/process_undo.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 
@@ -258,6 +258,18 @@ LRESULT OnKeyDown(HWND window, UINT message, WPARAM key, LPARAM lParam) {
     SetWindowLongA(window, pwl::CtrlDown, 0);
     return DefMDIChildProcA(window, message, key, lParam);
 }
+
+// A saved process's window loses its changed mark; the window list names the process by its id,
+// so a copy takes the entry over under its new id.
+void OnProcessSaved(int32_t before, int32_t after) {
+    if (before != 0 && after != before) {
+        UpdateProcessWindowList(window_list::Remove, before);
+        UpdateProcessWindowList(window_list::Add, after);
+    }
+    ClearDialogChanged(GetProcessViewWindow(after));
+}
+
+[[maybe_unused]] const bool kWindowsFollowEverySave = (SetProcessSavedHook(OnProcessSaved), true);
 
 }  // namespace
 

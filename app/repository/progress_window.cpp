@@ -4,7 +4,7 @@
 // and the walk stops at its next process.
 #include "app/repository/progress_window.h"
 
-#include "app/frame/dialog_painting.h"
+#include "app/base/dialog_painting.h"
 #include "app/orgdialogs/org_services.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"

@@ -3,11 +3,11 @@
 // when the dialog closes.
 #include "app/repository/startup_choice.h"
 
-#include "app/frame/frame_state.h"
-#include "app/frame/help_bar.h"
-#include "app/repository/dialog_buttons.h"
+#include "app/base/dialog_buttons.h"
+#include "app/base/file_texts.h"
+#include "app/base/frame_state.h"
+#include "app/base/help_bar.h"
 #include "app/repository/editing_mode.h"
-#include "app/repository/file_texts.h"
 #include "outside/verimoss/verimoss.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"

@@ -3,7 +3,7 @@
 #include "app/repository/unit_procedures.h"
 
 #include "app/repository/data_structures.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_data_records.h"
 #include "shared/records/org_structure_records.h"

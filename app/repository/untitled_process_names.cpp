@@ -3,10 +3,10 @@
 // dialog stored.
 #include "app/repository/untitled_process_names.h"
 
+#include "app/documents/process_slots.h"
 #include "app/repository/default_names.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/record_walks.h"
-#include "app/repository/repository.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"

@@ -2,7 +2,7 @@
 // free-space checks of the current drive.
 #include "app/tables/view_services.h"
 
-#include "app/repository/disk_space.h"
+#include "app/base/disk_space.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/test_reset.h"

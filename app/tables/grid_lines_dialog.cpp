@@ -2,7 +2,7 @@
 // as cancelled, so the grid settings stay as they are.
 #include "app/tables/grid_lines_dialog.h"
 
-#include "app/orgdialogs/org_services.h"
+#include "app/base/message_boxes.h"
 #include "platform/win32/presenter.h"
 
 int32_t ShowGridLinesDialog(HWND owner) {

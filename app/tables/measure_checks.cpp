@@ -4,9 +4,10 @@
 // library, which this version does not bind; its equations therefore pass.
 #include "app/tables/view_services.h"
 
-#include "app/repository/process_list.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repository.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 
@@ -23,23 +24,7 @@ constexpr int32_t kConditionBytes = 182;
 // Copies of the table's records in the order of the index field; empty when it cannot be read.
 std::vector<std::vector<uint8_t>> ReadAllByIndex(int32_t table, int32_t field) {
     std::vector<std::vector<uint8_t>> out;
-    const int32_t lock = LockRepoTable(table, field);
-    if (lock == repo_lock::Failed) return out;
-    RepoReply access = RunRepoRequest(repo_op::Access, table, 0, field, nullptr);
-    if (access.status == 0 && access.records && access.block && access.recordNumber > 0) {
-        const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
-        const auto* order = static_cast<const uint8_t*>(GlobalLock(access.block));
-        if (records && order) {
-            for (int32_t i = 0; i < access.count; ++i) {
-                const uint8_t* r = records + static_cast<size_t>(bytes::load_i32(order, static_cast<size_t>(i) * 4)) *
-                                                 static_cast<size_t>(access.recordNumber);
-                out.emplace_back(r, r + access.recordNumber);
-            }
-        }
-        if (order) GlobalUnlock(access.block);
-        if (records) GlobalUnlock(access.records);
-    }
-    ReleaseRepoTable(lock, table, field);
+    CopyRecordsInIndexOrder(table, field, out);
     return out;
 }
 

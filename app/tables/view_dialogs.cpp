@@ -3,7 +3,7 @@
 // that it is not available.
 #include "app/tables/view_services.h"
 
-#include "app/orgdialogs/org_services.h"
+#include "app/base/message_boxes.h"
 
 void ShowFormulaDialog(HWND owner, const char*) { ShowNotAvailable(owner, "The formula dialog"); }
 void OpenCriteriaDialog(HWND owner) { ShowNotAvailable(owner, "The criteria dialog"); }

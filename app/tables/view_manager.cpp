@@ -6,13 +6,13 @@
 // window is in the open-view list from its creation until its WM_DESTROY.
 #include "app/tables/view_services.h"
 
-#include "app/orgdialogs/org_services.h"
-#include "app/repository/process_slots.h"
+#include "app/base/message_boxes.h"
+#include "app/documents/process_slots.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>

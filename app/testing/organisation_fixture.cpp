@@ -1,9 +1,9 @@
 #include "app/testing/organisation_fixture.h"
 
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"

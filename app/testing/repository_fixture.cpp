@@ -1,7 +1,7 @@
 #include "app/testing/repository_fixture.h"
 
-#include "app/frame/message_boxes.h"
-#include "app/frame/string_resources.h"
+#include "app/base/message_boxes.h"
+#include "app/base/string_resources.h"
 #include "platform/testing/beside_program.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // file that the build generates (so tests may change it freely).
 #pragma once
 
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/testing/platform_test.h"
 
 #include <cstdint>

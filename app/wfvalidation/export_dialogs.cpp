@@ -3,11 +3,11 @@
 // editing mode decides, and "Export KVL Options" (EXPORTOPTDLG) over the caller's options block.
 #include "app/wfvalidation/wfvalidation_services.h"
 
-#include "app/frame/message_boxes.h"
+#include "app/base/dialog_buttons.h"
+#include "app/base/message_boxes.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/dialog_buttons.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"

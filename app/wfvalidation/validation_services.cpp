@@ -4,11 +4,11 @@
 // tell the user that they are not available.
 #include "app/wfvalidation/wfvalidation_services.h"
 
+#include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
-#include "app/orgdialogs/org_services.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"

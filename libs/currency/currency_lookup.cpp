@@ -3,9 +3,9 @@
 #include "libs/currency/currency_lookup.h"
 
 #include "libs/currency/currency.h"
-#include "libs/currency/currix_host.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/library_host.h"
 #include "shared/records/org_structure_records.h"
 
 #include <cstring>
@@ -23,7 +23,7 @@ std::string& LastCurrencySign() {
 void ResetCurrencyLookupForTests() { LastCurrencySign().clear(); }
 
 int32_t LookUpCurrencyLocale(int32_t selector) {
-    HostRepoReply reply = CurrixHost().request(kAccessOperation, cur::table.number, 0, 0, 0);
+    HostRepoReply reply = LibraryHost().request(kAccessOperation, cur::table.number, 0, 0, 0);
     if ((reply.status != 0 && reply.status != 17) || !reply.records) return selector;
     const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
     if (!records) return selector;

@@ -2,13 +2,8 @@
 // the library goes through its client.
 #include "libs/currency/currency.h"
 
-#include "libs/currency/currix_host.h"
+#include "shared/hostclient/library_host.h"
 
-HostServiceClient& CurrixHost() {
-    static HostServiceClient client;
-    return client;
-}
+extern "C" void SetHWnd(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetHWnd(HWND window) { CurrixHost().setHostWindow(window); }
-
-extern "C" HWND CurrixHostWindow() { return CurrixHost().hostWindow(); }
+extern "C" HWND CurrixHostWindow() { return LibraryHost().hostWindow(); }

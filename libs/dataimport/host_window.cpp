@@ -2,13 +2,8 @@
 // the library goes through its client.
 #include "libs/dataimport/dataimport.h"
 
-#include "shared/hostclient/host_client.h"
+#include "shared/hostclient/library_host.h"
 
-HostServiceClient& IngestorHost() {
-    static HostServiceClient client;
-    return client;
-}
+extern "C" void SetCommWndIngestor(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndIngestor(HWND window) { IngestorHost().setHostWindow(window); }
-
-extern "C" HWND IngestorHostWindow() { return IngestorHost().hostWindow(); }
+extern "C" HWND IngestorHostWindow() { return LibraryHost().hostWindow(); }

@@ -2,13 +2,8 @@
 // the library goes through its client.
 #include "libs/documents/documents.h"
 
-#include "shared/hostclient/host_client.h"
+#include "shared/hostclient/library_host.h"
 
-HostServiceClient& DocumentHost() {
-    static HostServiceClient client;
-    return client;
-}
+extern "C" void SetCommWndDocument(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndDocument(HWND window) { DocumentHost().setHostWindow(window); }
-
-extern "C" HWND DocumentHostWindow() { return DocumentHost().hostWindow(); }
+extern "C" HWND DocumentHostWindow() { return LibraryHost().hostWindow(); }

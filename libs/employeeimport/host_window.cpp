@@ -2,13 +2,8 @@
 // the library goes through its client.
 #include "libs/employeeimport/employeeimport.h"
 
-#include "shared/hostclient/host_client.h"
+#include "shared/hostclient/library_host.h"
 
-HostServiceClient& StaffinHost() {
-    static HostServiceClient client;
-    return client;
-}
+extern "C" void SetCommWndStaffin(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndStaffin(HWND window) { StaffinHost().setHostWindow(window); }
-
-extern "C" HWND StaffinHostWindow() { return StaffinHost().hostWindow(); }
+extern "C" HWND StaffinHostWindow() { return LibraryHost().hostWindow(); }

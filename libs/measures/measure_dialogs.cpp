@@ -2,7 +2,7 @@
 // come with the business measures; until then each entry keeps its host window and tells the user
 // over the owner, answering that nothing ran.
 #include "libs/measures/measures.h"
-#include "libs/measures/measures_host.h"
+#include "shared/hostclient/library_host.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -12,7 +12,7 @@
 namespace {
 
 int32_t NotAvailable(HWND host, HWND owner, const char* what) {
-    MetriskHost().setHostWindow(host);
+    LibraryHost().setHostWindow(host);
     char caption[64] = "";
     LoadStringA(0, 11895, caption, sizeof caption);
     const std::string text = std::string(what) + " is not available in this version.";

@@ -2,13 +2,8 @@
 // the library goes through its client.
 #include "libs/objectfields/objectfields.h"
 
-#include "shared/hostclient/host_client.h"
+#include "shared/hostclient/library_host.h"
 
-HostServiceClient& FieldsHost() {
-    static HostServiceClient client;
-    return client;
-}
+extern "C" void SetCommWndFields(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndFields(HWND window) { FieldsHost().setHostWindow(window); }
-
-extern "C" HWND FieldsHostWindow() { return FieldsHost().hostWindow(); }
+extern "C" HWND FieldsHostWindow() { return LibraryHost().hostWindow(); }

@@ -2,7 +2,7 @@
 // the transformer) comes with the process XML exchange; until then each entry tells the user over
 // the frame that owns the host-services window and answers that nothing was exchanged.
 #include "libs/processxml/processxml.h"
-#include "libs/processxml/processxml_host.h"
+#include "shared/hostclient/library_host.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -15,7 +15,7 @@ namespace {
 constexpr UINT kInfoCaption = 11895;
 
 int32_t NotAvailable(HWND host, const char* what) {
-    ProcessXmlHost().setHostWindow(host);
+    LibraryHost().setHostWindow(host);
     char caption[64] = "";
     LoadStringA(0, kInfoCaption, caption, sizeof caption);
     const std::string text = std::string(what) + " is not available in this version.";

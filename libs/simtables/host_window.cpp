@@ -2,13 +2,8 @@
 // the library goes through its client.
 #include "libs/simtables/simtables.h"
 
-#include "shared/hostclient/host_client.h"
+#include "shared/hostclient/library_host.h"
 
-HostServiceClient& TabulonHost() {
-    static HostServiceClient client;
-    return client;
-}
+extern "C" void SetCommWndTabulon(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndTabulon(HWND window) { TabulonHost().setHostWindow(window); }
-
-extern "C" HWND TabulonHostWindow() { return TabulonHost().hostWindow(); }
+extern "C" HWND TabulonHostWindow() { return LibraryHost().hostWindow(); }

@@ -2,13 +2,8 @@
 // the library goes through its client.
 #include "libs/simulation/simulation.h"
 
-#include "shared/hostclient/host_client.h"
+#include "shared/hostclient/library_host.h"
 
-HostServiceClient& SimvexHost() {
-    static HostServiceClient client;
-    return client;
-}
+extern "C" void SetCommWndSimvex(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndSimvex(HWND window) { SimvexHost().setHostWindow(window); }
-
-extern "C" HWND SimvexHostWindow() { return SimvexHost().hostWindow(); }
+extern "C" HWND SimvexHostWindow() { return LibraryHost().hostWindow(); }

@@ -8,10 +8,10 @@
 
 #include "libs/trees/tree_dialog.h"
 #include "libs/trees/tree_host.h"
-#include "shared/records/org_model_records.h"
-#include "shared/records/org_structure_records.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/org_structure_records.h"
 
 #include <string>
 
@@ -26,7 +26,7 @@ namespace process = records::process_record;
 // Location records get keys of their own range so that they never meet a unit's key.
 constexpr int32_t kLocationKeyBase = 0x40000000;
 
-void Begin(HWND host) { TreeHost().setHostWindow(host); }
+void Begin(HWND host) { LibraryHost().setHostWindow(host); }
 
 int32_t ReportReadFailure(HWND owner, int32_t status) {
     ShowTreeErrorBox(owner, "Data Server Error No: " + std::to_string(status));

@@ -18,15 +18,10 @@ constexpr int32_t kAccessRequest = 311;
 
 }  // namespace
 
-HostServiceClient& TreeHost() {
-    static HostServiceClient client;
-    return client;
-}
-
-extern "C" HWND ArborellHostWindow() { return TreeHost().hostWindow(); }
+extern "C" HWND ArborellHostWindow() { return LibraryHost().hostWindow(); }
 
 TreeTableLock::TreeTableLock(int32_t table, int32_t field) : table_(table), field_(field) {
-    HWND host = TreeHost().hostWindow();
+    HWND host = LibraryHost().hostWindow();
     if (!host) return;
     std::array<uint8_t, host_block::table_lock::size.bytes> block{};
     bytes::store_i32(block.data(), host_block::table_lock::table.offset, table);
@@ -37,7 +32,7 @@ TreeTableLock::TreeTableLock(int32_t table, int32_t field) : table_(table), fiel
 }
 
 TreeTableLock::~TreeTableLock() {
-    HWND host = TreeHost().hostWindow();
+    HWND host = LibraryHost().hostWindow();
     if (!host || code_ < 0) return;
     std::array<uint8_t, host_block::table_lock::size.bytes> block{};
     bytes::store_i32(block.data(), host_block::table_lock::table.offset, table_);
@@ -48,7 +43,7 @@ TreeTableLock::~TreeTableLock() {
 
 int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
                       const std::function<void(const uint8_t* record)>& visit) {
-    const HostRepoReply reply = TreeHost().request(kAccessRequest, table, 0, field, 0);
+    const HostRepoReply reply = LibraryHost().request(kAccessRequest, table, 0, field, 0);
     if (reply.status != 0) return reply.status;
     const int32_t size = reply.recordNumber;
     if (size < minimumSize || reply.records == 0 || reply.block == 0) return 17;

@@ -2,12 +2,10 @@
 // whole tables through the repository request, and the table locks around them (2061 and 2062).
 #pragma once
 
-#include "shared/hostclient/host_client.h"
+#include "shared/hostclient/library_host.h"
 
 #include <cstdint>
 #include <functional>
-
-HostServiceClient& TreeHost();
 
 // Locks the table on the field for the link's lifetime (host message 2061) and releases it with
 // the code it returned (2062).

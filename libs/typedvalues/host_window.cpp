@@ -2,16 +2,11 @@
 // every repository request of the library answers status 1.
 #include "libs/typedvalues/typedvalues.h"
 
-#include "shared/hostclient/host_client.h"
-
-HostServiceClient& QuantelHost() {
-    static HostServiceClient client;
-    return client;
-}
+#include "shared/hostclient/library_host.h"
 
 extern "C" HWND SETCOMMWIN(HWND window) {
-    QuantelHost().setHostWindow(window);
+    LibraryHost().setHostWindow(window);
     return window;
 }
 
-extern "C" HWND QuantelHostWindow() { return QuantelHost().hostWindow(); }
+extern "C" HWND QuantelHostWindow() { return LibraryHost().hostWindow(); }

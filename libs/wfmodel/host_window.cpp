@@ -2,13 +2,8 @@
 // the library goes through its client.
 #include "libs/wfmodel/wfmodel.h"
 
-#include "shared/hostclient/host_client.h"
+#include "shared/hostclient/library_host.h"
 
-HostServiceClient& KavoraHost() {
-    static HostServiceClient client;
-    return client;
-}
+extern "C" void SetCommWndKavora(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndKavora(HWND window) { KavoraHost().setHostWindow(window); }
-
-extern "C" HWND KavoraHostWindow() { return KavoraHost().hostWindow(); }
+extern "C" HWND KavoraHostWindow() { return LibraryHost().hostWindow(); }

@@ -1,10 +1,7 @@
 // The host-services window that the main program hands to Monteve at start-up.
 #include "outside/monteve/monteve.h"
+#include "shared/hostclient/library_host.h"
 
-namespace {
-HWND g_hostWindow = 0;
-}  // namespace
+extern "C" void SetCommWndMonteve(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndMonteve(HWND window) { g_hostWindow = window; }
-
-extern "C" HWND MonteveHostWindow() { return g_hostWindow; }
+extern "C" HWND MonteveHostWindow() { return LibraryHost().hostWindow(); }

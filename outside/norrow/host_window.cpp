@@ -1,10 +1,7 @@
 // The host-services window that the main program hands to Norrow at start-up.
 #include "outside/norrow/norrow.h"
+#include "shared/hostclient/library_host.h"
 
-namespace {
-HWND g_hostWindow = 0;
-}  // namespace
+extern "C" void SetCommWndOfNorrow(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndOfNorrow(HWND window) { g_hostWindow = window; }
-
-extern "C" HWND NorrowHostWindow() { return g_hostWindow; }
+extern "C" HWND NorrowHostWindow() { return LibraryHost().hostWindow(); }

@@ -1,10 +1,7 @@
 // The host-services window that the main program hands to Optivane at start-up.
 #include "outside/optivane/optivane.h"
+#include "shared/hostclient/library_host.h"
 
-namespace {
-HWND g_hostWindow = 0;
-}  // namespace
+extern "C" void SetCommWndOptivane(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndOptivane(HWND window) { g_hostWindow = window; }
-
-extern "C" HWND OptivaneHostWindow() { return g_hostWindow; }
+extern "C" HWND OptivaneHostWindow() { return LibraryHost().hostWindow(); }

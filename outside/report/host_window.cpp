@@ -1,10 +1,7 @@
 // The host-services window that the main program hands to Report at start-up.
 #include "outside/report/report.h"
+#include "shared/hostclient/library_host.h"
 
-namespace {
-HWND g_hostWindow = 0;
-}  // namespace
+extern "C" void SetCommWndReport(HWND window) { LibraryHost().setHostWindow(window); }
 
-extern "C" void SetCommWndReport(HWND window) { g_hostWindow = window; }
-
-extern "C" HWND ReportHostWindow() { return g_hostWindow; }
+extern "C" HWND ReportHostWindow() { return LibraryHost().hostWindow(); }

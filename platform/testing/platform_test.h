@@ -10,6 +10,11 @@
 #include <memory>
 
 class PlatformTest : public ::testing::Test {
+public:
+    // A test program whose code makes no window (the record server, the documents) says so once,
+    // while it loads; each of its tests then fails when a window was created.
+    static bool ForbidWindows();
+
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,8 +1,8 @@
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/diagram_state.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repo_state.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "shared/records/process_records.h"

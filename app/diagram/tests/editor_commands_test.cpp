@@ -3,8 +3,8 @@
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/diagram_state.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/process_undo.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/process_undo.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/messages.h"

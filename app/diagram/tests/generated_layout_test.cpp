@@ -3,8 +3,8 @@
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/draw_options.h"
+#include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/process_slots.h"
 #include "platform/win32/bytes.h"
 
 namespace de = diagram_element;

@@ -1,13 +1,13 @@
 #include "app/frame/tests/frame_command_fixture.h"
 
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/host_services.h"
-#include "app/repository/process_slots.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
-#include "platform/win32/locale.h"
 #include "platform/win32/window.h"
 
 namespace {

@@ -3,14 +3,14 @@
 // accelerator table "OruACC".
 #include "app/frame/tests/frame_command_fixture.h"
 
+#include "app/base/code_page_support.h"
+#include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
+#include "app/documents/organisation_files.h"
 #include "app/frame/frame_resources.h"
-#include "app/frame/frame_state.h"
 #include "app/frame/organisation_commands.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/code_page_support.h"
 #include "app/repository/editing_mode.h"
-#include "app/repository/organisation_files.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/menu.h"

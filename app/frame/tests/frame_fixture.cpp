@@ -1,8 +1,8 @@
 #include "app/frame/tests/frame_fixture.h"
 
+#include "app/base/frame_state.h"
 #include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_resources.h"
-#include "app/frame/frame_state.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/window_classes.h"
 #include "platform/testing/render_window.h"

@@ -1,8 +1,8 @@
 // The frame's routines behind the host services whose rules are easy to get subtly wrong:
 // identifiers, dates by layout code, locale time and date input, and durations in working time.
+#include "app/base/number_input.h"
+#include "app/base/typed_value_text.h"
 #include "app/frame/duration_arithmetic.h"
-#include "app/frame/number_input.h"
-#include "app/frame/typed_value_text.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/testing/organisation_fixture.h"
 

@@ -3,10 +3,10 @@
 // number, record writes and the work-file paths of the current process.
 #include "app/frame/tests/host_services_fixture.h"
 
-#include "app/frame/tests/catalogue_messages.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
+#include "app/base/tests/catalogue_messages.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"

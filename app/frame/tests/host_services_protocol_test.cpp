@@ -3,10 +3,10 @@
 // the client without a host window.
 #include "app/frame/tests/host_services_fixture.h"
 
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/process.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>

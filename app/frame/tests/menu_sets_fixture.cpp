@@ -1,10 +1,10 @@
 #include "app/frame/tests/menu_sets_fixture.h"
 
-#include "app/frame/frame_state.h"
+#include "app/base/frame_state.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
 #include "app/frame/menu_state.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/mdi.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/frame/tests/frame_fixture.h"
-#include "app/repository/repository.h"
+#include "app/store/repository.h"
 
 #include <cstdint>
 #include <map>

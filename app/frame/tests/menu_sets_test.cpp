@@ -4,10 +4,10 @@
 #include "app/frame/tests/menu_sets_fixture.h"
 
 #include "app/diagram/diagram_state.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/predefined_views.h"
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/predefined_views.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"

@@ -3,13 +3,13 @@
 // start-up paths, and the clean-up of working files after an Open.
 #include "app/frame/tests/organisation_command_fixture.h"
 
+#include "app/base/frame_state.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
 #include "app/frame/field_launchers.h"
-#include "app/frame/frame_state.h"
 #include "app/repository/organisation_dialogs.h"
 #include "app/repository/organisation_file_command.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_save.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/strings.h"
 

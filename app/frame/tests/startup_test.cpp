@@ -2,8 +2,9 @@
 // class registration, the start-up choice, the frame's windows and its tear-down.
 #include "app/frame/tests/frame_fixture.h"
 
-#include "app/frame/frame_state.h"
-#include "app/frame/help_bar.h"
+#include "app/base/frame_state.h"
+#include "app/base/help_bar.h"
+#include "app/documents/organisation_files.h"
 #include "app/frame/hover_tips.h"
 #include "app/frame/library_binding.h"
 #include "app/frame/main_frame.h"
@@ -12,7 +13,6 @@
 #include "app/frame/single_instance.h"
 #include "app/frame/startup.h"
 #include "app/frame/window_classes.h"
-#include "app/repository/organisation_files.h"
 #include "app/repository/startup_choice.h"
 #include "libs/currency/currency.h"
 #include "libs/dataimport/dataimport.h"

@@ -3,11 +3,11 @@
 // mark on the current process, and a menu bar with a maximised child's menu in front.
 #include "app/frame/tests/menu_sets_fixture.h"
 
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
 #include "app/frame/window_list_menu.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/menu.h"
 #include "shared/records/org_model_records.h"

@@ -1,8 +1,8 @@
 // Notes of objects through the notes fields of their records, and note texts by key.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/frame/notes_document.h"
-#include "app/repository/long_texts.h"
+#include "app/base/notes_document.h"
+#include "app/documents/long_texts.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"

@@ -2,7 +2,7 @@
 // dialog, sub-processes of a process, and the services this version does not offer.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/repository/process_slots.h"
+#include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"

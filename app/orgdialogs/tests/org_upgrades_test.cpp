@@ -2,10 +2,10 @@
 // in table 5 (once), the version-46 marker cleared, and old note texts turned into notes documents.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/frame/notes_document.h"
-#include "app/repository/long_texts.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/repository.h"
+#include "app/base/notes_document.h"
+#include "app/documents/long_texts.h"
+#include "app/documents/organisation_files.h"
+#include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"

@@ -2,7 +2,7 @@
 // fall-back to set 1, the defaults without an organisation, and the settings buffers.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/repository/organisation_files.h"
+#include "app/documents/organisation_files.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/locale.h"

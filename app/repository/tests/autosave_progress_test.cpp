@@ -1,16 +1,16 @@
 // The progress window (both templates, the name shown, the cancel flag), the autosave of the open
 // processes through the frame's timer, and a long walk over the processes cancelled from its
 // progress window.
+#include "app/base/disk_space.h"
+#include "app/base/frame_state.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/frame_autosave.h"
-#include "app/frame/frame_state.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/autosave.h"
-#include "app/repository/disk_space.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_save.h"
 #include "app/repository/process_scans.h"
-#include "app/repository/process_slots.h"
 #include "app/repository/progress_window.h"
 #include "app/repository/tests/recovery_fixture.h"
 #include "platform/win32/dialog.h"

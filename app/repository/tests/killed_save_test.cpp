@@ -3,13 +3,13 @@
 // renamed over the old one, and after that rename but before the clean-up. The organisation is
 // then opened again with the recovery question: every process must be its old or its new version,
 // whole, and the question must be the one the program asks for a left-over temporary copy.
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_backups.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_save.h"
-#include "app/repository/repo_state.h"
-#include "app/repository/temp_org_recovery.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_backups.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/temp_org_recovery.h"
 #include "app/repository/tests/recovery_fixture.h"
+#include "app/store/repo_state.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/window.h"
 #include "shared/records/process_records.h"

@@ -1,12 +1,12 @@
 // The copies kept while a process is saved (the process backup by kind, the new-process form and
 // "TEMP.OR~"), and what the next open of the organisation does with a backup that is still there.
-#include "app/repository/container_files.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_backups.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_list.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/container_files.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_backups.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "app/repository/tests/recovery_fixture.h"
 
 #include <gmock/gmock.h>

@@ -2,10 +2,10 @@
 // another process, open or saved; OK hands back the name blank-padded, Cancel an empty text.
 #include "app/frame/tests/organisation_command_fixture.h"
 
-#include "app/repository/process_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "app/repository/process_name_dialog.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "shared/records/org_model_records.h"

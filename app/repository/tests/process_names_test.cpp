@@ -2,12 +2,12 @@
 // folder) and the untitled names new processes start with.
 #include "app/frame/tests/organisation_command_fixture.h"
 
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_backups.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "app/repository/default_names.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_backups.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
 #include "app/repository/untitled_process_names.h"
 #include "shared/records/process_records.h"
 

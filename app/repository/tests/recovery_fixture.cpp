@@ -1,9 +1,9 @@
 #include "app/repository/tests/recovery_fixture.h"
 
-#include "app/repository/container_io.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/store/container_io.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"

@@ -3,8 +3,8 @@
 // give an open process a diagram view (a plain window with the view's changed mark at long 8).
 #pragma once
 
+#include "app/documents/tests/file_bytes.h"
 #include "app/frame/tests/frame_fixture.h"
-#include "app/repository/tests/file_bytes.h"
 
 #include <cstdint>
 #include <string>

@@ -3,15 +3,15 @@
 // entry of the window list. A cancelled name or a read-only organisation saves nothing.
 #include "app/frame/tests/organisation_command_fixture.h"
 
-#include "app/repository/organisation_files.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/tests/file_bytes.h"
 #include "app/repository/process_commands.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_list.h"
 #include "app/repository/process_name_dialog.h"
-#include "app/repository/process_save.h"
-#include "app/repository/process_slots.h"
 #include "app/repository/process_windows.h"
-#include "app/repository/tests/file_bytes.h"
 #include "platform/win32/dialog.h"
 #include "shared/records/org_model_records.h"
 

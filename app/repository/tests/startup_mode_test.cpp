@@ -2,18 +2,18 @@
 // paths) and through FIRSTDLG, the new-process kind dialog SECONDDLG by editing mode, and the
 // editing modes set by the accelerators Alt+1 to Alt+6 and the mode commands, with the menus,
 // diagrams and tool boxes that follow a change.
+#include "app/base/frame_state.h"
 #include "app/diagram/diagram_state.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/frame/frame_resources.h"
-#include "app/frame/frame_state.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
 #include "app/frame/window_classes.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
 #include "app/repository/startup_choice.h"
 #include "app/repository/tests/recovery_fixture.h"
 #include "platform/win32/dialog.h"

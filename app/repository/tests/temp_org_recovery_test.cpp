@@ -1,10 +1,10 @@
 // Opening an organisation that still has its temporary copy "TEMP.OR~" beside it: the question,
 // the two answers, Cancel, an earlier "SAVE.OR~", a copy that cannot be put in place, and the Open
 // command of the frame going through the question.
+#include "app/documents/organisation_files.h"
+#include "app/documents/temp_org_recovery.h"
+#include "app/documents/tests/file_bytes.h"
 #include "app/frame/tests/organisation_command_fixture.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/temp_org_recovery.h"
-#include "app/repository/tests/file_bytes.h"
 #include "app/repository/tests/recovery_fixture.h"
 #include "platform/win32/dialog.h"
 #include "shared/records/org_structure_records.h"

@@ -4,16 +4,16 @@
 // on it.
 #include "app/frame/tests/frame_fixture.h"
 
+#include "app/documents/organisation_files.h"
+#include "app/documents/predefined_views.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/tests/file_bytes.h"
+#include "app/documents/view_tables.h"
 #include "app/frame/menu_state.h"
-#include "app/repository/organisation_files.h"
-#include "app/repository/predefined_views.h"
-#include "app/repository/process_slots.h"
-#include "app/repository/repo_state.h"
-#include "app/repository/tests/file_bytes.h"
-#include "app/repository/view_tables.h"
+#include "app/store/repo_state.h"
+#include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/view_records.h"
-#include "platform/testing/beside_program.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // fall-backs, free disk space, and the colour dialog.
 #include "app/tables/view_services.h"
 
-#include "app/orgdialogs/org_services.h"
-#include "app/repository/disk_space.h"
+#include "app/base/disk_space.h"
+#include "app/base/org_values.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/org_structure_records.h"

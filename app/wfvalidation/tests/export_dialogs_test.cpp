@@ -1,9 +1,9 @@
 // The export target and options dialogs, and the look-ups of the current process.
 #include "app/wfvalidation/wfvalidation_services.h"
 
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/repository/process_files.h"
-#include "app/repository/process_slots.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"

@@ -2,7 +2,7 @@
 // organisation's records through the host-services window, and their failures.
 #include "libs/tests/host_window_fixture.h"
 
-#include "app/repository/organisation_files.h"
+#include "app/documents/organisation_files.h"
 #include "libs/trees/tree_dialog.h"
 #include "libs/trees/trees.h"
 #include "platform/win32/commctrl.h"

@@ -1,0 +1,34 @@
+// The names that complete catalogue messages: a process, an element and its number text, a procedure,
+// an organisation picker's label and a design shape's labels. Each gives the empty text when the
+// record is missing or the table cannot be read; none shows a message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The record of an open process as that process keeps it (its own copy holds its current name);
+// 0 when the process is open.
+using OpenProcessRecordReader = int32_t (*)(int32_t id, uint8_t* record);
+// Installed by the process files, which keep the open processes, when they are linked in; without
+// it every process is named as the organisation's process table names it.
+void SetOpenProcessRecordReader(OpenProcessRecordReader reader);
+
+namespace catalogue_names {
+
+// Name of process `id` (table 45): "NONE" for -1, empty for 0 or a missing process.
+std::string ProcessName(int32_t id);
+// Display name of element `key` of the current process (table 15): its name, or for a go-to
+// element (kind 10) its target text.
+std::string ElementName(int32_t key);
+// The element's own name, also for a go-to element.
+std::string ElementOwnName(int32_t key);
+// The element's second text (its number text).
+std::string ElementSecondText(int32_t key);
+// Name of procedure `key` (table 78); empty for 0.
+std::string ProcedureName(int32_t key);
+// Label of an organisation picker (300, 400, 419, 500, 820); empty for other ids.
+std::string OrgPickerLabel(int32_t pickerId);
+// Label of a design shape: variant 0 the type name of its row, variant 1 the row's owner name.
+std::string DesignShapeLabel(int32_t shapeIndex, int variant);
+
+}  // namespace catalogue_names

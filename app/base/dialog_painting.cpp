@@ -1,0 +1,122 @@
+// Control frames and samples painted in the dialogs' WM_PAINT. Rectangles of controls are taken in
+// screen coordinates and mapped into the dialog's client area. Each frame painter keeps its own
+// toggle: every second painting also invalidates the area around list box 401, so that the list's
+// frame is redrawn after the list paints itself.
+#include "app/base/dialog_painting.h"
+
+#include "app/base/frame_drawing.h"
+#include "app/base/library_bitmaps.h"
+#include "app/store/repository.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
+
+namespace {
+
+constexpr int32_t kPreviewControl = 108;
+
+int g_rangeToggle = 0;
+int g_listToggle = 0;
+
+bool ControlRect(HWND dialog, int32_t id, RECT* rect) {
+    HWND control = GetDlgItem(dialog, id);
+    if (control == 0) return false;
+    GetWindowRect(control, rect);
+    MapScreenRectToClient(dialog, rect);
+    return true;
+}
+
+void BevelControl(HDC dc, HWND dialog, int32_t id) {
+    HWND control = GetDlgItem(dialog, id);
+    if (control == 0 || !IsWindowVisible(control)) return;
+    RECT r;
+    ControlRect(dialog, id, &r);
+    DrawBevelLines(dc, r.left, r.top, r.right, r.bottom);
+}
+
+void ToggleListRepaint(HWND dialog, int& toggle) {
+    if (toggle == 0) {
+        InvalidateControlArea(dialog, kObjectListControl);
+        toggle = 1;
+    } else {
+        toggle = 0;
+    }
+}
+
+}  // namespace
+
+void DrawControlRangeFrames(HDC dc, HWND dialog, int32_t firstId, int32_t lastId, int32_t innerFrame) {
+    if (innerFrame != 0) {
+        RECT client;
+        GetClientRect(dialog, &client);
+        DrawSunkenFrame(dc, client.left + 3, client.top + 3, client.right - 3, client.bottom - 3);
+    }
+    for (int32_t id = firstId; id <= lastId; ++id) BevelControl(dc, dialog, id);
+    ToggleListRepaint(dialog, g_rangeToggle);
+}
+
+void DrawDialogControlFrames(HDC dc, HWND dialog, const int32_t* ids, int32_t first, int32_t last, int32_t flag) {
+    if (flag != 0) {
+        RECT client;
+        GetClientRect(dialog, &client);
+        DrawSunkenFrame(dc, client.left + 3, client.top + 3, client.right - 3, client.bottom - 3);
+    }
+    if (ids != nullptr) {
+        for (int32_t i = first; i <= last && i >= 0; ++i) {
+            if (ids[i] != 0) BevelControl(dc, dialog, ids[i]);
+        }
+    }
+    ToggleListRepaint(dialog, g_listToggle);
+}
+
+BOOL InvalidateControlArea(HWND dialog, int32_t controlId) {
+    RECT r;
+    if (!ControlRect(dialog, controlId, &r)) return 0;
+    InflateRect(&r, 4, 4);
+    return InvalidateRect(dialog, &r, TRUE);
+}
+
+void PaintColorSample(HDC dc, HWND dialog, COLORREF colour, int32_t controlId) {
+    RECT r;
+    if (!ControlRect(dialog, controlId, &r)) return;
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    DrawBevelLines(dc, r.left, r.top, r.right, r.bottom);
+}
+
+HBITMAP LoadLibraryBitmap(HWND window, int32_t libraryId) {
+    if (libraryId == 0) return 0;
+    int32_t code = LockRepoTable(records::bitmap_table::table.number, 0);
+    HDC dc = GetDC(window);
+    HBITMAP bitmap = CreateLibraryBitmap(dc, libraryId);
+    ReleaseDC(window, dc);
+    ReleaseRepoTable(code, records::bitmap_table::table.number, 0);
+    return bitmap;
+}
+
+void DrawBitmapPreview(HDC dc, HWND dialog, HBITMAP bitmap) {
+    RECT r;
+    if (!ControlRect(dialog, kPreviewControl, &r)) return;
+    if (bitmap != 0) {
+        StretchBitmapToDC(dc, bitmap, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    } else {
+        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+        SelectObject(dc, oldBrush);
+    }
+    DrawBevelLines(dc, r.left, r.top, r.right, r.bottom);
+}
+
+BOOL UnlockAllLocks(HGLOBAL block) {
+    UINT flags = GlobalFlags(block);
+    if (flags == GMEM_INVALID_HANDLE) return FALSE;
+    BOOL result = FALSE;
+    for (UINT n = flags & GMEM_LOCKCOUNT; n > 0; --n) result = GlobalUnlock(block);
+    return result;
+}

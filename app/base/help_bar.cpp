@@ -1,0 +1,246 @@
+// The help bar ("HELPBAR") and the hover-tip box ("SmallBoxClass"). The bar paints its text on
+// light grey in a raised frame and falls back to the editing mode's name after each repaint, so a
+// help text stays only until the next one; the box shows up to 28 characters on pale yellow, 3
+// pixels below the window it explains, once its 750 ms timer fires. Texts by number are catalogue
+// records of table 52 that carry a message (flag 1).
+#include "app/base/help_bar.h"
+
+#include "app/base/frame_drawing.h"
+#include "app/base/frame_messages.h"
+#include "app/base/org_values.h"
+#include "app/store/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
+#include "platform/win32/window.h"
+#include "shared/records/system_records.h"
+
+#include <algorithm>
+
+namespace {
+
+namespace message = records::message_table;
+
+constexpr int kBarCreateHeight = 24;
+constexpr int kBarShownHeight = 28;
+constexpr int kTextIndent = 5;
+constexpr int32_t kLowIdLimit = 80;   // help ids below this are raised by 500
+constexpr int32_t kLowIdRaise = 500;
+constexpr UINT kModeNameBase = 1560;
+constexpr UINT kLineOfVisibilityName = 11563;
+constexpr int32_t kLineOfVisibilityMode = 3;
+constexpr COLORREF kBarColour = RGB(192, 192, 192);
+constexpr COLORREF kBoxColour = RGB(255, 255, 128);
+constexpr char kCreateFailed[] = "can not create help bar";
+
+struct HelpBarState {
+    HWND bar = 0;
+    HWND box = 0;
+    std::string text;
+    int32_t lastId = 0;
+    std::string boxText;
+    bool tipPending = false;
+    int32_t timerEvents = 0;
+};
+
+HelpBarState& HelpBarInstance() {
+    static HelpBarState state;
+    return state;
+}
+
+const win32::ResetRegistration kResetHelpBar([] { HelpBarInstance() = HelpBarState{}; });
+
+int32_t RaisedId(int32_t id) { return id > 0 && id < kLowIdLimit ? id + kLowIdRaise : id; }
+
+// The text of the first catalogue record of the number that carries a message; empty when none.
+std::string CatalogueMessageText(int32_t number) {
+    std::string text;
+    int32_t lock = LockRepoTable(message::table.number, 0);
+    RepoReply reply = RunRepoRequest(repo_op::FindAll, message::table.number, 0, 0, &number);
+    if (reply.status == repo_status::Ok && reply.block) {
+        if (const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block))) {
+            const size_t size = message::size.bytes;
+            const size_t count = std::min(static_cast<size_t>(reply.count), GlobalSize(reply.block) / size);
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t* record = p + i * size;
+                if (record[message::kind.offset] != message::message_kind) continue;
+                text = bytes::load_text(record, message::text.offset, message::text.width);
+                break;
+            }
+            GlobalUnlock(reply.block);
+        }
+        GlobalFree(reply.block);
+    }
+    if (lock != repo_lock::Failed) ReleaseRepoTable(lock, message::table.number, 0);
+    return text;
+}
+
+std::string CurrentModeName() { return EditingModeName(OrgValues().editingMode); }
+
+void PaintBar(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT area;
+    GetClientRect(hwnd, &area);
+    HBRUSH brush = CreateSolidBrush(kBarColour);
+    FillRect(dc, &area, brush);
+    DeleteObject(brush);
+    DrawRaisedFrame(dc, &area);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    RECT textArea = area;
+    textArea.left += kTextIndent;
+    const std::string& text = HelpBarInstance().text;
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+    EndPaint(hwnd, &ps);
+    // A help text lasts until the next repaint.
+    HelpBarInstance().text = CurrentModeName();
+}
+
+void PaintBox(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT area;
+    GetClientRect(hwnd, &area);
+    RECT fill = area;
+    InflateRect(&fill, 1, 1);
+    HBRUSH brush = CreateSolidBrush(kBoxColour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    Rectangle(dc, fill.left, fill.top, fill.right, fill.bottom);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    RECT textArea = area;
+    textArea.left += 2;
+    const std::string& text = HelpBarInstance().boxText;
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+    EndPaint(hwnd, &ps);
+}
+
+// The box takes the text of the id and moves to the position, sized to the text.
+void PlaceBox(HWND hwnd, int32_t id, LPARAM position) {
+    std::string text = CatalogueMessageText(id);
+    if (text.size() > static_cast<size_t>(kHoverTipMaxChars)) text.resize(kHoverTipMaxChars);
+    if (text.empty()) text = "   ";
+    HelpBarInstance().boxText = text;
+    SIZE extent;
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    MoveWindow(hwnd, GET_X_LPARAM(position), GET_Y_LPARAM(position), extent.cx + 10, extent.cy + 6, TRUE);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void TipTimer(HWND hwnd, UINT, UINT_PTR, DWORD) {
+    ++HelpBarInstance().timerEvents;
+    ShowWindow(hwnd, SW_SHOWNA);
+}
+
+}  // namespace
+
+std::string EditingModeName(int32_t mode) {
+    UINT id = mode == kLineOfVisibilityMode ? kLineOfVisibilityName : kModeNameBase + static_cast<UINT>(mode);
+    char buffer[128] = {};
+    LoadString(GetModuleHandle(nullptr), id, buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string HelpBarText() { return HelpBarInstance().text; }
+
+HWND HelpBarWindow() { return IsWindow(HelpBarInstance().bar) ? HelpBarInstance().bar : 0; }
+HWND HoverTipWindow() { return IsWindow(HelpBarInstance().box) ? HelpBarInstance().box : 0; }
+
+void CreateHelpBar(HWND frame) {
+    HelpBarState& s = HelpBarInstance();
+    HINSTANCE instance = GetModuleHandle(nullptr);
+    RECT client;
+    GetClientRect(frame, &client);
+    s.text = CurrentModeName();
+    s.bar = CreateWindow(kHelpBarClassName, kHelpBarClassName, WS_CHILD | WS_BORDER, 0,
+                         client.bottom - kBarCreateHeight, client.right, kBarCreateHeight, frame, 0, instance, nullptr);
+    if (!s.bar) {
+        MessageBox(0, kCreateFailed, "", MB_SYSTEMMODAL | MB_ICONQUESTION);
+        return;
+    }
+    SetWindowPos(s.bar, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    MoveWindow(s.bar, 0, client.bottom - kBarShownHeight, client.right, kBarShownHeight, TRUE);
+    ShowWindow(s.bar, SW_SHOW);
+    UpdateWindow(s.bar);
+    s.box = CreateWindow(kHoverTipClassName, "", WS_CHILD | WS_BORDER, 0, 0, 0, 0, frame, 0, instance, nullptr);
+    // The frame lays its children out again around the bar.
+    SendMessage(frame, frame_msg::LayoutChildren, 0, 0);
+}
+
+void ShowHelpBarText(int32_t id) {
+    if (HWND bar = HelpBarWindow()) SendMessage(bar, help_bar_msg::ShowHelpId, static_cast<WPARAM>(RaisedId(id)), 0);
+}
+
+void ShowHoverTip(HWND window, int32_t textId) {
+    HelpBarState& s = HelpBarInstance();
+    HWND box = HoverTipWindow();
+    if (box) {
+        KillTimer(box, kHoverTipTimer);
+        ShowWindow(box, SW_HIDE);
+    }
+    if (textId == 0) {
+        s.tipPending = false;
+        return;
+    }
+    s.tipPending = true;
+    if (!box) return;
+    SetTimer(box, kHoverTipTimer, kHoverTipDelay, TipTimer);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    POINT corner{rect.left, rect.bottom};
+    ScreenToClient(GetParent(box), &corner);
+    SendMessage(box, help_bar_msg::ShowHelpId, static_cast<WPARAM>(RaisedId(textId)),
+                MAKELPARAM(static_cast<WORD>(corner.x), static_cast<WORD>(corner.y + 3)));
+}
+
+LRESULT HelpBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HelpBarState& s = HelpBarInstance();
+    switch (message) {
+    case WM_DESTROY:
+        if (IsWindow(s.box)) DestroyWindow(s.box);
+        s.box = 0;
+        break;
+    case WM_PAINT:
+        PaintBar(hwnd);
+        return 0;
+    case help_bar_msg::ShowHelpId: {
+        int32_t id = static_cast<int32_t>(wParam);
+        if (id == s.lastId) return 0;
+        s.lastId = id;
+        std::string text = id == 0 ? std::string() : CatalogueMessageText(id);
+        s.text = text.empty() ? CurrentModeName() : text;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        break;
+    }
+    case help_bar_msg::ShowModeName:
+    case help_bar_msg::MenuSelect:
+    case help_bar_msg::MenuPosition:
+        // Menu help texts come with the menus; until then the bar keeps the mode's name.
+        s.text = CurrentModeName();
+        InvalidateRect(hwnd, nullptr, TRUE);
+        break;
+    default: break;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT SmallBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: PaintBox(hwnd); return 0;
+    case WM_TIMER: TipTimer(hwnd, message, wParam, 0); return 0;
+    case help_bar_msg::ShowHelpId: PlaceBox(hwnd, static_cast<int32_t>(wParam), lParam); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,66 @@
+// Pictures of the bitmap library (table 51): 32 by 32 pixels in the 16 standard colours, made into
+// bitmaps of a device context and stretched onto it.
+#include "app/base/library_bitmaps.h"
+
+#include "app/store/repository.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "shared/records/org_model_records.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kPictureOffset = 25;
+constexpr int32_t kPictureBytes = 512;
+constexpr int kPictureSide = 32;
+
+// The standard 16-colour palette of library pictures.
+constexpr uint8_t kPalette[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},     {128, 128, 0},
+                                     {0, 0, 128},   {128, 0, 128}, {0, 128, 128},   {128, 128, 128},
+                                     {192, 192, 192}, {255, 0, 0}, {0, 255, 0},     {255, 255, 0},
+                                     {0, 0, 255},   {255, 0, 255}, {0, 255, 255},   {255, 255, 255}};
+
+}  // namespace
+
+HBITMAP CreateLibraryBitmap(HDC dc, int32_t libraryId) {
+    const int32_t lock = LockRepoTable(records::bitmap_table::table.number, 0);
+    if (lock == repo_lock::Failed) return 0;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, records::bitmap_table::table.number, 0, 0, &libraryId);
+    ReleaseRepoTable(lock, records::bitmap_table::table.number, 0);
+    if (found.status != 0) return 0;
+    uint8_t picture[kPictureBytes] = {};
+    if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+        std::memcpy(picture, copy + kPictureOffset, kPictureBytes);
+        GlobalUnlock(found.block);
+    }
+    GlobalFree(found.block);
+    uint8_t info[sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD)] = {};
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info);
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = kPictureSide;
+    header->biHeight = kPictureSide;
+    header->biPlanes = 1;
+    header->biBitCount = 4;
+    header->biCompression = BI_RGB;
+    auto* colours = reinterpret_cast<RGBQUAD*>(info + sizeof(BITMAPINFOHEADER));
+    for (int i = 0; i < 16; ++i) {
+        colours[i].rgbRed = kPalette[i][0];
+        colours[i].rgbGreen = kPalette[i][1];
+        colours[i].rgbBlue = kPalette[i][2];
+    }
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, kPictureSide, kPictureSide);
+    if (bitmap) SetDIBits(dc, bitmap, 0, kPictureSide, picture, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS);
+    return bitmap;
+}
+
+void StretchBitmapToDC(HDC dc, HBITMAP bitmap, int32_t left, int32_t top, int32_t width, int32_t height) {
+    if (!dc || !bitmap) return;
+    BITMAP size{};
+    GetObjectA(bitmap, sizeof size, &size);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    StretchBlt(dc, left, top, width, height, memory, 0, 0, size.bmWidth, size.bmHeight, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}

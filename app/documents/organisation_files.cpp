@@ -1,0 +1,436 @@
+// Organisation create, open, save as and close.
+//
+// States: closed -> open (CreateOrganization, OpenOrganization) -> closed (CloseOrganization).
+// - Closed: no organisation file is attached, no kind-'c' table is loaded, no slot table exists.
+// - Open: the file is attached (read-only when the organisation is), tables 1, 45 and 57 are
+//   loaded, the slot table exists. Writable or read-only never changes while open.
+// Every failing step of create and open undoes what the attempt did (tables closed, file detached,
+// slot table freed; a half-made new file removed), so a failure ends in the closed state. Save as
+// copies the files into the new folder first and switches to them only when all copies are
+// complete; a failure removes every copy it made.
+#include "app/documents/organisation_files.h"
+
+#include "app/base/file_texts.h"
+#include "app/base/menu_state_hook.h"
+#include "app/base/message_boxes.h"
+#include "app/documents/container_files.h"
+#include "app/documents/file_copies.h"
+#include "app/documents/long_texts.h"
+#include "app/documents/process_backups.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
+#include "app/store/index_places.h"
+#include "app/store/record_store.h"
+#include "platform/win32/files.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/org_structure_records.h"
+
+#include <cstring>
+#include <vector>
+
+namespace os = records::org_settings_record;
+namespace cal = records::calendar_table;
+namespace pr = records::process_record;
+namespace att = records::attachment_table;
+
+namespace {
+
+constexpr int32_t kLinkedFileKind = 12;
+constexpr int32_t kDefaultCodePage = 1252;
+constexpr int32_t kCalendarCheckVersion = 14;     // older files may lack the 24-hour calendar
+constexpr int32_t kSettingsCodePageVersion = 46;  // from here on the settings record holds the code page
+
+struct CodePageName {
+    int32_t codePage;
+    const char* name;
+};
+constexpr CodePageName kCodePageNames[] = {
+    {932, "Japanese"},
+    {936, "Chinese - PRC, Singapore -"},
+    {950, "Chinese - Taiwan; Hong Kong SAR, PRC -"},
+    {949, "Korean"},
+    {1252, "Latin Locale - US, Western Europe -"},
+    {1255, "Hebrew"},
+    {1256, "Arabic"},
+};
+
+OrganisationState& OrganisationInstance() {
+    static OrganisationState state;
+    return state;
+}
+
+// Before the server's reset, after the process slots'.
+const win32::ResetRegistration kResetOrganisationFiles(ResetOrganisationForTests, static_cast<win32::ResetOrder>(45));
+
+void ShowOrganisationError(const std::string& text, UINT icon = MB_ICONSTOP) {
+    ShowErrorBox(0, text.c_str(), 0, MB_OK | icon);
+}
+
+bool IsNetworkPath(const std::string& folder) {
+    return folder.size() >= 2 && (folder[0] == '\\' || folder[0] == '/') && (folder[1] == '\\' || folder[1] == '/');
+}
+
+std::string WithSeparator(const std::string& folder) {
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder;
+    return folder + "\\";
+}
+
+// Closes every kind-'c' table and detaches the organisation file and the slot table: the closed
+// state, whatever was loaded.
+void DetachOrganisation() {
+    auto& server = RepoServer();
+    for (size_t n = 0; n < server.tables.size(); ++n) {
+        if (server.tables[n].kind != 'c') continue;
+        DropAllIndexes(static_cast<int32_t>(n));
+        CloseTable(static_cast<int32_t>(n));
+    }
+    server.organisation.clear();
+    FreeProcessSlotTable();
+}
+
+int32_t RequestOrgTable(int32_t operation, int32_t table, int32_t field = 0) {
+    return RunRepoRequest(operation, table, 0, field, nullptr).status;
+}
+
+// The settings record of table 1 (its only live slot); null when it cannot be reached.
+uint8_t* SettingsSlot(RecordsLock& lock, const RepoTableEntry& t) {
+    if (!lock.get() || t.recordSize < kOrgSettingsBytes) return nullptr;
+    std::vector<int32_t> live = LiveSlots(t, lock.get(), false);
+    if (live.empty()) return nullptr;
+    return lock.get() + static_cast<size_t>(live.front()) * static_cast<size_t>(t.recordSize);
+}
+
+records::RecordBuffer NewSettingsRecord() {
+    records::RecordBuffer settings(os::size);
+    settings.set(os::default_calendar, 1);
+    settings.set(os::setting_7, 1);
+    settings.set(os::currency, 1);
+    settings.set(os::organisation_name, "");
+    settings.set(os::code_page, static_cast<int32_t>(GetACP()));
+    settings.set(os::setting_394, 1);
+    return settings;
+}
+
+records::RecordBuffer DefaultCalendarRecord(int32_t key) {
+    const int32_t day = cal::packed_time(24, 0);
+    records::RecordBuffer c(cal::size);
+    c.set(cal::key, key);
+    c.set(cal::name, "24 Hours calendar");
+    c.set(cal::weekday_letters, "WWWWWWW");
+    for (uint32_t d = 0; d < 7; ++d) {
+        c.set(records::Int32Field{48 + 16 * d}, 0);
+        c.set(records::Int32Field{160 + 16 * d}, day);
+    }
+    c.set(cal::start_time, 0);
+    c.set(cal::end_time, day);
+    c.set(cal::day_working_time, day);
+    c.set(cal::week_working_time, cal::packed_time(168, 0));
+    return c;
+}
+
+// The code-page check of an opened organisation: an unsupported code page counts as 1252; one that
+// differs from the system's makes the organisation read-only, with a warning naming both.
+bool CheckCodePage() {
+    OrganisationState& org = OrganisationInstance();
+    if (!OrgCodePageName(org.codePage)) org.codePage = kDefaultCodePage;
+    const int32_t system = static_cast<int32_t>(GetACP());
+    if (org.codePage == system) return false;
+    std::string text = std::string(file_text::kSavedLocaleIs) + OrgCodePageName(org.codePage);
+    if (const char* systemName = OrgCodePageName(system))
+        text += std::string(file_text::kSystemLocaleIs) + systemName;
+    else
+        text += file_text::kSystemLocaleUnsupported;
+    text += file_text::kOpensReadOnly;
+    MessageBoxA(0, text.c_str(), file_text::kWarningCaption, MB_OK);
+    return true;
+}
+
+// Files copied by a save as, removed again when it fails.
+struct CopiedFiles {
+    std::vector<std::string> paths;
+    void removeAll(const std::string& folder) {
+        for (const std::string& p : paths) DeleteFileA(p.c_str());
+        paths.clear();
+        RemoveDirectoryA(folder.c_str());
+    }
+};
+
+}  // namespace
+
+OrganisationState& Organisation() { return OrganisationInstance(); }
+
+void ResetOrganisationForTests() { OrganisationInstance() = OrganisationState{}; }
+
+std::string JoinFolder(const std::string& folder, const std::string& name) { return WithSeparator(folder) + name; }
+
+std::string OrgFilePath(const std::string& name) { return JoinFolder(OrganisationInstance().folder, name); }
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+const char* OrgCodePageName(int32_t codePage) {
+    for (const CodePageName& c : kCodePageNames)
+        if (c.codePage == codePage) return c.name;
+    return nullptr;
+}
+
+int32_t CreateOrganization(const std::string& folder, const std::string& fileName) {
+    OrganisationState& org = OrganisationInstance();
+    org.copyFailed = false;
+    if (org.open) return 1;
+    if (IsNetworkPath(folder)) {
+        ShowOrganisationError(file_text::kMapNetworkDrive);
+        return 1;
+    }
+    const std::string dir = WithSeparator(folder);
+    const std::string path = dir + fileName;
+    if (dir.size() + fileName.size() >= kMaxCreatePath || fileName.empty()) {
+        ShowOrganisationError(file_text::kPathTooLong);
+        return 1;
+    }
+    const int32_t written = WriteOrgFile(path);
+    if (written == 13) {
+        ShowOrganisationError(file_text::kPathTooLong);
+        return 1;
+    }
+    if (written != 0) {
+        DeleteFileA(path.c_str());
+        DetachOrganisation();
+        return 1;
+    }
+    auto fail = [&]() {
+        DetachOrganisation();
+        DeleteFileA(path.c_str());
+        org = OrganisationState{};
+        return 1;
+    };
+    if (RequestOrgTable(repo_op::LoadTable, kOrgSettingsTable) != 0) return fail();
+    AllocProcessSlotTable();
+
+    records::RecordBuffer settings = NewSettingsRecord();
+    if (RunRepoRequest(repo_op::Add, kOrgSettingsTable, 1, 0, settings.data()).status != 0) return fail();
+    const int32_t settingsWritten = RequestOrgTable(repo_op::WriteBack, kOrgSettingsTable);
+    if (OpenOrgProcessTable() != 0) return fail();
+
+    org.folder = dir;
+    org.fileName = fileName;
+    org.open = true;
+    org.writable = true;
+    org.readOnly = false;
+    org.codePage = static_cast<int32_t>(GetACP());
+    if (LoadOrgTextsTable() != 0) return fail();
+    EnsureTwentyFourHourCalendar();
+    std::vector<uint8_t> buffer(kOrgSettingsBytes, 0);
+    if (ReadOrgSettings(buffer.data()) == 0) WriteOrgSettings(buffer.data());
+    RequestMenuState(menu_state::OrganisationOpened);
+    if (settingsWritten != 0) return settingsWritten;
+    return org.copyFailed ? 1 : 0;
+}
+
+int32_t OpenOrganization(const std::string& folder, const std::string& fileName, bool forWriting) {
+    OrganisationState& org = OrganisationInstance();
+    org.copyFailed = false;
+    if (org.open) return 1;
+    if (IsNetworkPath(folder)) {
+        ShowOrganisationError(file_text::kMapNetworkDrive);
+        return 1;
+    }
+    const std::string dir = WithSeparator(folder);
+    const std::string path = dir + fileName;
+    auto fail = [&](int32_t message, int32_t status) {
+        DetachOrganisation();
+        org = OrganisationState{};
+        if (message >= 0) ShowCatalogError(0, message, 0);
+        return status;
+    };
+
+    HFILE probe = _lopen(path.c_str(), forWriting ? OF_READWRITE : OF_READ);
+    if (probe == HFILE_ERROR) {
+        ShowCatalogError(0, 481, 0);
+        return 30;
+    }
+    _lclose(probe);
+    const int32_t version = CheckContainerTag(path);
+
+    org.folder = dir;
+    org.fileName = fileName;
+    const int32_t read = ReadOrgTables(path);
+    if (read == 13) return fail(1, 13);
+    if (read != 0) return fail(482, 14);
+    RepoServer().organisation.readOnly = !forWriting;
+    if (RequestOrgTable(repo_op::LoadTable, kOrgSettingsTable) != 0) return fail(482, 14);
+    AllocProcessSlotTable();
+    if (OpenOrgProcessTable() != 0) return fail(482, 14);
+    if (LoadOrgTextsTable() != 0) return fail(482, 14);
+
+    // Backups first: a process file that an interrupted save left missing comes back from its
+    // backup instead of losing its record.
+    if (forWriting) RestoreProcessFileBackups();
+    RemoveMissingProcessRecords();
+    SaveProcessList();
+    org.open = true;
+    org.writable = forWriting;
+    org.readOnly = !forWriting;
+    org.dataVersion = version == 9999 ? 0 : version;
+
+    if (org.dataVersion < kCalendarCheckVersion) EnsureTwentyFourHourCalendar();
+
+    std::vector<uint8_t> settings(kOrgSettingsBytes, 0);
+    ReadOrgSettings(settings.data());
+    if (CheckCodePage()) {
+        org.writable = false;
+        org.readOnly = true;
+        RepoServer().organisation.readOnly = true;
+    }
+    if (org.codePage != 0 && org.dataVersion >= kSettingsCodePageVersion) {
+        // The code page checked above stays the organisation's; the record is only repaired.
+        const int32_t codePage = org.codePage;
+        records::RecordSpan record(settings.data(), kOrgSettingsBytes);
+        if (ReadOrgSettings(settings.data()) == 0 && record.get(os::code_page) == 0) {
+            record.set(os::code_page, codePage);
+            MessageBoxA(0, file_text::kCodePageRepaired, file_text::kErrorCaption, MB_OK | MB_ICONSTOP);
+            WriteOrgSettings(settings.data());
+        }
+        org.codePage = codePage;
+    }
+    RequestMenuState(menu_state::OrganisationOpened);
+    return org.copyFailed ? 1 : 0;
+}
+
+int32_t SaveOrganizationAs(const std::string& newFolder, const std::string& newFileName) {
+    OrganisationState& org = OrganisationInstance();
+    if (!org.open) return 1;
+    const std::string dir = WithSeparator(newFolder);
+    if (dir.size() + newFileName.size() > kMaxSaveAsPath || dir.size() + org.fileName.size() > kMaxSaveAsPath) {
+        ShowOrganisationError(file_text::kPathTooLong);
+        return 1;
+    }
+    if (IsNetworkPath(newFolder)) {
+        ShowOrganisationError(file_text::kMapNetworkDrive);
+        return 1;
+    }
+    CopiedFiles copied;
+
+    // The linked files of the organisation go along.
+    const int32_t code = LockRepoTable(kAttachmentTable, 0);
+    if (code != repo_lock::Failed) {
+        RepoReply reply = RunRepoRequest(repo_op::Access, kAttachmentTable, 0, 0, nullptr);
+        std::vector<std::string> linked;
+        if (reply.status == 0 && reply.recordNumber == static_cast<int32_t>(att::size.bytes)) {
+            RecordsLock lock(reply.records);
+            const RepoTableEntry& t = *FindRepoTable(kAttachmentTable);
+            if (lock.get())
+                for (int32_t slot : LiveSlots(t, lock.get(), false)) {
+                    records::RecordView r(lock.get() + static_cast<size_t>(slot) * att::size.bytes, att::size);
+                    if (r.get(att::kind) == kLinkedFileKind) linked.push_back(r.get(att::text));
+                }
+        }
+        ReleaseRepoTable(code, kAttachmentTable, 0);
+        for (const std::string& name : linked) {
+            if (name.empty()) continue;
+            if (CopyFileReporting(OrgFilePath(name), dir + name) == 0) copied.paths.push_back(dir + name);
+        }
+    }
+
+    std::vector<ProcessRecordImage> processes;
+    if (!ReadAllProcessRecords(processes)) {
+        copied.removeAll(dir);
+        return 1;
+    }
+    for (const ProcessRecordImage& p : processes) {
+        const std::string name = records::RecordView(p.data(), pr::size).get(pr::file_name);
+        copied.paths.push_back(dir + name);
+        if (CopyFileReporting(OrgFilePath(name), dir + name) != 0) {
+            copied.removeAll(dir);
+            return 1;
+        }
+    }
+    copied.paths.push_back(dir + newFileName);
+    if (CopyCurrentOrganizationFile(dir, newFileName) != 0) {
+        copied.removeAll(dir);
+        return 1;
+    }
+
+    const std::string newPath = dir + newFileName;
+    HFILE probe = _lopen(newPath.c_str(), OF_READWRITE);
+    if (probe == HFILE_ERROR) {
+        // The copy is complete but cannot be used: the organisation ends closed.
+        CloseOrganization();
+        return 1;
+    }
+    _lclose(probe);
+    org.folder = dir;
+    org.fileName = newFileName;
+    RepoServer().organisation.path = newPath;
+    RepoServer().organisation.readOnly = false;
+    org.writable = true;
+    org.readOnly = false;
+    return 0;
+}
+
+int32_t CloseOrganization() {
+    OrganisationState& org = OrganisationInstance();
+    if (!org.open) return 0;
+    // Processes still open are closed first, so none keeps tables of a closed organisation.
+    std::vector<int32_t> open;
+    for (const ProcessSlot& slot : ProcessSlots().slots)
+        if (slot.state != slot_state::Free) open.push_back(slot.id);
+    for (int32_t id : open) CloseProcess(id);
+    DetachOrganisation();
+    org = OrganisationState{};
+    RequestMenuState(menu_state::OrganisationClosed);
+    return 0;
+}
+
+int32_t ReadOrgSettings(uint8_t* buffer) {
+    OrganisationState& org = OrganisationInstance();
+    const RepoTableEntry* t = FindRepoTable(kOrgSettingsTable);
+    if (!buffer || !t || !t->loaded() || !RepoServer().organisation.attached()) return 1;
+    RecordsLock lock(t->records);
+    const uint8_t* record = SettingsSlot(lock, *t);
+    if (!record) return 1;
+    std::memcpy(buffer, record, kOrgSettingsBytes);
+    org.codePage = records::RecordView(record, os::size).get(os::code_page);
+    return 0;
+}
+
+int32_t WriteOrgSettings(const uint8_t* record) {
+    const RepoTableEntry* t = FindRepoTable(kOrgSettingsTable);
+    if (!record || !t || !t->loaded() || !RepoServer().organisation.attached()) return 1;
+    {
+        RecordsLock lock(t->records);
+        uint8_t* slot = SettingsSlot(lock, *t);
+        if (!slot) return 1;
+        std::memcpy(slot, record, kOrgSettingsBytes);
+    }
+    return RequestOrgTable(repo_op::WriteBack, kOrgSettingsTable);
+}
+
+void EnsureTwentyFourHourCalendar() {
+    const int32_t code = LockRepoTable(kCalendarTable, cal::key_index);
+    if (code == repo_lock::Failed) return;
+    RepoReply reply = RunRepoRequest(repo_op::Access, kCalendarTable, 0, cal::key_index, nullptr);
+    bool found = false;
+    int32_t highest = 0;
+    if (reply.status == 0 && reply.recordNumber == static_cast<int32_t>(cal::size.bytes)) {
+        const RepoTableEntry& t = *FindRepoTable(kCalendarTable);
+        RecordsLock lock(t.records);
+        if (lock.get()) {
+            for (int32_t slot : LiveSlots(t, lock.get(), false)) {
+                records::RecordView c(lock.get() + static_cast<size_t>(slot) * cal::size.bytes, cal::size);
+                if (c.get(cal::start_time) == 0) found = true;
+                highest = std::max(highest, c.get(cal::key));
+            }
+        }
+        if (!found) {
+            records::RecordBuffer calendar = DefaultCalendarRecord(highest + 1);
+            if (RunRepoRequest(repo_op::Add, kCalendarTable, 1, cal::key_index, calendar.data()).status == 0)
+                RequestOrgTable(repo_op::WriteBack, kCalendarTable);
+        }
+    }
+    ReleaseRepoTable(code, kCalendarTable, cal::key_index);
+}

@@ -1,0 +1,185 @@
+// File names of process files and the backups of a save in progress.
+//
+// Files of one process save, in the organisation folder: its backup (copy form, or the "NW." form of
+// a process never saved) and "TEMP.OR~". States of a save: none of them -> backups written
+// (WriteProcessBackups) -> process file replaced whole (the save's own write, one rename) -> none
+// again (RemoveProcessBackups). Invariants: the process file is at every moment its old version or
+// its new one, whole; a backup is put back (RestoreProcessFileBackups, when the organisation is
+// opened) only over a process file that is missing or not whole, so a save that completed is never
+// undone by a backup its clean-up did not reach.
+#include "app/documents/process_backups.h"
+
+#include "app/documents/container_files.h"
+#include "app/documents/file_copies.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
+#include "app/store/container_io.h"
+#include "app/store/repo_state.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
+#include "platform/win32/test_reset.h"
+#include "shared/records/org_model_records.h"
+
+#include <cstdio>
+
+namespace pr = records::process_record;
+
+namespace {
+
+constexpr size_t kUniqueSuffixLength = 6;
+constexpr size_t kKeptNameFrom = 5;  // a backup keeps the file name from its sixth character on
+
+std::string NameTail(const std::string& fileName) {
+    return fileName.size() > kKeptNameFrom ? fileName.substr(kKeptNameFrom) : std::string();
+}
+
+// The process id in the header of a process file; 0 when it has none or is unreadable.
+int32_t HeaderIdOfFile(const std::string& path) {
+    uint8_t header[kProcessHeaderSize];
+    return ReadProcessFileHeader(path, header) ? bytes::load_i32(header, 0) : 0;
+}
+
+SaveStepObserver& Observer() {
+    static SaveStepObserver observer = nullptr;
+    return observer;
+}
+const win32::ResetRegistration kResetProcessBackups([] { Observer() = nullptr; });
+
+void Tell(int32_t step, int32_t id) {
+    if (SaveStepObserver observer = Observer()) observer(step, id);
+}
+
+}  // namespace
+
+SaveStepObserver SetSaveStepObserver(SaveStepObserver observer) {
+    SaveStepObserver previous = Observer();
+    Observer() = observer;
+    return previous;
+}
+
+bool IsWholeProcessFile(const std::string& path) {
+    ContainerReader reader;
+    if (!reader.open(path)) return false;
+    const int32_t tables = static_cast<int32_t>(ProcessTableNumbers().size());
+    std::vector<ContainerDirEntry> directory;
+    if (ReadContainerDirectory(reader, ContainerDirectoryOffset(reader), tables, directory) != 0) return false;
+    bool header = false;
+    for (const ContainerDirEntry& e : directory) {
+        const RepoTableEntry* t = FindRepoTable(e.table);
+        if (!t || (t->kind != 'p' && t->kind != 'd')) return false;
+        const int64_t liveBytes = RecordSpaceBytes(e.count, t->recordSize);
+        if (e.count < 0 || e.offset < 0 || liveBytes < 0 || !reader.fits(e.offset, liveBytes)) return false;
+        if (e.table == kProcessHeaderTable && e.count >= 1) header = true;
+    }
+    return header;
+}
+
+std::string NthUniqueSuffix(uint64_t n) {
+    if (n >= kUniqueSuffixCount) return {};
+    char letters[5];
+    for (int i = 4; i >= 0; --i) {
+        letters[i] = static_cast<char>('a' + n % 26);
+        n /= 26;
+    }
+    return std::string{letters[0], letters[1], '.', letters[2], letters[3], letters[4]};
+}
+
+bool MakeUniqueFileName(std::string& path) {
+    if (path.size() < kUniqueSuffixLength) return false;
+    std::string candidate = path;
+    for (uint64_t n = 0; n < kUniqueSuffixCount; ++n) {
+        candidate.replace(candidate.size() - kUniqueSuffixLength, kUniqueSuffixLength, NthUniqueSuffix(n));
+        if (!FileExists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* ProcessFileTemplate(int32_t kind) {
+    switch (kind) {
+    case 1: return "SPDWFXXXXXX";
+    case 2: return "BPDWFXXXXXX";
+    case 3: return "DECWFXXXXXX";
+    case 4: return "DESWFXXXXXX";
+    case 5: return "MIRWFXXXXXX";
+    default: return "PPDWFXXXXXX";
+    }
+}
+
+int32_t MakeTempProcessFileName(std::string& fileName, int32_t kind) {
+    const std::string folder = OrgFilePath("");
+    std::string path = folder + ProcessFileTemplate(kind);
+    if (!MakeUniqueFileName(path)) return 1;
+    fileName = path.substr(folder.size());
+    return 0;
+}
+
+const char* BackupPrefix(int32_t kind) {
+    if (kind == 3) return "PTEMP";
+    if (kind == 4) return "DTEMP";
+    return "BTEMP";
+}
+
+int32_t MakeProcessBackupName(int32_t id, std::string& path, bool newForm) {
+    const int32_t slot = FindProcessSlot(id);
+    const ProcessControlBlock* block = ProcessBlock(slot);
+    const int32_t kind = block ? block->processRecord[pr::process_kind.offset] : 0;
+    path = OrgFilePath(BackupPrefix(kind));
+    const bool isNew = slot >= 0 && ProcessSlots().slots[static_cast<size_t>(slot)].state == slot_state::New;
+    if (isNew || newForm || !block) {
+        char number[16];
+        std::snprintf(number, sizeof number, "NW.%03d", id);
+        path += number;
+        return 1;
+    }
+    path += NameTail(block->processFile);
+    return 0;
+}
+
+int32_t WriteProcessBackups(int32_t id, const std::string& processPath) {
+    std::string backup;
+    if (MakeProcessBackupName(id, backup, false) == 1)
+        WriteProcessContainer(backup);
+    else
+        CopyFileReporting(processPath, backup);
+    const int32_t copied = CopyCurrentOrganizationFile(OrgFilePath(""), kOrgTempCopyName);
+    Tell(save_step::BackupsWritten, id);
+    return copied;
+}
+
+void RemoveProcessBackups(int32_t id) {
+    Tell(save_step::FileWritten, id);
+    std::string backup;
+    MakeProcessBackupName(id, backup, false);
+    DeleteFileA(backup.c_str());
+    MakeProcessBackupName(id, backup, true);
+    DeleteFileA(backup.c_str());
+    RemoveOrgTempCopy();
+}
+
+void RemoveOrgTempCopy() { DeleteFileA(OrgFilePath(kOrgTempCopyName).c_str()); }
+
+void RestoreProcessFileBackups() {
+    std::vector<ProcessRecordImage> all;
+    if (!ReadAllProcessRecords(all)) return;
+    for (const ProcessRecordImage& r : all) {
+        records::RecordView record(r.data(), pr::size);
+        const std::string fileName = record.get(pr::file_name);
+        if (fileName.size() <= kKeptNameFrom) continue;
+        const std::string backup = OrgFilePath(std::string(BackupPrefix(record.get(pr::process_kind))) + NameTail(fileName));
+        if (!FileExists(backup)) continue;
+        // Two process files may share a backup name; only a backup of this very process counts.
+        if (HeaderIdOfFile(backup) != record.get(pr::id)) continue;
+        const std::string path = OrgFilePath(fileName);
+        if (IsWholeProcessFile(path)) {
+            // The save completed and only its clean-up was missed: the backup is older than the file.
+            DeleteFileA(backup.c_str());
+            continue;
+        }
+        // One rename replaces the file, so it is never missing in between.
+        if (IsWholeProcessFile(backup)) MoveFileExA(backup.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+}

@@ -1,0 +1,109 @@
+// Deleting and renaming process files. A rename touches the disk first and the list of processes
+// only when the disk agreed, so the list never names a file that is not there.
+#include "app/documents/process_file_ops.h"
+
+#include "app/base/file_texts.h"
+#include "app/base/message_boxes.h"
+#include "app/documents/container_files.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
+#include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/process_records.h"
+
+namespace pr = records::process_record;
+namespace ph = records::process_header;
+
+namespace {
+
+int32_t DeleteFileAndRecord(const std::string& fileName, int32_t id) {
+    int32_t failed = 0;
+    if (!DeleteFileA(OrgFilePath(fileName).c_str())) failed = 1;
+    if (RemoveProcessRecord(id) != 0) failed = 1;
+    if (SaveProcessList() != 0) failed = 1;
+    return failed;
+}
+
+}  // namespace
+
+bool IsGeneratedFrom(int32_t id) {
+    std::vector<ProcessRecordImage> all;
+    if (!ReadAllProcessRecords(all)) return false;
+    for (const ProcessRecordImage& r : all) {
+        records::RecordView v(r.data(), pr::size);
+        if (v.get(pr::id) != id && v.get(pr::generated_from) == id) return true;
+    }
+    return false;
+}
+
+int32_t DeleteProcessFile(const std::string& fileName) {
+    records::RecordBuffer header(ph::size);
+    if (!ReadProcessFileHeader(OrgFilePath(fileName), header.data())) return 0;
+    const int32_t id = header.get(ph::id);
+    if (FindProcessSlot(id) >= 0) {
+        ShowCatalogError(0, 493, 0);
+        return 10;
+    }
+    if (FindProcessIdByFile(fileName) != id) {
+        ShowCatalogError(0, 486, 0);
+        return 14;
+    }
+    if (header.get(ph::process_kind) == 0 && IsGeneratedFrom(id)) {
+        ShowCatalogError(0, 493, 0);
+        return 1;
+    }
+    return DeleteFileAndRecord(fileName, id);
+}
+
+int32_t DeleteProcessFileById(int32_t id) {
+    if (FindProcessSlot(id) >= 0) {
+        ShowCatalogError(0, 493, 0);
+        return 10;
+    }
+    std::string fileName;
+    if (GetProcessFileName(fileName, id) != 0) {
+        ShowCatalogError(0, 486, 0);
+        return 14;
+    }
+    records::RecordBuffer record(pr::size);
+    ReadProcessRecord(id, record.data());
+    if (record.get(pr::process_kind) == 0 && IsGeneratedFrom(id)) {
+        ShowCatalogError(0, 494, 0);
+        return 1;
+    }
+    return DeleteFileAndRecord(fileName, id);
+}
+
+int32_t RenameProcessFile(const std::string& oldName, const std::string& newName) {
+    const std::string oldPath = OrgFilePath(oldName);
+    const std::string newPath = OrgFilePath(newName);
+    records::RecordBuffer header(ph::size);
+    if (!ReadProcessFileHeader(oldPath, header.data())) return 0;
+    const int32_t id = header.get(ph::id);
+    if (FindProcessSlot(id) >= 0) {
+        ShowCatalogError(0, 495, 0);
+        return 10;
+    }
+    if (FindProcessIdByFile(oldName) != id) {
+        ShowCatalogError(0, 486, 0);
+        return 14;
+    }
+    records::RecordBuffer record(pr::size);
+    if (ReadProcessRecord(id, record.data()) != 0) return 1;
+    if (!MoveFileA(oldPath.c_str(), newPath.c_str())) {
+        const std::string text = std::string(file_text::kRenameFailed) + "\n" + oldPath + "\n" + newPath;
+        ShowErrorBox(0, text.c_str(), 0, MB_OK | MB_ICONSTOP);
+        return 1;
+    }
+    record.set(pr::file_name, newName);
+    if (UpdateProcessRecord(record.data()) != 0 || SaveProcessList() != 0) {
+        // The list could not follow: the file takes its old name back.
+        MoveFileA(newPath.c_str(), oldPath.c_str());
+        record.set(pr::file_name, oldName);
+        UpdateProcessRecord(record.data());
+        return 1;
+    }
+    return 0;
+}

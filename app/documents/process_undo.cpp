@@ -1,0 +1,185 @@
+// Action logs and table snapshots of the open processes. A snapshot holds its own copies of the
+// records, so freeing or growing a table after the snapshot never touches what an undo puts back.
+#include "app/documents/process_undo.h"
+
+#include "app/base/menu_state_hook.h"
+#include "app/store/index_places.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/test_reset.h"
+#include "platform/win32/window.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr UINT kProcessTablesRestored = 1241;
+
+ActionReplayFn& Replay() {
+    static ActionReplayFn replay = nullptr;
+    return replay;
+}
+void ResetReplay() { Replay() = nullptr; }
+const win32::ResetRegistration kResetProcessUndo(ResetReplay);
+
+ProcessSlot* SlotOf(int32_t id) {
+    int32_t slot = FindProcessSlot(id);
+    return slot < 0 ? nullptr : &ProcessSlots().slots[static_cast<size_t>(slot)];
+}
+
+// The tables a snapshot covers: the kind-'p' tables and the diagram's table 14.
+bool SnapshotCovers(int32_t table) {
+    const RepoTableEntry* t = FindRepoTable(table);
+    return t && (t->kind == 'p' || table == kDiagramTable);
+}
+
+std::vector<uint8_t> CopyBlock(HGLOBAL block) {
+    std::vector<uint8_t> out;
+    if (!block) return out;
+    const size_t size = GlobalSize(block);
+    auto* p = static_cast<const uint8_t*>(GlobalLock(block));
+    if (!p) return out;
+    out.assign(p, p + size);
+    GlobalUnlock(block);
+    return out;
+}
+
+HGLOBAL NewBlockFrom(const std::vector<uint8_t>& bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.empty() ? 1 : bytes.size());
+    if (!block) return 0;
+    if (auto* p = static_cast<uint8_t*>(GlobalLock(block))) {
+        if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+        GlobalUnlock(block);
+    }
+    return block;
+}
+
+}  // namespace
+
+ActionReplayFn SetActionReplay(ActionReplayFn replay) {
+    ActionReplayFn previous = Replay();
+    Replay() = replay;
+    return previous;
+}
+
+void ProcessActionLog::record(const uint8_t* action, bool tookSnapshot) {
+    Entry e;
+    std::memcpy(e.bytes.data(), action, kActionBytes);
+    e.tookSnapshot = tookSnapshot;
+    if (static_cast<int32_t>(entries_.size()) == kActionLogEntries) entries_.pop_front();
+    entries_.push_back(e);
+}
+
+bool ProcessActionLog::takeLast(std::array<uint8_t, kActionBytes>& action, bool& tookSnapshot) {
+    if (entries_.empty()) return false;
+    action = entries_.back().bytes;
+    tookSnapshot = entries_.back().tookSnapshot;
+    entries_.pop_back();
+    return true;
+}
+
+void CreateProcessActionLog(int32_t kind, int32_t id) {
+    int32_t slot = FindProcessSlot(id);
+    ProcessControlBlock* block = ProcessBlock(slot);
+    if (!block) return;
+    AllocUndoSnapshot(slot);
+    block->actionLog = std::make_unique<ProcessActionLog>(kind);
+}
+
+void RecordProcessAction(int32_t id, const void* action) {
+    ProcessSlot* slot = SlotOf(id);
+    if (!slot || !slot->block || !slot->block->actionLog || !action || slot->busy) return;
+    const auto* bytes = static_cast<const uint8_t*>(action);
+    const bool wasEmpty = slot->block->actionLog->count() == 0;
+    const bool snapshot = bytes::load_i32(bytes, 0) > kSnapshotActionCode;
+    if (snapshot) SnapshotProcessTables(FindProcessSlot(id));
+    slot->block->actionLog->record(bytes, snapshot);
+    if (wasEmpty) RequestMenuState(menu_state::ProcessCommandsChanged);
+}
+
+void UndoProcessAction(int32_t id, int32_t argument) {
+    ProcessSlot* slot = SlotOf(id);
+    if (!slot || !slot->block || !slot->block->actionLog) return;
+    if (SelectCurrentProcess(id) != 0) return;
+    std::array<uint8_t, kActionBytes> action{};
+    bool tookSnapshot = false;
+    slot->busy = 1;
+    if (slot->block->actionLog->takeLast(action, tookSnapshot)) {
+        if (ActionReplayFn replay = Replay()) replay(id, action.data(), argument);
+        if (tookSnapshot) RestoreProcessTables(FindProcessSlot(id));
+    }
+    slot->busy = 0;
+    if (slot->block->actionLog->count() == 0) RequestMenuState(menu_state::ProcessCommandsChanged);
+}
+
+int32_t CountProcessActions(int32_t id) {
+    ProcessControlBlock* block = ProcessBlockOf(id);
+    return block && block->actionLog ? block->actionLog->count() : -1;
+}
+
+int32_t ResetProcessActionLog(int32_t id) {
+    ProcessControlBlock* block = ProcessBlockOf(id);
+    if (!block || !block->actionLog) return -1;
+    block->actionLog->reset();
+    return 1;
+}
+
+void DestroyProcessActionLog(int32_t id) {
+    if (ProcessControlBlock* block = ProcessBlockOf(id)) block->actionLog.reset();
+}
+
+void AllocUndoSnapshot(int32_t slot) {
+    ProcessControlBlock* block = ProcessBlock(slot);
+    if (!block || block->undo.allocated) return;
+    block->undo.allocated = true;
+    block->undo.tables.clear();
+}
+
+void FreeUndoSnapshotBlock(UndoSnapshot& snapshot) { snapshot = UndoSnapshot{}; }
+
+void FreeUndoSnapshot(int32_t slot) {
+    if (ProcessControlBlock* block = ProcessBlock(slot)) FreeUndoSnapshotBlock(block->undo);
+}
+
+void SnapshotProcessTables(int32_t slot) {
+    ProcessControlBlock* block = ProcessBlock(slot);
+    if (!block) return;
+    auto& s = ProcessSlots();
+    const int32_t id = s.slots[static_cast<size_t>(slot)].id;
+    const int32_t previous = s.currentId;
+    if (SelectCurrentProcess(id) != 0) return;
+    SwapOutProcess(id);
+    UndoSnapshot& snapshot = block->undo;
+    snapshot.allocated = true;
+    snapshot.tables.clear();
+    for (int32_t table : ProcessTableNumbers()) {
+        if (!SnapshotCovers(table)) continue;
+        const RepoTableEntry& entry = *FindRepoTable(table);
+        snapshot.tables.push_back(UndoSnapshot::Table{table, entry, CopyBlock(entry.records)});
+    }
+    snapshot.diagram = block->diagram;
+    block->undoDiagram = block->diagram;
+    if (previous != 0 && previous != id) SelectCurrentProcess(previous);
+}
+
+void RestoreProcessTables(int32_t slot) {
+    ProcessControlBlock* block = ProcessBlock(slot);
+    if (!block || !block->undo.allocated) return;
+    const int32_t id = ProcessSlots().slots[static_cast<size_t>(slot)].id;
+    if (CurrentProcessId() != id) return;
+    for (const UndoSnapshot::Table& saved : block->undo.tables) {
+        RepoTableEntry* t = FindRepoTable(saved.table);
+        if (!t) continue;
+        if (t->records) GlobalFree(t->records);
+        *t = saved.entry;
+        t->records = saved.entry.records ? NewBlockFrom(saved.records) : 0;
+        if (t->records)
+            RebuildAllIndexes(saved.table);
+        else
+            DropAllIndexes(saved.table);
+    }
+    ProcessSlots().currentDiagram = block->undo.diagram;
+    block->diagram = block->undo.diagram;
+    SwapOutProcess(id);
+    if (block->viewWindow && IsWindow(block->viewWindow)) SendMessageA(block->viewWindow, kProcessTablesRestored, 0, 0);
+}

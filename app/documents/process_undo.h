@@ -1,0 +1,57 @@
+// The undo of an open process: its action log (the last 100 editing actions of 36 bytes each, the
+// first 32-bit value of an action being its code) and the snapshot of its tables that actions with
+// codes above 100 take first, so that undoing them puts the process tables back whole.
+#pragma once
+
+#include "app/documents/process_slots.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+
+constexpr int32_t kActionBytes = 36;
+constexpr int32_t kActionLogEntries = 100;
+// Actions with codes above this one take a snapshot of the process tables before they are recorded.
+constexpr int32_t kSnapshotActionCode = 100;
+
+// Replays one action backwards on the diagram; installed by the diagram editor (none: nothing but
+// the snapshot is put back).
+using ActionReplayFn = void (*)(int32_t processId, const uint8_t* action, int32_t argument);
+ActionReplayFn SetActionReplay(ActionReplayFn replay);
+
+class ProcessActionLog {
+public:
+    explicit ProcessActionLog(int32_t kind) : kind_(kind) {}
+    int32_t kind() const { return kind_; }
+    int32_t count() const { return static_cast<int32_t>(entries_.size()); }
+    void record(const uint8_t* action, bool tookSnapshot);
+    void reset() { entries_.clear(); }
+    // Takes the newest action out; false when the log is empty.
+    bool takeLast(std::array<uint8_t, kActionBytes>& action, bool& tookSnapshot);
+
+private:
+    struct Entry {
+        std::array<uint8_t, kActionBytes> bytes{};
+        bool tookSnapshot = false;
+    };
+    int32_t kind_;
+    std::deque<Entry> entries_;
+};
+
+// Gives the process its snapshot room and a new, empty log (an existing log is replaced).
+void CreateProcessActionLog(int32_t kind, int32_t id);
+// Records a 36-byte action unless the process is replaying an undo.
+void RecordProcessAction(int32_t id, const void* action);
+// Replays the newest action backwards and puts back the snapshot it took.
+void UndoProcessAction(int32_t id, int32_t argument);
+int32_t CountProcessActions(int32_t id);
+int32_t ResetProcessActionLog(int32_t id);
+// Destroys the process's log (when the process is closed).
+void DestroyProcessActionLog(int32_t id);
+
+void SnapshotProcessTables(int32_t slot);
+void AllocUndoSnapshot(int32_t slot);
+void FreeUndoSnapshot(int32_t slot);
+void FreeUndoSnapshotBlock(UndoSnapshot& snapshot);
+// Puts the snapshot of the slot's process back into the tables (the process must be current).
+void RestoreProcessTables(int32_t slot);

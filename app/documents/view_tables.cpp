@@ -1,0 +1,116 @@
+// Loading and closing the view tables. The view file is the container of the kind-'v' tables, so it
+// is opened before any of them is loaded; it stays attached until the repository stops, and a second
+// load while it is attached keeps it (re-reading its directory would change the counts of tables
+// already in memory). A table of the organisation file (the option chunks) is loaded with the
+// organisation: while none is open it is left out here, and it is left to the organisation's close.
+#include "app/documents/view_tables.h"
+
+#include "app/base/file_texts.h"
+#include "app/base/message_boxes.h"
+#include "app/documents/container_files.h"
+#include "app/documents/predefined_views.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
+#include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/test_reset.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/system_records.h"
+
+#include <map>
+
+namespace {
+
+constexpr int32_t kMessageTable = records::message_table::table.number;
+constexpr int32_t kOptionChunkTable = records::option_chunk::table.number;
+constexpr int32_t kNoProcessKind = -1;
+
+std::string& PathOverride() {
+    static std::string path;
+    return path;
+}
+
+const win32::ResetRegistration kResetViewTables([] { PathOverride().clear(); });
+
+// A table that lives in the organisation file while no organisation file is attached.
+bool WaitsForOrganisation(int32_t table) {
+    const RepoTableEntry* t = FindRepoTable(table);
+    return t && t->kind == 'c' && !RepoServer().organisation.attached();
+}
+
+int32_t RequestViewTable(int32_t operation, int32_t table, int32_t field = 0) {
+    if (WaitsForOrganisation(table)) return repo_status::Ok;
+    return RunRepoRequest(operation, table, 0, field, nullptr).status;
+}
+
+// Every view table of the dictionary named exactly once, with the dictionary's record size: a file
+// from another program version would otherwise be read with the wrong record boundaries.
+bool DirectoryMatchesDictionary() {
+    const RepoServerState& s = RepoServer();
+    std::map<int32_t, int> seen;
+    for (const ContainerDirEntry& e : s.view.directory) {
+        const RepoTableEntry* t = FindRepoTable(e.table);
+        if (!t || t->kind != 'v' || t->recordSize != e.recordSize || ++seen[e.table] > 1) return false;
+    }
+    return static_cast<int32_t>(seen.size()) == s.viewTableCount;
+}
+
+int32_t AttachViewFile() {
+    RepoServerState& s = RepoServer();
+    if (!s.started) return repo_status::NotServed;
+    if (s.view.attached()) return 0;
+    if (OpenViewFile(ViewFilePath()) != 0) return 1;
+    if (!DirectoryMatchesDictionary()) {
+        s.view.clear();
+        ShowErrorBox(0, LoadFileString(file_string::kInvalidViews).c_str(), 0, MB_OK | MB_ICONSTOP);
+        return 1;
+    }
+    return 0;
+}
+
+// A fresh start of the views: no process kind is current.
+void ResetViewState() { ProcessSlots().currentKind = kNoProcessKind; }
+
+}  // namespace
+
+std::string ViewFilePath() {
+    return PathOverride().empty() ? ProgramFolder() + kViewFileName : PathOverride();
+}
+
+void SetViewFilePath(const std::string& path) { PathOverride() = path; }
+
+int32_t LoadViewTables() {
+    // The server starts on its first request; the view file needs its dictionary.
+    if (int32_t status = RequestViewTable(repo_op::LoadTable, kMessageTable); status != 0) return status;
+    if (int32_t status = AttachViewFile(); status != 0) return status;
+    struct Step {
+        int32_t operation;
+        int32_t table;
+        int32_t field;
+    };
+    static constexpr Step kSteps[] = {
+        {repo_op::LoadAndIndex, 31, 2}, {repo_op::LoadAndIndex, 32, 0}, {repo_op::LoadAndIndex, 37, 0},
+        {repo_op::LoadAndIndex, 33, 0}, {repo_op::LoadAndIndex, 34, 0}, {repo_op::IndexField, 34, 2},
+        {repo_op::IndexField, 33, 2},   {repo_op::LoadAndIndex, 35, 1}, {repo_op::LoadTable, 36, 0},
+        {repo_op::LoadTable, 38, 0},    {repo_op::IndexField, 38, 3},   {repo_op::LoadAndIndex, 42, 3},
+        {repo_op::LoadTable, 43, 0},    {repo_op::LoadTable, kMessageTable, 0},
+        {repo_op::LoadTable, kOptionChunkTable, 0}, {repo_op::IndexField, kOptionChunkTable, 1},
+        {repo_op::IndexField, kOptionChunkTable, 3}, {repo_op::IndexField, kOptionChunkTable, 5},
+    };
+    for (const Step& step : kSteps)
+        if (int32_t status = RequestViewTable(step.operation, step.table, step.field); status != 0) return status;
+    RequestViewTable(repo_op::IndexField, kOptionChunkTable, 6);  // not needed by every organisation
+    ResetViewState();
+    return 0;
+}
+
+void CloseViewTables() {
+    static constexpr int32_t kTables[] = {31, 32, 37, 33, 34, 35, 36, 38, 42, 43, kMessageTable, kOptionChunkTable};
+    for (int32_t table : kTables) {
+        // The option chunks of an open organisation are closed with it.
+        if (table == kOptionChunkTable && RepoServer().organisation.attached()) continue;
+        RequestViewTable(repo_op::Close, table);
+    }
+    FreePredefinedViewList();
+}

@@ -1,0 +1,163 @@
+// Directory entries, checked reads and whole-file write-back of container files. A write-back reads
+// the container, changes a copy in memory (growth, directory, records) and replaces the file through
+// a temporary file, so a failure at any step leaves the old file untouched.
+#include "app/store/container_io.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
+
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int64_t kMaxFileBytes = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+ContainerDirEntry LoadDirEntry(const uint8_t* at) {
+    ContainerDirEntry e;
+    e.table = bytes::load_i32(at, 0);
+    e.recordSize = bytes::load_i32(at, 4);
+    e.count = bytes::load_i32(at, 8);
+    e.capacity = bytes::load_i32(at, 12);
+    e.offset = bytes::load_i32(at, 16);
+    return e;
+}
+
+void StoreDirEntry(uint8_t* at, const ContainerDirEntry& e) {
+    bytes::store_i32(at, 0, e.table);
+    bytes::store_i32(at, 4, e.recordSize);
+    bytes::store_i32(at, 8, e.count);
+    bytes::store_i32(at, 12, e.capacity);
+    bytes::store_i32(at, 16, e.offset);
+}
+
+ContainerReader::~ContainerReader() {
+    if (file_ != HFILE_ERROR) _lclose(file_);
+}
+
+bool ContainerReader::open(const std::string& path) {
+    if (file_ != HFILE_ERROR) {
+        _lclose(file_);
+        file_ = HFILE_ERROR;
+    }
+    if (path.empty()) return false;
+    HFILE f = _lopen(path.c_str(), OF_READ);
+    if (f == HFILE_ERROR) return false;
+    int64_t size = FileSize64(f);
+    if (size < 0) {
+        _lclose(f);
+        return false;
+    }
+    file_ = f;
+    size_ = size;
+    path_ = path;
+    return true;
+}
+
+bool ContainerReader::fits(int64_t offset, int64_t bytes) const {
+    return offset >= 0 && bytes >= 0 && offset <= size_ && bytes <= size_ - offset;
+}
+
+bool ContainerReader::read(int64_t offset, void* out, int64_t bytes) {
+    if (file_ == HFILE_ERROR || !fits(offset, bytes)) return false;
+    if (bytes == 0) return true;
+    if (FileSeek64(file_, offset, FILE_BEGIN) != offset) return false;
+    auto* p = static_cast<uint8_t*>(out);
+    while (bytes > 0) {
+        UINT chunk = bytes > (1 << 30) ? (1u << 30) : static_cast<UINT>(bytes);
+        UINT got = _lread(file_, p, chunk);
+        if (got == static_cast<UINT>(HFILE_ERROR) || got == 0) return false;
+        p += got;
+        bytes -= got;
+    }
+    return true;
+}
+
+int64_t RecordSpaceBytes(int64_t count, int64_t recordSize) {
+    if (count < 0 || recordSize < 0) return -1;
+    if (recordSize != 0 && count > kMaxFileBytes / recordSize) return -1;
+    return count * recordSize;
+}
+
+int32_t CheckContainerTag(const std::string& path) {
+    ContainerReader reader;
+    uint8_t header[kContainerHeaderSize];
+    if (!reader.open(path) || !reader.read(0, header, kContainerHeaderSize)) return 9999;
+    if (std::memcmp(header, "V32", 4) == 0 || std::memcmp(header, "Ver", 3) == 0)
+        return bytes::load_i32(header, 4);
+    return 0;
+}
+
+int64_t ContainerDirectoryOffset(ContainerReader& reader) {
+    uint8_t tag[4];
+    if (!reader.read(0, tag, 4)) return 0;
+    if (std::memcmp(tag, "V32", 4) == 0 || std::memcmp(tag, "Ver", 3) == 0) return kContainerHeaderSize;
+    return 0;
+}
+
+int ReadContainerDirectory(ContainerReader& reader, int64_t offset, int32_t entries,
+                           std::vector<ContainerDirEntry>& out) {
+    int64_t bytes = RecordSpaceBytes(entries, kContainerDirEntrySize);
+    if (bytes < 0) return 14;
+    std::vector<uint8_t> raw(static_cast<size_t>(bytes));
+    if (!reader.read(offset, raw.data(), bytes)) return 14;
+    out.clear();
+    out.reserve(static_cast<size_t>(entries));
+    for (int32_t i = 0; i < entries; ++i) out.push_back(LoadDirEntry(raw.data() + i * kContainerDirEntrySize));
+    return 0;
+}
+
+int WriteTableIntoContainer(ContainerPlace& place, const TableWriteBack& table, WriteBackOutcome& outcome) {
+    outcome = WriteBackOutcome{};
+    if (!place.attached() || place.readOnly || table.entryIndex < 0 ||
+        table.entryIndex >= static_cast<int32_t>(place.directory.size()) || table.recordSize <= 0 || !table.liveSlots)
+        return 13;
+
+    ContainerReader reader;
+    if (!reader.open(place.path) || reader.size() > kMaxFileBytes) return 13;
+    std::vector<uint8_t> file(static_cast<size_t>(reader.size()));
+    if (!reader.read(0, file.data(), reader.size())) return 13;
+
+    std::vector<ContainerDirEntry> directory = place.directory;
+    ContainerDirEntry& entry = directory[static_cast<size_t>(table.entryIndex)];
+    const int64_t size = table.recordSize;
+    const int64_t live = static_cast<int64_t>(table.liveSlots->size());
+    int64_t oldSpace = RecordSpaceBytes(entry.capacity, size);
+    if (entry.offset < 0 || oldSpace < 0 || !reader.fits(entry.offset, oldSpace)) return 13;
+
+    if (live > entry.capacity) {
+        // New room for (live + 1) x 1.2 records, cut to a whole number.
+        int64_t newCapacity = static_cast<int64_t>(static_cast<double>(live + 1) * 1.2);
+        int64_t delta = RecordSpaceBytes(newCapacity - entry.capacity, size);
+        if (delta < 0 || static_cast<int64_t>(file.size()) + delta > kMaxFileBytes) return 13;
+        const int64_t oldEnd = entry.offset + oldSpace;
+        for (size_t i = 0; i < directory.size(); ++i) {
+            if (static_cast<int32_t>(i) == table.entryIndex) continue;
+            if (directory[i].offset >= oldEnd) directory[i].offset = static_cast<int32_t>(directory[i].offset + delta);
+        }
+        file.insert(file.begin() + oldEnd, static_cast<size_t>(delta), uint8_t{0});
+        entry.capacity = static_cast<int32_t>(newCapacity);
+        outcome.grew = true;
+    }
+    entry.count = static_cast<int32_t>(live);
+
+    int64_t dirBytes = RecordSpaceBytes(static_cast<int64_t>(directory.size()), kContainerDirEntrySize);
+    if (dirBytes < 0 || place.directoryOffset < 0 || place.directoryOffset + dirBytes > static_cast<int64_t>(file.size()))
+        return 13;
+    for (size_t i = 0; i < directory.size(); ++i)
+        StoreDirEntry(file.data() + place.directoryOffset + static_cast<int64_t>(i) * kContainerDirEntrySize,
+                      directory[i]);
+
+    uint8_t* out = file.data() + entry.offset;
+    for (int32_t slot : *table.liveSlots) {
+        std::memcpy(out, table.records + static_cast<int64_t>(slot) * size, static_cast<size_t>(size));
+        out += size;
+    }
+
+    if (!WriteFileAtomically(place.path.c_str(), file.data(), file.size())) return 13;
+    outcome.capacity = entry.capacity;
+    place.directory = std::move(directory);
+    return 0;
+}

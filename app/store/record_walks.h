@@ -1,0 +1,23 @@
+// The ways the readers walk a table's records: all records whose index field equals a key (request
+// 301, copies that the walk frees) and every live record in the order of an index (request 311 on
+// the table's own record block, bounds-checked against it). Each reports the request's status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Copies of the records whose `field` equals the key at `key`, in the order the search returns.
+int32_t FindRecords(int32_t table, int32_t field, const void* key, std::vector<std::vector<uint8_t>>& out);
+// The first record found into `record` (the table's record size bytes); the status.
+int32_t FindFirstRecord(int32_t table, int32_t field, const void* key, std::vector<uint8_t>& record);
+// Calls `visit` with each live record in the order of the index on `field`; the status of 311. The
+// table must be loaded and indexed on `field`.
+int32_t WalkIndex(int32_t table, int32_t field, const std::function<void(const uint8_t*)>& visit);
+// The same walk with the table locked around it (LockRepoTable loads and indexes it as needed); 1
+// when it cannot be locked.
+int32_t WalkTableInIndexOrder(int32_t table, int32_t field, const std::function<void(const uint8_t*)>& visit);
+// The locked walk with writable records; writing the table back afterwards is the caller's.
+int32_t UpdateRecordsInIndexOrder(int32_t table, int32_t field, const std::function<void(uint8_t*)>& update);
+// Copies of every live record in index order, by the locked walk.
+int32_t CopyRecordsInIndexOrder(int32_t table, int32_t field, std::vector<std::vector<uint8_t>>& out);

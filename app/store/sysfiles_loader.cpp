@@ -1,0 +1,245 @@
+// Start and stop of the repository server. The system data file is read through checked reads only:
+// a header, dictionary or table that does not lie inside the file stops the start with a message
+// instead of reading past the end. A failed start leaves the server as if it had never started.
+#include "app/store/sysfiles_loader.h"
+
+#include "app/store/index_places.h"
+#include "app/store/record_store.h"
+#include "app/store/repo_messages.h"
+#include "app/store/repo_state.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
+#include "platform/win32/strings.h"
+#include "shared/records/system_records.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kHeaderBytes = kSysFilesHeaderEntries * kContainerDirEntrySize;
+constexpr int32_t kDictRecordSize = 52;
+constexpr int32_t kMessageRecordSize = 120;
+constexpr int32_t kVersionRecordNumber = 9999;
+constexpr const char* kTableLineName = "HHH";
+
+struct DictLine {
+    std::string number;  // table number as text
+    std::string name;    // "HHH" for a table line, else the field's name
+    int32_t size = 0;    // record size, or the field's offset
+    int32_t room = 0;    // initial capacity, or the field's length
+    int8_t kind = 0;     // kind letter, or the field's type
+};
+
+struct StartFailure {
+    std::string detail;
+};
+
+// Reports a system data file that cannot be read as one and ends the start.
+int Damaged(const std::string& path, const std::string& detail) {
+    ShowRepoError(std::string(repo_text::kDamagedSysFiles) + "\n" + path + "\n" + detail);
+    return 99;
+}
+
+// A dictionary table number: decimal text; anything else is no table (-1).
+int32_t ParseTableNumber(const std::string& text) {
+    if (text.empty()) return -1;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || v < 0 || v > 0x7FFFFFFF) return -1;
+    return static_cast<int32_t>(v);
+}
+
+std::string EntryName(int i) { return "Header entry " + std::to_string(i); }
+
+// Every header entry must describe a space inside the file. Entry 0 is the dictionary.
+std::string CheckHeader(const ContainerReader& file, const std::vector<ContainerDirEntry>& header) {
+    const ContainerDirEntry& dict = header[0];
+    if (dict.recordSize != kDictRecordSize)
+        return "The dictionary's record size is " + std::to_string(dict.recordSize) + ", not 52.";
+    int64_t dictBytes = RecordSpaceBytes(dict.count, kDictRecordSize);
+    if (dictBytes < 0 || !file.fits(dict.offset, dictBytes))
+        return "The dictionary's " + std::to_string(dict.count) + " records at offset " + std::to_string(dict.offset) +
+               " do not lie inside the file of " + std::to_string(file.size()) + " bytes.";
+    for (int i = 1; i < kSysFilesHeaderEntries; ++i) {
+        const ContainerDirEntry& e = header[static_cast<size_t>(i)];
+        int64_t bytes = RecordSpaceBytes(std::max(e.count, e.capacity), e.recordSize);
+        if (e.count < 0 || e.capacity < 0 || bytes < 0 || !file.fits(e.offset, bytes))
+            return EntryName(i) + " (table " + std::to_string(e.table) + ") does not lie inside the file of " +
+                   std::to_string(file.size()) + " bytes.";
+    }
+    return {};
+}
+
+std::vector<DictLine> ReadDictionary(ContainerReader& file, const ContainerDirEntry& dict) {
+    std::vector<uint8_t> raw(static_cast<size_t>(dict.count) * kDictRecordSize);
+    if (!file.read(dict.offset, raw.data(), static_cast<int64_t>(raw.size()))) throw StartFailure{"The dictionary cannot be read."};
+    std::vector<DictLine> lines(static_cast<size_t>(dict.count));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const uint8_t* r = raw.data() + i * kDictRecordSize;
+        lines[i].number = bytes::load_text(r, 0, 4);
+        lines[i].name = bytes::load_text(r, 4, 4);
+        lines[i].size = bytes::load_i32(r, 8);
+        lines[i].room = bytes::load_i32(r, 12);
+        lines[i].kind = bytes::load_i8(r, 16);
+    }
+    // By table-number text, then by name, in the system's string order.
+    std::stable_sort(lines.begin(), lines.end(), [](const DictLine& a, const DictLine& b) {
+        int c = lstrcmpA(a.number.c_str(), b.number.c_str());
+        if (c != 0) return c < 0;
+        return lstrcmpA(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    return lines;
+}
+
+// Builds the table directory and the field lists from the sorted dictionary. Each table's field
+// lines come before its table line; a table's field numbers count from 0 in that order.
+void BuildDirectory(const std::vector<DictLine>& lines) {
+    auto& s = RepoServer();
+    size_t tableCount = static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [](const DictLine& l) { return l.name == kTableLineName; }));
+    s.tables.assign(tableCount, RepoTableEntry{});
+    s.indexes = std::vector<RepoIndexPlaces>(tableCount);
+    s.fields.clear();
+    s.fields.reserve(lines.size() - std::min(lines.size(), tableCount));
+    if (lines.empty()) return;
+
+    int32_t current = ParseTableNumber(lines[0].number);
+    if (RepoTableEntry* t = FindRepoTable(current)) t->firstField = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const DictLine& line = lines[i];
+        if (line.name != kTableLineName) {
+            s.fields.push_back(RepoFieldDesc{line.size, line.room, line.kind});
+            continue;
+        }
+        if (RepoTableEntry* t = FindRepoTable(current)) {
+            t->recordSize = line.size;
+            t->initialCapacity = line.room;
+            t->kind = static_cast<char>(line.kind);
+            t->records = 0;
+            t->freeHead = 0;
+            t->liveCount = 0;
+            t->fieldCount = static_cast<int32_t>(s.fields.size()) - t->firstField;
+        }
+        if (i + 1 < lines.size()) {
+            current = ParseTableNumber(lines[i + 1].number);
+            if (RepoTableEntry* t = FindRepoTable(current)) t->firstField = static_cast<int32_t>(s.fields.size());
+        }
+    }
+    for (const RepoTableEntry& t : s.tables) {
+        if (t.kind == 'c') ++s.orgTableCount;
+        if (t.kind == 'v') ++s.viewTableCount;
+        if (t.kind == 'p' || t.kind == 'd') ++s.processTableCount;
+    }
+}
+
+// Loads every system table that has a header entry from the file.
+void LoadSystemTables(ContainerReader& file) {
+    auto& s = RepoServer();
+    for (size_t n = 0; n < s.tables.size(); ++n) {
+        RepoTableEntry& t = s.tables[n];
+        if (t.kind != 's') continue;
+        int entry = FindSystemEntry(static_cast<int32_t>(n));
+        if (entry < 0) continue;
+        const ContainerDirEntry& e = s.system.directory[static_cast<size_t>(entry)];
+        if (e.recordSize != t.recordSize)
+            throw StartFailure{"Table " + std::to_string(n) + " has records of " + std::to_string(e.recordSize) +
+                               " bytes in the header but " + std::to_string(t.recordSize) + " in the dictionary."};
+        if (e.count > e.capacity)
+            throw StartFailure{"Table " + std::to_string(n) + " holds more records than its room."};
+        if (FillTableFromFile(t, file, e.count, e.capacity, e.offset) != 0)
+            throw StartFailure{"Table " + std::to_string(n) + " cannot be loaded."};
+    }
+}
+
+std::string SysFilesPath() {
+    const std::string& configured = RepoServer().sysFilesPath;
+    return configured.empty() ? ProgramFolder() + "sysfiles.dat" : configured;
+}
+
+}  // namespace
+
+int FindSystemEntry(int32_t table) {
+    const auto& header = RepoServer().system.directory;
+    for (size_t i = 1; i < header.size(); ++i)
+        if (header[i].table == table) return static_cast<int>(i);
+    return -1;
+}
+
+int CheckInstallation(ContainerReader& file, const std::vector<ContainerDirEntry>& header) {
+    const ContainerDirEntry* messages = nullptr;
+    for (size_t i = 1; i < header.size() && !messages; ++i)
+        if (header[i].table == records::message_table::table.number) messages = &header[i];
+    if (!messages) {
+        ShowRepoError(repo_text::kInvalidInstallation);
+        return 99;
+    }
+    int64_t bytes = RecordSpaceBytes(messages->count, kMessageRecordSize);
+    if (bytes < 0 || !file.fits(messages->offset, bytes))
+        return Damaged(file.path(), "The message table's records do not lie inside the file.");
+    std::vector<uint8_t> raw(static_cast<size_t>(bytes));
+    if (!file.read(messages->offset, raw.data(), bytes))
+        return Damaged(file.path(), "The message table cannot be read.");
+    for (int32_t i = 0; i < messages->count; ++i) {
+        const uint8_t* r = raw.data() + static_cast<size_t>(i) * kMessageRecordSize;
+        if (bytes::load_i32(r, 0) != kVersionRecordNumber || bytes::load_u8(r, 4) != 1) continue;
+        if (bytes::load_i32(r, 115) == kRepoDataVersion) return 0;
+        break;
+    }
+    ShowRepoError(repo_text::kSysFilesNotCompatible);
+    return 99;
+}
+
+int LoadSysFiles() {
+    auto& s = RepoServer();
+    if (s.started) StopRepoServer();
+    const std::string path = SysFilesPath();
+    ContainerReader file;
+    if (!file.open(path)) return 99;
+
+    try {
+        uint8_t raw[kHeaderBytes];
+        if (!file.read(0, raw, kHeaderBytes))
+            return Damaged(path, "The file is " + std::to_string(file.size()) + " bytes long, shorter than its header.");
+        std::vector<ContainerDirEntry> header;
+        for (int i = 0; i < kSysFilesHeaderEntries; ++i) header.push_back(LoadDirEntry(raw + i * kContainerDirEntrySize));
+        std::string wrong = CheckHeader(file, header);
+        if (!wrong.empty()) return Damaged(path, wrong);
+        if (CheckInstallation(file, header) != 0) return 99;
+
+        s.system.path = path;
+        s.system.directoryOffset = 0;
+        s.system.directory = header;
+        BuildDirectory(ReadDictionary(file, header[0]));
+        LoadSystemTables(file);
+    } catch (const StartFailure& failure) {
+        StopRepoServer();
+        return Damaged(path, failure.detail);
+    } catch (const std::bad_alloc&) {
+        StopRepoServer();
+        return 99;
+    }
+    s.started = true;
+    return 0;
+}
+
+void StopRepoServer() {
+    auto& s = RepoServer();
+    for (size_t n = 0; n < s.tables.size(); ++n) {
+        DropAllIndexes(static_cast<int32_t>(n));
+        CloseTable(static_cast<int32_t>(n));
+    }
+    s.indexes.clear();
+    s.tables.clear();
+    s.fields.clear();
+    s.orgTableCount = 0;
+    s.viewTableCount = 0;
+    s.processTableCount = 0;
+    s.system.clear();
+    s.organisation.clear();
+    s.view.clear();
+    s.process.clear();
+    s.started = false;
+}

@@ -1,0 +1,6 @@
+#include "shared/hostclient/library_host.h"
+
+HostServiceClient& LibraryHost() {
+    static HostServiceClient client;
+    return client;
+}
