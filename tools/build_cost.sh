@@ -31,7 +31,11 @@ fi
 log="$clone/test-command.log"
 start=$(date +%s)
 status=0
-CCACHE_DISABLE=1 $pin sh tools/test.sh >"$log" 2>&1 || status=$?
+# On all cores: one compile per core, so that a step's duration in the log is its CPU time, not time
+# spent waiting. Pinned to fewer cores: the build tool's own choice, as CI runs it.
+jobs="CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)"
+[ -z "$cores" ] || jobs=""
+env $jobs CCACHE_DISABLE=1 $pin sh tools/test.sh >"$log" 2>&1 || status=$?
 end=$(date +%s)
 
 cpu=$(awk 'NR > 1 { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' build-test/.ninja_log)
