@@ -161,3 +161,7 @@ int32_t FindOpenProcessByName(const char* name, int32_t id);
 // The diagram editor's values of the current process take the element count from the directory
 // (the element array is table 14; its live count is the element count).
 void CaptureCurrentDiagram();
+
+// Appends {kind (its low byte), key} to the current process's change list; nothing when no
+// process is current.
+void AppendProcessChange(int32_t kind, int32_t key);
