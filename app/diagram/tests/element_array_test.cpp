@@ -76,7 +76,7 @@ TEST_F(DiagramFixture, SelectedElementRef_NothingSelected_GivesZeros) {
 
 TEST_F(DiagramFixture, SetCurrentElementObjectId_ZeroReadsWithoutChange) {
     auto at = draw({}, {{1, 100, 100, 168, 140, 3}});
-    DiagramEditor().editIndex = at[0];
+    CurrentDiagram().level.editIndex = at[0];
     EXPECT_EQ(SetCurrentElementObjectId(0), 0);
     EXPECT_EQ(SetCurrentElementObjectId(0x00020011), 0x00020011);
     EXPECT_EQ(field(at[0], de::kObjectId), 0x00020011);
@@ -95,7 +95,7 @@ TEST_F(DiagramFixture, MarkElementDeleted_ClearsGeometryAndIdsButKeepsKindAndLev
     auto at = draw({}, {{4, 10, 20, 30, 40, 9, 5, 2}});
     MarkElementDeleted(at[0]);
     const std::vector<uint8_t> e = element(at[0]);
-    EXPECT_EQ(e[de::kDeleted], de::kDeletedMark);
+    EXPECT_EQ(e[de::kState], de::kDeletedMark);
     EXPECT_EQ(e[de::kKind], 4);
     EXPECT_EQ(bytes::load_i32(e.data(), de::kLevelId), 2);
     for (int32_t offset : {de::kLeft, de::kTop, de::kRight, de::kBottom, de::kElementId, de::kObjectId})
@@ -145,7 +145,7 @@ TEST_F(DiagramFixture, DeleteDiagramElement_RecordDeleteRefused_ChangesNothing) 
     draw({}, {{1, 100, 100, 168, 140, 77, 1}});  // no table-15 record with key 77
     EXPECT_EQ(DeleteDiagramElement(35, nullptr, 1, 1), 1);
     EXPECT_EQ(elementCount(), 36);
-    EXPECT_EQ(element(35)[de::kDeleted], 0);
+    EXPECT_EQ(element(35)[de::kState], 0);
 }
 
 TEST_F(DiagramFixture, ZoomDiagram_ScalesCoordinatesAndMovesTheZoomCounter) {
@@ -208,7 +208,7 @@ TEST_F(DiagramFixture, Services_WithoutCurrentProcess_DoNothing) {
     int32_t ids[kMaxIncomingConnectors];
     EXPECT_EQ(ListOutputPhiIds(35, ids), 0);
     EXPECT_EQ(FindConnectorSource(35), 0);
-    EXPECT_EQ(NewProcessHeaderBlock(), 0u);
+    EXPECT_EQ(NewDiagramStyleBlock(), 0u);
     ZoomDiagram(1);
     CompactDiagramElements();
     EXPECT_EQ(DeleteDiagramElement(35, nullptr, 1, 1), 1);
