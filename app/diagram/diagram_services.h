@@ -1,8 +1,8 @@
 // What the repository, the frame and the editor's own parts use of the process diagram editor: the
-// element array of the current process (table 14), connector look-ups, the undo log, the drawing
-// options of a new process, paste mode, selection, and the small drawing helpers. The editor's
-// windows come with the diagram editor itself; until then the window-bound services work on the
-// element array alone.
+// element array of the current process (table 14), the connector geometry, the undo log, the
+// drawing options of a new process, paste mode, selection, and the small drawing helpers. The
+// editor's windows come with the diagram editor itself; until then the window-bound services work
+// on the element array alone.
 #pragma once
 
 #include "app/base/frame_drawing.h"
@@ -168,14 +168,38 @@ void GetSubprocessName(int32_t elementKey, char* text);
 
 // ---- Connector geometry ----
 
-constexpr int32_t kMaxIncomingConnectors = 60;
-// Connectors ending on the shape's rectangle (mode 0 with an object id, 1 all, 2 all without
-// geometric duplicates) into `slots` (at most 60); the count.
-int32_t ListIncomingConnectors(const uint8_t* shape, int32_t* slots, int32_t mode);
-// Connectors starting on the shape's rectangle, as ListIncomingConnectors lists the ending ones.
-int32_t ListOutgoingConnectors(const uint8_t* shape, int32_t* slots, int32_t mode);
+// The room of the connector lists that the editor's callers provide: a shape has at most 60
+// incoming and 60 outgoing connectors.
+constexpr int32_t kMaxShapeConnectors = 60;
+// The last shape on the connector's level (not an activity group) holding its start point; 0 none.
 int32_t FindConnectorSource(int32_t connector);
+// The last shape holding its end point (3 pixels of tolerance on the left); 0 none.
 int32_t FindConnectorTarget(int32_t connector);
+// The first shape holding the start point; -1 none.
+int32_t FindFirstConnectorSource(int32_t connector);
+// The first shape holding the end point (1 pixel of tolerance on the left); -1 none.
+int32_t FindFirstConnectorTarget(int32_t connector);
+// Connectors ending (starting) on the shape's rectangle, 3 pixels of tolerance outside its left
+// (right) edge, on its level: mode 0 those with an object id, 1 all, 2 all without a second
+// connector of the same ends. At most `capacity` indexes into `list`, in index order; the count.
+int32_t ListIncomingConnectors(const uint8_t* shape, int32_t* list, int32_t capacity, int32_t mode);
+int32_t ListOutgoingConnectors(const uint8_t* shape, int32_t* list, int32_t capacity, int32_t mode);
+// The first shape whose rectangle, widened by 1, holds the point; -1 none.
+int32_t ShapeAtPoint(int32_t x, int32_t y);
+// 1 when the shape at the start already has 60 outgoing connectors, 2 when the shape at the end
+// has 60 incoming ones, else 0; with `show`, the refusal is told the user.
+int32_t CheckConnectorLimits(int32_t startX, int32_t startY, int32_t endX, int32_t endY, uint8_t show);
+// The first shape on the level that stands for the outer element; -1 none.
+int32_t FindInnerShape(int32_t outerElementId, int32_t level);
+// The first top-level shape with the element id; -1 none.
+int32_t FindTopLevelShapeByElementId(int32_t elementId);
+// Repaints the grid cell that holds the element's top-left corner in the current diagram window.
+void InvalidateGridCell(int32_t index);
+// A region around the segment, `margin` pixels each side, clipped to the diagram window's client
+// area; 0 (after message 320) when it cannot be made.
+void SegmentRegion(HRGN* region, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t margin);
+// Repaints the connector's segments at once; nothing for a record that is not a connector.
+void InvalidateConnector(int32_t index);
 
 // ---- Flow walks ----
 
@@ -189,8 +213,11 @@ void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* coun
 
 // ---- View geometry and drawing helpers ----
 void DrawSelectionFrame(int32_t left, int32_t top, int32_t right, int32_t bottom, HWND window, int32_t invert);
+// A view point into 1-based grid cell numbers, in place (less the toolbox offset).
 void PointToGridCell(int32_t* x, int32_t* y);
-void GetToolboxOffset(int32_t* height, int32_t* width);
+// The docked toolbox's client height (top placement) into `top` or width (left placement) into
+// `left`; the other value is left as the caller set it.
+void GetToolboxOffset(int32_t* top, int32_t* left);
 
 // Tests: forget the editor's program-wide state (paste mode, options, clipboard).
 void ResetDiagramServicesForTests();

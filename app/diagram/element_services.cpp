@@ -344,9 +344,9 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
     const int32_t cy = (ElementInt(element, de::kTop) + ElementInt(element, de::kBottom)) / 2;
     AddToRegion(repaint, cx - step / 2, cy - step / 2, cx + step / 2, cy + step / 2);
     if (kind != de::kConnectorKind) {
-        int32_t attached[2 * kMaxIncomingConnectors];
-        int32_t n = ListIncomingConnectors(element, attached, 2);
-        n += ListOutgoingConnectors(element, attached + n, 2);
+        int32_t attached[2 * kMaxShapeConnectors];
+        int32_t n = ListIncomingConnectors(element, attached, kMaxShapeConnectors, 2);
+        n += ListOutgoingConnectors(element, attached + n, kMaxShapeConnectors, 2);
         for (int32_t k = 0; k < n; ++k) {
             int32_t linkId = 0;
             {

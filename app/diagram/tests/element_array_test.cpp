@@ -54,10 +54,10 @@ TEST_F(DiagramFixture, ListIncomingConnectors_ModesFilterObjectsAndDuplicates) {
     auto at = draw({{7, 10, 120, 100, 120, 5}, {7, 10, 120, 100, 120, 0}, {7, 10, 110, 100, 110, 6}},
                    {{1, 100, 100, 168, 140, 1}});
     const std::vector<uint8_t> shape = element(at[3]);
-    int32_t slots[kMaxIncomingConnectors];
-    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, 0), 2);
-    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, 1), 3);
-    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, 2), 2);
+    int32_t slots[kMaxShapeConnectors];
+    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, kMaxShapeConnectors, 0), 2);
+    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, kMaxShapeConnectors, 1), 3);
+    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, kMaxShapeConnectors, 2), 2);
     EXPECT_EQ(slots[0], at[0]);
     EXPECT_EQ(slots[1], at[2]);
 }
@@ -205,7 +205,7 @@ TEST_F(DiagramFixture, CheckDiagramBounds_UpwardConnectorIsFineButFarShapeIsNot)
 
 TEST_F(DiagramFixture, Services_WithoutCurrentProcess_DoNothing) {
     ASSERT_EQ(CloseProcess(processId_), 0);
-    int32_t ids[kMaxIncomingConnectors];
+    int32_t ids[kMaxShapeConnectors];
     EXPECT_EQ(ListOutputPhiIds(35, ids), 0);
     EXPECT_EQ(FindConnectorSource(35), 0);
     EXPECT_EQ(NewDiagramStyleBlock(), 0u);
