@@ -1,8 +1,8 @@
 // What the repository, the frame and the editor's own parts use of the process diagram editor: the
-// element array of the current process (table 14), the connector geometry, the undo log, the
-// drawing options of a new process, paste mode, selection, and the small drawing helpers. The
-// editor's windows come with the diagram editor itself; until then the window-bound services work
-// on the element array alone.
+// element array of the current process (table 14) with its connector link records (table 17), the
+// connector geometry, the undo log, the drawing options of a new process, paste mode, selection,
+// and the small drawing helpers. The editor's windows come with the diagram editor itself; until
+// then the window-bound services work on the element array alone.
 #pragma once
 
 #include "app/base/frame_drawing.h"
@@ -165,6 +165,28 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t a, int32_t b);
 // The name of the process a process element refers to, with the element's suffix (buffer of at
 // least 100 characters); the element's own text when the process is unknown.
 void GetSubprocessName(int32_t elementKey, char* text);
+
+// ---- Connector link records (table 17 of the current process) ----
+
+constexpr int32_t kConnectorLinkBytes = 137;
+// The found record's block of one copy (the caller frees it), or 0 when there is none.
+HGLOBAL ReadConnectorLink(int32_t objectId);
+// Adds the record with the fields of a new link cleared; the repository status (shown when not 0).
+int32_t AddConnectorLink(const uint8_t* record);
+// Rewrites the record with its key; the repository status (shown when not 0).
+int32_t UpdateConnectorLink(const uint8_t* record);
+// Deletes the record with its key, noting its branch in the change list and moving sub-level
+// connectors that carry it onto a twin; the repository status (shown when not 0).
+int32_t DeleteConnectorLink(const uint8_t* record);
+// Sub-level connectors that carry the deleted link's key take the object reference of a twin of a
+// top-level connector carrying it.
+void RehomeSubLevelConnectors(int32_t linkKey);
+// The table's records handle, index block and record size (operation 311 with the key); returns
+// the status, shown when not 0.
+int32_t GetRepoIndex(int32_t table, HGLOBAL* records, HGLOBAL* block, int32_t* recordNumber, int32_t key);
+// The element record's byte 351 (signed) and two flags from byte 352 (A above 0, B above 2, or B
+// when table 21 holds a record of the element); all 0 when the record is missing.
+void GetElementAssignmentFlags(int32_t objectId, int32_t* value, int32_t* flagA, int32_t* flagB);
 
 // ---- Connector geometry ----
 

@@ -52,6 +52,19 @@ int32_t DeleteRecordByKey(int32_t table, int32_t field, int32_t key) {
     return status;
 }
 
+// Deletes the connector link record with the key, when there is one.
+void DeleteLinkOfKey(int32_t key) {
+    HGLOBAL found = ReadConnectorLink(key);
+    if (!found) return;
+    uint8_t link[kConnectorLinkBytes] = {};
+    if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found))) {
+        std::memcpy(link, copy, sizeof link);
+        GlobalUnlock(found);
+    }
+    GlobalFree(found);
+    DeleteConnectorLink(link);
+}
+
 int32_t GridStep(const ElementArray& array) {
     if (!array.valid(0)) return kDefaultGridStep;
     const int32_t step = ElementInt(array.at(0), de::kGridStep);
@@ -333,7 +346,7 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
     const uint8_t kind = element[de::kKind];
     const int32_t objectId = ElementObjectId(element);
     if (kind == de::kConnectorKind) {
-        if (objectId != 0) DeleteRecordByKey(records::connector_link_table::table.number, 0, objectId);
+        if (objectId != 0) DeleteLinkOfKey(objectId);
     } else if (objectId != 0 && kind != 0 && kind != 2 && kind != 9 && kind < 19) {
         const bool phiLike = kind == de::kPhiKind || kind == 17 || kind == 18;
         const int32_t status = phiLike ? DeleteRecordByKey(records::phi_use_record::table.number, 0, objectId)
@@ -357,7 +370,7 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
                 AddToRegion(repaint, ElementInt(c, de::kLeft), ElementInt(c, de::kTop), ElementInt(c, de::kRight) + 1,
                             ElementInt(c, de::kBottom) + 1);
             }
-            if (linkId != 0) DeleteRecordByKey(records::connector_link_table::table.number, 0, linkId);
+            if (linkId != 0) DeleteLinkOfKey(linkId);
             MarkElementDeleted(attached[k]);
         }
     }
