@@ -5,12 +5,14 @@
 // opened, members with a fixed entry add it even then.
 #include "app/repository/list_fillers.h"
 
+#include "app/base/frame_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
+#include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -281,11 +283,10 @@ void LoadResourceComboOrList(HWND dialog, int32_t kindLetter, int32_t extras, in
     p.field = 1;
     p.filter = [kindLetter, integrationMode](const uint8_t* r) {
         const uint8_t kind = r[40];
-        const bool kindOk = ResourceKindMatches(kindLetter, kind);
-        // Which applications belong to the integration server is the integration library's answer;
-        // without it no application counts as belonging, so mode 1 lists no application.
-        if (kindOk && integrationMode == 1 && kind == 3) return false;
-        return kindOk;
+        if (!ResourceKindMatches(kindLetter, kind)) return false;
+        if (kind != 3 || (integrationMode != 0 && integrationMode != 1)) return true;
+        const bool belongs = IsLumbraneAppRec(r, HostServicesWindow()) != 0;
+        return integrationMode == 0 ? !belongs : belongs;
     };
     p.extras = Extras::Both;
     p.selector = extras;
