@@ -88,10 +88,9 @@ bool IsListedName(const char* padded) {
 void OnPatDescOk(HWND dialog) {
     char typed[kProcessNameTypedChars + 1] = {};
     GetDlgItemText(dialog, kProcessNameEdit, typed, sizeof typed);
-    // Blanks around the name are not part of it: a name is stored blank-padded anyway.
-    TrimBlanks(typed, static_cast<int>(std::strlen(typed)));
+    // The name is checked as typed; only a text of nothing but blanks counts as no name.
     const size_t length = std::strlen(typed);
-    if (length == 0) {
+    if (std::strspn(typed, " ") == length) {
         ShowCatalogError(dialog, kEmptyName, 0);
         FocusEdit(dialog);
         return;
