@@ -257,6 +257,13 @@ CommandResult Simulate(const FrameCommand&) {
         if (!window) return kDefaultProcessing;
         SetProcessDialogRef(id, window);
         _Create_SIM(CommandInstance(), CommandHost(), window, NewProcessHeaderBlock());
+        // The library builds its view inside the child; a simulation that could not be built
+        // leaves the child empty, and it goes again.
+        if (!GetWindow(window, GW_CHILD)) {
+            SetProcessDialogRef(id, 0);
+            SendMessage(GetParent(window), WM_MDIDESTROY, static_cast<WPARAM>(window), 0);
+            return kDefaultProcessing;
+        }
     }
     FillInnerClient(window);
     return kDefaultProcessing;

@@ -269,22 +269,19 @@ TEST_F(FrameCommandActionTest, Simulation_NewUnsavedProcess_SaysSoAndMakesNoWind
     EXPECT_TRUE(ChildrenOf(innerClientOf(window)).empty());
 }
 
-TEST_F(FrameCommandActionTest, Simulation_SavedProcess_OneExpandedProcessWindowFillingTheInnerClient) {
+// The simulation library of this version builds nothing: the "Expanded Process" child made for it
+// goes again, each time the command is given.
+TEST_F(FrameCommandActionTest, Simulation_NotAvailable_SaysSoAndLeavesNoExpandedProcessWindow) {
     const int32_t id = savedProcessInWindow();
-    command(1330);
-    HWND simulation = GetProcessDialogRef(id);
-    ASSERT_TRUE(simulation);
-    EXPECT_EQ(GetParent(simulation), innerClientOf(window_));
-    EXPECT_EQ(TitleOf(simulation), "Expanded Process");
-    EXPECT_EQ(ViewWindowKind(simulation), 13);
-    EXPECT_TRUE(FillsClientOf(simulation, innerClientOf(window_)));
-    EXPECT_TRUE(shown("simulation"));
-
-    presenter_->clear();
-    command(1330);
-    EXPECT_EQ(GetProcessDialogRef(id), simulation) << "the window is kept for the process";
-    EXPECT_EQ(ChildrenOf(innerClientOf(window_)).size(), 1u);
-    EXPECT_TRUE(presenter_->boxes().empty()) << "the simulation is not started again";
+    const int32_t viewsBefore = OpenViewCount();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        presenter_->clear();
+        command(1330);
+        EXPECT_THAT(texts(), testing::ElementsAre("The simulation of a process is not available in this version."));
+        EXPECT_EQ(GetProcessDialogRef(id), 0u);
+        EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
+        EXPECT_EQ(OpenViewCount(), viewsBefore);
+    }
 }
 
 // ---- Export to a workflow engine ----
