@@ -46,6 +46,8 @@ int32_t RunExportOptionsDialog(uint8_t* options);
 // ---- Design flow ----
 int32_t ValidateDesignFlow(int32_t processId, uint8_t* result);
 void ShowDesignFlowResult(const uint8_t* result, int32_t flag);
+// Not built in this version: it says so and answers 1 (not checked), the result record untouched.
+constexpr int32_t kDesignFlowNotChecked = 1;
 int32_t CheckDesignFlowVariant(int32_t processId, int32_t variant, int32_t flag, uint8_t* result);
 int32_t ExportDesignFlow(int32_t processId);
 void DumpDesignFlowFile();

@@ -18,6 +18,7 @@
 #include "app/repository/editing_mode.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
+#include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
@@ -32,6 +33,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,24 @@ TEST_F(FrameCommandActionTest, Simulation_NotAvailable_SaysSoAndLeavesNoExpanded
         EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
         EXPECT_EQ(OpenViewCount(), viewsBefore);
     }
+}
+
+// ---- Design flow ----
+
+// The design-flow checks are not built in this version: each command says so, and the check
+// answers that it did not run rather than a result of no errors.
+TEST_F(FrameCommandActionTest, DesignFlowChecks_1407And1408_SayTheyAreNotAvailableAndReportFailure) {
+    const int32_t id = savedProcessInWindow();
+    for (WORD check : {WORD{1407}, WORD{1408}}) {
+        SCOPED_TRACE(check);
+        presenter_->clear();
+        command(check);
+        EXPECT_THAT(texts(), testing::ElementsAre("The design flow check is not available in this version."));
+    }
+    std::array<uint8_t, 64> result{};
+    presenter_->clear();
+    EXPECT_NE(CheckDesignFlowVariant(id, 2, 0, result.data()), 0);
+    EXPECT_EQ(result, (std::array<uint8_t, 64>{}));
 }
 
 // ---- Export to a workflow engine ----
