@@ -16,6 +16,7 @@
 #include "app/printing/printing_services.h"
 #include "app/repository/data_structures.h"
 #include "app/repository/hierarchy_lookups.h"
+#include "app/repository/open_process_walks.h"
 #include "app/repository/process_scans.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

@@ -38,7 +38,7 @@ void RunWorkflowExportValidation(int32_t, int32_t) { ShowNotAvailable(0, "The wo
 
 int32_t RunEngineValidation(int32_t) {
     ShowNotAvailable(0, "The workflow engine validation");
-    return 0;
+    return kEngineValidationNotClean;
 }
 
 int32_t ValidateDesignFlow(int32_t, uint8_t*) {

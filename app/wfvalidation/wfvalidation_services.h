@@ -21,7 +21,9 @@ void ImportMonitorData(HINSTANCE instance, HWND owner);
 void ExportToMonitor(HINSTANCE instance, HWND owner);
 ExportTarget RunExportDialog(HWND owner);
 void RunWorkflowExportValidation(int32_t variant, int32_t mode);
-// The summary code of the engine validation of the current process (0: nothing found).
+// The summary code of the engine validation of the current process (0: nothing found). Not built
+// in this version: it says so and answers -1, not clean, for a process nobody checked.
+constexpr int32_t kEngineValidationNotClean = -1;
 int32_t RunEngineValidation(int32_t level);
 
 // The export-options block (21 bytes, owned by the caller, updated in place): owner window at 0,
