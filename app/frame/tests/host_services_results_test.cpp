@@ -1,4 +1,5 @@
-// What services answer for work they do not do in this version: the engine validation (4215) is not clean for a process nobody checked; carrying a change into
+// What services answer for work they do not do in this version, and the length that 1340 takes:
+// the engine validation (4215) is not clean for a process nobody checked; carrying a change into
 // every process (2111) or renaming a data name in every process (2184) is not carried out, which is
 // neither done (0) nor cancelled by the user (9999); carrying a change into the open processes
 // (2118) fails when an open process would take it. Blocks are built at the protocol's offsets,
@@ -115,6 +116,31 @@ TEST_F(HostServiceResultsTest, ChangeIntoOpenProcesses2118_FailsWhenAnOpenProces
         }
         EXPECT_TRUE(presenter_->boxes().empty());
         for (int i = 0; i < c.open; ++i) ASSERT_EQ(CloseProcess(small_.processes[static_cast<size_t>(i)].id), 0);
+    }
+}
+
+// 1340: w the length passed whole; +0 t[36] in/out name, +36 text suffix.
+TEST_F(HostServiceResultsTest, QualifiedIdentifier1340_TakesTheLengthWhole) {
+    struct Case {
+        int64_t length;
+        const char* qualified;
+    };
+    const Case cases[] = {
+        {5, "Appro_01"},
+        {64, "Approval_01"},           // not taken modulo 64
+        {100000, "Approval_01"},       // kept within the work area
+        {-5, "_01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::vector<uint8_t> bytes(72 + 8, kBeyondTheBlock);
+        std::fill(bytes.begin(), bytes.begin() + 72, 0);
+        std::memcpy(bytes.data(), "Approval", 8);
+        std::memcpy(bytes.data() + 36, "01", 2);
+        send(1340, bytes, static_cast<WPARAM>(c.length));
+        EXPECT_EQ(bytes::load_text(bytes.data(), 0, 36), c.qualified);
+        EXPECT_EQ(bytes::load_text(bytes.data(), 36, 36), "01");
+        for (size_t i = 72; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], kBeyondTheBlock) << "byte " << i;
     }
 }
 
