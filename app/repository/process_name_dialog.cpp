@@ -41,19 +41,11 @@ struct NameQuestion {
 NameQuestion g_question;
 
 const DialogItem kPatDescItems[] = {
+    {.id = kProcessNameLabel, .kind = "Static", .caption = "Process Name"},
     {.id = kProcessNameEdit, .kind = "Edit", .style = ES_AUTOHSCROLL},
     {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON},
     {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
 };
-
-void RegisterPatDescTemplate() {
-    DialogTemplate dialog;
-    dialog.caption = "Process Name";
-    dialog.cx = 260;
-    dialog.items = kPatDescItems;
-    dialog.count = std::size(kPatDescItems);
-    RegisterDialogTemplate(GetModuleHandle(nullptr), kProcessNameTemplate, dialog);
-}
 
 int32_t NameIndexRequest(int32_t operation) {
     return RunRepoRequest(operation, kProcessListTable, 0, pr::name_index, nullptr).status;
@@ -129,12 +121,21 @@ INT_PTR CALLBACK PatDescDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
+void RegisterProcessNameTemplate() {
+    DialogTemplate dialog;
+    dialog.caption = "Process Name";
+    dialog.cx = 260;
+    dialog.items = kPatDescItems;
+    dialog.count = std::size(kPatDescItems);
+    RegisterDialogTemplate(GetModuleHandle(nullptr), kProcessNameTemplate, dialog);
+}
+
 void EditProcessDescription(HWND owner, char* name, int32_t* result, int32_t processId) {
     int32_t ignored = 0;
     if (!result) result = &ignored;
     *result = 1;
     if (!name) return;
-    RegisterPatDescTemplate();
+    RegisterProcessNameTemplate();
     const NameQuestion outer = g_question;
     g_question = NameQuestion{};
     g_question.given.assign(name, strnlen(name, kNameBuffer - 1));

@@ -5,6 +5,7 @@
 #include "app/frame/tests/frame_command_fixture.h"
 
 #include "app/base/frame_state.h"
+#include "app/diagram/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
@@ -284,6 +285,50 @@ TEST_F(FrameCommandActionTest, Simulation_NotAvailable_SaysSoAndLeavesNoExpanded
         EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
         EXPECT_EQ(OpenViewCount(), viewsBefore);
     }
+}
+
+// ---- Element-identifier check ----
+
+// Command 597 asks for an identifier in the process name dialog, retitled, and highlights the
+// elements of the current diagram that carry it.
+TEST_F(FrameCommandActionTest, ElementIdentifierCheck597_HighlightsTheElementsOfTheIdentifier) {
+    createOrganisation();
+    const int32_t id = newProcess("Order Handling");
+    for (int32_t key = 1; key <= 3; ++key) ASSERT_EQ(addElement(key, "Task", 1), 0);
+    const int32_t identifiers[] = {4711, 12, 4711};
+    {
+        ElementArray array;
+        ASSERT_EQ(array.count(), 38);
+        for (int32_t i = 0; i < 3; ++i) bytes::store_i32(array.at(35 + i), 27, identifiers[i]);
+    }
+    makeProcessWindow(id);
+    std::string caption, label;
+    auto typeAndPress = [&](const char* typed, int button) {
+        presenter_->onDialog("PATDESC", [&, typed, button](HWND dialog) {
+            caption = TitleOf(dialog);
+            label = TitleOf(GetDlgItem(dialog, 101));
+            SetDlgItemText(dialog, 450, typed);
+            SendMessage(dialog, WM_COMMAND, button, 0);
+        });
+        command(597);
+    };
+    auto highlights = [] {
+        std::vector<int> marks;
+        ElementArray array;
+        for (int32_t i = 35; i < array.count(); ++i) marks.push_back(array.at(i)[22]);
+        return marks;
+    };
+    typeAndPress("4711", IDOK);
+    EXPECT_EQ(caption, "Validate Bad Draw Id");
+    EXPECT_EQ(label, "Draw Id");
+    EXPECT_EQ(highlights(), (std::vector<int>{1, 0, 1}));
+    typeAndPress("12", IDCANCEL);
+    EXPECT_EQ(highlights(), (std::vector<int>{1, 0, 1})) << "Cancel highlights nothing";
+    typeAndPress("12", IDOK);
+    EXPECT_EQ(highlights(), (std::vector<int>{0, 1, 0}));
+    typeAndPress("abc", IDOK);
+    EXPECT_EQ(highlights(), (std::vector<int>{0, 1, 0})) << "no number, nothing changes";
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 // ---- Design flow ----
