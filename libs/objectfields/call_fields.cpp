@@ -90,7 +90,7 @@ extern "C" int16_t _Call_fields(HWND owner, HWND host, int32_t code, int32_t a, 
     const HWND saved = CallHost().hostWindow();
     CallHost().setHostWindow(host);
 
-    HINSTANCE instance = host ? CallHost().hostInstance() : 0;
+    HINSTANCE instance = GetModuleHandleA("Fields");
     WNDPROC form = host ? AskHostProcedure(host, kFormProcedure) : DefWindowProcA;
     WNDPROC tree = host ? AskHostProcedure(host, kFieldTreeProcedure) : DefWindowProcA;
     RegisterCallClass(instance, kFieldsFormClass, form);
