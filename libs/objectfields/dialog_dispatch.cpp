@@ -3,7 +3,8 @@
 // does; the procedure-object delete, which has no dialog, reports that it could not delete.
 #include "libs/objectfields/dialog_dispatch.h"
 
-#include "shared/notesxml/library_message_boxes.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
 
 #include <string>
 
@@ -11,9 +12,13 @@ namespace {
 
 constexpr int32_t kDeleteNotDone = 1;
 
+constexpr UINT kInformationCaption = 11895;
+
 void ShowDialogNotAvailable(HWND owner, const char* dialog) {
+    char caption[64] = "";
+    LoadStringA(0, kInformationCaption, caption, sizeof caption);
     const std::string text = std::string("The dialog \"") + dialog + "\" is not available in this version.";
-    ShowFieldsMessage(owner, text.c_str());
+    MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
 }
 
 void StoreResult(const FieldsCall& call, int32_t result) {
@@ -46,7 +51,7 @@ void RunFieldsDialog(const FieldsCall& call) {
         StoreResult(call, kDeleteNotDone);
         break;
     case 21: ShowDialogNotAvailable(owner, "Organization Units"); break;
-    case 24: ShowDialogNotAvailable(owner, call.objectId != 0 ? "Partner Interfaces" : "Information Objects"); break;
+    case 24: ShowDialogNotAvailable(owner, call.objectId != 0 ? "Partner Interfaces" : "Partner Interactions"); break;
     case 25: ShowDialogNotAvailable(owner, "Resource Organization Units"); break;
     case 26: ShowDialogNotAvailable(owner, "Authorization"); break;
     case 27: ShowDialogNotAvailable(owner, "Answers"); break;

@@ -39,6 +39,9 @@ TEST_F(FieldsHostRequestsTest, SendHostRequest_FindsStoredKeysOnly) {
         int32_t count;
     };
     const Case cases[] = {{small_org::jdoe, 0, 1}, {99, 23, 0}};
+    // As a dialog does, the employees are made searchable on their key first.
+    const int32_t lock = client_.RequestLockRepoTable(26, 0);
+    ASSERT_NE(lock, -1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         int32_t key = c.key;
@@ -55,6 +58,7 @@ TEST_F(FieldsHostRequestsTest, SendHostRequest_FindsStoredKeysOnly) {
         GlobalUnlock(reply.block);
         EXPECT_EQ(GlobalFree(reply.block), 0u);  // the caller's to free
     }
+    client_.RequestReleaseRepoTable(lock, 26, 0);
 }
 
 TEST_F(FieldsHostRequestsTest, CopiedBack_TheTailBytesAndTheParsedNumber) {
@@ -141,7 +145,8 @@ TEST_F(FieldsHostRequestsTest, DateUtilities_AskTheSettingsWindow) {
     EXPECT_EQ(QueryHostSetting(12345), -1);
     char text[100] = "";
     FormatValueViaHost(10, "20020305103500", text, 0);
-    EXPECT_NE(std::string(text).find("2002"), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find("3/5/02"), std::string::npos) << text;  // the locale's short date
+    EXPECT_NE(std::string(text).find("10:35"), std::string::npos) << text;
     CalendarSettingsHost().setHostWindow(0);
 }
 

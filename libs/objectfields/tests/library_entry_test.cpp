@@ -176,7 +176,7 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
     };
     const Case cases[] = {
         {1, 0, 0, "Data Fields"},       {18, 0, 4, "Goals"},          {18, 0, 6, "Goals"},
-        {18, 0, 2, "Policies"},         {19, 0, 3, "Procedures"},     {24, 0, 0, "Information Objects"},
+        {18, 0, 2, "Policies"},         {19, 0, 3, "Procedures"},     {24, 0, 0, "Partner Interactions"},
         {24, 5, 0, "Partner Interfaces"}, {40, 0, 0, "User Forms"}, {40, 3, 0, "UML Models"},
         {43, 7, 0, "Event Notes"},
     };
@@ -187,6 +187,7 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
         ASSERT_EQ(presenter_->boxes().size(), 1u);
         EXPECT_EQ(presenter_->boxes()[0].text, std::string("The dialog \"") + c.dialog + "\" is not available in this version.");
         EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle");
+        EXPECT_EQ(presenter_->boxes()[0].style, 0x40u);  // OK with the information icon
         EXPECT_EQ(presenter_->boxes()[0].owner, frame_);
         EXPECT_EQ(result_, 0);
     }
