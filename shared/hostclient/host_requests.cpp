@@ -112,7 +112,7 @@ public:
     void nothing() const {}
 
 private:
-    uint8_t* place(uint32_t at, uint32_t width) {
+    uint8_t* place(uint32_t at, [[maybe_unused]] uint32_t width) {
         assert(at + width <= kRequestBlockBytes && "a field lies outside the argument block");
         return block_.data() + at;
     }
