@@ -12,7 +12,6 @@
 #include "app/base/menu_state_hook.h"
 #include "app/base/number_input.h"
 #include "app/base/message_boxes.h"
-#include "app/base/notes_document.h"
 #include "app/documents/container_files.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
@@ -24,6 +23,8 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/process.h"
+#include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 

@@ -2,7 +2,6 @@
 // texts and object notes, the name checks of new objects, record getters, data structures,
 // expressions, the change list and the process scans for an object.
 #include "app/base/dialog_painting.h"
-#include "app/base/notes_document.h"
 #include "app/calc/expression_services.h"
 #include "app/documents/item_names.h"
 #include "app/documents/long_texts.h"
@@ -22,6 +21,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "shared/hostclient/host_block_layouts.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <cstring>
 

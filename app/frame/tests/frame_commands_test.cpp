@@ -148,7 +148,7 @@ const Reach kReaches[] = {
     {530, "\"Procedure Report\""},
     {531, "The procedure report"},
     {541, "\"Code List\""},
-    {542, "\"Partner Interfaces\""},
+    {542, "\"Partner Interactions\""},
     {543, "\"Partner Interfaces\""},
     {550, "\"Domains\""},
     {552, "\"Domains\""},

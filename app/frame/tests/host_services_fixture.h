@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+// A host string by id, as a library reads it into its 32-byte buffer.
+inline std::string ShortString(const HostServiceClient& client, int32_t id) {
+    char text[32] = "";
+    return client.RequestLoadShortString(id, text);
+}
+
 class HostServicesTest : public OrganisationFixture {
 protected:
     void SetUp() override;

@@ -40,19 +40,19 @@ protected:
 };
 
 TEST_F(HostServicesOrgTest, StringById_LoadsAtMost30Characters) {
-    EXPECT_EQ(client_.loadShortString(863), "Resource");
-    EXPECT_EQ(client_.loadShortString(11893), std::string("Norvik Velmora Kestrelle Error ").substr(0, 30));
-    EXPECT_EQ(client_.loadShortString(4), "");
+    EXPECT_EQ(ShortString(client_, 863), "Resource");
+    EXPECT_EQ(ShortString(client_, 11893), std::string("Norvik Velmora Kestrelle Error ").substr(0, 30));
+    EXPECT_EQ(ShortString(client_, 4), "");
 }
 
 TEST_F(HostServicesOrgTest, CatalogueBoxes_ShowTheCatalogueTextAndReturnTheButton) {
     ASSERT_EQ(SetCatalogueMessage(44, "Delete the record?"), 0);
-    client_.showError(frame_, 44, 0);
-    client_.showWarning(frame_, 44, 0);
+    client_.RequestShowCatalogError(frame_, 44, 0);
+    client_.RequestShowCatalogWarning(frame_, 44, 0);
     presenter_->answer(IDCANCEL);
-    EXPECT_EQ(client_.askOkCancel(frame_, 44, 0), IDCANCEL);
+    EXPECT_EQ(client_.RequestAskCatalogOkCancel(frame_, 44, 0), IDCANCEL);
     presenter_->answer(IDOK);
-    EXPECT_EQ(client_.askOkCancel(frame_, 44, 0), IDOK);
+    EXPECT_EQ(client_.RequestAskCatalogOkCancel(frame_, 44, 0), IDOK);
     const auto& boxes = presenter_->boxes();
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].caption, "Norvik Velmora Kestrelle Error ");
@@ -67,8 +67,8 @@ TEST_F(HostServicesOrgTest, CatalogueBoxes_ShowTheCatalogueTextAndReturnTheButto
 }
 
 TEST_F(HostServicesOrgTest, CatalogueBox_Message1000_ShowsNothing) {
-    client_.showError(frame_, 1000, 0);
-    EXPECT_EQ(client_.askOkCancel(frame_, 1000, 0), 0);
+    client_.RequestShowCatalogError(frame_, 1000, 0);
+    EXPECT_EQ(client_.RequestAskCatalogOkCancel(frame_, 1000, 0), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
@@ -78,17 +78,17 @@ TEST_F(HostServicesOrgTest, SettingByNumber_AnswersTheTablesValues) {
         int32_t value;
     };
     const Case cases[] = {{1, 1}, {6, 1}, {7, 0}, {9, 35}, {10, 34}, {11, 0}, {15, 0}, {2, -1}, {19, -1}, {-5, -1}};
-    for (const Case& c : cases) EXPECT_EQ(client_.hostValue(c.index), c.value) << c.index;
-    EXPECT_EQ(client_.hostValue(16), static_cast<int32_t>(frame_));
+    for (const Case& c : cases) EXPECT_EQ(client_.RequestGetHostValue(c.index), c.value) << c.index;
+    EXPECT_EQ(client_.RequestGetHostValue(16), static_cast<int32_t>(frame_));
 }
 
 TEST_F(HostServicesOrgTest, SetSetting_WritesOnlyTheWritableIndexes) {
-    client_.setHostValue(18384, 2);
-    client_.setHostValue(18380, 5);
-    client_.setHostValue(3, 99);
-    EXPECT_EQ(client_.hostValue(18384), 2);
-    EXPECT_EQ(client_.hostValue(18380), 5);
-    EXPECT_EQ(client_.hostValue(3), 0);
+    client_.RequestSetHostValue(18384, 2);
+    client_.RequestSetHostValue(18380, 5);
+    client_.RequestSetHostValue(3, 99);
+    EXPECT_EQ(client_.RequestGetHostValue(18384), 2);
+    EXPECT_EQ(client_.RequestGetHostValue(18380), 5);
+    EXPECT_EQ(client_.RequestGetHostValue(3), 0);
 }
 
 TEST_F(HostServicesOrgTest, RecordWrites_AddUpdateDeleteAndWriteBack) {
@@ -98,25 +98,25 @@ TEST_F(HostServicesOrgTest, RecordWrites_AddUpdateDeleteAndWriteBack) {
     euro.set(cur::name, "Euro");
     euro.set(cur::exchange_rate, 1.5f);
     ASSERT_EQ(RunRepoRequest(repo_op::LoadAndIndex, cur::table.number, 0, 0, nullptr).status, 0);
-    EXPECT_EQ(client_.writeRecord(1, cur::table.number, euro.data()), 0);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(1, cur::table.number, euro.data()), 0);
     int32_t key = 40;
     RepoReply found = RunRepoRequest(repo_op::FindAll, cur::table.number, 0, 0, &key);
     ASSERT_EQ(found.status, 0);
     GlobalFree(found.block);
     euro.set(cur::name, "Euro zone");
-    EXPECT_EQ(client_.writeRecord(2, cur::table.number, euro.data()), 0);
-    EXPECT_EQ(client_.writeBackTable(cur::table.number), 0);
-    EXPECT_EQ(client_.writeRecord(3, cur::table.number, euro.data()), 0);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(2, cur::table.number, euro.data()), 0);
+    EXPECT_EQ(client_.RequestWriteRepoTable(cur::table.number), 0);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(3, cur::table.number, euro.data()), 0);
     EXPECT_EQ(RunRepoRequest(repo_op::FindAll, cur::table.number, 0, 0, &key).status, repo_status::NoRecord);
 }
 
 TEST_F(HostServicesOrgTest, RecordWrite_BadOperationOrRecordOrTable_AnswersAStatus) {
     namespace cur = records::currency_record;
     records::RecordBuffer euro(cur::size);
-    EXPECT_EQ(client_.writeRecord(7, cur::table.number, euro.data()), repo_status::NotServed);
-    EXPECT_EQ(client_.writeRecord(1, cur::table.number, nullptr), repo_status::NotServed);
-    EXPECT_NE(client_.writeRecord(1, 9999, euro.data()), repo_status::Ok);
-    EXPECT_NE(client_.writeBackTable(9999), repo_status::Ok);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(7, cur::table.number, euro.data()), repo_status::NotServed);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(1, cur::table.number, nullptr), repo_status::NotServed);
+    EXPECT_NE(client_.RequestWriteRepoRecord(1, 9999, euro.data()), repo_status::Ok);
+    EXPECT_NE(client_.RequestWriteRepoTable(9999), repo_status::Ok);
 }
 
 TEST_F(HostServicesOrgTest, WorkFilePaths_AreTheOrganisationFolderWithCs1AndCs2) {
