@@ -4,6 +4,8 @@
 
 #include "platform/win32/commctrl.h"
 
+#include <string>
+
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CComboBox, CWnd)
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)

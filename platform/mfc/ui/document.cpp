@@ -8,7 +8,10 @@
 #include "platform/mfc/ui/winapp.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
+
+#include <algorithm>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -230,6 +233,64 @@ BOOL CView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
     if (CWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
     return m_pDocument && m_pDocument->OnCmdMsg(id, code, extra, info);
 }
+
+// ---- Printing -----------------------------------------------------------------------------------------
+
+CPrintInfo::CPrintInfo() {
+    m_pd.Flags = PD_ALLPAGES | PD_RETURNDC | PD_NOSELECTION | PD_USEDEVMODECOPIES;
+    m_pd.nMinPage = 1;
+    m_pd.nMaxPage = 0xFFFF;  // unknown until the view says
+    m_pd.nFromPage = 1;
+    m_pd.nToPage = 0xFFFF;
+}
+
+CPrintInfo::~CPrintInfo() {
+    if (m_pd.hDC) DeleteDC(m_pd.hDC);
+    // Blocks the application did not take over are the job's own.
+    CWinApp* app = AfxGetApp();
+    if (m_pd.hDevMode && !(app && app->m_hDevMode == m_pd.hDevMode)) GlobalFree(m_pd.hDevMode);
+    if (m_pd.hDevNames && !(app && app->m_hDevNames == m_pd.hDevNames)) GlobalFree(m_pd.hDevNames);
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo*) { return TRUE; }
+
+BOOL CView::DoPreparePrinting(CPrintInfo* info) {
+    if (!info) return FALSE;
+    CWinApp* app = AfxGetApp();
+    PRINTDLGA& pd = info->m_pd;
+    if (app && !pd.hDevMode && !pd.hDevNames) {
+        pd.hDevMode = app->m_hDevMode;
+        pd.hDevNames = app->m_hDevNames;
+    }
+    if (pd.nFromPage < pd.nMinPage) pd.nFromPage = pd.nMinPage;
+    if (pd.nToPage > pd.nMaxPage || pd.nToPage < pd.nFromPage) pd.nToPage = pd.nMaxPage;
+    CWnd* top = GetTopLevelParent();
+    pd.hwndOwner = top ? top->m_hWnd : 0;
+    if (info->m_bDirect) pd.Flags |= PD_RETURNDEFAULT;
+    const HGLOBAL oldMode = pd.hDevMode;
+    const HGLOBAL oldNames = pd.hDevNames;
+    // Without the dialog the default printer is asked for, which takes empty blocks.
+    if (info->m_bDirect) pd.hDevMode = pd.hDevNames = 0;
+    if (!PrintDlgA(&pd) || !pd.hDC) return FALSE;
+    if (app) {
+        // The printer chosen becomes the current one; blocks the dialog replaced are freed.
+        if (app->m_hDevMode && app->m_hDevMode != pd.hDevMode && app->m_hDevMode == oldMode) GlobalFree(oldMode);
+        if (app->m_hDevNames && app->m_hDevNames != pd.hDevNames && app->m_hDevNames == oldNames) GlobalFree(oldNames);
+        app->m_hDevMode = pd.hDevMode;
+        app->m_hDevNames = pd.hDevNames;
+    }
+    return TRUE;
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPrepareDC(CDC*, CPrintInfo* info) {
+    // A job whose length nobody gave prints one page.
+    if (info && !info->m_bPreview && info->GetMaxPage() == 0xFFFF) info->m_bContinuePrinting = info->m_nCurPage == 1;
+}
+
+void CView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }

@@ -8,6 +8,8 @@
 #include "platform/win32/strings.h"
 #include "ui_state.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 namespace {

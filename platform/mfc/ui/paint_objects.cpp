@@ -2,6 +2,8 @@
 // contexts over the win32 layer's GDI (CPaintDC for WM_PAINT, CClientDC for drawing outside it).
 #include "platform/mfc/ui/wnd.h"
 
+#include <string>
+
 BOOL CGdiObject::Attach(HGDIOBJ object) {
     if (!object || m_hObject) return FALSE;
     m_hObject = object;

@@ -3,6 +3,7 @@
 
 #include "platform/mfc/ui/docview.h"
 #include "platform/mfc/ui/frames.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "ui_state.h"
 
@@ -19,6 +20,8 @@ CWinApp::CWinApp(const char* appName) : m_strAppName(appName ? appName : "") {
 CWinApp::~CWinApp() {
     for (POSITION pos = templates_.GetHeadPosition(); pos;) delete static_cast<CDocTemplate*>(templates_.GetNext(pos));
     templates_.RemoveAll();
+    if (m_hDevMode) GlobalFree(m_hDevMode);
+    if (m_hDevNames) GlobalFree(m_hDevNames);
     MfcUiState& state = UiState();
     state.apps.erase(std::remove(state.apps.begin(), state.apps.end(), this), state.apps.end());
     if (state.app == this) state.app = nullptr;

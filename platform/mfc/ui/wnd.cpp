@@ -9,6 +9,8 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 
+#include <string>
+
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
 MfcUiState& UiState() {

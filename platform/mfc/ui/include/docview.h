@@ -11,6 +11,7 @@
 #include "platform/mfc/collections.h"
 #include "platform/mfc/ui/frames.h"
 #include "platform/mfc/ui/wnd.h"
+#include "platform/win32/print.h"
 
 class CArchive;
 class CDocTemplate;
@@ -67,6 +68,32 @@ private:
     bool closing_ = false;
 };
 
+// One print job as the view's printing steps see it: the print dialog's data (the printer device
+// context it made is freed with the job), the page range, the page being printed and where to draw.
+struct CPrintInfo {
+    CPrintInfo();
+    ~CPrintInfo();
+    CPrintInfo(const CPrintInfo&) = delete;
+    CPrintInfo& operator=(const CPrintInfo&) = delete;
+
+    void SetMinPage(UINT page) { m_pd.nMinPage = static_cast<WORD>(page); }
+    void SetMaxPage(UINT page) { m_pd.nMaxPage = static_cast<WORD>(page); }
+    UINT GetMinPage() const { return m_pd.nMinPage; }
+    UINT GetMaxPage() const { return m_pd.nMaxPage; }
+    // The range the user chose: every page unless the dialog asked for page numbers.
+    UINT GetFromPage() const { return (m_pd.Flags & PD_PAGENUMS) ? m_pd.nFromPage : m_pd.nMinPage; }
+    UINT GetToPage() const { return (m_pd.Flags & PD_PAGENUMS) ? m_pd.nToPage : m_pd.nMaxPage; }
+
+    PRINTDLGA m_pd;
+    PRINTDLGA* m_pPD = &m_pd;
+    BOOL m_bPreview = FALSE;
+    BOOL m_bDirect = FALSE;  // no dialog: the current printer
+    BOOL m_bContinuePrinting = TRUE;
+    UINT m_nCurPage = 1;
+    CRect m_rectDraw;
+    CString m_strPageDesc;
+};
+
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
 public:
@@ -80,6 +107,18 @@ public:
     // The document changed: the default repaints the view.
     virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
     virtual void OnActivateView(BOOL activate, CView* activated, CView* deactivated);
+
+    // The steps of a print job, in the order the print loop calls them. OnPreparePrinting says whether
+    // to go on (the default: TRUE); views that ask the user call DoPreparePrinting, which shows the
+    // Print dialog starting from the application's current printer (FALSE when cancelled) and keeps
+    // the printer chosen as the current one. OnPrepareDC stops a job of unknown length after page 1;
+    // OnPrint draws the page with OnDraw.
+    virtual BOOL OnPreparePrinting(CPrintInfo* info);
+    BOOL DoPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+    virtual void OnPrepareDC(CDC* dc, CPrintInfo* info);
+    virtual void OnPrint(CDC* dc, CPrintInfo* info);
+    virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
 
     // Adds the view to the document of the creation context (lpCreateParams).
     int OnCreate(CREATESTRUCT* cs) override;

@@ -39,6 +39,10 @@ public:
     CString m_strAppName;
     const char* m_pszAppName = nullptr;  // m_strAppName's text
     HINSTANCE m_hInstance = 0;
+    // The current printer: movable DEVMODE and DEVNAMES blocks (0 until a print dialog chose one),
+    // freed with the application.
+    HGLOBAL m_hDevMode = 0;
+    HGLOBAL m_hDevNames = 0;
 
 private:
     CPtrList templates_;

@@ -41,7 +41,8 @@ IMPLEMENT_DYNCREATE(SketchDoc, CDocument)
 class SketchView : public CView {
     DECLARE_DYNCREATE(SketchView)
 public:
-    void OnDraw(CDC*) override {}
+    void OnDraw(CDC*) override { ++draws; }
+    int draws = 0;
     void OnInitialUpdate() override {
         g_viewLog.push_back("initial " + std::string(GetDocument()->GetTitle()));
         CView::OnInitialUpdate();
@@ -193,6 +194,48 @@ TEST_F(DocViewTest, ClosingTheLastWindowOfAModifiedDocument_AsksFirst) {
     EXPECT_FALSE(IsWindow(childWindow));
     EXPECT_EQ(DocumentCount(), 0) << "the document went with its last window";
     EXPECT_EQ(main->MDIGetActive(), nullptr);
+}
+
+TEST_F(DocViewTest, PrintPreparation_AsksThePrintDialogAndKeepsThePrinterChosen) {
+    CDocument* doc = app->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    auto* view = static_cast<SketchView*>(FirstView(doc));
+
+    presenter_->cancelPrint();
+    {
+        CPrintInfo info;
+        EXPECT_FALSE(view->DoPreparePrinting(&info));
+    }
+    EXPECT_EQ(app->m_hDevMode, 0u);
+
+    PrintDialogAnswer pages;
+    pages.range = PD_PAGENUMS;
+    pages.fromPage = 2;
+    pages.toPage = 3;
+    presenter_->answerPrint(pages);
+    {
+        CPrintInfo info;
+        info.SetMaxPage(4);
+        ASSERT_TRUE(view->DoPreparePrinting(&info));
+        ASSERT_EQ(presenter_->printRequests().size(), 2u);
+        EXPECT_EQ(presenter_->printRequests()[1].maxPage, 4);
+        EXPECT_NE(info.m_pd.hDC, 0u);
+        EXPECT_EQ(info.GetFromPage(), 2u);
+        EXPECT_EQ(info.GetToPage(), 3u);
+        EXPECT_NE(app->m_hDevMode, 0u) << "the printer chosen is the current one";
+        EXPECT_EQ(app->m_hDevMode, info.m_pd.hDevMode);
+
+        CDC dc(info.m_pd.hDC);
+        info.m_nCurPage = 2;
+        view->OnPrepareDC(&dc, &info);
+        EXPECT_TRUE(info.m_bContinuePrinting);
+        view->OnPrint(&dc, &info);
+        EXPECT_EQ(view->draws, 1) << "a page is drawn as the view is";
+    }
+    CPrintInfo unknownLength;
+    unknownLength.m_nCurPage = 2;
+    view->OnPrepareDC(nullptr, &unknownLength);
+    EXPECT_FALSE(unknownLength.m_bContinuePrinting) << "a job of unknown length stops after page 1";
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // disabled), bar clicks reach the command handlers, and docked bars take their sides of the frame
 // with the pane filling the rest.
 #include "platform/mfc/ui/frames.h"
+#include "platform/mfc/ui/winapp.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/win32/commctrl.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/menu.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +135,46 @@ TEST_F(FramesTest, DockedBars_TakeTheirSides_AndThePaneTheRest) {
     const int leftWidth = frame->bottom.CalcFixedLayout(FALSE, FALSE).cx;
     EXPECT_EQ(placed(frame->bottom), CRect(0, topHeight, leftWidth, client.bottom));
     EXPECT_EQ(placed(frame->pane), CRect(leftWidth, topHeight, client.right, client.bottom));
+}
+
+TEST_F(FramesTest, ControlsWithCommandIds_FollowTheHandlersOfTheTargetGiven) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "tools", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0));
+    HWND grid = CreateWindowExA(0, "Button", "Grid", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 50, 20, host.m_hWnd,
+                                static_cast<HMENU>(300), 0, nullptr);
+    HWND run = CreateWindowExA(0, "Button", "Run", WS_CHILD, 0, 20, 50, 20, host.m_hWnd, static_cast<HMENU>(301), 0, nullptr);
+    HWND orphan = CreateWindowExA(0, "Button", "?", WS_CHILD, 0, 40, 50, 20, host.m_hWnd, static_cast<HMENU>(302), 0, nullptr);
+    host.UpdateDialogControls(frame, TRUE);
+    EXPECT_EQ(SendMessageA(grid, BM_GETCHECK, 0, 0), 1);
+    EXPECT_TRUE(IsWindowEnabled(run));
+    EXPECT_FALSE(IsWindowEnabled(orphan));
+    host.UpdateDialogControls(frame, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(orphan)) << "left as it was";
+}
+
+// An application that stops once its first idle time has run.
+class OneIdleApp : public CWinApp {
+public:
+    BOOL OnIdle(LONG count) override {
+        CWinApp::OnIdle(count);
+        ++idles;
+        PostQuitMessage(5);
+        return FALSE;
+    }
+    int idles = 0;
+};
+
+TEST_F(FramesTest, MessageLoop_DispatchesThenUpdatesTheBarsWhenIdle) {
+    OneIdleApp app;
+    app.m_pMainWnd = frame;
+    frame->allowDelete = true;
+    frame->PostMessage(WM_COMMAND, 301, 0);
+    EXPECT_EQ(AfxWinMain(&app), 5);
+    EXPECT_EQ(frame->runs, 1);
+    EXPECT_EQ(app.idles, 1);
+    EXPECT_EQ(frame->top.GetButtonState(4), static_cast<UINT>(TBSTATE_ENABLED));
+    EXPECT_EQ(frame->top.GetButtonState(3), 0u);
+    app.m_pMainWnd = nullptr;
 }
 
 }  // namespace
