@@ -4,6 +4,7 @@
 #include "platform/mfc/ui/dialogs.h"
 
 #include "platform/mfc/ui/winapp.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 
 IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)

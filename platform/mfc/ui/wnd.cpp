@@ -6,6 +6,7 @@
 
 #include "platform/mfc/ui/frames.h"
 #include "platform/mfc/ui/winapp.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 
