@@ -4,6 +4,8 @@
 // read local files but write none and reach no network.
 #include "xmldom_internal.h"
 
+#include "platform/win32/strings.h"
+
 #include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
