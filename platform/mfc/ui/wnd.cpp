@@ -306,7 +306,9 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
 }
 
 BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) { return FALSE; }
-int CWnd::OnCreate(CREATESTRUCT*) { return static_cast<int>(DefWindowProc(WM_CREATE, 0, 0)); }
+int CWnd::OnCreate(CREATESTRUCT* cs) {
+    return static_cast<int>(DefWindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(cs)));
+}
 void CWnd::OnSize(UINT type, int cx, int cy) { DefWindowProc(WM_SIZE, type, MAKELPARAM(cx, cy)); }
 void CWnd::OnDestroy() { DefWindowProc(WM_DESTROY, 0, 0); }
 void CWnd::OnClose() { DefWindowProc(WM_CLOSE, 0, 0); }
