@@ -61,6 +61,14 @@ std::vector<int32_t> SlotsToWrite(const ProcessTableImage& t) {
 
 }  // namespace
 
+bool ReadProcessDirectory(ContainerReader& reader, std::vector<ContainerDirEntry>& directory) {
+    if (ContainerDataVersion(reader) > kRepoDataVersion) return false;
+    const int64_t at = ContainerDirectoryOffset(reader);
+    const int32_t tables = static_cast<int32_t>(ProcessTableNumbers().size());
+    return ReadContainerDirectory(reader, at, tables, directory) == 0 &&
+           ContainerDirectorySound(reader, at, directory, "pd");
+}
+
 void SetAsideProcessTables() {
     auto& server = RepoServer();
     for (int32_t table : ProcessTableNumbers()) {
@@ -188,13 +196,7 @@ int32_t ReadProcessFileDirectory(const std::string& path) {
     const std::vector<int32_t> tables = ProcessTableNumbers();
     const int64_t directoryOffset = ContainerDirectoryOffset(reader);
     std::vector<ContainerDirEntry> directory;
-    if (ReadContainerDirectory(reader, directoryOffset, static_cast<int32_t>(tables.size()), directory) != 0) return 13;
-    for (const ContainerDirEntry& e : directory) {
-        const RepoTableEntry* t = FindRepoTable(e.table);
-        if (!t || (t->kind != 'p' && t->kind != 'd')) return 13;
-        const int64_t liveBytes = RecordSpaceBytes(e.count, t->recordSize);
-        if (e.count < 0 || e.offset < 0 || liveBytes < 0 || !reader.fits(e.offset, liveBytes)) return 13;
-    }
+    if (!ReadProcessDirectory(reader, directory)) return 13;
 
     SetAsideProcessTables();
     for (const ContainerDirEntry& e : directory) {
@@ -207,7 +209,7 @@ int32_t ReadProcessFileDirectory(const std::string& path) {
     place.clear();
     place.path = path;
     place.directoryOffset = directoryOffset;
-    place.directory = directory;
+    place.directory = std::move(directory);
     for (int32_t table : tables) {
         RepoTableEntry& t = server.tables[static_cast<size_t>(table)];
         if (FillTableFromFile(t, reader, t.liveCount, t.capacity, t.fileOffset) != 0) {

@@ -150,6 +150,12 @@ bool CheckCodePage() {
     return true;
 }
 
+// An organisation file of a data version above the program's cannot be read: its layout is unknown.
+bool WrittenByNewerProgram(const std::string& path) {
+    ContainerReader reader;
+    return reader.open(path) && ContainerDataVersion(reader) > kRepoDataVersion;
+}
+
 // Files copied by a save as, removed again when it fails.
 struct CopiedFiles {
     std::vector<std::string> paths;
@@ -254,6 +260,12 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
         return 30;
     }
     _lclose(probe);
+    if (WrittenByNewerProgram(path)) {
+        ShowOrganisationError(LoadFileString(file_string::kOldVersionOfSystem) +
+                                  LoadFileString(file_string::kOldVersionOfSystemMore),
+                              0);
+        return 1;
+    }
     const int32_t version = CheckContainerTag(path);
 
     org.folder = dir;
