@@ -20,6 +20,11 @@ constexpr const char* kOpensReadOnly =
 constexpr const char* kWarningCaption = "Warning";
 constexpr const char* kErrorCaption = "Error";
 constexpr const char* kCodePageRepaired = "There was an in the code page of this organization & it has been adjusted";
+// Processes whose files were missing when the organisation was opened, and so were taken off its
+// list: a line with the name and the file name of each follows.
+constexpr const char* kMissingProcessFiles =
+    "The files of these processes are missing from the organization's folder; the processes were removed from "
+    "the organization:";
 // A rename of a process file that the file system refused: the old and the new name follow.
 constexpr const char* kRenameFailed = "The process file could not be renamed:";
 }  // namespace file_text

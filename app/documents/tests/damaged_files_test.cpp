@@ -2,14 +2,16 @@
 // end, a record count or room beyond the file, tables named twice or sharing room, a file of
 // another program or of a newer one. Each fails to open with its code and message, leaves the
 // repository as it was and the file unwritten (run under the sanitizers, never a read beyond the
-// file).
+// file); and process records whose files are missing are named when they are removed.
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/tests/file_bytes.h"
 #include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,44 @@ TEST_F(DamagedFilesTest, ProcessFile_FailsWith13AndMessage1_TheCurrentProcessSta
     }
     WriteBytes(orgFile(damaged.fileName), good);
     EXPECT_EQ(OpenProcess(damaged.id, nullptr, true, true), 0);
+}
+
+// One byte of a process's file name changed in the organisation file: the record no longer finds
+// its file. It is taken off the list as before, but the user is told which process went.
+TEST_F(DamagedFilesTest, ProcessRecordWithoutItsFile_IsRemovedAndNamedInOneMessage) {
+    SmallOrganisation small = createSmallOrganisation();
+    ASSERT_EQ(CloseOrganization(), 0);
+    std::string file = FileBytes(orgFile(small.fileName));
+    const std::vector<ContainerDirEntry> d = EntriesAt(file, 36, static_cast<size_t>(RepoServer().orgTableCount));
+    size_t list = 0;
+    while (list < d.size() && d[list].table != 45) ++list;
+    ASSERT_LT(list, d.size());
+    std::string changedName;
+    for (int32_t i = 0; i < d[list].count; ++i) {
+        char* name = file.data() + d[list].offset + i * 734 + 4;
+        if (std::string(name) != small.processes[1].fileName) continue;
+        name[0] = 'Q';
+        changedName = name;
+    }
+    ASSERT_FALSE(changedName.empty());
+    WriteBytes(orgFile(small.fileName), file);
+
+    presenter_->clear();
+    ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(boxTexts()[0],
+              "The files of these processes are missing from the organization's folder; the processes were removed "
+              "from the organization:\nInvoice Run (" + changedName + ")");
+    EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(FindProcessIdByFile(changedName), 0);
+    EXPECT_EQ(FindProcessIdByFile(small.processes[0].fileName), small.processes[0].id);
+    EXPECT_TRUE(Exists(orgFile(small.processes[1].fileName))) << "the file itself is left alone";
+
+    // Nothing is missing any more: the next open is silent.
+    ASSERT_EQ(CloseOrganization(), 0);
+    presenter_->clear();
+    ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 }  // namespace
