@@ -456,6 +456,9 @@ bool FuzzSetUp() {
     }
     s.ready = true;
     CleanStart(s.sysFiles);
+    // The program's state goes before the statics it holds blocks of (registered last, runs first):
+    // a harness may end with an organisation still open.
+    std::atexit(PlatformResetForTests);
     return true;
 }
 

@@ -4,7 +4,8 @@
 # faults found so far, and runs each harness for SECONDS (default 60), JOBS at a time (default 4),
 # at low priority so that the machine stays usable. Prints the executions of each harness; an input
 # that crashes one, or breaks a property it checks, is kept in build-fuzz/findings/<harness>/ and
-# makes the script fail. The corpora grow in build-fuzz/corpus/<harness>/ from run to run.
+# makes the script fail (earlier runs' findings stay there but do not count). The corpora grow in
+# build-fuzz/corpus/<harness>/ from run to run.
 #   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
 #   harnesses: sysfiles organisation process viewfile notes longtexts profiles
 set -e
@@ -38,6 +39,8 @@ BUILD_DIR=$OUT BUILD_TARGETS="$TARGETS" CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DC
 
 rm -rf "$OUT/seeds" "$OUT/reproducers" "$OUT/logs"
 mkdir -p "$OUT/logs"
+# Findings of earlier runs stay for reading; only this run's count.
+touch "$OUT/logs/started"
 QT_QPA_PLATFORM=offscreen "$OUT/bin/fuzz_seeds" "$OUT"
 
 export QT_QPA_PLATFORM=offscreen
@@ -54,7 +57,7 @@ printf '%s\n' $HARNESSES | xargs -P "$JOBS" -I{} sh -c '
 status=0
 for h in $HARNESSES; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$OUT/logs/$h.log" | tail -n 1)
-  findings=$(find "$OUT/findings/$h" -type f | wc -l)
+  findings=$(find "$OUT/findings/$h" -type f -newer "$OUT/logs/started" | wc -l)
   printf '%-13s %12s executions in %ss, %s findings\n' "$h" "${runs:-?}" "$SECONDS_EACH" "$findings"
   if [ "$findings" -ne 0 ] || [ -z "$runs" ]; then
     status=1
