@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what the build needs and this machine lacks (quiet when all is there), then configures and
-# builds. Used by run.sh and test.sh: BUILD_DIR names the build folder, CMAKE_ARGS its configuration.
+# builds. Used by run.sh, test.sh and fuzz.sh: BUILD_DIR names the build folder, CMAKE_ARGS its
+# configuration, BUILD_TARGETS (optional) the targets to build instead of all.
 set -e
 cd "$(dirname "$0")/.."
 
@@ -20,4 +21,4 @@ fi
 
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja $CMAKE_ARGS >/dev/null
-cmake --build "$BUILD_DIR"
+cmake --build "$BUILD_DIR" ${BUILD_TARGETS:+--target $BUILD_TARGETS}

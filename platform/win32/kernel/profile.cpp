@@ -183,7 +183,9 @@ DWORD copyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
     size_t pos = 0;
     for (const std::string& name : names) {
         if (pos + name.size() + 2 > size) {
-            size_t n = std::min(name.size(), static_cast<size_t>(size) - 2 - pos);
+            // The names before may have filled the buffer up to its last byte already.
+            const size_t room = pos < size - 2u ? size - 2u - pos : 0;
+            size_t n = std::min(name.size(), room);
             std::memcpy(buffer + pos, name.data(), n);
             buffer[size - 2] = '\0';
             buffer[size - 1] = '\0';

@@ -45,6 +45,17 @@ std::string profileText(LPCSTR section, LPCSTR key) {
     return std::string(buffer.data(), n);
 }
 
+// The names of a section's keys, each followed by a NUL. A list cut to the buffer (size - 2) is read
+// again into a larger one, so that no name is lost or shortened.
+std::string profileKeyList(LPCSTR section) {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        DWORD n = GetProfileStringA(section, nullptr, "", buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n + 2 < buffer.size() || buffer.size() >= (1u << 24)) return std::string(buffer.data(), n);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 // ---- Printer handles ----
 struct OpenedPrinter {
     std::string name;
@@ -181,7 +192,7 @@ std::vector<PrinterEntry> ListPrinters() {
     };
     add(DefaultPrinter());
     add(builtIn());
-    std::string keys = profileText("Devices", nullptr);
+    std::string keys = profileKeyList("Devices");
     for (size_t start = 0; start < keys.size();) {
         size_t end = keys.find('\0', start);
         if (end == std::string::npos) end = keys.size();
