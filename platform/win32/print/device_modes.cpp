@@ -211,6 +211,11 @@ DEVMODEA PrinterDevMode(const std::string& printer, const DEVMODEA* changes) {
     }
     merge(dm, stored);
     if (changes) merge(dm, *changes);
+    if (!caps.name.empty()) {
+        // What the printer cannot do is not asked of it.
+        if (!caps.duplex) dm.dmDuplex = DMDUP_SIMPLEX;
+        if (!caps.color) dm.dmColor = DMCOLOR_MONOCHROME;
+    }
     setDeviceName(dm, printer);
     return dm;
 }
