@@ -4,6 +4,7 @@
 #include "print_fixture.h"
 #include "print_service_fixture.h"
 
+#include "platform/win32/memory.h"
 #include "platform/win32/profile.h"
 
 #include <cstdio>
