@@ -73,7 +73,7 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 }
 
 // A locale value of at most `chars` characters; false when it cannot be read or is longer.
-bool LocaleText(LCID locale, LCTYPE type, int chars, std::string& out) {
+bool LocaleNameText(LCID locale, LCTYPE type, int chars, std::string& out) {
     std::vector<char> buffer(static_cast<size_t>(chars) + 1, '\0');
     if (GetLocaleInfoA(locale, type, buffer.data(), chars + 1) == 0) return false;
     out = buffer.data();
@@ -112,7 +112,7 @@ BOOL CheckLocaleInCurrencyFile(LPSTR localeText) {
         return TRUE;
     }
     std::string language, country;
-    if (!LocaleText(locale, LOCALE_SENGLANGUAGE, 34, language) || !LocaleText(locale, LOCALE_SENGCOUNTRY, 20, country))
+    if (!LocaleNameText(locale, LOCALE_SENGLANGUAGE, 34, language) || !LocaleNameText(locale, LOCALE_SENGCOUNTRY, 20, country))
         return TRUE;
     const std::string name = language + " " + country;
     if (s.missing.find(name) == std::string::npos) {
@@ -138,11 +138,11 @@ BOOL AddLocaleCurrency(LPSTR localeText) {
     const size_t slots = euro ? 2 : 1;
     if (static_cast<size_t>(s.listCount) + slots > s.list.size() / lcr::size) return FALSE;
     std::string englishCountry, nativeCountry, englishLanguage, nativeLanguage, iso639, iso3166;
-    if (!LocaleText(locale, LOCALE_SCOUNTRY, 40, nativeCountry) ||
-        !LocaleText(locale, LOCALE_SNATIVELANGNAME, 34, nativeLanguage) ||
-        !LocaleText(locale, LOCALE_SENGCOUNTRY, 40, englishCountry) ||
-        !LocaleText(locale, LOCALE_SENGLANGUAGE, 34, englishLanguage) ||
-        !LocaleText(locale, LOCALE_SISO639LANGNAME, 2, iso639) || !LocaleText(locale, LOCALE_SISO3166CTRYNAME, 2, iso3166))
+    if (!LocaleNameText(locale, LOCALE_SCOUNTRY, 40, nativeCountry) ||
+        !LocaleNameText(locale, LOCALE_SNATIVELANGNAME, 34, nativeLanguage) ||
+        !LocaleNameText(locale, LOCALE_SENGCOUNTRY, 40, englishCountry) ||
+        !LocaleNameText(locale, LOCALE_SENGLANGUAGE, 34, englishLanguage) ||
+        !LocaleNameText(locale, LOCALE_SISO639LANGNAME, 2, iso639) || !LocaleNameText(locale, LOCALE_SISO3166CTRYNAME, 2, iso3166))
         return TRUE;
     uint8_t* entry = s.list.data() + static_cast<size_t>(s.listCount) * lcr::size;
     std::memset(entry, 0, lcr::size);

@@ -77,9 +77,9 @@ int32_t String::operator!=(const char* text) const {
 String& String::operator=(const String& other) {
     if (this == &other) return *this;
     if (other.length_ == 0 || !other.text_) {
-        Flush();
         delete[] text_;
         text_ = nullptr;
+        length_ = 0;
         return *this;
     }
     if (other.length_ != length_ || !text_) {

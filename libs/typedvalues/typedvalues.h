@@ -115,7 +115,7 @@ public:
 // A text value owning one zero-terminated single-byte text (or none).
 class String : public OruType {
 public:
-    String(int32_t count = 0, char c = ' ');
+    explicit String(int32_t count = 0, char c = ' ');
     String(const char* text);
     String(const String& other);
     ~String() override;

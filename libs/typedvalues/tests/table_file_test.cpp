@@ -7,6 +7,7 @@
 #include "platform/testing/platform_test.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/strings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -276,6 +277,62 @@ TEST_F(TableFileTest, Locate_OtherTablesCountEveryMatch_KeysAreCutOrPaddedToTheF
     EXPECT_EQ(file.CompareFieldAsString(2, "long name", 0), 0);
     ASSERT_EQ(file.Locate(2, "long name abcdef", 0), 1);  // cut to 11 characters
     EXPECT_EQ(KeyOf(file), 3);
+}
+
+TEST_F(TableFileTest, Locate_FiltersOrganisationUnitsResourcesAndCodedEntries) {
+    // 64-byte records: kind at 0 (table 6), resource type at 40, owner at 41 (table 6), key at 20,
+    // name at 24, kind at 56 (table 2).
+    auto record = [](int32_t key, int8_t kind6, char resource, int32_t owner, int8_t kind2) {
+        std::vector<uint8_t> r(64, 0);
+        bytes::store_i8(r.data(), 0, kind6);
+        bytes::store_i32(r.data(), 20, key);
+        r[24] = 'x';
+        bytes::store_i8(r.data(), 40, static_cast<int8_t>(resource));
+        bytes::store_i32(r.data(), 41, owner);
+        bytes::store_i8(r.data(), 56, kind2);
+        return r;
+    };
+    table_.recordLength = 64;
+    table_.fields = {{20, 4, 1}, {24, 12, 0}};
+    table_.records = {record(1, 2, 'R', 7, 3), record(2, 2, 'A', 8, 4), record(3, 5, 'R', 7, 3)};
+    const struct {
+        int32_t table, owner, kind;
+        const char* resource;
+        std::vector<int32_t> keys;
+    } cases[] = {
+        {2, 0, 3, "", {1, 3}},      // organisation units of kind 3
+        {3, 0, 0, "Role", {1, 3}},  // resources of type 'R'
+        {6, 7, 2, "", {1}},         // kind 2 entries of owner 7
+        {6, 7, 5, "", {}},          // only kind 2 is ever found in table 6
+        {9, 0, 0, "", {1, 2, 3}},   // no filter
+    };
+    for (const auto& c : cases) {
+        table_.number = c.table;
+        File file(c.table, 2, c.owner, c.kind);
+        file.SetResourceType(c.resource);
+        ASSERT_EQ(file.Open(), 1) << c.table;
+        std::vector<int32_t> keys;
+        if (file.Locate(1, "x", 0)) {
+            do keys.push_back(KeyOf(file));
+            while (file.LocateNext());
+        }
+        EXPECT_EQ(keys, c.keys) << "table " << c.table << " kind " << c.kind;
+        ASSERT_EQ(file.Close(), 1);
+    }
+}
+
+TEST_F(TableFileTest, Locate_LongKeyIsCutWithoutSplittingADoubleByteCharacter) {
+    SetActiveCodePage(932);
+    table_.number = 7;
+    table_.fields = {{0, 4, 1}, {4, 1, 1}, {5, 6, 0}};  // names of 5 characters
+    table_.records = {Task(1, 0, "abcd"), Task(2, 0, "abcd\x82")};
+    File file(7, 3, 0, 0);
+    ASSERT_EQ(file.Open(), 1);
+    ASSERT_EQ(file.Locate(2, "  abcd\x82\xA0", 0), 0);  // cut first, then trimmed: "abc"
+    ASSERT_EQ(file.Locate(2, "abcd\x82\xA0", 0), 1);
+    EXPECT_EQ(KeyOf(file), 1);
+    EXPECT_EQ(file.LocateNext(), 0);
+    SetActiveCodePage(1252);
 }
 
 TEST_F(TableFileTest, Reads_StayInsideTheBlocksOfATableThatShrank) {
