@@ -220,7 +220,7 @@ int DeleteRecord(int32_t table, int32_t field, const uint8_t* image) {
     if (slot < 0) return 19;
     RepoIndexPlaces& places = RepoServer().indexes[static_cast<size_t>(table)];
     for (auto& each : places)
-        if (each && each->kind() == RepoIndexKind::Memory && each->positionOf(records, slot) < 0) return 19;
+        if (each && each->kind() == RepoIndexKind::Memory && !each->contains(slot)) return 19;
 
     RemoveFromMemoryIndexes(table, records, slot);
     --t->liveCount;

@@ -1,7 +1,15 @@
-// The repository index as a sorted array of slot numbers with binary search. Every slot carries the
-// sequence number of its entry into the index, so records with equal keys keep their entry order and
-// a given slot is found in logarithmic time; the array in the movable block is always current, as the
-// callers that hold its handle read it after every write.
+// The repository index as a counted B+-tree of slot numbers. Leaves hold slots in key order and are
+// chained left to right; inner nodes hold, per child, the number of entries below it (so positions
+// are found by adding counts) and a separator key copied when the child was split off. A slot is
+// found through its leaf number (kept per slot), never by its key, so a record whose key was changed
+// in place is still removed and positioned correctly. The sorted array handed to callers is written
+// from the leaves when it is next locked.
+//
+// Invariants: every leaf but the root holds 1 .. kTreeLeafSlots slots and every inner node 1 ..
+// kTreeInnerChildren children, all at one depth; each child's count equals the entries below it;
+// for child j >= 1 the keys under children before j are <= separator j <= the keys under child j and
+// after; entries with equal keys stand in the order they entered. Only in-memory writes change the
+// tree: a failed insert has changed nothing.
 #include "app/store/repo_index.h"
 
 #include "app/store/repo_state.h"
@@ -9,32 +17,763 @@
 #include "platform/win32/memory.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
-constexpr UINT kArrayFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
+constexpr UINT kSortedArrayFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
+constexpr uint32_t kNoTreeNode = std::numeric_limits<uint32_t>::max();
+constexpr int32_t kTreeLeafSlots = 32;
+constexpr int32_t kTreeInnerChildren = 64;
+// A bulk build leaves room in each node, so the first inserts after it do not split every leaf.
+constexpr int32_t kBuildLeafFill = kTreeLeafSlots - kTreeLeafSlots / 8;
+constexpr int32_t kBuildInnerFill = kTreeInnerChildren - kTreeInnerChildren / 8;
+// A node under a quarter full is merged into a neighbour when both fit in three quarters of one.
+constexpr int32_t kLeafUnderfull = kTreeLeafSlots / 4;
+constexpr int32_t kLeafMergeRoom = kTreeLeafSlots * 3 / 4;
+constexpr int32_t kInnerUnderfull = kTreeInnerChildren / 4;
+constexpr int32_t kInnerMergeRoom = kTreeInnerChildren * 3 / 4;
+// An equal-key run this long is measured by a second descent instead of by stepping through it.
+constexpr int32_t kEqualRunSteps = 8;
 
-inline int FoldAscii(uint8_t c) { return (c >= 'a' && c <= 'z') ? c - ('a' - 'A') : c; }
-
-// Keeps an array locked for one operation.
-class ArrayLock {
-public:
-    explicit ArrayLock(HGLOBAL h) : h_(h), p_(static_cast<int32_t*>(GlobalLock(h))) {}
-    ~ArrayLock() {
-        if (p_) GlobalUnlock(h_);
+struct AsciiFoldTable {
+    uint8_t upper[256];
+    constexpr AsciiFoldTable() : upper() {
+        for (int c = 0; c < 256; ++c) upper[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
     }
-    ArrayLock(const ArrayLock&) = delete;
-    ArrayLock& operator=(const ArrayLock&) = delete;
-    int32_t* get() const { return p_; }
-
-private:
-    HGLOBAL h_;
-    int32_t* p_;
 };
+constexpr AsciiFoldTable kAsciiFold;
+
+inline uint8_t FoldKeyByte(uint8_t c) { return kAsciiFold.upper[c]; }
+
+// Grows a vector's room by a quarter at a time, so large indexes do not double their memory.
+template <class T>
+void ReserveQuarterMore(std::vector<T>& v, size_t needed) {
+    if (needed <= v.capacity()) return;
+    v.reserve(std::max(needed, v.capacity() + v.capacity() / 4 + 16));
+}
 
 }  // namespace
+
+struct RepoIndex::Tree {
+    struct Leaf {
+        int32_t slots[kTreeLeafSlots];
+        uint32_t parent;
+        uint32_t prev;
+        uint32_t next;
+        int32_t count;
+    };
+    struct Inner {
+        uint32_t child[kTreeInnerChildren];
+        int32_t weight[kTreeInnerChildren];  // entries below each child
+        uint32_t parent;
+        int32_t count;
+        bool leafChildren;
+    };
+    // A search key in the form the separators keep: the integer, or the bytes with letters folded.
+    struct Probe {
+        int32_t value = 0;
+        std::array<uint8_t, kRepoMaxKeyBytes> folded;
+    };
+    struct Place {
+        uint32_t leaf;
+        int32_t index;
+        int32_t position;
+    };
+
+    Tree(int32_t offset, int32_t width, int32_t type, int32_t recordSize)
+        : intKeys(type == 1 && width >= 4), offset(offset), width(width), recordSize(recordSize),
+          separatorBytes(intKeys ? 4 : std::max(width, 1)) {
+        clear();
+    }
+
+    const bool intKeys;
+    const int32_t offset;
+    const int32_t width;
+    const int32_t recordSize;
+    const int32_t separatorBytes;
+
+    std::vector<Leaf> leaves;
+    std::vector<uint32_t> freeLeaves;
+    std::vector<Inner> inners;
+    std::vector<uint32_t> freeInners;
+    std::vector<uint8_t> separators;  // kTreeInnerChildren per inner node; index 0 is not used
+    std::vector<uint32_t> leafOf;     // per slot: its leaf, kNoTreeNode when not indexed
+    uint32_t root = kNoTreeNode;
+    int32_t height = 0;               // inner levels above the leaves
+    uint32_t firstLeaf = kNoTreeNode;
+    int32_t total = 0;
+    uint64_t version = 0;
+    // Where the last slotAt stood, so walking positions in order steps along the leaves.
+    mutable uint64_t cursorVersion = std::numeric_limits<uint64_t>::max();
+    mutable int32_t cursorPosition = -1;
+    mutable uint32_t cursorLeaf = kNoTreeNode;
+    mutable int32_t cursorIndex = 0;
+
+    // ---- keys ----
+
+    const uint8_t* keyOf(const uint8_t* records, int32_t slot) const {
+        return records + static_cast<int64_t>(slot) * recordSize + offset;
+    }
+    uint8_t* separatorAt(uint32_t inner, int32_t i) {
+        return separators.data() + (static_cast<size_t>(inner) * kTreeInnerChildren + static_cast<size_t>(i)) * separatorBytes;
+    }
+    const uint8_t* separatorAt(uint32_t inner, int32_t i) const {
+        return separators.data() + (static_cast<size_t>(inner) * kTreeInnerChildren + static_cast<size_t>(i)) * separatorBytes;
+    }
+    void probeOfKey(const uint8_t* key, Probe& probe) const {
+        if (intKeys) {
+            probe.value = bytes::load_i32(key, 0);
+            return;
+        }
+        for (int32_t i = 0; i < width; ++i) probe.folded[static_cast<size_t>(i)] = FoldKeyByte(key[i]);
+    }
+    // The separator form of a key: the integer's bytes, or the folded bytes.
+    void storeKey(uint8_t* to, const uint8_t* key) const {
+        if (intKeys) {
+            std::memcpy(to, key, 4);
+            return;
+        }
+        for (int32_t i = 0; i < width; ++i) to[i] = FoldKeyByte(key[i]);
+    }
+    int compareRecord(const uint8_t* records, int32_t slot, const Probe& probe) const {
+        const uint8_t* key = keyOf(records, slot);
+        if (intKeys) {
+            int32_t v = bytes::load_i32(key, 0);
+            return (v > probe.value) - (v < probe.value);
+        }
+        for (int32_t i = 0; i < width; ++i) {
+            int d = FoldKeyByte(key[i]) - probe.folded[static_cast<size_t>(i)];
+            if (d != 0) return d;
+        }
+        return 0;
+    }
+    int compareSeparator(uint32_t inner, int32_t i, const Probe& probe) const {
+        const uint8_t* s = separatorAt(inner, i);
+        if (intKeys) {
+            int32_t v = bytes::load_i32(s, 0);
+            return (v > probe.value) - (v < probe.value);
+        }
+        return width == 0 ? 0 : std::memcmp(s, probe.folded.data(), static_cast<size_t>(width));
+    }
+
+    // ---- nodes ----
+
+    void clear() {
+        leaves.clear();
+        freeLeaves.clear();
+        inners.clear();
+        freeInners.clear();
+        separators.clear();
+        leafOf.clear();
+        height = 0;
+        total = 0;
+        root = newLeaf();
+        firstLeaf = root;
+        ++version;
+    }
+    uint32_t newLeaf() {
+        uint32_t id;
+        if (!freeLeaves.empty()) {
+            id = freeLeaves.back();
+            freeLeaves.pop_back();
+        } else {
+            id = static_cast<uint32_t>(leaves.size());
+            leaves.emplace_back();
+        }
+        Leaf& leaf = leaves[id];
+        leaf.parent = leaf.prev = leaf.next = kNoTreeNode;
+        leaf.count = 0;
+        return id;
+    }
+    uint32_t newInner() {
+        uint32_t id;
+        if (!freeInners.empty()) {
+            id = freeInners.back();
+            freeInners.pop_back();
+        } else {
+            id = static_cast<uint32_t>(inners.size());
+            inners.emplace_back();
+            separators.resize(inners.size() * kTreeInnerChildren * static_cast<size_t>(separatorBytes));
+        }
+        Inner& inner = inners[id];
+        inner.parent = kNoTreeNode;
+        inner.count = 0;
+        inner.leafChildren = true;
+        return id;
+    }
+    // Makes sure an insert of `slot` cannot run out of memory half way: room for its slot place, a
+    // new leaf and a new inner node per level and one for a new root. Throws std::bad_alloc.
+    void reserveForInsert(int32_t slot) {
+        if (static_cast<size_t>(slot) >= leafOf.size()) {
+            ReserveQuarterMore(leafOf, static_cast<size_t>(slot) + 1);
+            leafOf.resize(static_cast<size_t>(slot) + 1, kNoTreeNode);
+        }
+        if (freeLeaves.empty()) ReserveQuarterMore(leaves, leaves.size() + 1);
+        const size_t innersNeeded = static_cast<size_t>(height) + 1;
+        if (freeInners.size() < innersNeeded) {
+            ReserveQuarterMore(inners, inners.size() + innersNeeded);
+            ReserveQuarterMore(separators, (inners.size() + innersNeeded) * kTreeInnerChildren * static_cast<size_t>(separatorBytes));
+        }
+    }
+    uint32_t parentOf(uint32_t node, bool isLeaf) const { return isLeaf ? leaves[node].parent : inners[node].parent; }
+    void setParent(uint32_t node, bool isLeaf, uint32_t parent) {
+        if (isLeaf)
+            leaves[node].parent = parent;
+        else
+            inners[node].parent = parent;
+    }
+    int32_t weightOf(uint32_t node, bool isLeaf) const {
+        if (isLeaf) return leaves[node].count;
+        const Inner& n = inners[node];
+        int32_t sum = 0;
+        for (int32_t j = 0; j < n.count; ++j) sum += n.weight[j];
+        return sum;
+    }
+    static int32_t indexOfChild(const Inner& n, uint32_t child) {
+        for (int32_t j = 0; j < n.count; ++j)
+            if (n.child[j] == child) return j;
+        return -1;
+    }
+    // Adds `delta` to the count of every node above a leaf.
+    void addWeight(uint32_t leaf, int32_t delta) {
+        uint32_t child = leaf;
+        uint32_t p = leaves[leaf].parent;
+        while (p != kNoTreeNode) {
+            Inner& n = inners[p];
+            n.weight[indexOfChild(n, child)] += delta;
+            child = p;
+            p = n.parent;
+        }
+    }
+
+    // ---- searches ----
+
+    // The first entry not below the key (or, with `upper`, the first above it).
+    Place descend(const uint8_t* records, const Probe& probe, bool upper) const {
+        int32_t position = 0;
+        uint32_t id = root;
+        for (int32_t level = height; level > 0; --level) {
+            const Inner& n = inners[id];
+            int32_t lo = 1;
+            int32_t hi = n.count;
+            while (lo < hi) {
+                int32_t mid = lo + (hi - lo) / 2;
+                int c = compareSeparator(id, mid, probe);
+                if (upper ? c <= 0 : c < 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            const int32_t j = lo - 1;
+            for (int32_t k = 0; k < j; ++k) position += n.weight[k];
+            id = n.child[j];
+        }
+        const Leaf& leaf = leaves[id];
+        int32_t lo = 0;
+        int32_t hi = leaf.count;
+        while (lo < hi) {
+            int32_t mid = lo + (hi - lo) / 2;
+            int c = compareRecord(records, leaf.slots[mid], probe);
+            if (upper ? c <= 0 : c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return {id, lo, position + lo};
+    }
+    // The leaf and index of a position in [0, total).
+    Place select(int32_t position) const {
+        int32_t rest = position;
+        uint32_t id = root;
+        for (int32_t level = height; level > 0; --level) {
+            const Inner& n = inners[id];
+            int32_t j = 0;
+            while (j < n.count - 1 && rest >= n.weight[j]) rest -= n.weight[j++];
+            id = n.child[j];
+        }
+        return {id, rest, position};
+    }
+    int32_t positionOf(int32_t slot) const {
+        if (slot < 0 || static_cast<size_t>(slot) >= leafOf.size()) return -1;
+        uint32_t leaf = leafOf[static_cast<size_t>(slot)];
+        if (leaf == kNoTreeNode) return -1;
+        const Leaf& l = leaves[leaf];
+        const int32_t* at = std::find(l.slots, l.slots + l.count, slot);
+        if (at == l.slots + l.count) return -1;
+        int32_t position = static_cast<int32_t>(at - l.slots);
+        uint32_t child = leaf;
+        uint32_t p = l.parent;
+        while (p != kNoTreeNode) {
+            const Inner& n = inners[p];
+            const int32_t j = indexOfChild(n, child);
+            for (int32_t k = 0; k < j; ++k) position += n.weight[k];
+            child = p;
+            p = n.parent;
+        }
+        return position;
+    }
+    void remember(const Place& place) const {
+        cursorVersion = version;
+        cursorPosition = place.position;
+        cursorLeaf = place.leaf;
+        cursorIndex = place.index;
+    }
+    int32_t slotAt(int32_t position) const {
+        if (position < 0 || position >= total) return -1;
+        Place place;
+        if (cursorVersion == version && position == cursorPosition) {
+            place = {cursorLeaf, cursorIndex, position};
+        } else if (cursorVersion == version && position == cursorPosition + 1) {
+            place = {cursorLeaf, cursorIndex + 1, position};
+        } else {
+            place = select(position);
+        }
+        while (place.index >= leaves[place.leaf].count) {
+            place.leaf = leaves[place.leaf].next;
+            place.index = 0;
+        }
+        remember(place);
+        return leaves[place.leaf].slots[place.index];
+    }
+    std::pair<int32_t, int32_t> equalRange(const uint8_t* records, const uint8_t* key) const {
+        Probe probe;
+        probeOfKey(key, probe);
+        const Place first = descend(records, probe, false);
+        // Most keys are unique or nearly so: step over the few equal entries instead of descending again.
+        uint32_t leaf = first.leaf;
+        int32_t index = first.index;
+        int32_t equal = 0;
+        while (equal < kEqualRunSteps) {
+            if (index >= leaves[leaf].count) {
+                leaf = leaves[leaf].next;
+                index = 0;
+                if (leaf == kNoTreeNode) break;
+                continue;
+            }
+            if (compareRecord(records, leaves[leaf].slots[index], probe) != 0) break;
+            ++equal;
+            ++index;
+        }
+        if (equal == kEqualRunSteps) equal = descend(records, probe, true).position - first.position;
+        if (equal > 0) remember(first);
+        return {first.position, first.position + equal};
+    }
+
+    // ---- insert ----
+
+    // Hangs `added` into the parent of `left`, right after it, with `separator` (in separator form)
+    // between them; splits the parent first when it is full.
+    void attachRight(uint32_t left, uint32_t added, bool leafLevel, const uint8_t* separator) {
+        uint32_t p = parentOf(left, leafLevel);
+        if (p == kNoTreeNode) {
+            const uint32_t top = newInner();
+            Inner& n = inners[top];
+            n.leafChildren = leafLevel;
+            n.count = 2;
+            n.child[0] = left;
+            n.child[1] = added;
+            n.weight[0] = weightOf(left, leafLevel);
+            n.weight[1] = weightOf(added, leafLevel);
+            std::memcpy(separatorAt(top, 1), separator, static_cast<size_t>(separatorBytes));
+            setParent(left, leafLevel, top);
+            setParent(added, leafLevel, top);
+            root = top;
+            ++height;
+            return;
+        }
+        if (inners[p].count == kTreeInnerChildren) {
+            const uint32_t right = splitInner(p);
+            if (parentOf(left, leafLevel) == right) p = right;
+        }
+        Inner& n = inners[p];
+        const int32_t j = indexOfChild(n, left);
+        const int32_t moved = n.count - (j + 1);
+        std::memmove(&n.child[j + 2], &n.child[j + 1], static_cast<size_t>(moved) * sizeof(uint32_t));
+        std::memmove(&n.weight[j + 2], &n.weight[j + 1], static_cast<size_t>(moved) * sizeof(int32_t));
+        std::memmove(separatorAt(p, j + 2), separatorAt(p, j + 1), static_cast<size_t>(moved) * separatorBytes);
+        n.child[j + 1] = added;
+        n.weight[j] = weightOf(left, leafLevel);
+        n.weight[j + 1] = weightOf(added, leafLevel);
+        std::memcpy(separatorAt(p, j + 1), separator, static_cast<size_t>(separatorBytes));
+        ++n.count;
+        setParent(added, leafLevel, p);
+    }
+    // Moves the upper half of a full inner node into a new one hung right after it.
+    uint32_t splitInner(uint32_t full) {
+        const uint32_t right = newInner();
+        Inner& n = inners[full];
+        Inner& r = inners[right];
+        const int32_t half = n.count / 2;
+        r.count = n.count - half;
+        r.leafChildren = n.leafChildren;
+        std::memcpy(r.child, &n.child[half], static_cast<size_t>(r.count) * sizeof(uint32_t));
+        std::memcpy(r.weight, &n.weight[half], static_cast<size_t>(r.count) * sizeof(int32_t));
+        std::memcpy(separatorAt(right, 0), separatorAt(full, half), static_cast<size_t>(r.count) * separatorBytes);
+        n.count = half;
+        for (int32_t j = 0; j < r.count; ++j) setParent(r.child[j], r.leafChildren, right);
+        r.parent = n.parent;
+        std::array<uint8_t, kRepoMaxKeyBytes> separator;
+        std::memcpy(separator.data(), separatorAt(right, 0), static_cast<size_t>(separatorBytes));
+        attachRight(full, right, false, separator.data());
+        return right;
+    }
+    uint32_t splitLeaf(const uint8_t* records, uint32_t full) {
+        const uint32_t right = newLeaf();
+        Leaf& l = leaves[full];
+        Leaf& r = leaves[right];
+        const int32_t half = l.count / 2;
+        r.count = l.count - half;
+        std::memcpy(r.slots, &l.slots[half], static_cast<size_t>(r.count) * sizeof(int32_t));
+        l.count = half;
+        for (int32_t i = 0; i < r.count; ++i) leafOf[static_cast<size_t>(r.slots[i])] = right;
+        r.prev = full;
+        r.next = l.next;
+        if (l.next != kNoTreeNode) leaves[l.next].prev = right;
+        l.next = right;
+        r.parent = l.parent;
+        std::array<uint8_t, kRepoMaxKeyBytes> separator;
+        storeKey(separator.data(), keyOf(records, r.slots[0]));
+        attachRight(full, right, true, separator.data());
+        return right;
+    }
+    void insert(const uint8_t* records, int32_t slot) {
+        Probe probe;
+        probeOfKey(keyOf(records, slot), probe);
+        Place at = descend(records, probe, true);
+        if (leaves[at.leaf].count == kTreeLeafSlots) {
+            const uint32_t right = splitLeaf(records, at.leaf);
+            const int32_t kept = leaves[at.leaf].count;
+            if (at.index > kept) {
+                at.leaf = right;
+                at.index -= kept;
+            }
+        }
+        Leaf& leaf = leaves[at.leaf];
+        std::memmove(&leaf.slots[at.index + 1], &leaf.slots[at.index], static_cast<size_t>(leaf.count - at.index) * sizeof(int32_t));
+        leaf.slots[at.index] = slot;
+        ++leaf.count;
+        leafOf[static_cast<size_t>(slot)] = at.leaf;
+        addWeight(at.leaf, 1);
+        ++total;
+        ++version;
+    }
+
+    // ---- removal ----
+
+    void freeLeaf(uint32_t id) {
+        Leaf& l = leaves[id];
+        if (l.prev != kNoTreeNode) leaves[l.prev].next = l.next;
+        if (l.next != kNoTreeNode) leaves[l.next].prev = l.prev;
+        if (firstLeaf == id) firstLeaf = l.next;
+        l.count = 0;
+        freeLeaves.push_back(id);
+    }
+    void freeInner(uint32_t id) {
+        inners[id].count = 0;
+        freeInners.push_back(id);
+    }
+    // Takes child j (already emptied or merged into a neighbour) out of an inner node.
+    void removeChild(uint32_t p, int32_t j) {
+        Inner& n = inners[p];
+        const int32_t moved = n.count - (j + 1);
+        std::memmove(&n.child[j], &n.child[j + 1], static_cast<size_t>(moved) * sizeof(uint32_t));
+        std::memmove(&n.weight[j], &n.weight[j + 1], static_cast<size_t>(moved) * sizeof(int32_t));
+        std::memmove(separatorAt(p, j), separatorAt(p, j + 1), static_cast<size_t>(moved) * separatorBytes);
+        --n.count;
+        if (p == root) {
+            // A root with one child gives way to that child.
+            while (height > 0 && inners[root].count == 1) {
+                const uint32_t old = root;
+                const bool leafChild = inners[old].leafChildren;
+                root = inners[old].child[0];
+                setParent(root, leafChild, kNoTreeNode);
+                --height;
+                freeInner(old);
+            }
+            return;
+        }
+        if (n.count == 0) {
+            const uint32_t g = n.parent;
+            const int32_t jg = indexOfChild(inners[g], p);
+            freeInner(p);
+            removeChild(g, jg);
+            return;
+        }
+        if (n.count < kInnerUnderfull) rebalanceInner(p);
+    }
+    // Appends inner node b (child jb of g) to its left neighbour a.
+    void mergeInners(uint32_t a, uint32_t b, uint32_t g, int32_t jb) {
+        Inner& l = inners[a];
+        Inner& r = inners[b];
+        const int32_t at = l.count;
+        std::memcpy(&l.child[at], r.child, static_cast<size_t>(r.count) * sizeof(uint32_t));
+        std::memcpy(&l.weight[at], r.weight, static_cast<size_t>(r.count) * sizeof(int32_t));
+        std::memcpy(separatorAt(a, at), separatorAt(g, jb), static_cast<size_t>(separatorBytes));
+        if (r.count > 1)
+            std::memcpy(separatorAt(a, at + 1), separatorAt(b, 1), static_cast<size_t>(r.count - 1) * separatorBytes);
+        for (int32_t j = 0; j < r.count; ++j) setParent(r.child[j], r.leafChildren, a);
+        l.count += r.count;
+        Inner& up = inners[g];
+        up.weight[jb - 1] += up.weight[jb];
+        freeInner(b);
+        removeChild(g, jb);
+    }
+    void rebalanceInner(uint32_t p) {
+        const uint32_t g = inners[p].parent;
+        const Inner& up = inners[g];
+        const int32_t j = indexOfChild(up, p);
+        if (j > 0 && inners[up.child[j - 1]].count + inners[p].count <= kInnerMergeRoom) {
+            mergeInners(up.child[j - 1], p, g, j);
+        } else if (j + 1 < up.count && inners[p].count + inners[up.child[j + 1]].count <= kInnerMergeRoom) {
+            mergeInners(p, up.child[j + 1], g, j + 1);
+        }
+    }
+    // Appends leaf b (child jb of p) to its left neighbour a.
+    void mergeLeaves(uint32_t a, uint32_t b, uint32_t p, int32_t jb) {
+        Leaf& l = leaves[a];
+        const Leaf& r = leaves[b];
+        std::memcpy(&l.slots[l.count], r.slots, static_cast<size_t>(r.count) * sizeof(int32_t));
+        for (int32_t i = 0; i < r.count; ++i) leafOf[static_cast<size_t>(r.slots[i])] = a;
+        l.count += r.count;
+        Inner& up = inners[p];
+        up.weight[jb - 1] += up.weight[jb];
+        freeLeaf(b);
+        removeChild(p, jb);
+    }
+    void rebalanceLeaf(uint32_t leaf) {
+        const Leaf& l = leaves[leaf];
+        if (l.parent == kNoTreeNode || l.count >= kLeafUnderfull) return;
+        const uint32_t p = l.parent;
+        const Inner& up = inners[p];
+        const int32_t j = indexOfChild(up, leaf);
+        if (l.count == 0) {
+            freeLeaf(leaf);
+            removeChild(p, j);
+        } else if (j > 0 && leaves[up.child[j - 1]].count + l.count <= kLeafMergeRoom) {
+            mergeLeaves(up.child[j - 1], leaf, p, j);
+        } else if (j + 1 < up.count && l.count + leaves[up.child[j + 1]].count <= kLeafMergeRoom) {
+            mergeLeaves(leaf, up.child[j + 1], p, j + 1);
+        }
+    }
+    bool remove(int32_t slot) {
+        if (slot < 0 || static_cast<size_t>(slot) >= leafOf.size()) return false;
+        const uint32_t leaf = leafOf[static_cast<size_t>(slot)];
+        if (leaf == kNoTreeNode) return false;
+        Leaf& l = leaves[leaf];
+        int32_t* at = std::find(l.slots, l.slots + l.count, slot);
+        if (at == l.slots + l.count) return false;
+        std::memmove(at, at + 1, static_cast<size_t>(l.slots + l.count - (at + 1)) * sizeof(int32_t));
+        --l.count;
+        leafOf[static_cast<size_t>(slot)] = kNoTreeNode;
+        addWeight(leaf, -1);
+        --total;
+        ++version;
+        rebalanceLeaf(leaf);
+        return true;
+    }
+
+    // ---- bulk build ----
+
+    // Orders live slots (given in slot order, which is their entry order) by key, equal keys in that order.
+    void sortByKey(std::vector<int32_t>& slots, const uint8_t* records) const {
+        const size_t n = slots.size();
+        if (n < 2) return;
+        if (intKeys) {
+            // Key and slot in one unsigned number: the sign bit flipped makes signed order unsigned.
+            std::vector<uint64_t> keyed(n);
+            for (size_t i = 0; i < n; ++i) {
+                uint32_t biased = bytes::load_u32(keyOf(records, slots[i]), 0) ^ 0x80000000u;
+                keyed[i] = (static_cast<uint64_t>(biased) << 32) | static_cast<uint32_t>(slots[i]);
+            }
+            std::sort(keyed.begin(), keyed.end());
+            for (size_t i = 0; i < n; ++i) slots[i] = static_cast<int32_t>(keyed[i] & 0xFFFFFFFFu);
+            return;
+        }
+        // Sort on eight folded bytes past the prefix that every key shares, then settle equal runs
+        // on the rest of the key; the slot breaks ties, which keeps the entry order.
+        int32_t common = width;
+        const uint8_t* firstKey = keyOf(records, slots[0]);
+        for (size_t i = 1; i < n && common > 0; ++i) {
+            const uint8_t* key = keyOf(records, slots[i]);
+            int32_t b = 0;
+            while (b < common && FoldKeyByte(key[b]) == FoldKeyByte(firstKey[b])) ++b;
+            common = b;
+        }
+        if (common == width) return;
+        const int32_t prefixEnd = std::min(width, common + 8);
+        struct Keyed {
+            uint64_t prefix;
+            int32_t slot;
+        };
+        std::vector<Keyed> keyed(n);
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* key = keyOf(records, slots[i]);
+            uint64_t prefix = 0;
+            for (int32_t b = common; b < common + 8; ++b) prefix = (prefix << 8) | (b < prefixEnd ? FoldKeyByte(key[b]) : 0u);
+            keyed[i] = {prefix, slots[i]};
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+            return a.prefix != b.prefix ? a.prefix < b.prefix : a.slot < b.slot;
+        });
+        for (size_t i = 0; i < n; ++i) slots[i] = keyed[i].slot;
+        if (prefixEnd == width) return;
+        auto restLess = [&](int32_t a, int32_t b) {
+            const uint8_t* x = keyOf(records, a);
+            const uint8_t* y = keyOf(records, b);
+            for (int32_t i = prefixEnd; i < width; ++i) {
+                int d = FoldKeyByte(x[i]) - FoldKeyByte(y[i]);
+                if (d != 0) return d < 0;
+            }
+            return false;
+        };
+        for (size_t i = 0; i < n;) {
+            size_t end = i + 1;
+            while (end < n && keyed[end].prefix == keyed[i].prefix) ++end;
+            if (end - i > 1) std::stable_sort(slots.begin() + static_cast<ptrdiff_t>(i), slots.begin() + static_cast<ptrdiff_t>(end), restLess);
+            i = end;
+        }
+    }
+    // Builds the tree over slots already in key order. Throws std::bad_alloc.
+    void buildFrom(const uint8_t* records, const std::vector<int32_t>& sorted, int32_t slotCount) {
+        clear();
+        leafOf.assign(static_cast<size_t>(std::max(slotCount, 0)), kNoTreeNode);
+        const size_t n = sorted.size();
+        if (n == 0) return;
+        for (int32_t s : sorted)
+            if (static_cast<size_t>(s) >= leafOf.size()) leafOf.resize(static_cast<size_t>(s) + 1, kNoTreeNode);
+        // Nodes of one level share the entries evenly, so no node at the end is nearly empty.
+        auto nodesFor = [](size_t items, int32_t fill) { return std::max<size_t>(1, (items + static_cast<size_t>(fill) - 1) / static_cast<size_t>(fill)); };
+        const size_t leafCount = nodesFor(n, kBuildLeafFill);
+        leaves.reserve(leafCount);
+        std::vector<uint32_t> level;
+        std::vector<int32_t> levelFirstSlot;  // the first slot under each node of the level
+        level.reserve(leafCount);
+        levelFirstSlot.reserve(leafCount);
+        size_t next = 0;
+        for (size_t i = 0; i < leafCount; ++i) {
+            const size_t take = n / leafCount + (i < n % leafCount ? 1 : 0);
+            const uint32_t id = i == 0 ? root : newLeaf();
+            Leaf& leaf = leaves[id];
+            leaf.count = static_cast<int32_t>(take);
+            for (size_t k = 0; k < take; ++k) {
+                leaf.slots[k] = sorted[next + k];
+                leafOf[static_cast<size_t>(sorted[next + k])] = id;
+            }
+            if (!level.empty()) {
+                leaf.prev = level.back();
+                leaves[level.back()].next = id;
+            }
+            level.push_back(id);
+            levelFirstSlot.push_back(sorted[next]);
+            next += take;
+        }
+        total = static_cast<int32_t>(n);
+        bool leafLevel = true;
+        while (level.size() > 1) {
+            const size_t parents = nodesFor(level.size(), kBuildInnerFill);
+            std::vector<uint32_t> up;
+            std::vector<int32_t> upFirstSlot;
+            up.reserve(parents);
+            upFirstSlot.reserve(parents);
+            size_t at = 0;
+            for (size_t i = 0; i < parents; ++i) {
+                const size_t take = level.size() / parents + (i < level.size() % parents ? 1 : 0);
+                const uint32_t id = newInner();
+                Inner& node = inners[id];
+                node.leafChildren = leafLevel;
+                node.count = static_cast<int32_t>(take);
+                for (size_t k = 0; k < take; ++k) {
+                    const uint32_t c = level[at + k];
+                    node.child[k] = c;
+                    node.weight[k] = weightOf(c, leafLevel);
+                    setParent(c, leafLevel, id);
+                    if (k > 0) storeKey(separatorAt(id, static_cast<int32_t>(k)), keyOf(records, levelFirstSlot[at + k]));
+                }
+                up.push_back(id);
+                upFirstSlot.push_back(levelFirstSlot[at]);
+                at += take;
+            }
+            level = std::move(up);
+            levelFirstSlot = std::move(upFirstSlot);
+            leafLevel = false;
+            ++height;
+        }
+        root = level[0];
+        ++version;
+    }
+
+    // Writes up to `room` slots in key order; the number written.
+    int32_t writeSlots(int32_t* out, int32_t room) const {
+        int32_t written = 0;
+        for (uint32_t leaf = firstLeaf; leaf != kNoTreeNode && written < room; leaf = leaves[leaf].next) {
+            const Leaf& l = leaves[leaf];
+            const int32_t take = std::min(l.count, room - written);
+            std::memcpy(out + written, l.slots, static_cast<size_t>(take) * sizeof(int32_t));
+            written += take;
+        }
+        return written;
+    }
+
+    size_t memoryBytes() const {
+        return leaves.capacity() * sizeof(Leaf) + inners.capacity() * sizeof(Inner) + separators.capacity() +
+               leafOf.capacity() * sizeof(uint32_t) + (freeLeaves.capacity() + freeInners.capacity()) * sizeof(uint32_t);
+    }
+
+    bool check(const uint8_t* records, int32_t expected) const;
+};
+
+bool RepoIndex::Tree::check(const uint8_t* records, int32_t expected) const {
+    if (total != expected) return false;
+    // Leaves left to right: links, slot places, key order.
+    int32_t seen = 0;
+    int32_t previousSlot = -1;
+    uint32_t previousLeaf = kNoTreeNode;
+    for (uint32_t leaf = firstLeaf; leaf != kNoTreeNode; leaf = leaves[leaf].next) {
+        const Leaf& l = leaves[leaf];
+        if (l.prev != previousLeaf || l.count < 0 || l.count > kTreeLeafSlots) return false;
+        if (l.count == 0 && !(height == 0 && leaf == root)) return false;
+        for (int32_t i = 0; i < l.count; ++i) {
+            const int32_t s = l.slots[i];
+            if (s < 0 || static_cast<size_t>(s) >= leafOf.size() || leafOf[static_cast<size_t>(s)] != leaf) return false;
+            if (previousSlot >= 0 && records) {
+                Probe probe;
+                probeOfKey(keyOf(records, s), probe);
+                if (compareRecord(records, previousSlot, probe) > 0) return false;
+            }
+            previousSlot = s;
+            ++seen;
+        }
+        previousLeaf = leaf;
+    }
+    if (seen != total) return false;
+    size_t placed = 0;
+    for (uint32_t leaf : leafOf) placed += leaf != kNoTreeNode;
+    if (placed != static_cast<size_t>(total)) return false;
+    // Inner nodes from the root: parents, counts, depth.
+    struct Visit {
+        uint32_t node;
+        int32_t level;
+    };
+    std::vector<Visit> stack{{root, height}};
+    while (!stack.empty()) {
+        const Visit v = stack.back();
+        stack.pop_back();
+        if (v.level == 0) continue;
+        const Inner& n = inners[v.node];
+        if (n.count < 1 || n.count > kTreeInnerChildren || n.leafChildren != (v.level == 1)) return false;
+        if (v.node == root && (n.parent != kNoTreeNode || n.count < 2)) return false;
+        for (int32_t j = 0; j < n.count; ++j) {
+            if (parentOf(n.child[j], n.leafChildren) != v.node) return false;
+            if (weightOf(n.child[j], n.leafChildren) != n.weight[j]) return false;
+            stack.push_back({n.child[j], v.level - 1});
+        }
+    }
+    return true;
+}
 
 bool RepoIndex::FieldFits(const RepoFieldDesc& field, int32_t recordSize) {
     if (field.offset < 0 || field.length < 0 || field.length > kRepoMaxKeyBytes || recordSize <= 0) return false;
@@ -44,15 +783,14 @@ bool RepoIndex::FieldFits(const RepoFieldDesc& field, int32_t recordSize) {
 
 RepoIndex::RepoIndex(int32_t table, const RepoFieldDesc& field, RepoIndexKind kind, int32_t recordSize)
     : table_(table), offset_(field.offset), length_(field.length), type_(field.type), kind_(kind),
-      recordSize_(recordSize) {}
+      recordSize_(recordSize), tree_(std::make_unique<Tree>(field.offset, field.length, field.type, recordSize)) {}
 
 RepoIndex::~RepoIndex() {
     if (array_) GlobalFree(array_);
 }
 
 size_t RepoIndex::memoryBytes() const {
-    return static_cast<size_t>(capacity_) * sizeof(int32_t) + sequence_.capacity() * sizeof(uint32_t) +
-           image_.capacity();
+    return static_cast<size_t>(capacity_) * sizeof(int32_t) + tree_->memoryBytes() + image_.capacity();
 }
 
 int RepoIndex::compareKeys(const uint8_t* a, const uint8_t* b) const {
@@ -62,53 +800,61 @@ int RepoIndex::compareKeys(const uint8_t* a, const uint8_t* b) const {
         return (x > y) - (x < y);
     }
     for (int32_t i = 0; i < length_; ++i) {
-        int d = FoldAscii(a[i]) - FoldAscii(b[i]);
+        int d = FoldKeyByte(a[i]) - FoldKeyByte(b[i]);
         if (d != 0) return d;
     }
     return 0;
 }
 
-int32_t RepoIndex::lowerBound(const int32_t* array, const uint8_t* records, const uint8_t* key,
-                              uint32_t sequence) const {
-    int32_t lo = 0;
-    int32_t hi = count_;
-    while (lo < hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        int32_t slot = array[mid];
-        int c = compareKeys(keyOf(records, slot), key);
-        bool below = c < 0 || (c == 0 && sequence_[static_cast<size_t>(slot)] < sequence);
-        if (below)
-            lo = mid + 1;
-        else
-            hi = mid;
+void RepoIndex::FillSortedArray(void* owner, void* data, SIZE_T bytes) {
+    auto* index = static_cast<RepoIndex*>(owner);
+    if (!index->arrayStale_) return;
+    const int32_t room = static_cast<int32_t>(std::min<SIZE_T>(bytes / sizeof(int32_t), std::numeric_limits<int32_t>::max()));
+    auto* out = static_cast<int32_t*>(data);
+    const int32_t written = index->tree_->writeSlots(out, room);
+    std::memset(out + written, 0, static_cast<size_t>(room - written) * sizeof(int32_t));
+    index->arrayStale_ = false;
+}
+
+void RepoIndex::changed() {
+    arrayStale_ = true;
+    // A holder of the lock reads the block without locking it again, so it gets the change now.
+    if (array_ && (GlobalFlags(array_) & GMEM_LOCKCOUNT) != 0) {
+        GlobalLock(array_);
+        GlobalUnlock(array_);
     }
-    return lo;
 }
 
 int RepoIndex::build(const uint8_t* records, int32_t slotCount, const std::vector<bool>& isFree, int32_t liveCount) {
     std::vector<int32_t> slots;
-    slots.reserve(static_cast<size_t>(std::max(liveCount, 0)));
-    for (int32_t s = 0; s < slotCount; ++s)
-        if (static_cast<size_t>(s) >= isFree.size() || !isFree[static_cast<size_t>(s)]) slots.push_back(s);
-
-    sequence_.assign(static_cast<size_t>(slotCount), 0);
-    for (size_t i = 0; i < slots.size(); ++i) sequence_[static_cast<size_t>(slots[i])] = static_cast<uint32_t>(i + 1);
-    insertCount_ = static_cast<uint32_t>(slots.size());
-    // Slot order is entry order, so a stable sort by key gives (key, sequence) order.
-    sortByKey(slots, records);
+    try {
+        slots.reserve(static_cast<size_t>(std::max(liveCount, 0)));
+        for (int32_t s = 0; s < slotCount; ++s)
+            if (static_cast<size_t>(s) >= isFree.size() || !isFree[static_cast<size_t>(s)]) slots.push_back(s);
+        tree_->sortByKey(slots, records);
+        tree_->buildFrom(records, slots, slotCount);
+    } catch (const std::bad_alloc&) {
+        tree_->clear();
+        count_ = 0;
+        return 13;
+    }
+    count_ = static_cast<int32_t>(slots.size());
 
     int64_t room = std::max<int64_t>(static_cast<int64_t>(liveCount) + 2, static_cast<int64_t>(slots.size()));
     if (room > std::numeric_limits<int32_t>::max() / 4) return 13;
-    HGLOBAL array = array_ ? GlobalReAlloc(array_, static_cast<SIZE_T>(room) * 4, kArrayFlags)
-                           : GlobalAlloc(kArrayFlags, static_cast<SIZE_T>(room) * 4);
+    HGLOBAL array = array_ ? GlobalReAlloc(array_, static_cast<SIZE_T>(room) * 4, kSortedArrayFlags)
+                           : GlobalAlloc(kSortedArrayFlags, static_cast<SIZE_T>(room) * 4);
     if (!array) return 13;
+    if (!array_) GlobalSetFillOnLock(array, FillSortedArray, this);
     array_ = array;
     capacity_ = static_cast<int32_t>(room);
-    ArrayLock lock(array_);
-    if (!lock.get()) return 13;
-    std::memset(lock.get(), 0, static_cast<size_t>(room) * 4);
-    if (!slots.empty()) std::memcpy(lock.get(), slots.data(), slots.size() * 4);
-    count_ = static_cast<int32_t>(slots.size());
+    // The slots are at hand in order: write the array now rather than walk the leaves later.
+    arrayStale_ = false;
+    auto* out = static_cast<int32_t*>(GlobalLock(array_));
+    if (!out) return 13;
+    std::memset(out, 0, static_cast<size_t>(room) * sizeof(int32_t));
+    if (!slots.empty()) std::memcpy(out, slots.data(), slots.size() * sizeof(int32_t));
+    GlobalUnlock(array_);
     return 0;
 }
 
@@ -116,103 +862,48 @@ bool RepoIndex::growArray() {
     // Grows to capacity x 1.25 + 1 entries, cut to a whole number.
     int64_t room = static_cast<int64_t>(static_cast<double>(capacity_) * 1.25 + 1.0);
     if (room > std::numeric_limits<int32_t>::max() / 4) return false;
-    HGLOBAL array = array_ ? GlobalReAlloc(array_, static_cast<SIZE_T>(room) * 4, kArrayFlags)
-                           : GlobalAlloc(kArrayFlags, static_cast<SIZE_T>(room) * 4);
+    HGLOBAL array = array_ ? GlobalReAlloc(array_, static_cast<SIZE_T>(room) * 4, kSortedArrayFlags)
+                           : GlobalAlloc(kSortedArrayFlags, static_cast<SIZE_T>(room) * 4);
     if (!array) return false;
+    if (!array_) GlobalSetFillOnLock(array, FillSortedArray, this);
     array_ = array;
     capacity_ = static_cast<int32_t>(room);
     return true;
 }
 
-void RepoIndex::sortByKey(std::vector<int32_t>& slots, const uint8_t* records) const {
-    // The keys are copied out first (integers as values, texts with their letters folded to upper
-    // case), so the sort compares contiguous memory instead of reaching into every record.
-    const size_t n = slots.size();
-    if (type_ == 1 && length_ >= 4) {
-        std::vector<std::pair<int32_t, int32_t>> keyed(n);
-        for (size_t i = 0; i < n; ++i) keyed[i] = {bytes::load_i32(keyOf(records, slots[i]), 0), slots[i]};
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (size_t i = 0; i < n; ++i) slots[i] = keyed[i].second;
-        return;
-    }
-    const size_t width = static_cast<size_t>(length_);
-    std::vector<uint8_t> folded(n * width);
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* key = keyOf(records, slots[i]);
-        for (size_t b = 0; b < width; ++b) folded[i * width + b] = static_cast<uint8_t>(FoldAscii(key[b]));
-    }
-    std::vector<uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return std::memcmp(&folded[a * width], &folded[b * width], width) < 0;
-    });
-    std::vector<int32_t> sorted(n);
-    for (size_t i = 0; i < n; ++i) sorted[i] = slots[order[i]];
-    slots = std::move(sorted);
-}
-
-void RepoIndex::renumber(const int32_t* array) {
-    for (int32_t i = 0; i < count_; ++i) sequence_[static_cast<size_t>(array[i])] = static_cast<uint32_t>(i + 1);
-    insertCount_ = static_cast<uint32_t>(count_);
-}
-
 int RepoIndex::insert(const uint8_t* records, int32_t slot) {
     if (slot < 0) return 13;
+    if (contains(slot)) remove(records, slot);
     if (capacity_ <= count_ && !growArray()) return 13;
-    if (static_cast<size_t>(slot) >= sequence_.size()) sequence_.resize(static_cast<size_t>(slot) + 1, 0);
-    if (sequence_[static_cast<size_t>(slot)] != 0) remove(records, slot);
-    ArrayLock lock(array_);
-    int32_t* array = lock.get();
-    if (!array) return 13;
-    // The highest sequence is kept free: searches use it to mean "behind every equal key".
-    if (insertCount_ >= std::numeric_limits<uint32_t>::max() - 1) renumber(array);
-    int32_t pos = lowerBound(array, records, keyOf(records, slot), std::numeric_limits<uint32_t>::max());
-    std::memmove(array + pos + 1, array + pos, static_cast<size_t>(count_ - pos) * 4);
-    array[pos] = slot;
+    try {
+        tree_->reserveForInsert(slot);
+    } catch (const std::bad_alloc&) {
+        return 13;
+    }
+    tree_->insert(records, slot);
     ++count_;
-    sequence_[static_cast<size_t>(slot)] = ++insertCount_;
+    changed();
     return 0;
 }
 
-int32_t RepoIndex::positionOf(const uint8_t* records, int32_t slot) const {
-    if (slot < 0 || static_cast<size_t>(slot) >= sequence_.size()) return -1;
-    uint32_t seq = sequence_[static_cast<size_t>(slot)];
-    if (seq == 0) return -1;
-    ArrayLock lock(array_);
-    const int32_t* array = lock.get();
-    if (!array) return -1;
-    int32_t pos = lowerBound(array, records, keyOf(records, slot), seq);
-    return (pos < count_ && array[pos] == slot) ? pos : -1;
+bool RepoIndex::contains(int32_t slot) const {
+    return slot >= 0 && static_cast<size_t>(slot) < tree_->leafOf.size() &&
+           tree_->leafOf[static_cast<size_t>(slot)] != kNoTreeNode;
 }
 
-bool RepoIndex::remove(const uint8_t* records, int32_t slot) {
-    if (slot < 0 || static_cast<size_t>(slot) >= sequence_.size() || sequence_[static_cast<size_t>(slot)] == 0)
-        return false;
-    ArrayLock lock(array_);
-    int32_t* array = lock.get();
-    if (!array) return false;
-    int32_t pos = positionOf(records, slot);
-    // A record changed in place behind the index's back is no longer where its key says: look for it.
-    if (pos < 0) pos = static_cast<int32_t>(std::find(array, array + count_, slot) - array);
-    if (pos >= count_) return false;
-    std::memmove(array + pos, array + pos + 1, static_cast<size_t>(count_ - pos - 1) * 4);
+int32_t RepoIndex::positionOf(const uint8_t*, int32_t slot) const { return tree_->positionOf(slot); }
+
+bool RepoIndex::remove(const uint8_t*, int32_t slot) {
+    if (!tree_->remove(slot)) return false;
     --count_;
-    array[count_] = 0;
-    sequence_[static_cast<size_t>(slot)] = 0;
+    changed();
     return true;
 }
 
 std::pair<int32_t, int32_t> RepoIndex::equalRange(const uint8_t* records, const uint8_t* key) const {
-    ArrayLock lock(array_);
-    const int32_t* array = lock.get();
-    if (!array) return {0, 0};
-    int32_t first = lowerBound(array, records, key, 0);
-    int32_t last = lowerBound(array, records, key, std::numeric_limits<uint32_t>::max());
-    return {first, last};
+    return tree_->equalRange(records, key);
 }
 
-int32_t RepoIndex::slotAt(int32_t position) const {
-    if (position < 0 || position >= count_) return -1;
-    ArrayLock lock(array_);
-    return lock.get() ? lock.get()[position] : -1;
-}
+int32_t RepoIndex::slotAt(int32_t position) const { return tree_->slotAt(position); }
+
+bool RepoIndex::checkStructure(const uint8_t* records) const { return tree_->check(records, count_); }
