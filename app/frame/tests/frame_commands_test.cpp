@@ -88,7 +88,7 @@ const Reach kReaches[] = {
     {1322, "This table or chart view"},
     {1321, "The resource requirements chart"},
     {2002, "The communication diagram"},
-    {1360, "605"},
+    {1360, "There are no organization units to show in a chart."},
     // Report, Table
     {4080, "Calculated averages"},
     {4000, "The simulation reports"},
