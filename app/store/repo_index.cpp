@@ -1,6 +1,9 @@
 // The repository index as a counted B+-tree of slot numbers. Leaves hold slots in key order and are
 // chained left to right; inner nodes hold, per child, the number of entries below it (so positions
-// are found by adding counts) and a separator key copied when the child was split off. A slot is
+// are found by adding counts) and a separator key copied when the child was split off. An index on
+// an integer field also keeps each entry's key beside its slot, so a search reads no record; an index
+// on a text field keeps two bytes of each key (its hint), taken just past the bytes that every key the
+// leaf may hold shares, so that a search reads a record only where two hints are equal. A slot is
 // found through its leaf number (kept per slot), never by its key, so a record whose key was changed
 // in place is still removed and positioned correctly. The sorted array handed to callers is written
 // from the leaves when it is next locked.
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -48,6 +52,26 @@ struct AsciiFoldTable {
 constexpr AsciiFoldTable kAsciiFold;
 
 inline uint8_t FoldKeyByte(uint8_t c) { return kAsciiFold.upper[c]; }
+
+static_assert(std::endian::native == std::endian::little, "eight key bytes are loaded as one little-endian number");
+
+inline uint64_t LoadEightBytes(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// FoldKeyByte on eight bytes at once: each byte 'a' .. 'z' loses 0x20, every other byte stays. The
+// additions work on the low seven bits of each byte, so no carry crosses into the next byte.
+inline uint64_t FoldEightKeyBytes(uint64_t x) {
+    constexpr uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    const uint64_t low = x & kLowSeven;
+    const uint64_t atLeastA = low + 0x1F1F1F1F1F1F1F1Full;  // high bit set from 'a' (0x61) up
+    const uint64_t aboveZ = low + 0x0505050505050505ull;    // high bit set above 'z' (0x7A)
+    const uint64_t lower = atLeastA & ~aboveZ & ~x & kHighBits;
+    return x - (lower >> 2);
+}
 
 // Grows a vector's room by a quarter at a time, so large indexes do not double their memory.
 template <class T>
@@ -83,20 +107,38 @@ struct RepoIndex::Tree {
         int32_t index;
         int32_t position;
     };
+    // The separators around the leaf a descent reached (folded keys, null for no bound): every key
+    // under the leaf and every probe that reaches it lie between them, and so share their common prefix.
+    struct Bounds {
+        const uint8_t* low = nullptr;
+        const uint8_t* high = nullptr;
+    };
+    // Text keys only: per leaf, each entry's hint (its folded key bytes `from` and `from` + 1) and the
+    // offset they were taken at, kNoHints when the hints cannot be trusted until rewritten.
+    struct LeafHints {
+        uint16_t hint[kTreeLeafSlots];
+        uint16_t from;
+    };
+    static constexpr uint16_t kNoHints = 0xFFFF;
 
     Tree(int32_t offset, int32_t width, int32_t type, int32_t recordSize)
-        : intKeys(type == 1 && width >= 4), offset(offset), width(width), recordSize(recordSize),
-          separatorBytes(intKeys ? 4 : std::max(width, 1)) {
+        : intKeys(type == 1 && width >= 4), hinted(!intKeys && width > 2), offset(offset), width(width),
+          recordSize(recordSize), separatorBytes(intKeys ? 4 : std::max(width, 1)) {
         clear();
     }
 
     const bool intKeys;
+    const bool hinted;
     const int32_t offset;
     const int32_t width;
     const int32_t recordSize;
     const int32_t separatorBytes;
 
     std::vector<Leaf> leaves;
+    // Integer keys only: per leaf, the key of each entry, in the leaf's order (a copy the record's
+    // writes keep current, since every write takes the slot out and puts it back).
+    std::vector<std::array<int32_t, kTreeLeafSlots>> leafKeys;
+    std::vector<LeafHints> leafHints;
     std::vector<uint32_t> freeLeaves;
     std::vector<Inner> inners;
     std::vector<uint32_t> freeInners;
@@ -145,11 +187,72 @@ struct RepoIndex::Tree {
             int32_t v = bytes::load_i32(key, 0);
             return (v > probe.value) - (v < probe.value);
         }
-        for (int32_t i = 0; i < width; ++i) {
+        int32_t i = 0;
+        for (; i + 8 <= width; i += 8) {
+            const uint64_t a = FoldEightKeyBytes(LoadEightBytes(key + i));
+            const uint64_t b = LoadEightBytes(probe.folded.data() + i);
+            if (a != b) {
+                // The first differing byte decides, as in a byte-by-byte comparison.
+                const uint64_t x = __builtin_bswap64(a);
+                const uint64_t y = __builtin_bswap64(b);
+                return x < y ? -1 : 1;
+            }
+        }
+        for (; i < width; ++i) {
             int d = FoldKeyByte(key[i]) - probe.folded[static_cast<size_t>(i)];
             if (d != 0) return d;
         }
         return 0;
+    }
+    // The entry at `index` of a leaf against the probe.
+    int compareEntry(const uint8_t* records, uint32_t leaf, int32_t index, const Probe& probe) const {
+        if (intKeys) {
+            const int32_t v = leafKeys[leaf][static_cast<size_t>(index)];
+            return (v > probe.value) - (v < probe.value);
+        }
+        return compareRecord(records, leaves[leaf].slots[index], probe);
+    }
+    // The hint of folded key bytes (a probe or a separator) at `from`.
+    uint16_t foldedHint(const uint8_t* folded, int32_t from) const {
+        const uint32_t first = from < width ? folded[from] : 0u;
+        const uint32_t second = from + 1 < width ? folded[from + 1] : 0u;
+        return static_cast<uint16_t>((first << 8) | second);
+    }
+    uint16_t recordHint(const uint8_t* records, int32_t slot, int32_t from) const {
+        const uint8_t* key = keyOf(records, slot);
+        const uint32_t first = from < width ? FoldKeyByte(key[from]) : 0u;
+        const uint32_t second = from + 1 < width ? FoldKeyByte(key[from + 1]) : 0u;
+        return static_cast<uint16_t>((first << 8) | second);
+    }
+    // The bytes two folded keys share; 0 when either bound is missing.
+    int32_t sharedPrefix(const uint8_t* a, const uint8_t* b) const {
+        if (!a || !b) return 0;
+        int32_t i = 0;
+        while (i < width && a[i] == b[i]) ++i;
+        return i;
+    }
+    // Takes every hint of a leaf afresh at `from`.
+    void rehint(const uint8_t* records, uint32_t leaf, int32_t from) {
+        LeafHints& h = leafHints[leaf];
+        h.from = static_cast<uint16_t>(std::min(from, static_cast<int32_t>(kNoHints) - 1));
+        for (int32_t i = 0; i < leaves[leaf].count; ++i) h.hint[i] = recordHint(records, leaves[leaf].slots[i], h.from);
+    }
+    // Whether a leaf's hints hold for a probe that reached it between bounds sharing `prefix` bytes.
+    bool hintsHold(uint32_t leaf, int32_t prefix) const { return hinted && leafHints[leaf].from <= prefix; }
+    // Moves `n` entries (slots, cached keys, hints) inside one leaf or between two; the ranges may overlap.
+    void moveEntries(uint32_t to, int32_t toIndex, uint32_t from, int32_t fromIndex, int32_t n) {
+        if (n <= 0) return;
+        std::memmove(&leaves[to].slots[toIndex], &leaves[from].slots[fromIndex], static_cast<size_t>(n) * sizeof(int32_t));
+        if (intKeys)
+            std::memmove(&leafKeys[to][static_cast<size_t>(toIndex)], &leafKeys[from][static_cast<size_t>(fromIndex)],
+                         static_cast<size_t>(n) * sizeof(int32_t));
+        if (hinted)
+            std::memmove(&leafHints[to].hint[toIndex], &leafHints[from].hint[fromIndex], static_cast<size_t>(n) * sizeof(uint16_t));
+    }
+    void setEntry(const uint8_t* records, uint32_t leaf, int32_t index, int32_t slot) {
+        leaves[leaf].slots[index] = slot;
+        if (intKeys) leafKeys[leaf][static_cast<size_t>(index)] = bytes::load_i32(keyOf(records, slot), 0);
+        if (hinted) leafHints[leaf].hint[index] = recordHint(records, slot, leafHints[leaf].from);
     }
     int compareSeparator(uint32_t inner, int32_t i, const Probe& probe) const {
         const uint8_t* s = separatorAt(inner, i);
@@ -164,6 +267,8 @@ struct RepoIndex::Tree {
 
     void clear() {
         leaves.clear();
+        leafKeys.clear();
+        leafHints.clear();
         freeLeaves.clear();
         inners.clear();
         freeInners.clear();
@@ -183,7 +288,10 @@ struct RepoIndex::Tree {
         } else {
             id = static_cast<uint32_t>(leaves.size());
             leaves.emplace_back();
+            if (intKeys) leafKeys.emplace_back();
+            if (hinted) leafHints.emplace_back();
         }
+        if (hinted) leafHints[id].from = 0;
         Leaf& leaf = leaves[id];
         leaf.parent = leaf.prev = leaf.next = kNoTreeNode;
         leaf.count = 0;
@@ -212,7 +320,11 @@ struct RepoIndex::Tree {
             ReserveQuarterMore(leafOf, static_cast<size_t>(slot) + 1);
             leafOf.resize(static_cast<size_t>(slot) + 1, kNoTreeNode);
         }
-        if (freeLeaves.empty()) ReserveQuarterMore(leaves, leaves.size() + 1);
+        if (freeLeaves.empty()) {
+            ReserveQuarterMore(leaves, leaves.size() + 1);
+            if (intKeys) ReserveQuarterMore(leafKeys, leaves.size() + 1);
+            if (hinted) ReserveQuarterMore(leafHints, leaves.size() + 1);
+        }
         const size_t innersNeeded = static_cast<size_t>(height) + 1;
         if (freeInners.size() < innersNeeded) {
             ReserveQuarterMore(inners, inners.size() + innersNeeded);
@@ -253,37 +365,85 @@ struct RepoIndex::Tree {
     // ---- searches ----
 
     // The first entry not below the key (or, with `upper`, the first above it).
-    Place descend(const uint8_t* records, const Probe& probe, bool upper) const {
+    Place descend(const uint8_t* records, const Probe& probe, bool upper, Bounds* boundsOut = nullptr,
+                  bool* hintsUsable = nullptr) const {
         int32_t position = 0;
         uint32_t id = root;
+        Bounds bounds;
         for (int32_t level = height; level > 0; --level) {
             const Inner& n = inners[id];
-            int32_t lo = 1;
-            int32_t hi = n.count;
+            const int32_t j = intKeys ? countIntSeparators(id, n.count, probe.value, upper) : searchSeparators(id, n.count, probe, upper);
+            for (int32_t k = 0; k < j; ++k) position += n.weight[k];
+            if (hinted) {
+                if (j > 0) bounds.low = separatorAt(id, j);
+                if (j + 1 < n.count) bounds.high = separatorAt(id, j + 1);
+            }
+            id = n.child[j];
+        }
+        if (boundsOut) *boundsOut = bounds;
+        const Leaf& leaf = leaves[id];
+        int32_t lo;
+        if (intKeys) {
+            lo = CountBelow(leafKeys[id].data(), leaf.count, probe.value, upper);
+        } else {
+            const bool useHints = hintsHold(id, sharedPrefix(bounds.low, bounds.high));
+            if (hintsUsable) *hintsUsable = useHints;
+            const uint16_t probeHint = useHints ? foldedHint(probe.folded.data(), leafHints[id].from) : 0;
+            lo = 0;
+            int32_t hi = leaf.count;
             while (lo < hi) {
                 int32_t mid = lo + (hi - lo) / 2;
-                int c = compareSeparator(id, mid, probe);
+                int c;
+                if (useHints && leafHints[id].hint[mid] != probeHint)
+                    c = leafHints[id].hint[mid] < probeHint ? -1 : 1;
+                else
+                    c = compareRecord(records, leaf.slots[mid], probe);
                 if (upper ? c <= 0 : c < 0)
                     lo = mid + 1;
                 else
                     hi = mid;
             }
-            const int32_t j = lo - 1;
-            for (int32_t k = 0; k < j; ++k) position += n.weight[k];
-            id = n.child[j];
         }
-        const Leaf& leaf = leaves[id];
-        int32_t lo = 0;
-        int32_t hi = leaf.count;
+        return {id, lo, position + lo};
+    }
+    // How many of `n` sorted values lie below v (or, with `upper`, not above it): a binary search
+    // whose steps are conditional moves, so the few values of a node cost no mispredicted branch.
+    static int32_t CountBelow(const int32_t* values, int32_t n, int32_t v, bool upper) {
+        if (n <= 0) return 0;
+        const int32_t* base = values;
+        if (upper) {
+            while (n > 1) {
+                const int32_t half = n / 2;
+                base = base[half] <= v ? base + half : base;
+                n -= half;
+            }
+            return static_cast<int32_t>(base - values) + (*base <= v);
+        }
+        while (n > 1) {
+            const int32_t half = n / 2;
+            base = base[half] < v ? base + half : base;
+            n -= half;
+        }
+        return static_cast<int32_t>(base - values) + (*base < v);
+    }
+    // The child of an inner node over integer keys whose range holds the probe.
+    int32_t countIntSeparators(uint32_t id, int32_t count, int32_t v, bool upper) const {
+        std::array<int32_t, kTreeInnerChildren> values;
+        std::memcpy(values.data(), separatorAt(id, 1), static_cast<size_t>(count - 1) * sizeof(int32_t));
+        return CountBelow(values.data(), count - 1, v, upper);
+    }
+    int32_t searchSeparators(uint32_t id, int32_t count, const Probe& probe, bool upper) const {
+        int32_t lo = 1;
+        int32_t hi = count;
         while (lo < hi) {
             int32_t mid = lo + (hi - lo) / 2;
-            int c = compareRecord(records, leaf.slots[mid], probe);
+            int c = compareSeparator(id, mid, probe);
             if (upper ? c <= 0 : c < 0)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        return {id, lo, position + lo};
+        return lo - 1;
     }
     // The leaf and index of a position in [0, total).
     Place select(int32_t position) const {
@@ -342,7 +502,9 @@ struct RepoIndex::Tree {
     std::pair<int32_t, int32_t> equalRange(const uint8_t* records, const uint8_t* key) const {
         Probe probe;
         probeOfKey(key, probe);
-        const Place first = descend(records, probe, false);
+        bool hintsUsable = false;
+        const Place first = descend(records, probe, false, nullptr, &hintsUsable);
+        const uint16_t probeHint = hintsUsable ? foldedHint(probe.folded.data(), leafHints[first.leaf].from) : 0;
         // Most keys are unique or nearly so: step over the few equal entries instead of descending again.
         uint32_t leaf = first.leaf;
         int32_t index = first.index;
@@ -351,10 +513,12 @@ struct RepoIndex::Tree {
             if (index >= leaves[leaf].count) {
                 leaf = leaves[leaf].next;
                 index = 0;
+                hintsUsable = false;
                 if (leaf == kNoTreeNode) break;
                 continue;
             }
-            if (compareRecord(records, leaves[leaf].slots[index], probe) != 0) break;
+            if (hintsUsable && leafHints[leaf].hint[index] != probeHint) break;
+            if (compareEntry(records, leaf, index, probe) != 0) break;
             ++equal;
             ++index;
         }
@@ -427,7 +591,7 @@ struct RepoIndex::Tree {
         Leaf& r = leaves[right];
         const int32_t half = l.count / 2;
         r.count = l.count - half;
-        std::memcpy(r.slots, &l.slots[half], static_cast<size_t>(r.count) * sizeof(int32_t));
+        moveEntries(right, 0, full, half, r.count);
         l.count = half;
         for (int32_t i = 0; i < r.count; ++i) leafOf[static_cast<size_t>(r.slots[i])] = right;
         r.prev = full;
@@ -443,18 +607,38 @@ struct RepoIndex::Tree {
     void insert(const uint8_t* records, int32_t slot) {
         Probe probe;
         probeOfKey(keyOf(records, slot), probe);
-        Place at = descend(records, probe, true);
+        Bounds bounds;
+        Place at = descend(records, probe, true, &bounds);
+        // The bounds point into the separators, which a split may move: keep copies.
+        std::array<uint8_t, kRepoMaxKeyBytes> low;
+        std::array<uint8_t, kRepoMaxKeyBytes> high;
+        const bool hasLow = hinted && bounds.low;
+        const bool hasHigh = hinted && bounds.high;
+        if (hinted) {
+            if (hasLow) std::memcpy(low.data(), bounds.low, static_cast<size_t>(width));
+            if (hasHigh) std::memcpy(high.data(), bounds.high, static_cast<size_t>(width));
+            const int32_t prefix = sharedPrefix(hasLow ? low.data() : nullptr, hasHigh ? high.data() : nullptr);
+            // A leaf whose bounds have widened since its hints were taken takes them again.
+            if (!hintsHold(at.leaf, prefix)) rehint(records, at.leaf, prefix);
+        }
         if (leaves[at.leaf].count == kTreeLeafSlots) {
             const uint32_t right = splitLeaf(records, at.leaf);
             const int32_t kept = leaves[at.leaf].count;
+            if (hinted) {
+                // Each half lies in narrower bounds now: its hints start further into the key.
+                std::array<uint8_t, kRepoMaxKeyBytes> middle;
+                storeKey(middle.data(), keyOf(records, leaves[right].slots[0]));
+                rehint(records, at.leaf, sharedPrefix(hasLow ? low.data() : nullptr, middle.data()));
+                rehint(records, right, sharedPrefix(middle.data(), hasHigh ? high.data() : nullptr));
+            }
             if (at.index > kept) {
                 at.leaf = right;
                 at.index -= kept;
             }
         }
         Leaf& leaf = leaves[at.leaf];
-        std::memmove(&leaf.slots[at.index + 1], &leaf.slots[at.index], static_cast<size_t>(leaf.count - at.index) * sizeof(int32_t));
-        leaf.slots[at.index] = slot;
+        moveEntries(at.leaf, at.index + 1, at.leaf, at.index, leaf.count - at.index);
+        setEntry(records, at.leaf, at.index, slot);
         ++leaf.count;
         leafOf[static_cast<size_t>(slot)] = at.leaf;
         addWeight(at.leaf, 1);
@@ -536,9 +720,11 @@ struct RepoIndex::Tree {
     void mergeLeaves(uint32_t a, uint32_t b, uint32_t p, int32_t jb) {
         Leaf& l = leaves[a];
         const Leaf& r = leaves[b];
-        std::memcpy(&l.slots[l.count], r.slots, static_cast<size_t>(r.count) * sizeof(int32_t));
+        moveEntries(a, l.count, b, 0, r.count);
         for (int32_t i = 0; i < r.count; ++i) leafOf[static_cast<size_t>(r.slots[i])] = a;
         l.count += r.count;
+        // The two halves' hints were taken at different offsets, under bounds not known here.
+        if (hinted) leafHints[a].from = kNoHints;
         Inner& up = inners[p];
         up.weight[jb - 1] += up.weight[jb];
         freeLeaf(b);
@@ -566,7 +752,8 @@ struct RepoIndex::Tree {
         Leaf& l = leaves[leaf];
         int32_t* at = std::find(l.slots, l.slots + l.count, slot);
         if (at == l.slots + l.count) return false;
-        std::memmove(at, at + 1, static_cast<size_t>(l.slots + l.count - (at + 1)) * sizeof(int32_t));
+        const int32_t index = static_cast<int32_t>(at - l.slots);
+        moveEntries(leaf, index, leaf, index + 1, l.count - (index + 1));
         --l.count;
         leafOf[static_cast<size_t>(slot)] = kNoTreeNode;
         addWeight(leaf, -1);
@@ -649,6 +836,10 @@ struct RepoIndex::Tree {
         auto nodesFor = [](size_t items, int32_t fill) { return std::max<size_t>(1, (items + static_cast<size_t>(fill) - 1) / static_cast<size_t>(fill)); };
         const size_t leafCount = nodesFor(n, kBuildLeafFill);
         leaves.reserve(leafCount);
+        if (intKeys) leafKeys.reserve(leafCount);
+        if (hinted) leafHints.reserve(leafCount);
+        std::array<uint8_t, kRepoMaxKeyBytes> lowKey;
+        std::array<uint8_t, kRepoMaxKeyBytes> highKey;
         std::vector<uint32_t> level;
         std::vector<int32_t> levelFirstSlot;  // the first slot under each node of the level
         level.reserve(leafCount);
@@ -659,8 +850,18 @@ struct RepoIndex::Tree {
             const uint32_t id = i == 0 ? root : newLeaf();
             Leaf& leaf = leaves[id];
             leaf.count = static_cast<int32_t>(take);
+            if (hinted) {
+                // Between the separators the leaf will have: its own first key and the next leaf's.
+                int32_t from = 0;
+                if (i > 0 && i + 1 < leafCount) {
+                    storeKey(lowKey.data(), keyOf(records, sorted[next]));
+                    storeKey(highKey.data(), keyOf(records, sorted[next + take]));
+                    from = sharedPrefix(lowKey.data(), highKey.data());
+                }
+                leafHints[id].from = static_cast<uint16_t>(from);
+            }
             for (size_t k = 0; k < take; ++k) {
-                leaf.slots[k] = sorted[next + k];
+                setEntry(records, id, static_cast<int32_t>(k), sorted[next + k]);
                 leafOf[static_cast<size_t>(sorted[next + k])] = id;
             }
             if (!level.empty()) {
@@ -719,7 +920,9 @@ struct RepoIndex::Tree {
     }
 
     size_t memoryBytes() const {
-        return leaves.capacity() * sizeof(Leaf) + inners.capacity() * sizeof(Inner) + separators.capacity() +
+        return leaves.capacity() * sizeof(Leaf) + leafKeys.capacity() * sizeof(leafKeys[0]) +
+               leafHints.capacity() * sizeof(LeafHints) +
+               inners.capacity() * sizeof(Inner) + separators.capacity() +
                leafOf.capacity() * sizeof(uint32_t) + (freeLeaves.capacity() + freeInners.capacity()) * sizeof(uint32_t);
     }
 
@@ -739,6 +942,10 @@ bool RepoIndex::Tree::check(const uint8_t* records, int32_t expected) const {
         for (int32_t i = 0; i < l.count; ++i) {
             const int32_t s = l.slots[i];
             if (s < 0 || static_cast<size_t>(s) >= leafOf.size() || leafOf[static_cast<size_t>(s)] != leaf) return false;
+            if (intKeys && records && leafKeys[leaf][static_cast<size_t>(i)] != bytes::load_i32(keyOf(records, s), 0)) return false;
+            if (hinted && records && leafHints[leaf].from != kNoHints &&
+                leafHints[leaf].hint[i] != recordHint(records, s, leafHints[leaf].from))
+                return false;
             if (previousSlot >= 0 && records) {
                 Probe probe;
                 probeOfKey(keyOf(records, s), probe);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -42,6 +43,47 @@ TEST_F(IndexTest, IntegerKeys_ExtremeValues_CompareWithoutOverflow) {
         ASSERT_EQ(found.status, 0);
         EXPECT_EQ(found.count, 1);
         EXPECT_EQ(slotInt(found.records, found.recordNumber, kPersonSize, 0), key);
+        GlobalFree(found.block);
+    }
+}
+
+// Every byte value in the middle of an 8-byte name, added one record at a time from 255 down to 0:
+// a-z sort as A-Z (each lower-case record, added first, ahead of its capital), every other byte by
+// its unsigned value, and a search for each value finds the records that spell it either way.
+TEST_F(IndexTest, TextKeys_EveryByteValue_OrdersAsItsCapitalOrItself) {
+    ASSERT_EQ(startWith(PeopleFile({})), 0);
+    ASSERT_EQ(call(repo_op::IndexField, kPeople, kNameField).status, 0);
+    auto nameWith = [](int byte) {
+        std::string name = "ab?defgh";
+        name[2] = static_cast<char>(byte);
+        return name;
+    };
+    std::vector<int32_t> slotOfByte(256);
+    for (int byte = 255; byte >= 0; --byte) {
+        RecordImage person(kPersonSize);
+        person.i32(0, byte);
+        std::memcpy(person.raw() + 4, nameWith(byte).data(), 8);
+        RepoReply added = call(repo_op::Add, kPeople, 0, person.data());
+        ASSERT_EQ(added.status, 0);
+        slotOfByte[static_cast<size_t>(byte)] = added.recordNumber;
+    }
+    auto folded = [](int byte) { return byte >= 'a' && byte <= 'z' ? byte - 32 : byte; };
+    std::vector<int> bytesInOrder(256);
+    for (int byte = 0; byte < 256; ++byte) bytesInOrder[static_cast<size_t>(byte)] = byte;
+    std::stable_sort(bytesInOrder.begin(), bytesInOrder.end(), [&](int a, int b) {
+        return folded(a) != folded(b) ? folded(a) < folded(b) : a > b;  // the later byte was added first
+    });
+    std::vector<int32_t> expected;
+    for (int byte : bytesInOrder) expected.push_back(slotOfByte[static_cast<size_t>(byte)]);
+    RepoReply access = call(repo_op::Access, kPeople, kNameField);
+    ASSERT_EQ(access.status, 0);
+    EXPECT_EQ(sortedSlots(access.block, access.count), expected);
+    for (int byte : {0, 0x40, 0x41, 0x5A, 0x5B, 0x60, 0x61, 0x7A, 0x7B, 0x7F, 0x80, 0xC1, 0xE1, 0xFF}) {
+        SCOPED_TRACE(byte);
+        const int32_t spellings = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ? 2 : 1;
+        RepoReply found = call(repo_op::FindAll, kPeople, kNameField, nameWith(byte).data());
+        ASSERT_EQ(found.status, 0);
+        EXPECT_EQ(found.count, spellings);
         GlobalFree(found.block);
     }
 }
@@ -473,11 +515,7 @@ protected:
 // the records and the trees are compared at every step while the table is small, else every 61 steps.
 // At the end the table is emptied.
 TEST_F(IndexModelTest, RandomWrites_KeepBothIndexesEqualToASortedVectorModel) {
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
     constexpr int64_t kSteps = 200000;
-#else
-    constexpr int64_t kSteps = 25000;  // the sanitized test build runs unoptimised: two growths and shrinks
-#endif
     ASSERT_EQ(startWith(PeopleFile({})), 0);
     ASSERT_EQ(call(repo_op::IndexField, kPeople, kKeyField).status, 0);
     ASSERT_EQ(call(repo_op::IndexField, kPeople, kNameField).status, 0);
