@@ -26,6 +26,8 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 
 constexpr UINT kSortedArrayFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
@@ -74,8 +76,8 @@ inline uint64_t FoldEightKeyBytes(uint64_t x) {
 }
 
 // Grows a vector's room by a quarter at a time, so large indexes do not double their memory.
-template <class T>
-void ReserveQuarterMore(std::vector<T>& v, size_t needed) {
+template <class T, class A>
+void ReserveQuarterMore(std::vector<T, A>& v, size_t needed) {
     if (needed <= v.capacity()) return;
     v.reserve(std::max(needed, v.capacity() + v.capacity() / 4 + 16));
 }
@@ -83,6 +85,33 @@ void ReserveQuarterMore(std::vector<T>& v, size_t needed) {
 }  // namespace
 
 struct RepoIndex::Tree {
+    // The allocator of the tree's arrays. A search of a large index touches a few lines scattered over
+    // megabytes; the large arrays ask the kernel for 2 MB pages where it gives them on request, so those
+    // lines cost cache misses but no page-table walks. Memory and contents are as with the default.
+    template <class T>
+    struct TreeArrayAllocator {
+        using value_type = T;
+        TreeArrayAllocator() = default;
+        template <class U>
+        TreeArrayAllocator(const TreeArrayAllocator<U>&) {}
+        T* allocate(size_t n) {
+            const size_t bytes = n * sizeof(T);
+            T* p = static_cast<T*>(::operator new(bytes));
+            constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+            if (bytes >= 2 * kLargePage) {
+                const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + kLargePage - 1) & ~(kLargePage - 1);
+                const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLargePage - 1);
+                if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+            }
+            return p;
+        }
+        void deallocate(T* p, size_t) { ::operator delete(p); }
+        template <class U>
+        bool operator==(const TreeArrayAllocator<U>&) const { return true; }
+    };
+    template <class T>
+    using TreeArray = std::vector<T, TreeArrayAllocator<T>>;
+
     struct Leaf {
         int32_t slots[kTreeLeafSlots];
         uint32_t parent;
@@ -134,16 +163,19 @@ struct RepoIndex::Tree {
     const int32_t recordSize;
     const int32_t separatorBytes;
 
-    std::vector<Leaf> leaves;
+    TreeArray<Leaf> leaves;
     // Integer keys only: per leaf, the key of each entry, in the leaf's order (a copy the record's
     // writes keep current, since every write takes the slot out and puts it back).
-    std::vector<std::array<int32_t, kTreeLeafSlots>> leafKeys;
-    std::vector<LeafHints> leafHints;
+    // Places past a leaf's count hold kKeyPad, so a search can run over all of them without first
+    // reading the count (one memory access fewer on the way to the entry).
+    TreeArray<std::array<int32_t, kTreeLeafSlots>> leafKeys;
+    static constexpr int32_t kKeyPad = std::numeric_limits<int32_t>::max();
+    TreeArray<LeafHints> leafHints;
     std::vector<uint32_t> freeLeaves;
-    std::vector<Inner> inners;
+    TreeArray<Inner> inners;
     std::vector<uint32_t> freeInners;
-    std::vector<uint8_t> separators;  // kTreeInnerChildren per inner node; index 0 is not used
-    std::vector<uint32_t> leafOf;     // per slot: its leaf, kNoTreeNode when not indexed
+    TreeArray<uint8_t> separators;  // kTreeInnerChildren per inner node; index 0 is not used
+    TreeArray<uint32_t> leafOf;     // per slot: its leaf, kNoTreeNode when not indexed
     uint32_t root = kNoTreeNode;
     int32_t height = 0;               // inner levels above the leaves
     uint32_t firstLeaf = kNoTreeNode;
@@ -249,6 +281,10 @@ struct RepoIndex::Tree {
         if (hinted)
             std::memmove(&leafHints[to].hint[toIndex], &leafHints[from].hint[fromIndex], static_cast<size_t>(n) * sizeof(uint16_t));
     }
+    void padKeys(uint32_t leaf, int32_t from, int32_t to) {
+        if (intKeys)
+            for (int32_t i = from; i < to; ++i) leafKeys[leaf][static_cast<size_t>(i)] = kKeyPad;
+    }
     void setEntry(const uint8_t* records, uint32_t leaf, int32_t index, int32_t slot) {
         leaves[leaf].slots[index] = slot;
         if (intKeys) leafKeys[leaf][static_cast<size_t>(index)] = bytes::load_i32(keyOf(records, slot), 0);
@@ -292,6 +328,7 @@ struct RepoIndex::Tree {
             if (hinted) leafHints.emplace_back();
         }
         if (hinted) leafHints[id].from = 0;
+        if (intKeys) leafKeys[id].fill(kKeyPad);
         Leaf& leaf = leaves[id];
         leaf.parent = leaf.prev = leaf.next = kNoTreeNode;
         leaf.count = 0;
@@ -365,26 +402,33 @@ struct RepoIndex::Tree {
     // ---- searches ----
 
     // The first entry not below the key (or, with `upper`, the first above it).
+    // The position is summed only when `wantPosition`; without it the place's position is 0.
     Place descend(const uint8_t* records, const Probe& probe, bool upper, Bounds* boundsOut = nullptr,
-                  bool* hintsUsable = nullptr) const {
+                  bool* hintsUsable = nullptr, bool wantPosition = true) const {
         int32_t position = 0;
         uint32_t id = root;
         Bounds bounds;
         for (int32_t level = height; level > 0; --level) {
             const Inner& n = inners[id];
             const int32_t j = intKeys ? countIntSeparators(id, n.count, probe.value, upper) : searchSeparators(id, n.count, probe, upper);
-            for (int32_t k = 0; k < j; ++k) position += n.weight[k];
+            if (wantPosition)
+                for (int32_t k = 0; k < j; ++k) position += n.weight[k];
             if (hinted) {
                 if (j > 0) bounds.low = separatorAt(id, j);
                 if (j + 1 < n.count) bounds.high = separatorAt(id, j + 1);
             }
             id = n.child[j];
+            // Ask for the next node's lines at once, rather than one miss after another in its search.
+            if (level > 1)
+                prefetchInner(id);
+            else
+                prefetchLeaf(id);
         }
         if (boundsOut) *boundsOut = bounds;
         const Leaf& leaf = leaves[id];
         int32_t lo;
         if (intKeys) {
-            lo = CountBelow(leafKeys[id].data(), leaf.count, probe.value, upper);
+            lo = std::min(CountBelow(leafKeys[id].data(), kTreeLeafSlots, probe.value, upper), leaf.count);
         } else {
             const bool useHints = hintsHold(id, sharedPrefix(bounds.low, bounds.high));
             if (hintsUsable) *hintsUsable = useHints;
@@ -405,6 +449,19 @@ struct RepoIndex::Tree {
             }
         }
         return {id, lo, position + lo};
+    }
+    void prefetchInner(uint32_t id) const {
+        if (!intKeys) return;
+        const uint8_t* keys = separatorAt(id, 0);
+        for (size_t line = 0; line < kTreeInnerChildren * sizeof(int32_t); line += 64) __builtin_prefetch(keys + line);
+    }
+    void prefetchLeaf(uint32_t id) const {
+        const auto* leaf = reinterpret_cast<const uint8_t*>(&leaves[id]);
+        for (size_t line = 0; line < sizeof(Leaf); line += 64) __builtin_prefetch(leaf + line);
+        if (intKeys) {
+            const auto* keys = reinterpret_cast<const uint8_t*>(leafKeys[id].data());
+            for (size_t line = 0; line < sizeof(leafKeys[0]); line += 64) __builtin_prefetch(keys + line);
+        }
     }
     // How many of `n` sorted values lie below v (or, with `upper`, not above it): a binary search
     // whose steps are conditional moves, so the few values of a node cost no mispredicted branch.
@@ -499,6 +556,21 @@ struct RepoIndex::Tree {
         remember(place);
         return leaves[place.leaf].slots[place.index];
     }
+    // The slot of the first entry equal to the key, -1 when none.
+    int32_t firstEqual(const uint8_t* records, const uint8_t* key) const {
+        Probe probe;
+        probeOfKey(key, probe);
+        bool hintsUsable = false;
+        Place at = descend(records, probe, false, nullptr, &hintsUsable, false);
+        if (at.index >= leaves[at.leaf].count) {
+            at.leaf = leaves[at.leaf].next;
+            at.index = 0;
+            hintsUsable = false;
+            if (at.leaf == kNoTreeNode) return -1;
+        }
+        if (hintsUsable && leafHints[at.leaf].hint[at.index] != foldedHint(probe.folded.data(), leafHints[at.leaf].from)) return -1;
+        return compareEntry(records, at.leaf, at.index, probe) == 0 ? leaves[at.leaf].slots[at.index] : -1;
+    }
     std::pair<int32_t, int32_t> equalRange(const uint8_t* records, const uint8_t* key) const {
         Probe probe;
         probeOfKey(key, probe);
@@ -592,6 +664,7 @@ struct RepoIndex::Tree {
         const int32_t half = l.count / 2;
         r.count = l.count - half;
         moveEntries(right, 0, full, half, r.count);
+        padKeys(full, half, l.count);
         l.count = half;
         for (int32_t i = 0; i < r.count; ++i) leafOf[static_cast<size_t>(r.slots[i])] = right;
         r.prev = full;
@@ -754,6 +827,7 @@ struct RepoIndex::Tree {
         if (at == l.slots + l.count) return false;
         const int32_t index = static_cast<int32_t>(at - l.slots);
         moveEntries(leaf, index, leaf, index + 1, l.count - (index + 1));
+        padKeys(leaf, l.count - 1, l.count);
         --l.count;
         leafOf[static_cast<size_t>(slot)] = kNoTreeNode;
         addWeight(leaf, -1);
@@ -939,6 +1013,9 @@ bool RepoIndex::Tree::check(const uint8_t* records, int32_t expected) const {
         const Leaf& l = leaves[leaf];
         if (l.prev != previousLeaf || l.count < 0 || l.count > kTreeLeafSlots) return false;
         if (l.count == 0 && !(height == 0 && leaf == root)) return false;
+        if (intKeys)
+            for (int32_t i = l.count; i < kTreeLeafSlots; ++i)
+                if (leafKeys[leaf][static_cast<size_t>(i)] != kKeyPad) return false;
         for (int32_t i = 0; i < l.count; ++i) {
             const int32_t s = l.slots[i];
             if (s < 0 || static_cast<size_t>(s) >= leafOf.size() || leafOf[static_cast<size_t>(s)] != leaf) return false;
@@ -1112,5 +1189,7 @@ std::pair<int32_t, int32_t> RepoIndex::equalRange(const uint8_t* records, const 
 }
 
 int32_t RepoIndex::slotAt(int32_t position) const { return tree_->slotAt(position); }
+
+int32_t RepoIndex::firstEqual(const uint8_t* records, const uint8_t* key) const { return tree_->firstEqual(records, key); }
 
 bool RepoIndex::checkStructure(const uint8_t* records) const { return tree_->check(records, count_); }

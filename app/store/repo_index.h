@@ -63,6 +63,8 @@ public:
     int32_t positionOf(const uint8_t* records, int32_t slot) const;
     // Positions [first, last) whose key equals the field-width value at `key`.
     std::pair<int32_t, int32_t> equalRange(const uint8_t* records, const uint8_t* key) const;
+    // The slot of the first record (in key order) whose field equals the value at `key`, -1 when none.
+    int32_t firstEqual(const uint8_t* records, const uint8_t* key) const;
     // The slot at a position, -1 outside [0, count); stepping through positions in order is cheap.
     int32_t slotAt(int32_t position) const;
 
