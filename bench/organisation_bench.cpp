@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int32_t kOrgProcesses = 1000;
@@ -113,8 +115,9 @@ void OpenOrganisationOnly() {
     if (OpenOrganization(Org().folder, kOrgFileName, true) != 0) Fail("OpenOrganization");
 }
 
-// Every file of the organisation folder copied into `target` by reading and writing it.
-void PlainCopy(const std::string& target) {
+// Every file of the organisation folder copied into `target` by reading and writing it; with
+// `synced`, each file is flushed to the disk before it is closed, as the program's own writes are.
+void PlainCopy(const std::string& target, bool synced) {
     std::vector<char> buffer(1 << 20);
     for (const auto& entry : std::filesystem::directory_iterator(Org().folder)) {
         FILE* in = std::fopen(entry.path().c_str(), "rb");
@@ -124,6 +127,7 @@ void PlainCopy(const std::string& target) {
         while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
             if (std::fwrite(buffer.data(), 1, n, out) != n) Fail("plain copy");
         std::fclose(in);
+        if (synced && (std::fflush(out) != 0 || fsync(fileno(out)) != 0)) Fail("plain copy");
         if (std::fclose(out) != 0) Fail("plain copy");
     }
 }
@@ -134,16 +138,19 @@ void ReportOrganisation(benchmark::State& state) {
     state.counters["boxes"] = Org().presenter.boxes;
 }
 
-void OrgPlainCopy(benchmark::State& state) {
+void RunPlainCopy(benchmark::State& state, bool synced) {
     EnsureOrganisation();
     for (auto _ : state) {
         const std::string target = NewFolder("plain-copy");
         auto start = std::chrono::steady_clock::now();
-        PlainCopy(target);
+        PlainCopy(target, synced);
         state.SetIterationTime(SecondsSince(start));
     }
     ReportOrganisation(state);
 }
+
+void OrgPlainCopy(benchmark::State& state) { RunPlainCopy(state, false); }
+void OrgPlainCopySynced(benchmark::State& state) { RunPlainCopy(state, true); }
 
 void OrgOpen(benchmark::State& state) {
     EnsureOrganisation();
@@ -198,6 +205,7 @@ void RegisterOrganisationBenchmarks() {
     each("organisation/save as", OrgSaveAs);
     each("organisation/plain copy again", OrgPlainCopy);
     each("organisation/open file only", OrgOpenFileOnly);
+    each("organisation/plain copy, each file synced", OrgPlainCopySynced);
 }
 
 void EndOrganisationBenchmarks() {

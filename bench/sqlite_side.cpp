@@ -114,7 +114,18 @@ std::vector<std::string> FreshRows() {
 void SqliteAdd(benchmark::State& state) {
     EnsureSqliteTable(state.range(0));
     SqliteTable& t = Sqlite();
-    std::vector<sqlite3_int64> rows(kBenchWriteBatch);
+    std::vector<sqlite3_int64> rows;
+    // One batch first, untimed, as on our side.
+    for (const std::string& r : FreshRows()) {
+        BindRecord(t.insert, r);
+        RunOnce(t.insert);
+        rows.push_back(sqlite3_last_insert_rowid(t.db));
+    }
+    for (sqlite3_int64 row : rows) {
+        sqlite3_bind_int64(t.deleteRow, 1, row);
+        RunOnce(t.deleteRow);
+    }
+    rows.assign(kBenchWriteBatch, 0);
     for (auto _ : state) {
         std::vector<std::string> batch = FreshRows();
         auto start = std::chrono::steady_clock::now();
