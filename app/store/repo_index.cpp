@@ -483,11 +483,32 @@ struct RepoIndex::Tree {
         }
         return static_cast<int32_t>(base - values) + (*base < v);
     }
-    // The child of an inner node over integer keys whose range holds the probe.
+    // The child of an inner node over integer keys whose range holds the probe: the same search as
+    // CountBelow, reading the separators where they lie.
     int32_t countIntSeparators(uint32_t id, int32_t count, int32_t v, bool upper) const {
-        std::array<int32_t, kTreeInnerChildren> values;
-        std::memcpy(values.data(), separatorAt(id, 1), static_cast<size_t>(count - 1) * sizeof(int32_t));
-        return CountBelow(values.data(), count - 1, v, upper);
+        const uint8_t* values = separatorAt(id, 1);
+        auto at = [values](int32_t i) {
+            int32_t x;
+            std::memcpy(&x, values + static_cast<size_t>(i) * sizeof(int32_t), sizeof x);
+            return x;
+        };
+        int32_t n = count - 1;
+        if (n <= 0) return 0;
+        int32_t base = 0;
+        if (upper) {
+            while (n > 1) {
+                const int32_t half = n / 2;
+                base = at(base + half) <= v ? base + half : base;
+                n -= half;
+            }
+            return base + (at(base) <= v);
+        }
+        while (n > 1) {
+            const int32_t half = n / 2;
+            base = at(base + half) < v ? base + half : base;
+            n -= half;
+        }
+        return base + (at(base) < v);
     }
     int32_t searchSeparators(uint32_t id, int32_t count, const Probe& probe, bool upper) const {
         int32_t lo = 1;
