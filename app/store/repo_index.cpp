@@ -11,8 +11,11 @@
 // Invariants: every leaf but the root holds 1 .. kTreeLeafSlots slots and every inner node 1 ..
 // kTreeInnerChildren children, all at one depth; each child's count equals the entries below it;
 // for child j >= 1 the keys under children before j are <= separator j <= the keys under child j and
-// after; entries with equal keys stand in the order they entered. Only in-memory writes change the
-// tree: a failed insert has changed nothing.
+// after; entries with equal keys stand in the order they entered; an integer leaf's cached keys are
+// its records' keys, padded past its count; a text leaf's hints were taken at an offset no longer
+// than the prefix its bounding separators shared then (a search trusts them only while its own
+// bounds still share that much), or are marked untrusted. Only in-memory writes change the tree: a
+// failed insert has changed nothing.
 #include "app/store/repo_index.h"
 
 #include "app/store/repo_state.h"
