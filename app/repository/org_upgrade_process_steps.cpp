@@ -6,17 +6,19 @@
 #include "app/repository/default_records.h"
 
 #include "app/base/frame_state.h"
+#include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/repository/data_structures.h"
 #include "app/repository/default_names.h"
 #include "app/store/padded_texts.h"
-#include "app/store/record_store.h"
 #include "app/store/record_walks.h"
-#include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/org_data_records.h"
+#include "shared/records/org_structure_records.h"
 #include "shared/records/process_link_records.h"
 #include "shared/records/process_records.h"
 
@@ -28,13 +30,11 @@
 namespace el = records::element_record;
 namespace ra = records::role_assignment_table;
 namespace ph = records::process_header;
-namespace dea = records::diagram_element_array;
 namespace df = records::data_field_record;
 namespace dm = records::data_structure_table;
 
 namespace {
 
-constexpr int32_t kVerbTable = 117;
 constexpr int kIdentifierTailChars = 35;
 constexpr uint8_t kTaskKind = 1;
 constexpr uint8_t kUserField = 0;
@@ -127,10 +127,9 @@ void WriteJyFieldNames() {
         WriteRepoRecord(repo_write::Update, records::data_field_record::table.number, image.data());
         records::RecordView field(image.data(), image.size());
         if (field.get(df::data_type) == kStructDataType && field.get(df::system_kind) == kUserField)
-            CreateFieldDefaultVerbs(field.get(df::key), HostServicesWindow());
+            AddDefaultVerbs(field.get(df::key));
     }
     WriteRepoTableBack(records::data_field_record::table.number);
-    WriteRepoTableBack(kVerbTable);
 }
 
 void WriteJyMemberNames() {
@@ -156,22 +155,23 @@ void MarkJyTasks() {
         for (std::vector<uint8_t>& image : tasks) {
             records::RecordSpan task(image.data(), image.size());
             const int32_t application = task.get(el::application);
-            if (application == 0 || IsLumbraneApp(application, HostServicesWindow()) == 0) continue;
+            std::vector<uint8_t> resource;
+            if (application == 0 ||
+                FindFirstRecord(records::resource_table::table.number, records::resource_table::key_index, &application,
+                                resource) != repo_status::Ok ||
+                IsLumbraneAppRec(resource.data(), HostServicesWindow()) == 0)
+                continue;
             task.set(el::integration_application, 1);
             if (WriteRepoRecord(repo_write::Update, records::element_record::table.number, image.data()) == repo_status::Ok)
                 marked.push_back(task.get(el::key));
         }
     }
     if (marked.empty()) return;
-    // The task shapes of the marked elements in the diagram's element array.
-    RepoTableEntry* array = FindRepoTable(records::diagram_element_array::table.number);
-    if (!array || !array->loaded()) return;
-    RecordsLock lock(array->records);
-    if (!lock.get()) return;
-    const int32_t count = std::min(array->liveCount, array->slotCount);
-    for (int32_t i = static_cast<int32_t>(dea::reserved_records); i < count; ++i) {
-        records::RecordSpan shape(lock.get() + static_cast<size_t>(i) * dea::size.bytes, dea::size);
-        if (shape.get(dea::element_kind) != kTaskKind) continue;
-        if (std::find(marked.begin(), marked.end(), shape.get(dea::object_id)) != marked.end()) shape.set(dea::aux3, 1);
+    // The task shapes of the marked elements.
+    ElementArray array;
+    for (int32_t i = array.lastConnector() + 1; array.ok() && i < array.count(); ++i) {
+        uint8_t* shape = array.at(i);
+        if (IsElementDeleted(shape) || shape[diagram_element::kKind] != kTaskKind) continue;
+        if (std::find(marked.begin(), marked.end(), ElementObjectId(shape)) != marked.end()) shape[diagram_element::kAux3] = 1;
     }
 }

@@ -16,13 +16,4 @@ HWND NorrowHostWindow();
 // errors, non-zero when it has or could not be checked.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);
 int32_t ValidateKroviProcessC(int32_t processId, HWND host, int32_t showResult, int32_t variant);
-
-// Integration-server names of a data field (348-byte record) and of a structure member (222-byte
-// record), written into the record in place; the result is not used by the callers.
-int32_t Write_jy(uint8_t* dataField);
-int32_t WriteStructJyName(uint8_t* member);
-// Stores the integration server's default verbs of a structure (table 117); the number stored.
-int32_t CreateFieldDefaultVerbs(int32_t dataFieldKey, HWND host);
-// Whether the application (a resource key) belongs to the integration server.
-int32_t IsLumbraneApp(int32_t resourceKey, HWND host);
 }  // extern "C"
