@@ -152,3 +152,18 @@ int WrapNotesDocument(HGLOBAL* handle) {
         return 0;
     }
 }
+
+int NotesHaveText(HGLOBAL block, int32_t size) {
+    if (!block || size <= 0) return 0;
+    try {
+        std::string text = BlockText(block);
+        if (text.size() > static_cast<size_t>(size)) text.resize(static_cast<size_t>(size));
+        for (int section = kGeneralNoteSection; section <= kLastNoteSection - 1; ++section) {
+            std::string work = text;
+            if (ExtractNoteSection(work.data(), section) > 0) return 1;
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}

@@ -30,6 +30,9 @@ int ExtractNoteSection(char* text, int section);
 // length when it was a document already, else the new block's size (length before enclosing + 17);
 // 0 for a null handle or a failure.
 int WrapNotesDocument(HGLOBAL* handle);
+// 1 when one of the sections -1 and 0 to 6 of the block's text (at most `size` bytes) holds text,
+// else 0; the block is read only.
+int NotesHaveText(HGLOBAL block, int32_t size);
 
 // The text held by a block: up to its first zero byte, never beyond the block.
 std::string BlockText(HGLOBAL block);
