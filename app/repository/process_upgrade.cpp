@@ -21,6 +21,7 @@
 #include "shared/records/process_records.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace ph = records::process_header;
@@ -39,7 +40,7 @@ constexpr int32_t kDecisionLinks = records::decision_link_record::table.number;
 constexpr int32_t kElements = records::element_record::table.number;
 constexpr int32_t kEvents = records::event_record::table.number;
 constexpr int32_t kEventLinks = records::table_106::table.number;
-constexpr uint8_t kDefinitionRole = 255;
+constexpr uint8_t kEventDefinitionRole = 255;
 constexpr int kLinkFieldIndex = 1;   // the field at byte 4
 constexpr int kSourceIndex = 3;      // source element
 constexpr int kTargetIndex = 5;      // target element
@@ -141,20 +142,36 @@ bool HasLaterShapeWithSameObject(const ElementArray& array, int32_t index) {
     return false;
 }
 
-// Deletes the first Stop shape that names no Stop element or that a later shape repeats; true
-// when one was deleted.
-bool DeleteOneBadStop() {
-    int32_t doomed = -1;
-    {
-        ElementArray array;
-        if (!array.ok()) return false;
-        for (int32_t i = array.lastConnector() + 1; i < array.count() && doomed < 0; ++i) {
-            const uint8_t* s = array.at(i);
-            if (IsElementDeleted(s) || s[de::kKind] != kStopKind) continue;
-            if (GetElementKind(ElementObjectId(s)) != kStopKind || HasLaterShapeWithSameObject(array, i)) doomed = i;
+// Removes the Stop shapes that name no Stop element or that a later shape repeats, with the
+// connectors attached to them; true when one was removed. The element record stays: a repeated
+// shape shares it with the shape that stays, and a shape without one has none to delete.
+bool RemoveBadStops() {
+    bool removed = false;
+    for (int32_t next = -1;;) {
+        int32_t doomed = -1;
+        int32_t objectRef = 0;
+        {
+            ElementArray array;
+            if (!array.ok()) return removed;
+            for (int32_t i = std::max(next, array.lastConnector() + 1); i < array.count() && doomed < 0; ++i) {
+                uint8_t* s = array.at(i);
+                if (IsElementDeleted(s) || s[de::kKind] != kStopKind) continue;
+                if (GetElementKind(ElementObjectId(s)) == kStopKind && !HasLaterShapeWithSameObject(array, i)) continue;
+                doomed = i;
+                objectRef = ElementInt(s, de::kObjectId);
+                SetElementInt(s, de::kObjectId, 0);
+            }
         }
+        if (doomed < 0) return removed;
+        if (DeleteDiagramElement(doomed, nullptr, 0, 0) == 0) {
+            removed = true;
+            next = -1;  // the array moved: scan again from the first shape
+            continue;
+        }
+        ElementArray array;
+        if (array.valid(doomed)) SetElementInt(array.at(doomed), de::kObjectId, objectRef);
+        next = doomed + 1;
     }
-    return doomed >= 0 && DeleteDiagramElement(doomed, nullptr, 0, 0) == 0;
 }
 
 // Marks deleted every connector whose ends disagree with its link record; true when one was.
@@ -205,7 +222,7 @@ void NormaliseConnectorLinks() {
     for (std::vector<uint8_t>& image : links) {
         records::RecordSpan link(image.data(), image.size());
         if (link.get(cl::mark) > 1) link.set(cl::mark, 0);
-        link.set(cl::cleared_by_upgrade, std::string_view());
+        link.set(cl::cleared_by_upgrade, std::string(cl::cleared_by_upgrade.width, '\0'));
         if (WriteRepoRecord(repo_write::Update, kConnectorLinks, image.data()) != repo_status::Ok) break;
     }
     SetProcessConvertedFlag(1);
@@ -346,13 +363,12 @@ void RepairMultiInstanceConnectors() {
 
 void RepairConnectorLinks() {
     PurgeLinks();
-    bool removed = false;
-    while (DeleteOneBadStop()) removed = true;
-    if (DropMisroutedConnectors()) {
+    const bool stopsRemoved = RemoveBadStops();
+    const bool connectorsRemoved = DropMisroutedConnectors();
+    if (stopsRemoved || connectorsRemoved) {
         CompactDiagramElements();
-        removed = true;
+        ShowCatalogError(0, kConnectorsRemovedMessage, 0);
     }
-    if (removed) ShowCatalogError(0, kConnectorsRemovedMessage, 0);
     SetProcessConvertedFlag(7);
 }
 
@@ -361,7 +377,7 @@ void RenumberEvents() {
     RepoTableLock byRole(kEvents, ev::role_index);
     if (byKey.failed() || byRole.failed()) return;
     Records definitions;
-    const int32_t role = kDefinitionRole;
+    const int32_t role = kEventDefinitionRole;
     if (FindRecords(kEvents, ev::role_index, &role, definitions) == repo_status::Ok && !definitions.empty()) return;
     Records events;
     if (CopyRecordsInIndexOrder(kEvents, ev::key_index, events) != repo_status::Ok || events.empty()) return;
@@ -375,7 +391,7 @@ void RenumberEvents() {
         records::RecordSpan definition(copy.data(), copy.size());
         const int32_t definitionKey = nextEvent++;
         definition.set(ev::key, definitionKey);
-        definition.set(ev::role, kDefinitionRole);
+        definition.set(ev::role, kEventDefinitionRole);
         definition.set(ev::definition, definitionKey);
         if (WriteRepoRecord(repo_write::Add, kEvents, copy.data()) != repo_status::Ok) break;
         event.set(ev::definition, definitionKey);
