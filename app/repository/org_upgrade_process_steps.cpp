@@ -10,6 +10,7 @@
 #include "app/diagram/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/text_records.h"
 #include "app/repository/data_structures.h"
 #include "app/repository/default_names.h"
 #include "app/store/padded_texts.h"
@@ -174,4 +175,19 @@ void MarkJyTasks() {
         if (IsElementDeleted(shape) || shape[diagram_element::kKind] != kTaskKind) continue;
         if (std::find(marked.begin(), marked.end(), ElementObjectId(shape)) != marked.end()) shape[diagram_element::kAux3] = 1;
     }
+}
+
+void MoveMappingTextsToTextRecords() {
+    RepoTableLock textRecords(records::text_record::table.number, records::text_record::key_index);
+    if (textRecords.failed()) return;
+    auto move = [](int32_t table, records::TextField text, records::Int32Field id) {
+        UpdateRecordsInIndexOrder(table, 0, [&](uint8_t* r) {
+            const std::string value = bytes::load_text(r, text.offset, text.width);
+            if (value.empty()) return;
+            bytes::store_i32(r, id.offset, StoreTextRecord(value.c_str(), bytes::load_i32(r, id.offset)));
+        });
+    };
+    move(records::data_mapping_row_table::table.number, records::data_mapping_row_table::mapping_text,
+         records::data_mapping_row_table::text_row);
+    move(records::table_97::table.number, records::table_97::mapping_text, records::table_97::text_row);
 }

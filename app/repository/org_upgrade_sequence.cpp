@@ -87,7 +87,8 @@ void UpgradeOrgTablesTo32(int32_t dataVersion) {
 }
 
 void UpgradeTable79(int32_t dataVersion) {
-    (void)dataVersion;
+    if (dataVersion < 41) ForEachClosedProcess(MoveMappingTextsToTextRecords);
+    DeleteOrphanProcedureLinks();
 }
 
 void UpgradeEventNames(int32_t dataVersion) {

@@ -32,12 +32,14 @@ void MoveLinkTextsToLongTexts();
 void AddNoteSection6(int32_t table);
 void RemoveDuplicateTable44Records();
 void CleanPhiStateDecisions();
+void DeleteOrphanProcedureLinks();
 
 // The work of the per-process passes, on the current process.
 void MarkMainRoleAssignments();
 void ResetDataMappingTargets();
 void FillProcessIdentifiers();
 void ClearIdentifierTails();
+void MoveMappingTextsToTextRecords();
 void WriteJyFieldNames();
 void WriteJyMemberNames();
 void MarkJyTasks();

@@ -8,6 +8,7 @@
 #include "app/documents/item_names.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_passes.h"
+#include "app/documents/record_getters.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/data_structures.h"
 #include "app/repository/default_names.h"
@@ -295,4 +296,18 @@ void CleanPhiStateDecisions() {
         WriteRepoRecord(repo_write::Update, records::decision_table::table.number, image.data());
     }
     WriteRepoTableBack(records::decision_table::table.number);
+}
+
+void DeleteOrphanProcedureLinks() {
+    namespace link = records::goal_rule_link_table;
+    RepoTableLock byKey(link::table.number, link::key_index);
+    if (byKey.failed()) return;
+    Records links;
+    CopyRecordsInIndexOrder(link::table.number, link::key_index, links);
+    for (const std::vector<uint8_t>& image : links) {
+        records::RecordView l(image.data(), image.size());
+        if (GetProcedureKind(l.get(link::rule)) != 0 || GetProcedureKind(l.get(link::procedure)) != 0) continue;
+        if (WriteRepoRecord(repo_write::Delete, link::table.number, image.data()) != repo_status::Ok) break;
+    }
+    WriteRepoTableBack(link::table.number);
 }

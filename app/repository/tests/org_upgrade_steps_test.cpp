@@ -8,6 +8,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/text_records.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_data_records.h"
@@ -159,6 +160,68 @@ TEST_F(OrgUpgradeStepsTest, ProcessIdentifiersAreMadeFromTheirNames) {
     ASSERT_EQ(ReadCurrentProcessHeader(header.data()), 0);
     EXPECT_EQ(TextAt(header, 356, 36), "Order Handling");
     for (const auto& e : ReadTable(15)) EXPECT_NE(TextAt(e, 515, 36), "") << IntAt(e, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrgUpgradeStepsTest, ProcedureLinksWhoseTwoEndsAreGoneAreDeleted) {
+    std::vector<uint8_t> procedure = record(102, {{0, 1}});
+    procedure[40] = 3;
+    ASSERT_EQ(add(78, procedure), 0);
+    struct Link {
+        int32_t key, procedure, rule;
+    };
+    for (Link l : {Link{1, 1, 2}, Link{2, 5, 6}, Link{3, 0, 1}})
+        ASSERT_EQ(add(79, record(38, {{0, l.key}, {4, l.procedure}, {8, l.rule}})), 0);
+    DeleteOrphanProcedureLinks();
+    std::set<int32_t> left;
+    for (const auto& r : ReadTable(79)) left.insert(IntAt(r, 0));
+    EXPECT_EQ(left, (std::set<int32_t>{1, 3}));
+}
+
+TEST_F(OrgUpgradeStepsTest, TextRecordsAreAddedReplacedAndDeletedByTheirText) {
+    ASSERT_EQ(OpenProcess(small_.processes[0].id, nullptr, true, false), 0);
+    ASSERT_NE(LockRepoTable(108, 0), repo_lock::Failed);
+    struct Step {
+        const char* text;
+        int32_t id;
+        int32_t result;
+        size_t recordsAfter;
+    };
+    const Step steps[] = {
+        {"", 0, 0, 0},            // nothing to keep
+        {"first", 0, 1, 1},       // a new record under the next key
+        {"second", 1, 1, 1},      // replaced in place
+        {"third", 40, 2, 2},      // an id that does not exist: a new record
+        {"", 1, 0, 1},            // an empty text deletes
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        EXPECT_EQ(StoreTextRecord(s.text, s.id), s.result);
+        EXPECT_EQ(ReadTable(108).size(), s.recordsAfter);
+    }
+    EXPECT_EQ(TextAt(ReadTable(108)[0], 5, 355), "third");
+}
+
+// A version-40 organisation: the mapping texts of every process move into text records.
+TEST_F(OrgUpgradeStepsTest, MappingTextsMoveToTextRecords) {
+    const int32_t id = small_.processes[1].id;
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 71, 1, 0, record(79, {{0, 1}}, {{21, "Order.Total"}}).data()).status, 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 71, 1, 0, record(79, {{0, 2}}).data()).status, 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(CloseProcess(id), 0);
+    UpgradeTable79(40);
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    const TableRecords rows = ReadTable(71);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(IntAt(rows[0], 61), 1);
+    EXPECT_EQ(IntAt(rows[1], 61), 0);
+    ASSERT_NE(LockRepoTable(108, 0), repo_lock::Failed);
+    ASSERT_EQ(ReadTable(108).size(), 1u);
+    EXPECT_EQ(TextAt(ReadTable(108)[0], 5, 355), "Order.Total");
 }
 
 }  // namespace
