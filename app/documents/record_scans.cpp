@@ -3,7 +3,6 @@
 // getters. Each opens its table on the searched field for the scan and releases it on every path.
 #include "app/documents/record_getters.h"
 
-#include "app/base/notes_document.h"
 #include "app/base/org_values.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_files.h"
@@ -13,6 +12,7 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <vector>
 

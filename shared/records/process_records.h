@@ -31,7 +31,7 @@ inline constexpr ByteField input_container{284};
 inline constexpr ByteField staff_inherited{285};
 inline constexpr FloatField duration{287};
 inline constexpr ByteField duration_unit{291};
-inline constexpr TextField created{292, 14};  // date as 4, 2 and 2 digits, then time as three pairs
+inline constexpr DigitsField created{292, 14};  // date as 4, 2 and 2 digits, then time as three pairs
 // Flags of the data-version upgrade steps, one byte per step.
 inline constexpr ByteField upgrade_step_2{317};
 inline constexpr ByteField upgrade_step_5{318};

@@ -445,6 +445,12 @@ TEST_F(RecordReadsTest, Checks_ProcessKindGroupMarkersAndNotes) {
     EXPECT_EQ(CompareElementProcessGroup(kProcessElement), 1);  // groups 5 and 6 differ
 
     EXPECT_EQ(HasElementObjectNotes(kTaskElement, 1), 1);   // the task's notes have text
+    EXPECT_EQ(HasElementObjectNotes(2, 6), 0);              // the phi's notes key holds no text yet
+    const std::string empty = "<Notes><Note0></Note0><Note3></Note3></Notes>";
+    HGLOBAL block = NewTextBlock(empty);
+    ASSERT_EQ(StoreLongText(&block, static_cast<int32_t>(empty.size()) + 1, 24, 0), 24);
+    GlobalFree(block);
+    EXPECT_EQ(HasElementObjectNotes(2, 6), 0);              // only empty sections
     EXPECT_EQ(HasElementObjectNotes(kTaskElement, 12), 0);  // no choice behind it
     EXPECT_EQ(HasElementObjectNotes(kTaskElement, 7), 0);
     EXPECT_EQ(HasElementObjectNotes(0, 1), 0);

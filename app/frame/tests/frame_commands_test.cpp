@@ -148,13 +148,12 @@ const Reach kReaches[] = {
     {530, "\"Procedure Report\""},
     {531, "The procedure report"},
     {541, "\"Code List\""},
-    {542, "\"Partner Interfaces\""},
+    {542, "\"Partner Interactions\""},
     {543, "\"Partner Interfaces\""},
     {550, "\"Domains\""},
     {552, "\"Domains\""},
     {553, "\"Queue Managers\""},
     {569, "\"Structure Fields\""},
-    {597, "The element identifier check"},
     {598, "The memory status"},
     {604, "The quick chart"},
     {605, "The totals dialog"},
@@ -178,6 +177,18 @@ TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
         command(r.id);
         EXPECT_TRUE(shown(r.fragment)) << testing::PrintToString(texts());
     }
+}
+
+// 597 shows no box: it reaches the element-identifier check, the process name dialog retitled.
+TEST_F(FrameCommandTest, ElementIdentifierCheck597_ReachesTheDrawIdDialog) {
+    char caption[64] = {};
+    presenter_->onDialog("PATDESC", [&caption](HWND dialog) {
+        GetWindowText(dialog, caption, sizeof caption);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(597);
+    EXPECT_STREQ(caption, "Validate Bad Draw Id");
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_WithOne_ReachTheirEntries) {

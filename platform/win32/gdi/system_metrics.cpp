@@ -131,6 +131,12 @@ int GetSystemMetrics(int index) {
     }
 }
 
+BOOL SystemParametersInfoA(UINT action, UINT, void* value, UINT) {
+    if (action != SPI_GETWORKAREA || value == nullptr) return FALSE;
+    *static_cast<RECT*>(value) = ScreenWorkArea();
+    return TRUE;
+}
+
 int GetDeviceCaps(HDC hdc, int index) {
     DeviceContext* dc = FindDc(hdc);
     if (!dc) return 0;

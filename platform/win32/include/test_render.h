@@ -10,3 +10,6 @@
 // the client areas: the window's, with its shown children's placed over it. The pixels as COLORREFs,
 // row by row from the top. FALSE for something that is not a window or has no client area.
 BOOL RenderWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF>* pixels);
+// The screen's work area as a test wants it (a task bar on the left or at the top, say), in screen
+// coordinates; null gives the display's own back. The test reset forgets it.
+void SetWorkAreaForTests(const RECT* area);
