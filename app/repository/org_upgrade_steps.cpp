@@ -4,7 +4,7 @@
 
 #include "app/repository/default_records.h"
 
-#include "app/base/notes_document.h"
+#include "shared/notesxml/notes_xml.h"
 #include "app/documents/item_names.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_passes.h"

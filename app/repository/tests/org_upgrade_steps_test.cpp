@@ -3,7 +3,7 @@
 #include "app/repository/org_upgrade_sequence.h"
 #include "app/repository/tests/upgrade_test_tables.h"
 
-#include "app/base/notes_document.h"
+#include "shared/notesxml/notes_xml.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
