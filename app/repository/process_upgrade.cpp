@@ -79,7 +79,7 @@ bool SomeConnectorCarries(int32_t key) {
 }
 
 // Deletes the records found on the field with key 0 for which `doomed` answers true; false when
-// the table could not be read.
+// the table could not be read or a delete failed.
 bool DeleteLinksWithZero(int field, const std::function<bool(const records::RecordView&)>& doomed) {
     RepoTableLock byField(kConnectorLinks, field);
     if (byField.failed()) return false;
@@ -89,7 +89,7 @@ bool DeleteLinksWithZero(int field, const std::function<bool(const records::Reco
     if (status != repo_status::Ok && status != repo_status::NoRecord && status != repo_status::NoIndexEntry) return false;
     for (const std::vector<uint8_t>& r : found)
         if (doomed(records::RecordView(r.data(), r.size())))
-            if (WriteRepoRecord(repo_write::Delete, kConnectorLinks, r.data()) != repo_status::Ok) break;
+            if (WriteRepoRecord(repo_write::Delete, kConnectorLinks, r.data()) != repo_status::Ok) return false;
     return true;
 }
 
@@ -223,7 +223,8 @@ void NormaliseConnectorLinks() {
         records::RecordSpan link(image.data(), image.size());
         if (link.get(cl::mark) > 1) link.set(cl::mark, 0);
         link.set(cl::cleared_by_upgrade, std::string(cl::cleared_by_upgrade.width, '\0'));
-        if (WriteRepoRecord(repo_write::Update, kConnectorLinks, image.data()) != repo_status::Ok) break;
+        // A repair that could not be written is tried again at the next load.
+        if (WriteRepoRecord(repo_write::Update, kConnectorLinks, image.data()) != repo_status::Ok) return;
     }
     SetProcessConvertedFlag(1);
 }
@@ -235,12 +236,9 @@ void PurgeConnectorLinks() {
 void CopyProcessNameToHeader() {
     std::vector<uint8_t> record(records::process_record::size.bytes, 0);
     std::vector<uint8_t> header = CurrentHeader();
-    if (!header.empty() && ReadOpenProcessRecord(CurrentProcessId(), record.data()) == 0) {
-        std::copy_n(record.begin() + records::process_record::name.offset, ph::name.width,
-                    header.begin() + ph::name.offset);
-        WriteCurrentProcessHeader(header.data());
-    }
-    SetProcessConvertedFlag(3);
+    if (header.empty() || ReadOpenProcessRecord(CurrentProcessId(), record.data()) != 0) return;
+    std::copy_n(record.begin() + records::process_record::name.offset, ph::name.width, header.begin() + ph::name.offset);
+    if (WriteCurrentProcessHeader(header.data()) == 0) SetProcessConvertedFlag(3);
 }
 
 void RepairDecisionLinks() {

@@ -128,6 +128,40 @@ TEST_F(ProcessUpgradeTest, LinkRecordsThatNoConnectorCarriesGoAndConnectorsWitho
     EXPECT_EQ(ByteAt(h, 317), 1);
 }
 
+// The server answers every update of a connector link with "no memory" while this is set.
+bool g_failLinkUpdates = false;
+RepoServerEntryFn g_realServer = nullptr;
+void ServerFailingLinkUpdates(const RepoRequest& request, RepoReply& reply) {
+    if (g_failLinkUpdates && request.operation == repo_op::Update && request.table == 17) {
+        reply = RepoReply{};
+        reply.status = repo_status::NoMemory;
+        return;
+    }
+    g_realServer(request, reply);
+}
+
+TEST_F(ProcessUpgradeTest, ALinkRepairThatCouldNotBeWrittenRunsAgainAtTheNextOpen) {
+    const int32_t id = oldProcess(
+        [] {
+            addConnector(5);
+            ASSERT_EQ(addElement(1, "Take order", 1), 0);
+            ASSERT_EQ(addElement(2, "Ship goods", 1), 0);
+            addLink(5, 1, 2);
+        },
+        [](std::vector<uint8_t>& h) { clearFlag(h, 1); });
+    g_realServer = SetRepoServerEntry(ServerFailingLinkUpdates);
+    g_failLinkUpdates = true;
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    g_failLinkUpdates = false;
+    EXPECT_EQ(ByteAt(header(), 319), 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(CloseProcess(id), 0);
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    SetRepoServerEntry(nullptr);
+    EXPECT_EQ(ByteAt(header(), 319), 1);
+    EXPECT_EQ(ByteAt(ReadTable(17).at(0), 120), 0);
+}
+
 TEST_F(ProcessUpgradeTest, ARepeatedStopShapeIsRemovedOnceAndItsRecordStays) {
     const int32_t id = oldProcess(
         [] {
