@@ -223,16 +223,12 @@ bool IsMemberNameTaken(const uint8_t* member) {
 }
 
 void FillBlankDataNames() {
-    RepoTableLock byKey(records::data_structure_table::table.number, dm::key_index);
     RepoTableLock byStructure(records::data_structure_table::table.number, dm::structure_index);
-    if (byKey.failed() || byStructure.failed()) return;
-    Records members;
-    CopyRecordsInIndexOrder(records::data_structure_table::table.number, dm::key_index, members);
-    for (std::vector<uint8_t>& image : members) {
-        const std::string name = records::RecordView(image.data(), image.size()).get(records::TextField{17, 36});
-        if (!name.empty() && name[0] != ' ') continue;
-        DefaultMemberName(image.data());
-        WriteRepoRecord(repo_write::Update, records::data_structure_table::table.number, image.data());
-    }
-    WriteRepoTableBack(records::data_structure_table::table.number);
+    if (byStructure.failed()) return;
+    UpdateEachRecord(records::data_structure_table::table.number, dm::key_index, true, [](uint8_t* r) {
+        const std::string name = records::RecordView(r, dm::size).get(records::TextField{17, 36});
+        if (!name.empty() && name[0] != ' ') return false;
+        DefaultMemberName(r);
+        return true;
+    });
 }

@@ -44,15 +44,10 @@ using Records = std::vector<std::vector<uint8_t>>;
 
 // Every element record of the current process, updated after `change` when it answers true.
 void UpdateElements(const std::function<bool(records::RecordSpan&)>& change) {
-    RepoTableLock byKey(records::element_record::table.number, el::key_index);
-    if (byKey.failed()) return;
-    Records elements;
-    CopyRecordsInIndexOrder(records::element_record::table.number, el::key_index, elements);
-    for (std::vector<uint8_t>& image : elements) {
-        records::RecordSpan element(image.data(), image.size());
-        if (!change(element)) continue;
-        if (WriteRepoRecord(repo_write::Update, records::element_record::table.number, image.data()) != repo_status::Ok) break;
-    }
+    UpdateEachRecord(records::element_record::table.number, el::key_index, false, [&](uint8_t* r) {
+        records::RecordSpan element(r, el::size);
+        return change(element);
+    });
 }
 
 char* TextAt(records::RecordSpan& r, records::TextField f) { return reinterpret_cast<char*>(r.data() + f.offset); }
@@ -119,30 +114,20 @@ void ClearIdentifierTails() {
 }
 
 void WriteJyFieldNames() {
-    RepoTableLock byKey(records::data_field_record::table.number, df::key_index);
-    if (byKey.failed()) return;
-    Records fields;
-    CopyRecordsInIndexOrder(records::data_field_record::table.number, df::key_index, fields);
-    for (std::vector<uint8_t>& image : fields) {
-        Write_jy(image.data());
-        WriteRepoRecord(repo_write::Update, records::data_field_record::table.number, image.data());
-        records::RecordView field(image.data(), image.size());
+    UpdateEachRecord(records::data_field_record::table.number, df::key_index, true, [](uint8_t* r) {
+        Write_jy(r);
+        records::RecordView field(r, df::size);
         if (field.get(df::data_type) == kStructDataType && field.get(df::system_kind) == kUserField)
             AddDefaultVerbs(field.get(df::key));
-    }
-    WriteRepoTableBack(records::data_field_record::table.number);
+        return true;
+    });
 }
 
 void WriteJyMemberNames() {
-    RepoTableLock byKey(records::data_structure_table::table.number, dm::key_index);
-    if (byKey.failed()) return;
-    Records members;
-    CopyRecordsInIndexOrder(records::data_structure_table::table.number, dm::key_index, members);
-    for (std::vector<uint8_t>& image : members) {
-        WriteStructJyName(image.data());
-        WriteRepoRecord(repo_write::Update, records::data_structure_table::table.number, image.data());
-    }
-    WriteRepoTableBack(records::data_structure_table::table.number);
+    UpdateEachRecord(records::data_structure_table::table.number, dm::key_index, true, [](uint8_t* r) {
+        WriteStructJyName(r);
+        return true;
+    });
 }
 
 void MarkJyTasks() {

@@ -129,22 +129,19 @@ void PadChoiceNames() {
 
 void CopyFieldNotesToMembers() {
     RepoTableLock fields(records::data_field_record::table.number, df::key_index);
-    RepoTableLock members(records::data_structure_table::table.number, dm::key_index);
-    if (fields.failed() || members.failed()) return;
-    Records all;
-    CopyRecordsInIndexOrder(records::data_structure_table::table.number, dm::key_index, all);
-    for (std::vector<uint8_t>& image : all) {
-        records::RecordSpan member(image.data(), image.size());
-        if (member.get(dm::long_text) != 0) continue;
+    if (fields.failed()) return;
+    UpdateEachRecord(records::data_structure_table::table.number, dm::key_index, true, [](uint8_t* r) {
+        records::RecordSpan member(r, dm::size);
+        if (member.get(dm::long_text) != 0) return false;
         std::vector<uint8_t> field;
         const int32_t fieldKey = member.get(dm::member_field);
-        if (FindFirstRecord(records::data_field_record::table.number, df::key_index, &fieldKey, field) != repo_status::Ok) continue;
+        if (FindFirstRecord(records::data_field_record::table.number, df::key_index, &fieldKey, field) != repo_status::Ok)
+            return false;
         const int32_t notes = records::RecordView(field.data(), field.size()).get(df::long_text);
-        if (notes == 0) continue;
+        if (notes == 0) return false;
         member.set(dm::long_text, CopyNoteText(notes));
-        WriteRepoRecord(repo_write::Update, records::data_structure_table::table.number, image.data());
-    }
-    WriteRepoTableBack(records::data_structure_table::table.number);
+        return true;
+    });
 }
 
 void AddTaskNoteSection4() { AddNoteSection(records::task_table::table.number, 4, kGeneralNoteSection, false); }
@@ -155,45 +152,31 @@ void AddNoteSection6(int32_t table) {
 }
 
 void FillDataFieldIdentifiers() {
-    RepoTableLock byKey(records::data_field_record::table.number, df::key_index);
-    if (byKey.failed()) return;
-    Records fields;
-    CopyRecordsInIndexOrder(records::data_field_record::table.number, df::key_index, fields);
-    for (std::vector<uint8_t>& image : fields) {
-        records::RecordView field(image.data(), image.size());
-        NameFromInto(field.get(records::TextField{df::name.offset, df::name.width}), image.data() + df::identifier.offset);
-        if (WriteRepoRecord(repo_write::Update, records::data_field_record::table.number, image.data()) != repo_status::Ok) break;
-    }
-    WriteRepoTableBack(records::data_field_record::table.number);
+    UpdateEachRecord(records::data_field_record::table.number, df::key_index, true, [](uint8_t* r) {
+        NameFromInto(records::RecordView(r, df::size).get(records::TextField{df::name.offset, df::name.width}),
+                     r + df::identifier.offset);
+        return true;
+    });
 }
 
 void FillMemberNames() {
     RepoTableLock fieldsByKey(records::data_field_record::table.number, df::key_index);
-    RepoTableLock membersByKey(records::data_structure_table::table.number, dm::key_index);
-    if (fieldsByKey.failed() || membersByKey.failed()) return;
-    Records members;
-    CopyRecordsInIndexOrder(records::data_structure_table::table.number, dm::key_index, members);
-    for (std::vector<uint8_t>& image : members) {
-        const std::string name = DataFieldName(records::RecordView(image.data(), image.size()).get(dm::member_field));
-        if (name.empty()) continue;
-        NameFromInto(name, image.data() + dm::member_name.offset);
-        if (WriteRepoRecord(repo_write::Update, records::data_structure_table::table.number, image.data()) != repo_status::Ok) break;
-    }
-    WriteRepoTableBack(records::data_structure_table::table.number);
+    if (fieldsByKey.failed()) return;
+    UpdateEachRecord(records::data_structure_table::table.number, dm::key_index, true, [](uint8_t* r) {
+        const std::string name = DataFieldName(records::RecordView(r, dm::size).get(dm::member_field));
+        if (name.empty()) return false;
+        NameFromInto(name, r + dm::member_name.offset);
+        return true;
+    });
 }
 
 void ResetTaskKind4() {
-    RepoTableLock byKey(records::task_table::table.number, task::key_index);
-    if (byKey.failed()) return;
-    Records tasks;
-    CopyRecordsInIndexOrder(records::task_table::table.number, task::key_index, tasks);
-    for (std::vector<uint8_t>& image : tasks) {
-        records::RecordSpan t(image.data(), image.size());
-        if (t.get(task::kind) != 4) continue;
+    UpdateEachRecord(records::task_table::table.number, task::key_index, true, [](uint8_t* r) {
+        records::RecordSpan t(r, task::size);
+        if (t.get(task::kind) != 4) return false;
         t.set(task::kind, 1);
-        if (WriteRepoRecord(repo_write::Update, records::task_table::table.number, image.data()) != repo_status::Ok) break;
-    }
-    WriteRepoTableBack(records::task_table::table.number);
+        return true;
+    });
 }
 
 void UpgradeProcessDataStructures() {
