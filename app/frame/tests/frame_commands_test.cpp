@@ -54,7 +54,6 @@ const Reach kReaches[] = {
     {2234, "Printing"},
     {107, "Printing"},
     {2222, "Multiple print"},
-    {113, "The printer setup"},
     // Edit, Format
     {206, "Find and replace of diagram objects"},
     {5511, "The drawing options"},
@@ -189,6 +188,15 @@ TEST_F(FrameCommandTest, ElementIdentifierCheck597_ReachesTheDrawIdDialog) {
     command(597);
     EXPECT_STREQ(caption, "Validate Bad Draw Id");
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(FrameCommandTest, PrinterSetup_ShowsThePageSetupOfTheProgramsPrinterOverTheFrame) {
+    presenter_->cancelPageSetup();
+    command(113);
+    ASSERT_EQ(presenter_->pageSetupRequests().size(), 1u);
+    EXPECT_EQ(presenter_->pageSetupRequests()[0].owner, frame_);
+    EXPECT_EQ(presenter_->pageSetupRequests()[0].initial.printer, "PDF");
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
 TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_WithOne_ReachTheirEntries) {
