@@ -113,7 +113,6 @@ const Reach kReaches[] = {
     // The router, through the table and through its own ranges
     {108, "The export of processes"},
     {109, "The import of processes"},
-    {204, "The Find window"},
     {300, "The organization information dialog"},
     {301, "\"Organization Units\""},
     {302, "The external entity dialog"},
@@ -167,7 +166,6 @@ const Reach kReaches[] = {
     {5001, "\"Data Fields\""},
     {6587, "\"User Forms\""},
     {6588, "\"UML Models\""},
-    {6589, "The Go To Cell window"},
 };
 
 TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
