@@ -5,6 +5,7 @@
 
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -21,6 +22,11 @@ namespace {
 
 constexpr int32_t kProcessNameOffset = 141;
 constexpr int32_t kProcessNameBytes = 236;
+constexpr int32_t kProcessTrimmedNameChars = 235;
+constexpr int32_t kUnitLookupTable = 2;
+constexpr size_t kUnitNameOffset = 4;
+constexpr int kUnitNameChars = 35;
+constexpr size_t kUnitField57Offset = 57;   // read unaligned
 
 // The record with the key, opening the table for the read when `open` is set.
 bool ReadByKey(int32_t table, int32_t field, int32_t key, bool open, std::vector<uint8_t>& record) {
@@ -162,5 +168,29 @@ int32_t SetProcessField630(int32_t processId, int32_t value) {
     bytes::store_i32(stored.data(), records::process_record::procedure.offset, value);
     WriteRepoRecord(repo_write::Update, kProcessListTable, stored.data());
     WriteRepoRecord(repo_write::WriteBack, kProcessListTable, stored.data());
+    return 0;
+}
+
+void GetOrgUnitName(char* text, int32_t unitKey) {
+    text[0] = 0;
+    std::vector<uint8_t> unit;
+    if (!ReadByKey(kUnitLookupTable, 0, unitKey, true, unit) || unit.size() < kUnitNameOffset + static_cast<size_t>(kUnitNameChars)) return;
+    std::memcpy(text, unit.data() + kUnitNameOffset, kUnitNameChars);
+    text[kUnitNameChars] = 0;
+    TrimName(text, kUnitNameChars);
+}
+
+int32_t GetOrgUnitField57(int32_t unitKey) {
+    std::vector<uint8_t> unit;
+    if (!ReadByKey(kUnitLookupTable, 0, unitKey, true, unit) || unit.size() < kUnitField57Offset + 4) return 0;
+    return bytes::load_i32(unit.data(), kUnitField57Offset);
+}
+
+int32_t GetProcessNameTrimmed(char* text, int32_t processId) {
+    std::array<uint8_t, kProcessRecordSize> record{};
+    if (!ReadProcess(processId, record)) return 1;
+    std::memcpy(text, record.data() + kProcessNameOffset, kProcessTrimmedNameChars);
+    text[kProcessTrimmedNameChars] = 0;
+    TrimName(text, kProcessTrimmedNameChars);
     return 0;
 }

@@ -25,6 +25,14 @@ void ReadProcessName(int32_t processId, char* buffer);
 int32_t GetProcessKind(int32_t processId);     // kind byte 132; 0
 int32_t GetProcessByte629(int32_t processId);  // flag_629, signed; 0
 int32_t GetProcessByte628(int32_t processId);  // diagram_kind; 0
+// The organisation unit's name (table 2) trimmed to 35 characters (`text` of at least 36 bytes);
+// empty when the unit is missing.
+void GetOrgUnitName(char* text, int32_t unitKey);
+// The 32-bit value at byte 57 of the unit's record; 0 when the unit is missing.
+int32_t GetOrgUnitField57(int32_t unitKey);
+// The process name (open copy, else table 45) trimmed to 235 characters (`text` of at least 236
+// bytes). 0, or 1 when the process is neither open nor listed (the text is left as it was).
+int32_t GetProcessNameTrimmed(char* text, int32_t processId);
 // Selector 0: first_structure (448); 1: second_structure (452); 2: global_container (652); others 0.
 int32_t GetProcessField448Or452(int32_t processId, int32_t selector);
 // Writes the procedure field (630) (the open copy, else the stored record, written back); 0.

@@ -468,7 +468,7 @@ int32_t ConvertProcessFiles() {
     OrgConversionState& s = ConversionInstance();
     TableConverter& processes = s.converters[kConvertedProcessTable];
     if (!processes.hasRecords || processes.count == 0) return 0;
-    if (processes.recordSize < pr::size.bytes) return 13;
+    if (processes.recordSize < static_cast<int32_t>(pr::size.bytes)) return 13;
     ConversionProgress progress;
     int32_t entries = -1;
     const int32_t count = processes.count;

@@ -153,7 +153,6 @@ const Reach kReaches[] = {
     {552, "\"Domains\""},
     {553, "\"Queue Managers\""},
     {569, "\"Structure Fields\""},
-    {598, "The memory status"},
     {604, "The quick chart"},
     {605, "The totals dialog"},
     {701, "The preferences"},

@@ -8,18 +8,25 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
+#include "app/frame/bitmap_button.h"
 #include "app/frame/find_window.h"
 #include "app/frame/go_to_cell_window.h"
+#include "app/repository/process_commands.h"
 #include "app/repository/process_windows.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/process.h"
+#include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -256,6 +263,63 @@ TEST_F(ToolWindowsTest, HelpBar_MenuSelection_ShowsTheCataloguesMenuHelpText) {
         SendMessage(frame_, WM_MENUSELECT, MAKEWPARAM(c.item, c.flags), static_cast<LPARAM>(c.menu));
         EXPECT_EQ(HelpBarText(), c.text);
     }
+}
+
+TEST_F(ToolWindowsTest, BitmapButton_DraggedOutside_ShowsReleasedAndStillSendsItsCommand) {
+    HWND parent = CreateWindow("Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, frame_, 0, instance(), nullptr);
+    HWND button = CreateWindow("BitMapPuttonClass", "&V", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, parent,
+                               static_cast<HMENU>(900u), instance(), nullptr);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(BitmapButtonState(button), 0);
+    ViewRecorder commands(parent);
+    SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_EQ(BitmapButtonState(button), 1);
+    SendMessage(button, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(-5), 5));
+    EXPECT_EQ(BitmapButtonState(button), 0) << "released as soon as the cursor leaves";
+    EXPECT_TRUE(commands.of(WM_COMMAND).empty());
+    SendMessage(button, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(-5), 5));
+    const auto sent = commands.of(WM_COMMAND);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].wParam, 900u);
+    EXPECT_EQ(sent[0].lParam, 0);
+    DestroyWindow(parent);
+}
+
+TEST_F(ToolWindowsTest, MemoryStatus_TwoBoxes_OrOneWhenTheMemoryCannotBeHad) {
+    ShowMemoryStatus();
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Display Memory");
+    EXPECT_EQ(presenter_->boxes()[0].text.rfind("Memory 64M  allocated\nPercent of memory in use= ", 0), 0u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("Free Virtual mem = "), std::string::npos);
+    EXPECT_EQ(presenter_->boxes()[1].text.rfind("Memory 64M is allocated & freed \n", 0), 0u);
+    presenter_->clear();
+    FailNextGlobalAllocationsForTests(1);
+    ShowMemoryStatus();
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text.rfind("Cannot allocate 64M \n", 0), 0u);
+}
+
+TEST_F(ToolWindowsTest, NameLookups_UnitsAndProcesses_TrimmedOrEmpty) {
+    HWND window = showNewProcess("Order Handling");
+    const int32_t id = GetWindowLong(window, process_window_long::ProcessId);
+    char name[300] = "unchanged";
+    ASSERT_EQ(GetProcessNameTrimmed(name, id), 0);
+    EXPECT_STREQ(name, "Order Handling");
+    std::strcpy(name, "unchanged");
+    EXPECT_EQ(GetProcessNameTrimmed(name, 9999), 1);
+    EXPECT_STREQ(name, "unchanged");
+
+    records::RecordBuffer unit(records::org_unit_table::size);
+    unit.set(records::org_unit_table::key, 3);
+    unit.set(records::org_unit_table::name, "Sales");
+    bytes::store_i32(unit.data(), 57, 0x01020304);
+    ASSERT_EQ(addOrgRecord(2, unit.bytes()), 0);
+    GetOrgUnitName(name, 3);
+    EXPECT_STREQ(name, "Sales");
+    EXPECT_EQ(GetOrgUnitField57(3), 0x01020304);
+    GetOrgUnitName(name, 4);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(GetOrgUnitField57(4), 0);
 }
 
 }  // namespace
