@@ -3,6 +3,7 @@
 // bar shows the catalogue's menu help texts while the user moves through the menus.
 #include "app/frame/tests/organisation_command_fixture.h"
 
+#include "app/base/common_dialog_hooks.h"
 #include "app/base/help_bar.h"
 #include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/menu.h"
@@ -320,6 +322,61 @@ TEST_F(ToolWindowsTest, NameLookups_UnitsAndProcesses_TrimmedOrEmpty) {
     GetOrgUnitName(name, 4);
     EXPECT_STREQ(name, "");
     EXPECT_EQ(GetOrgUnitField57(4), 0);
+}
+
+TEST_F(ToolWindowsTest, FileDialogHook_OpenShowsItsHelpAndRelabelsTheTypeBox_SaveKeepsTheLabel) {
+    CreateHelpBar(frame_);
+    struct Case {
+        const char* title;
+        bool save;
+        std::string help;
+        bool relabelled;
+    };
+    const Case cases[] = {
+        {"Open", false, catalogueText(511), true},
+        {"open organization", false, catalogueText(511), true},
+        {"Save Process As", true, catalogueText(510), false},
+        {"Export and save", true, catalogueText(510), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const size_t before = presenter_->fileRequests().size();
+        presenter_->cancelFile();
+        char file[260] = {};
+        OPENFILENAMEA ofn;
+        ofn.hwndOwner = frame_;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrTitle = c.title;
+        ofn.Flags = OFN_ENABLEHOOK;
+        ofn.lpfnHook = FileDialogHook;
+        EXPECT_FALSE(c.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn));
+        ASSERT_EQ(presenter_->fileRequests().size(), before + 1);
+        EXPECT_EQ(HelpBarText(), c.help);
+        const std::string label = presenter_->fileRequests().back().typeLabel;
+        if (c.relabelled) EXPECT_EQ(label, "List Files Of &Type:");
+        else EXPECT_NE(label, "List Files Of &Type:");
+        ShowHelpBarText(0);
+    }
+}
+
+TEST_F(ToolWindowsTest, DialogCaption_ActiveByTheMessageOrTheActiveWindow_TitleChangeRedrawsLater) {
+    HWND dialog = CreateWindow("Static", "Font", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 200, 120, frame_, 0,
+                               instance(), nullptr);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(FontDialogHook(dialog, WM_ACTIVATE, WA_ACTIVE, 0), 1u) << "the system draws no caption";
+    EXPECT_TRUE(LastCaptionWasActive());
+    EXPECT_EQ(FontDialogHook(dialog, WM_NCACTIVATE, 0, 0), 0u);
+    EXPECT_EQ(ColorDialogHook(dialog, WM_ACTIVATE, WA_INACTIVE, 0), 1u);
+    EXPECT_FALSE(LastCaptionWasActive());
+
+    MSG pending;
+    while (PeekMessage(&pending, dialog, WM_NCPAINT, WM_NCPAINT, PM_REMOVE)) {
+    }
+    EXPECT_EQ(ColorDialogHook(dialog, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("New title")), 0u);
+    EXPECT_TRUE(PeekMessage(&pending, dialog, WM_NCPAINT, WM_NCPAINT, PM_REMOVE)) << "the caption is drawn after the change";
+    EXPECT_EQ(ColorDialogHook(dialog, 1034, 0, 0), 1u);
+    DestroyWindow(dialog);
 }
 
 }  // namespace
