@@ -5,6 +5,7 @@
 
 #include "app/base/common_dialog_hooks.h"
 #include "app/base/help_bar.h"
+#include "app/base/org_values.h"
 #include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/organisation_files.h"
@@ -377,6 +378,59 @@ TEST_F(ToolWindowsTest, DialogCaption_ActiveByTheMessageOrTheActiveWindow_TitleC
     EXPECT_TRUE(PeekMessage(&pending, dialog, WM_NCPAINT, WM_NCPAINT, PM_REMOVE)) << "the caption is drawn after the change";
     EXPECT_EQ(ColorDialogHook(dialog, 1034, 0, 0), 1u);
     DestroyWindow(dialog);
+}
+
+TEST_F(ToolWindowsTest, HelpBarPreferenceOff_NoBarAndNoTip_OnAgain_TheBarComesBack) {
+    CreateHelpBar(frame_);
+    ASSERT_TRUE(HelpBarWindow());
+    OrgValues().helpBar = 0;
+    ToggleHelpBar();
+    EXPECT_FALSE(HelpBarWindow());
+    EXPECT_FALSE(HoverTipWindow()) << "the tip box goes with the bar";
+    ShowHoverTip(MdiClientWindow(), 512);
+    EXPECT_FALSE(HoverTipWindow());
+    OrgValues().helpBar = 1;
+    ToggleHelpBar();
+    EXPECT_TRUE(HelpBarWindow());
+    EXPECT_TRUE(HoverTipWindow());
+}
+
+TEST_F(ToolWindowsTest, FindKeys_TabSkipsTheDisabledFindNext_EscapeCloses) {
+    showNewProcess("Orders");
+    OpenFindWindow();
+    HWND find = FindWindowHandle();
+    ASSERT_TRUE(find);
+    ASSERT_FALSE(IsWindowEnabled(GetDlgItem(find, 1)));
+    SetFocus(GetDlgItem(find, 401));
+    FindKeyboardHook(0, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(find, 2)) << "from the list to Cancel while Find Next is disabled";
+    EXPECT_EQ(FindKeyboardHook(0, VK_TAB, static_cast<LPARAM>(0xC0000000u)), 1) << "a Tab release is swallowed";
+    FindKeyboardHook(0, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(find, 221));
+    EXPECT_EQ(FindKeyboardHook(0, VK_SHIFT, 0), 1);
+    FindKeyboardHook(0, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(find, 2)) << "with Shift: backwards";
+    FindKeyboardHook(0, VK_SHIFT, static_cast<LPARAM>(0xC0000000u));
+    FindKeyboardHook(0, VK_ESCAPE, 0);
+    EXPECT_FALSE(FindWindowHandle());
+}
+
+TEST_F(ToolWindowsTest, GoToCellKeys_EnterGoesAndEscapeCloses) {
+    showNewProcess("Orders");
+    ViewRecorder view(CurrentDiagramWindow());
+    OpenGoToCellWindow();
+    HWND cell = GoToCellWindowHandle();
+    ASSERT_TRUE(cell);
+    SetDlgItemText(cell, 1001, "3");
+    SetDlgItemText(cell, 1002, "4");
+    SetFocus(GetDlgItem(cell, 1001));
+    GoToCellKeyboardHook(0, VK_TAB, 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(cell, 1002));
+    GoToCellKeyboardHook(0, VK_RETURN, 0);
+    ASSERT_EQ(view.of(2025).size(), 1u);
+    EXPECT_EQ(view.of(2025)[0].lParam, MAKELPARAM(3, 4));
+    GoToCellKeyboardHook(0, VK_ESCAPE, 0);
+    EXPECT_FALSE(GoToCellWindowHandle());
 }
 
 }  // namespace

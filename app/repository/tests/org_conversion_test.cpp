@@ -13,6 +13,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 
@@ -211,6 +212,47 @@ TEST_F(OrgConversionTest, CurrencyMappingCancelled_NothingConverted) {
     EXPECT_EQ(ConvertedCurrencies().records, 0u);
     EXPECT_FALSE(ConvertedCurrencies().confirmed);
     EXPECT_EQ(FolderContents(orgFolder()), before);
+}
+
+TEST_F(OrgConversionTest, Version40_CurrenciesMapped_KeptForTheUpgradeInTheCurrentLayout) {
+    SmallOrganisation org = createSmallOrganisation();
+    const std::vector<std::string> currencies = OrgTablesNow().at(5);
+    ASSERT_FALSE(currencies.empty());
+    ASSERT_EQ(CloseOrganization(), 0);
+    MakeOld(orgFile(org.fileName), 40);
+    for (const SmallProcess& p : org.processes) MakeOld(orgFile(p.fileName), 40);
+    presenter_->clear();
+    presenter_->onDialog("#104", [](HWND dialog) {
+        const LRESULT count = SendDlgItemMessageA(dialog, 1005, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            SendDlgItemMessageA(dialog, 1005, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1005, LBN_SELCHANGE), 0);
+            SendDlgItemMessageA(dialog, 1006, LB_SETCURSEL, 0, 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1006, LBN_SELCHANGE), 0);
+            SendMessageA(dialog, WM_COMMAND, 1007, 0);
+        }
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    presenter_->answer(IDOK);
+    ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
+    EXPECT_EQ(Organisation().dataVersion, 40);
+    const ConvertedCurrenciesBlock& kept = ConvertedCurrencies();
+    ASSERT_TRUE(kept.confirmed);
+    ASSERT_EQ(kept.count, static_cast<int32_t>(currencies.size()));
+    const auto* records = static_cast<const uint8_t*>(GlobalLock(kept.records));
+    ASSERT_TRUE(records);
+    for (size_t i = 0; i < currencies.size(); ++i) {
+        SCOPED_TRACE(i);
+        const uint8_t* r = records + i * 69;
+        const auto* old = reinterpret_cast<const uint8_t*>(currencies[i].data());
+        EXPECT_EQ(bytes::load_i32(r, 0), bytes::load_i32(old, 0));
+        EXPECT_EQ(bytes::load_text(r, 4, 36), bytes::load_text(old, 4, 36));
+        EXPECT_EQ(bytes::load_text(r, 40, 5), bytes::load_text(old, 40, 5));
+        EXPECT_EQ(bytes::load_i32(r, 45), bytes::load_i32(old, 45));
+        EXPECT_NE(bytes::load_i32(r, 49), 0) << "mapped to a locale";
+    }
+    GlobalUnlock(kept.records);
+    ReleaseConvertedCurrencies();
 }
 
 TEST_F(OrgConversionTest, SixteenBitCheck_OnlyOldHeadersGoToTheOutsideConverter) {
