@@ -6,6 +6,7 @@
 
 #include "app/base/dialog_painting.h"
 #include "app/base/help_bar.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"

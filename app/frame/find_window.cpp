@@ -27,6 +27,7 @@
 #include "platform/win32/icons.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/process.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"

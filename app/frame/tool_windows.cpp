@@ -3,11 +3,11 @@
 #include "app/frame/tool_windows.h"
 
 #include "app/base/frame_state.h"
-#include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
 #include "app/repository/process_name_dialog.h"
 #include "libs/integration/integration.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <cstdlib>
