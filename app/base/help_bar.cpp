@@ -12,6 +12,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
@@ -35,13 +36,16 @@ constexpr int32_t kLineOfVisibilityMode = 3;
 constexpr COLORREF kBarColour = RGB(192, 192, 192);
 constexpr COLORREF kBoxColour = RGB(255, 255, 128);
 constexpr char kCreateFailed[] = "can not create help bar";
+constexpr int32_t kSeparatorHelpId = -2;
 
 struct HelpBarState {
+    HWND frame = 0;
     HWND bar = 0;
     HWND box = 0;
     std::string text;
     int32_t lastId = 0;
     std::string boxText;
+    int32_t lastMenuId = 0;
     bool tipPending = false;
     int32_t timerEvents = 0;
 };
@@ -79,6 +83,67 @@ std::string CatalogueMessageText(int32_t number) {
 }
 
 std::string CurrentModeName() { return EditingModeName(OrgValues().editingMode); }
+
+// The text of the first catalogue record of the number that carries a menu help text; empty when none.
+std::string MenuHelpText(int32_t number) {
+    std::string text;
+    int32_t lock = LockRepoTable(message::table.number, 0);
+    RepoReply reply = RunRepoRequest(repo_op::FindAll, message::table.number, 0, 0, &number);
+    if (reply.status == repo_status::Ok && reply.block) {
+        if (const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block))) {
+            const size_t size = message::size.bytes;
+            const size_t count = std::min(static_cast<size_t>(reply.count), GlobalSize(reply.block) / size);
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t* record = p + i * size;
+                if (record[message::kind.offset] != message::menu_help_kind) continue;
+                text = bytes::load_text(record, message::menu_help_text.offset, message::menu_help_text.width);
+                break;
+            }
+            GlobalUnlock(reply.block);
+        }
+        GlobalFree(reply.block);
+    }
+    if (lock != repo_lock::Failed) ReleaseRepoTable(lock, message::table.number, 0);
+    return text;
+}
+
+// Commands that share one help text are looked up by the first of their range.
+int32_t FoldedMenuHelpId(int32_t id) {
+    if ((id >= 4000 && id <= 4059) || (id >= 6000 && id <= 6004)) return 4001;
+    if (id >= 21001 && id <= 23999) return 23001;
+    if (id >= 24001 && id <= 24999) return 24001;
+    if (id >= 25000 && id <= 25999) return 25001;
+    if (id == 0) return kSeparatorHelpId;
+    return id;
+}
+
+// The help id of a popup menu by its place in the frame's main menu; -1 when it is not there.
+int32_t PopupMenuHelpId(HMENU popup) {
+    HMENU main = GetMenu(GetParent(HelpBarInstance().bar));
+    if (!popup || !main) return -1;
+    const int top = GetMenuItemCount(main);
+    for (int i = 0; i < top; ++i)
+        if (GetSubMenu(main, i) == popup) return i;
+    for (int i = 0; i < top; ++i) {
+        HMENU second = GetSubMenu(main, i);
+        for (int j = 0; second && j < GetMenuItemCount(second); ++j)
+            if (GetSubMenu(second, j) == popup) return 3000 + 100 * i + j;
+    }
+    for (int i = 0; i < top; ++i) {
+        HMENU second = GetSubMenu(main, i);
+        for (int j = 0; second && j < GetMenuItemCount(second); ++j) {
+            HMENU third = GetSubMenu(second, j);
+            for (int k = 0; third && k < GetMenuItemCount(third); ++k)
+                if (GetSubMenu(third, k) == popup) return 10000 + 1000 * i + 100 * j + k;
+        }
+    }
+    return -1;
+}
+
+std::string GetPopupMenuHelpText(HMENU popup) {
+    const int32_t id = PopupMenuHelpId(popup);
+    return id < 0 ? std::string() : MenuHelpText(id);
+}
 
 void PaintBar(HWND hwnd) {
     PAINTSTRUCT ps;
@@ -144,6 +209,28 @@ void TipTimer(HWND hwnd, UINT, UINT_PTR, DWORD) {
     ShowWindow(hwnd, SW_SHOWNA);
 }
 
+// The bar at the bottom of the frame's client area and the hidden box; false (after saying so)
+// when the bar cannot be made.
+bool MakeHelpBar(HWND frame) {
+    HelpBarState& s = HelpBarInstance();
+    HINSTANCE instance = GetModuleHandle(nullptr);
+    RECT client;
+    GetClientRect(frame, &client);
+    s.text = CurrentModeName();
+    s.bar = CreateWindow(kHelpBarClassName, kHelpBarClassName, WS_CHILD | WS_BORDER, 0,
+                         client.bottom - kBarCreateHeight, client.right, kBarCreateHeight, frame, 0, instance, nullptr);
+    if (!s.bar) {
+        MessageBox(0, kCreateFailed, "", MB_SYSTEMMODAL | MB_ICONQUESTION);
+        return false;
+    }
+    SetWindowPos(s.bar, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    MoveWindow(s.bar, 0, client.bottom - kBarShownHeight, client.right, kBarShownHeight, TRUE);
+    ShowWindow(s.bar, SW_SHOW);
+    UpdateWindow(s.bar);
+    s.box = CreateWindow(kHoverTipClassName, "", WS_CHILD | WS_BORDER, 0, 0, 0, 0, frame, 0, instance, nullptr);
+    return true;
+}
+
 }  // namespace
 
 std::string EditingModeName(int32_t mode) {
@@ -155,28 +242,29 @@ std::string EditingModeName(int32_t mode) {
 
 std::string HelpBarText() { return HelpBarInstance().text; }
 
+std::string GetMenuItemHelpText(int32_t id) { return MenuHelpText(FoldedMenuHelpId(id)); }
+
+void ToggleHelpBar() {
+    HelpBarState& s = HelpBarInstance();
+    HWND frame = s.frame;
+    if (!frame || !IsWindow(frame)) return;
+    if (!OrgValues().helpBar) {
+        if (HWND bar = HelpBarWindow()) DestroyWindow(bar);
+        s.bar = 0;
+        s.box = 0;
+    } else if (!HelpBarWindow()) {
+        MakeHelpBar(frame);
+    }
+    SendMessage(frame, frame_msg::LayoutChildren, 0, 0);
+}
+
 HWND HelpBarWindow() { return IsWindow(HelpBarInstance().bar) ? HelpBarInstance().bar : 0; }
 HWND HoverTipWindow() { return IsWindow(HelpBarInstance().box) ? HelpBarInstance().box : 0; }
 
 void CreateHelpBar(HWND frame) {
-    HelpBarState& s = HelpBarInstance();
-    HINSTANCE instance = GetModuleHandle(nullptr);
-    RECT client;
-    GetClientRect(frame, &client);
-    s.text = CurrentModeName();
-    s.bar = CreateWindow(kHelpBarClassName, kHelpBarClassName, WS_CHILD | WS_BORDER, 0,
-                         client.bottom - kBarCreateHeight, client.right, kBarCreateHeight, frame, 0, instance, nullptr);
-    if (!s.bar) {
-        MessageBox(0, kCreateFailed, "", MB_SYSTEMMODAL | MB_ICONQUESTION);
-        return;
-    }
-    SetWindowPos(s.bar, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    MoveWindow(s.bar, 0, client.bottom - kBarShownHeight, client.right, kBarShownHeight, TRUE);
-    ShowWindow(s.bar, SW_SHOW);
-    UpdateWindow(s.bar);
-    s.box = CreateWindow(kHoverTipClassName, "", WS_CHILD | WS_BORDER, 0, 0, 0, 0, frame, 0, instance, nullptr);
-    // The frame lays its children out again around the bar.
-    SendMessage(frame, frame_msg::LayoutChildren, 0, 0);
+    HelpBarInstance().frame = frame;
+    if (!MakeHelpBar(frame)) return;
+    ToggleHelpBar();
 }
 
 void ShowHelpBarText(int32_t id) {
@@ -225,11 +313,33 @@ LRESULT HelpBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     case help_bar_msg::ShowModeName:
-    case help_bar_msg::MenuSelect:
-    case help_bar_msg::MenuPosition:
-        // Menu help texts come with the menus; until then the bar keeps the mode's name.
         s.text = CurrentModeName();
         InvalidateRect(hwnd, nullptr, TRUE);
+        break;
+    case help_bar_msg::MenuSelect: {
+        const int32_t item = LOWORD(wParam);
+        const bool popup = (HIWORD(wParam) & MF_POPUP) != 0;
+        std::string text = popup ? std::string() : GetMenuItemHelpText(item);
+        if (text.empty()) text = GetPopupMenuHelpText(GetSubMenu(static_cast<HMENU>(lParam), item));
+        if (text.empty()) {
+            s.lastMenuId = item;
+            text = CurrentModeName();
+        }
+        s.text = text;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        break;
+    }
+    case help_bar_msg::MenuPosition:
+        // A popup that opens names itself while no command's text is shown.
+        if (!s.text.empty() && s.text[0] == ' ') {
+            HMENU menu = static_cast<HMENU>(wParam);
+            const int position = LOWORD(lParam);
+            std::string text;
+            if (menu == GetMenu(GetParent(hwnd))) text = MenuHelpText(position);
+            else text = GetPopupMenuHelpText(GetSubMenu(menu, position));
+            s.text = text.empty() ? CurrentModeName() : text;
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
         break;
     default: break;
     }

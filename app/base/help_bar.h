@@ -1,6 +1,7 @@
 // The help bar along the bottom of the frame and its hover-tip box: the bar shows the current
 // editing mode's name, or a catalogue text by number; the box shows a short catalogue text below a
-// window the cursor rests on, after 750 ms. Menu help texts (menu tracking) come with the menus.
+// window the cursor rests on, after 750 ms. While the user moves through the menus the bar shows
+// the highlighted command's or submenu's menu help text.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -20,6 +21,13 @@ void CreateHelpBar(HWND frame);
 // The help bar and the box (0 when they do not exist).
 HWND HelpBarWindow();
 HWND HoverTipWindow();
+
+// With the help-bar preference off, destroys the bar (and its box); with it on, makes the bar when
+// it does not exist. Either way the frame lays its children out again (1147).
+void ToggleHelpBar();
+// The menu help text of a command id (ids of a shared range folded to the range's id; a separator
+// is -2); empty when the catalogue holds none.
+std::string GetMenuItemHelpText(int32_t id);
 
 // Shows catalogue text `id` in the help bar (ids 1-79 raised by 500; 0 shows the mode's name).
 void ShowHelpBarText(int32_t id);

@@ -16,6 +16,7 @@
 #include "app/documents/container_files.h"
 #include "app/documents/file_copies.h"
 #include "app/documents/long_texts.h"
+#include "app/documents/org_conversion_hook.h"
 #include "app/documents/process_backups.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
@@ -277,7 +278,10 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
                               0);
         return 1;
     }
-    const int32_t version = CheckContainerTag(path);
+    int32_t version = CheckContainerTag(path);
+    // An old file is converted first; it then opens in the current layout, with the upgrades of
+    // the version it had.
+    if (RunOrganisationConversion(dir, fileName, forWriting, version) != 0) return 1;
 
     org.folder = dir;
     org.fileName = fileName;

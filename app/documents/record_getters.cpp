@@ -30,6 +30,11 @@ constexpr int32_t kNameBytes = 36;
 constexpr int32_t kLongNameBytes = 236;
 constexpr int32_t kComboTextChars = 239;
 constexpr int32_t kTypedNameChars = 235;
+constexpr int32_t kProcessTrimmedNameChars = 235;
+constexpr int32_t kUnitLookupTable = 2;
+constexpr size_t kUnitNameOffset = 4;
+constexpr int kUnitNameChars = 35;
+constexpr size_t kUnitField57Offset = 57;   // read unaligned
 
 enum class Access { Opened, AsLoaded };
 
@@ -368,6 +373,32 @@ int32_t ReadTable94Record(int32_t key, uint8_t* record) {
 
 // ---- Processes ----
 
+void GetOrgUnitName(char* text, int32_t unitKey) {
+    text[0] = 0;
+    std::vector<uint8_t> unit;
+    if (!ReadByKey(kUnitLookupTable, 0, unitKey, Access::Opened, unit) ||
+        unit.size() < kUnitNameOffset + static_cast<size_t>(kUnitNameChars))
+        return;
+    std::memcpy(text, unit.data() + kUnitNameOffset, kUnitNameChars);
+    text[kUnitNameChars] = 0;
+    TrimName(text, kUnitNameChars);
+}
+
+int32_t GetOrgUnitField57(int32_t unitKey) {
+    std::vector<uint8_t> unit;
+    if (!ReadByKey(kUnitLookupTable, 0, unitKey, Access::Opened, unit) || unit.size() < kUnitField57Offset + 4) return 0;
+    return bytes::load_i32(unit.data(), kUnitField57Offset);
+}
+
+int32_t GetProcessNameTrimmed(char* text, int32_t processId) {
+    std::array<uint8_t, kProcessRecordSize> record{};
+    if (!ReadProcess(processId, record)) return 1;
+    std::memcpy(text, record.data() + kProcessNameOffset, kProcessTrimmedNameChars);
+    text[kProcessTrimmedNameChars] = 0;
+    TrimName(text, kProcessTrimmedNameChars);
+    return 0;
+}
+
 void ReadProcessName(int32_t processId, char* buffer) {
     buffer[0] = 0;
     if (processId == -1) {
@@ -423,5 +454,29 @@ int32_t SetProcessField630(int32_t processId, int32_t value) {
     bytes::store_i32(stored.data(), pr::procedure.offset, value);
     WriteRepoRecord(repo_write::Update, kProcessListTable, stored.data());
     WriteRepoRecord(repo_write::WriteBack, kProcessListTable, stored.data());
+    return 0;
+}
+
+void GetOrgUnitName(char* text, int32_t unitKey) {
+    text[0] = 0;
+    std::vector<uint8_t> unit;
+    if (!ReadByKey(kUnitLookupTable, 0, unitKey, true, unit) || unit.size() < kUnitNameOffset + static_cast<size_t>(kUnitNameChars)) return;
+    std::memcpy(text, unit.data() + kUnitNameOffset, kUnitNameChars);
+    text[kUnitNameChars] = 0;
+    TrimName(text, kUnitNameChars);
+}
+
+int32_t GetOrgUnitField57(int32_t unitKey) {
+    std::vector<uint8_t> unit;
+    if (!ReadByKey(kUnitLookupTable, 0, unitKey, true, unit) || unit.size() < kUnitField57Offset + 4) return 0;
+    return bytes::load_i32(unit.data(), kUnitField57Offset);
+}
+
+int32_t GetProcessNameTrimmed(char* text, int32_t processId) {
+    std::array<uint8_t, kProcessRecordSize> record{};
+    if (!ReadProcess(processId, record)) return 1;
+    std::memcpy(text, record.data() + kProcessNameOffset, kProcessTrimmedNameChars);
+    text[kProcessTrimmedNameChars] = 0;
+    TrimName(text, kProcessTrimmedNameChars);
     return 0;
 }

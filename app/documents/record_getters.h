@@ -99,6 +99,14 @@ int32_t GetProcessField576(int32_t processId);  // 0
 int32_t GetProcessField634(int32_t processId);  // group value; 0
 int32_t GetProcessByte629(int32_t processId);  // signed; 0
 int32_t GetProcessByte628(int32_t processId);  // 0
+// The organisation unit's name (table 2) trimmed to 35 characters (`text` of at least 36 bytes);
+// empty when the unit is missing.
+void GetOrgUnitName(char* text, int32_t unitKey);
+// The 32-bit value at byte 57 of the unit's record; 0 when the unit is missing.
+int32_t GetOrgUnitField57(int32_t unitKey);
+// The process name (open copy, else table 45) trimmed to 235 characters (`text` of at least 236
+// bytes). 0, or 1 when the process is neither open nor listed (the text is left as it was).
+int32_t GetProcessNameTrimmed(char* text, int32_t processId);
 // Selector 0: 448; 1: 452; 2: 652; others 0.
 int32_t GetProcessField448Or452(int32_t processId, int32_t selector);
 int32_t GetProcessNotesKey(int32_t processId);  // notes key 542; 0

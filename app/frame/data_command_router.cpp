@@ -9,6 +9,8 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_slots.h"
 #include "app/frame/field_launchers.h"
+#include "app/frame/find_window.h"
+#include "app/frame/go_to_cell_window.h"
 #include "app/frame/sheet_launchers.h"
 #include "app/frame/tool_windows.h"
 #include "app/objectpages/object_dialogs.h"

@@ -18,6 +18,7 @@ constexpr char kProgramName[] = "Procyra";
 constexpr char kSubtitle[] = "Business process modelling, simulation and analysis";
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kInfoHeaderBytes = 40;
+constexpr int kButtonFaceSize = 16;
 
 // The .bmp file of a bitmap `width` x `height` drawn by `draw` on a memory DC; empty on failure.
 std::vector<uint8_t> DrawBitmapFile(int width, int height, const std::function<void(HDC)>& draw) {
@@ -117,7 +118,30 @@ void Register(HINSTANCE instance, const char* name, const std::vector<uint8_t>& 
 
 }  // namespace
 
+// A push-button face: raised (state 0), sunken (1) or greyed (2), with a down arrow.
+void DrawButtonFace(HDC dc, int state) {
+    RECT face{0, 0, kButtonFaceSize, kButtonFaceSize};
+    HBRUSH fill = CreateSolidBrush(RGB(192, 192, 192));
+    FillRect(dc, &face, fill);
+    DeleteObject(fill);
+    DrawEdge(dc, &face, state == 1 ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    const int shift = state == 1 ? 1 : 0;
+    const POINT arrow[] = {{4 + shift, 6 + shift}, {12 + shift, 6 + shift}, {8 + shift, 10 + shift}};
+    HBRUSH ink = CreateSolidBrush(state == 2 ? RGB(128, 128, 128) : RGB(0, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(dc, ink);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Polygon(dc, arrow, 3);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(ink);
+}
+
 void RegisterFrameBitmaps(HINSTANCE instance) {
+    // The bitmap push buttons: "BM" + control id + 1, 2 and 3 for each button id in use.
+    for (int id : {100, 200, 300, 400, 500, 600, 700, 900, 1300})
+        for (int state = 0; state < 3; ++state)
+            Register(instance, ("BM" + std::to_string(id + state + 1)).c_str(),
+                     DrawBitmapFile(kButtonFaceSize, kButtonFaceSize, [state](HDC dc) { DrawButtonFace(dc, state); }));
     Register(instance, kSplashBitmapName, DrawBitmapFile(kSplashWidth, kSplashHeight, DrawSplash));
     Register(instance, kAboutBitmapName, DrawBitmapFile(48, 48, DrawAboutPicture));
     Register(instance, kGreyBitmapName,

@@ -15,6 +15,7 @@
 #include "app/frame/window_classes.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/old_org_conversion.h"
 #include "app/repository/process_name_dialog.h"
 #include "app/repository/process_upgrade.h"
 #include "app/repository/startup_choice.h"
@@ -119,6 +120,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     if (AllocDrawOptionBuffers() != 0) return 0;
     f.hostWindow = CreateHostServicesWindow(instance, f.frame);
     if (CheckFontLocaleStamp() != 0) ResetFontTable();
+    InstallOrganisationConversion();
     BindLibraries(f.hostWindow);
     InvalidateRect(f.frame, nullptr, TRUE);
     RunStartupChoice(f.frame);

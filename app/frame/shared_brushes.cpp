@@ -1,6 +1,7 @@
 // The shared brushes and the bitmaps behind the two pattern brushes.
 #include "app/frame/shared_brushes.h"
 
+#include "app/base/common_dialog_hooks.h"
 #include "app/base/help_bar.h"
 #include "app/frame/frame_resources.h"
 #include "platform/win32/gdi.h"
@@ -42,10 +43,12 @@ void CreateSharedBrushes() {
     b.grey2 = LoadBitmap(instance, kGrey2BitmapName);
     b.pattern = b.grey ? CreatePatternBrush(b.grey) : 0;
     b.pattern2 = b.grey2 ? CreatePatternBrush(b.grey2) : 0;
+    SetCommonDialogBrush(b.pattern);
 }
 
 void DeleteSharedBrushes() {
     SharedBrushes& b = Brushes();
+    SetCommonDialogBrush(0);
     DeleteGdiObject(b.solid);
     DeleteGdiObject(b.solid2);
     DeleteGdiObject(b.pattern);

@@ -1,22 +1,16 @@
-// The frame's small tool windows. The applications dialog belongs to the integration library and
-// is reached through its entry; the Find and Go To Cell windows come with the diagram's find and
-// navigation tools and until then tell the user so. The element-identifier check reuses the
-// process name dialog.
+// The frame's small dialogs. The applications dialog belongs to the integration library and is
+// reached through its entry; the element-identifier check reuses the process name dialog.
 #include "app/frame/tool_windows.h"
 
 #include "app/base/frame_state.h"
-#include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
 #include "app/repository/process_name_dialog.h"
 #include "libs/integration/integration.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <cstdlib>
-
-void OpenFindWindow() { ShowNotAvailable(0, "The Find window"); }
-
-void OpenGoToCellWindow() { ShowNotAvailable(0, "The Go To Cell window"); }
 
 int32_t ShowApplicationsDialog(HWND owner) {
     return CallJyApplicationsDlg(ProgramInstance(), owner, HostServicesWindow());

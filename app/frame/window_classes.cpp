@@ -7,6 +7,7 @@
 
 #include "app/base/help_bar.h"
 #include "app/diagram/diagram_services.h"
+#include "app/frame/bitmap_button.h"
 #include "app/frame/host_services.h"
 #include "app/frame/main_frame_proc.h"
 #include "app/repository/process_windows.h"
@@ -54,7 +55,7 @@ const MainWindowClass kClasses[] = {
     {"TableWClass", HVD, 8, false, PendingWindowProc, kWhite, true},
     {"ChartWClass", HVD, 16, false, PendingWindowProc, kWhite, true},
     {kGeneralPurposeClassName, HVD, 4, false, GeneralPurposeWndProc, kWhite, true},
-    {"BitMapPuttonClass", HVD, 8, false, PendingWindowProc, kWhite, true},
+    {kBitmapButtonClass, HVD, 8, false, BitmapButtonWndProc, kWhite, true},
     {kHostServicesClassName, HVD, 4, false, HostServicesWndProc, kNone, true},
     {"pieWClass", HVD, 20, false, PendingWindowProc, kWhite, true},
     {"TimeToolBarWClass", HVD, 4, false, PendingWindowProc, kGrey, true},

@@ -4,6 +4,7 @@
 // every date, time and number field of the program.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/base/help_bar.h"
 #include "app/documents/organisation_files.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -157,9 +158,9 @@ void ApplyOrgSettings() {
     v.helpBar = r[kHelpBar];
     v.defaultScale = r[kDefaultScale];
     v.editingMode = bytes::load_i32(r, kEditingMode);
-    if (HWND frame = FindWindowA("OruWClass", nullptr)) {
-        if (HWND helpBar = FindWindowExA(frame, 0, "HELPBAR", nullptr)) InvalidateRect(helpBar, nullptr, TRUE);
-    }
+    // The bar follows the preference (once the frame has made it) and shows the mode's name anew.
+    ToggleHelpBar();
+    if (HWND helpBar = HelpBarWindow()) InvalidateRect(helpBar, nullptr, TRUE);
 }
 
 void LoadOrganizationPreferences() {

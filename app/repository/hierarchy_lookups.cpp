@@ -1,5 +1,6 @@
 // The chart list: one 9-byte link {upper unit (int32 at 40), key} per unit of kind 0, in key
-// order; the tree check itself belongs to the organisation dialogs (CanLinkOrgUnits).
+// order, for the chart window and the link check; the tree check itself belongs to the
+// organisation dialogs (CanLinkOrgUnits).
 #include "app/repository/hierarchy_lookups.h"
 
 #include "app/documents/process_files.h"
@@ -15,21 +16,34 @@
 #include "shared/records/process_records.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-int32_t ShowOrgUnitTree(int32_t upper, int32_t lower) {
-    std::vector<uint8_t> links;
-    int32_t status = WalkIndex(2, 0, [&](const uint8_t* unit) {
-        if (unit[56] != 0) return;
-        size_t at = links.size();
+namespace {
+
+constexpr int32_t kChartUnitTable = 2;
+constexpr size_t kChartUnitParent = 40;   // the unit above in the chart
+constexpr size_t kChartUnitKind = 56;     // 0 an organisation unit; others stay out of the chart
+
+}  // namespace
+
+int32_t BuildOrgChartLinks(std::vector<uint8_t>& links) {
+    links.clear();
+    return WalkTableInIndexOrder(kChartUnitTable, 0, [&](const uint8_t* unit) {
+        if (unit[kChartUnitKind] != 0) return;
+        const size_t at = links.size();
         links.resize(at + hierarchy_link::kBytes);
-        bytes::store_i32(links.data(), at + hierarchy_link::kUpper, bytes::load_i32(unit, 40));
+        bytes::store_i32(links.data(), at + hierarchy_link::kUpper, bytes::load_i32(unit, kChartUnitParent));
         bytes::store_i32(links.data(), at + hierarchy_link::kLower, bytes::load_i32(unit, 0));
         bytes::store_u8(links.data(), at + hierarchy_link::kFlag, 0);
     });
-    if (status != repo_status::Ok || links.empty()) return 0;
-    int32_t count = static_cast<int32_t>(links.size() / hierarchy_link::kBytes);
+}
+
+int32_t ShowOrgUnitTree(int32_t upper, int32_t lower) {
+    std::vector<uint8_t> links;
+    if (BuildOrgChartLinks(links) != repo_status::Ok || links.empty()) return 0;
+    const int32_t count = static_cast<int32_t>(links.size() / hierarchy_link::kBytes);
     return CanLinkOrgUnits(links.data(), count, upper, lower) == 0 ? 1 : 0;
 }
 

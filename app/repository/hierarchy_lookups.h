@@ -5,7 +5,11 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <vector>
 
+// The chart list: one 9-byte HierarchyLink {upper unit, unit, 0} per organisation unit (kind byte
+// 56 is 0) of table 2, in key order. The status of the walk (0 when table 2 could be read).
+int32_t BuildOrgChartLinks(std::vector<uint8_t>& links);
 // 1 when putting `lower` under `upper` would be refused, 0 when it is allowed or when no chart can
 // be built from table 2.
 int32_t ShowOrgUnitTree(int32_t upper, int32_t lower);

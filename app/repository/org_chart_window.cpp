@@ -1,9 +1,9 @@
-// The organisation chart window. The chart list holds one 9-byte link {upper unit (int32 at 40),
-// unit key} per unit of kind 0, in key order; one chart window is kept and rebuilt on every call.
+// The organisation chart window: one chart window is kept and rebuilt on every call.
 #include "app/repository/org_chart_window.h"
 
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/hierarchy_lookups.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-namespace unit = records::org_unit_table;
 constexpr int32_t kNoUnitsMessage = 605;
 
 // The open chart window, 0 when none.
@@ -45,17 +44,7 @@ void StoreDisplay(HWND window, HWND display) {
 
 int32_t OpenOrgChartWindow(HWND mdiClient) {
     std::vector<uint8_t> links;
-    const int32_t lock = LockRepoTable(unit::table.number, 0);
-    const int32_t status = WalkIndex(unit::table.number, 0, [&](const uint8_t* r) {
-        const records::RecordView u(r, unit::size);
-        if (u.get(unit::kind) != 0) return;
-        const size_t at = links.size();
-        links.resize(at + hierarchy_link::kBytes);
-        bytes::store_i32(links.data(), at + hierarchy_link::kUpper, u.get(unit::parent_unit));
-        bytes::store_i32(links.data(), at + hierarchy_link::kLower, u.get(unit::key));
-        bytes::store_u8(links.data(), at + hierarchy_link::kFlag, 0);
-    });
-    ReleaseRepoTable(lock, unit::table.number, 0);
+    const int32_t status = BuildOrgChartLinks(links);
     if (status != repo_status::Ok || links.empty()) {
         ShowCatalogError(0, kNoUnitsMessage, 0);
         return 0;

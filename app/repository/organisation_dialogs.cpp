@@ -9,6 +9,7 @@
 // copies the organisation's files into that folder and removes the copies again when it fails.
 #include "app/repository/organisation_dialogs.h"
 
+#include "app/base/common_dialog_hooks.h"
 #include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
@@ -111,7 +112,9 @@ void PrepareDialog(OPENFILENAMEA& ofn, HWND owner, const std::string& filter, ch
     ofn.lpstrFile = file;
     ofn.nMaxFile = static_cast<DWORD>(kPathBuffer);
     ofn.lpstrTitle = title;
-    ofn.Flags = flags;
+    // The program's own look and help text (the classic template, as the hook wants it).
+    ofn.Flags = flags | OFN_ENABLEHOOK;
+    ofn.lpfnHook = FileDialogHook;
     ofn.lpstrDefExt = kDefaultExtension;
 }
 

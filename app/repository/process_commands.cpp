@@ -30,6 +30,7 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
@@ -238,7 +239,31 @@ int32_t IsNewProcessOpen(int32_t id) {
     return 0;
 }
 
+namespace {
+
+constexpr SIZE_T kMemoryProbeBytes = 64000000;
+constexpr char kMemoryCaption[] = "Display Memory";
+
+std::string MemoryStatusLines() {
+    MEMORYSTATUS status;
+    GlobalMemoryStatus(&status);
+    auto number = [](uint64_t n) { return std::to_string(static_cast<long long>(n)); };
+    return "Percent of memory in use= " + number(status.dwMemoryLoad) + "      " + "Free Physical mem = " +
+           number(status.dwAvailPhys) + "      \n" + "Free Paging mem = " + number(status.dwAvailPageFile) + "      " +
+           "Free Virtual mem = " + number(status.dwAvailVirtual);
+}
+
+}  // namespace
+
 int32_t ShowMemoryStatus() {
-    ShowNotAvailable(0, "The memory status");
+    HGLOBAL probe = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kMemoryProbeBytes);
+    if (probe) {
+        const std::string text = "Memory 64M  allocated\n" + MemoryStatusLines();
+        MessageBox(GetFocus(), text.c_str(), kMemoryCaption, MB_OK | MB_ICONERROR);
+        GlobalFree(probe);
+    }
+    const std::string text =
+        std::string(probe ? "Memory 64M is allocated & freed \n" : "Cannot allocate 64M \n") + MemoryStatusLines();
+    MessageBox(GetFocus(), text.c_str(), kMemoryCaption, MB_OK | MB_ICONERROR);
     return 0;
 }

@@ -116,8 +116,15 @@ void RegisterProcessWindow(int32_t id, HWND window) {
         slots.slots[static_cast<size_t>(slot)].window = window;
 }
 
-// The tool windows that follow the current process are the diagram editor's.
-void RefreshToolWindows() { ResetFindReplaceDialog(); }
+// The tool windows that follow the current process: the diagram editor's and the frame's Find
+// window, which installs its refresher.
+ToolWindowRefresher g_toolWindowRefresher = nullptr;
+const win32::ResetRegistration kResetToolWindowRefresher([] { g_toolWindowRefresher = nullptr; });
+
+void RefreshToolWindows() {
+    if (g_toolWindowRefresher) g_toolWindowRefresher();
+    ResetFindReplaceDialog();
+}
 
 bool ViewChanged(int32_t id) {
     HWND view = GetProcessViewWindow(id);
@@ -312,6 +319,12 @@ HWND CreateProcessWindow(const char* title) {
     }
     UpdateWindowList(window_list::Add, s.windowProcessId);
     return window;
+}
+
+ToolWindowRefresher SetToolWindowRefresher(ToolWindowRefresher refresher) {
+    ToolWindowRefresher previous = g_toolWindowRefresher;
+    g_toolWindowRefresher = refresher;
+    return previous;
 }
 
 bool ShowProcessInWindow(int32_t id, const char* title) {

@@ -55,6 +55,10 @@ constexpr int32_t Add = 1;
 constexpr int32_t Rename = 2;
 }  // namespace window_list
 
+// The refresher of the frame's tool windows, called when a process window is made or activated.
+using ToolWindowRefresher = void (*)();
+ToolWindowRefresher SetToolWindowRefresher(ToolWindowRefresher refresher);
+
 // Creates the process window of the window-process id in the frame's MDI client, filling it; the
 // window handle, 0 on failure. The active MDI child is told first that it loses the activation.
 HWND CreateProcessWindow(const char* title);

@@ -2,6 +2,8 @@
 // the chosen colour written to the caller's place.
 #include "app/tables/view_services.h"
 
+#include "app/base/common_dialog_hooks.h"
+
 #include "platform/win32/common_dialogs.h"
 
 int32_t ChooseColorDialog(HWND owner, COLORREF* colour) {
@@ -12,7 +14,8 @@ int32_t ChooseColorDialog(HWND owner, COLORREF* colour) {
     choose.hwndOwner = owner;
     choose.rgbResult = *colour;
     choose.lpCustColors = custom;
-    choose.Flags = CC_RGBINIT;
+    choose.Flags = CC_RGBINIT | CC_ENABLEHOOK;
+    choose.lpfnHook = ColorDialogHook;
     if (!ChooseColorA(&choose)) return 0;
     *colour = choose.rgbResult;
     return 1;

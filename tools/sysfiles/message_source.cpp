@@ -131,6 +131,11 @@ bool ParseLine(std::string_view line, CatalogueMessage& m, std::string& fault) {
         fault = "something follows the closing double quote";
         return false;
     }
+    if (m.menuHelp && m.text.size() > records::message_table::menu_help_text.width - 1) {
+        fault = "the menu help text is longer than " + std::to_string(records::message_table::menu_help_text.width - 1) +
+                " characters";
+        return false;
+    }
     if (m.text.size() > records::message_table::max_text_chars) {
         fault = "the text is longer than " + std::to_string(records::message_table::max_text_chars) + " characters";
         return false;
@@ -147,6 +152,7 @@ bool ParseLine(std::string_view line, CatalogueMessage& m, std::string& fault) {
 int ParseMessageSource(std::string_view source, std::vector<CatalogueMessage>& messages, std::string& error) {
     messages.clear();
     std::set<int32_t> seen;
+    std::set<int32_t> seenMenuHelp;
     int line_number = 0;
     size_t pos = 0;
     while (pos <= source.size()) {
@@ -161,11 +167,21 @@ int ParseMessageSource(std::string_view source, std::vector<CatalogueMessage>& m
         if (first == std::string_view::npos || line[first] == '#') continue;
         CatalogueMessage m{};
         std::string fault;
+        constexpr std::string_view kMenuHelpPrefix = "menu ";
+        if (line.substr(first, kMenuHelpPrefix.size()) == kMenuHelpPrefix) {
+            m.menuHelp = true;
+            line.remove_prefix(first + kMenuHelpPrefix.size());
+        }
         if (!ParseLine(line, m, fault)) {
             error = "line " + std::to_string(line_number) + ": " + fault;
             return 1;
         }
-        if (!seen.insert(m.number).second) {
+        if (m.menuHelp) {
+            if (!seenMenuHelp.insert(m.number).second) {
+                error = "line " + std::to_string(line_number) + ": menu help " + std::to_string(m.number) + " appears twice";
+                return 1;
+            }
+        } else if (!seen.insert(m.number).second) {
             error = "line " + std::to_string(line_number) + ": message " + std::to_string(m.number) + " appears twice";
             return 1;
         }

@@ -142,8 +142,13 @@ std::vector<uint8_t> BuildMessageRecords(const std::vector<CatalogueMessage>& me
     for (const CatalogueMessage& msg : messages) {
         RecordBuffer r(m::size);
         r.set(m::number, msg.number);
-        r.set(m::kind, m::message_kind);
-        r.set(m::text, msg.text);
+        if (msg.menuHelp) {
+            r.set(m::kind, m::menu_help_kind);
+            r.set(m::menu_help_text, msg.text);
+        } else {
+            r.set(m::kind, m::message_kind);
+            r.set(m::text, msg.text);
+        }
         recs.push_back(std::move(r));
     }
     RecordBuffer version(m::size);

@@ -112,7 +112,6 @@ const Reach kReaches[] = {
     // The router, through the table and through its own ranges
     {108, "The export of processes"},
     {109, "The import of processes"},
-    {204, "The Find window"},
     {300, "The organization information dialog"},
     {301, "\"Organization Units\""},
     {302, "The external entity dialog"},
@@ -153,7 +152,6 @@ const Reach kReaches[] = {
     {552, "\"Domains\""},
     {553, "\"Queue Managers\""},
     {569, "\"Structure Fields\""},
-    {598, "The memory status"},
     {604, "The quick chart"},
     {605, "The totals dialog"},
     {701, "The preferences"},
@@ -166,7 +164,6 @@ const Reach kReaches[] = {
     {5001, "\"Data Fields\""},
     {6587, "\"User Forms\""},
     {6588, "\"UML Models\""},
-    {6589, "The Go To Cell window"},
 };
 
 TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {

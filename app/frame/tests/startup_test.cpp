@@ -4,6 +4,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/help_bar.h"
+#include "app/base/org_values.h"
 #include "app/documents/organisation_files.h"
 #include "app/frame/hover_tips.h"
 #include "app/frame/library_binding.h"
@@ -338,7 +339,7 @@ TEST_F(StartupTest, CreateMainFrame_BuildsTheWindowWorld) {
     POINT corner{barRect.left, barRect.top};
     ScreenToClient(frame, &corner);
     EXPECT_EQ(corner.y, client.bottom - 24);
-    EXPECT_EQ(HelpBarText(), "Advanced Mode");
+    EXPECT_EQ(HelpBarText(), EditingModeName(OrgValues().editingMode)) << "the current editing mode's name";
 
     ASSERT_TRUE(IsWindow(f.hostWindow));
     char hostClass[32] = {};

@@ -48,6 +48,20 @@ constexpr UINT LMEM_ZEROINIT = GMEM_ZEROINIT;
 constexpr UINT LHND = GHND;
 constexpr UINT LPTR = GPTR;
 
+// The machine's memory: load in percent, physical memory, paging space (swap) and the process's
+// address space, in bytes.
+struct MEMORYSTATUS {
+    DWORD dwLength = sizeof(MEMORYSTATUS);
+    DWORD dwMemoryLoad = 0;
+    SIZE_T dwTotalPhys = 0;
+    SIZE_T dwAvailPhys = 0;
+    SIZE_T dwTotalPageFile = 0;
+    SIZE_T dwAvailPageFile = 0;
+    SIZE_T dwTotalVirtual = 0;
+    SIZE_T dwAvailVirtual = 0;
+};
+void GlobalMemoryStatus(MEMORYSTATUS* status);
+
 // Tests: the next `count` calls of GlobalAlloc or GlobalReAlloc that would allocate or resize fail as
 // when memory runs out (ERROR_NOT_ENOUGH_MEMORY, the block left as it was). A platform reset ends it.
 void FailNextGlobalAllocationsForTests(int count);

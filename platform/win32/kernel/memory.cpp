@@ -6,8 +6,13 @@
 #include "kernel/handle_table.h"
 #include "platform/win32/test_reset.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <cstring>
 #include <sstream>
 #include <unordered_map>
@@ -207,4 +212,31 @@ std::string GlobalLeakReport() {
             << " locks, allocation #" << b.serial << "\n";
     });
     return out.str();
+}
+
+void GlobalMemoryStatus(MEMORYSTATUS* status) {
+    if (!status) return;
+    *status = MEMORYSTATUS{};
+    // /proc/meminfo gives kB; the figures a program may use are the available ones.
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    uint64_t kb = 0;
+    std::string unit;
+    uint64_t total = 0, available = 0, swapTotal = 0, swapFree = 0;
+    while (meminfo >> key >> kb) {
+        std::getline(meminfo, unit);
+        if (key == "MemTotal:") total = kb * 1024;
+        else if (key == "MemAvailable:") available = kb * 1024;
+        else if (key == "SwapTotal:") swapTotal = kb * 1024;
+        else if (key == "SwapFree:") swapFree = kb * 1024;
+    }
+    status->dwTotalPhys = static_cast<SIZE_T>(total);
+    status->dwAvailPhys = static_cast<SIZE_T>(available);
+    status->dwTotalPageFile = static_cast<SIZE_T>(total + swapTotal);
+    status->dwAvailPageFile = static_cast<SIZE_T>(available + swapFree);
+    status->dwMemoryLoad = total ? static_cast<DWORD>(100 - available * 100 / total) : 0;
+    rlimit limit{};
+    const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    status->dwTotalVirtual = limited ? static_cast<SIZE_T>(limit.rlim_cur) : static_cast<SIZE_T>(uint64_t{1} << 47);
+    status->dwAvailVirtual = status->dwTotalVirtual;
 }

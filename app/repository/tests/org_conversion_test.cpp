@@ -1,0 +1,353 @@
+// Conversion of old organisation files: an old organisation converts and opens with the same
+// objects; every refusal and every failure part way leaves all its files as they were; the
+// record-layout steps reshape records as "verfile.dat" says.
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/tests/file_bytes.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/repository/old_org_conversion.h"
+#include "app/store/repo_state.h"
+#include "app/testing/organisation_fixture.h"
+#include "outside/orvanti/orvanti.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+namespace pr = records::process_record;
+
+using TableImages = std::map<int32_t, std::vector<std::string>>;
+
+constexpr char kQuestion[] = "Your organization Data needs to be converted to a new format.\nSTART CONVERSION NOW ?";
+constexpr char kInvalid[] = "Invalid Organization";
+
+TableImages OrgTablesNow() {
+    TableImages out;
+    for (size_t n = 0; n < RepoServer().tables.size(); ++n) {
+        if (RepoServer().tables[n].kind != 'c') continue;
+        EXPECT_EQ(RunRepoRequest(repo_op::LoadTable, static_cast<int32_t>(n), 0, 0, nullptr).status, 0) << n;
+        out[static_cast<int32_t>(n)] = LiveRecords(static_cast<int32_t>(n));
+    }
+    return out;
+}
+
+// The process records with their file names blanked (a conversion gives the files new names).
+std::vector<std::string> WithoutFileNames(std::vector<std::string> records) {
+    for (std::string& r : records) std::fill(r.begin() + 4, r.begin() + 4 + 128, '\0');
+    return records;
+}
+
+// Rewrites a file's header as an older program wrote it: tag "Ver" and the version.
+void MakeOld(const std::string& path, int32_t version) {
+    std::string file = FileBytes(path);
+    ASSERT_GE(file.size(), 36u);
+    file.replace(0, 4, std::string("Ver\0", 4));
+    bytes::store_i32(file.data(), 4, version);
+    WriteBytes(path, file);
+}
+
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const std::string& name : FolderNames(folder)) out[name] = FileBytes(folder + name);
+    return out;
+}
+
+class OrgConversionTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        versionFile_ = versions_.path() + "/";
+        WriteBytes(versionFile_ + "verfile.dat", "");
+        SetVersionFileFolder(versionFile_);
+        InstallOrganisationConversion();
+    }
+
+    // The small organisation, closed, with its files rewritten as `version` had them.
+    SmallOrganisation oldOrganisation(int32_t version) {
+        SmallOrganisation org = createSmallOrganisation();
+        EXPECT_EQ(CloseOrganization(), 0);
+        MakeOld(orgFile(org.fileName), version);
+        for (const SmallProcess& p : org.processes) MakeOld(orgFile(p.fileName), version);
+        presenter_->clear();
+        return org;
+    }
+
+    std::vector<std::string> boxes() const { return boxTexts(); }
+
+    TempFolder versions_;
+    std::string versionFile_;
+};
+
+TEST_F(OrgConversionTest, OldOrganisation_AfterOk_OpensConvertedWithTheSameObjects) {
+    SmallOrganisation org = createSmallOrganisation();
+    const TableImages before = OrgTablesNow();
+    std::map<int32_t, std::vector<std::string>> elementsBefore;
+    for (const SmallProcess& p : org.processes) {
+        std::vector<uint8_t> header(kProcessHeaderSize);
+        ASSERT_EQ(OpenProcess(p.id, header.data(), false, false), 0);
+        elementsBefore[p.id] = LiveRecords(15);
+        ASSERT_EQ(CloseProcess(p.id), 0);
+    }
+    ASSERT_EQ(CloseOrganization(), 0);
+    MakeOld(orgFile(org.fileName), 46);
+    for (const SmallProcess& p : org.processes) MakeOld(orgFile(p.fileName), 46);
+    presenter_->clear();
+
+    presenter_->answer(IDOK);
+    ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind(kQuestion, 0), 0u) << boxes()[0];
+    EXPECT_EQ(Organisation().dataVersion, 46) << "the upgrades of version 46 still run";
+
+    const TableImages after = OrgTablesNow();
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [table, records] : before) {
+        if (table == 45) continue;
+        EXPECT_EQ(after.at(table), records) << "table " << table;
+    }
+    EXPECT_EQ(WithoutFileNames(after.at(45)), WithoutFileNames(before.at(45)));
+
+    // Each process now lives in a new file of its kind's template; the old files are gone.
+    for (const SmallProcess& p : org.processes) {
+        SCOPED_TRACE(p.name);
+        EXPECT_FALSE(Exists(orgFile(p.fileName)));
+        std::vector<uint8_t> record(734);
+        std::vector<uint8_t> header(kProcessHeaderSize);
+        ASSERT_EQ(OpenProcess(p.id, header.data(), true, false), 0);
+        ASSERT_EQ(ReadOpenProcessRecord(p.id, record.data()), 0);
+        const std::string name = records::RecordView(record.data(), pr::size).get(pr::file_name);
+        EXPECT_EQ(name.substr(0, 5), "DECWF") << "kind 3";
+        EXPECT_EQ(name.size(), 11u);
+        EXPECT_TRUE(Exists(orgFile(name)));
+        const std::string file = FileBytes(orgFile(name));
+        EXPECT_EQ(file.substr(0, 4), std::string("V32\0", 4));
+        EXPECT_EQ(bytes::load_i32(file.data(), 4), 47);
+        EXPECT_EQ(LiveRecords(15), elementsBefore[p.id]);
+        ASSERT_EQ(CloseProcess(p.id), 0);
+    }
+    ASSERT_EQ(CloseOrganization(), 0);
+    const std::string converted = FileBytes(orgFile(org.fileName));
+    EXPECT_EQ(converted.substr(0, 4), std::string("V32\0", 4));
+    EXPECT_EQ(bytes::load_i32(converted.data(), 4), 47);
+    for (const std::string& name : FolderNames(orgFolder())) EXPECT_NE(name.substr(0, 5), "ORGWF") << name;
+
+    // Opened again, the file is current and no question is asked.
+    presenter_->clear();
+    ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(Organisation().dataVersion, 47);
+}
+
+TEST_F(OrgConversionTest, ProcessFileFailsHalfWay_EveryFileStaysAsItWas) {
+    SmallOrganisation org = oldOrganisation(46);
+    // The second process file loses its records: the first converts, the second cannot.
+    const std::string second = orgFile(org.processes[1].fileName);
+    WriteBytes(second, FileBytes(second).substr(0, 36 + 20 * 5));
+    const auto before = FolderContents(orgFolder());
+
+    presenter_->answer(IDOK);
+    EXPECT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 1);
+    EXPECT_EQ(boxes().back(), kInvalid);
+    EXPECT_FALSE(Organisation().open);
+    EXPECT_EQ(FolderContents(orgFolder()), before) << "no new file is left and no old one is changed";
+}
+
+struct RefusalCase {
+    const char* name;
+    int32_t version;      // -1: a file of 20 bytes
+    bool forWriting;
+    bool removeVersionFile;
+    int answer;
+    bool asked;                       // the conversion question comes first
+    std::vector<std::string> texts;   // the boxes after the question
+};
+
+class OrgConversionRefusalTest : public OrgConversionTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(OrgConversionRefusalTest, RefusedOrFailed_LeavesTheFilesAsTheyWere) {
+    const RefusalCase& c = GetParam();
+    SmallOrganisation org = oldOrganisation(46);
+    if (c.version == -1) WriteBytes(orgFile(org.fileName), std::string(20, 'x'));
+    else MakeOld(orgFile(org.fileName), c.version);
+    if (c.removeVersionFile) DeleteFile((versionFile_ + "verfile.dat").c_str());
+    const auto before = FolderContents(orgFolder());
+    presenter_->answer(c.answer);
+    EXPECT_EQ(OpenOrganization(orgFolder(), org.fileName, c.forWriting), 1);
+    std::vector<std::string> texts = boxes();
+    if (c.asked) {
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0].rfind(kQuestion, 0), 0u);
+        texts.erase(texts.begin());
+    }
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_FALSE(Organisation().open);
+    EXPECT_EQ(FolderContents(orgFolder()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrgConversionRefusalTest,
+    ::testing::Values(RefusalCase{"NewerVersion", 48, true, false, IDOK, false, {"An old version of the system\n"}},
+                      RefusalCase{"ShorterThanAHeader", -1, true, false, IDOK, false, {"An old version of the system\n"}},
+                      RefusalCase{"QuestionCancelled", 46, true, false, IDCANCEL, true, {}},
+                      RefusalCase{"OpenedReadOnly", 46, false, false, IDOK, true, {"Organization Should be opened in Read/Write Mode"}},
+                      RefusalCase{"NoVersionFile", 46, true, true, IDOK, true, {kInvalid}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OrgConversionTest, CurrencyMappingCancelled_NothingConverted) {
+    SmallOrganisation org = oldOrganisation(40);
+    const auto before = FolderContents(orgFolder());
+    presenter_->onDialog("#104", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    presenter_->answer(IDOK);
+    EXPECT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 1);
+    EXPECT_EQ(boxes().back(), "Conversion Canceled by the user");
+    EXPECT_EQ(ConvertedCurrencies().records, 0u);
+    EXPECT_FALSE(ConvertedCurrencies().confirmed);
+    EXPECT_EQ(FolderContents(orgFolder()), before);
+}
+
+TEST_F(OrgConversionTest, Version40_CurrenciesMapped_KeptForTheUpgradeInTheCurrentLayout) {
+    SmallOrganisation org = createSmallOrganisation();
+    const std::vector<std::string> currencies = OrgTablesNow().at(5);
+    ASSERT_FALSE(currencies.empty());
+    ASSERT_EQ(CloseOrganization(), 0);
+    MakeOld(orgFile(org.fileName), 40);
+    for (const SmallProcess& p : org.processes) MakeOld(orgFile(p.fileName), 40);
+    presenter_->clear();
+    presenter_->onDialog("#104", [](HWND dialog) {
+        const LRESULT count = SendDlgItemMessageA(dialog, 1005, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            SendDlgItemMessageA(dialog, 1005, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1005, LBN_SELCHANGE), 0);
+            SendDlgItemMessageA(dialog, 1006, LB_SETCURSEL, 0, 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1006, LBN_SELCHANGE), 0);
+            SendMessageA(dialog, WM_COMMAND, 1007, 0);
+        }
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    presenter_->answer(IDOK);
+    ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
+    EXPECT_EQ(Organisation().dataVersion, 40);
+    const ConvertedCurrenciesBlock& kept = ConvertedCurrencies();
+    ASSERT_TRUE(kept.confirmed);
+    ASSERT_EQ(kept.count, static_cast<int32_t>(currencies.size()));
+    const auto* records = static_cast<const uint8_t*>(GlobalLock(kept.records));
+    ASSERT_TRUE(records);
+    for (size_t i = 0; i < currencies.size(); ++i) {
+        SCOPED_TRACE(i);
+        const uint8_t* r = records + i * 69;
+        const auto* old = reinterpret_cast<const uint8_t*>(currencies[i].data());
+        EXPECT_EQ(bytes::load_i32(r, 0), bytes::load_i32(old, 0));
+        EXPECT_EQ(bytes::load_text(r, 4, 36), bytes::load_text(old, 4, 36));
+        EXPECT_EQ(bytes::load_text(r, 40, 5), bytes::load_text(old, 40, 5));
+        EXPECT_EQ(bytes::load_i32(r, 45), bytes::load_i32(old, 45));
+        EXPECT_NE(bytes::load_i32(r, 49), 0) << "mapped to a locale";
+    }
+    GlobalUnlock(kept.records);
+    ReleaseConvertedCurrencies();
+}
+
+TEST_F(OrgConversionTest, SixteenBitCheck_OnlyOldHeadersGoToTheOutsideConverter) {
+    const std::string path = orgFile("H.ORG");
+    char buffer[260] = {};
+    std::strncpy(buffer, path.c_str(), sizeof buffer - 1);
+    std::string header(36, '\0');
+    header.replace(0, 4, std::string("V32\0", 4));
+    bytes::store_i32(header.data(), 4, 47);
+    header[12] = 1;
+    WriteBytes(path, header);
+    EXPECT_EQ(Convert16BitOrganization(buffer), 1);
+    bytes::store_i32(header.data(), 4, 0x00010014);   // low half 20: a 16-bit version
+    WriteBytes(path, header);
+    EXPECT_EQ(Convert16BitOrganization(buffer), 0);
+    EXPECT_EQ(OrvantiCallCount(), 1);
+    WriteBytes(path, header.substr(0, 35));
+    EXPECT_EQ(Convert16BitOrganization(buffer), 9999);
+    EXPECT_EQ(std::string(buffer), path);
+}
+
+// One step record of "verfile.dat".
+std::string Step(int32_t version, uint8_t action, int8_t table, int32_t position, int32_t length, int32_t condition,
+                 uint8_t fill) {
+    std::string s(19, '\0');
+    bytes::store_i32(s.data(), 0, version);
+    s[4] = static_cast<char>(action);
+    s[5] = static_cast<char>(table);
+    bytes::store_i32(s.data(), 6, position);
+    bytes::store_i32(s.data(), 10, length);
+    bytes::store_i32(s.data(), 14, condition);
+    s[18] = static_cast<char>(fill);
+    return s;
+}
+
+TEST_F(OrgConversionTest, VersionFile_StepsOfNewerVersionsOnly_OutOfRangeTablesIgnored) {
+    WriteBytes(versionFile_ + "verfile.dat",
+               Step(41, 11, 7, 0, 1, 0, 0) + Step(40, 11, 7, 0, 2, 0, 0) + Step(45, 12, -3, 0, 1, 0, 0) +
+                   Step(45, 12, 120, 0, 1, 0, 0) + Step(46, 1, 9, 0, 0, 0, 0) + "xx");
+    OrgConversion().dataVersion = 40;
+    OrgConversion().converters.assign(100, TableConverter{});
+    ASSERT_EQ(ReadVersionFile(), 0);
+    ASSERT_EQ(OrgConversion().converters[7].steps.size(), 1u);
+    EXPECT_EQ(OrgConversion().converters[7].steps[0].version, 41);
+    EXPECT_EQ(OrgConversion().converters[9].steps.size(), 1u);
+    EXPECT_EQ(OrgConversion().ignoredSteps, 2) << "tables -3 and 120 name no converter";
+}
+
+TEST_F(OrgConversionTest, ConversionSteps_ReshapeEveryRecordByTheirAction) {
+    struct Case {
+        const char* name;
+        int32_t recordSize;
+        ConversionStep step;
+        int32_t newSize;
+        std::string first;   // the first record afterwards
+    };
+    // Two records "abcd..." of the size given; the cases look at the first one.
+    const Case cases[] = {
+        {"insert 2 at 1", 4, {0, 11, 0, 1, 2, 0, '*'}, 6, "a**bcd"},
+        {"insert at the end", 4, {0, 11, 0, 4, 1, 0, '*'}, 5, "abcd*"},
+        {"remove 2 at 1", 4, {0, 12, 0, 1, 2, 0, 0}, 2, "ad"},
+        {"remove past the end: ignored", 4, {0, 12, 0, 3, 2, 0, 0}, 4, "abcd"},
+        {"condition 44 on 4-byte records: ignored", 4, {0, 11, 0, 0, 1, 44, '*'}, 4, "abcd"},
+        {"condition 44 on 160-byte records", 160, {0, 11, 0, 0, 1, 44, '*'}, 161, "*abcd"},
+        {"unknown condition", 4, {0, 11, 0, 0, 1, 7, '*'}, 4, "abcd"},
+        {"unknown action", 4, {0, 5, 0, 0, 1, 0, '*'}, 4, "abcd"},
+        {"new block", 4, {0, 1, 0, 0, 0, 0, 0}, 4, std::string(4, '\0')},
+        {"87-byte records: 80 at 117 becomes 110 at 87", 87, {0, 11, 0, 117, 80, 0, '*'}, 197, "abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableConverter t;
+        t.recordSize = c.recordSize;
+        t.count = 2;
+        t.capacity = 3;
+        t.records.assign(static_cast<size_t>(3 * c.recordSize), 0);
+        for (int r = 0; r < 2; ++r)
+            for (int i = 0; i < c.recordSize; ++i) t.records[static_cast<size_t>(r * c.recordSize + i)] = static_cast<uint8_t>('a' + i % 26);
+        t.steps.push_back(c.step);
+        ApplyConversionSteps(t);
+        EXPECT_EQ(t.recordSize, c.newSize);
+        const std::string first(t.records.begin(), t.records.begin() + c.newSize);
+        EXPECT_EQ(first.substr(0, c.first.size()), c.first);
+        if (c.recordSize == 87) {
+            EXPECT_EQ(t.steps[0].position, 87);
+            EXPECT_EQ(t.steps[0].length, 110);
+            EXPECT_EQ(first.substr(87, 110), std::string(110, '*'));
+        }
+        if (c.step.action == 1) {
+            EXPECT_GE(t.records.size(), static_cast<size_t>(100 * c.recordSize));
+        } else if (c.newSize != c.recordSize) {
+            const std::string second(t.records.begin() + c.newSize, t.records.begin() + 2 * c.newSize);
+            EXPECT_EQ(second, first) << "every record is reshaped alike";
+        }
+    }
+}
+
+}  // namespace

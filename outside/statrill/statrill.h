@@ -1,0 +1,41 @@
+// The outside library Statrill: a progress window that its caller drives through a shared data
+// block and two window messages.
+//
+// The data block (movable, owned by the window, freed when the window is destroyed):
+//   81  title, zero-terminated (up to byte 321)
+//   322 font handle (32-bit) for the texts
+//   342 the current item's name, zero-terminated (up to 236 bytes)
+// Message 1224 (wParam 0): take the title and the font; (wParam 1): take the item's name.
+// Message 1124: lParam points to a 32-bit float, the part done (0 to 1).
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+namespace statrill {
+constexpr int32_t kTitle = 81;
+constexpr int32_t kFont = 322;
+constexpr int32_t kItemName = 342;
+constexpr int32_t kItemNameBytes = 237;
+constexpr int32_t kDataBytes = kItemName + kItemNameBytes;
+constexpr UINT kTakeTexts = 1224;
+constexpr UINT kProgress = 1124;
+}  // namespace statrill
+
+extern "C" {
+// Placement of the window: left, top, right and bottom in screen pixels.
+struct StatrillPlace {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+// Opens the progress window owned by `owner`, which is disabled while it is open; `data` receives
+// the data block. `visible` non-zero shows the window. 0 when the window cannot be made.
+HWND Start_Statrill(HWND owner, HGLOBAL* data, StatrillPlace place, int32_t visible);
+// The texts and the part done that the window shows now (for tests).
+const char* StatrillTitle(HWND window);
+const char* StatrillItemName(HWND window);
+float StatrillDone(HWND window);
+}  // extern "C"
