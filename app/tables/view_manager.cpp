@@ -101,7 +101,7 @@ int32_t DispatchViewCommand(int32_t code) {
     default: break;
     }
     if (code >= view_command::FirstView && code <= view_command::LastView) {
-        ShowNotAvailable(0, "This table or chart view");
+        ShowNotAvailable(0, code == view_command::GanttChart ? "The Gantt chart" : "This table or chart view");
         return 1;
     }
     if ((code >= 23001 && code <= 23999) || (code >= 24001 && code <= 24999)) return 0;  // no table view is active

@@ -46,35 +46,74 @@ void RegisterCallClass(HINSTANCE instance, const char* name, WNDPROC procedure) 
     RegisterClassA(&wc);
 }
 
+// The plural names of the code lists by list kind, as their menu items name them.
+const char* CodeListName(int32_t kind) {
+    switch (kind) {
+    case 0: return "Categories";
+    case 1: return "Databases";
+    case 2: return "Classifications";
+    case 3: return "Media";
+    case 4: return "Variables";
+    case 5: return "Delay Reasons";
+    case 6: return "Organization Roles";
+    case 7: return "Levels";
+    case 8: return "Operating Systems";
+    case 9: return "Skill Types";
+    case 10: return "Skills";
+    case 11: return "Programs";
+    case 12: return "Groups";
+    case 13: return "Documentation Types";
+    case 14: return "Partner Types";
+    case 15: return "Partner Roles";
+    case 17: return "Templates";
+    case 18: return "Exception Causes";
+    default: return "Code List";
+    }
+}
+
+// The objects of the procedure table by kind: the goal sheet and the policy list show one kind each.
+const char* ProcedureKindName(int32_t kind) {
+    switch (kind) {
+    case 0: return "Policies";
+    case 1: return "Business Rules";
+    case 2: return "Functions";
+    case 3: return "Procedures";
+    case 4: return "Goals";
+    case 6: return "Issues";
+    default: return "Policies";
+    }
+}
+
+// The name under which the user chose the dialog of the code: the menu's name for it.
 const char* DialogName(int32_t code, int32_t a, int32_t second) {
     switch (code) {
     case 1: return "Data Fields";
     case 5: return "Structure Fields";
-    case 6: return "Employee";
+    case 6: return "Employees";
     case 7: return "Server";
     case 10: return "Resources";
-    case 11: return "Code List";
+    case 11: return CodeListName(a);
     case 12: return "Roles";
-    case 13: return "Task";
-    case 14: return "Information Objects";
-    case 15: return "External Pool";
-    case 16: return "Information Object Types";
+    case 13: return "Tasks";
+    case 14: return "Phis";
+    case 15: return "External Processes";
+    case 16: return "Phi Types";
     case 17: return "Applications";
-    case 18: return (second == 0 || second == 4 || second == 6) ? "Goals" : "Policies";
+    case 18: return ProcedureKindName(second);
     case 19: return "Procedures";
     case 20: return "Object Query";
     case 21: return "Organization Units";
-    case 24: return "Partner Interfaces";
+    case 24: return a == 0 ? "Partner Interactions" : "Partner Interfaces";
     case 25: return "Resource Organization Units";
-    case 26: return "Authorization";
-    case 27: return "Answers";
-    case 28: return "Questions";
-    case 29: return "Information Object States";
+    case 26: return "Authorizations";
+    case 27: return "Choices";
+    case 28: return "Decisions";
+    case 29: return "Phi States";
     case 31: return "Locations";
     case 32: return "Time Zones";
-    case 36: return "Work Performers";
-    case 37: return "Domains";
-    case 39: return "Queue Managers";
+    case 36: return "Work Performer Classes";
+    case 37: return second == 1 ? "System Group" : second == 2 ? "System" : "Domain";
+    case 39: return second == 1 ? "Queue" : "Node";
     case 40: return a == 0 ? "User Forms" : "UML Models";
     case 41: return "Procedure Report";
     case 42: return "Events";

@@ -469,7 +469,7 @@ TEST_F(FrameCommandActionTest, GoalAndProcedureSheets_HandTheOthersKindOver) {
     EXPECT_EQ(OrgValues().dateStyle, 2) << "the date style comes back after the procedure sheet";
     presenter_->clear();
     ShowProcedureSheet(frame_, 2, 0, &value);
-    EXPECT_TRUE(shown("\"Policies\""));
+    EXPECT_TRUE(shown("\"Functions\""));
     presenter_->clear();
     EXPECT_EQ(ShowOrgObjectByType(5, frame_), 3);
     EXPECT_TRUE(presenter_->boxes().empty());
