@@ -14,11 +14,16 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QStringList>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -172,6 +177,17 @@ public:
             client->grabMouse();
             grabbed_ = client;
         }
+    }
+
+    bool measureControlText(HFONT font, std::string_view text, SIZE* size) override {
+        if (!size) return false;
+        const QFontMetrics metrics(win32::ControlFont(font));
+        const QStringList lines = QString::fromStdString(CodePageToUtf8(text)).split('\n');
+        int widest = 0;
+        for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        size->cx = widest;
+        size->cy = metrics.height() * static_cast<int>(lines.size());
+        return true;
     }
 
     void captionActiveChanged(HWND hwnd, bool active) override {
