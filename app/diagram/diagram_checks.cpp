@@ -30,7 +30,7 @@ int32_t CheckDiagramBounds() {
     ElementArray array;
     if (!array.ok()) return 0;
     for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
-        if (!IsElementDeleted(array.at(i)) && BreaksBounds(array.at(i))) return 1;
+        if (BreaksBounds(array.at(i))) return 1;
     }
     return 0;
 }

@@ -1,39 +1,47 @@
-// What the repository and the frame use of the process diagram editor: the element array of the
-// current process (table 14), its undo log, the drawing options of a new process, paste mode,
-// selection and connector look-ups, and the small drawing helpers. The editor's windows come with
-// the diagram editor itself; until then the window-bound services work on the element array alone.
+// What the repository, the frame and the editor's own parts use of the process diagram editor: the
+// element array of the current process (table 14) with its connector link records (table 17), the
+// connector geometry, the undo log, the drawing options of a new process, paste mode, selection,
+// and the small drawing helpers. The editor's windows come with the diagram editor itself; until
+// then the window-bound services work on the element array alone.
 #pragma once
 
 #include "app/base/frame_drawing.h"
 #include "app/base/library_bitmaps.h"
 #include "platform/win32/types.h"
+#include "shared/records/process_records.h"
 
 #include <cstdint>
 
 class ProcessActionLog;
 
-// The 53-byte records of a process's diagram (table 14). Records 0 to 34 hold settings; connectors
-// follow from 35 up to the last-connector index, shapes after them up to the element count.
+// The 53-byte records of a process's diagram (table 14). Records 0 to 34 hold the drawing options;
+// connectors follow from 35 up to the last-connector index, shapes after them up to the element
+// count. Offsets come from the table's layout in shared/records.
 namespace diagram_element {
-constexpr int32_t kBytes = 53;
-constexpr int32_t kFirstElement = 35;       // records 0..34 are settings
-constexpr int32_t kNewProcessCapacity = 3000;
-constexpr int32_t kLeft = 0;                // int32
-constexpr int32_t kTop = 4;                 // int32
-constexpr int32_t kRight = 8;               // int32
-constexpr int32_t kBottom = 12;             // int32
-constexpr int32_t kGridStep = 16;           // int32 of record 0
-constexpr int32_t kKind = 20;               // byte; 7 a connector
-constexpr int32_t kDeleted = 21;            // byte; below 2 = present
-constexpr int32_t kHighlight = 22;          // byte
-constexpr int32_t kLevelId = 23;            // int32
-constexpr int32_t kElementId = 27;          // int32
-constexpr int32_t kObjectId = 31;           // 32 bits; the low 16 are the record key
-constexpr int32_t kTextHandle = 35;         // int32; long-text key of an annotation
-constexpr int32_t kObjectKey = 43;          // int32; a choice of a decision
-constexpr int32_t kIntegrationApp = 47;     // byte; 1 on a task using an integration-server app
+namespace dea = records::diagram_element_array;
+constexpr int32_t kBytes = static_cast<int32_t>(dea::size.bytes);
+constexpr int32_t kFirstElement = static_cast<int32_t>(dea::reserved_records);
+constexpr int32_t kMaxBytes = 65536;        // the array is one block of at most this size
+constexpr int32_t kLeft = dea::x1.offset;
+constexpr int32_t kTop = dea::y1.offset;
+constexpr int32_t kRight = dea::x2.offset;
+constexpr int32_t kBottom = dea::y2.offset;
+constexpr int32_t kElbowX = dea::elbow_x.offset;  // -1 a straight connector
+constexpr int32_t kGridStep = 16;                 // int32 of record 0
+constexpr int32_t kKind = dea::element_kind.offset;
+constexpr int32_t kState = dea::state.offset;     // 100 deleted
+constexpr int32_t kHighlight = dea::highlight.offset;
+constexpr int32_t kLevelId = dea::level.offset;
+constexpr int32_t kElementId = dea::element_id.offset;
+constexpr int32_t kObjectId = dea::object_ref.offset;  // 32 bits; the low 16 are the record key
+constexpr int32_t kAux1 = dea::aux1.offset;            // an annotation's long-text key
+constexpr int32_t kAux2 = dea::aux2.offset;
+constexpr int32_t kTextKey = dea::text_key.offset;     // table 47: a choice of a decision
+constexpr int32_t kAux3 = dea::aux3.offset;            // 1 on a task using an integration-server app
+constexpr int32_t kAux4 = dea::aux4.offset;
 constexpr uint8_t kConnectorKind = 7;
 constexpr uint8_t kPhiKind = 6;
+constexpr uint8_t kActivityGroupKind = 15;
 constexpr uint8_t kDeletedMark = 100;
 }  // namespace diagram_element
 
@@ -50,14 +58,17 @@ int32_t LayoutGeneratedProcess();
 void InitDefaultDrawOptions(uint8_t* elements);
 // Gives the process just registered the drawing options record named "default".
 void InitDrawOptionsForNewProcess();
-// A new movable 339-byte block with the header data of the current process; 0 on failure. The
-// receiver owns it.
-HGLOBAL NewProcessHeaderBlock();
-constexpr int32_t kProcessHeaderBlockBytes = 339;
+// A new movable 339-byte block with the current diagram's drawing style (grid, pens, and nine
+// shape groups' brushes, fonts, fields and colours) for a library that draws diagrams of its own;
+// 0 on failure. The receiver owns it.
+HGLOBAL NewDiagramStyleBlock();
+constexpr int32_t kDiagramStyleBlockBytes = 339;
 
-// ---- Changed mark of a diagram window (byte 8 of its window data) ----
+// ---- Changed mark of a window (its dialog user value, byte 8 of a diagram window's data) ----
 void ClearDialogChanged(HWND window);
 void SetDialogChanged(HWND window);
+// 1 when the window is marked changed, else 0.
+int32_t IsDialogChanged(HWND window);
 
 // ---- Undo log ----
 
@@ -108,25 +119,112 @@ void FreeDrawOptionObjects2();
 
 // ---- The element array of the current process ----
 
-// The selected element's index, -1 (or below 35) when none.
+// The selected element's index, -1 when none.
 int32_t SelectedElementIndex();
 void SetSelectedElementIndex(int32_t index);
 // Object id and kind byte of the selected element; both 0 when nothing is selected.
 void GetSelectedElementRef(int32_t* objectId, int32_t* kind);
-// Sets (when not 0) and returns the object id of the element being edited.
+// Sets (when not 0) the object reference of the element being edited, into the level state and the
+// whole reference of that element; returns the stored reference (call with 0 to read it).
 int32_t SetCurrentElementObjectId(int32_t id);
+// 1 when the diagram window shows an inner level, else 0.
+int32_t IsEditStateNotNew();
+int32_t SetElementTextKey(int32_t index, int32_t key);
+int32_t GetElementTextKey(int32_t index);
+// Room for n more records (0: the default growth of 500, keeping one record spare): 0 when the
+// array has or got the room, -1 when it would pass 65,536 bytes (1,236 records) or memory fails.
+int32_t GrowElementArray(int32_t n);
+// Appends a copy of the record; a connector then moves into the connector section (it changes
+// places with the first shape, which goes to the end). The new index, -1 when the array is full.
+int32_t AppendDiagramElement(const uint8_t* record);
+// 1 + the largest element id of the elements; 1 when none is above 0.
+int32_t NextElementId();
+// The first element with the id; -1 none.
+int32_t FindElementById(int32_t elementId);
+// The diagram type byte of an open process's record (4 a design flow); 2 when it is not open.
+int32_t GetProcessDiagramType(int32_t processId);
 // Sets the highlight byte of the elements whose element id equals the value; clears the others.
 void HighlightElementsById(int32_t identifier);
+// Marks the record deleted: state 100, coordinates, elbow, element id and object reference 0.
 void MarkElementDeleted(int32_t slot);
+// Removes every record marked deleted, lowering the last connector for each deleted connector.
 void CompactDiagramElements();
+// The scroll ranges of a diagram window: the drawing is 150 grid cells wide and high.
+void SetDiagramScrollRanges(HWND view);
+// The largest x2 and y2 of the elements (deleted ones included); 0, 0 when there is none.
+void GetDiagramExtent(int32_t* maxX, int32_t* maxY);
+// The smallest x1 and y1 of the elements below 150 grid steps; 0, 0 when none lies below.
+void GetDiagramOrigin(int32_t* minX, int32_t* minY);
+// 1 when an element of the current diagram breaks the bounds rules, else 0.
+int32_t CheckDiagramBounds();
+// One flag byte from four booleans: a bit 1, b bit 4, c bit 2, d bit 8; and back.
+uint8_t PackFlagBits(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+void UnpackFlagBits(uint8_t flags, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d);
 // Deletes the element with its repository record and attached connectors; 0 on success.
 int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t a, int32_t b);
-constexpr int32_t kMaxIncomingConnectors = 60;
-// Connectors ending on the shape's rectangle (mode 0 with an object id, 1 all, 2 all without
-// geometric duplicates) into `slots` (at most 60); the count.
-int32_t ListIncomingConnectors(const uint8_t* shape, int32_t* slots, int32_t mode);
+// The name of the process a process element refers to, with the element's suffix (buffer of at
+// least 100 characters); the element's own text when the process is unknown.
+void GetSubprocessName(int32_t elementKey, char* text);
+
+// ---- Connector link records (table 17 of the current process) ----
+
+constexpr int32_t kConnectorLinkBytes = 137;
+// The found record's block of one copy (the caller frees it), or 0 when there is none.
+HGLOBAL ReadConnectorLink(int32_t objectId);
+// Adds the record with the fields of a new link cleared; the repository status (shown when not 0).
+int32_t AddConnectorLink(const uint8_t* record);
+// Rewrites the record with its key; the repository status (shown when not 0).
+int32_t UpdateConnectorLink(const uint8_t* record);
+// Deletes the record with its key, noting its branch in the change list and moving sub-level
+// connectors that carry it onto a twin; the repository status (shown when not 0).
+int32_t DeleteConnectorLink(const uint8_t* record);
+// Sub-level connectors that carry the deleted link's key take the object reference of a twin of a
+// top-level connector carrying it.
+void RehomeSubLevelConnectors(int32_t linkKey);
+// The table's records handle, index block and record size (operation 311 with the key); returns
+// the status, shown when not 0.
+int32_t GetRepoIndex(int32_t table, HGLOBAL* records, HGLOBAL* block, int32_t* recordNumber, int32_t key);
+// The element record's byte 351 (signed) and two flags from byte 352 (A above 0, B above 2, or B
+// when table 21 holds a record of the element); all 0 when the record is missing.
+void GetElementAssignmentFlags(int32_t objectId, int32_t* value, int32_t* flagA, int32_t* flagB);
+
+// ---- Connector geometry ----
+
+// The room of the connector lists that the editor's callers provide: a shape has at most 60
+// incoming and 60 outgoing connectors.
+constexpr int32_t kMaxShapeConnectors = 60;
+// The last shape on the connector's level (not an activity group) holding its start point; 0 none.
 int32_t FindConnectorSource(int32_t connector);
+// The last shape holding its end point (3 pixels of tolerance on the left); 0 none.
 int32_t FindConnectorTarget(int32_t connector);
+// The first shape holding the start point; -1 none.
+int32_t FindFirstConnectorSource(int32_t connector);
+// The first shape holding the end point (1 pixel of tolerance on the left); -1 none.
+int32_t FindFirstConnectorTarget(int32_t connector);
+// Connectors ending (starting) on the shape's rectangle, 3 pixels of tolerance outside its left
+// (right) edge, on its level: mode 0 those with an object id, 1 all, 2 all without a second
+// connector of the same ends. At most `capacity` indexes into `list`, in index order; the count.
+int32_t ListIncomingConnectors(const uint8_t* shape, int32_t* list, int32_t capacity, int32_t mode);
+int32_t ListOutgoingConnectors(const uint8_t* shape, int32_t* list, int32_t capacity, int32_t mode);
+// The first shape whose rectangle, widened by 1, holds the point; -1 none.
+int32_t ShapeAtPoint(int32_t x, int32_t y);
+// 1 when the shape at the start already has 60 outgoing connectors, 2 when the shape at the end
+// has 60 incoming ones, else 0; with `show`, the refusal is told the user.
+int32_t CheckConnectorLimits(int32_t startX, int32_t startY, int32_t endX, int32_t endY, uint8_t show);
+// The first shape on the level that stands for the outer element; -1 none.
+int32_t FindInnerShape(int32_t outerElementId, int32_t level);
+// The first top-level shape with the element id; -1 none.
+int32_t FindTopLevelShapeByElementId(int32_t elementId);
+// Repaints the grid cell that holds the element's top-left corner in the current diagram window.
+void InvalidateGridCell(int32_t index);
+// A region around the segment, `margin` pixels each side, clipped to the diagram window's client
+// area; 0 (after message 320) when it cannot be made.
+void SegmentRegion(HRGN* region, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t margin);
+// Repaints the connector's segments at once; nothing for a record that is not a connector.
+void InvalidateConnector(int32_t index);
+
+// ---- Flow walks ----
+
 // Object ids of the phis reached downstream, then upstream; the count written.
 int32_t ListConnectedPhiIds(int32_t element, int32_t* ids);
 int32_t ListOutputThenInputPhiIds(int32_t element, int32_t* ids);
@@ -134,24 +232,20 @@ int32_t ListOutputPhiIds(int32_t element, int32_t* ids);
 int32_t AppendInputPhiIds(int32_t element, int32_t* ids, int32_t count);
 void CollectDownstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector);
 void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector);
-// The name of the process a process element refers to, with the element's suffix (buffer of at
-// least 100 characters); the element's own text when the process is unknown.
-void GetSubprocessName(int32_t elementKey, char* text);
 
 // ---- View geometry and drawing helpers ----
 void DrawSelectionFrame(int32_t left, int32_t top, int32_t right, int32_t bottom, HWND window, int32_t invert);
+// A view point into 1-based grid cell numbers, in place (less the toolbox offset).
 void PointToGridCell(int32_t* x, int32_t* y);
-void GetToolboxOffset(int32_t* height, int32_t* width);
+// The docked toolbox's client height (top placement) into `top` or width (left placement) into
+// `left`; the other value is left as the caller set it.
+void GetToolboxOffset(int32_t* top, int32_t* left);
 
-// Tests: forget the editor's program-wide state (selection, paste mode, options, clipboard).
+// Tests: forget the editor's program-wide state (paste mode, options, clipboard).
 void ResetDiagramServicesForTests();
 
-// Connectors starting on the shape's rectangle, as ListIncomingConnectors lists the ending ones.
-int32_t ListOutgoingConnectors(const uint8_t* shape, int32_t* slots, int32_t mode);
 // The current process's diagram view window (0 when none).
 HWND CurrentDiagramWindow();
 // The window procedure of "BmpClass" and the bitmap library window while it is open (else 0).
 LRESULT BitmapLibraryWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND BitmapLibraryWindow();
-// 1 when an element of the current diagram breaks the bounds rules, else 0.
-int32_t CheckDiagramBounds();

@@ -2,7 +2,6 @@
 #include "app/diagram/diagram_state.h"
 
 #include "app/diagram/diagram_services.h"
-#include "app/documents/process_slots.h"
 #include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
@@ -13,6 +12,8 @@ DiagramEditorState& DiagramEditor() {
     static DiagramEditorState state;
     return state;
 }
+
+DiagramState& CurrentDiagram() { return ProcessSlots().currentDiagram; }
 
 void ResetDiagramServicesForTests() {
     DiagramEditorState& s = DiagramEditor();
@@ -49,10 +50,13 @@ ElementArray::~ElementArray() {
 void ElementArray::setCounts(int32_t count, int32_t lastConnector) {
     count_ = count;
     lastConnector_ = lastConnector;
-    if (RepoTableEntry* table = FindRepoTable(kDiagramTable)) {
+    if (RepoTableEntry* table = FindRepoTable(kDiagramTable); table && table->records == records_ && base_) {
+        const int32_t slots = static_cast<int32_t>(GlobalSize(records_) / diagram_element::kBytes);
+        // The spare slots stay the repository's free list, in order: its add then lands at the count.
+        for (int32_t i = count; i < slots; ++i) bytes::store_i32(at(i), 0, i + 1 < slots ? i + 2 : 0);
         table->liveCount = count;
-        table->slotCount = count;
-        table->freeHead = 0;
+        table->slotCount = slots > count ? slots : count;
+        table->freeHead = count < slots ? count + 1 : 0;
     }
     ProcessSlots().currentDiagram.elementCount = count;
     ProcessSlots().currentDiagram.lastConnector = lastConnector;
@@ -64,6 +68,6 @@ void SetElementInt(uint8_t* element, int32_t offset, int32_t value) {
     bytes::store_i32(element, static_cast<size_t>(offset), value);
 }
 
-bool IsElementDeleted(const uint8_t* element) { return element[diagram_element::kDeleted] == diagram_element::kDeletedMark; }
+bool IsElementDeleted(const uint8_t* element) { return element[diagram_element::kState] == diagram_element::kDeletedMark; }
 
 int32_t ElementObjectId(const uint8_t* element) { return ElementInt(element, diagram_element::kObjectId) & 0xFFFF; }

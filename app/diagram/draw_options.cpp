@@ -120,11 +120,11 @@ void InitDefaultDrawOptions(uint8_t* e) {
     }
 }
 
-HGLOBAL NewProcessHeaderBlock() {
+HGLOBAL NewDiagramStyleBlock() {
     ElementArray array;
     if (!array.ok() || array.count() < diagram_element::kFirstElement) return 0;
     const uint8_t* o = array.at(0);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kProcessHeaderBlockBytes);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kDiagramStyleBlockBytes);
     auto* b = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
     if (!b) {
         if (block) GlobalFree(block);

@@ -44,16 +44,19 @@ void DrawSelectionFrame(int32_t left, int32_t top, int32_t right, int32_t bottom
 
 void PointToGridCell(int32_t* x, int32_t* y) {
     if (!x || !y) return;
-    int32_t height = 0, width = 0;
-    GetToolboxOffset(&height, &width);
+    int32_t top = 0, left = 0;
+    GetToolboxOffset(&top, &left);
     const int32_t step = CurrentGridStep();
-    *x = (*x - width) / step + 1;
-    *y = (*y - height) / step + 1;
+    *x = (*x - left) / step + 1;
+    *y = (*y - top) / step + 1;
 }
 
-void GetToolboxOffset(int32_t* height, int32_t* width) {
-    // The toolbox window comes with the diagram view; until it exists it takes no space.
+void GetToolboxOffset(int32_t* top, int32_t* left) {
+    HWND toolbox = CurrentDiagram().toolboxWindow;
+    if (!toolbox || !IsWindow(toolbox)) return;  // no toolbox: it takes no space
     const uint8_t placement = ToolboxPlacement();
-    if (placement == 1 && height) *height = 0;
-    if (placement == 2 && width) *width = 0;
+    RECT client{};
+    GetClientRect(toolbox, &client);
+    if (placement == 1 && top) *top = client.bottom - client.top;
+    if (placement == 2 && left) *left = client.right - client.left;
 }

@@ -66,7 +66,7 @@ bool IsDiagramCommandAvailable(int32_t kind) {
     const DiagramEditorState& s = DiagramEditor();
     switch (kind) {
     case 0:
-    case 3: return s.selectedIndex >= diagram_element::kFirstElement;
+    case 3: return CurrentDiagram().selectedIndex >= diagram_element::kFirstElement;
     case 1: return s.clipboardLoaded;
     case 2: return CountProcessActions(CurrentProcessId()) > 0;
     default: return false;

@@ -144,7 +144,7 @@ void SelectAllDiagramElements() {
 }
 
 void SelectDiagramRow() {
-    const int32_t selected = DiagramEditor().selectedIndex;
+    const int32_t selected = CurrentDiagram().selectedIndex;
     {
         ElementArray array;
         if (selected < de::kFirstElement || !array.valid(selected)) return;

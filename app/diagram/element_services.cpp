@@ -1,6 +1,11 @@
 // Reading and changing the current diagram's element array in place: selection and the element
-// being edited, highlighting by element id, the deletion mark and compaction, deleting an element
-// with its records and connectors, zooming, and the name shown for a sub-process element.
+// being edited, text keys, growing and appending, element ids, highlighting, the deletion mark and
+// compaction, extent and scroll ranges, deleting an element with its records and connectors,
+// zooming, and the name shown for a sub-process element.
+//
+// Deletion is two steps: MarkElementDeleted leaves the record in place (its kind and level kept, so
+// compaction still knows a connector) and CompactDiagramElements removes the marked records later;
+// an index held across a compaction is stale.
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
@@ -12,10 +17,12 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 #include "shared/records/process_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -26,9 +33,11 @@ namespace el = records::element_record;
 namespace {
 
 constexpr uint8_t kAnnotationKind = 13;
-constexpr int32_t kAux1 = 35;
 constexpr int32_t kHeaderZoom = 243;
 constexpr int32_t kDefaultGridStep = 136;
+constexpr int32_t kDrawingCells = 150;     // the drawing is 150 grid cells wide and high
+constexpr uint32_t kMaxScrollRange = 32767;
+constexpr int32_t kDefaultGrowth = 500;    // records added when no number is asked for
 
 // Deletes the record with the key through the table's key field: 0, or the failing status.
 int32_t DeleteRecordByKey(int32_t table, int32_t field, int32_t key) {
@@ -41,6 +50,19 @@ int32_t DeleteRecordByKey(int32_t table, int32_t field, int32_t key) {
     }
     GlobalFree(found.block);
     return status;
+}
+
+// Deletes the connector link record with the key, when there is one.
+void DeleteLinkOfKey(int32_t key) {
+    HGLOBAL found = ReadConnectorLink(key);
+    if (!found) return;
+    uint8_t link[kConnectorLinkBytes] = {};
+    if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found))) {
+        std::memcpy(link, copy, sizeof link);
+        GlobalUnlock(found);
+    }
+    GlobalFree(found);
+    DeleteConnectorLink(link);
 }
 
 int32_t GridStep(const ElementArray& array) {
@@ -87,15 +109,20 @@ void ClearDialogChanged(HWND window) {
     if (window && IsWindow(window)) SetWindowLongA(window, DialogChangedOffset(window), 0);
 }
 
-int32_t SelectedElementIndex() { return DiagramEditor().selectedIndex; }
+int32_t IsDialogChanged(HWND window) {
+    if (!window || !IsWindow(window)) return 0;
+    return GetWindowLongA(window, DialogChangedOffset(window)) != 0 ? 1 : 0;
+}
 
-void SetSelectedElementIndex(int32_t index) { DiagramEditor().selectedIndex = index; }
+int32_t SelectedElementIndex() { return CurrentDiagram().selectedIndex; }
+
+void SetSelectedElementIndex(int32_t index) { CurrentDiagram().selectedIndex = index; }
 
 void GetSelectedElementRef(int32_t* objectId, int32_t* kind) {
     int32_t id = 0, k = 0;
-    const int32_t selected = DiagramEditor().selectedIndex;
+    const int32_t selected = CurrentDiagram().selectedIndex;
     ElementArray array;
-    if (selected >= de::kFirstElement && array.valid(selected)) {
+    if (array.isElement(selected)) {
         id = ElementObjectId(array.at(selected));
         k = array.at(selected)[de::kKind];
     }
@@ -104,13 +131,101 @@ void GetSelectedElementRef(int32_t* objectId, int32_t* kind) {
 }
 
 int32_t SetCurrentElementObjectId(int32_t id) {
-    DiagramEditorState& s = DiagramEditor();
+    LevelState& level = CurrentDiagram().level;
     if (id != 0) {
-        s.editObjectRef = static_cast<uint32_t>(id);
+        level.editObjectRef = static_cast<uint32_t>(id);
         ElementArray array;
-        if (s.editIndex >= de::kFirstElement && array.valid(s.editIndex)) SetElementInt(array.at(s.editIndex), de::kObjectId, id);
+        if (array.isElement(level.editIndex)) SetElementInt(array.at(level.editIndex), de::kObjectId, id);
     }
-    return static_cast<int32_t>(s.editObjectRef);
+    return static_cast<int32_t>(level.editObjectRef);
+}
+
+int32_t IsEditStateNotNew() { return CurrentDiagram().level.levelDepth != 1 ? 1 : 0; }
+
+int32_t SetElementTextKey(int32_t index, int32_t key) {
+    ElementArray array;
+    if (array.isElement(index)) SetElementInt(array.at(index), de::kTextKey, key);
+    return 0;
+}
+
+int32_t GetElementTextKey(int32_t index) {
+    ElementArray array;
+    return array.isElement(index) ? ElementInt(array.at(index), de::kTextKey) : 0;
+}
+
+int32_t GrowElementArray(int32_t n) {
+    RepoTableEntry* table = FindRepoTable(kDiagramTable);
+    {
+        ElementArray array;
+        if (!array.ok() || !table) return -1;
+    }
+    const int64_t r = de::kBytes;
+    const int64_t c = table->liveCount;
+    if (n < 0) n = 0;
+    if (r * (n > 0 ? n + c : c + 1) >= de::kMaxBytes) return -1;
+    const int64_t size = static_cast<int64_t>(GlobalSize(table->records));
+    if ((n + c) * r < size - r) return 0;
+    // Grow by what was asked (500 records by default) as far as the 65,536-byte limit allows. The
+    // limit counts the block's own size, so a block with a few spare records near the limit still
+    // grows by what is left rather than being refused while far below 1,236 records.
+    const int64_t wanted = n > 0 ? n : kDefaultGrowth;
+    const int64_t more = std::min<int64_t>(wanted, (de::kMaxBytes - size) / r);
+    if (more <= 0 || (n > 0 && size + more * r < (c + n) * r)) return -1;
+    if (!GlobalReAlloc(table->records, static_cast<SIZE_T>(size + more * r), GMEM_MOVEABLE | GMEM_ZEROINIT)) return -1;
+    ElementArray array;  // the block may have moved
+    if (!array.ok()) return -1;
+    array.setCounts(array.count(), array.lastConnector());
+    return 0;
+}
+
+int32_t AppendDiagramElement(const uint8_t* record) {
+    if (!record) return -1;
+    uint8_t copy[de::kBytes];
+    std::memcpy(copy, record, sizeof copy);
+    {
+        ElementArray array;
+        if (!array.ok() || array.count() < de::kFirstElement) return -1;
+    }
+    if (GrowElementArray(0) != 0) return -1;
+    ElementArray array;
+    const int32_t index = array.count();
+    if (!array.ok() || static_cast<SIZE_T>(index + 1) * de::kBytes > GlobalSize(FindRepoTable(kDiagramTable)->records))
+        return -1;
+    std::memcpy(array.at(index), copy, sizeof copy);
+    int32_t last = array.lastConnector();
+    int32_t placed = index;
+    if (copy[de::kKind] == de::kConnectorKind) {
+        // The connector changes places with the first shape, which goes to the end.
+        placed = last + 1;
+        if (placed != index) {
+            std::memcpy(array.at(index), array.at(placed), de::kBytes);
+            std::memcpy(array.at(placed), copy, sizeof copy);
+        }
+        last = placed;
+    }
+    array.setCounts(index + 1, last);
+    return placed;
+}
+
+int32_t NextElementId() {
+    ElementArray array;
+    int32_t largest = 0;
+    for (int32_t i = de::kFirstElement; i < array.count(); ++i) largest = std::max(largest, ElementInt(array.at(i), de::kElementId));
+    return largest + 1;
+}
+
+int32_t FindElementById(int32_t elementId) {
+    ElementArray array;
+    for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
+        if (ElementInt(array.at(i), de::kElementId) == elementId) return i;
+    }
+    return -1;
+}
+
+int32_t GetProcessDiagramType(int32_t processId) {
+    uint8_t record[kProcessRecordSize] = {};
+    if (ReadOpenProcessRecord(processId, record) != 0) return 2;
+    return records::RecordView(record, records::process_record::size).get(records::process_record::process_kind);
 }
 
 void HighlightElementsById(int32_t identifier) {
@@ -130,10 +245,10 @@ void HighlightElementsById(int32_t identifier) {
 
 void MarkElementDeleted(int32_t slot) {
     ElementArray array;
-    if (slot < de::kFirstElement || !array.valid(slot)) return;
+    if (!array.isElement(slot)) return;
     uint8_t* e = array.at(slot);
-    e[de::kDeleted] = de::kDeletedMark;
-    for (int32_t offset : {de::kLeft, de::kTop, de::kRight, de::kBottom, 16, de::kElementId, de::kObjectId})
+    e[de::kState] = de::kDeletedMark;
+    for (int32_t offset : {de::kLeft, de::kTop, de::kRight, de::kBottom, de::kElbowX, de::kElementId, de::kObjectId})
         SetElementInt(e, offset, 0);
 }
 
@@ -157,19 +272,81 @@ void CompactDiagramElements() {
     array.setCounts(count, last);
 }
 
+void SetDiagramScrollRanges(HWND view) {
+    if (!view) return;
+    uint32_t step;
+    {
+        ElementArray array;
+        step = static_cast<uint32_t>(GridStep(array));
+    }
+    RECT client{};
+    GetClientRect(view, &client);
+    // A view wider or taller than the drawing has nothing to scroll: the range is 0 there, where
+    // unsigned arithmetic would wrap round to a huge range and be capped at 32767.
+    auto range = [step](LONG extent) -> int {
+        const uint32_t cells = static_cast<uint32_t>(std::max<LONG>(extent, 0)) / step;
+        if (cells >= static_cast<uint32_t>(kDrawingCells)) return 0;
+        return static_cast<int>(std::min((static_cast<uint32_t>(kDrawingCells) - cells) * step, kMaxScrollRange));
+    };
+    SetScrollRange(view, SB_HORZ, 0, range(client.right - client.left), TRUE);
+    SetScrollRange(view, SB_VERT, 0, range(client.bottom - client.top), TRUE);
+}
+
+void GetDiagramExtent(int32_t* maxX, int32_t* maxY) {
+    uint32_t x = 0, y = 0;
+    ElementArray array;
+    for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
+        x = std::max(x, static_cast<uint32_t>(ElementInt(array.at(i), de::kRight)));
+        y = std::max(y, static_cast<uint32_t>(ElementInt(array.at(i), de::kBottom)));
+    }
+    if (maxX) *maxX = static_cast<int32_t>(x);
+    if (maxY) *maxY = static_cast<int32_t>(y);
+}
+
+void GetDiagramOrigin(int32_t* minX, int32_t* minY) {
+    int32_t x = 0, y = 0;
+    {
+        ElementArray array;
+        if (array.count() > de::kFirstElement) {
+            const int32_t start = kDrawingCells * GridStep(array);
+            x = start;
+            y = start;
+            for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
+                x = std::min(x, ElementInt(array.at(i), de::kLeft));
+                y = std::min(y, ElementInt(array.at(i), de::kTop));
+            }
+            if (x == start) x = 0;
+            if (y == start) y = 0;
+        }
+    }
+    if (minX) *minX = x;
+    if (minY) *minY = y;
+}
+
+uint8_t PackFlagBits(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    return static_cast<uint8_t>((a ? 1 : 0) | (c ? 2 : 0) | (b ? 4 : 0) | (d ? 8 : 0));
+}
+
+void UnpackFlagBits(uint8_t flags, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
+    if (a) *a = flags & 1 ? 1 : 0;
+    if (c) *c = flags & 2 ? 1 : 0;
+    if (b) *b = flags & 4 ? 1 : 0;
+    if (d) *d = flags & 8 ? 1 : 0;
+}
+
 int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32_t) {
     uint8_t element[de::kBytes];
     int32_t step;
     {
         ElementArray array;
-        if (slot < de::kFirstElement || !array.valid(slot)) return 1;
+        if (!array.isElement(slot)) return 1;
         std::memcpy(element, array.at(slot), de::kBytes);
         step = GridStep(array);
     }
     const uint8_t kind = element[de::kKind];
     const int32_t objectId = ElementObjectId(element);
     if (kind == de::kConnectorKind) {
-        if (objectId != 0) DeleteRecordByKey(records::connector_link_table::table.number, 0, objectId);
+        if (objectId != 0) DeleteLinkOfKey(objectId);
     } else if (objectId != 0 && kind != 0 && kind != 2 && kind != 9 && kind < 19) {
         const bool phiLike = kind == de::kPhiKind || kind == 17 || kind == 18;
         const int32_t status = phiLike ? DeleteRecordByKey(records::phi_use_record::table.number, 0, objectId)
@@ -180,9 +357,9 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
     const int32_t cy = (ElementInt(element, de::kTop) + ElementInt(element, de::kBottom)) / 2;
     AddToRegion(repaint, cx - step / 2, cy - step / 2, cx + step / 2, cy + step / 2);
     if (kind != de::kConnectorKind) {
-        int32_t attached[2 * kMaxIncomingConnectors];
-        int32_t n = ListIncomingConnectors(element, attached, 2);
-        n += ListOutgoingConnectors(element, attached + n, 2);
+        int32_t attached[2 * kMaxShapeConnectors];
+        int32_t n = ListIncomingConnectors(element, attached, kMaxShapeConnectors, 2);
+        n += ListOutgoingConnectors(element, attached + n, kMaxShapeConnectors, 2);
         for (int32_t k = 0; k < n; ++k) {
             int32_t linkId = 0;
             {
@@ -193,12 +370,12 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
                 AddToRegion(repaint, ElementInt(c, de::kLeft), ElementInt(c, de::kTop), ElementInt(c, de::kRight) + 1,
                             ElementInt(c, de::kBottom) + 1);
             }
-            if (linkId != 0) DeleteRecordByKey(records::connector_link_table::table.number, 0, linkId);
+            if (linkId != 0) DeleteLinkOfKey(linkId);
             MarkElementDeleted(attached[k]);
         }
     }
     MarkElementDeleted(slot);
-    if (DiagramEditor().selectedIndex == slot) DiagramEditor().selectedIndex = -1;
+    if (CurrentDiagram().selectedIndex == slot) CurrentDiagram().selectedIndex = -1;
     if (compact) CompactDiagramElements();
     return 0;
 }

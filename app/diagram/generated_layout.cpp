@@ -66,11 +66,11 @@ std::vector<uint8_t> Shape(uint8_t kind, int32_t x1, int32_t y1, int32_t x2, int
     bytes::store_i32(e.data(), de::kTop, y1);
     bytes::store_i32(e.data(), de::kRight, x2);
     bytes::store_i32(e.data(), de::kBottom, y2);
-    bytes::store_i32(e.data(), 16, -1);
+    bytes::store_i32(e.data(), de::kElbowX, -1);
     e[de::kKind] = kind;
     bytes::store_i32(e.data(), de::kElementId, elementId);
     bytes::store_i32(e.data(), de::kObjectId, objectId);
-    e[de::kIntegrationApp] = aux3;
+    e[de::kAux3] = aux3;
     return e;
 }
 
@@ -80,14 +80,12 @@ int32_t LayoutGeneratedProcess() {
     namespace er = records::element_record;
     namespace cl = records::connector_link_table;
     uint8_t options[dop::kBytes] = {};
-    int32_t nextId = 1;
     {
         ElementArray array;
         if (!array.ok() || array.count() < de::kFirstElement) return 0;
         std::memcpy(options, array.at(0), dop::kBytes);
-        for (int32_t i = de::kFirstElement; i < array.count(); ++i)
-            nextId = std::max(nextId, ElementInt(array.at(i), de::kElementId) + 1);
     }
+    int32_t nextId = NextElementId();
     const auto elements = ReadAllByKey(er::table.number, er::key_index);
     const auto links = ReadAllByKey(cl::table.number, cl::key_index);
 

@@ -18,7 +18,7 @@ constexpr uint8_t kDecisionKind = 8;
 constexpr uint8_t kChoiceKind = 12;
 constexpr uint8_t kPipKind = 17;
 constexpr uint8_t kBundleKind = 18;
-constexpr int32_t kListRoom = kMaxIncomingConnectors;
+constexpr int32_t kListRoom = kMaxShapeConnectors;
 constexpr int32_t kMaxDepth = 200;  // cycles through decisions would otherwise never end
 
 bool PhiLike(uint8_t kind) { return kind == de::kPhiKind || kind == kPipKind || kind == kBundleKind; }
@@ -31,7 +31,8 @@ int32_t Connectors(int32_t element, bool downstream, int32_t excluded, std::arra
         if (!array.valid(element)) return 0;
         std::memcpy(shape, array.at(element), de::kBytes);
     }
-    int32_t n = downstream ? ListOutgoingConnectors(shape, out.data(), 1) : ListIncomingConnectors(shape, out.data(), 1);
+    const int32_t room = static_cast<int32_t>(out.size());
+    int32_t n = downstream ? ListOutgoingConnectors(shape, out.data(), room, 1) : ListIncomingConnectors(shape, out.data(), room, 1);
     if (excluded <= 0) return n;
     ElementArray array;
     if (!array.valid(excluded)) return n;

@@ -146,6 +146,13 @@ void CaptureCurrentDiagram() {
         ProcessSlotsInstance().currentDiagram.elementCount = t->liveCount;
 }
 
+void AppendProcessChange(int32_t kind, int32_t key) {
+    ProcessControlBlock* block = ProcessBlockOf(CurrentProcessId());
+    if (block == nullptr) return;
+    block->changes.entries.push_back(static_cast<uint8_t>(kind));
+    block->changes.entries.push_back(key);
+}
+
 int32_t SwapOutProcess(int32_t id) {
     ProcessControlBlock* block = ProcessBlockOf(id);
     if (!block) return 1;

@@ -26,13 +26,29 @@ constexpr int32_t kProcessHeaderTable = 13;
 constexpr int32_t kDiagramTable = 14;
 constexpr int32_t kProcessListTable = 45;
 
+// Which level of its diagram a diagram window shows and which element it is editing.
+struct LevelState {
+    int16_t levelDepth = 1;          // 1 the top level is shown, 2 the inner level of a container
+    int32_t currentLevel = 0;        // element id of the element whose inner level is shown
+    int32_t hitElementId = 0;        // element last pressed with the pointer
+    int32_t editIndex = -1;          // array index of the element being edited
+    uint32_t editObjectRef = 0;      // that element's object reference
+    int32_t containerObjectRef = 0;  // the container's object reference on an inner level
+};
+
 // The diagram editor's values of one process that travel with the switch: its element count (the
-// live count of table 14), the last connector, its windows and the values it shows.
+// live count of table 14), the last connector, the selection, the tool and level shown, its windows
+// and the values it shows.
 struct DiagramState {
     int32_t elementCount = 0;
     int32_t lastConnector = 34;   // 34 when the diagram has no connector
+    int32_t selectedIndex = -1;   // -1 when nothing is selected
+    uint8_t tool = 0;             // 0 the pointer
+    LevelState level;
     HWND processWindow = 0;
-    HWND viewWindow = 0;          // the process's table or chart view, read by GetProcessViewWindow
+    HWND viewWindow = 0;          // the process's diagram window, read by GetProcessViewWindow
+    HWND toolboxWindow = 0;
+    HWND statusBoxWindow = 0;
     int32_t viewValue = 0;
 };
 
@@ -161,3 +177,7 @@ int32_t FindOpenProcessByName(const char* name, int32_t id);
 // The diagram editor's values of the current process take the element count from the directory
 // (the element array is table 14; its live count is the element count).
 void CaptureCurrentDiagram();
+
+// Appends {kind (its low byte), key} to the current process's change list; nothing when no
+// process is current.
+void AppendProcessChange(int32_t kind, int32_t key);

@@ -11,6 +11,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 
 #include <array>
 #include <cstring>

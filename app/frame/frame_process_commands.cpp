@@ -256,7 +256,7 @@ CommandResult Simulate(const FrameCommand&) {
         window = MakeProcessChild(kSimulationKind, kSimulationTitle);
         if (!window) return kDefaultProcessing;
         SetProcessDialogRef(id, window);
-        _Create_SIM(CommandInstance(), CommandHost(), window, NewProcessHeaderBlock());
+        _Create_SIM(CommandInstance(), CommandHost(), window, NewDiagramStyleBlock());
     }
     FillInnerClient(window);
     return kDefaultProcessing;
@@ -333,16 +333,16 @@ void ExportCurrentProcessTo(int32_t chosen, uint8_t option) {
             return;
         }
         if ((view = MakeProcessChild(kImagingViewKind, kImagingViewTitle)))
-            _Create_Timbrel(instance, host, view, NewProcessHeaderBlock());
+            _Create_Timbrel(instance, host, view, NewDiagramStyleBlock());
     } else if (chosen == target::Tessaway) {
         if ((view = MakeProcessChild(kTessawayViewKind, kTessawayViewTitle)))
-            _Create_Tsw(instance, host, view, NewProcessHeaderBlock());
+            _Create_Tsw(instance, host, view, NewDiagramStyleBlock());
     } else if (chosen == target::Fluxten) {
         if ((view = MakeProcessChild(kWorkflowViewKind, kFluxtenViewTitle)))
-            _Create_Norvik(instance, host, view, NewProcessHeaderBlock(), 0, 0);
+            _Create_Norvik(instance, host, view, NewDiagramStyleBlock(), 0, 0);
     } else if (chosen >= target::FirstRelease && chosen <= target::LastRelease) {
         if ((view = MakeProcessChild(kWorkflowViewKind, kDrennorViewTitle)))
-            _Create_Norvik(instance, host, view, NewProcessHeaderBlock(), chosen, option);
+            _Create_Norvik(instance, host, view, NewDiagramStyleBlock(), chosen, option);
     } else if (chosen == target::Wpdl) {
         _CreateWFMC(host);
     }

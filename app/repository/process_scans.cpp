@@ -140,13 +140,6 @@ bool IsGeneratedCase(int32_t id) {
 
 }  // namespace
 
-void AppendProcessChange(int32_t kind, int32_t key) {
-    ProcessControlBlock* block = ProcessBlockOf(CurrentProcessId());
-    if (block == nullptr) return;
-    block->changes.entries.push_back(static_cast<uint8_t>(kind));
-    block->changes.entries.push_back(key);
-}
-
 int32_t IsInProcessChangeList(int32_t kind, int32_t key) {
     const ProcessControlBlock* block = ProcessBlockOf(CurrentProcessId());
     if (block == nullptr) return 0;

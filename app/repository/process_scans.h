@@ -2,6 +2,7 @@
 // came to refer to since it was last saved. Objects are named by kind and key (RepoObjectKind).
 #pragma once
 
+#include "app/documents/process_slots.h"  // AppendProcessChange
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 // The object kind of a process, as the object other processes refer to (as their subprocess).
 constexpr int32_t kProcessObjectKind = 11;
 
-// Appends {kind (its low byte), key} to the current process's change list; nothing without one.
-void AppendProcessChange(int32_t kind, int32_t key);
 // 2 when the current process's change list holds {kind, key}, else 0.
 int32_t IsInProcessChangeList(int32_t kind, int32_t key);
 // 1 when an open process's record holds the key at offset 652, else 0.

@@ -62,13 +62,29 @@ inline constexpr int id_index = index_of(fields, id);
 }  // namespace process_header
 
 // Table 14: the diagram element array; records 0 to 34 are reserved settings records and the
-// elements follow. Written with its free slots.
+// elements follow. Written with its free slots. The element fields are part of the process file.
 namespace diagram_element_array {
 inline constexpr RecordSize size{53};
 inline constexpr uint32_t reserved_records = 35;
 inline constexpr Int32Field value_0{0};
+inline constexpr Int32Field x1{0};       // shape: left edge; connector: start x (the source end)
+inline constexpr Int32Field y1{4};       // shape: top edge; connector: start y
+inline constexpr Int32Field x2{8};       // shape: right edge; connector: end x (the target end)
+inline constexpr Int32Field y2{12};      // shape: bottom edge; connector: end y
+inline constexpr Int32Field elbow_x{16};  // connector: x of the middle segment, -1 straight; inner
+                                          // shape: the element id of the outer element it stands for
 inline constexpr ByteField element_kind{20};
+inline constexpr ByteField state{21};      // 100 deleted; 1 a broken-down task; 2 and above undeletable
+inline constexpr ByteField highlight{22};
+inline constexpr Int32Field level{23};       // element id of the element whose inner level holds it
+inline constexpr Int32Field element_id{27};
 inline constexpr Int16Field object_id{31};
+inline constexpr Int32Field object_ref{31};  // low 16 bits the object id, high 16 an outer object id
+inline constexpr Int32Field aux1{35};        // an annotation's text key; else a flag
+inline constexpr Int32Field aux2{39};
+inline constexpr Int32Field text_key{43};    // table 47
+inline constexpr ByteField aux3{47};
+inline constexpr BytesField aux4{48, 5};
 inline constexpr FieldLine fields[] = {value_0, element_kind, object_id};
 inline constexpr TableDef table = make_table(14, TableKind::diagram, size, 100, fields, "diagram_element_array");
 }  // namespace diagram_element_array
@@ -247,6 +263,11 @@ inline constexpr Int32Field choice{64};  // table 47
 inline constexpr Int32Field second_choice{69};  // table 47
 inline constexpr ByteField mark{120};
 inline constexpr BytesField cleared_by_upgrade{121, 16};
+inline constexpr Int32Field value_121{121};
+inline constexpr Int32Field value_125{125};
+inline constexpr Int32Field value_129{129};
+inline constexpr Int32Field value_133{133};
+inline constexpr ByteField trailing_byte{136};
 inline constexpr FieldLine fields[] = {key,
                                        passes_through,
                                        source_outer,
@@ -268,11 +289,11 @@ inline constexpr FieldLine fields[] = {key,
                                        choice,
                                        second_choice,
                                        mark,
-                                       Int32Field{121},
-                                       Int32Field{125},
-                                       Int32Field{129},
-                                       Int32Field{133},
-                                       ByteField{136}};
+                                       value_121,
+                                       value_125,
+                                       value_129,
+                                       value_133,
+                                       trailing_byte};
 inline constexpr TableDef table = make_table(17, TableKind::process, size, process_room, fields, "connector_link_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int passes_through_index = index_of(fields, passes_through);

@@ -53,8 +53,8 @@ class CatalogueDialogsTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
-        ASSERT_EQ(AddCatalogueMessage(40, "Cannot open process"), 0);
-        ASSERT_EQ(AddCatalogueMessage(172, "File already exist"), 0);
+        ASSERT_EQ(SetCatalogueMessage(40, "Cannot open process"), 0);
+        ASSERT_EQ(SetCatalogueMessage(172, "File already exist"), 0);
         clicker_ = std::make_unique<DialogClicker>();
     }
     void TearDown() override {

@@ -21,7 +21,8 @@ class MessageBoxesTest : public RepositoryFixture {
 protected:
     void SetUp() override {
         RepositoryFixture::SetUp();
-        ASSERT_EQ(AddCatalogueMessage(44, "Delete the record?"), 0);
+        ASSERT_EQ(SetCatalogueMessage(44, "Delete the record?"), 0);
+        ASSERT_EQ(RemoveCatalogueMessages(45), 0);  // the missing message
     }
 };
 
@@ -98,10 +99,11 @@ TEST_F(MessageBoxesTest, Questions_ReturnTheChosenButton) {
 }
 
 TEST_F(MessageBoxesTest, Boxes_CompleteTheTextWithTheArgument) {
-    ASSERT_EQ(AddCatalogueMessage(0, "Repository error"), 0);
+    ASSERT_EQ(SetCatalogueMessage(0, "Repository error"), 0);
+    ASSERT_EQ(RemoveCatalogueMessages(80), 0);
     ShowCatalogError(kOwner, 0, 17);
     ShowCatalogWarning(kOwner, 0, 13);
-    ASSERT_EQ(AddCatalogueMessage(80, "Not enough memory"), 0);
+    ASSERT_EQ(SetCatalogueMessage(80, "Not enough memory"), 0);
     ShowCatalogWarning(kOwner, 0, 13);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Repository error 17 ", "Message #  80 ", "Not enough memory"}));
 }

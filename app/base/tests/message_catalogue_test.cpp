@@ -16,17 +16,18 @@ class MessageCatalogueTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
-        ASSERT_EQ(AddCatalogueMessage(0, "Repository error"), 0);
-        ASSERT_EQ(AddCatalogueMessage(80, "Not enough memory"), 0);
-        ASSERT_EQ(AddCatalogueMessage(70, "Select the unit"), 0);
-        ASSERT_EQ(AddCatalogueMessage(40, "Cannot open process"), 0);
-        ASSERT_EQ(AddCatalogueMessage(172, "File already exist"), 0);
-        ASSERT_EQ(AddCatalogueMessage(155, "Connector has no"), 0);
-        ASSERT_EQ(AddCatalogueMessage(311, "Element"), 0);
-        ASSERT_EQ(AddCatalogueMessage(901, "Check element"), 0);
-        ASSERT_EQ(AddCatalogueMessage(720, "Shape"), 0);
-        ASSERT_EQ(AddCatalogueMessage(739, "Procedure"), 0);
-        ASSERT_EQ(AddCatalogueMessage(60, "Trailing blanks go   "), 0);
+        ASSERT_EQ(SetCatalogueMessage(0, "Repository error"), 0);
+        ASSERT_EQ(SetCatalogueMessage(80, "Not enough memory"), 0);
+        ASSERT_EQ(SetCatalogueMessage(70, "Select the unit"), 0);
+        ASSERT_EQ(SetCatalogueMessage(40, "Cannot open process"), 0);
+        ASSERT_EQ(SetCatalogueMessage(172, "File already exist"), 0);
+        ASSERT_EQ(SetCatalogueMessage(155, "Connector has no"), 0);
+        ASSERT_EQ(SetCatalogueMessage(311, "Element"), 0);
+        ASSERT_EQ(SetCatalogueMessage(901, "Check element"), 0);
+        ASSERT_EQ(SetCatalogueMessage(720, "Shape"), 0);
+        ASSERT_EQ(SetCatalogueMessage(739, "Procedure"), 0);
+        ASSERT_EQ(SetCatalogueMessage(60, "Trailing blanks go   "), 0);
+        for (int32_t missing : {42, 950}) ASSERT_EQ(RemoveCatalogueMessages(missing), 0);
     }
 
     // An organisation with process 5 "Sales" and procedure 9 "Pay invoice", and a process whose
@@ -111,7 +112,7 @@ TEST_F(MessageCatalogueTest, FormatCatalogMessage_OpenProcess_NamedFromItsOwnRec
     createOrganisation();
     int32_t id = newProcess("Order Handling");
     ASSERT_NE(id, 0);
-    ASSERT_EQ(AddCatalogueMessage(189, "It is a sub-process of"), 0);
+    ASSERT_EQ(SetCatalogueMessage(189, "It is a sub-process of"), 0);
     EXPECT_EQ(FormatCatalogMessage(189, id), "It is a sub-process of Order Handling .");
 }
 
@@ -122,6 +123,7 @@ TEST_F(MessageCatalogueTest, FormatCatalogMessage_ProcedureTableIsClosedAgainAft
 }
 
 TEST_F(MessageCatalogueTest, FormatCatalogMessage_SkipsMenuHelpTextsOfTheSameNumber) {
+    ASSERT_EQ(RemoveCatalogueMessages(300), 0);
     ASSERT_EQ(AddCatalogueMessage(300, "Help text of a menu", 0), 0);
     EXPECT_EQ(FormatCatalogMessage(300, 0), "Message #  300 ");
     ASSERT_EQ(AddCatalogueMessage(300, "The message"), 0);
@@ -161,7 +163,7 @@ TEST_F(MessageCatalogueTest, FormatCatalogMessage_WordsCharactersAsBytes) {
     int32_t n = 500;
     for (const WordingCase& c : cases) {
         SCOPED_TRACE(c.text);
-        ASSERT_EQ(AddCatalogueMessage(n, c.text), 0);
+        ASSERT_EQ(SetCatalogueMessage(n, c.text), 0);
         EXPECT_EQ(FormatCatalogMessage(n, 0), c.expected);
         ++n;
     }

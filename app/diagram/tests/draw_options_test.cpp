@@ -36,17 +36,17 @@ TEST(DrawOptions, InitDefaultDrawOptions_WritesTheDefaultsOfEachGroup) {
     EXPECT_EQ(e[dop::kBytes - 1], 0xEE);  // bytes not listed stay unchanged
 }
 
-TEST_F(DiagramFixture, NewProcessHeaderBlock_CopiesGridAndStyleGroups) {
-    HGLOBAL block = NewProcessHeaderBlock();
+TEST_F(DiagramFixture, NewDiagramStyleBlock_CopiesGridAndStyleGroups) {
+    HGLOBAL block = NewDiagramStyleBlock();
     ASSERT_NE(block, 0u);
-    EXPECT_EQ(GlobalSize(block), static_cast<SIZE_T>(kProcessHeaderBlockBytes));
+    EXPECT_EQ(GlobalSize(block), static_cast<SIZE_T>(339));
     const auto* b = static_cast<const uint8_t*>(GlobalLock(block));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(bytes::load_i32(b, 0), field(0, dop::kGridStep));
     EXPECT_EQ(b[19], 1);            // the task group first
     EXPECT_EQ(b[19 + 32], 2);       // then the PIP group
     EXPECT_EQ(b[19 + 32 * 8], 6);   // the go-to group last
-    for (int i = 307; i < kProcessHeaderBlockBytes; ++i) EXPECT_EQ(b[i], 0) << i;
+    for (int i = 307; i < 339; ++i) EXPECT_EQ(b[i], 0) << i;
     GlobalUnlock(block);
     GlobalFree(block);
 }

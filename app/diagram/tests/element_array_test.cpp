@@ -54,10 +54,10 @@ TEST_F(DiagramFixture, ListIncomingConnectors_ModesFilterObjectsAndDuplicates) {
     auto at = draw({{7, 10, 120, 100, 120, 5}, {7, 10, 120, 100, 120, 0}, {7, 10, 110, 100, 110, 6}},
                    {{1, 100, 100, 168, 140, 1}});
     const std::vector<uint8_t> shape = element(at[3]);
-    int32_t slots[kMaxIncomingConnectors];
-    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, 0), 2);
-    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, 1), 3);
-    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, 2), 2);
+    int32_t slots[kMaxShapeConnectors];
+    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, kMaxShapeConnectors, 0), 2);
+    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, kMaxShapeConnectors, 1), 3);
+    EXPECT_EQ(ListIncomingConnectors(shape.data(), slots, kMaxShapeConnectors, 2), 2);
     EXPECT_EQ(slots[0], at[0]);
     EXPECT_EQ(slots[1], at[2]);
 }
@@ -76,7 +76,7 @@ TEST_F(DiagramFixture, SelectedElementRef_NothingSelected_GivesZeros) {
 
 TEST_F(DiagramFixture, SetCurrentElementObjectId_ZeroReadsWithoutChange) {
     auto at = draw({}, {{1, 100, 100, 168, 140, 3}});
-    DiagramEditor().editIndex = at[0];
+    CurrentDiagram().level.editIndex = at[0];
     EXPECT_EQ(SetCurrentElementObjectId(0), 0);
     EXPECT_EQ(SetCurrentElementObjectId(0x00020011), 0x00020011);
     EXPECT_EQ(field(at[0], de::kObjectId), 0x00020011);
@@ -95,7 +95,7 @@ TEST_F(DiagramFixture, MarkElementDeleted_ClearsGeometryAndIdsButKeepsKindAndLev
     auto at = draw({}, {{4, 10, 20, 30, 40, 9, 5, 2}});
     MarkElementDeleted(at[0]);
     const std::vector<uint8_t> e = element(at[0]);
-    EXPECT_EQ(e[de::kDeleted], de::kDeletedMark);
+    EXPECT_EQ(e[de::kState], de::kDeletedMark);
     EXPECT_EQ(e[de::kKind], 4);
     EXPECT_EQ(bytes::load_i32(e.data(), de::kLevelId), 2);
     for (int32_t offset : {de::kLeft, de::kTop, de::kRight, de::kBottom, de::kElementId, de::kObjectId})
@@ -145,7 +145,7 @@ TEST_F(DiagramFixture, DeleteDiagramElement_RecordDeleteRefused_ChangesNothing) 
     draw({}, {{1, 100, 100, 168, 140, 77, 1}});  // no table-15 record with key 77
     EXPECT_EQ(DeleteDiagramElement(35, nullptr, 1, 1), 1);
     EXPECT_EQ(elementCount(), 36);
-    EXPECT_EQ(element(35)[de::kDeleted], 0);
+    EXPECT_EQ(element(35)[de::kState], 0);
 }
 
 TEST_F(DiagramFixture, ZoomDiagram_ScalesCoordinatesAndMovesTheZoomCounter) {
@@ -215,10 +215,10 @@ TEST_F(DiagramFixture, CheckDiagramBounds_UpwardConnectorIsFineButFarShapeIsNot)
 
 TEST_F(DiagramFixture, Services_WithoutCurrentProcess_DoNothing) {
     ASSERT_EQ(CloseProcess(processId_), 0);
-    int32_t ids[kMaxIncomingConnectors];
+    int32_t ids[kMaxShapeConnectors];
     EXPECT_EQ(ListOutputPhiIds(35, ids), 0);
     EXPECT_EQ(FindConnectorSource(35), 0);
-    EXPECT_EQ(NewProcessHeaderBlock(), 0u);
+    EXPECT_EQ(NewDiagramStyleBlock(), 0u);
     ZoomDiagram(1);
     CompactDiagramElements();
     EXPECT_EQ(DeleteDiagramElement(35, nullptr, 1, 1), 1);

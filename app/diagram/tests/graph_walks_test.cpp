@@ -24,7 +24,7 @@ TEST_F(DiagramFixture, PhiWalks_ListPhisDownstreamAndUpstreamThroughDecisions) {
     auto at = draw({Join(0, 1, 51), Join(1, 2, 52), Join(2, 3, 53), Join(3, 4, 54)},
                    {At(1, 0, 1), At(6, 1, 7), At(8, 2, 9), At(6, 3, 8), At(1, 4, 2)});
     const int32_t task = at[4], decision = at[6], last = at[8];
-    int32_t ids[kMaxIncomingConnectors] = {};
+    int32_t ids[kMaxShapeConnectors] = {};
     EXPECT_EQ(Ids(ids, ListOutputPhiIds(task, ids)), std::vector<int32_t>({7}));
     EXPECT_EQ(Ids(ids, ListOutputPhiIds(decision, ids)), std::vector<int32_t>({8}));
     EXPECT_EQ(Ids(ids, AppendInputPhiIds(last, ids, 0)), std::vector<int32_t>({8}));
@@ -36,7 +36,7 @@ TEST_F(DiagramFixture, PhiWalks_ListPhisDownstreamAndUpstreamThroughDecisions) {
 TEST_F(DiagramFixture, CollectPhiElements_GivesIndexesAndHonoursTheExcludedConnector) {
     // task(0) -> phi (1); task(0) -> bundle (2) along a second, lower connector
     auto at = draw({Join(0, 1, 51), {7, 168, 130, 500, 130, 52}}, {At(1, 0, 1), At(6, 1, 0), At(18, 2, 3)});
-    int32_t list[kMaxIncomingConnectors] = {};
+    int32_t list[kMaxShapeConnectors] = {};
     int32_t count = 0;
     CollectDownstreamPhiElements(at[2], list, &count, 0);
     std::vector<int32_t> got = Ids(list, count);
@@ -53,13 +53,13 @@ TEST_F(DiagramFixture, CollectPhiElements_GivesIndexesAndHonoursTheExcludedConne
 TEST_F(DiagramFixture, PhiWalks_LoopOfDecisions_Ends) {
     // decision (0) -> decision (1) and back along a lower line
     auto at = draw({Join(0, 1, 51), {7, 368, 130, 100, 130, 52}}, {At(8, 0, 5), At(8, 1, 6)});
-    int32_t ids[kMaxIncomingConnectors] = {};
+    int32_t ids[kMaxShapeConnectors] = {};
     EXPECT_EQ(ListOutputPhiIds(at[2], ids), 0);
     EXPECT_EQ(AppendInputPhiIds(at[2], ids, 0), 0);
 }
 
 TEST_F(DiagramFixture, PhiWalks_NegativeStart_LeavesTheCountAlone) {
-    int32_t list[kMaxIncomingConnectors] = {};
+    int32_t list[kMaxShapeConnectors] = {};
     int32_t count = 4;
     CollectUpstreamPhiElements(-1, list, &count, 0);
     EXPECT_EQ(count, 4);

@@ -90,7 +90,7 @@ const Reach kReaches[] = {
     {1322, "The Gantt chart"},
     {1321, "The resource requirements chart"},
     {2002, "The communication diagram"},
-    {1360, "605"},
+    {1360, "There are no organization units to show in a chart."},
     // Report, Table
     {4080, "\"Calculate Averages\""},
     {4000, "\"Weighted Average Reports\""},

@@ -8,6 +8,7 @@
 #include "app/base/help_bar.h"
 #include "app/base/padded_field.h"
 #include "app/base/program_folder.h"
+#include "app/base/tests/catalogue_messages.h"
 #include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_resources.h"
 #include "app/frame/frame_services.h"
@@ -421,6 +422,7 @@ void AddCatalogueRecord(int32_t number, uint8_t kind, const char* text) {
 }
 
 TEST_F(FramePartsTest, HelpBar_ShowsCatalogueTextsByNumberAndTheModeName) {
+    for (int32_t own : {512, 80}) ASSERT_EQ(RemoveCatalogueMessages(own), 0);
     AddCatalogueRecord(512, 0, "menu help of 512");
     AddCatalogueRecord(512, 1, "Draws the process");
     AddCatalogueRecord(80, 1, "Not enough memory");

@@ -47,7 +47,7 @@ TEST_F(HostServicesOrgTest, StringById_LoadsAtMost30Characters) {
 }
 
 TEST_F(HostServicesOrgTest, CatalogueBoxes_ShowTheCatalogueTextAndReturnTheButton) {
-    ASSERT_EQ(AddCatalogueMessage(44, "Delete the record?"), 0);
+    ASSERT_EQ(SetCatalogueMessage(44, "Delete the record?"), 0);
     client_.showError(frame_, 44, 0);
     client_.showWarning(frame_, 44, 0);
     presenter_->answer(IDCANCEL);

@@ -228,7 +228,7 @@ TEST_F(MenuSetsTest, EditMenu_ItemsFollowTheDiagramEditor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         UpdateMenuState(c.process ? menu_code::ProcessOpened : menu_code::NoProcess);
-        DiagramEditor().selectedIndex = c.selected;
+        CurrentDiagram().selectedIndex = c.selected;
         DiagramEditor().clipboardLoaded = c.clipboard;
         EXPECT_EQ(GreyedTexts(open(menu_popup::Edit)), c.greyedItems);
     }

@@ -1,0 +1,210 @@
+// Every catalogue number that the program's code can show has a text in the catalogue's source
+// file. The numbers are found in the sources themselves (PROCYRA_SOURCE_DIR names the checkout), so
+// a new call with a new number fails here until its text is written.
+#include "tools/sysfiles/tests/catalogue_calls.h"
+#include "tools/sysfiles/message_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using catalogue_calls::CallScan;
+using catalogue_calls::SourceFile;
+
+struct ScanCase {
+    const char* what;
+    std::vector<SourceFile> files;
+    std::set<int32_t> numbers;  // the numbers that need a text
+    size_t runTime;             // arguments read at run time
+};
+
+std::set<int32_t> NumbersOf(const CallScan& scan) { return catalogue_calls::RequiredNumbers(scan); }
+
+TEST(CatalogueCalls, FindsTheNumbersTheCodeCanShow) {
+    const ScanCase cases[] = {
+        {"a literal", {{"a.cpp", "void F() { ShowCatalogError(0, 491, 0); }"}}, {491}, 0},
+        {"every box routine",
+         {{"a.cpp",
+           "void F(HWND w) { ShowCatalogWarning(w, 11, 0); AskCatalogOkCancel(w, 12, 0); AskCatalogYesNoCancel(w, 13, 0);"
+           " ShowCatalogMessageDialog(w, 172, 5); auto t = FormatCatalogMessage(14, 0); }"}},
+         {11, 12, 13, 14, 172},
+         0},
+        {"a named constant of the file",
+         {{"a.cpp", "namespace { constexpr int32_t kNothingChosen = 30; }\nvoid F(HWND d) { ShowCatalogError(d, kNothingChosen, 0); }"}},
+         {30},
+         0},
+        {"a qualified constant of a header, through a namespace alias",
+         {{"a.h", "namespace message_numbers { inline constexpr int32_t Used = 189; }"},
+          {"b.cpp", "namespace m = message_numbers;\nvoid F(int32_t p) { ShowCatalogError(0, m::Used, p); }"}},
+         {189},
+         0},
+        {"an enumerator without initialiser",
+         {{"a.cpp", "enum Refusal { Open = 600, Referenced, Missing };\nvoid F() { ShowCatalogError(0, Missing, 0); }"}},
+         {602},
+         0},
+        {"both ends of a condition",
+         {{"a.cpp", "void F(bool open) { AskCatalogOkCancel(0, open ? 493 : 494, 0); }"}}, {493, 494}, 0},
+        {"a local variable and its assignments",
+         {{"a.cpp", "void F(bool x) { int32_t n = 4; if (x) n = 2; ShowCatalogWarning(0, n, 0); }"}}, {2, 4}, 0},
+        {"a cast of a sum",
+         {{"a.cpp", "constexpr int32_t kBase = 900;\nvoid F() { ShowCatalogError(0, static_cast<int32_t>(kBase + 2), 0); }"}},
+         {902},
+         0},
+        {"a file-local routine that passes its parameter on",
+         {{"a.cpp",
+           "namespace {\nvoid Message(bool show, int32_t n) {\n  if (show) ShowCatalogError(0, n, 0);\n}\n}\n"
+           "int32_t Open(bool m) { Message(m, 488); return 33; }"},
+          {"b.cpp", "void Other() { Message(true, 5); }"}},
+         {488},
+         0},
+        {"a lambda that passes its parameter on",
+         {{"a.cpp",
+           "int32_t Open() {\n  auto fail = [&](int32_t message, int32_t status) {\n    if (message >= 0) ShowCatalogError(0, message, 0);\n"
+           "    return status;\n  };\n  return fail(482, 14);\n}"}},
+         {482},
+         0},
+        {"a routine declared in a header, passed on twice across files",
+         {{"a.h", "void Report(int32_t n);"},
+          {"a.cpp", "void Report(int32_t n) { ShowCatalogError(GetFocus(), n, 0); }"},
+          {"b.cpp", "void Relay(HWND, int32_t m) { Report(m); }\nvoid G() { Relay(0, 605); }"}},
+         {605},
+         0},
+        {"a constructor passes its parameter on, not its member initialiser",
+         {{"a.cpp", "Box::Box(int32_t n) : number_(n) { ShowCatalogError(0, n, 0); }\nvoid G() { number_(65); Box(66); }"}},
+         {66},
+         0},
+        {"message 0 takes the status and needs 80 too",
+         {{"a.cpp", "void ShowErrorCode(int32_t status) { ShowCatalogError(GetFocus(), 0, status); }"}},
+         {0, 80},
+         0},
+        {"1000 shows nothing",
+         {{"a.cpp", "constexpr int32_t kNoMessage = 1000;\nvoid F() { ShowCatalogError(0, kNoMessage, 0); }"}}, {}, 0},
+        {"help ids below 80 are raised by 500; 0 shows the mode's name",
+         {{"a.cpp", "void F(HWND w) { ShowHelpBarText(6); ShowHelpBarText(0); ShowHoverTip(w, 80); AddHoverTip(w, 12); }"}},
+         {506, 80, 512},
+         0},
+        {"the libraries' requests to the host",
+         {{"a.cpp", "void F(const HostServiceClient& host, HWND o) { host.showWarning(o, 301, 0); host.askOkCancel(o, 173, 0); }"}},
+         {301, 173},
+         0},
+        {"comments, strings and preprocessor lines are not code",
+         {{"a.cpp",
+           "// ShowCatalogError(0, 7, 0)\n/* ShowCatalogError(0, 8, 0) */\n#define X ShowCatalogError(0, 9, 0)\n"
+           "const char* t = \"ShowCatalogError(0, 10, 0)\";"}},
+         {},
+         0},
+        {"declarations are not calls",
+         {{"a.h", "int ShowCatalogError(HWND owner, int32_t n, int32_t a);\nvoid ShowHelpBarText(int32_t);"}}, {}, 0},
+        {"a number read from data at run time is listed apart",
+         {{"a.cpp", "LRESULT Box(HostCall& c) { ShowCatalogError(c.owner, c.block.get(b::message), 0); return 0; }"}},
+         {},
+         1},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CallScan scan = catalogue_calls::ScanCatalogueCalls(c.files);
+        EXPECT_EQ(NumbersOf(scan), c.numbers);
+        EXPECT_EQ(scan.runTime.size(), c.runTime);
+    }
+}
+
+TEST(CatalogueCalls, NamesTheFileAndLineOfEachUse) {
+    CallScan scan = catalogue_calls::ScanCatalogueCalls(
+        {{"app/x/a.cpp", "namespace {\nconstexpr int32_t kAsk = 185;\n}\n\nvoid F(int32_t id) {\n  AskCatalogOkCancel(0, kAsk, id);\n}"}});
+    ASSERT_EQ(scan.uses.size(), 1u);
+    EXPECT_EQ(scan.uses[0].number, 185);
+    EXPECT_EQ(scan.uses[0].file, "app/x/a.cpp");
+    EXPECT_EQ(scan.uses[0].line, 6);
+    EXPECT_EQ(scan.uses[0].routine, "AskCatalogOkCancel");
+}
+
+// ---- The project's own sources and catalogue ----
+
+class ProjectCatalogue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* root = std::getenv("PROCYRA_SOURCE_DIR");
+        ASSERT_NE(root, nullptr) << "PROCYRA_SOURCE_DIR names the source checkout (ctest sets it)";
+        root_ = root;
+        sources_ = catalogue_calls::ReadSourceTree(root_);
+        ASSERT_FALSE(sources_.empty()) << root_;
+
+        std::ifstream in(root_ / "tools/sysfiles/catalogue_messages.txt", std::ios::binary);
+        ASSERT_TRUE(in) << "cannot read the catalogue's source file";
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::vector<sysfiles::CatalogueMessage> messages;
+        std::string error;
+        ASSERT_EQ(sysfiles::ParseMessageSource(text.str(), messages, error), 0) << error;
+        for (const auto& m : messages) texts_[m.number] = m.text;
+    }
+
+    // Each number without a text, with the places that use it.
+    std::map<int32_t, std::string> missing(const CallScan& scan) const {
+        std::map<int32_t, std::string> out;
+        for (int32_t n : catalogue_calls::RequiredNumbers(scan)) {
+            if (texts_.count(n) != 0) continue;
+            std::string& places = out[n];
+            for (const auto& use : scan.uses) {
+                if (use.number == n || (n == 80 && use.number == 0))
+                    places += "\n  " + use.file + ":" + std::to_string(use.line) + " " + use.routine;
+            }
+        }
+        return out;
+    }
+
+    static std::string Describe(const std::map<int32_t, std::string>& missing) {
+        std::string out;
+        for (const auto& [n, places] : missing) out += "\nmessage " + std::to_string(n) + " has no text; shown by:" + places;
+        return out;
+    }
+
+    std::filesystem::path root_;
+    std::vector<SourceFile> sources_;
+    std::map<int32_t, std::string> texts_;
+};
+
+TEST_F(ProjectCatalogue, EveryNumberTheCodeCanShowHasAText) {
+    CallScan scan = catalogue_calls::ScanCatalogueCalls(sources_);
+    // The scan sees the program's calls: the question before Delete Process, the help texts of the
+    // process lists, and message 0 that ShowErrorCode passes the status to.
+    const std::set<int32_t> required = catalogue_calls::RequiredNumbers(scan);
+    for (int32_t n : {0, 2, 4, 30, 185, 189, 481, 482, 505, 506}) EXPECT_EQ(required.count(n), 1u) << n;
+
+    const auto absent = missing(scan);
+    EXPECT_TRUE(absent.empty()) << "Write a line for each in tools/sysfiles/catalogue_messages.txt:" << Describe(absent);
+    for (const auto& arg : scan.runTime)
+        std::printf("read at run time: %s:%d %s(%s)\n", arg.file.c_str(), arg.line, arg.routine.c_str(), arg.expression.c_str());
+}
+
+TEST_F(ProjectCatalogue, ANewCallWithoutATextFails) {
+    std::vector<SourceFile> files = sources_;
+    files.push_back({"app/frame/scratch.cpp", "void Scratch(HWND frame) { ShowCatalogError(frame, 9998, 0); }"});
+    files.push_back({"app/frame/scratch_help.cpp", "void ScratchHelp() { ShowHelpBarText(79); }"});
+    const auto absent = missing(catalogue_calls::ScanCatalogueCalls(files));
+    ASSERT_EQ(absent.size(), 2u) << Describe(absent);
+    EXPECT_NE(absent.at(9998).find("app/frame/scratch.cpp:1 ShowCatalogError"), std::string::npos);
+    EXPECT_NE(absent.at(579).find("app/frame/scratch_help.cpp:1 ShowHelpBarText"), std::string::npos);
+}
+
+// The program completes some messages by their argument and prints none of them through a format.
+TEST_F(ProjectCatalogue, TextsLeaveTheEndToWhatTheProgramAppends) {
+    for (const auto& [n, text] : texts_) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(text.find('%'), std::string::npos) << "the catalogue fills in nothing: " << text;
+        EXPECT_FALSE(text.empty());
+        // A name and " ." follow these texts, the number follows message 0.
+        const bool completed = n == 0 || n == 40 || n == 70 || n == 172 || n == 189 || n == 311 || n == 739 ||
+                               (n >= 901 && n <= 989);
+        if (completed && !text.empty()) {
+            EXPECT_EQ(std::string(".?!").find(text.back()), std::string::npos) << text;
+        }
+    }
+}
+
+}  // namespace
