@@ -16,9 +16,16 @@
 
 namespace {
 
+// The widgets of destroyed windows are deleted later, and processEvents alone never deletes them
+// (only a running event loop does): without this every window ever made would stay in memory.
+void deleteWidgetsOfDestroyedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 class QtEventPump : public win32::EventPump {
 public:
-    void processPending() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    void processPending() override {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        deleteWidgetsOfDestroyedWindows();
+    }
 
     void waitForEvents(int timeoutMs) override {
         // A single-shot timer bounds the wait so the next window timer fires on time.
@@ -28,6 +35,7 @@ public:
             bound.start(timeoutMs);
         }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        deleteWidgetsOfDestroyedWindows();
     }
 
     void wake() override {
@@ -54,6 +62,8 @@ bool displayAvailable() {
 }
 
 }  // namespace
+
+size_t PlatformWidgetCount() { return QApplication::instance() ? static_cast<size_t>(QApplication::allWidgets().size()) : 0; }
 
 BOOL PlatformStartup(int& argc, char** argv) {
     auto& s = qtState();
