@@ -367,6 +367,12 @@ TEST_F(ProcessWindowTest, CascadeAndTileAll_EveryProcessWindowInsideTheClientWit
             GetWindowRect(GetWindow(inner, GW_CHILD), &diagram);
             EXPECT_EQ(diagram.right - diagram.left, innerArea.right) << arrange;
             EXPECT_EQ(diagram.bottom - diagram.top, innerArea.bottom) << arrange;
+            // The diagram view with its scroll bars fills the diagram frame.
+            RECT frameArea{}, view{};
+            GetClientRect(GetWindow(inner, GW_CHILD), &frameArea);
+            GetWindowRect(GetProcessViewWindow(idOf(window)), &view);
+            EXPECT_EQ(view.right - view.left, frameArea.right) << arrange;
+            EXPECT_EQ(view.bottom - view.top, frameArea.bottom) << arrange;
         }
     }
 }
