@@ -7,11 +7,14 @@
 #include "app/base/message_boxes.h"
 #include "app/frame/about_box.h"
 #include "app/frame/case_range_dialog.h"
+#include "app/frame/used_in_processes_dialog.h"
 #include "app/repository/editing_mode.h"
 #include "app/repository/process_commands.h"
 #include "app/repository/process_list_dialogs.h"
+#include "app/repository/process_name_dialog.h"
 #include "app/repository/progress_window.h"
 #include "app/repository/startup_choice.h"
+#include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/test_render.h"
@@ -169,6 +172,19 @@ TEST_F(DialogLayoutTest, EveryDialog_AsTheProgramOpensIt_TextsFitAndNothingOverl
         {"SELECTRANGE", [](HWND frame) { SelectCaseRangeDialog(frame, 12); }},
         {"MESS1", [](HWND frame) { ShowCatalogMessageDialog(frame, 1, 0); }},
         {"MESS2", [](HWND frame) { ShowCatalogMessageDialog(frame, kOverwriteMessage, 1); }},
+        {"PATDSP", [](HWND frame) { ShowUsedInProcessesDialog(frame, 2, 1); }},
+        {kProcessNameTemplate,
+         [](HWND frame) {
+             char name[300] = "Order Handling";
+             int32_t result = 0;
+             EditProcessDescription(frame, name, &result, 0);
+         }},
+        {"EXPORTDLG", [](HWND frame) { RunExportDialog(frame); }},
+        {"EXPORTOPTDLG",
+         [](HWND) {
+             uint8_t options[export_options::kBytes] = {};
+             RunExportOptionsDialog(options);
+         }},
     };
     for (const OpenedDialog& d : dialogs) {
         SCOPED_TRACE(d.templateName);
