@@ -3,6 +3,7 @@
 // (304), build the name index (102) and delete (203), on 10,000 and 1,000,000 records. Reports
 // operations per second and the heap bytes per record that the loaded table and its two indexes take.
 #include "app/store/repository.h"
+#include "app/store/sysfiles_loader.h"
 #include "app/store/tests/support/sysfiles_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -79,6 +80,7 @@ void EnsureTable(int64_t n) {
         std::fclose(f);
     }
     SetRepoSysFilesPath(path);
+    SetRepoTableCatalogue({});  // a fixture dictionary of its own
     size_t before = HeapInUse();
     if (RunRepoRequest(repo_op::Start, 0, 0, 0, nullptr).status != 0) std::abort();
     if (RunRepoRequest(repo_op::IndexField, kTable, 0, kKeyField, nullptr).status != 0) std::abort();

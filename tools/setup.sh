@@ -1,11 +1,13 @@
 #!/bin/sh
 # Installs what the build needs and this machine lacks (quiet when all is there), then configures and
-# builds. Used by run.sh and test.sh: BUILD_DIR names the build folder, CMAKE_ARGS its configuration.
+# builds. Used by run.sh, test.sh and fuzz.sh: BUILD_DIR names the build folder, CMAKE_ARGS its
+# configuration, BUILD_TARGETS (optional) the targets to build instead of all.
 set -e
 cd "$(dirname "$0")/.."
 
 PACKAGES="cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-qpa-plugins libxml2-dev libxslt1-dev
-libgtest-dev googletest libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core xvfb xauth"
+libgtest-dev googletest libgmock-dev libbenchmark-dev poppler-utils fonts-dejavu-core xvfb xauth
+libcups2-dev cups-daemon"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
@@ -20,4 +22,4 @@ fi
 
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja $CMAKE_ARGS >/dev/null
-cmake --build "$BUILD_DIR"
+cmake --build "$BUILD_DIR" ${BUILD_TARGETS:+--target $BUILD_TARGETS}

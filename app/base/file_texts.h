@@ -20,6 +20,11 @@ constexpr const char* kOpensReadOnly =
 constexpr const char* kWarningCaption = "Warning";
 constexpr const char* kErrorCaption = "Error";
 constexpr const char* kCodePageRepaired = "There was an in the code page of this organization & it has been adjusted";
+// Processes whose files were missing when the organisation was opened, and so were taken off its
+// list: a line with the name and the file name of each follows.
+constexpr const char* kMissingProcessFiles =
+    "The files of these processes are missing from the organization's folder; the processes were removed from "
+    "the organization:";
 // A rename of a process file that the file system refused: the old and the new name follow.
 constexpr const char* kRenameFailed = "The process file could not be renamed:";
 }  // namespace file_text
@@ -31,6 +36,8 @@ constexpr UINT kDiskFull = 309;            // "Error Not Enough Disk space to Wr
 constexpr UINT kCannotOpenViews = 321;     // "Can't Open Views File"
 constexpr UINT kInsufficientSpace = 325;   // "There is insufficient space \n Can't Save"
 constexpr UINT kSaveProcessError = 326;    // "Save Process Error"
+constexpr UINT kOldVersionOfSystem = 343;  // "An old version of the system\n": a file of a newer program
+constexpr UINT kOldVersionOfSystemMore = 344;  // follows 343; empty
 constexpr UINT kInvalidViews = 2700;       // "Invalid Views File"
 constexpr UINT kStandardProcess = 912;
 constexpr UINT kGeneratedCase = 913;

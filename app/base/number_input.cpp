@@ -208,7 +208,10 @@ int32_t GetTodayDateStamp(char* buffer) {
 
 int32_t GetDefaultStartTime(char* buffer) {
     int32_t key = 1;
-    RepoReply reply = RunRepoRequest(repo_op::FindAll, 8, 0, 0, &key);
+    // The calendars are loaded for the read when no one has them loaded yet.
+    const int32_t lock = LockRepoTable(records::calendar_table::table.number, records::calendar_table::key_index);
+    RepoReply reply = RunRepoRequest(repo_op::FindAll, records::calendar_table::table.number, 0,
+                                     records::calendar_table::key_index, &key);
     int hour = 0, minute = 0;
     if (reply.status == repo_status::Ok) {
         if (const void* p = GlobalLock(reply.block)) {
@@ -219,6 +222,8 @@ int32_t GetDefaultStartTime(char* buffer) {
         }
         GlobalFree(reply.block);
     }
+    if (lock != repo_lock::Failed)
+        ReleaseRepoTable(lock, records::calendar_table::table.number, records::calendar_table::key_index);
     char text[16];
     std::snprintf(text, sizeof text, "%02d%02d00", hour % 100, minute % 100);
     std::memcpy(buffer, text, 7);

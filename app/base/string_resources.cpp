@@ -22,6 +22,7 @@ constexpr StringTableEntry kMainStrings[] = {
     {336, "can not create parent of DRAW"},
     {337, "can not create DRAW"},
     {338, "Cannot Save "},
+    {343, "An old version of the system\n"},
     {539, "Weeks"},
     {540, "Days"},
     {541, "Hours"},

@@ -1,12 +1,14 @@
 // The drawing check that runs before a process is saved or validated: records marked deleted are
 // removed, and records that break the bounds rules (coordinates above 65535, a shape whose left or
 // top edge lies beyond its right or bottom edge, a kind outside 1..20) make the drawing faulty,
-// which is reported at once unless the caller asks for silence. Run by the user, it also says that
-// the rest of the server validation is not available yet.
+// which is reported at once unless the caller asks for silence. The save of a process reaches it
+// through the hook installed here. Run by the user, it also says that the rest of the server
+// validation is not available yet.
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
 #include "app/base/message_boxes.h"
+#include "app/documents/process_save.h"
 #include "platform/win32/presenter.h"
 
 namespace de = diagram_element;
@@ -23,6 +25,10 @@ bool BreaksBounds(const uint8_t* e) {
         return true;
     return e[de::kKind] == 0 || e[de::kKind] > 20;
 }
+
+// Every save of a process examines its drawing first, wherever the save is asked for.
+[[maybe_unused]] const bool kDrawingCheckedBeforeEverySave =
+    (SetProcessDrawingCheckHook(CheckDrawingConsistency), true);
 
 }  // namespace
 

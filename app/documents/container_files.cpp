@@ -19,19 +19,13 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <new>
 
 namespace {
 
-// The system data file's entries that size a new organisation's tables and give their defaults.
-struct DefaultRoom {
-    int32_t table;
-    int32_t entry;
-    bool copyRecords;
-};
-constexpr DefaultRoom kDefaultRooms[] = {{0, 25, true}, {8, 8, true}, {5, 5, true}, {53, 53, false}};
-
-const DefaultRoom* DefaultRoomOf(int32_t table) {
-    for (const DefaultRoom& d : kDefaultRooms)
+// The system data file's entry that sizes a new organisation's table and gives its defaults.
+const OrgDefaultEntry* DefaultRoomOf(int32_t table) {
+    for (const OrgDefaultEntry& d : kOrgDefaultEntries)
         if (d.table == table) return &d;
     return nullptr;
 }
@@ -66,6 +60,14 @@ std::vector<int32_t> SlotsToWrite(const ProcessTableImage& t) {
 }
 
 }  // namespace
+
+bool ReadProcessDirectory(ContainerReader& reader, std::vector<ContainerDirEntry>& directory) {
+    if (ContainerDataVersion(reader) > kRepoDataVersion) return false;
+    const int64_t at = ContainerDirectoryOffset(reader);
+    const int32_t tables = static_cast<int32_t>(ProcessTableNumbers().size());
+    return ReadContainerDirectory(reader, at, tables, directory) == 0 &&
+           ContainerDirectorySound(reader, at, directory, "pd");
+}
 
 void SetAsideProcessTables() {
     auto& server = RepoServer();
@@ -132,7 +134,7 @@ int32_t WriteOrgFile(const std::string& path) {
         const RepoTableEntry& t = server.tables[n];
         if (t.kind != 'c') continue;
         OrgTableRoom room{static_cast<int32_t>(n), t.recordSize, t.initialCapacity};
-        if (const DefaultRoom* d = DefaultRoomOf(room.table)) {
+        if (const OrgDefaultEntry* d = DefaultRoomOf(room.table)) {
             int entry = FindSystemEntry(d->entry);
             if (entry < 0) return 1;
             room.capacity = server.system.directory[static_cast<size_t>(entry)].capacity;
@@ -141,13 +143,18 @@ int32_t WriteOrgFile(const std::string& path) {
         rooms.push_back(room);
     }
     std::vector<ContainerDirEntry> directory;
-    std::vector<uint8_t> file = BuildOrgFile(rooms, kRepoDataVersion, directory);
+    std::vector<uint8_t> file;
+    try {
+        file = BuildOrgFile(rooms, kRepoDataVersion, directory);
+    } catch (const std::bad_alloc&) {
+        return 1;  // no memory for the new file's image
+    }
 
     // The default records, copied whole from the system data file into their tables' room.
     ContainerReader system;
     if (!system.open(server.system.path)) return 1;
     for (ContainerDirEntry& e : directory) {
-        const DefaultRoom* d = DefaultRoomOf(e.table);
+        const OrgDefaultEntry* d = DefaultRoomOf(e.table);
         if (!d || !d->copyRecords) continue;
         const ContainerDirEntry& source = server.system.directory[static_cast<size_t>(FindSystemEntry(d->entry))];
         const int64_t bytes = RecordSpaceBytes(source.capacity, source.recordSize);
@@ -189,13 +196,7 @@ int32_t ReadProcessFileDirectory(const std::string& path) {
     const std::vector<int32_t> tables = ProcessTableNumbers();
     const int64_t directoryOffset = ContainerDirectoryOffset(reader);
     std::vector<ContainerDirEntry> directory;
-    if (ReadContainerDirectory(reader, directoryOffset, static_cast<int32_t>(tables.size()), directory) != 0) return 13;
-    for (const ContainerDirEntry& e : directory) {
-        const RepoTableEntry* t = FindRepoTable(e.table);
-        if (!t || (t->kind != 'p' && t->kind != 'd')) return 13;
-        const int64_t liveBytes = RecordSpaceBytes(e.count, t->recordSize);
-        if (e.count < 0 || e.offset < 0 || liveBytes < 0 || !reader.fits(e.offset, liveBytes)) return 13;
-    }
+    if (!ReadProcessDirectory(reader, directory)) return 13;
 
     SetAsideProcessTables();
     for (const ContainerDirEntry& e : directory) {
@@ -208,7 +209,7 @@ int32_t ReadProcessFileDirectory(const std::string& path) {
     place.clear();
     place.path = path;
     place.directoryOffset = directoryOffset;
-    place.directory = directory;
+    place.directory = std::move(directory);
     for (int32_t table : tables) {
         RepoTableEntry& t = server.tables[static_cast<size_t>(table)];
         if (FillTableFromFile(t, reader, t.liveCount, t.capacity, t.fileOffset) != 0) {

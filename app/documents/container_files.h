@@ -55,6 +55,10 @@ int32_t WriteOrgFile(const std::string& path);
 // Attaches the organisation file and reads its directory into the table directory. 0, 13 or 14.
 int32_t ReadOrgTables(const std::string& path);
 
+// Reads a process file's directory (at 36, or at 0 in an old untagged file) and checks it whole
+// (ContainerDirectorySound); a file of a newer data version is refused. False when it cannot be used.
+bool ReadProcessDirectory(ContainerReader& reader, std::vector<ContainerDirEntry>& directory);
+
 // Empties the process tables' directory entries and index places without freeing anything: their
 // records and indexes belong to the control block of the process that was set aside.
 void SetAsideProcessTables();

@@ -62,7 +62,7 @@ std::string ItemNameText(const NameSource& s, const std::vector<uint8_t>& r, int
         if (option != 0) {
             std::string name = text(12, 235);
             while (!name.empty() && name.back() == ' ') name.pop_back();
-            return name + "--" + text(248, 20);
+            return name + "--" + text(248, 3);
         }
         return r.size() > 350 && r[350] == 10 ? text(277, 236) : text(12, 236);
     }
@@ -78,14 +78,9 @@ int32_t GetRepoItemName(int32_t table, int32_t key, char* buffer, int32_t option
     std::vector<uint8_t> record;
     switch (s->reader) {
     case Reader::Clearing:
-        buffer[0] = 0;
-        if (table == 45) {
-            ReadProcessName(key, buffer);
-            return 0;
-        }
-        if (key != 0 && FindFirstRecord(table, s->field, &key, record) == repo_status::Ok) {
-            CopyWithTerminator(buffer, ItemNameText(*s, record, option));
-        }
+        if (table == 45) ReadProcessName(key, buffer);
+        if (table == 39) GetDecisionName(key, buffer);
+        if (table == 47) GetChoiceName(key, buffer);
         return 0;
     case Reader::Process:
         if (FindFirstRecord(table, s->field, &key, record) != repo_status::Ok) return 1;

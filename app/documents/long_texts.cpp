@@ -4,10 +4,10 @@
 // part way removes the pieces it added, so a key never holds half a text.
 #include "app/documents/long_texts.h"
 
-#include "app/base/notes_document.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_model_records.h"
 
 #include <algorithm>
@@ -113,7 +113,7 @@ int32_t NextLongTextKey(int32_t table) {
 
 // Wraps the caller's block as a notes document and gives its text.
 std::string WrappedText(HGLOBAL* text) {
-    WrapNotesDocument(text);
+    EnsureNotesXml(text);
     return BlockText(*text);
 }
 

@@ -150,6 +150,23 @@ bool CheckCodePage() {
     return true;
 }
 
+// An organisation file of a data version above the program's cannot be read: its layout is unknown.
+bool WrittenByNewerProgram(const std::string& path) {
+    ContainerReader reader;
+    return reader.open(path) && ContainerDataVersion(reader) > kRepoDataVersion;
+}
+
+// One warning names every process whose record was removed because its file is missing.
+void ReportMissingProcessFiles(const std::vector<ProcessRecordImage>& missing) {
+    if (missing.empty()) return;
+    std::string text = file_text::kMissingProcessFiles;
+    for (const ProcessRecordImage& r : missing) {
+        records::RecordView record(r.data(), pr::size);
+        text += "\n" + record.get(pr::name) + " (" + record.get(pr::file_name) + ")";
+    }
+    MessageBoxA(0, text.c_str(), LoadFileString(caption_string::Warning).c_str(), MB_OK | MB_ICONWARNING);
+}
+
 // Files copied by a save as, removed again when it fails.
 struct CopiedFiles {
     std::vector<std::string> paths;
@@ -254,6 +271,12 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
         return 30;
     }
     _lclose(probe);
+    if (WrittenByNewerProgram(path)) {
+        ShowOrganisationError(LoadFileString(file_string::kOldVersionOfSystem) +
+                                  LoadFileString(file_string::kOldVersionOfSystemMore),
+                              0);
+        return 1;
+    }
     const int32_t version = CheckContainerTag(path);
 
     org.folder = dir;
@@ -270,7 +293,9 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     // Backups first: a process file that an interrupted save left missing comes back from its
     // backup instead of losing its record.
     if (forWriting) RestoreProcessFileBackups();
-    RemoveMissingProcessRecords();
+    std::vector<ProcessRecordImage> missing;
+    RemoveMissingProcessRecords(&missing);
+    ReportMissingProcessFiles(missing);
     SaveProcessList();
     org.open = true;
     org.writable = forWriting;

@@ -61,18 +61,11 @@ SaveStepObserver SetSaveStepObserver(SaveStepObserver observer) {
 bool IsWholeProcessFile(const std::string& path) {
     ContainerReader reader;
     if (!reader.open(path)) return false;
-    const int32_t tables = static_cast<int32_t>(ProcessTableNumbers().size());
     std::vector<ContainerDirEntry> directory;
-    if (ReadContainerDirectory(reader, ContainerDirectoryOffset(reader), tables, directory) != 0) return false;
-    bool header = false;
-    for (const ContainerDirEntry& e : directory) {
-        const RepoTableEntry* t = FindRepoTable(e.table);
-        if (!t || (t->kind != 'p' && t->kind != 'd')) return false;
-        const int64_t liveBytes = RecordSpaceBytes(e.count, t->recordSize);
-        if (e.count < 0 || e.offset < 0 || liveBytes < 0 || !reader.fits(e.offset, liveBytes)) return false;
-        if (e.table == kProcessHeaderTable && e.count >= 1) header = true;
-    }
-    return header;
+    if (!ReadProcessDirectory(reader, directory)) return false;
+    for (const ContainerDirEntry& e : directory)
+        if (e.table == kProcessHeaderTable && e.count >= 1) return true;
+    return false;
 }
 
 std::string NthUniqueSuffix(uint64_t n) {

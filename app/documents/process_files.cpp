@@ -10,8 +10,8 @@
 
 #include "app/base/catalogue_names.h"
 #include "app/base/menu_state_hook.h"
+#include "app/base/number_input.h"
 #include "app/base/message_boxes.h"
-#include "app/base/notes_document.h"
 #include "app/documents/container_files.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
@@ -24,11 +24,11 @@
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/process.h"
+#include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -40,7 +40,6 @@ namespace {
 
 constexpr int32_t kNewDiagramRoom = 3000;
 constexpr int32_t kConnectorKind = 7;
-constexpr const char* kDefaultStartTime = "000000";
 
 // The process tables indexed when a process is prepared, with the field of each index.
 constexpr std::pair<int32_t, int32_t> kPreparedIndexes[] = {
@@ -206,11 +205,11 @@ int32_t OpenProcessSteps(int32_t id, const std::string& fileName, uint8_t* heade
 }  // namespace
 
 std::string CreationStamp() {
-    SYSTEMTIME now;
-    GetSystemTime(&now);
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d%02d%02d", now.wYear % 10000, now.wMonth % 100, now.wDay % 100);
-    return std::string(date) + kDefaultStartTime;
+    char date[9] = {};
+    char time[7] = {};
+    GetTodayDateStamp(date);
+    GetDefaultStartTime(time);
+    return std::string(date) + time;
 }
 
 int32_t PrepareProcessTables() {

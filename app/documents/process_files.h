@@ -44,5 +44,6 @@ int32_t UpdateProcessHeader(int32_t id, const uint8_t* header);
 
 // Indexes the process tables and attaches table 14 as the diagram's element array. 0 or the status.
 int32_t PrepareProcessTables();
-// Today's date (UTC) as "%04d%02d%02d" followed by the organisation's default start time.
+// Today's date (UTC) as "%04d%02d%02d" followed by the organisation's default start time as
+// "%02d%02d%02d" (the start time of calendar 1, "000000" without one): 14 digits.
 std::string CreationStamp();

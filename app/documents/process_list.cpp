@@ -127,17 +127,18 @@ void RemoveProcessRecordsByFile(const std::string& fileName) {
     }
 }
 
-int32_t RemoveMissingProcessRecords() {
-    int32_t removed = 0;
+int32_t RemoveMissingProcessRecords(std::vector<ProcessRecordImage>* removed) {
+    int32_t any = 0;
     for (;;) {
         std::vector<ProcessRecordImage> all;
-        if (!ReadAllProcessRecords(all)) return removed;
+        if (!ReadAllProcessRecords(all)) return any;
         auto it = std::find_if(all.begin(), all.end(), [](const ProcessRecordImage& r) {
             const std::string name = FileOfImage(r);
             return name.empty() || GetFileAttributesA(OrgFilePath(name).c_str()) == INVALID_FILE_ATTRIBUTES;
         });
-        if (it == all.end() || DeleteImage(*it) != repo_status::Ok) return removed;
-        removed = 1;
+        if (it == all.end() || DeleteImage(*it) != repo_status::Ok) return any;
+        if (removed) removed->push_back(*it);
+        any = 1;
     }
 }
 

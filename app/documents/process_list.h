@@ -30,8 +30,8 @@ int32_t RemoveProcessRecord(int32_t id);
 // Deletes every record whose file name equals `fileName` exactly.
 void RemoveProcessRecordsByFile(const std::string& fileName);
 // Deletes every record whose file is missing from the organisation folder or whose name is empty;
-// 1 when it removed any.
-int32_t RemoveMissingProcessRecords();
+// 1 when it removed any. `removed` (may be null) receives a copy of each record deleted.
+int32_t RemoveMissingProcessRecords(std::vector<ProcessRecordImage>* removed = nullptr);
 // Writes table 45 back (111). The status.
 int32_t SaveProcessList();
 // The smallest free id; 0 when the table cannot be read, -1 when every id is used.

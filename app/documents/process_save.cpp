@@ -44,8 +44,9 @@ ProcessNameEditor& NameEditor() {
 // Constant-initialised, so a hook installed while the program loads is never lost.
 ProcessTotalsHook g_totalsHook = nullptr;
 ProcessSavedHook g_savedHook = nullptr;
+ProcessDrawingCheckHook g_drawingCheckHook = nullptr;
 
-// The hooks the frame installs at start-up go with a test reset; the one installed at load stays.
+// The hooks the frame installs at start-up go with a test reset; those installed at load stay.
 void ResetFrameHooks() {
     NameEditor() = nullptr;
     g_totalsHook = nullptr;
@@ -58,6 +59,11 @@ void ComputeTotals(int32_t id) {
 
 void NotifySaved(int32_t before, int32_t after) {
     if (g_savedHook != nullptr) g_savedHook(before, after);
+}
+
+// The current process's drawing, examined and repaired before it is written.
+void CheckDrawing() {
+    if (g_drawingCheckHook != nullptr) g_drawingCheckHook(0, 0);
 }
 
 ProcessSlot& SlotAt(int32_t slot) { return ProcessSlots().slots[static_cast<size_t>(slot)]; }
@@ -216,6 +222,7 @@ int32_t SaveUnderFileName(const std::string& fileName, const std::string& proces
     const OrganisationState& org = Organisation();
     const int32_t id = CurrentProcessId();
     if (org.readOnly || id == 0) return 0;
+    CheckDrawing();
     if (LacksRoomForProcessFile()) {
         const std::string text = LoadFileString(file_string::kInsufficientSpace);
         const std::string caption = LoadFileString(file_string::kSaveProcessError);
@@ -265,6 +272,8 @@ void SetProcessTotalsHook(ProcessTotalsHook hook) { g_totalsHook = hook; }
 
 void SetProcessSavedHook(ProcessSavedHook hook) { g_savedHook = hook; }
 
+void SetProcessDrawingCheckHook(ProcessDrawingCheckHook hook) { g_drawingCheckHook = hook; }
+
 ProcessNameEditor SetProcessNameEditor(ProcessNameEditor editor) {
     ProcessNameEditor previous = NameEditor();
     NameEditor() = editor;
@@ -284,6 +293,7 @@ int32_t SaveProcess(int32_t id, bool withoutDialogs) {
     }
     ProcessSlot& slot = SlotAt(slotIndex);
     ProcessControlBlock& block = *slot.block;
+    CheckDrawing();
     StampCreationDate(block);
     ComputeTotals(id);
     if (!slot.writable) return 1;
@@ -326,6 +336,7 @@ int32_t SaveProcess(int32_t id, bool withoutDialogs) {
     }
     FinishSave(slot, fileName);
     RemoveProcessBackups(id);
+    if (!withoutDialogs) NotifySaved(id, id);
     return 0;
 }
 

@@ -24,10 +24,18 @@ using ProcessTotalsHook = void (*)(int32_t processId);
 using ProcessSavedHook = void (*)(int32_t before, int32_t after);
 void SetProcessTotalsHook(ProcessTotalsHook hook);
 void SetProcessSavedHook(ProcessSavedHook hook);
+// The drawing check that examines and repairs the current process's drawing before it is saved
+// (owner window and flag as CheckDrawingConsistency takes them; the save passes 0 and 0, so a
+// faulty drawing is reported). The diagram editor installs it when it is linked in; its answer does
+// not stop the save.
+using ProcessDrawingCheckHook = int32_t (*)(HWND owner, int32_t flag);
+void SetProcessDrawingCheckHook(ProcessDrawingCheckHook hook);
 
 // 0 saved; 100 the organisation is read-only ("Cannot save process"); 10 not open (message 490)
 // or not enough disk space (string 325); 1 the process is read-only, a new process whose name
 // stayed empty, or no file name could be made; 2 the file could not be written (message 491).
+// Saved with dialogs, the process's windows are told (its diagram view is then unchanged); saved
+// without them (autosave, the walks over all processes), the view keeps its changed mark.
 int32_t SaveProcess(int32_t id, bool withoutDialogs);
 // Saves the current process under `fileName` (and `processName`): a new process keeps its id, an
 // opened one becomes a copy with a new id and its own copy of the notes, and its entry in the

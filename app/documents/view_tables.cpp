@@ -5,20 +5,15 @@
 // organisation: while none is open it is left out here, and it is left to the organisation's close.
 #include "app/documents/view_tables.h"
 
-#include "app/base/file_texts.h"
-#include "app/base/message_boxes.h"
 #include "app/documents/container_files.h"
 #include "app/documents/predefined_views.h"
 #include "app/documents/process_slots.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/files.h"
-#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/system_records.h"
-
-#include <map>
 
 namespace {
 
@@ -44,29 +39,13 @@ int32_t RequestViewTable(int32_t operation, int32_t table, int32_t field = 0) {
     return RunRepoRequest(operation, table, 0, field, nullptr).status;
 }
 
-// Every view table of the dictionary named exactly once, with the dictionary's record size: a file
-// from another program version would otherwise be read with the wrong record boundaries.
-bool DirectoryMatchesDictionary() {
-    const RepoServerState& s = RepoServer();
-    std::map<int32_t, int> seen;
-    for (const ContainerDirEntry& e : s.view.directory) {
-        const RepoTableEntry* t = FindRepoTable(e.table);
-        if (!t || t->kind != 'v' || t->recordSize != e.recordSize || ++seen[e.table] > 1) return false;
-    }
-    return static_cast<int32_t>(seen.size()) == s.viewTableCount;
-}
-
+// The view file is checked whole as it is read: a file from another program version would
+// otherwise be read with the wrong record boundaries.
 int32_t AttachViewFile() {
     RepoServerState& s = RepoServer();
     if (!s.started) return repo_status::NotServed;
     if (s.view.attached()) return 0;
-    if (OpenViewFile(ViewFilePath()) != 0) return 1;
-    if (!DirectoryMatchesDictionary()) {
-        s.view.clear();
-        ShowErrorBox(0, LoadFileString(file_string::kInvalidViews).c_str(), 0, MB_OK | MB_ICONSTOP);
-        return 1;
-    }
-    return 0;
+    return OpenViewFile(ViewFilePath()) == 0 ? 0 : 1;
 }
 
 // A fresh start of the views: no process kind is current.

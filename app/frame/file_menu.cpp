@@ -34,7 +34,7 @@ constexpr ItemNeeds kNeeds[] = {
     {4999, Org},           {5999, Org},           {32771, Org},          {32772, Org},
     {32774, Org},
     {1106, Org | Writable},
-    {105, Org},            {106, Org | AnyView},  {107, Org | AnyView},  {2222, Org},
+    {105, Org},            {113, None},           {106, Org | AnyView},  {107, Org | AnyView},  {2222, Org},
     {110, None},
 };
 
@@ -112,6 +112,7 @@ void RefreshFileMenu(HMENU popup, const MenuContext& c) {
     w.item(1106, "&Delete...");
     w.separator();
     w.item(105, "Pa&ge Setup...");
+    w.item(113, "Print Se&tup...");  // the printer and its paper: no other place to choose them here
     w.item(106, "Pr&int Preview");
     w.item(107, "&Print...\tCtrl+P");
     w.item(2222, "M&ultiple Print...\tCtrl+U");

@@ -3,7 +3,6 @@
 // state of its own.
 #include "app/frame/frame_host_routines.h"
 
-#include "app/base/notes_document.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -13,6 +12,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <algorithm>
 #include <array>

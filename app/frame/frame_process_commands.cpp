@@ -220,8 +220,9 @@ CommandResult DumpDesign(const FrameCommand&) {
 
 CommandResult CheckDesignVariant(const FrameCommand& c) {
     std::array<uint8_t, design_result::kBytes> result{};
-    CheckDesignFlowVariant(CurrentProcess(), c.id == 1407 ? 2 : 1, 0, result.data());
-    ShowDesignFlowResult(result.data(), 0);
+    // A check that did not run has no result to show (the check said why).
+    if (CheckDesignFlowVariant(CurrentProcess(), c.id == 1407 ? 2 : 1, 0, result.data()) == 0)
+        ShowDesignFlowResult(result.data(), 0);
     for (size_t list : {design_result::kTaskList, design_result::kPhiList})
         if (HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(result.data(), list))) GlobalFree(block);
     return kDefaultProcessing;
@@ -257,6 +258,13 @@ CommandResult Simulate(const FrameCommand&) {
         if (!window) return kDefaultProcessing;
         SetProcessDialogRef(id, window);
         _Create_SIM(CommandInstance(), CommandHost(), window, NewDiagramStyleBlock());
+        // The library builds its view inside the child; a simulation that could not be built
+        // leaves the child empty, and it goes again.
+        if (!GetWindow(window, GW_CHILD)) {
+            SetProcessDialogRef(id, 0);
+            SendMessage(GetParent(window), WM_MDIDESTROY, static_cast<WPARAM>(window), 0);
+            return kDefaultProcessing;
+        }
     }
     FillInnerClient(window);
     return kDefaultProcessing;

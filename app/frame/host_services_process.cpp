@@ -15,6 +15,7 @@
 #include "app/frame/window_list_menu.h"
 #include "app/repository/hierarchy_lookups.h"
 #include "app/repository/process_removal.h"
+#include "app/repository/process_windows.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -106,11 +107,15 @@ LRESULT CloseProcessService(HostCall& c) {
     return 0;
 }
 
-// The process windows are not part of this build: the generated process is made current and laid
-// out, its diagram settings adjusted, and its view (when it has one) marked changed and zoomed.
+// The generated process is laid out and shown in its window and view, titled as the library asks;
+// the view is marked changed and zoomed out one step, and its diagram settings adjusted. A process
+// that has its window already keeps it.
 LRESULT ShowGeneratedProcess(HostCall& c) {
-    if (SelectCurrentProcess(static_cast<int32_t>(c.wParam)) != 0) return 0;
+    const int32_t id = static_cast<int32_t>(c.wParam);
+    if (SelectCurrentProcess(id) != 0) return 0;
     LayoutGeneratedProcess();
+    const char* title = static_cast<const char*>(LParamAddress(c.lParam));
+    if (!GetProcessWindow(id) && !ShowProcessInWindow(id, title ? title : "")) return 0;
     if (HWND view = GetProcessViewWindow(CurrentProcessId())) {
         SetDialogChanged(view);
         ZoomDiagram(0);
@@ -155,13 +160,22 @@ LRESULT ReadOpenRecord(HostCall& c) {
     return ReadOpenProcessRecord(static_cast<int32_t>(c.wParam), LAddress<uint8_t>(c)) == 0 ? 0 : 1;
 }
 
-// Opening a process that is not open yet needs its window, which is not part of this build; an
-// open process is brought forward through the frame's window list.
+// The process opens for writing and is shown in its window and view, while the caller's process
+// stays current; one that does not open (open already, or failing) is brought forward through the
+// frame's window list.
 LRESULT OpenAndShow(HostCall& c) {
-    int32_t id = static_cast<int32_t>(c.wParam);
+    const int32_t id = static_cast<int32_t>(c.wParam);
     if (id == 0) return 0;
-    if (FindProcessSlot(id) >= 0)
+    const int32_t previous = CurrentProcessId();
+    std::array<uint8_t, kProcessHeaderSize> header{};
+    if (OpenProcess(id, header.data(), true, false) != 0) {
         SendMessage(HostFrameWindow(), WM_COMMAND, LOWORD(window_list_menu::kFirstEntry + id), 0);
+        return 0;
+    }
+    namespace h = records::process_header;
+    const std::string name = bytes::load_trimmed(header.data(), h::name.offset, h::name.width);
+    ShowProcessInWindow(id, name.c_str());
+    if (previous != 0) SelectCurrentProcess(previous);
     return 0;
 }
 

@@ -2,7 +2,6 @@
 // texts and object notes, the name checks of new objects, record getters, data structures,
 // expressions, the change list and the process scans for an object.
 #include "app/base/dialog_painting.h"
-#include "app/base/notes_document.h"
 #include "app/calc/expression_services.h"
 #include "app/documents/item_names.h"
 #include "app/documents/long_texts.h"
@@ -16,11 +15,13 @@
 #include "app/printing/printing_services.h"
 #include "app/repository/data_structures.h"
 #include "app/repository/hierarchy_lookups.h"
+#include "app/repository/open_process_walks.h"
 #include "app/repository/process_scans.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "shared/hostclient/host_block_layouts.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <cstring>
 

@@ -63,10 +63,13 @@ LRESULT QualifiedIdentifier(HostCall& c) {
     namespace b = qualified_identifier;
     char* name = c.block.textAt(b::name);
     std::string suffixText = c.block.get(b::suffix);
-    // The qualified name is built in a work area and written back over the name field only.
+    // The qualified name is built in a work area and written back over the name field only. The
+    // length is the caller's, kept within what the work area holds beside the suffix.
     char work[200] = {};
     std::memcpy(work, name, std::strlen(name) + 1);
-    int32_t code = MakeQualifiedIdentifier(work, suffixText.c_str(), static_cast<int32_t>(c.wParam) & 0x3F, false);
+    const int32_t room = static_cast<int32_t>(sizeof work - 4 - suffixText.size());
+    const int32_t maximum = std::clamp(static_cast<int32_t>(c.wParam), 0, room);
+    int32_t code = MakeQualifiedIdentifier(work, suffixText.c_str(), maximum, false);
     c.block.set(b::name, work);
     return code;
 }

@@ -30,7 +30,7 @@ const LibraryBinding kBindings[] = {
     {"SetCommWndTabulon", "Tabulon", SetCommWndTabulon},
     {"SetCommWndOptivane", "Optivane", SetCommWndOptivane},
     {"SetCommWndSimvex", "Simvex", SetCommWndSimvex},
-    {"SetCommWndFields", "Fields", SetCommWndFields},
+    {"SetCommWndFields", "Fields", [](HWND host) { SetCommWndFields(host); }},
     {"SetCommWndVerimoss", "Verimoss", SetCommWndVerimoss},
     {"SetCommWndKavora", "Kavora", SetCommWndKavora},
     {"SetCommWndMonteve", "Monteve", SetCommWndMonteve},

@@ -32,8 +32,15 @@ constexpr UINT kFirstMdiChildId = 100;
 }  // namespace
 
 RECT FrameWorkArea() {
-    // The platform's screen metrics are the desktop's work area already (the screen less panels).
-    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    // The frame starts at 0, 0 and reaches the work area's right and bottom edges, so a task bar
+    // on the left or at the top does not make it smaller.
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT work;
+    if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) {
+        area.right = work.right;
+        area.bottom = work.bottom;
+    }
+    return area;
 }
 
 bool CreateFrameWindows(HINSTANCE instance) {

@@ -7,7 +7,6 @@
 // skipped.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/base/notes_document.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
@@ -22,6 +21,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
+#include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_structure_records.h"
 
 #include <cstring>

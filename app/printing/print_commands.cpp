@@ -1,6 +1,7 @@
 // The printing and documentation commands. Print jobs, preview, the page settings and the
 // documents come with the printing and documentation output; until then each command tells the
-// user so over the frame (or its owner) and changes nothing.
+// user so over the frame (or its owner) and changes nothing. The printer setup is in
+// printer_access.cpp.
 #include "app/printing/print_commands.h"
 
 #include "app/base/message_boxes.h"
@@ -8,7 +9,6 @@
 
 void PrintActiveWindow() { ShowNotAvailable(0, "Printing"); }
 void PreviewActiveWindow() { ShowNotAvailable(0, "The print preview"); }
-void RunPrinterPageSetup(HWND owner) { ShowNotAvailable(owner, "The printer setup"); }
 int32_t ShowPageSetupDialog(HWND owner) {
     ShowNotAvailable(owner, "The page setup");
     return IDCANCEL;

@@ -9,7 +9,8 @@
 
 void PrintActiveWindow();
 void PreviewActiveWindow();
-// The printer set-up with the owner.
+// The printer setup with the owner: the paper and options of the program's printer ([windows]
+// "device"), or another printer chosen there, which becomes the program's printer.
 void RunPrinterPageSetup(HWND owner);
 // The modal dialog "PAGESETUP" (header, legend and footer of printed pages); its result.
 int32_t ShowPageSetupDialog(HWND owner);

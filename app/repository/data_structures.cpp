@@ -1,11 +1,13 @@
 // Data structures from a description. Namesakes of another data type get a "~n" suffix; the
-// containment walk keeps a visited set, so stored records that form a cycle end the walk instead
-// of running it forever.
+// integration library names new fields and members and gives new structures their default verbs
+// (table 117). The containment walk keeps a visited set, so stored records that form a cycle end
+// the walk instead of running it forever.
 #include "app/repository/data_structures.h"
 
 #include "app/repository/default_names.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
+#include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 
@@ -19,6 +21,8 @@ namespace {
 constexpr int32_t kDataFields = 58;
 constexpr int32_t kMembers = 59;
 constexpr int32_t kProcedures = 78;
+constexpr int32_t kVerbs = 117;
+constexpr size_t kVerbBytes = 120;
 constexpr int32_t kDataFieldBytes = 348;
 constexpr int32_t kMemberBytes = 222;
 constexpr int32_t kProcedureBytes = 102;
@@ -61,6 +65,25 @@ bool IsContained(int32_t x, int32_t s, std::set<int32_t>& seen) {
     return false;
 }
 
+// The integration library's default verbs of a new structure, keyed on from the next key of 117.
+void AddDefaultVerbs(int32_t dataField) {
+    Opened verbs(kVerbs, 3);
+    const int32_t first = NextRepoKey(kVerbs);
+    int32_t count = 0;
+    HGLOBAL block = CreateFieldDefaultVerbsRecs(dataField, &count);
+    auto* records = static_cast<uint8_t*>(GlobalLock(block));
+    const size_t room = records != nullptr ? GlobalSize(block) / kVerbBytes : 0;
+    for (int32_t i = 0; i < count && static_cast<size_t>(i) < room; ++i) {
+        uint8_t* verb = records + static_cast<size_t>(i) * kVerbBytes;
+        bytes::store_i32(verb, 0, first + i);
+        WriteRepoRecord(repo_write::Add, kVerbs, verb);
+    }
+    uint8_t none[kVerbBytes] = {};
+    WriteRepoRecord(repo_write::WriteBack, kVerbs, none);
+    if (records != nullptr) GlobalUnlock(block);
+    if (block != 0) GlobalFree(block);
+}
+
 }  // namespace
 
 int32_t FindOrAddDataField(uint8_t* record) {
@@ -87,6 +110,8 @@ int32_t FindOrAddDataField(uint8_t* record) {
         char identifier[kNameBytes] = {};
         DefaultNameFrom(bytes::load_trimmed(record, 4, kNameBytes).c_str(), identifier);
         std::memcpy(record + 126, identifier, kNameBytes);
+        Write_jy(record);
+        if (record[40] == kStructureType && record[121] == 0) AddDefaultVerbs(key);
         WriteRepoRecord(repo_write::Add, kDataFields, record);
     }
     WriteRepoRecord(repo_write::WriteBack, kDataFields, record);
@@ -128,6 +153,7 @@ int32_t CreateDataStructure(const uint8_t* description) {
             bytes::store_i32(member, 8, m);
             bytes::store_i32(member, 12, i);
             std::memcpy(member + 17, e, kNameBytes - 1);
+            WriteStructJyName(member);
             if (IsStructureContainedIn(s, m) == 0) status = WriteRepoRecord(repo_write::Add, kMembers, member);
         }
         if (entries != nullptr) GlobalUnlock(members);

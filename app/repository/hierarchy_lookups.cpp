@@ -2,15 +2,20 @@
 // order; the tree check itself belongs to the organisation dialogs (CanLinkOrgUnits).
 #include "app/repository/hierarchy_lookups.h"
 
+#include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/process_windows.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+#include "shared/records/process_records.h"
 
+#include <array>
+#include <string>
 #include <vector>
 
 int32_t ShowOrgUnitTree(int32_t upper, int32_t lower) {
@@ -36,6 +41,14 @@ void OpenProcessList(HWND frame, HGLOBAL ids, int32_t count) {
     for (int32_t i = 0; i < count && static_cast<size_t>(i) < room; ++i) list.push_back(bytes::load_i32(p, i * 4u));
     GlobalUnlock(ids);
     for (int32_t id : list) {
-        if (FindProcessSlot(id) >= 0) SendMessage(frame, WM_COMMAND, LOWORD(10000 + id), 0);
+        std::array<uint8_t, kProcessHeaderSize> header{};
+        if (OpenProcess(id, header.data(), true, false) != 0) {
+            // An open process's window comes forward; for one that did not open there is none.
+            SendMessage(frame, WM_COMMAND, LOWORD(10000 + id), 0);
+            continue;
+        }
+        const std::string name = bytes::load_trimmed(header.data(), records::process_header::name.offset,
+                                                     records::process_header::name.width);
+        ShowProcessInWindow(id, name.c_str());
     }
 }

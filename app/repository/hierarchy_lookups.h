@@ -9,7 +9,8 @@
 // 1 when putting `lower` under `upper` would be refused, 0 when it is allowed or when no chart can
 // be built from table 2.
 int32_t ShowOrgUnitTree(int32_t upper, int32_t lower);
-// For each id of the block (int32 process ids): a process that is open already is brought forward
-// through the frame's window-list command 10000 + id; the others are passed over while the
-// process windows are not part of this build. `frame` receives the commands.
+// For each id of the block (int32 process ids), in order: the process is opened for writing,
+// without messages, and shown in its window and view; one that does not open (open already, or
+// failing) gets the frame's window-list command 10000 + id, which brings an open process's window
+// forward. `frame` receives the commands.
 void OpenProcessList(HWND frame, HGLOBAL ids, int32_t count);

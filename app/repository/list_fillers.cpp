@@ -5,10 +5,14 @@
 // opened, members with a fixed entry add it even then.
 #include "app/repository/list_fillers.h"
 
+#include "app/base/frame_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
+#include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -45,6 +49,9 @@ struct FillPlan {
     bool clear = true;
     bool alwaysBlankFirst = false;
     bool appendAll = false;
+    bool fullKey = false;     // the whole 32-bit key as item data, not its low 16 bits
+    bool noItemData = false;  // the entry's text carries the key
+    bool once = false;        // a text already at the start of an entry is not added again
 };
 
 // A list box or a combo box: the messages differ, the filler's steps do not.
@@ -62,6 +69,10 @@ struct Control {
     void setData(LRESULT index, int32_t data) const {
         if (index < 0) return;
         SendMessage(window, list ? LB_SETITEMDATA : CB_SETITEMDATA, static_cast<WPARAM>(index), data);
+    }
+    bool startsAnEntry(const std::string& text) const {
+        return SendMessage(window, list ? LB_FINDSTRING : CB_FINDSTRING, static_cast<WPARAM>(-1),
+                           reinterpret_cast<LPARAM>(text.c_str())) >= 0;
     }
     void clearSelection() const { SendMessage(window, list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(-1), 0); }
 };
@@ -102,7 +113,11 @@ void FillControl(const Control& c, const FillPlan& plan) {
         std::string text = plan.text ? plan.text(r)
                                      : bytes::load_text(r, static_cast<size_t>(plan.textOffset),
                                                         static_cast<size_t>(plan.textWidth));
-        c.setData(c.add(text), bytes::load_i32(r, static_cast<size_t>(plan.keyOffset)) & 0xFFFF);
+        if (plan.once && c.startsAnEntry(text)) return;
+        const LRESULT index = c.add(text);
+        if (plan.noItemData) return;
+        const int32_t key = bytes::load_i32(r, static_cast<size_t>(plan.keyOffset));
+        c.setData(index, plan.fullKey ? key : key & 0xFFFF);
     };
     if (code != repo_lock::Failed) {
         if (plan.find) {
@@ -127,6 +142,58 @@ std::string ProcessNameOf(const uint8_t* stored) {
     int32_t id = bytes::load_i32(stored, 0);
     const uint8_t* r = ReadOpenProcessRecord(id, open.data()) == 0 ? open.data() : stored;
     return bytes::load_text(r, 141, 236);
+}
+
+
+// The element texts of the element fillers: the name and the number text joined.
+std::string ElementNameAndNumber(const uint8_t* r) { return bytes::load_text(r, 12, 236) + bytes::load_text(r, 248, 3); }
+
+// The resource kind filter of the resource fillers (kind byte 40).
+bool ResourceKindMatches(int32_t kindLetter, uint8_t kind) {
+    if (kindLetter == 'A') return true;
+    if (kindLetter == 'R') return kind < 2;
+    if (kindLetter == 10) return kind == 2;
+    return kind == static_cast<uint8_t>(kindLetter);
+}
+
+// The go-to target filter: no external processes (3) and go-to entries (10); modes 4 and 9 list
+// no task.
+bool GoToTargetTask(int32_t mode, const uint8_t* r) { return mode != 4 && mode != 9 && r[4] != 3 && r[4] != 10; }
+
+void FillProcesses(HWND dialog, int32_t kind, int32_t keep, int32_t controlId, int32_t includeActive, int32_t extras,
+                   const std::function<bool(const uint8_t*)>& more) {
+    FillPlan p;
+    p.table = kProcessListTable;
+    p.openTable = false;
+    p.clear = keep == 0;
+    // The process whose window is active is the current process: the frame makes it current at
+    // every command.
+    const int32_t active = includeActive != 0 ? 0 : CurrentProcessId();
+    p.filter = [kind, active, more](const uint8_t* r) {
+        if (r[132] != static_cast<uint8_t>(kind)) return false;
+        if (active != 0 && bytes::load_i32(r, 0) == active) return false;
+        return !more || more(r);
+    };
+    p.text = ProcessNameOf;
+    p.extras = Extras::BlankOnly;
+    p.selector = extras;
+    FillControl(ControlOf(dialog, controlId, true), p);
+}
+
+FillPlan CurrencyPlan() {
+    FillPlan p;
+    p.table = 5;
+    p.field = 1;
+    p.fullKey = true;
+    return p;
+}
+
+FillPlan OrgUnitPlan(int32_t value) {
+    FillPlan p;
+    p.table = 2;
+    p.field = 1;
+    p.filter = [value](const uint8_t* r) { return static_cast<int8_t>(r[56]) == value; };
+    return p;
 }
 
 }  // namespace
@@ -179,7 +246,7 @@ void LoadGoToTargetCombo(HWND dialog, int32_t mode, int32_t extras) {
     p.field = 1;
     p.textOffset = 5;
     p.textWidth = 236;
-    p.filter = [mode](const uint8_t* r) { return mode != 4 && mode != 9 && r[4] != 3 && r[4] != 10; };
+    p.filter = [mode](const uint8_t* r) { return GoToTargetTask(mode, r); };
     p.extras = Extras::AllOnly;
     p.selector = extras;
     p.clearSelection = true;
@@ -215,13 +282,11 @@ void LoadResourceComboOrList(HWND dialog, int32_t kindLetter, int32_t extras, in
     p.table = 3;
     p.field = 1;
     p.filter = [kindLetter, integrationMode](const uint8_t* r) {
-        uint8_t kind = r[40];
-        bool kindOk = kindLetter == 'A' || (kindLetter == 'R' && kind < 2) || (kindLetter == 10 && kind == 2) ||
-                      (kindLetter != 'A' && kindLetter != 'R' && kindLetter != 10 && kind == kindLetter);
-        // Which applications belong to the integration server is the integration library's answer;
-        // without it no application counts as belonging, so mode 1 lists no application.
-        if (kindOk && integrationMode == 1 && kind == 3) return false;
-        return kindOk;
+        const uint8_t kind = r[40];
+        if (!ResourceKindMatches(kindLetter, kind)) return false;
+        if (kind != 3 || (integrationMode != 0 && integrationMode != 1)) return true;
+        const bool belongs = IsLumbraneAppRec(r, HostServicesWindow()) != 0;
+        return integrationMode == 0 ? !belongs : belongs;
     };
     p.extras = Extras::Both;
     p.selector = extras;
@@ -271,20 +336,7 @@ void LoadTable6List(HWND dialog, int32_t kind) {
 
 void LoadProcessCombo(HWND dialog, int32_t kind, int32_t keep, int32_t controlId, int32_t includeActive,
                       int32_t extras) {
-    FillPlan p;
-    p.table = kProcessListTable;
-    p.openTable = false;
-    p.clear = keep == 0;
-    // The process whose window is active is the current process: the frame makes it current at
-    // every command.
-    int32_t active = includeActive != 0 ? 0 : CurrentProcessId();
-    p.filter = [kind, active](const uint8_t* r) {
-        return r[132] == static_cast<uint8_t>(kind) && (active == 0 || bytes::load_i32(r, 0) != active);
-    };
-    p.text = ProcessNameOf;
-    p.extras = Extras::BlankOnly;
-    p.selector = extras;
-    FillControl(ControlOf(dialog, controlId, true), p);
+    FillProcesses(dialog, kind, keep, controlId, includeActive, extras, nullptr);
 }
 
 void LoadProcessList(HWND dialog, int32_t kind, int32_t mode, int32_t controlId, int32_t includeActive) {
@@ -366,6 +418,195 @@ void LoadTable95Combo(HWND dialog, int32_t controlId) {
     p.table = 95;
     p.textOffset = 272;
     p.textWidth = 21;
+    p.alwaysBlankFirst = true;
+    p.keepOnFailure = true;
+    FillControl(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadCurrencyCombo(HWND dialog) { FillControl(ControlOf(dialog, 631, false), CurrencyPlan()); }
+
+void LoadCalendarCombo(HWND dialog) {
+    FillPlan p;
+    p.table = 8;
+    p.fullKey = true;
+    FillControl(ControlOf(dialog, 1010, false), p);
+}
+
+void LoadTable6PairCombos(HWND dialog, int32_t kind, int32_t both) {
+    FillPlan p;
+    p.table = 6;
+    p.find = true;
+    p.findValue = kind & 0xFF;
+    p.noItemData = true;
+    p.text = [](const uint8_t* r) {
+        char text[kItemTextSize] = {};
+        CopyWithTerminator(text, bytes::load_text(r, 5, 36));
+        WriteItemNumberSuffix(text, bytes::load_i32(r, 1));
+        return std::string(text);
+    };
+    FillControl(ControlOf(dialog, 611, false), p);
+    if (both != 0) FillControl(ControlOf(dialog, 612, false), p);
+}
+
+void LoadOrgUnitList(HWND dialog, int32_t value) {
+    HWND list = GetDlgItem(dialog, kObjectListControl);
+    SendMessage(list, WM_SETREDRAW, FALSE, 0);
+    FillPlan p = OrgUnitPlan(value);
+    p.fullKey = true;
+    p.clearSelection = true;
+    FillControl(Control{list, true}, p);
+    SendMessage(list, WM_SETREDRAW, TRUE, 0);
+}
+
+void LoadCurrencyList(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kObjectListControl);
+    ShowWindow(list, SW_HIDE);
+    FillPlan p = CurrencyPlan();
+    p.clearSelection = true;
+    FillControl(Control{list, true}, p);
+    ShowWindow(list, SW_SHOW);
+}
+
+void LoadChoiceCombo(HWND dialog, int32_t decisionKey) {
+    FillPlan p;
+    p.table = 47;
+    p.field = 2;
+    p.find = true;
+    p.findValue = decisionKey;
+    p.clearSelection = true;
+    FillControl(ControlOf(dialog, 1013, false), p);
+}
+
+void LoadOrgUnitComboExcept(HWND dialog, int32_t value, int32_t extras, int32_t controlId, int32_t unitKey) {
+    FillPlan p = OrgUnitPlan(value);
+    p.filter = [value, unitKey](const uint8_t* r) {
+        return static_cast<int8_t>(r[56]) == value && bytes::load_i32(r, 0) != unitKey;
+    };
+    p.extras = Extras::Both;
+    p.selector = extras;
+    p.clearSelection = true;
+    FillControl(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadTable68Combo(HWND dialog, int32_t extras, int32_t controlId) {
+    FillPlan p;
+    p.table = 68;
+    p.field = 1;
+    p.extras = Extras::Both;
+    p.selector = extras;
+    p.clearSelection = true;
+    FillControl(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadGoToElementCombo(HWND dialog) {
+    FillPlan p;
+    p.table = 15;
+    p.field = 20;
+    p.find = true;
+    p.findValue = 10;
+    p.textOffset = 277;
+    p.textWidth = 4;
+    p.keyOffset = 8;
+    p.once = true;
+    p.clearSelection = true;
+    FillControl(ControlOf(dialog, 1013, false), p);
+}
+
+void LoadTaskElementCombo(HWND dialog, int32_t controlId) {
+    FillPlan p;
+    p.table = 15;
+    p.field = 20;
+    p.find = true;
+    p.findValue = 1;
+    p.keyOffset = 4;
+    p.text = ElementNameAndNumber;
+    p.filter = [](const uint8_t* r) { return r[511] == 1 || r[511] == 2; };
+    p.clearSelection = true;
+    FillControl(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadMultiInstanceElementCombo(HWND dialog, int32_t controlId, int32_t elementKey) {
+    FillPlan p;
+    p.table = 15;
+    p.field = 20;
+    p.find = true;
+    p.findValue = 16;
+    p.keyOffset = 4;
+    p.text = ElementNameAndNumber;
+    p.filter = [elementKey](const uint8_t* r) { return r[514] == 0 && bytes::load_i32(r, 4) != elementKey; };
+    p.clearSelection = true;
+    FillControl(ControlOf(dialog, controlId, false), p);
+}
+
+void LoadTaskCombo(HWND dialog, int32_t linkKey, int32_t targetSelector, int32_t taskKind) {
+    FillPlan p;
+    p.table = 10;
+    p.field = 1;
+    p.textOffset = 5;
+    p.textWidth = 236;
+    p.filter = [linkKey, taskKind](const uint8_t* r) {
+        if (r[4] != static_cast<uint8_t>(taskKind)) return false;
+        return linkKey == 0 || bytes::load_i32(r, taskKind == 2 ? 245 : 241) == linkKey;
+    };
+    p.clearSelection = true;
+    p.openFirst = true;
+    FillControl(ControlOf(dialog, targetSelector == 1 ? 1013 : 739, false), p);
+}
+
+void LoadGoToTargetComboFiltered(HWND dialog, int32_t link1, int32_t link2, int32_t link3, int32_t mode,
+                                 int32_t extras) {
+    FillPlan p;
+    p.table = 10;
+    p.field = 1;
+    p.textOffset = 5;
+    p.textWidth = 236;
+    p.filter = [=](const uint8_t* r) {
+        if (!GoToTargetTask(mode, r)) return false;
+        if ((link1 != 0 || mode == 2) && bytes::load_i32(r, 241) != link1) return false;
+        if (link2 != 0 && bytes::load_i32(r, 245) != link2) return false;
+        return link3 == 0 || bytes::load_i32(r, 249) == link3;
+    };
+    p.extras = Extras::AllOnly;
+    p.selector = extras;
+    p.clearSelection = true;
+    p.openFirst = true;
+    FillControl(ControlOf(dialog, 1013, false), p);
+}
+
+void LoadResourceComboFiltered(HWND dialog, int32_t kindLetter, int32_t extras, int32_t linkValue,
+                               int32_t controlId) {
+    FillPlan p;
+    p.table = 3;
+    p.field = 1;
+    p.filter = [kindLetter, linkValue](const uint8_t* r) {
+        return ResourceKindMatches(kindLetter, r[40]) && HasTable73Link(linkValue, bytes::load_i32(r, 0)) != 0;
+    };
+    p.extras = Extras::Both;
+    p.selector = extras;
+    FillControl(ControlOf(dialog, controlId, true), p);
+}
+
+void LoadProcessComboByKind(HWND dialog, int32_t kind, int32_t keep, int32_t controlId, int32_t includeActive,
+                            int32_t extras, int32_t group) {
+    FillProcesses(dialog, kind, keep, controlId, includeActive, extras,
+                  [group](const uint8_t* r) { return bytes::load_i32(r, 634) == group; });
+}
+
+void LoadProcedureComboByKind(HWND dialog, int32_t controlId, int32_t kind, int32_t extras) {
+    FillPlan p;
+    p.table = 78;
+    p.filter = [kind](const uint8_t* r) { return r[40] == static_cast<uint8_t>(kind); };
+    p.extras = Extras::BlankOnly;
+    p.selector = extras;
+    FillControl(ControlOf(dialog, controlId, true), p);
+}
+
+void LoadTable44Combo(HWND dialog, int32_t controlId) {
+    FillPlan p;
+    p.table = 44;
+    p.textOffset = 262;
+    p.textWidth = 78;
+    p.filter = [](const uint8_t* r) { return r[260] == 12; };
     p.alwaysBlankFirst = true;
     p.keepOnFailure = true;
     FillControl(ControlOf(dialog, controlId, false), p);

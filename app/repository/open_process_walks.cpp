@@ -17,7 +17,9 @@ namespace {
 
 constexpr size_t kKindByte = 132;
 constexpr size_t kDiagramKindByte = 628;
+constexpr size_t kLockByte = 564;
 constexpr uint8_t kDialogProcessKind = 10;
+constexpr int32_t kChangeNotCarried = 1;
 
 std::vector<int32_t> OpenIds() {
     std::vector<int32_t> ids;
@@ -61,4 +63,14 @@ int32_t RefreshOpenProcessToolboxes() {
         if (bytes::load_u8(record, kKindByte) == kDialogProcessKind) return;
         ShowToolboxButtons(bytes::load_u8(record, kDiagramKindByte));
     });
+}
+
+int32_t PropagateObjectChangeToOpenProcesses(int32_t, int32_t) {
+    bool wanted = false;
+    ForEachOpenProcess([&](int32_t id) {
+        uint8_t record[kProcessRecordSize] = {};
+        const bool locked = ReadOpenProcessRecord(id, record) == 0 && bytes::load_u8(record, kLockByte) == 1;
+        if (!locked) wanted = true;
+    });
+    return wanted ? kChangeNotCarried : 0;
 }

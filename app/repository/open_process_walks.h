@@ -1,5 +1,6 @@
-// Walks over the open processes that refresh their diagrams after a program-wide setting changed.
-// Each makes every open process current in turn and the caller's process current again afterwards.
+// Walks over the open processes: those that refresh their diagrams after a program-wide setting
+// changed, and the one that carries a changed repository object into them. Each makes every open
+// process current in turn and the caller's process current again afterwards.
 #pragma once
 
 #include <cstdint>
@@ -9,3 +10,8 @@ int32_t RepaintOpenProcessViews();
 // Lays out the tool box of every open process whose record is readable and whose kind is not 10,
 // by the record's diagram-kind byte; 0.
 int32_t RefreshOpenProcessToolboxes();
+// Carries a changed repository object (kind and key) into every open process that takes changes
+// (its record's lock byte is not 1). The record writers by item kind that do it are not part of
+// this build: 0 when no open process would take the change, else 1 (not carried) with nothing
+// changed.
+int32_t PropagateObjectChangeToOpenProcesses(int32_t kind, int32_t key);

@@ -59,17 +59,8 @@ HWND FrameOr(HWND owner) { return MainFrameWindow() ? MainFrameWindow() : owner;
 
 std::string HeaderName(const uint8_t* header) { return bytes::load_trimmed(header, ph::name.offset, ph::name.width); }
 
-// The window and view of the open process `id`, titled with its name. False, with the process
-// closed again, when the window cannot be made.
-bool ShowProcess(int32_t id, const std::string& name) {
-    SetWindowProcessId(id);
-    if (!CreateProcessWindow(name.c_str())) {
-        CloseProcess(id);
-        return false;
-    }
-    CreateProcessView();
-    return true;
-}
+// The window and view of the open process `id`, titled with its name.
+bool ShowProcess(int32_t id, const std::string& name) { return ShowProcessInWindow(id, name.c_str()); }
 
 // Brings the window of an open process forward through the window list's command.
 void ActivateProcessWindow(HWND owner, int32_t id) {

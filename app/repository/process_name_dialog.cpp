@@ -41,19 +41,11 @@ struct NameQuestion {
 NameQuestion g_question;
 
 const DialogItem kPatDescItems[] = {
+    {.id = kProcessNameLabel, .kind = "Static", .caption = "Process Name"},
     {.id = kProcessNameEdit, .kind = "Edit", .style = ES_AUTOHSCROLL},
     {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON},
     {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
 };
-
-void RegisterPatDescTemplate() {
-    DialogTemplate dialog;
-    dialog.caption = "Process Name";
-    dialog.cx = 260;
-    dialog.items = kPatDescItems;
-    dialog.count = std::size(kPatDescItems);
-    RegisterDialogTemplate(GetModuleHandle(nullptr), kProcessNameTemplate, dialog);
-}
 
 int32_t NameIndexRequest(int32_t operation) {
     return RunRepoRequest(operation, kProcessListTable, 0, pr::name_index, nullptr).status;
@@ -88,10 +80,9 @@ bool IsListedName(const char* padded) {
 void OnPatDescOk(HWND dialog) {
     char typed[kProcessNameTypedChars + 1] = {};
     GetDlgItemText(dialog, kProcessNameEdit, typed, sizeof typed);
-    // Blanks around the name are not part of it: a name is stored blank-padded anyway.
-    TrimBlanks(typed, static_cast<int>(std::strlen(typed)));
+    // The name is checked as typed; only a text of nothing but blanks counts as no name.
     const size_t length = std::strlen(typed);
-    if (length == 0) {
+    if (std::strspn(typed, " ") == length) {
         ShowCatalogError(dialog, kEmptyName, 0);
         FocusEdit(dialog);
         return;
@@ -130,12 +121,21 @@ INT_PTR CALLBACK PatDescDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
+void RegisterProcessNameTemplate() {
+    DialogTemplate dialog;
+    dialog.caption = "Process Name";
+    dialog.cx = 260;
+    dialog.items = kPatDescItems;
+    dialog.count = std::size(kPatDescItems);
+    RegisterDialogTemplate(GetModuleHandle(nullptr), kProcessNameTemplate, dialog);
+}
+
 void EditProcessDescription(HWND owner, char* name, int32_t* result, int32_t processId) {
     int32_t ignored = 0;
     if (!result) result = &ignored;
     *result = 1;
     if (!name) return;
-    RegisterPatDescTemplate();
+    RegisterProcessNameTemplate();
     const NameQuestion outer = g_question;
     g_question = NameQuestion{};
     g_question.given.assign(name, strnlen(name, kNameBuffer - 1));

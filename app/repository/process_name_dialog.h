@@ -8,6 +8,7 @@
 #include <cstdint>
 
 constexpr const char* kProcessNameTemplate = "PATDESC";
+constexpr int kProcessNameLabel = 101;
 constexpr int kProcessNameEdit = 450;
 constexpr int kProcessNameTypedChars = 300;   // what the edit accepts
 constexpr int kProcessNameMaxBytes = 235;     // what a name keeps
@@ -20,3 +21,5 @@ constexpr const char* kProcessNameTooLongCaption = "Velmora Kestrelle Error";
 // organisation's process names cannot be indexed the error is shown and `name` stays as it came
 // (`*result` 0). The name index of table 45 stays built after OK and is dropped on Cancel.
 void EditProcessDescription(HWND owner, char* name, int32_t* result, int32_t processId);
+// Registers the PATDESC template (label 101, edit 450, OK and Cancel) for its other users.
+void RegisterProcessNameTemplate();

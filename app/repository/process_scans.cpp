@@ -287,6 +287,12 @@ HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t*
     return block;
 }
 
-int32_t PropagateObjectChangeToAllProcesses(HWND, int32_t, int32_t) { return kCancelledWalk; }
-int32_t PropagateObjectChangeToOpenProcesses(int32_t, int32_t) { return 0; }
-int32_t RenameDataNameInAllProcesses(HWND, const char*, const char*) { return kCancelledWalk; }
+int32_t PropagateObjectChangeToAllProcesses(HWND owner, int32_t, int32_t) {
+    ShowNotAvailable(owner, "Carrying a change into every process");
+    return kWalkNotCarriedOut;
+}
+
+int32_t RenameDataNameInAllProcesses(HWND owner, const char*, const char*) {
+    ShowNotAvailable(owner, "Renaming a data name in every process");
+    return kWalkNotCarriedOut;
+}

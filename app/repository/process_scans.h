@@ -30,9 +30,10 @@ int32_t ScanProcessesForObject(HWND owner, int32_t kind, int32_t key);
 // object first; `count` receives their number. 0 when the process list cannot be read; the number
 // 9999 in place of a block (count 0) when the walk was cancelled.
 HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t* count);
-// Carrying a changed object into the processes and renaming data names need the record writers
-// by item kind, which are not part of this build: the all-process walks answer 9999 (not carried
-// out), the open-process walk 0, and nothing is changed.
+// Carrying a changed object into every process and renaming a data name in every process's
+// expressions need the record writers by item kind and the expression rename, which are not part
+// of this build: both tell the user so, change nothing and answer -1 (not carried out: neither 0,
+// done, nor 9999, which says the user cancelled the walk).
+constexpr int32_t kWalkNotCarriedOut = -1;
 int32_t PropagateObjectChangeToAllProcesses(HWND owner, int32_t kind, int32_t key);
-int32_t PropagateObjectChangeToOpenProcesses(int32_t kind, int32_t key);
 int32_t RenameDataNameInAllProcesses(HWND owner, const char* oldName, const char* newName);

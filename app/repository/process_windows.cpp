@@ -314,6 +314,16 @@ HWND CreateProcessWindow(const char* title) {
     return window;
 }
 
+bool ShowProcessInWindow(int32_t id, const char* title) {
+    SetWindowProcessId(id);
+    if (!CreateProcessWindow(title)) {
+        CloseProcess(id);
+        return false;
+    }
+    CreateProcessView();
+    return true;
+}
+
 int32_t CreateProcessView() {
     ProcessWindowsState& s = ProcessWindowsInstance();
     const int32_t id = s.windowProcessId;

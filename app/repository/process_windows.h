@@ -63,6 +63,10 @@ HWND CreateProcessWindow(const char* title);
 int32_t CreateProcessView();
 // The title of a process window: the kind's prefix, " : " and the process name.
 void SetProcessWindowTitle(HWND window, int32_t processId);
+// Shows the open process `id` as every caller does: it becomes the window-process id, then
+// CreateProcessWindow with the title and CreateProcessView. False, with the process closed again,
+// when its window cannot be made, so that no open process is left without a window.
+bool ShowProcessInWindow(int32_t id, const char* title);
 
 LRESULT ProcessWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ProcessInnerFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

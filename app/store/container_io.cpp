@@ -97,6 +97,12 @@ int64_t ContainerDirectoryOffset(ContainerReader& reader) {
     return 0;
 }
 
+int32_t ContainerDataVersion(ContainerReader& reader) {
+    uint8_t header[kContainerHeaderSize];
+    if (ContainerDirectoryOffset(reader) == 0 || !reader.read(0, header, kContainerHeaderSize)) return 0;
+    return bytes::load_i32(header, 4);
+}
+
 int ReadContainerDirectory(ContainerReader& reader, int64_t offset, int32_t entries,
                            std::vector<ContainerDirEntry>& out) {
     int64_t bytes = RecordSpaceBytes(entries, kContainerDirEntrySize);

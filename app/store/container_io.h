@@ -66,6 +66,8 @@ int64_t RecordSpaceBytes(int64_t count, int64_t recordSize);
 int32_t CheckContainerTag(const std::string& path);
 // 36 for a file tagged "V32" or "Ver", 0 for an old untagged file.
 int64_t ContainerDirectoryOffset(ContainerReader& reader);
+// The data version in the header of a tagged file; 0 for an untagged file or one without a header.
+int32_t ContainerDataVersion(ContainerReader& reader);
 
 // Reads `entries` directory entries from `offset`. 0, or 14 when the file is too short.
 int ReadContainerDirectory(ContainerReader& reader, int64_t offset, int32_t entries,

@@ -229,22 +229,42 @@ int DeleteRecord(int32_t table, int32_t field, const uint8_t* image) {
     return 0;
 }
 
+bool ContainerDirectorySound(const ContainerReader& file, int64_t directoryOffset,
+                             const std::vector<ContainerDirEntry>& directory, std::string_view kinds) {
+    const int64_t dataStart =
+        directoryOffset + static_cast<int64_t>(directory.size()) * kContainerDirEntrySize;
+    std::vector<bool> seen(RepoServer().tables.size(), false);
+    std::vector<std::pair<int64_t, int64_t>> rooms;  // [offset, end) of every table that has room
+    for (const ContainerDirEntry& e : directory) {
+        const RepoTableEntry* t = FindRepoTable(e.table);
+        if (!t || kinds.find(t->kind) == std::string_view::npos || seen[static_cast<size_t>(e.table)]) return false;
+        seen[static_cast<size_t>(e.table)] = true;
+        if (e.recordSize != t->recordSize || e.count < 0 || e.capacity < e.count || e.offset < 0) return false;
+        const int64_t room = RecordSpaceBytes(e.capacity, e.recordSize);
+        if (room < 0 || !file.fits(e.offset, room)) return false;
+        if (room == 0) continue;
+        if (e.offset < dataStart) return false;  // inside the header or the directory
+        rooms.emplace_back(e.offset, e.offset + room);
+    }
+    std::sort(rooms.begin(), rooms.end());
+    for (size_t i = 1; i < rooms.size(); ++i)
+        if (rooms[i].first < rooms[i - 1].second) return false;
+    return true;
+}
+
 int ReadContainerTables(ContainerPlace& place, char kind, int32_t entries, bool takeCounts) {
     ContainerReader reader;
     if (!reader.open(place.path)) return 14;
+    if (kind == 'c' && ContainerDataVersion(reader) > kRepoDataVersion) return 14;
     std::vector<ContainerDirEntry> directory;
     if (ReadContainerDirectory(reader, place.directoryOffset, entries, directory) != 0) return 14;
     for (ContainerDirEntry& e : directory) {
-        RepoTableEntry* t = FindRepoTable(e.table);
-        if (!t || t->kind != kind || e.offset < 0 || e.offset > reader.size()) return 14;
         if (kind == 'c' && e.table == 1) {
             e.count = 1;
             e.capacity = 1;
         }
-        // The live records must lie inside the file, so that no later load reads past its end.
-        const int64_t liveBytes = RecordSpaceBytes(e.count, t->recordSize);
-        if (e.count < 0 || e.capacity < e.count || liveBytes < 0 || !reader.fits(e.offset, liveBytes)) return 14;
     }
+    if (!ContainerDirectorySound(reader, place.directoryOffset, directory, std::string_view(&kind, 1))) return 14;
     place.directory = std::move(directory);
     for (const ContainerDirEntry& e : place.directory) {
         RepoTableEntry* t = FindRepoTable(e.table);

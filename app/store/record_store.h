@@ -8,6 +8,7 @@
 #include "app/store/repo_state.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 // Keeps a table's record block locked for one operation.
@@ -49,11 +50,18 @@ int UpdateRecord(int32_t table, int32_t field, const uint8_t* image);
 // Operation 203: 0, 13 or 19 (no record equals the image).
 int DeleteRecord(int32_t table, int32_t field, const uint8_t* image);
 
+// Whether a container's whole directory can be used, before anything is allocated for it: every
+// entry names a table of one of `kinds` once, with the dictionary's record size and a count within
+// its capacity; each table's room (capacity x record size) lies inside the file after the directory
+// and overlaps no other table's room. The caller reads as many entries as the container has tables,
+// so none is missing either.
+bool ContainerDirectorySound(const ContainerReader& file, int64_t directoryOffset,
+                             const std::vector<ContainerDirEntry>& directory, std::string_view kinds);
 // Reads a container's directory (`entries` entries at place.directoryOffset) into the place and the
-// table directory: every entry must name a table of `kind`, start inside the file, hold no more
-// records than its capacity and have its live records inside the file; an organisation's table 1
-// always has count 1 and capacity 1. The tables take capacity and offset, and
-// their live counts too when `takeCounts`. 0, or 14 when the directory is short or inconsistent.
+// table directory, once ContainerDirectorySound accepts it (an organisation's table 1 always has
+// count 1 and capacity 1; an organisation file of a newer data version is refused). The tables take
+// capacity and offset, and their live counts too when `takeCounts`. 0, or 14 when the directory is
+// short or inconsistent.
 int ReadContainerTables(ContainerPlace& place, char kind, int32_t entries, bool takeCounts);
 // Attaches an organisation ('c') or view ('v') file and reads its directory (at 36 for a file tagged
 // "V32" or "Ver", else at 0) with the tables' counts. 0 or 14; on failure nothing stays attached.

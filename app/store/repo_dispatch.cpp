@@ -4,6 +4,8 @@
 #include "app/store/repo_state.h"
 #include "app/store/sysfiles_loader.h"
 
+#include <new>
+
 RepoReply EchoReply(const RepoRequest& request, int32_t status) {
     RepoReply reply;
     reply.status = status;
@@ -50,16 +52,22 @@ void DispatchRepoRequest(const RepoRequest& request, RepoReply& reply) {
         reply = EchoReply(request, repo_status::NotServed);
         return;
     }
-    if (op > 100 && op < 199)
-        reply = RunTableOperation(request);
-    else if (op > 200 && op < 299)
-        reply = RunRecordWrite(request);
-    else if (op > 300 && op < 399)
-        reply = RunRepoSearch(request);
-    else if (op > 1100 && op < 1199)
-        reply = RunFileIndexOperation(request);
-    else if (op > 1300 && op < 1399)
-        reply = RunFileIndexSearch(request);
-    else
-        reply = EchoReply(request, repo_status::NotServed);
+    try {
+        if (op > 100 && op < 199)
+            reply = RunTableOperation(request);
+        else if (op > 200 && op < 299)
+            reply = RunRecordWrite(request);
+        else if (op > 300 && op < 399)
+            reply = RunRepoSearch(request);
+        else if (op > 1100 && op < 1199)
+            reply = RunFileIndexOperation(request);
+        else if (op > 1300 && op < 1399)
+            reply = RunFileIndexSearch(request);
+        else
+            reply = EchoReply(request, repo_status::NotServed);
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out inside a request (a table or a file larger than memory) is a refusal.
+        reply = RepoReply{};
+        reply.status = NoteRepoFailure(repo_status::NoMemory);
+    }
 }

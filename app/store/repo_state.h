@@ -13,9 +13,11 @@
 #include "app/store/container_io.h"
 #include "app/store/repo_index.h"
 #include "app/store/repository.h"
+#include "shared/records/table_catalogue.h"
 
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,8 @@ using RepoIndexPlaces = std::array<std::shared_ptr<RepoIndex>, kRepoIndexPlaces>
 struct RepoServerState {
     RepoServerEntryFn entry = DispatchRepoRequest;
     std::string sysFilesPath;   // empty: the program folder's "sysfiles.dat"
+    // The tables the system data file must describe; empty for tests of fixture dictionaries.
+    std::span<const records::TableDef> catalogue = records::all_tables();
     bool started = false;
     int32_t lastStatus = 0;     // the failure of an inner step, carried out to the handler
 

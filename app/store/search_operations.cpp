@@ -98,7 +98,7 @@ RepoReply SearchTable(const RepoRequest& q, RepoTableEntry& t) {
             break;
         }
         reply.block = CopyRecords(records, t.recordSize, last - first,
-                                  [&](int32_t i) { return index->slotAt(first + i); });
+                                  [&, from = first](int32_t i) { return index->slotAt(from + i); });
         if (!reply.block) {
             reply.status = NoteRepoFailure(repo_status::NoMemory);
             break;

@@ -69,6 +69,8 @@ std::string CheckHeader(const ContainerReader& file, const std::vector<Container
         if (e.count < 0 || e.capacity < 0 || bytes < 0 || !file.fits(e.offset, bytes))
             return EntryName(i) + " (table " + std::to_string(e.table) + ") does not lie inside the file of " +
                    std::to_string(file.size()) + " bytes.";
+        if (e.count > e.capacity)
+            return EntryName(i) + " (table " + std::to_string(e.table) + ") holds more records than its room.";
     }
     return {};
 }
@@ -92,6 +94,46 @@ std::vector<DictLine> ReadDictionary(ContainerReader& file, const ContainerDirEn
         return lstrcmpA(a.name.c_str(), b.name.c_str()) < 0;
     });
     return lines;
+}
+
+std::string TableName(size_t n) { return "Table " + std::to_string(n); }
+
+// The sorted dictionary must describe exactly the catalogue's tables: for each, its field lines in
+// index order (named "000", "001", ...) and then its table line with the record size and kind.
+std::string CompareWithCatalogue(const std::vector<DictLine>& lines, std::span<const records::TableDef> tables) {
+    std::vector<bool> described(tables.size(), false);
+    size_t groups = 0;
+    for (size_t first = 0; first < lines.size();) {
+        size_t end = first;
+        while (end < lines.size() && lines[end].number == lines[first].number) ++end;
+        ++groups;
+        const int32_t n = ParseTableNumber(lines[first].number);
+        const records::TableDef* t = n >= 0 && static_cast<size_t>(n) < tables.size() ? &tables[static_cast<size_t>(n)] : nullptr;
+        if (!t || std::to_string(n) != lines[first].number)
+            return "The dictionary names table \"" + lines[first].number + "\", which this program does not have.";
+        described[static_cast<size_t>(n)] = true;
+        const DictLine& tableLine = lines[end - 1];
+        if (end - first != t->fields.size() + 1 || tableLine.name != kTableLineName)
+            return TableName(static_cast<size_t>(n)) + " has " + std::to_string(end - first - 1) + " field lines; this program's has " +
+                   std::to_string(t->fields.size()) + ".";
+        if (tableLine.size != static_cast<int32_t>(t->record_size))
+            return TableName(static_cast<size_t>(n)) + " has records of " + std::to_string(tableLine.size) +
+                   " bytes; this program's have " + std::to_string(t->record_size) + ".";
+        if (tableLine.kind != static_cast<int8_t>(t->kind))
+            return TableName(static_cast<size_t>(n)) + " is of another kind than this program's.";
+        for (size_t i = 0; i < t->fields.size(); ++i) {
+            const DictLine& f = lines[first + i];
+            const records::FieldLine& want = t->fields[i];
+            if (f.name != records::field_line_name(static_cast<int>(i)) || f.size != static_cast<int32_t>(want.offset) ||
+                f.room != static_cast<int32_t>(want.length) || f.kind != static_cast<int8_t>(want.type))
+                return TableName(static_cast<size_t>(n)) + "'s field " + std::to_string(i) + " differs from this program's.";
+        }
+        first = end;
+    }
+    if (groups != tables.size())
+        return "The dictionary describes " + std::to_string(groups) + " tables; this program has " +
+               std::to_string(tables.size()) + ".";
+    return {};
 }
 
 // Builds the table directory and the field lists from the sorted dictionary. Each table's field
@@ -132,6 +174,29 @@ void BuildDirectory(const std::vector<DictLine>& lines) {
         if (t.kind == 'c') ++s.orgTableCount;
         if (t.kind == 'v') ++s.viewTableCount;
         if (t.kind == 'p' || t.kind == 'd') ++s.processTableCount;
+    }
+}
+
+// Every table of the directory must have been described by a table line of a known kind, with
+// records that an index can compare and a room within bounds; the header entries that a new
+// organisation takes its tables from must have those tables' record size.
+void CheckDirectory() {
+    const auto& s = RepoServer();
+    for (size_t n = 0; n < s.tables.size(); ++n) {
+        const RepoTableEntry& t = s.tables[n];
+        if (t.kind != 's' && t.kind != 'c' && t.kind != 'v' && t.kind != 'p' && t.kind != 'd')
+            throw StartFailure{TableName(n) + " has no table line of a known kind."};
+        if (t.recordSize < 1 || t.recordSize > kMaxRecordSize)
+            throw StartFailure{TableName(n) + " has records of " + std::to_string(t.recordSize) + " bytes."};
+        if (t.initialCapacity < 1 || static_cast<int64_t>(t.initialCapacity) * t.recordSize > kMaxInitialRoomBytes)
+            throw StartFailure{TableName(n) + " has an initial room of " + std::to_string(t.initialCapacity) + " records."};
+    }
+    for (const OrgDefaultEntry& d : kOrgDefaultEntries) {
+        const int entry = FindSystemEntry(d.entry);
+        const RepoTableEntry* t = FindRepoTable(d.table);
+        if (entry < 0 || !t) continue;
+        if (s.system.directory[static_cast<size_t>(entry)].recordSize != t->recordSize)
+            throw StartFailure{EntryName(entry) + " has records of another size than table " + std::to_string(d.table) + "."};
     }
 }
 
@@ -212,7 +277,13 @@ int LoadSysFiles() {
         s.system.path = path;
         s.system.directoryOffset = 0;
         s.system.directory = header;
-        BuildDirectory(ReadDictionary(file, header[0]));
+        const std::vector<DictLine> lines = ReadDictionary(file, header[0]);
+        if (!s.catalogue.empty()) {
+            std::string different = CompareWithCatalogue(lines, s.catalogue);
+            if (!different.empty()) throw StartFailure{different};
+        }
+        BuildDirectory(lines);
+        CheckDirectory();
         LoadSystemTables(file);
     } catch (const StartFailure& failure) {
         StopRepoServer();
@@ -224,6 +295,8 @@ int LoadSysFiles() {
     s.started = true;
     return 0;
 }
+
+void SetRepoTableCatalogue(std::span<const records::TableDef> tables) { RepoServer().catalogue = tables; }
 
 void StopRepoServer() {
     auto& s = RepoServer();

@@ -4,13 +4,36 @@
 #pragma once
 
 #include "app/store/container_io.h"
+#include "shared/records/table_definition.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+// The header entries from which a new organisation takes the room of four of its tables and the
+// default records of three.
+struct OrgDefaultEntry {
+    int32_t table;
+    int32_t entry;      // the header entry's table number
+    bool copyRecords;
+};
+inline constexpr OrgDefaultEntry kOrgDefaultEntries[] = {{0, 25, true}, {8, 8, true}, {5, 5, true}, {53, 53, false}};
+
+// Records of more bytes cannot be compared through an index (its key buffers hold 1024 bytes).
+constexpr int32_t kMaxRecordSize = 1024;
+// A table's initial room in the dictionary: at least one record and at most this many bytes (rooms
+// are tens of records), so that no damaged dictionary makes a new container of gigabytes.
+constexpr int64_t kMaxInitialRoomBytes = 1 << 20;
+
 // Starts the server from the system data file. 0, or 99 when the file is missing (silently), does
-// not belong to this program or is damaged (each with its message).
+// not belong to this program or is damaged (each with its message). The file is checked whole
+// before anything is used: its dictionary must describe exactly the tables of the catalogue (sizes,
+// kinds, field lines), with rooms within bounds, and every header entry must lie inside the file.
 int LoadSysFiles();
+// The tables that the dictionary must describe: the catalogue compiled into the program, restored
+// by the server's test reset. Tests of small fixture dictionaries pass an empty list, which leaves
+// the file's own consistency to check.
+void SetRepoTableCatalogue(std::span<const records::TableDef> tables);
 // 0 when the file's message table holds the version record of this program, 99 otherwise; shows
 // "Invalid Installation" or "Sysfiles Not compatible with Workflow, Please Re-Install".
 int CheckInstallation(ContainerReader& file, const std::vector<ContainerDirEntry>& header);

@@ -4,6 +4,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
@@ -48,7 +49,11 @@ int32_t OrganisationFixture::addElement(int32_t key, const std::string& name, ui
     int32_t status = RunRepoRequest(repo_op::Add, 15, 1, 1, element.data()).status;
     if (status != 0) return status;
     records::RecordBuffer shape(de::size);
+    // A sound rectangle (left, top, right, bottom), as the drawing check before a save wants it.
     shape.set(de::value_0, 100 * key);
+    bytes::store_i32(shape.data(), 4, 20);
+    bytes::store_i32(shape.data(), 8, 100 * key + 60);
+    bytes::store_i32(shape.data(), 12, 60);
     shape.set(de::element_kind, kind);
     shape.set(de::object_id, static_cast<int16_t>(key));
     return RunRepoRequest(repo_op::Add, 14, 1, 0, shape.data()).status;

@@ -38,7 +38,7 @@ void RunWorkflowExportValidation(int32_t, int32_t) { ShowNotAvailable(0, "The wo
 
 int32_t RunEngineValidation(int32_t) {
     ShowNotAvailable(0, "The workflow engine validation");
-    return 0;
+    return kEngineValidationNotClean;
 }
 
 int32_t ValidateDesignFlow(int32_t, uint8_t*) {
@@ -48,7 +48,10 @@ int32_t ValidateDesignFlow(int32_t, uint8_t*) {
 
 void ShowDesignFlowResult(const uint8_t*, int32_t) {}
 
-int32_t CheckDesignFlowVariant(int32_t, int32_t, int32_t, uint8_t*) { return 0; }
+int32_t CheckDesignFlowVariant(int32_t, int32_t, int32_t, uint8_t*) {
+    ShowNotAvailable(0, "The design flow check");
+    return kDesignFlowNotChecked;
+}
 
 int32_t ExportDesignFlow(int32_t) {
     ShowNotAvailable(0, "The design flow export");

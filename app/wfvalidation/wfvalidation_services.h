@@ -21,7 +21,9 @@ void ImportMonitorData(HINSTANCE instance, HWND owner);
 void ExportToMonitor(HINSTANCE instance, HWND owner);
 ExportTarget RunExportDialog(HWND owner);
 void RunWorkflowExportValidation(int32_t variant, int32_t mode);
-// The summary code of the engine validation of the current process (0: nothing found).
+// The summary code of the engine validation of the current process (0: nothing found). Not built
+// in this version: it says so and answers -1, not clean, for a process nobody checked.
+constexpr int32_t kEngineValidationNotClean = -1;
 int32_t RunEngineValidation(int32_t level);
 
 // The export-options block (21 bytes, owned by the caller, updated in place): owner window at 0,
@@ -46,6 +48,8 @@ int32_t RunExportOptionsDialog(uint8_t* options);
 // ---- Design flow ----
 int32_t ValidateDesignFlow(int32_t processId, uint8_t* result);
 void ShowDesignFlowResult(const uint8_t* result, int32_t flag);
+// Not built in this version: it says so and answers 1 (not checked), the result record untouched.
+constexpr int32_t kDesignFlowNotChecked = 1;
 int32_t CheckDesignFlowVariant(int32_t processId, int32_t variant, int32_t flag, uint8_t* result);
 int32_t ExportDesignFlow(int32_t processId);
 void DumpDesignFlowFile();

@@ -23,7 +23,7 @@ std::string& LastCurrencySign() {
 void ResetCurrencyLookupForTests() { LastCurrencySign().clear(); }
 
 int32_t LookUpCurrencyLocale(int32_t selector) {
-    HostRepoReply reply = LibraryHost().request(kAccessOperation, cur::table.number, 0, 0, 0);
+    HostRepoReply reply = LibraryHost().SendHostRequest({kAccessOperation, cur::table.number, 0, 0, 0});
     if ((reply.status != 0 && reply.status != 17) || !reply.records) return selector;
     const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
     if (!records) return selector;

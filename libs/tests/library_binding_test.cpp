@@ -26,13 +26,14 @@ struct Binding {
 };
 
 void SetQuantel(HWND w) { SETCOMMWIN(w); }
+void SetFields(HWND w) { SetCommWndFields(w); }
 
 const Binding kBindings[] = {
     {"SetHWnd", SetHWnd, CurrixHostWindow},
     {"SETCOMMWIN", SetQuantel, QuantelHostWindow},
     {"SetCommWndTabulon", SetCommWndTabulon, TabulonHostWindow},
     {"SetCommWndSimvex", SetCommWndSimvex, SimvexHostWindow},
-    {"SetCommWndFields", SetCommWndFields, FieldsHostWindow},
+    {"SetCommWndFields", SetFields, FieldsHostWindow},
     {"SetCommWndKavora", SetCommWndKavora, KavoraHostWindow},
     {"SetCommWndStaffin", SetCommWndStaffin, StaffinHostWindow},
     {"SetCommWndIngestor", SetCommWndIngestor, IngestorHostWindow},
@@ -53,7 +54,8 @@ TEST_F(LibraryBindingTest, WindowSetters_KeepTheHostWindow) {
         b.set(host_);
         EXPECT_EQ(b.get(), host_) << b.name;
     }
-    EXPECT_EQ(SETCOMMWIN(host_), host_);  // Quantel answers with the handle it keeps
+    EXPECT_EQ(SETCOMMWIN(host_), host_);  // Quantel and Fields answer with the handle they keep
+    EXPECT_EQ(SetCommWndFields(host_), host_);
 }
 
 TEST_F(LibraryBindingTest, CurrencyConversion_ReadsTheCurrencyThroughTheHostWindow) {

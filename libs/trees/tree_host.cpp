@@ -5,45 +5,25 @@
 #include "libs/trees/trees.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
-#include "platform/win32/window.h"
-#include "shared/hostclient/host_block_layouts.h"
-
-#include <array>
 
 namespace {
 
-constexpr UINT kLockTableMessage = 2061;
-constexpr UINT kReleaseTableMessage = 2062;
 constexpr int32_t kAccessRequest = 311;
 
 }  // namespace
 
 extern "C" HWND ArborellHostWindow() { return LibraryHost().hostWindow(); }
 
-TreeTableLock::TreeTableLock(int32_t table, int32_t field) : table_(table), field_(field) {
-    HWND host = LibraryHost().hostWindow();
-    if (!host) return;
-    std::array<uint8_t, host_block::table_lock::size.bytes> block{};
-    bytes::store_i32(block.data(), host_block::table_lock::table.offset, table);
-    bytes::store_i32(block.data(), host_block::table_lock::field.offset, field);
-    bytes::store_i32(block.data(), host_block::table_lock::code.offset, -1);
-    SendMessage(host, kLockTableMessage, 0, reinterpret_cast<LPARAM>(block.data()));
-    code_ = bytes::load_i32(block.data(), host_block::table_lock::code.offset);
-}
+TreeTableLock::TreeTableLock(int32_t table, int32_t field)
+    : table_(table), field_(field), code_(LibraryHost().RequestLockRepoTable(table, field)) {}
 
 TreeTableLock::~TreeTableLock() {
-    HWND host = LibraryHost().hostWindow();
-    if (!host || code_ < 0) return;
-    std::array<uint8_t, host_block::table_lock::size.bytes> block{};
-    bytes::store_i32(block.data(), host_block::table_lock::table.offset, table_);
-    bytes::store_i32(block.data(), host_block::table_lock::field.offset, field_);
-    bytes::store_i32(block.data(), host_block::table_lock::code.offset, code_);
-    SendMessage(host, kReleaseTableMessage, 0, reinterpret_cast<LPARAM>(block.data()));
+    if (code_ >= 0) LibraryHost().RequestReleaseRepoTable(code_, table_, field_);
 }
 
 int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
                       const std::function<void(const uint8_t* record)>& visit) {
-    const HostRepoReply reply = LibraryHost().request(kAccessRequest, table, 0, field, 0);
+    const HostRepoReply reply = LibraryHost().SendHostRequest({kAccessRequest, table, 0, field, 0});
     if (reply.status != 0) return reply.status;
     const int32_t size = reply.recordNumber;
     if (size < minimumSize || reply.records == 0 || reply.block == 0) return 17;

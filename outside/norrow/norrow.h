@@ -1,6 +1,8 @@
 // The outside library Norrow: integration-server names and verbs, workflow-process validation. Its
-// window setter, which the main program calls once at start-up with its host-services window, and
-// the two process validations.
+// window setter, which the main program calls once at start-up with its host-services window, the
+// integration-server names of data fields and structure members, the default verbs of a new data
+// structure, the test whether an application belongs to the integration server, and the two process
+// validations.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -12,6 +14,15 @@ extern "C" {
 void SetCommWndOfNorrow(HWND window);
 // The window SetCommWndOfNorrow stored (0 before).
 HWND NorrowHostWindow();
+// Writes the integration-server name of a 348-byte data-field record, or of a 222-byte structure
+// member record, into the record; the caller stores the record as it is left.
+int32_t Write_jy(uint8_t* record);
+int32_t WriteStructJyName(uint8_t* record);
+// The default verb records (120 bytes each) of a new data structure in a new movable block, and
+// their count; a null block and 0 when the structure gets none.
+HGLOBAL CreateFieldDefaultVerbsRecs(int32_t dataFieldKey, int32_t* count);
+// 1 when the 218-byte resource record is an application of the integration server, else 0.
+int32_t IsLumbraneAppRec(const uint8_t* resource, HWND host);
 // Validate a process for the integration server and for the integrator; 0 when the process has no
 // errors, non-zero when it has or could not be checked.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);

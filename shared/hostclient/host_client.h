@@ -1,16 +1,29 @@
-// The library side of the host-services protocol, compiled into every library that calls back
-// into the main program: the host window given by the library's window setter, the repository
-// request through the host window's shared block (message 1224), and one routine per service that
-// the libraries use. Without a host window nothing is sent and a request answers status 1.
+// The library side of the host-services protocol, compiled into every library that calls back into
+// the main program: the host window given by the library's window setter, the repository request
+// through the host window's shared block (message 1224), and one routine per host service, as the
+// table of host_request_table.h lists them. Argument blocks are built in the caller's own memory
+// with their fixed packed layouts; an address inside a block travels as an address token that lives
+// for the one call. Without a host window nothing is sent: a repository request answers status 1
+// and a service's result fields keep what they say when nobody serves them.
 #pragma once
 
 #include "platform/win32/types.h"
+#include "shared/hostclient/host_request_table.h"
 
 #include <cstdint>
 #include <string>
 
-// The five values of a repository reply (status, record count, record number, records handle,
-// result block handle).
+// The five values of a repository request (operation, table, argument, index field, key or record
+// address as an address token) and of its reply (status, record count, record number, records
+// handle, block of the records found).
+struct HostRepoRequest {
+    int32_t operation = 0;
+    int32_t table = 0;
+    int32_t argument = 0;
+    int32_t field = 0;
+    uint32_t key = 0;
+};
+
 struct HostRepoReply {
     int32_t status = 0;
     int32_t count = 0;
@@ -32,21 +45,17 @@ public:
 
     // Writes the five request values into the block in window long 0 of the host window, sends
     // 1224 and reads the reply from the block it returns. Without a host window the reply is
-    // {1, table, argument, field, key}; when the host answers 0 the status is kHostNoReply.
-    HostRepoReply request(int32_t operation, int32_t table, int32_t argument, int32_t field, uint32_t key) const;
+    // {1, table, argument, field, key} and nothing is sent; when the host answers 0 the status is
+    // kHostNoReply.
+    HostRepoReply SendHostRequest(const HostRepoRequest& request) const;
 
-    // ---- One routine per service ----
-    std::string loadShortString(int32_t id) const;                       // 2041
-    int32_t hostValue(int32_t index) const;                              // 2067
-    void setHostValue(int32_t index, int32_t value) const;               // 2068
-    HINSTANCE hostInstance() const;                                      // 2048
-    void showError(HWND owner, int32_t message, int32_t argument) const;    // 2036
-    void showWarning(HWND owner, int32_t message, int32_t argument) const;  // 2098
-    int32_t askOkCancel(HWND owner, int32_t message, int32_t argument) const;  // 2059: the button
-    int32_t writeBackTable(int32_t table) const;                         // 2076: the status
-    // 2077: operation 1 add, 2 update, 3 delete, 4 write back; the status.
-    int32_t writeRecord(int32_t operation, int32_t table, const void* record) const;
-    int32_t currentProcessId() const;                                    // 1932
+    // One routine per host service (host_request_table.h).
+#define PROCYRA_DECLARE_HOST_REQUEST(result, name, arguments, ...) result name arguments const;
+    PROCYRA_HOST_REQUESTS(PROCYRA_DECLARE_HOST_REQUEST)
+#undef PROCYRA_DECLARE_HOST_REQUEST
+
+    // Services that take their values in wParam and lParam.
+    int32_t currentProcessId() const;  // 1932
     // 1934: the selected element as object id << 16 | kind; `fallback` when nothing is selected.
     int32_t selectedElement(int32_t fallback) const;
     // 1335: the two work-file paths of the current process (mode 0 first asks for the case count,

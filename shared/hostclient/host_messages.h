@@ -1,5 +1,6 @@
 // Message numbers of the host-services protocol that both sides name: the repository exchange in
-// the shared block and the services that code on either side refers to by name.
+// the shared block and the services that code on either side refers to by name (the client's
+// one-message services carry their numbers in host_request_table.h).
 #pragma once
 
 #include "platform/win32/types.h"
@@ -12,16 +13,7 @@ constexpr UINT CurrentProcessId = 1932;
 constexpr UINT CurrentDiagramView = 1933;
 constexpr UINT SelectedElement = 1934;
 constexpr UINT FormatDateTime = 2024;
-constexpr UINT CatalogError = 2036;
-constexpr UINT LoadShortString = 2041;
 constexpr UINT HostInstance = 2048;
-constexpr UINT CatalogOkCancel = 2059;
-constexpr UINT GetHostValue = 2067;
-constexpr UINT SetHostValue = 2068;
-constexpr UINT WriteBackTable = 2076;
-constexpr UINT WriteRecord = 2077;
-constexpr UINT CatalogWarning = 2098;
-constexpr UINT ReadOrgSettings = 2106;
 }  // namespace host_msg
 
 // Size of the block kept in window long 0 of the host-services window; the first 20 bytes carry

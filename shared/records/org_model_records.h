@@ -183,7 +183,7 @@ inline constexpr ByteField locked{564};  // takes no changes of repository objec
 inline constexpr TextField element_text{565, 11};
 inline constexpr Int32Field attachment{576};  // table 44
 inline constexpr Int32Field resource_580{580};
-inline constexpr TextField created_copy{605, 14};
+inline constexpr DigitsField created_copy{605, 14};  // all 14 digits of the header's stamp
 inline constexpr Int32Field unit_field{620};  // table 58, valid when unit_field_valid is 1
 inline constexpr Int32Field role_field{624};  // table 58, valid when role_field_valid is 1
 inline constexpr ByteField diagram_kind{628};

@@ -31,7 +31,7 @@ inline constexpr ByteField input_container{284};
 inline constexpr ByteField staff_inherited{285};
 inline constexpr FloatField duration{287};
 inline constexpr ByteField duration_unit{291};
-inline constexpr TextField created{292, 14};  // date as 4, 2 and 2 digits, then time as three pairs
+inline constexpr DigitsField created{292, 14};  // date as 4, 2 and 2 digits, then time as three pairs
 // Flags of the data-version upgrade steps, one byte per step.
 inline constexpr ByteField upgrade_step_2{317};
 inline constexpr ByteField upgrade_step_5{318};
@@ -134,6 +134,7 @@ inline constexpr Int32Field activity_group{470};  // table 6
 inline constexpr Int32Field second_expression{478};  // table 69
 inline constexpr ByteField owner_kind{487};
 inline constexpr Int32Field owner{488};
+inline constexpr ByteField flag_510{510};
 inline constexpr ByteField task_subkind{511};
 inline constexpr ByteField left_out{514};
 inline constexpr TextField identifier{515, 36};
@@ -195,7 +196,7 @@ inline constexpr FieldLine fields[] = {
     Int32Field{482}, ByteField{486},
     owner_kind, owner,
     Int32Field{492}, Int32Field{496}, Int32Field{500}, Int32Field{504}, ByteField{508}, ByteField{509},
-    ByteField{510},
+    flag_510,
     task_subkind,
     ByteField{512}, ByteField{513},
     left_out, identifier, element_unit, work_performer, resource, coordinator_unit_field, coordinator_field,
@@ -213,6 +214,8 @@ inline constexpr int function_index = index_of(fields, function);
 inline constexpr int process_index = index_of(fields, process);
 inline constexpr int kind_index = index_of(fields, kind);
 inline constexpr int related_element_index = index_of(fields, related_element);
+inline constexpr int condition_expression_index = index_of(fields, condition_expression);
+inline constexpr int expression_index = index_of(fields, expression);
 inline constexpr int activity_group_index = index_of(fields, activity_group);
 inline constexpr int owner_index = index_of(fields, owner);
 inline constexpr int identifier_index = index_of(fields, identifier);

@@ -70,6 +70,13 @@ struct PaddedTextField {
     uint32_t width;
     static constexpr FieldType type = FieldType::text;
 };
+// Digits of a fixed width (a date-and-time stamp): all `width` bytes hold digits, with no terminator
+// behind them; storing cuts a longer text to the width and zero-fills a shorter one.
+struct DigitsField {
+    uint32_t offset;
+    uint32_t width;
+    static constexpr FieldType type = FieldType::text;
+};
 // Bytes carried as they are (bitmaps, fonts, flag blocks).
 struct BytesField {
     uint32_t offset;
@@ -94,6 +101,7 @@ public:
     double get(DoubleField f) const { return bytes::load_f64(at(f.offset, f.width), 0); }
     std::string get(TextField f) const { return bytes::load_text(at(f.offset, f.width), 0, f.width); }
     std::string get(PaddedTextField f) const { return bytes::load_trimmed(at(f.offset, f.width), 0, f.width); }
+    std::string get(DigitsField f) const { return bytes::load_text(at(f.offset, f.width), 0, f.width); }
     std::string get(BytesField f) const {
         return std::string(reinterpret_cast<const char*>(at(f.offset, f.width)), f.width);
     }
@@ -131,14 +139,15 @@ public:
         bytes::store_padded(put(f.offset, f.width), 0, f.width, text);
     }
     // Copies up to the field's width and zero-fills the rest.
-    void set(BytesField f, std::string_view raw) {
-        uint8_t* p = put(f.offset, f.width);
-        size_t n = raw.size() < f.width ? raw.size() : f.width;
-        std::memcpy(p, raw.data(), n);
-        std::memset(p + n, 0, f.width - n);
-    }
+    void set(BytesField f, std::string_view raw) { fill(put(f.offset, f.width), f.width, raw); }
+    void set(DigitsField f, std::string_view digits) { fill(put(f.offset, f.width), f.width, digits); }
 
 private:
+    static void fill(uint8_t* p, uint32_t width, std::string_view raw) {
+        size_t n = raw.size() < width ? raw.size() : width;
+        std::memcpy(p, raw.data(), n);
+        std::memset(p + n, 0, width - n);
+    }
     uint8_t* put(uint32_t offset, uint32_t width) {
         at(offset, width);  // the same bounds check as reading
         return mutable_ + offset;

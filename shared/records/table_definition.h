@@ -44,6 +44,7 @@ struct FieldLine {
     constexpr FieldLine(TextField f) : FieldLine(f.offset, f.width, f.type) {}
     constexpr FieldLine(PaddedTextField f) : FieldLine(f.offset, f.width, f.type) {}
     constexpr FieldLine(BytesField f) : FieldLine(f.offset, f.width, f.type) {}
+    constexpr FieldLine(DigitsField f) : FieldLine(f.offset, f.width, f.type) {}
 
     constexpr bool operator==(const FieldLine&) const = default;
 };

@@ -1,14 +1,17 @@
 // Damaged and foreign files: a truncated organisation or process file, a directory entry past the
-// end, a record count beyond the file, a file of another program. Each fails to open with its code
-// and message and leaves the repository as it was (run under the sanitizers, never a read beyond
-// the file).
+// end, a record count or room beyond the file, tables named twice or sharing room, a file of
+// another program or of a newer one. Each fails to open with its code and message, leaves the
+// repository as it was and the file unwritten (run under the sanitizers, never a read beyond the
+// file); and process records whose files are missing are named when they are removed.
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/tests/file_bytes.h"
 #include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,8 @@ std::string SetEntryField(std::string file, size_t entry, size_t field, int32_t 
     return file;
 }
 
-std::vector<DamageCase> Damages(size_t entryWithRecords) {
+// `entryWithRecords` names a table that holds records, `otherEntryWithRoom` another table with room.
+std::vector<DamageCase> Damages(size_t entryWithRecords, size_t otherEntryWithRoom) {
     return {
         {"truncated inside the directory", [](std::string f) { return f.substr(0, 100); }},
         {"truncated inside the records",
@@ -43,6 +47,22 @@ std::vector<DamageCase> Damages(size_t entryWithRecords) {
         {"record count beyond the file",
          [=](std::string f) { return SetEntryField(f, entryWithRecords, 8, 0x3FFFFFFF); }},
         {"negative record count", [=](std::string f) { return SetEntryField(f, entryWithRecords, 8, -5); }},
+        {"capacity of 0x7FFFFFFF records",
+         [=](std::string f) { return SetEntryField(f, entryWithRecords, 12, 0x7FFFFFFF); }},
+        {"capacity of 33,554,432 records",
+         [=](std::string f) { return SetEntryField(f, entryWithRecords, 12, 33554432); }},
+        {"a table named twice",
+         [=](std::string f) {
+             return SetEntryField(f, entryWithRecords, 0, bytes::load_i32(f.data(), 36 + otherEntryWithRoom * 20));
+         }},
+        {"records of another size", [=](std::string f) {
+             return SetEntryField(f, entryWithRecords, 4, bytes::load_i32(f.data(), 36 + entryWithRecords * 20 + 4) + 4);
+         }},
+        {"room inside the directory", [=](std::string f) { return SetEntryField(f, entryWithRecords, 16, 36 + 20); }},
+        {"room shared with another table",
+         [=](std::string f) {
+             return SetEntryField(f, entryWithRecords, 16, bytes::load_i32(f.data(), 36 + otherEntryWithRoom * 20 + 16));
+         }},
         {"another program's file", [](std::string f) {
              std::string foreign = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj << /Type /Catalog >> endobj\n";
              while (foreign.size() < f.size()) foreign += "stream of another program ";
@@ -71,17 +91,60 @@ TEST_F(DamagedFilesTest, OrganisationFile_FailsWith14AndMessage482_NothingStaysO
     // Entry 2 is table 2, which holds the organisation units.
     ASSERT_EQ(EntriesAt(good, 36, 3)[2].table, 2);
     ASSERT_GT(EntriesAt(good, 36, 3)[2].count, 0);
-    for (const DamageCase& c : Damages(2)) {
+    // Entry 1 is table 1, the settings, with room for its one record.
+    for (const DamageCase& c : Damages(2, 1)) {
         SCOPED_TRACE(c.name);
         presenter_->clear();
-        WriteBytes(orgFile("BAD.ORG"), c.damage(good));
+        const std::string damaged = c.damage(good);
+        WriteBytes(orgFile("BAD.ORG"), damaged);
         EXPECT_EQ(OpenOrganization(orgFolder(), "BAD.ORG", true), 14);
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(482)}));
         expectNoOrganisation();
+        EXPECT_EQ(FileBytes(orgFile("BAD.ORG")), damaged) << "a refused file is never written";
     }
     // The good file still opens afterwards.
     presenter_->clear();
     EXPECT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// Damages of one field that the program wrote, as they were found: each is refused before any
+// allocation or write, and the good file still opens afterwards.
+TEST_F(DamagedFilesTest, OrganisationFile_OneFieldChanged_IsRefusedAndLeftAsItWas) {
+    createOrganisation();
+    ASSERT_EQ(CloseOrganization(), 0);
+    const std::string good = FileBytes(orgFile("TEST.ORG"));
+    const std::vector<ContainerDirEntry> d = EntriesAt(good, 36, static_cast<size_t>(RepoServer().orgTableCount));
+    size_t texts = 0;
+    while (texts < d.size() && d[texts].table != 57) ++texts;
+    ASSERT_LT(texts, d.size());
+    ASSERT_EQ(d[1].table, 1);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t status;
+        std::string message;
+    } cases[] = {
+        {"table 57 claiming 33,554,432 records of room", SetEntryField(good, texts, 12, 33554432), 14,
+         catalogueText(482)},
+        {"table 1 inside its own directory", SetEntryField(good, 1, 16, 36 + 20), 14, catalogueText(482)},
+        {"a newer data version", [&] {
+             std::string f = good;
+             bytes::store_i32(f.data(), 4, 48);
+             return f;
+         }(), 1, "An old version of the system\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        WriteBytes(orgFile("BAD.ORG"), c.bytes);
+        EXPECT_EQ(OpenOrganization(orgFolder(), "BAD.ORG", true), c.status);
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{c.message}));
+        expectNoOrganisation();
+        EXPECT_EQ(FileBytes(orgFile("BAD.ORG")), c.bytes) << "a refused file is never written";
+    }
+    presenter_->clear();
+    EXPECT_EQ(OpenOrganization(orgFolder(), "TEST.ORG", true), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
@@ -114,11 +177,28 @@ TEST_F(DamagedFilesTest, ProcessFile_FailsWith13AndMessage1_TheCurrentProcessSta
     ASSERT_EQ(OpenProcess(current.id, nullptr, true, false), 0);
     const std::vector<std::string> currentElements = LiveRecords(15);
     const RepoTableEntry currentEntry = *FindRepoTable(15);
-    for (const DamageCase& c : Damages(elements)) {
+    // The diagram's elements (table 14) are stored too.
+    size_t diagram = 0;
+    while (diagram < d.size() && d[diagram].table != 14) ++diagram;
+    ASSERT_LT(diagram, d.size());
+    ASSERT_GT(d[diagram].count, 0);
+    std::vector<DamageCase> damages = Damages(elements, diagram);
+    size_t uses = 0;
+    while (uses < d.size() && d[uses].table != 16) ++uses;
+    ASSERT_LT(uses, d.size());
+    damages.push_back({"table 16 claiming 67,108,864 records",
+                       [=](std::string f) { return SetEntryField(f, uses, 12, 67108864); }});
+    damages.push_back({"a newer data version", [](std::string f) {
+                           bytes::store_i32(f.data(), 4, 48);
+                           return f;
+                       }});
+    for (const DamageCase& c : damages) {
         SCOPED_TRACE(c.name);
         presenter_->clear();
-        WriteBytes(orgFile(damaged.fileName), c.damage(good));
+        const std::string bytes = c.damage(good);
+        WriteBytes(orgFile(damaged.fileName), bytes);
         EXPECT_EQ(OpenProcess(damaged.id, nullptr, true, true), 13);
+        EXPECT_EQ(FileBytes(orgFile(damaged.fileName)), bytes) << "a refused file is never written";
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(1)}));
         EXPECT_EQ(CurrentProcessId(), current.id);
         EXPECT_EQ(CheckProcessSlots(), 1);
@@ -127,6 +207,44 @@ TEST_F(DamagedFilesTest, ProcessFile_FailsWith13AndMessage1_TheCurrentProcessSta
     }
     WriteBytes(orgFile(damaged.fileName), good);
     EXPECT_EQ(OpenProcess(damaged.id, nullptr, true, true), 0);
+}
+
+// One byte of a process's file name changed in the organisation file: the record no longer finds
+// its file. It is taken off the list as before, but the user is told which process went.
+TEST_F(DamagedFilesTest, ProcessRecordWithoutItsFile_IsRemovedAndNamedInOneMessage) {
+    SmallOrganisation small = createSmallOrganisation();
+    ASSERT_EQ(CloseOrganization(), 0);
+    std::string file = FileBytes(orgFile(small.fileName));
+    const std::vector<ContainerDirEntry> d = EntriesAt(file, 36, static_cast<size_t>(RepoServer().orgTableCount));
+    size_t list = 0;
+    while (list < d.size() && d[list].table != 45) ++list;
+    ASSERT_LT(list, d.size());
+    std::string changedName;
+    for (int32_t i = 0; i < d[list].count; ++i) {
+        char* name = file.data() + d[list].offset + i * 734 + 4;
+        if (std::string(name) != small.processes[1].fileName) continue;
+        name[0] = 'Q';
+        changedName = name;
+    }
+    ASSERT_FALSE(changedName.empty());
+    WriteBytes(orgFile(small.fileName), file);
+
+    presenter_->clear();
+    ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(boxTexts()[0],
+              "The files of these processes are missing from the organization's folder; the processes were removed "
+              "from the organization:\nInvoice Run (" + changedName + ")");
+    EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(FindProcessIdByFile(changedName), 0);
+    EXPECT_EQ(FindProcessIdByFile(small.processes[0].fileName), small.processes[0].id);
+    EXPECT_TRUE(Exists(orgFile(small.processes[1].fileName))) << "the file itself is left alone";
+
+    // Nothing is missing any more: the next open is silent.
+    ASSERT_EQ(CloseOrganization(), 0);
+    presenter_->clear();
+    ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 }  // namespace

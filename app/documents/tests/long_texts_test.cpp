@@ -3,11 +3,11 @@
 // back to the organisation file, and stores that fail part way.
 #include "app/documents/long_texts.h"
 
-#include "app/base/notes_document.h"
 #include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
 // Saving processes: the refusals, the first save of a new process, notes, Save As with its copy
 // branch, the free-space check, and a save whose write fails leaving the old file whole.
 #include "app/base/disk_space.h"
+#include "app/base/number_input.h"
 #include "app/documents/container_files.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
@@ -11,13 +12,16 @@
 #include "app/documents/tests/file_bytes.h"
 #include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_model_records.h"
+#include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -172,6 +176,62 @@ TEST_F(ProcessSaveTest, SaveAsCopyWriteFails_Shows491AddsNoRecordAndLeavesThePro
     EXPECT_EQ(FindRepoTable(kOrgTextsTable)->liveCount, textsBefore);
     EXPECT_TRUE(std::filesystem::is_directory(orgFile("BLOCKED.BPD")));
     EXPECT_EQ(FolderNames(orgFolder_.path()), (std::vector<std::string>{"BLOCKED.BPD", "DECWFaa.aaa", "TEST.ORG"}));
+}
+
+// The organisation's default start time is that of calendar 1: 08:00 here, written to the file and
+// the calendars closed again, as a freshly opened organisation has them.
+void StartCalendarAt8() {
+    namespace cal = records::calendar_table;
+    const int32_t lock = LockRepoTable(8, 0);
+    ASSERT_NE(lock, repo_lock::Failed);
+    int32_t key = 1;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, 8, 0, 0, &key);
+    ASSERT_EQ(found.status, 0);
+    std::vector<uint8_t> calendar(cal::size.bytes);
+    std::memcpy(calendar.data(), GlobalLock(found.block), calendar.size());
+    GlobalUnlock(found.block);
+    GlobalFree(found.block);
+    bytes::store_i32(calendar.data(), 272, (8 << 16) | 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::Update, 8, 0, 0, calendar.data()).status, 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::WriteBack, 8, 0, 0, nullptr).status, 0);
+    ReleaseRepoTable(lock, 8, 0);
+}
+
+std::string TodayStamp() {
+    char today[9] = {};
+    GetTodayDateStamp(today);
+    return today;
+}
+
+TEST_F(ProcessSaveTest, CreationStamp_TodayAndTheDefaultStartTime_All14DigitsInHeaderAndRecord) {
+    StartCalendarAt8();
+    const std::string expected = TodayStamp() + "080000";
+    const int32_t id = newProcess("Stamped");
+    std::vector<uint8_t> header(kProcessHeaderSize);
+    ASSERT_EQ(ReadCurrentProcessHeader(header.data()), 0);
+    EXPECT_EQ(bytes::load_text(header.data(), 292, 14), expected);
+    EXPECT_EQ(bytes::load_text(record(id).data(), 496, 15), expected);
+    EXPECT_EQ(bytes::load_text(record(id).data(), 511, 15), expected);
+    // The save copies the header's stamp into the record's copy whole.
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    EXPECT_EQ(bytes::load_text(record(id).data(), 605, 14), expected);
+    std::vector<uint8_t> stored(kProcessRecordSize);
+    ASSERT_EQ(ReadProcessRecord(id, stored.data()), 0);
+    EXPECT_EQ(bytes::load_text(stored.data(), 605, 14), expected);
+}
+
+TEST_F(ProcessSaveTest, SaveOfAProcessWithoutStamp_StampsTheHeaderAndTheRecordAlike) {
+    StartCalendarAt8();
+    const int32_t id = newProcess("Unstamped");
+    std::vector<uint8_t> header(kProcessHeaderSize);
+    ASSERT_EQ(ReadCurrentProcessHeader(header.data()), 0);
+    std::memset(header.data() + 292, 0, 14);
+    ASSERT_EQ(WriteCurrentProcessHeader(header.data()), 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(ReadCurrentProcessHeader(header.data()), 0);
+    const std::string stamp = bytes::load_text(header.data(), 292, 14);
+    EXPECT_EQ(stamp, TodayStamp() + "080000");
+    EXPECT_EQ(bytes::load_text(record(id).data(), 605, 14), stamp);
 }
 
 TEST_F(ProcessSaveTest, FreeSpace_IsA64BitCount) {

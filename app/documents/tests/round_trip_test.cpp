@@ -1,7 +1,6 @@
 // A whole round trip: create an organisation, fill organisation tables, create two processes with
 // elements and notes, save, close, reopen; every record and text comes back byte for byte, and the
 // files' headers and directories have the container layout.
-#include "app/base/notes_document.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
@@ -12,6 +11,7 @@
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 

@@ -5,6 +5,7 @@
 #include "app/frame/tests/frame_command_fixture.h"
 
 #include "app/base/frame_state.h"
+#include "app/diagram/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
@@ -18,6 +19,7 @@
 #include "app/repository/editing_mode.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
+#include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
@@ -32,6 +34,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -284,22 +287,81 @@ TEST_F(FrameCommandActionTest, Simulation_NewUnsavedProcess_SaysSoAndMakesNoWind
     EXPECT_TRUE(ChildrenOf(innerClientOf(window)).empty());
 }
 
-TEST_F(FrameCommandActionTest, Simulation_SavedProcess_OneExpandedProcessWindowFillingTheInnerClient) {
+// The simulation library of this version builds nothing: the "Expanded Process" child made for it
+// goes again, each time the command is given.
+TEST_F(FrameCommandActionTest, Simulation_NotAvailable_SaysSoAndLeavesNoExpandedProcessWindow) {
     const int32_t id = savedProcessInWindow();
-    command(1330);
-    HWND simulation = GetProcessDialogRef(id);
-    ASSERT_TRUE(simulation);
-    EXPECT_EQ(GetParent(simulation), innerClientOf(window_));
-    EXPECT_EQ(TitleOf(simulation), "Expanded Process");
-    EXPECT_EQ(ViewWindowKind(simulation), 13);
-    EXPECT_TRUE(FillsClientOf(simulation, innerClientOf(window_)));
-    EXPECT_TRUE(shown("simulation"));
+    const int32_t viewsBefore = OpenViewCount();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        presenter_->clear();
+        command(1330);
+        EXPECT_THAT(texts(), testing::ElementsAre("The simulation of a process is not available in this version."));
+        EXPECT_EQ(GetProcessDialogRef(id), 0u);
+        EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
+        EXPECT_EQ(OpenViewCount(), viewsBefore);
+    }
+}
 
+// ---- Element-identifier check ----
+
+// Command 597 asks for an identifier in the process name dialog, retitled, and highlights the
+// elements of the current diagram that carry it.
+TEST_F(FrameCommandActionTest, ElementIdentifierCheck597_HighlightsTheElementsOfTheIdentifier) {
+    createOrganisation();
+    const int32_t id = newProcess("Order Handling");
+    for (int32_t key = 1; key <= 3; ++key) ASSERT_EQ(addElement(key, "Task", 1), 0);
+    const int32_t identifiers[] = {4711, 12, 4711};
+    {
+        ElementArray array;
+        ASSERT_EQ(array.count(), 38);
+        for (int32_t i = 0; i < 3; ++i) bytes::store_i32(array.at(35 + i), 27, identifiers[i]);
+    }
+    makeProcessWindow(id);
+    std::string caption, label;
+    auto typeAndPress = [&](const char* typed, int button) {
+        presenter_->onDialog("PATDESC", [&, typed, button](HWND dialog) {
+            caption = TitleOf(dialog);
+            label = TitleOf(GetDlgItem(dialog, 101));
+            SetDlgItemText(dialog, 450, typed);
+            SendMessage(dialog, WM_COMMAND, button, 0);
+        });
+        command(597);
+    };
+    auto highlights = [] {
+        std::vector<int> marks;
+        ElementArray array;
+        for (int32_t i = 35; i < array.count(); ++i) marks.push_back(array.at(i)[22]);
+        return marks;
+    };
+    typeAndPress("4711", IDOK);
+    EXPECT_EQ(caption, "Validate Bad Draw Id");
+    EXPECT_EQ(label, "Draw Id");
+    EXPECT_EQ(highlights(), (std::vector<int>{1, 0, 1}));
+    typeAndPress("12", IDCANCEL);
+    EXPECT_EQ(highlights(), (std::vector<int>{1, 0, 1})) << "Cancel highlights nothing";
+    typeAndPress("12", IDOK);
+    EXPECT_EQ(highlights(), (std::vector<int>{0, 1, 0}));
+    typeAndPress("abc", IDOK);
+    EXPECT_EQ(highlights(), (std::vector<int>{0, 1, 0})) << "no number, nothing changes";
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// ---- Design flow ----
+
+// The design-flow checks are not built in this version: each command says so, and the check
+// answers that it did not run rather than a result of no errors.
+TEST_F(FrameCommandActionTest, DesignFlowChecks_1407And1408_SayTheyAreNotAvailableAndReportFailure) {
+    const int32_t id = savedProcessInWindow();
+    for (WORD check : {WORD{1407}, WORD{1408}}) {
+        SCOPED_TRACE(check);
+        presenter_->clear();
+        command(check);
+        EXPECT_THAT(texts(), testing::ElementsAre("The design flow check is not available in this version."));
+    }
+    std::array<uint8_t, 64> result{};
     presenter_->clear();
-    command(1330);
-    EXPECT_EQ(GetProcessDialogRef(id), simulation) << "the window is kept for the process";
-    EXPECT_EQ(ChildrenOf(innerClientOf(window_)).size(), 1u);
-    EXPECT_TRUE(presenter_->boxes().empty()) << "the simulation is not started again";
+    EXPECT_NE(CheckDesignFlowVariant(id, 2, 0, result.data()), 0);
+    EXPECT_EQ(result, (std::array<uint8_t, 64>{}));
 }
 
 // ---- Export to a workflow engine ----

@@ -56,7 +56,6 @@ const Reach kReaches[] = {
     {2234, "Printing"},
     {107, "Printing"},
     {2222, "Multiple print"},
-    {113, "The printer setup"},
     // Edit, Format
     {206, "Find and replace of diagram objects"},
     {5511, "\"Drawing Options\""},
@@ -156,7 +155,6 @@ const Reach kReaches[] = {
     {552, "\"System\""},
     {553, "\"Node\""},
     {569, "\"Structure Fields\""},
-    {597, "The element identifier check"},
     {598, "The memory status"},
     {604, "The custom chart dialog"},
     {605, "Special printing"},
@@ -333,6 +331,27 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         EXPECT_THAT(texts(), testing::ElementsAre(c.text));
     }
     FreePredefinedViewList();
+}
+
+// 597 shows no box: it reaches the element-identifier check, the process name dialog retitled.
+TEST_F(FrameCommandTest, ElementIdentifierCheck597_ReachesTheDrawIdDialog) {
+    char caption[64] = {};
+    presenter_->onDialog("PATDESC", [&caption](HWND dialog) {
+        GetWindowText(dialog, caption, sizeof caption);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(597);
+    EXPECT_STREQ(caption, "Validate Bad Draw Id");
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(FrameCommandTest, PrinterSetup_ShowsThePageSetupOfTheProgramsPrinterOverTheFrame) {
+    presenter_->cancelPageSetup();
+    command(113);
+    ASSERT_EQ(presenter_->pageSetupRequests().size(), 1u);
+    EXPECT_EQ(presenter_->pageSetupRequests()[0].owner, frame_);
+    EXPECT_EQ(presenter_->pageSetupRequests()[0].initial.printer, "PDF");
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
 TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_WithOne_ReachTheirEntries) {

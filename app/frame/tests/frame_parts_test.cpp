@@ -24,6 +24,7 @@
 #include "platform/win32/menu.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/test_render.h"
 #include "platform/win32/window.h"
 
 #include <gmock/gmock.h>
@@ -38,6 +39,39 @@
 namespace {
 
 class FramePartsTest : public FrameFixture {};
+
+// ---- The frame on the work area ----
+
+struct WorkAreaCase {
+    const char* label;
+    RECT workArea;
+};
+void PrintTo(const WorkAreaCase& c, std::ostream* os) { *os << c.label; }
+
+class FrameWorkAreaTest : public FrameFixture, public testing::WithParamInterface<WorkAreaCase> {};
+
+// Wherever the panels of the screen are, the frame starts at 0, 0 and reaches the work area's
+// right and bottom edges.
+TEST_P(FrameWorkAreaTest, Frame_StartsAtTheOriginAndReachesTheWorkAreasRightAndBottomEdges) {
+    const RECT area = GetParam().workArea;
+    SetWorkAreaForTests(&area);
+    HWND frame = makeFrame();
+    ASSERT_TRUE(frame);
+    RECT placed{};
+    GetWindowRect(frame, &placed);
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.right, area.right);
+    EXPECT_EQ(placed.bottom, area.bottom);
+    SetWorkAreaForTests(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskBars, FrameWorkAreaTest,
+                         testing::Values(WorkAreaCase{"Left", RECT{60, 0, 1280, 800}},
+                                         WorkAreaCase{"Top", RECT{0, 40, 1280, 800}},
+                                         WorkAreaCase{"Right", RECT{0, 0, 1220, 800}},
+                                         WorkAreaCase{"Bottom", RECT{0, 0, 1280, 760}}),
+                         [](const testing::TestParamInfo<WorkAreaCase>& info) { return std::string(info.param.label); });
 
 // ---- Edit controls through the thread hooks ----
 

@@ -1,6 +1,7 @@
 // Fixture of the host-services tests: an organisation, a parent window standing for the frame,
 // the host-services window under it, and a library-side client bound to it. Blocks are built in
-// byte vectors with the shared layouts and passed by address, as a library does.
+// byte vectors and passed by address, as a library does; the tests state the protocol's offsets as
+// numbers rather than through the shared layouts, which the services use themselves.
 #pragma once
 
 #include "app/frame/host_services.h"
@@ -12,6 +13,12 @@
 #include <string>
 #include <vector>
 
+// A host string by id, as a library reads it into its 32-byte buffer.
+inline std::string ShortString(const HostServiceClient& client, int32_t id) {
+    char text[32] = "";
+    return client.RequestLoadShortString(id, text);
+}
+
 class HostServicesTest : public OrganisationFixture {
 protected:
     void SetUp() override;
@@ -22,7 +29,8 @@ protected:
     LRESULT send(UINT message, WPARAM wParam, LPARAM lParam);
     // A zeroed block of the layout's size, with `spare` canary bytes (0xA5) behind it.
     static std::vector<uint8_t> block(hblock::Size size, size_t spare = 0);
-    static HostBlock view(std::vector<uint8_t>& bytes, hblock::Size size) { return HostBlock(bytes.data(), size); }
+    // The same for a block whose size a test states as the protocol's number.
+    static std::vector<uint8_t> block(uint32_t bytes, size_t spare = 0) { return block(hblock::Size{bytes}, spare); }
 
     // A combo box (or list box when `list`) child of the frame with the control id.
     HWND addControl(int id, bool list = false);

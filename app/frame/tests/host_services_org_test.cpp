@@ -1,6 +1,7 @@
 // A library's calls on the small organisation, through the library-side client and blocks as a
-// library builds them: strings by id, the catalogue boxes through the presenter, host settings by
-// number, record writes and the work-file paths of the current process.
+// library builds them (at the protocol's offsets, stated as numbers): strings by id, the catalogue
+// boxes through the presenter, host settings by number, record writes and the work-file paths of
+// the current process.
 #include "app/frame/tests/host_services_fixture.h"
 
 #include "app/base/tests/catalogue_messages.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-using namespace host_block;
-
 class HostServicesOrgTest : public HostServicesTest {
 protected:
     void SetUp() override {
@@ -41,19 +40,19 @@ protected:
 };
 
 TEST_F(HostServicesOrgTest, StringById_LoadsAtMost30Characters) {
-    EXPECT_EQ(client_.loadShortString(863), "Resource");
-    EXPECT_EQ(client_.loadShortString(11893), std::string("Norvik Velmora Kestrelle Error ").substr(0, 30));
-    EXPECT_EQ(client_.loadShortString(4), "");
+    EXPECT_EQ(ShortString(client_, 863), "Resource");
+    EXPECT_EQ(ShortString(client_, 11893), std::string("Norvik Velmora Kestrelle Error ").substr(0, 30));
+    EXPECT_EQ(ShortString(client_, 4), "");
 }
 
 TEST_F(HostServicesOrgTest, CatalogueBoxes_ShowTheCatalogueTextAndReturnTheButton) {
     ASSERT_EQ(SetCatalogueMessage(44, "Delete the record?"), 0);
-    client_.showError(frame_, 44, 0);
-    client_.showWarning(frame_, 44, 0);
+    client_.RequestShowCatalogError(frame_, 44, 0);
+    client_.RequestShowCatalogWarning(frame_, 44, 0);
     presenter_->answer(IDCANCEL);
-    EXPECT_EQ(client_.askOkCancel(frame_, 44, 0), IDCANCEL);
+    EXPECT_EQ(client_.RequestAskCatalogOkCancel(frame_, 44, 0), IDCANCEL);
     presenter_->answer(IDOK);
-    EXPECT_EQ(client_.askOkCancel(frame_, 44, 0), IDOK);
+    EXPECT_EQ(client_.RequestAskCatalogOkCancel(frame_, 44, 0), IDOK);
     const auto& boxes = presenter_->boxes();
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].caption, "Norvik Velmora Kestrelle Error ");
@@ -68,8 +67,8 @@ TEST_F(HostServicesOrgTest, CatalogueBoxes_ShowTheCatalogueTextAndReturnTheButto
 }
 
 TEST_F(HostServicesOrgTest, CatalogueBox_Message1000_ShowsNothing) {
-    client_.showError(frame_, 1000, 0);
-    EXPECT_EQ(client_.askOkCancel(frame_, 1000, 0), 0);
+    client_.RequestShowCatalogError(frame_, 1000, 0);
+    EXPECT_EQ(client_.RequestAskCatalogOkCancel(frame_, 1000, 0), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
@@ -79,17 +78,17 @@ TEST_F(HostServicesOrgTest, SettingByNumber_AnswersTheTablesValues) {
         int32_t value;
     };
     const Case cases[] = {{1, 1}, {6, 1}, {7, 0}, {9, 35}, {10, 34}, {11, 0}, {15, 0}, {2, -1}, {19, -1}, {-5, -1}};
-    for (const Case& c : cases) EXPECT_EQ(client_.hostValue(c.index), c.value) << c.index;
-    EXPECT_EQ(client_.hostValue(16), static_cast<int32_t>(frame_));
+    for (const Case& c : cases) EXPECT_EQ(client_.RequestGetHostValue(c.index), c.value) << c.index;
+    EXPECT_EQ(client_.RequestGetHostValue(16), static_cast<int32_t>(frame_));
 }
 
 TEST_F(HostServicesOrgTest, SetSetting_WritesOnlyTheWritableIndexes) {
-    client_.setHostValue(18384, 2);
-    client_.setHostValue(18380, 5);
-    client_.setHostValue(3, 99);
-    EXPECT_EQ(client_.hostValue(18384), 2);
-    EXPECT_EQ(client_.hostValue(18380), 5);
-    EXPECT_EQ(client_.hostValue(3), 0);
+    client_.RequestSetHostValue(18384, 2);
+    client_.RequestSetHostValue(18380, 5);
+    client_.RequestSetHostValue(3, 99);
+    EXPECT_EQ(client_.RequestGetHostValue(18384), 2);
+    EXPECT_EQ(client_.RequestGetHostValue(18380), 5);
+    EXPECT_EQ(client_.RequestGetHostValue(3), 0);
 }
 
 TEST_F(HostServicesOrgTest, RecordWrites_AddUpdateDeleteAndWriteBack) {
@@ -99,25 +98,25 @@ TEST_F(HostServicesOrgTest, RecordWrites_AddUpdateDeleteAndWriteBack) {
     euro.set(cur::name, "Euro");
     euro.set(cur::exchange_rate, 1.5f);
     ASSERT_EQ(RunRepoRequest(repo_op::LoadAndIndex, cur::table.number, 0, 0, nullptr).status, 0);
-    EXPECT_EQ(client_.writeRecord(1, cur::table.number, euro.data()), 0);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(1, cur::table.number, euro.data()), 0);
     int32_t key = 40;
     RepoReply found = RunRepoRequest(repo_op::FindAll, cur::table.number, 0, 0, &key);
     ASSERT_EQ(found.status, 0);
     GlobalFree(found.block);
     euro.set(cur::name, "Euro zone");
-    EXPECT_EQ(client_.writeRecord(2, cur::table.number, euro.data()), 0);
-    EXPECT_EQ(client_.writeBackTable(cur::table.number), 0);
-    EXPECT_EQ(client_.writeRecord(3, cur::table.number, euro.data()), 0);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(2, cur::table.number, euro.data()), 0);
+    EXPECT_EQ(client_.RequestWriteRepoTable(cur::table.number), 0);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(3, cur::table.number, euro.data()), 0);
     EXPECT_EQ(RunRepoRequest(repo_op::FindAll, cur::table.number, 0, 0, &key).status, repo_status::NoRecord);
 }
 
 TEST_F(HostServicesOrgTest, RecordWrite_BadOperationOrRecordOrTable_AnswersAStatus) {
     namespace cur = records::currency_record;
     records::RecordBuffer euro(cur::size);
-    EXPECT_EQ(client_.writeRecord(7, cur::table.number, euro.data()), repo_status::NotServed);
-    EXPECT_EQ(client_.writeRecord(1, cur::table.number, nullptr), repo_status::NotServed);
-    EXPECT_NE(client_.writeRecord(1, 9999, euro.data()), repo_status::Ok);
-    EXPECT_NE(client_.writeBackTable(9999), repo_status::Ok);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(7, cur::table.number, euro.data()), repo_status::NotServed);
+    EXPECT_EQ(client_.RequestWriteRepoRecord(1, cur::table.number, nullptr), repo_status::NotServed);
+    EXPECT_NE(client_.RequestWriteRepoRecord(1, 9999, euro.data()), repo_status::Ok);
+    EXPECT_NE(client_.RequestWriteRepoTable(9999), repo_status::Ok);
 }
 
 TEST_F(HostServicesOrgTest, WorkFilePaths_AreTheOrganisationFolderWithCs1AndCs2) {
@@ -177,20 +176,20 @@ TEST_F(HostServicesOrgTest, CurrentProcessId_FollowsTheCurrentProcess) {
     EXPECT_EQ(send(1933, 0, 0), 0);  // no diagram window
 }
 
+// 2092: +0 i32 table; +4 i32 key; +8 i32 option; +12 out i32; +16 p32 name buffer.
 TEST_F(HostServicesOrgTest, ItemName_OfAUnitAndOfAMissingKey) {
-    std::vector<uint8_t> bytes = block(item_name::size);
+    std::vector<uint8_t> bytes = block(20);
     char name[64] = {};
     DWORD token = MakeAddressToken(name);
-    HostBlock b = view(bytes, item_name::size);
-    b.set(item_name::table, 2);
-    b.set(item_name::key, 2);
-    b.set(item_name::buffer, token);
+    bytes::store_i32(bytes.data(), 0, 2);
+    bytes::store_i32(bytes.data(), 4, 2);
+    bytes::store_u32(bytes.data(), 16, token);
     EXPECT_EQ(send(2092, bytes), 0);
-    EXPECT_EQ(b.get(item_name::result), 0);
+    EXPECT_EQ(bytes::load_i32(bytes.data(), 12), 0);
     EXPECT_EQ(std::string(name).substr(0, 7), "Finance");
-    b.set(item_name::key, 0);
+    bytes::store_i32(bytes.data(), 4, 0);
     EXPECT_EQ(send(2092, bytes), 0);
-    EXPECT_EQ(b.get(item_name::result), 1);
+    EXPECT_EQ(bytes::load_i32(bytes.data(), 12), 1);
     ReleaseAddressToken(token);
 }
 
@@ -199,14 +198,14 @@ TEST_F(HostServicesOrgTest, LongText_StoredReadAsItsGeneralSectionAndDeleted) {
     HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof hello);
     std::memcpy(GlobalLock(text), hello, sizeof hello);
     GlobalUnlock(text);
-    std::vector<uint8_t> store = block(long_text::size);
-    HostBlock b = view(store, long_text::size);
-    b.set(long_text::text, text);
-    b.set(long_text::length, static_cast<int32_t>(sizeof hello - 1));
+    // 2095: +0 h32 text block; +4 i32 length; +8 out i32 new text key; +12 i32 texts.
+    std::vector<uint8_t> store = block(16);
+    bytes::store_u32(store.data(), 0, static_cast<uint32_t>(text));
+    bytes::store_i32(store.data(), 4, static_cast<int32_t>(sizeof hello - 1));
     EXPECT_EQ(send(2095, store), 0);
-    int32_t key = b.get(long_text::key);
+    int32_t key = bytes::load_i32(store.data(), 8);
     ASSERT_NE(key, 0);
-    GlobalFree(b.get(long_text::text));
+    GlobalFree(static_cast<HGLOBAL>(bytes::load_u32(store.data(), 0)));
 
     int32_t length = -1;
     HGLOBAL read = static_cast<HGLOBAL>(send(1341, static_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&length)));
@@ -216,7 +215,8 @@ TEST_F(HostServicesOrgTest, LongText_StoredReadAsItsGeneralSectionAndDeleted) {
     EXPECT_EQ(length, static_cast<int32_t>(sizeof hello - 1));
     GlobalFree(read);
 
-    b.set(long_text::key, key);
+    // 2097: +8 i32 text key; +12 i32 texts.
+    bytes::store_i32(store.data(), 8, key);
     EXPECT_EQ(send(2097, store), 0);
     length = -1;
     EXPECT_EQ(send(1341, static_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&length)), 0);
@@ -225,12 +225,12 @@ TEST_F(HostServicesOrgTest, LongText_StoredReadAsItsGeneralSectionAndDeleted) {
 
 TEST_F(HostServicesOrgTest, UnitCombo_WithBothExtras_BlankThenAllThenUnitsByName) {
     HWND combo = addControl(300);
-    std::vector<uint8_t> bytes = block(keyed_combo::size);
-    HostBlock b = view(bytes, keyed_combo::size);
-    b.set(keyed_combo::dialog, frame_);
-    b.set(keyed_combo::control_id, 300);
-    b.set(keyed_combo::extras, 3);
-    b.set(keyed_combo::key, 0);
+    // 2079: +0 h32 dialog; +4 i32 combo-box id; +8 i32 extras selector; +12 b8 kind.
+    std::vector<uint8_t> bytes = block(13);
+    bytes::store_u32(bytes.data(), 0, static_cast<uint32_t>(frame_));
+    bytes::store_i32(bytes.data(), 4, 300);
+    bytes::store_i32(bytes.data(), 8, 3);
+    bytes::store_u8(bytes.data(), 12, 0);
     EXPECT_EQ(send(2079, bytes), 0);
     std::vector<std::string> texts = comboTexts(combo);
     ASSERT_EQ(texts.size(), 4u);
@@ -242,14 +242,14 @@ TEST_F(HostServicesOrgTest, UnitCombo_WithBothExtras_BlankThenAllThenUnitsByName
 }
 
 TEST_F(HostServicesOrgTest, HostCallback_HandsOutTheFieldTreeProcedureAsAToken) {
-    std::vector<uint8_t> bytes = block(host_callback::size);
-    HostBlock b = view(bytes, host_callback::size);
-    b.set(host_callback::kind, 2);
+    // 2046: +0 out p32 routine; +4 i32 kind.
+    std::vector<uint8_t> bytes = block(8);
+    bytes::store_i32(bytes.data(), 4, 2);
     EXPECT_EQ(send(2046, bytes), 0);
-    DWORD first = static_cast<DWORD>(b.get(host_callback::routine));
+    DWORD first = bytes::load_u32(bytes.data(), 0);
     EXPECT_NE(ResolveAddressToken(first), nullptr);
     EXPECT_EQ(send(2046, bytes), 0);
-    EXPECT_EQ(static_cast<DWORD>(b.get(host_callback::routine)), first);
+    EXPECT_EQ(bytes::load_u32(bytes.data(), 0), first);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(HostServicesTest, Destroy_FreesTheBlock) {
 
 TEST_F(HostServicesTest, RepoRequest_ReturnsSameHandleWithReplyInFirst20BytesAndRestUntouched) {
     createSmallOrganisation();
-    ASSERT_EQ(client_.request(repo_op::LoadAndIndex, 2, 0, 0, 0).status, repo_status::Ok);
+    ASSERT_EQ(client_.SendHostRequest({repo_op::LoadAndIndex, 2, 0, 0, 0}).status, repo_status::Ok);
     HGLOBAL shared = static_cast<HGLOBAL>(GetWindowLong(host_, 0));
     auto* p = static_cast<uint8_t*>(GlobalLock(shared));
     std::fill(p + 20, p + 200, kPattern);
@@ -87,10 +87,10 @@ TEST_F(HostServicesTest, RepoRequest_ReturnsSameHandleWithReplyInFirst20BytesAnd
 
 TEST_F(HostServicesTest, ClientRequest_AnswersWhatTheServerAnswers) {
     createSmallOrganisation();
-    ASSERT_EQ(client_.request(repo_op::LoadAndIndex, 3, 0, 0, 0).status, repo_status::Ok);
+    ASSERT_EQ(client_.SendHostRequest({repo_op::LoadAndIndex, 3, 0, 0, 0}).status, repo_status::Ok);
     int32_t key = 1;
     RepoKeyRef token(&key);
-    HostRepoReply reply = client_.request(repo_op::FindAll, 3, 0, 0, token.token());
+    HostRepoReply reply = client_.SendHostRequest({repo_op::FindAll, 3, 0, 0, token.token()});
     EXPECT_EQ(reply.status, repo_status::Ok);
     EXPECT_EQ(reply.count, 1);
     ASSERT_NE(reply.block, 0u);
@@ -98,14 +98,14 @@ TEST_F(HostServicesTest, ClientRequest_AnswersWhatTheServerAnswers) {
     GlobalUnlock(reply.block);
     GlobalFree(reply.block);
     key = 77;
-    EXPECT_EQ(client_.request(repo_op::FindAll, 3, 0, 0, token.token()).status, repo_status::NoRecord);
+    EXPECT_EQ(client_.SendHostRequest({repo_op::FindAll, 3, 0, 0, token.token()}).status, repo_status::NoRecord);
 }
 
 TEST_F(HostServicesTest, RepoRequest_TableBeyondTheDirectory_AnswersAStatus) {
     createSmallOrganisation();
     for (int32_t table : {9999, -1, 255}) {
         SCOPED_TRACE(table);
-        HostRepoReply reply = client_.request(repo_op::FindAll, table, 0, 0, 0);
+        HostRepoReply reply = client_.SendHostRequest({repo_op::FindAll, table, 0, 0, 0});
         EXPECT_NE(reply.status, repo_status::Ok);
         EXPECT_NE(reply.status, kHostNoReply);
     }
@@ -115,20 +115,20 @@ TEST_F(HostServicesTest, RepoRequest_WithoutBlockInWindowLong0_Returns0AndRunsNo
     HGLOBAL shared = static_cast<HGLOBAL>(GetWindowLong(host_, 0));
     SetWindowLong(host_, 0, 0);
     EXPECT_EQ(send(host_msg::RepoRequest, 0, 0), 0);
-    EXPECT_EQ(client_.request(repo_op::Stop, 0, 0, 0, 0).status, kHostNoReply);
+    EXPECT_EQ(client_.SendHostRequest({repo_op::Stop, 0, 0, 0, 0}).status, kHostNoReply);
     SetWindowLong(host_, 0, static_cast<LONG>(shared));
 }
 
 TEST(HostServiceClientTest, WithoutHostWindow_AnswersStatus1AndTheRequestsOtherValues) {
     HostServiceClient client;
-    HostRepoReply reply = client.request(301, 45, 7, 3, 0x1234);
+    HostRepoReply reply = client.SendHostRequest({301, 45, 7, 3, 0x1234});
     EXPECT_EQ(reply.status, 1);
     EXPECT_EQ(reply.count, 45);
     EXPECT_EQ(reply.recordNumber, 7);
     EXPECT_EQ(reply.records, 3u);
     EXPECT_EQ(reply.block, 0x1234u);
-    EXPECT_EQ(client.loadShortString(863), "");
-    EXPECT_EQ(client.hostValue(6), -1);
+    EXPECT_EQ(ShortString(client, 863), "");
+    EXPECT_EQ(client.RequestGetHostValue(6), -1);
 }
 
 class UnservedNumberTest : public HostServicesTest, public ::testing::WithParamInterface<UINT> {};

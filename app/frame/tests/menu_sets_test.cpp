@@ -91,6 +91,7 @@ TEST_F(MenuSetsTest, FileMenu_WritableOrganisationWithProcess_ShowsTheAdvancedIt
         "&Delete... #1106",
         "-",
         "Pa&ge Setup... #105",
+        "Print Se&tup... #113",
         "Pr&int Preview #106 (grey)",
         "&Print...\tCtrl+P #107 (grey)",
         "M&ultiple Print...\tCtrl+U #2222",
@@ -142,6 +143,7 @@ TEST_F(MenuSetsTest, FileMenu_ReadOnlyOrganisationInIntegrationMode_DropsSavesAn
         "&Delete... #1106 (grey)",
         "-",
         "Pa&ge Setup... #105",
+        "Print Se&tup... #113",
         "Pr&int Preview #106 (grey)",
         "&Print...\tCtrl+P #107 (grey)",
         "M&ultiple Print...\tCtrl+U #2222",
@@ -174,11 +176,11 @@ TEST_F(MenuSetsTest, FileMenu_ItemsFollowOrganisationProcessAndActiveWindow) {
         std::vector<UINT> greyed;
     };
     const Case cases[] = {
-        {"no organisation", None, false, 0, {101, 102, 7791, 497, 4991, 599, 110},
+        {"no organisation", None, false, 0, {101, 102, 7791, 497, 4991, 599, 113, 110},
          {103, 7790, 1100, 1101, 1104, 109, 108, 112, 111, 498, 5991, 5992, 999, 6999, 4999, 5999, 32771, 32772,
           32774, 1106, 105, 106, 107, 2222}},
         {"organisation without a process", Writable, false, 0,
-         {103, 7790, 1100, 1101, 109, 112, 498, 999, 32771, 1106, 105, 2222}, {1104, 1102, 1103, 111, 106, 107}},
+         {103, 7790, 1100, 1101, 109, 112, 498, 999, 32771, 1106, 105, 113, 2222}, {1104, 1102, 1103, 111, 106, 107}},
         {"process and a table window", Writable, true, 'T', {1104, 1102, 1103, 111, 106, 107}, {}},
         {"a table and chart window", Writable, true, 'B', {111, 106, 107}, {}},
         {"a spreadsheet document", Writable, true, 11, {111, 106, 107}, {}},

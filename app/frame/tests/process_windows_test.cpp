@@ -6,6 +6,7 @@
 #include "app/base/frame_messages.h"
 #include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_state.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -267,6 +269,61 @@ TEST_F(ProcessWindowTest, OrganisationClose_UnchangedWindows_CloseWithoutQuestio
     EXPECT_FALSE(IsWindow(first));
     EXPECT_FALSE(IsWindow(second));
     EXPECT_FALSE(Organisation().open);
+}
+
+// ---- Saving ----
+
+int32_t ViewChangedMark(HWND window) {
+    return GetWindowLong(GetProcessViewWindow(GetWindowLong(window, process_window_long::ProcessId)), 8);
+}
+
+TEST_F(ProcessWindowTest, SaveWithDialogs_MarksTheViewUnchanged_SoClosingAsksNothing) {
+    const SmallOrganisation small = createSmallOrganisation();
+    const int32_t id = small.processes[0].id;
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    HWND window = showProcess(id);
+    presenter_->clear();
+
+    // Without dialogs (autosave, the walks over every process) the mark stays as it was.
+    markChanged(window);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    EXPECT_EQ(ViewChangedMark(window), 1);
+
+    ASSERT_EQ(SaveProcess(id, false), 0);
+    EXPECT_EQ(ViewChangedMark(window), 0);
+    SendMessage(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(presenter_->boxes().empty()) << "nothing is left to save";
+    EXPECT_FALSE(IsWindow(window));
+}
+
+// The drawing is examined before every save: a shape whose left edge lies beyond its right edge
+// is reported, and the save goes on.
+TEST_F(ProcessWindowTest, Save_ExaminesTheDrawingFirst) {
+    const SmallOrganisation small = createSmallOrganisation();
+    const int32_t id = small.processes[0].id;
+    using Save = std::function<int32_t()>;
+    const std::pair<const char*, Save> saves[] = {
+        {"save with dialogs", [&] { return SaveProcess(id, false); }},
+        {"save without dialogs", [&] { return SaveProcess(id, true); }},
+        {"save as", [&] { return SaveProcessAs("CHECKED.BPD", "Checked"); }},
+    };
+    for (const auto& [label, save] : saves) {
+        SCOPED_TRACE(label);
+        ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+        {
+            ElementArray array;
+            ASSERT_TRUE(array.ok());
+            ASSERT_GT(array.count(), 35);
+            uint8_t* shape = array.at(35);
+            bytes::store_i32(shape, 0, 500);  // left
+            bytes::store_i32(shape, 8, 100);  // right
+        }
+        presenter_->clear();
+        EXPECT_EQ(save(), 0);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, "Error in Drawing");
+        ASSERT_EQ(CloseProcess(CurrentProcessId()), 0);
+    }
 }
 
 // ---- Activation and keys ----

@@ -1,11 +1,11 @@
 // Notes of objects through the notes fields of their records, and note texts by key.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/base/notes_document.h"
 #include "app/documents/long_texts.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <cstring>
 #include <string>

@@ -2,13 +2,13 @@
 // in table 5 (once), the version-46 marker cleared, and old note texts turned into notes documents.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/base/notes_document.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 

@@ -1,5 +1,5 @@
-// The process name question PATDESC: names are required, at most 235 bytes, and not the name of
-// another process, open or saved; OK hands back the name blank-padded, Cancel an empty text.
+// The process name question PATDESC: names are required, at most 235 bytes as typed, and not the
+// name of another process, open or saved; OK hands back the name blank-padded, Cancel an empty text.
 #include "app/frame/tests/organisation_command_fixture.h"
 
 #include "app/documents/process_files.h"
@@ -76,9 +76,11 @@ TEST_F(ProcessNameDialogTest, Ok_NameCheckedAndKeptPaddedOrRefused) {
     const std::string tooLong = "Name should not exceed 235 bytes.";
     const NameCase cases[] = {
         {"a new name", "Shipping", ""},
-        {"blanks around it", "  Shipping  ", ""},
+        {"blanks around it, kept as typed", "  Shipping  ", ""},
         {"235 bytes", std::string(235, 'n'), ""},
+        {"235 bytes with a leading blank", " " + std::string(234, 'n'), ""},
         {"236 bytes", std::string(236, 'n'), tooLong},
+        {"236 bytes with a trailing blank", std::string(235, 'n') + " ", tooLong},
         {"300 bytes", std::string(300, 'n'), tooLong},
         {"empty", "", catalogueText(2)},
         {"blanks only", "     ", catalogueText(2)},
@@ -94,10 +96,7 @@ TEST_F(ProcessNameDialogTest, Ok_NameCheckedAndKeptPaddedOrRefused) {
         const std::string answer = ask("", named_, &result);
         if (c.refusal.empty()) {
             EXPECT_TRUE(boxTexts().empty());
-            std::string trimmed = c.typed;
-            trimmed.erase(0, trimmed.find_first_not_of(' '));
-            trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-            EXPECT_EQ(answer, Padded(trimmed));
+            EXPECT_EQ(answer, Padded(c.typed));
             EXPECT_EQ(result, 0);
         } else {
             EXPECT_THAT(boxTexts(), testing::ElementsAre(c.refusal));

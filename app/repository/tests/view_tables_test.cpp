@@ -135,6 +135,10 @@ TEST_F(ViewTablesTest, Load_BadViewFile_RefusedWithItsMessageAndNothingLoaded) {
         {"another record size", WithEntry(good_, 2, 4, 262), kInvalid},
         {"a table listed twice", WithEntry(good_, 1, 0, 31), kInvalid},
         {"records beyond the end", WithEntry(good_, 9, 8, 1000), kInvalid},
+        {"room for 0x7FFFFFFF records", WithEntry(good_, 2, 12, 0x7FFFFFFF), kInvalid},
+        {"room for 6,710,886 records", WithEntry(good_, 4, 12, 6710886), kInvalid},
+        {"room inside the directory", WithEntry(good_, 3, 16, 20), kInvalid},
+        {"room shared with another table", WithEntry(good_, 3, 16, bytes::load_i32(good_.data(), 2 * 20 + 16)), kInvalid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -260,6 +260,40 @@ TEST_F(OrganisationStoreTest, WriteBack_DirectoryNamingAProcessTable_Answers13An
     EXPECT_EQ(folder_.read("ORG.ORG"), damaged);
 }
 
+// The directory is checked whole before anything is taken from it: entry i of ORG.ORG (tables 1, 3
+// and 4; 8, 16 and 8-byte records; room for 1, 2 and 2) starts at 36 + 20 i.
+TEST_F(OrganisationStoreTest, Attach_DirectoryThatDoesNotHoldTogether_Answers14AndWritesNothing) {
+    auto with = [this](std::initializer_list<std::pair<size_t, int32_t>> changes) {
+        std::string file = orgFile_;
+        for (const auto& [at, value] : changes) bytes::store_i32(file.data(), at, value);
+        return file;
+    };
+    const int32_t table3 = orgEntry(1).offset;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a capacity of 0x7FFFFFFF records", with({{36 + 20 + 12, 0x7FFFFFFF}})},
+        {"a capacity of 33,554,432 records", with({{36 + 20 + 12, 33554432}})},
+        {"room past the end of the file", with({{36 + 40 + 12, 3}})},
+        {"a table named twice", with({{36 + 40, 3}})},
+        {"a process table in place of table 4", with({{36 + 40, 0}})},
+        {"records of another size than the dictionary's", with({{36 + 20 + 4, 8}})},
+        {"table 1 inside the directory", with({{36 + 16, 36 + 20}})},
+        {"table 3 inside the header", with({{36 + 20 + 16, 0}})},
+        {"two tables sharing room", with({{36 + 40 + 16, table3 + 16}})},
+        {"a newer data version", with({{4, 48}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder_.write("BAD.ORG", c.bytes);
+        EXPECT_EQ(AttachContainerFile('c', folder_.file("BAD.ORG")), 14);
+        EXPECT_FALSE(RepoServer().organisation.attached());
+        EXPECT_EQ(folder_.read("BAD.ORG"), c.bytes);
+    }
+    EXPECT_EQ(AttachContainerFile('c', folder_.file("ORG.ORG")), 0);
+}
+
 TEST_F(OrganisationStoreTest, Attach_InconsistentDirectory_Answers14) {
     std::string damaged = orgFile_;
     bytes::store_i32(damaged.data(), 36 + 20 * 1 + 16, 1 << 20);  // offset past the end

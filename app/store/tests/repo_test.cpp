@@ -1,5 +1,6 @@
 #include "app/store/tests/repo_test.h"
 
+#include "app/store/sysfiles_loader.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 
@@ -9,6 +10,7 @@
 void RepoTest::writeSysFiles(const std::string& bytes) {
     folder_.write("sysfiles.dat", bytes);
     SetRepoSysFilesPath(sysFilesPath());
+    SetRepoTableCatalogue({});  // the fixture dictionaries describe tables of their own
 }
 
 int32_t RepoTest::startWith(const SysFilesWriter& file) {

@@ -125,6 +125,7 @@ TEST_F(SysFilesTest, DamagedFile_Answers99WithAMessage_AndStartsNothing) {
         {"entry size product overflows", Patched(good, {{20 * 2 + 4, 0x40000000}, {20 * 2 + 12, 0x40000000}})},
         {"entry count negative", Patched(good, {{20 * 2 + 8, -3}})},
         {"count above capacity", Patched(good, {{20 * 2 + 8, 5}})},
+        {"count above capacity in a spare entry", Patched(good, {{20 * 3 + 8, 1}})},
         {"record size differs from the dictionary", Patched(good, {{20 * 2 + 4, 8}})},
         {"message table count beyond the end", Patched(good, {{20 * 1 + 8, 1000}})},
     };
@@ -140,6 +141,42 @@ TEST_F(SysFilesTest, DamagedFile_Answers99WithAMessage_AndStartsNothing) {
     }
     writeSysFiles(good);
     EXPECT_EQ(call(repo_op::Start, 0).status, 0);
+}
+
+// A dictionary must describe tables whose records can be indexed and whose room a new container
+// can hold; whatever catalogue it is compared with.
+TEST_F(SysFilesTest, DictionaryTableOutOfBounds_Answers99WithAMessage) {
+    auto with = [](FixtureTable t) {
+        SysFilesWriter w = SysFilesWriter::Standard();
+        w.table(t);
+        return w;
+    };
+    SysFilesWriter gap = SysFilesWriter::Standard();
+    gap.table({54, 'c', 8, 1, {}});  // 53 tables are numbered 0 to 52 and 54: table 53 has no line
+    const struct {
+        const char* name;
+        SysFilesWriter file;
+    } cases[] = {
+        {"initial room of 0x7FFFFFFF records", with({3, 'c', 16, 0x7FFFFFFF, {}})},
+        {"initial room of 1 MB and one record", with({3, 'c', 16, 65537, {}})},
+        {"no initial room", with({3, 'c', 16, 0, {}})},
+        {"negative initial room", with({3, 'c', 16, -20, {}})},
+        {"records of 0 bytes", with({3, 'c', 0, 10, {}})},
+        {"records of 1025 bytes", with({3, 'c', 1025, 10, {}})},
+        {"unknown kind", with({3, 'x', 16, 10, {}})},
+        {"a table without a table line", gap},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        EXPECT_EQ(startWith(c.file), 99);
+        ASSERT_EQ(boxTexts().size(), 1u);
+        EXPECT_EQ(boxTexts()[0].rfind(repo_text::kDamagedSysFiles, 0), 0u) << boxTexts()[0];
+        EXPECT_FALSE(RepoServer().started);
+    }
+    presenter_->clear();
+    EXPECT_EQ(startWith(with({3, 'c', 16, 65536, {}})), 0) << "1 MB of room is still allowed";
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 TEST_F(SysFilesTest, DictionaryWithOddNumbers_IsReadWithoutOverrun) {

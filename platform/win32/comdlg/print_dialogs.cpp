@@ -14,10 +14,12 @@
 namespace win32 {
 namespace {
 
-std::vector<std::string> printerNames() {
-    std::vector<std::string> out;
-    for (const PrinterEntry& p : ListPrinters()) out.push_back(p.name);
-    return out;
+// The printers the dialogs offer, by name and in detail.
+void offerPrinters(std::vector<std::string>* names, std::vector<PrinterOffer>* offers) {
+    for (const PrinterEntry& p : ListPrinters()) {
+        names->push_back(p.name);
+        offers->push_back(OfferOf(p));
+    }
 }
 
 // The printer and device mode that the caller's blocks describe (the default printer without
@@ -130,7 +132,7 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
         PrintDialogRequest request;
         request.owner = pd->hwndOwner;
         request.flags = pd->Flags;
-        request.printers = printerNames();
+        offerPrinters(&request.printers, &request.offers);
         request.initial = choiceOf(printer.name, dm);
         if (!(pd->Flags & PD_USEDEVMODECOPIES)) request.initial.copies = pd->nCopies > 0 ? pd->nCopies : 1;
         if (!(pd->Flags & PD_USEDEVMODECOPIES)) request.initial.collate = (pd->Flags & PD_COLLATE) != 0;
@@ -202,7 +204,7 @@ BOOL PageSetupDlgA(PAGESETUPDLGA* psd) {
         PageSetupRequest request;
         request.owner = psd->hwndOwner;
         request.flags = psd->Flags;
-        request.printers = printerNames();
+        offerPrinters(&request.printers, &request.offers);
         request.initial = choiceOf(printer.name, dm);
         request.margins = convert(margins, toHundredthsMm, inches);
         request.minMargins = convert(minMargins, toHundredthsMm, inches);
@@ -247,6 +249,7 @@ BOOL PrinterProperties(HWND owner, HANDLE printer) {
     request.owner = owner;
     request.flags = PSD_DISABLEMARGINS | PSD_DISABLEPRINTER | PSD_INHUNDREDTHSOFMILLIMETERS;
     request.printers = {entry.name};
+    request.offers = {OfferOf(entry)};
     request.initial = choiceOf(entry.name, dm);
     PageSetupAnswer answer;
     answer.choice = request.initial;

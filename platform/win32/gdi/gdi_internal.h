@@ -102,6 +102,9 @@ struct DeviceContext {
     int dpiX = 96;
     int dpiY = 96;
     int technology = DT_RASDISPLAY;
+    // Printers: the whole sheet, and the printable area's corner on it (painterSize is that area).
+    QSize physicalSize;
+    QPoint physicalOffset;
     std::optional<QRegion> sysClip;  // device units: the update region while painting
     DcState st;
     std::vector<DcState> saved;

@@ -5,6 +5,7 @@
 
 #include "user/window_internal.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace win32;
@@ -131,6 +132,12 @@ int GetSystemMetrics(int index) {
     }
 }
 
+BOOL SystemParametersInfoA(UINT action, UINT, void* value, UINT) {
+    if (action != SPI_GETWORKAREA || value == nullptr) return FALSE;
+    *static_cast<RECT*>(value) = ScreenWorkArea();
+    return TRUE;
+}
+
 int GetDeviceCaps(HDC hdc, int index) {
     DeviceContext* dc = FindDc(hdc);
     if (!dc) return 0;
@@ -167,8 +174,10 @@ int GetDeviceCaps(HDC hdc, int index) {
     case RASTERCAPS:
         return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
                (printer ? RC_BANDING : RC_FLOODFILL);
-    case PHYSICALWIDTH: return printer ? width : 0;
-    case PHYSICALHEIGHT: return printer ? height : 0;
+    case PHYSICALWIDTH: return printer ? std::max(width, dc->physicalSize.width()) : 0;
+    case PHYSICALHEIGHT: return printer ? std::max(height, dc->physicalSize.height()) : 0;
+    case PHYSICALOFFSETX: return printer ? dc->physicalOffset.x() : 0;
+    case PHYSICALOFFSETY: return printer ? dc->physicalOffset.y() : 0;
     default: return 0;
     }
 }

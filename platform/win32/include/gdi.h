@@ -199,3 +199,9 @@ BOOL RectVisible(HDC dc, const RECT* rect);
 // ---- System colours and metrics --------------------------------------------------------------------
 COLORREF GetSysColor(int index);  // the classic Windows defaults
 int GetSystemMetrics(int index);
+// SPI_GETWORKAREA only: the work area (the screen less its panels) in screen coordinates into the
+// RECT at `value`; FALSE for any other action.
+BOOL SystemParametersInfoA(UINT action, UINT param, void* value, UINT winIni);
+inline BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT winIni) {
+    return SystemParametersInfoA(action, param, value, winIni);
+}

@@ -487,6 +487,7 @@ constexpr int COLOR_MENUHILIGHT = 29;
 constexpr int COLOR_MENUBAR = 30;
 
 // System metrics.
+constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXVSCROLL = 2;

@@ -48,6 +48,10 @@ constexpr UINT LMEM_ZEROINIT = GMEM_ZEROINIT;
 constexpr UINT LHND = GHND;
 constexpr UINT LPTR = GPTR;
 
+// Tests: the next `count` calls of GlobalAlloc or GlobalReAlloc that would allocate or resize fail as
+// when memory runs out (ERROR_NOT_ENOUGH_MEMORY, the block left as it was). A platform reset ends it.
+void FailNextGlobalAllocationsForTests(int count);
+
 // Debug aid: one line per block still allocated (handle, size, lock count, allocation number).
 std::string GlobalLeakReport();
 size_t GlobalLiveCount();

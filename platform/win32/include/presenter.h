@@ -119,10 +119,23 @@ struct PrinterChoice {
     int copies = 1;
     bool collate = false;
 };
+// A printer as the dialogs offer it: where its pages go and the sheets it takes.
+struct PaperOffer {
+    int paperSize = 0;    // DMPAPER_*, or DMPAPER_USER for a sheet without a number
+    int paperWidth = 0;   // tenths of a millimetre, portrait
+    int paperLength = 0;
+    std::string name;
+};
+struct PrinterOffer {
+    std::string name;
+    std::string where;  // "PDF file", or the print service's description and location of the printer
+    std::vector<PaperOffer> papers;
+};
 struct PrintDialogRequest {
     HWND owner = 0;
     DWORD flags = 0;  // PD_* as the caller passed them (PD_PRINTSETUP: the printer setup only)
     std::vector<std::string> printers;
+    std::vector<PrinterOffer> offers;  // the same printers, in the same order
     PrinterChoice initial;
     int fromPage = 0;
     int toPage = 0;
@@ -140,6 +153,7 @@ struct PageSetupRequest {
     HWND owner = 0;
     DWORD flags = 0;  // PSD_* as the caller passed them
     std::vector<std::string> printers;
+    std::vector<PrinterOffer> offers;  // the same printers, in the same order
     PrinterChoice initial;
     RECT margins;     // hundredths of a millimetre
     RECT minMargins;
@@ -169,7 +183,8 @@ public:
     virtual bool chooseFont(const FontDialogRequest& request, FontChoice* answer);
     virtual bool chooseFolder(const FolderDialogRequest& request, std::string* folder);
     // The print and page-setup dialogs; false when the user cancels. The defaults show Qt's print
-    // and page-setup dialogs while the GUI runs on a display and cancel otherwise.
+    // dialog, and a printer setup and page setup of the offered printers, while the GUI runs on a
+    // display, and cancel otherwise.
     virtual bool choosePrint(const PrintDialogRequest& request, PrintDialogAnswer* answer);
     virtual bool choosePageSetup(const PageSetupRequest& request, PageSetupAnswer* answer);
 };

@@ -1,6 +1,7 @@
 // Printing: the printers and the default one, device modes, the print and page-setup dialogs (through
-// the presenter), printer device contexts with their print jobs, and print preview. Every printer
-// writes PDF files; see "Printers" below for which printers there are and where their files go.
+// the presenter), printer device contexts with their print jobs, and print preview. The print
+// service's printers print; every other printer writes PDF files. See "Printers" below for which
+// printers there are and where their pages go.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -108,15 +109,22 @@ struct DEVNAMES {
 constexpr WORD DN_DEFAULTPRN = 0x0001;
 
 // ---- Printers --------------------------------------------------------------------------------------
-// "PDF" is always there, and every printer that WIN.INI names ([windows] "device" as
-// "Name,driver,port", [Devices] "Name=driver,port") is one too. The default printer is the one of
-// "device"; without that entry it is "PDF" (GetProfileString of [windows] "device" then gives
-// BUILTIN_PRINTER_ENTRY, as a WIN.INI naming that printer would). A printer prints at 600 dots per
-// inch unless the device mode asks for another resolution, with no unprintable margins. A job goes
-// to the file DOCINFO names, else to "<document name>.pdf" in the folder of WIN.INI [procyra]
-// "PrintFolder" (default: the user's documents folder; a name already taken gets " (2)", " (3)" ...).
-// The file appears only when the job ends with at least one page. A printer's default device mode
-// (what SetPrinter stores) lives in PRINTERS.INI in the settings folder.
+// "PDF" is always there; so is every printer of the system's print service while the service runs
+// (entry "Name,winspool,CUPS:"), and every printer that WIN.INI names ([windows] "device" as
+// "Name,driver,port", [Devices] "Name=driver,port"). The default printer is the one of "device"; when
+// that entry is missing, or names a service printer the service no longer lists, it is the service's
+// default printer, else "PDF" (GetProfileString of [windows] "device" then gives that printer's entry,
+// BUILTIN_PRINTER_ENTRY for "PDF", as a WIN.INI naming it would). Without a running service nothing
+// waits: the service's printers are simply not there.
+// A service printer has its own sheets, resolution, unprintable edges, colour and duplex; its job is
+// sent to the service, named by DOCINFO's document name, when EndDoc ends it with at least one page
+// (so a job aborted or stopped before then never reaches the service). Any other printer prints at 600
+// dots per inch unless the device mode asks for another resolution, with no unprintable margins, and
+// its job goes to the file DOCINFO names, else to "<document name>.pdf" in the folder of WIN.INI
+// [procyra] "PrintFolder" (default: the user's documents folder; a name already taken gets " (2)",
+// " (3)" ...); a DOCINFO file name sends a service printer's job to that file too. The file appears
+// only when the job ends with at least one page. A printer's default device mode (what SetPrinter
+// stores) lives in PRINTERS.INI in the settings folder.
 constexpr const char* BUILTIN_PRINTER_NAME = "PDF";
 constexpr const char* BUILTIN_PRINTER_ENTRY = "PDF,winspool,FILE:";  // its "device" entry
 
@@ -131,6 +139,7 @@ constexpr DWORD PRINTER_ACCESS_USE = 0x00000008;
 constexpr DWORD PRINTER_ALL_ACCESS = 0x000F000C;
 constexpr DWORD ERROR_INVALID_LEVEL = 124;
 constexpr DWORD ERROR_INVALID_PRINTER_NAME = 1801;
+constexpr DWORD ERROR_NOT_READY = 21;  // the print service did not take a job
 
 // The information blocks of EnumPrinters and GetPrinter: the structures first, then the texts and
 // device modes their pointers point at, all inside the caller's buffer.
@@ -330,7 +339,8 @@ constexpr DWORD PDERR_DEFAULTDIFFERENT = 0x100C;
 // ---- Printer device contexts and print jobs --------------------------------------------------------
 // A printer DC draws on the printable area of a sheet in device pixels at the printer's resolution;
 // GetDeviceCaps gives TECHNOLOGY DT_RASPRINTER, HORZRES / VERTRES (printable pixels), LOGPIXELSX/Y,
-// PHYSICALWIDTH / PHYSICALHEIGHT, PHYSICALOFFSETX / Y (0) and HORZSIZE / VERTSIZE (millimetres).
+// PHYSICALWIDTH / PHYSICALHEIGHT, PHYSICALOFFSETX / Y (the printable area's corner on the sheet) and
+// HORZSIZE / VERTSIZE (millimetres of the printable area).
 // driver: "WINSPOOL" or any driver name ("DISPLAY" with no device gives a screen DC); device: the
 // printer's name; init: the device mode's fields (dmFields) put over the printer's defaults, may be
 // null. 0 for an unknown printer (ERROR_INVALID_PRINTER_NAME). Deleted with DeleteDC, which also
@@ -366,7 +376,8 @@ using ABORTPROC = BOOL (*)(HDC dc, int code);
 // SP_ERROR (or SP_APPABORT from EndPage) when it is made out of turn or fails. Drawing outside a page
 // goes nowhere. EndDoc with a page still open ends it first; EndDoc of a job without a finished page
 // fails and leaves no file, as does AbortDoc (the partly written file is removed). DeleteDC during a
-// job aborts it.
+// job aborts it. EndDoc of a job the print service refuses (it stopped meanwhile) fails with
+// ERROR_NOT_READY.
 int StartDocA(HDC dc, const DOCINFOA* info);  // the job's number
 inline int StartDoc(HDC d, const DOCINFOA* i) { return StartDocA(d, i); }
 int StartPage(HDC dc);

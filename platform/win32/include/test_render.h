@@ -17,3 +17,6 @@ BOOL GrabWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF
 // The size in pixels the control's text takes in the font the control shows it in, '&' prefixes
 // dropped: on one line per line break, or wrapped at words within `wrapWidth` when above 0.
 BOOL MeasureControlTextForTests(HWND control, int wrapWidth, SIZE* size);
+// The screen's work area as a test wants it (a task bar on the left or at the top, say), in screen
+// coordinates; null gives the display's own back. The test reset forgets it.
+void SetWorkAreaForTests(const RECT* area);

@@ -27,6 +27,7 @@ struct GlobalMemoryState {
     win32::HandleTable<Block> blocks{win32::HandleKind::Global};
     std::unordered_map<const void*, HGLOBAL> byAddress;
     uint64_t nextSerial = 1;
+    int failingAllocations = 0;  // tests: allocations still to refuse
 };
 
 GlobalMemoryState& memoryState() {
@@ -48,9 +49,20 @@ Block* findBlock(HGLOBAL mem) {
     return b;
 }
 
+// Whether a test has asked this allocation to fail.
+bool refuseAllocation() {
+    if (memoryState().failingAllocations <= 0) return false;
+    --memoryState().failingAllocations;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return true;
+}
+
 }  // namespace
 
+void FailNextGlobalAllocationsForTests(int count) { memoryState().failingAllocations = count; }
+
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (refuseAllocation()) return 0;
     auto block = std::make_unique<Block>();
     block->data = allocateBytes(bytes, (flags & GMEM_ZEROINIT) != 0);
     if (!block->data) {
@@ -81,6 +93,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
         return mem;
     }
     if (bytes == b->size) return mem;
+    if (refuseAllocation()) return 0;
     // A locked block may only move when the caller allows it: a shrink keeps its place, a growth fails.
     if (b->locks > 0 && !(flags & GMEM_MOVEABLE)) {
         if (bytes > b->size) {

@@ -5,9 +5,11 @@
 #include "platform/win32/profile.h"
 
 #include "kernel/files_internal.h"
+#include "kernel/profile_internal.h"
 #include "platform/win32/files.h"
 #include "platform/win32/print.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -184,7 +186,9 @@ DWORD copyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
     size_t pos = 0;
     for (const std::string& name : names) {
         if (pos + name.size() + 2 > size) {
-            size_t n = std::min(name.size(), static_cast<size_t>(size) - 2 - pos);
+            // The names before may have filled the buffer up to its last byte already.
+            const size_t room = pos < size - 2u ? size - 2u - pos : 0;
+            size_t n = std::min(name.size(), room);
             std::memcpy(buffer + pos, name.data(), n);
             buffer[size - 2] = '\0';
             buffer[size - 1] = '\0';
@@ -345,10 +349,27 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
     return WriteFileAtomically(path.c_str(), after.data(), after.size());
 }
 
+namespace {
+win32::DeviceEntryResolver g_deviceEntryResolver = nullptr;
+}  // namespace
+
+void win32::SetDeviceEntryResolver(DeviceEntryResolver resolver) { g_deviceEntryResolver = resolver; }
+
 DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer, DWORD size) {
-    // ---- printing: with no default printer configured, the built-in PDF printer is the default ----
-    if (section && key && win32::EqualsNoCase(section, "windows") && win32::EqualsNoCase(key, "device"))
-        defaultText = BUILTIN_PRINTER_ENTRY;
+    // ---- printing: the entry names a printer that exists; without one, the built-in PDF printer ----
+    if (section && key && win32::EqualsNoCase(section, "windows") && win32::EqualsNoCase(key, "device")) {
+        char stored[1024];
+        const char* absent = "\x01";
+        GetPrivateProfileStringA(section, key, absent, stored, sizeof stored, kWinIni);
+        bool present = std::strcmp(stored, absent) != 0;
+        std::string entry = g_deviceEntryResolver ? g_deviceEntryResolver(present ? stored : "", present)
+                                                  : std::string(present ? stored : BUILTIN_PRINTER_ENTRY);
+        if (!buffer || size == 0) return 0;
+        size_t n = std::min<size_t>(entry.size(), size - 1);
+        std::memcpy(buffer, entry.data(), n);
+        buffer[n] = '\0';
+        return static_cast<DWORD>(n);
+    }
     return GetPrivateProfileStringA(section, key, defaultText, buffer, size, kWinIni);
 }
 

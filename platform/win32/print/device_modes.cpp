@@ -1,5 +1,6 @@
 // Device modes: a printer's built-in defaults (A4, or Letter where WIN.INI [intl] "iMeasure" is 1;
-// portrait, 600 dots per inch, one copy), the defaults stored for it in PRINTERS.INI, a caller's
+// portrait, 600 dots per inch, one copy; a print service printer's own paper, resolution and colour
+// over them), the defaults stored for it in PRINTERS.INI, a caller's
 // fields put over them as dmFields flags them, the papers by number, and the DEVMODE and DEVNAMES
 // blocks of the print dialogs.
 #include "print/print_internal.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace win32 {
 namespace {
@@ -43,6 +45,19 @@ const Paper* paperById(int id) {
     for (const Paper& p : kPapers)
         if (p.id == id) return &p;
     return nullptr;
+}
+
+// A service printer's own defaults over the built-in ones: its default paper, resolution and colour.
+void putServiceDefaults(DEVMODEA& dm, const ServiceCaps& caps) {
+    if (caps.defaultPaper >= 0) {
+        const ServicePaper& p = caps.papers[static_cast<size_t>(caps.defaultPaper)];
+        SetPaper(dm, p.id ? p.id : DMPAPER_USER, p.width, p.length);
+    }
+    if (caps.defaultResolution > 0) {
+        dm.dmPrintQuality = static_cast<short>(std::min(caps.defaultResolution, 32767));
+        dm.dmYResolution = dm.dmPrintQuality;
+    }
+    dm.dmColor = caps.color ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
 }
 
 DEVMODEA builtInDevMode() {
@@ -110,6 +125,8 @@ void setDeviceName(DEVMODEA& dm, const std::string& name) {
     bytes::store_text(dm.dmDeviceName, 0, CCHDEVICENAME, name);
 }
 
+bool sameAsBuiltIn(const std::string& printer) { return strcasecmp(printer.c_str(), BUILTIN_PRINTER_NAME) == 0; }
+
 // DEVNAMES: four word offsets (characters from the block's start), then the three texts.
 constexpr size_t kDevNamesHeader = 8;
 
@@ -137,6 +154,28 @@ void SetPaper(DEVMODEA& dm, int paper, int widthTenthsMm, int lengthTenthsMm) {
     dm.dmFields |= DM_PAPERSIZE | DM_FORMNAME;
 }
 
+PrinterOffer OfferOf(const PrinterEntry& printer) {
+    PrinterOffer offer;
+    offer.name = printer.name;
+    ServiceCaps caps;
+    if (printer.service && ServicePrinterCaps(printer.name, &caps)) {
+        offer.where = caps.description.empty() ? caps.name : caps.description;
+        if (!caps.location.empty()) offer.where += " (" + caps.location + ")";
+        for (const ServicePaper& p : caps.papers)
+            offer.papers.push_back(PaperOffer{p.id ? p.id : DMPAPER_USER, p.width, p.length, p.name});
+        return offer;
+    }
+    offer.where = "PDF file";
+    for (const Paper& p : kPapers) offer.papers.push_back(PaperOffer{p.id, p.width, p.length, p.name});
+    return offer;
+}
+
+int PaperIdOfSize(int width, int length) {
+    for (const Paper& p : kPapers)
+        if (std::abs(p.width - width) <= 1 && std::abs(p.length - length) <= 1) return p.id;
+    return 0;
+}
+
 bool PaperSizeOf(const DEVMODEA& dm, int* width, int* length) {
     if (const Paper* p = paperById(dm.dmPaperSize)) {
         *width = p->width;
@@ -161,6 +200,8 @@ void SheetSizeOf(const DEVMODEA& dm, int* width, int* height) {
 
 DEVMODEA PrinterDevMode(const std::string& printer, const DEVMODEA* changes) {
     DEVMODEA dm = builtInDevMode();
+    ServiceCaps caps;
+    if (!sameAsBuiltIn(printer) && ServicePrinterCaps(printer, &caps)) putServiceDefaults(dm, caps);
     DEVMODEA stored;
     char value[32];
     for (const StoredField& s : kStored) {
@@ -170,6 +211,11 @@ DEVMODEA PrinterDevMode(const std::string& printer, const DEVMODEA* changes) {
     }
     merge(dm, stored);
     if (changes) merge(dm, *changes);
+    if (!caps.name.empty()) {
+        // What the printer cannot do is not asked of it.
+        if (!caps.duplex) dm.dmDuplex = DMDUP_SIMPLEX;
+        if (!caps.color) dm.dmColor = DMCOLOR_MONOCHROME;
+    }
     setDeviceName(dm, printer);
     return dm;
 }

@@ -21,6 +21,9 @@ namespace win32 {
 
 // The sheet of a device mode as Qt lays pages out (no margins: the whole sheet is printable).
 QPageLayout PageLayoutOf(const DEVMODEA& dm);
+// The same with the margins outside the printable area of `sheet`, so a painter's origin is the
+// printable area's corner.
+QPageLayout PageLayoutOf(const DEVMODEA& dm, const SheetGeometry& sheet);
 int ResolutionOf(const DEVMODEA& dm);
 
 struct PrinterDevice {
@@ -35,6 +38,7 @@ struct PrinterDevice {
     void discardOutput();
 
     std::string printer;
+    bool service = false;  // a print service printer: a finished job goes to the service, not a file
     DEVMODEA devMode;
     SheetGeometry sheet;
     bool informationOnly = false;
@@ -49,9 +53,11 @@ struct PrinterDevice {
     int jobId = 0;
     int pages = 0;  // pages finished in this job
 
-    // Printing: the PDF under a temporary name beside the file it becomes at EndDoc.
+    // Printing: the PDF under a temporary name beside the file it becomes at EndDoc (or, for a job
+    // to the print service, in the temporary folder until it is sent).
     std::string docName;
     std::string target;  // the file DOCINFO named; empty: "<document name>.pdf" in `folder`
+    bool toService = false;
     std::string folder;
     std::string partial;
     std::unique_ptr<QFile> file;

@@ -24,6 +24,17 @@ QPageLayout PageLayoutOf(const DEVMODEA& dm) {
     return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0));
 }
 
+QPageLayout PageLayoutOf(const DEVMODEA& dm, const SheetGeometry& sheet) {
+    QPageLayout layout = PageLayoutOf(dm);
+    auto points = [&sheet](int pixels) { return pixels * 72.0 / sheet.dpi; };
+    QMarginsF margins(points(sheet.offsetX), points(sheet.offsetY),
+                      points(sheet.physicalWidth - sheet.offsetX - sheet.width),
+                      points(sheet.physicalHeight - sheet.offsetY - sheet.height));
+    layout.setMinimumMargins(QMarginsF());
+    layout.setMargins(margins);
+    return layout;
+}
+
 SheetGeometry SheetGeometryOf(const DEVMODEA& dm) {
     SheetGeometry g;
     g.dpi = ResolutionOf(dm);

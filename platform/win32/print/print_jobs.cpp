@@ -4,7 +4,8 @@
 //   None     -StartDoc->  Document   the PDF is opened under a temporary name beside its target
 //   Document -StartPage-> Page       the DC draws on the PDF's page (the first page, or a new one)
 //   Page     -EndPage->   Document   the page counts; the abort procedure may cancel first (-> Aborted)
-//   Document -EndDoc->    None       with pages: the temporary file becomes the target; without: removed
+//   Document -EndDoc->    None       with pages: the temporary file becomes the target (or is sent to
+//                                    the print service and removed); without: removed
 //   any      -AbortDoc->  None       the temporary file is removed
 //   Aborted  -EndDoc / AbortDoc / StartDoc-> None (or Document)
 // Invariants: outside Page the DC draws on a scratch image, never on the PDF; no file exists under the
@@ -18,6 +19,7 @@
 #include "platform/win32/profile.h"
 #include "platform/win32/strings.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -102,8 +104,10 @@ HDC createPrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* init, bool inf
     }
     auto d = std::make_shared<PrinterDevice>();
     d->printer = printer.name;
+    d->service = printer.service;
     d->devMode = PrinterDevMode(printer.name, init);
     d->sheet = SheetGeometryOf(d->devMode);
+    if (d->service) ServicePrintableArea(printer.name, d->devMode, &d->sheet);
     d->informationOnly = informationOnly;
     return NewPrinterDc(std::move(d));
 }
@@ -147,6 +151,8 @@ HDC NewPrinterDc(std::shared_ptr<PrinterDevice> device) {
     dc->dpiX = device->sheet.dpi;
     dc->dpiY = device->sheet.dpi;
     dc->technology = DT_RASPRINTER;
+    dc->physicalSize = QSize(device->sheet.physicalWidth, device->sheet.physicalHeight);
+    dc->physicalOffset = QPoint(device->sheet.offsetX, device->sheet.offsetY);
     dc->printer = std::move(device);
     return AddDc(std::move(dc));
 }
@@ -191,9 +197,14 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
     d->pages = 0;
     d->jobId = g_nextJob++;
     if (!d->preview) {
+        d->toService = false;
         if (namesFile(info->lpszOutput)) {
             d->target = fileSystemPath(info->lpszOutput);
             d->folder = FolderOf(d->target);
+        } else if (d->service) {
+            d->toService = true;
+            d->target.clear();
+            d->folder = QDir::tempPath().toStdString();
         } else {
             d->target.clear();
             d->folder = printFolder();
@@ -209,7 +220,7 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
         }
         d->writer = std::make_unique<QPdfWriter>(d->file.get());
         d->writer->setResolution(d->sheet.dpi);
-        d->writer->setPageLayout(PageLayoutOf(d->devMode));
+        d->writer->setPageLayout(PageLayoutOf(d->devMode, d->sheet));
         d->writer->setTitle(QString::fromStdString(CodePageToUtf8(d->docName)));
     }
     d->job = PrinterDevice::Job::Document;
@@ -304,6 +315,12 @@ int EndDoc(HDC hdc) {
     d->file->close();
     bool written = d->file->error() == QFileDevice::NoError;
     d->file.reset();
+    if (d->toService) {
+        DWORD error = ERROR_DISK_FULL;
+        bool sent = written && SubmitServiceJob(d->printer, d->partial, d->docName, d->devMode, &error) > 0;
+        d->discardOutput();  // the service keeps its own copy
+        return sent ? d->jobId : failWith(error);
+    }
     std::string target = d->target.empty() ? freeTarget(d->folder, fileNameOf(d->docName)) : d->target;
     std::error_code ec;
     if (written) std::filesystem::rename(d->partial, target, ec);

@@ -1,9 +1,11 @@
-// The printers: the built-in "PDF" printer and those WIN.INI names, the default one ([windows]
-// "device"), and the spooler's calls over them: EnumPrinters, GetDefaultPrinter, and printer handles
+// The printers: the built-in "PDF" printer, the print service's printers and those WIN.INI names, the
+// default one ([windows] "device", which falls back to the service's default printer, else "PDF",
+// when it names none or a service printer that has gone), and the spooler's calls over them: EnumPrinters, GetDefaultPrinter, and printer handles
 // with GetPrinter / SetPrinter (levels 1, 2 and 4 laid out as structures followed by their texts).
 #include "print/print_internal.h"
 
 #include "kernel/handle_table.h"
+#include "kernel/profile_internal.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/test_reset.h"
 
@@ -39,10 +41,47 @@ PrinterEntry builtIn() {
     return PrinterEntry{t[0], t[1], t[2]};
 }
 
+PrinterEntry serviceEntry(const std::string& name) { return PrinterEntry{name, "winspool", SERVICE_PRINTER_PORT, true}; }
+
+const std::string* findName(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& n : names)
+        if (sameName(n, name)) return &n;
+    return nullptr;
+}
+
+// WIN.INI's "device" as the program reads it: kept while it names a printer; an entry of a service
+// printer the service no longer lists, or none at all, gives the service's default printer, else "PDF".
+std::string resolveDeviceEntry(const std::string& stored, bool present) {
+    std::vector<std::string> t = splitCommas(stored);
+    bool named = present && !t.empty() && !t[0].empty();
+    if (named && !(t.size() > 2 && sameName(t[2], SERVICE_PRINTER_PORT))) return stored;
+    std::vector<std::string> service = ServicePrinterNames();
+    if (named && findName(service, t[0])) return stored;
+    std::string fallback = ServiceDefaultPrinterName();
+    if (!fallback.empty() && findName(service, fallback)) {
+        PrinterEntry e = serviceEntry(fallback);
+        return e.name + "," + e.driver + "," + e.port;
+    }
+    return BUILTIN_PRINTER_ENTRY;
+}
+
+const bool kDeviceEntryResolverInstalled = (SetDeviceEntryResolver(resolveDeviceEntry), true);
+
 std::string profileText(LPCSTR section, LPCSTR key) {
     std::vector<char> buffer(4096);
     DWORD n = GetProfileStringA(section, key, "", buffer.data(), static_cast<DWORD>(buffer.size()));
     return std::string(buffer.data(), n);
+}
+
+// The names of a section's keys, each followed by a NUL. A list cut to the buffer (size - 2) is read
+// again into a larger one, so that no name is lost or shortened.
+std::string profileKeyList(LPCSTR section) {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        DWORD n = GetProfileStringA(section, nullptr, "", buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n + 2 < buffer.size() || buffer.size() >= (1u << 24)) return std::string(buffer.data(), n);
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 // ---- Printer handles ----
@@ -118,13 +157,15 @@ size_t layOut(DWORD level, const std::vector<PrinterEntry>& printers, LPBYTE bas
             info.pComment = out.text("");
             out.put(i, info);
         } else if (level == 2) {
+            ServiceCaps caps;
+            if (!p.service || !ServicePrinterCaps(p.name, &caps)) caps = ServiceCaps{};
             PRINTER_INFO_2A info;
             info.pPrinterName = out.text(p.name);
             info.pShareName = out.text("");
             info.pPortName = out.text(p.port);
-            info.pDriverName = out.text(p.driver);
-            info.pComment = out.text("");
-            info.pLocation = out.text("");
+            info.pDriverName = out.text(caps.model.empty() ? p.driver : caps.model);
+            info.pComment = out.text(caps.description);
+            info.pLocation = out.text(caps.location);
             info.pSepFile = out.text("");
             info.pPrintProcessor = out.text("WinPrint");
             info.pDatatype = out.text("RAW");
@@ -161,13 +202,19 @@ BOOL answerInfo(DWORD level, const std::vector<PrinterEntry>& printers, LPBYTE b
 
 }  // namespace
 
-PrinterEntry DefaultPrinter() {
+namespace {
+
+PrinterEntry defaultPrinterAmong(const std::vector<std::string>& service) {
     std::vector<std::string> t = splitCommas(profileText("windows", "device"));
     if (t.empty() || t[0].empty()) return builtIn();
-    PrinterEntry p{t[0], t.size() > 1 ? t[1] : "", t.size() > 2 ? t[2] : ""};
-    if (sameName(p.name, BUILTIN_PRINTER_NAME)) return builtIn();
-    return p;
+    if (sameName(t[0], BUILTIN_PRINTER_NAME)) return builtIn();
+    if (const std::string* listed = findName(service, t[0])) return serviceEntry(*listed);
+    return PrinterEntry{t[0], t.size() > 1 ? t[1] : "", t.size() > 2 ? t[2] : ""};
 }
+
+}  // namespace
+
+PrinterEntry DefaultPrinter() { return defaultPrinterAmong(ServicePrinterNames()); }
 
 bool IsDefaultPrinter(const std::string& name) { return sameName(name, DefaultPrinter().name); }
 
@@ -179,9 +226,11 @@ std::vector<PrinterEntry> ListPrinters() {
             if (sameName(q.name, p.name)) return;
         out.push_back(p);
     };
-    add(DefaultPrinter());
+    std::vector<std::string> service = ServicePrinterNames();
+    add(defaultPrinterAmong(service));
     add(builtIn());
-    std::string keys = profileText("Devices", nullptr);
+    for (const std::string& name : service) add(serviceEntry(name));
+    std::string keys = profileKeyList("Devices");
     for (size_t start = 0; start < keys.size();) {
         size_t end = keys.find('\0', start);
         if (end == std::string::npos) end = keys.size();
@@ -189,7 +238,7 @@ std::vector<PrinterEntry> ListPrinters() {
         start = end + 1;
         if (name.empty()) continue;
         std::vector<std::string> t = splitCommas(profileText("Devices", name.c_str()));
-        add(PrinterEntry{name, t.empty() ? "" : t[0], t.size() > 1 ? t[1] : ""});
+        add(PrinterEntry{name, t.empty() ? "" : t[0], t.size() > 1 ? t[1] : ""});  // a service name is taken
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "gdi_fixture.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/test_render.h"
 #include "user/window_internal.h"
 
 #include <cstring>
@@ -187,6 +188,20 @@ TEST_F(GdiObjects, SystemMetrics_MatchTheWindowFrames) {
     EXPECT_EQ(in.bottom, GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYHSCROLL));
     EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
     EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);
+}
+
+TEST_F(GdiObjects, WorkArea_ReportedWithItsPosition) {
+    const RECT leftPanel{60, 0, 1280, 800};
+    SetWorkAreaForTests(&leftPanel);
+    RECT work{};
+    EXPECT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.left, 60);
+    EXPECT_EQ(work.right, 1280);
+    EXPECT_EQ(work.bottom, 800);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1220);
+    EXPECT_FALSE(SystemParametersInfo(0x0031, 0, &work, 0));
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA, 0, nullptr, 0));
+    SetWorkAreaForTests(nullptr);
 }
 
 TEST_F(GdiObjects, DeviceCaps_OfTheScreen) {

@@ -6,6 +6,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/profile.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,6 +83,25 @@ TEST_F(Printers, EnumPrinters_ListsDefaultFirstThenPdfAndDevices) {
     BYTE small[8];
     EXPECT_FALSE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 3, small, sizeof small, &needed, &count));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_LEVEL);
+}
+
+// More devices than one read of the key list holds; the names of the first 117 (34 characters and
+// a NUL each) fill 4,095 bytes, one short of such a read.
+TEST_F(Printers, EnumPrinters_ManyDevices_ListsEveryOne) {
+    std::string winIni = "[Devices]\n";
+    char name[40];
+    for (int i = 0; i < 150; ++i) {
+        std::snprintf(name, sizeof name, "Device on the third floor, no. %03d", i);
+        winIni += std::string(name) + "=winspool,LPT1:\n";
+    }
+    settings_.write("WIN.INI", winIni);
+    DWORD count = 0;
+    std::vector<BYTE> level4 = enumerate(PRINTER_ENUM_LOCAL, 4, &count);
+    ASSERT_EQ(count, 151u);
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4A*>(level4.data());
+    EXPECT_STREQ(info[0].pPrinterName, "PDF");
+    EXPECT_STREQ(info[118].pPrinterName, "Device on the third floor, no. 117");
+    EXPECT_STREQ(info[150].pPrinterName, "Device on the third floor, no. 149");
 }
 
 TEST_F(Printers, SetPrinter_KeepsTheDefaultDeviceMode) {

@@ -117,6 +117,7 @@ TEST_F(ProfileTest, ListTooLong_IsCutWithTwoNulsAndGivesSizeMinusTwo) {
     } cases[] = {
         {12, 11, std::string("Alpha\0Beta\0\0", 12)},  // fits exactly
         {11, 9, std::string("Alpha\0Bet\0\0", 11)},
+        {7, 5, std::string("Alpha\0\0", 7)},  // the first name fills all but the last byte
         {8, 6, std::string("Alpha\0\0\0", 8)},
         {6, 4, std::string("Alph\0\0", 6)},
         {2, 0, std::string("\0\0", 2)},

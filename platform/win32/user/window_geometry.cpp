@@ -4,6 +4,8 @@
 #include "user/window_internal.h"
 
 #include "platform/win32/menu.h"
+#include "platform/win32/test_render.h"
+#include "platform/win32/test_reset.h"
 
 #include <algorithm>
 
@@ -33,7 +35,24 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool hasMenuBar) {
     return r;
 }
 
+namespace {
+
+// A work area set by a test (a task bar on the left, say) in place of the presentation's.
+struct TestWorkArea {
+    bool set = false;
+    RECT area{};
+};
+TestWorkArea& WorkAreaForTests() {
+    static TestWorkArea state;
+    return state;
+}
+void ResetWorkAreaForTests() { WorkAreaForTests() = TestWorkArea{}; }
+const ResetRegistration kResetWorkArea(ResetWorkAreaForTests);
+
+}  // namespace
+
 RECT ScreenWorkArea() {
+    if (WorkAreaForTests().set) return WorkAreaForTests().area;
     if (auto* p = CurrentPresentation()) return p->workArea();
     RECT r;
     SetRect(&r, 0, 0, 1024, 768);
@@ -196,3 +215,9 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 }
 
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+void SetWorkAreaForTests(const RECT* area) {
+    win32::TestWorkArea& state = win32::WorkAreaForTests();
+    state.set = area != nullptr;
+    state.area = area ? *area : RECT{};
+}

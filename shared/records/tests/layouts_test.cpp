@@ -99,6 +99,23 @@ TEST(Layouts, ProcessRecordAndHeader) {
                   PLACE(process_header, identifier, 356, 36), PLACE(process_header, upgrade_step_7, 403, 1)});
 }
 
+// The creation stamp is 14 digits in the header (292) and in the record's copy (605), both 14-byte
+// fields, and in the record's own stamps (496, 511) of 15 bytes: every one keeps all 14.
+TEST(Layouts, CreationStamps_KeepAll14Digits) {
+    const std::string stamp = "20240131080000";
+    RecordBuffer header(process_header::size);
+    header.set(process_header::created, stamp);
+    EXPECT_EQ(bytes::load_text(header.data(), 292, 14), stamp);
+    EXPECT_EQ(header.data()[306], 0);
+    RecordBuffer record(process_record::size);
+    record.set(process_record::created, stamp);
+    record.set(process_record::second_stamp, stamp);
+    record.set(process_record::created_copy, stamp);
+    for (uint32_t offset : {496u, 511u, 605u}) EXPECT_EQ(bytes::load_text(record.data(), offset, 14), stamp) << offset;
+    EXPECT_EQ(record.data()[619], 0);
+    EXPECT_EQ(record.get(process_record::created_copy), header.get(process_header::created));
+}
+
 TEST(Layouts, MessageCatalogueRecord) {
     ExpectPlaces("message_table", {PLACE(message_table, number, 0, 4), PLACE(message_table, kind, 4, 1),
                                    PLACE(message_table, text, 5, 115), PLACE(message_table, version, 115, 4)});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,49 @@ TEST(RecordFields, BytesField_CopiesUpToItsWidthAndZeroFillsTheRest) {
     rec.set(field, std::string("abcdef"));
     EXPECT_EQ(rec.get(field), "abcd");
     EXPECT_EQ(rec.data()[6], 0);
+}
+
+// A text as wide as its field: the terminated kinds keep width - 1 characters, the fixed-width kinds
+// (digits of a stamp, raw bytes) keep every one.
+TEST(RecordFields, FullWidthText_ReadsBackAsEachFixedWidthKindKeepsIt) {
+    const std::string digits = "20240131080000";  // 14 characters
+    struct Case {
+        const char* kind;
+        std::function<void(RecordBuffer&)> store;
+        std::function<std::string(const RecordBuffer&)> read;
+        std::string read_back;
+    };
+    const Case cases[] = {
+        {"text", [&](RecordBuffer& r) { r.set(TextField{5, 14}, digits); },
+         [](const RecordBuffer& r) { return r.get(TextField{5, 14}); }, "2024013108000"},
+        {"padded name", [&](RecordBuffer& r) { r.set(PaddedTextField{5, 14}, digits); },
+         [](const RecordBuffer& r) { return r.get(PaddedTextField{5, 14}); }, "2024013108000"},
+        {"digits", [&](RecordBuffer& r) { r.set(DigitsField{5, 14}, digits); },
+         [](const RecordBuffer& r) { return r.get(DigitsField{5, 14}); }, "20240131080000"},
+        {"bytes", [&](RecordBuffer& r) { r.set(BytesField{5, 14}, digits); },
+         [](const RecordBuffer& r) { return r.get(BytesField{5, 14}); }, "20240131080000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        RecordBuffer rec(kSize);
+        std::memset(rec.data(), 'x', rec.size());
+        c.store(rec);
+        EXPECT_EQ(c.read(rec), c.read_back);
+        EXPECT_EQ(rec.data()[4], 'x');   // before the field
+        EXPECT_EQ(rec.data()[19], 'x');  // after it: nothing is written beyond the width
+    }
+}
+
+TEST(RecordFields, DigitsField_CutsALongerTextAndZeroFillsAShorterOne) {
+    const DigitsField field{2, 8};
+    RecordBuffer rec(kSize);
+    std::memset(rec.data(), 'x', rec.size());
+    rec.set(field, "2024013108");
+    EXPECT_EQ(rec.get(field), "20240131");
+    rec.set(field, "2024");
+    EXPECT_EQ(rec.get(field), "2024");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec.data()) + 2, 8), std::string("2024\0\0\0\0", 8));
+    EXPECT_EQ(rec.data()[10], 'x');
 }
 
 TEST(RecordFields, RecordSpan_WritesIntoTheMemoryItViews) {

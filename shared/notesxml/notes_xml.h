@@ -1,7 +1,9 @@
-// The notes document: the form in which every notes text of an organisation and its processes is
-// stored as a long text. "<Notes>", sections "<NoteN>" escaped text "</NoteN>" (N from -1 to 7; a
-// plain text becomes section -1), "</Notes>". Blocks are movable global memory holding a
-// zero-terminated text, owned by the caller; routines that grow a block replace the caller's handle.
+// The notes XML: the one form in which every notes text of an organisation and its processes is
+// stored and exchanged between the main program and the libraries. "<Notes>", sections "<NoteN>"
+// escaped text "</NoteN>" (N from -1 to 7; a plain text becomes section -1), "</Notes>". Blocks are
+// movable global memory holding a zero-terminated text, owned by the caller; routines that replace
+// a block store the new handle through the caller's handle address, and a failure leaves both the
+// text and the handle as they were.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -13,9 +15,9 @@
 constexpr int kGeneralNoteSection = -1;
 constexpr int kLastNoteSection = 7;
 
-// Direction 0 escapes & < > " ' as XML entities; 1 decodes each of those five entities once; any
-// other direction returns the text unchanged.
-std::string ConvertXmlEscapes(const std::string& text, int direction);
+// Mode 0 escapes & < > " ' as XML entities; 1 decodes each of those five entities once; any other
+// mode returns the text unchanged.
+std::string ConvertXmlEscapes(const std::string& text, int mode);
 
 // Replaces the block's text by "<NoteN>" + escaped text + "</NoteN>". 0, or 1 when memory failed
 // (the block is then unchanged); a null handle is left alone.
@@ -29,7 +31,10 @@ int ExtractNoteSection(char* text, int section);
 // enclosed in "<Notes>" ... "</Notes>" unless it holds "<Notes>" already. Returns the text's
 // length when it was a document already, else the new block's size (length before enclosing + 17);
 // 0 for a null handle or a failure.
-int WrapNotesDocument(HGLOBAL* handle);
+int EnsureNotesXml(HGLOBAL* handle);
+// 1 when one of the sections -1 and 0 to 6 of the block's text (at most `size` bytes) holds text,
+// else 0; the block is read only.
+int NotesHaveText(HGLOBAL block, int32_t size);
 
 // The text held by a block: up to its first zero byte, never beyond the block.
 std::string BlockText(HGLOBAL block);

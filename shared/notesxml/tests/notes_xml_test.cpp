@@ -1,9 +1,13 @@
-// Notes documents: wrapping a plain text, idempotence, sections, escaping and unescaping, and the
-// blocks handed in and out.
-#include "app/base/notes_document.h"
+// The notes XML: wrapping a plain text, idempotence, sections, escaping and unescaping, the blocks
+// handed in and out, a failed reallocation, and the libraries' two message boxes.
+#include "shared/notesxml/notes_xml.h"
+
+#include "shared/notesxml/library_message_boxes.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
 
 #include <cstring>
 
@@ -27,38 +31,66 @@ protected:
     HGLOBAL block_ = 0;
 };
 
-TEST_F(NotesDocumentTest, WrapNotesDocument_PlainText_BecomesSectionMinusOneOfADocument) {
+TEST_F(NotesDocumentTest, EnsureNotesXml_PlainText_BecomesSectionMinusOneOfADocument) {
     const std::string expected = "<Notes><Note-1>x&amp;y</Note-1></Notes>";
     const std::string section = "<Note-1>x&amp;y</Note-1>";
-    EXPECT_EQ(WrapNotesDocument(&block("x&y")), static_cast<int>(section.size()) + 17);
+    EXPECT_EQ(EnsureNotesXml(&block("x&y")), static_cast<int>(section.size()) + 17);
     EXPECT_EQ(text(), expected);
     EXPECT_EQ(GlobalSize(block_), section.size() + 17);
 
-    EXPECT_EQ(WrapNotesDocument(&block_), static_cast<int>(expected.size()));
+    EXPECT_EQ(EnsureNotesXml(&block_), static_cast<int>(expected.size()));
     EXPECT_EQ(text(), expected);
 }
 
-TEST_F(NotesDocumentTest, WrapNotesDocument_TextWithSections_IsOnlyEnclosed) {
-    WrapNotesDocument(&block("<Note3>third</Note3>"));
+TEST_F(NotesDocumentTest, EnsureNotesXml_TextWithSections_IsOnlyEnclosed) {
+    EnsureNotesXml(&block("<Note3>third</Note3>"));
     EXPECT_EQ(text(), "<Notes><Note3>third</Note3></Notes>");
 }
 
-TEST_F(NotesDocumentTest, WrapNotesDocument_TagOfAnotherNumber_IsEscapedAsPlainText) {
-    WrapNotesDocument(&block("<Note8>x</Note8>"));
+TEST_F(NotesDocumentTest, EnsureNotesXml_TagOfAnotherNumber_IsEscapedAsPlainText) {
+    EnsureNotesXml(&block("<Note8>x</Note8>"));
     EXPECT_EQ(text(), "<Notes><Note-1>&lt;Note8&gt;x&lt;/Note8&gt;</Note-1></Notes>");
 }
 
-TEST_F(NotesDocumentTest, WrapNotesDocument_EmptyText_HoldsAnEmptySection) {
-    WrapNotesDocument(&block(""));
+TEST_F(NotesDocumentTest, EnsureNotesXml_EmptyText_HoldsAnEmptySection) {
+    EXPECT_EQ(EnsureNotesXml(&block("")), 34);
     EXPECT_EQ(text(), "<Notes><Note-1></Note-1></Notes>");
+    EXPECT_EQ(text().size(), 32u);
+}
+
+TEST_F(NotesDocumentTest, FailedReallocation_KeepsTheTextAndTheHandle) {
+    struct Case {
+        const char* what;
+        const char* original;
+        int (*run)(HGLOBAL*);
+        int failed;
+    };
+    const Case cases[] = {
+        {"notes document of a plain text", "a<b", [](HGLOBAL* h) { return EnsureNotesXml(h); }, 0},
+        {"notes document of a section", "<Note2>x</Note2>", [](HGLOBAL* h) { return EnsureNotesXml(h); }, 0},
+        {"section", "a<b", [](HGLOBAL* h) { return WrapNoteSection(h, 3); }, 1},
+        {"section with its length", "a<b", [](HGLOBAL* h) { return WrapNoteSectionLength(h, 3); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HGLOBAL& handle = block(c.original);
+        const HGLOBAL before = handle;
+        const SIZE_T size = GlobalSize(handle);
+        FailNextGlobalAllocationsForTests(1);
+        EXPECT_EQ(c.run(&handle), c.failed);
+        FailNextGlobalAllocationsForTests(0);
+        EXPECT_EQ(handle, before);
+        EXPECT_EQ(GlobalSize(handle), size);
+        EXPECT_EQ(text(), c.original);
+    }
 }
 
 TEST_F(NotesDocumentTest, WrapRoutines_NullHandle_DoNothing) {
     HGLOBAL none = 0;
-    EXPECT_EQ(WrapNotesDocument(&none), 0);
+    EXPECT_EQ(EnsureNotesXml(&none), 0);
     EXPECT_EQ(WrapNoteSection(&none, 2), 0);
     EXPECT_EQ(WrapNoteSectionLength(&none, 2), 0);
-    EXPECT_EQ(WrapNotesDocument(nullptr), 0);
+    EXPECT_EQ(EnsureNotesXml(nullptr), 0);
     EXPECT_EQ(none, 0u);
 }
 
@@ -96,9 +128,14 @@ TEST_F(NotesDocumentTest, ExtractNoteSection_Cases) {
     }
 }
 
+TEST_F(NotesDocumentTest, EscapeThenUnescape_GivesTheTextBack) {
+    const std::string original = "a&amp;<b>\"'";
+    EXPECT_EQ(ConvertXmlEscapes(ConvertXmlEscapes(original, 0), 1), original);
+}
+
 TEST_F(NotesDocumentTest, ExtractNoteSection_RoundTripOfEveryEscapedCharacter) {
     const std::string original = "if a<b && c>d say \"it's\"";
-    WrapNotesDocument(&block(original));
+    EnsureNotesXml(&block(original));
     std::string document = text();
     ExtractNoteSection(document.data(), -1);
     EXPECT_EQ(std::string(document.c_str()), original);
@@ -124,6 +161,28 @@ TEST(ConvertXmlEscapes, Cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ConvertXmlEscapes(c.text, c.direction), c.expected);
     }
+}
+
+LRESULT BoxOwnerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+TEST_F(NotesDocumentTest, MessageBoxes_ShowTheLibraryCaptions) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = BoxOwnerProc;
+    wc.lpszClassName = "BoxOwner";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    const HWND owner = CreateWindowExA(0, "BoxOwner", "", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    presenter_->answer(IDNO);
+    EXPECT_EQ(ShowFieldsErrorBox(owner, "Bad name", "ignored caption", MB_YESNO), IDNO);
+    EXPECT_EQ(ShowFieldsMessage(owner, "Saved"), IDOK);
+    const auto& boxes = presenter_->boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].owner, owner);
+    EXPECT_EQ(boxes[0].text, "Bad name");
+    EXPECT_EQ(boxes[0].caption, "Norvik Velmora Kestrelle Error");
+    EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(boxes[1].owner, owner);
+    EXPECT_EQ(boxes[1].caption, "Norvik Velmora Kestrelle");
+    EXPECT_EQ(boxes[1].style, static_cast<UINT>(MB_OK));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Notes documents and XML escaping. Sections are found by their whole tags ("<NoteN>" and
-// "</NoteN>"): section texts are escaped, so a tag cannot occur inside one, while the bare word
-// "NoteN" can.
-#include "app/base/notes_document.h"
+// Notes XML and its escaping. Sections are found by their whole tags ("<NoteN>" and "</NoteN>"):
+// section texts are escaped, so a tag cannot occur inside one, while the bare word "NoteN" can.
+// Every new text is built completely before the caller's block is resized, so that a block is
+// either the old text or the new one.
+#include "shared/notesxml/notes_xml.h"
 
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
@@ -33,7 +34,8 @@ bool HasSectionTag(const std::string& text) {
     return false;
 }
 
-// Puts `text` into the block (resized to `size` bytes, zero-filled) and replaces the handle.
+// Puts `text` into the block (resized to `size` bytes, zero-filled) and replaces the handle. A
+// failed resize leaves the block and the handle as they were.
 bool ReplaceBlockText(HGLOBAL* handle, const std::string& text, size_t size) {
     HGLOBAL grown = GlobalReAlloc(*handle, size, GMEM_MOVEABLE | GMEM_ZEROINIT);
     if (!grown) return false;
@@ -46,12 +48,15 @@ bool ReplaceBlockText(HGLOBAL* handle, const std::string& text, size_t size) {
     return true;
 }
 
+std::string SectionElement(const std::string& text, int section) {
+    const std::string tag = SectionTag(section);
+    return "<" + tag + ">" + ConvertXmlEscapes(text, 0) + "</" + tag + ">";
+}
+
 // The wrapped section, or false when building it ran out of memory.
 bool WrapSectionText(HGLOBAL* handle, int section, std::string& wrapped) {
     try {
-        std::string escaped = ConvertXmlEscapes(BlockText(*handle), 0);
-        std::string tag = SectionTag(section);
-        wrapped = "<" + tag + ">" + escaped + "</" + tag + ">";
+        wrapped = SectionElement(BlockText(*handle), section);
         return ReplaceBlockText(handle, wrapped, wrapped.size() + 1);
     } catch (const std::bad_alloc&) {
         return false;
@@ -68,8 +73,8 @@ std::string BlockText(HGLOBAL block) {
     return text;
 }
 
-std::string ConvertXmlEscapes(const std::string& text, int direction) {
-    if (direction == 0) {
+std::string ConvertXmlEscapes(const std::string& text, int mode) {
+    if (mode == 0) {
         std::string out;
         out.reserve(text.size());
         for (char c : text) {
@@ -81,7 +86,7 @@ std::string ConvertXmlEscapes(const std::string& text, int direction) {
         }
         return out;
     }
-    if (direction == 1) {
+    if (mode == 1) {
         std::string out;
         out.reserve(text.size());
         for (size_t i = 0; i < text.size();) {
@@ -135,19 +140,33 @@ int ExtractNoteSection(char* text, int section) {
     }
 }
 
-int WrapNotesDocument(HGLOBAL* handle) {
+int EnsureNotesXml(HGLOBAL* handle) {
     if (!handle || !*handle) return 0;
     try {
         std::string text = BlockText(*handle);
         if (!HasSectionTag(text)) {
-            std::string wrapped;
-            if (!WrapSectionText(handle, kGeneralNoteSection, wrapped)) return 0;
-            text = wrapped;
+            text = SectionElement(text, kGeneralNoteSection);
+        } else if (text.find(kDocumentOpen) != std::string::npos) {
+            return static_cast<int>(text.size());
         }
-        if (text.find(kDocumentOpen) != std::string::npos) return static_cast<int>(text.size());
         const size_t size = text.size() + kEnclosingRoom;
         if (!ReplaceBlockText(handle, kDocumentOpen + text + kDocumentClose, size)) return 0;
         return static_cast<int>(size);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+int NotesHaveText(HGLOBAL block, int32_t size) {
+    if (!block || size <= 0) return 0;
+    try {
+        std::string text = BlockText(block);
+        if (text.size() > static_cast<size_t>(size)) text.resize(static_cast<size_t>(size));
+        for (int section = kGeneralNoteSection; section <= kLastNoteSection - 1; ++section) {
+            std::string work = text;
+            if (ExtractNoteSection(work.data(), section) > 0) return 1;
+        }
+        return 0;
     } catch (const std::bad_alloc&) {
         return 0;
     }

@@ -1,0 +1,481 @@
+// The fuzz harnesses' entry functions. Each input that needs the repository starts from a clean
+// program (the platform's test reset) on the generated system data file, so no input leaves state
+// for the next; the long-text harness keeps one read-only organisation open between inputs and
+// checks that each input leaves its text tables as it found them. Files go to a work folder under
+// /dev/shm when the machine has one, which keeps the file-heavy readers fast.
+#include "fuzz/fuzz_inputs.h"
+
+#include "app/base/notes_document.h"
+#include "app/base/string_resources.h"
+#include "app/documents/long_texts.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_save.h"
+#include "app/documents/view_tables.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
+#include "platform/win32/files.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/print.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/test_reset.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/process_records.h"
+#include "shared/records/view_records.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+namespace ph = records::process_header;
+namespace pr = records::process_record;
+
+constexpr const char* kSampleOrganisation = "BASE.ORG";
+constexpr int32_t kOrgTexts = 0;
+constexpr int32_t kProcessTexts = 1;
+
+// Every box is answered at once with its default button.
+class QuietPresenter : public Presenter {
+public:
+    int messageBox(const MessageBoxRequest& request) override { return MessageBoxDefaultButton(request.style); }
+};
+
+struct FuzzState {
+    bool ready = false;
+    std::string work;          // ends with '/'
+    std::string settings;
+    std::string sysFiles;      // the generated system data file
+    std::string viewFile;      // the generated view file
+    std::string processFile;   // the sample's first process
+    int32_t processId = 0;
+    uint64_t starts = 0;       // clean starts so far
+    uint64_t textsStart = 0;   // the start under which the long-text organisation was opened
+    QuietPresenter presenter;
+};
+
+FuzzState& State() {
+    static FuzzState state;
+    return state;
+}
+
+// A property of the program that an input broke: reported like a crash, so the fuzzer keeps it.
+void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "fuzz property broken: %s\n", what);
+    std::abort();
+}
+
+void WriteWhole(const std::string& path, const uint8_t* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    Require(static_cast<bool>(out), "an input file can be written");
+}
+
+std::string Folder(const std::string& name) {
+    const std::string folder = State().work + name + "/";
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A clean program on the system data file at `sysFiles`; the server starts with the first request.
+void CleanStart(const std::string& sysFiles) {
+    FuzzState& s = State();
+    PlatformResetForTests();
+    SetSettingsFolder(s.settings);
+    SetPresenter(&s.presenter);
+    SetRepoSysFilesPath(sysFiles);
+    SetViewFilePath(s.viewFile);
+    ++s.starts;
+}
+
+// A clean program with the server started on the generated system data file.
+void CleanStartOnGeneratedFile() {
+    CleanStart(State().sysFiles);
+    Require(RunRepoRequest(repo_op::Start, 0, 0, 0, nullptr).status == 0, "the generated system data file starts");
+}
+
+void RemoveWorkFolder() {
+    std::error_code ignored;
+    if (!State().work.empty()) fs::remove_all(State().work, ignored);
+}
+
+// An organisation of two saved processes with elements and notes, made as the program makes one.
+bool MakeSampleOrganisation(const std::string& folder) {
+    struct Plan {
+        const char* name;
+        const char* notes;
+        std::vector<std::pair<int32_t, const char*>> elements;
+    };
+    const Plan plans[] = {
+        {"Order Handling", "Orders are handled the day they arrive.", {{1, "Take order"}, {2, "Ship goods"}}},
+        {"Invoice Run", "Invoices go out at the end of each month.", {{1, "Send invoices"}}},
+    };
+    if (CreateOrganization(folder, kSampleOrganisation) != 0) return false;
+    for (const Plan& plan : plans) {
+        records::RecordBuffer header(ph::size);
+        header.set(ph::name, plan.name);
+        header.set(ph::process_kind, uint8_t{3});
+        if (AddProcessSlot(header.data()) != 0) return false;
+        const int32_t id = header.get(ph::id);
+        for (const auto& [key, name] : plan.elements) {
+            namespace el = records::element_record;
+            namespace de = records::diagram_element_array;
+            records::RecordBuffer element(el::size);
+            element.set(el::key, key);
+            element.set(el::name, name);
+            element.set(el::kind, uint8_t{1});
+            records::RecordBuffer shape(de::size);
+            shape.set(de::value_0, 100 * key);
+            shape.set(de::element_kind, uint8_t{1});
+            shape.set(de::object_id, static_cast<int16_t>(key));
+            if (RunRepoRequest(repo_op::Add, el::table.number, 1, 1, element.data()).status != 0 ||
+                RunRepoRequest(repo_op::Add, de::table.number, 1, 0, shape.data()).status != 0)
+                return false;
+        }
+        HGLOBAL notes = NewTextBlock(plan.notes);
+        SetProcessNotesText(id, notes, static_cast<int32_t>(std::strlen(plan.notes)));
+        GlobalFree(notes);
+        if (SaveProcess(id, true) != 0) return false;
+        std::vector<uint8_t> record(pr::size.bytes, 0);
+        ReadOpenProcessRecord(id, record.data());
+        if (State().processId == 0) {
+            State().processId = id;
+            State().processFile = records::RecordView(record.data(), pr::size).get(pr::file_name);
+        }
+        if (CloseProcess(id) != 0) return false;
+    }
+    return CloseOrganization() == 0;
+}
+
+// A copy of the sample organisation's folder for one harness.
+std::string SampleCopy(const std::string& name) {
+    const std::string folder = Folder(name);
+    fs::copy(FuzzSampleFolder(), folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return folder;
+}
+
+// ---- The harnesses ----
+
+int RunSysFiles(const uint8_t* data, size_t size) {
+    const std::string folder = Folder("sysfiles");
+    WriteWhole(folder + "sysfiles.dat", data, size);
+    CleanStart(folder + "sysfiles.dat");
+    const int status = RunRepoRequest(repo_op::Start, 0, 0, 0, nullptr).status;
+    if (status == 0) {
+        // A new organisation takes rooms and default records from the file; the views its tables.
+        if (CreateOrganization(folder, "NEW.ORG") == 0) CloseOrganization();
+        std::error_code ignored;
+        fs::remove(folder + "NEW.ORG", ignored);
+        if (LoadViewTables() == 0) CloseViewTables();
+    }
+    RunRepoRequest(repo_op::Stop, 0, 0, 0, nullptr);
+    return status;
+}
+
+// A file name that keeps to the organisation's folder: the harness opens nothing outside it.
+bool BareFileName(const std::string& name) {
+    return !name.empty() && name.find_first_of("/\\:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+int RunOrganisation(const uint8_t* data, size_t size) {
+    static const std::string folder = SampleCopy("organisation");
+    CleanStartOnGeneratedFile();
+    WriteWhole(folder + "FUZZ.ORG", data, size);
+    const int status = OpenOrganization(folder, "FUZZ.ORG", true);
+    if (status == 0) {
+        std::vector<ProcessRecordImage> processes;
+        ReadAllProcessRecords(processes);
+        int opened = 0;
+        for (const ProcessRecordImage& r : processes) {
+            records::RecordView record(r.data(), pr::size);
+            if (!BareFileName(record.get(pr::file_name)) || ++opened > 3) continue;
+            if (OpenProcess(record.get(pr::id), nullptr, false, true) == 0) CloseProcess(record.get(pr::id));
+        }
+        CloseOrganization();
+    }
+    return status;
+}
+
+int RunProcess(const uint8_t* data, size_t size) {
+    static const std::string folder = SampleCopy("process");
+    CleanStartOnGeneratedFile();
+    WriteWhole(folder + State().processFile, data, size);
+    // Read-only: the input is only read, and the organisation beside it never changes.
+    Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
+    uint8_t header[ph::size.bytes] = {};
+    const int status = OpenProcess(State().processId, header, false, true);
+    if (status == 0) CloseProcess(State().processId);
+    CloseOrganization();
+    return status;
+}
+
+int RunViewFile(const uint8_t* data, size_t size) {
+    const std::string folder = Folder("view");
+    CleanStartOnGeneratedFile();
+    WriteWhole(folder + "viewfils.dat", data, size);
+    SetViewFilePath(folder + "viewfils.dat");
+    const int status = LoadViewTables();
+    if (status == 0) {
+        // A view written back grows its table inside the file.
+        namespace vd = records::view_definition;
+        for (int i = 0; i < 30; ++i) {
+            records::RecordBuffer view(vd::size);
+            view.set(vd::name, "View " + std::to_string(i));
+            if (RunRepoRequest(repo_op::Add, vd::table.number, 1, 0, view.data()).status != 0) break;
+        }
+        RunRepoRequest(repo_op::WriteBack, vd::table.number, 0, 0, nullptr);
+        CloseViewTables();
+    }
+    return status;
+}
+
+int RunNotes(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int direction = data[0] % 3;
+    const int section = (data[0] / 3) % 10 - 1;  // -1 to 8: one beyond the sections a document has
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string plain(text.c_str());  // what a block holds: up to the first zero byte
+
+    ConvertXmlEscapes(text, direction);
+    Require(ConvertXmlEscapes(ConvertXmlEscapes(plain, 0), 1) == plain, "unescaping undoes escaping");
+
+    HGLOBAL block = NewTextBlock(text);
+    Require(block != 0, "a text block");
+    Require(WrapNoteSection(&block, section) == 0, "a section is wrapped");
+    std::string wrapped = BlockText(block);
+    std::vector<char> buffer(wrapped.begin(), wrapped.end());
+    buffer.push_back('\0');
+    ExtractNoteSection(buffer.data(), section);
+    Require(std::string(buffer.data()) == plain, "a wrapped section is extracted whole");
+    GlobalFree(block);
+
+    // The input as a stored notes text: every section extracted from it, and from the raw text.
+    HGLOBAL document = NewTextBlock(text);
+    WrapNotesDocument(&document);
+    const std::string stored = BlockText(document);
+    GlobalFree(document);
+    for (const std::string& source : {stored, plain}) {
+        for (int n = kGeneralNoteSection; n <= kLastNoteSection + 1; ++n) {
+            std::vector<char> copy(source.begin(), source.end());
+            copy.push_back('\0');
+            const int length = ExtractNoteSection(copy.data(), n);
+            Require(length >= 0 && static_cast<size_t>(length) <= source.size(), "an extract is no longer than its text");
+        }
+    }
+    HGLOBAL counted = NewTextBlock(plain);
+    WrapNoteSectionLength(&counted, section);
+    GlobalFree(counted);
+    return 0;
+}
+
+// The organisation and process whose text tables the long-text inputs use, opened read-only: the
+// texts change only in memory.
+void EnsureTextsOpen() {
+    FuzzState& s = State();
+    static const std::string folder = SampleCopy("texts");
+    if (s.textsStart == s.starts && s.starts != 0 && Organisation().open) return;
+    CleanStartOnGeneratedFile();
+    Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
+    Require(OpenProcess(s.processId, nullptr, false, false) == 0, "the sample process opens");
+    s.textsStart = s.starts;
+}
+
+int32_t LiveCount(int32_t table) {
+    const RepoTableEntry* t = FindRepoTable(table);
+    return t && t->loaded() ? t->liveCount : -1;
+}
+
+// A text read back by its key; `length` counts its terminating zero.
+std::string ReadBack(int32_t key, int32_t flag) {
+    int32_t length = 0;
+    HGLOBAL block = ReadLongText(key, &length, flag);
+    if (!block) return "<none>";
+    std::string text = BlockText(block);
+    GlobalFree(block);
+    Require(length == static_cast<int32_t>(text.size()) + 1, "a long text's length counts its zero");
+    return text;
+}
+
+void LongTextRoundTrip(const std::string& text, int32_t flag) {
+    const int32_t table = flag ? kProcessTextsTable : kOrgTextsTable;
+    const int32_t before = LiveCount(table);
+    HGLOBAL block = NewTextBlock(text);
+    const int32_t key = StoreNewLongText(&block, static_cast<int32_t>(text.size()), flag);
+    Require(key != 0, "a long text is stored");
+    Require(ReadBack(key, flag) == BlockText(block), "a stored text reads back as its notes document");
+    GlobalFree(block);
+
+    std::string reversed(text.c_str());
+    std::reverse(reversed.begin(), reversed.end());
+    HGLOBAL replacement = NewTextBlock(reversed);
+    ReplaceLongText(key, &replacement, static_cast<int32_t>(reversed.size()), flag);
+    Require(ReadBack(key, flag) == BlockText(replacement), "a replaced text reads back");
+    GlobalFree(replacement);
+
+    DeleteLongText(key, flag);
+    Require(ReadBack(key, flag) == "<none>", "a deleted text is gone");
+    if (flag == kOrgTexts) Require(LiveCount(table) == before, "the text table is as it was");
+}
+
+int RunLongTexts(const uint8_t* data, size_t size) {
+    EnsureTextsOpen();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    LongTextRoundTrip(text, kOrgTexts);
+    LongTextRoundTrip(text, kProcessTexts);
+    return 0;
+}
+
+// A profile call into a buffer of exactly `size` bytes (so that the sanitizer sees a byte written
+// past it); the text the call gave, with the terminators of a list.
+std::string ProfileCall(const char* section, const char* key, DWORD size, const char* file) {
+    std::vector<char> buffer(size, 'X');
+    const DWORD n = GetPrivateProfileStringA(section, key, "default", buffer.data(), size, file);
+    const bool list = !section || !key;
+    Require(n < size, "a profile call leaves room for its terminator");
+    Require(buffer[n] == '\0', "a profile text is terminated");
+    if (list && size >= 2) {
+        // Whole: each name with its zero, then one more; cut: two zeros end the buffer (size - 2).
+        Require((n > 0 && buffer[n - 1] == '\0') || (n + 1 < size && buffer[n + 1] == '\0'),
+                "a list ends in two terminators");
+    }
+    return std::string(buffer.data(), n);
+}
+
+// Names of a list (sections or keys), read into a buffer large enough for all of them.
+std::vector<std::string> ProfileNames(const char* section, const char* file) {
+    DWORD size = 4096;
+    std::string list;
+    for (;;) {
+        list = ProfileCall(section, nullptr, size, file);
+        if (list.size() + 2 < size || size >= (1u << 20)) break;
+        size *= 2;
+    }
+    std::vector<std::string> names;
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find('\0', at);
+        if (end == std::string::npos) end = list.size();
+        names.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return names;
+}
+
+void EnumeratePrinters(DWORD level) {
+    DWORD needed = 0, count = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, level, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    Require(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, level, buffer.data(), needed, &needed, &count) == TRUE,
+            "the printers fit the buffer asked for");
+}
+
+int RunProfiles(const uint8_t* data, size_t size) {
+    const std::string& settings = State().settings;
+    WriteWhole(settings + "/app.ini", data, size);
+    WriteWhole(settings + "/WIN.INI", data, size);
+    // Buffers of 1 and 2 bytes, a few small ones and one large, and one the input chooses.
+    const DWORD sizes[] = {1, 2, 7, 4096, 1u + (size ? data[0] : 0u) * 17u};
+
+    for (DWORD n : sizes) ProfileCall(nullptr, nullptr, n, "app.ini");
+    std::vector<std::string> sections = ProfileNames(nullptr, "app.ini");
+    sections.resize(std::min<size_t>(sections.size(), 4));
+    for (const std::string& section : sections) {
+        for (DWORD n : sizes) ProfileCall(section.c_str(), nullptr, n, "app.ini");
+        std::vector<std::string> keys = ProfileNames(section.c_str(), "app.ini");
+        keys.resize(std::min<size_t>(keys.size(), 4));
+        for (const std::string& key : keys) {
+            for (DWORD n : sizes) ProfileCall(section.c_str(), key.c_str(), n, "app.ini");
+            GetPrivateProfileIntA(section.c_str(), key.c_str(), -7, "app.ini");
+        }
+    }
+
+    if (WritePrivateProfileStringA("Fuzz Section", "Fuzz Key", "fuzz value", "app.ini"))
+        Require(ProfileCall("Fuzz Section", "Fuzz Key", 64, "app.ini") == "fuzz value", "a written value reads back");
+    if (WritePrivateProfileStringA("Fuzz Section", "Fuzz Key", nullptr, "app.ini"))
+        Require(ProfileCall("Fuzz Section", "Fuzz Key", 64, "app.ini") == "default", "a deleted key gives the default");
+
+    // The same text as WIN.INI: its devices are the printers. Each printer's information reads the
+    // profile files again, so the full level (with device modes) is left to the smaller inputs.
+    EnumeratePrinters(4);
+    if (size <= 1024) EnumeratePrinters(2);
+    char name[300];
+    DWORD nameSize = sizeof name;
+    GetDefaultPrinterA(name, &nameSize);
+    return 0;
+}
+
+}  // namespace
+
+const char* FuzzTargetName(FuzzTarget target) {
+    switch (target) {
+    case FuzzTarget::SysFiles: return "sysfiles";
+    case FuzzTarget::Organisation: return "organisation";
+    case FuzzTarget::Process: return "process";
+    case FuzzTarget::ViewFile: return "viewfile";
+    case FuzzTarget::Notes: return "notes";
+    case FuzzTarget::LongTexts: return "longtexts";
+    case FuzzTarget::Profiles: return "profiles";
+    }
+    return "unknown";
+}
+
+bool FuzzSetUp() {
+    FuzzState& s = State();
+    if (s.ready) return true;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no display is needed: no window is made
+    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string pattern = (base / "procyra-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("procyra fuzz: no work folder");
+        return false;
+    }
+    s.work = pattern + "/";
+    std::atexit(RemoveWorkFolder);
+    s.settings = Folder("settings");
+    s.sysFiles = ProgramFolder() + "sysfiles.dat";
+    s.viewFile = ProgramFolder() + "viewfils.dat";
+    if (!fs::exists(s.sysFiles) || !fs::exists(s.viewFile)) {
+        std::fprintf(stderr, "procyra fuzz: %s and %s must lie beside the program\n", s.sysFiles.c_str(), s.viewFile.c_str());
+        return false;
+    }
+    RegisterMainStrings();
+    CleanStartOnGeneratedFile();
+    if (!MakeSampleOrganisation(Folder("sample"))) {
+        std::fprintf(stderr, "procyra fuzz: the sample organisation cannot be made\n");
+        return false;
+    }
+    s.ready = true;
+    CleanStart(s.sysFiles);
+    // The program's state goes before the statics it holds blocks of (registered last, runs first):
+    // a harness may end with an organisation still open.
+    std::atexit(PlatformResetForTests);
+    return true;
+}
+
+std::string FuzzSampleFolder() { return State().work + "sample/"; }
+std::string FuzzSampleOrganisation() { return kSampleOrganisation; }
+std::string FuzzSampleProcessFile() { return State().processFile; }
+
+int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
+    Require(FuzzSetUp(), "the fuzz environment is set up");
+    switch (target) {
+    case FuzzTarget::SysFiles: return RunSysFiles(data, size);
+    case FuzzTarget::Organisation: return RunOrganisation(data, size);
+    case FuzzTarget::Process: return RunProcess(data, size);
+    case FuzzTarget::ViewFile: return RunViewFile(data, size);
+    case FuzzTarget::Notes: return RunNotes(data, size);
+    case FuzzTarget::LongTexts: return RunLongTexts(data, size);
+    case FuzzTarget::Profiles: return RunProfiles(data, size);
+    }
+    return 0;
+}

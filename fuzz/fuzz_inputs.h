@@ -1,0 +1,41 @@
+// The entry functions of the fuzz harnesses: each takes one input as bytes, runs it through the
+// program's own reader (the system data file, the organisation, process and view containers, notes,
+// long texts, profiles) and answers that reader's result. The libFuzzer harnesses and the test that
+// replays the seed corpora and the reproducers call the same functions, so a finding can be
+// replayed under the normal sanitized build. No window is made; message boxes are answered with
+// their default button.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles };
+
+inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles, FuzzTarget::Organisation, FuzzTarget::Process,
+                                              FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
+                                              FuzzTarget::Profiles};
+
+// The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
+// "profiles"), which names its program (fuzz_<name>) and its corpus folders too.
+const char* FuzzTargetName(FuzzTarget target);
+
+// Prepares the environment once: a fresh work folder (removed at exit), the program's strings, a
+// quiet presenter, the generated "sysfiles.dat" and "viewfils.dat" beside the program, and a sample
+// organisation with two saved processes. False (with the reason on stderr) when it cannot.
+bool FuzzSetUp();
+
+// Runs one input. The result is the status of the reader: the start of the server (0 or 99), the
+// open of the organisation, process or view file, or 0 for notes, long texts and profiles, whose
+// properties are checked inside (a broken one aborts, so the fuzzer reports it).
+int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
+inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
+    return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// The sample organisation (folder with a trailing separator, file name) and the file of its first
+// process, as FuzzSetUp made them; the seeds are built from them.
+std::string FuzzSampleFolder();
+std::string FuzzSampleOrganisation();
+std::string FuzzSampleProcessFile();

@@ -1,0 +1,160 @@
+// Seeds and reproducers of the fuzz harnesses. Files are patched through their byte layouts: the
+// system data file's dictionary lines (52 bytes, number text, name, two values and a kind) and the
+// containers' 20-byte directory entries {table, record size, count, capacity, offset}.
+#include "fuzz/fuzz_samples.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string WithInt(std::string file, size_t at, int32_t value) {
+    if (at + 4 <= file.size()) bytes::store_i32(file.data(), at, value);
+    return file;
+}
+
+std::string WithText(std::string file, size_t at, const char* text, size_t width) {
+    if (at + width > file.size()) return file;
+    std::memset(file.data() + at, 0, width);
+    std::memcpy(file.data() + at, text, std::min(width, std::strlen(text)));
+    return file;
+}
+
+// The dictionary line (number text, name) of a system data file; its offset, or the file's size.
+size_t DictLine(const std::string& file, const char* number, const char* name) {
+    if (file.size() < 140) return file.size();
+    const int64_t offset = bytes::load_i32(file.data(), 16);
+    const int64_t count = bytes::load_i32(file.data(), 8);
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t at = offset + i * 52;
+        if (at < 0 || at + 52 > static_cast<int64_t>(file.size())) break;
+        if (bytes::load_text(file.data() + at, 0, 4) == number && bytes::load_text(file.data() + at, 4, 4) == name)
+            return static_cast<size_t>(at);
+    }
+    return file.size();
+}
+
+// The offset of the directory entry of `table` in a tagged container (entries from 36, their
+// number at header byte 8); the file's size when there is none.
+size_t EntryOf(const std::string& file, int32_t table) {
+    if (file.size() < 36) return file.size();
+    const int32_t count = bytes::load_i32(file.data(), 8);
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t at = 36 + static_cast<size_t>(i) * 20;
+        if (at + 20 > file.size()) break;
+        if (bytes::load_i32(file.data(), at) == table) return at;
+    }
+    return file.size();
+}
+
+int32_t IntAt(const std::string& file, size_t at) { return at + 4 <= file.size() ? bytes::load_i32(file.data(), at) : 0; }
+
+// The file of the sample's first process: the one the process harness opens.
+std::string SampleProcessFile() { return ReadWhole(FuzzSampleFolder() + FuzzSampleProcessFile()); }
+
+// A notes input: its first byte chooses the escape direction (mod 3) and the section.
+std::string NotesInput(uint8_t selector, const std::string& text) { return std::string(1, static_cast<char>(selector)) + text; }
+
+// A key list whose first 117 names (34 characters and a zero each) fill 4,095 bytes, and more.
+std::string ManyKeys() {
+    std::string text = "[windows]\r\ndevice=Device on the third floor, no. 002,winspool,LPT1:\r\n[Devices]\r\n";
+    char name[40];
+    for (int i = 0; i < 150; ++i) {
+        std::snprintf(name, sizeof name, "Device on the third floor, no. %03d", i);
+        text += std::string(name) + "=winspool,LPT1:\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<FuzzSample> FuzzSeeds() {
+    std::vector<FuzzSample> seeds;
+    auto add = [&](FuzzTarget target, const char* name, std::string bytes) {
+        seeds.push_back({target, name, std::move(bytes), std::nullopt});
+    };
+    add(FuzzTarget::SysFiles, "generated", ReadWhole(ProgramFolder() + "sysfiles.dat"));
+    add(FuzzTarget::Organisation, "sample", ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation()));
+    add(FuzzTarget::Process, "order-handling", SampleProcessFile());
+    add(FuzzTarget::ViewFile, "generated", ReadWhole(ProgramFolder() + "viewfils.dat"));
+
+    add(FuzzTarget::Notes, "plain-section-3", NotesInput(15, "Orders are handled the day they arrive."));
+    add(FuzzTarget::Notes, "document", NotesInput(1, "<Notes><Note-1>General &amp; more</Note-1><Note3>Third</Note3></Notes>"));
+    add(FuzzTarget::Notes, "escapes", NotesInput(0, "a < b & \"c\" > 'd' &lt; &#38; &amp"));
+    add(FuzzTarget::Notes, "unclosed", NotesInput(4, "<Note0>open only <Note1></Note0>"));
+
+    add(FuzzTarget::LongTexts, "short", "Invoices go out at the end of each month.");
+    add(FuzzTarget::LongTexts, "exactly-one-piece", std::string(128, 'p'));
+    add(FuzzTarget::LongTexts, "three-pieces", std::string(300, 'x') + " & <tail>");
+    add(FuzzTarget::LongTexts, "a-document", "<Notes><Note2>Second &lt;section&gt;</Note2></Notes>");
+
+    add(FuzzTarget::Profiles, "sections",
+        "; Settings of the suite\n[Main]\nAlpha = 1\nBeta=\"quoted\"\n\n[Other]\nGamma='single'\n[main]\nalpha=4\n");
+    add(FuzzTarget::Profiles, "win-ini",
+        "\xEF\xBB\xBF[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n[Devices]\r\nPlotter=winspool,COM2:\r\n"
+        "Office Laser=winspool,LPT1:\r\n");
+    add(FuzzTarget::Profiles, "numbers", "[Numbers]\nplain=42\nsigned=-17\nwrapped=99999999999\nword=abc\nempty=\n");
+    return seeds;
+}
+
+std::vector<FuzzSample> FuzzReproducers() {
+    std::vector<FuzzSample> found;
+    auto add = [&](FuzzTarget target, const char* name, std::string bytes, int expected) {
+        found.push_back({target, name, std::move(bytes), expected});
+    };
+
+    // The system data file: a dictionary that no longer describes the program's tables is refused.
+    const std::string sys = ReadWhole(ProgramFolder() + "sysfiles.dat");
+    add(FuzzTarget::SysFiles, "table-1-records-of-1000-bytes", WithInt(sys, DictLine(sys, "1", "HHH") + 8, 1000), 99);
+    add(FuzzTarget::SysFiles, "table-2-room-0x7fffffff", WithInt(sys, DictLine(sys, "2", "HHH") + 12, 0x7FFFFFFF), 99);
+    add(FuzzTarget::SysFiles, "table-40-line-renamed", WithText(sys, DictLine(sys, "40", "HHH") + 4, "HHG", 4), 99);
+    add(FuzzTarget::SysFiles, "table-15-of-kind-c", WithText(sys, DictLine(sys, "15", "HHH") + 16, "c", 1), 99);
+
+    // The organisation file: refused whole (14), or as a newer program's (1).
+    const std::string org = ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation());
+    const size_t table1 = EntryOf(org, 1), table2 = EntryOf(org, 2), table3 = EntryOf(org, 3);
+    add(FuzzTarget::Organisation, "table-57-capacity-33554432", WithInt(org, EntryOf(org, 57) + 12, 33554432), 14);
+    add(FuzzTarget::Organisation, "table-2-capacity-0x7fffffff", WithInt(org, table2 + 12, 0x7FFFFFFF), 14);
+    add(FuzzTarget::Organisation, "table-1-inside-the-directory", WithInt(org, table1 + 16, 56), 14);
+    add(FuzzTarget::Organisation, "table-2-named-twice", WithInt(org, table3, 2), 14);
+    add(FuzzTarget::Organisation, "table-2-records-of-another-size", WithInt(org, table2 + 4, IntAt(org, table2 + 4) + 4), 14);
+    add(FuzzTarget::Organisation, "table-3-sharing-table-2s-room", WithInt(org, table3 + 16, IntAt(org, table2 + 16)), 14);
+    add(FuzzTarget::Organisation, "newer-data-version", WithInt(org, 4, 48), 1);
+    // One byte of a process's file name: the record is removed and named; the open succeeds.
+    {
+        std::string changed = org;
+        const size_t list = EntryOf(org, 45);
+        const size_t name = static_cast<size_t>(IntAt(org, list + 16)) + 4;
+        if (name < changed.size()) changed[name] = 'Q';
+        add(FuzzTarget::Organisation, "process-file-name-changed", changed, 0);
+    }
+
+    // A process file: refused whole (13, with message 1).
+    const std::string process = SampleProcessFile();
+    const size_t elements = EntryOf(process, 15), diagram = EntryOf(process, 14);
+    add(FuzzTarget::Process, "table-16-capacity-67108864", WithInt(process, EntryOf(process, 16) + 12, 67108864), 13);
+    add(FuzzTarget::Process, "table-15-capacity-0x7fffffff", WithInt(process, elements + 12, 0x7FFFFFFF), 13);
+    add(FuzzTarget::Process, "table-15-sharing-table-14s-room", WithInt(process, elements + 16, IntAt(process, diagram + 16)), 13);
+    add(FuzzTarget::Process, "newer-data-version", WithInt(process, 4, 48), 13);
+
+    // The view file (no header, entries from 0): refused with "Invalid Views File" (1).
+    const std::string view = ReadWhole(ProgramFolder() + "viewfils.dat");
+    add(FuzzTarget::ViewFile, "table-33-room-0x7fffffff", WithInt(view, 2 * 20 + 12, 0x7FFFFFFF), 1);
+    add(FuzzTarget::ViewFile, "table-34-inside-the-directory", WithInt(view, 3 * 20 + 16, 20), 1);
+
+    // Profiles: a key list that fills a buffer to one byte short of its size, and many devices.
+    add(FuzzTarget::Profiles, "key-list-one-byte-short", ManyKeys(), 0);
+    return found;
+}

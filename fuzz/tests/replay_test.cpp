@@ -1,0 +1,35 @@
+// The seed corpora and the reproducers of every fault the fuzzing found, run through the harnesses'
+// entry functions in the sanitized build: no input may crash or break a checked property, every
+// seed is accepted by its reader, and every reproducer gives the result its reader gives now.
+#include "fuzz/fuzz_samples.h"
+
+#include "platform/win32/test_reset.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(FuzzReplay, SeedsAreAccepted_ReproducersGiveTheirResult) {
+    ASSERT_TRUE(FuzzSetUp());
+    const std::vector<FuzzSample> seeds = FuzzSeeds();
+    for (FuzzTarget target : kFuzzTargets) {
+        SCOPED_TRACE(FuzzTargetName(target));
+        EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const FuzzSample& s) { return s.target == target; }))
+            << "every harness has seeds";
+    }
+    for (const FuzzSample& seed : seeds) {
+        SCOPED_TRACE(std::string(FuzzTargetName(seed.target)) + "/" + seed.name);
+        EXPECT_FALSE(seed.bytes.empty());
+        EXPECT_EQ(RunFuzzInput(seed.target, seed.bytes), 0);
+    }
+    for (const FuzzSample& reproducer : FuzzReproducers()) {
+        SCOPED_TRACE(std::string(FuzzTargetName(reproducer.target)) + "/" + reproducer.name);
+        ASSERT_TRUE(reproducer.expected.has_value());
+        EXPECT_EQ(RunFuzzInput(reproducer.target, reproducer.bytes), *reproducer.expected);
+    }
+    PlatformResetForTests();
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The dialog codes of _Call_fields and the runner each one starts. A runner whose dialog is not part
+// of this build tells the user so by the dialog's name and gives no result, as a cancelled dialog
+// does; the procedure-object delete, which has no dialog, reports that it could not delete.
+#include "libs/objectfields/dialog_dispatch.h"
+
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+
+#include <string>
+
+namespace {
+
+constexpr int32_t kDeleteNotDone = 1;
+
+constexpr UINT kInformationCaption = 11895;
+
+void ShowDialogNotAvailable(HWND owner, const char* dialog) {
+    char caption[64] = "";
+    LoadStringA(0, kInformationCaption, caption, sizeof caption);
+    const std::string text = std::string("The dialog \"") + dialog + "\" is not available in this version.";
+    MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+}
+
+void StoreResult(const FieldsCall& call, int32_t result) {
+    if (call.out != nullptr) *call.out = result;
+}
+
+// The plural names of the code lists by list kind, as their menu items name them.
+const char* CodeListName(int32_t kind) {
+    switch (kind) {
+    case 0: return "Categories";
+    case 1: return "Databases";
+    case 2: return "Classifications";
+    case 3: return "Media";
+    case 4: return "Variables";
+    case 5: return "Delay Reasons";
+    case 6: return "Organization Roles";
+    case 7: return "Levels";
+    case 8: return "Operating Systems";
+    case 9: return "Skill Types";
+    case 10: return "Skills";
+    case 11: return "Programs";
+    case 12: return "Groups";
+    case 13: return "Documentation Types";
+    case 14: return "Partner Types";
+    case 15: return "Partner Roles";
+    case 17: return "Templates";
+    case 18: return "Exception Causes";
+    default: return "Code List";
+    }
+}
+
+// The objects of the procedure table by kind: the goal sheet and the policy list show one kind each.
+const char* ProcedureKindName(int32_t kind) {
+    switch (kind) {
+    case 0: return "Policies";
+    case 1: return "Business Rules";
+    case 2: return "Functions";
+    case 3: return "Procedures";
+    case 4: return "Goals";
+    case 6: return "Issues";
+    default: return "Policies";
+    }
+}
+
+// The name under which the user chose the dialog of the code: the menu's name for it.
+const char* DialogName(const FieldsCall& call) {
+    const int32_t a = call.objectId, second = call.kind;
+    switch (call.code) {
+    case 1: return "Data Fields";
+    case 5: return "Structure Fields";
+    case 6: return "Employees";
+    case 7: return "Server";
+    case 10: return "Resources";
+    case 11: return CodeListName(a);
+    case 12: return "Roles";
+    case 13: return "Tasks";
+    case 14: return "Phis";
+    case 15: return "External Processes";
+    case 16: return "Phi Types";
+    case 17: return "Applications";
+    case 18: return ProcedureKindName(second);
+    case 19: return "Procedures";
+    case 20: return "Object Query";
+    case 21: return "Organization Units";
+    case 24: return a == 0 ? "Partner Interactions" : "Partner Interfaces";
+    case 25: return "Resource Organization Units";
+    case 26: return "Authorizations";
+    case 27: return "Choices";
+    case 28: return "Decisions";
+    case 29: return "Phi States";
+    case 31: return "Locations";
+    case 32: return "Time Zones";
+    case 36: return "Work Performer Classes";
+    case 37: return second == 1 ? "System Group" : second == 2 ? "System" : "Domain";
+    case 39: return second == 1 ? "Queue" : "Node";
+    case 40: return a == 0 ? "User Forms" : "UML Models";
+    case 41: return "Procedure Report";
+    case 42: return "Events";
+    case 43: return "Event Notes";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void RunFieldsDialog(const FieldsCall& call) {
+    const char* name = DialogName(call);
+    if (!name) return;
+    ShowDialogNotAvailable(call.owner, name);
+    if (call.code == 20) StoreResult(call, kDeleteNotDone);
+}

@@ -1,0 +1,135 @@
+// Control bars along a frame's sides, and the tool bar over the win32 layer's tool bar control:
+// its buttons by command id and their enable and check state kept by update handlers.
+#include "platform/mfc/ui/frames.h"
+
+#include "platform/win32/commctrl.h"
+
+IMPLEMENT_DYNAMIC(CControlBar, CWnd)
+IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
+
+CControlBar::~CControlBar() {
+    if (dockFrame_) dockFrame_->RemoveBar(this);
+}
+
+CSize CControlBar::CalcFixedLayout(BOOL, BOOL) {
+    CRect rect;
+    if (m_hWnd) GetWindowRect(&rect);
+    return rect.Size();
+}
+
+CSize CControlBar::CalcDynamicLayout(int, DWORD mode) {
+    return CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZ) != 0);
+}
+
+void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
+
+CFrameWnd* CControlBar::GetDockingFrame() const { return dockFrame_ ? dockFrame_ : GetParentFrame(); }
+
+// ---- Tool bars ----------------------------------------------------------------------------------------
+
+BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) { return CreateEx(parent, 0, style, id); }
+
+BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, UINT id) {
+    if (!parent || m_hWnd) return FALSE;
+    // The bar's own style bits share the low word with the control's: keep them apart.
+    barStyle_ = style & 0xFFFF;
+    const DWORD windowStyle = (style & 0xFFFF0000u) | WS_CHILD | (ctrlStyle & 0xFFFF) | CCS_NOPARENTALIGN |
+                              CCS_NORESIZE | CCS_NODIVIDER;
+    if (!CWnd::CreateEx(0, TOOLBARCLASSNAMEA, nullptr, windowStyle, 0, 0, 0, 0, parent->m_hWnd,
+                        static_cast<HMENU>(id), nullptr))
+        return FALSE;
+    SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    if (parent->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        static_cast<CFrameWnd*>(parent)->AddBar(this, barStyle_ & CBRS_ALIGN_ANY);
+    return TRUE;
+}
+
+BOOL CToolBar::SetButtons(const UINT* ids, int count) {
+    if (!m_hWnd || count < 0 || (count > 0 && !ids)) return FALSE;
+    while (GetCount() > 0) SendMessage(TB_DELETEBUTTON, 0, 0);
+    int image = 0;
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON button;
+        if (ids[i] == ID_SEPARATOR) {
+            button.fsStyle = TBSTYLE_SEP;
+        } else {
+            button.iBitmap = image++;
+            button.idCommand = static_cast<int>(ids[i]);
+            button.fsState = TBSTATE_ENABLED;
+            button.fsStyle = TBSTYLE_BUTTON;
+        }
+        if (!SendMessage(TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&button))) return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CToolBar::LoadBitmap(HBITMAP bitmap, int imageWidth) {
+    if (!m_hWnd || !bitmap || imageWidth <= 0) return FALSE;
+    BITMAP info{};
+    if (!::GetObjectA(bitmap, sizeof info, &info)) return FALSE;
+    SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(static_cast<WORD>(imageWidth), static_cast<WORD>(info.bmHeight)));
+    TBADDBITMAP add;
+    add.nID = bitmap;
+    return SendMessage(TB_ADDBITMAP, 0, reinterpret_cast<LPARAM>(&add)) >= 0;
+}
+
+void CToolBar::SetSizes(CSize button, CSize image) {
+    SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(static_cast<WORD>(image.cx), static_cast<WORD>(image.cy)));
+    SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(static_cast<WORD>(button.cx), static_cast<WORD>(button.cy)));
+}
+
+int CToolBar::GetCount() const { return m_hWnd ? static_cast<int>(SendMessage(TB_BUTTONCOUNT, 0, 0)) : 0; }
+
+UINT CToolBar::GetItemID(int index) const {
+    TBBUTTON button;
+    if (!m_hWnd || !SendMessage(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
+        return ID_SEPARATOR;
+    return button.fsStyle & TBSTYLE_SEP ? ID_SEPARATOR : static_cast<UINT>(button.idCommand);
+}
+
+int CToolBar::CommandToIndex(UINT id) const {
+    return m_hWnd ? static_cast<int>(SendMessage(TB_COMMANDTOINDEX, id, 0)) : -1;
+}
+
+UINT CToolBar::GetButtonState(int index) const {
+    const UINT id = GetItemID(index);
+    if (id == ID_SEPARATOR) return 0;
+    const LRESULT state = SendMessage(TB_GETSTATE, id, 0);
+    return state < 0 ? 0 : static_cast<UINT>(state);
+}
+
+CSize CToolBar::CalcFixedLayout(BOOL, BOOL horizontal) {
+    const auto size = static_cast<uintptr_t>(m_hWnd ? SendMessage(TB_GETBUTTONSIZE, 0, 0) : 0);
+    // The buttons with a border of 3 pixels on either side.
+    if (horizontal) return CSize(32767, HIWORD(size) + 6);
+    return CSize(LOWORD(size) + 6, 32767);
+}
+
+namespace {
+
+class ToolBarCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override {
+        m_bEnableChanged = TRUE;
+        m_pOther->SendMessage(TB_ENABLEBUTTON, m_nID, MAKELPARAM(on ? 1 : 0, 0));
+    }
+    void SetCheck(int check) override {
+        m_pOther->SendMessage(TB_CHECKBUTTON, m_nID, MAKELPARAM(check ? 1 : 0, 0));
+    }
+    void SetText(const char*) override {}  // buttons show images only
+};
+
+}  // namespace
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i) {
+        const UINT id = GetItemID(i);
+        if (id == ID_SEPARATOR) continue;
+        ToolBarCmdUI ui;
+        ui.m_nID = id;
+        ui.m_nIndex = static_cast<UINT>(i);
+        ui.m_pOther = this;
+        ui.DoUpdate(target, disableIfNoHandler);
+    }
+}

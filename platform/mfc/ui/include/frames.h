@@ -1,0 +1,204 @@
+// Frame windows and their bars: CControlBar and CToolBar placed along the frame's sides, CFrameWnd
+// with its view and command routing, and the multiple-document frame with its child frames.
+//
+// Routing of a command that reaches a frame (menu, accelerator, bar button): the active view (and
+// through it its document and document template), then the frame itself, then the application. An
+// MDI frame asks its active child frame first. Before a popup menu opens, the frame runs the update
+// handlers of its items along the same route; a menu item or bar button that has neither an update
+// handler nor a command handler is disabled.
+#pragma once
+
+#include "platform/mfc/ui/wnd.h"
+#include "platform/win32/mdi.h"
+
+#include <vector>
+
+class CDocument;
+class CDocTemplate;
+class CView;
+class CFrameWnd;
+
+// Where a bar lies in its frame.
+constexpr DWORD CBRS_ALIGN_LEFT = 0x1000;
+constexpr DWORD CBRS_ALIGN_TOP = 0x2000;
+constexpr DWORD CBRS_ALIGN_RIGHT = 0x4000;
+constexpr DWORD CBRS_ALIGN_BOTTOM = 0x8000;
+constexpr DWORD CBRS_ALIGN_ANY = 0xF000;
+constexpr DWORD CBRS_LEFT = CBRS_ALIGN_LEFT;
+constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP;
+constexpr DWORD CBRS_RIGHT = CBRS_ALIGN_RIGHT;
+constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM;
+constexpr DWORD CBRS_BORDER_BOTTOM = 0x0800;
+constexpr DWORD CBRS_TOOLTIPS = 0x0010;
+constexpr DWORD CBRS_FLYBY = 0x0020;
+constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0400;
+
+// Ids of the frame's own children.
+constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+constexpr UINT ID_SEPARATOR = 0;
+
+// Length modes of CalcDynamicLayout.
+constexpr DWORD LM_STRETCH = 0x01;
+constexpr DWORD LM_HORZ = 0x02;
+
+class CControlBar : public CWnd {
+    DECLARE_DYNAMIC(CControlBar)
+public:
+    CControlBar() = default;
+    // The size the bar takes along its side: its window's size unless a derived bar says otherwise.
+    virtual CSize CalcFixedLayout(BOOL stretch, BOOL horizontal);
+    virtual CSize CalcDynamicLayout(int length, DWORD mode);
+    // Runs the update handlers of the bar's items through `target`.
+    virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler);
+    DWORD GetBarStyle() const { return barStyle_; }
+    void SetBarStyle(DWORD style) { barStyle_ = style; }
+    // The sides of a frame the bar may be docked to (CBRS_ALIGN_ bits).
+    void EnableDocking(DWORD sides) { dockSides_ = sides; }
+    DWORD DockSides() const { return dockSides_; }
+    BOOL IsVisible() const { return m_hWnd && (GetStyle() & WS_VISIBLE); }
+    CFrameWnd* GetDockingFrame() const;
+
+    ~CControlBar() override;
+
+protected:
+    friend class CFrameWnd;
+    DWORD barStyle_ = 0;
+    DWORD dockSides_ = 0;
+    CFrameWnd* dockFrame_ = nullptr;
+};
+
+class CToolBar : public CControlBar {
+    DECLARE_DYNAMIC(CToolBar)
+public:
+    CToolBar() = default;
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
+    BOOL CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
+                  UINT id = AFX_IDW_TOOLBAR);
+    // The buttons by command id (ID_SEPARATOR for a gap); a button takes the next image.
+    BOOL SetButtons(const UINT* ids, int count);
+    // A bitmap of images side by side, each as high as the bitmap and `imageWidth` wide.
+    BOOL LoadBitmap(HBITMAP bitmap, int imageWidth);
+    void SetSizes(CSize button, CSize image);
+    int GetCount() const;
+    UINT GetItemID(int index) const;
+    int CommandToIndex(UINT id) const;
+    // TBSTATE_ bits of the button at the index.
+    UINT GetButtonState(int index) const;
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+    void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
+};
+
+// What a frame needs to make its view: the view's class and the document it shows.
+struct CCreateContext {
+    CRuntimeClass* m_pNewViewClass = nullptr;
+    CDocument* m_pCurrentDoc = nullptr;
+    CDocTemplate* m_pNewDocTemplate = nullptr;
+    CView* m_pLastView = nullptr;
+    CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+class CFrameWnd : public CWnd {
+    DECLARE_DYNCREATE(CFrameWnd)
+public:
+    CFrameWnd() = default;
+    ~CFrameWnd() override;
+
+    BOOL Create(const char* className, const char* title, DWORD style = WS_OVERLAPPEDWINDOW,
+                const RECT& rect = CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0), CWnd* parent = nullptr,
+                const char* menuName = nullptr, DWORD exStyle = 0, CCreateContext* context = nullptr);
+    // With the menu, accelerators and title (string) of the resource `resourceId`, when there are any.
+    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW, CWnd* parent = nullptr,
+                           CCreateContext* context = nullptr);
+    // Makes the view of the context as the frame's pane (AFX_IDW_PANE_FIRST).
+    virtual BOOL OnCreateClient(CREATESTRUCT* cs, CCreateContext* context);
+    CWnd* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
+
+    virtual CView* GetActiveView() const { return activeView_; }
+    void SetActiveView(CView* view, BOOL notify = TRUE);
+    virtual CDocument* GetActiveDocument();
+    // The frame whose document is worked on: this one, or for an MDI frame its active child.
+    virtual CFrameWnd* GetActiveFrame() { return this; }
+
+    // Places the visible bars along their sides, in the order they were docked, and gives the rest of
+    // the client area to the pane.
+    virtual void RecalcLayout(BOOL notify = TRUE);
+    void EnableDocking(DWORD sides) { dockSides_ = sides; }
+    // Docks a bar on a side (CBRS_ALIGN_ bit; 0: the bar's own side); refused for a side that the
+    // frame or the bar does not allow.
+    BOOL DockControlBar(CControlBar* bar, DWORD side = 0);
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // Runs the update handlers of every bar (what idle time does).
+    void OnUpdateControlBars();
+    virtual void InitialUpdateFrame(CDocument* document, BOOL makeVisible);
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void PostNcDestroy() override;  // frames are made on the heap and delete themselves
+    void OnClose() override;
+
+    BOOL m_bAutoMenuEnable = TRUE;
+    HACCEL m_hAccelTable = 0;
+    UINT m_nIDHelp = 0;
+
+protected:
+    // The pane window the bars leave room for.
+    virtual HWND PaneWindow() const;
+    void OnInitMenuPopup(HMENU popup);
+    friend class CToolBar;
+    friend class CControlBar;
+    void AddBar(CControlBar* bar, DWORD side);
+    void RemoveBar(CControlBar* bar);
+    CView* activeView_ = nullptr;
+    CCreateContext* creatingContext_ = nullptr;
+    DWORD dockSides_ = 0;
+    std::vector<std::pair<CControlBar*, DWORD>> docked_;
+    bool inLayout_ = false;
+    bool routedByMainFrame_ = false;  // the MDI frame asks the application itself, after its own turn
+    friend class CView;
+    friend class CMDIFrameWnd;
+};
+
+class CMDIChildWnd;
+
+class CMDIFrameWnd : public CFrameWnd {
+    DECLARE_DYNCREATE(CMDIFrameWnd)
+public:
+    HWND m_hWndMDIClient = 0;
+    // The client is made here; the Window menu is the popup at `windowMenuPosition` of the menu
+    // (-1: none), the children's ids start at `firstChildId`.
+    BOOL CreateClient(CREATESTRUCT* cs, int windowMenuPosition = -1, UINT firstChildId = 0xFF00);
+    BOOL OnCreateClient(CREATESTRUCT* cs, CCreateContext* context) override;
+    CMDIChildWnd* MDIGetActive(BOOL* maximized = nullptr) const;
+    void MDIActivate(CWnd* child);
+    void MDICascade();
+    void MDITile(int how = MDITILE_HORIZONTAL);
+    CFrameWnd* GetActiveFrame() override;
+    CDocument* GetActiveDocument() override;
+    CView* GetActiveView() const override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+protected:
+    HWND PaneWindow() const override { return m_hWndMDIClient; }
+};
+
+class CMDIChildWnd : public CFrameWnd {
+    DECLARE_DYNCREATE(CMDIChildWnd)
+public:
+    // A document window in the frame's client (the main window's when `parent` is null).
+    BOOL Create(const char* className, const char* title, DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                const RECT& rect = CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0), CMDIFrameWnd* parent = nullptr,
+                CCreateContext* context = nullptr);
+    BOOL LoadFrame(UINT resourceId, DWORD style = WS_CHILD | WS_OVERLAPPEDWINDOW, CWnd* parent = nullptr,
+                   CCreateContext* context = nullptr) override;
+    CMDIFrameWnd* GetMDIFrame() const;
+    void MDIActivate();
+    void MDIDestroy();
+    void MDIMaximize();
+    void InitialUpdateFrame(CDocument* document, BOOL makeVisible) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+};

@@ -1,0 +1,36 @@
+// A holder of one automation object: it owns one reference, releases it when emptied, reassigned
+// or destroyed, and calls the object's members by dispatch id.
+#pragma once
+
+#include "platform/com/dispatch.h"
+
+class COleDispatchDriver {
+public:
+    COleDispatchDriver() = default;
+    // Takes over the caller's reference unless `autoRelease` is FALSE (then the holder never releases).
+    explicit COleDispatchDriver(IDispatch* object, BOOL autoRelease = TRUE);
+    COleDispatchDriver(const COleDispatchDriver& other);
+    COleDispatchDriver& operator=(const COleDispatchDriver& other);
+    ~COleDispatchDriver();
+
+    // A new object of the class (by class id or program id); FALSE when the class is unknown.
+    BOOL CreateDispatch(REFCLSID clsid);
+    BOOL CreateDispatch(const char* progId);
+    void AttachDispatch(IDispatch* object, BOOL autoRelease = TRUE);
+    IDispatch* DetachDispatch();
+    void ReleaseDispatch();
+
+    // Calls by id as InvokeHelper does. Without an object, or when the call fails, the result is left
+    // empty (zero) and the failure is kept in LastResult.
+    void InvokeHelper(DISPID dispid, WORD flags, VARTYPE resultType, void* result, const char* paramInfo, ...);
+    void GetProperty(DISPID dispid, VARTYPE type, void* value);
+    void SetProperty(DISPID dispid, VARTYPE type, ...);
+    HRESULT LastResult() const { return lastResult_; }
+
+    IDispatch* m_lpDispatch = nullptr;
+    BOOL m_bAutoRelease = TRUE;
+
+private:
+    void InvokeV(DISPID dispid, WORD flags, VARTYPE resultType, void* result, const char* paramInfo, va_list args);
+    HRESULT lastResult_ = S_OK;
+};

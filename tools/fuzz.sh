@@ -1,0 +1,67 @@
+#!/bin/sh
+# Fuzzes the readers: builds the libFuzzer harnesses of fuzz/ with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz/, writes their seed corpora and the reproducers of the
+# faults found so far, and runs each harness for SECONDS (default 60), JOBS at a time (default 4),
+# at low priority so that the machine stays usable. Prints the executions of each harness; an input
+# that crashes one, or breaks a property it checks, is kept in build-fuzz/findings/<harness>/ and
+# makes the script fail (earlier runs' findings stay there but do not count). The corpora grow in
+# build-fuzz/corpus/<harness>/ from run to run.
+#   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
+#   harnesses: sysfiles organisation process viewfile notes longtexts profiles
+set -e
+cd "$(dirname "$0")/.."
+
+# clang and its libFuzzer runtime (Debian 12 names), besides what every build needs.
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
+missing=""
+for p in $FUZZ_PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  echo "Installing:$missing"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+SECONDS_EACH="${1:-60}"
+[ $# -gt 0 ] && shift
+HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles}"
+JOBS="${JOBS:-4}"
+OUT=build-fuzz
+
+TARGETS="fuzz_seeds"
+for h in $HARNESSES; do TARGETS="$TARGETS fuzz_$h"; done
+BUILD_DIR=$OUT BUILD_TARGETS="$TARGETS" CMAKE_ARGS="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+-DCMAKE_BUILD_TYPE=Fuzz -DPROCYRA_SANITIZE=ON -DPROCYRA_FUZZ=ON -DPROCYRA_TESTS=OFF -DPROCYRA_BENCHMARKS=OFF" \
+  nice -n 10 sh tools/setup.sh
+
+rm -rf "$OUT/seeds" "$OUT/reproducers" "$OUT/logs"
+mkdir -p "$OUT/logs"
+# Findings of earlier runs stay for reading; only this run's count.
+touch "$OUT/logs/started"
+QT_QPA_PLATFORM=offscreen "$OUT/bin/fuzz_seeds" "$OUT"
+
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export OUT SECONDS_EACH
+printf '%s\n' $HARNESSES | xargs -P "$JOBS" -I{} sh -c '
+  h={}
+  mkdir -p "$OUT/corpus/$h" "$OUT/findings/$h"
+  mkdir -p "$OUT/seeds/$h" "$OUT/reproducers/$h"
+  nice -n 10 "$OUT/bin/fuzz_$h" -max_total_time="$SECONDS_EACH" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$OUT/findings/$h/" "$OUT/corpus/$h" "$OUT/seeds/$h" "$OUT/reproducers/$h" \
+    >"$OUT/logs/$h.log" 2>&1 || true'
+
+status=0
+for h in $HARNESSES; do
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$OUT/logs/$h.log" | tail -n 1)
+  findings=$(find "$OUT/findings/$h" -type f -newer "$OUT/logs/started" | wc -l)
+  printf '%-13s %12s executions in %ss, %s findings\n' "$h" "${runs:-?}" "$SECONDS_EACH" "$findings"
+  if [ "$findings" -ne 0 ] || [ -z "$runs" ]; then
+    status=1
+    echo "  see $OUT/logs/$h.log"
+  fi
+done
+exit $status
