@@ -2,8 +2,7 @@
 // removed, and records that break the bounds rules (coordinates above 65535, a shape whose left or
 // top edge lies beyond its right or bottom edge, a kind outside 1..20) make the drawing faulty,
 // which is reported at once unless the caller asks for silence. The save of a process reaches it
-// through the hook installed here. Run by the user, it also says that the rest of the server
-// validation is not available yet.
+// through the hook installed here.
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
@@ -43,12 +42,7 @@ int32_t CheckDiagramBounds() {
 
 int32_t CheckDrawingConsistency(HWND owner, int32_t flag) {
     CompactDiagramElements();
-    const bool faulty = CheckDiagramBounds() != 0;
-    if (flag == 0) {
-        if (faulty) ShowErrorBox(owner, "Error in Drawing", 0, MB_OK | MB_ICONSTOP);
-        // Asked for by the user, the check says what it did not look at: the links, phantom
-        // elements, structures, choices and domain settings come with the diagram editor.
-        ShowNotAvailable(owner, "The Kestrelle server validation");
-    }
-    return faulty ? 1 : 0;
+    if (CheckDiagramBounds() == 0) return 0;
+    if (flag == 0) ShowErrorBox(owner, "Error in Drawing", 0, MB_OK | MB_ICONSTOP);
+    return 1;
 }

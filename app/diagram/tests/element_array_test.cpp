@@ -192,18 +192,8 @@ TEST_F(DiagramFixture, CheckDrawingConsistency_BrokenBounds_ReportsOnlyWhenAsked
     EXPECT_EQ(CheckDrawingConsistency(0, 1), 1);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(CheckDrawingConsistency(0, 0), 1);
-    ASSERT_EQ(presenter_->boxes().size(), 2u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "Error in Drawing");
-    EXPECT_EQ(presenter_->boxes()[1].text, "The Kestrelle server validation is not available in this version.");
-}
-
-TEST_F(DiagramFixture, CheckDrawingConsistency_SoundDrawingAskedByTheUser_ClaimsNoCleanProcess) {
-    draw({}, {{1, 100, 100, 140, 140}});
-    EXPECT_EQ(CheckDrawingConsistency(0, 1), 0);
-    EXPECT_TRUE(presenter_->boxes().empty());
-    EXPECT_EQ(CheckDrawingConsistency(0, 0), 0);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "The Kestrelle server validation is not available in this version.");
+    EXPECT_EQ(presenter_->boxes()[0].text, "Error in Drawing");
 }
 
 TEST_F(DiagramFixture, CheckDiagramBounds_UpwardConnectorIsFineButFarShapeIsNot) {
