@@ -18,7 +18,7 @@ constexpr DWORD kDiskFullError = 112;
 void ReportOnce(UINT stringId, const std::string& target) {
     OrganisationState& org = Organisation();
     if (!org.copyFailed) {
-        std::string text = LoadFileString(stringId) + "\n" + target;
+        std::string text = LoadFileString(stringId) + "\n" + NativePathText(target);
         ShowErrorBox(0, text.c_str(), 0, MB_OK | MB_ICONSTOP);
     }
     org.copyFailed = true;

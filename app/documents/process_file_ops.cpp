@@ -93,7 +93,8 @@ int32_t RenameProcessFile(const std::string& oldName, const std::string& newName
     records::RecordBuffer record(pr::size);
     if (ReadProcessRecord(id, record.data()) != 0) return 1;
     if (!MoveFileA(oldPath.c_str(), newPath.c_str())) {
-        const std::string text = std::string(file_text::kRenameFailed) + "\n" + oldPath + "\n" + newPath;
+        const std::string text =
+            std::string(file_text::kRenameFailed) + "\n" + NativePathText(oldPath) + "\n" + NativePathText(newPath);
         ShowErrorBox(0, text.c_str(), 0, MB_OK | MB_ICONSTOP);
         return 1;
     }

@@ -78,7 +78,7 @@ int32_t OpenOrganizationWithRecovery(HWND owner, const std::string& folder, cons
         const INT_PTR choice = AskWhichOrganisation(owner);
         if (choice != kChoseNormal && choice != kChoseTemporary) return 30;
         if (choice == kChoseTemporary && !PutTemporaryOrganisationInPlace(folder, fileName)) {
-            const std::string text = kSwapFailed + JoinFolder(folder, fileName);
+            const std::string text = kSwapFailed + NativePathText(JoinFolder(folder, fileName));
             ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
             continue;
         }

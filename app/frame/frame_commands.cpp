@@ -33,7 +33,11 @@ LRESULT DefaultFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
 
 void ShowProcessWindowFromList(int32_t processId) {
     HWND window = GetProcessWindow(processId);
-    if (window && IsWindow(window)) FillMdiClient(window, MdiClientWindow());
+    if (!window || !IsWindow(window)) return;
+    FillMdiClient(window, MdiClientWindow());
+    // Chosen from the list, the window comes to the front as the active one: left behind the
+    // active window, the choice would show nothing.
+    SendMessage(MdiClientWindow(), WM_MDIACTIVATE, window, 0);
 }
 
 LRESULT DispatchFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam) {

@@ -33,5 +33,5 @@ LRESULT RouteFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam);
 LRESULT DefaultFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam);
 
 // The window-list command of a process (10000 + id): when the process has a window, restores it
-// when minimised and sizes it to fill the frame's MDI client, keeping its z-order.
+// when minimised, sizes it to fill the frame's MDI client and makes it the active window.
 void ShowProcessWindowFromList(int32_t processId);

@@ -69,6 +69,10 @@ void RefreshTableMenu(HMENU popup, const MenuContext& c) {
     for (int position = kSelectLayout; position <= kLastTableViewItem; ++position)
         EnablePosition(popup, position, tableView);
     EnableCommand(popup, kPrintSpecial, c.tableWindow != 0);
+    // A list without entries offers nothing to choose: its item is greyed rather than opening empty.
+    for (int position : {0, 1, kProcessDataViews, kSelectLayout, kFilterTable})
+        if (HMENU list = GetSubMenu(popup, position); list && GetMenuItemCount(list) == 0)
+            EnablePosition(popup, position, false);
 }
 
 void RefreshFormatMenu(HMENU popup, const MenuContext& c) { EnableCommand(popup, kShowPrinterGrid, c.processOpen); }

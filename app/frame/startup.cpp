@@ -13,6 +13,7 @@
 #include "app/tables/view_services.h"
 #include "platform/win32/app.h"
 #include "platform/win32/menu.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
 #include <cstdio>
@@ -41,7 +42,8 @@ void SetStartupCommandLine(const std::string& commandLine) { GivenCommandLine() 
 std::string JoinCommandLine(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        // The system hands the arguments over in UTF-8; the program reads its command line in its code page.
+        std::string arg = Utf8ToCodePage(argv[i]);
         if (!line.empty()) line += ' ';
         line += arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
     }

@@ -15,8 +15,8 @@ int32_t NotAvailable(HWND owner, const char* what) {
 
 }  // namespace
 
-int32_t ShowDrawOptionDialog(HWND owner) { return NotAvailable(owner, "The drawing options"); }
-int32_t ShowTimeScaleDialog(HWND owner) { return NotAvailable(owner, "The time scale options"); }
-int32_t ShowBarOptionDialog(HWND owner) { return NotAvailable(owner, "The Gantt chart options"); }
+int32_t ShowDrawOptionDialog(HWND owner) { return NotAvailable(owner, "The dialog \"Drawing Options\""); }
+int32_t ShowTimeScaleDialog(HWND owner) { return NotAvailable(owner, "The time scale options dialog"); }
+int32_t ShowBarOptionDialog(HWND owner) { return NotAvailable(owner, "The dialog \"Gantt Chart Options\""); }
 int32_t ShowChartOfAccountsDialog(HWND owner) { return NotAvailable(owner, "The chart of accounts"); }
-int32_t ShowPreferenceDialog(HWND owner) { return NotAvailable(owner, "The preferences"); }
+int32_t ShowPreferenceDialog(HWND owner) { return NotAvailable(owner, "The preferences dialog"); }

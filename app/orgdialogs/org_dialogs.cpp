@@ -20,7 +20,7 @@ int32_t ShowOrgHeaderDialog(HWND owner) {
 }
 
 int32_t ShowCurrencyAddDialog(HWND owner) {
-    ShowNotAvailable(owner, "Adding currencies");
+    ShowNotAvailable(owner, "The currencies dialog");
     return 0;
 }
 
@@ -29,13 +29,23 @@ int32_t OpenProcessDataDialog(HWND owner) {
     return 0;
 }
 
-int32_t OpenStructureListDialog(HWND owner, int32_t, int32_t) {
-    ShowNotAvailable(owner, "The data structure list");
+int32_t OpenStructureListDialog(HWND owner, int32_t, int32_t treeKind) {
+    switch (treeKind) {
+    case 2: ShowNotAvailable(owner, "The procedure tree"); break;
+    case 3: ShowNotAvailable(owner, "The goal tree"); break;
+    case 4: ShowNotAvailable(owner, "The policy tree"); break;
+    default: ShowNotAvailable(owner, "The data structure list"); break;
+    }
     return 0;
 }
 
-int32_t TraceElementsCommand(HWND owner, int32_t) {
-    ShowNotAvailable(owner, "Tracing elements");
+int32_t TraceElementsCommand(HWND owner, int32_t kind) {
+    switch (kind) {
+    case 0: ShowNotAvailable(owner, "Tracing phis"); break;
+    case 1: ShowNotAvailable(owner, "Tracing classifications"); break;
+    case 9: ShowNotAvailable(owner, "Clearing the trace"); break;
+    default: ShowNotAvailable(owner, "Tracing elements"); break;
+    }
     return 0;
 }
 

@@ -177,7 +177,7 @@ bool RefuseExistingOrganisationFile(HWND owner, bool emptyAllowed) {
     if (!std::filesystem::exists(mapped, ec)) return false;
     if (emptyAllowed && std::filesystem::is_regular_file(mapped, ec) && std::filesystem::file_size(mapped, ec) == 0 && !ec)
         return false;
-    ShowOrganisationDialogError(owner, kAlreadyExists + target);
+    ShowOrganisationDialogError(owner, kAlreadyExists + NativePathText(target));
     return true;
 }
 

@@ -134,7 +134,7 @@ std::vector<std::string> WorkFileNames(const std::string& processFile) {
 
 std::string OrganisationFrameTitle() {
     const OrganisationPathState& p = OrganisationPaths();
-    return LoadFileString(file_string::kProductName) + " - [" + p.folder + p.fileName + "]";
+    return LoadFileString(file_string::kProductName) + " - [" + NativePathText(p.folder + p.fileName) + "]";
 }
 
 int32_t OrganizationFileCommand(HWND frame, int32_t request) {

@@ -1,6 +1,7 @@
 // The inner frame of a process window ("PatWClass2"): a child filling the process window that holds
 // the process's own MDI client, in which the diagram frame and the process's table and chart views
-// live. Its activation is passed on to the active child of that client.
+// live. Its activation is passed on to the active child of that client, and its size to the
+// children that fill that client.
 #include "app/repository/process_windows.h"
 
 #include "app/base/frame_state.h"
@@ -8,6 +9,8 @@
 #include "platform/win32/mdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+
+#include <vector>
 
 namespace {
 
@@ -31,7 +34,8 @@ LRESULT OnInnerFrameCreate(HWND frame) {
     return 0;
 }
 
-// The client's active child hears that it is activated or deactivated with the process window.
+// The client's active child hears that it is activated or deactivated with the process window, and
+// its caption shows it: only the active process window's inner child is drawn active.
 void PassActivation(HWND client, bool active) {
     if (!client) return;
     HWND child = static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
@@ -40,6 +44,35 @@ void PassActivation(HWND client, bool active) {
         SendMessageA(child, WM_MDIACTIVATE, 0, static_cast<LPARAM>(child));
     else
         SendMessageA(child, WM_MDIACTIVATE, child, 0);
+    if (IsWindow(child)) SendMessageA(child, WM_NCACTIVATE, active ? TRUE : FALSE, 0);
+}
+
+// When the process window changes size the client follows, and so do the children that filled it
+// (the diagram frame, the simulation and export views): tiled or cascaded, a process window keeps
+// its diagram whole inside it. Children the user placed otherwise keep their place.
+LRESULT ResizeWithChildren(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND client = ClientOf(frame);
+    RECT before{};
+    if (client) GetClientRect(client, &before);
+    std::vector<HWND> filling;
+    for (HWND child = client ? GetWindow(client, GW_CHILD) : 0; child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsIconic(child) || IsZoomed(child)) continue;
+        RECT place{};
+        GetWindowRect(child, &place);
+        POINT corner{place.left, place.top};
+        ScreenToClient(client, &corner);
+        if (corner.x == 0 && corner.y == 0 && place.right - place.left == before.right &&
+            place.bottom - place.top == before.bottom)
+            filling.push_back(child);
+    }
+    const LRESULT result = DefFrameProcA(frame, client, message, wParam, lParam);
+    if (!client || !IsWindow(client)) return result;
+    RECT after{};
+    GetClientRect(client, &after);
+    if (EqualRect(&before, &after)) return result;
+    for (HWND child : filling)
+        if (IsWindow(child)) MoveWindow(child, 0, 0, after.right, after.bottom, TRUE);
+    return result;
 }
 
 }  // namespace
@@ -50,6 +83,7 @@ LRESULT ProcessInnerFrameWndProc(HWND frame, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY: return 0;
     case WM_CLOSE: return 1;
     case WM_ACTIVATE: PassActivation(ClientOf(frame), LOWORD(wParam) != 0); break;
+    case WM_SIZE: return ResizeWithChildren(frame, message, wParam, lParam);
     default: break;
     }
     return DefFrameProcA(frame, ClientOf(frame), message, wParam, lParam);

@@ -6,6 +6,6 @@
 #include "platform/win32/presenter.h"
 
 int32_t ShowGridLinesDialog(HWND owner) {
-    ShowNotAvailable(owner, "The table grid options");
+    ShowNotAvailable(owner, "The dialog \"Table Grid Options\"");
     return IDCANCEL;
 }

@@ -8,6 +8,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/documents/process_slots.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
@@ -101,7 +102,7 @@ int32_t DispatchViewCommand(int32_t code) {
     default: break;
     }
     if (code >= view_command::FirstView && code <= view_command::LastView) {
-        ShowNotAvailable(0, "This table or chart view");
+        ShowNotAvailable(0, code == view_command::GanttChart ? "The Gantt chart" : "This table or chart view");
         return 1;
     }
     if ((code >= 23001 && code <= 23999) || (code >= 24001 && code <= 24999)) return 0;  // no table view is active
@@ -172,6 +173,18 @@ HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
 }
 
 LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SIZE) {
+        // The hosted content window fills the client area, however the child was sized.
+        HWND content = 0;
+        if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) {
+            if (const auto* r = static_cast<const uint8_t*>(GlobalLock(record))) {
+                content = static_cast<HWND>(bytes::load_i32(r, view_window_record::kFirstChild));
+                GlobalUnlock(record);
+            }
+        }
+        if (content && IsWindow(content) && GetParent(content) == window)
+            MoveWindow(content, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    }
     if (message == WM_DESTROY) {
         RemoveOpenView(window);
         if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);

@@ -1,7 +1,7 @@
 // The modeless "Search" window of the administration library and the library's entry. The window
 // is created once by mode 1 and lives until the user closes it or mode 10 destroys it. The search
 // over the repository comes with the administration itself: this version offers the object types
-// and leaves the object list empty.
+// and leaves the object list empty. Its keys pass through the dialog manager while it exists.
 //
 // States: no window -> window (mode 1) -> no window (mode 10, "&Close", the system menu).
 // Invariant: at most one search window exists, and StewardySearchWindow names it.
@@ -11,6 +11,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
 #include "shared/hostclient/host_client.h"
 
@@ -31,6 +32,7 @@ const char* const kObjectTypes[] = {"Task",     "External Process",  "Role", "Re
 struct AdminState {
     HostServiceClient host;  // the window of the last call; the search window asks through it
     HWND search = 0;
+    HHOOK keys = 0;          // the search window's keyboard, while it exists
 };
 
 AdminState& State() {
@@ -60,6 +62,28 @@ void RegisterTemplate() {
     registered = true;
 }
 
+// The program's message loop knows no modeless dialogs of the library: while the search window
+// exists, its keys go through the dialog manager here, so Escape closes it, Enter presses its
+// default button and Tab moves between its controls. A key it handled reaches the loop as nothing.
+LRESULT SearchKeys(int code, WPARAM wParam, LPARAM lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    const HWND search = State().search;
+    const HHOOK hook = State().keys;
+    if (code == HC_ACTION && wParam == PM_REMOVE && msg && search && IsWindow(search) &&
+        msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+        (msg->hwnd == search || IsChild(search, msg->hwnd)) && IsDialogMessageA(search, msg)) {
+        msg->message = WM_NULL;
+        msg->wParam = 0;
+        msg->lParam = 0;
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+void ReleaseSearchKeys() {
+    if (State().keys) UnhookWindowsHookEx(State().keys);
+    State().keys = 0;
+}
+
 INT_PTR SearchProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
@@ -78,6 +102,7 @@ INT_PTR SearchProc(HWND window, UINT message, WPARAM wParam, LPARAM) {
         return TRUE;
     case WM_DESTROY:
         if (State().search == window) State().search = 0;
+        ReleaseSearchKeys();
         return FALSE;
     default:
         return FALSE;
@@ -93,6 +118,8 @@ extern "C" void CallStewardyDialog(HINSTANCE, HWND owner, HWND host, int32_t mod
         if (!s.search || !IsWindow(s.search)) {
             RegisterTemplate();
             s.search = CreateDialogParamA(0, MAKEINTRESOURCE(kTemplateId), owner, SearchProc, 0);
+            if (s.search && !s.keys)
+                s.keys = SetWindowsHookExA(WH_GETMESSAGE, SearchKeys, 0, GetCurrentThreadId());
         }
         if (s.search) ShowWindow(s.search, SW_SHOW);
     } else if (mode == stewardy_mode::CloseSearch) {

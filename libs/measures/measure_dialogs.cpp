@@ -23,22 +23,22 @@ int32_t NotAvailable(HWND host, HWND owner, const char* what) {
 }  // namespace
 
 extern "C" int32_t _Manage_Sensors(HINSTANCE, HWND host, HWND owner) {
-    return NotAvailable(host, owner, "The data fields metrics");
+    return NotAvailable(host, owner, "The data fields metrics dialog");
 }
 extern "C" int32_t _Equation(HINSTANCE, HWND host, HWND owner) {
-    return NotAvailable(host, owner, "The measure expressions");
+    return NotAvailable(host, owner, "The expressions dialog");
 }
 extern "C" int32_t _Variable(HINSTANCE, HWND host, HWND owner) {
-    return NotAvailable(host, owner, "The business measures");
+    return NotAvailable(host, owner, "The business measures dialog");
 }
 extern "C" int32_t _Trigger(HINSTANCE, HWND host, HWND owner) {
-    return NotAvailable(host, owner, "The measure locations");
+    return NotAvailable(host, owner, "The measure locations dialog");
 }
 extern "C" int32_t _BM_validation(HINSTANCE, HWND host, HWND owner) {
     return NotAvailable(host, owner, "The business measure validation");
 }
 extern "C" int32_t _Old_Sensors(HINSTANCE, HWND host, HWND owner) {
-    return NotAvailable(host, owner, "The sensors");
+    return NotAvailable(host, owner, "The sensors dialog");
 }
 extern "C" int32_t _BMReport(HINSTANCE, HWND host, HWND owner, HWND) {
     return NotAvailable(host, owner, "The business measure report");

@@ -25,47 +25,88 @@ void StoreResult(const FieldsCall& call, int32_t result) {
     if (call.out != nullptr) *call.out = result;
 }
 
-bool IsGoalKind(int32_t kind) { return kind == 0 || kind == 4 || kind == 6; }
+// The plural names of the code lists by list kind, as their menu items name them.
+const char* CodeListName(int32_t kind) {
+    switch (kind) {
+    case 0: return "Categories";
+    case 1: return "Databases";
+    case 2: return "Classifications";
+    case 3: return "Media";
+    case 4: return "Variables";
+    case 5: return "Delay Reasons";
+    case 6: return "Organization Roles";
+    case 7: return "Levels";
+    case 8: return "Operating Systems";
+    case 9: return "Skill Types";
+    case 10: return "Skills";
+    case 11: return "Programs";
+    case 12: return "Groups";
+    case 13: return "Documentation Types";
+    case 14: return "Partner Types";
+    case 15: return "Partner Roles";
+    case 17: return "Templates";
+    case 18: return "Exception Causes";
+    default: return "Code List";
+    }
+}
+
+// The objects of the procedure table by kind: the goal sheet and the policy list show one kind each.
+const char* ProcedureKindName(int32_t kind) {
+    switch (kind) {
+    case 0: return "Policies";
+    case 1: return "Business Rules";
+    case 2: return "Functions";
+    case 3: return "Procedures";
+    case 4: return "Goals";
+    case 6: return "Issues";
+    default: return "Policies";
+    }
+}
+
+// The name under which the user chose the dialog of the code: the menu's name for it.
+const char* DialogName(const FieldsCall& call) {
+    const int32_t a = call.objectId, second = call.kind;
+    switch (call.code) {
+    case 1: return "Data Fields";
+    case 5: return "Structure Fields";
+    case 6: return "Employees";
+    case 7: return "Server";
+    case 10: return "Resources";
+    case 11: return CodeListName(a);
+    case 12: return "Roles";
+    case 13: return "Tasks";
+    case 14: return "Phis";
+    case 15: return "External Processes";
+    case 16: return "Phi Types";
+    case 17: return "Applications";
+    case 18: return ProcedureKindName(second);
+    case 19: return "Procedures";
+    case 20: return "Object Query";
+    case 21: return "Organization Units";
+    case 24: return a == 0 ? "Partner Interactions" : "Partner Interfaces";
+    case 25: return "Resource Organization Units";
+    case 26: return "Authorizations";
+    case 27: return "Choices";
+    case 28: return "Decisions";
+    case 29: return "Phi States";
+    case 31: return "Locations";
+    case 32: return "Time Zones";
+    case 36: return "Work Performer Classes";
+    case 37: return second == 1 ? "System Group" : second == 2 ? "System" : "Domain";
+    case 39: return second == 1 ? "Queue" : "Node";
+    case 40: return a == 0 ? "User Forms" : "UML Models";
+    case 41: return "Procedure Report";
+    case 42: return "Events";
+    case 43: return "Event Notes";
+    default: return nullptr;
+    }
+}
 
 }  // namespace
 
 void RunFieldsDialog(const FieldsCall& call) {
-    const HWND owner = call.owner;
-    switch (call.code) {
-    case 1: ShowDialogNotAvailable(owner, "Data Fields"); break;
-    case 5: ShowDialogNotAvailable(owner, "Structure Fields"); break;
-    case 6: ShowDialogNotAvailable(owner, "Employee"); break;
-    case 7: ShowDialogNotAvailable(owner, "Server"); break;
-    case 10: ShowDialogNotAvailable(owner, "Resources"); break;
-    case 11: ShowDialogNotAvailable(owner, "Code List"); break;
-    case 12: ShowDialogNotAvailable(owner, "Roles"); break;
-    case 13: ShowDialogNotAvailable(owner, "Task"); break;
-    case 14: ShowDialogNotAvailable(owner, "Information Objects"); break;
-    case 15: ShowDialogNotAvailable(owner, "External Pool"); break;
-    case 16: ShowDialogNotAvailable(owner, "Information Object Types"); break;
-    case 17: ShowDialogNotAvailable(owner, "Applications"); break;
-    case 18: ShowDialogNotAvailable(owner, IsGoalKind(call.kind) ? "Goals" : "Policies"); break;
-    case 19: ShowDialogNotAvailable(owner, "Procedures"); break;
-    case 20:
-        ShowDialogNotAvailable(owner, "Object Query");
-        StoreResult(call, kDeleteNotDone);
-        break;
-    case 21: ShowDialogNotAvailable(owner, "Organization Units"); break;
-    case 24: ShowDialogNotAvailable(owner, call.objectId != 0 ? "Partner Interfaces" : "Partner Interactions"); break;
-    case 25: ShowDialogNotAvailable(owner, "Resource Organization Units"); break;
-    case 26: ShowDialogNotAvailable(owner, "Authorization"); break;
-    case 27: ShowDialogNotAvailable(owner, "Answers"); break;
-    case 28: ShowDialogNotAvailable(owner, "Questions"); break;
-    case 29: ShowDialogNotAvailable(owner, "Information Object States"); break;
-    case 31: ShowDialogNotAvailable(owner, "Locations"); break;
-    case 32: ShowDialogNotAvailable(owner, "Time Zones"); break;
-    case 36: ShowDialogNotAvailable(owner, "Work Performers"); break;
-    case 37: ShowDialogNotAvailable(owner, "Domains"); break;
-    case 39: ShowDialogNotAvailable(owner, "Queue Managers"); break;
-    case 40: ShowDialogNotAvailable(owner, call.objectId != 0 ? "UML Models" : "User Forms"); break;
-    case 41: ShowDialogNotAvailable(owner, "Procedure Report"); break;
-    case 42: ShowDialogNotAvailable(owner, "Events"); break;
-    case 43: ShowDialogNotAvailable(owner, "Event Notes"); break;
-    default: break;
-    }
+    const char* name = DialogName(call);
+    if (!name) return;
+    ShowDialogNotAvailable(call.owner, name);
+    if (call.code == 20) StoreResult(call, kDeleteNotDone);
 }

@@ -56,6 +56,28 @@ TEST_F(LibraryEntriesTest, StewardySearchWindow_CreatedOnceAndDestroyedByModeTen
     EXPECT_EQ(StewardySearchWindow(), 0u);
 }
 
+TEST_F(LibraryEntriesTest, StewardySearchWindow_EscapeFromTheMessageLoopClosesIt) {
+    CallStewardyDialog(0, frame_, host_, 1);
+    HWND search = StewardySearchWindow();
+    ASSERT_NE(search, 0u);
+    HWND combo = GetDlgItem(search, 19000);
+    SetFocus(combo);
+    // As the program's loop runs: no dialog manager of its own for the library's windows.
+    PostMessageA(combo, WM_KEYDOWN, VK_ESCAPE, 0);
+    MSG m;
+    while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    EXPECT_FALSE(IsWindow(search));
+    EXPECT_EQ(StewardySearchWindow(), 0u);
+
+    // Keys of other windows pass untouched once it is gone.
+    PostMessageA(frame_, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(PeekMessageA(&m, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+}
+
 TEST_F(LibraryEntriesTest, HandedOverBlocks_AreFreedByTheLibrary) {
     HGLOBAL header = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339);
     HGLOBAL settings = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kDataImportSettingsBytes);

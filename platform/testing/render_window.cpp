@@ -63,6 +63,13 @@ RenderedImage RenderWindowToImage(HWND hwnd) {
     return RenderedImage(width, height, std::move(pixels));
 }
 
+RenderedImage GrabWindowToImage(HWND hwnd) {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    if (!GrabWindowForTests(hwnd, &width, &height, &pixels)) return {};
+    return RenderedImage(width, height, std::move(pixels));
+}
+
 void EnsureGuiForTests() {
     static bool started = false;
     if (started) return;

@@ -33,6 +33,8 @@ private:
 // Paints what is pending (the window even when hidden, and its shown descendants), then composes
 // the client areas. An empty image for something that is not a window.
 RenderedImage RenderWindowToImage(HWND hwnd);
+// The window as the toolkit draws it, standard controls included. Empty without the GUI.
+RenderedImage GrabWindowToImage(HWND hwnd);
 
 // Starts the GUI (QT_QPA_PLATFORM=offscreen unless set) the first time; later calls do nothing.
 void EnsureGuiForTests();

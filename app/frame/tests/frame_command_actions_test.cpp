@@ -259,6 +259,21 @@ TEST_F(FrameCommandActionTest, WindowList_10007_RestoresProcessSevenAndFillsTheM
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+TEST_F(FrameCommandActionTest, WindowList_ChoosingAProcessBehindAnother_BringsItToTheFront) {
+    createOrganisation();
+    const int32_t first = newProcess("Order Handling");
+    const int32_t second = newProcess("Invoice Run");
+    HWND firstWindow = makeProcessWindow(first);
+    HWND secondWindow = makeProcessWindow(second);
+    auto active = [] { return static_cast<HWND>(SendMessage(MdiClientWindow(), WM_MDIGETACTIVE, 0, 0)); };
+    ASSERT_EQ(active(), secondWindow);
+    command(static_cast<WORD>(10000 + first));
+    EXPECT_EQ(active(), firstWindow);
+    EXPECT_EQ(GetWindow(MdiClientWindow(), GW_CHILD), firstWindow) << "on top of the z-order";
+    command(static_cast<WORD>(10000 + second));
+    EXPECT_EQ(active(), secondWindow);
+}
+
 // ---- Simulation ----
 
 TEST_F(FrameCommandActionTest, Simulation_NewUnsavedProcess_SaysSoAndMakesNoWindow) {
@@ -531,7 +546,7 @@ TEST_F(FrameCommandActionTest, GoalAndProcedureSheets_HandTheOthersKindOver) {
     EXPECT_EQ(OrgValues().dateStyle, 2) << "the date style comes back after the procedure sheet";
     presenter_->clear();
     ShowProcedureSheet(frame_, 2, 0, &value);
-    EXPECT_TRUE(shown("\"Policies\""));
+    EXPECT_TRUE(shown("\"Functions\""));
     presenter_->clear();
     EXPECT_EQ(ShowOrgObjectByType(5, frame_), 3);
     EXPECT_TRUE(presenter_->boxes().empty());

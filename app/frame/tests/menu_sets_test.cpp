@@ -614,8 +614,8 @@ TEST_F(MenuSetsTest, TableMenu_ActiveTableView_ListsItsLayoutsAndFilters) {
     openView('T', "007");
     UpdateMenuState(menu_code::TableViewActive);
     const Lines expected = {
-        "Repository &Organization Data >",
-        "Repository &Process Data >",
+        "Repository &Organization Data > (grey)",
+        "Repository &Process Data > (grey)",
         "P&rocess Data > (grey)",
         "-",
         "&Select Layout >",
@@ -650,6 +650,8 @@ TEST_F(MenuSetsTest, TableMenu_TableViewItemsNeedTheFlagAndATableWindow) {
         {"table window without the flag", false, 'B', false, true},
         {"neither", false, 0, false, false},
     };
+    ViewTablesStandIn tables({{35, {LayoutRecord("001", "007", "Standard")}},
+                              {38, {CriteriaRecord("007", "003", "HHH", "Late orders")}}});
     openOrganisation();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -661,6 +663,31 @@ TEST_F(MenuSetsTest, TableMenu_TableViewItemsNeedTheFlagAndATableWindow) {
         EXPECT_EQ(IsGreyed(table, 605), !c.printSpecialEnabled);
         if (view) DestroyWindow(view);
     }
+}
+
+TEST_F(MenuSetsTest, TableMenu_ListsWithoutEntries_AreGreyed) {
+    namespace vd = records::view_definition;
+    std::vector<uint8_t> tasks(vd::size.bytes, 0);
+    records::RecordSpan span(tasks.data(), vd::size);
+    span.set(vd::view_number, "031");
+    span.set(vd::name, "Tasks");
+    span.set(vd::view_group, uint8_t{1});
+    span.set(vd::chart_kind, uint8_t{0x80});
+    ViewTablesStandIn tables({{33, {tasks}}, {35, {}}, {38, {}}});
+    ASSERT_EQ(UpdateMenuState(menu_code::Startup), 0);
+    openOrganisation();
+    openProcess("Order Handling");
+    HMENU table = open(menu_popup::Table);
+    EXPECT_TRUE(IsGreyedAt(table, 0)) << "no organisation views";
+    EXPECT_FALSE(IsGreyedAt(table, 1)) << "one process view";
+    EXPECT_TRUE(IsGreyedAt(table, 2)) << "no views of the process, though a process is open";
+
+    openView('T', "007");
+    UpdateMenuState(menu_code::TableViewActive);
+    table = open(menu_popup::Table);
+    EXPECT_TRUE(IsGreyedAt(table, 4)) << "the view has no layouts";
+    EXPECT_TRUE(IsGreyedAt(table, 8)) << "nor filters";
+    EXPECT_FALSE(IsGreyedAt(table, 5)) << "Define Layout stays";
 }
 
 TEST_F(MenuSetsTest, TableMenu_ViewListsBuiltFromListedViewDefinitionsInOrder) {

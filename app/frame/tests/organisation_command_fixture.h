@@ -47,8 +47,9 @@ protected:
         std::replace(path.begin(), path.end(), '/', '\\');
         return path;
     }
-    static std::string TitleFor(const std::string& windowsPath) {
-        return std::string(kProduct) + " - [" + windowsPath + "]";
+    // The frame's title for an organisation file, named as this system writes its paths.
+    static std::string TitleFor(const std::string& nativePath) {
+        return std::string(kProduct) + " - [" + nativePath + "]";
     }
 
     LRESULT command(WORD id, WORD code = 0) { return SendMessage(frame_, WM_COMMAND, MAKEWPARAM(id, code), 0); }

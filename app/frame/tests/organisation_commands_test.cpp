@@ -55,9 +55,8 @@ TEST_P(NewOrganisationNameTest, NewCommand_ChosenName_CreatesInItsOwnFolderOrRef
         EXPECT_TRUE(boxTexts().empty());
         ASSERT_TRUE(Organisation().open);
         EXPECT_TRUE(fs::exists(pathIn(c.created)));
-        const std::string created = Win(pathIn(c.created));
-        EXPECT_EQ(Organisation().folder + Organisation().fileName, created);
-        EXPECT_EQ(frameTitle(), TitleFor(created));
+        EXPECT_EQ(Organisation().folder + Organisation().fileName, Win(pathIn(c.created)));
+        EXPECT_EQ(frameTitle(), TitleFor(pathIn(c.created)));
         EXPECT_EQ(fs::current_path(), fs::path(pathIn(c.created)).parent_path()) << "the new folder is current";
     } else {
         EXPECT_THAT(boxTexts(), testing::ElementsAre(c.refusal));
@@ -108,7 +107,7 @@ TEST_F(OrganisationCommandFixture, NewCommand_OverAnExistingOrganisationFile_Ref
     presenter_->answerFile(pathIn("Sales.org"));
     command(101);
     EXPECT_THAT(boxTexts(), testing::ElementsAre("An organization file of this name already exists:\n" +
-                                                 Win(pathIn("Sales/Sales.org"))));
+                                                 pathIn("Sales/Sales.org")));
     EXPECT_EQ(orgFolder_.read("Sales/Sales.org"), "an organisation");
     EXPECT_FALSE(Organisation().open);
 }
@@ -120,6 +119,30 @@ TEST_F(OrganisationCommandFixture, NewCommand_UnsupportedSystemCodePage_RefusesB
     EXPECT_THAT(boxTexts(), testing::ElementsAre(kLocale));
     EXPECT_TRUE(presenter_->fileRequests().empty());
     EXPECT_FALSE(Organisation().open);
+}
+
+// A folder named outside ASCII: the file system holds it in UTF-8, the program in its code page
+// (1252), and the title shows it as the user named it; the organisation opens again from there.
+TEST_F(OrganisationCommandFixture, NewAndOpen_FolderNamedOutsideAscii_ShownStoredAndOpenedAsNamed) {
+    const std::string depot = "D\xC3\xA9p\xC3\xB4t Nord";  // "Dépôt Nord", as the dialog hands it out
+    fs::create_directory(pathIn(depot));
+    presenter_->answerFile(pathIn(depot + "/Ventes.org"));
+    command(101);
+    EXPECT_TRUE(boxTexts().empty());
+    ASSERT_TRUE(Organisation().open);
+    const std::string file = pathIn(depot + "/Ventes/Ventes.org");
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(std::distance(fs::directory_iterator(base()), fs::directory_iterator()), 1) << "no second folder";
+    const std::string inCodePage = base() + "/D\xE9p\xF4t Nord/Ventes/Ventes.org";
+    EXPECT_EQ(Organisation().folder + Organisation().fileName, Win(inCodePage));
+    EXPECT_EQ(frameTitle(), TitleFor(inCodePage));
+    EXPECT_EQ(CodePageToUtf8(frameTitle()), TitleFor(file)) << "the title as the window shows it";
+
+    CloseOrganization();
+    presenter_->answerFile(file);
+    command(102);
+    ASSERT_TRUE(Organisation().open);
+    EXPECT_EQ(frameTitle(), TitleFor(inCodePage));
 }
 
 TEST_F(OrganisationCommandFixture, CancelledDialogs_ChangeNothing) {
@@ -156,7 +179,7 @@ TEST_F(OpenOrganisationTest, OpenCommand_ReadOnlyBox_DecidesTheWriteChoice) {
         command(102);
         ASSERT_TRUE(Organisation().open);
         EXPECT_EQ(Organisation().readOnly, ticked);
-        EXPECT_EQ(frameTitle(), TitleFor(Win(smallFile())));
+        EXPECT_EQ(frameTitle(), TitleFor(smallFile()));
     }
 }
 
@@ -197,7 +220,7 @@ TEST_F(OpenOrganisationTest, StartupPath_OpensWithoutDialogForWriting) {
     EXPECT_TRUE(presenter_->fileRequests().empty());
     ASSERT_TRUE(Organisation().open);
     EXPECT_TRUE(Organisation().writable);
-    EXPECT_EQ(frameTitle(), TitleFor(Win(smallFile())));
+    EXPECT_EQ(frameTitle(), TitleFor(smallFile()));
 }
 
 TEST_F(OpenOrganisationTest, OpenByPath_NamedFile_OpensIt_EmptyPath_AsksWithTheDialog) {
@@ -267,7 +290,7 @@ TEST_F(OrganisationCommandFixture, StartupCreate_NoNameRulesAndNoCodePageCheck) 
     EXPECT_TRUE(presenter_->fileRequests().empty());
     ASSERT_TRUE(Organisation().open);
     EXPECT_TRUE(fs::exists(pathIn("Start.ORG")));
-    EXPECT_EQ(frameTitle(), TitleFor(Win(pathIn("Start.ORG"))));
+    EXPECT_EQ(frameTitle(), TitleFor(pathIn("Start.ORG")));
     EXPECT_EQ(fs::current_path(), fs::path(base())) << "the organisation folder is made current";
     fs::current_path(base());
 }
@@ -315,7 +338,7 @@ TEST_F(OrganisationCommandFixture, StartupCreate_ExistingFile_ReplacedOnlyWhenEm
             EXPECT_TRUE(boxTexts().empty());
         } else {
             EXPECT_THAT(boxTexts(), testing::ElementsAre("An organization file of this name already exists:\n" +
-                                                         Win(pathIn("Start.org"))));
+                                                         pathIn("Start.org")));
             EXPECT_EQ(orgFolder_.read("Start.org"), c.content);
         }
         fs::current_path(base());
@@ -352,7 +375,7 @@ TEST_F(SaveAsTest, SaveAs_NewName_MovesTheOrganisationIntoItsOwnFolder) {
     EXPECT_TRUE(fs::exists(pathIn("Copy/Copy.org")));
     EXPECT_TRUE(fs::exists(pathIn("Sales/Sales.org")));
     EXPECT_EQ(Organisation().folder + Organisation().fileName, Win(pathIn("Copy/Copy.org")));
-    EXPECT_EQ(frameTitle(), TitleFor(Win(pathIn("Copy/Copy.org"))));
+    EXPECT_EQ(frameTitle(), TitleFor(pathIn("Copy/Copy.org")));
 }
 
 TEST_F(SaveAsTest, SaveAs_RefusedTargets_ShowTheirTextAndChangeNothing) {
@@ -368,7 +391,7 @@ TEST_F(SaveAsTest, SaveAs_RefusedTargets_ShowTheirTextAndChangeNothing) {
         {"the open organisation's folder", pathIn("Sales.org"), kCannotReplace},
         {"the same folder written otherwise", pathIn("SALES.org"), kCannotReplace},
         {"an existing organisation", pathIn("Other.org"),
-         "An organization file of this name already exists:\n" + Win(pathIn("Other/Other.org"))},
+         "An organization file of this name already exists:\n" + pathIn("Other/Other.org")},
         {"a path too long for the copy", deep + "/" + kName80 + ".org", kPathTooLong},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/frame/command_windows.h"
 #include "app/repository/process_windows.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
@@ -20,12 +21,14 @@
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/process.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <utility>
 
 namespace {
@@ -341,6 +344,94 @@ TEST_F(ProcessWindowTest, Activation_MakesTheWindowsProcessCurrent) {
     EXPECT_LT(FindProcessSlot(gone), 0);
     EXPECT_EQ(CurrentProcessId(), idOf(second)) << "the window left active gives the current process";
     EXPECT_EQ(ProcessWindows().activeWindow, second);
+}
+
+// The caption state each window was last told (WM_NCACTIVATE), as the frame draws it.
+std::map<HWND, WPARAM> g_captions;
+HHOOK g_captionHook = 0;
+LRESULT RecordCaption(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_NCACTIVATE) g_captions[call->hwnd] = call->wParam;
+    return CallNextHookEx(g_captionHook, code, wParam, lParam);
+}
+
+TEST_F(ProcessWindowTest, Activation_OnlyTheActiveProcessShowsItsDiagramCaptionActive) {
+    g_captions.clear();
+    g_captionHook = SetWindowsHookEx(WH_CALLWNDPROC, RecordCaption, 0, GetCurrentThreadId());
+    HWND first = newProcessWindow("First");
+    HWND firstDiagram = GetWindow(InnerMdiClientOf(first), GW_CHILD);
+    HWND second = newProcessWindow("Second");
+    HWND secondDiagram = GetWindow(InnerMdiClientOf(second), GW_CHILD);
+    EXPECT_EQ(g_captions[firstDiagram], 0u) << "the first process went behind the new one";
+    EXPECT_EQ(g_captions[secondDiagram], 1u);
+
+    SendMessage(MdiClientWindow(), WM_MDIACTIVATE, first, 0);
+    EXPECT_EQ(g_captions[firstDiagram], 1u);
+    EXPECT_EQ(g_captions[secondDiagram], 0u);
+    SendMessage(frame_, WM_COMMAND, 801, 0);  // Tile All
+    EXPECT_EQ(g_captions[firstDiagram], 1u);
+    EXPECT_EQ(g_captions[secondDiagram], 0u);
+    UnhookWindowsHookEx(g_captionHook);
+}
+
+TEST_F(ProcessWindowTest, Resize_TheDiagramFrameKeepsFillingTheProcessWindow) {
+    HWND window = newProcessWindow("Order handling");
+    HWND client = InnerMdiClientOf(window);
+    HWND diagram = GetWindow(client, GW_CHILD);
+    ASSERT_TRUE(diagram);
+    auto fills = [&](HWND child) {
+        RECT area{}, place{};
+        GetClientRect(client, &area);
+        GetWindowRect(child, &place);
+        POINT corner{place.left, place.top};
+        ScreenToClient(client, &corner);
+        return corner.x == 0 && corner.y == 0 && place.right - place.left == area.right &&
+               place.bottom - place.top == area.bottom;
+    };
+    ASSERT_TRUE(fills(diagram));
+    for (SIZE size : {SIZE{420, 300}, SIZE{700, 520}, SIZE{260, 180}}) {
+        MoveWindow(window, 10, 10, size.cx, size.cy, TRUE);
+        EXPECT_TRUE(fills(diagram)) << size.cx << "x" << size.cy;
+    }
+    // A child the user moved keeps its place.
+    MoveWindow(diagram, 20, 15, 100, 80, TRUE);
+    MoveWindow(window, 10, 10, 500, 400, TRUE);
+    RECT place{};
+    GetWindowRect(diagram, &place);
+    EXPECT_EQ(place.right - place.left, 100);
+    EXPECT_EQ(place.bottom - place.top, 80);
+}
+
+TEST_F(ProcessWindowTest, CascadeAndTileAll_EveryProcessWindowInsideTheClientWithItsDiagramWhole) {
+    HWND windows[] = {newProcessWindow("First"), newProcessWindow("Second"), newProcessWindow("Third")};
+    RECT client{};
+    GetClientRect(MdiClientWindow(), &client);
+    for (WORD arrange : {802, 801}) {
+        SendMessage(frame_, WM_COMMAND, arrange, 0);
+        for (HWND window : windows) {
+            RECT place{};
+            GetWindowRect(window, &place);
+            POINT a{place.left, place.top}, b{place.right, place.bottom};
+            ScreenToClient(MdiClientWindow(), &a);
+            ScreenToClient(MdiClientWindow(), &b);
+            EXPECT_GE(a.x, 0) << arrange;
+            EXPECT_GE(a.y, 0) << arrange;
+            EXPECT_LE(b.x, client.right) << arrange;
+            EXPECT_LE(b.y, client.bottom) << arrange;
+            HWND inner = InnerMdiClientOf(window);
+            RECT innerArea{}, diagram{};
+            GetClientRect(inner, &innerArea);
+            GetWindowRect(GetWindow(inner, GW_CHILD), &diagram);
+            EXPECT_EQ(diagram.right - diagram.left, innerArea.right) << arrange;
+            EXPECT_EQ(diagram.bottom - diagram.top, innerArea.bottom) << arrange;
+            // The diagram view with its scroll bars fills the diagram frame.
+            RECT frameArea{}, view{};
+            GetClientRect(GetWindow(inner, GW_CHILD), &frameArea);
+            GetWindowRect(GetProcessViewWindow(idOf(window)), &view);
+            EXPECT_EQ(view.right - view.left, frameArea.right) << arrange;
+            EXPECT_EQ(view.bottom - view.top, frameArea.bottom) << arrange;
+        }
+    }
 }
 
 TEST_F(ProcessWindowTest, Keys_CtrlF4Closes_CtrlF6MovesOn_F4AloneDoesNothing) {

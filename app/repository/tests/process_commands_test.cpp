@@ -22,7 +22,9 @@
 #include "app/repository/startup_choice.h"
 #include "app/store/record_walks.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/app.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 
@@ -221,6 +223,56 @@ TEST_F(ProcessCommandTest, OpenProcess_ThreeChosenOneOpen_OpensTwoAndBringsTheOp
                                      "Standard Process : Shipping"));
     EXPECT_EQ(GetProcessWindow(idOf("Invoice Run")), open) << "no second window";
     EXPECT_THAT(recorder.parameters(WM_COMMAND), testing::Contains(MAKEWPARAM(10000 + idOf("Invoice Run"), 0)));
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+std::string HandleCountsText(const LiveHandleCounts& c) {
+    return "windows " + std::to_string(c.windows) + ", menus " + std::to_string(c.menus) + ", GDI objects " +
+           std::to_string(c.gdiObjects) + ", DCs " + std::to_string(c.deviceContexts) + ", global blocks " +
+           std::to_string(c.globalBlocks) + ", address tokens " + std::to_string(c.addressTokens) + ", icons " +
+           std::to_string(c.icons) + ", image lists " + std::to_string(c.imageLists) + ", others " +
+           std::to_string(c.others);
+}
+
+// The message loop runs until nothing is waiting, as it does between two commands of the user.
+void RunMessageLoopUntilIdle() {
+    MSG message;
+    while (PeekMessage(&message, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessage(&message);
+    }
+}
+
+// Opening and closing the same process again and again ends everything each round made: handles,
+// windows and the widgets that showed them.
+TEST_F(ProcessCommandTest, OpenAndCloseOneProcessManyTimes_EveryHandleIsEndedAgain) {
+    smallOrganisation();
+    const int32_t id = idOf("Order Handling");
+    auto openAndClose = [&] {
+        presenter_->onDialog(kOpenProcessTemplate, [](HWND dialog) {
+            SelectLine(dialog, "Order Handling", true);
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        command(kOpenProcess);
+        HWND window = GetProcessWindow(id);
+        ASSERT_TRUE(window);
+        SendMessage(window, WM_CLOSE, 0, 0);
+        ASSERT_FALSE(IsWindow(window));
+        ASSERT_LT(FindProcessSlot(id), 0);
+    };
+    openAndClose();  // the first round may make what the program keeps for later ones
+    RunMessageLoopUntilIdle();
+    const LiveHandleCounts before = CountLiveHandles();
+    const size_t widgetsBefore = PlatformWidgetCount();
+    ASSERT_GT(widgetsBefore, 0u);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        openAndClose();
+        if (HasFailure()) return;
+    }
+    RunMessageLoopUntilIdle();
+    EXPECT_EQ(HandleCountsText(CountLiveHandles()), HandleCountsText(before));
+    EXPECT_EQ(PlatformWidgetCount(), widgetsBefore);
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 

@@ -179,7 +179,7 @@ TEST_F(OpenCommandRecoveryTest, OpenCommand_TemporaryCopyLeft_AsksAndOpensTheCho
 
     EXPECT_EQ(Questions(*presenter_), 1);
     ASSERT_TRUE(Organisation().open);
-    EXPECT_EQ(frameTitle(), TitleFor(Win(file)));
+    EXPECT_EQ(frameTitle(), TitleFor(file));
     EXPECT_FALSE(fs::exists(pathIn("TEMP.OR~")));
     EXPECT_TRUE(fs::exists(pathIn(kReplacedOrgName)));
 }

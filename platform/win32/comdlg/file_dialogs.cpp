@@ -7,6 +7,7 @@
 
 #include "kernel/files_internal.h"
 #include "platform/win32/files.h"
+#include "platform/win32/strings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,13 +61,14 @@ FileDialogRequest buildRequest(const OPENFILENAMEA& ofn, bool save) {
 
 // Checks an answer against the flags; false (after telling the user) when the dialog must ask again.
 bool acceptable(const OPENFILENAMEA& ofn, const FileDialogRequest& r, const std::string& path) {
-    const std::string name = NameOf(path);
+    // Message texts are in the program's code page; the path is the file system's, shown as it is.
+    const std::string name = Utf8ToCodePage(NameOf(path));
     const char* caption = r.title.c_str();
     DWORD flags = ofn.Flags;
     if (flags & OFN_NOVALIDATE) return true;
     bool pathMustExist = (flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) != 0;
     if (pathMustExist && !IsFolder(FolderOf(path))) {
-        std::string text = ToWindowsForm(path) + "\nThe folder does not exist.\nCheck the path and try again.";
+        std::string text = Utf8ToCodePage(path) + "\nThe folder does not exist.\nCheck the path and try again.";
         MessageBoxA(ofn.hwndOwner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
         return false;
     }

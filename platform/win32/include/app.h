@@ -4,8 +4,13 @@
 
 #include "platform/win32/types.h"
 
+#include <cstddef>
+
 // Starts the GUI. Returns FALSE when no display can be opened (QT_QPA_PLATFORM=offscreen always
 // works). Safe to call more than once.
 BOOL PlatformStartup(int& argc, char** argv);
 BOOL PlatformIsRunning();
 void PlatformShutdown();
+// The toolkit widgets alive now (0 without the GUI), for leak checks: those of destroyed windows go
+// once the message loop has run.
+size_t PlatformWidgetCount();

@@ -8,6 +8,8 @@
 #include "platform/win32/window.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Dialog styles.
 constexpr DWORD DS_ABSALIGN = 0x0001;
@@ -118,6 +120,8 @@ struct DialogTemplate {
 // Registers (or replaces) a template under a name (text, or MAKEINTRESOURCE number) for a module
 // instance. The template is copied. Templates are resources: they survive test resets.
 BOOL RegisterDialogTemplate(HINSTANCE instance, LPCSTR name, const DialogTemplate& dialog);
+// The names of the registered templates, each once (a number as "#n"), for checks over every dialog.
+std::vector<std::string> RegisteredDialogTemplateNames();
 // The rectangles, in dialog units, that the layout gives the template's dialog (first) and items.
 // Returns the number of rectangles written (1 + items that create a control), at most `max`.
 size_t LayoutDialogTemplate(const DialogTemplate& dialog, RECT* out, size_t max);

@@ -9,9 +9,14 @@
 #include <string>
 #include <string_view>
 
-// Maps a Windows path to the Linux file system: separators, drive letter, and case-insensitive
-// lookup of every existing component. A relative path stays relative to the current directory.
+// Maps a Windows path to the Linux file system: separators, drive letter, case-insensitive lookup
+// of every existing component, and the names from the program's code page to the file system's
+// UTF-8. A relative path stays relative to the current directory. The calls that hand paths or names
+// out give them back in the code page.
 std::string MapWindowsPath(std::string_view windowsPath);
+// A path as the user knows it on this system, for titles and messages: slashes, and a drive letter
+// replaced by the folder it stands for. Still in the program's code page, as every window text is.
+std::string NativePathText(std::string_view windowsPath);
 // Chooses the folder a drive letter stands for (default: every drive is the file-system root).
 void SetDriveRoot(char driveLetter, std::string_view linuxFolder);
 

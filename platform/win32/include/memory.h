@@ -77,6 +77,21 @@ BOOL GlobalSetFillOnLock(HGLOBAL mem, GlobalFillFn fill, void* owner);
 std::string GlobalLeakReport();
 size_t GlobalLiveCount();
 
+// The handles of the layer in use now, by kind, for leak checks: what was made and not yet ended.
+struct LiveHandleCounts {
+    long windows = 0;
+    long menus = 0;
+    long gdiObjects = 0;       // pens, brushes, fonts, bitmaps, regions, palettes
+    long deviceContexts = 0;
+    long globalBlocks = 0;
+    long addressTokens = 0;
+    long icons = 0;            // icons and cursors
+    long imageLists = 0;
+    long others = 0;           // hooks, keys, searches, accelerators, modules, tree items, pages ...
+    bool operator==(const LiveHandleCounts&) const = default;
+};
+LiveHandleCounts CountLiveHandles();
+
 // A 32-bit stand-in for a native address, for fixed-layout blocks with 32-bit address fields.
 // The same address always gives the same token while it is registered; every MakeAddressToken
 // counts one use and every ReleaseAddressToken ends one. 0 stands for null.

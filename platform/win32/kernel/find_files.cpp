@@ -5,6 +5,7 @@
 #include "kernel/files_internal.h"
 #include "kernel/handle_table.h"
 #include "platform/win32/files.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 
 #include "platform/win32/bytes.h"
@@ -106,7 +107,7 @@ bool fillFindData(const std::string& folder, const std::string& name, WIN32_FIND
         data->nFileSizeHigh = static_cast<DWORD>(sx.stx_size >> 32);
         data->nFileSizeLow = static_cast<DWORD>(sx.stx_size & 0xFFFFFFFFu);
     }
-    bytes::store_text(data->cFileName, 0, MAX_PATH, name);
+    bytes::store_text(data->cFileName, 0, MAX_PATH, Utf8ToCodePage(name));
     return true;
 }
 
@@ -158,8 +159,10 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     std::vector<std::string> dots, names;
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
-        if (name.size() >= static_cast<size_t>(MAX_PATH)) continue;  // cannot be handed out whole
-        if (!matchesPattern(name, namePart)) continue;
+        // The program sees and matches the name in its code page.
+        const std::string shown = Utf8ToCodePage(name);
+        if (shown.size() >= static_cast<size_t>(MAX_PATH)) continue;  // cannot be handed out whole
+        if (!matchesPattern(shown, namePart)) continue;
         if (name == "." || name == "..") {
             if (!root) dots.push_back(name);
         } else {

@@ -3,6 +3,7 @@
 // handle, a handle of another kind or a made-up number is refused instead of reaching freed memory.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,10 +28,32 @@ enum class HandleKind : uint32_t {
     ImageList = 15,
 };
 
+// The live handles of one kind across every table of that kind, for the leak checks.
+std::atomic<long>& LiveHandleCounter(uint32_t kind);
+
 template <class T>
 class HandleTable {
 public:
     explicit HandleTable(HandleKind kind) : kind_(static_cast<uint32_t>(kind)) {}
+    HandleTable(HandleTable&& other) noexcept
+        : kind_(other.kind_), slots_(std::move(other.slots_)), free_(std::move(other.free_)), live_(other.live_) {
+        other.slots_.clear();
+        other.free_.clear();
+        other.live_ = 0;
+    }
+    HandleTable& operator=(HandleTable&& other) noexcept {
+        if (this == &other) return *this;
+        clear();
+        kind_ = other.kind_;
+        slots_ = std::move(other.slots_);
+        free_ = std::move(other.free_);
+        live_ = other.live_;
+        other.slots_.clear();
+        other.free_.clear();
+        other.live_ = 0;
+        return *this;
+    }
+    ~HandleTable() { LiveHandleCounter(kind_) -= static_cast<long>(live_); }
 
     uint32_t add(std::unique_ptr<T> object) {
         uint32_t index;
@@ -45,6 +68,7 @@ public:
         Slot& s = slots_[index];
         s.object = std::move(object);
         ++live_;
+        ++LiveHandleCounter(kind_);
         return (kind_ << 28) | ((s.generation & kGenMask) << 22) | index;
     }
 
@@ -61,6 +85,7 @@ public:
         s->generation = (s->generation + 1) & kGenMask;
         free_.push_back(handle & kIndexMask);
         --live_;
+        --LiveHandleCounter(kind_);
         return out;
     }
 
@@ -78,6 +103,7 @@ public:
     }
 
     void clear() {
+        LiveHandleCounter(kind_) -= static_cast<long>(live_);
         slots_.clear();
         free_.clear();
         live_ = 0;

@@ -205,6 +205,33 @@ SIZE_T LocalSize(HLOCAL mem) { return GlobalSize(mem); }
 
 size_t GlobalLiveCount() { return memoryState().blocks.live(); }
 
+namespace win32 {
+
+std::atomic<long>& LiveHandleCounter(uint32_t kind) {
+    static std::atomic<long> counters[16];
+    return counters[kind & 15];
+}
+
+}  // namespace win32
+
+LiveHandleCounts CountLiveHandles() {
+    using win32::HandleKind;
+    auto live = [](HandleKind kind) { return win32::LiveHandleCounter(static_cast<uint32_t>(kind)).load(); };
+    LiveHandleCounts c;
+    c.windows = live(HandleKind::Window);
+    c.menus = live(HandleKind::Menu);
+    c.gdiObjects = live(HandleKind::Gdi);
+    c.deviceContexts = live(HandleKind::Dc);
+    c.globalBlocks = live(HandleKind::Global);
+    c.addressTokens = live(HandleKind::Token);
+    c.icons = live(HandleKind::Icon);
+    c.imageLists = live(HandleKind::ImageList);
+    for (HandleKind kind : {HandleKind::Accel, HandleKind::Instance, HandleKind::Hook, HandleKind::Key,
+                            HandleKind::Process, HandleKind::Find, HandleKind::Misc})
+        c.others += live(kind);
+    return c;
+}
+
 std::string GlobalLeakReport() {
     std::ostringstream out;
     memoryState().blocks.forEach([&](uint32_t h, const Block& b) {

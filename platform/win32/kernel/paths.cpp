@@ -5,6 +5,7 @@
 // compared without regard to case, whether a path exists or is a folder).
 #include "kernel/files_internal.h"
 #include "platform/win32/files.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 
 #include <algorithm>
@@ -114,7 +115,8 @@ bool mapsToItself(const std::string& path) {
 }  // namespace
 
 std::string MapWindowsPath(std::string_view windowsPath) {
-    std::string path(windowsPath);
+    // The program names files in its code page; the file system's names are UTF-8.
+    std::string path = CodePageToUtf8(windowsPath);
     std::replace(path.begin(), path.end(), '\\', '/');
     // A path that exists exactly as written is its own mapping: one look-up instead of one per component.
     if (mapsToItself(path) && win32::PathExists(path)) return path;
@@ -161,6 +163,23 @@ std::string MapWindowsPath(std::string_view windowsPath) {
     }
     if (trailingSlash && !base.empty() && base.back() != '/') base += '/';
     return base;
+}
+
+std::string NativePathText(std::string_view windowsPath) {
+    // Through UTF-8: a '\\' byte may be the second byte of a double-byte character.
+    std::string path = CodePageToUtf8(windowsPath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) {
+        std::string root;
+        {
+            std::lock_guard<std::mutex> lock(stateMutex());
+            root = pathState().driveRoots[static_cast<size_t>(win32::AsciiLower(path[0]) - 'a')];
+        }
+        const std::string rest = path.substr(2);
+        if (root.empty() || root == "/") path = rest.empty() || rest[0] != '/' ? "/" + rest : rest;
+        else path = rest.empty() || rest[0] == '/' ? root + rest : root + "/" + rest;
+    }
+    return Utf8ToCodePage(path);
 }
 
 void SetDriveRoot(char driveLetter, std::string_view linuxFolder) {
@@ -311,7 +330,7 @@ std::string AbsolutePath(const std::string& mappedPath) {
 }
 
 std::string ToWindowsForm(std::string_view linuxPath) {
-    std::string s(linuxPath);
+    std::string s = Utf8ToCodePage(linuxPath);
     std::replace(s.begin(), s.end(), '/', '\\');
     return s;
 }

@@ -97,7 +97,8 @@ std::string unquoteValue(std::string_view value) {
 
 std::string profilePath(LPCSTR fileName) {
     std::string name = (fileName && *fileName) ? fileName : kWinIni;
-    if (name.find_first_of("\\/:") == std::string::npos) return MapWindowsPath(SettingsFolder() + "/" + name);
+    if (name.find_first_of("\\/:") == std::string::npos)
+        return MapWindowsPath(win32::ToWindowsForm(SettingsFolder()) + "\\" + name);
     return MapWindowsPath(name);
 }
 

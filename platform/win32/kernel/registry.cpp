@@ -281,7 +281,7 @@ std::optional<Value> parseValueLine(std::string_view line) {
     return v;
 }
 
-std::string storePath() { return MapWindowsPath(SettingsFolder() + "/registry.ini"); }
+std::string storePath() { return MapWindowsPath(win32::ToWindowsForm(SettingsFolder()) + "\\registry.ini"); }
 
 // Splits "A\B\\C\" into its names; empty names (doubled or outer backslashes) are skipped.
 KeyPath splitKeyPath(std::string_view text) {

@@ -16,9 +16,34 @@
 
 namespace {
 
+// The application counts the events it is delivering, so that the pump knows when no widget's
+// handler is running.
+class PlatformApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        ++delivering;
+        const bool handled = QApplication::notify(receiver, event);
+        --delivering;
+        return handled;
+    }
+    static inline int delivering = 0;
+};
+
+// The widgets of destroyed windows are deleted later, and processEvents alone never deletes them
+// (only a running event loop does): without this every window ever made would stay in memory. They
+// go only while no event is being delivered, so no widget is deleted under its own handler (a
+// window closed from a button, then a message box run from that button's handler).
+void deleteWidgetsOfDestroyedWindows() {
+    if (PlatformApplication::delivering == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class QtEventPump : public win32::EventPump {
 public:
-    void processPending() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    void processPending() override {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        deleteWidgetsOfDestroyedWindows();
+    }
 
     void waitForEvents(int timeoutMs) override {
         // A single-shot timer bounds the wait so the next window timer fires on time.
@@ -28,6 +53,7 @@ public:
             bound.start(timeoutMs);
         }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        deleteWidgetsOfDestroyedWindows();
     }
 
     void wake() override {
@@ -55,6 +81,8 @@ bool displayAvailable() {
 
 }  // namespace
 
+size_t PlatformWidgetCount() { return QApplication::instance() ? static_cast<size_t>(QApplication::allWidgets().size()) : 0; }
+
 BOOL PlatformStartup(int& argc, char** argv) {
     auto& s = qtState();
     if (s.app || QApplication::instance()) return TRUE;
@@ -65,7 +93,7 @@ BOOL PlatformStartup(int& argc, char** argv) {
     for (auto& a : s.args) s.argv.push_back(a.data());
     s.argv.push_back(nullptr);
     s.argc = static_cast<int>(s.args.size());
-    s.app = std::make_unique<QApplication>(s.argc, s.argv.data());
+    s.app = std::make_unique<PlatformApplication>(s.argc, s.argv.data());
     // A program (or test) that never calls PlatformShutdown still ends the GUI before the statics
     // that Qt relies on are gone; destroyed among them, QApplication crashes at exit.
     static bool registered = false;

@@ -9,6 +9,7 @@
 #include "user/window_internal.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFont>
 #include <QEvent>
 #include <QHash>
@@ -71,15 +72,7 @@ void applyFont(HWND hwnd, Tracked& t) {
         t.widget->setFont(QFont());
         return;
     }
-    QFont f = t.widget->font();
-    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-    if (!face.empty()) f.setFamily(QString::fromStdString(CodePageToUtf8(face)));
-    if (lf.lfHeight != 0) f.setPixelSize(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight);
-    if (lf.lfWeight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
-    f.setItalic(lf.lfItalic != 0);
-    f.setUnderline(lf.lfUnderline != 0);
-    f.setStrikeOut(lf.lfStrikeOut != 0);
-    t.widget->setFont(f);
+    t.widget->setFont(ControlFont(font));
 }
 
 class ControlEvents : public QObject {
@@ -109,6 +102,20 @@ private:
 };
 
 }  // namespace
+
+QFont ControlFont(HFONT font) {
+    QFont f = QApplication::font();
+    LOGFONTA lf;
+    if (!font || GetObjectA(font, sizeof lf, &lf) != static_cast<int>(sizeof lf)) return f;
+    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    if (!face.empty()) f.setFamily(QString::fromStdString(CodePageToUtf8(face)));
+    if (lf.lfHeight != 0) f.setPixelSize(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight);
+    if (lf.lfWeight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    return f;
+}
 
 void TrackNativeControl(HWND hwnd, QWidget* widget, NativeControl* control, UINT ctlColorMessage) {
     tracked().insert(hwnd, Tracked{widget, control, ctlColorMessage});

@@ -39,6 +39,7 @@ struct NativeWidgetRegistration {
 
 // ---- Presentation (qt_presentation and input files) -----------------------------------------------
 class QAction;
+class QFont;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
@@ -70,6 +71,9 @@ void TopLevelGeometryChanged(HWND hwnd, QWidget* windowWidget);
 void WindowSystemActivated(HWND hwnd);
 // Whether a painted window draws its caption as active.
 bool CaptionShownActive(HWND hwnd);
+// The font a control's widget shows its text in: the one WM_SETFONT gave it, else the controls'
+// own (the application's).
+QFont ControlFont(HFONT font);
 
 // Frames drawn by the presentation (qt_nonclient): border, edges, caption with its buttons, size box;
 // the mouse on them moves, sizes and commands the window. Coordinates of the window widget; (ox, oy)

@@ -7,6 +7,8 @@
 #include "user/listbox_internal.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QListWidget>
 
 #include <algorithm>
@@ -20,6 +22,8 @@ public:
     ListBoxWidget(HWND hwnd, QWidget* parent) : QListWidget(parent), hwnd_(hwnd) {
         if (ListOwnerDrawn(hwnd)) setItemDelegate(CreateOwnerDrawDelegate(hwnd, ODT_LISTBOX, this));
         setUniformItemSizes(!(StyleOf(hwnd) & LBS_OWNERDRAWVARIABLE));
+        // A line wider than the list is cut at the edge, as the system's list box does, not elided.
+        setTextElideMode(Qt::ElideNone);
         connect(this, &QListWidget::itemSelectionChanged, this, [this] {
             if (syncing_) return;
             std::vector<int> rows;
@@ -53,6 +57,8 @@ public:
         shownTop_ = s->top;
         setEnabled(IsWindowEnabled(hwnd_));
         if (GetFocus() == hwnd_ && !hasFocus()) setFocus();
+        extent_ = s->horizontalExtent;
+        followHorizontalExtent();
         syncing_ = false;
     }
 
@@ -80,7 +86,27 @@ protected:
     }
     bool focusNextPrevChild(bool) override { return false; }
 
+    void resizeEvent(QResizeEvent* event) override {
+        QListWidget::resizeEvent(event);
+        followHorizontalExtent();
+    }
+
+    void updateGeometries() override {
+        QListWidget::updateGeometries();
+        if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+            horizontalScrollBar()->setRange(0, std::max(0, extent_ - viewport()->width()));
+    }
+
 private:
+    // As the system's list box: it scrolls sideways only as far as its horizontal extent reaches
+    // beyond its width (WS_HSCROLL and LB_SETHORIZONTALEXTENT), never for the texts alone.
+    void followHorizontalExtent() {
+        const bool scrolls = (StyleOf(hwnd_) & WS_HSCROLL) && extent_ > viewport()->width();
+        const Qt::ScrollBarPolicy policy = scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+        if (horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
+        if (scrolls) horizontalScrollBar()->setRange(0, std::max(0, extent_ - viewport()->width()));
+    }
+
     void syncItems(const ListBoxState* s) {
         bool strings = ListHasStrings(hwnd_);
         bool same = count() == s->items.count();
@@ -95,6 +121,7 @@ private:
     HWND hwnd_;
     bool syncing_ = false;
     int shownTop_ = -1;
+    int extent_ = 0;
 };
 
 QWidget* createListBoxWidget(HWND hwnd, QWidget* parent) {

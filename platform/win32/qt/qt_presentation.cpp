@@ -6,6 +6,8 @@
 // to a top-level widget (move, size, close, activation) goes back as messages.
 #include "qt/qt_internal.h"
 
+#include "platform/win32/test_render.h"
+
 #include "gdi/window_surface.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
@@ -14,11 +16,18 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHash>
+#include <QImage>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QStringList>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -174,6 +183,17 @@ public:
         }
     }
 
+    bool measureControlText(HFONT font, std::string_view text, SIZE* size) override {
+        if (!size) return false;
+        const QFontMetrics metrics(win32::ControlFont(font));
+        const QStringList lines = QString::fromStdString(CodePageToUtf8(text)).split('\n');
+        int widest = 0;
+        for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        size->cx = widest;
+        size->cy = metrics.height() * static_cast<int>(lines.size());
+        return true;
+    }
+
     void captionActiveChanged(HWND hwnd, bool active) override {
         View* v = existing(hwnd);
         if (!v || v->native || v->captionActive == active) return;
@@ -233,6 +253,10 @@ public:
         return v && v->captionActive;
     }
     void setHovered(QWidget* w) { hovered_ = w; }
+    QWidget* widgetFor(HWND hwnd) {
+        View* v = ensure(hwnd);
+        return v ? v->outer.data() : nullptr;
+    }
 
 private:
     View* existing(HWND hwnd) {
@@ -408,4 +432,43 @@ void win32::RemoveQtPresentation() {
 
 void win32::NoteHoveredWidget(QWidget* widget) {
     if (g_qtPresentation) g_qtPresentation->setHovered(widget);
+}
+
+// ---- For tests: windows as the toolkit shows them ----------------------------------------------------
+
+BOOL GrabWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF>* pixels) {
+    if (!g_qtPresentation || !width || !height || !pixels || !IsWindow(hwnd)) return FALSE;
+    QWidget* widget = g_qtPresentation->widgetFor(hwnd);
+    if (!widget) return FALSE;
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    *width = image.width();
+    *height = image.height();
+    pixels->resize(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(image.width()) + static_cast<size_t>(x)] =
+                RGB(qRed(c), qGreen(c), qBlue(c));
+        }
+    return TRUE;
+}
+
+BOOL MeasureControlTextForTests(HWND control, int wrapWidth, SIZE* size) {
+    if (!size || !IsWindow(control) || !QApplication::instance()) return FALSE;
+    char buffer[2048] = {};
+    GetWindowTextA(control, buffer, sizeof buffer);
+    // As the control shows it: '&' marks the mnemonic, "&&" shows one '&'.
+    std::string shown;
+    for (const char* p = buffer; *p; ++p) {
+        if (*p == '\r') continue;
+        if (*p == '&' && *++p == '\0') break;
+        shown += *p;
+    }
+    const QFontMetrics metrics(win32::ControlFont(static_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0))));
+    const QString text = QString::fromStdString(CodePageToUtf8(shown));
+    const QRect bounds = wrapWidth > 0 ? metrics.boundingRect(QRect(0, 0, wrapWidth, 1 << 20), Qt::TextWordWrap, text)
+                                       : metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, text);
+    size->cx = bounds.width();
+    size->cy = bounds.height();
+    return TRUE;
 }

@@ -103,6 +103,64 @@ TEST_F(FilesTest, MapWindowsPath_DriveLettersNameTheirRootFolders) {
     EXPECT_EQ(MapWindowsPath("D:\\tmp"), "/tmp");
 }
 
+// A name outside ASCII crosses between the program's code page (1252 here) and the file system's
+// UTF-8 in both directions: made, found, listed and handed back as the program wrote it.
+TEST_F(FilesTest, NonAsciiNames_AreUtf8OnDiskAndCodePageInTheProgram) {
+    const std::string folder = "D\xE9p\xF4t Nord";   // "Dépôt Nord" in code page 1252
+    const std::string onDisk = "D\xC3\xA9p\xC3\xB4t Nord";  // the same in UTF-8
+    ASSERT_TRUE(CreateDirectoryA(win(folder).c_str(), nullptr));
+    EXPECT_EQ(listing(), std::vector<std::string>{onDisk});
+
+    const std::string file = win(folder + "\\Ventes \xE9t\xE9.org");
+    HFILE h = _lcreat(file.c_str(), 0);
+    ASSERT_NE(h, HFILE_ERROR);
+    ASSERT_EQ(_lwrite(h, "abc", 3), 3u);
+    _lclose(h);
+    EXPECT_EQ(listing(onDisk), std::vector<std::string>{"Ventes \xC3\xA9t\xC3\xA9.org"});
+    EXPECT_EQ(MapWindowsPath(file), lin(onDisk + "/Ventes \xC3\xA9t\xC3\xA9.org"));
+    h = _lopen(file.c_str(), OF_READ);
+    ASSERT_NE(h, HFILE_ERROR);
+    _lclose(h);
+
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA(win(folder + "\\*.org").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(found.cFileName, "Ventes \xE9t\xE9.org");
+    FindClose(find);
+    find = FindFirstFileA(win("D\xE9p*").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(found.cFileName, folder);
+    FindClose(find);
+
+    ASSERT_TRUE(SetCurrentDirectoryA(win(folder).c_str()));
+    std::string handedOut = lin(folder);
+    std::replace(handedOut.begin(), handedOut.end(), '/', '\\');
+    char buffer[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, buffer), 0u);
+    EXPECT_EQ(std::string(buffer), handedOut);
+    char full[MAX_PATH];
+    ASSERT_GT(GetFullPathNameA("Ventes \xE9t\xE9.org", MAX_PATH, full, nullptr), 0u);
+    EXPECT_EQ(std::string(full), handedOut + "\\Ventes \xE9t\xE9.org");
+}
+
+TEST_F(FilesTest, NativePathText_ShowsThePathTheWayThisSystemWritesIt) {
+    SetDriveRoot('D', "/srv/data");
+    struct Case {
+        const char* windows;
+        const char* shown;
+    } cases[] = {
+        {"\\srv\\orgs\\Sales.org", "/srv/orgs/Sales.org"},
+        {"C:\\orgs\\Sales.org", "/orgs/Sales.org"},
+        {"c:orgs\\Sales.org", "/orgs/Sales.org"},
+        {"D:\\Sales.org", "/srv/data/Sales.org"},
+        {"D:", "/srv/data"},
+        {"orgs\\Sales.org", "orgs/Sales.org"},
+        {"/srv/D\xE9p\xF4t Nord\\", "/srv/D\xE9p\xF4t Nord/"},  // stays in the code page
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NativePathText(c.windows), c.shown) << c.windows;
+}
+
 TEST_F(FilesTest, MapWindowsPath_RelativePathStaysRelativeToTheCurrentDirectory) {
     makeFile("Data/Report.TXT", "r");
     ASSERT_TRUE(SetCurrentDirectoryA(dir_.path().c_str()));

@@ -1,7 +1,8 @@
 // Creation of a dialog from a template: every kind is checked before anything is made, the window
 // is sized from the layout (dialog units to pixels, plus its frame) and centred on its owner, the
-// controls are created in template order, and WM_INITDIALOG runs. Any failure destroys what was
-// made and gives 0. Also the modeless entry points.
+// controls are created in template order, and WM_INITDIALOG runs; the layout then follows what the
+// procedure made of the controls. Any failure destroys what was made and gives 0. Also the
+// modeless entry points.
 #include "user/dialog_internal.h"
 
 #include "user/control_internal.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <strings.h>
+#include <vector>
 
 namespace win32 {
 
@@ -64,6 +66,87 @@ bool isDefaultPushButton(const DialogItem& item, DWORD style) {
     return item.kind && strcasecmp(item.kind, kButtonClass) == 0 && (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
 }
 
+RECT pixelsOf(const RECT& units) {
+    return RECT{DialogUnitsToPixelsX(units.left), DialogUnitsToPixelsY(units.top), DialogUnitsToPixelsX(units.right),
+                DialogUnitsToPixelsY(units.bottom)};
+}
+
+bool isPicture(const DialogItem& item) {
+    const DWORD type = item.style & SS_TYPEMASK;
+    return item.kind && strcasecmp(item.kind, "Static") == 0 && (type == SS_ICON || type == SS_BITMAP);
+}
+
+// What the controls hold now, by template item.
+DialogLayoutState stateOfControls(const DialogTemplate& t, const DialogLayout& layout, const std::vector<HWND>& made) {
+    DialogLayoutState state;
+    state.texts.resize(t.count);
+    state.hidden.resize(t.count);
+    state.fonts.resize(t.count);
+    for (size_t i = 0; i < t.count; ++i) state.hidden[i] = t.items[i].hidden;
+    for (size_t k = 0; k < layout.controls.size() && k < made.size(); ++k) {
+        const size_t i = layout.controls[k].item;
+        HWND control = made[k];
+        if (!IsWindow(control)) continue;
+        state.hidden[i] = (static_cast<DWORD>(GetWindowLongA(control, GWL_STYLE)) & WS_VISIBLE) == 0;
+        state.fonts[i] = static_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+        if (!isPicture(t.items[i])) {
+            char text[1024] = {};
+            GetWindowTextA(control, text, sizeof text);
+            state.texts[i] = text;
+        }
+    }
+    return state;
+}
+
+RECT placeInParent(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(GetParent(control), &a);
+    ScreenToClient(GetParent(control), &b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+// After WM_INITDIALOG the procedure may have set texts, hidden controls or given fonts: the layout
+// follows. Controls the procedure left where the layout put them move to their new place (a hidden
+// one no longer leaves a gap, a longer text gets its room); the dialog takes its new size unless
+// the procedure sized it itself, keeping its centre when it was centred.
+void followInitialisedControls(HWND dialog, const DialogTemplate& t, const DialogLayout& first,
+                               const std::vector<HWND>& made, DWORD style, DWORD exStyle) {
+    const DialogLayoutState state = stateOfControls(t, first, made);
+    const DialogLayout again = ComputeDialogLayout(t, &state);
+    if (again.controls.size() != first.controls.size()) return;
+    for (size_t k = 0; k < first.controls.size() && k < made.size(); ++k) {
+        const RECT before = pixelsOf(first.controls[k].rect), after = pixelsOf(again.controls[k].rect);
+        if (EqualRect(&before, &after) || !IsWindow(made[k])) continue;
+        const RECT now = placeInParent(made[k]);
+        if (EqualRect(&now, &before))
+            MoveWindow(made[k], after.left, after.top, after.right - after.left, after.bottom - after.top, TRUE);
+    }
+    RECT client;
+    GetClientRect(dialog, &client);
+    const int oldWidth = DialogUnitsToPixelsX(first.cx), oldHeight = DialogUnitsToPixelsY(first.cy);
+    const int newWidth = DialogUnitsToPixelsX(again.cx), newHeight = DialogUnitsToPixelsY(again.cy);
+    if (client.right != oldWidth || client.bottom != oldHeight || (newWidth == oldWidth && newHeight == oldHeight))
+        return;
+    RECT frame = NonClientInsets(style, exStyle, false);
+    RECT at;
+    GetWindowRect(dialog, &at);
+    if (style & WS_CHILD) {
+        POINT corner{at.left, at.top};
+        if (HWND parent = GetParent(dialog)) ScreenToClient(parent, &corner);
+        at.left = corner.x;
+        at.top = corner.y;
+    }
+    int x = at.left, y = at.top;
+    if (!(style & WS_CHILD) && (t.x < 0 || t.y < 0)) {
+        x += (oldWidth - newWidth) / 2;
+        y += (oldHeight - newHeight) / 2;
+    }
+    SetWindowPos(dialog, 0, x, y, newWidth + frame.left + frame.right, newHeight + frame.top + frame.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 void SetDialogFocus(HWND dialog, HWND control) {
@@ -109,6 +192,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, const
     state->templateName = name;
     BindDialogState(dialog, state);
 
+    std::vector<HWND> made;
+    made.reserve(layout.controls.size());
     for (const DialogLayout::Placed& placed : layout.controls) {
         const DialogItem& item = t.items[placed.item];
         const RECT& r = placed.rect;
@@ -122,6 +207,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, const
             ForgetDialogState(dialog);
             return 0;
         }
+        made.push_back(control);
         if (!state->hasDefaultId && isDefaultPushButton(item, placed.style)) {
             state->defaultId = item.id;
             state->hasDefaultId = true;
@@ -134,6 +220,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, const
         ForgetDialogState(dialog);
         return 0;
     }
+    if (!state->ended) followInitialisedControls(dialog, t, layout, made, style, exStyle);
     if (setFocus && first && IsWindow(first) && !state->ended) {
         // A hidden modeless dialog takes the focus when it is shown, not now: focusing it would
         // activate a window nobody sees.

@@ -14,6 +14,7 @@
 #include "platform/win32/dialog.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,15 @@ struct DialogLayout {
     };
     std::vector<Placed> controls;  // in template order, only items that create a control
 };
-DialogLayout ComputeDialogLayout(const DialogTemplate& dialog);
+// What the dialog procedure made of the controls, by template item: the texts they show (none: the
+// template's caption), which are hidden, and their fonts. The layout measures the texts in those
+// fonts; a hidden control takes no room.
+struct DialogLayoutState {
+    std::vector<std::optional<std::string>> texts;
+    std::vector<bool> hidden;
+    std::vector<HFONT> fonts;
+};
+DialogLayout ComputeDialogLayout(const DialogTemplate& dialog, const DialogLayoutState* state = nullptr);
 
 // Creates the dialog and its controls and runs WM_INITDIALOG; 0 when a kind is not a window class or
 // a control cannot be created (nothing is left behind then).

@@ -1,7 +1,10 @@
 // The layout of a dialog template in dialog units: the style completion of the items and the
 // automatic placement of those without a position (the rules are listed with DialogTemplate in
-// dialog.h). A character is taken as 4 units wide and a text line as 8 high.
+// dialog.h). Captions are measured in the font the controls show them in, as the toolkit reports
+// it; without the toolkit a character is taken as 4 units wide. A text line is 8 units high.
 #include "user/dialog_internal.h"
+
+#include "user/window_internal.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -94,40 +97,39 @@ DWORD completeStyle(const DialogTemplate& t, size_t i) {
     return style;
 }
 
-// The width of a caption in dialog units (its widest line), '&' prefixes not counted.
-int textUnits(const char* caption) {
-    if (!caption) return 0;
-    int widest = 0, line = 0;
+// A caption as it is shown: '&' prefixes dropped ("&&" shows one '&').
+std::string shownText(const char* caption) {
+    std::string out;
+    if (!caption) return out;
     for (const char* p = caption; *p; ++p) {
-        if (*p == '\n') {
-            widest = std::max(widest, line);
-            line = 0;
-            continue;
-        }
         if (*p == '\r') continue;
         if (*p == '&') {
             if (p[1] == '&') ++p;
             else continue;
         }
-        line += 4;
+        out += *p;
     }
-    return std::max(widest, line);
+    return out;
 }
 
-int textLines(const char* caption, int width) {
-    if (!caption || !*caption) return 1;
-    int lines = 0, units = 0;
-    auto close = [&] { lines += std::max(1, (units + width - 1) / std::max(1, width)); };
-    for (const char* p = caption; *p; ++p) {
-        if (*p == '\n') {
-            close();
-            units = 0;
-        } else if (*p != '\r' && !(*p == '&' && p[1] != '&')) {
-            units += 4;
+// The width of a shown text in dialog units (its widest line): measured in the font by the toolkit,
+// rounded up and a unit to spare so that the pixels of the rounded control still hold it; 4 units
+// a character without the toolkit.
+int measuredUnits(const std::string& text, HFONT font) {
+    if (text.empty()) return 0;
+    SIZE size{};
+    if (Presentation* p = CurrentPresentation(); p && p->measureControlText(font, text, &size))
+        return (static_cast<int>(size.cx) * 4 + kDialogBaseX - 1) / kDialogBaseX + 1;
+    int widest = 0, line = 0;
+    for (char c : text) {
+        if (c == '\n') {
+            widest = std::max(widest, line);
+            line = 0;
+        } else {
+            line += 4;
         }
     }
-    close();
-    return lines;
+    return std::max(widest, line);
 }
 
 int tallFieldHeight(const DialogItem& item) {
@@ -141,8 +143,6 @@ int fieldHeight(const DialogItem& item) {
     if (isClass(item, "ScrollBar")) return item.cy > 0 ? item.cy : 10;
     return item.cy > 0 ? item.cy : 12;
 }
-
-int buttonWidth(const DialogItem& item) { return item.cx > 0 ? item.cx : std::max(kButtonWidth, textUnits(item.caption) + 12); }
 
 SIZE otherSize(const DialogItem& item, int available) {
     SIZE s;
@@ -177,7 +177,8 @@ struct LayoutEntry {
 
 class Layouter {
 public:
-    explicit Layouter(const DialogTemplate& t) : t_(t), rects_(t.count), made_(t.count, false) {}
+    Layouter(const DialogTemplate& t, const DialogLayoutState* state)
+        : t_(t), state_(state), rects_(t.count), made_(t.count, false) {}
 
     DialogLayout run() {
         collect();
@@ -196,14 +197,67 @@ public:
 private:
     const DialogItem& item(size_t i) const { return t_.items[i]; }
 
+    // What the control shows: its text once the dialog set it up, else the template's caption.
+    std::string shown(size_t i) const {
+        if (state_ && i < state_->texts.size() && state_->texts[i]) return *state_->texts[i];
+        return shownText(item(i).caption);
+    }
+    HFONT fontOf(size_t i) const { return state_ && i < state_->fonts.size() ? state_->fonts[i] : 0; }
+    bool hidden(size_t i) const {
+        if (state_ && i < state_->hidden.size()) return state_->hidden[i];
+        return item(i).hidden;
+    }
+    // The template gave no caption: the text comes at run time.
+    bool captionLater(size_t i) const { return !item(i).caption || !*item(i).caption; }
+
+    int units(size_t i) const { return measuredUnits(shown(i), fontOf(i)); }
+
+    // The lines a text takes when wrapped at word breaks within `width` units.
+    int lines(size_t i, int width) const {
+        const std::string text = shown(i);
+        if (text.empty()) return 1;
+        const HFONT font = fontOf(i);
+        const int space = std::max(1, measuredUnits("x x", font) - measuredUnits("xx", font));
+        int count = 0;
+        size_t begin = 0;
+        for (;;) {
+            const size_t end = std::min(text.find('\n', begin), text.size());
+            const std::string paragraph = text.substr(begin, end - begin);
+            int line = 0, inParagraph = 1;
+            size_t at = 0;
+            while (at <= paragraph.size()) {
+                size_t next = std::min(paragraph.find(' ', at), paragraph.size());
+                const int word = measuredUnits(paragraph.substr(at, next - at), font);
+                if (line > 0 && line + space + word > width) {
+                    ++inParagraph;
+                    line = word;
+                } else {
+                    line += (line > 0 ? space : 0) + word;
+                }
+                // A word longer than the row is broken within it.
+                while (line > width && width > 0) {
+                    ++inParagraph;
+                    line -= width;
+                }
+                at = next + 1;
+            }
+            count += inParagraph;
+            if (end >= text.size()) break;
+            begin = end + 1;
+        }
+        return count;
+    }
+
+    int buttonWidth(size_t i) const { return item(i).cx > 0 ? item(i).cx : std::max(kButtonWidth, units(i) + 12); }
+
     void collect() {
         bool inGroup = false;
         for (size_t i = 0; i < t_.count; ++i) {
             const DialogItem& it = item(i);
             Shape shape = shapeOf(it);
             if (placedExplicitly(it)) {
-                SIZE s = shape == Shape::PushButton ? SIZE{buttonWidth(it), it.cy > 0 ? it.cy : kButtonHeight}
-                                                    : explicitSize(it, shape);
+                SIZE s = shape == Shape::PushButton ? SIZE{buttonWidth(i), it.cy > 0 ? it.cy : kButtonHeight}
+                                                    : explicitSize(i, shape);
                 SetRect(&rects_[i], it.x, it.y, it.x + s.cx, it.y + s.cy);
                 made_[i] = true;
                 explicit_.push_back(i);
@@ -228,8 +282,10 @@ private:
             size_t j = i + 1;
             bool nextFree = j < t_.count && item(j).kind && !placedExplicitly(item(j));
             Shape next = nextFree ? shapeOf(item(j)) : Shape::GroupEnd;
-            if (shape == Shape::Label && (next == Shape::Field || next == Shape::TallField)) {
-                Arrangement pair = next == Shape::Field ? Arrangement::SideBySide : Arrangement::Stacked;
+            // A text whose value is set at run time (a text without caption) stands beside its label.
+            bool valueNext = next == Shape::Label && !captionLater(i) && captionLater(j);
+            if (shape == Shape::Label && (next == Shape::Field || next == Shape::TallField || valueNext)) {
+                Arrangement pair = next == Shape::TallField ? Arrangement::Stacked : Arrangement::SideBySide;
                 entries_.push_back({LayoutEntry::Row, pair, i, j});
                 made_[j] = true;
                 ++i;
@@ -244,32 +300,40 @@ private:
         if (inGroup) entries_.push_back({LayoutEntry::GroupEnd});
     }
 
-    SIZE explicitSize(const DialogItem& it, Shape shape) const {
+    SIZE explicitSize(size_t i, Shape shape) const {
+        const DialogItem& it = item(i);
         switch (shape) {
         case Shape::Field: return SIZE{it.cx > 0 ? it.cx : 100, fieldHeight(it)};
         case Shape::TallField: return SIZE{it.cx > 0 ? it.cx : 140, tallFieldHeight(it)};
-        case Shape::Label: return SIZE{it.cx > 0 ? it.cx : textUnits(it.caption), it.cy > 0 ? it.cy : kLineHeight};
-        case Shape::Check: return SIZE{it.cx > 0 ? it.cx : textUnits(it.caption) + 14, it.cy > 0 ? it.cy : 10};
+        case Shape::Label: return SIZE{it.cx > 0 ? it.cx : units(i), it.cy > 0 ? it.cy : kLineHeight};
+        case Shape::Check: return SIZE{it.cx > 0 ? it.cx : units(i) + 14, it.cy > 0 ? it.cy : 10};
         case Shape::Picture: return SIZE{it.cx > 0 ? it.cx : 20, it.cy > 0 ? it.cy : 20};
         case Shape::GroupBox: return SIZE{it.cx > 0 ? it.cx : 100, it.cy > 0 ? it.cy : 40};
         default: return otherSize(it, it.cx > 0 ? it.cx : 100);
         }
     }
 
+    // The width the field of a side-by-side row takes: its own, or the value's text, or a field's.
+    int pairFieldWidth(const LayoutEntry& e) const {
+        const DialogItem& f = item(e.second);
+        if (f.cx > 0) return f.cx;
+        return shapeOf(f) == Shape::Label ? std::max(units(e.second), 20) : 100;
+    }
+
     int naturalWidth(const LayoutEntry& e) const {
         const DialogItem& a = item(e.first);
         switch (e.arrangement) {
-        case Arrangement::SideBySide: return labelColumn_ + kGap + (item(e.second).cx > 0 ? item(e.second).cx : 100);
+        case Arrangement::SideBySide: return labelColumn_ + kGap + pairFieldWidth(e);
         case Arrangement::Stacked:
-            return std::max(textUnits(a.caption), item(e.second).cx > 0 ? item(e.second).cx
-                                                  : isClass(item(e.second), "Edit") ? 180 : 140);
-        case Arrangement::PictureText: return 26 + std::min(textUnits(item(e.second).caption), kLongTextWidth);
+            return std::max(units(e.first), item(e.second).cx > 0 ? item(e.second).cx
+                                            : isClass(item(e.second), "Edit") ? 180 : 140);
+        case Arrangement::PictureText: return 26 + std::min(units(e.second), kLongTextWidth);
         case Arrangement::Single: break;
         }
         if (a.cx > 0) return a.cx;
         switch (shapeOf(a)) {
-        case Shape::Label: return std::min(textUnits(a.caption), kLongTextWidth);
-        case Shape::Check: return textUnits(a.caption) + 14;
+        case Shape::Label: return std::min(units(e.first), kLongTextWidth);
+        case Shape::Check: return units(e.first) + 14;
         case Shape::Field: return 100;
         case Shape::TallField: return 140;
         case Shape::Picture: return 20;
@@ -280,13 +344,13 @@ private:
     void measure() {
         for (const LayoutEntry& e : entries_)
             if (e.kind == LayoutEntry::Row && e.arrangement == Arrangement::SideBySide)
-                labelColumn_ = std::max(labelColumn_, textUnits(item(e.first).caption) + 2);
+                labelColumn_ = std::max(labelColumn_, units(e.first) + 2);
         int natural = 160;
         bool inGroup = false;
         for (const LayoutEntry& e : entries_) {
             if (e.kind == LayoutEntry::GroupStart) {
                 inGroup = true;
-                natural = std::max(natural, textUnits(item(e.first).caption) + 2 * kGroupIndent);
+                natural = std::max(natural, units(e.first) + 2 * kGroupIndent);
             } else if (e.kind == LayoutEntry::GroupEnd) {
                 inGroup = false;
             } else {
@@ -294,9 +358,15 @@ private:
             }
         }
         int buttons = 0;
-        for (size_t b : buttons_) buttons += buttonWidth(item(b)) + (buttons ? kGap : 0);
+        for (size_t b : buttons_)
+            if (!hidden(b)) buttons += buttonWidth(b) + (buttons ? kGap : 0);
         natural = std::max(natural, std::min(buttons, 320));
         content_ = t_.cx > 0 ? std::max(1, t_.cx - 2 * kMargin) : natural;
+    }
+
+    bool rowHidden(const LayoutEntry& e) const {
+        if (e.arrangement == Arrangement::Single) return hidden(e.first);
+        return hidden(e.first) && hidden(e.second);
     }
 
     void placeRow(const LayoutEntry& e, int x, int width, int& y) {
@@ -305,7 +375,7 @@ private:
         switch (e.arrangement) {
         case Arrangement::SideBySide: {
             const DialogItem& f = item(e.second);
-            int fh = fieldHeight(f);
+            int fh = shapeOf(f) == Shape::Label ? (f.cy > 0 ? f.cy : kLineHeight) : fieldHeight(f);
             int fx = x + labelColumn_ + kGap;
             int fw = f.cx > 0 ? f.cx : std::max(10, x + width - fx);
             SetRect(&rects_[e.first], x, y + std::max(0, (fh - kLineHeight) / 2), x + labelColumn_,
@@ -327,7 +397,7 @@ private:
             const DialogItem& text = item(e.second);
             int pw = a.cx > 0 ? a.cx : 20, ph = a.cy > 0 ? a.cy : 20;
             int tx = x + pw + 6, tw = std::max(10, x + width - tx);
-            int th = text.cy > 0 ? text.cy : kLineHeight * textLines(text.caption, tw);
+            int th = text.cy > 0 ? text.cy : kLineHeight * lines(e.second, tw);
             SetRect(&rects_[e.first], x, y, x + pw, y + ph);
             SetRect(&rects_[e.second], tx, y, tx + tw, y + th);
             height = std::max(ph, th);
@@ -338,11 +408,11 @@ private:
             switch (shapeOf(a)) {
             case Shape::Label:
                 s.cx = a.cx > 0 ? a.cx : width;
-                s.cy = a.cy > 0 ? a.cy : kLineHeight * textLines(a.caption, static_cast<int>(s.cx));
+                s.cy = a.cy > 0 ? a.cy : kLineHeight * lines(e.first, static_cast<int>(s.cx));
                 break;
             case Shape::Check:
                 // A box whose caption is set at run time gets the whole row for it.
-                s.cx = a.cx > 0 ? a.cx : a.caption && *a.caption ? std::min(width, textUnits(a.caption) + 14) : width;
+                s.cx = a.cx > 0 ? a.cx : !captionLater(e.first) ? std::min(width, units(e.first) + 14) : width;
                 s.cy = a.cy > 0 ? a.cy : 10;
                 break;
             case Shape::Field:
@@ -384,20 +454,31 @@ private:
             } else if (e.kind == LayoutEntry::GroupEnd) {
                 int bottom = groupHasRows ? y + 2 : groupTop + kGroupTitle + kGap;
                 SetRect(&rects_[box], kMargin, groupTop, kMargin + content_, bottom);
-                y = bottom + kGap;
+                // A hidden group with nothing shown in it takes no room.
+                y = hidden(box) && !groupHasRows ? groupTop : bottom + kGap;
                 x = kMargin;
                 width = content_;
             } else {
+                // A control hidden from the start takes no room: the rows after it close up.
+                const int top = y;
                 placeRow(e, x, width, y);
-                groupHasRows = true;
+                if (rowHidden(e))
+                    y = top;
+                else
+                    groupHasRows = true;
             }
         }
         int flowEnd = y;
-        // The button rows, right-aligned and wrapped to the content width.
+        // The button rows, right-aligned and wrapped to the content width; hidden buttons take no room.
         std::vector<std::vector<size_t>> lines;
+        std::vector<size_t> hiddenButtons;
         int lineWidth = 0;
         for (size_t b : buttons_) {
-            int w = buttonWidth(item(b));
+            if (hidden(b)) {
+                hiddenButtons.push_back(b);
+                continue;
+            }
+            int w = buttonWidth(b);
             if (lines.empty() || (lineWidth + kGap + w > content_ && !lines.back().empty())) {
                 lines.emplace_back();
                 lineWidth = 0;
@@ -408,17 +489,23 @@ private:
         int buttonsHeight = lines.empty() ? 0 : static_cast<int>(lines.size()) * (kButtonHeight + kGap) - kGap;
         int top = flowEnd;
         if (t_.cy > 0 && !lines.empty()) top = std::max(flowEnd, t_.cy - kMargin - buttonsHeight);
+        const int firstTop = top;
         for (const auto& line : lines) {
             int total = 0;
-            for (size_t b : line) total += buttonWidth(item(b)) + (total ? kGap : 0);
+            for (size_t b : line) total += buttonWidth(b) + (total ? kGap : 0);
             int bx = kMargin + content_ - total;
             for (size_t b : line) {
-                int w = buttonWidth(item(b));
+                int w = buttonWidth(b);
                 int h = item(b).cy > 0 ? item(b).cy : kButtonHeight;
                 SetRect(&rects_[b], bx, top, bx + w, top + h);
                 bx += w + kGap;
             }
             top += kButtonHeight + kGap;
+        }
+        for (size_t b : hiddenButtons) {
+            int w = buttonWidth(b);
+            SetRect(&rects_[b], kMargin + content_ - w, firstTop, kMargin + content_,
+                    firstTop + (item(b).cy > 0 ? item(b).cy : kButtonHeight));
         }
         int needed = lines.empty() ? (entries_.empty() ? 2 * kMargin : flowEnd - kGap + kMargin) : top - kGap + kMargin;
         width_ = t_.cx > 0 ? t_.cx : content_ + 2 * kMargin;
@@ -430,6 +517,7 @@ private:
     }
 
     const DialogTemplate& t_;
+    const DialogLayoutState* state_;
     std::vector<RECT> rects_;
     std::vector<bool> made_;
     std::vector<LayoutEntry> entries_;
@@ -443,9 +531,9 @@ private:
 
 }  // namespace
 
-DialogLayout ComputeDialogLayout(const DialogTemplate& dialog) {
+DialogLayout ComputeDialogLayout(const DialogTemplate& dialog, const DialogLayoutState* state) {
     if (!dialog.items && dialog.count) return {};
-    return Layouter(dialog).run();
+    return Layouter(dialog, state).run();
 }
 
 }  // namespace win32

@@ -3,6 +3,7 @@
 // Lookup: the instance's own template first, then the first one registered under that name.
 #include "user/dialog_internal.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <strings.h>
@@ -100,4 +101,16 @@ BOOL RegisterDialogTemplate(HINSTANCE instance, LPCSTR name, const DialogTemplat
         }
     r.entries.push_back(TemplateEntry{instance, key, std::move(stored)});
     return TRUE;
+}
+
+std::vector<std::string> RegisteredDialogTemplateNames() {
+    TemplateRegistry& r = templateRegistry();
+    std::lock_guard lock(r.mutex);
+    std::vector<std::string> names;
+    for (const TemplateEntry& e : r.entries) {
+        const bool seen = std::any_of(names.begin(), names.end(),
+                                      [&](const std::string& n) { return strcasecmp(n.c_str(), e.name.c_str()) == 0; });
+        if (!seen) names.push_back(e.name);
+    }
+    return names;
 }

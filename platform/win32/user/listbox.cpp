@@ -353,7 +353,10 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         NativeControlChanged(hwnd);
         return TRUE;
     }
-    case LB_SETHORIZONTALEXTENT: s->horizontalExtent = static_cast<int>(wParam); return 0;
+    case LB_SETHORIZONTALEXTENT:
+        s->horizontalExtent = static_cast<int>(wParam);
+        NativeControlChanged(hwnd);
+        return 0;
     case LB_GETHORIZONTALEXTENT: return s->horizontalExtent;
     case LB_SETCOLUMNWIDTH: s->columnWidth = static_cast<int>(wParam); return 0;
     case WM_KEYDOWN: return ListBoxOnKeyDown(hwnd, static_cast<int>(wParam));

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win32 {
@@ -137,6 +138,9 @@ public:
     // The menu key on a top-level window: opens the bar's popup whose mnemonic is `character` (0:
     // the first popup; -1 - n: the popup at position n). False when the window shows no such item.
     virtual bool openMenuByKey(HWND, int /*character*/) { return false; }
+    // The size in pixels that a control shows `text` in, in the font (0: the controls' own font):
+    // its widest line and the height of its lines. False when only the toolkit could tell.
+    virtual bool measureControlText(HFONT, std::string_view /*text*/, SIZE*) { return false; }
 };
 void SetPresentation(Presentation* presentation);
 Presentation* CurrentPresentation();
