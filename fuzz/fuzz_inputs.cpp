@@ -5,7 +5,6 @@
 // /dev/shm when the machine has one, which keeps the file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
 
-#include "app/base/notes_document.h"
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
@@ -21,6 +20,7 @@
 #include "platform/win32/print.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/test_reset.h"
+#include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 #include "shared/records/view_records.h"
@@ -262,7 +262,7 @@ int RunNotes(const uint8_t* data, size_t size) {
 
     // The input as a stored notes text: every section extracted from it, and from the raw text.
     HGLOBAL document = NewTextBlock(text);
-    WrapNotesDocument(&document);
+    EnsureNotesXml(&document);
     const std::string stored = BlockText(document);
     GlobalFree(document);
     for (const std::string& source : {stored, plain}) {
