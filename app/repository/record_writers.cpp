@@ -246,6 +246,83 @@ int32_t ApplyTaskValuesToElements(int32_t taskKey) {
     return status;
 }
 
+// Choice records (table 47): decision 40 (index field 2), percentage 45, outcome 49.
+void WriterLinksGetPercentage(int32_t choiceKey, float percentage) {
+    WriterUpdateEach(41, 0, choiceKey, [percentage](uint8_t* link) {
+        bytes::store_f32(link, 16, percentage);
+        return true;
+    });
+}
+
+int32_t ApplyTwoWayDecision(int32_t decisionKey) {
+    std::vector<Record> elements;
+    if (!WriterFindAll(kElementTable, 2, decisionKey, elements)) return kWriterTableFailed;
+    std::vector<Record> choices;
+    if (!WriterFindAll(47, 2, decisionKey, choices)) return kWriterTableFailed;
+    int32_t status = 0;
+    for (Record& r : elements) {
+        uint8_t* e = r.data();
+        if (bytes::load_u8(e, kElKind) != 8) continue;
+        WriterNameFromTable(e, 39, 0, decisionKey, 4);
+        if (bytes::load_i32(e, kElValue259) == 2 && !choices.empty()) {
+            for (const Record& c : choices) {
+                const float percentage = bytes::load_f32(c.data(), 45);
+                const uint8_t outcome = bytes::load_u8(c.data(), 49);
+                if (outcome == 1) bytes::store_f32(e, kElElapsed, percentage);
+                if (outcome == 0) bytes::store_f32(e, kElWorking, percentage);
+                WriterLinksGetPercentage(bytes::load_i32(c.data(), 0), percentage);
+            }
+        }
+        status = WriterWrite(repo_write::Update, kElementTable, e);
+        if (status != 0) return status;
+    }
+    return status;
+}
+
+int32_t ApplyDecisionChoices(int32_t decisionKey) {
+    std::vector<Record> elements;
+    if (!WriterFindAll(kElementTable, 7, decisionKey, elements)) return kWriterTableFailed;
+    int32_t status = 0;
+    for (Record& r : elements) {
+        uint8_t* e = r.data();
+        Record choice;
+        if (bytes::load_u8(e, kElKind) != 12 || !WriterReadRecord(47, 0, bytes::load_i32(e, kElDefinition), choice)) continue;
+        const float percentage = bytes::load_f32(choice.data(), 45);
+        WriterLinksGetPercentage(bytes::load_i32(choice.data(), 0), percentage);
+        bytes::store_f32(e, kElElapsed, percentage);
+        char name[40] = {};
+        std::memcpy(name, choice.data() + 4, 36);
+        WriterSetName(e, name, 0);
+        status = WriterWrite(repo_write::Update, kElementTable, e);
+        if (status != 0) return status;
+    }
+    return status;
+}
+
+int32_t ApplyAllDecisions() {
+    std::vector<Record> decisions;
+    if (!WriterFindAll(kElementTable, 20, 8, decisions)) return kWriterTableFailed;
+    int32_t status = 0;
+    for (const Record& d : decisions) {
+        const int32_t key = bytes::load_i32(d.data(), kElDefinition);
+        status = bytes::load_i32(d.data(), kElValue259) == 2 ? ApplyTwoWayDecision(key) : ApplyDecisionChoices(key);
+        if (status != 0) return status;
+    }
+    return status;
+}
+
+// Table-6 lag settings: the lag value (45-48) and its unit bytes (49-51) go to the links' 35 and 39.
+int32_t ApplyLagRecord(int32_t key) {
+    Record lag;
+    if (!WriterReadRecord(6, 1, key, lag)) return 0;
+    return WriterUpdateEach(17, 12, key, [&lag](uint8_t* link) {
+        std::memcpy(link + 35, lag.data() + 45, 4);
+        std::memcpy(link + 39, lag.data() + 49, 3);
+        bytes::store_u8(link, 42, 0);
+        return true;
+    });
+}
+
 Record NewTaskValuesRecord(int32_t elementKey, int32_t taskKey, const Record& task) {
     Record values(kTaskValuesSize, 0);
     bytes::store_i32(values.data(), 0, NextRepoKey(kTaskValuesTable));
@@ -404,9 +481,12 @@ int32_t PropagateRepoObjectChange(int32_t kind, int32_t key) {
     case repo_object_kind::Process: return refreshOn(12);
     case repo_object_kind::ActivityGroup: return refreshOn(63);
     case repo_object_kind::TaskWithValues: return ApplyTaskValuesToElements(key);
-    case 14:
-    case 16:
-    case 17:
+    case 14: {
+        const int32_t status = ApplyTwoWayDecision(key);
+        return status != 0 ? status : ApplyDecisionChoices(key);
+    }
+    case 16: return ApplyAllDecisions();
+    case 17: return ApplyLagRecord(key);
     case 18:
     case 30: return kChangeNotCarried;
     default: return 0;

@@ -2,10 +2,12 @@
 // process: an organisation of three saved processes and one new one, each showing the same task;
 // the task renamed and carried into open, closed, locked and new processes, and the walk cancelled
 // part way. Offsets and codes are stated as numbers.
+#include "app/documents/named_record_checks.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/frame/tests/frame_fixture.h"
+#include "app/repository/element_deletion.h"
 #include "app/repository/process_scans.h"
 #include "app/repository/progress_window.h"
 #include "app/repository/record_writers.h"
@@ -19,8 +21,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -430,6 +434,160 @@ TEST_F(RecordWritersTest, Refresh_NamesEachKindFromItsObject) {
     EXPECT_EQ(GetElementObjectKey(15, 0, 503), 9);
     EXPECT_EQ(GetElementObjectKey(8, 0, 501), 4);
     EXPECT_EQ(GetElementObjectKey(8, 0, 999), 0);
+}
+
+// ---- Named records ----
+
+std::string Padded(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
+
+TEST_F(RecordWritersTest, NameChecks_RefuseDuplicatesAndBadNames) {
+    // A task of a short name, stored as the short check pads it (35 characters).
+    Bytes abbreviated = TaskRecord(7, Padded("Approve", 35).c_str(), 0, 0);
+    abbreviated[4] = 10;
+    std::memcpy(abbreviated.data() + 262, "ABC", 4);
+    ASSERT_EQ(addOrgRecord(10, abbreviated), 0);
+    Bytes group(69, 0);
+    group[0] = 5;
+    bytes::store_i32(group.data(), 1, 9);
+    std::memcpy(group.data() + 5, Padded("Back office", 35).c_str(), 35);
+    ASSERT_EQ(addOrgRecord(6, group), 0);
+
+    using Check = int32_t (*)(uint8_t*);
+    struct Case {
+        const char* label;
+        Check check;
+        size_t size;
+        size_t nameOffset;
+        std::string name;
+        size_t kindOffset;
+        uint8_t kind;
+        int32_t result;
+        size_t keyOffset;
+        int32_t key;  // written into the record: the existing object's or a new key
+    };
+    const std::string name35(35, 'x');
+    const Case cases[] = {
+        {"unit of the same kind", AddNamedRecordTable2, 85, 4, "Sales", 56, 0, 600, 0, 1},
+        {"unit named all", AddNamedRecordTable2, 85, 4, "  All ", 56, 0, 339, 0, 0},
+        {"unit of blanks", AddNamedRecordTable2, 85, 4, "    ", 56, 0, 601, 0, 0},
+        {"unit of 35 characters", AddNamedRecordTable2, 85, 4, name35, 56, 0, 0, 0, 3},
+        {"unit of 36 characters", AddNamedRecordTable2, 85, 4, name35 + "y", 56, 0, 3, 0, 0},
+        {"resource of the same kind", AddNamedRecordTable3, 218, 4, "Clerk", 40, 2, 600, 0, 1},
+        {"resource of another kind", AddNamedRecordTable3, 218, 4, "Clerk", 40, 5, 4, 0, 0},
+        {"short task name", AddShortNamedRecordTable10, 384, 5, "Approve", 4, 10, 600, 0, 7},
+        {"abbreviation in another case", AddAbbrevRecordTable10, 384, 262, "abc", 4, 10, 600, 0, 7},
+        {"abbreviation of 4 characters", AddAbbrevRecordTable10, 384, 262, "ABCD", 4, 10, 320, 0, 0},
+        {"new abbreviation", AddAbbrevRecordTable10, 384, 262, "XY", 4, 10, 0, 0, 8},
+        {"table-6 record of the same kind", AddNamedRecordTable6, 69, 5, "Back office", 0, 5, 600, 1, 9},
+        {"table-6 record of another kind", AddNamedRecordTable6, 69, 5, "Back office", 0, 2, 0, 1, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes r(c.size + 1, 0);
+        std::memcpy(r.data() + c.nameOffset, c.name.c_str(), std::min<size_t>(c.name.size(), 36));
+        r[c.kindOffset] = c.kind;
+        EXPECT_EQ(c.check(r.data()), c.result);
+        EXPECT_EQ(bytes::load_i32(r.data(), c.keyOffset), c.key);
+    }
+}
+
+TEST(ClearTableRecordBuffer, ZeroesTheTablesRecordSize) {
+    const std::pair<int32_t, size_t> cases[] = {{2, 85},  {3, 218}, {6, 69},  {10, 384}, {11, 65}, {12, 122},
+                                                {15, 667}, {16, 126}, {39, 56}, {47, 78},  {45, 0}};
+    for (const auto& [table, size] : cases) {
+        Bytes buffer(700, 0xCC);
+        EXPECT_EQ(ClearTableRecordBuffer(table, buffer.data()), 0);
+        const auto cleared = static_cast<size_t>(std::find_if(buffer.begin(), buffer.end(), [](uint8_t b) { return b != 0; }) - buffer.begin());
+        EXPECT_EQ(cleared, size) << "table " << table;
+    }
+}
+
+TEST_F(RecordWritersTest, ReleasePhiUse_CountsDownThenDeletesAndRecordsThePhi) {
+    Bytes phi(122, 0);
+    bytes::store_i32(phi.data(), 0, 3);
+    std::memcpy(phi.data() + 4, "Invoice", 7);
+    ASSERT_EQ(addOrgRecord(12, phi), 0);
+    ASSERT_EQ(OpenProcess(ids_[0], nullptr, true, false), 0);
+    ASSERT_EQ(SelectCurrentProcess(ids_[0]), 0);
+    const int32_t kept = AddElementForRepoObject(6, 3);
+    const int32_t use = AddElementForRepoObject(6, 3);
+    Bytes counted = TableImage(16, 0).at(use);
+    bytes::store_i32(counted.data(), 66, 3);
+    ASSERT_EQ(write(repo_write::Update, 16, counted), 0);
+    const auto before15 = TableImage(15, 4);
+
+    EXPECT_EQ(ReleaseTable16Record(use), 0);
+    EXPECT_EQ(bytes::load_i32(TableImage(16, 0).at(use).data(), 66), 2);
+    EXPECT_EQ(IsInProcessChangeList(1, 3), 0);
+    EXPECT_EQ(ReleaseTable16Record(use), 0);
+    EXPECT_EQ(ReleaseTable16Record(use), 0);
+    const auto uses = TableImage(16, 0);
+    EXPECT_EQ(uses.count(use), 0u);
+    EXPECT_EQ(uses.count(kept), 1u);
+    EXPECT_EQ(IsInProcessChangeList(1, 3), 2);
+    EXPECT_EQ(TableImage(15, 4), before15);
+    EXPECT_EQ(ReleaseTable16Record(999), 0) << "no such use";
+}
+
+TEST_F(RecordWritersTest, DecisionChange_ReachesItsElementsAndChoiceLinks) {
+    Bytes decision(56, 0);
+    bytes::store_i32(decision.data(), 0, 4);
+    std::memcpy(decision.data() + 4, "Approved?", 9);
+    decision[48] = 2;
+    ASSERT_EQ(addOrgRecord(39, decision), 0);
+    const std::tuple<int32_t, const char*, float, uint8_t> choices[] = {{8, "Yes", 70.0f, 1}, {9, "No", 30.0f, 0}};
+    for (const auto& [key, name, percentage, outcome] : choices) {
+        Bytes c(78, 0);
+        bytes::store_i32(c.data(), 0, key);
+        std::memcpy(c.data() + 4, name, std::strlen(name));
+        bytes::store_i32(c.data(), 40, 4);
+        bytes::store_f32(c.data(), 45, percentage);
+        c[49] = outcome;
+        ASSERT_EQ(addOrgRecord(47, c), 0);
+    }
+    ASSERT_EQ(OpenProcess(ids_[0], nullptr, true, false), 0);
+    ASSERT_EQ(SelectCurrentProcess(ids_[0]), 0);
+    // A two-way decision element (600), a choice element of "No" (601) and the link of "No".
+    Bytes d(667, 0);
+    bytes::store_i32(d.data(), 4, 600);
+    bytes::store_i32(d.data(), 8, 4);
+    bytes::store_i32(d.data(), 259, 2);
+    d[350] = 8;
+    ASSERT_EQ(write(repo_write::Add, 15, d), 0);
+    Bytes c(667, 0);
+    bytes::store_i32(c.data(), 4, 601);
+    bytes::store_i32(c.data(), 8, 9);
+    bytes::store_i32(c.data(), 259, 4);
+    c[350] = 12;
+    ASSERT_EQ(write(repo_write::Add, 15, c), 0);
+    Bytes link(28, 0);
+    bytes::store_i32(link.data(), 0, 9);
+    bytes::store_i32(link.data(), 4, 4);
+    bytes::store_i32(link.data(), 12, 601);
+    bytes::store_i32(link.data(), 20, 1);
+    ASSERT_EQ(write(repo_write::Add, 41, link), 0);
+
+    for (int32_t kind : {14, 16}) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(PropagateRepoObjectChange(kind, 4), 0);
+        const auto elements = TableImage(15, 4);
+        EXPECT_EQ(ElementName(elements.at(600)), "Approved?");
+        EXPECT_EQ(bytes::load_f32(elements.at(600).data(), 263), 70.0f);
+        EXPECT_EQ(bytes::load_f32(elements.at(600).data(), 360), 30.0f);
+        EXPECT_EQ(ElementName(elements.at(601)), "No");
+        // All decisions: a two-way decision's choice elements are left to its own change (14).
+        EXPECT_EQ(bytes::load_f32(elements.at(601).data(), 263), kind == 14 ? 30.0f : 0.0f);
+        std::vector<Bytes> links;
+        CopyRecordsInIndexOrder(41, 0, links);
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(bytes::load_f32(links[0].data(), 16), 30.0f);
+        // Undo for the next kind.
+        Bytes stale = elements.at(601);
+        bytes::store_f32(stale.data(), 263, 0.0f);
+        ASSERT_EQ(write(repo_write::Update, 15, stale), 0);
+        bytes::store_f32(links[0].data(), 16, 0.0f);
+        ASSERT_EQ(write(repo_write::Update, 41, links[0]), 0);
+    }
 }
 
 }  // namespace
