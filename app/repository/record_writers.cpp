@@ -205,6 +205,59 @@ void RefreshPhiUseRecord(uint8_t* use) {
     if (digit >= '1' && digit <= '9') bytes::store_i32(use, 62, bytes::load_i32(phi.data(), 54 + 4 * (digit - '1')));
 }
 
+// Phi uses that also follow the phi's kind byte, its value and its data fields.
+void RefreshPhiUseWithFields(uint8_t* use) {
+    RefreshPhiUseRecord(use);
+    Record phi;
+    if (!WriterReadRecord(12, 0, bytes::load_i32(use, 4), phi)) return;
+    bytes::store_u8(use, 48, bytes::load_u8(phi.data(), 41));
+    bytes::store_i32(use, 70, bytes::load_i32(phi.data(), 94));
+}
+
+// The use's data fields (table 62, 44 bytes) follow the phi's (table 65) position by position.
+int32_t SyncPhiUseFields(int32_t useKey, int32_t phiKey) {
+    constexpr int32_t kPhiFieldTable = 65;
+    constexpr int32_t kUseFieldTable = 62;
+    constexpr size_t kUseFieldSize = 44;
+    std::vector<Record> phiFields;
+    std::vector<Record> useFields;
+    if (!WriterFindAll(kPhiFieldTable, 1, phiKey, phiFields)) return kWriterTableFailed;
+    if (!WriterFindAll(kUseFieldTable, 1, useKey, useFields)) return kWriterTableFailed;
+    for (size_t i = 0; i < useFields.size(); ++i) {
+        uint8_t* r = useFields[i].data();
+        int32_t status = 0;
+        if (i < phiFields.size()) {
+            bytes::store_i32(r, 8, bytes::load_i32(phiFields[i].data(), 8));
+            status = WriterWrite(repo_write::Update, kUseFieldTable, r);
+        } else {
+            status = WriterWrite(repo_write::Delete, kUseFieldTable, r);
+        }
+        if (status != 0) return status;
+    }
+    for (size_t i = useFields.size(); i < phiFields.size(); ++i) {
+        Record added(kUseFieldSize, 0);
+        bytes::store_i32(added.data(), 0, NextRepoKey(kUseFieldTable));
+        bytes::store_i32(added.data(), 4, useKey);
+        bytes::store_i32(added.data(), 8, bytes::load_i32(phiFields[i].data(), 8));
+        const int32_t status = WriterWrite(repo_write::Add, kUseFieldTable, added.data());
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+int32_t ApplyPhiWithFields(int32_t phiKey) {
+    std::vector<Record> uses;
+    if (!WriterFindAll(kPhiUseTable, 1, phiKey, uses)) return kWriterTableFailed;
+    int32_t status = 0;
+    for (Record& u : uses) {
+        RefreshPhiUseWithFields(u.data());
+        status = WriterWrite(repo_write::Update, kPhiUseTable, u.data());
+        if (status == 0) status = SyncPhiUseFields(bytes::load_i32(u.data(), 0), phiKey);
+        if (status != 0) return status;
+    }
+    return status;
+}
+
 int32_t ApplyTaskValuesToElements(int32_t taskKey) {
     Record task;
     const bool haveTask = WriterReadRecord(10, 0, taskKey, task);
@@ -487,7 +540,7 @@ int32_t PropagateRepoObjectChange(int32_t kind, int32_t key) {
     }
     case 16: return ApplyAllDecisions();
     case 17: return ApplyLagRecord(key);
-    case 18:
+    case 18: return ApplyPhiWithFields(key);
     case 30: return kChangeNotCarried;
     default: return 0;
     }
@@ -550,4 +603,51 @@ int32_t UpdateElementRoleAssignments(int32_t elementKey, float value, uint8_t un
         bytes::store_u8(a, 25, unit);
         return true;
     });
+}
+
+int32_t UpdateTable18Record(int32_t elementKey, const int32_t values[5]) {
+    std::vector<Record> found;
+    if (!WriterFindAll(kTaskValuesTable, 1, elementKey, found)) return kWriterTableFailed;
+    if (found.empty()) return kWriterMissingRecord;
+    uint8_t* r = found.front().data();
+    for (size_t i = 0; i < 5; ++i) {
+        if (values[i] != -1) bytes::store_i32(r, 16 + 4 * i, values[i]);
+    }
+    return WriterWrite(repo_write::Update, kTaskValuesTable, r);
+}
+
+int32_t UpdateConnectorLinkRecord(const uint8_t* v) {
+    Record link;
+    const int32_t code = LockRepoTable(17, 0);
+    if (code == repo_lock::Failed) return kWriterTableFailed;
+    const int32_t key = bytes::load_i32(v, 0);
+    const bool found = FindFirstRecord(17, 0, &key, link) == repo_status::Ok;
+    ReleaseRepoTable(code, 17, 0);
+    if (!found) return kWriterMissingRecord;
+    uint8_t* r = link.data();
+    if (bytes::load_f32(v, 35) != -1.0f) {
+        bytes::store_f32(r, 35, bytes::load_f32(v, 35));
+        bytes::store_u8(r, 39, bytes::load_u8(v, 39));
+    }
+    if (bytes::load_i32(v, 43) != -1) bytes::store_i32(r, 43, bytes::load_i32(v, 43));
+    if (bytes::load_i32(v, 56) != -1) bytes::store_i32(r, 56, bytes::load_i32(v, 56));
+    return WriterWrite(repo_write::Update, 17, r);
+}
+
+int32_t UpdatePhiUseRecord(const uint8_t* v) {
+    Record use;
+    const int32_t code = LockRepoTable(kPhiUseTable, 0);
+    if (code == repo_lock::Failed) return kWriterTableFailed;
+    const int32_t key = bytes::load_i32(v, 0);
+    const bool found = FindFirstRecord(kPhiUseTable, 0, &key, use) == repo_status::Ok;
+    ReleaseRepoTable(code, kPhiUseTable, 0);
+    if (!found) return kWriterMissingRecord;
+    if (bytes::load_i32(v, 70) != -1) bytes::store_i32(use.data(), 70, bytes::load_i32(v, 70));
+    return WriterWrite(repo_write::Update, kPhiUseTable, use.data());
+}
+
+int32_t IsProcessReferenced(int32_t processKey) {
+    constexpr int32_t kReferenced = 168;
+    Record process;
+    return WriterReadRecord(45, 40, processKey, process) ? kReferenced : 0;
 }

@@ -54,3 +54,16 @@ void RefreshElementsFromRepository(int32_t kind);
 int32_t SetElementRole(const uint8_t* element, int32_t newRole);
 // Every role assignment of the element gets the working duration; 0 or the first failed status.
 int32_t UpdateElementRoleAssignments(int32_t elementKey, float value, uint8_t unit);
+
+// The value updaters of find and replace and the design-flow rules. A value set is a record image
+// whose key names the record to change; a field holding -1 (-1.0 for the lag) keeps its value.
+// Each returns 0, 70 when the record does not exist, 1 when its table cannot be read, or the
+// status of the write.
+// The first task-values record of the element takes the values at 16, 20, 24, 28 and 32.
+int32_t UpdateTable18Record(int32_t elementKey, const int32_t values[5]);
+// A connector link (137 bytes): the lag (35 and its unit 39), 43 and 56.
+int32_t UpdateConnectorLinkRecord(const uint8_t* valueSet);
+// A phi use (126 bytes): the value at 70.
+int32_t UpdatePhiUseRecord(const uint8_t* valueSet);
+// 168 when a process record (table 45) holds the key on index field 40, else 0.
+int32_t IsProcessReferenced(int32_t processKey);

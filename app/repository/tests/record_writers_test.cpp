@@ -590,4 +590,90 @@ TEST_F(RecordWritersTest, DecisionChange_ReachesItsElementsAndChoiceLinks) {
     }
 }
 
+TEST_F(RecordWritersTest, ValueUpdaters_ChangeOnlyTheGivenValues) {
+    ASSERT_EQ(OpenProcess(ids_[0], nullptr, true, false), 0);
+    ASSERT_EQ(SelectCurrentProcess(ids_[0]), 0);
+    const int32_t element = AddElementForRepoObject(1, kTask);
+    const int32_t values[5] = {-1, 44, -1, -1, 55};
+    EXPECT_EQ(UpdateTable18Record(element, values), 0);
+    for (const auto& [key, v] : TableImage(18, 0)) {
+        if (bytes::load_i32(v.data(), 4) != element) continue;
+        EXPECT_EQ(v[16], 1) << "kept: the task's first value byte";
+        EXPECT_EQ(bytes::load_i32(v.data(), 20), 44);
+        EXPECT_EQ(bytes::load_i32(v.data(), 32), 55);
+    }
+    EXPECT_EQ(UpdateTable18Record(999, values), 70);
+
+    Bytes link(137, 0);
+    bytes::store_i32(link.data(), 0, 31);
+    bytes::store_f32(link.data(), 35, 2.5f);
+    link[39] = 1;
+    bytes::store_i32(link.data(), 43, 6);
+    bytes::store_i32(link.data(), 56, 7);
+    ASSERT_EQ(write(repo_write::Add, 17, link), 0);
+    Bytes keep(137, 0xFF);  // -1 everywhere, -1.0 for the lag
+    bytes::store_i32(keep.data(), 0, 31);
+    bytes::store_f32(keep.data(), 35, -1.0f);
+    EXPECT_EQ(UpdateConnectorLinkRecord(keep.data()), 0);
+    EXPECT_EQ(TableImage(17, 0).at(31), link) << "a value set of -1 changes nothing";
+    Bytes change = keep;
+    bytes::store_f32(change.data(), 35, 4.0f);
+    change[39] = 2;
+    bytes::store_i32(change.data(), 56, 9);
+    EXPECT_EQ(UpdateConnectorLinkRecord(change.data()), 0);
+    const Bytes changed = TableImage(17, 0).at(31);
+    EXPECT_EQ(bytes::load_f32(changed.data(), 35), 4.0f);
+    EXPECT_EQ(changed[39], 2);
+    EXPECT_EQ(bytes::load_i32(changed.data(), 43), 6);
+    EXPECT_EQ(bytes::load_i32(changed.data(), 56), 9);
+    bytes::store_i32(change.data(), 0, 32);
+    EXPECT_EQ(UpdateConnectorLinkRecord(change.data()), 70);
+
+    Bytes phi(122, 0);
+    bytes::store_i32(phi.data(), 0, 3);
+    ASSERT_EQ(addOrgRecord(12, phi), 0);
+    const int32_t use = AddElementForRepoObject(6, 3);
+    Bytes phiValues(126, 0xFF);
+    bytes::store_i32(phiValues.data(), 0, use);
+    bytes::store_i32(phiValues.data(), 70, 12);
+    EXPECT_EQ(UpdatePhiUseRecord(phiValues.data()), 0);
+    EXPECT_EQ(bytes::load_i32(TableImage(16, 0).at(use).data(), 70), 12);
+    bytes::store_i32(phiValues.data(), 0, 999);
+    EXPECT_EQ(UpdatePhiUseRecord(phiValues.data()), 70);
+}
+
+TEST_F(RecordWritersTest, PhiWithFields_UseFieldsFollowThePhisFields) {
+    Bytes phi(122, 0);
+    bytes::store_i32(phi.data(), 0, 3);
+    std::memcpy(phi.data() + 4, "Invoice", 7);
+    phi[41] = 4;
+    bytes::store_i32(phi.data(), 94, 12);
+    ASSERT_EQ(addOrgRecord(12, phi), 0);
+    for (int32_t i = 0; i < 3; ++i) {
+        Bytes field(24, 0);
+        bytes::store_i32(field.data(), 0, 20 + i);
+        bytes::store_i32(field.data(), 4, 3);
+        bytes::store_i32(field.data(), 8, 100 + i);
+        ASSERT_EQ(addOrgRecord(65, field), 0);
+    }
+    ASSERT_EQ(OpenProcess(ids_[0], nullptr, true, false), 0);
+    ASSERT_EQ(SelectCurrentProcess(ids_[0]), 0);
+    const int32_t use = AddElementForRepoObject(6, 3);
+    // The use has one field record of a stale value; the phi has three.
+    Bytes stale(44, 0);
+    bytes::store_i32(stale.data(), 0, 1);
+    bytes::store_i32(stale.data(), 4, use);
+    bytes::store_i32(stale.data(), 8, 55);
+    ASSERT_EQ(write(repo_write::Add, 62, stale), 0);
+    EXPECT_EQ(PropagateRepoObjectChange(18, 3), 0);
+    std::vector<int32_t> fields;
+    for (const auto& [key, f] : TableImage(62, 0)) {
+        if (bytes::load_i32(f.data(), 4) == use) fields.push_back(bytes::load_i32(f.data(), 8));
+    }
+    EXPECT_THAT(fields, testing::ElementsAre(100, 101, 102));
+    const Bytes u = TableImage(16, 0).at(use);
+    EXPECT_EQ(u[48], 4);
+    EXPECT_EQ(bytes::load_i32(u.data(), 70), 12);
+}
+
 }  // namespace
