@@ -1,193 +1,138 @@
-// Speed of the repository server on one system table of 100-byte records with an int32 key (field 0)
-// and a 35-byte name (field 1), both indexed: add (201), find all by name (301), find first by key
-// (304), build the name index (102) and delete (203), on 10,000 and 1,000,000 records. Reports
-// operations per second and the heap bytes per record that the loaded table and its two indexes take.
-#include "app/store/repository.h"
-#include "app/store/sysfiles_loader.h"
-#include "app/store/tests/support/sysfiles_writer.h"
+// The repository benchmark: the same five operations on our record server and on SQLite in memory,
+// on tables of 10,000 and 1,000,000 records of 100 bytes with an int32 key index and a 35-byte name
+// index (our side and SQLite's side by side for each operation, so both meet the same load on a
+// shared machine), then opening and saving an organisation of 1,000 processes beside a plain copy of
+// its files. After Google Benchmark's own report it prints one table: each operation's rate on both
+// sides and their ratio, the memory per record of each side, and the organisation's times against
+// the copy. With --benchmark_repetitions the table takes the medians.
+#include "bench_sides.h"
+#include "bench_support.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <malloc.h>
-#include <random>
+#include <map>
 #include <string>
 
 namespace {
 
-constexpr int32_t kTable = 2;
-constexpr int32_t kRecordSize = 100;
-constexpr int32_t kKeyField = 0;
-constexpr int32_t kNameField = 1;
-constexpr int32_t kNameLength = 35;
+constexpr int64_t kBenchSizes[] = {10000, 1000000};
 
-std::string NameOf(uint32_t n) {
-    // Names in an order unrelated to the keys.
-    uint32_t scrambled = n * 2654435761u;
-    char text[kNameLength + 1];
-    std::snprintf(text, sizeof text, "Name %010u %08u", scrambled, n);
-    std::string name(text);
-    name.resize(kNameLength, ' ');
-    return name;
-}
+// Keeps each benchmark's time per iteration and items per second: the median when repetitions ran,
+// else the one run.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    struct Figures {
+        double secondsPerIteration = 0;
+        double itemsPerSecond = 0;
+        bool median = false;
+    };
 
-RecordImage Record(int32_t key, const std::string& name) {
-    RecordImage r(kRecordSize);
-    r.i32(0, key).text(4, name).i32(40, key % 97);
-    return r;
-}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate;
+            if (median && run.aggregate_name != "median") continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+            Figures& f = figures_[name];
+            if (f.median && !median) continue;
+            f.median = median;
+            f.secondsPerIteration = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            auto rate = run.counters.find("items_per_second");
+            f.itemsPerSecond = rate != run.counters.end() ? rate->second.value : 0;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    const Figures* find(const std::string& name) const {
+        auto it = figures_.find(name);
+        return it == figures_.end() ? nullptr : &it->second;
+    }
 
-size_t HeapInUse() {
-    struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-struct LoadedTable {
-    int64_t records = 0;
-    double bytesPerRecord = 0;
-    std::string folder;
+private:
+    std::map<std::string, Figures> figures_;
 };
 
-LoadedTable& Loaded() {
-    static LoadedTable table;
-    return table;
+std::string Rate(double perSecond) {
+    char text[32];
+    if (perSecond >= 1e6)
+        std::snprintf(text, sizeof text, "%.2fM/s", perSecond / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.0fk/s", perSecond / 1e3);
+    return text;
 }
 
-// Starts the server on a system data file holding `n` records, indexed on key and name.
-void EnsureTable(int64_t n) {
-    LoadedTable& loaded = Loaded();
-    if (loaded.records == n) return;
-    RunRepoRequest(repo_op::Stop, 0, 0, 0, nullptr);
-    if (loaded.folder.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "procyra-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        loaded.folder = pattern;
+std::string Millis(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, seconds < 0.01 ? "%.2f ms" : "%.0f ms", seconds * 1e3);
+    return text;
+}
+
+void PrintSummary(const SummaryReporter& reporter) {
+    std::printf("\nSide by side (%s)\n", "medians when repeated");
+    std::printf("%-22s %10s %14s %14s %8s\n", "operation", "records", "ours", "SQLite", "ratio");
+    for (int64_t n : kBenchSizes) {
+        for (int op = 0; op < kBenchOperations; ++op) {
+            const std::string base = std::string(kBenchOperationNames[op]);
+            const std::string arg = "/" + std::to_string(n);
+            const auto* ours = reporter.find(base + "/ours" + arg);
+            const auto* sqlite = reporter.find(base + "/sqlite" + arg);
+            if (!ours || !sqlite || ours->itemsPerSecond <= 0 || sqlite->itemsPerSecond <= 0) continue;
+            // An index build is shown as its time; the others as requests per second.
+            const bool build = op == 3;
+            std::printf("%-22s %10lld %14s %14s %7.2fx\n", base.c_str(), static_cast<long long>(n),
+                        (build ? Millis(1 / ours->itemsPerSecond) : Rate(ours->itemsPerSecond)).c_str(),
+                        (build ? Millis(1 / sqlite->itemsPerSecond) : Rate(sqlite->itemsPerSecond)).c_str(),
+                        ours->itemsPerSecond / sqlite->itemsPerSecond);
+        }
     }
-    SysFilesWriter w = SysFilesWriter::Standard();
-    w.table({kTable, 's', kRecordSize, 16, {{"A00", 0, 4, 1}, {"A01", 4, kNameLength, 0}}});
-    std::string records;
-    records.reserve(static_cast<size_t>(n) * kRecordSize);
-    for (int32_t k = 0; k < n; ++k) records += Record(k, NameOf(static_cast<uint32_t>(k))).bytes();
-    w.entry({kTable, kRecordSize, static_cast<int32_t>(n), static_cast<int32_t>(n), std::move(records)});
-    std::string path = loaded.folder + "/sysfiles.dat";
-    {
-        std::string bytes = w.bytes();
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
-        std::fclose(f);
+    std::printf("\nMemory per record, table loaded with both indexes (structures / heap growth)\n");
+    for (int64_t n : kBenchSizes) {
+        const BenchMemory* ours = NotedBenchMemory("ours", n);
+        const BenchMemory* sqlite = NotedBenchMemory("sqlite", n);
+        if (!ours) continue;
+        std::printf("%10lld records: ours %.1f / %.1f bytes", static_cast<long long>(n), ours->structureBytes, ours->heapBytes);
+        if (sqlite) std::printf(", SQLite %.1f / %.1f bytes", sqlite->structureBytes, sqlite->heapBytes);
+        std::printf("\n");
     }
-    SetRepoSysFilesPath(path);
-    SetRepoTableCatalogue({});  // a fixture dictionary of its own
-    size_t before = HeapInUse();
-    if (RunRepoRequest(repo_op::Start, 0, 0, 0, nullptr).status != 0) std::abort();
-    if (RunRepoRequest(repo_op::IndexField, kTable, 0, kKeyField, nullptr).status != 0) std::abort();
-    if (RunRepoRequest(repo_op::IndexField, kTable, 0, kNameField, nullptr).status != 0) std::abort();
-    size_t after = HeapInUse();
-    loaded.records = n;
-    loaded.bytesPerRecord = static_cast<double>(after - before) / static_cast<double>(n);
-}
-
-void Report(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations());
-    state.counters["bytes_per_record"] = Loaded().bytesPerRecord;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void BM_Add201(benchmark::State& state) {
-    EnsureTable(state.range(0));
-    int32_t next = static_cast<int32_t>(state.range(0));
-    const int32_t first = next;
-    std::mt19937 random(7);
-    for (auto _ : state) {
-        RecordImage r = Record(next, NameOf(random()));
-        auto start = std::chrono::steady_clock::now();
-        RepoReply reply = RunRepoRequest(repo_op::Add, kTable, 0, kKeyField, r.data());
-        state.SetIterationTime(Seconds(start));
-        if (reply.status != 0) state.SkipWithError("add failed");
-        ++next;
+    const auto* copy = reporter.find("organisation/plain copy");
+    const auto* synced = reporter.find("organisation/plain copy, each file synced");
+    if (copy && copy->secondsPerIteration > 0) {
+        std::printf("\nOrganisation of 1,000 processes against a plain copy of its files (%s)", Millis(copy->secondsPerIteration).c_str());
+        if (synced) std::printf(" and against one that syncs each file (%s)", Millis(synced->secondsPerIteration).c_str());
+        std::printf("\n");
+        for (const char* name : {"organisation/open", "organisation/save as", "organisation/open file only"}) {
+            const auto* f = reporter.find(name);
+            if (!f) continue;
+            std::printf("%-30s %10s %7.2fx", name, Millis(f->secondsPerIteration).c_str(), f->secondsPerIteration / copy->secondsPerIteration);
+            if (synced && synced->secondsPerIteration > 0) std::printf(" %7.2fx synced", f->secondsPerIteration / synced->secondsPerIteration);
+            std::printf("\n");
+        }
     }
-    // Back to the table as it was (the slots stay on the free list).
-    random.seed(7);
-    for (int32_t k = first; k < next; ++k) {
-        RecordImage r = Record(k, NameOf(random()));
-        RunRepoRequest(repo_op::Delete, kTable, 0, kKeyField, r.data());
-    }
-    Report(state);
 }
-
-void BM_FindAllByName301(benchmark::State& state) {
-    EnsureTable(state.range(0));
-    std::mt19937 random(11);
-    std::uniform_int_distribution<int32_t> pick(0, static_cast<int32_t>(state.range(0)) - 1);
-    for (auto _ : state) {
-        std::string name = NameOf(static_cast<uint32_t>(pick(random)));
-        RepoReply reply = RunRepoRequest(repo_op::FindAll, kTable, 0, kNameField, name.data());
-        if (reply.status != 0 || reply.count != 1) state.SkipWithError("find failed");
-        GlobalFree(reply.block);
-    }
-    Report(state);
-}
-
-void BM_FindFirstByKey304(benchmark::State& state) {
-    EnsureTable(state.range(0));
-    std::mt19937 random(13);
-    std::uniform_int_distribution<int32_t> pick(0, static_cast<int32_t>(state.range(0)) - 1);
-    for (auto _ : state) {
-        int32_t key = pick(random);
-        RepoReply reply = RunRepoRequest(repo_op::FindFirst, kTable, 0, kKeyField, &key);
-        if (reply.status != 0) state.SkipWithError("find failed");
-        benchmark::DoNotOptimize(reply.recordNumber);
-    }
-    Report(state);
-}
-
-void BM_BuildNameIndex102(benchmark::State& state) {
-    EnsureTable(state.range(0));
-    for (auto _ : state) {
-        RunRepoRequest(repo_op::DropIndex, kTable, 0, kNameField, nullptr);
-        auto start = std::chrono::steady_clock::now();
-        RepoReply reply = RunRepoRequest(repo_op::IndexField, kTable, 0, kNameField, nullptr);
-        state.SetIterationTime(Seconds(start));
-        if (reply.status != 0) state.SkipWithError("index failed");
-    }
-    Report(state);
-}
-
-void BM_Delete203(benchmark::State& state) {
-    EnsureTable(state.range(0));
-    int32_t next = static_cast<int32_t>(state.range(0)) + 5000000;
-    std::mt19937 random(17);
-    for (auto _ : state) {
-        RecordImage r = Record(next++, NameOf(random()));
-        if (RunRepoRequest(repo_op::Add, kTable, 0, kKeyField, r.data()).status != 0) state.SkipWithError("add failed");
-        auto start = std::chrono::steady_clock::now();
-        RepoReply reply = RunRepoRequest(repo_op::Delete, kTable, 0, kKeyField, r.data());
-        state.SetIterationTime(Seconds(start));
-        if (reply.status != 0) state.SkipWithError("delete failed");
-    }
-    Report(state);
-}
-
-BENCHMARK(BM_Add201)->Arg(10000)->Arg(1000000)->UseManualTime();
-BENCHMARK(BM_FindAllByName301)->Arg(10000)->Arg(1000000);
-BENCHMARK(BM_FindFirstByKey304)->Arg(10000)->Arg(1000000);
-BENCHMARK(BM_BuildNameIndex102)->Arg(10000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Delete203)->Arg(10000)->Arg(1000000)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int64_t n : kBenchSizes) {
+        for (int op = 0; op < kBenchOperations; ++op) {
+            for (const BenchSide* side : {&OursSide(), &SqliteSide()}) {
+                const std::string name = std::string(kBenchOperationNames[op]) + "/" + side->name;
+                auto* b = benchmark::RegisterBenchmark(name.c_str(), side->operations[static_cast<size_t>(op)])->Arg(n);
+                // Writes and builds time only their own requests.
+                if (op == 0 || op == 3 || op == 4) b->UseManualTime();
+                if (op == 3) b->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+    RegisterOrganisationBenchmarks();
+
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    EndSqliteSide();
+    EndOursSide();
+    EndOrganisationBenchmarks();
+    PrintSummary(reporter);
     benchmark::Shutdown();
-    RunRepoRequest(repo_op::Stop, 0, 0, 0, nullptr);
-    if (!Loaded().folder.empty()) std::filesystem::remove_all(Loaded().folder);
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "shared/records/org_model_records.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 namespace pr = records::process_record;
 
@@ -32,6 +33,24 @@ constexpr size_t kKeptNameFrom = 5;  // a backup keeps the file name from its si
 
 std::string NameTail(const std::string& fileName) {
     return fileName.size() > kKeptNameFrom ? fileName.substr(kKeptNameFrom) : std::string();
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The names in the organisation folder, lower-cased, read in one listing; false when the folder
+// cannot be listed. Looking a name up here spares a search of the whole folder for each absent one.
+bool ListOrgFolderNames(std::unordered_set<std::string>& names) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(OrgFilePath("*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do names.insert(LowerAscii(found.cFileName));
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return true;
 }
 
 // The process id in the header of a process file; 0 when it has none or is unreadable.
@@ -158,11 +177,17 @@ void RemoveOrgTempCopy() { DeleteFileA(OrgFilePath(kOrgTempCopyName).c_str()); }
 void RestoreProcessFileBackups() {
     std::vector<ProcessRecordImage> all;
     if (!ReadAllProcessRecords(all)) return;
+    std::unordered_set<std::string> present;
+    const bool listed = ListOrgFolderNames(present);
     for (const ProcessRecordImage& r : all) {
         records::RecordView record(r.data(), pr::size);
         const std::string fileName = record.get(pr::file_name);
         if (fileName.size() <= kKeptNameFrom) continue;
-        const std::string backup = OrgFilePath(std::string(BackupPrefix(record.get(pr::process_kind))) + NameTail(fileName));
+        const std::string backupName = std::string(BackupPrefix(record.get(pr::process_kind))) + NameTail(fileName);
+        // A name ending in a dot or blank may stand for another one: only the file calls decide it.
+        const bool plainName = !backupName.empty() && backupName.back() != '.' && backupName.back() != ' ';
+        if (listed && plainName && !present.count(LowerAscii(backupName))) continue;
+        const std::string backup = OrgFilePath(backupName);
         if (!FileExists(backup)) continue;
         // Two process files may share a backup name; only a backup of this very process counts.
         if (HeaderIdOfFile(backup) != record.get(pr::id)) continue;

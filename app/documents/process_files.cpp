@@ -23,6 +23,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/process.h"
 #include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_model_records.h"
@@ -37,6 +38,19 @@ namespace ph = records::process_header;
 namespace dea = records::diagram_element_array;
 
 namespace {
+
+struct ProcessUpgradeHooks {
+    ProcessStepsHook afterLoad = nullptr;
+    ProcessStepsHook afterCreate = nullptr;
+};
+
+ProcessUpgradeHooks& UpgradeHooks() {
+    static ProcessUpgradeHooks hooks;
+    return hooks;
+}
+
+// The frame installs them each time it starts.
+const win32::ResetRegistration kResetProcessUpgradeHooks([] { UpgradeHooks() = ProcessUpgradeHooks{}; });
 
 constexpr int32_t kNewDiagramRoom = 3000;
 constexpr int32_t kConnectorKind = 7;
@@ -117,7 +131,6 @@ int32_t NewProcessTables(int32_t id) {
 
 int32_t OpenProcessSteps(int32_t id, const std::string& fileName, uint8_t* header, bool forWriting,
                          bool showMessages, bool runUpgrades) {
-    (void)runUpgrades;  // the per-process upgrade steps join here when they exist
     auto& s = ProcessSlots();
     const int32_t slot = FindFreeProcessSlot();
     if (slot < 0) {
@@ -199,6 +212,10 @@ int32_t OpenProcessSteps(int32_t id, const std::string& fileName, uint8_t* heade
     }
     s.currentWritable = entry.writable;
     s.currentKind = records::RecordView(stored.data(), ph::size).get(ph::process_kind);
+    if (runUpgrades && UpgradeHooks().afterLoad) {
+        UpgradeHooks().afterLoad();
+        if (header) ReadCurrentProcessHeader(header);
+    }
     return 0;
 }
 
@@ -327,10 +344,15 @@ int32_t AddProcessSlot(uint8_t* header) {
                       ph::upgrade_step_5, ph::upgrade_step_6, ph::upgrade_step_7})
         h.set(step, 1);
     WriteCurrentProcessHeader(h.data());
-    if (header) std::memcpy(header, h.data(), ph::size.bytes);
     SwapOutProcess(id);
     SwapInProcess(id);
+    if (UpgradeHooks().afterCreate) UpgradeHooks().afterCreate();
+    if (header) ReadCurrentProcessHeader(header);
     return 0;
+}
+
+void SetProcessUpgradeHooks(ProcessStepsHook afterLoad, ProcessStepsHook afterCreate) {
+    UpgradeHooks() = ProcessUpgradeHooks{afterLoad, afterCreate};
 }
 
 int32_t CloseProcess(int32_t id) {

@@ -18,6 +18,10 @@ int32_t OpenProcess(int32_t id, uint8_t* header, bool forWriting, bool showMessa
 int32_t OpenProcessByFileName(const std::string& fileName, uint8_t* header, bool forWriting, bool showMessages);
 // OpenProcess without the upgrade steps at its end.
 int32_t OpenProcessForUpdate(int32_t id, uint8_t* header, bool forWriting, bool showMessages);
+// The steps that opening and creating a process run on it above this layer: the upgrade of a
+// loaded process (not run by OpenProcessForUpdate) and the steps of a new one. Null for none.
+using ProcessStepsHook = void (*)();
+void SetProcessUpgradeHooks(ProcessStepsHook afterLoad, ProcessStepsHook afterCreate);
 // Registers a new process from `header` (421 bytes; it takes the new id and defaults) and makes
 // it current. 0, or 33 when no slot or id is free.
 int32_t AddProcessSlot(uint8_t* header);

@@ -71,15 +71,11 @@ int32_t FindProcessIdByFile(const std::string& fileName) {
 }
 
 int32_t GetProcessFileName(std::string& fileName, int32_t id) {
-    std::vector<ProcessRecordImage> all;
-    if (!ReadAllProcessRecords(all)) return 1;
-    for (const ProcessRecordImage& r : all) {
-        if (IdOfImage(r) == id) {
-            fileName = FileOfImage(r);
-            return 0;
-        }
-    }
-    return 1;
+    // Through the id index: the first record with the id, as a walk in id order would find it.
+    ProcessRecordImage record(pr::size.bytes);
+    if (ReadProcessRecord(id, record.data()) != repo_status::Ok) return 1;
+    fileName = FileOfImage(record);
+    return 0;
 }
 
 int32_t ReadProcessRecord(int32_t id, uint8_t* record) {

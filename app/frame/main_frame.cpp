@@ -16,6 +16,7 @@
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/process_name_dialog.h"
+#include "app/repository/process_upgrade.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/gdi.h"
@@ -111,6 +112,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     InstallMenuStateUpdater();
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(ComputeProcessTotals);
+    InstallProcessUpgradeSteps();
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

@@ -7,6 +7,7 @@
 #include "app/frame/close_organisation.h"
 #include "app/frame/frame_services.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/org_upgrade_sequence.h"
 #include "app/repository/organisation_dialogs.h"
 #include "app/repository/process_commands.h"
 #include "platform/win32/test_reset.h"
@@ -73,6 +74,11 @@ bool RunOrganisationCommand(HWND frame, WORD id, WORD notification, LRESULT* res
     }
     if (id == kOpenOrganisation) ClearWorkingFiles();
     LoadOrganizationPreferences();
+    // A new organisation gets every gated step, so its predefined fields and members are named.
+    if (id == kNewOrganisation)
+        OrganizationCreationSteps(0);
+    else
+        OrganizationUpgradeSequence(Organisation().dataVersion);
     auto processCommand = Hooks().processFileCommand ? Hooks().processFileCommand : ProcessFileCommand;
     if (id == kNewOrganisation)
         processCommand(frame, process_request::New, 0);

@@ -11,6 +11,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
+#include "app/documents/process_passes.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/store/padded_texts.h"
@@ -95,23 +96,6 @@ void ConvertNoteTexts(int32_t processFlag) {
         ReplaceLongText(key, &block, static_cast<int32_t>(converted.size()), processFlag);
         GlobalFree(block);
     }
-}
-
-// Opens each process of the organisation for writing (skipping those already open or unopenable),
-// runs the pass on it, saves and closes it; the process current before is made current again.
-void ForEachClosedProcess(const std::function<void()>& pass) {
-    std::vector<ProcessRecordImage> processes;
-    if (!ReadAllProcessRecords(processes)) return;
-    const int32_t current = CurrentProcessId();
-    for (const ProcessRecordImage& record : processes) {
-        const int32_t id = bytes::load_i32(record.data(), 0);
-        if (OpenProcess(id, nullptr, true, false) != 0) continue;
-        SelectCurrentProcess(id);
-        pass();
-        SaveProcess(id, true);
-        CloseProcess(id);
-    }
-    if (current != 0) SelectCurrentProcess(current);
 }
 
 void InstallConvertedCurrencies() {

@@ -30,15 +30,6 @@ constexpr int32_t kEntryBytes = 80;
 constexpr int32_t kNameBytes = 36;
 constexpr uint8_t kStructureType = 4;
 
-class Opened {
-public:
-    Opened(int32_t table, int32_t field) : table_(table), field_(field), code_(LockRepoTable(table, field)) {}
-    ~Opened() { ReleaseRepoTable(code_, table_, field_); }
-
-private:
-    int32_t table_, field_, code_;
-};
-
 // The key of a data field named `name` (padded) of the type, counting namesakes of other types.
 int32_t FindNamed(const std::string& name, uint8_t type, int32_t* others) {
     std::vector<std::vector<uint8_t>> found;
@@ -54,7 +45,7 @@ int32_t FindNamed(const std::string& name, uint8_t type, int32_t* others) {
 
 bool IsContained(int32_t x, int32_t s, std::set<int32_t>& seen) {
     if (!seen.insert(x).second) return false;
-    Opened open(kMembers, 2);
+    RepoTableLock open(kMembers, 2);
     std::vector<std::vector<uint8_t>> found;
     if (FindRecords(kMembers, 2, &x, found) != repo_status::Ok) return false;
     for (const auto& r : found) {
@@ -65,9 +56,10 @@ bool IsContained(int32_t x, int32_t s, std::set<int32_t>& seen) {
     return false;
 }
 
-// The integration library's default verbs of a new structure, keyed on from the next key of 117.
+}  // namespace
+
 void AddDefaultVerbs(int32_t dataField) {
-    Opened verbs(kVerbs, 3);
+    RepoTableLock verbs(kVerbs, 3);
     const int32_t first = NextRepoKey(kVerbs);
     int32_t count = 0;
     HGLOBAL block = CreateFieldDefaultVerbsRecs(dataField, &count);
@@ -78,19 +70,16 @@ void AddDefaultVerbs(int32_t dataField) {
         bytes::store_i32(verb, 0, first + i);
         WriteRepoRecord(repo_write::Add, kVerbs, verb);
     }
-    uint8_t none[kVerbBytes] = {};
-    WriteRepoRecord(repo_write::WriteBack, kVerbs, none);
+    WriteRepoTableBack(kVerbs);
     if (records != nullptr) GlobalUnlock(block);
     if (block != 0) GlobalFree(block);
 }
 
-}  // namespace
-
 int32_t FindOrAddDataField(uint8_t* record) {
     std::string name = bytes::load_trimmed(record, 4, kNameBytes);
     bytes::store_padded(record, 4, kNameBytes, name);
-    Opened byKey(kDataFields, 0);
-    Opened byName(kDataFields, 1);
+    RepoTableLock byKey(kDataFields, 0);
+    RepoTableLock byName(kDataFields, 1);
     uint8_t type = record[40];
     int32_t others = 0;
     int32_t key = FindNamed(name, type, &others);
@@ -127,10 +116,10 @@ int32_t CreateDataStructure(const uint8_t* description) {
     int32_t count = bytes::load_i32(description, 36);
     HGLOBAL members = bytes::load_u32(description, 40);
     if (count <= 0) return 0;
-    Opened membersByKey(kMembers, 0);
-    Opened membersByStructure(kMembers, 1);
-    Opened fieldsByKey(kDataFields, 0);
-    Opened fieldsByName(kDataFields, 1);
+    RepoTableLock membersByKey(kMembers, 0);
+    RepoTableLock membersByStructure(kMembers, 1);
+    RepoTableLock fieldsByKey(kDataFields, 0);
+    RepoTableLock fieldsByName(kDataFields, 1);
     uint8_t structure[kDataFieldBytes] = {};
     std::memcpy(structure + 4, description, kNameBytes - 1);
     structure[40] = kStructureType;

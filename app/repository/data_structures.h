@@ -15,3 +15,6 @@ int32_t IsStructureContainedIn(int32_t dataField, int32_t structure);
 // Adds a table-78 record for the 85-byte unit record (new key, its name, byte 40 = 2, the unit's
 // key at 72); writes table 78 back when `writeBack` is set. The status of the add.
 int32_t AddTable78Record(const uint8_t* unit, int32_t writeBack);
+// Adds the integration library's default verbs of a new data structure to table 117, keyed on from
+// the table's next key, and writes the table back.
+void AddDefaultVerbs(int32_t dataField);

@@ -178,9 +178,8 @@ int UpdateRecord(int32_t table, int32_t field, const uint8_t* image) {
     const size_t size = static_cast<size_t>(t->recordSize);
     // The image may lie inside the block itself; work from a copy.
     std::vector<uint8_t> copy(image, image + size);
-    auto [first, last] = index->equalRange(lock.get(), copy.data() + index->offset());
-    if (first == last) return 23;
-    int32_t slot = index->slotAt(first);
+    const int32_t slot = index->firstEqual(lock.get(), copy.data() + index->offset());
+    if (slot < 0) return 23;
     RemoveFromMemoryIndexes(table, lock.get(), slot);
     std::memcpy(lock.get() + static_cast<size_t>(slot) * size, copy.data(), size);
     // Each array has just given up the entry it gets back, so none needs to grow here.
@@ -220,7 +219,7 @@ int DeleteRecord(int32_t table, int32_t field, const uint8_t* image) {
     if (slot < 0) return 19;
     RepoIndexPlaces& places = RepoServer().indexes[static_cast<size_t>(table)];
     for (auto& each : places)
-        if (each && each->kind() == RepoIndexKind::Memory && each->positionOf(records, slot) < 0) return 19;
+        if (each && each->kind() == RepoIndexKind::Memory && !each->contains(slot)) return 19;
 
     RemoveFromMemoryIndexes(table, records, slot);
     --t->liveCount;

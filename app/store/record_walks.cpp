@@ -93,3 +93,20 @@ int32_t CopyRecordsInIndexOrder(int32_t table, int32_t field, std::vector<std::v
         out.emplace_back(record, record + entry->recordSize);
     });
 }
+
+int32_t UpdateEachRecord(int32_t table, int32_t field, bool writeBack, const std::function<bool(uint8_t*)>& change) {
+    const int32_t lock = LockRepoTable(table, field);
+    if (lock == repo_lock::Failed) return 1;
+    std::vector<std::vector<uint8_t>> records;
+    int32_t status = CopyRecordsInIndexOrder(table, field, records);
+    if (status == repo_status::Ok) {
+        for (std::vector<uint8_t>& image : records) {
+            if (!change(image.data())) continue;
+            status = WriteRepoRecord(repo_write::Update, table, image.data());
+            if (status != repo_status::Ok) break;
+        }
+    }
+    if (writeBack) WriteRepoTableBack(table);
+    ReleaseRepoTable(lock, table, field);
+    return status;
+}

@@ -21,3 +21,9 @@ int32_t WalkTableInIndexOrder(int32_t table, int32_t field, const std::function<
 int32_t UpdateRecordsInIndexOrder(int32_t table, int32_t field, const std::function<void(uint8_t*)>& update);
 // Copies of every live record in index order, by the locked walk.
 int32_t CopyRecordsInIndexOrder(int32_t table, int32_t field, std::vector<std::vector<uint8_t>>& out);
+// Each record in index order as a copy that `change` may alter; a copy it answers true for is
+// rewritten with an update request (202), and a failed update ends the walk. With `writeBack` the
+// table is written back (kind 4) before the lock around the walk is released, so that a table the
+// walk had to load keeps the changes. 1 when the table cannot be locked; else the status of the
+// failed update, or 0.
+int32_t UpdateEachRecord(int32_t table, int32_t field, bool writeBack, const std::function<bool(uint8_t*)>& change);

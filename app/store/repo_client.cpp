@@ -116,6 +116,8 @@ int32_t WriteRepoRecord(int32_t kind, int32_t table, const void* record) {
     return RunRepoRequest(op, table, 1, RepoKeyField(table), record).status;
 }
 
+int32_t WriteRepoTableBack(int32_t table) { return WriteRepoRecord(repo_write::WriteBack, table, nullptr); }
+
 int32_t NextRepoKey(int32_t table) {
     if (table == kFixedKeyTable) return 1;
     const int32_t keyOffset = KeyOffsetOf(table);

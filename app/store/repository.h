@@ -137,6 +137,19 @@ int32_t LockRepoTable(int32_t table, int32_t field);
 // Undoes what LockRepoTable did for the code it returned.
 void ReleaseRepoTable(int32_t code, int32_t table, int32_t field);
 
+// LockRepoTable held for a scope: released, in reverse order of the locks, when it ends.
+class RepoTableLock {
+public:
+    RepoTableLock(int32_t table, int32_t field) : table_(table), field_(field), code_(LockRepoTable(table, field)) {}
+    ~RepoTableLock() { ReleaseRepoTable(code_, table_, field_); }
+    RepoTableLock(const RepoTableLock&) = delete;
+    RepoTableLock& operator=(const RepoTableLock&) = delete;
+    bool failed() const { return code_ == repo_lock::Failed; }
+
+private:
+    int32_t table_, field_, code_;
+};
+
 namespace repo_write {
 constexpr int32_t Add = 1;
 constexpr int32_t Update = 2;
@@ -148,6 +161,8 @@ constexpr int32_t WriteBack = 4;
 int32_t RepoKeyField(int32_t table);
 // Adds, updates, deletes or writes back a record image by kind; returns the reply's status.
 int32_t WriteRepoRecord(int32_t kind, int32_t table, const void* record);
+// Writes the table back to its file (kind 4 of WriteRepoRecord); the status.
+int32_t WriteRepoTableBack(int32_t table);
 // The next free key of a table: highest key + 1, 1 for an empty table, 0 on failure.
 int32_t NextRepoKey(int32_t table);
 

@@ -109,13 +109,13 @@ RepoReply SearchTable(const RepoRequest& q, RepoTableEntry& t) {
         break;
     }
     case repo_op::FindFirst: {
-        auto [first, last] = index->equalRange(records, key);
-        if (first == last) {
+        const int32_t slot = index->firstEqual(records, key);
+        if (slot < 0) {
             reply.status = NoteRepoFailure(repo_status::NoRecord);
             break;
         }
         reply.count = 1;
-        reply.recordNumber = index->slotAt(first);
+        reply.recordNumber = slot;
         reply.records = t.records;
         break;
     }
@@ -223,12 +223,11 @@ RepoReply RunFileIndexSearch(const RepoRequest& q) {
 
     switch (q.operation) {
     case repo_op::FileFind: {
-        auto [first, last] = index->equalRange(image, key);
-        if (first == last) {
+        const int32_t n = index->firstEqual(image, key);
+        if (n < 0) {
             reply.status = NoteRepoFailure(repo_status::NoIndexEntry);
             break;
         }
-        int32_t n = index->slotAt(first);
         reply.block = CopyRecords(image, recordSize, 1, [&](int32_t) { return n; });
         if (!reply.block) {
             reply.status = NoteRepoFailure(repo_status::NoMemory);

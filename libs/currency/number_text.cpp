@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kMaxFormattedText = 99;
 constexpr size_t kMaxGivenNumberText = 16;
+// Digits and points a parse may collect; more is no number a user types.
+constexpr size_t kMaxCollectedNumber = 83;
 constexpr char kNonBreakingSpace = '\xA0';
 
 bool IsNeutral(const std::string& text) {
@@ -234,10 +236,12 @@ extern "C" int32_t _NumConvSet(double value, char* text, int32_t length, int32_t
         neutral = std::string(text, strnlen(text, static_cast<size_t>(length)));
         if (neutral.size() > kMaxGivenNumberText || !IsNeutral(neutral)) return 0;
     } else {
+        // The neutral text of a large value is longer than small buffers hold (1e8 as "%.10f"
+        // takes 20 characters): it is formatted from here and reaches the buffer only if it fits.
         char written[400];
         std::snprintf(written, sizeof written, "%.10f", value);
         neutral = written;
-        if (!CopyResult(neutral, text, length)) return 0;
+        CopyResult(neutral, text, length);
     }
     std::string formatted;
     int ok = 0;
@@ -261,7 +265,7 @@ extern "C" int32_t _NumConvGet(double* value, char* text, int32_t currency, int3
     bool nonzeroFraction = false;
     const bool scanned = ScanNumber(work, mode, marks, LastCurrencySign(), collected, negatives, nonzeroFraction);
     std::strcpy(text, work.c_str());
-    if (!scanned || collected.empty()) return 0;
+    if (!scanned || collected.empty() || collected.size() > kMaxCollectedNumber) return 0;
 
     std::string result = collected;
     const size_t point = collected.find('.');

@@ -13,9 +13,12 @@
 #include "libs/wfmodel/wfmodel.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/org_structure_records.h"
+#include "shared/records/record_fields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,50 @@ TEST_F(LibraryBindingTest, CurrencyConversion_ReadsTheCurrencyThroughTheHostWind
     EXPECT_GT(_NumConvGet(&value, typed, 2, num_conv_mode::Currency), 0);
     EXPECT_DOUBLE_EQ(value, 1234.5);
     SetHWnd(0);
+}
+
+TEST_F(LibraryBindingTest, TableRecordAccess_ReadsAndFindsRecordsOfTheRepository) {
+    namespace cr = records::currency_record;
+    const struct {
+        int32_t key;
+        const char* name;
+        const char* sign;
+    } rows[] = {{2, "Euro", "EUR"}, {1, "Dollar", "$"}};
+    for (const auto& row : rows) {
+        records::RecordBuffer r(cr::size);
+        r.set(cr::key, row.key);
+        r.set(cr::name, row.name);
+        r.set(cr::sign, row.sign);
+        ASSERT_EQ(addOrgRecord(5, r.bytes()), 0);
+    }
+    SETCOMMWIN(host_);
+    {
+        File currencies(5, -1, 0, 0);  // 4 fields
+        ASSERT_EQ(currencies.Open(), 1);
+        // The organisation's currencies are loaded without an index on the key: this File builds
+        // it to move in key order.
+        ASSERT_EQ(currencies.OpenIndex(0), 1);
+        std::vector<int32_t> keys;
+        for (int more = currencies.FirstRecord(); more; more = currencies.NextRecord()) {
+            char* key = currencies.GetFieldAsString(0);
+            ASSERT_NE(key, nullptr);
+            keys.push_back(bytes::load_i32(key, 0));
+            ReleaseTypedOutput(key);
+        }
+        ASSERT_GE(keys.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+        EXPECT_NE(std::find(keys.begin(), keys.end(), 2), keys.end());
+        // Names are stored blank-padded: the key is padded the same way.
+        ASSERT_EQ(currencies.OpenIndex(1), 1);
+        ASSERT_EQ(currencies.Locate(1, "Euro", 1), 1);
+        char* sign = currencies.GetFieldAsString(2);
+        ASSERT_NE(sign, nullptr);
+        EXPECT_EQ(std::string(sign, 3), "EUR");
+        ReleaseTypedOutput(sign);
+        EXPECT_EQ(currencies.Locate(1, "Euro", 0), 0);
+        EXPECT_EQ(currencies.Close(), 1);
+    }
+    SETCOMMWIN(0);
 }
 
 }  // namespace

@@ -224,6 +224,7 @@ inline constexpr Int32Field rule{8};       // table 78
 inline constexpr ByteField kind{16};
 inline constexpr FieldLine fields[] = {key, procedure, rule, Int32Field{12} /* placeholder */, kind};
 inline constexpr TableDef table = make_table(79, TableKind::organisation, size, organisation_room, fields, "goal_rule_link_table");
+inline constexpr int key_index = index_of(fields, key);
 inline constexpr int procedure_index = index_of(fields, procedure);
 }  // namespace goal_rule_link_table
 

@@ -272,6 +272,31 @@ TEST_F(OrganisationCommandFixture, StartupCreate_NoNameRulesAndNoCodePageCheck) 
     fs::current_path(base());
 }
 
+// The New command writes the default records into the organisation file itself: they are there
+// after the organisation is closed and opened again.
+TEST_F(OrganisationCommandFixture, NewOrganisation_FileHoldsItsDefaultRecordsAfterReopening) {
+    Frame().commandLine = pathIn("Start.ORG");
+    command(101, 1);
+    ASSERT_TRUE(Organisation().open);
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(orgFolder(), "Start.ORG", false), 0);
+    struct Expected {
+        int32_t table;
+        size_t records;
+    };
+    // Classifications, levels, redesign and 44 events; 23 data fields and 15 members; the work
+    // performer object; domain, group and system with 12 servers; node and queue manager.
+    for (Expected e : {Expected{6, 63}, Expected{58, 23}, Expected{59, 15}, Expected{88, 1}, Expected{90, 3},
+                       Expected{91, 12}, Expected{92, 2}}) {
+        const int32_t lock = LockRepoTable(e.table, 0);
+        ASSERT_NE(lock, repo_lock::Failed) << e.table;
+        EXPECT_EQ(static_cast<size_t>(RunRepoRequest(repo_op::Access, e.table, 0, 0, nullptr).count), e.records)
+            << "table " << e.table;
+        ReleaseRepoTable(lock, e.table, 0);
+    }
+    fs::current_path(base());
+}
+
 TEST_F(OrganisationCommandFixture, StartupCreate_ExistingFile_ReplacedOnlyWhenEmpty) {
     struct Case {
         const char* label;

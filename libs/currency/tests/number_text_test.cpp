@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,42 @@ TEST_F(NumberTextTest, NumConvSet_TooSmallBufferOrUnknownModeFails) {
     EXPECT_EQ(_NumConvSet(1234.5, text, sizeof text, 2, 0), 0);
     char other[100] = "";
     EXPECT_EQ(_NumConvSet(1.0, other, sizeof other, 2, 1), 0);
+}
+
+TEST_F(NumberTextTest, NumConvSet_WritesOnlyWithinTheCallersCapacity) {
+    const struct {
+        double value;
+        int32_t digits;
+        const char* expected;  // null: does not fit in 20 bytes
+    } cases[] = {{1e8, 2, "100,000,000.00"}, {123456789012.0, 0, "123,456,789,012"}, {1e12, 2, nullptr},
+                 {-1e15, 0, nullptr}};
+    for (const auto& c : cases) {
+        char text[32];
+        std::memset(text, '#', sizeof text);
+        text[0] = '\0';
+        const int32_t result = _NumConvSet(c.value, text, 20, c.digits, num_conv_mode::Decimals);
+        if (c.expected) {
+            EXPECT_STREQ(text, c.expected) << c.value;
+            EXPECT_EQ(result, static_cast<int32_t>(std::strlen(c.expected)) + 1);
+        } else {
+            EXPECT_EQ(result, 0) << c.value;
+        }
+        EXPECT_EQ(std::string(text + 20, 12), std::string(12, '#')) << c.value;
+    }
+}
+
+TEST_F(NumberTextTest, NumConvGet_RefusesMoreThan83Digits) {
+    double value = 0;
+    std::string digits(83, '7');
+    std::vector<char> text(digits.begin(), digits.end());
+    text.push_back('\0');
+    EXPECT_GT(_NumConvGet(&value, text.data(), kPlainNumberFormat, 0), 0);
+    digits += "7";
+    text.assign(digits.begin(), digits.end());
+    text.push_back('\0');
+    value = 42;
+    EXPECT_EQ(_NumConvGet(&value, text.data(), kPlainNumberFormat, 0), 0);
+    EXPECT_EQ(value, 42);
 }
 
 TEST_F(NumberTextTest, NumConvGet_Table) {

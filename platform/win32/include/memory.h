@@ -51,6 +51,13 @@ constexpr UINT LPTR = GPTR;
 // Tests: the next `count` calls of GlobalAlloc or GlobalReAlloc that would allocate or resize fail as
 // when memory runs out (ERROR_NOT_ENOUGH_MEMORY, the block left as it was). A platform reset ends it.
 void FailNextGlobalAllocationsForTests(int count);
+// A block whose owner writes its content only when someone looks at it: `fill` runs inside every
+// GlobalLock of the block, before the address is returned, with the block's address and size, so an
+// owner that changes a large block often and has it read rarely can bring it up to date on demand.
+// `fill` must not lock the block itself. One per block; a null `fill` removes it; the block keeps
+// it across GlobalReAlloc and drops it when freed. FALSE for a handle that is not a live block.
+using GlobalFillFn = void (*)(void* owner, void* data, SIZE_T bytes);
+BOOL GlobalSetFillOnLock(HGLOBAL mem, GlobalFillFn fill, void* owner);
 
 // Debug aid: one line per block still allocated (handle, size, lock count, allocation number).
 std::string GlobalLeakReport();

@@ -19,6 +19,10 @@ struct Address {
 struct TokenState {
     win32::HandleTable<Address> tokens{win32::HandleKind::Token};
     std::unordered_map<const void*, DWORD> byAddress;
+    // What the last ended token left behind, reused by the next one: most tokens live for one call,
+    // and each call would otherwise allocate and free both.
+    std::unique_ptr<Address> spareAddress;
+    std::unordered_map<const void*, DWORD>::node_type spareEntry;
 };
 
 TokenState& tokenState() {
@@ -38,8 +42,18 @@ DWORD MakeAddressToken(const void* address) {
         ++s.tokens.get(it->second)->uses;
         return it->second;
     }
-    DWORD token = s.tokens.add(std::make_unique<Address>(Address{address, 1}));
-    if (token) s.byAddress[address] = token;
+    std::unique_ptr<Address> entry = s.spareAddress ? std::move(s.spareAddress) : std::make_unique<Address>();
+    *entry = Address{address, 1};
+    DWORD token = s.tokens.add(std::move(entry));
+    if (!token) return 0;
+    if (s.spareEntry) {
+        s.spareEntry.key() = address;
+        s.spareEntry.mapped() = token;
+        s.byAddress.insert(std::move(s.spareEntry));
+        s.spareEntry = {};
+    } else {
+        s.byAddress[address] = token;
+    }
     return token;
 }
 
@@ -52,6 +66,6 @@ void ReleaseAddressToken(DWORD token) {
     auto& s = tokenState();
     Address* a = s.tokens.get(token);
     if (!a || --a->uses > 0) return;
-    s.byAddress.erase(a->pointer);
-    s.tokens.remove(token);
+    s.spareEntry = s.byAddress.extract(a->pointer);
+    s.spareAddress = s.tokens.remove(token);
 }

@@ -6,6 +6,7 @@
 #include "kernel/handle_table.h"
 #include "platform/win32/test_reset.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -16,9 +17,12 @@ namespace {
 struct Block {
     void* data = nullptr;
     size_t size = 0;
+    size_t room = 0;      // bytes allocated; more than size after a growth, see GlobalReAlloc
     UINT flags = 0;
     uint32_t locks = 0;
     uint64_t serial = 0;
+    GlobalFillFn fill = nullptr;
+    void* fillOwner = nullptr;
 
     ~Block() { std::free(data); }
 };
@@ -70,6 +74,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
         return 0;
     }
     block->size = bytes;
+    block->room = bytes;
     block->flags = flags & (GMEM_MOVEABLE | GMEM_DISCARDABLE | GMEM_SHARE);
     block->serial = memoryState().nextSerial++;
     void* address = block->data;
@@ -103,7 +108,15 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
         b->size = bytes;
         return mem;
     }
-    void* moved = std::realloc(b->data, bytes ? bytes : 1);
+    // A growth takes a quarter more room than asked for, so a block grown a little at a time (a
+    // table gaining one record per add) is copied only now and then, not at every step.
+    if (bytes > b->size && bytes <= b->room) {
+        if (flags & GMEM_ZEROINIT) std::memset(static_cast<char*>(b->data) + b->size, 0, bytes - b->size);
+        b->size = bytes;
+        return mem;
+    }
+    const size_t room = bytes > b->size ? std::max(bytes, b->size + b->size / 4) : bytes;
+    void* moved = std::realloc(b->data, room ? room : 1);
     if (!moved) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
@@ -116,6 +129,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
         b->data = moved;
     }
     b->size = bytes;
+    b->room = room;
     return mem;
 }
 
@@ -130,6 +144,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
 LPVOID GlobalLock(HGLOBAL mem) {
     Block* b = findBlock(mem);
     if (!b) return nullptr;
+    if (b->fill) b->fill(b->fillOwner, b->data, b->size);
     if (b->locks < GMEM_LOCKCOUNT) ++b->locks;
     return b->data;
 }
@@ -145,6 +160,14 @@ BOOL GlobalUnlock(HGLOBAL mem) {
         SetLastError(ERROR_SUCCESS);
         return FALSE;
     }
+    return TRUE;
+}
+
+BOOL GlobalSetFillOnLock(HGLOBAL mem, GlobalFillFn fill, void* owner) {
+    Block* b = findBlock(mem);
+    if (!b) return FALSE;
+    b->fill = fill;
+    b->fillOwner = fill ? owner : nullptr;
     return TRUE;
 }
 

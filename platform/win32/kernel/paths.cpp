@@ -96,11 +96,28 @@ std::string executablePath() {
     }
 }
 
+// Whether the mapping of `path` is `path` itself once it exists as written: no drive letter, and no
+// empty, "." or ".." component before its end.
+bool mapsToItself(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) return false;
+    size_t start = !path.empty() && path[0] == '/' ? 1 : 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view component(path.data() + start, end - start);
+        if (component.empty() || component == "." || component == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string MapWindowsPath(std::string_view windowsPath) {
     std::string path(windowsPath);
     std::replace(path.begin(), path.end(), '\\', '/');
+    // A path that exists exactly as written is its own mapping: one look-up instead of one per component.
+    if (mapsToItself(path) && win32::PathExists(path)) return path;
 
     std::string base;  // the mapped folder so far; "" means the current directory
     size_t pos = 0;

@@ -51,6 +51,34 @@ TEST_F(GlobalMemory, ReAllocKeepsContentAndZeroesGrowth) {
     GlobalFree(h);
 }
 
+TEST_F(GlobalMemory, ReAlloc_GrowingStepByStep_MovesTheBlockOnlyNowAndThen_AndZeroesEachStep) {
+    HGLOBAL h = GlobalAlloc(GHND, 100);
+    int moves = 0;
+    void* at = GlobalLock(h);
+    GlobalUnlock(h);
+    for (int step = 1; step <= 2000; ++step) {
+        ASSERT_EQ(GlobalReAlloc(h, static_cast<SIZE_T>(step + 1) * 100, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+        auto* p = static_cast<unsigned char*>(GlobalLock(h));
+        ASSERT_EQ(GlobalSize(h), static_cast<SIZE_T>(step + 1) * 100);
+        for (int i = step * 100; i < (step + 1) * 100; ++i) ASSERT_EQ(p[i], 0) << step;
+        p[step * 100] = static_cast<unsigned char>(step);
+        moves += p != at;
+        at = p;
+        GlobalUnlock(h);
+    }
+    EXPECT_LE(moves, 40);  // a quarter more room at each growth: about log(2000) / log(1.25) moves
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    for (int step = 1; step <= 2000; ++step) ASSERT_EQ(p[step * 100], static_cast<unsigned char>(step));
+    GlobalUnlock(h);
+    // Shrinking and growing again within the old room zeroes what comes back into use.
+    ASSERT_EQ(GlobalReAlloc(h, 50, GMEM_MOVEABLE), h);
+    ASSERT_EQ(GlobalReAlloc(h, 300, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+    p = static_cast<unsigned char*>(GlobalLock(h));
+    for (int i = 50; i < 300; ++i) ASSERT_EQ(p[i], 0) << i;
+    GlobalUnlock(h);
+    GlobalFree(h);
+}
+
 TEST_F(GlobalMemory, LockedBlockDoesNotMoveUnlessAllowed) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 8);
     void* p = GlobalLock(h);
@@ -100,6 +128,41 @@ TEST_F(GlobalMemory, EmptyBlockCanBeLocked) {
     ASSERT_NE(h, 0u);
     EXPECT_NE(GlobalLock(h), nullptr);
     EXPECT_EQ(GlobalSize(h), 0u);
+    GlobalUnlock(h);
+    GlobalFree(h);
+}
+
+struct FillCounter {
+    int calls = 0;
+    SIZE_T lastBytes = 0;
+};
+
+void CountAndStamp(void* owner, void* data, SIZE_T bytes) {
+    auto* counter = static_cast<FillCounter*>(owner);
+    ++counter->calls;
+    counter->lastBytes = bytes;
+    static_cast<unsigned char*>(data)[0] = static_cast<unsigned char>(counter->calls);
+}
+
+TEST_F(GlobalMemory, FillOnLock_RunsBeforeEveryLock_FollowsReAlloc_AndCanBeRemoved) {
+    FillCounter counter;
+    HGLOBAL h = GlobalAlloc(GHND, 8);
+    EXPECT_FALSE(GlobalSetFillOnLock(0x7777, CountAndStamp, &counter));
+    ASSERT_TRUE(GlobalSetFillOnLock(h, CountAndStamp, &counter));
+    EXPECT_EQ(counter.calls, 0);
+    EXPECT_EQ(GlobalSize(h), 8u);  // no fill without a lock
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    EXPECT_EQ(p[0], 1);
+    EXPECT_EQ(static_cast<unsigned char*>(GlobalLock(h))[0], 2);  // every lock, not only the first
+    GlobalUnlock(h);
+    GlobalUnlock(h);
+    ASSERT_EQ(GlobalReAlloc(h, 4096, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
+    EXPECT_EQ(static_cast<unsigned char*>(GlobalLock(h))[0], 3);
+    EXPECT_EQ(counter.lastBytes, 4096u);
+    GlobalUnlock(h);
+    ASSERT_TRUE(GlobalSetFillOnLock(h, nullptr, &counter));
+    EXPECT_EQ(static_cast<unsigned char*>(GlobalLock(h))[0], 3);
+    EXPECT_EQ(counter.calls, 3);
     GlobalUnlock(h);
     GlobalFree(h);
 }

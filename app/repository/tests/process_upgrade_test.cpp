@@ -1,0 +1,224 @@
+// The upgrade of a process file of an older release when it is opened, and what every new process
+// gets.
+#include "app/repository/process_upgrade.h"
+#include "app/repository/tests/upgrade_test_tables.h"
+
+#include "app/diagram/diagram_state.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
+#include "app/testing/organisation_fixture.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/process_records.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+constexpr size_t kFlagOffsets[] = {319, 317, 320, 321, 318, 402, 403};  // steps 1 to 7
+
+class ProcessUpgradeTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        InstallProcessUpgradeSteps();
+    }
+    static std::vector<uint8_t> header() {
+        std::vector<uint8_t> h(421, 0);
+        EXPECT_EQ(ReadCurrentProcessHeader(h.data()), 0);
+        return h;
+    }
+    // A process saved as an older release wrote it: `build` fills it, `age` changes its header
+    // (the converted flags, for instance) through an open that runs no upgrade step.
+    static int32_t oldProcess(const std::function<void()>& build, const std::function<void(std::vector<uint8_t>&)>& age) {
+        const int32_t id = newProcess("Old Process");
+        if (id == 0) return 0;
+        build();
+        EXPECT_EQ(SaveProcess(id, true), 0);
+        EXPECT_EQ(CloseProcess(id), 0);
+        EXPECT_EQ(OpenProcessForUpdate(id, nullptr, true, false), 0);
+        std::vector<uint8_t> h = header();
+        age(h);
+        EXPECT_EQ(WriteCurrentProcessHeader(h.data()), 0);
+        EXPECT_EQ(SaveProcess(id, true), 0);
+        EXPECT_EQ(CloseProcess(id), 0);
+        return id;
+    }
+    static void clearFlag(std::vector<uint8_t>& h, int step) { h[kFlagOffsets[step - 1]] = 0; }
+    // A connector from the shape at x1 = 100 to the one at x1 = 200 carrying `linkKey`.
+    static void addConnector(int32_t linkKey) {
+        records::RecordBuffer c(records::diagram_element_array::size);
+        c.set(records::diagram_element_array::element_kind, 7);
+        c.set(records::diagram_element_array::object_ref, linkKey);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 14, 1, 0, c.data()).status, 0);
+    }
+    static void addLink(int32_t key, int32_t source, int32_t target) {
+        records::RecordBuffer l(records::connector_link_table::size);
+        l.set(records::connector_link_table::key, key);
+        l.set(records::connector_link_table::source, source);
+        l.set(records::connector_link_table::target, target);
+        l.set(records::connector_link_table::mark, 7);
+        l.set(records::connector_link_table::value_125, 99);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, l.data()).status, 0);
+    }
+    // The live elements of that kind in the current process's element array.
+    static std::vector<std::vector<uint8_t>> shapes(int kind) {
+        std::vector<std::vector<uint8_t>> out;
+        ElementArray array;
+        for (int32_t i = 35; array.ok() && i < array.count(); ++i)
+            if (array.at(i)[20] == kind && array.at(i)[21] != 100) out.emplace_back(array.at(i), array.at(i) + 53);
+        return out;
+    }
+};
+
+TEST_F(ProcessUpgradeTest, ANewProcessHasEveryFlagItsEventsAndItsLimits) {
+    ASSERT_NE(newProcess("Fresh"), 0);
+    const std::vector<uint8_t> h = header();
+    for (size_t at : kFlagOffsets) EXPECT_EQ(ByteAt(h, at), 1) << at;
+    for (size_t at : {326, 335, 339, 343, 347, 351}) EXPECT_EQ(FloatAt(h, at), 1e-10f) << at;
+    EXPECT_EQ(ReadTable(105).size(), 4u);
+}
+
+TEST_F(ProcessUpgradeTest, LimitsOfAnOldHeaderAreRaisedAtTheNextOpen) {
+    struct Case {
+        size_t offset;
+        float stored, expected;
+    };
+    const Case cases[] = {{326, 0.0f, 1e-10f}, {335, -5.0f, 1e-10f}, {339, 1e-12f, 1e-10f}, {343, 2.5f, 2.5f}};
+    const int32_t id = oldProcess([] {}, [&](std::vector<uint8_t>& h) {
+        for (const Case& c : cases) bytes::store_f32(h.data(), c.offset, c.stored);
+        bytes::store_i32(h.data(), 331, -3);
+    });
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    const std::vector<uint8_t> h = header();
+    for (const Case& c : cases) EXPECT_EQ(FloatAt(h, c.offset), c.expected) << c.offset;
+    EXPECT_EQ(IntAt(h, 331), 0);
+}
+
+TEST_F(ProcessUpgradeTest, LinkRecordsThatNoConnectorCarriesGoAndConnectorsWithoutRecordsToo) {
+    const int32_t id = oldProcess(
+        [] {
+            addConnector(5);
+            addConnector(9);  // no record carries 9
+            ASSERT_EQ(addElement(1, "Take order", 1), 0);
+            ASSERT_EQ(addElement(2, "Ship goods", 1), 0);
+            addLink(5, 1, 2);
+            addLink(6, 1, 2);
+            addLink(7, 2, 1);
+        },
+        [](std::vector<uint8_t>& h) {
+            clearFlag(h, 1);
+            clearFlag(h, 2);
+        });
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    const TableRecords links = ReadTable(17);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(IntAt(links[0], 0), 5);
+    EXPECT_EQ(ByteAt(links[0], 120), 0) << "a mark other than 0 or 1 is cleared";
+    EXPECT_EQ(IntAt(links[0], 125), 0);
+    const auto connectors = shapes(7);
+    ASSERT_EQ(connectors.size(), 1u);
+    EXPECT_EQ(IntAt(connectors[0], 31), 5);
+    const std::vector<uint8_t> h = header();
+    EXPECT_EQ(ByteAt(h, 319), 1);
+    EXPECT_EQ(ByteAt(h, 317), 1);
+}
+
+// The server answers every update of a connector link with "no memory" while this is set.
+bool g_failLinkUpdates = false;
+RepoServerEntryFn g_realServer = nullptr;
+void ServerFailingLinkUpdates(const RepoRequest& request, RepoReply& reply) {
+    if (g_failLinkUpdates && request.operation == repo_op::Update && request.table == 17) {
+        reply = RepoReply{};
+        reply.status = repo_status::NoMemory;
+        return;
+    }
+    g_realServer(request, reply);
+}
+
+TEST_F(ProcessUpgradeTest, ALinkRepairThatCouldNotBeWrittenRunsAgainAtTheNextOpen) {
+    const int32_t id = oldProcess(
+        [] {
+            addConnector(5);
+            ASSERT_EQ(addElement(1, "Take order", 1), 0);
+            ASSERT_EQ(addElement(2, "Ship goods", 1), 0);
+            addLink(5, 1, 2);
+        },
+        [](std::vector<uint8_t>& h) { clearFlag(h, 1); });
+    g_realServer = SetRepoServerEntry(ServerFailingLinkUpdates);
+    g_failLinkUpdates = true;
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    g_failLinkUpdates = false;
+    EXPECT_EQ(ByteAt(header(), 319), 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(CloseProcess(id), 0);
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    SetRepoServerEntry(nullptr);
+    EXPECT_EQ(ByteAt(header(), 319), 1);
+    EXPECT_EQ(ByteAt(ReadTable(17).at(0), 120), 0);
+}
+
+TEST_F(ProcessUpgradeTest, ARepeatedStopShapeIsRemovedOnceAndItsRecordStays) {
+    const int32_t id = oldProcess(
+        [] {
+            ASSERT_EQ(addElement(3, "End", 11), 0);
+            records::RecordBuffer twin(records::diagram_element_array::size);
+            twin.set(records::diagram_element_array::element_kind, 11);
+            twin.set(records::diagram_element_array::object_ref, 3);
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 14, 1, 0, twin.data()).status, 0);
+        },
+        [](std::vector<uint8_t>& h) { clearFlag(h, 7); });
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    EXPECT_EQ(shapes(11).size(), 1u);
+    std::set<int32_t> elements;
+    for (auto& e : ReadTable(15)) elements.insert(IntAt(e, 4));
+    EXPECT_EQ(elements, std::set<int32_t>{3});
+    EXPECT_THAT(boxTexts(), testing::ElementsAre(catalogueText(620)));
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(CloseProcess(id), 0);
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    EXPECT_EQ(boxTexts().size(), 1u) << "the step ran once";
+}
+
+TEST_F(ProcessUpgradeTest, EventsWithoutDefinitionsGetThemOnceWithTheirSuccessorLinks) {
+    const int32_t id = oldProcess(
+        [] {
+            // Events of an older release: no definition records.
+            for (auto& e : ReadTable(105)) ASSERT_EQ(RunRepoRequest(repo_op::Delete, 105, 1, 0, e.data()).status, 0);
+            for (int32_t key : {1, 2}) {
+                records::RecordBuffer e(records::event_record::size);
+                e.set(records::event_record::key, key);
+                e.set(records::event_record::name, key == 1 ? "Arrived" : "Left");
+                ASSERT_EQ(RunRepoRequest(repo_op::Add, 105, 1, 0, e.data()).status, 0);
+            }
+            std::vector<uint8_t> link(100, 0);
+            bytes::store_i32(link.data(), 0, 1);
+            bytes::store_i32(link.data(), 4, 2);
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 106, 1, 0, link.data()).status, 0);
+        },
+        [](std::vector<uint8_t>&) {});
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    std::map<int32_t, std::vector<uint8_t>> events;
+    for (auto& e : ReadTable(105)) events[IntAt(e, 0)] = e;
+    // Definitions 3 and 4 for events 1 and 2, then the four process events from 5.
+    ASSERT_EQ(events.size(), 8u);
+    EXPECT_EQ(ByteAt(events[3], 40), 255);
+    EXPECT_EQ(IntAt(events[3], 47), 3);
+    EXPECT_EQ(IntAt(events[1], 47), 3);
+    EXPECT_EQ(IntAt(events[2], 47), 4);
+    EXPECT_EQ(TextAt(events[4], 4, 36), Filled35("Left"));
+    const TableRecords links = ReadTable(106);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(IntAt(links[0], 65), 2);
+    EXPECT_EQ(IntAt(links[1], 0), 2);
+    EXPECT_EQ(IntAt(links[1], 4), 4);
+    ASSERT_EQ(CloseProcess(id), 0);
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    EXPECT_EQ(ReadTable(105).size(), 8u);
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+// File against a scripted host: the requests that open, index, close and unload a table, the
+// shared layout of the Files of one table, navigation and field reads, Locate with the table's
+// filters, and reads that never leave the blocks of a table that shrank meanwhile.
+#include "libs/typedvalues/typedvalues.h"
+
+#include "libs/tests/recording_host.h"
+#include "platform/testing/platform_test.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/strings.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FieldLayout {
+    int32_t offset, length, type;
+};
+
+// One table as the host's repository would hold it: loaded or not, its indexed fields, its records.
+struct ScriptedTable {
+    int32_t number = 10;
+    int32_t recordLength = 0;
+    std::vector<FieldLayout> fields;
+    std::vector<std::vector<uint8_t>> records;
+    bool loaded = false;
+    std::set<int32_t> indexed;
+    HGLOBAL recordsBlock = 0;
+    std::map<int32_t, HGLOBAL> indexBlocks;
+
+    ~ScriptedTable() {
+        if (recordsBlock) GlobalFree(recordsBlock);
+        for (auto& [field, block] : indexBlocks) GlobalFree(block);
+    }
+    // The blocks as the repository hands them out: records in number order, an index in the order
+    // of the field's bytes.
+    void publish() {
+        if (recordsBlock) return;
+        recordsBlock = GlobalAlloc(GHND, records.size() * static_cast<size_t>(recordLength) + 1);
+        auto* p = static_cast<uint8_t*>(GlobalLock(recordsBlock));
+        for (size_t i = 0; i < records.size(); ++i) std::memcpy(p + i * recordLength, records[i].data(), recordLength);
+        GlobalUnlock(recordsBlock);
+    }
+    HGLOBAL indexOf(int32_t field) {
+        if (indexBlocks.count(field)) return indexBlocks[field];
+        std::vector<int32_t> order;
+        for (size_t i = 0; i < records.size(); ++i) order.push_back(static_cast<int32_t>(i));
+        const FieldLayout f = fields[static_cast<size_t>(field)];
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return std::memcmp(records[a].data() + f.offset, records[b].data() + f.offset, f.length) < 0;
+        });
+        HGLOBAL block = GlobalAlloc(GHND, order.size() * 4 + 4);
+        auto* p = static_cast<uint8_t*>(GlobalLock(block));
+        for (size_t i = 0; i < order.size(); ++i) bytes::store_i32(p, i * 4, order[i]);
+        GlobalUnlock(block);
+        indexBlocks[field] = block;
+        return block;
+    }
+    ScriptedReply access(int32_t field) {
+        if (!loaded) return {1};
+        publish();
+        const int32_t n = static_cast<int32_t>(records.size());
+        if (!indexed.count(field)) return {17, n, recordLength, recordsBlock, 0};
+        return {0, n, recordLength, recordsBlock, indexOf(field)};
+    }
+    ScriptedReply answer(const RecordedRequest& r) {
+        if (r.table != number) return {1};
+        switch (r.operation) {
+        case 311: return access(r.field);
+        case 103:
+            loaded = true;
+            indexed.insert(r.field);
+            return access(r.field);
+        case 102:
+            if (!loaded) return {1};
+            indexed.insert(r.field);
+            return access(r.field);
+        case 105:
+            indexed.erase(r.field);
+            if (indexBlocks.count(r.field)) GlobalFree(indexBlocks[r.field]);
+            indexBlocks.erase(r.field);
+            return {0};
+        case 111: return {0};
+        case 112:
+            loaded = false;
+            indexed.clear();
+            return {0};
+        case 312: {
+            if (!loaded) return {1};
+            if (r.field >= static_cast<int32_t>(fields.size())) return {17};
+            const FieldLayout f = fields[static_cast<size_t>(r.field)];
+            return {indexed.count(r.field) ? 0 : 17, f.offset, f.length, static_cast<uint32_t>(f.type)};
+        }
+        case 301: {
+            const FieldLayout f = fields[static_cast<size_t>(r.field)];
+            const auto* key = static_cast<const uint8_t*>(ResolveAddressToken(r.key));
+            std::vector<size_t> found;
+            for (size_t i = 0; i < records.size(); ++i)
+                if (key && std::memcmp(records[i].data() + f.offset, key, f.length) == 0) found.push_back(i);
+            if (found.empty()) return {23};
+            HGLOBAL block = GlobalAlloc(GHND, found.size() * recordLength);
+            auto* p = static_cast<uint8_t*>(GlobalLock(block));
+            for (size_t i = 0; i < found.size(); ++i) std::memcpy(p + i * recordLength, records[found[i]].data(), recordLength);
+            GlobalUnlock(block);
+            return {0, static_cast<int32_t>(found.size()), 0, recordsBlock, block};
+        }
+        default: return {99};
+        }
+    }
+};
+
+// Task-like records of 40 bytes: key (int32 at 0), kind (byte at 4), name (text of 12 at 5).
+std::vector<uint8_t> Task(int32_t key, int8_t kind, const char* name) {
+    std::vector<uint8_t> r(40, 0);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_i8(r.data(), 4, kind);
+    std::memcpy(r.data() + 5, name, std::strlen(name));
+    return r;
+}
+
+std::string Field(File& file, int32_t field, size_t length) {
+    char* bytes = file.GetFieldAsString(field);
+    if (!bytes) return "<null>";
+    std::string s(bytes, length);
+    ReleaseTypedOutput(bytes);
+    return s;
+}
+
+int32_t KeyOf(File& file) {
+    char* bytes = file.GetFieldAsString(0);
+    if (!bytes) return -1;
+    const int32_t key = bytes::load_i32(bytes, 0);
+    ReleaseTypedOutput(bytes);
+    return key;
+}
+
+class TableFileTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        ResetQuantelForTests();
+        host_ = std::make_unique<RecordingHost>();
+        table_.recordLength = 40;
+        table_.fields = {{0, 4, 1}, {4, 1, 1}, {5, 12, 0}};
+        table_.records = {Task(3, 1, "pack"), Task(1, 1, "sort"), Task(2, 2, "pack"), Task(4, 1, "pack")};
+        host_->answer = [this](const RecordedRequest& r) { return table_.answer(r); };
+        SETCOMMWIN(host_->window());
+    }
+    void TearDown() override {
+        ResetQuantelForTests();
+        host_.reset();
+        PlatformTest::TearDown();
+    }
+
+    std::unique_ptr<RecordingHost> host_;
+    ScriptedTable table_;
+};
+
+TEST_F(TableFileTest, Open_UnloadedTable_LoadsIt_LastCloseDropsTheIndexThenUnloads) {
+    File file(10, 3, 0, 1);
+    ASSERT_EQ(file.Open(), 1);
+    EXPECT_EQ(host_->operations(), (std::vector<int32_t>{311, 103, 311, 312, 312, 312}));
+    EXPECT_EQ(file.IsIndexOpened(0), 1);
+    host_->requests.clear();
+    EXPECT_EQ(file.Open(), 1);  // open already: nothing sent
+    EXPECT_TRUE(host_->requests.empty());
+    EXPECT_EQ(file.Close(), 1);
+    EXPECT_EQ(host_->operations(), (std::vector<int32_t>{105, 112}));
+    EXPECT_FALSE(table_.loaded);
+    EXPECT_EQ(file.Close(), 0);
+}
+
+TEST_F(TableFileTest, Open_LoadedTable_StaysLoadedAndIndexedAtClose) {
+    table_.loaded = true;
+    table_.indexed = {0};
+    File file(10, 3, 0, 1);
+    ASSERT_EQ(file.Open(), 1);
+    EXPECT_EQ(host_->operations(), (std::vector<int32_t>{311, 311, 312, 312, 312}));
+    host_->requests.clear();
+    ASSERT_EQ(file.Close(), 1);
+    EXPECT_TRUE(host_->requests.empty());
+    EXPECT_TRUE(table_.loaded);
+}
+
+TEST_F(TableFileTest, WithoutHostWindow_OpenFailsAndSendsNothing) {
+    SETCOMMWIN(0);
+    File file(10, 3, 0, 1);
+    EXPECT_EQ(file.Open(), 0);
+    EXPECT_EQ(file.IsOpened(), 0);
+    EXPECT_TRUE(host_->requests.empty());
+}
+
+TEST_F(TableFileTest, FilesOfOneTableShareTheLayout_AnotherFieldCountGetsItsOwn) {
+    File first(10, 3, 0, 1);
+    File second(10, 3, 0, 1);
+    ASSERT_EQ(first.Open(), 1);
+    host_->requests.clear();
+    ASSERT_EQ(second.Open(), 1);
+    EXPECT_TRUE(host_->requests.empty());
+    EXPECT_EQ(second.IsIndexOpened(0), 0);  // reads through the shared block without owning it
+    EXPECT_EQ(KeyOf(second), 1);
+    File wider(10, -1, 0, 1);  // the table's default of 23 fields: a layout entry of its own
+    ASSERT_EQ(wider.Open(), 1);
+    EXPECT_FALSE(host_->requests.empty());
+    host_->requests.clear();
+    ASSERT_EQ(second.Close(), 1);
+    EXPECT_TRUE(host_->requests.empty());
+    ASSERT_EQ(first.Close(), 1);
+    EXPECT_EQ(host_->operations(), (std::vector<int32_t>{105, 112}));
+}
+
+TEST_F(TableFileTest, Navigation_MovesInTheCurrentIndexOrderAndStopsAtTheEnds) {
+    File file(10, 3, 0, 1);
+    ASSERT_EQ(file.Open(), 1);
+    EXPECT_EQ(file.PreviousRecord(), 0);
+    EXPECT_EQ(KeyOf(file), 1);
+    std::vector<int32_t> keys;
+    do keys.push_back(KeyOf(file));
+    while (file.NextRecord());
+    EXPECT_EQ(keys, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(file.NextRecord(), 0);
+    EXPECT_EQ(KeyOf(file), 4);  // the position is kept
+    EXPECT_EQ(file.FirstRecord(), 1);
+    EXPECT_EQ(KeyOf(file), 1);
+    EXPECT_EQ(file.SetCurrIndex(2), 0);  // not opened by this File
+    host_->requests.clear();
+    ASSERT_EQ(file.OpenIndex(2), 1);     // no index on the name yet: built with 102
+    EXPECT_EQ(host_->operations(), (std::vector<int32_t>{311, 102}));
+    EXPECT_EQ(file.GetCurrIndex(), 2);
+    EXPECT_EQ(Field(file, 2, 4), "pack");
+    EXPECT_EQ(file.LastRecord(), 1);
+    EXPECT_EQ(Field(file, 2, 4), "sort");
+    EXPECT_EQ(file.CloseIndex(0), 0);  // field 0's index closes only with the File
+    EXPECT_EQ(file.IsIndexOpened(0), 1);
+    host_->requests.clear();
+    EXPECT_EQ(file.CloseIndex(2), 1);
+    EXPECT_EQ(host_->operations(), (std::vector<int32_t>{105}));
+    EXPECT_EQ(file.GetCurrIndex(), 0);
+}
+
+TEST_F(TableFileTest, Locate_KeepsOnlyTheRecordsOfTheKindFilter) {
+    File file(10, 3, 0, 1);
+    ASSERT_EQ(file.Open(), 1);
+    ASSERT_EQ(file.Locate(2, "pack", 0), 1);
+    EXPECT_EQ(host_->requests.back().operation, 301);
+    EXPECT_EQ(host_->requests.back().field, 2);
+    EXPECT_EQ(file.SelectionCount(), 2);  // the kind-2 "pack" is not part of it
+    std::vector<int32_t> keys;
+    do keys.push_back(KeyOf(file));
+    while (file.LocateNext());
+    EXPECT_EQ(keys, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(file.NextRecord(), 1);  // navigation ends the selection
+    EXPECT_EQ(file.LocateNext(), 0);
+    EXPECT_EQ(file.Locate(2, "sortx", 0), 0);
+    File kindTwo(10, 3, 0, 2);
+    ASSERT_EQ(kindTwo.Open(), 1);
+    EXPECT_EQ(kindTwo.Locate(2, "sort", 0), 0);  // found, but of another kind
+    ASSERT_EQ(kindTwo.Locate(2, "pack", 0), 1);
+    EXPECT_EQ(KeyOf(kindTwo), 2);
+    EXPECT_EQ(kindTwo.LocateNext(), 0);
+}
+
+TEST_F(TableFileTest, Locate_OtherTablesCountEveryMatch_KeysAreCutOrPaddedToTheField) {
+    table_.number = 7;
+    table_.records = {Task(1, 5, "long name  "), Task(2, 6, "long name  "), Task(3, 6, "long name a")};
+    File file(7, 3, 0, 1);
+    ASSERT_EQ(file.Open(), 1);
+    ASSERT_EQ(file.Locate(2, "long name", 1), 1);  // padded with blanks to 11 characters
+    EXPECT_EQ(file.SelectionCount(), 2);
+    EXPECT_EQ(file.CompareFieldAsString(2, "long name", 1), 1);
+    EXPECT_EQ(file.CompareFieldAsString(2, "long name", 0), 0);
+    ASSERT_EQ(file.Locate(2, "long name abcdef", 0), 1);  // cut to 11 characters
+    EXPECT_EQ(KeyOf(file), 3);
+}
+
+TEST_F(TableFileTest, Locate_FiltersOrganisationUnitsResourcesAndCodedEntries) {
+    // 64-byte records: kind at 0 (table 6), resource type at 40, owner at 41 (table 6), key at 20,
+    // name at 24, kind at 56 (table 2).
+    auto record = [](int32_t key, int8_t kind6, char resource, int32_t owner, int8_t kind2) {
+        std::vector<uint8_t> r(64, 0);
+        bytes::store_i8(r.data(), 0, kind6);
+        bytes::store_i32(r.data(), 20, key);
+        r[24] = 'x';
+        bytes::store_i8(r.data(), 40, static_cast<int8_t>(resource));
+        bytes::store_i32(r.data(), 41, owner);
+        bytes::store_i8(r.data(), 56, kind2);
+        return r;
+    };
+    table_.recordLength = 64;
+    table_.fields = {{20, 4, 1}, {24, 12, 0}};
+    table_.records = {record(1, 2, 'R', 7, 3), record(2, 2, 'A', 8, 4), record(3, 5, 'R', 7, 3)};
+    const struct {
+        int32_t table, owner, kind;
+        const char* resource;
+        std::vector<int32_t> keys;
+    } cases[] = {
+        {2, 0, 3, "", {1, 3}},      // organisation units of kind 3
+        {3, 0, 0, "Role", {1, 3}},  // resources of type 'R'
+        {6, 7, 2, "", {1}},         // kind 2 entries of owner 7
+        {6, 7, 5, "", {}},          // only kind 2 is ever found in table 6
+        {9, 0, 0, "", {1, 2, 3}},   // no filter
+    };
+    for (const auto& c : cases) {
+        table_.number = c.table;
+        File file(c.table, 2, c.owner, c.kind);
+        file.SetResourceType(c.resource);
+        ASSERT_EQ(file.Open(), 1) << c.table;
+        std::vector<int32_t> keys;
+        if (file.Locate(1, "x", 0)) {
+            do keys.push_back(KeyOf(file));
+            while (file.LocateNext());
+        }
+        EXPECT_EQ(keys, c.keys) << "table " << c.table << " kind " << c.kind;
+        ASSERT_EQ(file.Close(), 1);
+    }
+}
+
+TEST_F(TableFileTest, Locate_LongKeyIsCutWithoutSplittingADoubleByteCharacter) {
+    SetActiveCodePage(932);
+    table_.number = 7;
+    table_.fields = {{0, 4, 1}, {4, 1, 1}, {5, 6, 0}};  // names of 5 characters
+    table_.records = {Task(1, 0, "abcd"), Task(2, 0, "abcd\x82")};
+    File file(7, 3, 0, 0);
+    ASSERT_EQ(file.Open(), 1);
+    ASSERT_EQ(file.Locate(2, "  abcd\x82\xA0", 0), 0);  // cut first, then trimmed: "abc"
+    ASSERT_EQ(file.Locate(2, "abcd\x82\xA0", 0), 1);
+    EXPECT_EQ(KeyOf(file), 1);
+    EXPECT_EQ(file.LocateNext(), 0);
+    SetActiveCodePage(1252);
+}
+
+TEST_F(TableFileTest, Reads_StayInsideTheBlocksOfATableThatShrank) {
+    File file(10, 3, 0, 1);
+    ASSERT_EQ(file.Open(), 1);
+    ASSERT_EQ(file.LastRecord(), 1);
+    ASSERT_EQ(KeyOf(file), 4);
+    // Records deleted by others: the index block now holds two record numbers, the records block
+    // two records.
+    ASSERT_NE(GlobalReAlloc(table_.indexBlocks[0], 8, 0), 0u);
+    ASSERT_NE(GlobalReAlloc(table_.recordsBlock, 80, 0), 0u);
+    EXPECT_EQ(Field(file, 2, 4), "<null>");
+    ASSERT_EQ(file.FirstRecord(), 1);
+    ASSERT_EQ(file.NextRecord(), 1);
+    EXPECT_EQ(Field(file, 2, 4), "<null>");  // record number 2 lies beyond the records left
+    ASSERT_EQ(file.PreviousRecord(), 1);
+    EXPECT_EQ(KeyOf(file), 1);
+}
+
+}  // namespace
