@@ -60,12 +60,15 @@ struct Check {
     bool reservedAll;
     DuplicateRule duplicate;  // a result code, or -1 to go on with the next record found
     void (*prepare)(uint8_t* record);
+    size_t keyOffset = 0;
+    int32_t tooLong = name_check::TooLong;
 };
 
 int32_t RunCheck(const Check& c, uint8_t* record, int32_t searchField, const void* searchKey) {
     int32_t code = LockRepoTable(c.table, searchField);
     if (code == repo_lock::Failed) return name_check::TableFailed;
     int32_t result = NormaliseName(record, c.nameOffset, c.nameChars);
+    if (result == name_check::TooLong) result = c.tooLong;
     const size_t width = static_cast<size_t>(c.nameChars) + 1;
     if (result < 0 && c.reservedAll &&
         SameIgnoringCase(bytes::load_text(record, c.nameOffset, width), bytes::pad_text("ALL", c.nameChars))) {
@@ -82,7 +85,7 @@ int32_t RunCheck(const Check& c, uint8_t* record, int32_t searchField, const voi
         }
     }
     if (result < 0) {
-        bytes::store_i32(record, 0, NextRepoKey(c.table));
+        bytes::store_i32(record, c.keyOffset, NextRepoKey(c.table));
         if (c.prepare) c.prepare(record);
         result = name_check::Prepared;
     }
@@ -95,7 +98,46 @@ int32_t ReportExisting(const uint8_t* found, uint8_t* record) {
     return name_check::Exists;
 }
 
+// The values of a new task shared by the long and the short name check.
+void PrepareNewTask(uint8_t* r) {
+    namespace task = records::task_table;
+    records::RecordSpan t(r, task::size);
+    for (records::Int32Field f :
+         {task::unit, task::role, task::function, task::value_253, task::value_276, task::attachment, task::long_text}) {
+        t.set(f, 0);
+    }
+    t.set(task::elapsed_duration, 1.0f);
+    t.set(task::working_duration, 1.0f);
+    const auto unit = static_cast<uint8_t>(OrgValues().durationUnit);
+    t.set(task::elapsed_unit, unit);
+    t.set(task::working_unit, unit);
+    t.set(task::flag_288, 1);
+}
+
+int32_t SameTaskKind(const uint8_t* f, uint8_t* r) {
+    return f[records::task_table::kind.offset] == r[records::task_table::kind.offset] ? ReportExisting(f, r) : -1;
+}
+
 }  // namespace
+
+int32_t ClearTableRecordBuffer(int32_t table, void* buffer) {
+    size_t size = 0;
+    switch (table) {
+    case 2: size = 85; break;
+    case 3: size = 218; break;
+    case 6: size = 69; break;
+    case 10: size = 384; break;
+    case 11: size = 65; break;
+    case 12: size = 122; break;
+    case 15: size = 667; break;
+    case 16: size = 126; break;
+    case 39: size = 56; break;
+    case 47: size = 78; break;
+    default: break;
+    }
+    if (buffer != nullptr && size != 0) std::memset(buffer, 0, size);
+    return 0;
+}
 
 int32_t AddNamedRecordTable2(uint8_t* record) {
     static const Check check{2, 1, 4, kShortNameChars, true,
@@ -129,23 +171,51 @@ int32_t AddNamedRecordTable3(uint8_t* record) {
 int32_t AddNamedRecordTable10(uint8_t* record) {
     namespace task = records::task_table;
     static const Check check{task::table.number, task::name_index, task::name.offset,
-                             static_cast<int32_t>(task::name.width) - 1, false,
+                             static_cast<int32_t>(task::name.width) - 1, false, SameTaskKind, PrepareNewTask};
+    return RunCheck(check, record, check.field, nullptr);
+}
+
+int32_t AddShortNamedRecordTable10(uint8_t* record) {
+    namespace task = records::task_table;
+    static const Check check{task::table.number, task::name_index, task::name.offset, kShortNameChars, false,
+                             SameTaskKind, PrepareNewTask};
+    return RunCheck(check, record, check.field, nullptr);
+}
+
+int32_t AddAbbrevRecordTable10(uint8_t* record) {
+    // Abbreviations are unique among the records of kind 10, whatever their case.
+    static const Check check{10, 1, 262, 3, false,
                              [](const uint8_t* f, uint8_t* r) {
-                                 return f[task::kind.offset] == r[task::kind.offset] ? ReportExisting(f, r) : -1;
+                                 auto abbreviation = [](const uint8_t* t) {
+                                     std::string text = bytes::load_text(t, 262, 4);
+                                     while (!text.empty() && text.back() == ' ') text.pop_back();
+                                     return text;
+                                 };
+                                 return SameIgnoringCase(abbreviation(f), abbreviation(r))
+                                            ? ReportExisting(f, r)
+                                            : -1;
                              },
                              [](uint8_t* r) {
-                                 records::RecordSpan t(r, task::size);
-                                 for (records::Int32Field f : {task::unit, task::role, task::function, task::value_253,
-                                                               task::value_276, task::attachment, task::long_text}) {
-                                     t.set(f, 0);
-                                 }
-                                 t.set(task::elapsed_duration, 1.0f);
-                                 t.set(task::working_duration, 1.0f);
+                                 for (size_t offset : {241u, 245u, 249u, 253u, 257u, 271u}) bytes::store_i32(r, offset, 0);
+                                 std::memset(r + 276, 0, 13);
                                  const auto unit = static_cast<uint8_t>(OrgValues().durationUnit);
-                                 t.set(task::elapsed_unit, unit);
-                                 t.set(task::working_unit, unit);
-                                 t.set(task::flag_288, 1);
-                             }};
+                                 bytes::store_u8(r, 261, unit);
+                                 bytes::store_u8(r, 275, unit);
+                             },
+                             0, name_check::AbbreviationTooLong};
+    const int32_t kindKey = 10;
+    return RunCheck(check, record, check.field, &kindKey);
+}
+
+int32_t AddNamedRecordTable6(uint8_t* record) {
+    // Keyed at byte 1, behind the kind byte.
+    static const Check check{6, 2, 5, kShortNameChars, false,
+                             [](const uint8_t* f, uint8_t* r) {
+                                 if (f[0] != r[0]) return -1;
+                                 bytes::store_i32(r, 1, bytes::load_i32(f, 1));
+                                 return name_check::Exists;
+                             },
+                             nullptr, 1};
     return RunCheck(check, record, check.field, nullptr);
 }
 

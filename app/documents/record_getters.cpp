@@ -373,32 +373,6 @@ int32_t ReadTable94Record(int32_t key, uint8_t* record) {
 
 // ---- Processes ----
 
-void GetOrgUnitName(char* text, int32_t unitKey) {
-    text[0] = 0;
-    std::vector<uint8_t> unit;
-    if (!ReadByKey(kUnitLookupTable, 0, unitKey, Access::Opened, unit) ||
-        unit.size() < kUnitNameOffset + static_cast<size_t>(kUnitNameChars))
-        return;
-    std::memcpy(text, unit.data() + kUnitNameOffset, kUnitNameChars);
-    text[kUnitNameChars] = 0;
-    TrimName(text, kUnitNameChars);
-}
-
-int32_t GetOrgUnitField57(int32_t unitKey) {
-    std::vector<uint8_t> unit;
-    if (!ReadByKey(kUnitLookupTable, 0, unitKey, Access::Opened, unit) || unit.size() < kUnitField57Offset + 4) return 0;
-    return bytes::load_i32(unit.data(), kUnitField57Offset);
-}
-
-int32_t GetProcessNameTrimmed(char* text, int32_t processId) {
-    std::array<uint8_t, kProcessRecordSize> record{};
-    if (!ReadProcess(processId, record)) return 1;
-    std::memcpy(text, record.data() + kProcessNameOffset, kProcessTrimmedNameChars);
-    text[kProcessTrimmedNameChars] = 0;
-    TrimName(text, kProcessTrimmedNameChars);
-    return 0;
-}
-
 void ReadProcessName(int32_t processId, char* buffer) {
     buffer[0] = 0;
     if (processId == -1) {
@@ -460,7 +434,7 @@ int32_t SetProcessField630(int32_t processId, int32_t value) {
 void GetOrgUnitName(char* text, int32_t unitKey) {
     text[0] = 0;
     std::vector<uint8_t> unit;
-    if (!ReadByKey(kUnitLookupTable, 0, unitKey, true, unit) || unit.size() < kUnitNameOffset + static_cast<size_t>(kUnitNameChars)) return;
+    if (!ReadByKey(kUnitLookupTable, 0, unitKey, Access::Opened, unit) || unit.size() < kUnitNameOffset + static_cast<size_t>(kUnitNameChars)) return;
     std::memcpy(text, unit.data() + kUnitNameOffset, kUnitNameChars);
     text[kUnitNameChars] = 0;
     TrimName(text, kUnitNameChars);
@@ -468,7 +442,7 @@ void GetOrgUnitName(char* text, int32_t unitKey) {
 
 int32_t GetOrgUnitField57(int32_t unitKey) {
     std::vector<uint8_t> unit;
-    if (!ReadByKey(kUnitLookupTable, 0, unitKey, true, unit) || unit.size() < kUnitField57Offset + 4) return 0;
+    if (!ReadByKey(kUnitLookupTable, 0, unitKey, Access::Opened, unit) || unit.size() < kUnitField57Offset + 4) return 0;
     return bytes::load_i32(unit.data(), kUnitField57Offset);
 }
 

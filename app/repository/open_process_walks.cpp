@@ -5,6 +5,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/repository/record_writers.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
@@ -19,7 +20,6 @@ constexpr size_t kKindByte = 132;
 constexpr size_t kDiagramKindByte = 628;
 constexpr size_t kLockByte = 564;
 constexpr uint8_t kDialogProcessKind = 10;
-constexpr int32_t kChangeNotCarried = 1;
 
 std::vector<int32_t> OpenIds() {
     std::vector<int32_t> ids;
@@ -65,12 +65,10 @@ int32_t RefreshOpenProcessToolboxes() {
     });
 }
 
-int32_t PropagateObjectChangeToOpenProcesses(int32_t, int32_t) {
-    bool wanted = false;
-    ForEachOpenProcess([&](int32_t id) {
+int32_t PropagateObjectChangeToOpenProcesses(int32_t kind, int32_t key) {
+    return ForEachOpenProcess([&](int32_t id) {
         uint8_t record[kProcessRecordSize] = {};
         const bool locked = ReadOpenProcessRecord(id, record) == 0 && bytes::load_u8(record, kLockByte) == 1;
-        if (!locked) wanted = true;
+        if (!locked) ApplyRepoObjectChange(kind, key);
     });
-    return wanted ? kChangeNotCarried : 0;
 }

@@ -11,7 +11,5 @@ int32_t RepaintOpenProcessViews();
 // by the record's diagram-kind byte; 0.
 int32_t RefreshOpenProcessToolboxes();
 // Carries a changed repository object (kind and key) into every open process that takes changes
-// (its record's lock byte is not 1). The record writers by item kind that do it are not part of
-// this build: 0 when no open process would take the change, else 1 (not carried) with nothing
-// changed.
+// (its record's lock byte is not 1) and repaints its view; 0.
 int32_t PropagateObjectChangeToOpenProcesses(int32_t kind, int32_t key);

@@ -10,12 +10,16 @@
 
 #include "app/base/message_boxes.h"
 #include "app/calc/expression_services.h"
+#include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/repository/progress_window.h"
+#include "app/repository/record_writers.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
@@ -37,8 +41,14 @@ struct KeyTest {
 
 // An element with the key on the field whose kind byte passes the test.
 bool ElementWith(int32_t field, int32_t key, const std::function<bool(const uint8_t*)>& test) {
+    const int32_t table = records::element_record::table.number;
+    const int32_t code = LockRepoTable(table, field);
+    // Unreadable counts as used, as RepoKeyExists answers.
+    if (code == repo_lock::Failed) return true;
     std::vector<std::vector<uint8_t>> found;
-    if (FindRecords(records::element_record::table.number, field, &key, found) != repo_status::Ok) return false;
+    const int32_t status = FindRecords(table, field, &key, found);
+    ReleaseRepoTable(code, table, field);
+    if (status != repo_status::Ok) return false;
     for (const auto& r : found) {
         if (test(r.data())) return true;
     }
@@ -93,9 +103,33 @@ private:
 
 enum class WalkEnd { Unreadable, Finished, Ended, Cancelled };
 
+// How a member of the walk treats the saved processes it visits.
+struct WalkRules {
+    bool forWriting = false;
+    // Locked processes (lock byte 564 = 1) take no changes: passed over.
+    bool skipLocked = false;
+    // A changing member: the processes the walk opened are saved before they are closed, those
+    // already open are left unsaved with their view repainted and marked changed.
+    bool changes = false;
+};
+
+bool IsLockedProcess(int32_t id) {
+    std::array<uint8_t, kProcessRecordSize> record{};
+    return ReadOpenProcessRecord(id, record.data()) == 0 && record[564] == 1;
+}
+
+// The changes of a process that was open before the walk wait for the user's own save.
+void MarkOpenProcessChanged() {
+    if (HWND view = CurrentDiagramWindow()) {
+        InvalidateRect(view, nullptr, TRUE);
+        SetWindowLongA(view, 8, 1);
+    }
+}
+
 // Runs `visit` on every process (saved ones first); ends the walk when it returns true. `skip`
 // filters saved records, `skipNew` new processes.
-WalkEnd VisitProcesses(const ProgressWalk& walk, const std::function<bool(const uint8_t* record)>& skip,
+WalkEnd VisitProcesses(const ProgressWalk& walk, const WalkRules& rules,
+                       const std::function<bool(const uint8_t* record)>& skip,
                        const std::function<bool(int32_t)>& skipNew, const std::function<bool(int32_t id)>& visit) {
     std::vector<std::vector<uint8_t>> saved;
     if (WalkIndex(kProcessListTable, 0, [&](const uint8_t* r) {
@@ -108,9 +142,14 @@ WalkEnd VisitProcesses(const ProgressWalk& walk, const std::function<bool(const 
         if (!skip(r.data())) {
             int32_t id = bytes::load_i32(r.data(), 0);
             std::array<uint8_t, kProcessHeaderSize> header{};
-            int32_t opened = OpenProcess(id, header.data(), false, false);
+            int32_t opened = OpenProcess(id, header.data(), rules.forWriting, false);
             if (opened == 0 || opened == 10) {
-                bool done = SelectCurrentProcess(id) == 0 && visit(id);
+                bool done = false;
+                if (SelectCurrentProcess(id) == 0 && !(rules.skipLocked && IsLockedProcess(id))) {
+                    done = visit(id);
+                    if (rules.changes && opened == 0) SaveProcess(id, true);
+                    if (rules.changes && opened == 10) MarkOpenProcessChanged();
+                }
                 if (opened == 0) {
                     ProcessSlots().openCount++;
                     CloseProcess(id);
@@ -248,7 +287,7 @@ int32_t ScanProcessesForObject(HWND owner, int32_t kind, int32_t key) {
     int32_t found = 0;
     auto skipCase = [kind](int32_t generated) { return kind == kProcessObjectKind && generated; };
     const WalkEnd end = VisitProcesses(
-        walk, [&](const uint8_t* r) { return skipCase(r[132] == kGeneratedCase); },
+        walk, WalkRules{}, [&](const uint8_t* r) { return skipCase(r[132] == kGeneratedCase); },
         [&](int32_t id) { return skipCase(IsGeneratedCase(id)); },
         [&](int32_t id) {
             if (RefersToRepoObject(kind, key) == 0) return false;
@@ -267,7 +306,7 @@ HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t*
     std::vector<int32_t> ids;
     ProgressWalk walk(owner);
     const WalkEnd end = VisitProcesses(
-        walk, [](const uint8_t*) { return false; },
+        walk, WalkRules{true, false, false}, [](const uint8_t*) { return false; },
         [&](int32_t id) { return kind == kProcessObjectKind && IsGeneratedCase(id); },
         [&](int32_t id) {
             if (RefersToRepoObject(kind, key) != 0) ids.push_back(id);
@@ -287,9 +326,18 @@ HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t*
     return block;
 }
 
-int32_t PropagateObjectChangeToAllProcesses(HWND owner, int32_t, int32_t) {
-    ShowNotAvailable(owner, "Carrying a change into every process");
-    return kWalkNotCarriedOut;
+int32_t PropagateObjectChangeToAllProcesses(HWND owner, int32_t kind, int32_t key) {
+    ProgressWalk walk(owner);
+    int32_t failed = 0;
+    const WalkEnd end = VisitProcesses(
+        walk, WalkRules{true, true, true}, [](const uint8_t*) { return false; },
+        [&](int32_t id) { return kind == kProcessObjectKind && IsGeneratedCase(id); },
+        [&](int32_t id) {
+            if (PropagateRepoObjectChange(kind, key) == 0) return false;
+            failed = id;
+            return true;
+        });
+    return end == WalkEnd::Cancelled ? kCancelledWalk : failed;
 }
 
 int32_t RenameDataNameInAllProcesses(HWND owner, const char*, const char*) {

@@ -30,10 +30,14 @@ int32_t ScanProcessesForObject(HWND owner, int32_t kind, int32_t key);
 // object first; `count` receives their number. 0 when the process list cannot be read; the number
 // 9999 in place of a block (count 0) when the walk was cancelled.
 HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t* count);
-// Carrying a changed object into every process and renaming a data name in every process's
-// expressions need the record writers by item kind and the expression rename, which are not part
-// of this build: both tell the user so, change nothing and answer -1 (not carried out: neither 0,
-// done, nor 9999, which says the user cancelled the walk).
-constexpr int32_t kWalkNotCarriedOut = -1;
+// Carries a changed object into every process that takes changes (not locked): a process the
+// walk opened is saved and closed again, one already open is left for the user to save, its view
+// repainted and marked changed. A cancelled walk stops between two processes, so each is either
+// fully changed or untouched. 0; the id of the first process where the change failed; 9999
+// cancelled.
 int32_t PropagateObjectChangeToAllProcesses(HWND owner, int32_t kind, int32_t key);
+// Renaming a data name in every process's expressions needs the expression rename, which is not
+// part of this build: it tells the user so, changes nothing and answers -1 (not carried out:
+// neither 0, done, nor 9999, which says the user cancelled the walk).
+constexpr int32_t kWalkNotCarriedOut = -1;
 int32_t RenameDataNameInAllProcesses(HWND owner, const char* oldName, const char* newName);

@@ -12,6 +12,7 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/repository/default_records.h"
+#include "app/repository/record_writers.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -432,9 +433,13 @@ void RaiseProcessLimits() {
 void EnsureProcessEventsAndLimits() {
     EnsureProcessEvents();
     RaiseProcessLimits();
+    // Process elements whose process no longer exists.
+    PropagateRepoObjectChange(30, 0);
 }
 
 void ProcessUpgradeSequence() {
+    // The process file's copies of names and values follow the organisation as it is now.
+    RefreshElementsFromRepository(0);
     if (!IsProcessConverted(4)) RepairDecisionLinks();
     if (!IsProcessConverted(3)) CopyProcessNameToHeader();
     if (!IsProcessConverted(2)) PurgeConnectorLinks();

@@ -1,9 +1,9 @@
 // What services answer for work they do not do in this version, and the length that 1340 takes:
-// the engine validation (4215) is not clean for a process nobody checked; carrying a change into
-// every process (2111) or renaming a data name in every process (2184) is not carried out, which is
-// neither done (0) nor cancelled by the user (9999); carrying a change into the open processes
-// (2118) fails when an open process would take it. Blocks are built at the protocol's offsets,
-// stated here as numbers.
+// the engine validation (4215) is not clean for a process nobody checked; renaming a data name in
+// every process (2184) is not carried out, which is neither done (0) nor cancelled by the user
+// (9999). Carrying a change into every process (2111) or into the open processes (2118) answers 0
+// in the block and touches nothing beyond it. Blocks are built at the protocol's offsets, stated
+// here as numbers.
 #include "app/frame/tests/host_services_fixture.h"
 
 #include "app/documents/process_files.h"
@@ -53,16 +53,16 @@ TEST_F(HostServiceResultsTest, EngineValidation4215_NotBuilt_AnswersNotCleanAndS
 }
 
 // 2111: +0 h32 owner; +4 in/out i32 object kind, then the result; +8 i32 object key.
-TEST_F(HostServiceResultsTest, ChangeIntoEveryProcess2111_NotCarriedOut_NeitherDoneNorCancelled) {
+TEST_F(HostServiceResultsTest, ChangeIntoEveryProcess2111_AnswersDoneInTheBlock) {
     std::vector<uint8_t> bytes(12 + 8, kBeyondTheBlock);
     bytes::store_u32(bytes.data(), 0, static_cast<uint32_t>(frame_));
     bytes::store_i32(bytes.data(), 4, 2);
     bytes::store_i32(bytes.data(), 8, 7);
     EXPECT_EQ(send(2111, bytes), 0);
     const int32_t result = bytes::load_i32(bytes.data(), 4);
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(bytes::load_i32(bytes.data(), 8), 7);
-    EXPECT_THAT(texts(), testing::ElementsAre("Carrying a change into every process is not available in this version."));
+    EXPECT_TRUE(texts().empty());
     for (size_t i = 12; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], kBeyondTheBlock) << "byte " << i;
 }
 
@@ -86,9 +86,8 @@ TEST_F(HostServiceResultsTest, RenameInEveryProcess2184_NotCarriedOut_NeitherDon
     ReleaseAddressToken(newToken);
 }
 
-// 2118: +4 in/out i32 object kind, then the result; +8 i32 object key. 0 only where no open
-// process would take the change; an open process that takes changes cannot be given it here.
-TEST_F(HostServiceResultsTest, ChangeIntoOpenProcesses2118_FailsWhenAnOpenProcessWouldTakeIt) {
+// 2118: +4 in/out i32 object kind, then the result; +8 i32 object key. Always 0.
+TEST_F(HostServiceResultsTest, ChangeIntoOpenProcesses2118_AnswersZeroAndKeepsTheCallersProcess) {
     struct Case {
         const char* label;
         int open;       // how many of the two processes are open
@@ -97,7 +96,7 @@ TEST_F(HostServiceResultsTest, ChangeIntoOpenProcesses2118_FailsWhenAnOpenProces
     };
     const Case cases[] = {
         {"no process open", 0, false, 0},
-        {"an open process takes changes", 1, false, 1},
+        {"an open process takes changes", 1, false, 0},
         {"every open process is locked", 2, true, 0},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The upgrade of a process file of an older release when it is opened, and what every new process
 // gets.
 #include "app/repository/process_upgrade.h"
+#include "app/repository/record_writers.h"
 #include "app/repository/tests/upgrade_test_tables.h"
 
 #include "app/diagram/diagram_state.h"
@@ -8,11 +9,14 @@
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -81,6 +85,31 @@ TEST_F(ProcessUpgradeTest, ANewProcessHasEveryFlagItsEventsAndItsLimits) {
     for (size_t at : kFlagOffsets) EXPECT_EQ(ByteAt(h, at), 1) << at;
     for (size_t at : {326, 335, 339, 343, 347, 351}) EXPECT_EQ(FloatAt(h, at), 1e-10f) << at;
     EXPECT_EQ(ReadTable(105).size(), 4u);
+}
+
+TEST_F(ProcessUpgradeTest, OpeningRefreshesTheElementNamesFromTheOrganisation) {
+    std::vector<uint8_t> task(384, 0);
+    bytes::store_i32(task.data(), 0, 5);
+    std::memcpy(task.data() + 5, "Check order", 11);
+    ASSERT_EQ(addOrgRecord(10, task), 0);
+    const int32_t id = newProcess("Orders");
+    const int32_t element = AddElementForRepoObject(1, 5);
+    ASSERT_NE(element, 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(CloseProcess(id), 0);
+    // Renamed while the process was closed.
+    std::memset(task.data() + 5, 0, 236);
+    std::memcpy(task.data() + 5, "Verify order", 12);
+    const int32_t code = LockRepoTable(10, 0);
+    ASSERT_EQ(WriteRepoRecord(repo_write::Update, 10, task.data()), 0);
+    ReleaseRepoTable(code, 10, 0);
+
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    std::vector<uint8_t> e;
+    const int32_t elements = LockRepoTable(15, 1);
+    ASSERT_EQ(FindFirstRecord(15, 1, &element, e), 0);
+    ReleaseRepoTable(elements, 15, 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(e.data() + 12), "Verify order");
 }
 
 TEST_F(ProcessUpgradeTest, LimitsOfAnOldHeaderAreRaisedAtTheNextOpen) {
