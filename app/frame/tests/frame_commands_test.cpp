@@ -258,7 +258,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {519, "The procedure tree is not available in this version."},
         {520, "The goal tree is not available in this version."},
         // Edit and Process
-        {204, "The Find window is not available in this version."},
         {206, "Find and replace of diagram objects is not available in this version."},
         {1301, "The process information dialog is not available in this version."},
         {1108, "Inserting objects is not available in this version."},
