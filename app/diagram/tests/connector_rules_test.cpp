@@ -1,0 +1,1 @@
+#include "app/diagram/tests/diagram_fixture.h"
