@@ -5,9 +5,11 @@
 #include "app/diagram/bitmap_library.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -230,4 +232,27 @@ TEST_F(BitmapLibraryFixture, Delete_PictureUsedByAPhiTypeIsKept) {
     ASSERT_EQ(LoadLibraryTable(), 0);
     EXPECT_EQ(LibraryCount(), 1);  // written back when the window closed
     ReleaseRepoTable(lock, 11, 0);
+}
+
+TEST_F(BitmapLibraryFixture, GetShapeBitmap_CachesThePictureAndLeavesTheWindowsTableLoaded) {
+    uint8_t pixels[512];
+    std::memset(pixels, 0x9C, sizeof pixels);
+    ASSERT_EQ(AddLibraryBitmap(pixels), 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::IndexField, 56, 0, 1, nullptr).status, 0);  // as the diagram window does
+    presenter_->clear();
+    HDC dc = GetDC(0);
+    uint8_t picture[600] = {};
+    HBITMAP bitmap = GetShapeBitmap(dc, 1, picture);
+    ASSERT_NE(bitmap, 0u);
+    DeleteObject(bitmap);
+    EXPECT_EQ(picture[0], 0x9C);
+    EXPECT_EQ(picture[511], 0x9C);
+    EXPECT_EQ(LibraryIdAt(0), 1);  // the library table is still loaded for the window
+    EXPECT_TRUE(recordExists(56, 1, 1));
+    EXPECT_EQ(GetShapeBitmap(dc, 99, nullptr), 0u);
+    // No phi of the diagram uses the cached picture: the purge removes it.
+    PurgeOrphanShapeBitmaps();
+    EXPECT_FALSE(recordExists(56, 1, 1));
+    ReleaseDC(0, dc);
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
