@@ -319,6 +319,43 @@ void CopySelectedPicture(HWND window) {
     CloseClipboard();
 }
 
+// The top-left 32 x 32 pixels of the clipboard's bitmap, over white, replace the selected picture.
+void PasteOverSelectedPicture(HWND window) {
+    const int32_t position = SelectedPosition();
+    if (position < 0 || !IsClipboardFormatAvailable(CF_BITMAP) || !OpenClipboard(window)) return;
+    HBITMAP source = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    uint8_t pixels[kLibraryPixelBytes] = {};
+    bool taken = false;
+    if (source) {
+        HDC screen = GetDC(window);
+        HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+        HBITMAP square = CreateCompatibleBitmap(screen, 32, 32);
+        HGDIOBJ oldFrom = SelectObject(from, source), oldTo = SelectObject(to, square);
+        RECT all{0, 0, 32, 32};
+        FillRect(to, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        BITMAP size{};
+        GetObjectA(source, sizeof size, &size);
+        BitBlt(to, 0, 0, std::min(32, static_cast<int>(size.bmWidth)), std::min(32, static_cast<int>(size.bmHeight)), from, 0, 0,
+               SRCCOPY);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const COLORREF c = GetPixel(to, x, y);
+                const uint8_t index = NearestStandardColour(GetRValue(c), GetGValue(c), GetBValue(c));
+                uint8_t& out = pixels[(31 - y) * 16 + x / 2];
+                out = static_cast<uint8_t>(x % 2 == 0 ? (out & 0x0F) | (index << 4) : (out & 0xF0) | index);
+            }
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+        DeleteObject(square);
+        DeleteDC(from);
+        DeleteDC(to);
+        ReleaseDC(window, screen);
+        taken = true;
+    }
+    CloseClipboard();
+    if (taken && WriteLibraryPixelsAt(pixels, position)) RepaintGrid(window);
+}
+
 void CloseLibraryWindow(HWND window) {
     BitmapLibraryState& s = Library();
     if (s.owner && IsWindow(s.owner)) {
@@ -566,6 +603,7 @@ LRESULT BitmapLibraryWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case kNext: TurnPage(window, 1); return 0;
         case kPrev: TurnPage(window, -1); return 0;
         case kCopy: CopySelectedPicture(window); return 0;
+        case kPaste: PasteOverSelectedPicture(window); return 0;
         case kWriteBack: WriteBackLibraryTable(); return 0;
         case kClose:
         case kCancel: CloseLibraryWindow(window); return 0;

@@ -19,8 +19,10 @@
 #include "platform/win32/window.h"
 #include "platform/win32/strings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>

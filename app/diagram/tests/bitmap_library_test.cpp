@@ -256,3 +256,27 @@ TEST_F(BitmapLibraryFixture, GetShapeBitmap_CachesThePictureAndLeavesTheWindowsT
     ReleaseDC(0, dc);
     EXPECT_TRUE(presenter_->boxes().empty());
 }
+
+TEST_F(BitmapLibraryFixture, CopyAndPaste_ReplaceTheSelectedPicture) {
+    uint8_t red[512], blue[512];
+    std::memset(red, 0x99, sizeof red);
+    std::memset(blue, 0xCC, sizeof blue);
+    ASSERT_EQ(AddLibraryBitmap(red), 0);
+    ASSERT_EQ(AddLibraryBitmap(blue), 0);
+    CloseLibraryTable();
+    OpenBitmapLibrary(0, 0);
+    HWND library = BitmapLibraryWindow();
+    ASSERT_NE(library, 0u);
+    SelectLibraryCell(2);  // an empty cell: paste does nothing
+    SendMessageA(library, WM_COMMAND, 70, 0);
+    SelectLibraryCell(0);
+    SendMessageA(library, WM_COMMAND, 60, 0);
+    SelectLibraryCell(1);
+    SendMessageA(library, WM_COMMAND, 70, 0);
+    uint8_t pixels[512];
+    ASSERT_TRUE(ReadLibraryPixelsAt(1, pixels));
+    EXPECT_EQ(pixels[0], 0x99);
+    EXPECT_EQ(pixels[511], 0x99);
+    EXPECT_EQ(LibraryCount(), 2);
+    SendMessageA(library, WM_COMMAND, 100, 0);
+}
