@@ -210,7 +210,8 @@ int32_t CheckConnectorRules(const RuleElement& s, const RuleElement& t, const PO
         const int32_t decision = GetDecisionMode(s.index, 0);
         for (int32_t c : IncomingOf(t)) {
             const RuleElement other = RuleElementAt(FindConnectorSource(c));
-            if (other.index <= 0 || other.kind != kChoiceShape || other.objectId == s.objectId) continue;
+            if (other.index <= 0 || other.kind != kChoiceShape || other.objectId == 0 || other.objectId == s.objectId)
+                continue;
             if (GetElementDefinitionKey(other.objectId) == definition && GetDecisionMode(other.index, 0) == decision)
                 return 593;
         }

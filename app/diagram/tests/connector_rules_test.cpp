@@ -65,6 +65,16 @@ TEST_F(DiagramFixture, AttachNewConnector_RuleCases) {
         {"end task sends", {}, {{1, 100, 100, 168, 140}, {1, 300, 100, 368, 140}}, {120, 120}, {320, 120}, 3, 0,
          "An end element cannot send a connector."},
         {"no target", {}, {{1, 100, 100, 168, 140}}, {120, 120}, {500, 120}, 0, 0, nullptr},
+        {"task to choice", {}, {{1, 100, 100, 168, 140}, {12, 300, 100, 325, 125}}, {120, 120}, {310, 110}, 0, 0,
+         "A choice can only be connected from a decision."},
+        {"role sends", {}, {{14, 100, 100, 160, 130}, {1, 300, 100, 368, 140}}, {120, 115}, {320, 120}, 0, 0,
+         "A role cannot send a connector."},
+        {"task to annotation", {}, {{1, 100, 100, 168, 140}, {13, 300, 100, 360, 160}}, {120, 120}, {320, 120}, 0, 0,
+         "An annotation cannot receive a connector."},
+        {"PIP to task", {}, {{17, 100, 100, 168, 140}, {1, 300, 100, 368, 140}}, {120, 120}, {320, 120}, 0, 0,
+         "A partner interaction can only be connected with a process."},
+        {"bundle to phi", {}, {{18, 100, 100, 168, 125}, {6, 300, 100, 328, 128}}, {120, 110}, {310, 110}, 0, 0,
+         "A bundle cannot be connected to a bundle or a phi."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
