@@ -114,8 +114,15 @@ int32_t ShowSensorsOption();
 int32_t PrinterGridOption();
 int32_t VerticalGridOption();
 void ShowToolboxButtons(uint8_t diagramKind);
+// Completes the options of the header records (grid step, groups older diagrams lack) and creates
+// the pens and brushes of the current diagram; CompleteDrawOptions does the first half on a block.
+void CompleteDrawOptions(uint8_t* options);
+void CreateDrawOptionObjects();
+// Purges unused shape pictures and deletes the pens and brushes; ...2 deletes the group fonts.
 void FreeDrawOptionObjects();
 void FreeDrawOptionObjects2();
+// Removes from the process's picture cache (table 56) the pictures no phi of the diagram uses.
+void PurgeOrphanShapeBitmaps();
 
 // ---- The element array of the current process ----
 

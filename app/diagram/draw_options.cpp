@@ -1,11 +1,12 @@
 // Drawing options of a diagram: the defaults written into a new process's header records, the
-// style block handed to the libraries that draw diagrams, and the release of the pens, brushes and
-// fonts that option records hold.
+// completion of groups that older diagrams lack, the pens and brushes built from the header records
+// and their release, and the style block handed to the libraries that draw diagrams.
 #include "app/diagram/draw_options.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
 #include "app/documents/process_slots.h"
+#include "app/base/message_boxes.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dop = draw_options;
@@ -38,29 +40,62 @@ constexpr GroupDefaults kGroups[dop::kGroupCount] = {
     {60, 50, 0, 1, 1, RGB(255, 255, 0), 10, 1},   {1, 1, 0, 1, 1, RGB(0, 0, 0), 10, 1},
 };
 
-// The handle fields of an option record: the pens and brushes of the head, and each group's
-// brush and fonts.
-void DeleteOptionObjects(uint8_t* options, size_t size) {
-    auto release = [&](size_t offset) {
-        if (offset + 4 > size) return;
-        if (HGDIOBJ object = bytes::load_u32(options, offset)) DeleteObject(object);
-        bytes::store_u32(options, offset, 0);
+// The handle fields of the current diagram's header records: the three pens and three brushes of
+// the head and each group's brush (`fonts` false), or the two fonts of each group that has them.
+void DeleteDiagramOptionObjects(bool fonts) {
+    ElementArray array;
+    if (!array.ok() || array.count() < diagram_element::kFirstElement) return;
+    uint8_t* o = array.at(0);
+    auto release = [&](int32_t offset) {
+        if (HGDIOBJ object = bytes::load_u32(o, static_cast<size_t>(offset))) DeleteObject(object);
+        bytes::store_u32(o, static_cast<size_t>(offset), 0);
     };
-    for (int32_t offset : {dop::kMarkedPen, dop::kUnmarkedPen, dop::kGridPen, dop::kMarkedBrush, dop::kUnmarkedBrush,
-                           dop::kBackgroundBrush})
-        release(static_cast<size_t>(offset));
+    if (!fonts)
+        for (int32_t offset : {dop::kMarkedPen, dop::kUnmarkedPen, dop::kGridPen, dop::kMarkedBrush, dop::kUnmarkedBrush,
+                               dop::kBackgroundBrush})
+            release(offset);
     for (int32_t g = 0; g < dop::kGroupCount; ++g) {
         const int32_t base = dop::GroupOffset(g);
-        for (int32_t offset : {dop::kFillBrush, dop::kUpperFont, dop::kLowerFont}) release(static_cast<size_t>(base + offset));
+        if (!fonts && g != 4 && g != 15) release(base + dop::kFillBrush);
+        if (fonts && g != 4 && g != 7 && g != 10) {
+            release(base + dop::kUpperFont);
+            release(base + dop::kLowerFont);
+        }
     }
 }
 
-void FreeBufferObjects(HGLOBAL buffer) {
-    if (!buffer) return;
-    if (auto* p = static_cast<uint8_t*>(GlobalLock(buffer))) {
-        DeleteOptionObjects(p, GlobalSize(buffer));
-        GlobalUnlock(buffer);
+// Fills a group that an older diagram lacks with its completion values.
+void CompleteShapeGroup(uint8_t* group, int32_t width, int32_t height, COLORREF fill, uint8_t lower, bool pattern) {
+    bytes::store_i32(group, dop::kDefaultWidth, width);
+    bytes::store_i32(group, dop::kDefaultHeight, height);
+    bytes::store_u32(group, dop::kFillColour, fill);
+    for (int32_t offset : {dop::kFillBrush, dop::kUpperFont, dop::kLowerFont}) bytes::store_u32(group, static_cast<size_t>(offset), 0);
+    group[dop::kUpperField] = 1;
+    group[dop::kLowerField] = lower;
+    bytes::store_u32(group, dop::kUpperTextColour, 0);
+    bytes::store_u32(group, dop::kLowerTextColour, 0);
+    bytes::store_i32(group, dop::kColourMode, 0);
+    bytes::store_i32(group, dop::kStatusField1, 1);
+    if (pattern) bytes::store_i32(group, dop::kFillPattern, 10);
+}
+
+// The fill brush of group g by its pattern.
+HBRUSH GroupFillBrush(int32_t g, const uint8_t* group) {
+    const COLORREF colour = bytes::load_u32(group, dop::kFillColour);
+    const int32_t pattern = bytes::load_i32(group, dop::kFillPattern);
+    switch (g) {
+    case 4: case 15: return 0;
+    case 7: case 10: case 12: case 14: return CreateSolidBrush(colour);
+    case 0: case 9:
+        if (pattern == 10) return CreateSolidBrush(colour);
+        return CreateHatchBrush(pattern >= 0 && pattern <= 5 ? pattern : 3, colour);
+    default: return pattern == 10 ? CreateSolidBrush(colour) : CreateHatchBrush(pattern, colour);
     }
+}
+
+void ShowShapeBitmapTableStatus(int32_t op) {
+    const int32_t status = RunRepoRequest(op, 56, 0, 1, nullptr).status;
+    if (status != 0) ShowDataServerError(status);
 }
 
 }  // namespace
@@ -159,12 +194,55 @@ HGLOBAL NewDiagramStyleBlock() {
     return block;
 }
 
-void FreeDrawOptionObjects() {
-    FreeBufferObjects(DrawOptionBuffer(0));
-    RunRepoRequest(repo_op::Close, 56, 0, 0, nullptr);
+void CompleteDrawOptions(uint8_t* o) {
+    if (!o) return;
+    if (bytes::load_i32(o, dop::kGridStep) == 0) {
+        const uint32_t task = bytes::load_u32(o + dop::GroupOffset(1), dop::kDefaultWidth);
+        const uint32_t pip = bytes::load_u32(o + dop::GroupOffset(2), dop::kDefaultWidth);
+        bytes::store_i32(o, dop::kGridStep, static_cast<int32_t>(2 * std::max(task, pip)));
+    }
+    uint8_t* group = o + dop::GroupOffset(15);
+    if (bytes::load_i32(group, dop::kDefaultWidth) == 0) CompleteShapeGroup(group, 1, 1, 0, 1, true);
+    auto lacks = [&](int32_t g) {
+        const uint32_t width = bytes::load_u32(o + dop::GroupOffset(g), dop::kDefaultWidth);
+        return width == 0 || width > 120;
+    };
+    // The annotation group keeps its pattern: it is always drawn solid.
+    if (lacks(12)) CompleteShapeGroup(o + dop::GroupOffset(12), 60, 60, RGB(255, 255, 170), 2, false);
+    if (lacks(13)) CompleteShapeGroup(o + dop::GroupOffset(13), 60, 30, RGB(255, 255, 170), 2, true);
+    if (lacks(14)) CompleteShapeGroup(o + dop::GroupOffset(14), 60, 50, RGB(255, 255, 0), 2, true);
+    if (lacks(8)) CompleteShapeGroup(o + dop::GroupOffset(8), 68, 20, RGB(255, 255, 0), 1, true);
 }
 
-void FreeDrawOptionObjects2() { FreeBufferObjects(DrawOptionBuffer(1)); }
+void CreateDrawOptionObjects() {
+    ShowShapeBitmapTableStatus(repo_op::IndexField);
+    ElementArray array;
+    if (!array.ok() || array.count() < diagram_element::kFirstElement) return;
+    uint8_t* o = array.at(0);
+    CompleteDrawOptions(o);
+    auto pen = [&](int32_t style, int32_t width, int32_t colour) {
+        return CreatePen(bytes::load_i32(o, static_cast<size_t>(style)), bytes::load_i32(o, static_cast<size_t>(width)),
+                         bytes::load_u32(o, static_cast<size_t>(colour)));
+    };
+    bytes::store_u32(o, dop::kMarkedPen, pen(106, dop::kMarkedLineWidth, dop::kMarkedLineColour));
+    bytes::store_u32(o, dop::kUnmarkedPen, pen(110, dop::kUnmarkedLineWidth, dop::kUnmarkedLineColour));
+    bytes::store_u32(o, dop::kGridPen, pen(114, dop::kGridLineWidth, dop::kGridLineColour));
+    bytes::store_u32(o, dop::kMarkedBrush, CreateSolidBrush(bytes::load_u32(o, dop::kMarkedLineColour)));
+    bytes::store_u32(o, dop::kUnmarkedBrush, CreateSolidBrush(bytes::load_u32(o, dop::kUnmarkedLineColour)));
+    bytes::store_u32(o, dop::kBackgroundBrush, CreateSolidBrush(bytes::load_u32(o, 84)));
+    for (int32_t g = 0; g < dop::kGroupCount; ++g) {
+        uint8_t* group = o + dop::GroupOffset(g);
+        bytes::store_u32(group, dop::kFillBrush, GroupFillBrush(g, group));
+    }
+}
+
+void FreeDrawOptionObjects() {
+    PurgeOrphanShapeBitmaps();
+    ShowShapeBitmapTableStatus(repo_op::DropIndex);
+    DeleteDiagramOptionObjects(false);
+}
+
+void FreeDrawOptionObjects2() { DeleteDiagramOptionObjects(true); }
 
 void InitDrawOptionsForNewProcess() {
     // The stored option sets come with the drawing options dialog; until then the "default" set is

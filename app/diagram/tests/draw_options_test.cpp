@@ -50,3 +50,66 @@ TEST_F(DiagramFixture, NewDiagramStyleBlock_CopiesGridAndStyleGroups) {
     GlobalUnlock(block);
     GlobalFree(block);
 }
+
+TEST(DrawOptions, CompleteDrawOptions_GridStepAndGroupsOlderDiagramsLack) {
+    struct Case {
+        int32_t gridStep, annotationWidth;
+        int32_t expectedStep, expectedWidth, expectedHeight;
+        COLORREF expectedFill;
+    } const cases[] = {
+        {0, 60, 136, 60, 77, RGB(1, 2, 3)},          // 2 x the larger of task and PIP widths
+        {50, 121, 50, 60, 60, RGB(255, 255, 170)},   // above 120: the defaults come back
+        {50, 120, 50, 120, 77, RGB(1, 2, 3)},        // 120 stays
+        {50, 0, 50, 60, 60, RGB(255, 255, 170)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> e(dop::kBytes, 0);
+        InitDefaultDrawOptions(e.data());
+        bytes::store_i32(e.data(), 16, c.gridStep);
+        uint8_t* annotation = e.data() + 159 + 12 * 106;
+        bytes::store_i32(annotation, 0, c.annotationWidth);
+        bytes::store_i32(annotation, 4, 77);
+        bytes::store_u32(annotation, 35, RGB(1, 2, 3));
+        CompleteDrawOptions(e.data());
+        EXPECT_EQ(bytes::load_i32(e.data(), 16), c.expectedStep);
+        EXPECT_EQ(bytes::load_i32(annotation, 0), c.expectedWidth) << c.annotationWidth;
+        EXPECT_EQ(bytes::load_i32(annotation, 4), c.expectedHeight) << c.annotationWidth;
+        EXPECT_EQ(bytes::load_u32(annotation, 35), c.expectedFill) << c.annotationWidth;
+    }
+    // A completed bundle group is 68 x 20 and yellow.
+    std::vector<uint8_t> e(dop::kBytes, 0);
+    CompleteDrawOptions(e.data());
+    const uint8_t* bundle = e.data() + 159 + 8 * 106;
+    EXPECT_EQ(bytes::load_i32(bundle, 0), 68);
+    EXPECT_EQ(bytes::load_i32(bundle, 4), 20);
+    EXPECT_EQ(bytes::load_u32(bundle, 35), RGB(255, 255, 0));
+    EXPECT_EQ(bytes::load_i32(e.data() + 159 + 15 * 106, 0), 1);  // activity group 1 x 1
+}
+
+namespace {
+
+std::vector<uint8_t> HeaderRecordsOf(DiagramFixture& f, std::vector<uint8_t> (*element)(int32_t)) {
+    (void)f;
+    std::vector<uint8_t> options;
+    for (int32_t r = 0; r < 35; ++r) {
+        const std::vector<uint8_t> rec = element(r);
+        options.insert(options.end(), rec.begin(), rec.end());
+    }
+    return options;
+}
+
+}  // namespace
+
+TEST_F(DiagramFixture, CreateDrawOptionObjects_MakesPensAndBrushesThatFreeReleases) {
+    InitDrawOptionsForNewProcess();
+    CreateDrawOptionObjects();
+    std::vector<uint8_t> o = HeaderRecordsOf(*this, &DiagramFixture::element);
+    for (size_t offset : {12, 23, 27, 53, 57, 61}) EXPECT_NE(bytes::load_u32(o.data(), offset), 0u) << offset;
+    EXPECT_NE(bytes::load_u32(o.data(), 159 + 1 * 106 + 8), 0u);   // task brush
+    EXPECT_EQ(bytes::load_u32(o.data(), 159 + 4 * 106 + 8), 0u);   // external process: none
+    EXPECT_EQ(bytes::load_u32(o.data(), 159 + 15 * 106 + 8), 0u);  // activity group: none
+    FreeDrawOptionObjects();
+    o = HeaderRecordsOf(*this, &DiagramFixture::element);
+    for (size_t offset : {12, 23, 27, 53, 57, 61}) EXPECT_EQ(bytes::load_u32(o.data(), offset), 0u) << offset;
+    EXPECT_EQ(bytes::load_u32(o.data(), 159 + 1 * 106 + 8), 0u);
+}

@@ -1,0 +1,41 @@
+// The bitmap library (table 51) of the organisation and the process's picture cache (table 56):
+// table access by position in key order, icon import, the window's page model, and the pictures
+// that painting fetches by library id.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+#include <string>
+
+constexpr int32_t kLibraryPageSize = 50;
+constexpr int32_t kLibraryPixelBytes = 512;
+
+// Loads the library table for the window (keeping whatever another user loaded); 0 on success.
+int32_t LoadLibraryTable();
+// Writes the table back and undoes what LoadLibraryTable did.
+void CloseLibraryTable();
+void WriteBackLibraryTable();
+// Adds a picture with the id 1 + the largest; the repository status.
+int32_t AddLibraryBitmap(const uint8_t* pixels);
+// The 512 pixel bytes of the picture at the position (key order) into `pixels`; false when none.
+bool ReadLibraryPixelsAt(int32_t position, uint8_t* pixels);
+bool WriteLibraryPixelsAt(const uint8_t* pixels, int32_t position);
+int32_t DeleteLibraryBitmapAt(int32_t position);
+int32_t LibraryPositionOfId(int32_t id);
+int32_t LibraryIdAt(int32_t position);
+int32_t LibraryCount();
+int32_t LibraryPageCount();
+
+// Imports the 32 x 32 images of an icon file (at most the first 6 of its directory); the number of
+// pictures added. Unreadable or invalid files are told the user over `owner`.
+int32_t ImportIconFile(HWND owner, const std::string& path);
+
+// The picture of the library id as a bitmap of the context (0 when in neither table 56 nor 51), its
+// pixel bytes (and those after them up to 600) into `picture` when not null.
+HBITMAP GetShapeBitmap(HDC dc, int32_t libraryId, uint8_t* picture);
+
+// Tests: the library window's page state.
+int32_t LibraryCurrentPage();
+int32_t LibrarySelectedCell();
+void SelectLibraryCell(int32_t cell);
