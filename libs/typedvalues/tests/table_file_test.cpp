@@ -1,6 +1,7 @@
 // File against a scripted host: the requests that open, index, close and unload a table, the
 // shared layout of the Files of one table, navigation and field reads, Locate with the table's
-// filters, and reads that never leave the blocks of a table that shrank meanwhile.
+// filters, reads that never leave the blocks of a table that shrank meanwhile, and durations that
+// read their calendar's day and week lengths from the calendars table.
 #include "libs/typedvalues/typedvalues.h"
 
 #include "libs/tests/recording_host.h"
@@ -350,6 +351,120 @@ TEST_F(TableFileTest, Reads_StayInsideTheBlocksOfATableThatShrank) {
     EXPECT_EQ(Field(file, 2, 4), "<null>");  // record number 2 lies beyond the records left
     ASSERT_EQ(file.PreviousRecord(), 1);
     EXPECT_EQ(KeyOf(file), 1);
+}
+
+std::string TakeDurationText(char* text) {
+    std::string s = text ? text : "<null>";
+    ReleaseTypedOutput(text);
+    return s;
+}
+
+// Calendars (table 8, 9 fields): code int32 at 0, day length at 12 and week length at 16, each
+// minutes (u16) then hours (u16).
+std::vector<uint8_t> CalendarRecord(int32_t code, uint16_t dayHours, uint16_t dayMinutes, uint16_t weekHours,
+                                    uint16_t weekMinutes) {
+    std::vector<uint8_t> r(20, 0);
+    bytes::store_i32(r.data(), 0, code);
+    bytes::store_u16(r.data(), 12, dayMinutes);
+    bytes::store_u16(r.data(), 14, dayHours);
+    bytes::store_u16(r.data(), 16, weekMinutes);
+    bytes::store_u16(r.data(), 18, weekHours);
+    return r;
+}
+
+class DurationCalendarTest : public TableFileTest {
+protected:
+    void SetUp() override {
+        TableFileTest::SetUp();
+        table_.number = 8;
+        table_.recordLength = 20;
+        table_.fields = {{0, 4, 1}, {4, 1, 1}, {5, 1, 1}, {6, 1, 1}, {7, 1, 1}, {8, 1, 1}, {9, 1, 1}, {12, 4, 1}, {16, 4, 1}};
+        table_.records = {CalendarRecord(1, 8, 0, 40, 0), CalendarRecord(2, 10, 0, 50, 0)};
+        table_.loaded = true;
+        table_.indexed = {0};
+    }
+};
+
+TEST_F(DurationCalendarTest, ConvertsDaysAndWeeksThroughTheCalendarsLengths) {
+    struct Case {
+        float value;
+        int32_t unit, calendar, target;
+        float expected;
+    } cases[] = {
+        {2, 1, 1, 2, 16},  {2, 1, 1, 0, 0.4f}, {1, 0, 1, 1, 5},   {1, 0, 1, 3, 2400}, {16, 2, 1, 1, 2},
+        {480, 3, 1, 1, 1}, {1, 1, 2, 2, 10},   {1, 1, 5, 2, 8},  // calendar 5 has no record: calendar 1
+        {1, 6, 1, 1, 30},  {1, 5, 1, 0, 52},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(Duration(c.value, c.unit, c.calendar).ValueInLagUnit(c.target), c.expected)
+            << c.value << " " << c.unit << " on " << c.calendar << " -> " << c.target;
+    }
+    EXPECT_EQ(Duration(2, 1, 1).NoOfHours(), 16);
+    QuantelGlobals().defaultCalendar = 2;
+    EXPECT_FLOAT_EQ(Duration(1, 1, -1).ValueInLagUnit(2), 10);
+    EXPECT_TRUE(std::all_of(host_->requests.begin(), host_->requests.end(),
+                            [](const RecordedRequest& r) { return r.table == 8; }));
+}
+
+TEST_F(DurationCalendarTest, WholeHoursOfADay_MissingOrEmptyCalendarsGiveZero) {
+    table_.records = {CalendarRecord(1, 7, 30, 40, 0), CalendarRecord(2, 0, 450, 40, 0), CalendarRecord(3, 0, 0, 40, 0),
+                      CalendarRecord(4, 8, 0, 0, 0)};
+    EXPECT_FLOAT_EQ(Duration(1, 1, 1).ValueInLagUnit(2), 7);
+    EXPECT_FLOAT_EQ(Duration(1, 1, 2).ValueInLagUnit(2), 7);
+    EXPECT_FLOAT_EQ(Duration(8, 2, 3).ValueInLagUnit(1), 0);  // a day of 0 hours is no calendar
+    EXPECT_FLOAT_EQ(Duration(8, 2, 4).ValueInLagUnit(0), 0);
+    EXPECT_FLOAT_EQ(Duration(1, 1, 3).ValueInLagUnit(0), 0);
+    table_.records.clear();
+    EXPECT_FLOAT_EQ(Duration(2, 1, 5).ValueInLagUnit(2), 0);
+    SETCOMMWIN(0);
+    EXPECT_FLOAT_EQ(Duration(2, 1, 1).ValueInLagUnit(2), 0);
+}
+
+TEST_F(DurationCalendarTest, HoursAndMinutesConvertWithoutTheCalendar) {
+    EXPECT_FLOAT_EQ(Duration(90, 3, 1).ValueInLagUnit(2), 1.5f);
+    EXPECT_FLOAT_EQ(Duration(2, 2, 7).ValueInLagUnit(3), 120);
+    EXPECT_FLOAT_EQ(Duration(5, 1, 7).ValueInLagUnit(1), 5);
+    EXPECT_TRUE(host_->requests.empty());
+}
+
+TEST_F(DurationCalendarTest, SumsAndComparisonsMeetInTheCalendarsMinutes) {
+    Duration mixed = Duration(1, 1, 1) + Duration(1, 1, 2);
+    EXPECT_FLOAT_EQ(mixed.GetValue(), 2.25f);
+    EXPECT_EQ(mixed.GetCalendarCode(), 1);
+    EXPECT_EQ(mixed.GetUnit(), 1);
+    Duration same(1, 1, 1);
+    same += Duration(4, 2, 1);
+    EXPECT_FLOAT_EQ(same.GetValue(), 1.5f);
+    same -= Duration(8, 2, 1);
+    EXPECT_FLOAT_EQ(same.GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ((Duration(1, 1, 1) + Lag(5, 2)).GetValue(), 1);  // a plain lag adds nothing
+
+    EXPECT_EQ(Duration(1, 1, 1) == Duration(8, 2, 1), 1);
+    EXPECT_EQ(Duration(1, 1, 1) < Duration(8, 2, 1), 0);
+    EXPECT_EQ(Duration(1, 1, 1) != Duration(8, 2, 1), 0);
+    EXPECT_EQ(Duration(1, 1, 1) < Duration(1, 1, 2), 1);
+    EXPECT_EQ(Duration(1, 1, 2) >= Duration(1, 1, 1), 1);
+    EXPECT_FLOAT_EQ(Duration(3, 2, 1).Min(Duration(2, 2, 1)).GetValue(), 2);
+    EXPECT_FLOAT_EQ(Duration(3, 2, 1).Max(Duration(2, 2, 1)).GetValue(), 3);
+}
+
+TEST_F(DurationCalendarTest, RecordBytesAndDefaultCalendar) {
+    const uint8_t record[9] = {0x00, 0x00, 0x20, 0x40, 0xFF, 0x02, 0x00, 0x00, 0x00};  // 2.5, unit -1, calendar 2
+    Duration read = Duration::FromRecord(record);
+    EXPECT_FLOAT_EQ(read.GetValue(), 2.5f);
+    EXPECT_EQ(read.GetUnit(), 0);  // the preferred unit, week
+    EXPECT_EQ(read.GetCalendarCode(), 2);
+    QuantelGlobals().defaultCalendar = 2;
+    Duration followsDefault(1, 1, -1);
+    QuantelGlobals().defaultCalendar = 1;
+    EXPECT_EQ(followsDefault.GetCalendarCode(), 1);
+    uint8_t written[9] = {};
+    followsDefault.ToRecord(written);
+    EXPECT_EQ(bytes::load_f32(written, 0), 1.0f);
+    EXPECT_EQ(bytes::load_i8(written, 4), 1);
+    EXPECT_EQ(bytes::load_i32(written, 5), 1);
+    EXPECT_EQ(TakeDurationText(Duration(2, 1, 1).TextOutput(4)), "2D");
+    EXPECT_EQ(TakeDurationText(Duration(2, 1, 1).TextOutput(5)), "0.4");  // weeks of 40 hours
 }
 
 }  // namespace
