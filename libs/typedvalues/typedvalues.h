@@ -242,6 +242,10 @@ public:
     void SetTPoolFileType(int32_t type) { poolType_ = type; }
     int32_t GetTPoolFileType() const { return poolType_; }
     void SetResourceType(const char* type);
+    // The field of the current record as a new typed value by the field's type code (text, the
+    // numbers, date-time, duration, cost, amount); null for other codes or on failure. The caller
+    // deletes it.
+    OruType* GetField(int32_t field);
     int32_t GetResourceType() const { return resourceType_; }
     int32_t SelectionCount() const { return selectionCount_; }
 
@@ -306,6 +310,8 @@ public:
 
     float GetValue() const { return value_; }
     int32_t GetUnit() const;
+    // The unit as stored (-1 kept).
+    int32_t StoredUnit() const { return unit_; }
     const char* GetUnitCode() const;
     Lag& Set(float value, int32_t unit);
     Lag& SetValue(float value);
@@ -642,4 +648,115 @@ public:
 
 private:
     int compare(const DateTime& o) const;
+};
+
+// Money in one of the organisation's currencies (table 5); conversions go through the currencies'
+// exchange values, read afresh each time.
+class Amount : public OruType {
+public:
+    Amount() = default;
+    // Currency -1 is the preferred currency.
+    Amount(float value, int32_t currency);
+    Amount(const Amount&) = default;
+    Amount& operator=(const Amount&) = default;
+    // From the 8 bytes of a Value_Type (the currency as stored).
+    static Amount FromRecord(const void* record);
+    void ToRecord(void* record) const;
+
+    int32_t Type() override { return OruTypes::Amount; }
+    // The currency's sign and the value in the preferred currency ("%s%g", or "%g%s" with the
+    // sign-after-number setting); "%g" for 0 or the plain-number form; "" without currencies.
+    char* TextOutput(int32_t output) override;
+    double FloatOutput() override;
+    void* OutputValue(int32_t output) override;
+    virtual float ValueInCurrency(int32_t currency) const;
+    virtual float ValueInPrefCurrency() const;
+    explicit operator float() const { return ValueInPrefCurrency(); }
+
+    float GetValue() const { return value_; }
+    int32_t GetCurrency() const { return currency_; }
+    Amount& Set(float value, int32_t currency);
+    Amount& SetValue(float value);
+    // Never converts the value.
+    Amount& SetCurrency(int32_t currency);
+    int32_t operator!() const { return value_ == 0 ? 1 : 0; }
+
+    Amount operator+=(const Amount& other);
+    Amount operator-=(const Amount& other);
+    Amount operator*=(float factor);
+    Amount operator/=(float factor);
+    Amount operator+(const Amount& other) const;
+    Amount operator-(const Amount& other) const;
+    Amount operator*(float factor) const;
+    Amount operator/(float factor) const;
+    // The other's value in this amount's currency against this value.
+    int32_t operator==(const Amount& other) const;
+    int32_t operator!=(const Amount& other) const;
+    int32_t operator<(const Amount& other) const;
+    int32_t operator>(const Amount& other) const;
+    int32_t operator<=(const Amount& other) const;
+    int32_t operator>=(const Amount& other) const;
+    Amount Max(const Amount& other) const;
+    Amount Min(const Amount& other) const;
+
+    // The exchange value of the currency (currency 1's when the table lacks it); 0 without a table.
+    static float GetExchangeRate(int32_t currency);
+
+protected:
+    float value_ = 0;
+    int32_t currency_ = -1;
+};
+
+// Money per span of time: an amount and a basis duration of 1 in a unit on a calendar.
+class Cost : public Amount {
+public:
+    Cost() : basis_(1.0f, -1, -1) {}
+    Cost(float value, int32_t currency, int32_t unit, int32_t calendar);
+    Cost(float value, int32_t currency, char unitCode, int32_t calendar);
+    // The basis comes back as 1 in its unit.
+    Cost(const Cost& other);
+    Cost& operator=(const Cost& other);
+    // From the 13 bytes of a Cost_Type.
+    static Cost FromRecord(const void* record);
+    void ToRecord(void* record) const;
+
+    int32_t Type() override { return OruTypes::Cost; }
+    // The amount's text, "/" and the basis unit's letter; "%g" for 0 or the plain-number form.
+    char* TextOutput(int32_t output) override;
+    // The amount per basis in the preferred lag unit; 0 when the basis converts to 0.
+    double FloatOutput() override;
+    // The stored value, whatever currency is asked.
+    float ValueInCurrency(int32_t currency) const override;
+    float ValueInPrefCurrency() const override;
+
+    Cost& Set(float value, int32_t currency, int32_t unit, int32_t calendar);
+    Cost& SetCurrency(int32_t currency);
+    Cost& SetValue(float value);
+    // Converts the basis: 25 per 1 hour becomes 25 per 60 minutes.
+    Cost& SetUnit(int32_t unit);
+    Cost& SetCalendar(int32_t calendar);
+    int32_t GetUnit() const { return basis_.GetUnit(); }
+    int32_t GetCalendarCode() const { return basis_.GetCalendarCode(); }
+    const Duration& Basis() const { return basis_; }
+
+    // Stored values only: no currency or unit conversion.
+    Cost operator+=(const Cost& other);
+    Cost operator-=(const Cost& other);
+    Cost operator*=(float factor);
+    Cost operator/=(float factor);
+    Cost operator+(const Cost& other) const;
+    Cost operator-(const Cost& other) const;
+    Cost operator*(float factor) const;
+    Cost operator/(float factor) const;
+    int32_t operator==(const Cost& other) const { return value_ == other.value_ ? 1 : 0; }
+    int32_t operator!=(const Cost& other) const { return value_ != other.value_ ? 1 : 0; }
+    int32_t operator<(const Cost& other) const { return value_ < other.value_ ? 1 : 0; }
+    int32_t operator>(const Cost& other) const { return value_ > other.value_ ? 1 : 0; }
+    int32_t operator<=(const Cost& other) const { return value_ <= other.value_ ? 1 : 0; }
+    int32_t operator>=(const Cost& other) const { return value_ >= other.value_ ? 1 : 0; }
+    Cost Max(const Cost& other) const;
+    Cost Min(const Cost& other) const;
+
+private:
+    Duration basis_;
 };

@@ -467,4 +467,162 @@ TEST_F(DurationCalendarTest, RecordBytesAndDefaultCalendar) {
     EXPECT_EQ(TakeDurationText(Duration(2, 1, 1).TextOutput(5)), "0.4");  // weeks of 40 hours
 }
 
+// Currencies (table 5, 69-byte records): id at 0, name at 4, sign at 40 (5 bytes), exchange value
+// (float) at 45.
+std::vector<uint8_t> CurrencyRecord(int32_t id, const char* sign, float exchange) {
+    std::vector<uint8_t> r(69, 0);
+    bytes::store_i32(r.data(), 0, id);
+    std::memset(r.data() + 40, ' ', 4);
+    std::memcpy(r.data() + 40, sign, std::strlen(sign));
+    bytes::store_f32(r.data(), 45, exchange);
+    return r;
+}
+
+class MoneyTest : public DurationCalendarTest {
+protected:
+    void SetUp() override {
+        DurationCalendarTest::SetUp();
+        currencies_.number = 5;
+        currencies_.recordLength = 69;
+        currencies_.fields = {{0, 4, 1}, {4, 36, 0}, {40, 5, 0}, {45, 4, 2}};
+        currencies_.records = {CurrencyRecord(1, "$", 1), CurrencyRecord(2, "DM", 2)};
+        currencies_.loaded = true;
+        currencies_.indexed = {0};
+        host_->answer = [this](const RecordedRequest& r) {
+            return r.table == 5 ? currencies_.answer(r) : table_.answer(r);
+        };
+        QuantelGlobals().preferredCurrency = 1;
+        QuantelGlobals().defaultCalendar = 1;
+    }
+    ScriptedTable currencies_;
+};
+
+TEST_F(MoneyTest, Amount_ConvertsThroughExchangeValuesAndPrintsTheSign) {
+    EXPECT_FLOAT_EQ(Amount(10, 2).ValueInCurrency(1), 20);
+    EXPECT_FLOAT_EQ(Amount(10, 1).ValueInCurrency(2), 5);
+    EXPECT_FLOAT_EQ(Amount(10, 9).ValueInCurrency(2), 5);  // unknown currency priced as currency 1
+    Amount sum = Amount(5, 1) + Amount(10, 2);
+    EXPECT_FLOAT_EQ(sum.GetValue(), 25);
+    EXPECT_EQ(sum.GetCurrency(), 1);
+    EXPECT_EQ(Amount(20, 1) == Amount(10, 2), 1);
+    EXPECT_EQ(Amount(19, 1) < Amount(10, 2), 1);
+    EXPECT_FLOAT_EQ(Amount(19, 1).Max(Amount(10, 2)).GetValue(), 10);
+    EXPECT_EQ(Amount(3, -1).GetCurrency(), 1);
+
+    struct Case {
+        float value;
+        int32_t currency, output, signAfter;
+        const char* text;
+    } cases[] = {
+        {12.5f, 1, 4, 0, "$12.5"}, {12.5f, 1, 4, 1, "12.5$"}, {10, 2, 4, 0, "DM20"},
+        {10, 2, 5, 0, "20"},       {0, 2, 4, 0, "0"},         {10, 9, 0, 0, "$10"},
+    };
+    for (const Case& c : cases) {
+        QuantelGlobals().signAfterNumber = static_cast<int8_t>(c.signAfter);
+        EXPECT_EQ(TakeDurationText(Amount(c.value, c.currency).TextOutput(c.output)), c.text) << c.text;
+    }
+    QuantelGlobals().signAfterNumber = 0;
+    host_->requests.clear();
+    EXPECT_EQ(TakeDurationText(Amount(0, 2).TextOutput(4)), "0");
+    EXPECT_TRUE(host_->requests.empty());
+
+    SETCOMMWIN(0);
+    EXPECT_EQ(Amount::GetExchangeRate(1), 0.0f);
+    EXPECT_EQ(TakeDurationText(Amount(5, 1).TextOutput(4)), "");
+}
+
+TEST_F(MoneyTest, Cost_AddsStoredValuesAndReadsPerPreferredUnit) {
+    Cost perHour(10, 1, 2, 1);
+    Cost sum = perHour + Cost(10, 2, 1, 1);
+    EXPECT_FLOAT_EQ(sum.GetValue(), 20);
+    EXPECT_EQ(sum.GetUnit(), 2);
+    EXPECT_EQ(Cost(10, 1, 2, 1) == Cost(10, 2, 1, 1), 1);
+    EXPECT_FLOAT_EQ(Cost(7, 2, 2, 1).ValueInCurrency(1), 7);
+    EXPECT_FLOAT_EQ(Cost(7, 2, 2, 1).ValueInPrefCurrency(), 14);
+
+    QuantelGlobals().preferredLagUnit = 1;
+    EXPECT_DOUBLE_EQ(Cost(25, 1, 2, 1).FloatOutput(), 200);  // 8-hour days
+    EXPECT_EQ(TakeDurationText(Cost(25, 1, 2, 1).TextOutput(4)), "$25/H");
+    EXPECT_EQ(TakeDurationText(Cost(0, 1, 2, 1).TextOutput(4)), "0");
+    EXPECT_EQ(TakeDurationText(Cost(25, 1, 2, 1).TextOutput(5)), "200");
+    Cost minutes(25, 1, 2, 1);
+    minutes.SetUnit(3);
+    EXPECT_FLOAT_EQ(minutes.Basis().GetValue(), 60);
+    EXPECT_FLOAT_EQ(Cost(minutes).Basis().GetValue(), 1);  // a new cost has a basis of 1
+
+    table_.records.clear();  // no calendar: no rate per day
+    EXPECT_DOUBLE_EQ(Cost(25, 1, 2, 1).FloatOutput(), 0);
+}
+
+TEST_F(MoneyTest, RecordsOfAmountsAndCosts) {
+    uint8_t cost[13] = {};
+    bytes::store_f32(cost, 0, 25);
+    bytes::store_i32(cost, 4, -1);
+    bytes::store_i8(cost, 8, -1);
+    bytes::store_i32(cost, 9, -1);
+    Cost read = Cost::FromRecord(cost);
+    EXPECT_EQ(read.GetCurrency(), 1);
+    EXPECT_EQ(read.GetUnit(), 0);
+    EXPECT_EQ(read.GetCalendarCode(), 1);
+    uint8_t written[13] = {};
+    read.ToRecord(written);
+    EXPECT_EQ(bytes::load_i8(written, 8), -1);
+    EXPECT_EQ(bytes::load_i32(written, 4), 1);
+
+    uint8_t amount[8] = {};
+    bytes::store_f32(amount, 0, 4.5f);
+    bytes::store_i32(amount, 4, -1);
+    EXPECT_EQ(Amount::FromRecord(amount).GetCurrency(), -1);  // as stored
+}
+
+// One record with a column of each type code: 0 text, 1 int, 2 float, 3 double, 4 (none), 6
+// date-time, 7 duration, 8 cost, 9 amount, 99 text.
+TEST_F(MoneyTest, GetField_BuildsTheValueOfEachTypeCode) {
+    table_.number = 40;
+    table_.recordLength = 80;
+    table_.fields = {{0, 8, 0}, {8, 4, 1}, {12, 4, 2}, {16, 8, 3}, {24, 4, 4}, {28, 12, 6}, {40, 9, 7}, {49, 13, 8}, {62, 8, 9}, {70, 6, 99}};
+    std::vector<uint8_t> r(80, 0);
+    std::memcpy(r.data(), "pack", 4);
+    bytes::store_i32(r.data(), 8, -7);
+    bytes::store_f32(r.data(), 12, 1.5f);
+    const double d = 2.25;
+    std::memcpy(r.data() + 16, &d, 8);
+    std::memcpy(r.data() + 28, "200405070905", 12);
+    bytes::store_f32(r.data(), 40, 3);
+    bytes::store_i8(r.data(), 44, 1);
+    bytes::store_i32(r.data(), 45, 2);
+    bytes::store_f32(r.data(), 49, 25);
+    bytes::store_i32(r.data(), 53, 2);
+    bytes::store_i8(r.data(), 57, 2);
+    bytes::store_i32(r.data(), 58, 1);
+    bytes::store_f32(r.data(), 62, 4.5f);
+    bytes::store_i32(r.data(), 66, 2);
+    std::memcpy(r.data() + 70, "abcdef", 6);  // fills the field: no terminator
+    table_.records = {r};
+    File file(40, 10);
+    ASSERT_EQ(file.Open(), 1);
+    ASSERT_EQ(file.FirstRecord(), 1);
+
+    struct Case {
+        int32_t field, type;
+        const char* text;
+    } cases[] = {
+        {0, 0, "pack"}, {1, 1, "-7"}, {2, 2, "1.5"}, {3, 3, "2.25"}, {5, 6, "2004-05-07 09:05:00:000000"},
+        {6, 7, "3D"},   {7, 8, "DM50/H"}, {8, 9, "DM9"}, {9, 0, "abcdef"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<OruType> value(file.GetField(c.field));
+        ASSERT_NE(value, nullptr) << c.field;
+        EXPECT_EQ(value->Type(), c.type) << c.field;
+        char* text = value->TextOutput(4);
+        EXPECT_EQ(c.type == 0 ? std::string(static_cast<char*>(*value)) : TakeDurationText(text), c.text) << c.field;
+        if (c.type == 0) ReleaseTypedOutput(text);
+    }
+    EXPECT_EQ(file.GetField(4), nullptr);
+    EXPECT_EQ(file.GetField(10), nullptr);
+    std::unique_ptr<OruType> duration(file.GetField(6));
+    EXPECT_EQ(static_cast<Duration&>(*duration).GetCalendarCode(), 2);
+    file.Close();
+}
+
 }  // namespace
