@@ -246,6 +246,19 @@ public:
     // numbers, date-time, duration, cost, amount); null for other codes or on failure. The caller
     // deletes it.
     OruType* GetField(int32_t field);
+
+    // Adding a record: Append starts a zeroed record (ending the selection), SetFieldAsString
+    // fills a field with a value prepared as for Locate, ConfirmAppend hands it to the repository.
+    // A new employee (table 26) also gets its employee-role record (table 27) once it was added.
+    int32_t Append();
+    int32_t SetFieldAsString(int32_t field, const char* value, int32_t pad);
+    int32_t SetField(int32_t, OruType&) { return 1; }
+    int32_t ConfirmAppend();
+    // 1 when done or nothing was to be done (not the employee table), 0 when a request failed.
+    int32_t CreateEmployeeRoleRecord();
+    // One above the highest id of the table (1 when empty), 0 when it is not loaded or cannot be
+    // indexed.
+    static int32_t NextRecordId(int32_t table);
     int32_t GetResourceType() const { return resourceType_; }
     int32_t SelectionCount() const { return selectionCount_; }
 
@@ -255,6 +268,8 @@ public:
 private:
     FileData& layout() const;
     void TerminateSelection();
+    // A new data field is shown to the field-names library before it is added.
+    void PrepDataFieldFile();
     // The bytes of the current record (locking its block), or null; ReleaseValue unlocks.
     const uint8_t* SetValue();
     void ReleaseValue();

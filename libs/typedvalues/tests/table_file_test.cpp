@@ -35,7 +35,12 @@ struct ScriptedTable {
     HGLOBAL recordsBlock = 0;
     std::map<int32_t, HGLOBAL> indexBlocks;
 
+    int32_t writeBacks = 0;
+    bool failAdds = false;
+    std::vector<HGLOBAL> retired;
+
     ~ScriptedTable() {
+        for (HGLOBAL block : retired) GlobalFree(block);
         if (recordsBlock) GlobalFree(recordsBlock);
         for (auto& [field, block] : indexBlocks) GlobalFree(block);
     }
@@ -87,11 +92,28 @@ struct ScriptedTable {
             if (indexBlocks.count(r.field)) GlobalFree(indexBlocks[r.field]);
             indexBlocks.erase(r.field);
             return {0};
-        case 111: return {0};
+        case 111:
+            ++writeBacks;
+            return {0};
         case 112:
             loaded = false;
             indexed.clear();
             return {0};
+        case 106:
+            indexed.clear();
+            return {0};
+        case 201: {
+            if (!loaded || failAdds) return {1};
+            const auto* record = static_cast<const uint8_t*>(ResolveAddressToken(r.key));
+            if (!record) return {1};
+            records.emplace_back(record, record + recordLength);
+            // The blocks handed out before stay valid until the table goes; new ones show the add.
+            if (recordsBlock) retired.push_back(recordsBlock);
+            recordsBlock = 0;
+            for (auto& [f, block] : indexBlocks) retired.push_back(block);
+            indexBlocks.clear();
+            return {0};
+        }
         case 312: {
             if (!loaded) return {1};
             if (r.field >= static_cast<int32_t>(fields.size())) return {17};
@@ -623,6 +645,139 @@ TEST_F(MoneyTest, GetField_BuildsTheValueOfEachTypeCode) {
     std::unique_ptr<OruType> duration(file.GetField(6));
     EXPECT_EQ(static_cast<Duration&>(*duration).GetCalendarCode(), 2);
     file.Close();
+}
+
+// Employees (table 26, 483 bytes): key at 0, name at 4 (40), role key at 44. Employee roles (table
+// 27, 32 bytes): id at 0, employee key at 4, role key at 8.
+std::vector<uint8_t> RoleRecord(int32_t id, int32_t employee, int32_t role) {
+    std::vector<uint8_t> r(32, 0);
+    bytes::store_i32(r.data(), 0, id);
+    bytes::store_i32(r.data(), 4, employee);
+    bytes::store_i32(r.data(), 8, role);
+    return r;
+}
+
+class RecordAppendTest : public TableFileTest {
+protected:
+    void SetUp() override {
+        TableFileTest::SetUp();
+        employees_.number = 26;
+        employees_.recordLength = 483;
+        employees_.fields = {{0, 4, 1}, {4, 40, 0}, {44, 4, 1}};
+        employees_.loaded = true;
+        employees_.indexed = {0};
+        roles_.number = 27;
+        roles_.recordLength = 32;
+        roles_.fields = {{0, 4, 1}, {4, 4, 1}, {8, 4, 1}};
+        roles_.records = {RoleRecord(1, 10, 100), RoleRecord(5, 11, 100), RoleRecord(3, 12, 101)};
+        roles_.loaded = true;
+        roles_.indexed = {0};
+        host_->answer = [this](const RecordedRequest& r) {
+            return r.table == 27 ? roles_.answer(r) : employees_.answer(r);
+        };
+    }
+    // Adds employee 42 with role 7 through a File of table 26.
+    int32_t AddEmployee(File& file) {
+        if (file.Append() != 1) return -1;
+        char key[4], role[4];
+        bytes::store_i32(key, 0, 42);
+        bytes::store_i32(role, 0, 7);
+        file.SetFieldAsString(0, key, 0);
+        file.SetFieldAsString(1, "Ann", 1);
+        file.SetFieldAsString(2, role, 0);
+        return file.ConfirmAppend();
+    }
+    std::vector<int32_t> RoleTableOperations() const {
+        std::vector<int32_t> ops;
+        for (const RecordedRequest& r : host_->requests)
+            if (r.table == 27) ops.push_back(r.operation);
+        return ops;
+    }
+    ScriptedTable employees_;
+    ScriptedTable roles_;
+};
+
+TEST_F(RecordAppendTest, ConfirmAppendWithoutAppend_FailsAndSendsNothing) {
+    File file(26, 3);
+    ASSERT_EQ(file.Open(), 1);
+    host_->requests.clear();
+    EXPECT_EQ(file.ConfirmAppend(), 0);
+    EXPECT_TRUE(host_->requests.empty());
+    File closed(26, 3);
+    EXPECT_EQ(closed.Append(), 0);
+}
+
+TEST_F(RecordAppendTest, NewEmployeeGetsItsRoleRecordUnderTheNextId) {
+    File file(26, 3);
+    ASSERT_EQ(file.Open(), 1);
+    host_->requests.clear();
+    ASSERT_EQ(AddEmployee(file), 1);
+    ASSERT_EQ(employees_.records.size(), 1u);
+    const std::vector<uint8_t>& employee = employees_.records[0];
+    EXPECT_EQ(bytes::load_i32(employee.data(), 0), 42);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(employee.data()) + 4, 40), "Ann" + std::string(36, ' ') + '\0');
+    EXPECT_EQ(bytes::load_i32(employee.data(), 44), 7);
+    ASSERT_EQ(roles_.records.size(), 4u);
+    EXPECT_EQ(roles_.records[3], RoleRecord(6, 42, 7));
+    EXPECT_EQ(roles_.writeBacks, 1);
+    EXPECT_EQ(RoleTableOperations(), (std::vector<int32_t>{311, 311, 311, 201, 111}));
+    EXPECT_TRUE(roles_.loaded);
+    host_->requests.clear();
+    file.Close();
+    EXPECT_EQ(employees_.writeBacks, 1);  // the added employee is written back at close
+}
+
+TEST_F(RecordAppendTest, RoleTableNotLoaded_IsLoadedBeforeItsIdIsTakenThenUnloaded) {
+    roles_.loaded = false;
+    roles_.indexed.clear();
+    File file(26, 3);
+    ASSERT_EQ(file.Open(), 1);
+    host_->requests.clear();
+    ASSERT_EQ(AddEmployee(file), 1);
+    ASSERT_EQ(roles_.records.size(), 4u);
+    EXPECT_EQ(bytes::load_i32(roles_.records[3].data(), 0), 6);
+    EXPECT_EQ(RoleTableOperations(), (std::vector<int32_t>{311, 103, 311, 311, 201, 111, 106, 112}));
+    EXPECT_FALSE(roles_.loaded);
+}
+
+TEST_F(RecordAppendTest, RoleTableWithoutIndex_IndexIsBuiltAndDroppedAgain) {
+    roles_.indexed.clear();
+    roles_.records.clear();
+    File file(26, 3);
+    ASSERT_EQ(file.Open(), 1);
+    host_->requests.clear();
+    ASSERT_EQ(AddEmployee(file), 1);
+    ASSERT_EQ(roles_.records.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(roles_.records[0].data(), 0), 1);  // first id of an empty table
+    EXPECT_EQ(RoleTableOperations(), (std::vector<int32_t>{311, 102, 311, 311, 201, 111, 105}));
+    EXPECT_TRUE(roles_.indexed.empty());
+}
+
+TEST_F(RecordAppendTest, EmployeeNotAdded_NoRoleRecord) {
+    employees_.failAdds = true;
+    File file(26, 3);
+    ASSERT_EQ(file.Open(), 1);
+    host_->requests.clear();
+    EXPECT_EQ(AddEmployee(file), 0);
+    EXPECT_EQ(roles_.records.size(), 3u);
+    EXPECT_TRUE(RoleTableOperations().empty());
+    employees_.failAdds = false;
+    EXPECT_EQ(file.ConfirmAppend(), 1);  // the record is still there to add again
+    EXPECT_EQ(roles_.records.size(), 4u);
+}
+
+TEST_F(RecordAppendTest, UnpaddedTextsAreZeroFilled_OtherTablesAddNoRoleRecord) {
+    employees_.number = 12;
+    File file(12, 3);
+    ASSERT_EQ(file.Open(), 1);
+    ASSERT_EQ(file.Append(), 1);
+    EXPECT_EQ(file.SetFieldAsString(1, "Bob", 0), 1);
+    EXPECT_EQ(file.SetFieldAsString(7, "Bob", 0), 0);
+    ASSERT_EQ(file.ConfirmAppend(), 1);
+    ASSERT_EQ(employees_.records.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(employees_.records[0].data()) + 4, 40), "Bob" + std::string(37, '\0'));
+    EXPECT_TRUE(RoleTableOperations().empty());
+    EXPECT_EQ(file.ConfirmAppend(), 0);  // the buffer went with the add
 }
 
 }  // namespace
