@@ -37,4 +37,6 @@ void ResetQuantelForTests() {
     QuantelGlobals() = QuantelSettings{};
     FileLayoutCache().assign(3, FileData{});
     LibraryHost().setHostWindow(0);
+    LoadQuantelTimeZone();
+    ClearTimeRangeError();
 }
