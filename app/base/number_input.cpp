@@ -64,7 +64,7 @@ int DaysIn(int month, int year) {
     case 6:
     case 9:
     case 11: return 30;
-    case 2: return year % 4 == 0 ? 29 : 28;
+    case 2: return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28;
     default: return 31;
     }
 }
@@ -165,7 +165,8 @@ int32_t ParseLocaleDateText(char* text, int32_t length) {
     if (year >= 100 && year < 1900) return 1;
     if (month < 1 || month > 12 || day < 1 || day > 31) return 1;
     if (year < 100) year = ExpandTwoDigitYear(year);
-    if (year < 1971 || year > 2036) return 1;
+    // Dates are stored as digits, so no clock limit applies: any four-digit year from 1970.
+    if (year < 1970 || year > 9999) return 1;
     if (day > DaysIn(month, year)) return 1;
     char time[8] = "000000";
     if (c != std::string::npos && !TrimmedText(s.substr(c + 1)).empty()) {
