@@ -7,7 +7,7 @@
 #include "app/base/frame_state.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
-#include "app/frame/duration_arithmetic.h"
+#include "app/base/typed_value_operations.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repo_state.h"
 #include "app/tables/view_services.h"
@@ -76,7 +76,6 @@ WNDPROC GetHostCallback(int32_t kind) {
 
 int32_t CallRegisteredCallback(int32_t operation, const void* left, const void* right, void* result) {
     if (left == nullptr || right == nullptr || result == nullptr) return 0;
-    OperateDurationDuration(operation, static_cast<const uint8_t*>(left), static_cast<const uint8_t*>(right),
-                            static_cast<uint8_t*>(result));
+    OperateDurationDuration(static_cast<uint8_t>(operation), left, right, result);
     return 0;
 }
