@@ -5,7 +5,7 @@
 // /dev/shm when the machine has one, which keeps the file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
 
-#include "app/base/notes_document.h"
+#include "shared/notesxml/notes_xml.h"
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
