@@ -451,7 +451,7 @@ LRESULT FieldTreeFill(HostCall&) {
 
 LRESULT FormLayout(HostCall& c) {
     namespace b = form_layout;
-    auto address = [&](auto field) { return static_cast<uint8_t*>(ResolveAddressToken(static_cast<DWORD>(c.block.get(field)))); };
+    auto address = [&](auto field) { return static_cast<uint8_t*>(c.block.get(field)); };
     InitFormControlLayout(c.block.get(b::dialog), address(b::layout), address(b::cells), address(b::columns),
                           c.block.get(b::row_count));
     return 0;
