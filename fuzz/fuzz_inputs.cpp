@@ -262,7 +262,7 @@ int RunNotes(const uint8_t* data, size_t size) {
 
     // The input as a stored notes text: every section extracted from it, and from the raw text.
     HGLOBAL document = NewTextBlock(text);
-    WrapNotesDocument(&document);
+    EnsureNotesXml(&document);
     const std::string stored = BlockText(document);
     GlobalFree(document);
     for (const std::string& source : {stored, plain}) {
