@@ -1,6 +1,7 @@
 // The dialog readers of numbers, durations, percentages and required texts on a small window with
 // an edit (10) and a unit combo (20) whose entries carry the units 0 to 4 as item data, and the
 // month-day and block-boundary helpers.
+#include "app/base/catalogue_names.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/testing/organisation_fixture.h"
@@ -181,6 +182,36 @@ TEST(RecordBlockTest, ProgressTicksAndFloatRange) {
     const Range ranges[] = {{1.0f, 0},  {4e-10f, 1}, {-1.0f, 1}, {2e9f, 0}, {3e9f, 1},
                             {std::numeric_limits<float>::quiet_NaN(), 1}};
     for (const Range& r : ranges) EXPECT_EQ(IsOutOfFloatRange(r.value), r.result) << r.value;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogReadersTest, OrgPickerLabelsAndButtons) {
+    struct Case {
+        int picker;
+        const char* label;
+        const char* button;
+    };
+    const Case cases[] = {
+        {300, "Resource", "&Resource"},  {400, "Organization Unit", "Or&g.Unit"}, {419, "Head Unit", "Or&g.Unit"},
+        {500, "Location", "&Location"},  {820, "Manager", "&Resource"},          {301, "unchanged", "unchanged"},
+    };
+    for (const Case& c : cases) {
+        HWND label = CreateWindow("static", "unchanged", WS_CHILD, 0, 0, 10, 10, dialog_,
+                                  static_cast<HMENU>(c.picker), 0, nullptr);
+        HWND button = CreateWindow("button", "unchanged", WS_CHILD, 0, 0, 10, 10, dialog_, static_cast<HMENU>(901), 0,
+                                   nullptr);
+        catalogue_names::SetOrgPickerLabels(dialog_, c.picker, 901);
+        char text[64] = {};
+        GetWindowText(label, text, sizeof text);
+        EXPECT_STREQ(text, c.label) << c.picker;
+        GetWindowText(button, text, sizeof text);
+        EXPECT_STREQ(text, c.button) << c.picker;
+        DestroyWindow(label);
+        DestroyWindow(button);
+    }
 }
 
 }  // namespace
