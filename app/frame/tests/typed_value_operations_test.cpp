@@ -3,6 +3,7 @@
 #include "app/base/org_values.h"
 #include "app/base/padded_field.h"
 #include "app/base/typed_value_operations.h"
+#include "app/objectpages/calendar_hours.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/testing/organisation_fixture.h"
 
@@ -330,6 +331,32 @@ TEST(TypedOperationsTextTest, ConcatAndTrim) {
     char blanks[4] = {' ', ' ', ' ', ' '};
     TrimPaddedField(blanks, 4);
     EXPECT_EQ(std::string(blanks, 4), std::string(" \0\0\0", 4));
+}
+
+// A year of calendar 7 (8-hour days): Saturday and Sunday free, two dated exceptions of its own and
+// one of calendar 8, so 8 x (365 - 104 - 2) working hours.
+TEST_F(TypedOperationsTest, WorkingHoursOfACalendarYear) {
+    namespace cal = records::calendar_table;
+    namespace day = records::calendar_day_table;
+    records::RecordBuffer calendar(cal::size);
+    calendar.set(cal::key, 7);
+    calendar.set(cal::day_working_time, (8 << 16) | 30);
+    for (auto [key, date] : {std::pair<int32_t, const char*>{7, "20240101"}, {7, "20241225"}, {8, "20240101"}}) {
+        records::RecordBuffer exception(day::size);
+        exception.set(day::calendar, key);
+        std::vector<uint8_t> image = exception.bytes();
+        std::memcpy(image.data() + 4, date, 8);
+        ASSERT_EQ(addOrgRecord(day::table.number, image), 0);
+    }
+    std::vector<uint8_t> record = calendar.bytes();
+    std::memcpy(record.data() + 40, "YYYYYNN", 7);
+    EXPECT_DOUBLE_EQ(CalendarWorkingHoursPerYear(record.data()), 8.0 * 259);
+
+    SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
+    std::vector<uint8_t> out(9);
+    OperateDurationDuration(0, Duration(1, 5, 7).data(), Duration(0, 2, 7).data(), out.data());
+    // The stored calendar 7 has all seven days working and no weekday letters: 8 x (365 - 2) hours.
+    EXPECT_FLOAT_EQ(F32(out), 8.0f * 363);
 }
 
 }  // namespace
