@@ -2,6 +2,7 @@
 // an edit (10) and a unit combo (20) whose entries carry the units 0 to 4 as item data, and the
 // month-day and block-boundary helpers.
 #include "app/base/catalogue_names.h"
+#include "app/base/dialog_painting.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/testing/organisation_fixture.h"
@@ -9,6 +10,7 @@
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/window.h"
 
 #include <cmath>
@@ -212,6 +214,45 @@ TEST_F(DialogReadersTest, OrgPickerLabelsAndButtons) {
         DestroyWindow(label);
         DestroyWindow(button);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SystemCharsetTest, ByDefaultLocale) {
+    struct Case {
+        LCID locale;
+        int32_t charset;
+    };
+    const Case cases[] = {{1041, 128}, {1042, 129}, {2052, 134}, {1028, 136}, {1037, 177},
+                          {1025, 178}, {1033, 1},   {1031, 1},   {3076, 1}};
+    for (const Case& c : cases) {
+        SetSystemDefaultLCIDForTests(c.locale);
+        EXPECT_EQ(GetSystemCharset(), c.charset) << c.locale;
+    }
+    SetSystemDefaultLCIDForTests(1033);
+}
+
+TEST_F(DialogReadersTest, DialogHeightFollowsTheChosenControl) {
+    MoveWindow(dialog_, 40, 50, 300, 400, FALSE);
+    RECT before{};
+    GetWindowRect(dialog_, &before);
+    RECT edit{}, combo{};
+    GetWindowRect(edit_, &edit);
+    GetWindowRect(combo_, &combo);
+    FitDialogHeight(dialog_, 5, 10, 20);
+    RECT after{};
+    GetWindowRect(dialog_, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right - after.left, 300);
+    EXPECT_EQ(after.bottom, combo.bottom + 10);
+    FitDialogHeight(dialog_, 1, 10, 20);
+    GetWindowRect(dialog_, &after);
+    EXPECT_EQ(after.bottom, edit.bottom + 10);
+    EXPECT_GT(GetFontCharSize(edit_, 1), 0);
+    EXPECT_GT(GetFontCharSize(edit_, 0), GetFontCharSize(edit_, 1));
 }
 
 }  // namespace
