@@ -390,22 +390,23 @@ int32_t ParseMonthDayText(char* text, int32_t length) {
     case 1: month = first, day = second; break;
     case 2: break;
     default:
-        std::snprintf(text, 5, "%2d%02d", second % 100, first % 100);
+        std::snprintf(text, 5, "%2u%02u", static_cast<unsigned>(second) % 100u, static_cast<unsigned>(first) % 100u);
         return 0;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31) return 1;
     if (day == 31 && (month == 4 || month == 6 || month == 9 || month == 11)) return 1;
     if (month == 2 && day > 29) return 1;
-    std::snprintf(text, 5, "%2d%02d", month, day);
+    std::snprintf(text, 5, "%2u%02u", static_cast<unsigned>(month) % 100u, static_cast<unsigned>(day) % 100u);
     return 0;
 }
 
 void FormatMonthDayText(const char* stored, char* out) {
-    const int month = (stored[0] == ' ' ? 0 : (stored[0] - '0') * 10) + (stored[1] - '0');
-    const int day = (stored[2] - '0') * 10 + (stored[3] - '0');
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0') : 0u; };
+    const unsigned month = digit(stored[0]) * 10u + digit(stored[1]);
+    const unsigned day = digit(stored[2]) * 10u + digit(stored[3]);
     const char separator = OrgValues().dateSeparator;
-    if (OrgValues().dateOrder == 2) std::snprintf(out, 8, "%2d%c%02d", day, separator, month);
-    else std::snprintf(out, 8, "%2d%c%02d", month, separator, day);
+    if (OrgValues().dateOrder == 2) std::snprintf(out, 8, "%2u%c%02u", day, separator, month);
+    else std::snprintf(out, 8, "%2u%c%02u", month, separator, day);
 }
 
 int32_t IsProgressTick(int32_t i, int32_t n) {

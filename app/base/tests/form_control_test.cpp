@@ -11,6 +11,7 @@
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ int OwnerCellRoutine(HWND, int32_t request, int32_t argument, char* text) {
         if (gOwner->refuseLeave) return 1;
         char typed[250] = {};
         GetWindowText(static_cast<HWND>(DefinitionValue(56)), typed, sizeof typed);
-        std::strncpy(CellOf(row, column), typed, kCellBytes - 1);
+        std::snprintf(CellOf(row, column), kCellBytes, "%.19s", typed);
         return 0;
     }
     case 2: std::memset(CellOf(argument, 0), 0, kRowBytes); gOwner->cleared.push_back(argument); return 0;
