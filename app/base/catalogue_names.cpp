@@ -6,6 +6,7 @@
 
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
@@ -106,6 +107,22 @@ std::string OrgPickerLabel(int32_t pickerId) {
     char label[21] = {};
     LoadString(GetModuleHandle(nullptr), id, label, limit + 1);
     return label;
+}
+
+void SetOrgPickerLabels(HWND dialog, int32_t pickerId, int32_t buttonId) {
+    UINT buttonText = 0;
+    switch (pickerId) {
+    case 300:
+    case 820: buttonText = 864; break;
+    case 400:
+    case 419: buttonText = 866; break;
+    case 500: buttonText = 870; break;
+    default: return;
+    }
+    SetDlgItemText(dialog, pickerId, OrgPickerLabel(pickerId).c_str());
+    char button[32] = {};
+    LoadString(GetModuleHandle(nullptr), buttonText, button, sizeof button);
+    SetDlgItemText(dialog, buttonId, button);
 }
 
 std::string DesignShapeLabel(int32_t /*shapeIndex*/, int /*variant*/) {

@@ -3,6 +3,8 @@
 // record is missing or the table cannot be read; none shows a message.
 #pragma once
 
+#include "platform/win32/types.h"
+
 #include <cstdint>
 #include <string>
 
@@ -28,6 +30,9 @@ std::string ElementSecondText(int32_t key);
 std::string ProcedureName(int32_t key);
 // Label of an organisation picker (300, 400, 419, 500, 820); empty for other ids.
 std::string OrgPickerLabel(int32_t pickerId);
+// Labels an organisation picker (its label control has the picker's id) and names its button, for
+// the pickers 300, 400, 419, 500 and 820; other ids change nothing.
+void SetOrgPickerLabels(HWND dialog, int32_t pickerId, int32_t buttonId);
 // Label of a design shape: variant 0 the type name of its row, variant 1 the row's owner name.
 std::string DesignShapeLabel(int32_t shapeIndex, int variant);
 

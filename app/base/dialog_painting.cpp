@@ -8,6 +8,7 @@
 #include "app/base/library_bitmaps.h"
 #include "app/store/repository.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
@@ -119,4 +120,37 @@ BOOL UnlockAllLocks(HGLOBAL block) {
     BOOL result = FALSE;
     for (UINT n = flags & GMEM_LOCKCOUNT; n > 0; --n) result = GlobalUnlock(block);
     return result;
+}
+
+int32_t GetFontCharSize(HWND window, int32_t averageWidth) {
+    HDC dc = GetDC(window);
+    HFONT font = static_cast<HFONT>(SendMessage(window, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : 0;
+    TEXTMETRICA metrics{};
+    GetTextMetrics(dc, &metrics);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return averageWidth ? metrics.tmAveCharWidth : metrics.tmHeight - metrics.tmInternalLeading;
+}
+
+int32_t GetSystemCharset() {
+    const LCID locale = GetSystemDefaultLCID();
+    if (locale == 2052) return 134;
+    if (locale == 1028) return 136;
+    switch (PRIMARYLANGID(static_cast<LANGID>(locale & 0xFFFF))) {
+    case 0x11: return 128;  // Japanese
+    case 0x12: return 129;  // Korean
+    case 0x0D: return 177;  // Hebrew
+    case 0x01: return 178;  // Arabic
+    default: return 1;
+    }
+}
+
+BOOL FitDialogHeight(HWND dialog, int32_t selector, int32_t firstId, int32_t secondId) {
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    RECT control{};
+    GetWindowRect(GetDlgItem(dialog, selector == 5 ? secondId : firstId), &control);
+    MoveWindow(dialog, frame.left, frame.top, frame.right - frame.left, control.bottom + 10 - frame.top, TRUE);
+    return InvalidateRect(dialog, nullptr, TRUE);
 }

@@ -26,3 +26,11 @@ HBITMAP LoadLibraryBitmap(HWND window, int32_t libraryId);
 void DrawBitmapPreview(HDC dc, HWND dialog, HBITMAP bitmap);
 // Unlocks the block as many times as it is locked; the last GlobalUnlock result.
 BOOL UnlockAllLocks(HGLOBAL block);
+// The average character width (averageWidth set) or the character height less internal leading of
+// the window's font.
+int32_t GetFontCharSize(HWND window, int32_t averageWidth);
+// The font character set of the system's default locale (1 when it needs none of its own).
+int32_t GetSystemCharset();
+// Keeps the dialog's place and width and makes it end 10 pixels below the second control (selector
+// 5) or the first; the result of repainting it.
+BOOL FitDialogHeight(HWND dialog, int32_t selector, int32_t firstId, int32_t secondId);

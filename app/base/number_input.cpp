@@ -18,6 +18,7 @@
 #include "platform/win32/window.h"
 #include "shared/records/org_structure_records.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -64,7 +65,7 @@ int DaysIn(int month, int year) {
     case 6:
     case 9:
     case 11: return 30;
-    case 2: return year % 4 == 0 ? 29 : 28;
+    case 2: return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 ? 29 : 28;
     default: return 31;
     }
 }
@@ -165,7 +166,8 @@ int32_t ParseLocaleDateText(char* text, int32_t length) {
     if (year >= 100 && year < 1900) return 1;
     if (month < 1 || month > 12 || day < 1 || day > 31) return 1;
     if (year < 100) year = ExpandTwoDigitYear(year);
-    if (year < 1971 || year > 2036) return 1;
+    // Dates are stored as digits, so no clock limit applies: any four-digit year from 1970.
+    if (year < 1970 || year > 9999) return 1;
     if (day > DaysIn(month, year)) return 1;
     char time[8] = "000000";
     if (c != std::string::npos && !TrimmedText(s.substr(c + 1)).empty()) {
@@ -301,6 +303,119 @@ int32_t ReadDurationControls(HWND dialog, int editId, int unitComboId, uint8_t* 
     bytes::store_u8(duration, 4, static_cast<uint8_t>(unit));
     return 0;
 }
+
+namespace {
+
+// The limits that set the three duration readers apart.
+struct DurationReading {
+    bool unitFromItemData;  // else the selected index
+    bool integerOnly;       // fractions and bad numbers shown in a box (25885)
+    double largest;         // values above it give 5
+};
+
+// The key of the selected entry's item data (its low 16 bits), -1 when nothing is selected.
+int32_t SelectedComboKey(HWND combo) {
+    LRESULT index = SendMessage(combo, CB_GETCURSEL, 0, 0);
+    if (index < 0) return -1;
+    return static_cast<int32_t>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0) & 0xFFFF);
+}
+
+int32_t ReadDurationWith(HWND dialog, int editId, int unitComboId, uint8_t* duration, const DurationReading& how) {
+    bytes::store_f32(duration, 0, 0.0f);
+    bytes::store_u8(duration, 4, 32);
+    HWND edit = GetDlgItem(dialog, editId);
+    double v = 0;
+    if (ReadAmountText(dialog, editId, &v) < 0) {
+        if (how.integerOnly) ShowInputError("The duration should be Integer and shouldnot exceed 1,000,000.");
+        SetFocus(edit);
+        return how.integerOnly ? 25885 : 7;
+    }
+    if (v > how.largest) {
+        SetFocus(edit);
+        return 5;
+    }
+    if (how.integerOnly && v > std::floor(v)) {
+        bytes::store_f32(duration, 0, static_cast<float>(std::floor(v)));
+        ShowInputError("The duration should be Integer and shouldnot exceed 999,999.");
+        SetFocus(edit);
+        return 25885;
+    }
+    HWND combo = GetDlgItem(dialog, unitComboId);
+    const int32_t unit = how.unitFromItemData ? SelectedComboKey(combo)
+                                              : static_cast<int32_t>(SendMessage(combo, CB_GETCURSEL, 0, 0));
+    if (unit < 0 && v != 0.0) {
+        SetFocus(combo);
+        return 8;
+    }
+    if (unit == 4 && std::floor(v) != v) {
+        SetFocus(edit);
+        return 9;
+    }
+    bytes::store_f32(duration, 0, static_cast<float>(v));
+    bytes::store_u8(duration, 4, static_cast<uint8_t>(unit));
+    return 0;
+}
+
+}  // namespace
+
+int32_t ReadDurationControlsBelowLimit(HWND dialog, int editId, int unitComboId, uint8_t* duration) {
+    // 1,000,000 itself is refused: the largest accepted value lies just below it.
+    return ReadDurationWith(dialog, editId, unitComboId, duration, {true, false, std::nextafter(1000000.0, 0.0)});
+}
+
+int32_t ReadIntegerDurationControls(HWND dialog, int editId, int unitComboId, uint8_t* duration) {
+    return ReadDurationWith(dialog, editId, unitComboId, duration, {true, true, 999999.0});
+}
+
+int32_t CheckRequiredText(HWND dialog, int controlId) {
+    if (!TrimmedText(ReadControlText(dialog, controlId, 270)).empty()) return 0;
+    SetFocus(GetDlgItem(dialog, controlId));
+    return 2;
+}
+
+int32_t ParseMonthDayText(char* text, int32_t length) {
+    std::string s = TrimmedText(std::string(text, strnlen(text, static_cast<size_t>(std::max(0, length)))));
+    const size_t separator = s.find(OrgValues().dateSeparator);
+    if (separator == std::string::npos) return 1;
+    const size_t blank = s.find(' ', separator + 1);
+    int first = 0, second = 0;
+    if (!WholeToken(s.substr(0, separator), &first) ||
+        !WholeToken(s.substr(separator + 1, blank == std::string::npos ? std::string::npos : blank - separator - 1),
+                    &second)) {
+        return 1;
+    }
+    int month = second, day = first;
+    switch (OrgValues().dateOrder) {
+    case 0:
+    case 1: month = first, day = second; break;
+    case 2: break;
+    default:
+        std::snprintf(text, 5, "%2u%02u", static_cast<unsigned>(second) % 100u, static_cast<unsigned>(first) % 100u);
+        return 0;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31) return 1;
+    if (day == 31 && (month == 4 || month == 6 || month == 9 || month == 11)) return 1;
+    if (month == 2 && day > 29) return 1;
+    std::snprintf(text, 5, "%2u%02u", static_cast<unsigned>(month) % 100u, static_cast<unsigned>(day) % 100u);
+    return 0;
+}
+
+void FormatMonthDayText(const char* stored, char* out) {
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0') : 0u; };
+    const unsigned month = digit(stored[0]) * 10u + digit(stored[1]);
+    const unsigned day = digit(stored[2]) * 10u + digit(stored[3]);
+    const char separator = OrgValues().dateSeparator;
+    if (OrgValues().dateOrder == 2) std::snprintf(out, 8, "%2u%c%02u", day, separator, month);
+    else std::snprintf(out, 8, "%2u%c%02u", month, separator, day);
+}
+
+int32_t IsProgressTick(int32_t i, int32_t n) {
+    const int64_t start = static_cast<int64_t>(i) * n;
+    const int64_t boundary = (start / 65536 + 1) * 65536;
+    return start < boundary && boundary < static_cast<int64_t>(n) * (i + 1) ? 1 : 0;
+}
+
+int32_t IsOutOfFloatRange(float value) { return !(value >= 5e-10f) || value > 2e9f ? 1 : 0; }
 
 int32_t ReadPercentControl(HWND dialog, int controlId, float* value) {
     *value = 0.0f;

@@ -33,3 +33,19 @@ int32_t GetDefaultStartTime(char* buffer);
 int32_t ReadCostAmountControl(HWND dialog, int controlId, float* value);
 int32_t ReadDurationControls(HWND dialog, int editId, int unitComboId, uint8_t* duration);
 int32_t ReadPercentControl(HWND dialog, int controlId, float* value);
+// As ReadDurationControls with the unit from the selected entry's item data and 1,000,000 refused.
+int32_t ReadDurationControlsBelowLimit(HWND dialog, int editId, int unitComboId, uint8_t* duration);
+// Whole durations up to 999,999: a bad number or a fraction is shown in a box and gives 25885 (a
+// fraction leaves its whole part in the record).
+int32_t ReadIntegerDurationControls(HWND dialog, int editId, int unitComboId, uint8_t* duration);
+// 0 when the control (at most 270 characters) holds more than blanks, else 2 with the focus on it.
+int32_t CheckRequiredText(HWND dialog, int controlId);
+// A month and day typed in the date order, rewritten as "%2d%02d" (month, day; the buffer holds at
+// least 5 bytes). 0 ok, 1 bad.
+int32_t ParseMonthDayText(char* text, int32_t length);
+// The stored month and day shown in the date order with the date separator (8-byte buffer).
+void FormatMonthDayText(const char* stored, char* out);
+// 1 when record slot i of size n straddles a 64 KB boundary (an empty padding slot), else 0.
+int32_t IsProgressTick(int32_t i, int32_t n);
+// 1 when the value is below 5e-10 (or not a number) or above 2e9.
+int32_t IsOutOfFloatRange(float value);

@@ -111,7 +111,11 @@ void SetProcessHeaderValue(int32_t processId, int32_t value) {
 
 INT_PTR StartFormDesigner(HWND owner, const char* formName) {
     if (formName == nullptr || formName[0] == 0) return 0;
+    (void)owner;
+    // The form name is one argument of its own: quotes or blanks in it cannot add arguments.
     std::string program = ProgramFolderSlash() + "Panelcraft Designer.exe";
-    std::string parameter = std::string("\"") + formName + "\"";
-    return ShellExecute(owner, nullptr, program.c_str(), parameter.c_str(), nullptr, SW_SHOWNORMAL);
+    HANDLE started = SpawnProcess({program, formName});
+    if (started == 0) return SE_ERR_FNF;
+    CloseHandle(started);
+    return 33;  // above 32: started, as the shell reports it
 }

@@ -34,6 +34,6 @@ void SetProcessHeaderWord(int32_t processId, int32_t value);
 int32_t GetProcessHeaderFlag(int32_t processId);
 void SetProcessHeaderValue(int32_t processId, int32_t value);
 
-// Starts "Panelcraft Designer.exe" of the program folder with the quoted form name; an empty name
-// starts nothing (0). Returns the shell's result.
+// Starts "Panelcraft Designer.exe" of the program folder with the form name as its one argument;
+// an empty name starts nothing (0). Returns above 32 when started, as the shell does.
 INT_PTR StartFormDesigner(HWND owner, const char* formName);

@@ -1,6 +1,7 @@
 // Host services that show or fill windows: the catalogue message boxes, the combo and list
 // fillers and selection keys, the object-list dialog modes, the dialogs of the organisation and
 // of the object-fields library, trees, notes, documents and programs started for a library.
+#include "app/base/form_control.h"
 #include "app/base/frame_messages.h"
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
@@ -448,9 +449,13 @@ LRESULT FieldTreeFill(HostCall&) {
     return 0;
 }
 
-// The scrolling form control is not part of this build: the service takes the block and does
-// nothing with it.
-LRESULT FormLayout(HostCall&) { return 0; }
+LRESULT FormLayout(HostCall& c) {
+    namespace b = form_layout;
+    auto address = [&](auto field) { return static_cast<uint8_t*>(c.block.get(field)); };
+    InitFormControlLayout(c.block.get(b::dialog), address(b::layout), address(b::cells), address(b::columns),
+                          c.block.get(b::row_count));
+    return 0;
+}
 
 LRESULT GeneralChild(HostCall& c) {
     namespace b = general_child;

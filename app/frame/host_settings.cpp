@@ -4,10 +4,11 @@
 // written by a library.
 #include "app/frame/host_settings.h"
 
+#include "app/base/form_control.h"
 #include "app/base/frame_state.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
-#include "app/frame/duration_arithmetic.h"
+#include "app/base/typed_value_operations.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repo_state.h"
 #include "app/tables/view_services.h"
@@ -25,7 +26,7 @@ int32_t GetHostValue(int32_t index) {
     bool current = slots.allocated && slots.currentId != 0;
     switch (index) {
     case 1: return Organisation().open && !Organisation().readOnly ? 1 : 0;
-    case 3: return 0;  // no scrolling form control cell is being edited
+    case 3: return static_cast<int32_t>(CurrentFormControl());
     case 4: return v.editingMode;
     case 5: return v.durationUnit;
     case 6: return 1;
@@ -70,13 +71,13 @@ HINSTANCE GetHostInstance() { return GetModuleHandle(nullptr); }
 WNDPROC GetHostCallback(int32_t kind) {
     switch (kind) {
     case 2: return FieldTreeHostProc();
-    default: return nullptr;  // kind 1: the scrolling form control class is not part of this build yet
+    case 1: return FormWndProc;
+    default: return nullptr;
     }
 }
 
 int32_t CallRegisteredCallback(int32_t operation, const void* left, const void* right, void* result) {
     if (left == nullptr || right == nullptr || result == nullptr) return 0;
-    OperateDurationDuration(operation, static_cast<const uint8_t*>(left), static_cast<const uint8_t*>(right),
-                            static_cast<uint8_t*>(result));
+    OperateDurationDuration(static_cast<uint8_t>(operation), left, right, result);
     return 0;
 }

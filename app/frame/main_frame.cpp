@@ -3,6 +3,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/help_bar.h"
+#include "app/base/typed_value_operations.h"
 #include "app/documents/process_save.h"
 #include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_commands.h"
@@ -13,6 +14,7 @@
 #include "app/frame/single_instance.h"
 #include "app/frame/thread_hooks.h"
 #include "app/frame/window_classes.h"
+#include "app/objectpages/calendar_hours.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/old_org_conversion.h"
@@ -114,6 +116,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(ComputeProcessTotals);
     InstallProcessUpgradeSteps();
+    SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

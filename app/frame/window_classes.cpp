@@ -5,6 +5,7 @@
 // The platform has no icon resources: every class goes without an icon.
 #include "app/frame/window_classes.h"
 
+#include "app/base/form_control.h"
 #include "app/base/help_bar.h"
 #include "app/diagram/diagram_services.h"
 #include "app/frame/bitmap_button.h"
@@ -61,7 +62,7 @@ const MainWindowClass kClasses[] = {
     {"TimeToolBarWClass", HVD, 4, false, PendingWindowProc, kGrey, true},
     {"ScaleWClass", HVD, 0, false, PendingWindowProc, kWhite, true},
     {"ComponentForm", HVD, 4, true, ComponentFormWndProc, kNone, true},
-    {"FormClass", HVD, 4, true, PendingWindowProc, kNone, true},
+    {"FormClass", HVD, 4, true, FormWndProc, kNone, true},
     {"SFormClass", HVD, 4, true, PendingWindowProc, kNone, true},
     {kHelpBarClassName, 0, 0, true, HelpBarWndProc, kGrey, true},
     {kHoverTipClassName, 0, 0, false, SmallBoxWndProc, kNone, true},

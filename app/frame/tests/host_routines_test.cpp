@@ -1,8 +1,10 @@
 // The frame's routines behind the host services whose rules are easy to get subtly wrong:
 // identifiers, dates by layout code, locale time and date input, and durations in working time.
 #include "app/base/number_input.h"
+#include "app/base/program_folder.h"
+#include "app/frame/frame_host_routines.h"
 #include "app/base/typed_value_text.h"
-#include "app/frame/duration_arithmetic.h"
+#include "app/base/typed_value_operations.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/testing/organisation_fixture.h"
 
@@ -10,7 +12,12 @@
 #include "platform/win32/process.h"
 #include "shared/records/org_structure_records.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <cstring>
 #include <string>
 
@@ -103,8 +110,10 @@ TEST_F(LocaleTextTest, LocaleDate_MonthDayYearOrder) {
         const char* stored;
     };
     const Case cases[] = {
-        {"2/29/2000", 0, "20000229000000"}, {"2/29/1999", 1, nullptr}, {"1/1/1970", 1, nullptr},
-        {"1/1/2037", 1, nullptr},           {"4/31/2001", 1, nullptr}, {"3/7/2001 9:05", 0, "20010307090500"},
+        {"2/29/2000", 0, "20000229000000"}, {"2/29/1999", 1, nullptr}, {"1/1/1970", 0, "19700101000000"},
+        {"1/1/2037", 0, "20370101000000"},  {"4/31/2001", 1, nullptr}, {"3/7/2001 9:05", 0, "20010307090500"},
+        {"12/31/9999", 0, "99991231000000"}, {"1/1/10000", 1, nullptr}, {"12/31/1969", 1, nullptr},
+        {"2/29/2100", 1, nullptr},          {"2/29/2400", 0, "24000229000000"}, {"1/1/1899", 1, nullptr},
     };
     for (const Case& c : cases) {
         char text[40] = {};
@@ -155,6 +164,33 @@ TEST_F(DurationTest, DaysPlusHoursOnOneCalendar_IsCarriedInTheDefaultUnit) {
     EXPECT_FLOAT_EQ(bytes::load_f32(result, 0), 4.0f);
     EXPECT_EQ(bytes::load_u8(result, 4), 1);
     ResetOrgServicesForTests();
+}
+
+// A form name with quotes, blanks and shell signs reaches the designer as one argument.
+TEST(FormDesignerTest, FormNameIsOneArgument) {
+    char folder[MAX_PATH] = {};
+    GetProgramFolder(folder);
+    std::string native = folder;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    const std::filesystem::path program = std::filesystem::path(native) / "Panelcraft Designer.exe";
+    const std::filesystem::path record = std::filesystem::path(native) / "designer_arguments.txt";
+    std::filesystem::remove(record);
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/designer_arguments.tmp\"\n"
+                  "mv \"$(dirname \"$0\")/designer_arguments.tmp\" \"$(dirname \"$0\")/designer_arguments.txt\"\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    EXPECT_EQ(StartFormDesigner(0, ""), 0);
+    EXPECT_GT(StartFormDesigner(0, "Order \"form\"; touch x $(id)"), 32);
+    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::ifstream in(record);
+    std::string arguments((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(arguments, "1|Order \"form\"; touch x $(id)|");
+    std::filesystem::remove(record);
+    std::filesystem::remove(program);
 }
 
 }  // namespace

@@ -1,0 +1,311 @@
+// The scrolling form control driven headless: a dialog-like parent with the reference edit 450, a
+// grid of three columns over ten rows of three 20-byte cells, and a cell routine that keeps the
+// rows the way an owning dialog does.
+#include "app/base/form_control.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/scroll.h"
+#include "platform/win32/window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 10;
+constexpr int kCells = 3;
+constexpr int kCellBytes = 20;
+constexpr int kRowBytes = kCells * kCellBytes;
+
+// What the owning dialog keeps: its rows, and the answers it gives.
+struct FormOwner {
+    std::vector<uint8_t> definition = std::vector<uint8_t>(96);
+    std::vector<uint8_t> columns = std::vector<uint8_t>(3 * 81);
+    std::vector<uint8_t> rows = std::vector<uint8_t>(kRows * kRowBytes);
+    int refuseLeave = 0;
+    int refuseDelete = 0;
+    std::vector<int> requests;
+    std::vector<int> cleared;
+};
+
+FormOwner* gOwner = nullptr;
+
+int32_t DefinitionValue(size_t offset) { return bytes::load_i32(gOwner->definition.data(), offset); }
+char* CellOf(int row, int column) {
+    return reinterpret_cast<char*>(gOwner->rows.data()) + row * kRowBytes + column * kCellBytes;
+}
+
+int OwnerCellRoutine(HWND, int32_t request, int32_t argument, char* text) {
+    gOwner->requests.push_back(request);
+    const int row = DefinitionValue(44);
+    const int column = DefinitionValue(48);
+    switch (request) {
+    case 1: {
+        if (gOwner->refuseLeave) return 1;
+        char typed[250] = {};
+        GetWindowText(static_cast<HWND>(DefinitionValue(56)), typed, sizeof typed);
+        std::snprintf(CellOf(row, column), kCellBytes, "%.19s", typed);
+        return 0;
+    }
+    case 2: std::memset(CellOf(argument, 0), 0, kRowBytes); gOwner->cleared.push_back(argument); return 0;
+    case 3: {
+        HGLOBAL block = static_cast<HGLOBAL>(DefinitionValue(64));
+        auto* texts = static_cast<char*>(GlobalLock(block));
+        const int first = DefinitionValue(32);
+        for (int r = 0; r < DefinitionValue(0) && first + r < kRows; ++r) {
+            for (int c = 0; c < kCells; ++c) std::strcpy(texts + (r * (kCells + 1) + c) * 250, CellOf(first + r, c));
+        }
+        GlobalUnlock(block);
+        return 0;
+    }
+    case 4: std::strcpy(text, CellOf(row, column)); return 0;
+    case 5: return gOwner->refuseDelete;
+    default: return 0;
+    }
+}
+
+class FormControlTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        EnsureGuiForTests();
+        ResetFormControlForTests();
+        gOwner = &owner_;
+        WNDCLASS grid{};
+        grid.lpfnWndProc = FormWndProc;
+        grid.cbWndExtra = 4;
+        grid.lpszClassName = "FormClass";
+        RegisterClass(&grid);
+        WNDCLASS parent{};
+        parent.lpfnWndProc = DefWindowProc;
+        parent.lpszClassName = "FormTestDialog";
+        RegisterClass(&parent);
+        dialog_ = CreateWindow("FormTestDialog", "Rows", WS_OVERLAPPEDWINDOW, 0, 0, 600, 500, 0, 0, 0, nullptr);
+        CreateWindow("edit", "", WS_CHILD | WS_VISIBLE, 10, 5, 100, 20, dialog_, static_cast<HMENU>(450), 0, nullptr);
+        previous_ = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE, 120, 5, 100, 20, dialog_, static_cast<HMENU>(451), 0,
+                                 nullptr);
+        grid_ = CreateWindow("FormClass", "", WS_CHILD | WS_VISIBLE, 10, 40, 420, 400, dialog_, static_cast<HMENU>(300), 0,
+                             nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            for (int c = 0; c < kCells; ++c) std::snprintf(CellOf(i, c), kCellBytes, "R%dC%d", i, c);
+        }
+    }
+    void TearDown() override {
+        if (dialog_) DestroyWindow(dialog_);
+        UnregisterClass("FormClass", 0);
+        UnregisterClass("FormTestDialog", 0);
+        ResetFormControlForTests();
+        gOwner = nullptr;
+        PlatformTest::TearDown();
+    }
+
+    // Three columns of relative widths 1, 2, 1 with captions, a header, ten rows.
+    void layOut() {
+        const int relative[] = {1, 2, 1};
+        const char* captions[] = {"Name", "Role", "Share"};
+        for (int c = 0; c < 3; ++c) {
+            bytes::store_i32(owner_.columns.data(), c * 81 + 48, relative[c]);
+            std::strcpy(reinterpret_cast<char*>(owner_.columns.data()) + c * 81 + 8, captions[c]);
+        }
+        bytes::store_i32(owner_.definition.data(), 4, 3);
+        bytes::store_i32(owner_.definition.data(), 76, kRows);
+        owner_.definition[81] = 1;
+        bytes::store_u32(owner_.definition.data(), 72, MakeAddressToken(reinterpret_cast<const void*>(&OwnerCellRoutine)));
+        InitFormControlLayout(grid_, owner_.definition.data(), owner_.rows.data(), owner_.columns.data(), kRowBytes);
+        bytes::store_i32(owner_.definition.data(), 68, static_cast<int32_t>(previous_));
+    }
+    HWND editor() const { return static_cast<HWND>(DefinitionValue(56)); }
+    std::string editorText() const {
+        char text[250] = {};
+        GetWindowText(editor(), text, sizeof text);
+        return text;
+    }
+    // A key released in the editor, with the left Shift key held through the message queue.
+    void key(int code, bool shift = false) {
+        if (shift) pressShift(WM_KEYDOWN);
+        SendMessage(editor(), WM_KEYUP, code, 0);
+        if (shift) pressShift(WM_KEYUP);
+    }
+    void pressShift(UINT message) {
+        PostMessage(previous_, message, VK_LSHIFT, 0);
+        MSG m;
+        while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    }
+    int row() const { return DefinitionValue(44); }
+    int column() const { return DefinitionValue(48); }
+
+    FormOwner owner_;
+    HWND dialog_ = 0;
+    HWND previous_ = 0;
+    HWND grid_ = 0;
+};
+
+TEST_F(FormControlTest, Layout_ColumnsRowsAndDefaults) {
+    layOut();
+    struct Case {
+        size_t offset;
+        int32_t value;
+    };
+    const Case definition[] = {
+        {0, 10}, {4, 3}, {8, 20}, {12, 20}, {16, 10}, {20, 40}, {24, 239}, {28, 420}, {76, 10},
+    };
+    for (const Case& c : definition) EXPECT_EQ(DefinitionValue(c.offset), c.value) << c.offset;
+    const int widths[] = {100, 200, 100};
+    const int lefts[] = {1, 101, 301};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(bytes::load_i32(owner_.columns.data(), c * 81), widths[c]) << c;
+        EXPECT_EQ(bytes::load_i32(owner_.columns.data(), c * 81 + 4), lefts[c]) << c;
+    }
+    RECT place;
+    GetClientRect(grid_, &place);
+    EXPECT_EQ(place.bottom, 240);  // (10 + 2) rows of 20
+    EXPECT_NE(GetDlgItem(grid_, 500), static_cast<HWND>(0));
+    EXPECT_EQ(GetDlgItem(grid_, 100), editor());
+    EXPECT_NE(DefinitionValue(64), 0);
+
+    // No row count and no column count: 200 rows of one column.
+    std::vector<uint8_t> bare(96);
+    std::vector<uint8_t> one(81);
+    bytes::store_i32(one.data(), 48, 1);
+    HWND other = CreateWindow("FormClass", "", WS_CHILD, 10, 300, 200, 100, dialog_, static_cast<HMENU>(301), 0, nullptr);
+    InitFormControlLayout(other, bare.data(), nullptr, one.data(), 0);
+    EXPECT_EQ(bytes::load_i32(bare.data(), 76), 200);
+    EXPECT_EQ(bytes::load_i32(bare.data(), 4), 1);
+    EXPECT_EQ(bytes::load_i32(bare.data(), 8), 0);
+    EXPECT_EQ(bytes::load_i32(one.data(), 0), 180);
+}
+
+TEST_F(FormControlTest, Moves_KeysAndLeavingTheCell) {
+    layOut();
+    SendMessage(grid_, WM_PAINT, 0, 0);
+    EXPECT_EQ(editorText(), "R0C0");
+    key(VK_RIGHT, true);
+    EXPECT_EQ(column(), 1);
+    EXPECT_EQ(editorText(), "R0C1");
+    key(VK_RIGHT);  // without Shift the caret moves inside the editor
+    EXPECT_EQ(column(), 1);
+
+    // From the last column of row 4 to column 0 of row 5, and back.
+    SendMessage(grid_, 1125, 0, 0);
+    for (int i = 0; i < 4; ++i) key(VK_DOWN, true);
+    key(VK_RIGHT, true);
+    key(VK_RIGHT, true);
+    EXPECT_EQ(row(), 4);
+    EXPECT_EQ(column(), 2);
+    key(VK_RIGHT, true);
+    EXPECT_EQ(row(), 5);
+    EXPECT_EQ(column(), 0);
+    key(VK_LEFT, true);
+    EXPECT_EQ(row(), 4);
+    EXPECT_EQ(column(), 2);
+    key(VK_UP);
+    EXPECT_EQ(row(), 3);
+
+    // The owner refusing request 1 keeps the user in the cell.
+    owner_.refuseLeave = 1;
+    key(VK_UP);
+    EXPECT_EQ(row(), 3);
+    EXPECT_EQ(SendMessage(grid_, 1124, 0, 0), 1);
+    owner_.refuseLeave = 0;
+
+    // Left from the very first cell focuses the previous control.
+    SendMessage(grid_, 1125, 0, 0);
+    SetFocus(editor());
+    key(VK_LEFT, true);
+    EXPECT_EQ(GetFocus(), previous_);
+    EXPECT_EQ(row(), 0);
+    EXPECT_EQ(column(), 0);
+}
+
+TEST_F(FormControlTest, Editing_StoresTheTypedTextThroughTheOwner) {
+    layOut();
+    SendMessage(grid_, 1125, 0, 0);
+    key(VK_DOWN, true);
+    SetWindowText(editor(), "Clerk");
+    key(VK_RIGHT, true);
+    EXPECT_STREQ(CellOf(1, 0), "Clerk");
+    EXPECT_EQ(editorText(), "R1C1");
+    SetWindowText(editor(), "Lead");
+    EXPECT_EQ(SendMessage(grid_, 1124, 0, 0), 0);
+    EXPECT_STREQ(CellOf(1, 1), "Lead");
+}
+
+TEST_F(FormControlTest, ScrollingAndClicks) {
+    owner_.definition[84] = 0;
+    layOut();
+    // Shrink the view to 4 visible rows to see the first visible row follow.
+    bytes::store_i32(owner_.definition.data(), 0, 4);
+    struct Case {
+        int code;
+        int row, first;
+    };
+    const Case cases[] = {
+        {SB_LINEDOWN, 1, 0}, {SB_PAGEDOWN, 5, 2}, {SB_PAGEDOWN, 9, 6}, {SB_BOTTOM, 9, 6},
+        {SB_LINEUP, 8, 6},   {SB_PAGEUP, 4, 4},   {SB_TOP, 0, 0},      {SB_THUMBTRACK, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SendMessage(grid_, WM_VSCROLL, c.code, 0);
+        EXPECT_EQ(row(), c.row) << c.code;
+        EXPECT_EQ(DefinitionValue(32), c.first) << c.code;
+    }
+    EXPECT_EQ(GetScrollPos(GetDlgItem(grid_, 500), SB_CTL), 0);
+
+    // A click at column 2 (x 301..401), visible row 2 (y 20 header + 40..60).
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));
+    EXPECT_EQ(row(), 2);
+    EXPECT_EQ(column(), 2);
+    EXPECT_EQ(editorText(), "R2C2");
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(50, 10));  // the header
+    EXPECT_EQ(row(), 2);
+    EXPECT_EQ(column(), 2);
+}
+
+TEST_F(FormControlTest, Rows_InsertDeleteAndClear) {
+    layOut();
+    SendMessage(grid_, 1125, 0, 0);
+    key(VK_DOWN, true);
+    key(VK_DOWN, true);  // row 2
+    SendMessage(grid_, WM_COMMAND, 141, 0);
+    EXPECT_STREQ(CellOf(2, 0), "");
+    EXPECT_STREQ(CellOf(3, 0), "R2C0");
+    EXPECT_STREQ(CellOf(9, 0), "R8C0");  // the last row's content is lost
+    SendMessage(grid_, WM_COMMAND, 142, 0);
+    EXPECT_STREQ(CellOf(2, 0), "R2C0");
+    EXPECT_STREQ(CellOf(8, 0), "R8C0");
+    EXPECT_STREQ(CellOf(9, 0), "");
+
+    owner_.definition[85] = 1;
+    owner_.refuseDelete = 1;
+    SendMessage(grid_, WM_COMMAND, 8243, 0);
+    EXPECT_STREQ(CellOf(0, 0), "R0C0");
+    owner_.refuseDelete = 0;
+    owner_.cleared.clear();
+    SendMessage(grid_, WM_COMMAND, 8243, 0);
+    EXPECT_EQ(owner_.cleared, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_STREQ(CellOf(0, 0), "");
+}
+
+TEST_F(FormControlTest, Painting_CaptionsCellsAndLines) {
+    layOut();
+    RenderedImage image = RenderWindowToImage(grid_);
+    ASSERT_FALSE(image.empty());
+    // Captions in the header, texts in the cells, none in an empty row.
+    EXPECT_GT(image.countDark(RECT{110, 2, 290, 19}), 10);
+    EXPECT_GT(image.countDark(RECT{105, 45, 290, 59}), 10);  // R1C1
+    EXPECT_GT(image.countDark(RECT{305, 185, 398, 199}), 10);  // R8C2
+    std::memset(CellOf(8, 2), 0, kCellBytes);
+    SendMessage(grid_, 1224, 0, 0);
+    RenderedImage cleared = RenderWindowToImage(grid_);
+    EXPECT_EQ(cleared.countDark(RECT{305, 185, 398, 199}), 0);
+    // The column line at x 101 runs from the top.
+    EXPECT_GT(image.countDark(RECT{101, 2, 102, 230}), 200);
+    image.savePng(settings_.file("form.png"));
+}
+
+}  // namespace
