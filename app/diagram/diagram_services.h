@@ -41,6 +41,8 @@ constexpr int32_t kAux3 = dea::aux3.offset;            // 1 on a task using an i
 constexpr int32_t kAux4 = dea::aux4.offset;
 constexpr uint8_t kConnectorKind = 7;
 constexpr uint8_t kPhiKind = 6;
+constexpr uint8_t kPipKind = 17;
+constexpr uint8_t kBundleKind = 18;
 constexpr uint8_t kActivityGroupKind = 15;
 constexpr uint8_t kDeletedMark = 100;
 }  // namespace diagram_element
@@ -152,6 +154,8 @@ int32_t FindElementById(int32_t elementId);
 int32_t GetProcessDiagramType(int32_t processId);
 // Sets the highlight byte of the elements whose element id equals the value; clears the others.
 void HighlightElementsById(int32_t identifier);
+// Phis, PIPs and bundles: the shapes whose object is a phi use, not an element record.
+bool IsPhiLikeKind(uint8_t kind);
 // Marks the record deleted: state 100, coordinates, elbow, element id and object reference 0.
 void MarkElementDeleted(int32_t slot);
 // Removes every record marked deleted, lowering the last connector for each deleted connector.

@@ -463,7 +463,7 @@ int32_t GetShapeDisplayText(const uint8_t* element, int32_t position, int32_t co
     switch (code) {
     case 1:
         if (kind == 4) t1 = ProcessHeaderKindSet() ? SubprocessNameText(id) : GetElementNameText(id);
-        else if (kind == 6 || kind == 17 || kind == 18) t1 = GetPhiNameText(id);
+        else if (IsPhiLikeKind(kind)) t1 = GetPhiNameText(id);
         else if (kind == 10) t1 = GetElementAbbreviation(id);
         else if (kind == 12) t1 = ChoiceElementName(id);
         else if (kind == 14) t1 = GetRoleOwnerName(id);

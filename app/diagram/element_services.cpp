@@ -348,8 +348,7 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
     if (kind == de::kConnectorKind) {
         if (objectId != 0) DeleteLinkOfKey(objectId);
     } else if (objectId != 0 && kind != 0 && kind != 2 && kind != 9 && kind < 19) {
-        const bool phiLike = kind == de::kPhiKind || kind == 17 || kind == 18;
-        const int32_t status = phiLike ? DeleteRecordByKey(records::phi_use_record::table.number, 0, objectId)
+        const int32_t status = IsPhiLikeKind(kind) ? DeleteRecordByKey(records::phi_use_record::table.number, 0, objectId)
                                        : DeleteRecordByKey(el::table.number, el::key_index, objectId);
         if (status != 0 && kind != kAnnotationKind) return 1;
     }

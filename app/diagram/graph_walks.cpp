@@ -16,12 +16,8 @@ constexpr uint8_t kTaskKind = 1;
 constexpr uint8_t kProcessKind = 4;
 constexpr uint8_t kDecisionKind = 8;
 constexpr uint8_t kChoiceKind = 12;
-constexpr uint8_t kPipKind = 17;
-constexpr uint8_t kBundleKind = 18;
 constexpr int32_t kListRoom = kMaxShapeConnectors;
 constexpr int32_t kMaxDepth = 200;  // cycles through decisions would otherwise never end
-
-bool PhiLike(uint8_t kind) { return kind == de::kPhiKind || kind == kPipKind || kind == kBundleKind; }
 
 // The connectors of the element on the walk's side, without those drawn on top of the excluded one.
 int32_t Connectors(int32_t element, bool downstream, int32_t excluded, std::array<int32_t, kListRoom>& out) {
@@ -79,7 +75,7 @@ void WalkFrom(const GraphWalk& w, int32_t element, int32_t* list, int32_t& count
             objectId = ElementObjectId(array.at(far));
         }
         if (w.collectIndexes) {
-            if (PhiLike(kind)) {
+            if (IsPhiLikeKind(kind)) {
                 if (!Listed(list, count, far) && count < kListRoom) list[count++] = far;
                 continue;
             }
@@ -94,12 +90,16 @@ void WalkFrom(const GraphWalk& w, int32_t element, int32_t* list, int32_t& count
         bool passes = false;
         if (kind == kDecisionKind) passes = objectId != 0;
         else if (kind == kChoiceKind) passes = objectId != 0 || (w.downstream && w.passEmptyChoices);
-        else if (PhiLike(kind)) passes = kind != w.sought && (w.phiFilter == 0 || w.phiFilter == objectId);
+        else if (IsPhiLikeKind(kind)) passes = kind != w.sought && (w.phiFilter == 0 || w.phiFilter == objectId);
         if (passes) WalkFrom(w, far, list, count, depth + 1);
     }
 }
 
 }  // namespace
+
+bool IsPhiLikeKind(uint8_t kind) {
+    return kind == diagram_element::kPhiKind || kind == diagram_element::kPipKind || kind == diagram_element::kBundleKind;
+}
 
 int32_t ListOutputPhiIds(int32_t element, int32_t* ids) {
     if (!ids || element < 0) return 0;
