@@ -117,7 +117,7 @@ void InstallConvertedCurrencies() {
         }
         if (source) GlobalUnlock(c.records);
         if (target) GlobalUnlock(access.records);
-        if (target && source) WriteRepoRecord(repo_write::WriteBack, cur::table.number, nullptr);
+        if (target && source) WriteRepoTableBack(cur::table.number);
         ReleaseConvertedCurrencies();
     }
     ReleaseRepoTable(lock, cur::table.number, 0);
@@ -136,7 +136,7 @@ void PadTable(int32_t table, int32_t field, const std::function<bool(const uint8
         PadWithBlanks(text, blanks);
         if (zeros > blanks && offset + zeros <= entry->recordSize) ClearTextTailBytes(text, zeros - 1);
     });
-    if (status == repo_status::Ok) WriteRepoRecord(repo_write::WriteBack, table, nullptr);
+    if (status == repo_status::Ok) WriteRepoTableBack(table);
 }
 
 bool Select(int32_t o, int32_t b, int32_t z, int32_t& offset, int32_t& blanks, int32_t& zeros) {

@@ -148,9 +148,8 @@ int32_t CreateDataStructure(const uint8_t* description) {
         if (entries != nullptr) GlobalUnlock(members);
     }
     GlobalFree(members);
-    uint8_t none[kMemberBytes] = {};
-    WriteRepoRecord(repo_write::WriteBack, kMembers, none);
-    WriteRepoRecord(repo_write::WriteBack, kDataFields, none);
+    WriteRepoTableBack(kMembers);
+    WriteRepoTableBack(kDataFields);
     return status;
 }
 

@@ -211,24 +211,15 @@ void UpgradeProcessDataStructures() {
 void MoveLinkTextsToLongTexts() {
     RepoTableLock byKey(records::attachment_table::table.number, att::key_index);
     if (byKey.failed()) return;
-    std::vector<std::pair<int32_t, int32_t>> moved;  // record key, new long-text key
-    Records all;
-    CopyRecordsInIndexOrder(records::attachment_table::table.number, att::key_index, all);
-    for (const std::vector<uint8_t>& image : all) {
-        records::RecordView r(image.data(), image.size());
-        const int32_t reference = r.get(att::long_text);
-        if (reference == 0) continue;
+    UpdateRecordsInIndexOrder(records::attachment_table::table.number, att::key_index, [](uint8_t* r) {
+        const int32_t reference = bytes::load_i32(r, att::long_text.offset);
+        if (reference == 0) return;
         char text[300] = {};
         GetRepoItemName(records::attachment_table::table.number, reference, text, 0);
         HGLOBAL block = NewTextBlock(text);
-        if (!block) continue;
-        const int32_t key = StoreNewLongText(&block, static_cast<int32_t>(std::strlen(text)), 0);
+        if (!block) return;
+        bytes::store_i32(r, att::long_text.offset, StoreNewLongText(&block, static_cast<int32_t>(std::strlen(text)), 0));
         GlobalFree(block);
-        moved.emplace_back(r.get(att::key), key);
-    }
-    UpdateRecordsInIndexOrder(records::attachment_table::table.number, att::key_index, [&](uint8_t* r) {
-        for (const auto& [record, key] : moved)
-            if (bytes::load_i32(r, att::key.offset) == record) bytes::store_i32(r, att::long_text.offset, key);
     });
     SaveOrgTextsTable();
     WriteRepoTableBack(records::attachment_table::table.number);

@@ -51,16 +51,12 @@ constexpr uint8_t kDecisionKind = 8;
 constexpr uint8_t kStopKind = 11;
 constexpr uint8_t kAnnotationKind = 13;
 constexpr uint8_t kMultipleInstanceKind = 16;
-constexpr uint8_t kPipKind = 17;
-constexpr uint8_t kBundleKind = 18;
 constexpr int32_t kConnectorsRemovedMessage = 620;
 constexpr float kSmallestValue = 1e-10f;
 
 constexpr records::ByteField kConvertedFlag[] = {ph::upgrade_step_1, ph::upgrade_step_2, ph::upgrade_step_3,
                                                  ph::upgrade_step_4, ph::upgrade_step_5, ph::upgrade_step_6,
                                                  ph::upgrade_step_7};
-
-bool IsJunction(uint8_t kind) { return kind == de::kPhiKind || kind == kPipKind || kind == kBundleKind; }
 
 int32_t LinkKeyOf(const uint8_t* element) { return ElementObjectId(element); }
 
@@ -131,13 +127,19 @@ std::vector<uint8_t> CurrentHeader() {
     return header;
 }
 
+// Whether the header holds the converted flag of the step; false for no header.
+bool IsConvertedIn(const std::vector<uint8_t>& header, int32_t step) {
+    if (header.empty() || step < 1 || step > 7) return false;
+    return records::RecordView(header.data(), ph::size).get(kConvertedFlag[step - 1]) == 1;
+}
+
 // A later shape, not a junction and not a connector, with the same object identifier.
 bool HasLaterShapeWithSameObject(const ElementArray& array, int32_t index) {
     const int32_t id = ElementInt(array.at(index), de::kObjectId);
     for (int32_t j = index + 1; j < array.count(); ++j) {
         const uint8_t* s = array.at(j);
         const uint8_t kind = s[de::kKind];
-        if (IsElementDeleted(s) || kind == de::kConnectorKind || IsJunction(kind)) continue;
+        if (IsElementDeleted(s) || kind == de::kConnectorKind || IsPhiLikeKind(kind)) continue;
         if (ElementInt(s, de::kObjectId) == id) return true;
     }
     return false;
@@ -189,9 +191,9 @@ bool DropMisroutedConnectors() {
         records::RecordView l(link.data(), link.size());
         const int32_t source = FindConnectorSource(i), target = FindConnectorTarget(i);
         bool wrong = false;
-        if (source > 0 && !IsJunction(array.at(source)[de::kKind]))
+        if (source > 0 && !IsPhiLikeKind(array.at(source)[de::kKind]))
             wrong = ElementObjectId(array.at(source)) != l.get(cl::source);
-        if (!wrong && target > 0 && !IsJunction(array.at(target)[de::kKind]))
+        if (!wrong && target > 0 && !IsPhiLikeKind(array.at(target)[de::kKind]))
             wrong = ElementObjectId(array.at(target)) != l.get(cl::target);
         if (!wrong) continue;
         MarkElementDeleted(i);
@@ -202,11 +204,7 @@ bool DropMisroutedConnectors() {
 
 }  // namespace
 
-bool IsProcessConverted(int32_t step) {
-    const std::vector<uint8_t> header = CurrentHeader();
-    if (header.empty() || step < 1 || step > 7) return false;
-    return records::RecordView(header.data(), ph::size).get(kConvertedFlag[step - 1]) == 1;
-}
+bool IsProcessConverted(int32_t step) { return IsConvertedIn(CurrentHeader(), step); }
 
 void SetProcessConvertedFlag(int32_t step) {
     std::vector<uint8_t> header = CurrentHeader();
@@ -216,18 +214,14 @@ void SetProcessConvertedFlag(int32_t step) {
 }
 
 void NormaliseConnectorLinks() {
-    RepoTableLock byKey(kConnectorLinks, cl::key_index);
-    if (byKey.failed()) return;
-    Records links;
-    if (CopyRecordsInIndexOrder(kConnectorLinks, cl::key_index, links) != repo_status::Ok) return;
-    for (std::vector<uint8_t>& image : links) {
-        records::RecordSpan link(image.data(), image.size());
+    // A repair that could not be written is tried again at the next load.
+    const int32_t status = UpdateEachRecord(kConnectorLinks, cl::key_index, false, [](uint8_t* r) {
+        records::RecordSpan link(r, cl::size);
         if (link.get(cl::mark) > 1) link.set(cl::mark, 0);
         link.set(cl::cleared_by_upgrade, std::string(cl::cleared_by_upgrade.width, '\0'));
-        // A repair that could not be written is tried again at the next load.
-        if (WriteRepoRecord(repo_write::Update, kConnectorLinks, image.data()) != repo_status::Ok) return;
-    }
-    SetProcessConvertedFlag(1);
+        return true;
+    });
+    if (status == repo_status::Ok) SetProcessConvertedFlag(1);
 }
 
 void PurgeConnectorLinks() {
@@ -335,7 +329,7 @@ void RepairMultiInstanceConnectors() {
                 if (ElementInt(connector, de::kObjectId) != 0) continue;
                 const int32_t source = FindConnectorSource(incoming[k]);
                 if (source <= 0 || ElementInt(array.at(source), de::kObjectId) == 0) continue;
-                if (!IsJunction(array.at(source)[de::kKind])) {
+                if (!IsPhiLikeKind(array.at(source)[de::kKind])) {
                     MarkElementDeleted(incoming[k]);
                     any = true;
                     continue;
@@ -440,13 +434,16 @@ void EnsureProcessEventsAndLimits() {
 void ProcessUpgradeSequence() {
     // The process file's copies of names and values follow the organisation as it is now.
     RefreshElementsFromRepository(0);
-    if (!IsProcessConverted(4)) RepairDecisionLinks();
-    if (!IsProcessConverted(3)) CopyProcessNameToHeader();
-    if (!IsProcessConverted(2)) PurgeConnectorLinks();
-    if (!IsProcessConverted(1)) NormaliseConnectorLinks();
-    if (!IsProcessConverted(5)) UpgradeElementTextBlocks();
-    if (!IsProcessConverted(6)) RepairMultiInstanceConnectors();
-    if (!IsProcessConverted(7)) RepairConnectorLinks();
+    // The flags as loaded: each step sets only its own.
+    const std::vector<uint8_t> loaded = CurrentHeader();
+    auto converted = [&loaded](int32_t step) { return IsConvertedIn(loaded, step); };
+    if (!converted(4)) RepairDecisionLinks();
+    if (!converted(3)) CopyProcessNameToHeader();
+    if (!converted(2)) PurgeConnectorLinks();
+    if (!converted(1)) NormaliseConnectorLinks();
+    if (!converted(5)) UpgradeElementTextBlocks();
+    if (!converted(6)) RepairMultiInstanceConnectors();
+    if (!converted(7)) RepairConnectorLinks();
     RenumberEvents();
     EnsureProcessEventsAndLimits();
 }

@@ -59,10 +59,7 @@ int32_t MigrateUnitsToTable78() {
             }
             ++added;
         }
-        if (added != 0) {
-            const uint8_t none[procedure::size.bytes] = {};
-            WriteRepoRecord(repo_write::WriteBack, procedure::table.number, none);
-        }
+        if (added != 0) WriteRepoTableBack(procedure::table.number);
     }
     ReleaseRepoTable(procedureLock, procedure::table.number, procedure::unit_index);
     ReleaseRepoTable(unitLock, unit::table.number, unit::kind_index);
