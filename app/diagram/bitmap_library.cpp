@@ -16,9 +16,10 @@
 #include "platform/win32/clipboard.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
-#include "platform/win32/files.h"
 #include "platform/win32/cursor.h"
+#include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/icons.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -646,6 +647,13 @@ LRESULT BitmapLibraryWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case kOwnerPictureMessage:
         ShowPageOf(window, static_cast<int32_t>(wParam));
         return 0;
+    case WM_SETCURSOR:
+        // The mouse moving over the window while a page slides in keeps the wait cursor.
+        if (s.sliding) {
+            SetCursor(LoadCursorA(0, IDC_WAIT));
+            return TRUE;
+        }
+        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         const int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
@@ -702,6 +710,8 @@ void OpenBitmapLibrary(HWND owner, int32_t flag) {
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = BitmapLibraryWndProc;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    wc.hCursor = LoadCursorA(0, IDC_ARROW);
+    wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), "ico");
     wc.lpszClassName = "BmpClass";
     RegisterClassA(&wc);
     HWND window = CreateWindowExA(0, "BmpClass", "BitMap Library", WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 100, 540,

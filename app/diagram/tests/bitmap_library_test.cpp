@@ -299,6 +299,8 @@ void RecordSlideStep(HWND window, int shown) {
         g_slideFrames.push_back({shown, 0, 0, GetCursor() == LoadCursorA(0, IDC_WAIT)});
         return;
     }
+    // The mouse moves over the window halfway.
+    SendMessageA(window, WM_SETCURSOR, static_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     const RenderedImage image = RenderWindowToImage(window);
     const int newX = g_newCellX > 0 ? g_newCellX + 401 - shown : 0;
     g_slideFrames.push_back({shown, image.pixel(30, 30), newX > 0 && newX < 416 ? image.pixel(newX, 30) : 0xFFFFFFFFu,
