@@ -16,10 +16,14 @@
 #include "platform/win32/clipboard.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/icons.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
@@ -38,6 +42,9 @@ constexpr int32_t kPixelsAt = 25;
 constexpr int32_t kPictureCopyBytes = 600;
 constexpr int kLibraryCell = 40;
 constexpr int kLibraryColumns = 10;
+constexpr RECT kGridInterior{15, 15, 416, 216};
+constexpr int kSlideStep = 5;
+constexpr DWORD kSlidePauseMs = 3;
 constexpr int kUsedPictureMessage = 154;
 constexpr UINT kOwnerPictureMessage = 1224;
 constexpr UINT kOwnerChoiceMessage = 1324;
@@ -58,6 +65,8 @@ struct BitmapLibraryState {
     int32_t page = 0;
     int32_t selected = -1;
     HFONT font = 0;
+    bool sliding = false;  // a page is sliding in: page turns wait for it
+    LibrarySlideObserver slideObserver = nullptr;
 };
 
 BitmapLibraryState& Library() {
@@ -258,6 +267,18 @@ int32_t SelectedPosition() {
     return position < s.libraryCount ? position : -1;
 }
 
+// The wait cursor while it lives; the cursor before it comes back after.
+class LibraryWaitCursor {
+public:
+    LibraryWaitCursor() : previous_(SetCursor(LoadCursorA(0, IDC_WAIT))) {}
+    ~LibraryWaitCursor() { SetCursor(previous_); }
+    LibraryWaitCursor(const LibraryWaitCursor&) = delete;
+    LibraryWaitCursor& operator=(const LibraryWaitCursor&) = delete;
+
+private:
+    HCURSOR previous_;
+};
+
 void AddIconFiles(HWND window) {
     std::vector<char> names(16072, 0);
     std::strcpy(names.data(), "*.ico");
@@ -273,6 +294,7 @@ void AddIconFiles(HWND window) {
     // One name, or a folder followed by names, each ended by a terminator.
     std::vector<std::string> parts;
     for (const char* p = names.data(); *p; p += std::strlen(p) + 1) parts.emplace_back(p);
+    LibraryWaitCursor wait;
     if (parts.size() == 1) ImportIconFile(window, parts[0]);
     for (size_t i = 1; i < parts.size(); ++i) ImportIconFile(window, parts[0] + "/" + parts[i]);
     UpdatePageButtons(window);
@@ -294,13 +316,58 @@ void DeleteSelectedPicture(HWND window) {
     UpdatePageButtons(window);
 }
 
+// The current page slides in over the grid's interior, `from` 1 from the right, -1 from the left,
+// 5 pixels a step, ending with the whole page; the window shows each step.
+void SlidePageIn(HWND window, int from) {
+    BitmapLibraryState& s = Library();
+    const int width = kGridInterior.right - kGridInterior.left, height = kGridInterior.bottom - kGridInterior.top;
+    HDC dc = GetDC(window);
+    HDC page = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+    if (!page || !bitmap) {
+        if (page) DeleteDC(page);
+        if (bitmap) DeleteObject(bitmap);
+        ReleaseDC(window, dc);
+        RepaintGrid(window);
+        return;
+    }
+    HGDIOBJ old = SelectObject(page, bitmap);
+    const RECT all{0, 0, width, height};
+    FillRect(page, &all, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    SetViewportOrgEx(page, -kGridInterior.left, -kGridInterior.top, nullptr);
+    PaintLibrary(window, page);
+    SetViewportOrgEx(page, 0, 0, nullptr);
+    s.sliding = true;
+    for (int shown = 0; shown < width;) {
+        shown = std::min(shown + kSlideStep, width);
+        const int hidden = width - shown;
+        if (from > 0)
+            BitBlt(dc, kGridInterior.left + hidden, kGridInterior.top, shown, height, page, 0, 0, SRCCOPY);
+        else
+            BitBlt(dc, kGridInterior.left, kGridInterior.top, shown, height, page, hidden, 0, SRCCOPY);
+        if (s.slideObserver) s.slideObserver(window, shown);
+        // Lets the screen show the step; input stays queued until the slide is over.
+        MSG pending;
+        PeekMessageA(&pending, window, WM_NULL, WM_NULL, PM_NOREMOVE);
+        if (hidden > 0) Sleep(kSlidePauseMs);
+    }
+    s.sliding = false;
+    ValidateRect(window, &kGridInterior);
+    SelectObject(page, old);
+    DeleteObject(bitmap);
+    DeleteDC(page);
+    ReleaseDC(window, dc);
+}
+
 void TurnPage(HWND window, int32_t step) {
     BitmapLibraryState& s = Library();
-    if ((step > 0 && s.page >= s.pageCount) || (step < 0 && s.page <= 1)) return;
+    if (s.sliding || (step > 0 && s.page >= s.pageCount) || (step < 0 && s.page <= 1)) return;
+    LibraryWaitCursor wait;
+    UpdateWindow(window);  // the old page is on the screen before the new one slides over it
     s.selected = -1;
     s.page += step;
     UpdatePageButtons(window);
-    RepaintGrid(window);
+    SlidePageIn(window, step);
 }
 
 void CopySelectedPicture(HWND window) {
@@ -480,7 +547,8 @@ void SelectLibraryCell(int32_t cell) { Library().selected = cell; }
 // ---- Icon import ----
 
 int32_t ImportIconFile(HWND owner, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    // The file dialog gives the path in Windows form.
+    std::ifstream in(MapWindowsPath(path), std::ios::binary);
     if (!in) {
         char text[64];
         std::snprintf(text, sizeof text, "%s:%d", "Error Code =", 2);
@@ -579,6 +647,13 @@ LRESULT BitmapLibraryWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case kOwnerPictureMessage:
         ShowPageOf(window, static_cast<int32_t>(wParam));
         return 0;
+    case WM_SETCURSOR:
+        // The mouse moving over the window while a page slides in keeps the wait cursor.
+        if (s.sliding) {
+            SetCursor(LoadCursorA(0, IDC_WAIT));
+            return TRUE;
+        }
+        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         const int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
@@ -635,6 +710,8 @@ void OpenBitmapLibrary(HWND owner, int32_t flag) {
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     wc.lpfnWndProc = BitmapLibraryWndProc;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    wc.hCursor = LoadCursorA(0, IDC_ARROW);
+    wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), "ico");
     wc.lpszClassName = "BmpClass";
     RegisterClassA(&wc);
     HWND window = CreateWindowExA(0, "BmpClass", "BitMap Library", WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 100, 540,
@@ -655,6 +732,8 @@ void OpenBitmapLibrary(HWND owner, int32_t flag) {
     if (owner) EnableWindow(owner, FALSE);
     ShowWindow(window, SW_SHOW);
 }
+
+void SetLibrarySlideObserver(LibrarySlideObserver observer) { Library().slideObserver = observer; }
 
 HWND BitmapLibraryWindow() {
     const BitmapLibraryState& s = Library();

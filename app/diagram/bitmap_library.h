@@ -39,3 +39,6 @@ HBITMAP GetShapeBitmap(HDC dc, int32_t libraryId, uint8_t* picture);
 int32_t LibraryCurrentPage();
 int32_t LibrarySelectedCell();
 void SelectLibraryCell(int32_t cell);
+// Tests: called after each step of a page sliding in, with the pixels of the new page shown so far.
+using LibrarySlideObserver = void (*)(HWND window, int shownWidth);
+void SetLibrarySlideObserver(LibrarySlideObserver observer);

@@ -17,6 +17,7 @@
 #include "app/documents/process_slots.h"
 #include "platform/win32/types.h"
 
+#include <array>
 #include <cstdint>
 
 // States: no paste mode <-> paste mode (BeginPasteMode with a loaded clipboard process,
@@ -31,6 +32,8 @@ struct DiagramEditorState {
     uint8_t toolboxDiagramKind = 0;
     bool cursorsLoaded = false;
     HPEN dottedPen = 0;
+    std::array<HCURSOR, 22> cursors{};        // in the order of DiagramCursorName
+    std::array<HBITMAP, 62> toolboxBitmaps{};  // in the order of ToolboxBitmapName
 };
 
 DiagramEditorState& DiagramEditor();

@@ -5,6 +5,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
+#include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/org_services.h"
@@ -243,6 +244,11 @@ void FreeDrawOptionObjects() {
 }
 
 void FreeDrawOptionObjects2() { DeleteDiagramOptionObjects(true); }
+
+namespace {
+// Every new process starts with the default drawing options, whoever creates it.
+[[maybe_unused]] const bool kNewProcessesGetDefaultOptions = (SetNewDiagramOptionsHook(InitDefaultDrawOptions), true);
+}  // namespace
 
 void InitDrawOptionsForNewProcess() {
     // The stored option sets come with the drawing options dialog; until then the "default" set is

@@ -1,6 +1,6 @@
-// The editor's services that the frame's commands and start-up use: its cursors and dotted pen,
-// the autosave timer, paste mode and the hidden clipboard process, the menu toggles of the diagram
-// view and the test of which editing commands are available.
+// The editor's services that the frame's commands and start-up use: the autosave timer, paste mode
+// and the hidden clipboard process, the menu toggles of the diagram view and the test of which
+// editing commands are available.
 //
 // Paste mode: off -> on (BeginPasteMode while the clipboard process holds something) -> off
 // (EndPasteMode). No clipboard process exists until the editor's copy command makes one, so in
@@ -20,20 +20,6 @@ constexpr UINT_PTR kAutosaveTimer = 1;
 constexpr UINT kAutosavePeriod = 60000;
 
 }  // namespace
-
-void LoadDiagramCursors() {
-    DiagramEditorState& s = DiagramEditor();
-    if (s.cursorsLoaded) return;
-    s.dottedPen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
-    s.cursorsLoaded = true;
-}
-
-void FreeDiagramCursors() {
-    DiagramEditorState& s = DiagramEditor();
-    if (s.dottedPen) DeleteObject(s.dottedPen);
-    s.dottedPen = 0;
-    s.cursorsLoaded = false;
-}
 
 int32_t StartAutosaveTimer(HWND window, int32_t index) {
     if (!window) return 0;

@@ -52,6 +52,12 @@ ProcessUpgradeHooks& UpgradeHooks() {
 // The frame installs them each time it starts.
 const win32::ResetRegistration kResetProcessUpgradeHooks([] { UpgradeHooks() = ProcessUpgradeHooks{}; });
 
+// Installed once by the diagram editor when it is linked in; the test reset keeps it.
+NewDiagramOptionsHook& NewDiagramOptions() {
+    static NewDiagramOptionsHook hook = nullptr;
+    return hook;
+}
+
 constexpr int32_t kNewDiagramRoom = 3000;
 constexpr int32_t kConnectorKind = 7;
 
@@ -120,6 +126,13 @@ int32_t NewProcessTables(int32_t id) {
         if (!diagram) t.capacity = room;
     }
     RepoServer().process.clear();
+    if (NewDiagramOptionsHook write = NewDiagramOptions()) {
+        RepoTableEntry& diagram = *FindRepoTable(kDiagramTable);
+        if (auto* elements = static_cast<uint8_t*>(GlobalLock(diagram.records))) {
+            write(elements);
+            GlobalUnlock(diagram.records);
+        }
+    }
     records::RecordBuffer header(ph::size);
     header.set(ph::id, id);
     if (RunRepoRequest(repo_op::Add, kProcessHeaderTable, 1, 0, header.data()).status != 0) {
@@ -354,6 +367,8 @@ int32_t AddProcessSlot(uint8_t* header) {
 void SetProcessUpgradeHooks(ProcessStepsHook afterLoad, ProcessStepsHook afterCreate) {
     UpgradeHooks() = ProcessUpgradeHooks{afterLoad, afterCreate};
 }
+
+void SetNewDiagramOptionsHook(NewDiagramOptionsHook hook) { NewDiagramOptions() = hook; }
 
 int32_t CloseProcess(int32_t id) {
     const int32_t slot = FindProcessSlot(id);

@@ -4,10 +4,10 @@
 // drawn with GDI into a memory bitmap and registered as the bytes of a 24-bit .bmp file.
 #include "app/frame/frame_resources.h"
 
-#include "platform/win32/bytes.h"
+#include "app/base/drawn_resources.h"
+
 #include "platform/win32/gdi.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,55 +16,7 @@ namespace {
 constexpr char kProductName[] = "Norvik Velmora Kestrelle";
 constexpr char kProgramName[] = "Procyra";
 constexpr char kSubtitle[] = "Business process modelling, simulation and analysis";
-constexpr size_t kFileHeaderBytes = 14;
-constexpr size_t kInfoHeaderBytes = 40;
 constexpr int kButtonFaceSize = 16;
-
-// The .bmp file of a bitmap `width` x `height` drawn by `draw` on a memory DC; empty on failure.
-std::vector<uint8_t> DrawBitmapFile(int width, int height, const std::function<void(HDC)>& draw) {
-    std::vector<uint8_t> file;
-    HDC screen = GetDC(0);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(0, screen);
-    if (!memory || !bitmap) {
-        if (memory) DeleteDC(memory);
-        if (bitmap) DeleteObject(bitmap);
-        return file;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    draw(memory);
-    SelectObject(memory, old);
-
-    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-    const size_t pixelBytes = rowBytes * static_cast<size_t>(height);
-    BITMAPINFO info;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint8_t> pixels(pixelBytes);
-    int lines = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteDC(memory);
-    DeleteObject(bitmap);
-    if (lines != height) return file;
-
-    file.assign(kFileHeaderBytes + kInfoHeaderBytes + pixelBytes, 0);
-    uint8_t* p = file.data();
-    bytes::store_u8(p, 0, 'B');
-    bytes::store_u8(p, 1, 'M');
-    bytes::store_u32(p, 2, static_cast<uint32_t>(file.size()));
-    bytes::store_u32(p, 10, static_cast<uint32_t>(kFileHeaderBytes + kInfoHeaderBytes));
-    uint8_t* h = p + kFileHeaderBytes;
-    bytes::store_u32(h, 0, kInfoHeaderBytes);
-    bytes::store_i32(h, 4, width);
-    bytes::store_i32(h, 8, height);
-    bytes::store_u16(h, 12, 1);
-    bytes::store_u16(h, 14, 24);
-    bytes::store_u32(h, 20, static_cast<uint32_t>(pixelBytes));
-    std::copy(pixels.begin(), pixels.end(), p + kFileHeaderBytes + kInfoHeaderBytes);
-    return file;
-}
 
 void FillRectangle(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
     RECT r{left, top, right, bottom};

@@ -4,6 +4,9 @@
 
 #include "app/diagram/bitmap_library.h"
 #include "app/store/repository.h"
+#include "platform/testing/render_window.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
@@ -278,5 +281,117 @@ TEST_F(BitmapLibraryFixture, CopyAndPaste_ReplaceTheSelectedPicture) {
     EXPECT_EQ(pixels[0], 0x99);
     EXPECT_EQ(pixels[511], 0x99);
     EXPECT_EQ(LibraryCount(), 2);
+    SendMessageA(library, WM_COMMAND, 100, 0);
+}
+
+namespace {
+
+struct SlideFrame {
+    int shown;
+    COLORREF oldCell, newCell;  // the first cell's picture of the page turned from, and of the new page as far as shown
+    bool waitCursor;
+};
+std::vector<SlideFrame> g_slideFrames;
+int g_newCellX = 0;  // where the observer looks for the new page's first picture
+
+void RecordSlideStep(HWND window, int shown) {
+    if (shown != 200) {
+        g_slideFrames.push_back({shown, 0, 0, GetCursor() == LoadCursorA(0, IDC_WAIT)});
+        return;
+    }
+    // The mouse moves over the window halfway.
+    SendMessageA(window, WM_SETCURSOR, static_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    const RenderedImage image = RenderWindowToImage(window);
+    const int newX = g_newCellX > 0 ? g_newCellX + 401 - shown : 0;
+    g_slideFrames.push_back({shown, image.pixel(30, 30), newX > 0 && newX < 416 ? image.pixel(newX, 30) : 0xFFFFFFFFu,
+                             GetCursor() == LoadCursorA(0, IDC_WAIT)});
+}
+
+// Records the cursor shown while a message box is up.
+class CursorNotingPresenter : public ScriptedPresenter {
+public:
+    int messageBox(const MessageBoxRequest& request) override {
+        cursorAtBox = GetCursor();
+        return ScriptedPresenter::messageBox(request);
+    }
+    HCURSOR cursorAtBox = 0;
+};
+
+}  // namespace
+
+TEST_F(BitmapLibraryFixture, NextAndPrev_SlideTheNewPageInUnderTheWaitCursor) {
+    EnsureGuiForTests();
+    uint8_t red[512], blue[512];
+    std::memset(red, 0x99, sizeof red);
+    std::memset(blue, 0xCC, sizeof blue);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(AddLibraryBitmap(red), 0);
+    ASSERT_EQ(AddLibraryBitmap(blue), 0);
+    CloseLibraryTable();
+    OpenBitmapLibrary(0, 0);
+    HWND library = BitmapLibraryWindow();
+    ASSERT_NE(library, 0u);
+    EXPECT_EQ(RenderWindowToImage(library).pixel(30, 30), RGB(255, 0, 0));
+    SetCursor(LoadCursorA(0, IDC_ARROW));
+    const HCURSOR before = GetCursor();
+
+    // Next: from the right. The first cell's picture starts at x 19 of the page.
+    g_slideFrames.clear();
+    g_newCellX = 30;
+    SetLibrarySlideObserver(RecordSlideStep);
+    SelectLibraryCell(3);
+    SendMessageA(library, WM_COMMAND, 30, 0);
+    ASSERT_EQ(g_slideFrames.size(), 81u);  // 401 pixels, 5 a step
+    EXPECT_EQ(g_slideFrames.front().shown, 5);
+    EXPECT_EQ(g_slideFrames.back().shown, 401);
+    const SlideFrame& half = g_slideFrames[39];  // 200 pixels of the new page shown
+    EXPECT_EQ(half.shown, 200);
+    EXPECT_EQ(half.oldCell, RGB(255, 0, 0));   // the old page still under the left half
+    EXPECT_EQ(half.newCell, RGB(0, 0, 255));   // the new page's first picture on the right
+    for (const SlideFrame& f : g_slideFrames) EXPECT_TRUE(f.waitCursor) << f.shown;
+    EXPECT_EQ(GetCursor(), before);
+    EXPECT_EQ(LibraryCurrentPage(), 2);
+    EXPECT_EQ(LibrarySelectedCell(), -1);
+    RenderedImage page2 = RenderWindowToImage(library);
+    EXPECT_EQ(page2.pixel(30, 30), RGB(0, 0, 255));
+    EXPECT_EQ(page2.pixel(70, 30), RGB(255, 255, 255));  // the second cell is empty
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(library, 30)));
+
+    // Next on the last page does nothing; Prev slides in from the left.
+    g_slideFrames.clear();
+    SendMessageA(library, WM_COMMAND, 30, 0);
+    EXPECT_TRUE(g_slideFrames.empty());
+    g_newCellX = 0;
+    SendMessageA(library, WM_COMMAND, 40, 0);
+    ASSERT_EQ(g_slideFrames.size(), 81u);
+    // After 200 pixels the left shows the right half of page 1: its red cells.
+    EXPECT_EQ(g_slideFrames[39].oldCell, RGB(255, 0, 0));
+    EXPECT_EQ(RenderWindowToImage(library).pixel(30, 30), RGB(255, 0, 0));
+    EXPECT_EQ(LibraryCurrentPage(), 1);
+    EXPECT_EQ(GetCursor(), before);
+    SetLibrarySlideObserver(nullptr);
+    SendMessageA(library, WM_COMMAND, 100, 0);
+}
+
+TEST_F(BitmapLibraryFixture, Add_ImportsUnderTheWaitCursor) {
+    CloseLibraryTable();
+    CursorNotingPresenter presenter;
+    OpenBitmapLibrary(0, 0);
+    HWND library = BitmapLibraryWindow();
+    ASSERT_NE(library, 0u);
+    SetCursor(LoadCursorA(0, IDC_ARROW));
+    const HCURSOR before = GetCursor();
+    presenter.answerFile(writeFile("bad.ico", std::vector<uint8_t>(6, 0)));
+    SendMessageA(library, WM_COMMAND, 10, 0);
+    ASSERT_EQ(presenter.fileRequests().size(), 1u);
+    EXPECT_EQ(presenter.fileRequests()[0].title, "Add Icon File");
+    ASSERT_EQ(presenter.boxes().size(), 1u);
+    EXPECT_EQ(presenter.boxes()[0].text, "The format of the selected file is invalid, or not supported.");
+    EXPECT_EQ(presenter.cursorAtBox, LoadCursorA(0, IDC_WAIT));
+    EXPECT_EQ(GetCursor(), before);
+    presenter.answerFile(writeFile("c.ico", MakeIcon({{32, 16, 4}})));
+    SendMessageA(library, WM_COMMAND, 10, 0);
+    EXPECT_EQ(presenter.boxes().size(), 1u);
+    EXPECT_EQ(LibraryCount(), 1);  // the path comes back from the dialog in Windows form
+    EXPECT_EQ(RenderWindowToImage(library).pixel(30, 30), RGB(255, 0, 0));
     SendMessageA(library, WM_COMMAND, 100, 0);
 }

@@ -113,3 +113,16 @@ TEST_F(DiagramFixture, CreateDrawOptionObjects_MakesPensAndBrushesThatFreeReleas
     for (size_t offset : {12, 23, 27, 53, 57, 61}) EXPECT_EQ(bytes::load_u32(o.data(), offset), 0u) << offset;
     EXPECT_EQ(bytes::load_u32(o.data(), 159 + 1 * 106 + 8), 0u);
 }
+
+TEST_F(DiagramFixture, NewProcess_StartsWithTheDefaultDrawingOptions) {
+    // The fixture's process was made by the ordinary registration of a new process.
+    const std::vector<uint8_t> o = HeaderRecordsOf(*this, &DiagramFixture::element);
+    EXPECT_EQ(bytes::load_i32(o.data(), 16), 136);        // grid step
+    EXPECT_EQ(o[22], 1);                                  // toolbox on top
+    EXPECT_EQ(bytes::load_i32(o.data(), 159 + 106), 68);  // task group 68 x 40
+    EXPECT_EQ(bytes::load_i32(o.data(), 159 + 106 + 4), 40);
+    EXPECT_EQ(bytes::load_u32(o.data(), 159 + 106 + 35), RGB(0, 128, 128));
+    const int32_t second = newProcess("Second");
+    ASSERT_NE(second, 0);
+    EXPECT_EQ(bytes::load_i32(HeaderRecordsOf(*this, &DiagramFixture::element).data(), 16), 136);
+}
