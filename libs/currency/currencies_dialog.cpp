@@ -141,6 +141,8 @@ INT_PTR AvailableProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG: {
         SetWindowTextA(dialog, AvailableCaption(static_cast<HWND>(lParam)).c_str());
         s.reference = false;
+        // The native-names choice outlives a dialog left with Add; its box shows it.
+        CheckDlgButton(dialog, kNativeBox, s.nativeNames ? BST_CHECKED : BST_UNCHECKED);
         HWND list = GetDlgItem(dialog, kAvailableList);
         PrepareCurrencyList(list);
         InsertCurrencyColumn(list, 0, "Country", 150);

@@ -204,6 +204,23 @@ TEST_F(CurrencyDialogsTest, Available_NativeNamesRefillTheList_AndKeepExcludedRo
     ASSERT_EQ(native.size(), 4u);
     EXPECT_EQ(native[1], std::string(country) + " - " + language + " | Deutsche Mark | DEM");
     EXPECT_EQ(english, (std::vector<std::string>{kAllAvailable[0], kAllAvailable[1], kAllAvailable[3], kAllAvailable[4]}));
+
+    // Left with Add, the native names stay chosen for the next dialog; Cancel clears them.
+    std::vector<UINT> boxStates;
+    for (int round = 0; round < 3; ++round) {
+        presenter_->onDialog("#101", [&, round](HWND dialog) {
+            boxStates.push_back(IsDlgButtonChecked(dialog, 1009));
+            if (round == 0) {
+                SendMessageA(dialog, WM_COMMAND, 1009, 0);
+                SelectRow(dialog, 1003, 0);
+                SendMessageA(dialog, WM_COMMAND, 1014, 0);
+            } else {
+                SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        ShowCurrenciesDlg(0, host_->window(), chosen);
+    }
+    EXPECT_EQ(boxStates, (std::vector<UINT>{BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED}));
 }
 
 TEST_F(CurrencyDialogsTest, Available_AddHandsOutTheSelectedEntryAndTheReferenceBox) {
