@@ -22,6 +22,7 @@
 #include "app/repository/process_upgrade.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
+#include "libs/currency/currency_file.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/menu.h"
@@ -125,6 +126,9 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     if (CheckFontLocaleStamp() != 0) ResetFontTable();
     InstallOrganisationConversion();
     BindLibraries(f.hostWindow);
+    // The currency library checks its catalogue once it can reach the host; a missing or damaged
+    // catalogue, or installed locales it lacks, are reported here, before the start-up choice.
+    CheckCurrencyFileAtLoad(true);
     InvalidateRect(f.frame, nullptr, TRUE);
     RunStartupChoice(f.frame);
     return 1;

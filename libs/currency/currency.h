@@ -36,11 +36,20 @@ int32_t _NumConvGet(double* value, char* text, int32_t currency, int32_t reserve
 int32_t _NumConvSet(double value, char* text, int32_t length, int32_t digits, int32_t mode);
 
 // The modal "Currency Mapping" dialog over `count` 69-byte currency records: the user maps each
-// currency to a locale, written into the record's locale id (signed 32-bit at byte 49). 1 on OK,
-// 0 on Cancel or close.
+// currency to an installed locale's currency, which writes the locale id (signed 32-bit at byte 49),
+// the name and the sign into the record; unmapping restores them. 1 on OK (every currency mapped),
+// 0 on Cancel or close; the records stay as the user left them.
 int32_t CallConversionDlg(HWND owner, uint8_t* records, int32_t count);
+// The modal "Available Currencies" dialog over the installed locales' currencies that the
+// organisation does not have yet (its currencies read through `host`, which SetHWnd keeps). -1 when
+// the user cancels; else the chosen 363-byte LocaleCurrencyRecord is copied to `chosen` and the
+// answer is 1 when "&Reference Currency" was ticked, else 0.
+int32_t ShowCurrenciesDlg(HWND owner, HWND host, uint8_t* chosen);
 
 }  // extern "C"
+
+// Tests: the dialogs' process-wide state back to its start.
+void ResetCurrencyDialogsForTests();
 
 // The selector of plain numbers (system default locale): no currency id and no locale.
 constexpr int32_t kPlainNumberFormat = -1;

@@ -288,6 +288,34 @@ const std::vector<uint8_t>& BuildLocaleCurrencyList(int32_t& count) {
     return s.list;
 }
 
+std::vector<uint8_t> SortedLocaleCurrencyList(int32_t& count) {
+    const std::vector<uint8_t>& built = BuildLocaleCurrencyList(count);
+    std::vector<const uint8_t*> order;
+    for (int32_t i = 0; i < count; ++i) order.push_back(built.data() + static_cast<size_t>(i) * lcr::size);
+    std::stable_sort(order.begin(), order.end(), [](const uint8_t* a, const uint8_t* b) {
+        return std::memcmp(a + lcr::english_country, b + lcr::english_country, 40) < 0;
+    });
+    std::vector<uint8_t> sorted;
+    sorted.reserve(order.size() * lcr::size);
+    for (const uint8_t* entry : order) sorted.insert(sorted.end(), entry, entry + lcr::size);
+    return sorted;
+}
+
+std::string LocaleCurrencyText(const uint8_t* entry, size_t offset, size_t units, bool wide) {
+    if (!wide) return bytes::load_text(entry, offset, units);
+    std::vector<char16_t> text;
+    for (size_t i = 0; i < units; ++i) {
+        const uint16_t unit = bytes::load_u16(entry, offset + 2 * i);
+        if (unit == 0) break;
+        text.push_back(static_cast<char16_t>(unit));
+    }
+    if (text.empty()) return "";
+    std::vector<char> out(text.size() * 4 + 1, '\0');
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                                      static_cast<int>(out.size()) - 1, nullptr, nullptr);
+    return std::string(out.data(), n > 0 ? static_cast<size_t>(n) : 0);
+}
+
 extern "C" int32_t WriteCurrenciesFile() {
     CurrencyFilesState& s = Files();
     int32_t count = 0;

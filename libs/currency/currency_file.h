@@ -26,6 +26,12 @@ void CheckCurrencyFileAtLoad(bool showMessages);
 // Builds the list of locale currencies over the installed locales (count entries of 363 bytes).
 const std::vector<uint8_t>& BuildLocaleCurrencyList(int32_t& count);
 
+// The list sorted by English country name (byte order; a locale's euro entry stays after its own).
+std::vector<uint8_t> SortedLocaleCurrencyList(int32_t& count);
+// A text field of a list entry in the active code page: `units` UTF-16 units when `wide`, else
+// `width` bytes.
+std::string LocaleCurrencyText(const uint8_t* entry, size_t offset, size_t units, bool wide);
+
 // Tests: the folder of the two files (default: the program's folder), and a clean state.
 void SetCurrencyFilesFolderForTests(const std::string& folder);
 void ResetCurrencyFilesForTests();

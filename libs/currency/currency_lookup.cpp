@@ -57,6 +57,15 @@ bool ReadCurrencyRecord(int32_t id, bool acceptNoIndex, std::array<uint8_t, 69>&
     return found;
 }
 
+bool ReadAllCurrencyRecords(std::vector<std::array<uint8_t, 69>>& records) {
+    records.clear();
+    return VisitTableRecords(cur::table.number, cur::size.bytes, true, [&](const uint8_t* r) {
+        records.emplace_back();
+        std::memcpy(records.back().data(), r, records.back().size());
+        return false;
+    });
+}
+
 int32_t LookUpCurrencyLocale(int32_t selector) {
     if (selector == kPlainNumberFormat) return selector;
     std::array<uint8_t, 69> record{};

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The sign text of the currency found by the most recent look-up (initially empty).
 std::string& LastCurrencySign();
@@ -18,5 +19,7 @@ int32_t LookUpCurrencyLocale(int32_t selector);
 // Reads all records of table 5 (statuses 0 and, with `acceptNoIndex`, 17 count) and copies the
 // first one whose id is `id` into `record`; false when the request fails or there is none.
 bool ReadCurrencyRecord(int32_t id, bool acceptNoIndex, std::array<uint8_t, 69>& record);
+// All records of table 5 (statuses 0 and 17 count); false when the request fails.
+bool ReadAllCurrencyRecords(std::vector<std::array<uint8_t, 69>>& records);
 // Tests: forget the last sign.
 void ResetCurrencyLookupForTests();

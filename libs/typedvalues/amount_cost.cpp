@@ -68,6 +68,12 @@ void Amount::ToRecord(void* record) const {
     bytes::store_i32(record, Value_Type::kCurrency, currency_);
 }
 
+Amount::operator Value_Type() const {
+    Value_Type record;
+    ToRecord(record.data);
+    return record;
+}
+
 float Amount::ValueInCurrency(int32_t currency) const {
     if (currency == currency_) return value_;
     const float own = GetExchangeRate(currency_);
@@ -136,6 +142,19 @@ int32_t Amount::operator<(const Amount& other) const { return value_ < other.Val
 int32_t Amount::operator>(const Amount& other) const { return value_ > other.ValueInCurrency(currency_) ? 1 : 0; }
 int32_t Amount::operator<=(const Amount& other) const { return value_ <= other.ValueInCurrency(currency_) ? 1 : 0; }
 int32_t Amount::operator>=(const Amount& other) const { return value_ >= other.ValueInCurrency(currency_) ? 1 : 0; }
+namespace {
+
+float RecordValue(const Value_Type& record) { return bytes::load_f32(record.data, Value_Type::kValue); }
+int32_t RecordCurrency(const Value_Type& record) { return bytes::load_i32(record.data, Value_Type::kCurrency); }
+
+}  // namespace
+
+int32_t Amount::operator==(const Value_Type& o) const { return ValueInCurrency(RecordCurrency(o)) == RecordValue(o) ? 1 : 0; }
+int32_t Amount::operator!=(const Value_Type& o) const { return ValueInCurrency(RecordCurrency(o)) != RecordValue(o) ? 1 : 0; }
+int32_t Amount::operator<(const Value_Type& o) const { return ValueInCurrency(RecordCurrency(o)) < RecordValue(o) ? 1 : 0; }
+int32_t Amount::operator>(const Value_Type& o) const { return ValueInCurrency(RecordCurrency(o)) > RecordValue(o) ? 1 : 0; }
+int32_t Amount::operator<=(const Value_Type& o) const { return ValueInCurrency(RecordCurrency(o)) <= RecordValue(o) ? 1 : 0; }
+int32_t Amount::operator>=(const Value_Type& o) const { return ValueInCurrency(RecordCurrency(o)) >= RecordValue(o) ? 1 : 0; }
 Amount Amount::Max(const Amount& other) const { return ValueInCurrency(other.currency_) < other.value_ ? other : *this; }
 Amount Amount::Min(const Amount& other) const { return ValueInCurrency(other.currency_) > other.value_ ? other : *this; }
 
@@ -164,6 +183,12 @@ void Cost::ToRecord(void* record) const {
     bytes::store_i32(record, Cost_Type::kCurrency, currency_);
     bytes::store_i8(record, Cost_Type::kUnit, static_cast<int8_t>(basis_.StoredUnit()));
     bytes::store_i32(record, Cost_Type::kCalendar, basis_.GetCalendarCode());
+}
+
+Cost::operator Cost_Type() const {
+    Cost_Type record;
+    ToRecord(record.data);
+    return record;
 }
 
 char* Cost::TextOutput(int32_t output) {

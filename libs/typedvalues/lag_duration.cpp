@@ -198,6 +198,17 @@ void Duration::ToRecord(void* record) const {
     bytes::store_i32(record, Duration_Type::kCalendar, GetCalendarCode());
 }
 
+Duration::operator Duration_Type() const {
+    Duration_Type record;
+    ToRecord(record.data);
+    return record;
+}
+
+Duration& Duration::operator=(const Duration_Type& record) {
+    return Set(bytes::load_f32(record.data, Duration_Type::kValue), bytes::load_i8(record.data, Duration_Type::kUnit),
+               bytes::load_i32(record.data, Duration_Type::kCalendar));
+}
+
 Duration& Duration::SetCalendar(int32_t calendar) {
     useDefaultCalendar_ = calendar == -1 ? 1 : 0;
     calendar_ = calendar == -1 ? QuantelGlobals().defaultCalendar : calendar;

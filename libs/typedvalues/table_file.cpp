@@ -106,6 +106,20 @@ std::string AdjustField(const std::string& source, size_t limit) {
 
 }  // namespace
 
+void File::Adjust_DS__TPOOLFILE() {
+    constexpr size_t kKindAt = 4, kNameAt = 5;
+    constexpr uint8_t kPoolKinds[] = {3, 10};
+    if (table_ != kPoolTaskTable || appendBuffer_.size() < kNameAt + kPoolValueBytes) return;
+    const uint8_t kind = appendBuffer_[kKindAt];
+    if (kind != kPoolKinds[0] && kind != kPoolKinds[1]) return;
+    char* name = reinterpret_cast<char*>(appendBuffer_.data() + kNameAt);
+    const size_t length = strnlen(name, kPoolValueBytes);
+    if (length <= kPoolNameBytes - 1) return;
+    const std::string fitted = AdjustField(std::string(name, length), kPoolNameBytes - 1);
+    std::memcpy(name, fitted.data(), fitted.size());
+    std::memset(name + fitted.size(), 0, kPoolValueBytes - fitted.size());
+}
+
 std::vector<FileData>& FileLayoutCache() {
     static std::vector<FileData> cache(3);
     return cache;

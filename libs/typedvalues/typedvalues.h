@@ -67,29 +67,34 @@ constexpr uint8_t Month = 6;
 constexpr uint8_t Fortnight = 7;
 }  // namespace LagUnit
 
+// The plain records of durations, costs and amounts, byte for byte as stored (repository columns of
+// types 7, 8 and 9): offsets of their fields and the bytes themselves, read through bytes::.
 // Duration_Type: float32 value, unit byte, int32 calendar id.
-namespace Duration_Type {
-constexpr int32_t kBytes = 9;
-constexpr int32_t kValue = 0;
-constexpr int32_t kUnit = 4;
-constexpr int32_t kCalendar = 5;
-}  // namespace Duration_Type
+struct Duration_Type {
+    static constexpr int32_t kBytes = 9;
+    static constexpr int32_t kValue = 0;
+    static constexpr int32_t kUnit = 4;
+    static constexpr int32_t kCalendar = 5;
+    uint8_t data[kBytes] = {};
+};
 
 // Cost_Type: float32 money per unit, int32 currency id, unit byte, int32 calendar id.
-namespace Cost_Type {
-constexpr int32_t kBytes = 13;
-constexpr int32_t kValue = 0;
-constexpr int32_t kCurrency = 4;
-constexpr int32_t kUnit = 8;
-constexpr int32_t kCalendar = 9;
-}  // namespace Cost_Type
+struct Cost_Type {
+    static constexpr int32_t kBytes = 13;
+    static constexpr int32_t kValue = 0;
+    static constexpr int32_t kCurrency = 4;
+    static constexpr int32_t kUnit = 8;
+    static constexpr int32_t kCalendar = 9;
+    uint8_t data[kBytes] = {};
+};
 
 // Value_Type: float32 money, int32 currency id (0 or less: the organisation's current currency).
-namespace Value_Type {
-constexpr int32_t kBytes = 8;
-constexpr int32_t kValue = 0;
-constexpr int32_t kCurrency = 4;
-}  // namespace Value_Type
+struct Value_Type {
+    static constexpr int32_t kBytes = 8;
+    static constexpr int32_t kValue = 0;
+    static constexpr int32_t kCurrency = 4;
+    uint8_t data[kBytes] = {};
+};
 
 // Forms asked of TextOutput and OutputValue; every other value asks for the default form.
 namespace OutputTypes {
@@ -259,6 +264,10 @@ public:
     // One above the highest id of the table (1 when empty), 0 when it is not loaded or cannot be
     // indexed.
     static int32_t NextRecordId(int32_t table);
+    // A pool-table record being added to the task table (table 10, kind 3 or 10 at byte 4) keeps
+    // at most 35 bytes of its pool name (at byte 5), the rest of its 236 bytes zero. None of the
+    // library's own steps calls it.
+    void Adjust_DS__TPOOLFILE();
     int32_t GetResourceType() const { return resourceType_; }
     int32_t SelectionCount() const { return selectionCount_; }
 
@@ -382,6 +391,10 @@ public:
     static Duration FromRecord(const void* record);
     // Writes the 9 bytes of a Duration_Type.
     void ToRecord(void* record) const;
+    explicit Duration(const Duration_Type& record) : Duration(FromRecord(record.data)) {}
+    operator Duration_Type() const;
+    // Value and unit of the record, its calendar as SetCalendar takes it (-1: the default).
+    Duration& operator=(const Duration_Type& record);
 
     int32_t Type() override { return OruTypes::Duration; }
     // Through the calendar's day and week lengths; 0 when the calendar cannot be read.
@@ -408,6 +421,17 @@ public:
     int32_t operator>(const Duration& other) const;
     int32_t operator<=(const Duration& other) const;
     int32_t operator>=(const Duration& other) const;
+    // A record takes part as the duration it stores (its calendar as stored).
+    Duration operator+=(const Duration_Type& other) { return *this += Duration(other); }
+    Duration operator-=(const Duration_Type& other) { return *this -= Duration(other); }
+    Duration operator+(const Duration_Type& other) const { return *this + Duration(other); }
+    Duration operator-(const Duration_Type& other) const { return *this - Duration(other); }
+    int32_t operator==(const Duration_Type& other) const { return *this == Duration(other); }
+    int32_t operator!=(const Duration_Type& other) const { return *this != Duration(other); }
+    int32_t operator<(const Duration_Type& other) const { return *this < Duration(other); }
+    int32_t operator>(const Duration_Type& other) const { return *this > Duration(other); }
+    int32_t operator<=(const Duration_Type& other) const { return *this <= Duration(other); }
+    int32_t operator>=(const Duration_Type& other) const { return *this >= Duration(other); }
     Duration Max(const Duration& other) const;
     Duration Min(const Duration& other) const;
 
@@ -677,6 +701,9 @@ public:
     // From the 8 bytes of a Value_Type (the currency as stored).
     static Amount FromRecord(const void* record);
     void ToRecord(void* record) const;
+    explicit Amount(const Value_Type& record) : Amount(FromRecord(record.data)) {}
+    operator Value_Type() const;
+    Amount& operator=(const Value_Type& record) { return *this = FromRecord(record.data); }
 
     int32_t Type() override { return OruTypes::Amount; }
     // The currency's sign and the value in the preferred currency ("%s%g", or "%g%s" with the
@@ -711,6 +738,18 @@ public:
     int32_t operator>(const Amount& other) const;
     int32_t operator<=(const Amount& other) const;
     int32_t operator>=(const Amount& other) const;
+    // A record's value is converted into this amount's currency, as an Amount's.
+    Amount operator+=(const Value_Type& other) { return *this += FromRecord(other.data); }
+    Amount operator-=(const Value_Type& other) { return *this -= FromRecord(other.data); }
+    Amount operator+(const Value_Type& other) const { return *this + FromRecord(other.data); }
+    Amount operator-(const Value_Type& other) const { return *this - FromRecord(other.data); }
+    // Against a record, this value is converted into the record's currency.
+    int32_t operator==(const Value_Type& other) const;
+    int32_t operator!=(const Value_Type& other) const;
+    int32_t operator<(const Value_Type& other) const;
+    int32_t operator>(const Value_Type& other) const;
+    int32_t operator<=(const Value_Type& other) const;
+    int32_t operator>=(const Value_Type& other) const;
     Amount Max(const Amount& other) const;
     Amount Min(const Amount& other) const;
 
@@ -734,6 +773,9 @@ public:
     // From the 13 bytes of a Cost_Type.
     static Cost FromRecord(const void* record);
     void ToRecord(void* record) const;
+    explicit Cost(const Cost_Type& record) : Cost(FromRecord(record.data)) {}
+    operator Cost_Type() const;
+    Cost& operator=(const Cost_Type& record) { return *this = FromRecord(record.data); }
 
     int32_t Type() override { return OruTypes::Cost; }
     // The amount's text, "/" and the basis unit's letter; "%g" for 0 or the plain-number form.
@@ -769,6 +811,16 @@ public:
     int32_t operator>(const Cost& other) const { return value_ > other.value_ ? 1 : 0; }
     int32_t operator<=(const Cost& other) const { return value_ <= other.value_ ? 1 : 0; }
     int32_t operator>=(const Cost& other) const { return value_ >= other.value_ ? 1 : 0; }
+    Cost operator+=(const Cost_Type& other) { return *this += FromRecord(other.data); }
+    Cost operator-=(const Cost_Type& other) { return *this -= FromRecord(other.data); }
+    Cost operator+(const Cost_Type& other) const { return *this + FromRecord(other.data); }
+    Cost operator-(const Cost_Type& other) const { return *this - FromRecord(other.data); }
+    int32_t operator==(const Cost_Type& other) const { return *this == FromRecord(other.data); }
+    int32_t operator!=(const Cost_Type& other) const { return *this != FromRecord(other.data); }
+    int32_t operator<(const Cost_Type& other) const { return *this < FromRecord(other.data); }
+    int32_t operator>(const Cost_Type& other) const { return *this > FromRecord(other.data); }
+    int32_t operator<=(const Cost_Type& other) const { return *this <= FromRecord(other.data); }
+    int32_t operator>=(const Cost_Type& other) const { return *this >= FromRecord(other.data); }
     Cost Max(const Cost& other) const;
     Cost Min(const Cost& other) const;
 

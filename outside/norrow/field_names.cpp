@@ -3,7 +3,33 @@
 // application belongs to the server.
 #include "outside/norrow/norrow.h"
 
-extern "C" int32_t Write_jy(uint8_t*) { return 0; }
+#include "platform/win32/bytes.h"
+
+namespace {
+
+struct WriteJyCalls {
+    int32_t count = 0;
+    int32_t lastKey = 0;
+};
+
+WriteJyCalls& JyCalls() {
+    static WriteJyCalls calls;
+    return calls;
+}
+
+}  // namespace
+
+extern "C" int32_t Write_jy(uint8_t* record) {
+    ++JyCalls().count;
+    if (record) JyCalls().lastKey = bytes::load_i32(record, 0);
+    return 0;
+}
+
+extern "C" int32_t NorrowWriteJyCalls() { return JyCalls().count; }
+
+extern "C" int32_t NorrowLastWriteJyKey() { return JyCalls().lastKey; }
+
+extern "C" void ResetNorrowForTests() { JyCalls() = WriteJyCalls{}; }
 
 extern "C" int32_t WriteStructJyName(uint8_t*) { return 0; }
 

@@ -27,4 +27,8 @@ int32_t IsLumbraneAppRec(const uint8_t* resource, HWND host);
 // errors, non-zero when it has or could not be checked.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);
 int32_t ValidateKroviProcessC(int32_t processId, HWND host, int32_t showResult, int32_t variant);
+// How many data-field records reached Write_jy, and the key (first 4 bytes) of the last (for tests).
+int32_t NorrowWriteJyCalls();
+int32_t NorrowLastWriteJyKey();
+void ResetNorrowForTests();
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include "app/frame/frame_resources.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/window_classes.h"
+#include "libs/currency/currency_file.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
@@ -16,6 +17,7 @@ void FrameFixture::SetUp() {
     EnsureGuiForTests();
     RegisterFrameResources(instance());
     SetFontStampFolder(settings_.path());
+    ResetCurrencyFilesForTests();
 }
 
 HINSTANCE FrameFixture::instance() { return GetModuleHandle(nullptr); }

@@ -16,6 +16,7 @@
 #include "app/frame/window_classes.h"
 #include "app/repository/startup_choice.h"
 #include "libs/currency/currency.h"
+#include "libs/currency/currency_file.h"
 #include "libs/dataimport/dataimport.h"
 #include "libs/documents/documents.h"
 #include "libs/employeeimport/employeeimport.h"
@@ -364,6 +365,33 @@ TEST_F(StartupTest, CreateMainFrame_BuildsTheWindowWorld) {
     ASSERT_GE(other, 0);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the frame holds the lock while it exists";
     close(other);
+}
+
+TEST_F(StartupTest, CreateMainFrame_TheBuildsCurrencyCatalogue_PassesSilently) {
+    chooseOpen();
+    ASSERT_EQ(RegisterWindowClasses(instance()), 1);
+    ASSERT_EQ(CreateMainFrame(instance(), SW_SHOWNORMAL), 1);
+    for (const auto& box : presenter_->boxes()) EXPECT_NE(box.caption, "Norvik Velmora Kestrelle Error") << box.text;
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(StartupTest, CreateMainFrame_NoCurrencyCatalogue_ErrorOnceTheHostIsBound_BeforeTheChoice) {
+    TempFolder empty;
+    SetCurrencyFilesFolderForTests(empty.path());
+    size_t boxesBeforeChoice = 0;
+    HWND boundAtChoice = 0;
+    presenter_->onDialog(kStartupChoiceTemplate, [&](HWND d) {
+        boxesBeforeChoice = presenter_->boxes().size();
+        boundAtChoice = CurrixHostWindow();
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(RegisterWindowClasses(instance()), 1);
+    ASSERT_EQ(CreateMainFrame(instance(), SW_SHOWNORMAL), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "File \"Currencies.dat\" not found");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle Error");
+    EXPECT_EQ(boxesBeforeChoice, 1u);
+    EXPECT_EQ(boundAtChoice, Frame().hostWindow);
 }
 
 TEST_F(StartupTest, LibraryBindingTable_KeepsTheFixedOrder) {

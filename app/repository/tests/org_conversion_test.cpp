@@ -11,6 +11,7 @@
 #include "app/testing/organisation_fixture.h"
 #include "outside/orvanti/orvanti.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/commctrl.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
@@ -222,13 +223,15 @@ TEST_F(OrgConversionTest, Version40_CurrenciesMapped_KeptForTheUpgradeInTheCurre
     MakeOld(orgFile(org.fileName), 40);
     for (const SmallProcess& p : org.processes) MakeOld(orgFile(p.fileName), 40);
     presenter_->clear();
+    // Each existing currency in turn is mapped to the first locale currency still free.
     presenter_->onDialog("#104", [](HWND dialog) {
-        const LRESULT count = SendDlgItemMessageA(dialog, 1005, LB_GETCOUNT, 0, 0);
+        const LRESULT count = SendDlgItemMessageA(dialog, 1005, LVM_GETITEMCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
-            SendDlgItemMessageA(dialog, 1005, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1005, LBN_SELCHANGE), 0);
-            SendDlgItemMessageA(dialog, 1006, LB_SETCURSEL, 0, 0);
-            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1006, LBN_SELCHANGE), 0);
+            LVITEM selected;
+            selected.stateMask = LVIS_SELECTED;
+            selected.state = LVIS_SELECTED;
+            SendDlgItemMessageA(dialog, 1005, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&selected));
+            SendDlgItemMessageA(dialog, 1006, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&selected));
             SendMessageA(dialog, WM_COMMAND, 1007, 0);
         }
         SendMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -246,11 +249,14 @@ TEST_F(OrgConversionTest, Version40_CurrenciesMapped_KeptForTheUpgradeInTheCurre
         const uint8_t* r = records + i * 69;
         const auto* old = reinterpret_cast<const uint8_t*>(currencies[i].data());
         EXPECT_EQ(bytes::load_i32(r, 0), bytes::load_i32(old, 0));
-        EXPECT_EQ(bytes::load_text(r, 4, 36), bytes::load_text(old, 4, 36));
-        EXPECT_EQ(bytes::load_text(r, 40, 5), bytes::load_text(old, 40, 5));
         EXPECT_EQ(bytes::load_i32(r, 45), bytes::load_i32(old, 45));
         EXPECT_NE(bytes::load_i32(r, 49), 0) << "mapped to a locale";
+        // Named after the locale's currency, blank-padded to the fields.
+        EXPECT_EQ(bytes::load_text(r, 4, 36).size(), 35u);
+        EXPECT_EQ(bytes::load_text(r, 40, 5).size(), 4u);
     }
+    EXPECT_EQ(bytes::load_text(records, 4, 36), "Australian Dollar(Australia) - Eng ");
+    EXPECT_EQ(bytes::load_i32(records, 49), 0x0C09);
     GlobalUnlock(kept.records);
     ReleaseConvertedCurrencies();
 }

@@ -5,6 +5,7 @@
 #include "libs/typedvalues/typedvalues.h"
 
 #include "libs/tests/recording_host.h"
+#include "outside/norrow/norrow.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
@@ -489,6 +490,58 @@ TEST_F(DurationCalendarTest, RecordBytesAndDefaultCalendar) {
     EXPECT_EQ(TakeDurationText(Duration(2, 1, 1).TextOutput(5)), "0.4");  // weeks of 40 hours
 }
 
+Duration_Type DurationRecord(float value, int8_t unit, int32_t calendar) {
+    Duration_Type r;
+    bytes::store_f32(r.data, 0, value);
+    bytes::store_i8(r.data, 4, unit);
+    bytes::store_i32(r.data, 5, calendar);
+    return r;
+}
+
+TEST_F(DurationCalendarTest, RawRecords_TakePartAsTheDurationsTheyStore) {
+    const Duration_Type dayOnSecond = DurationRecord(1, 1, 2);  // 10 hours
+    Duration d(1, 1, 1);
+    d += dayOnSecond;  // meet in minutes: 8 h + 10 h on an 8-hour day
+    EXPECT_FLOAT_EQ(d.GetValue(), 2.25f);
+    EXPECT_FLOAT_EQ((Duration(16, 2, 1) - DurationRecord(1, 1, 1)).GetValue(), 8);
+    EXPECT_FLOAT_EQ((Duration(1, 1, 1) + DurationRecord(4, 2, 1)).GetValue(), 1.5f);
+    Duration back(1, 1, 1);
+    back -= DurationRecord(4, 2, 1);
+    EXPECT_FLOAT_EQ(back.GetValue(), 0.5f);
+
+    struct Case {
+        Duration left;
+        Duration_Type right;
+        int eq, ne, lt, gt, le, ge;
+    } cases[] = {
+        {Duration(1, 1, 1), DurationRecord(8, 2, 1), 1, 0, 0, 0, 1, 1},
+        {Duration(1, 1, 1), DurationRecord(1, 1, 2), 0, 1, 1, 0, 1, 0},
+        {Duration(1, 1, 2), DurationRecord(1, 1, 1), 0, 1, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.left == c.right, c.eq);
+        EXPECT_EQ(c.left != c.right, c.ne);
+        EXPECT_EQ(c.left < c.right, c.lt);
+        EXPECT_EQ(c.left > c.right, c.gt);
+        EXPECT_EQ(c.left <= c.right, c.le);
+        EXPECT_EQ(c.left >= c.right, c.ge);
+    }
+
+    // Made from a record the calendar stays as stored; assigned, -1 follows the default.
+    QuantelGlobals().defaultCalendar = 2;
+    EXPECT_EQ(Duration(DurationRecord(3, 2, -1)).GetCalendarCode(), -1);
+    Duration assigned;
+    assigned = DurationRecord(3, 2, -1);
+    EXPECT_FLOAT_EQ(assigned.GetValue(), 3);
+    EXPECT_EQ(assigned.GetUnit(), 2);
+    QuantelGlobals().defaultCalendar = 1;
+    EXPECT_EQ(assigned.GetCalendarCode(), 1);
+    const Duration_Type out = Duration(2.5f, 1, 2);
+    EXPECT_EQ(bytes::load_f32(out.data, 0), 2.5f);
+    EXPECT_EQ(bytes::load_i8(out.data, 4), 1);
+    EXPECT_EQ(bytes::load_i32(out.data, 5), 2);
+}
+
 // Currencies (table 5, 69-byte records): id at 0, name at 4, sign at 40 (5 bytes), exchange value
 // (float) at 45.
 std::vector<uint8_t> CurrencyRecord(int32_t id, const char* sign, float exchange) {
@@ -595,6 +648,90 @@ TEST_F(MoneyTest, RecordsOfAmountsAndCosts) {
     bytes::store_f32(amount, 0, 4.5f);
     bytes::store_i32(amount, 4, -1);
     EXPECT_EQ(Amount::FromRecord(amount).GetCurrency(), -1);  // as stored
+}
+
+Value_Type AmountRecord(float value, int32_t currency) {
+    Value_Type r;
+    bytes::store_f32(r.data, 0, value);
+    bytes::store_i32(r.data, 4, currency);
+    return r;
+}
+
+Cost_Type CostRecord(float value, int32_t currency, int8_t unit, int32_t calendar) {
+    Cost_Type r;
+    bytes::store_f32(r.data, 0, value);
+    bytes::store_i32(r.data, 4, currency);
+    bytes::store_i8(r.data, 8, unit);
+    bytes::store_i32(r.data, 9, calendar);
+    return r;
+}
+
+TEST_F(MoneyTest, RawAmountRecords_ConvertIntoTheAmountsCurrency_ComparedInTheRecords) {
+    Amount sum(5, 1);
+    sum += AmountRecord(10, 2);  // 10 DM are 20 $
+    EXPECT_FLOAT_EQ(sum.GetValue(), 25);
+    EXPECT_EQ(sum.GetCurrency(), 1);
+    EXPECT_FLOAT_EQ((Amount(25, 1) - AmountRecord(10, 2)).GetValue(), 5);
+    EXPECT_FLOAT_EQ((Amount(5, 2) + AmountRecord(10, 1)).GetValue(), 10);
+    Amount less(30, 1);
+    less -= AmountRecord(5, 2);
+    EXPECT_FLOAT_EQ(less.GetValue(), 20);
+
+    // This amount converted into the record's currency: 20 $ are 10 DM.
+    struct Case {
+        Amount left;
+        Value_Type right;
+        int eq, ne, lt, gt, le, ge;
+    } cases[] = {
+        {Amount(20, 1), AmountRecord(10, 2), 1, 0, 0, 0, 1, 1},
+        {Amount(18, 1), AmountRecord(10, 2), 0, 1, 1, 0, 1, 0},
+        {Amount(6, 2), AmountRecord(10, 1), 0, 1, 0, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.left == c.right, c.eq);
+        EXPECT_EQ(c.left != c.right, c.ne);
+        EXPECT_EQ(c.left < c.right, c.lt);
+        EXPECT_EQ(c.left > c.right, c.gt);
+        EXPECT_EQ(c.left <= c.right, c.le);
+        EXPECT_EQ(c.left >= c.right, c.ge);
+    }
+
+    Amount assigned(1, 1);
+    assigned = AmountRecord(7, 2);
+    EXPECT_FLOAT_EQ(assigned.GetValue(), 7);
+    EXPECT_EQ(assigned.GetCurrency(), 2);
+    EXPECT_EQ(Amount(AmountRecord(4.5f, -1)).GetCurrency(), -1);  // as stored
+    const Value_Type out = Amount(4.5f, 2);
+    EXPECT_EQ(bytes::load_f32(out.data, 0), 4.5f);
+    EXPECT_EQ(bytes::load_i32(out.data, 4), 2);
+}
+
+TEST_F(MoneyTest, RawCostRecords_TakePartByTheirStoredValues) {
+    Cost sum(10, 1, 2, 1);
+    sum += CostRecord(10, 2, 1, 1);  // no currency or unit conversion
+    EXPECT_FLOAT_EQ(sum.GetValue(), 20);
+    EXPECT_EQ(sum.GetUnit(), 2);
+    EXPECT_FLOAT_EQ((Cost(10, 1, 2, 1) - CostRecord(4, 2, 1, 1)).GetValue(), 6);
+    EXPECT_FLOAT_EQ((Cost(10, 1, 2, 1) + CostRecord(4, 2, 1, 1)).GetValue(), 14);
+    EXPECT_EQ(Cost(10, 1, 2, 1) == CostRecord(10, 2, 1, 1), 1);
+    EXPECT_EQ(Cost(10, 1, 2, 1) != CostRecord(10, 2, 1, 1), 0);
+    EXPECT_EQ(Cost(9, 1, 2, 1) < CostRecord(10, 2, 1, 1), 1);
+    EXPECT_EQ(Cost(9, 1, 2, 1) >= CostRecord(10, 2, 1, 1), 0);
+    EXPECT_EQ(Cost(11, 1, 2, 1) > CostRecord(10, 2, 1, 1), 1);
+    EXPECT_EQ(Cost(11, 1, 2, 1) <= CostRecord(10, 2, 1, 1), 0);
+
+    Cost assigned;
+    assigned = CostRecord(25, 2, 3, 2);
+    EXPECT_FLOAT_EQ(assigned.GetValue(), 25);
+    EXPECT_EQ(assigned.GetCurrency(), 2);
+    EXPECT_EQ(assigned.GetUnit(), 3);
+    EXPECT_EQ(assigned.GetCalendarCode(), 2);
+    EXPECT_EQ(Cost(CostRecord(25, 2, 3, 2)).GetUnit(), 3);
+    const Cost_Type out = Cost(25, 2, 3, 2);
+    EXPECT_EQ(bytes::load_f32(out.data, 0), 25.0f);
+    EXPECT_EQ(bytes::load_i32(out.data, 4), 2);
+    EXPECT_EQ(bytes::load_i8(out.data, 8), 3);
+    EXPECT_EQ(bytes::load_i32(out.data, 9), 2);
 }
 
 // One record with a column of each type code: 0 text, 1 int, 2 float, 3 double, 4 (none), 6
@@ -778,6 +915,70 @@ TEST_F(RecordAppendTest, UnpaddedTextsAreZeroFilled_OtherTablesAddNoRoleRecord) 
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(employees_.records[0].data()) + 4, 40), "Bob" + std::string(37, '\0'));
     EXPECT_TRUE(RoleTableOperations().empty());
     EXPECT_EQ(file.ConfirmAppend(), 0);  // the buffer went with the add
+}
+
+TEST_F(RecordAppendTest, DataFieldRecords_ReachTheFieldNamesLibraryBeforeTheyAreAdded) {
+    ResetNorrowForTests();
+    employees_.number = 58;
+    employees_.recordLength = 348;
+    employees_.fields = {{0, 4, 1}, {4, 40, 0}};
+    File dataFields(58, 2);
+    ASSERT_EQ(dataFields.Open(), 1);
+    ASSERT_EQ(dataFields.Append(), 1);
+    char key[4];
+    bytes::store_i32(key, 0, 77);
+    dataFields.SetFieldAsString(0, key, 0);
+    ASSERT_EQ(dataFields.ConfirmAppend(), 1);
+    EXPECT_EQ(NorrowWriteJyCalls(), 1);
+    EXPECT_EQ(NorrowLastWriteJyKey(), 77);
+    ASSERT_EQ(employees_.records.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(employees_.records[0].data(), 0), 77);
+    dataFields.Close();
+
+    employees_.number = 12;
+    File other(12, 2);
+    ASSERT_EQ(other.Open(), 1);
+    ASSERT_EQ(other.Append(), 1);
+    ASSERT_EQ(other.ConfirmAppend(), 1);
+    EXPECT_EQ(NorrowWriteJyCalls(), 1) << "only data fields (table 58)";
+    ResetNorrowForTests();
+}
+
+TEST_F(RecordAppendTest, PoolNamesOfTheTaskTable_AreFittedTo35Bytes) {
+    const std::string longName = "A pool name of well over thirty-five characters";
+    struct Case {
+        int32_t table;
+        uint8_t kind;
+        std::string name, stored;
+    } cases[] = {
+        {10, 3, longName, longName.substr(0, 35)},
+        {10, 10, "  " + longName, longName.substr(0, 35)},
+        {10, 3, "Short pool", "Short pool"},
+        {10, 1, longName, longName},
+        {12, 3, longName, longName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.table) + "/" + std::to_string(c.kind));
+        employees_.number = c.table;
+        employees_.recordLength = 241;
+        employees_.fields = {{0, 4, 1}, {4, 1, 1}, {5, 236, 0}};
+        employees_.records.clear();
+        File tasks(c.table, 3);
+        ASSERT_EQ(tasks.Open(), 1);
+        ASSERT_EQ(tasks.Append(), 1);
+        const char kind[2] = {static_cast<char>(c.kind), 0};
+        tasks.SetFieldAsString(1, kind, 0);
+        tasks.SetFieldAsString(2, c.name.c_str(), 0);
+        tasks.Adjust_DS__TPOOLFILE();
+        ASSERT_EQ(tasks.ConfirmAppend(), 1);
+        ASSERT_EQ(employees_.records.size(), 1u);
+        const uint8_t* r = employees_.records[0].data();
+        EXPECT_EQ(r[4], c.kind);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 5)), c.stored);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 5 + c.stored.size()), 236 - c.stored.size()),
+                  std::string(236 - c.stored.size(), '\0'));
+        tasks.Close();
+    }
 }
 
 }  // namespace
