@@ -6,6 +6,7 @@
 #include "app/diagram/diagram_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
