@@ -19,6 +19,7 @@ constexpr int32_t kPreviewControl = 108;
 
 int g_rangeToggle = 0;
 int g_listToggle = 0;
+int g_pageToggle = 0;
 
 bool ControlRect(HWND dialog, int32_t id, RECT* rect) {
     HWND control = GetDlgItem(dialog, id);
@@ -45,6 +46,21 @@ void ToggleListRepaint(HWND dialog, int& toggle) {
     }
 }
 
+void DrawListedControlFrames(HDC dc, HWND dialog, const int32_t* ids, int32_t first, int32_t last, int32_t flag,
+                             int& toggle) {
+    if (flag != 0) {
+        RECT client;
+        GetClientRect(dialog, &client);
+        DrawSunkenFrame(dc, client.left + 3, client.top + 3, client.right - 3, client.bottom - 3);
+    }
+    if (ids != nullptr) {
+        for (int32_t i = first; i <= last && i >= 0; ++i) {
+            if (ids[i] != 0) BevelControl(dc, dialog, ids[i]);
+        }
+    }
+    ToggleListRepaint(dialog, toggle);
+}
+
 }  // namespace
 
 void DrawControlRangeFrames(HDC dc, HWND dialog, int32_t firstId, int32_t lastId, int32_t innerFrame) {
@@ -58,17 +74,11 @@ void DrawControlRangeFrames(HDC dc, HWND dialog, int32_t firstId, int32_t lastId
 }
 
 void DrawDialogControlFrames(HDC dc, HWND dialog, const int32_t* ids, int32_t first, int32_t last, int32_t flag) {
-    if (flag != 0) {
-        RECT client;
-        GetClientRect(dialog, &client);
-        DrawSunkenFrame(dc, client.left + 3, client.top + 3, client.right - 3, client.bottom - 3);
-    }
-    if (ids != nullptr) {
-        for (int32_t i = first; i <= last && i >= 0; ++i) {
-            if (ids[i] != 0) BevelControl(dc, dialog, ids[i]);
-        }
-    }
-    ToggleListRepaint(dialog, g_listToggle);
+    DrawListedControlFrames(dc, dialog, ids, first, last, flag, g_listToggle);
+}
+
+void DrawPageControlFrames(HDC dc, HWND page, const int32_t* ids, int32_t first, int32_t last, int32_t flag) {
+    DrawListedControlFrames(dc, page, ids, first, last, flag, g_pageToggle);
 }
 
 BOOL InvalidateControlArea(HWND dialog, int32_t controlId) {

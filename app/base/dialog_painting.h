@@ -16,6 +16,8 @@ constexpr int32_t kObjectListControl = 401;
 void DrawControlRangeFrames(HDC dc, HWND dialog, int32_t firstId, int32_t lastId, int32_t innerFrame);
 // The same for the ids at list positions first to last (an id of 0 is skipped).
 void DrawDialogControlFrames(HDC dc, HWND dialog, const int32_t* ids, int32_t first, int32_t last, int32_t flag);
+// The same for a property page, with a toggle of its own.
+void DrawPageControlFrames(HDC dc, HWND page, const int32_t* ids, int32_t first, int32_t last, int32_t flag);
 // Invalidates the control's rectangle widened by 4 pixels, with erasing; 0 when there is no control.
 BOOL InvalidateControlArea(HWND dialog, int32_t controlId);
 // Fills the control's rectangle widened by 1 pixel with the colour, outlined black, then bevel lines.

@@ -35,6 +35,13 @@ constexpr size_t row_size = 24;
 constexpr size_t size = 28;
 }  // namespace form_block
 
+// The 20-byte block of a read-only grid ("SFormClass"): the same first three fields; its scroll bar
+// is made on the first painting.
+namespace read_only_block {
+constexpr size_t scroll_bar = 16;
+constexpr size_t size = 20;
+}  // namespace read_only_block
+
 constexpr int kScrollBarWidth = 20;
 constexpr int kDefaultRowHeight = 20;
 constexpr int kDefaultRowCount = 200;
@@ -49,10 +56,18 @@ struct FormControlState {
     HWND button = 0;
     HWND scrollBar = 0;
     int32_t rowSize = 0;
+    bool readOnly = false;  // an "SFormClass" grid: no editor, button or list
     int listState = 0;  // 0 nothing, 1 list just opened, 2 entry just chosen
     bool focusOutside = false;
     HWND current = 0;  // the grid whose editor last had the focus
     WNDPROC editorProc = nullptr;
+    // Input-method composition in the editor: the text and selection when it started and the
+    // characters composed since.
+    bool composing = false;
+    std::string composeText;
+    DWORD composeStart = 0;
+    DWORD composeEnd = 0;
+    std::string composed;
 };
 
 FormControlState& FormWorking() {
@@ -82,13 +97,21 @@ bool LoadFormControlState(HWND hwnd) {
     const auto* block = static_cast<const uint8_t*>(GlobalLock(handle));
     if (!block) return false;
     s.grid = hwnd;
+    s.readOnly = GlobalSize(handle) < form_block::size;
     s.columns = static_cast<uint8_t*>(ResolveAddressToken(bytes::load_u32(block, form_block::columns)));
     s.definition = static_cast<uint8_t*>(ResolveAddressToken(bytes::load_u32(block, form_block::definition)));
     s.rows = static_cast<uint8_t*>(ResolveAddressToken(bytes::load_u32(block, form_block::rows)));
-    s.editor = static_cast<HWND>(bytes::load_u32(block, form_block::editor));
-    s.button = static_cast<HWND>(bytes::load_u32(block, form_block::button));
-    s.scrollBar = static_cast<HWND>(bytes::load_u32(block, form_block::scroll_bar));
-    s.rowSize = bytes::load_i32(block, form_block::row_size);
+    if (s.readOnly) {
+        s.editor = 0;
+        s.button = 0;
+        s.scrollBar = static_cast<HWND>(bytes::load_u32(block, read_only_block::scroll_bar));
+        s.rowSize = 0;
+    } else {
+        s.editor = static_cast<HWND>(bytes::load_u32(block, form_block::editor));
+        s.button = static_cast<HWND>(bytes::load_u32(block, form_block::button));
+        s.scrollBar = static_cast<HWND>(bytes::load_u32(block, form_block::scroll_bar));
+        s.rowSize = bytes::load_i32(block, form_block::row_size);
+    }
     GlobalUnlock(handle);
     return s.definition != nullptr && s.columns != nullptr;
 }
@@ -108,10 +131,14 @@ void StoreFormBlock(HWND hwnd) {
     bytes::store_u32(block, form_block::columns, token(s.columns));
     bytes::store_u32(block, form_block::definition, token(s.definition));
     bytes::store_u32(block, form_block::rows, token(s.rows));
-    bytes::store_u32(block, form_block::editor, static_cast<uint32_t>(s.editor));
-    bytes::store_u32(block, form_block::button, static_cast<uint32_t>(s.button));
-    bytes::store_u32(block, form_block::scroll_bar, static_cast<uint32_t>(s.scrollBar));
-    bytes::store_i32(block, form_block::row_size, s.rowSize);
+    if (GlobalSize(handle) < form_block::size) {
+        bytes::store_u32(block, read_only_block::scroll_bar, static_cast<uint32_t>(s.scrollBar));
+    } else {
+        bytes::store_u32(block, form_block::editor, static_cast<uint32_t>(s.editor));
+        bytes::store_u32(block, form_block::button, static_cast<uint32_t>(s.button));
+        bytes::store_u32(block, form_block::scroll_bar, static_cast<uint32_t>(s.scrollBar));
+        bytes::store_i32(block, form_block::row_size, s.rowSize);
+    }
     GlobalUnlock(handle);
 }
 
@@ -334,6 +361,16 @@ void EnableRowButtons(BOOL enable) {
     if (HWND b = GetDlgItem(Dialog(), kFormDeleteRowCommand)) EnableWindow(b, enable);
 }
 
+void CreateFormScrollBar(HWND grid) {
+    FormControlState& s = FormWorking();
+    const int width = Def(d::width);
+    const int height = Def(d::height_less_one) + 1;
+    HMENU scrollId = static_cast<HMENU>(static_cast<uintptr_t>(kFormScrollBarId));
+    s.scrollBar = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, width - kScrollBarWidth, 0,
+                               kScrollBarWidth, height, grid, scrollId, 0, nullptr);
+    if (s.scrollBar) SetScrollRange(s.scrollBar, SB_CTL, 0, std::max(0, LastRow()), FALSE);
+}
+
 void PaintFormControl(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -342,6 +379,10 @@ void PaintFormControl(HWND hwnd) {
         return;
     }
     FormControlState& s = FormWorking();
+    if (s.readOnly && !s.scrollBar) {
+        CreateFormScrollBar(hwnd);
+        StoreFormBlock(hwnd);
+    }
     RECT client;
     GetClientRect(hwnd, &client);
     // The class has no background of its own, so the cells are cleared here.
@@ -365,7 +406,8 @@ void PaintFormControl(HWND hwnd) {
             const int length = static_cast<int>(strnlen(caption, col::text_limit - col::caption));
             SIZE extent{};
             GetTextExtentPoint32(dc, caption, length, &extent);
-            const int x = ColumnByte(c, col::left_aligned) == 1 ? left + 2 : left + (width - extent.cx) / 2;
+            const bool leftAligned = !s.readOnly && ColumnByte(c, col::left_aligned) == 1;
+            const int x = leftAligned ? left + 2 : left + (width - extent.cx) / 2;
             ExtTextOut(dc, x, metrics.tmHeight / 2 - 3, ETO_CLIPPED | ETO_OPAQUE, &cell, caption, length, nullptr);
         }
         MoveToEx(dc, 1, header, nullptr);
@@ -374,7 +416,7 @@ void PaintFormControl(HWND hwnd) {
     const int bottom = Def(d::height_less_one);
     for (int c = 0; c < columns; ++c) {
         const int left = ColumnValue(c, col::left);
-        MoveToEx(dc, left, ColumnByte(c, col::left_aligned) == 1 ? header : 0, nullptr);
+        MoveToEx(dc, left, !s.readOnly && ColumnByte(c, col::left_aligned) == 1 ? header : 0, nullptr);
         LineTo(dc, left, bottom);
     }
     Ask(form_request::VisibleTexts, 0, nullptr);
@@ -384,7 +426,7 @@ void PaintFormControl(HWND hwnd) {
         const int first = Def(d::first_visible_row);
         for (int r = 0; r < visible && first + r <= LastRow(); ++r) {
             for (int c = 0; c < columns; ++c) {
-                if (first + r == Def(d::current_row) && c == Def(d::current_column)) continue;
+                if (!s.readOnly && first + r == Def(d::current_row) && c == Def(d::current_column)) continue;
                 const char* text = texts + (static_cast<size_t>(r) * (columns + 1) + c) * kFormCellTextBytes;
                 const int left = ColumnValue(c, col::left);
                 const int top = header + r * Def(d::row_height);
@@ -397,6 +439,13 @@ void PaintFormControl(HWND hwnd) {
     }
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
+    if (s.readOnly) {
+        if (s.scrollBar) {
+            SetScrollPos(s.scrollBar, SB_CTL, Def(d::current_row), TRUE);
+            EnableWindow(s.scrollBar, !disabled);
+        }
+        return;
+    }
     PlaceFormEditor();
     if (s.scrollBar) SetScrollPos(s.scrollBar, SB_CTL, Def(d::current_row), TRUE);
     if (ColumnByte(Def(d::current_column), col::skipped) == 1 && Def(d::current_column) < LastColumn()) {
@@ -428,6 +477,41 @@ void OnFormScroll(int code) {
     if (DialogForbidsMove(row, Def(d::current_column))) return;
     if (row != Def(d::current_row) && LeaveCell()) GoToCell(Def(d::current_column), row);
     if (FormWorking().button) InvalidateRect(FormWorking().button, nullptr, TRUE);
+}
+
+// A read-only grid has no current cell to leave: the new row becomes the first one shown.
+void OnReadOnlyFormScroll(int code) {
+    int32_t row = Def(d::current_row);
+    const int32_t page = std::max(1, Def(d::visible_rows));
+    switch (code) {
+    case SB_LINEUP: row -= 1; break;
+    case SB_LINEDOWN: row += 1; break;
+    case SB_PAGEUP: row -= page; break;
+    case SB_PAGEDOWN: row += page; break;
+    case SB_TOP: row = 0; break;
+    default: return;
+    }
+    row = std::clamp(row, 0, std::max(0, LastRow()));
+    if (row == Def(d::current_row)) return;
+    SetDef(d::current_row, row);
+    SetDef(d::first_visible_row, row);
+    if (FormWorking().scrollBar) SetScrollPos(FormWorking().scrollBar, SB_CTL, row, TRUE);
+    InvalidateRect(FormWorking().grid, nullptr, TRUE);
+}
+
+void ReleaseFormBlock(HWND hwnd) {
+    FormControlState& s = FormWorking();
+    HGLOBAL block = static_cast<HGLOBAL>(static_cast<uintptr_t>(static_cast<uint32_t>(GetWindowLong(hwnd, 0))));
+    if (auto* p = static_cast<uint8_t*>(GlobalLock(block))) {
+        for (size_t offset : {form_block::columns, form_block::definition, form_block::rows}) {
+            if (DWORD token = bytes::load_u32(p, offset)) ReleaseAddressToken(token);
+        }
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+    SetWindowLong(hwnd, 0, 0);
+    if (s.current == hwnd) s.current = 0;
+    if (s.grid == hwnd) s.grid = 0;
 }
 
 void OnFormClick(int x, int y) {
@@ -491,7 +575,47 @@ LRESULT FormEditSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     }
+    case WM_IME_STARTCOMPOSITION: {
+        s.composing = true;
+        s.composed.clear();
+        const int length = GetWindowTextLength(hwnd);
+        s.composeText.assign(static_cast<size_t>(length) + 1, '\0');
+        GetWindowText(hwnd, s.composeText.data(), length + 1);
+        s.composeText.resize(strnlen(s.composeText.c_str(), static_cast<size_t>(length)));
+        SendMessage(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&s.composeStart), reinterpret_cast<LPARAM>(&s.composeEnd));
+        break;
+    }
+    case WM_IME_CHAR:
+        if (s.composing) {
+            if (wParam > 0xFF) s.composed += static_cast<char>((wParam >> 8) & 0xFF);
+            s.composed += static_cast<char>(wParam & 0xFF);
+            return 0;
+        }
+        break;
+    case WM_IME_ENDCOMPOSITION: {
+        const bool wasComposing = s.composing;
+        s.composing = false;
+        // The composed characters go in at the caret as one change of the cell; over a selection
+        // they replace it, so that nothing composed is lost.
+        if (wasComposing && !s.composed.empty()) {
+            const size_t from = std::min<size_t>(std::min(s.composeStart, s.composeEnd), s.composeText.size());
+            const size_t to = std::min<size_t>(std::max(s.composeStart, s.composeEnd), s.composeText.size());
+            const size_t caret = from;
+            std::string text = s.composeText;
+            text.replace(from, to - from, s.composed);
+            SetWindowText(hwnd, text.c_str());
+            const auto end = static_cast<WPARAM>(caret + s.composed.size());
+            SendMessage(hwnd, EM_SETSEL, end, static_cast<LPARAM>(end));
+            SendMessage(grid, kFormLeaveCellMessage, 0, 0);
+        }
+        s.composed.clear();
+        break;
+    }
     case WM_CHAR:
+        if (s.composing) {
+            s.composed += static_cast<char>(wParam & 0xFF);
+            return 0;
+        }
         if (wParam == '\r') return 0;  // Enter opens the list on release
         break;
     case WM_LBUTTONDBLCLK:
@@ -525,12 +649,7 @@ LRESULT FormEditSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 void CreateFormChildren(HWND grid) {
     FormControlState& s = FormWorking();
-    const int width = Def(d::width);
-    const int height = Def(d::height_less_one) + 1;
-    HMENU scrollId = static_cast<HMENU>(static_cast<uintptr_t>(kFormScrollBarId));
-    s.scrollBar = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, width - kScrollBarWidth, 0,
-                               kScrollBarWidth, height, grid, scrollId, 0, nullptr);
-    if (s.scrollBar) SetScrollRange(s.scrollBar, SB_CTL, 0, std::max(0, LastRow()), FALSE);
+    CreateFormScrollBar(grid);
     s.editor = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 10,
                             Def(d::row_height), grid, static_cast<HMENU>(static_cast<uintptr_t>(kFormEditorId)), 0,
                             nullptr);
@@ -548,8 +667,9 @@ void CreateFormChildren(HWND grid) {
 
 void InitFormControlLayout(HWND grid, uint8_t* definition, uint8_t* rows, uint8_t* columns, int32_t rowSize) {
     if (!grid || !definition || !columns) return;
-    LoadFormControlState(grid);
     FormControlState& s = FormWorking();
+    s.readOnly = false;
+    LoadFormControlState(grid);
     s.grid = grid;
     s.definition = definition;
     s.columns = columns;
@@ -611,7 +731,7 @@ void InitFormControlLayout(HWND grid, uint8_t* definition, uint8_t* rows, uint8_
     SetDef(d::current_row, 0);
     SetDef(d::current_column, 0);
     if (DefByte(d::disabled) != 1) bytes::store_u8(definition, d::disabled, 0);
-    if (!s.editor) CreateFormChildren(grid);
+    if (!s.editor && !s.readOnly) CreateFormChildren(grid);
     SetDef(d::editor, static_cast<int32_t>(s.editor));
     StoreFormBlock(grid);
 }
@@ -624,20 +744,7 @@ LRESULT FormWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetWindowLong(hwnd, 0, static_cast<LONG>(block));
         return 0;
     }
-    case WM_DESTROY: {
-        HGLOBAL block = static_cast<HGLOBAL>(static_cast<uintptr_t>(static_cast<uint32_t>(GetWindowLong(hwnd, 0))));
-        if (auto* p = static_cast<uint8_t*>(GlobalLock(block))) {
-            for (size_t offset : {form_block::columns, form_block::definition, form_block::rows}) {
-                if (DWORD token = bytes::load_u32(p, offset)) ReleaseAddressToken(token);
-            }
-            GlobalUnlock(block);
-        }
-        GlobalFree(block);
-        SetWindowLong(hwnd, 0, 0);
-        if (s.current == hwnd) s.current = 0;
-        if (s.grid == hwnd) s.grid = 0;
-        return 0;
-    }
+    case WM_DESTROY: ReleaseFormBlock(hwnd); return 0;
     case WM_SETFOCUS:
         if (LoadFormControlState(hwnd) && s.editor) SetFocus(s.editor);
         return 0;
@@ -685,6 +792,26 @@ LRESULT FormWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kFormRepaintMessage:
         InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+LRESULT SFormWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        HGLOBAL block = GlobalAlloc(GHND, read_only_block::size);
+        SetWindowLong(hwnd, 0, static_cast<LONG>(block));
+        return 0;
+    }
+    case WM_DESTROY: ReleaseFormBlock(hwnd); return 0;
+    case WM_PAINT: PaintFormControl(hwnd); return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORBTN: return 0;
+    case WM_VSCROLL:
+        if (LoadFormControlState(hwnd)) OnReadOnlyFormScroll(LOWORD(wParam));
         return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }

@@ -89,6 +89,9 @@ using FormListChoiceRoutine = void (*)(int32_t index);
 // their relative widths) and creates its scroll bar, editor and drop-down button.
 void InitFormControlLayout(HWND grid, uint8_t* definition, uint8_t* rows, uint8_t* columns, int32_t rowSize);
 LRESULT FormWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The read-only grid ("SFormClass"): the same definition and columns, laid out by
+// InitFormControlLayout, without editor, button or list; scrolling moves the first row shown.
+LRESULT SFormWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The grid whose editor last took the focus (host setting 3), 0 when none.
 HWND CurrentFormControl();
 void ResetFormControlForTests();

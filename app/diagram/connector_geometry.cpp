@@ -2,8 +2,8 @@
 // by geometry each time: a connector's start point lies on its source shape's rectangle and its end
 // point on its target's, within small tolerances, on the same level. Coordinates are compared as
 // unsigned 32-bit values, so a tolerance subtracted below zero wraps and the test fails. Also the
-// limit of 60 connectors per shape side, the shape under a point, inner shapes, and the repaint of
-// grid cells and connector segments.
+// limit of 60 connectors per shape side, the shape under a point, inner shapes, the shapes of an
+// object, and the repaint of grid cells, connector segments and elements.
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace de = diagram_element;
 
@@ -264,4 +265,78 @@ void InvalidateConnector(int32_t index) {
     InvalidateRgn(view, whole, TRUE);
     UpdateWindow(view);
     DeleteObject(whole);
+}
+
+namespace {
+
+// The section of the array that holds elements of the kind: connectors for kind 7, else shapes.
+void ElementRangeOfKind(const ElementArray& array, int32_t kind, int32_t* first, int32_t* end) {
+    if (kind == de::kConnectorKind) {
+        *first = de::kFirstElement;
+        *end = array.lastConnector() + 1;
+    } else {
+        *first = array.lastConnector() + 1;
+        *end = array.count();
+    }
+}
+
+// An external process is drawn as kind 3 or 5; either finds the other.
+bool SameShapeKind(int32_t elementKind, int32_t kind) {
+    if (elementKind == kind) return true;
+    return (elementKind == 3 && kind == 5) || (elementKind == 5 && kind == 3);
+}
+
+}  // namespace
+
+int32_t FindElementOfObject(int32_t objectId, int32_t kind) {
+    ElementArray array;
+    if (!array.ok()) return -1;
+    int32_t first = 0, end = 0;
+    ElementRangeOfKind(array, kind, &first, &end);
+    int32_t found = -1;
+    for (int32_t i = first; i < end; ++i) {
+        const uint8_t* e = array.at(i);
+        if (ElementObjectId(e) == objectId && SameShapeKind(e[de::kKind], kind)) found = i;
+    }
+    return found;
+}
+
+void ForEachElementOfObject(int32_t objectId, int32_t kind, int32_t flag) {
+    std::vector<int32_t> matches;
+    {
+        ElementArray array;
+        if (!array.ok()) return;
+        int32_t first = 0, end = 0;
+        ElementRangeOfKind(array, kind, &first, &end);
+        for (int32_t i = first; i < end; ++i) {
+            const uint8_t* e = array.at(i);
+            if (e[de::kKind] == kind && ElementObjectId(e) == objectId) matches.push_back(i);
+        }
+    }
+    for (int32_t index : matches) InvalidateElementArea(index, flag);
+}
+
+void InvalidateElementArea(int32_t index, int32_t flag) {
+    if (index == -1) return;
+    HWND view = CurrentDiagramWindow();
+    if (!view) return;
+    RECT area{};
+    {
+        ElementArray array;
+        if (!array.isElement(index)) return;
+        const uint8_t* e = array.at(index);
+        // A connector drawn right to left or upwards still repaints its box.
+        area.left = std::min(ElementInt(e, de::kLeft), ElementInt(e, de::kRight));
+        area.right = std::max(ElementInt(e, de::kLeft), ElementInt(e, de::kRight));
+        area.top = std::min(ElementInt(e, de::kTop), ElementInt(e, de::kBottom));
+        area.bottom = std::max(ElementInt(e, de::kTop), ElementInt(e, de::kBottom));
+        if (flag != 0) {
+            const int32_t g = ElementInt(array.at(0), de::kGridStep);
+            const int32_t cx = area.left + (area.right - area.left) / 2;
+            const int32_t cy = area.top + (area.bottom - area.top) / 2;
+            area = RECT{cx - g / 2, cy - g / 2, cx - g / 2 + g, cy - g / 2 + g};
+        }
+    }
+    OffsetRect(&area, -GetScrollPos(view, SB_HORZ), -GetScrollPos(view, SB_VERT));
+    InvalidateRect(view, &area, TRUE);
 }

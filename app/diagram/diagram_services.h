@@ -233,6 +233,14 @@ void InvalidateGridCell(int32_t index);
 void SegmentRegion(HRGN* region, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t margin);
 // Repaints the connector's segments at once; nothing for a record that is not a connector.
 void InvalidateConnector(int32_t index);
+// The last element of the object (low 16 bits of its reference) with the kind, among the connectors
+// for kind 7, else among the shapes; kinds 3 and 5 find each other. -1 when none.
+int32_t FindElementOfObject(int32_t objectId, int32_t kind);
+// Repaints every element of the object with exactly the kind (same section as above).
+void ForEachElementOfObject(int32_t objectId, int32_t kind, int32_t flag);
+// Repaints the element's rectangle in the diagram view, or with `flag` a square of the grid step
+// centred on it; nothing for -1.
+void InvalidateElementArea(int32_t index, int32_t flag);
 
 // ---- Flow walks ----
 

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace pr = records::process_record;
 namespace ph = records::process_header;
@@ -406,6 +407,17 @@ int32_t WriteOpenProcessRecord(int32_t id, const uint8_t* record) {
     if (!block || !record) return 1;
     std::memcpy(block->processRecord.data(), record, block->processRecord.size());
     return 0;
+}
+
+int32_t MarkProcessDiagramState() {
+    const int32_t id = ProcessSlots().currentId;
+    std::vector<uint8_t> record(pr::size.bytes);
+    if (id == 0 || ReadOpenProcessRecord(id, record.data()) != 0) return 1;
+    const DiagramState& diagram = ProcessSlots().currentDiagram;
+    const int32_t reserved = static_cast<int32_t>(dea::reserved_records);
+    const bool drawn = diagram.elementCount > reserved || diagram.lastConnector > reserved;
+    bytes::store_u8(record.data(), pr::diagram_state.offset, drawn ? 2 : 1);
+    return WriteOpenProcessRecord(id, record.data());
 }
 
 HGLOBAL CopyProcessNotesText(int32_t id, int32_t* length) {

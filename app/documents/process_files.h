@@ -35,6 +35,9 @@ int32_t CloseProcess(int32_t id);
 // The 734-byte process record kept for an open process. 0, or 1 when not open.
 int32_t ReadOpenProcessRecord(int32_t id, uint8_t* record);
 int32_t WriteOpenProcessRecord(int32_t id, const uint8_t* record);
+// Marks in the current process's record whether its diagram holds elements beyond the reserved
+// records (2) or not (1); the status of the write, 1 when no process is current.
+int32_t MarkProcessDiagramState();
 // A new block of length + 1 bytes holding the notes (the caller frees it); 0 when not open.
 HGLOBAL CopyProcessNotesText(int32_t id, int32_t* length);
 // The notes take a copy of `length` bytes of the block. 0, or 1 when not open.

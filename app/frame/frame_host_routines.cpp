@@ -3,9 +3,16 @@
 // state of its own.
 #include "app/frame/frame_host_routines.h"
 
+#include "app/diagram/diagram_services.h"
+#include "app/documents/item_names.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
+#include "app/base/frame_state.h"
+#include "app/base/org_values.h"
+#include "outside/options/options.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/files.h"
@@ -16,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -118,4 +126,96 @@ INT_PTR StartFormDesigner(HWND owner, const char* formName) {
     if (started == 0) return SE_ERR_FNF;
     CloseHandle(started);
     return 33;  // above 32: started, as the shell reports it
+}
+
+INT_PTR OpenElementForm(HWND owner) {
+    int32_t objectId = 0;
+    int32_t kind = 0;
+    GetSelectedElementRef(&objectId, &kind);
+    if (kind != 1) return kind;
+    const int32_t edited = SetCurrentElementObjectId(0) & 0xFFFF;
+    if (edited == 0) return 0;
+    const int32_t attachment = GetElementField631(edited);
+    if (attachment == 0) return 0;
+    char name[300] = {};
+    GetRepoItemName(44, attachment, name, 0);
+    return StartFormDesigner(owner, name);
+}
+
+int32_t IsEditableProcess(int32_t dataFieldKey) {
+    if (dataFieldKey == 0) return 1;
+    if (ReadDataFieldType(dataFieldKey) != 4) return 1;
+    return GetDataFieldByte121(dataFieldKey) == 1 ? 1 : 0;
+}
+
+namespace {
+
+constexpr int kPrintHeaderBytes = 40;
+constexpr UINT kDocumentationHeader = 1150;
+constexpr UINT kDrennDescriptionHeader = 1151;
+constexpr UINT kFluxtenDescriptionHeader = 1152;
+constexpr UINT kPurposeHeader = 2610;
+constexpr UINT kPreconditionsHeader = 2611;
+
+// The header Options gives for the number; where it has none configured, a plain one of ours.
+std::string PrintNoteHeader(int32_t number) {
+    char text[kPrintHeaderBytes] = {};
+    switch (number) {
+    case 0: std::strcpy(text, "Description"); break;
+    case 1: std::strcpy(text, "Process Participant View"); break;
+    case 2: std::strcpy(text, "System Design View"); break;
+    default: std::snprintf(text, sizeof text, "Note %d", number); break;
+    }
+    Get_note_header(number, text, HostServicesWindow());
+    text[kPrintHeaderBytes - 1] = '\0';
+    return text;
+}
+
+std::string PrintHeaderString(UINT id) {
+    char text[kPrintHeaderBytes + 1] = {};
+    LoadString(GetModuleHandle(nullptr), id, text, kPrintHeaderBytes);
+    return text;
+}
+
+}  // namespace
+
+int32_t FormatNotesForPrint(HGLOBAL* handle, int32_t size, int32_t variant) {
+    if (handle == nullptr || *handle == 0) return 0;
+    std::string original = BlockText(*handle);
+    if (size >= 0 && original.size() > static_cast<size_t>(size)) original.resize(static_cast<size_t>(size));
+    std::string printed;
+    auto append = [&](const std::string& header, int section) {
+        std::string text = original;
+        text.push_back('\0');
+        const int length = ExtractNoteSection(text.data(), section);
+        if (length <= 0) return;
+        if (!printed.empty()) printed += "\r\n";
+        printed += header + ": " + std::string(text.c_str(), static_cast<size_t>(length));
+    };
+    const int32_t mode = OrgValues().editingMode;
+    if (mode == 1 || mode == 6) {
+        append(PrintHeaderString(mode == 6 ? kDrennDescriptionHeader : kFluxtenDescriptionHeader), 4);
+        append(PrintHeaderString(kDocumentationHeader), 6);
+    } else {
+        if (mode != 3) append(PrintNoteHeader(0), kGeneralNoteSection);
+        if (mode != 2 && mode != 5) {
+            const int last = variant == 0 ? 4 : 2;
+            for (int i = 1; i <= last; ++i) {
+                std::string header;
+                if (mode == 4 && (variant == 2 || variant == 4) && i <= 2)
+                    header = PrintHeaderString(i == 1 ? kPurposeHeader : kPreconditionsHeader);
+                else
+                    header = PrintNoteHeader(i);
+                append(header, i - 1);
+            }
+        }
+    }
+    HGLOBAL resized = GlobalReAlloc(*handle, printed.size() + 1, GMEM_MOVEABLE | GMEM_ZEROINIT);
+    if (resized == 0) return 0;
+    *handle = resized;
+    if (auto* p = static_cast<char*>(GlobalLock(resized))) {
+        std::memcpy(p, printed.c_str(), printed.size() + 1);
+        GlobalUnlock(resized);
+    }
+    return static_cast<int32_t>(printed.size());
 }

@@ -37,3 +37,15 @@ void SetProcessHeaderValue(int32_t processId, int32_t value);
 // Starts "Panelcraft Designer.exe" of the program folder with the form name as its one argument;
 // an empty name starts nothing (0). Returns above 32 when started, as the shell does.
 INT_PTR StartFormDesigner(HWND owner, const char* formName);
+// The form of the selected diagram element (a task, kind 1) in the form designer: the attachment
+// (table 44) named by field 631 of the element being edited. The selected element's kind when it
+// is not 1 (0 with nothing selected); else the designer's start result, or 0 without a form.
+INT_PTR OpenElementForm(HWND owner);
+// 1 when a process of the data field may be edited: no data field (0), a type other than 4, or
+// its system byte 121 set to 1; else 0.
+int32_t IsEditableProcess(int32_t dataFieldKey);
+// Rewrites the sectioned notes of the block as printable lines, "header: text", one per section
+// that holds text, joined by CR LF; which sections and headers depend on the editing mode and on
+// `variant` (0 four numbered sections, else two). The block may be replaced (its handle is stored
+// back); the result is the text's length, 0 with an emptied text when no section holds any.
+int32_t FormatNotesForPrint(HGLOBAL* handle, int32_t size, int32_t variant);

@@ -92,6 +92,18 @@ int32_t ShowQueueDialog(HWND owner, int32_t second, int32_t a, int32_t* value) {
 int32_t ShowModelOrFormDialog(HWND owner, int32_t a) { return Returned(owner, 40, a); }
 int32_t ShowProcedureReportDialog(HWND owner, int32_t a) { return CallFieldsForResult(owner, 41, a).result; }
 
+int32_t ShowObjectQueryDialog(int32_t a) {
+    CallFieldsForResult(0, 20, a);
+    return 0;
+}
+
+int32_t ShowEventNotesDialog(HWND owner, void* firstNotes, void* secondNotes, int32_t a) {
+    int32_t value = 0;
+    int32_t result = 0;
+    _Call_fields(owner, CurrentHostWindow(), 43, a, 0, 0, &value, 0, firstNotes, secondNotes, &result);
+    return 0;
+}
+
 int32_t ShowOrgObjectByType(int32_t kind, HWND owner) {
     switch (kind) {
     case 0: return ShowOrgUnitSheet(owner, 0);

@@ -32,6 +32,9 @@ int32_t ShowDomainSheet(HWND owner, int32_t second, int32_t a, int32_t* value); 
 int32_t ShowQueueDialog(HWND owner, int32_t second, int32_t a, int32_t* value);  // code 39, returns 0
 int32_t ShowModelOrFormDialog(HWND owner, int32_t a);                          // code 40
 int32_t ShowProcedureReportDialog(HWND owner, int32_t a);                      // code 41, dialog result
+int32_t ShowObjectQueryDialog(int32_t a);                                      // code 20, no owner, returns 0
+// The event filters of the two notes blocks (code 43, the blocks at positions 9 and 10); returns 0.
+int32_t ShowEventNotesDialog(HWND owner, void* firstNotes, void* secondNotes, int32_t a);
 // Kind 0 the organisation-unit sheet, 1 the external-entity dialog, 2 the goal sheet of kind 2;
 // any other kind returns kind - 2 without a dialog.
 int32_t ShowOrgObjectByType(int32_t kind, HWND owner);

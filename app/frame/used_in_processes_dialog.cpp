@@ -1,9 +1,11 @@
 // PATDSP: edit 1005 shows the object's name, text 286 its label ("Task " or "Phi "), list 401 one
 // line per process (kind abbreviation, tab, name; the process id as item data). The process list
-// is made before the dialog and freed once after it.
+// is made before the dialog and freed once after it. PATSELECT lists the organisation's processes
+// the same way for a choice of several.
 #include "app/frame/used_in_processes_dialog.h"
 
 #include "app/base/dialog_painting.h"
+#include "app/base/message_boxes.h"
 #include "app/documents/item_names.h"
 #include "app/documents/record_getters.h"
 #include "app/frame/frame_host_routines.h"
@@ -15,7 +17,10 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
+#include "app/store/repository.h"
+#include "shared/records/org_model_records.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -111,7 +116,154 @@ INT_PTR CALLBACK UsedInProcessesDlgProc(HWND dialog, UINT message, WPARAM wParam
     }
 }
 
+constexpr char kPatSelectTemplate[] = "PATSELECT";
+constexpr int kSelectAllButton = 123;
+constexpr int kDeselectAllButton = 124;
+constexpr int kPatSelectCheck = 1038;
+constexpr int32_t kProcessTable = 45;
+constexpr int32_t kNothingSelectedMessage = 30;
+
+const DialogItem kPatSelectItems[] = {
+    {.id = kPatDspLabel, .kind = "Static"},
+    {.id = kPatSelectCheck, .kind = "Button", .style = BS_AUTOCHECKBOX},
+    {.id = kPatDspList, .kind = "ListBox", .style = LBS_USETABSTOPS | LBS_MULTIPLESEL | WS_VSCROLL | WS_HSCROLL},
+    {.id = kSelectAllButton, .kind = "Button", .caption = "&Select all", .style = BS_PUSHBUTTON},
+    {.id = kDeselectAllButton, .kind = "Button", .caption = "&Deselect all", .style = BS_PUSHBUTTON},
+    {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON},
+    {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
+};
+
+void RegisterPatSelectTemplate() {
+    static bool registered = false;
+    if (registered) return;
+    DialogTemplate dialog;
+    dialog.caption = "Select Processes";
+    dialog.items = kPatSelectItems;
+    dialog.count = std::size(kPatSelectItems);
+    RegisterDialogTemplate(GetModuleHandle(nullptr), kPatSelectTemplate, dialog);
+    registered = true;
+}
+
+// The processes offered, in the order of the process table's index, and the choice made.
+struct ProcessChoice {
+    std::vector<std::pair<int32_t, std::string>> lines;  // process id, line text
+    HGLOBAL list = 0;
+    int32_t capacity = 0;
+    int32_t chosen = 0;
+};
+ProcessChoice g_choice;
+
+void ListSelectableProcesses(int32_t count) {
+    namespace pr = records::process_record;
+    RepoReply access = RunRepoRequest(repo_op::Access, kProcessTable, 0, 0, nullptr);
+    if (access.status != 0 && access.status != 17) return;
+    const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
+    if (!records) return;
+    const size_t size = access.recordNumber > 0 ? static_cast<size_t>(access.recordNumber) : pr::size.bytes;
+    const size_t room = GlobalSize(access.records) / size;
+    const auto* index = access.block ? static_cast<const uint8_t*>(GlobalLock(access.block)) : nullptr;
+    for (int32_t i = 0; i < std::min(count, access.count); ++i) {
+        const size_t n = index ? bytes::load_u32(index, static_cast<size_t>(i) * 4) : static_cast<size_t>(i);
+        if (n >= room) continue;
+        const uint8_t* r = records + n * size;
+        const uint8_t kind = bytes::load_u8(r, pr::process_kind.offset);
+        if (kind < 2 || kind > 5) continue;
+        const std::string name = bytes::load_trimmed(r, pr::name.offset, pr::name.width);
+        g_choice.lines.emplace_back(bytes::load_i32(r, pr::id.offset) & 0xFFFF, KindAbbreviation(kind) + "\t" + name);
+    }
+    if (index) GlobalUnlock(access.block);
+    GlobalUnlock(access.records);
+}
+
+void OnPatSelectInit(HWND dialog) {
+    ShowWindow(GetDlgItem(dialog, kPatDspLabel), SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, kPatSelectCheck), SW_HIDE);
+    SendDlgItemMessage(dialog, kPatDspList, LB_SETHORIZONTALEXTENT, 600, 0);
+    INT tab = LOWORD(static_cast<uint32_t>(GetDialogBaseUnits())) / 4 * 16;
+    SendDlgItemMessage(dialog, kPatDspList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tab));
+    for (const auto& [id, line] : g_choice.lines) {
+        LRESULT at = SendDlgItemMessage(dialog, kPatDspList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        if (at >= 0) SendDlgItemMessage(dialog, kPatDspList, LB_SETITEMDATA, static_cast<WPARAM>(at), id);
+    }
+}
+
+// OK: the chosen ids into the list; false (and message 30) when nothing is chosen.
+bool TakeChosenProcesses(HWND dialog) {
+    const auto chosen = static_cast<int32_t>(SendDlgItemMessage(dialog, kPatDspList, LB_GETSELCOUNT, 0, 0));
+    if (chosen <= 0) {
+        ShowCatalogError(dialog, kNothingSelectedMessage, 0);
+        return false;
+    }
+    std::vector<INT> items(static_cast<size_t>(chosen));
+    SendDlgItemMessage(dialog, kPatDspList, LB_GETSELITEMS, static_cast<WPARAM>(chosen),
+                       reinterpret_cast<LPARAM>(items.data()));
+    auto* p = static_cast<uint8_t*>(GlobalLock(g_choice.list));
+    int32_t written = 0;
+    for (INT item : items) {
+        if (!p || written >= g_choice.capacity) break;
+        const auto id = static_cast<int32_t>(SendDlgItemMessage(dialog, kPatDspList, LB_GETITEMDATA, item, 0));
+        bytes::store_i32(p, static_cast<size_t>(written) * 4, id);
+        ++written;
+    }
+    if (p) GlobalUnlock(g_choice.list);
+    g_choice.chosen = written;
+    return true;
+}
+
+INT_PTR CALLBACK SelectProcessesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: OnPatSelectInit(dialog); return TRUE;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(dialog, &ps);
+        static const int32_t ids[] = {kPatDspList};
+        DrawDialogControlFrames(dc, dialog, ids, 0, 0, 0);
+        EndPaint(dialog, &ps);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kSelectAllButton:
+        case kDeselectAllButton:
+            SendDlgItemMessage(dialog, kPatDspList, LB_SETSEL, LOWORD(wParam) == kSelectAllButton, -1);
+            return TRUE;
+        case IDOK:
+            if (TakeChosenProcesses(dialog)) EndDialog(dialog, 1);
+            return TRUE;
+        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        default: return FALSE;
+        }
+    default: return FALSE;
+    }
+}
+
 }  // namespace
+
+int32_t SelectProcessesDialog(HWND owner, HGLOBAL* list, int32_t* count) {
+    if (list) *list = 0;
+    if (count) *count = 0;
+    RegisterPatSelectTemplate();
+    RepoTableLock lock(kProcessTable, 0);
+    if (lock.failed()) return 0;
+    RepoReply access = RunRepoRequest(repo_op::Access, kProcessTable, 0, 0, nullptr);
+    if (access.status != 0 && access.status != 17) return 0;
+    g_choice = ProcessChoice{};
+    g_choice.capacity = std::max(access.count, 1);
+    g_choice.list = GlobalAlloc(GHND, static_cast<size_t>(g_choice.capacity) * 4);
+    if (!g_choice.list) return 0;
+    ListSelectableProcesses(access.count);
+    const INT_PTR result = DialogBoxParam(GetModuleHandle(nullptr), kPatSelectTemplate, owner, SelectProcessesDlgProc, 0);
+    HGLOBAL chosenList = g_choice.list;
+    const int32_t chosen = g_choice.chosen;
+    g_choice = ProcessChoice{};
+    if (result != 1 || !list || !count) {
+        GlobalFree(chosenList);
+        return 0;
+    }
+    *list = chosenList;
+    *count = chosen;
+    return 1;
+}
 
 int32_t ShowUsedInProcessesDialog(HWND owner, int32_t kind, int32_t key) {
     RegisterPatDspTemplate();

@@ -63,7 +63,7 @@ const MainWindowClass kClasses[] = {
     {"ScaleWClass", HVD, 0, false, PendingWindowProc, kWhite, true},
     {"ComponentForm", HVD, 4, true, ComponentFormWndProc, kNone, true},
     {"FormClass", HVD, 4, true, FormWndProc, kNone, true},
-    {"SFormClass", HVD, 4, true, PendingWindowProc, kNone, true},
+    {"SFormClass", HVD, 4, true, SFormWndProc, kNone, true},
     {kHelpBarClassName, 0, 0, true, HelpBarWndProc, kGrey, true},
     {kHoverTipClassName, 0, 0, false, SmallBoxWndProc, kNone, true},
     {kPreviewClassName, HVD, 4, true, _Wnd_Proc, kGrey, true},

@@ -7,9 +7,11 @@
 #include "app/base/org_values.h"
 #include "app/testing/organisation_fixture.h"
 
+#include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/window.h"
 
@@ -253,6 +255,62 @@ TEST_F(DialogReadersTest, DialogHeightFollowsTheChosenControl) {
     EXPECT_EQ(after.bottom, edit.bottom + 10);
     EXPECT_GT(GetFontCharSize(edit_, 1), 0);
     EXPECT_GT(GetFontCharSize(edit_, 0), GetFontCharSize(edit_, 1));
+}
+
+// A property page that frames the controls 10, (none) and 30 of its list, with the inner frame.
+LRESULT FramedPageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        static const int32_t ids[] = {10, 0, 30};
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        DrawPageControlFrames(dc, hwnd, ids, 0, 2, 1);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DialogReadersTest, PageFramesAroundVisibleListedControls) {
+    EnsureGuiForTests();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = FramedPageProc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "FramedTestPage";
+    RegisterClass(&wc);
+    HWND page = CreateWindow("FramedTestPage", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    CreateWindow("edit", "", WS_CHILD | WS_VISIBLE, 20, 20, 100, 20, page, static_cast<HMENU>(10), 0, nullptr);
+    CreateWindow("edit", "", WS_CHILD, 20, 60, 100, 20, page, static_cast<HMENU>(30), 0, nullptr);
+    CreateWindow("listbox", "", WS_CHILD | WS_VISIBLE, 150, 20, 100, 80, page, static_cast<HMENU>(401), 0, nullptr);
+    ShowWindow(page, SW_SHOW);
+
+    RenderedImage image = RenderWindowToImage(page);
+    ASSERT_FALSE(image.empty());
+    const COLORREF grey = RGB(128, 128, 128);
+    // The visible control 10: grey bevel lines left of and above it.
+    EXPECT_GE(image.count(RECT{19, 19, 20, 41}, grey), 20);
+    EXPECT_GE(image.count(RECT{19, 19, 121, 20}, grey), 100);
+    // The hidden control 30 gets none.
+    EXPECT_EQ(image.count(RECT{19, 59, 20, 81}, grey), 0);
+    // The inner frame 3 pixels inside the client area.
+    EXPECT_GE(image.count(RECT{3, 50, 4, 150}, grey) + image.count(RECT{3, 50, 4, 150}, RGB(0, 0, 0)), 90);
+
+    // Every second painting repaints the area around list 401 (4 pixels wider on every side).
+    int invalidated = 0;
+    for (int i = 0; i < 2; ++i) {
+        ValidateRect(page, nullptr);
+        DrawPageControlFrames(0, page, nullptr, 0, -1, 0);
+        RECT update{};
+        if (GetUpdateRect(page, &update, FALSE)) {
+            ++invalidated;
+            EXPECT_EQ(update.left, 146);
+            EXPECT_EQ(update.top, 16);
+            EXPECT_EQ(update.right, 254);
+            EXPECT_EQ(update.bottom, 104);
+        }
+    }
+    EXPECT_EQ(invalidated, 1);
+    DestroyWindow(page);
+    UnregisterClass("FramedTestPage", 0);
 }
 
 }  // namespace

@@ -35,10 +35,24 @@ struct FormOwner {
 };
 
 FormOwner* gOwner = nullptr;
-
 int32_t DefinitionValue(size_t offset) { return bytes::load_i32(gOwner->definition.data(), offset); }
 char* CellOf(int row, int column) {
     return reinterpret_cast<char*>(gOwner->rows.data()) + row * kRowBytes + column * kCellBytes;
+}
+
+std::vector<int> gChosen;
+
+// The list of column 1: three roles, filled into the open list named in the definition.
+void FillRoleList() {
+    HWND list = static_cast<HWND>(bytes::load_u32(gOwner->definition.data(), 60));
+    for (const char* role : {"Clerk", "Auditor", "Buyer"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(role));
+}
+void ChooseRole(int32_t index) {
+    gChosen.push_back(index);
+    HWND list = static_cast<HWND>(bytes::load_u32(gOwner->definition.data(), 60));
+    char text[40] = {};
+    SendMessage(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text));
+    std::snprintf(CellOf(bytes::load_i32(gOwner->definition.data(), 44), 1), kCellBytes, "%.19s", text);
 }
 
 int OwnerCellRoutine(HWND, int32_t request, int32_t argument, char* text) {
@@ -82,6 +96,15 @@ protected:
         grid.cbWndExtra = 4;
         grid.lpszClassName = "FormClass";
         RegisterClass(&grid);
+        WNDCLASS readOnly{};
+        readOnly.lpfnWndProc = SFormWndProc;
+        readOnly.cbWndExtra = 4;
+        readOnly.lpszClassName = "SFormClass";
+        RegisterClass(&readOnly);
+        WNDCLASS button{};  // the frame's drop-down button; any window does here
+        button.lpfnWndProc = DefWindowProc;
+        button.lpszClassName = "BitMapPuttonClass";
+        RegisterClass(&button);
         WNDCLASS parent{};
         parent.lpfnWndProc = DefWindowProc;
         parent.lpszClassName = "FormTestDialog";
@@ -99,6 +122,8 @@ protected:
     void TearDown() override {
         if (dialog_) DestroyWindow(dialog_);
         UnregisterClass("FormClass", 0);
+        UnregisterClass("SFormClass", 0);
+        UnregisterClass("BitMapPuttonClass", 0);
         UnregisterClass("FormTestDialog", 0);
         ResetFormControlForTests();
         gOwner = nullptr;
@@ -106,7 +131,8 @@ protected:
     }
 
     // Three columns of relative widths 1, 2, 1 with captions, a header, ten rows.
-    void layOut() {
+    void layOut() { layOut(grid_); }
+    void layOut(HWND grid) {
         const int relative[] = {1, 2, 1};
         const char* captions[] = {"Name", "Role", "Share"};
         for (int c = 0; c < 3; ++c) {
@@ -117,7 +143,7 @@ protected:
         bytes::store_i32(owner_.definition.data(), 76, kRows);
         owner_.definition[81] = 1;
         bytes::store_u32(owner_.definition.data(), 72, MakeAddressToken(reinterpret_cast<const void*>(&OwnerCellRoutine)));
-        InitFormControlLayout(grid_, owner_.definition.data(), owner_.rows.data(), owner_.columns.data(), kRowBytes);
+        InitFormControlLayout(grid, owner_.definition.data(), owner_.rows.data(), owner_.columns.data(), kRowBytes);
         bytes::store_i32(owner_.definition.data(), 68, static_cast<int32_t>(previous_));
     }
     HWND editor() const { return static_cast<HWND>(DefinitionValue(56)); }
@@ -306,6 +332,180 @@ TEST_F(FormControlTest, Painting_CaptionsCellsAndLines) {
     // The column line at x 101 runs from the top.
     EXPECT_GT(image.countDark(RECT{101, 2, 102, 230}), 200);
     image.savePng(settings_.file("form.png"));
+}
+
+TEST_F(FormControlTest, ReadOnlyGrid_PaintsEveryCellAndScrollsItsFirstRow) {
+    DestroyWindow(grid_);
+    grid_ = CreateWindow("SFormClass", "", WS_CHILD | WS_VISIBLE, 10, 40, 420, 400, dialog_, static_cast<HMENU>(302), 0,
+                         nullptr);
+    // Left-aligned captions and lines below the header asked for; a read-only grid ignores both.
+    owner_.columns[79] = 1;
+    owner_.columns[81 + 79] = 1;
+    layOut();
+    // The same layout numbers, no editor, no button; the scroll bar comes with the first painting.
+    EXPECT_EQ(DefinitionValue(0), 10);
+    EXPECT_EQ(bytes::load_i32(owner_.columns.data(), 81), 200);
+    EXPECT_EQ(DefinitionValue(56), 0);
+    EXPECT_EQ(GetDlgItem(grid_, 100), static_cast<HWND>(0));
+    EXPECT_EQ(GetDlgItem(grid_, 900), static_cast<HWND>(0));
+    EXPECT_EQ(GetDlgItem(grid_, 500), static_cast<HWND>(0));
+
+    RenderedImage image = RenderWindowToImage(grid_);
+    ASSERT_FALSE(image.empty());
+    EXPECT_NE(GetDlgItem(grid_, 500), static_cast<HWND>(0));
+    // The current cell (row 0, column 0) is drawn too: nothing edits it.
+    EXPECT_GT(image.countDark(RECT{4, 24, 98, 39}), 10);
+    // Column 0's caption is centred (x about 40..60), not at the left edge.
+    EXPECT_EQ(image.countDark(RECT{3, 2, 25, 19}), 0);
+    EXPECT_GT(image.countDark(RECT{25, 2, 80, 19}), 10);
+    // Column 1's line starts at the top, inside the header.
+    EXPECT_GT(image.countDark(RECT{101, 3, 102, 19}), 12);
+    image.savePng(settings_.file("sform.png"));
+
+    // Scrolling: the row moved to becomes the current and the first visible row; no cell routine
+    // request 1 (there is no cell to leave).
+    owner_.requests.clear();
+    struct Case {
+        int code;
+        int row;
+    };
+    const Case cases[] = {
+        {SB_LINEDOWN, 1}, {SB_PAGEDOWN, 9}, {SB_LINEDOWN, 9}, {SB_LINEUP, 8},
+        {SB_PAGEUP, 0},   {SB_PAGEDOWN, 9}, {SB_TOP, 0},      {SB_THUMBTRACK, 0},
+    };
+    for (const Case& c : cases) {
+        SendMessage(grid_, WM_VSCROLL, c.code, 0);
+        EXPECT_EQ(row(), c.row) << c.code;
+        EXPECT_EQ(DefinitionValue(32), c.row) << c.code;
+    }
+    for (int request : owner_.requests) EXPECT_NE(request, 1);
+    SendMessage(grid_, WM_VSCROLL, SB_LINEDOWN, 0);
+    SendMessage(grid_, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(GetScrollPos(GetDlgItem(grid_, 500), SB_CTL), 2);
+    // Row 2 is now the top row: its texts are drawn where row 0's were.
+    std::strcpy(CellOf(2, 0), "WWWWWWWW");
+    std::strcpy(CellOf(0, 0), "");
+    RenderedImage scrolled = RenderWindowToImage(grid_);
+    EXPECT_GT(scrolled.countDark(RECT{4, 24, 98, 39}), image.countDark(RECT{4, 24, 98, 39}));
+}
+
+TEST_F(FormControlTest, DropDownList_OpensChoosesAndMovesOn) {
+    gChosen.clear();
+    uint8_t* role = owner_.columns.data() + 81;
+    bytes::store_u32(role, 68, MakeAddressToken(reinterpret_cast<const void*>(&FillRoleList)));
+    bytes::store_u32(role, 72, MakeAddressToken(reinterpret_cast<const void*>(&ChooseRole)));
+    role[76] = 1;  // after a choice, one row down
+    role[80] = 1;  // sorted
+    ShowWindow(dialog_, SW_SHOW);
+    layOut();
+    HWND button = GetDlgItem(grid_, 900);
+    ASSERT_NE(button, static_cast<HWND>(0));
+    SendMessage(grid_, 1125, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(button));  // column 0 has no list
+    key(VK_DOWN);  // Down without Shift in a column without a list: nothing
+    EXPECT_EQ(DefinitionValue(60), 0);
+    key(VK_RIGHT, true);
+    EXPECT_TRUE(IsWindowVisible(button));
+
+    key(VK_RETURN);
+    HWND list = static_cast<HWND>(DefinitionValue(60));
+    ASSERT_NE(list, static_cast<HWND>(0));
+    EXPECT_EQ(GetDlgItem(grid_, 111), list);
+    EXPECT_FALSE(IsWindowVisible(editor()));
+    EXPECT_EQ(GetFocus(), list);
+    // At the column's left + 5 below the header + 5; column width 200 less 5 less the button's 20;
+    // as high as the grid allows (239 - 20 - 5).
+    RECT gridPlace, listPlace;
+    GetWindowRect(grid_, &gridPlace);
+    GetWindowRect(list, &listPlace);
+    EXPECT_EQ(listPlace.left - gridPlace.left, 106);
+    EXPECT_EQ(listPlace.top - gridPlace.top, 25);
+    EXPECT_EQ(listPlace.right - listPlace.left, 175);
+    EXPECT_EQ(listPlace.bottom - listPlace.top, 214);
+    ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 3);
+    char first[20] = {};
+    SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_STREQ(first, "Auditor");
+
+    // Enter in the list chooses the selected entry: the column's routine gets its index, the list
+    // closes, the editor comes back and the grid moves one row down.
+    SendMessage(list, LB_SETCURSEL, 2, 0);
+    EXPECT_EQ(SendMessage(grid_, WM_VKEYTOITEM, MAKEWPARAM(VK_RETURN, 2), static_cast<LPARAM>(list)), -2);
+    EXPECT_EQ(gChosen, (std::vector<int>{2}));
+    EXPECT_STREQ(CellOf(0, 1), "Clerk");
+    EXPECT_EQ(DefinitionValue(60), 0);
+    EXPECT_EQ(GetDlgItem(grid_, 111), static_cast<HWND>(0));
+    EXPECT_TRUE(IsWindowVisible(editor()));
+    EXPECT_EQ(row(), 1);
+    EXPECT_EQ(column(), 1);
+    // Other keys in the list get the list's own handling.
+    EXPECT_EQ(SendMessage(grid_, WM_VKEYTOITEM, MAKEWPARAM(VK_DOWN, 0), 0), -1);
+
+    // The click right after a choice only resets the list state; the next one moves.
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));
+    EXPECT_EQ(row(), 1);
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));
+    EXPECT_EQ(row(), 2);
+    EXPECT_EQ(column(), 2);
+
+    // The button opens the list; a selection change chooses; a click closes an open list.
+    SendMessage(grid_, 1125, 0, 0);
+    key(VK_RIGHT, true);
+    SendMessage(grid_, WM_COMMAND, MAKEWPARAM(900, BN_CLICKED), static_cast<LPARAM>(button));
+    list = static_cast<HWND>(DefinitionValue(60));
+    ASSERT_NE(list, static_cast<HWND>(0));
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    SendMessage(grid_, WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
+    EXPECT_EQ(gChosen, (std::vector<int>{2, 1}));
+    EXPECT_STREQ(CellOf(0, 1), "Buyer");
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));  // resets the list state
+    SendMessage(grid_, 1125, 0, 0);
+    key(VK_RIGHT, true);
+    SendMessage(editor(), WM_LBUTTONDBLCLK, 0, 0);
+    ASSERT_NE(DefinitionValue(60), 0);
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));
+    EXPECT_EQ(DefinitionValue(60), 0);
+    EXPECT_TRUE(IsWindowVisible(editor()));
+    EXPECT_EQ(gChosen.size(), 2u);
+}
+
+TEST_F(FormControlTest, InputMethod_ComposedCharactersGoInAtTheCaretAndAreStored) {
+    layOut();
+    SendMessage(grid_, 1125, 0, 0);
+    struct Case {
+        DWORD from, to;
+        std::vector<std::pair<UINT, WPARAM>> typed;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Two double-byte characters at the caret after "R0".
+        {2, 2, {{WM_IME_CHAR, 0x93FA}, {WM_IME_CHAR, 0x967B}}, "R0\x93\xFA\x96\x7B" "C0"},
+        // Single bytes from the input method arrive as characters.
+        {0, 0, {{WM_CHAR, 'x'}, {WM_IME_CHAR, 'y'}}, "xyR0C0"},
+        // Over a selection the composed text replaces it.
+        {1, 3, {{WM_IME_CHAR, 0x82A0}}, "R\x82\xA0" "0"},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(CellOf(0, 0), "R0C0");
+        SetWindowText(editor(), "R0C0");
+        SendMessage(editor(), EM_SETSEL, c.from, c.to);
+        owner_.requests.clear();
+        SendMessage(editor(), WM_IME_STARTCOMPOSITION, 0, 0);
+        for (const auto& [message, code] : c.typed) SendMessage(editor(), message, code, 0);
+        EXPECT_EQ(editorText(), "R0C0") << c.text;  // nothing goes in while composing
+        SendMessage(editor(), WM_IME_ENDCOMPOSITION, 0, 0);
+        EXPECT_EQ(editorText(), c.text);
+        EXPECT_STREQ(CellOf(0, 0), c.text);  // message 1124 stored the cell
+        EXPECT_EQ(owner_.requests, (std::vector<int>{1}));
+    }
+    // A composition that gives nothing changes nothing; characters after it are typed as usual.
+    SetWindowText(editor(), "abc");
+    SendMessage(editor(), WM_IME_STARTCOMPOSITION, 0, 0);
+    SendMessage(editor(), WM_IME_ENDCOMPOSITION, 0, 0);
+    EXPECT_EQ(editorText(), "abc");
+    SendMessage(editor(), EM_SETSEL, 3, 3);
+    SendMessage(editor(), WM_CHAR, 'd', 0);
+    EXPECT_EQ(editorText(), "abcd");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Display text of every typed value kind, with the program's working values set as an organisation
 // sets them: two decimals, month-day-year with "/", a 24-hour or a twelve-hour clock.
 #include "app/base/org_values.h"
+#include "app/base/typed_value_check.h"
 #include "app/base/typed_value_text.h"
 #include "app/testing/organisation_fixture.h"
 
@@ -162,6 +163,66 @@ TEST(IdentifierNamesTest, AccentsBlanksSignsAndDigitsFirst) {
     char digits[64] = "3 Stufen";
     EXPECT_EQ(SanitizeExpressionName(digits), 8);
     EXPECT_STREQ(digits, "_ Stufen");
+}
+
+// Typed texts checked by field type and rewritten into their stored forms; dates by the input
+// picture "M/d/yyyy" (picture 0 of the Gregorian calendar) and times by "H:mm:ss" (picture 2).
+TEST(TypedValueCheckTest, EveryTypeWithItsCodeAndStoredForm) {
+    ResetOrgValues();
+    OrgValues().dateTimeDisplay = 0;
+    OrgValues().dateOrder = 1;
+    OrgValues().dateSeparator = '/';
+    OrgValues().timeFormat = 2;
+    OrgValues().timeSeparator = ':';
+    struct Case {
+        int32_t type;
+        std::string text;
+        int32_t code;
+        const char* stored;  // null: unchanged
+    };
+    const Case cases[] = {
+        {0, std::string(35, 'a'), 0, nullptr},
+        {0, std::string(36, 'a'), 10, nullptr},
+        {99, std::string(254, 'a'), 0, nullptr},
+        {99, std::string(255, 'a'), 10, nullptr},
+        {1, "42", 0, nullptr},
+        {1, "2.5", 1, nullptr},
+        {7, "-3", 1, nullptr},
+        {2, "12.5", 0, nullptr},
+        {2, "twelve", 2, nullptr},
+        {10, "7", 0, nullptr},
+        {10, "x", 2, nullptr},
+        {3, "0", 0, nullptr},
+        {3, "1", 0, nullptr},
+        {3, "", 3, nullptr},
+        {3, "2", 3, nullptr},
+        {3, "01", 3, nullptr},
+        {4, "", 0, nullptr},
+        {4, "x", 4, nullptr},
+        {5, "10:35:20", 0, "103520"},
+        {5, " 9:05:00 ", 0, "090500"},
+        {5, "24:00:00", 5, nullptr},
+        {5, "ten", 5, nullptr},
+        {9, "2/29/2000", 0, "20000229"},
+        {9, " 12/5/2040", 0, "20401205"},  // no 32-bit time limit
+        {9, "12/31/1970", 6, nullptr},
+        {9, "2/14/1999 10:00:00", 6, nullptr},
+        {9, "13/1/2000", 6, nullptr},
+        {9, "", 6, nullptr},
+        {6, "3/5/2002 10:35:20", 0, "20020305103520"},
+        {6, "3/5/2002", 0, "20020305000000"},
+        {6, "3/5/2002 25:00:00", 6, nullptr},
+        {6, "3/5/1970 10:00:00", 6, nullptr},
+        {6, "soon", 6, nullptr},
+        {42, "anything", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        char text[300] = {};
+        std::strncpy(text, c.text.c_str(), sizeof text - 1);
+        EXPECT_EQ(ValidateTypedValueText(text, c.type, 0), c.code) << c.type << " '" << c.text << "'";
+        EXPECT_EQ(std::string(text), c.stored ? std::string(c.stored) : c.text) << c.type << " '" << c.text << "'";
+    }
+    ResetOrgValues();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/diagram/diagram_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -308,5 +309,83 @@ TEST_F(DiagramFixture, RepaintOfConnectorAndGridCell) {
     EXPECT_EQ(pending.top, 101);
     EXPECT_EQ(pending.right, 201);
     EXPECT_EQ(pending.bottom, 151);
+    DestroyWindow(view);
+}
+
+TEST_F(DiagramFixture, ElementsOfAnObject_FoundAndRepainted) {
+    // Connectors of object 9 and 4; shapes: task 9, external process 12 drawn as kind 3 and as 5,
+    // task 9 again (the last one wins), and a decision 9.
+    auto at = draw({{7, 20, 30, 120, 30, 9}, {7, 300, 200, 200, 100, 4}},
+                   {{1, 10, 10, 50, 40, 9}, {3, 60, 10, 90, 40, 12}, {5, 100, 10, 130, 40, 12},
+                    {1, 140, 10, 180, 40, 9}, {8, 200, 10, 240, 40, 9}, {1, 250, 10, 290, 40, 0x10009}});
+    struct Case {
+        int32_t objectId, kind, index;
+    };
+    const Case cases[] = {
+        {9, 7, at[0]},   // the connector, not the shapes of the same object
+        {4, 7, at[1]},
+        {9, 1, at[7]},   // the last task of object 9 (its reference's high bits do not count)
+        {12, 3, at[4]},  // 3 and 5 match each other: the last of either
+        {12, 5, at[4]},
+        {9, 8, at[6]},
+        {9, 2, -1},
+        {5, 1, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindElementOfObject(c.objectId, c.kind), c.index) << c.objectId << "/" << c.kind;
+
+    HWND view = GeometryTestWindow(400, 300);
+    CurrentDiagram().viewWindow = view;
+    {
+        ElementArray array;
+        bytes::store_i32(array.at(0), 16, 20);  // grid step
+    }
+    ShowWindow(view, SW_SHOW);
+    UpdateWindow(view);
+    RECT pending{};
+    struct Area {
+        int32_t index, flag;
+        RECT rect;
+    };
+    const Area areas[] = {
+        {at[2], 0, {10, 10, 50, 40}},     // the shape's rectangle
+        {at[2], 1, {20, 15, 40, 35}},     // a grid step square round its centre (30, 25)
+        {at[1], 0, {200, 100, 300, 200}}, // a connector drawn right to left and upwards
+    };
+    for (const Area& a : areas) {
+        ValidateRect(view, nullptr);
+        InvalidateElementArea(a.index, a.flag);
+        ASSERT_TRUE(GetUpdateRect(view, &pending, FALSE)) << a.index;
+        EXPECT_EQ(pending.left, a.rect.left) << a.index << "/" << a.flag;
+        EXPECT_EQ(pending.top, a.rect.top);
+        EXPECT_EQ(pending.right, a.rect.right);
+        EXPECT_EQ(pending.bottom, a.rect.bottom);
+    }
+    // Scrolled by (5, 7): the area moves up and left with the drawing.
+    SetScrollRange(view, SB_HORZ, 0, 500, FALSE);
+    SetScrollRange(view, SB_VERT, 0, 500, FALSE);
+    SetScrollPos(view, SB_HORZ, 5, FALSE);
+    SetScrollPos(view, SB_VERT, 7, FALSE);
+    ValidateRect(view, nullptr);
+    InvalidateElementArea(at[2], 0);
+    ASSERT_TRUE(GetUpdateRect(view, &pending, FALSE));
+    EXPECT_EQ(pending.left, 5);
+    EXPECT_EQ(pending.top, 3);
+    SetScrollPos(view, SB_HORZ, 0, FALSE);
+    SetScrollPos(view, SB_VERT, 0, FALSE);
+    ValidateRect(view, nullptr);
+    InvalidateElementArea(-1, 0);
+    EXPECT_FALSE(GetUpdateRect(view, &pending, FALSE));
+
+    // Every shape of task 9 (exactly kind 1): the union of their areas.
+    ForEachElementOfObject(9, 1, 0);
+    ASSERT_TRUE(GetUpdateRect(view, &pending, FALSE));
+    EXPECT_EQ(pending.left, 10);
+    EXPECT_EQ(pending.right, 290);
+    // Kind 5 does not take in the kind-3 shape here.
+    ValidateRect(view, nullptr);
+    ForEachElementOfObject(12, 5, 0);
+    ASSERT_TRUE(GetUpdateRect(view, &pending, FALSE));
+    EXPECT_EQ(pending.left, 100);
+    EXPECT_EQ(pending.right, 130);
     DestroyWindow(view);
 }

@@ -173,6 +173,13 @@ TEST_F(DialogLayoutTest, EveryDialog_AsTheProgramOpensIt_TextsFitAndNothingOverl
         {"MESS1", [](HWND frame) { ShowCatalogMessageDialog(frame, 1, 0); }},
         {"MESS2", [](HWND frame) { ShowCatalogMessageDialog(frame, kOverwriteMessage, 1); }},
         {"PATDSP", [](HWND frame) { ShowUsedInProcessesDialog(frame, 2, 1); }},
+        {"PATSELECT",
+         [](HWND frame) {
+             HGLOBAL chosen = 0;
+             int32_t count = 0;
+             SelectProcessesDialog(frame, &chosen, &count);
+             if (chosen) GlobalFree(chosen);
+         }},
         {kProcessNameTemplate,
          [](HWND frame) {
              char name[300] = "Order Handling";

@@ -14,6 +14,7 @@
 #include "app/frame/frame_command_parts.h"
 #include "app/frame/shared_brushes.h"
 #include "app/frame/sheet_launchers.h"
+#include "app/frame/used_in_processes_dialog.h"
 #include "app/frame/window_list_menu.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
@@ -21,6 +22,8 @@
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
@@ -550,6 +553,69 @@ TEST_F(FrameCommandActionTest, GoalAndProcedureSheets_HandTheOthersKindOver) {
     presenter_->clear();
     EXPECT_EQ(ShowOrgObjectByType(5, frame_), 3);
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(FrameCommandActionTest, ObjectQueryWithoutOwner_EventNotesWithTheirBlocks) {
+    EXPECT_EQ(ShowObjectQueryDialog(7), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("\"Object Query\""), std::string::npos);
+    EXPECT_EQ(presenter_->boxes()[0].owner, static_cast<HWND>(0));
+    presenter_->clear();
+    char first[8] = "1 2", second[8] = "3";
+    EXPECT_EQ(ShowEventNotesDialog(frame_, first, second, 1), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("\"Event Notes\""), std::string::npos);
+    EXPECT_EQ(presenter_->boxes()[0].owner, frame_);
+}
+
+// ---- Select Processes ----
+
+TEST_F(FrameCommandActionTest, SelectProcesses_NothingChosenStaysOpen_ChosenIdsReturned) {
+    const SmallOrganisation org = createSmallOrganisation();
+    ASSERT_EQ(org.processes.size(), 2u);
+    presenter_->clear();
+    std::vector<std::string> lines;
+    bool labelShown = true, checkShown = true;
+    presenter_->onDialog("PATSELECT", [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 401);
+        const auto n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char line[300] = {};
+            SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+            lines.push_back(line);
+        }
+        labelShown = IsWindowVisible(GetDlgItem(dialog, 286));
+        checkShown = IsWindowVisible(GetDlgItem(dialog, 1038));
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);  // nothing chosen: message 30, the dialog stays
+        EXPECT_TRUE(IsWindow(dialog));
+        SendMessage(dialog, WM_COMMAND, 123, 0);  // select all
+        EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 2);
+        SendMessage(dialog, WM_COMMAND, 124, 0);  // deselect all
+        EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 0);
+        SendMessage(list, LB_SETSEL, TRUE, 1);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    HGLOBAL chosen = 0;
+    int32_t count = -1;
+    EXPECT_EQ(SelectProcessesDialog(frame_, &chosen, &count), 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"P\t" + org.processes[0].name, "P\t" + org.processes[1].name}));
+    EXPECT_FALSE(labelShown);
+    EXPECT_FALSE(checkShown);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Nothing is selected. Select at least one item in the list.");
+    ASSERT_EQ(count, 1);
+    ASSERT_NE(chosen, static_cast<HGLOBAL>(0));
+    const auto* ids = static_cast<const uint8_t*>(GlobalLock(chosen));
+    EXPECT_EQ(bytes::load_i32(ids, 0), org.processes[1].id);
+    GlobalUnlock(chosen);
+    GlobalFree(chosen);
+
+    // Cancel: nothing goes back.
+    presenter_->onDialog("PATSELECT", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    chosen = 0;
+    EXPECT_EQ(SelectProcessesDialog(frame_, &chosen, &count), 0);
+    EXPECT_EQ(chosen, static_cast<HGLOBAL>(0));
+    EXPECT_EQ(count, 0);
 }
 
 }  // namespace

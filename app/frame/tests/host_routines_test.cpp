@@ -5,10 +5,15 @@
 #include "app/frame/frame_host_routines.h"
 #include "app/base/typed_value_text.h"
 #include "app/base/typed_value_operations.h"
+#include "app/diagram/diagram_services.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/testing/organisation_fixture.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "shared/notesxml/notes_xml.h"
 #include "platform/win32/process.h"
 #include "shared/records/org_structure_records.h"
 
@@ -191,6 +196,116 @@ TEST(FormDesignerTest, FormNameIsOneArgument) {
     EXPECT_EQ(arguments, "1|Order \"form\"; touch x $(id)|");
     std::filesystem::remove(record);
     std::filesystem::remove(program);
+}
+
+class ProcessRoutinesTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        processId_ = newProcess("Order Handling");
+        ASSERT_NE(processId_, 0);
+    }
+    uint8_t diagramState() const {
+        std::vector<uint8_t> record(734);
+        EXPECT_EQ(ReadOpenProcessRecord(processId_, record.data()), 0);
+        return record[651];
+    }
+    int32_t processId_ = 0;
+};
+
+TEST_F(ProcessRoutinesTest, DiagramStateFollowsTheElementsBeyondTheReservedRecords) {
+    DiagramState& diagram = ProcessSlots().currentDiagram;
+    struct Case {
+        int32_t count, lastConnector;
+        uint8_t state;
+    };
+    const Case cases[] = {{35, 34, 1}, {36, 34, 2}, {35, 36, 2}, {0, 34, 1}};
+    for (const Case& c : cases) {
+        diagram.elementCount = c.count;
+        diagram.lastConnector = c.lastConnector;
+        EXPECT_EQ(MarkProcessDiagramState(), 0);
+        EXPECT_EQ(diagramState(), c.state) << c.count << "/" << c.lastConnector;
+    }
+    ProcessSlots().currentId = 0;
+    EXPECT_EQ(MarkProcessDiagramState(), 1);
+    ProcessSlots().currentId = processId_;
+}
+
+TEST_F(ProcessRoutinesTest, ElementForm_OnlyForATaskWithAForm) {
+    ASSERT_EQ(addElement(5, "Check order", 1), 0);
+    ASSERT_EQ(addElement(6, "Billing", 4), 0);
+    SetSelectedElementIndex(-1);
+    EXPECT_EQ(OpenElementForm(0), 0);
+    SetSelectedElementIndex(FindElementOfObject(6, 4));
+    EXPECT_EQ(OpenElementForm(0), 4);  // not a task: its kind
+    SetSelectedElementIndex(FindElementOfObject(5, 1));
+    EXPECT_EQ(OpenElementForm(0), 0);  // no element being edited
+    SetCurrentElementObjectId(5);
+    EXPECT_EQ(OpenElementForm(0), 0);  // the task has no form (field 631 is 0)
+}
+
+TEST_F(ProcessRoutinesTest, EditableProcessByDataField) {
+    struct Field {
+        int32_t key;
+        uint8_t type;
+        int8_t systemKind;
+    };
+    const Field fields[] = {{11, 4, 0}, {12, 4, 1}, {13, 2, 0}};
+    for (const Field& f : fields) {
+        std::vector<uint8_t> image(348, 0);
+        bytes::store_i32(image.data(), 0, f.key);
+        image[40] = f.type;
+        image[121] = static_cast<uint8_t>(f.systemKind);
+        ASSERT_EQ(addOrgRecord(58, image), 0);
+    }
+    struct Case {
+        int32_t key, editable;
+    };
+    const Case cases[] = {{0, 1}, {11, 0}, {12, 1}, {13, 1}, {99, 1}};
+    for (const Case& c : cases) EXPECT_EQ(IsEditableProcess(c.key), c.editable) << c.key;
+}
+
+TEST(NotesForPrintTest, SectionsAndHeadersByEditingModeAndVariant) {
+    const std::string notes =
+        "<Notes><Note-1>Overview</Note-1><Note0>Who &amp; why</Note0><Note2>How</Note2><Note3>Late</Note3>"
+        "<Note4>Engine</Note4><Note6>Manual</Note6></Notes>";
+    struct Case {
+        int32_t mode, variant;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {0, 0, "Description: Overview\r\nProcess Participant View: Who & why\r\nNote 3: How\r\nNote 4: Late"},
+        {0, 1, "Description: Overview\r\nProcess Participant View: Who & why"},
+        {2, 0, "Description: Overview"},
+        {5, 0, "Description: Overview"},
+        {3, 0, "Process Participant View: Who & why\r\nNote 3: How\r\nNote 4: Late"},
+        {1, 0, "Fluxten Description: Engine\r\nDocumentation: Manual"},
+        {6, 0, "Drenn Workflow Description: Engine\r\nDocumentation: Manual"},
+        {4, 2, "Description: Overview\r\nPurpose Description: Who & why"},
+        {4, 1, "Description: Overview\r\nProcess Participant View: Who & why"},
+    };
+    for (const Case& c : cases) {
+        OrgValues().editingMode = c.mode;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, notes.size() + 1);
+        std::memcpy(GlobalLock(block), notes.c_str(), notes.size() + 1);
+        GlobalUnlock(block);
+        const int32_t length = FormatNotesForPrint(&block, static_cast<int32_t>(notes.size()), c.variant);
+        const std::string printed = BlockText(block);
+        EXPECT_EQ(printed, c.printed) << c.mode << "/" << c.variant;
+        EXPECT_EQ(length, static_cast<int32_t>(printed.size()));
+        GlobalFree(block);
+    }
+    // No section with text: an empty text and 0.
+    OrgValues().editingMode = 0;
+    const std::string empty = "<Notes><Note-1></Note-1><Note5>Not printed</Note5></Notes>";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, empty.size() + 1);
+    std::memcpy(GlobalLock(block), empty.c_str(), empty.size() + 1);
+    GlobalUnlock(block);
+    EXPECT_EQ(FormatNotesForPrint(&block, static_cast<int32_t>(empty.size()), 0), 0);
+    EXPECT_EQ(BlockText(block), "");
+    GlobalFree(block);
+    ResetOrgServicesForTests();
 }
 
 }  // namespace
