@@ -126,7 +126,7 @@ void CalcFixture::addLink(const LinkSpec& l) {
 }
 
 void CalcFixture::drawDiagram(const std::vector<int32_t>& shapeKeys, const std::vector<LinkSpec>& connectors,
-                              uint8_t shapeKind) {
+                              uint8_t shapeKind, const std::vector<int32_t>& phis) {
     auto add = [](uint8_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t objectId) {
         std::vector<uint8_t> e(kDiagramBytes, 0);
         bytes::store_i32(e.data(), 0, x1);
@@ -139,6 +139,7 @@ void CalcFixture::drawDiagram(const std::vector<int32_t>& shapeKeys, const std::
     };
     for (const LinkSpec& c : connectors) add(7, 100 * (c.source & 0xFFFF) + 60, 40, 100 * (c.target & 0xFFFF), 40, c.key);
     ProcessSlots().currentDiagram.lastConnector = diagramCount() - 1;
+    for (int32_t key : phis) add(6, 100 * (key & 0xFFFF) - 10, 10, 100 * (key & 0xFFFF) + 10, 30, 900 + key);
     for (int32_t key : shapeKeys) add(shapeKind, 100 * (key & 0xFFFF), 20, 100 * (key & 0xFFFF) + 60, 60, key);
     ProcessSlots().currentDiagram.elementCount = diagramCount();
 }

@@ -43,8 +43,10 @@ protected:
     static void addLink(const LinkSpec& l);
     // Diagram records: a shape for an element key, then connectors for link keys (the connector
     // of link k runs from the shape of `from` to that of `to`), each appended in that order.
+    // `phis` (object ids) are drawn as phi shapes before the other shapes, each over the top-left
+    // corner of the shape of the element whose key it carries.
     static void drawDiagram(const std::vector<int32_t>& shapeKeys, const std::vector<LinkSpec>& connectors,
-                            uint8_t shapeKind = 1);
+                            uint8_t shapeKind = 1, const std::vector<int32_t>& phis = {});
     static std::vector<uint8_t> element(int32_t key);
     static std::vector<uint8_t> link(int32_t key);
     static std::vector<uint8_t> processRecord();

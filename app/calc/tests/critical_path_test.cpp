@@ -3,16 +3,40 @@
 
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+#include "app/store/repo_state.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
 // Element bytes the run writes: 286 earliest start, 301 earliest finish, 316 latest start, 331
 // latest finish, 346 level, 383 critical flag; link byte 68.
 constexpr size_t kEs = 286, kEf = 301, kLs = 316, kLf = 331, kLevel = 346, kCritical = 383, kLinkCritical = 68;
+
+// The captions the diagram's status box was sent (message 1724, wParam 1).
+std::vector<std::string>& StatusCaptions() {
+    static std::vector<std::string> captions;
+    return captions;
+}
+
+LRESULT CALLBACK StatusBoxProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == 1724 && wp == 1) StatusCaptions().push_back(reinterpret_cast<const char*>(lp));
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+HWND StatusBox() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = StatusBoxProc;
+    wc.lpszClassName = "CriticalPathStatusBox";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "CriticalPathStatusBox", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+}
 
 class CriticalPathTest : public CalcFixture {
 protected:
@@ -154,10 +178,34 @@ TEST_F(CriticalPathTest, ChainIsHighlightedInTheDiagram) {
     addLink({10, 1, 2});
     addLink({11, 1, 3});
     drawDiagram({1, 2, 3}, {{10, 1, 2}, {11, 1, 3}});
+    const HWND box = StatusBox();
+    ASSERT_NE(box, 0u);
+    {
+        // The status box's handle lives at byte 141 of the diagram's header records.
+        const RepoTableEntry* t = FindRepoTable(14);
+        auto* header = static_cast<uint8_t*>(GlobalLock(t->records));
+        bytes::store_u32(header, 141, box);
+        GlobalUnlock(t->records);
+    }
+    StatusCaptions().clear();
     ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
+    EXPECT_EQ(StatusCaptions(), std::vector<std::string>{"Critical Path"});
     // Records 35 and 36 are the connectors of links 10 and 11, then the shapes of 1, 2 and 3.
     const uint8_t expected[] = {1, 0, 1, 1, 0};
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(diagramRecord(35 + i)[22], expected[i]) << i;
+}
+
+TEST_F(CriticalPathTest, PhiOverTheEndOfADrivingConnectorIsHighlighted) {
+    addTask({1, 8});
+    addTask({2, 4});
+    addTask({3, 2});
+    addLink({10, 1, 2});
+    addLink({11, 1, 3});
+    drawDiagram({1, 2, 3}, {{10, 1, 2}, {11, 1, 3}}, 1, {2, 3});
+    ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
+    // Connectors 35 and 36, phis over shapes 2 and 3 at 37 and 38, the shapes of 1, 2, 3 after.
+    const uint8_t expected[] = {1, 0, 1, 0, 1, 1, 0};
+    for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(diagramRecord(35 + i)[22], expected[i]) << i;
 }
 
 TEST_F(CriticalPathTest, KeyAboveSixteenBitsHighlightsNoShape) {
