@@ -28,6 +28,7 @@
 #include "platform/win32/mdi.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
+#include "shared/records/process_records.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ constexpr HMENU kMdiClientId = 1;
 // A save brings the process's calculated figures up to date before its cost totals: standard
 // processes and design flows keep their stored lead times.
 void CalculateAndTotalProcess(int32_t id) {
-    uint8_t header[421] = {};
-    const uint8_t kind = ReadCurrentProcessHeader(header) == 0 ? header[240] : 0;
+    namespace ph = records::process_header;
+    uint8_t header[ph::size.bytes] = {};
+    const uint8_t kind = ReadCurrentProcessHeader(header) == 0 ? header[ph::process_kind.offset] : 0;
     CalculateProcess(kind == 3 || kind == 4 ? calculation_kind::CostsKeepingTimes : calculation_kind::Everything);
     ComputeProcessTotals(id);
 }
