@@ -71,13 +71,6 @@ void TrimLeadingBlanks(char* text) {
     if (n > 0) std::memmove(text, text + n, std::strlen(text + n) + 1);
 }
 
-void MakeTimestampDigits(char* buffer) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    std::snprintf(buffer, 15, "%04d%02d%02d%02d%02d%02d", now.wYear % 10000, now.wMonth % 100, now.wDay % 100,
-                  now.wHour % 100, now.wMinute % 100, now.wSecond % 100);
-}
-
 int32_t DeleteExpressionRows(int32_t expressionId) {
     ExpressionTableLock lock;
     std::vector<std::vector<uint8_t>> rows;

@@ -12,8 +12,6 @@
 int32_t IsDataItemFree(int32_t structureKey, int32_t dataFieldKey);
 // Removes leading blanks in place.
 void TrimLeadingBlanks(char* text);
-// The clock as 14 digits (year, month, day, hour, minute, second) into a 15-byte buffer.
-void MakeTimestampDigits(char* buffer);
 // Deletes every row of the expression (table 69); the status of the last request.
 int32_t DeleteExpressionRows(int32_t expressionId);
 // The id of the first stored expression with an operand that references the data field; 0 none.

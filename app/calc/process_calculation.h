@@ -1,5 +1,5 @@
 // The calculation commands of the current process: times and costs, the critical path, and the
-// process data edit dialog. Each reports its own failures.
+// process data edit dialog, with the calculation state they share.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -12,9 +12,30 @@ constexpr int32_t CostsKeepingTimes = 1;
 constexpr int32_t Everything = 2;
 }  // namespace calculation_kind
 
-// Calculates the current process and stores the result.
-void CalculateProcess(int32_t kind);
-// Computes the critical path of the process and, with `mark` 1, marks it in the diagram.
-void TraceCriticalPath(int32_t processId, int32_t mark);
+// What the critical path, the process calculation, the process pages and the charts share: the
+// duration mode of a run (0 elapsed durations, 1 working durations), the finish of the last run
+// (empty when it computed none) and the current process's start, each a 15-byte stamp.
+struct CalculationState {
+    uint8_t durationMode = 0;
+    char projectFinish[15] = {};
+    char currentProcessStart[15] = {};
+};
+CalculationState& CalculationValues();
+void ResetCalculationValues();
+
+// Calculates the current process (kind 0 times only, 1 costs and counts keeping the stored times,
+// 2 everything) and stores the figures in its process record; 1 when no process is current, else 0.
+int32_t CalculateProcess(int32_t kind);
+// The critical path of the current process from the start stamp. With `mark` 0 only the forward
+// pass and the finish (CalculationValues().projectFinish); with 1 the element times, levels and
+// critical flags, the link flags and the process record's start, finish and mode are stored and
+// the chain is highlighted in the diagram. 0; 1 when the graph cannot be built (no elements, a
+// table that cannot be read, a link to a missing element): the finish is then cleared and nothing
+// is stored.
+int32_t TraceCriticalPath(const char* startStamp, int32_t mark);
+// The lead time from the current start to the finish of a run in the current duration mode, into
+// the process record buffer (734 bytes) at the elapsed (mode 0) or working (mode 1) lead time;
+// the buffer is left as it was when the run yields no finish. Returns the buffer.
+uint8_t* ComputeLeadTime(uint8_t* processRecord);
 // The modal process data edit dialog; its result.
 int32_t ShowProcessEditDialog(HWND owner);

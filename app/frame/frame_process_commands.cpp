@@ -6,6 +6,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
+#include "app/calc/calendar/working_calendar.h"
 #include "app/calc/process_calculation.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_slots.h"
@@ -35,6 +36,7 @@
 #include "platform/win32/window.h"
 
 #include <array>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -107,7 +109,13 @@ CommandResult InsertObjects(const FrameCommand& c) {
 
 CommandResult CriticalPath(const FrameCommand&) {
     WaitCursor wait;
-    TraceCriticalPath(CurrentProcess(), 1);
+    // Until the process pages or a calculation have set the start, it is the process record's.
+    CalculationState& calculation = CalculationValues();
+    char start[kStampBytes] = {};
+    uint8_t mode = 0;
+    if (IsDateTextEmpty(calculation.currentProcessStart) && GetProcessStartStamp(start, &mode) == 0)
+        std::memcpy(calculation.currentProcessStart, start, kStampBytes);
+    TraceCriticalPath(calculation.currentProcessStart, 1);
     if (HWND view = CurrentDiagramWindow()) InvalidateRect(view, nullptr, TRUE);
     return kDefaultProcessing;
 }

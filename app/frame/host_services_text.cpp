@@ -4,6 +4,7 @@
 #include "app/base/number_input.h"
 #include "app/base/typed_value_check.h"
 #include "app/base/typed_value_text.h"
+#include "app/calc/calendar/working_calendar.h"
 #include "app/calc/expression_services.h"
 #include "app/documents/process_backups.h"
 #include "app/frame/frame_host_routines.h"

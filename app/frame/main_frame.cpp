@@ -4,6 +4,8 @@
 #include "app/base/frame_state.h"
 #include "app/base/help_bar.h"
 #include "app/base/typed_value_operations.h"
+#include "app/calc/process_calculation.h"
+#include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_commands.h"
@@ -27,11 +29,22 @@
 #include "platform/win32/mdi.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
+#include "shared/records/process_records.h"
 
 namespace {
 
 constexpr char kFrameCreationTitle[] = "Brevalto";   // replaced while the frame is created
 constexpr HMENU kMdiClientId = 1;
+
+// A save brings the process's calculated figures up to date before its cost totals: standard
+// processes and design flows keep their stored lead times.
+void CalculateAndTotalProcess(int32_t id) {
+    namespace ph = records::process_header;
+    uint8_t header[ph::size.bytes] = {};
+    const uint8_t kind = ReadCurrentProcessHeader(header) == 0 ? header[ph::process_kind.offset] : 0;
+    CalculateProcess(kind == 3 || kind == 4 ? calculation_kind::CostsKeepingTimes : calculation_kind::Everything);
+    ComputeProcessTotals(id);
+}
 constexpr UINT kFirstMdiChildId = 100;
 
 }  // namespace
@@ -115,7 +128,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     ShowSplash(f.frame);
     InstallMenuStateUpdater();
     SetProcessNameEditor(EditProcessDescription);
-    SetProcessTotalsHook(ComputeProcessTotals);
+    SetProcessTotalsHook(CalculateAndTotalProcess);
     InstallProcessUpgradeSteps();
     SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
