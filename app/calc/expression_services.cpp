@@ -4,6 +4,7 @@
 // field path: a scope and four (field id, index) pairs, ended by a field id of 0.
 #include "app/calc/expression_services.h"
 
+#include "app/base/org_values.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -11,6 +12,7 @@
 #include "platform/win32/process.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -22,6 +24,10 @@ constexpr int32_t kStructureMembers = 59;
 constexpr size_t kOperandOffsets[] = {8, 46};
 constexpr size_t kOperandData = 2;
 constexpr size_t kFieldPathPairs = 4;
+constexpr size_t kOperandText = 36;
+constexpr int32_t kElementTable = 15;
+constexpr size_t kSearchWindow = 1500;
+constexpr size_t kWindowOverlap = 72;
 int32_t g_builderMode = 1;
 
 // Holds table 69 open on its key index for one reader.
@@ -48,7 +54,142 @@ void FieldIdsOfRow(const uint8_t* row, std::vector<int32_t>& ids) {
     }
 }
 
+// Whether the word stands at the position as a word of its own: followed by a blank, "(" or the
+// end, preceded by a blank, ")" or the start; case matters unless `anyCase`.
+bool KeywordWordAt(const char* text, size_t position, const char* word, bool anyCase) {
+    const size_t n = std::strlen(word);
+    for (size_t i = 0; i < n; ++i) {
+        const char c = text[position + i];
+        if (c == 0) return false;
+        if (anyCase ? std::toupper(static_cast<unsigned char>(c)) != word[i] : c != word[i]) return false;
+    }
+    const char after = text[position + n];
+    const bool endOk = after == 0 || after == ' ' || after == '(';
+    const bool startOk = position == 0 || text[position - 1] == ' ' || text[position - 1] == ')';
+    return endOk && startOk;
+}
+
+bool IsNameSeparator(char c) { return c == ',' || c == '.' || c == ':'; }
+
+// The first occurrence of the name in the text counts when, blanks aside, a keyword, an operator or
+// a separator follows it and the start of the text, a keyword, an operator or a separator precedes.
+// Its position, or npos.
+size_t NameOccurrence(const std::string& text, const std::string& name) {
+    if (name.empty()) return std::string::npos;
+    const size_t at = text.find(name);
+    if (at == std::string::npos) return at;
+    size_t after = at + name.size();
+    while (after < text.size() && text[after] == ' ') ++after;
+    if (after >= text.size()) return std::string::npos;
+    if (!IsNameSeparator(text[after]) && IsKeywordAt(text.c_str(), static_cast<int32_t>(after)) == 0)
+        return std::string::npos;
+    size_t before = at;
+    while (before > 0 && text[before - 1] == ' ') --before;
+    if (before == 0 || IsNameSeparator(text[before - 1])) return at;
+    // A keyword ends just before: try each place a keyword of up to three letters may start.
+    for (size_t len = 1; len <= 3 && len <= before; ++len) {
+        if (IsKeywordAt(text.c_str(), static_cast<int32_t>(before - len)) != 0) return at;
+    }
+    return std::string::npos;
+}
+
+// The literal texts (operands of kind '4') of every row in index order, searched in windows of
+// 1500 characters that keep the last 72 characters of the window before; the id of the row whose
+// text holds the name, 0 when no window did.
+int32_t FindNameInLiteralTexts(const std::string& name) {
+    std::string window;
+    std::vector<std::pair<size_t, int32_t>> rowStarts;  // where each row's texts begin in the window
+    int32_t found = 0;
+    auto search = [&]() {
+        const size_t at = NameOccurrence(window, name);
+        if (at == std::string::npos) return;
+        found = rowStarts.empty() ? 0 : rowStarts.front().second;
+        for (const auto& [start, id] : rowStarts) {
+            if (start <= at) found = id;
+        }
+    };
+    WalkIndex(kExpressionTable, 0, [&](const uint8_t* row) {
+        if (found != 0) return;
+        std::string texts;
+        for (size_t operand : kOperandOffsets) {
+            if (row[operand] != '4') continue;
+            const char* data = reinterpret_cast<const char*>(row + operand + kOperandData);
+            texts.append(data, strnlen(data, kOperandText));
+        }
+        if (window.size() + texts.size() >= kSearchWindow) {
+            search();
+            if (found != 0) return;
+            const size_t cut = window.size() > kWindowOverlap ? window.size() - kWindowOverlap : 0;
+            window.erase(0, cut);
+            std::vector<std::pair<size_t, int32_t>> kept;
+            for (size_t i = 0; i < rowStarts.size(); ++i) {
+                const size_t end = i + 1 < rowStarts.size() ? rowStarts[i + 1].first : cut + window.size();
+                if (end > cut) kept.push_back({rowStarts[i].first > cut ? rowStarts[i].first - cut : 0, rowStarts[i].second});
+            }
+            rowStarts = std::move(kept);
+        }
+        rowStarts.push_back({window.size(), bytes::load_i32(row, 0)});
+        window += texts;
+    });
+    if (found == 0) search();
+    return found;
+}
+
+// The scope text of an element: its name without trailing blanks, "_" and its number text.
+bool ElementScopeText(int32_t elementId, std::string& scope) {
+    std::vector<uint8_t> element;
+    const int32_t code = LockRepoTable(kElementTable, 1);
+    if (code == repo_lock::Failed) return false;
+    const int32_t status = FindFirstRecord(kElementTable, 1, &elementId, element);
+    ReleaseRepoTable(code, kElementTable, 1);
+    if (status != repo_status::Ok || element.size() < 251) return false;
+    const char* name = reinterpret_cast<const char*>(element.data() + 12);
+    std::string text(name, strnlen(name, 236));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    const char* number = reinterpret_cast<const char*>(element.data() + 248);
+    scope = text + "_" + std::string(number, strnlen(number, 3));
+    return true;
+}
+
 }  // namespace
+
+int32_t IsKeywordAt(const char* text, int32_t position) {
+    if (position < 0 || static_cast<size_t>(position) >= std::strlen(text)) return 0;
+    const size_t at = static_cast<size_t>(position);
+    if (std::strchr("!()*+-/<=>", text[at]) != nullptr) return 1;
+    if (KeywordWordAt(text, at, "IS", false) || KeywordWordAt(text, at, "NOT", false) ||
+        KeywordWordAt(text, at, "MOD", true))
+        return 1;
+    // The imaging workflow writes AND and OR in lower case: there the upper-case words are names.
+    const bool upperCounts = OrgValues().editingMode != 2;
+    for (const char* word : {"AND", "OR"}) {
+        if (!KeywordWordAt(text, at, word, true)) continue;
+        const bool upper = std::isupper(static_cast<unsigned char>(text[at])) != 0 &&
+                           std::isupper(static_cast<unsigned char>(text[at + 1])) != 0;
+        if (upperCounts || !upper) return 1;
+    }
+    return 0;
+}
+
+int32_t FindExpressionUsingElement(int32_t elementId) {
+    std::string scope;
+    const bool haveScope = ElementScopeText(elementId, scope);
+    ExpressionTableLock lock;
+    if (!lock.ok()) return -1;
+    int32_t found = 0;
+    const int32_t walked = WalkIndex(kExpressionTable, 0, [&](const uint8_t* row) {
+        if (found != 0) return;
+        for (size_t operand : kOperandOffsets) {
+            if (row[operand] != '1') continue;
+            const int32_t scopeId = bytes::load_i32(row, operand + kOperandData);
+            if (scopeId > 0 && (scopeId & 0xFFFF) == (elementId & 0xFFFF)) found = bytes::load_i32(row, 0);
+        }
+    });
+    if (walked != repo_status::Ok) return -1;
+    if (found == 0 && haveScope) found = FindNameInLiteralTexts(scope);
+    return found;
+}
 
 int32_t IsDataItemFree(int32_t structureKey, int32_t dataFieldKey) {
     int32_t code = LockRepoTable(kStructureMembers, 1);
