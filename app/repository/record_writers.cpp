@@ -674,7 +674,7 @@ void NotifyProcessDialogOfChange(HWND window, int32_t kind, int32_t key) {
         GetChoicePercent(key, &percent);
         SendMessageA(window, 1829, wParam, reinterpret_cast<LPARAM>(&percent));
     } else if (kind == repo_object_kind::Task && holds(54)) {
-        GetTaskName(key, name);
+        WriterTaskName(key, name);
         SendMessageA(window, 1827, wParam, reinterpret_cast<LPARAM>(name));
     } else if (kind == repo_object_kind::Process && holds(55)) {
         ReadProcessName(key, name);

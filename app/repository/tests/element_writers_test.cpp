@@ -1,6 +1,7 @@
 // The element writers of Process and Decision elements, the value updater of element records, the
 // relinking of Process elements whose process is gone, and the questions about open processes, on
 // the small organisation with a new process current. Offsets and codes are stated as numbers.
+#include "app/calc/expression_services.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -10,9 +11,12 @@
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -188,7 +192,9 @@ TEST_F(ElementWritersTest, ValueUpdatesOfElements) {
         v[364] = 1;
         EXPECT_EQ(UpdateElementRecordValues(v.data()), c.expected);
         const Bytes e = ReadElement(c.key);
-        if (!e.empty()) EXPECT_EQ(bytes::load_f32(e.data(), 360), c.storedWorking);
+        if (!e.empty()) {
+            EXPECT_EQ(bytes::load_f32(e.data(), 360), c.storedWorking);
+        }
     }
     // The role assignment of the task followed its working duration.
     std::vector<Bytes> roles;
@@ -261,6 +267,156 @@ TEST_F(ElementWritersTest, SecondNamesOfOtherOpenProcesses) {
     ASSERT_EQ(SelectCurrentProcess(other), 0);
     EXPECT_EQ(IsNameUsedByOtherOpenProcess("SHARED"), 1);
     EXPECT_EQ(CurrentProcessId(), other);
+}
+
+// What an object window was told: message, wParam and the text or percentage lParam pointed at.
+struct Notice {
+    UINT message;
+    WPARAM key;
+    std::string text;
+    bool operator==(const Notice&) const = default;
+};
+std::vector<Notice> g_notices;
+LRESULT CALLBACK NoticeRecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= 1825 && message <= 1829) {
+        std::string text = message == 1829 ? std::to_string(*reinterpret_cast<const float*>(lParam))
+                                           : NameAt(Bytes(reinterpret_cast<const uint8_t*>(lParam),
+                                                          reinterpret_cast<const uint8_t*>(lParam) + 236),
+                                                    0, 236);
+        g_notices.push_back({message, wParam, text});
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ElementWritersTest, ObjectWindowsOfOpenProcessesHearOfObjectsTheyUse) {
+    ASSERT_EQ(addOrgRecord(39, Decision(9, "Approve", 2)), 0);
+    ASSERT_EQ(addOrgRecord(47, Choice(51, "Yes", 9, 60.0f, 1)), 0);
+    Bytes task(384, 0);
+    bytes::store_i32(task.data(), 0, 5);
+    std::memcpy(task.data() + 5, "Check order", 11);
+    ASSERT_EQ(addOrgRecord(10, task), 0);
+    // The process uses decision 9, choice 51 (a link), task 5 and process 4242.
+    for (auto [table, key] : {std::pair<int32_t, int32_t>{40, 9}, {54, 5}, {55, 4242}}) {
+        Bytes row(4, 0);
+        bytes::store_i32(row.data(), 0, key);
+        ASSERT_EQ(WriteWithKeyIndex(1, table, row), 0);
+    }
+    Bytes link(28, 0);
+    bytes::store_i32(link.data(), 0, 51);
+    bytes::store_i32(link.data(), 20, 1);
+    ASSERT_EQ(WriteWithKeyIndex(1, 41, link), 0);
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = NoticeRecorderProc;
+    wc.lpszClassName = "ElementWritersNoticeRecorder";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "ElementWritersNoticeRecorder", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    ASSERT_NE(window, HWND{});
+    // The object window attached to the process (what GetProcessObjectRef reads).
+    ASSERT_NE(ProcessBlockOf(process_), nullptr);
+    ProcessBlockOf(process_)->viewWindow = window;
+    const int32_t other = newProcess("No window");
+    ASSERT_NE(other, 0);
+
+    struct Case {
+        int32_t kind, key;
+        std::vector<Notice> expected;
+    };
+    const Case cases[] = {
+        {8, 9, {{1825, 9, "Approve"}}},
+        {8, 10, {}},
+        {9, 51, {{1826, 51, "Yes"}, {1829, 51, std::to_string(60.0f)}}},
+        {2, 5, {{1827, 5, "Check order"}}},
+        {2, 6, {}},
+        {1, 9, {}},
+    };
+    for (const Case& c : cases) {
+        g_notices.clear();
+        EXPECT_EQ(NotifyOpenProcessViews(c.kind, c.key), 0);
+        EXPECT_EQ(g_notices, c.expected) << c.kind << " " << c.key;
+        EXPECT_EQ(CurrentProcessId(), other);
+    }
+    ProcessBlockOf(process_)->viewWindow = 0;
+    DestroyWindow(window);
+}
+
+// An expression row: its number, operator, and left and right operands (kind, then the data: a
+// text, or for kind '2' the number of the row it refers to).
+Bytes Row(int32_t id, int number, uint8_t op, char leftKind, const std::string& left, char rightKind = 0,
+          const std::string& right = "") {
+    Bytes r(94, 0);
+    bytes::store_i32(r.data(), 0, id);
+    std::snprintf(reinterpret_cast<char*>(r.data() + 4), 3, "%02d", number);
+    r[7] = op;
+    r[8] = static_cast<uint8_t>(leftKind);
+    std::memcpy(r.data() + 10, left.data(), std::min<size_t>(left.size(), 36));
+    r[46] = static_cast<uint8_t>(rightKind);
+    std::memcpy(r.data() + 48, right.data(), std::min<size_t>(right.size(), 36));
+    return r;
+}
+
+// The rows of an expression in row order as "number op kind:text kind:text".
+std::vector<std::string> RowsOf(int32_t id) {
+    std::vector<Bytes> rows;
+    const int32_t code = LockRepoTable(69, 0);
+    FindRecords(69, 0, &id, rows);
+    ReleaseRepoTable(code, 69, 0);
+    std::sort(rows.begin(), rows.end(), [](const Bytes& a, const Bytes& b) { return std::memcmp(a.data() + 4, b.data() + 4, 3) < 0; });
+    std::vector<std::string> out;
+    for (const Bytes& r : rows) {
+        auto operand = [&](size_t at) {
+            if (r[at] == 0) return std::string("-");
+            return std::string(1, static_cast<char>(r[at])) + ":" + NameAt(r, at + 2, 36);
+        };
+        out.push_back(NameAt(r, 4, 3) + " " + std::to_string(r[7]) + " " + operand(8) + " " + operand(46));
+    }
+    return out;
+}
+
+TEST_F(ElementWritersTest, DataNamesAreRenamedInFunctionTexts) {
+    const std::string first35 = "VALUE(Price) * 2 > 10 AND UPPER(Amo";  // 35 characters, cut in the name
+    ASSERT_EQ(first35.size(), 35u);
+    const std::string fits = "UPPER(Amount), LOWER(Amount)";  // 28; two longer names make 38
+    Bytes fieldReference = Row(5, 0, 0, '1', "");
+    bytes::store_i32(fieldReference.data(), 10, 0);
+    bytes::store_i32(fieldReference.data(), 14, 900);
+    const std::vector<Bytes> rows = {
+        Row(1, 0, 0, '4', "UPPER(Amount)"),
+        Row(2, 0, 0, '4', "UPPER(Amounts)"),
+        Row(3, 0, 0, '4', "unt) = \"A\""),
+        Row(3, 1, 10, '4', first35, '2', "000"),
+        Row(4, 0, 0, '4', fits),
+        fieldReference,
+        Row(6, 1, 0, '4', "UPPER(Amount)"),  // numbered from 01: left alone
+    };
+    for (const Bytes& r : rows) ASSERT_EQ(WriteWithKeyIndex(1, 69, r), 0);
+
+    struct Case {
+        const char* name;
+        int32_t id;
+        const char* newName;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a whole argument", 1, "Total", {"00 0 4:UPPER(Total) -"}},
+        {"a longer name that contains it", 2, "Total", {"00 0 4:UPPER(Amounts) -"}},
+        {"a name cut by the chunk boundary", 3, "Total",
+         {"00 0 4:al) = \"A\" -", "01 10 4:VALUE(Price) * 2 > 10 AND UPPER(Tot 2:000"}},
+        {"the last chunk outgrows 35 characters", 4, "AmountTotal",
+         {"00 0 4:al) -", "01 10 4:UPPER(AmountTotal), LOWER(AmountTot 2:000"}},
+        {"a field reference", 5, "Total", {"00 0 1: -"}},
+        {"rows numbered out of order", 6, "Total", {"01 0 4:UPPER(Amount) -"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RenameDataNameInExpression(c.id, "Amount", c.newName), 0);
+        EXPECT_EQ(RowsOf(c.id), c.expected);
+    }
+    EXPECT_EQ(RenameDataNameInExpression(0, "Amount", "Total"), -1);
+    // Every expression of the process at once.
+    EXPECT_EQ(RenameDataNameInExpressions(" Total ", "Sum"), 1);
+    EXPECT_EQ(RowsOf(1), std::vector<std::string>{"00 0 4:UPPER(Sum) -"});
 }
 
 }  // namespace
