@@ -5,6 +5,7 @@
 // Offsets, tables and codes are stated as numbers.
 #include "app/base/org_values.h"
 #include "app/calc/expression_services.h"
+#include "app/documents/long_texts.h"
 #include "app/documents/process_slots.h"
 #include "app/objectpages/element_services.h"
 #include "app/repository/element_deletion.h"
@@ -13,6 +14,7 @@
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,8 @@ struct DependentTable {
 const DependentTable kTables[] = {{15, 667, 1, 4}, {18, 58, 0, 0},  {21, 47, 0, 0},  {23, 81, 0, 0},
                                   {24, 37, 0, 0},  {41, 28, 5, 20}, {63, 28, 0, 0},  {66, 28, 0, 0},
                                   {69, 94, 0, 0},  {70, 75, 0, 0},  {71, 79, 0, 0},  {83, 26, 0, 0},
-                                  {94, 70, 0, 0},  {96, 80, 0, 0},  {105, 100, 0, 0}, {106, 100, 0, 0}};
+                                  {94, 70, 0, 0},  {96, 80, 0, 0},  {105, 100, 0, 0}, {106, 100, 0, 0},
+                                  {77, 136, 0, 0}};
 
 using Image = std::map<int32_t, std::map<std::string, Bytes>>;
 
@@ -126,6 +129,14 @@ protected:
             bytes::store_i32(element.data(), 400, 31 + k);
             bytes::store_i32(element.data(), 478, 32 + k);
             bytes::store_i32(element.data(), 611, 41 + k);
+            // Notes of the element, in the process's long texts.
+            const std::string text = e == kFirst ? "Checked by hand." : "Filed by date.";
+            HGLOBAL notes = NewTextBlock(text);
+            const int32_t notesKey = StoreNewLongText(&notes, static_cast<int32_t>(text.size() + 1), 1);
+            GlobalFree(notes);
+            ASSERT_NE(notesKey, 0);
+            (e == kFirst ? firstNotes_ : secondNotes_) = notesKey;
+            bytes::store_i32(element.data(), 454, notesKey);
             add(15, element);
             add(18, Record(58, {{0, 7 + k}, {4, e}, {8, 5}}));
             add(21, Record(47, {{0, 8 + k}, {4, e}, {8, 7 + k}, {12, 66 + k}}));
@@ -160,15 +171,18 @@ protected:
 
     int32_t process_ = 0;
     size_t boxesBefore_ = 0;
+    int32_t firstNotes_ = 0;
+    int32_t secondNotes_ = 0;
 };
 
 TEST_F(ElementDeletionTest, TaskElementTakesExactlyItsOwnDependentRecords) {
     const Image before = TablesImage();
     ASSERT_EQ(DeleteProcessElementRecord(kFirst, 0, 0), 0);
-    const std::map<int32_t, std::set<int32_t>> expected = {
+    std::map<int32_t, std::set<int32_t>> expected = {
         {15, {kFirst}}, {18, {7}},  {21, {8}},  {23, {9}},        {24, {10}}, {63, {18}},  {66, {13}},
         {69, {31, 32}}, {70, {11, 19}}, {71, {12}}, {83, {14}}, {94, {41}}, {96, {17}}, {105, {15}},
         {106, {16}}};
+    expected[77] = {firstNotes_};
     EXPECT_EQ(Removed(before, TablesImage()), expected);
     EXPECT_TRUE(newBoxes().empty());
     // What the process came to drop is in its change list: the role (4), the procedure of table
@@ -262,6 +276,25 @@ TEST(ConditionKeywords, KeywordsOperatorsAndModeTwoCase) {
                                                                << c.editingMode;
     }
     OrgValues().editingMode = 0;
+}
+
+TEST_F(ElementDeletionTest, ShapeOfKind13KeepsElementsOfOtherKinds) {
+    // The first shape of the new process sits in slot 35.
+    Bytes shape(53, 0);
+    bytes::store_i32(shape.data(), 8, 60);
+    bytes::store_i32(shape.data(), 12, 60);
+    shape[20] = 13;
+    bytes::store_i32(shape.data(), 31, 170);
+    ASSERT_EQ(RunRepoRequest(201, 14, 1, 0, shape.data()).status, 0);
+    add(15, Element(170, 1, "Note", "01", 0));
+    add(15, Element(171, 13, "Label", "01", 0));
+    const Image before = TablesImage();
+    EXPECT_EQ(DeleteProcessElementRecord(170, 0, 35), 1);
+    EXPECT_TRUE(Removed(before, TablesImage()).empty());
+    EXPECT_EQ(DeleteProcessElementRecord(171, 0, 35), 0);
+    EXPECT_EQ(DeleteProcessElementRecord(170, 0, 0), 0);
+    const std::map<int32_t, std::set<int32_t>> expected = {{15, {170, 171}}};
+    EXPECT_EQ(Removed(before, TablesImage()), expected);
 }
 
 TEST_F(ElementDeletionTest, TaskDependentsTestAndDelete) {
