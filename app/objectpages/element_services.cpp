@@ -12,6 +12,7 @@
 #include "platform/win32/bytes.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace {

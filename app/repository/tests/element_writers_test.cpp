@@ -1,10 +1,12 @@
 // The element writers of Process and Decision elements, the value updater of element records, the
 // relinking of Process elements whose process is gone, and the questions about open processes, on
 // the small organisation with a new process current. Offsets and codes are stated as numbers.
+#include "app/base/org_values.h"
 #include "app/calc/expression_services.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/process_services.h"
 #include "app/repository/open_process_walks.h"
 #include "app/repository/record_writers.h"
 #include "app/store/record_walks.h"
@@ -139,6 +141,59 @@ TEST_F(ElementWritersTest, ProcessElementsTakeTheProcessName) {
     ASSERT_EQ(e.size(), 667u);
     EXPECT_EQ(bytes::load_i32(e.data(), 273), 4321);
     EXPECT_EQ(NameAt(e, 12, 236), "");
+}
+
+TEST_F(ElementWritersTest, SubProcessElementsCarryTheirValuesIntoTheirProcess) {
+    const SmallProcess& closed = org_.processes[0];
+    Bytes e(667, 0);
+    bytes::store_i32(e.data(), 4, 401);
+    e[350] = 4;
+    std::memset(e.data() + 12, ' ', 235);
+    std::memcpy(e.data() + 12, "Renamed handling", 16);
+    bytes::store_i32(e.data(), 273, closed.id);
+    bytes::store_i32(e.data(), 251, 2);
+    bytes::store_i32(e.data(), 255, 1);
+    bytes::store_i32(e.data(), 379, 58);
+    ASSERT_EQ(StoreProcessHeader(e.data(), 0), 0);
+    EXPECT_EQ(CurrentProcessId(), process_);
+    Bytes record;
+    {
+        const int32_t code = LockRepoTable(45, 0);
+        const int32_t id = closed.id;
+        ASSERT_EQ(FindFirstRecord(45, 0, &id, record), 0);
+        ReleaseRepoTable(code, 45, 0);
+    }
+    EXPECT_EQ(NameAt(record, 141, 236), "Renamed handling");
+    EXPECT_EQ(bytes::load_i32(record.data(), 456), 2);
+    EXPECT_EQ(bytes::load_i32(record.data(), 460), 1);
+    EXPECT_EQ(bytes::load_i32(record.data(), 448), 58);
+    // The process file's own header took the name too.
+    uint8_t header[421] = {};
+    ASSERT_EQ(OpenProcess(closed.id, header, false, false), 0);
+    EXPECT_EQ(NameAt(Bytes(header, header + 421), 4, 236), "Renamed handling");
+    CloseProcess(closed.id);
+    ASSERT_EQ(SelectCurrentProcess(process_), 0);
+
+    // A process gone from everywhere is not written.
+    bytes::store_i32(e.data(), 273, 4321);
+    EXPECT_EQ(StoreProcessHeader(e.data(), 0), 1);
+
+    // A new sub-process for an element: kind 3, or 4 in the line-of-visibility mode, where the new
+    // process keeps its own staff choices; unsaved.
+    for (auto [mode, kind, unit] : {std::tuple<int32_t, uint8_t, int32_t>{0, 3, 2}, {3, 4, 0}}) {
+        OrgValues().editingMode = mode;
+        const int32_t id = CreateSubProcessForElement(e.data());
+        OrgValues().editingMode = 0;
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(CurrentProcessId(), process_);
+        uint8_t made[734] = {};
+        ASSERT_EQ(ReadOpenProcessRecord(id, made), 0);
+        EXPECT_EQ(made[132], kind);
+        EXPECT_EQ(NameAt(Bytes(made, made + 734), 141, 236), "Renamed handling");
+        EXPECT_EQ(bytes::load_i32(made, 456), unit);
+        EXPECT_EQ(SaveAndCloseProcess(id), 0);
+        EXPECT_EQ(CurrentProcessId(), process_);
+    }
 }
 
 // A value set of an element: every field -1 (-1.0 for the durations) but those given.
