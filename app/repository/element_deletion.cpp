@@ -153,7 +153,11 @@ int32_t DeleteProcessElementRecord(int32_t elementId, int32_t quiet, int32_t dia
     std::vector<uint8_t> element;
     {
         const int32_t code = LockRepoTable(kDeletedElements, 1);
-        if (code == repo_lock::Failed) return 0;
+        if (code == repo_lock::Failed) {
+            // Unreadable is not "no such element": nothing may be taken for deleted.
+            ShowCatalogError(GetFocus(), 0, repo_status::NotLoaded);
+            return repo_status::NotLoaded;
+        }
         const int32_t found = FindFirstRecord(kDeletedElements, 1, &elementId, element);
         ReleaseRepoTable(code, kDeletedElements, 1);
         if (found != repo_status::Ok || element.size() < kElementRecordBytes) return 0;
