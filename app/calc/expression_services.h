@@ -16,6 +16,21 @@ void TrimLeadingBlanks(char* text);
 int32_t DeleteExpressionRows(int32_t expressionId);
 // The id of the first stored expression with an operand that references the data field; 0 none.
 int32_t FindExpressionUsingField(int32_t dataFieldKey);
+// The id of the first stored expression that names the process element: a field reference scoped
+// to it, else its name and number ("Name_01") as a name in a function-call text. 0 none, -1 when
+// the expressions cannot be read.
+int32_t FindExpressionUsingElement(int32_t elementId);
+// 1 when an operator, a bracket or a keyword of the condition language (IS, NOT, MOD, AND, OR)
+// stands at the position of the text, else 0.
+int32_t IsKeywordAt(const char* text, int32_t position);
+// Rewrites the old data name as the new one in the function-call texts of every stored expression
+// of the current process (field references name fields by id and need nothing). 1, or 0 when the
+// expressions cannot be read.
+int32_t RenameDataNameInExpressions(const char* oldName, const char* newName);
+// The same for one expression; its chunks of 35 characters are rebalanced, and one new row takes
+// what outgrows the last chunk of a text. 0, or -1 for an id that is not positive or rows that
+// could not be stored again.
+int32_t RenameDataNameInExpression(int32_t expressionId, const char* oldName, const char* newName);
 // The field ids referenced by the expression's rows, in row order, into a new block the caller
 // owns (`count` and `list` written); -1 and both 0 when there is none.
 int32_t CollectExpressionReferences(int32_t expressionId, int32_t* count, HGLOBAL* list);

@@ -5,6 +5,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/process_services.h"
 #include "app/repository/record_writers.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
@@ -12,6 +13,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,6 +22,8 @@ constexpr size_t kKindByte = 132;
 constexpr size_t kDiagramKindByte = 628;
 constexpr size_t kLockByte = 564;
 constexpr uint8_t kDialogProcessKind = 10;
+constexpr size_t kSecondNameOffset = 657;
+constexpr size_t kSecondNameWidth = 33;
 
 std::vector<int32_t> OpenIds() {
     std::vector<int32_t> ids;
@@ -48,6 +52,10 @@ int32_t ForEachOpenProcess(Visit visit) {
     return 0;
 }
 
+// A sub-process renamed through its element reaches the open processes that show it.
+[[maybe_unused]] const bool kOpenProcessesFollowProcessHeaders =
+    (SetOpenProcessChangePropagator(PropagateObjectChangeToOpenProcesses), true);
+
 }  // namespace
 
 int32_t RepaintOpenProcessViews() {
@@ -71,4 +79,22 @@ int32_t PropagateObjectChangeToOpenProcesses(int32_t kind, int32_t key) {
         const bool locked = ReadOpenProcessRecord(id, record) == 0 && bytes::load_u8(record, kLockByte) == 1;
         if (!locked) ApplyRepoObjectChange(kind, key);
     });
+}
+
+int32_t NotifyOpenProcessViews(int32_t kind, int32_t key) {
+    return ForEachOpenProcess([&](int32_t id) {
+        if (HWND window = GetProcessObjectRef(id)) NotifyProcessDialogOfChange(window, kind, key);
+    });
+}
+
+int32_t IsNameUsedByOtherOpenProcess(const char* text) {
+    const int32_t current = CurrentProcessId();
+    for (int32_t id : OpenIds()) {
+        if (id == current) continue;
+        uint8_t record[kProcessRecordSize] = {};
+        if (ReadOpenProcessRecord(id, record) != 0) continue;
+        const char* second = reinterpret_cast<const char*>(record + kSecondNameOffset);
+        if (std::strncmp(second, text, kSecondNameWidth) == 0 && std::strlen(text) <= kSecondNameWidth) return 1;
+    }
+    return 0;
 }

@@ -13,3 +13,9 @@ int32_t RefreshOpenProcessToolboxes();
 // Carries a changed repository object (kind and key) into every open process that takes changes
 // (its record's lock byte is not 1) and repaints its view; 0.
 int32_t PropagateObjectChangeToOpenProcesses(int32_t kind, int32_t key);
+// Tells the object window of every open process that has one about the changed object
+// (NotifyProcessDialogOfChange); 0.
+int32_t NotifyOpenProcessViews(int32_t kind, int32_t key);
+// 1 when an open process other than the current one carries the text as its second name (byte 657
+// of its record), else 0.
+int32_t IsNameUsedByOtherOpenProcess(const char* text);

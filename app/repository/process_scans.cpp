@@ -340,7 +340,13 @@ int32_t PropagateObjectChangeToAllProcesses(HWND owner, int32_t kind, int32_t ke
     return end == WalkEnd::Cancelled ? kCancelledWalk : failed;
 }
 
-int32_t RenameDataNameInAllProcesses(HWND owner, const char*, const char*) {
-    ShowNotAvailable(owner, "Renaming a data name in every process");
-    return kWalkNotCarriedOut;
+int32_t RenameDataNameInAllProcesses(HWND owner, const char* oldName, const char* newName) {
+    ProgressWalk walk(owner);
+    const WalkEnd end = VisitProcesses(
+        walk, WalkRules{true, true, true}, [](const uint8_t*) { return false; }, [](int32_t) { return false; },
+        [&](int32_t) {
+            RenameDataNameInExpressions(oldName, newName);
+            return false;
+        });
+    return end == WalkEnd::Cancelled ? kCancelledWalk : 0;
 }

@@ -36,8 +36,7 @@ HGLOBAL ListProcessesUsingObject(HWND owner, int32_t kind, int32_t key, int32_t*
 // fully changed or untouched. 0; the id of the first process where the change failed; 9999
 // cancelled.
 int32_t PropagateObjectChangeToAllProcesses(HWND owner, int32_t kind, int32_t key);
-// Renaming a data name in every process's expressions needs the expression rename, which is not
-// part of this build: it tells the user so, changes nothing and answers -1 (not carried out:
-// neither 0, done, nor 9999, which says the user cancelled the walk).
-constexpr int32_t kWalkNotCarriedOut = -1;
+// Rewrites the old data name as the new one in the stored conditions of every process that takes
+// changes, saved, open and new ones alike, with the same saving rules and cancel as the walk
+// above. 0; 9999 cancelled.
 int32_t RenameDataNameInAllProcesses(HWND owner, const char* oldName, const char* newName);

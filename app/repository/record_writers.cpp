@@ -3,8 +3,14 @@
 // again; a table that cannot be locked ends the writer with 1.
 #include "app/repository/record_writers.h"
 
+#include "app/base/typed_value_operations.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/element_numbers.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/objectpages/element_services.h"
+#include "app/objectpages/process_services.h"
 #include "app/documents/record_getters.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
@@ -12,10 +18,12 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/window.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -167,6 +175,7 @@ void RefreshElementRecord(uint8_t* e) {
             char text[300] = {};
             GetSubprocessName(bytes::load_i32(e, kElKey), text);
             WriterSetName(e, text, 35);
+            CopySubProcessHeaderToElement(e, CurrentProcessId());
         } else if (bytes::load_i32(e, kElDefinition) != 0 && CurrentEditingMode() != 4) {
             WriterNameFromTask(e);
         } else {
@@ -177,7 +186,10 @@ void RefreshElementRecord(uint8_t* e) {
     case 4: {
         char text[300] = {};
         GetSubprocessName(bytes::load_i32(e, kElKey), text);
-        if (text[0] != '\0' && text[0] != ' ') WriterSetName(e, text, 235);
+        if (text[0] != '\0' && text[0] != ' ') {
+            WriterSetName(e, text, 235);
+            CopySubProcessHeaderToElement(e, CurrentProcessId());
+        }
         return;
     }
     case 5: WriterNameFromTable(e, 2, 0, bytes::load_i32(e, kElUnit), 4); return;
@@ -447,6 +459,103 @@ int32_t AddPhiUse(int32_t phiKey) {
     return WriterWrite(repo_write::Add, kPhiUseTable, u) == 0 ? useKey : 0;
 }
 
+// The Process writer: the element names the process by its open copy or its table-45 record, and
+// is added with an empty name when the process is found in neither.
+int32_t AddProcessElement(int32_t processId, uint8_t* e) {
+    bytes::store_u8(e, kElKind, 4);
+    bytes::store_i32(e, kElProcess, processId);
+    uint8_t process[734] = {};
+    Record stored;
+    const uint8_t* name = nullptr;
+    if (ReadOpenProcessRecord(processId, process) == 0) name = process + 141;
+    else if (WriterReadRecord(45, 0, processId, stored)) name = stored.data() + 141;
+    if (name != nullptr) {
+        char text[kElementNameWidth] = {};
+        std::memcpy(text, name, kElementNameWidth - 1);
+        WriterSetName(e, text, 0);
+    }
+    return WriterWrite(repo_write::Add, kElementTable, e) == 0 ? bytes::load_i32(e, kElKey) : 0;
+}
+
+// The Decision writer: a two-way decision (flag 2) takes the percentages of its outcomes and its
+// links.
+int32_t AddDecisionElement(int32_t decisionKey, uint8_t* e) {
+    Record decision;
+    const int32_t key = bytes::load_i32(e, kElKey);
+    if (!WriterReadRecord(39, 0, decisionKey, decision)) return key;
+    bytes::store_u8(e, kElKind, 8);
+    bytes::store_i32(e, kElDefinition, decisionKey);
+    char name[kElementNameWidth] = {};
+    std::memcpy(name, decision.data() + 4, 36);
+    WriterSetName(e, name, 0);
+    const int32_t flag = static_cast<int8_t>(decision[48]);
+    bytes::store_i32(e, kElValue259, flag);
+    if (flag == 2) {
+        float yes = 0.0f;
+        float no = 0.0f;
+        FindChoiceByOutcome(decisionKey, 1, &yes);
+        FindChoiceByOutcome(decisionKey, 0, &no);
+        bytes::store_f32(e, kElElapsed, yes);
+        bytes::store_f32(e, kElWorking, no);
+    }
+    bytes::store_u8(e, 353, 0);
+    bytes::store_i32(e, 384, 0);
+    if (WriterWrite(repo_write::Add, kElementTable, e) != 0) return 0;
+    if (flag == 2 && AddDecisionLink(e, 0) != 0) return 0;
+    return key;
+}
+
+// Whether the process is open or stored in table 45.
+bool WriterProcessExists(int32_t id) {
+    if (id == 0) return false;
+    uint8_t record[734] = {};
+    Record stored;
+    return ReadOpenProcessRecord(id, record) == 0 || WriterReadRecord(45, 0, id, stored);
+}
+
+std::string WriterTrimmed(const uint8_t* text, size_t width) {
+    std::string s(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), width));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    return s;
+}
+
+// The stored process whose name is the text (blanks around it aside); 0 when none.
+int32_t FindProcessByName(const std::string& name) {
+    int32_t found = 0;
+    WalkTableInIndexOrder(45, 0, [&](const uint8_t* r) {
+        if (found == 0 && WriterTrimmed(r + 141, 236) == name) found = bytes::load_i32(r, 0);
+    });
+    return found;
+}
+
+// Process elements whose process is gone are linked to the process of their name, or to a new
+// process made for them when the organisation can be written.
+int32_t RelinkOrphanedProcessElements() {
+    std::vector<Record> elements;
+    const int32_t kindKey = 4;
+    if (!WriterFindAll(kElementTable, 20, kindKey, elements)) return kWriterTableFailed;
+    int32_t status = 0;
+    for (Record& element : elements) {
+        uint8_t* e = element.data();
+        if (e[kElKind] != 4 || WriterProcessExists(bytes::load_i32(e, kElProcess))) continue;
+        std::string name = WriterTrimmed(e + kElementNameOffset, kElementNameWidth);
+        if (name.empty()) {
+            name = "~~";
+            WriterSetName(e, name.c_str(), 0);
+        }
+        int32_t id = FindProcessByName(name);
+        if (id == 0 && Organisation().open && Organisation().writable && !Organisation().readOnly) {
+            id = CreateSubProcessForElement(e);
+            if (id != 0) SaveAndCloseProcess(id);
+        }
+        bytes::store_i32(e, kElProcess, id);
+        status = WriterWrite(repo_write::Update, kElementTable, e);
+        if (status != 0) return status;
+    }
+    return status;
+}
+
 }  // namespace
 
 int32_t ElementKindToItemCode(int32_t elementKind) {
@@ -479,7 +588,7 @@ int32_t GetElementObjectKey(int32_t elementKind, int32_t, int32_t elementKey) {
 int32_t AddElementForRepoObject(int32_t elementKind, int32_t objectKey) {
     const uint8_t kind = static_cast<uint8_t>(elementKind & 0xFF);
     if (kind == 6) return AddPhiUse(objectKey);
-    if (kind != 1 && kind != 3 && kind != 5) return 0;
+    if (kind != 1 && kind != 3 && kind != 4 && kind != 5 && kind != 8) return 0;
     Record element(kElementSize, 0);
     uint8_t* e = element.data();
     const int32_t key = NextRepoKey(kElementTable);
@@ -488,6 +597,8 @@ int32_t AddElementForRepoObject(int32_t elementKind, int32_t objectKey) {
     char suffix[8] = {};
     NextElementNumber(kind, objectKey, key, suffix);
     std::memcpy(e + kElSuffix, suffix, std::min<size_t>(std::strlen(suffix), 3));
+    if (kind == 4) return AddProcessElement(objectKey, e);
+    if (kind == 8) return AddDecisionElement(objectKey, e);
     if (kind == 5) {
         Record unit;
         if (!WriterReadRecord(2, 0, objectKey, unit)) return key;
@@ -541,8 +652,33 @@ int32_t PropagateRepoObjectChange(int32_t kind, int32_t key) {
     case 16: return ApplyAllDecisions();
     case 17: return ApplyLagRecord(key);
     case 18: return ApplyPhiWithFields(key);
-    case 30: return kChangeNotCarried;
+    case 30: return RelinkOrphanedProcessElements();
     default: return 0;
+    }
+}
+
+void NotifyProcessDialogOfChange(HWND window, int32_t kind, int32_t key) {
+    auto holds = [key](int32_t table) {
+        Record r;
+        return WriterReadRecord(table, 0, key, r);
+    };
+    char name[300] = {};
+    const WPARAM wParam = static_cast<WPARAM>(static_cast<uint32_t>(key));
+    if (kind == repo_object_kind::Decision && holds(40)) {
+        GetDecisionName(key, name);
+        SendMessageA(window, 1825, wParam, reinterpret_cast<LPARAM>(name));
+    } else if (kind == repo_object_kind::Choice && holds(41)) {
+        GetChoiceName(key, name);
+        SendMessageA(window, 1826, wParam, reinterpret_cast<LPARAM>(name));
+        float percent = -1.0f;
+        GetChoicePercent(key, &percent);
+        SendMessageA(window, 1829, wParam, reinterpret_cast<LPARAM>(&percent));
+    } else if (kind == repo_object_kind::Task && holds(54)) {
+        WriterTaskName(key, name);
+        SendMessageA(window, 1827, wParam, reinterpret_cast<LPARAM>(name));
+    } else if (kind == repo_object_kind::Process && holds(55)) {
+        ReadProcessName(key, name);
+        SendMessageA(window, 1828, wParam, reinterpret_cast<LPARAM>(name));
     }
 }
 
@@ -603,6 +739,82 @@ int32_t UpdateElementRoleAssignments(int32_t elementKey, float value, uint8_t un
         bytes::store_u8(a, 25, unit);
         return true;
     });
+}
+
+namespace {
+
+// A task's application key gives the element the two entries of the application's resource.
+void ApplyTaskApplicationValues(uint8_t* e, int32_t application) {
+    Record resource;
+    if (application == 0 || !WriterReadRecord(3, 0, application, resource)) return;
+    int32_t first = 0;
+    int32_t second = 0;
+    GetResourceTable60Entries(application, &first, &second);
+    if (first != 0) bytes::store_i32(e, 379, first);
+    if (second != 0) bytes::store_i32(e, 404, second);
+}
+
+// The 9-byte duration (value, unit, calendar) of an element, with the value set's value and unit
+// in place of the element's when it holds one.
+void WriterDuration(const uint8_t* e, const uint8_t* v, size_t value, size_t unit, uint8_t* out) {
+    const bool fromSet = bytes::load_f32(v, value) != -1.0f;
+    bytes::store_f32(out, 0, bytes::load_f32(fromSet ? v : e, value));
+    out[4] = (fromSet ? v : e)[unit];
+    bytes::store_i32(out, 5, bytes::load_i32(e, kElCalendar));
+}
+
+}  // namespace
+
+int32_t UpdateElementRecordValues(const uint8_t* v) {
+    Record element;
+    const int32_t key = bytes::load_i32(v, kElKey);
+    if (!WriterReadRecord(kElementTable, 1, key, element)) return kWriterMissingRecord;
+    uint8_t* e = element.data();
+    const uint8_t kind = e[kElKind];
+    uint8_t elapsed[9] = {};
+    uint8_t working[9] = {};
+    uint8_t difference[9] = {};
+    WriterDuration(e, v, kElElapsed, kElElapsedUnit, elapsed);
+    WriterDuration(e, v, kElWorking, kElWorkingUnit, working);
+    OperateDurationDuration(1, elapsed, working, difference);
+    // A task cannot take longer to work on than it lasts.
+    if (kind == 1 && bytes::load_f32(difference, 0) < 0.0f) return kDurationsDoNotFit;
+    auto given = [v](size_t offset) { return bytes::load_i32(v, offset) != -1; };
+    auto givenDuration = [v](size_t offset) { return bytes::load_f32(v, offset) != -1.0f; };
+    if (givenDuration(kElElapsed)) {
+        bytes::store_f32(e, kElElapsed, bytes::load_f32(v, kElElapsed));
+        e[kElElapsedUnit] = v[kElElapsedUnit];
+        if (kind == 12) {
+            DeleteDecisionLinks(key);
+            AddDecisionLink(e, 1);
+        }
+    }
+    if (givenDuration(kElWorking)) {
+        bytes::store_f32(e, kElWorking, bytes::load_f32(v, kElWorking));
+        e[kElWorkingUnit] = v[kElWorkingUnit];
+        UpdateElementRoleAssignments(key, bytes::load_f32(e, kElWorking), e[kElWorkingUnit]);
+    }
+    if (given(kElUnit)) {
+        bytes::store_i32(e, kElUnit, bytes::load_i32(v, kElUnit));
+        if (kind == 4) StoreProcessHeader(e, 1);
+        if (kind == 5) WriterNameFromTable(e, 2, 0, bytes::load_i32(e, kElUnit), 4);
+    }
+    if (given(kElRole)) {
+        if (kind == 1) SetElementRole(e, bytes::load_i32(v, kElRole));
+        bytes::store_i32(e, kElRole, bytes::load_i32(v, kElRole));
+        if (kind == 4) StoreProcessHeader(e, 1);
+    }
+    if (given(kElValue259)) {
+        bytes::store_i32(e, kElValue259, bytes::load_i32(v, kElValue259));
+        if (kind == 4) StoreProcessHeader(e, 1);
+    }
+    if (given(492)) bytes::store_i32(e, 492, bytes::load_i32(v, 492));
+    if (given(kElApplication)) {
+        ApplyTaskApplicationValues(e, bytes::load_i32(v, kElApplication));
+        bytes::store_i32(e, kElApplication, bytes::load_i32(v, kElApplication));
+    }
+    if (given(kElCalendar)) bytes::store_i32(e, kElCalendar, bytes::load_i32(v, kElCalendar));
+    return WriterWrite(repo_write::Update, kElementTable, e);
 }
 
 int32_t UpdateTable18Record(int32_t elementKey, const int32_t values[5]) {

@@ -4,6 +4,8 @@
 // elements. Objects are named by kind and key (RepoObjectKind).
 #pragma once
 
+#include "platform/win32/types.h"
+
 #include <cstdint>
 
 namespace repo_object_kind {
@@ -21,9 +23,8 @@ constexpr int32_t ActivityGroup = 27;
 
 // 70: the record to change does not exist.
 constexpr int32_t kWriterMissingRecord = 70;
-// A change of an object kind whose copies this build cannot carry yet: neither 0 nor a status of
-// the repository, so the walks report the process as not changed.
-constexpr int32_t kChangeNotCarried = -2;
+// 171: a task's working duration does not fit in its elapsed duration.
+constexpr int32_t kDurationsDoNotFit = 171;
 
 // The item code of an element kind: 4 and 19 give 11, 5 gives 10, 6 gives 1, 8 gives 8, 12 gives
 // 9, 15 gives 27, every other kind 2.
@@ -39,11 +40,17 @@ int32_t GetElementObjectKey(int32_t elementKind, int32_t unused, int32_t element
 int32_t AddElementForRepoObject(int32_t elementKind, int32_t objectKey);
 
 // Carries a changed object into the current process's records that copy it, written at once. 0,
-// or the status of the last write; 1 when a table cannot be read; kChangeNotCarried for a kind
-// whose copies are not built here.
+// or the status of the last write; 1 when a table cannot be read. Kind 30 relinks the Process
+// elements whose process is gone: to the stored process of their name, else to a new process made
+// and saved for them when the organisation is writable (0 when neither).
 int32_t PropagateRepoObjectChange(int32_t kind, int32_t key);
 // The same, then repaints the current process's diagram view.
 void ApplyRepoObjectChange(int32_t kind, int32_t key);
+// Tells the object window of a process (its property dialog) that an object it may show changed:
+// a decision (1825 with the key and the name), a choice (1826 with its name, then 1829 with the
+// address of its percentage, -1.0 when missing), a task (1827) or a process (1828), each only when
+// the process uses that object. wParam is the key, lParam the name's address.
+void NotifyProcessDialogOfChange(HWND window, int32_t kind, int32_t key);
 // Refreshes in place (the next save stores them) the element records (kinds 0, 2, 8 and 9) and the
 // phi-use records (kinds 0 and 1) of the current process from the objects they show.
 void RefreshElementsFromRepository(int32_t kind);
@@ -59,6 +66,11 @@ int32_t UpdateElementRoleAssignments(int32_t elementKey, float value, uint8_t un
 // whose key names the record to change; a field holding -1 (-1.0 for the lag) keeps its value.
 // Each returns 0, 70 when the record does not exist, 1 when its table cannot be read, or the
 // status of the write.
+// An element (667 bytes): the elapsed (263, 267) and working (360, 364) durations, the unit 251,
+// the role 255, 259, 492, the application 412 and the calendar 268, with what each change carries
+// along (decision links of a choice, role assignments, the sub-process of a Process element, the
+// name of an external entity). 171 changes nothing.
+int32_t UpdateElementRecordValues(const uint8_t* valueSet);
 // The first task-values record of the element takes the values at 16, 20, 24, 28 and 32.
 int32_t UpdateTable18Record(int32_t elementKey, const int32_t values[5]);
 // A connector link (137 bytes): the lag (35 and its unit 39), 43 and 56.

@@ -118,6 +118,10 @@ int32_t WriteRepoRecord(int32_t kind, int32_t table, const void* record) {
 
 int32_t WriteRepoTableBack(int32_t table) { return WriteRepoRecord(repo_write::WriteBack, table, nullptr); }
 
+int32_t DeleteRepoRecord(int32_t table, const void* record, int32_t field) {
+    return RunRepoRequest(repo_op::Delete, table, 1, field, record).status;
+}
+
 int32_t NextRepoKey(int32_t table) {
     if (table == kFixedKeyTable) return 1;
     const int32_t keyOffset = KeyOffsetOf(table);

@@ -163,6 +163,8 @@ int32_t RepoKeyField(int32_t table);
 int32_t WriteRepoRecord(int32_t kind, int32_t table, const void* record);
 // Writes the table back to its file (kind 4 of WriteRepoRecord); the status.
 int32_t WriteRepoTableBack(int32_t table);
+// Deletes the record image from the table, found on the index of `field` (request 203); the status.
+int32_t DeleteRepoRecord(int32_t table, const void* record, int32_t field);
 // The next free key of a table: highest key + 1, 1 for an empty table, 0 on failure.
 int32_t NextRepoKey(int32_t table);
 

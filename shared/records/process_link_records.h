@@ -180,10 +180,13 @@ inline constexpr Int32Field target_field{20};  // table 58
 inline constexpr ByteField control{60};
 inline constexpr Int8Field direction{61};
 inline constexpr ByteField global{62};
-inline constexpr FieldLine fields[] = {key,     source_element, target_element, source_field, target_field,
-                                       Int32Field{24} /* placeholder */, control, direction, global};
+// Field 1 is a placeholder that keeps the index fields of the elements (2, 3) and the data
+// fields (4, 5) where the readers look for them.
+inline constexpr FieldLine fields[] = {key,          Int32Field{4}, source_element, target_element,
+                                       source_field, target_field,  control,        direction, global};
 inline constexpr TableDef table = make_table(70, TableKind::process, size, process_room, fields, "data_mapping_table");
 inline constexpr int key_index = index_of(fields, key);
+inline constexpr int source_element_index = index_of(fields, source_element);
 inline constexpr int target_element_index = index_of(fields, target_element);
 }  // namespace data_mapping_table
 

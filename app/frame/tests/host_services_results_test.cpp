@@ -1,8 +1,7 @@
 // What services answer for work they do not do in this version, and the length that 1340 takes:
-// the engine validation (4215) is not clean for a process nobody checked; renaming a data name in
-// every process (2184) is not carried out, which is neither done (0) nor cancelled by the user
-// (9999). Carrying a change into every process (2111) or into the open processes (2118) answers 0
-// in the block and touches nothing beyond it. Blocks are built at the protocol's offsets, stated
+// the engine validation (4215) is not clean for a process nobody checked. Renaming a data name in
+// every process (2184), carrying a change into every process (2111) or into the open processes
+// (2118) answers 0 in the block and touches nothing beyond it. Blocks are built at the protocol's offsets, stated
 // here as numbers.
 #include "app/frame/tests/host_services_fixture.h"
 
@@ -67,7 +66,7 @@ TEST_F(HostServiceResultsTest, ChangeIntoEveryProcess2111_AnswersDoneInTheBlock)
 }
 
 // 2184: +0 h32 owner; +5 p32 old name; +9 p32 new name; +13 out i32.
-TEST_F(HostServiceResultsTest, RenameInEveryProcess2184_NotCarriedOut_NeitherDoneNorCancelled) {
+TEST_F(HostServiceResultsTest, RenameInEveryProcess2184_AnswersZeroAndTouchesNothingBeyond) {
     char oldName[] = "Amount";
     char newName[] = "Total";
     const DWORD oldToken = MakeAddressToken(oldName);
@@ -78,8 +77,8 @@ TEST_F(HostServiceResultsTest, RenameInEveryProcess2184_NotCarriedOut_NeitherDon
     bytes::store_u32(bytes.data(), 9, newToken);
     bytes::store_i32(bytes.data(), 13, 0);
     EXPECT_EQ(send(2184, bytes), 0);
-    EXPECT_EQ(bytes::load_i32(bytes.data(), 13), -1);
-    EXPECT_THAT(texts(), testing::ElementsAre("Renaming a data name in every process is not available in this version."));
+    EXPECT_EQ(bytes::load_i32(bytes.data(), 13), 0);
+    EXPECT_TRUE(texts().empty());
     EXPECT_STREQ(oldName, "Amount");
     for (size_t i = 17; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], kBeyondTheBlock) << "byte " << i;
     ReleaseAddressToken(oldToken);

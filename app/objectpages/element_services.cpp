@@ -1,0 +1,271 @@
+// Element records and what hangs on them, as the object property pages store them.
+#include "app/objectpages/element_services.h"
+
+#include "app/calc/expression_services.h"
+#include "app/documents/long_texts.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
+#include "app/objectpages/text_records.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
+#include "app/tables/view_services.h"
+#include "platform/win32/bytes.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kElements = 15;
+constexpr int32_t kDecisionLinks = 41;
+constexpr int32_t kPhiFields = 62;
+constexpr int32_t kFieldMappings = 63;
+constexpr int32_t kStaffAssignments = 66;
+constexpr int32_t kDataMappings = 70;
+constexpr int32_t kMappingPaths = 71;
+constexpr int32_t kDataFieldChange = 21;
+constexpr int32_t kProcessTexts = 1;
+
+struct HeldTable {
+    int32_t table, field, code;
+};
+struct ElementTablesState {
+    std::vector<std::vector<HeldTable>> frames;
+};
+ElementTablesState& ElementTables() {
+    static ElementTablesState state;
+    return state;
+}
+
+// Copies of the records of `table` whose `field` holds the key, with the table held on that field;
+// false when the table cannot be held.
+bool HeldFind(int32_t table, int32_t field, int32_t key, std::vector<std::vector<uint8_t>>& out) {
+    out.clear();
+    const int32_t code = LockRepoTable(table, field);
+    if (code == repo_lock::Failed) return false;
+    if (FindRecords(table, field, &key, out) != repo_status::Ok) out.clear();
+    ReleaseRepoTable(code, table, field);
+    return true;
+}
+
+// Deletes a record with its table indexed on the record key; the status.
+int32_t HeldDelete(int32_t table, const uint8_t* record) {
+    const int32_t field = RepoKeyField(table);
+    const int32_t code = LockRepoTable(table, field);
+    const int32_t status = WriteRepoRecord(repo_write::Delete, table, record);
+    ReleaseRepoTable(code, table, field);
+    return status;
+}
+
+int32_t HeldWrite(int32_t kind, int32_t table, const uint8_t* record) {
+    const int32_t field = RepoKeyField(table);
+    const int32_t code = LockRepoTable(table, field);
+    const int32_t status = WriteRepoRecord(kind, table, record);
+    ReleaseRepoTable(code, table, field);
+    return status;
+}
+
+bool KeptInList(int32_t key, const int32_t* keep, int32_t count) {
+    return keep != nullptr && count > 0 && std::find(keep, keep + count, key) != keep + count;
+}
+
+// Deletes the records of `table` owned (index field 1) by the key whose keys are not kept, each
+// with its change entry of a data field (at `fieldOffset`) and its condition text when
+// `textOffset` is not 0.
+int32_t DeleteOwnedFieldRecords(int32_t table, int32_t owner, const int32_t* keep, int32_t count,
+                                size_t fieldOffset, size_t textOffset) {
+    std::vector<std::vector<uint8_t>> found;
+    if (!HeldFind(table, 1, owner, found)) return repo_status::NotLoaded;
+    for (const auto& r : found) {
+        if (KeptInList(bytes::load_i32(r.data(), 0), keep, count)) continue;
+        const int32_t status = HeldDelete(table, r.data());
+        if (status != repo_status::Ok) return status;
+        if (textOffset != 0) {
+            const int32_t text = bytes::load_i32(r.data(), textOffset);
+            if (text != 0) DeleteLongText(text, kProcessTexts);
+        }
+        AppendProcessChange(kDataFieldChange, bytes::load_i32(r.data(), fieldOffset));
+    }
+    return repo_status::Ok;
+}
+
+void DeleteElementExpressions(const uint8_t* element, std::initializer_list<size_t> offsets) {
+    for (size_t offset : offsets) {
+        const int32_t id = bytes::load_i32(element, offset);
+        if (id != 0) DeleteExpressionRows(id);
+    }
+}
+
+int32_t AddOneLink(int32_t choice, int32_t decision, int32_t decisionElement, int32_t element, float percent) {
+    uint8_t link[28] = {};
+    const int32_t code = LockRepoTable(kDecisionLinks, RepoKeyField(kDecisionLinks));
+    bytes::store_i32(link, 0, choice);
+    bytes::store_i32(link, 4, decision);
+    bytes::store_i32(link, 8, decisionElement);
+    bytes::store_i32(link, 12, element);
+    bytes::store_f32(link, 16, percent);
+    bytes::store_i32(link, 20, NextRepoKey(kDecisionLinks));
+    const int32_t status = WriteRepoRecord(repo_write::Add, kDecisionLinks, link);
+    ReleaseRepoTable(code, kDecisionLinks, RepoKeyField(kDecisionLinks));
+    return status;
+}
+
+// Lets go of what hangs on a decision element that goes (the elements naming it at 384): its
+// choice elements lose their expressions and percentage. 1 when a decision element follows it.
+int32_t ReleaseDecisionFollowers(int32_t elementKey) {
+    std::vector<std::vector<uint8_t>> followers;
+    if (!HeldFind(kElements, 35, elementKey, followers)) return 1;
+    for (const auto& f : followers) {
+        if (f[350] == 8) return 1;
+    }
+    for (auto& f : followers) {
+        if (f[350] != 12) continue;
+        DeleteElementExpressions(f.data(), {396, 474});
+        bytes::store_f32(f.data(), 263, 0.0f);
+        bytes::store_i32(f.data(), 396, 0);
+        bytes::store_i32(f.data(), 474, 0);
+        const int32_t status = HeldWrite(repo_write::Update, kElements, f.data());
+        if (status != repo_status::Ok) return status;
+    }
+    return 0;
+}
+
+int32_t FinishElementDeletion(const uint8_t* element, int32_t changeKind) {
+    const int32_t key = bytes::load_i32(element, 4);
+    DeleteDecisionLinks(key);
+    const int32_t status = HeldDelete(kElements, element);
+    if (status != repo_status::Ok) return status;
+    AppendProcessChange(changeKind, bytes::load_i32(element, 8));
+    SetViewChangesPending(true);
+    BroadcastChangeNotice('P');
+    return 0;
+}
+
+}  // namespace
+
+void OpenElementTables() {
+    static constexpr int32_t kHeld[][2] = {{94, 0}, {15, 20}, {63, 0}, {63, 1}, {63, 3}, {62, 0}, {62, 1},
+                                           {62, 2}, {64, 0}, {64, 1}, {60, 1}, {58, 0}, {65, 1}};
+    std::vector<HeldTable> frame;
+    for (const auto& h : kHeld) frame.push_back({h[0], h[1], LockRepoTable(h[0], h[1])});
+    ElementTables().frames.push_back(std::move(frame));
+}
+
+void CloseElementTables() {
+    auto& frames = ElementTables().frames;
+    if (frames.empty()) return;
+    const auto frame = std::move(frames.back());
+    frames.pop_back();
+    for (auto it = frame.rbegin(); it != frame.rend(); ++it) ReleaseRepoTable(it->code, it->table, it->field);
+}
+
+void ResetElementTablesForTest() { ElementTables().frames.clear(); }
+
+bool IsElementReferenced(int32_t elementKey) {
+    if (elementKey == 0) return false;
+    std::vector<std::vector<uint8_t>> found;
+    return HeldFind(kElements, 73, elementKey, found) && !found.empty();
+}
+
+int32_t DeleteStaffAssignments(int32_t elementKey) {
+    const int32_t byOwner = LockRepoTable(kStaffAssignments, 1);
+    const int32_t byKey = LockRepoTable(kStaffAssignments, 0);
+    std::vector<std::vector<uint8_t>> found;
+    int32_t status = repo_status::Ok;
+    if (FindRecords(kStaffAssignments, 1, &elementKey, found) == repo_status::Ok) {
+        for (const auto& r : found) {
+            status = WriteRepoRecord(repo_write::Delete, kStaffAssignments, r.data());
+            if (status != repo_status::Ok) break;
+        }
+    }
+    ReleaseRepoTable(byKey, kStaffAssignments, 0);
+    ReleaseRepoTable(byOwner, kStaffAssignments, 1);
+    return status;
+}
+
+int32_t DeleteDataMappings(int32_t objectId, int32_t mode, int32_t partnerId) {
+    const int32_t locks[] = {LockRepoTable(kDataMappings, 0), LockRepoTable(kDataMappings, 2),
+                             LockRepoTable(kDataMappings, 3), LockRepoTable(kMappingPaths, 0),
+                             LockRepoTable(kMappingPaths, 1)};
+    std::vector<std::vector<uint8_t>> mappings;
+    std::vector<std::vector<uint8_t>> part;
+    if (FindRecords(kDataMappings, 2, &objectId, part) == repo_status::Ok) mappings = part;
+    if (mode == 0 && FindRecords(kDataMappings, 3, &objectId, part) == repo_status::Ok) {
+        for (auto& m : part) {
+            // A mapping of the object to itself is found twice.
+            if (bytes::load_i32(m.data(), 8) != objectId) mappings.push_back(std::move(m));
+        }
+    }
+    bool failed = false;
+    for (const auto& m : mappings) {
+        if (failed) break;
+        if (mode == 4 && bytes::load_i32(m.data(), 12) != partnerId) continue;
+        const int32_t mappingKey = bytes::load_i32(m.data(), 0);
+        std::vector<std::vector<uint8_t>> paths;
+        if (FindRecords(kMappingPaths, 1, &mappingKey, paths) != repo_status::Ok) paths.clear();
+        for (const auto& p : paths) {
+            if (RunRepoRequest(repo_op::Delete, kMappingPaths, 1, 0, p.data()).status != repo_status::Ok) {
+                failed = true;
+                break;
+            }
+            const int32_t text = bytes::load_i32(p.data(), 61);
+            if (text != 0) StoreTextRecord("", text);
+        }
+        if (!failed) failed = RunRepoRequest(repo_op::Delete, kDataMappings, 1, 0, m.data()).status != repo_status::Ok;
+    }
+    ReleaseRepoTable(locks[4], kMappingPaths, 1);
+    ReleaseRepoTable(locks[3], kMappingPaths, 0);
+    ReleaseRepoTable(locks[2], kDataMappings, 3);
+    ReleaseRepoTable(locks[1], kDataMappings, 2);
+    ReleaseRepoTable(locks[0], kDataMappings, 0);
+    return 0;
+}
+
+int32_t DeleteRemovedFieldMappings(int32_t elementKey, const int32_t* keep, int32_t count) {
+    return DeleteOwnedFieldRecords(kFieldMappings, elementKey, keep, count, 12, 0);
+}
+
+int32_t DeleteRemovedPhiFields(int32_t phiUseKey, const int32_t* keep, int32_t count) {
+    return DeleteOwnedFieldRecords(kPhiFields, phiUseKey, keep, count, 8, 19);
+}
+
+int32_t AddDecisionLink(const uint8_t* element, int32_t single) {
+    const uint8_t kind = element[350];
+    if (kind != 8 && kind != 12) return 0;
+    const int32_t elementKey = bytes::load_i32(element, 4);
+    const int32_t definition = bytes::load_i32(element, 8);
+    if (single != 0) {
+        return AddOneLink(definition, bytes::load_i32(element, 259), bytes::load_i32(element, 384), elementKey,
+                          bytes::load_f32(element, 263));
+    }
+    int32_t yes = 0;
+    int32_t no = 0;
+    GetBinaryChoices(definition, &yes, &no);
+    const int32_t status = AddOneLink(yes, definition, 0, elementKey, bytes::load_f32(element, 263));
+    if (status != repo_status::Ok) return status;
+    return AddOneLink(no, definition, 0, elementKey, bytes::load_f32(element, 360));
+}
+
+int32_t DeleteDecisionLinks(int32_t elementKey) {
+    std::vector<std::vector<uint8_t>> links;
+    if (!HeldFind(kDecisionLinks, 3, elementKey, links)) return repo_status::NotLoaded;
+    int32_t status = 0;
+    for (const auto& l : links) status = HeldDelete(kDecisionLinks, l.data());
+    return status;
+}
+
+int32_t StoreDecisionElement(HWND, uint8_t* element, int32_t mode) {
+    // Adding and updating are the decision dialog's; not built here.
+    if (mode != element_store_mode::Delete) return 1;
+    const int32_t released = ReleaseDecisionFollowers(bytes::load_i32(element, 4));
+    if (released != 0) return released;
+    DeleteElementExpressions(element, {396, 400, 474, 478});
+    return FinishElementDeletion(element, 8);
+}
+
+int32_t StoreChoiceElement(uint8_t* element, int32_t mode) {
+    if (mode != element_store_mode::Delete) return 1;
+    DeleteElementExpressions(element, {396, 474});
+    return FinishElementDeletion(element, 9);
+}

@@ -1,0 +1,46 @@
+// What the object property pages keep around a process element that other parts rely on when an
+// element goes: the tables its pages read, its staff assignments, data mappings, field mappings,
+// phi fields and decision links, and the deletion of decision and choice elements.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// Opens the tables and indexes the element pages read (94, 15, 63, 62, 64, 60, 58, 65) where they
+// are not open yet; CloseElementTables undoes exactly what the matching open did. Opens nest.
+void OpenElementTables();
+void CloseElementTables();
+// True when another element names the element as its start element (table 15, byte 504); false
+// for key 0 and when the elements cannot be read.
+bool IsElementReferenced(int32_t elementKey);
+// Deletes every staff assignment (table 66) of the element; 0 or the first failed status.
+int32_t DeleteStaffAssignments(int32_t elementKey);
+// Deletes data mappings (table 70) with their path records (71) and the value texts those name
+// (108). Mode 0: every mapping from or to the object; mode 4: those from the object to the
+// partner. Failures stop it silently; 0.
+int32_t DeleteDataMappings(int32_t objectId, int32_t mode, int32_t partnerId);
+// Deletes the field mappings (table 63) of the element whose keys are not in the list (all of them
+// for an empty list), each recorded as a data-field use in the process's change list. 0 or the
+// failed status.
+int32_t DeleteRemovedFieldMappings(int32_t elementKey, const int32_t* keep, int32_t count);
+// The same for the field records (table 62) of a phi use, with their condition texts (table 77).
+int32_t DeleteRemovedPhiFields(int32_t phiUseKey, const int32_t* keep, int32_t count);
+// Adds the decision links (table 41) of a decision (kind 8: its Yes and No choices, flag 0) or of a
+// choice element (kind 12, flag set); other kinds add nothing. 0 or the failed status.
+int32_t AddDecisionLink(const uint8_t* element, int32_t single);
+// Deletes every decision link of the element; the status of the last deletion, 0 for none.
+int32_t DeleteDecisionLinks(int32_t elementKey);
+
+namespace element_store_mode {
+constexpr int32_t Delete = 3;
+}  // namespace element_store_mode
+// Stores a decision or choice element (667-byte record). Only the deletion (mode 3) is carried out
+// here: the element goes with its expressions and links, its choices are released, and the
+// decision (kind 8) or choice (kind 9) enters the change list. 1 for the other modes, and when a
+// decision element follows this one (its refresh is the decision dialog's); else 0 or a status.
+int32_t StoreDecisionElement(HWND owner, uint8_t* element, int32_t mode);
+int32_t StoreChoiceElement(uint8_t* element, int32_t mode);
+
+// Forgets the open-table frames (tests).
+void ResetElementTablesForTest();
