@@ -31,6 +31,10 @@ struct DiagramEditorState {
     uint8_t toolboxDiagramKind = 0;
     bool cursorsLoaded = false;
     HPEN dottedPen = 0;
+    // The annotation editor's own procedure (the edit control's, which it passes messages on to)
+    // and the border dialog's flag byte while it runs.
+    WNDPROC annotationEditProc = nullptr;
+    uint8_t annotationBorders = 0;
 };
 
 DiagramEditorState& DiagramEditor();
