@@ -769,3 +769,48 @@ TEST_F(PaintingFixture, KindMarks_AutoOnTasksAndSubprocessLetters) {
     SubprocessLettersText(0, none, sizeof(none));
     EXPECT_STREQ(none, "");
 }
+
+TEST_F(PaintingFixture, Connector_LineTypeAndMarkByteChooseADashedOrDottedThinPen) {
+    struct Case {
+        uint8_t lineType, markByte, highlight;
+        int penStyle, penWidth;
+        COLORREF colour;
+    } const cases[] = {
+        {0, 0, 0, PS_SOLID, 2, RGB(0, 0, 255)},
+        {3, 0, 1, PS_DASH, 1, RGB(255, 0, 0)},
+        {1, 0, 0, PS_DASH, 1, RGB(0, 0, 255)},
+        {2, 1, 0, PS_DOT, 1, RGB(0, 0, 255)},
+        {3, 1, 0, PS_DOT, 1, RGB(0, 0, 255)},
+        {2, 0, 0, PS_SOLID, 2, RGB(0, 0, 255)},
+    };
+    int32_t key = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(key);
+        records::RecordBuffer link(records::connector_link_table::size);
+        link.set(records::connector_link_table::key, ++key);
+        link.data()[40] = c.lineType;
+        link.data()[120] = c.markByte;
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, link.data()).status, 0);
+        ElementArray().setCounts(35, 34);
+        const int32_t i = draw({{7, 100, 100, 300, 100, key}}, {})[0];
+        setField(i, de::kElbowX, -1);
+        setByte(i, de::kHighlight, c.highlight);
+        Canvas canvas(400, 200);
+        const std::vector<DrawCall> lines = CallsNamed(paintLogged(canvas.dc()), "LineTo");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].penStyle, c.penStyle);
+        EXPECT_EQ(lines[0].penWidth, c.penWidth);
+        EXPECT_EQ(lines[0].penColor, c.colour);
+    }
+}
+
+TEST_F(PaintingFixture, GridStepZero_PaintsWithoutCellsOrDivisions) {
+    draw({{7, 100, 100, 300, 100}}, {{13, 150, 150, 170, 175}, {1, 40, 40, 108, 80, 0}, {4, 200, 40, 268, 80},
+                                     {5, 300, 40, 300, 80}});
+    setOption(dop::kGridStep, 0);
+    Canvas canvas(400, 300);
+    const std::vector<DrawCall> calls = paintLogged(canvas.dc());
+    EXPECT_TRUE(CallsNamed(calls, "Rectangle").size() >= 1u) << "the process frame";
+    for (const DrawCall& c : CallsNamed(calls, "LineTo")) EXPECT_NE(c.penStyle, PS_DASH) << "no cell borders";
+    EXPECT_FALSE(CallsNamed(calls, "SetPixel").empty()) << "the annotation's icon";
+}
