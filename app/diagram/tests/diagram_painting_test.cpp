@@ -814,3 +814,60 @@ TEST_F(PaintingFixture, GridStepZero_PaintsWithoutCellsOrDivisions) {
     for (const DrawCall& c : CallsNamed(calls, "LineTo")) EXPECT_NE(c.penStyle, PS_DASH) << "no cell borders";
     EXPECT_FALSE(CallsNamed(calls, "SetPixel").empty()) << "the annotation's icon";
 }
+
+TEST_F(PaintingFixture, AllShapeKinds_EachLeavesItsMarkKinds2_3_9_19None) {
+    namespace er = records::element_record;
+    for (int32_t g = 0; g < dop::kGroupCount; ++g) {
+        if (g == 4 || g == 7 || g == 10) continue;
+        for (int32_t offset : {dop::kUpperFont, dop::kLowerFont})
+            setField(0, dop::GroupOffset(g) + offset,
+                     static_cast<int32_t>(CreateFontA(-20, 0, 0, 0, 400, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                                      CLIP_DEFAULT_PRECIS, PROOF_QUALITY, VARIABLE_PITCH, "Arial")));
+    }
+    struct Named {
+        int32_t key;
+        uint8_t kind;
+        const char* name;
+    } const named[] = {{1, 1, "Check order"}, {2, 4, "Ship goods"}, {3, 5, "Customer"}, {4, 8, "Stock?"},
+                       {5, 10, "Back"},        {6, 11, "Done"},       {7, 12, "Yes"},      {8, 14, "Clerk"},
+                       {9, 15, "Billing"},    {10, 16, "Parcels"}};
+    for (const Named& n : named) ASSERT_EQ(addElementRecord(n.key, n.kind, 0, n.name), 0);
+    for (int32_t key : {11, 12, 13}) {
+        records::RecordBuffer phi(records::phi_use_record::size);
+        phi.set(records::phi_use_record::key, key);
+        phi.set(records::phi_use_record::name, key == 11 ? "Order" : key == 12 ? "Partner" : "Goods");
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, phi.data()).status, 0);
+    }
+    HGLOBAL note = NewTextBlock("Ask for the delivery date");
+    const int32_t textKey = StoreNewLongText(&note, 26, 1);
+    GlobalFree(note);
+    // One shape of each kind in a cell of its own (grid step 136), connectors between some.
+    auto cell = [](int col, int row, uint8_t kind, int32_t w, int32_t h, int32_t key) {
+        const int32_t cx = 68 + 136 * col, cy = 68 + 136 * row;
+        return Shape{kind, cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2, key};
+    };
+    const std::vector<Shape> shapes = {
+        cell(0, 0, 1, 68, 40, 1),  cell(1, 0, 4, 68, 40, 2),  cell(2, 0, 5, 68, 30, 3),  cell(3, 0, 6, 28, 28, 11),
+        cell(4, 0, 8, 50, 50, 4),  cell(5, 0, 10, 34, 34, 5), cell(0, 1, 11, 50, 40, 6), cell(1, 1, 12, 25, 25, 7),
+        cell(2, 1, 13, 20, 25, 0), cell(3, 1, 14, 60, 30, 8), cell(4, 1, 15, 120, 110, 9), cell(5, 1, 16, 60, 50, 10),
+        cell(0, 2, 17, 68, 40, 12), cell(1, 2, 18, 68, 25, 13), cell(2, 2, 2, 68, 40, 0),  cell(3, 2, 3, 68, 40, 0),
+        cell(4, 2, 9, 68, 40, 0),  cell(5, 2, 19, 68, 40, 0),
+    };
+    const std::vector<int32_t> at = draw({{7, 102, 68, 170, 68}, {7, 374, 68, 430, 200}}, shapes);
+    setField(at[0], de::kElbowX, -1);
+    setField(at[1], de::kElbowX, 400);
+    setField(at[2 + 8], de::kAux1, textKey);
+    setField(at[2 + 8], de::kAux2, 0x0F);
+    Canvas canvas(6 * 136, 3 * 136);
+    paint(canvas.dc());
+    const std::string png = ::testing::TempDir() + "diagram_all_shape_kinds.png";
+    EXPECT_TRUE(canvas.image().savePng(png)) << png;
+    for (size_t k = 0; k < shapes.size(); ++k) {
+        const Shape& s = shapes[k];
+        const int32_t painted = (s.x2 - s.x1) * (s.y2 - s.y1) - canvas.count(RECT{s.x1, s.y1, s.x2, s.y2}, RGB(255, 255, 255));
+        if (s.kind == 2 || s.kind == 3 || s.kind == 9 || s.kind == 19)
+            EXPECT_EQ(painted, 0) << int(s.kind);
+        else
+            EXPECT_GT(painted, 30) << int(s.kind);
+    }
+}
