@@ -539,7 +539,7 @@ int32_t FindElementAtPoint(int32_t x, int32_t y, const LevelState* levelState) {
         if (!array.ok()) return -1;
         for (int32_t j = array.count() - 1; j >= de::kFirstElement; --j) {
             const uint8_t* e = array.at(j);
-            if (Field(e, de::kLevelId) != level) continue;
+            if (Field(e, de::kLevelId) != level || IsElementDeleted(e)) continue;
             const uint8_t kind = e[de::kKind];
             if (kind == 7) {
                 if (ConnectorHit(e, x, y)) return j;
@@ -559,7 +559,7 @@ int32_t FindActivityGroupBorderAt(int32_t x, int32_t y, const LevelState* levelS
     if (!array.ok()) return -1;
     for (int32_t j = array.count() - 1; j >= de::kFirstElement; --j) {
         const uint8_t* e = array.at(j);
-        if (e[de::kKind] != 15 || Field(e, de::kLevelId) != level) continue;
+        if (e[de::kKind] != 15 || Field(e, de::kLevelId) != level || IsElementDeleted(e)) continue;
         const int32_t x1 = Field(e, de::kLeft), y1 = Field(e, de::kTop), x2 = Field(e, de::kRight), y2 = Field(e, de::kBottom);
         if ((x1 <= x && x <= x2 && (NearBy(y1, y) || NearBy(y2, y))) || (y1 <= y && y <= y2 && (NearBy(x1, x) || NearBy(x2, x))))
             return j;

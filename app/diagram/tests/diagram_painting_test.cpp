@@ -26,8 +26,11 @@
 #include "shared/notesxml/notes_xml.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -303,6 +306,8 @@ TEST_F(PaintingFixture, FindElementAtPoint_TopmostElementOrActivityGroupBorder) 
 TEST_F(PaintingFixture, FindElementAtPoint_EmptyCanvasAndElbowConnector) {
     LevelState top;
     EXPECT_EQ(FindElementAtPoint(10, 10, &top), -1);
+    MarkElementDeleted(connector(0, 0, 50, 0, 20));
+    EXPECT_EQ(FindElementAtPoint(0, 2, &top), -1) << "a deleted connector (all zero) is not hit";
     const int32_t i = connector(100, 100, 300, 200, 180);
     EXPECT_EQ(FindElementAtPoint(150, 103, &top), i);
     EXPECT_EQ(FindElementAtPoint(183, 150, &top), i);
@@ -869,5 +874,49 @@ TEST_F(PaintingFixture, AllShapeKinds_EachLeavesItsMarkKinds2_3_9_19None) {
             EXPECT_EQ(painted, 0) << int(s.kind);
         else
             EXPECT_GT(painted, 30) << int(s.kind);
+    }
+}
+
+TEST_F(PaintingFixture, NotesMark_RightAlignedNOnlyWhenTheObjectHasNotes) {
+    namespace er = records::element_record;
+    RunRepoRequest(repo_op::LoadAndIndex, 10, 0, 0, nullptr);
+    std::vector<uint8_t> definition(384, 0);
+    bytes::store_i32(definition.data(), 0, 50);
+    bytes::store_i32(definition.data(), 284, 23);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 10, 0, 0, definition.data()).status, 0);
+    const char* notesText = "<Notes><Note-1>Stock is checked daily.</Note-1></Notes>";
+    HGLOBAL notes = NewTextBlock(notesText);
+    ASSERT_EQ(StoreLongText(&notes, static_cast<int32_t>(std::strlen(notesText)) + 1, 23, 0), 23);
+    GlobalFree(notes);
+    for (int32_t key : {60, 61}) {
+        records::RecordBuffer r(er::size);
+        r.set(er::key, key);
+        r.set(er::kind, static_cast<uint8_t>(1));
+        r.set(er::definition, key == 60 ? 50 : 51);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
+    }
+    struct Case {
+        uint8_t kind;
+        int32_t objectId;
+        size_t marks;
+    } const cases[] = {{1, 60, 1}, {1, 61, 0}, {1, 0, 0}, {14, 60, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> e(de::kBytes, 0);
+        e[de::kKind] = c.kind;
+        bytes::store_i32(e.data(), de::kObjectId, c.objectId);
+        bytes::store_i32(e.data(), de::kRight, 68);
+        bytes::store_i32(e.data(), de::kBottom, 40);
+        Canvas canvas(100, 100);
+        StartDrawingLog(canvas.dc());
+        DrawNotesMark(canvas.dc(), e.data());
+        const std::vector<DrawCall> texts = CallsNamed(StopDrawingLog(canvas.dc()), "DrawText");
+        ASSERT_EQ(texts.size(), c.marks) << c.objectId;
+        if (c.marks) {
+            EXPECT_EQ(texts[0].text, "N");
+            EXPECT_EQ(texts[0].format & (DT_RIGHT | DT_SINGLELINE | DT_VCENTER), DT_RIGHT | DT_SINGLELINE | DT_VCENTER);
+            EXPECT_EQ(texts[0].fontFace, "Arial");
+            EXPECT_EQ(texts[0].fontHeight, 11);
+            EXPECT_EQ(texts[0].bkMode, TRANSPARENT);
+        }
     }
 }
