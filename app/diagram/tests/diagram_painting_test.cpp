@@ -920,3 +920,23 @@ TEST_F(PaintingFixture, NotesMark_RightAlignedNOnlyWhenTheObjectHasNotes) {
         }
     }
 }
+
+TEST_F(PaintingFixture, DrawShapeDisplayField_TwoBranchDecisionLabelsInTwoNarrowBoxes) {
+    ASSERT_EQ(addElementRecord(70, 8, 0, "Stock?"), 0);
+    const std::vector<int32_t> at =
+        draw({{7, 150, 125, 250, 125}}, {{8, 100, 100, 150, 150, 70}, {1, 250, 105, 318, 145}});
+    setField(at[0], de::kElbowX, -1);
+    const std::vector<uint8_t> decision = element(at[1]);
+    Canvas canvas(400, 300);
+    StartDrawingLog(canvas.dc());
+    DrawShapeDisplayField(canvas.dc(), 0, RGB(128, 0, 64), decision.data(), 3, 2, at[1]);
+    const std::vector<DrawCall> texts = CallsNamed(StopDrawingLog(canvas.dc()), "DrawText");
+    ASSERT_EQ(texts.size(), 2u) << "the lower-exit label, then the right-exit label";
+    EXPECT_NEAR(texts[0].args[2] - texts[0].args[0], 96, 1);
+    EXPECT_NEAR(texts[1].args[2] - texts[1].args[0], 96, 1);
+    EXPECT_EQ(texts[1].format & DT_RIGHT, DT_RIGHT);
+    EXPECT_EQ(texts[0].format & DT_RIGHT, 0u);
+    SIZE window{};
+    GetWindowExtEx(canvas.dc(), &window);
+    EXPECT_EQ(window.cx, 1);
+}
