@@ -88,6 +88,8 @@ std::vector<DrawCall> CallsNamed(const std::vector<DrawCall>& calls, const std::
     return out;
 }
 
+}  // namespace
+
 class PaintingFixture : public DiagramFixture {
 protected:
     void SetUp() override {
@@ -132,6 +134,8 @@ protected:
         PaintDiagramElements(dc, &clip, array.at(0), 0, 0);
     }
 };
+
+namespace {
 
 int g_sensorCalls = 0;
 void SensorMarksForTest(HDC dc) {
@@ -533,8 +537,11 @@ TEST_F(PaintingFixture, Annotation_TextShownInItsCellOrTheIconWhenTextIsOff) {
     calls = paintLogged(canvas.dc());
     EXPECT_TRUE(CallsNamed(calls, "DrawText").empty());
     EXPECT_TRUE(CallsNamed(calls, "SetPixel").empty()) << "an icon with text has no scribbles";
-    for (const DrawCall& c : CallsNamed(calls, "LineTo"))
-        if (c.args[0] == 169 && c.args[1] == 169) EXPECT_EQ(c.penStyle, PS_NULL) << "fold shading in the null pen";
+    for (const DrawCall& c : CallsNamed(calls, "LineTo")) {
+        if (c.args[0] == 169 && c.args[1] == 169) {
+            EXPECT_EQ(c.penStyle, PS_NULL) << "fold shading in the null pen";
+        }
+    }
 }
 
 TEST_F(PaintingFixture, AnnotationDialog_ReturnsTheFlagsOfOkOrTheGivenOnes) {
@@ -768,7 +775,9 @@ TEST_F(PaintingFixture, KindMarks_AutoOnTasksAndSubprocessLetters) {
         DrawKindMark(canvas.dc(), task.data());
         const std::vector<DrawCall> texts = CallsNamed(StopDrawingLog(canvas.dc()), "DrawText");
         EXPECT_EQ(texts.size(), c.flag509 ? 1u : 0u);
-        if (!texts.empty()) EXPECT_EQ(texts[0].text, "Auto");
+        if (!texts.empty()) {
+            EXPECT_EQ(texts[0].text, "Auto");
+        }
     }
     char none[8];
     SubprocessLettersText(0, none, sizeof(none));
@@ -870,10 +879,11 @@ TEST_F(PaintingFixture, AllShapeKinds_EachLeavesItsMarkKinds2_3_9_19None) {
     for (size_t k = 0; k < shapes.size(); ++k) {
         const Shape& s = shapes[k];
         const int32_t painted = (s.x2 - s.x1) * (s.y2 - s.y1) - canvas.count(RECT{s.x1, s.y1, s.x2, s.y2}, RGB(255, 255, 255));
-        if (s.kind == 2 || s.kind == 3 || s.kind == 9 || s.kind == 19)
+        if (s.kind == 2 || s.kind == 3 || s.kind == 9 || s.kind == 19) {
             EXPECT_EQ(painted, 0) << int(s.kind);
-        else
+        } else {
             EXPECT_GT(painted, 30) << int(s.kind);
+        }
     }
 }
 

@@ -3,11 +3,7 @@
 
 #include "platform/win32/drawing_log.h"
 
-namespace {
-
 class DrawingLogTest : public GdiTest {};
-
-}  // namespace
 
 TEST_F(DrawingLogTest, NotesCallsWithTheirArgumentsAndObjects) {
     HDC dc = canvas(100, 100);
