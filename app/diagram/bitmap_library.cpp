@@ -114,26 +114,6 @@ std::vector<uint8_t> FindPictureRecord(int32_t table, int32_t field, int32_t id)
     return copy;
 }
 
-// A 32 x 32 bitmap of the context from 4-bit pixels in the standard palette.
-HBITMAP PixelsToBitmap(HDC dc, const uint8_t* pixels) {
-    uint8_t info[sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD)] = {};
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info);
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = 32;
-    header->biHeight = 32;
-    header->biPlanes = 1;
-    header->biBitCount = 4;
-    header->biCompression = BI_RGB;
-    auto* colours = reinterpret_cast<RGBQUAD*>(info + sizeof(BITMAPINFOHEADER));
-    for (int i = 0; i < 16; ++i) {
-        colours[i].rgbRed = kStandardPalette[i][0];
-        colours[i].rgbGreen = kStandardPalette[i][1];
-        colours[i].rgbBlue = kStandardPalette[i][2];
-    }
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, 32, 32);
-    if (bitmap) SetDIBits(dc, bitmap, 0, 32, pixels, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS);
-    return bitmap;
-}
 
 uint8_t NearestStandardColour(uint8_t r, uint8_t g, uint8_t b) {
     int best = 0, bestDistance = 1 << 30;
@@ -452,6 +432,26 @@ void CreateLibraryButtons(HWND window, bool hideSelect) {
 }
 
 }  // namespace
+
+HBITMAP PixelsToBitmap(HDC dc, const uint8_t* pixels) {
+    uint8_t info[sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD)] = {};
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info);
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = 32;
+    header->biHeight = 32;
+    header->biPlanes = 1;
+    header->biBitCount = 4;
+    header->biCompression = BI_RGB;
+    auto* colours = reinterpret_cast<RGBQUAD*>(info + sizeof(BITMAPINFOHEADER));
+    for (int i = 0; i < 16; ++i) {
+        colours[i].rgbRed = kStandardPalette[i][0];
+        colours[i].rgbGreen = kStandardPalette[i][1];
+        colours[i].rgbBlue = kStandardPalette[i][2];
+    }
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 32, 32);
+    if (bitmap) SetDIBits(dc, bitmap, 0, 32, pixels, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS);
+    return bitmap;
+}
 
 // ---- The library table ----
 

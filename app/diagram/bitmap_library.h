@@ -34,6 +34,9 @@ int32_t ImportIconFile(HWND owner, const std::string& path);
 // The picture of the library id as a bitmap of the context (0 when in neither table 56 nor 51), its
 // pixel bytes (and those after them up to 600) into `picture` when not null.
 HBITMAP GetShapeBitmap(HDC dc, int32_t libraryId, uint8_t* picture);
+// A 32 x 32 bitmap of the context from a picture's 512 pixel bytes (4 bits, rows bottom-up, the
+// standard 16 colours).
+HBITMAP PixelsToBitmap(HDC dc, const uint8_t* pixels);
 
 // Tests: the library window's page state.
 int32_t LibraryCurrentPage();

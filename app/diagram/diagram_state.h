@@ -34,6 +34,10 @@ struct DiagramEditorState {
     HPEN dottedPen = 0;
     std::array<HCURSOR, 22> cursors{};        // in the order of DiagramCursorName
     std::array<HBITMAP, 62> toolboxBitmaps{};  // in the order of ToolboxBitmapName
+    // The annotation editor's own procedure (the edit control's, which it passes messages on to)
+    // and the border dialog's flag byte while it runs.
+    WNDPROC annotationEditProc = nullptr;
+    uint8_t annotationBorders = 0;
 };
 
 DiagramEditorState& DiagramEditor();

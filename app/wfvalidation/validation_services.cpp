@@ -5,10 +5,13 @@
 #include "app/wfvalidation/wfvalidation_services.h"
 
 #include "app/base/message_boxes.h"
+#include "app/diagram/diagram_painting.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/store/repository.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -16,7 +19,9 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
+#include "shared/records/process_records.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,6 +30,9 @@ namespace de = diagram_element;
 namespace {
 
 constexpr int kProcessList = 102;
+constexpr int32_t kStopKind = 11;
+constexpr size_t kStopStartTaskAt = 501;
+constexpr size_t kElementRecordBytes = 667;
 constexpr int kObjectCombo = 104;
 
 
@@ -97,3 +105,38 @@ uint8_t GetCurrentProcessKind() {
     if (id == 0 || ReadOpenProcessRecord(id, record) != 0) return 0;
     return record[records::process_record::process_kind.offset];
 }
+
+int32_t GetStopStartTask(int32_t objectId) {
+    if (objectId <= 0) return 0;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, 15, 0, 1, &objectId);
+    int32_t task = 0;
+    if (found.status == 0 && found.block) {
+        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+            const size_t count = GlobalSize(found.block) / kElementRecordBytes;
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t* record = r + i * kElementRecordBytes;
+                if (record[records::element_record::kind.offset] != kStopKind) continue;
+                task = bytes::load_i32(record, kStopStartTaskAt);
+                break;
+            }
+            GlobalUnlock(found.block);
+        }
+    }
+    if (found.block) GlobalFree(found.block);
+    return task;
+}
+
+int32_t FormatMarkValue(int32_t value, char* text, int32_t limit) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    if (((bits >> 8) & 0xFF) == 0xFF) {
+        text[0] = static_cast<char>(bits & 0xFF);
+        text[1] = '\0';
+        return 1;
+    }
+    std::snprintf(text, 12, "%d", value);
+    return value > limit ? 1 : 0;
+}
+
+// Painting reads the Stop's start task and writes the join and split marks through these.
+[[maybe_unused]] const bool kPaintingMarksInstalled =
+    (SetStopStartTaskHook(GetStopStartTask), SetMarkValueFormatter(FormatMarkValue), true);

@@ -66,3 +66,13 @@ uint8_t GetCurrentProcessKind();
 
 // The validation report window's class, unregistered at exit when registered.
 constexpr const char* kValidationReportClassName = "DupWClass";
+
+// ---- Marks that diagram painting shows (installed as its hooks) ----
+
+// The start task (byte 501) of the first Stop element record (kind 11) with the object id in the
+// current process; 0 for an id not above 0 or when there is none.
+int32_t GetStopStartTask(int32_t objectId);
+// A join or split value as the text of its mark (`text` holds 12 characters): a value whose second
+// byte is 255 is the one character of its low byte (answer 1); other values are written in decimal
+// and answer 1 when above `limit`, else 0.
+int32_t FormatMarkValue(int32_t value, char* text, int32_t limit);

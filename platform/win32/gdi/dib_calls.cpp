@@ -152,6 +152,7 @@ int SetDIBits(HDC, HBITMAP hbm, UINT start, UINT lines, const void* bits, const 
 
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc,
                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+    DrawCallNote note(hdc, "StretchDIBits", {x, y, width, height, xSrc, ySrc, wSrc, hSrc});
     DeviceContext* dc = FindDc(hdc);
     DibFormat f;
     if (!dc || !bits || usage != DIB_RGB_COLORS || !readInfo(info, &f)) return 0;

@@ -127,6 +127,12 @@ void addEllipsis(const Layout& layout, Line& line, int limit) {
 }  // namespace
 
 int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
+    DrawCallNote note(hdc, "DrawText");
+    if (note.call) {
+        if (rect) note.call->args = {rect->left, rect->top, rect->right, rect->bottom};
+        if (text) note.call->text = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
+        note.call->format = format;
+    }
     DeviceContext* dc = FindDc(hdc);
     if (!dc || !rect || (!text && count != 0)) return 0;
     std::string raw = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));

@@ -151,6 +151,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
 
 BOOL StretchBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int xSrc, int ySrc, int wSrc, int hSrc,
                 DWORD rop) {
+    DrawCallNote note(hdst, "StretchBlt", {x, y, width, height, xSrc, ySrc, wSrc, hSrc});
     DeviceContext* dst = FindDc(hdst);
     if (!dst) return FALSE;
     if (!usesSource(rop)) {

@@ -124,6 +124,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
 
 BOOL LineTo(HDC hdc, int x, int y) {
     DeviceContext* dc = FindDc(hdc);
+    DrawCallNote note(hdc, "LineTo", {dc ? dc->st.pos.x : 0, dc ? dc->st.pos.y : 0, x, y});
     if (!dc) return FALSE;
     std::vector<QPoint> pts{ToDevice(*dc, dc->st.pos.x, dc->st.pos.y), ToDevice(*dc, x, y)};
     dc->st.pos = POINT{x, y};
@@ -131,12 +132,18 @@ BOOL LineTo(HDC hdc, int x, int y) {
 }
 
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
+    DrawCallNote note(hdc, "Polyline");
+    if (note.call && points)
+        for (int i = 0; i < static_cast<int>(count); ++i) note.call->args.insert(note.call->args.end(), {points[i].x, points[i].y});
     DeviceContext* dc = FindDc(hdc);
     if (!dc || !points || count < 2) return FALSE;
     return polyline(hdc, devicePoints(*dc, points, count));
 }
 
 BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count) {
+    DrawCallNote note(hdc, "PolylineTo");
+    if (note.call && points)
+        for (int i = 0; i < static_cast<int>(count); ++i) note.call->args.insert(note.call->args.end(), {points[i].x, points[i].y});
     DeviceContext* dc = FindDc(hdc);
     if (!dc || !points || count == 0) return FALSE;
     std::vector<QPoint> pts{ToDevice(*dc, dc->st.pos.x, dc->st.pos.y)};
@@ -146,6 +153,7 @@ BOOL PolylineTo(HDC hdc, const POINT* points, DWORD count) {
 }
 
 BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) {
+    DrawCallNote note(hdc, "PolyPolygon", {polygons});
     DeviceContext* dc = FindDc(hdc);
     if (!dc || !points || !counts || polygons <= 0) return FALSE;
     std::vector<std::vector<QPoint>> shapes;
@@ -172,11 +180,15 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int polygons) 
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
+    DrawCallNote note(hdc, "Polygon");
+    if (note.call && points)
+        for (int i = 0; i < static_cast<int>(count); ++i) note.call->args.insert(note.call->args.end(), {points[i].x, points[i].y});
     INT n = count;
     return PolyPolygon(hdc, points, &n, 1);
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    DrawCallNote note(hdc, "Rectangle", {left, top, right, bottom});
     DeviceContext* dc = FindDc(hdc);
     if (!dc) return FALSE;
     return drawShape(hdc, DeviceRect(*dc, left, top, right, bottom), [&](DeviceContext& d, Layer& layer) {
@@ -193,6 +205,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+    DrawCallNote note(hdc, "RoundRect", {left, top, right, bottom, width, height});
     DeviceContext* dc = FindDc(hdc);
     if (!dc) return FALSE;
     double rx = std::fabs(width * ScaleX(*dc)) / 2.0, ry = std::fabs(height * ScaleY(*dc)) / 2.0;
@@ -209,6 +222,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    DrawCallNote note(hdc, "Ellipse", {left, top, right, bottom});
     DeviceContext* dc = FindDc(hdc);
     if (!dc) return FALSE;
     return drawShape(hdc, DeviceRect(*dc, left, top, right, bottom), [&](DeviceContext& d, Layer& layer) {
@@ -224,13 +238,16 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 }
 
 BOOL Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    DrawCallNote note(dc, "Arc", {l, t, r, b, xs, ys, xe, ye});
     return arcShape(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Arc);
 }
 
 BOOL Pie(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    DrawCallNote note(dc, "Pie", {l, t, r, b, xs, ys, xe, ye});
     return arcShape(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Pie);
 }
 
 BOOL Chord(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    DrawCallNote note(dc, "Chord", {l, t, r, b, xs, ys, xe, ye});
     return arcShape(dc, l, t, r, b, xs, ys, xe, ye, ArcKind::Chord);
 }

@@ -31,6 +31,13 @@ bool pixelInside(DeviceContext& dc, QPoint p) { return VisibleRegion(dc).contain
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     DeviceContext* dc = FindDc(hdc);
     GdiObject* b = ResolveBrush(brush);
+    DrawCallNote note(hdc, "FillRect");
+    if (note.call && rect) note.call->args = {rect->left, rect->top, rect->right, rect->bottom};
+    if (note.call && b) {
+        note.call->brushStyle = b->brush.lbStyle;
+        note.call->brushColor = PlainColor(b->brush.lbColor);
+        note.call->brushHatch = static_cast<int>(b->brush.lbHatch);
+    }
     if (!dc || !rect || !b) return 0;
     QRect d = DeviceRect(*dc, rect->left, rect->top, rect->right, rect->bottom);
     if (d.isEmpty()) return 1;
@@ -40,6 +47,13 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     DeviceContext* dc = FindDc(hdc);
     GdiObject* b = ResolveBrush(brush);
+    DrawCallNote note(hdc, "FrameRect");
+    if (note.call && rect) note.call->args = {rect->left, rect->top, rect->right, rect->bottom};
+    if (note.call && b) {
+        note.call->brushStyle = b->brush.lbStyle;
+        note.call->brushColor = PlainColor(b->brush.lbColor);
+        note.call->brushHatch = static_cast<int>(b->brush.lbHatch);
+    }
     if (!dc || !rect || !b) return 0;
     QRect d = DeviceRect(*dc, rect->left, rect->top, rect->right, rect->bottom);
     if (d.isEmpty()) return 1;
@@ -76,6 +90,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+    DrawCallNote note(hdc, "PatBlt", {x, y, width, height});
     DeviceContext* dc = FindDc(hdc);
     if (!dc) return FALSE;
     uint32_t code = (rop >> 16) & 0xFF;
@@ -88,6 +103,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    DrawCallNote note(hdc, "SetPixel", {x, y});
+    if (note.call) note.call->color = PlainColor(color);
     DeviceContext* dc = FindDc(hdc);
     if (!dc) return CLR_INVALID;
     QPoint p = ToDevice(*dc, x, y);

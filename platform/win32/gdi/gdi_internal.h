@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kernel/handle_table.h"
+#include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -110,6 +112,19 @@ struct DeviceContext {
     std::vector<DcState> saved;
     // Printer and preview DCs (print files): the printer, its job and output; ended with the DC.
     std::shared_ptr<PrinterDevice> printer;
+    // Tests: the drawing calls noted while a log is on (drawing_log.h).
+    std::shared_ptr<std::vector<DrawCall>> drawLog;
+};
+
+// Notes one drawing call in the context's log, when it has one and the call is not made from
+// inside another noted call; `call` is then the entry to complete, else null.
+class DrawCallNote {
+public:
+    DrawCallNote(HDC dc, const char* name, std::initializer_list<int> args = {});
+    ~DrawCallNote();
+    DrawCallNote(const DrawCallNote&) = delete;
+    DrawCallNote& operator=(const DrawCallNote&) = delete;
+    DrawCall* call = nullptr;
 };
 
 DeviceContext* FindDc(HDC dc);  // null for a released or made-up handle

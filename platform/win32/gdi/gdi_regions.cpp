@@ -142,6 +142,16 @@ BOOL FillRgn(HDC hdc, HRGN h, HBRUSH brush) {
     DeviceContext* dc = FindDc(hdc);
     GdiObject* r = region(h);
     GdiObject* b = ResolveBrush(brush);
+    DrawCallNote note(hdc, "FillRgn");
+    if (note.call && r) {
+        const QRect box = r->region.boundingRect();
+        note.call->args = {box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    }
+    if (note.call && b) {
+        note.call->brushStyle = b->brush.lbStyle;
+        note.call->brushColor = PlainColor(b->brush.lbColor);
+        note.call->brushHatch = static_cast<int>(b->brush.lbHatch);
+    }
     if (!dc || !r || !b) return FALSE;
     QRegion area = toDevice(*dc, r->region);
     if (area.isEmpty()) return TRUE;

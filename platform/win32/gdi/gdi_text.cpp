@@ -154,6 +154,11 @@ int DrawTextLine(DeviceContext& dc, int x, int y, std::string_view text, const Q
 using namespace win32;
 
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx) {
+    DrawCallNote note(hdc, "ExtTextOut", {x, y});
+    if (note.call) {
+        if (text) note.call->text.assign(text, count);
+        note.call->format = options;
+    }
     DeviceContext* dc = FindDc(hdc);
     if (!dc || (count > 0 && !text)) return FALSE;
     QRect clip;

@@ -126,6 +126,7 @@ TEST_F(Messages, TranslateMessageMakesCharactersFromKeys) {
         {{{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'A'}, {WM_KEYUP, VK_SHIFT}}, {'A'}},
         {{{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'W'}, {WM_KEYUP, VK_CONTROL}}, {23}},
         {{{WM_KEYDOWN, '7'}, {WM_KEYDOWN, VK_RETURN}}, {'7', '\r'}},
+        {{{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, VK_RETURN}, {WM_KEYUP, VK_CONTROL}}, {'\n'}},
         {{{WM_KEYDOWN, VK_F4}}, {}},
     };
     for (const Case& c : cases) {

@@ -122,7 +122,7 @@ int characterForKey(int vk, bool shift, bool caps, bool control) {
         if (control) return vk - 'A' + 1;
         return (shift != caps) ? vk : vk - 'A' + 'a';
     }
-    if (control) return -1;
+    if (control) return vk == VK_RETURN ? '\n' : -1;  // Ctrl+Enter: a line feed
     if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : vk;
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
     switch (vk) {
