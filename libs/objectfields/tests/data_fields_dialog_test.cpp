@@ -6,6 +6,7 @@
 
 #include "app/base/org_values.h"
 #include "app/documents/organisation_files.h"
+#include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/testing/scripted_presenter.h"
@@ -346,6 +347,16 @@ TEST_F(DataFieldDeleteTest, Delete_RefusedWhileReferred) {
         EXPECT_EQ(deleteThroughDialog(c.name), (std::vector<std::string>{catalogueText(c.message)}));
         EXPECT_TRUE(storedField(c.key).has_value());
     }
+}
+
+TEST_F(DataFieldDeleteTest, Delete_UsedInAProcess_189NamesTheProcess) {
+    addField(1, "Amount", 2);
+    const int32_t process = newProcess("Order Entry");
+    ASSERT_NE(process, 0);
+    ASSERT_EQ(SelectCurrentProcess(process), 0);
+    AppendProcessChange(21, 1);  // the new process uses the field
+    EXPECT_EQ(deleteThroughDialog("Amount"), (std::vector<std::string>{catalogueText(189, process)}));
+    EXPECT_TRUE(storedField(1).has_value());
 }
 
 TEST_F(DataFieldDeleteTest, Delete_NothingSelected_20) {
