@@ -627,17 +627,12 @@ BOOL OpenStructFields(HWND dialog, LPARAM init) {
 INT_PTR StructFieldsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: return OpenStructFields(dialog, lParam);
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(dialog, &ps);
-        LibraryHost().RequestDrawDialogControlFrames(dc, dialog, kStructFrames, 0, 1, 1);
-        EndPaint(dialog, &ps);
+    case WM_PAINT:
+        PaintListDialog(dialog, kStructFrames, static_cast<int32_t>(std::size(kStructFrames)));
         return TRUE;
-    }
     case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
-        return static_cast<INT_PTR>(LibraryHost().GetHostDialogColor(static_cast<int32_t>(message - WM_CTLCOLORMSGBOX),
-                                                                     static_cast<HDC>(wParam), dialog));
+        return ListDialogColor(dialog, message, wParam);
     case WM_COMMAND:
         if (StructFields().ending) return TRUE;
         switch (LOWORD(wParam)) {
