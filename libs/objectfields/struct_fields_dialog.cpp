@@ -283,10 +283,12 @@ void LoadStructMembers() {
             bytes::store_i32(row, struct_row::record_key, bytes::load_i32(m, member::key.offset));
             if (EnsureNotesBlock(row)) {
                 HostBlock notes = NotesOfRow(row);
-                notes.set(notes_block::kind_label, "Data");
-                notes.set(notes_block::name, alias);
-                notes.set(notes_block::text_id, bytes::load_i32(m, member::long_text.offset));
-                if (notes.get(notes_block::text) == 0) LibraryHost().RequestLoadObjectNotes(notes.data());
+                if (notes.data() != nullptr) {
+                    notes.set(notes_block::kind_label, "Data");
+                    notes.set(notes_block::name, alias);
+                    notes.set(notes_block::text_id, bytes::load_i32(m, member::long_text.offset));
+                    if (notes.get(notes_block::text) == 0) LibraryHost().RequestLoadObjectNotes(notes.data());
+                }
                 UnlockNotesOfRow(row);
             }
             ++s.usedRows;
