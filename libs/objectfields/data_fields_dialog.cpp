@@ -625,7 +625,6 @@ void DeleteDataField(HWND dialog) {
         LibraryHost().RequestShowCatalogError(dialog, 0, status);
         return;
     }
-    SetListChanged(1);
     AfterListSave(s.frame, true, FillDataFieldList);
     s.savedSinceStructure = true;
 }
@@ -696,8 +695,8 @@ BOOL DataFieldsCommand(HWND dialog, int id, int code) {
         return TRUE;
     case list_ctl::kNext: NextDataField(dialog); return TRUE;
     case list_ctl::kOk:
+        // The organisation-changed flag is set by the close, after the tables are written back.
         if (!ValidateAndSaveDataField(dialog)) return TRUE;
-        SetListChanged(1);
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(list_ctl::kCancel, 0), 0);
         return TRUE;
     case list_ctl::kDelete: DeleteDataField(dialog); return TRUE;
