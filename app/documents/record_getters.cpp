@@ -124,6 +124,12 @@ int32_t GetListSelKey(HWND dialog, int32_t controlId) {
     return static_cast<int32_t>(data & 0xFFFF);
 }
 
+int32_t GetListSelData(HWND dialog, int32_t controlId) {
+    LRESULT data = 0;
+    if (!SelectedData(GetDlgItem(dialog, controlId), true, data)) return -1;
+    return static_cast<int32_t>(data);
+}
+
 int32_t IsComboTextChanged(HWND dialog, int32_t controlId) {
     HWND combo = GetDlgItem(dialog, controlId);
     const LRESULT sel = SendMessage(combo, CB_GETCURSEL, 0, 0);

@@ -21,6 +21,8 @@ int32_t GetComboSelHighKey(HWND dialog, int32_t controlId);
 int32_t GetComboSelData(HWND dialog, int32_t controlId);
 // The same as GetComboSelKey for a list box (no control-id test).
 int32_t GetListSelKey(HWND dialog, int32_t controlId);
+// The whole item data of the selected list entry; -1 when nothing is selected.
+int32_t GetListSelData(HWND dialog, int32_t controlId);
 // 1 when the combo's edit text and its selected entry's text are equal once both are trimmed of
 // blanks; 0 when they differ, the edit text is empty or nothing is selected.
 int32_t IsComboTextChanged(HWND dialog, int32_t controlId);

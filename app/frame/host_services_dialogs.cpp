@@ -128,15 +128,16 @@ LRESULT DurationControls(HostCall& c) {
     return 0;
 }
 
+// The libraries keep whole keys as item data, so that keys above 65535 select their own record.
 LRESULT ComboKey(HostCall& c) {
     namespace b = selection_key;
-    c.block.set(b::key, GetComboSelKey(c.block.get(b::dialog), c.block.get(b::control_id)));
+    c.block.set(b::key, GetComboSelData(c.block.get(b::dialog), c.block.get(b::control_id)));
     return 0;
 }
 
 LRESULT ListKey(HostCall& c) {
     namespace b = selection_key;
-    c.block.set(b::key, GetListSelKey(c.block.get(b::dialog), c.block.get(b::control_id)));
+    c.block.set(b::key, GetListSelData(c.block.get(b::dialog), c.block.get(b::control_id)));
     return 0;
 }
 

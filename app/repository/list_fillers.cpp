@@ -393,6 +393,7 @@ void LoadDataFieldCombo(HWND dialog, int32_t extras, int32_t controlId, int32_t 
     };
     p.extras = Extras::BlankOnly;
     p.selector = extras;
+    p.fullKey = true;
     FillControl(ControlOf(dialog, controlId, false), p);
 }
 

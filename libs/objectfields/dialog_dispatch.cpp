@@ -3,6 +3,9 @@
 // does; the procedure-object delete, which has no dialog, reports that it could not delete.
 #include "libs/objectfields/dialog_dispatch.h"
 
+#include "libs/objectfields/data_fields_dialog.h"
+#include "libs/objectfields/struct_fields_dialog.h"
+
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 
@@ -67,8 +70,6 @@ const char* ProcedureKindName(int32_t kind) {
 const char* DialogName(const FieldsCall& call) {
     const int32_t a = call.objectId, second = call.kind;
     switch (call.code) {
-    case 1: return "Data Fields";
-    case 5: return "Structure Fields";
     case 6: return "Employees";
     case 7: return "Server";
     case 10: return "Resources";
@@ -105,6 +106,11 @@ const char* DialogName(const FieldsCall& call) {
 }  // namespace
 
 void RunFieldsDialog(const FieldsCall& call) {
+    switch (call.code) {
+    case 1: RunFieldsAddDialog(call.owner, call.kind, call.objectId); return;
+    case 5: RunStructFieldsDialog(call.owner, call.objectId); return;
+    default: break;
+    }
     const char* name = DialogName(call);
     if (!name) return;
     ShowDialogNotAvailable(call.owner, name);

@@ -1,12 +1,59 @@
 // The integration-server side of data fields, structures and applications. This version knows no
-// integration server: names are left as the records carry them, new structures get no verbs, and no
-// application belongs to the server.
+// integration server's own names: a data field's system-manager name is its own name when that is a
+// valid one, new structures get the verbs that CreateFieldDefaultVerbsRecs gives (none), and no
+// application belongs to the server. The verb records live in table 117 and are written through the
+// host window the caller passes.
 #include "outside/norrow/norrow.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "shared/hostclient/host_table_walk.h"
+#include "shared/hostclient/library_host.h"
+#include "shared/records/org_data_records.h"
+#include "shared/records/other_records.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
+namespace field = records::data_field_record;
+namespace verb = records::data_field_verb_table;
+
+constexpr int32_t kJyValid = 0;
+constexpr int32_t kJyMayGenerate = 2;
+constexpr int32_t kJyInvalid = 3;
+constexpr size_t kJyNameRoom = 100;  // the system-manager name field, with its terminator
+
+constexpr int32_t kWriteAdd = 1;
+constexpr int32_t kWriteDelete = 3;
+
+int32_t JyVerdict(std::string name) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty() || name.size() >= kJyNameRoom) return kJyInvalid;
+    if (name[0] >= '0' && name[0] <= '9') return kJyMayGenerate;
+    for (unsigned char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return kJyMayGenerate;
+    }
+    return kJyValid;
+}
+
+// Sends the requests of one call to `host`, then gives the library its own window back.
+class NorrowCallHost {
+public:
+    explicit NorrowCallHost(HWND host) : previous_(LibraryHost().hostWindow()) {
+        if (host != 0) LibraryHost().setHostWindow(host);
+    }
+    ~NorrowCallHost() { LibraryHost().setHostWindow(previous_); }
+    NorrowCallHost(const NorrowCallHost&) = delete;
+    NorrowCallHost& operator=(const NorrowCallHost&) = delete;
+
+private:
+    HWND previous_;
+};
+
+// What tests see of the Write_jy calls.
 struct WriteJyCalls {
     int32_t count = 0;
     int32_t lastKey = 0;
@@ -19,23 +66,60 @@ WriteJyCalls& JyCalls() {
 
 }  // namespace
 
-extern "C" int32_t Write_jy(uint8_t* record) {
-    ++JyCalls().count;
-    if (record) JyCalls().lastKey = bytes::load_i32(record, 0);
-    return 0;
-}
-
 extern "C" int32_t NorrowWriteJyCalls() { return JyCalls().count; }
 
 extern "C" int32_t NorrowLastWriteJyKey() { return JyCalls().lastKey; }
 
 extern "C" void ResetNorrowForTests() { JyCalls() = WriteJyCalls{}; }
 
+extern "C" int32_t Write_jy(uint8_t* record) {
+    ++JyCalls().count;
+    if (record == nullptr) return 0;
+    JyCalls().lastKey = bytes::load_i32(record, 0);
+    const size_t at = field::system_manager_name.offset;
+    if (record[at] != 0 && record[at] != ' ') return 0;
+    std::string name = bytes::load_trimmed(record, field::name.offset, field::name.width);
+    if (JyVerdict(name) != kJyValid) return 0;
+    std::memset(record + at, 0, kJyNameRoom);
+    std::memcpy(record + at, name.data(), name.size());
+    return 1;
+}
+
 extern "C" int32_t WriteStructJyName(uint8_t*) { return 0; }
+
+extern "C" int32_t ValidateJyName(const char* name, const char*, int32_t* result) {
+    const int32_t verdict = JyVerdict(name != nullptr ? name : "");
+    if (result != nullptr) *result = verdict;
+    return verdict;
+}
 
 extern "C" HGLOBAL CreateFieldDefaultVerbsRecs(int32_t, int32_t* count) {
     if (count != nullptr) *count = 0;
     return 0;
+}
+
+extern "C" void CreateFieldDefaultVerbs(int32_t dataFieldKey, HWND host) {
+    int32_t count = 0;
+    HGLOBAL block = CreateFieldDefaultVerbsRecs(dataFieldKey, &count);
+    if (block == 0) return;
+    NorrowCallHost call(host);
+    auto* records = static_cast<uint8_t*>(GlobalLock(block));
+    const size_t room = records != nullptr ? GlobalSize(block) / verb::size.bytes : 0;
+    for (int32_t i = 0; i < count && static_cast<size_t>(i) < room; ++i) {
+        uint8_t* record = records + static_cast<size_t>(i) * verb::size.bytes;
+        bytes::store_i32(record, verb::key.offset, LibraryHost().RequestNextRepoKey(verb::table.number));
+        bytes::store_i32(record, verb::data_field.offset, dataFieldKey);
+        if (LibraryHost().RequestWriteRepoRecord(kWriteAdd, verb::table.number, record) != 0) break;
+    }
+    if (records != nullptr) GlobalUnlock(block);
+    GlobalFree(block);
+}
+
+extern "C" void DeleteAllRelatedVerbs(int32_t dataFieldKey, HWND host) {
+    NorrowCallHost call(host);
+    FoundHostRecords verbs = FindHostRecordsByKey(verb::table.number, verb::data_field_index, dataFieldKey);
+    for (size_t i = 0; i < verbs.count(); ++i)
+        if (LibraryHost().RequestWriteRepoRecord(kWriteDelete, verb::table.number, verbs.record(i)) != 0) break;
 }
 
 extern "C" int32_t IsLumbraneAppRec(const uint8_t*, HWND) { return 0; }

@@ -15,8 +15,18 @@ void SetCommWndOfNorrow(HWND window);
 // The window SetCommWndOfNorrow stored (0 before).
 HWND NorrowHostWindow();
 // Writes the integration-server name of a 348-byte data-field record, or of a 222-byte structure
-// member record, into the record; the caller stores the record as it is left.
+// member record, into the record; the caller stores the record as it is left. A data field whose
+// system-manager name is empty gets its own name there when that name is a valid one.
 int32_t Write_jy(uint8_t* record);
+// The verdict on an integration-server (system-manager) name; trailing blanks are ignored. 0 valid
+// (ASCII letters, digits and "_", not starting with a digit); 2 not valid, but a name may be
+// generated; 3 not valid at all (empty, or longer than the 99 characters a record holds). The
+// verdict is also written through `result` when it is given; `same` is not read.
+int32_t ValidateJyName(const char* name, const char* same, int32_t* result);
+// The verb records (table 117) of a data field, through the host-services window `host`: the
+// default verbs of a new structure are added, and every verb of a field that goes is deleted.
+void CreateFieldDefaultVerbs(int32_t dataFieldKey, HWND host);
+void DeleteAllRelatedVerbs(int32_t dataFieldKey, HWND host);
 int32_t WriteStructJyName(uint8_t* record);
 // The default verb records (120 bytes each) of a new data structure in a new movable block, and
 // their count; a null block and 0 when the structure gets none.

@@ -350,7 +350,7 @@ R(int32_t, RequestMapScreenRectToClient, (HWND window, RECT* rectangle), 2034, \
   .i32(0, window).addr(8, rectangle), , .message()) \
 R(int32_t, RequestInitFormControlLayout, \
   (HWND controlWindow, void* header, void* rows, void* columns, int32_t rowRecordSize), 2047, \
-  .i32(0, controlWindow).addr(4, header).addr(8, rows).addr(12, columns).i32(16, rowRecordSize), , .message()) \
+  .i32(0, controlWindow).addr(4, columns).addr(8, rows).addr(12, header).i32(16, rowRecordSize), , .message()) \
 R(int32_t, RequestPointToGridCell, (int32_t* pointX, int32_t* pointY), 2186, \
   .addr(4, pointX).addr(8, pointY), , .message()) \
 R(int32_t, RequestGetToolboxOffset, (int32_t* a, int32_t* b), 2187, \

@@ -99,9 +99,11 @@ inline constexpr TableDef table = make_table(116, TableKind::organisation, size,
 namespace data_field_verb_table {
 inline constexpr RecordSize size{120};
 inline constexpr Int32Field key{0};
-inline constexpr FieldLine fields[] = {key, Int32Field{4}, Int32Field{8}, Int32Field{12} /* placeholders */};
+inline constexpr Int32Field data_field{8};  // table 58: the field the verb belongs to
+inline constexpr FieldLine fields[] = {key, Int32Field{4}, data_field, Int32Field{12} /* placeholders */};
 inline constexpr TableDef table = make_table(117, TableKind::organisation, size, organisation_room, fields, "data_field_verb_table");
 inline constexpr int key_index = index_of(fields, key);
+inline constexpr int data_field_index = index_of(fields, data_field);
 }  // namespace data_field_verb_table
 
 }  // namespace records

@@ -151,7 +151,8 @@ const Reach kReaches[] = {
     {550, "\"Domain\""},
     {552, "\"System\""},
     {553, "\"Node\""},
-    {569, "\"Structure Fields\""},
+    // Without an organisation these dialogs cannot lock their tables: they say so and end.
+    {569, "Data Server Error No: 1"},
     {604, "The custom chart dialog"},
     {605, "Special printing"},
     {701, "The preferences"},
@@ -161,7 +162,7 @@ const Reach kReaches[] = {
     {1315, "Tracing classifications"},
     {1318, "Tracing phis"},
     {1319, "Clearing the trace"},
-    {5001, "\"Data Fields\""},
+    {5001, "Data Server Error No: 1"},
     {6587, "\"User Forms\""},
     {6588, "\"UML Models\""},
 };
@@ -237,7 +238,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {310, "The dialog \"Delay Reasons\" is not available in this version."},
         {505, "The dialog \"Groups\" is not available in this version."},
         {312, "The dialog \"Authorizations\" is not available in this version."},
-        {5001, "The dialog \"Data Fields\" is not available in this version."},
         {499, "The data structures tree is not available in this version."},
         {411, "The dialog \"Decisions\" is not available in this version."},
         {412, "The dialog \"Choices\" is not available in this version."},

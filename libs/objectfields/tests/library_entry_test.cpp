@@ -175,7 +175,7 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
         const char* dialog;
     };
     const Case cases[] = {
-        {1, 0, 0, "Data Fields"},       {18, 0, 4, "Goals"},          {18, 0, 6, "Issues"},
+        {18, 0, 4, "Goals"},          {18, 0, 6, "Issues"},
         {18, 0, 0, "Policies"},         {18, 0, 1, "Business Rules"}, {18, 0, 2, "Functions"},
         {11, 15, 0, "Partner Roles"},   {11, 16, 0, "Code List"},     {37, 0, 2, "System"},
         {19, 0, 3, "Procedures"},       {24, 0, 0, "Partner Interactions"},

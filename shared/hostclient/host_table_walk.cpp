@@ -1,0 +1,73 @@
+// The table walk and the keyed search of the libraries. The records handle and the sorted array of a
+// 311 reply belong to the server: they are read under a lock and never freed here; the block of a
+// 301 reply is the caller's and is freed as soon as its records are copied.
+#include "shared/hostclient/host_table_walk.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "shared/hostclient/library_host.h"
+
+#include <cstring>
+
+namespace {
+constexpr int32_t kWalkAccessRequest = 311;
+constexpr int32_t kWalkFindAllRequest = 301;
+constexpr int32_t kWalkRecordsTooSmall = 17;
+}  // namespace
+
+int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
+                      const std::function<void(const uint8_t* record)>& visit) {
+    const HostRepoReply reply = LibraryHost().SendHostRequest({kWalkAccessRequest, table, 0, field, 0});
+    if (reply.status != 0) return reply.status;
+    const int32_t size = reply.recordNumber;
+    if (size < minimumSize || reply.records == 0 || reply.block == 0) return kWalkRecordsTooSmall;
+    const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
+    const auto* order = static_cast<const uint8_t*>(GlobalLock(reply.block));
+    if (records && order) {
+        const size_t recordRoom = GlobalSize(reply.records);
+        const size_t orderRoom = GlobalSize(reply.block) / 4;
+        for (int32_t i = 0; i < reply.count && static_cast<size_t>(i) < orderRoom; ++i) {
+            const int32_t slot = bytes::load_i32(order, static_cast<size_t>(i) * 4);
+            const size_t at = static_cast<size_t>(slot) * static_cast<size_t>(size);
+            if (slot < 0 || at + static_cast<size_t>(size) > recordRoom) continue;
+            visit(records + at);
+        }
+    }
+    if (order) GlobalUnlock(reply.block);
+    if (records) GlobalUnlock(reply.records);
+    return 0;
+}
+
+FoundHostRecords FindHostRecords(int32_t table, int32_t field, const void* key, size_t keyBytes) {
+    // The key travels in a copy of its own, so the server never reads beyond the caller's bytes.
+    std::vector<uint8_t> keyCopy(static_cast<const uint8_t*>(key), static_cast<const uint8_t*>(key) + keyBytes);
+    keyCopy.push_back(0);
+    const uint32_t token = MakeAddressToken(keyCopy.data());
+    const HostRepoReply reply = LibraryHost().SendHostRequest({kWalkFindAllRequest, table, 1, field, token});
+    ReleaseAddressToken(token);
+    FoundHostRecords found;
+    found.status = reply.status;
+    if (reply.status != 0) {
+        if (reply.block) GlobalFree(reply.block);
+        return found;
+    }
+    if (reply.block == 0 || reply.count <= 0) {
+        found.status = kWalkRecordsTooSmall;
+        return found;
+    }
+    const size_t room = GlobalSize(reply.block);
+    found.recordSize = room / static_cast<size_t>(reply.count);
+    if (const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block))) {
+        found.bytes.assign(p, p + found.recordSize * static_cast<size_t>(reply.count));
+        GlobalUnlock(reply.block);
+    }
+    GlobalFree(reply.block);
+    if (found.bytes.empty()) found.status = kWalkRecordsTooSmall;
+    return found;
+}
+
+FoundHostRecords FindHostRecordsByKey(int32_t table, int32_t field, int32_t key) {
+    uint8_t bytes4[4];
+    bytes::store_i32(bytes4, 0, key);
+    return FindHostRecords(table, field, bytes4, sizeof bytes4);
+}

@@ -1,0 +1,31 @@
+// Whole-table reads through the repository request of a library's host window: the walk over a
+// table in the order of one of its indexes (request 311, whose records and index belong to the
+// server) and the search for every record with a key (request 301, whose block of copies the
+// caller owns and frees).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Visits every record of the table in the order of its index on `field` (request 311); the record
+// size is the server's. Returns the request's status (0 when the records were visited; 17 when the
+// server's records are smaller than `minimumSize`).
+int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
+                      const std::function<void(const uint8_t* record)>& visit);
+
+// The records that request 301 found, copied out of the reply's block (which is freed).
+struct FoundHostRecords {
+    int32_t status = 1;
+    size_t recordSize = 0;
+    std::vector<uint8_t> bytes;
+    size_t count() const { return recordSize == 0 ? 0 : bytes.size() / recordSize; }
+    uint8_t* record(size_t i) { return bytes.data() + i * recordSize; }
+    const uint8_t* record(size_t i) const { return bytes.data() + i * recordSize; }
+};
+
+// Every record whose index field `field` equals the key bytes (as the field stores them: a 32-bit
+// key, or a blank-padded name). A status other than 0 leaves no records.
+FoundHostRecords FindHostRecords(int32_t table, int32_t field, const void* key, size_t keyBytes);
+FoundHostRecords FindHostRecordsByKey(int32_t table, int32_t field, int32_t key);
