@@ -682,10 +682,76 @@ void NotifyProcessDialogOfChange(HWND window, int32_t kind, int32_t key) {
     }
 }
 
+namespace {
+
+constexpr int32_t kDecisionElementKind = 8;
+constexpr int32_t kChoiceElementKind = 12;
+
+// Repaints the shapes of the elements with the key on the index field, each found by the
+// element's key and its own kind (an external process is drawn as an external entity). `objectKind`
+// narrows it: a task's redraw leaves decisions and choices alone, a decision's or a choice's takes
+// only its own element kind.
+void RedrawShapesOfRecords(int32_t field, int32_t key, int32_t objectKind) {
+    std::vector<Record> elements;
+    if (!WriterFindAll(kElementTable, field, key, elements)) return;
+    for (const Record& r : elements) {
+        int32_t elementKind = r[kElKind];
+        if (objectKind == repo_object_kind::Task &&
+            (elementKind == kDecisionElementKind || elementKind == kChoiceElementKind))
+            continue;
+        if (objectKind == repo_object_kind::Decision && elementKind != kDecisionElementKind) continue;
+        if (objectKind == repo_object_kind::Choice && elementKind != kChoiceElementKind) continue;
+        if (elementKind == 3) elementKind = 5;
+        ForEachElementOfObject(bytes::load_i32(r.data(), kElKey), elementKind, 0);
+    }
+}
+
+// Repaints the Phi shapes of the phi uses with the key on the index field.
+void RedrawPhiShapesOfUses(int32_t field, int32_t key) {
+    std::vector<Record> uses;
+    if (!WriterFindAll(kPhiUseTable, field, key, uses)) return;
+    for (const Record& u : uses) ForEachElementOfObject(bytes::load_i32(u.data(), 0), diagram_element::kPhiKind, 0);
+}
+
+}  // namespace
+
 void ApplyRepoObjectChange(int32_t kind, int32_t key) {
-    PropagateRepoObjectChange(kind, key);
-    if (kind == repo_object_kind::Unit) PropagateRepoObjectChange(repo_object_kind::Task, key);
-    if (HWND view = CurrentDiagramWindow()) InvalidateRect(view, nullptr, TRUE);
+    switch (kind) {
+    case 12:
+        RedrawPhiShapesOfUses(11, key);
+        PropagateRepoObjectChange(kind, key);
+        break;
+    case repo_object_kind::Phi: {
+        PropagateRepoObjectChange(kind, key);
+        RedrawPhiShapesOfUses(1, key);
+        PropagateRepoObjectChange(kind, key);
+        std::vector<Record> elements;
+        if (!WriterFindAll(kElementTable, 2, key, elements)) break;
+        for (const Record& e : elements) ForEachElementOfObject(bytes::load_i32(e.data(), 0), diagram_element::kPhiKind, 0);
+        break;
+    }
+    case repo_object_kind::Unit:
+        PropagateRepoObjectChange(kind, key);
+        PropagateRepoObjectChange(repo_object_kind::Task, key);
+        RedrawShapesOfRecords(5, key, kind);
+        RedrawShapesOfRecords(83, key, kind);
+        break;
+    case repo_object_kind::Process:
+        PropagateRepoObjectChange(kind, key);
+        PropagateRepoObjectChange(kind, key);
+        RedrawShapesOfRecords(12, key, kind);
+        break;
+    case repo_object_kind::Role:
+        PropagateRepoObjectChange(kind, key);
+        PropagateRepoObjectChange(kind, key);
+        RedrawShapesOfRecords(42, key, kind);
+        break;
+    default:
+        PropagateRepoObjectChange(kind, key);
+        if (kind == repo_object_kind::Task || kind == repo_object_kind::Decision || kind == repo_object_kind::Choice)
+            RedrawShapesOfRecords(2, key, kind);
+        break;
+    }
 }
 
 int32_t SetElementRole(const uint8_t* element, int32_t newRole) {

@@ -44,7 +44,8 @@ int32_t AddElementForRepoObject(int32_t elementKind, int32_t objectKey);
 // elements whose process is gone: to the stored process of their name, else to a new process made
 // and saved for them when the organisation is writable (0 when neither).
 int32_t PropagateRepoObjectChange(int32_t kind, int32_t key);
-// The same, then repaints the current process's diagram view.
+// The same, then repaints the shapes of the current diagram that show the object: the phi shapes
+// of a phi's uses, the elements of a unit, process, role, task, decision or choice.
 void ApplyRepoObjectChange(int32_t kind, int32_t key);
 // Tells the object window of a process (its property dialog) that an object it may show changed:
 // a decision (1825 with the key and the name), a choice (1826 with its name, then 1829 with the
