@@ -9,6 +9,8 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/scroll.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/test_input.h"
 #include "platform/win32/window.h"
 
 #include <cstdio>
@@ -506,6 +508,31 @@ TEST_F(FormControlTest, InputMethod_ComposedCharactersGoInAtTheCaretAndAreStored
     SendMessage(editor(), EM_SETSEL, 3, 3);
     SendMessage(editor(), WM_CHAR, 'd', 0);
     EXPECT_EQ(editorText(), "abcd");
+}
+
+// The input method writing into the shown editor: its text reaches the cell through the composition
+// messages the platform makes of it.
+TEST_F(FormControlTest, InputMethod_TextComposedInTheShownEditorIsStoredInTheCell) {
+    SetActiveCodePage(932);
+    layOut();
+    ShowWindow(dialog_, SW_SHOW);
+    SendMessage(grid_, 1125, 0, 0);
+    SetFocus(editor());
+    SetWindowText(editor(), "R0C0");
+    SendMessage(editor(), EM_SETSEL, 2, 2);
+    owner_.requests.clear();
+    ASSERT_TRUE(SendInputMethodTextForTests(editor(), "\xE3\x81\xAB", nullptr));  // composing "ni"
+    EXPECT_EQ(editorText(), "R0C0");
+    EXPECT_TRUE(owner_.requests.empty());
+    ASSERT_TRUE(SendInputMethodTextForTests(editor(), "", "\xE6\x97\xA5\xE6\x9C\xAC"));  // two kanji committed
+    EXPECT_EQ(editorText(), "R0\x93\xFA\x96\x7B" "C0");
+    EXPECT_STREQ(CellOf(0, 0), "R0\x93\xFA\x96\x7B" "C0");
+    EXPECT_EQ(owner_.requests, (std::vector<int>{1}));
+    // Cancelled: the cell keeps what it had.
+    ASSERT_TRUE(SendInputMethodTextForTests(editor(), "\xE3\x81\xAB", nullptr));
+    ASSERT_TRUE(SendInputMethodTextForTests(editor(), "", nullptr));
+    EXPECT_STREQ(CellOf(0, 0), "R0\x93\xFA\x96\x7B" "C0");
+    EXPECT_EQ(owner_.requests, (std::vector<int>{1}));
 }
 
 }  // namespace

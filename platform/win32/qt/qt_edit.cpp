@@ -7,6 +7,7 @@
 
 #include "user/edit_internal.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -92,9 +93,24 @@ protected:
             NotifyParent(hwnd_, EN_MAXTEXT);
         QLineEdit::keyPressEvent(event);
     }
+    // The control's text changes through its messages; the widget only shows what is being composed.
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        DeliverInputMethodEvent(hwnd_, event, true);
+        showComposition(event);
+    }
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    void showComposition(QInputMethodEvent* event) {
+        if (!IsWindow(hwnd_)) return;
+        QInputMethodEvent shown(event->preeditString(), event->attributes());
+        syncing_ = true;
+        QLineEdit::inputMethodEvent(&shown);
+        syncing_ = false;
+        // A composition that ends shows the control's text again (a cancelled one leaves it as it was).
+        if (event->preeditString().isEmpty()) syncFromState();
+    }
+
     void reportSelection() {
         if (syncing_) return;
         int caret = cursorPosition();
@@ -149,9 +165,23 @@ protected:
         if (ForwardDialogKey(hwnd_, event, !wantsReturn, false)) return;
         QPlainTextEdit::keyPressEvent(event);
     }
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        DeliverInputMethodEvent(hwnd_, event, true);
+        showComposition(event);
+    }
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    void showComposition(QInputMethodEvent* event) {
+        if (!IsWindow(hwnd_)) return;
+        QInputMethodEvent shown(event->preeditString(), event->attributes());
+        syncing_ = true;
+        QPlainTextEdit::inputMethodEvent(&shown);
+        syncing_ = false;
+        // A composition that ends shows the control's text again (a cancelled one leaves it as it was).
+        if (event->preeditString().isEmpty()) syncFromState();
+    }
+
     void reportSelection() {
         if (syncing_) return;
         QString shown = toPlainText();

@@ -40,6 +40,7 @@ struct NativeWidgetRegistration {
 // ---- Presentation (qt_presentation and input files) -----------------------------------------------
 class QAction;
 class QFont;
+class QInputMethodEvent;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
@@ -86,6 +87,9 @@ bool NonClientMouse(HWND hwnd, QWidget* windowWidget, QMouseEvent* event, int ox
 void DeliverMouseEvent(HWND hwnd, QWidget* client, QMouseEvent* event);
 void DeliverWheelEvent(HWND hwnd, QWidget* client, QWheelEvent* event);
 void DeliverKeyEvent(HWND hwnd, QKeyEvent* event);
+// Input-method events (qt_ime_input) as the composition messages: a painted window's go to the focus
+// window, as keys do; a standard control's (`ownWindow`) to the control itself.
+void DeliverInputMethodEvent(HWND hwnd, QInputMethodEvent* event, bool ownWindow);
 // The virtual key of a toolkit key (Qt::Key), 0 when none; on the keypad the digits and operators
 // have their own keys.
 int VirtualKeyFromQt(int qtKey, bool keypad);

@@ -5,6 +5,7 @@
 #include "qt/qt_internal.h"
 
 #include "gdi/window_surface.h"
+#include "user/caret_internal.h"
 #include "platform/win32/scroll.h"
 #include "user/nonclient.h"
 #include "user/window_internal.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -42,7 +44,21 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
+        // Every window takes input-method text, as every window has an input context by default.
+        setAttribute(Qt::WA_InputMethodEnabled);
         setProperty(kClientProperty, QVariant::fromValue<uint>(hwnd));
+    }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        if (query == Qt::ImEnabled) return true;
+        if (query == Qt::ImCursorRectangle) {
+            // The input method's windows open at the caret.
+            win32::CaretView caret = win32::CurrentCaret();
+            if (caret.owner == hwnd_)
+                return QRect(caret.area.left, caret.area.top, caret.area.right - caret.area.left,
+                             caret.area.bottom - caret.area.top);
+        }
+        return QWidget::inputMethodQuery(query);
     }
 
 protected:
@@ -55,6 +71,9 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             win32::DeliverKeyEvent(hwnd_, static_cast<QKeyEvent*>(e));
+            return true;
+        case QEvent::InputMethod:
+            win32::DeliverInputMethodEvent(hwnd_, static_cast<QInputMethodEvent*>(e), false);
             return true;
         default: return QWidget::event(e);
         }
@@ -123,6 +142,7 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
         setAutoFillBackground(true);
+        setAttribute(Qt::WA_InputMethodEnabled);
     }
 
     ClientWidget* client() const { return client_; }
@@ -170,8 +190,16 @@ protected:
             // No client widget holds the toolkit's focus: the keys still go where the window's go.
             win32::DeliverKeyEvent(hwnd_, static_cast<QKeyEvent*>(e));
             return true;
+        case QEvent::InputMethod:
+            win32::DeliverInputMethodEvent(hwnd_, static_cast<QInputMethodEvent*>(e), false);
+            return true;
         default: return QWidget::event(e);
         }
+    }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        if (query == Qt::ImEnabled) return true;
+        return QWidget::inputMethodQuery(query);
     }
 
     void paintEvent(QPaintEvent*) override {

@@ -90,6 +90,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if ((w->style & WS_CHILD) && w->parent) return SendMessageA(w->parent, message, wParam, lParam);
         return 0;
     case WM_GETDLGCODE: return 0;
+    case WM_IME_COMPOSITION:
+    case WM_IME_CHAR: return DefaultImeMessage(hwnd, message, wParam, lParam);
     default: return 0;
     }
 }

@@ -229,6 +229,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PASTE: EditPaste(hwnd); return 0;
     case WM_CLEAR: EditClear(hwnd); return 0;
     case WM_CHAR: return EditOnChar(hwnd, static_cast<char>(wParam));
+    case WM_IME_CHAR: return EditOnImeChar(hwnd, wParam);
     case WM_KEYDOWN: return EditOnKeyDown(hwnd, static_cast<int>(wParam));
     case WM_LBUTTONDOWN:
         if (GetFocus() != hwnd) SetFocus(hwnd);

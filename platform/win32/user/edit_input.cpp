@@ -149,6 +149,18 @@ LRESULT EditOnChar(HWND hwnd, char ch) {
     return 0;
 }
 
+LRESULT EditOnImeChar(HWND hwnd, WPARAM ch) {
+    if (ch <= 0xFF) return EditOnChar(hwnd, static_cast<char>(ch));
+    if (!EditStateOf(hwnd) || readOnly(hwnd)) return 0;
+    if (StyleOf(hwnd) & ES_NUMBER) {
+        MessageBeep(0);
+        return 0;
+    }
+    const char pair[2] = {static_cast<char>((ch >> 8) & 0xFF), static_cast<char>(ch & 0xFF)};
+    EditUserInsert(hwnd, std::string(pair, 2), true);
+    return 0;
+}
+
 LRESULT EditOnKeyDown(HWND hwnd, int vk) {
     EditState* s = EditStateOf(hwnd);
     if (!s) return 0;

@@ -28,6 +28,9 @@ void NotifyEditChanged(HWND hwnd);
 bool EditUserInsert(HWND hwnd, std::string text, bool typing);
 
 LRESULT EditOnChar(HWND hwnd, char ch);
+// A composed character: a double-byte one (lead byte in bits 8..15) goes in whole, a single byte as
+// WM_CHAR would put it.
+LRESULT EditOnImeChar(HWND hwnd, WPARAM ch);
 LRESULT EditOnKeyDown(HWND hwnd, int virtualKey);
 void EditCopy(HWND hwnd);
 void EditCut(HWND hwnd);

@@ -174,6 +174,14 @@ void SetKeyDown(int virtualKey, bool down);
 // Posts a keyboard message that carries the character the toolkit already translated it to, so
 // TranslateMessage produces exactly that character (-1: translate from the virtual key).
 BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar);
+// Input-method composition (ime_input.cpp), texts in the active code page. The input method shows
+// `composition` and has committed `result`: the window gets WM_IME_STARTCOMPOSITION when a composition
+// begins, WM_IME_COMPOSITION for the change, and WM_IME_ENDCOMPOSITION once nothing is left composing.
+// A composition still open in another window is cancelled there first.
+void ComposeInWindow(HWND hwnd, const std::string& composition, const std::string& result);
+// DefWindowProc's part: a committed result becomes WM_IME_CHAR per double-byte character (lead byte
+// in bits 8..15) and WM_CHAR per single byte; WM_IME_CHAR becomes WM_CHAR per byte.
+LRESULT DefaultImeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void ForgetWindowTimers(HWND hwnd);
 void ForgetWindowMessages(HWND hwnd);
 // The earliest timer due at or before `now` matching the filter, as a WM_TIMER message.
