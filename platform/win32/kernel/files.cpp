@@ -9,6 +9,7 @@
 
 #include "platform/win32/bytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -164,6 +165,59 @@ void syncFolder(const std::string& folder) {
         fsync(fd);
         ::close(fd);
     }
+}
+
+// A write of the open batch: its content waits in `temp` until the commit renames it over `target`.
+struct PendingWrite {
+    std::string temp;
+    std::string target;
+    std::string folder;
+};
+
+// The batch of the calling thread (one save runs on one thread).
+struct FileBatch {
+    bool open = false;
+    std::vector<PendingWrite> pending;
+};
+
+FileBatch& fileBatch() {
+    thread_local FileBatch batch;
+    return batch;
+}
+
+void removeTemporaries(const std::vector<PendingWrite>& writes, size_t from) {
+    for (size_t i = from; i < writes.size(); ++i) ::unlink(writes[i].temp.c_str());
+}
+
+const win32::ResetRegistration kResetFileBatch([] {
+    removeTemporaries(fileBatch().pending, 0);
+    fileBatch() = FileBatch{};
+});
+
+// Brings every pending temporary file to disk: one syncfs per file system holding them, or a flush
+// of each file where the kernel cannot sync a file system whole. On failure `error` and `failedPath`
+// tell which.
+bool flushPending(const std::vector<PendingWrite>& writes, int& error, std::string& failedPath) {
+    std::vector<dev_t> synced;
+    for (const PendingWrite& w : writes) {
+        int fd = ::open(w.temp.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st{};
+        bool ok = fd >= 0 && fstat(fd, &st) == 0;
+        if (ok && std::find(synced.begin(), synced.end(), st.st_dev) == synced.end()) {
+            if (syncfs(fd) == 0)
+                synced.push_back(st.st_dev);
+            else
+                ok = errno == ENOSYS && fsync(fd) == 0;
+        }
+        int savedErrno = errno;
+        if (fd >= 0) ::close(fd);
+        if (!ok) {
+            error = savedErrno;
+            failedPath = w.target;
+            return false;
+        }
+    }
+    return true;
 }
 
 // A new, empty file in `folder` with a hidden name derived from `name`; -1 with errno on failure.
@@ -780,11 +834,17 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
             // Only root may give a file away; the caller's own file keeps the caller as owner.
         }
     }
-    if (ok) ok = fsync(fd) == 0;
+    // In a batch the commit brings every file to disk at once.
+    FileBatch& batch = fileBatch();
+    if (ok && !batch.open) ok = fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         savedErrno = errno;
+    }
+    if (ok && batch.open) {
+        batch.pending.push_back({temp, target, folder});
+        return TRUE;
     }
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
@@ -797,4 +857,52 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
     }
     syncFolder(folder);
     return TRUE;
+}
+
+BOOL BeginFileBatch() {
+    FileBatch& batch = fileBatch();
+    if (batch.open) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    batch.open = true;
+    return TRUE;
+}
+
+BOOL CommitFileBatch(std::vector<std::string>* placed) {
+    if (placed) placed->clear();
+    FileBatch& batch = fileBatch();
+    if (!batch.open) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<PendingWrite> writes = std::move(batch.pending);
+    batch = FileBatch{};
+    int error = 0;
+    std::string failedPath;
+    // Nothing is renamed before every new content is on disk, so a crash leaves each target whole.
+    bool ok = flushPending(writes, error, failedPath);
+    size_t done = 0;
+    for (; ok && done < writes.size(); ++done) {
+        if (::rename(writes[done].temp.c_str(), writes[done].target.c_str()) != 0) {
+            ok = false;
+            error = errno;
+            failedPath = writes[done].target;
+            break;
+        }
+        if (placed) placed->push_back(writes[done].target);
+    }
+    removeTemporaries(writes, done);
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < done; ++i)
+        if (std::find(folders.begin(), folders.end(), writes[i].folder) == folders.end()) folders.push_back(writes[i].folder);
+    for (const std::string& folder : folders) syncFolder(folder);
+    if (!ok) SetLastError(win32::ErrorFromErrno(error, failedPath));
+    return ok ? TRUE : FALSE;
+}
+
+void AbandonFileBatch() {
+    FileBatch& batch = fileBatch();
+    removeTemporaries(batch.pending, 0);
+    batch = FileBatch{};
 }
