@@ -174,10 +174,13 @@ struct PendingWrite {
     std::string folder;
 };
 
-// The batch of the calling thread (one save runs on one thread).
+// The batch of the calling thread (one save runs on one thread). Its temporary files wait in a hidden
+// folder of their own inside each target folder, so the target folder does not fill with them (each
+// new name there is looked up in the folder's listing).
 struct FileBatch {
     bool open = false;
     std::vector<PendingWrite> pending;
+    std::vector<std::pair<std::string, std::string>> staging;  // target folder, its waiting folder
 };
 
 FileBatch& fileBatch() {
@@ -185,14 +188,14 @@ FileBatch& fileBatch() {
     return batch;
 }
 
-void removeTemporaries(const std::vector<PendingWrite>& writes, size_t from) {
-    for (size_t i = from; i < writes.size(); ++i) ::unlink(writes[i].temp.c_str());
+// Deletes the temporary files from `from` on and the batch's waiting folders, and closes the batch.
+void discardBatch(FileBatch& batch, size_t from) {
+    for (size_t i = from; i < batch.pending.size(); ++i) ::unlink(batch.pending[i].temp.c_str());
+    for (const auto& s : batch.staging) ::rmdir(s.second.c_str());
+    batch = FileBatch{};
 }
 
-const win32::ResetRegistration kResetFileBatch([] {
-    removeTemporaries(fileBatch().pending, 0);
-    fileBatch() = FileBatch{};
-});
+const win32::ResetRegistration kResetFileBatch([] { discardBatch(fileBatch(), 0); });
 
 // Brings every pending temporary file to disk: one syncfs per file system holding them, or a flush
 // of each file where the kernel cannot sync a file system whole. On failure `error` and `failedPath`
@@ -233,6 +236,27 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
     }
     errno = EEXIST;
     return -1;
+}
+
+// The folder where the open batch keeps its new files for `folder`, made on first use; empty with
+// errno set when it cannot be made.
+std::string stagingFolder(FileBatch& batch, const std::string& folder) {
+    for (const auto& s : batch.staging)
+        if (s.first == folder) return s.second;
+    thread_local std::mt19937 random{std::random_device{}()};
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix;
+        for (int i = 0; i < 8; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
+        std::string path = (folder == "/" ? std::string() : folder) + "/.save." + suffix + ".tmp";
+        if (::mkdir(path.c_str(), 0700) == 0) {
+            batch.staging.emplace_back(folder, path);
+            return path;
+        }
+        if (errno != EEXIST) return {};
+    }
+    errno = EEXIST;
+    return {};
 }
 
 // Renames without replacing an existing target (EEXIST when there is one).
@@ -821,8 +845,10 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    FileBatch& batch = fileBatch();
     std::string temp;
-    int fd = createTemporary(folder, win32::NameOf(target), temp);
+    const std::string tempFolder = batch.open ? stagingFolder(batch, folder) : folder;
+    int fd = tempFolder.empty() ? -1 : createTemporary(tempFolder, win32::NameOf(target), temp);
     if (fd < 0) {
         win32::SetLastErrorFromErrno(target);
         return FALSE;
@@ -835,7 +861,6 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
         }
     }
     // In a batch the commit brings every file to disk at once.
-    FileBatch& batch = fileBatch();
     if (ok && !batch.open) ok = fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
@@ -876,8 +901,7 @@ BOOL CommitFileBatch(std::vector<std::string>* placed) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::vector<PendingWrite> writes = std::move(batch.pending);
-    batch = FileBatch{};
+    const std::vector<PendingWrite>& writes = batch.pending;
     int error = 0;
     std::string failedPath;
     // Nothing is renamed before every new content is on disk, so a crash leaves each target whole.
@@ -892,17 +916,13 @@ BOOL CommitFileBatch(std::vector<std::string>* placed) {
         }
         if (placed) placed->push_back(writes[done].target);
     }
-    removeTemporaries(writes, done);
     std::vector<std::string> folders;
     for (size_t i = 0; i < done; ++i)
         if (std::find(folders.begin(), folders.end(), writes[i].folder) == folders.end()) folders.push_back(writes[i].folder);
+    discardBatch(batch, done);
     for (const std::string& folder : folders) syncFolder(folder);
     if (!ok) SetLastError(win32::ErrorFromErrno(error, failedPath));
     return ok ? TRUE : FALSE;
 }
 
-void AbandonFileBatch() {
-    FileBatch& batch = fileBatch();
-    removeTemporaries(batch.pending, 0);
-    batch = FileBatch{};
-}
+void AbandonFileBatch() { discardBatch(fileBatch(), 0); }

@@ -866,12 +866,13 @@ TEST_F(FilesTest, FileBatch_Commit_PlacesEveryFileAtOnce) {
     EXPECT_EQ(dir_.read("a.dat"), "old a");
     EXPECT_EQ(dir_.read("b.dat"), "old b");
     EXPECT_FALSE(fs::exists(lin("c.dat")));
+    // The new contents wait in one hidden folder, so the target folder gains one name, not four.
     std::vector<std::string> names = listing();
-    ASSERT_EQ(names.size(), 6u);
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(names[i][0], '.') << names[i];
-        EXPECT_EQ(names[i].substr(names[i].size() - 4), ".tmp") << names[i];
-    }
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0][0], '.');
+    EXPECT_EQ(names[0].substr(names[0].size() - 4), ".tmp");
+    EXPECT_TRUE(fs::is_directory(lin(names[0])));
+    EXPECT_EQ(listing(names[0]).size(), 4u);
 
     std::vector<std::string> placed = {"stale"};
     ASSERT_TRUE(CommitFileBatch(&placed));
