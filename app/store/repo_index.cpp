@@ -458,10 +458,15 @@ struct RepoIndex::Tree {
         }
         return {id, lo, position + lo};
     }
+    // The separators and the child numbers together: the child is read as soon as the search ends.
     void prefetchInner(uint32_t id) const {
         if (!intKeys) return;
         const uint8_t* keys = separatorAt(id, 0);
-        for (size_t line = 0; line < kTreeInnerChildren * sizeof(int32_t); line += 64) __builtin_prefetch(keys + line);
+        const auto* children = reinterpret_cast<const uint8_t*>(inners[id].child);
+        for (size_t line = 0; line < kTreeInnerChildren * sizeof(int32_t); line += 64) {
+            __builtin_prefetch(keys + line);
+            __builtin_prefetch(children + line);
+        }
     }
     void prefetchLeaf(uint32_t id) const {
         const auto* leaf = reinterpret_cast<const uint8_t*>(&leaves[id]);
