@@ -2,7 +2,8 @@
 // file-system calls (folders, delete, move, copy, attributes, free space, atomic writes).
 // An HFILE is a small number (5 upward, wrapping below 32768, never one that is open) so a closed or
 // made-up number is refused. Every replacement of a file goes through a temporary file in the
-// target's folder renamed over it: on disk a target is always the old file or the new one, whole.
+// target's folder (for a batch of writes, in a hidden folder inside it) renamed over it: on disk a
+// target is always the old file or the new one, whole.
 #include "kernel/files_internal.h"
 #include "platform/win32/files.h"
 #include "platform/win32/test_reset.h"
@@ -223,14 +224,19 @@ bool flushPending(const std::vector<PendingWrite>& writes, int& error, std::stri
     return true;
 }
 
-// A new, empty file in `folder` with a hidden name derived from `name`; -1 with errno on failure.
-int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
+// Eight random letters and digits, making a temporary name unlikely to be taken.
+std::string randomSuffix() {
     thread_local std::mt19937 random{std::random_device{}()};
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
+    return suffix;
+}
+
+// A new, empty file in `folder` with a hidden name derived from `name`; -1 with errno on failure.
+int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 8; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
-        tempPath = (folder == "/" ? std::string() : folder) + "/." + name + "." + suffix + ".tmp";
+        tempPath = (folder == "/" ? std::string() : folder) + "/." + name + "." + randomSuffix() + ".tmp";
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -243,12 +249,8 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
 std::string stagingFolder(FileBatch& batch, const std::string& folder) {
     for (const auto& s : batch.staging)
         if (s.first == folder) return s.second;
-    thread_local std::mt19937 random{std::random_device{}()};
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 8; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
-        std::string path = (folder == "/" ? std::string() : folder) + "/.save." + suffix + ".tmp";
+        std::string path = (folder == "/" ? std::string() : folder) + "/.save." + randomSuffix() + ".tmp";
         if (::mkdir(path.c_str(), 0700) == 0) {
             batch.staging.emplace_back(folder, path);
             return path;
