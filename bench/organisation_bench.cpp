@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -115,9 +116,12 @@ void OpenOrganisationOnly() {
     if (OpenOrganization(Org().folder, kOrgFileName, true) != 0) Fail("OpenOrganization");
 }
 
-// Every file of the organisation folder copied into `target` by reading and writing it; with
-// `synced`, each file is flushed to the disk before it is closed, as the program's own writes are.
-void PlainCopy(const std::string& target, bool synced) {
+enum class CopyFlush { None, EachFile, OnceAtEnd };
+
+// Every file of the organisation folder copied into `target` by reading and writing it; flushed to
+// the disk file by file, or once for the whole file system at the end (as a batched save is), or not.
+void PlainCopy(const std::string& target, CopyFlush flush) {
+    const bool synced = flush == CopyFlush::EachFile;
     std::vector<char> buffer(1 << 20);
     for (const auto& entry : std::filesystem::directory_iterator(Org().folder)) {
         FILE* in = std::fopen(entry.path().c_str(), "rb");
@@ -130,6 +134,11 @@ void PlainCopy(const std::string& target, bool synced) {
         if (synced && (std::fflush(out) != 0 || fsync(fileno(out)) != 0)) Fail("plain copy");
         if (std::fclose(out) != 0) Fail("plain copy");
     }
+    if (flush == CopyFlush::OnceAtEnd) {
+        const int folder = open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || syncfs(folder) != 0) Fail("plain copy");
+        close(folder);
+    }
 }
 
 void ReportOrganisation(benchmark::State& state) {
@@ -138,19 +147,20 @@ void ReportOrganisation(benchmark::State& state) {
     state.counters["boxes"] = Org().presenter.boxes;
 }
 
-void RunPlainCopy(benchmark::State& state, bool synced) {
+void RunPlainCopy(benchmark::State& state, CopyFlush flush) {
     EnsureOrganisation();
     for (auto _ : state) {
         const std::string target = NewFolder("plain-copy");
         auto start = std::chrono::steady_clock::now();
-        PlainCopy(target, synced);
+        PlainCopy(target, flush);
         state.SetIterationTime(SecondsSince(start));
     }
     ReportOrganisation(state);
 }
 
-void OrgPlainCopy(benchmark::State& state) { RunPlainCopy(state, false); }
-void OrgPlainCopySynced(benchmark::State& state) { RunPlainCopy(state, true); }
+void OrgPlainCopy(benchmark::State& state) { RunPlainCopy(state, CopyFlush::None); }
+void OrgPlainCopySynced(benchmark::State& state) { RunPlainCopy(state, CopyFlush::EachFile); }
+void OrgPlainCopySyncedOnce(benchmark::State& state) { RunPlainCopy(state, CopyFlush::OnceAtEnd); }
 
 void OrgOpen(benchmark::State& state) {
     EnsureOrganisation();
@@ -206,6 +216,7 @@ void RegisterOrganisationBenchmarks() {
     each("organisation/plain copy again", OrgPlainCopy);
     each("organisation/open file only", OrgOpenFileOnly);
     each("organisation/plain copy, each file synced", OrgPlainCopySynced);
+    each("organisation/plain copy, synced once", OrgPlainCopySyncedOnce);
 }
 
 void EndOrganisationBenchmarks() {

@@ -94,16 +94,17 @@ void PrintSummary(const SummaryReporter& reporter) {
         std::printf("\n");
     }
     const auto* copy = reporter.find("organisation/plain copy");
-    const auto* synced = reporter.find("organisation/plain copy, each file synced");
+    const auto* synced = reporter.find("organisation/plain copy, synced once");
     if (copy && copy->secondsPerIteration > 0) {
         std::printf("\nOrganisation of 1,000 processes against a plain copy of its files (%s)", Millis(copy->secondsPerIteration).c_str());
-        if (synced) std::printf(" and against one that syncs each file (%s)", Millis(synced->secondsPerIteration).c_str());
+        if (synced) std::printf(" and against one flushed to disk once at the end (%s)", Millis(synced->secondsPerIteration).c_str());
         std::printf("\n");
-        for (const char* name : {"organisation/open", "organisation/save as", "organisation/open file only"}) {
+        for (const char* name : {"organisation/open", "organisation/save as", "organisation/open file only",
+                                 "organisation/plain copy, each file synced"}) {
             const auto* f = reporter.find(name);
             if (!f) continue;
-            std::printf("%-30s %10s %7.2fx", name, Millis(f->secondsPerIteration).c_str(), f->secondsPerIteration / copy->secondsPerIteration);
-            if (synced && synced->secondsPerIteration > 0) std::printf(" %7.2fx synced", f->secondsPerIteration / synced->secondsPerIteration);
+            std::printf("%-42s %10s %7.2fx", name, Millis(f->secondsPerIteration).c_str(), f->secondsPerIteration / copy->secondsPerIteration);
+            if (synced && synced->secondsPerIteration > 0) std::printf(" %7.2fx flushed once", f->secondsPerIteration / synced->secondsPerIteration);
             std::printf("\n");
         }
     }

@@ -51,3 +51,9 @@ int32_t CopyCurrentOrganizationFile(const std::string& folder, const std::string
     if (!org.open) return 1;
     return CopyFileReporting(OrgFilePath(org.fileName), JoinFolder(folder, fileName));
 }
+
+int32_t CommitFileCopies(FileBatchScope& batch, const std::string& target, std::vector<std::string>& placed) {
+    if (batch.commit(&placed)) return 0;
+    ReportOnce(GetLastError() == kDiskFullError ? file_string::kDiskFull : file_string::kCannotCreateToSave, target);
+    return 1;
+}

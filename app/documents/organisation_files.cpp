@@ -168,15 +168,14 @@ void ReportMissingProcessFiles(const std::vector<ProcessRecordImage>& missing) {
     MessageBoxA(0, text.c_str(), LoadFileString(caption_string::Warning).c_str(), MB_OK | MB_ICONWARNING);
 }
 
-// Files copied by a save as, removed again when it fails.
-struct CopiedFiles {
-    std::vector<std::string> paths;
-    void removeAll(const std::string& folder) {
-        for (const std::string& p : paths) DeleteFileA(p.c_str());
-        paths.clear();
-        RemoveDirectoryA(folder.c_str());
-    }
-};
+// A failed save as: the copies not yet in place are dropped, those already placed are removed, and
+// the new folder goes too when nothing else is in it.
+int32_t AbandonSaveAs(FileBatchScope& batch, const std::vector<std::string>& placed, const std::string& folder) {
+    batch.abandon();
+    for (const std::string& p : placed) DeleteFileA(p.c_str());
+    RemoveDirectoryA(folder.c_str());
+    return 1;
+}
 
 }  // namespace
 
@@ -342,7 +341,10 @@ int32_t SaveOrganizationAs(const std::string& newFolder, const std::string& newF
         ShowOrganisationError(file_text::kMapNetworkDrive);
         return 1;
     }
-    CopiedFiles copied;
+    // Every copy reaches the disk in one flush when the batch commits; until then the targets keep
+    // what they held, so a save that fails half-way changes nothing in the new folder.
+    FileBatchScope batch;
+    std::vector<std::string> placed;
 
     // The linked files of the organisation go along.
     const int32_t code = LockRepoTable(kAttachmentTable, 0);
@@ -359,30 +361,18 @@ int32_t SaveOrganizationAs(const std::string& newFolder, const std::string& newF
                 }
         }
         ReleaseRepoTable(code, kAttachmentTable, 0);
-        for (const std::string& name : linked) {
-            if (name.empty()) continue;
-            if (CopyFileReporting(OrgFilePath(name), dir + name) == 0) copied.paths.push_back(dir + name);
-        }
+        for (const std::string& name : linked)
+            if (!name.empty()) CopyFileReporting(OrgFilePath(name), dir + name);
     }
 
     std::vector<ProcessRecordImage> processes;
-    if (!ReadAllProcessRecords(processes)) {
-        copied.removeAll(dir);
-        return 1;
-    }
+    if (!ReadAllProcessRecords(processes)) return AbandonSaveAs(batch, placed, dir);
     for (const ProcessRecordImage& p : processes) {
         const std::string name = records::RecordView(p.data(), pr::size).get(pr::file_name);
-        copied.paths.push_back(dir + name);
-        if (CopyFileReporting(OrgFilePath(name), dir + name) != 0) {
-            copied.removeAll(dir);
-            return 1;
-        }
+        if (CopyFileReporting(OrgFilePath(name), dir + name) != 0) return AbandonSaveAs(batch, placed, dir);
     }
-    copied.paths.push_back(dir + newFileName);
-    if (CopyCurrentOrganizationFile(dir, newFileName) != 0) {
-        copied.removeAll(dir);
-        return 1;
-    }
+    if (CopyCurrentOrganizationFile(dir, newFileName) != 0) return AbandonSaveAs(batch, placed, dir);
+    if (CommitFileCopies(batch, dir + newFileName, placed) != 0) return AbandonSaveAs(batch, placed, dir);
 
     const std::string newPath = dir + newFileName;
     HFILE probe = _lopen(newPath.c_str(), OF_READWRITE);

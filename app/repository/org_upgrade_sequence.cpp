@@ -12,6 +12,7 @@
 #include "app/repository/unit_procedures.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
+#include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
 
 #include <vector>

@@ -90,7 +90,10 @@ void ReserveQuarterMore(std::vector<T, A>& v, size_t needed) {
 struct RepoIndex::Tree {
     // The allocator of the tree's arrays. A search of a large index touches a few lines scattered over
     // megabytes; the large arrays ask the kernel for 2 MB pages where it gives them on request, so those
-    // lines cost cache misses but no page-table walks. Memory and contents are as with the default.
+    // lines cost cache misses but no page-table walks. Arrays start on a cache line, so an integer
+    // leaf's keys and an integer node's separators (whole multiples of a line) cover no extra line.
+    // Contents are as with the default.
+    static constexpr std::align_val_t kTreeArrayAlignment{64};
     template <class T>
     struct TreeArrayAllocator {
         using value_type = T;
@@ -99,7 +102,7 @@ struct RepoIndex::Tree {
         TreeArrayAllocator(const TreeArrayAllocator<U>&) {}
         T* allocate(size_t n) {
             const size_t bytes = n * sizeof(T);
-            T* p = static_cast<T*>(::operator new(bytes));
+            T* p = static_cast<T*>(::operator new(bytes, kTreeArrayAlignment));
             constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
             if (bytes >= 2 * kLargePage) {
                 const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + kLargePage - 1) & ~(kLargePage - 1);
@@ -108,7 +111,7 @@ struct RepoIndex::Tree {
             }
             return p;
         }
-        void deallocate(T* p, size_t) { ::operator delete(p); }
+        void deallocate(T* p, size_t) { ::operator delete(p, kTreeArrayAlignment); }
         template <class U>
         bool operator==(const TreeArrayAllocator<U>&) const { return true; }
     };
@@ -173,6 +176,8 @@ struct RepoIndex::Tree {
     // reading the count (one memory access fewer on the way to the entry).
     TreeArray<std::array<int32_t, kTreeLeafSlots>> leafKeys;
     static constexpr int32_t kKeyPad = std::numeric_limits<int32_t>::max();
+    static_assert(sizeof(std::array<int32_t, kTreeLeafSlots>) % 64 == 0 && kTreeInnerChildren * sizeof(int32_t) % 64 == 0,
+                  "integer leaf keys and separators fill whole cache lines");
     TreeArray<LeafHints> leafHints;
     std::vector<uint32_t> freeLeaves;
     TreeArray<Inner> inners;
@@ -453,10 +458,15 @@ struct RepoIndex::Tree {
         }
         return {id, lo, position + lo};
     }
+    // The separators and the child numbers together: the child is read as soon as the search ends.
     void prefetchInner(uint32_t id) const {
         if (!intKeys) return;
         const uint8_t* keys = separatorAt(id, 0);
-        for (size_t line = 0; line < kTreeInnerChildren * sizeof(int32_t); line += 64) __builtin_prefetch(keys + line);
+        const auto* children = reinterpret_cast<const uint8_t*>(inners[id].child);
+        for (size_t line = 0; line < kTreeInnerChildren * sizeof(int32_t); line += 64) {
+            __builtin_prefetch(keys + line);
+            __builtin_prefetch(children + line);
+        }
     }
     void prefetchLeaf(uint32_t id) const {
         const auto* leaf = reinterpret_cast<const uint8_t*>(&leaves[id]);

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -240,6 +242,37 @@ TEST_F(OrganisationTest, SaveAs_ThirdProcessFileFails_RemovesTheCopiesAndTheFold
     EXPECT_TRUE(Organisation().open);
     EXPECT_EQ(Organisation().folder, orgFolder());
     EXPECT_EQ(Organisation().fileName, small.fileName);
+}
+
+// The save as fails at the third process, into a folder that holds an earlier copy under the same
+// names: every file there keeps its earlier content and no temporary file is left beside them.
+TEST_F(OrganisationTest, SaveAs_FailingHalfWay_LeavesTheTargetFolderAsItWas) {
+    SmallOrganisation small = createSmallOrganisation();
+    const int32_t third = newProcess("Third");
+    ASSERT_EQ(addElement(1, "Only", 1), 0);
+    ASSERT_EQ(SaveProcess(third, true), 0);
+    std::vector<uint8_t> record(kProcessRecordSize);
+    ReadOpenProcessRecord(third, record.data());
+    const std::string thirdFile = records::RecordView(record.data(), records::process_record::size)
+                                      .get(records::process_record::file_name);
+    ASSERT_EQ(CloseProcess(third), 0);
+    std::filesystem::remove(orgFile(thirdFile));
+
+    TempFolder target;
+    const std::string newFolder = target.path() + "/";
+    std::vector<std::string> names = {"COPY.ORG", thirdFile};
+    for (const SmallProcess& p : small.processes) names.push_back(p.fileName);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) std::ofstream(newFolder + name, std::ios::binary) << "earlier " << name;
+    presenter_->clear();
+
+    EXPECT_EQ(SaveOrganizationAs(newFolder, "COPY.ORG"), 1);
+    std::vector<std::string> listing;
+    for (const auto& entry : std::filesystem::directory_iterator(newFolder)) listing.push_back(entry.path().filename().string());
+    std::sort(listing.begin(), listing.end());
+    EXPECT_EQ(listing, names);
+    for (const std::string& name : names) EXPECT_EQ(FileBytes(newFolder + name), "earlier " + name) << name;
+    EXPECT_EQ(Organisation().folder, orgFolder());
 }
 
 TEST_F(OrganisationTest, SaveAs_Succeeds_CopiesEverythingAndMovesTheOrganisation) {

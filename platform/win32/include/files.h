@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Maps a Windows path to the Linux file system: separators, drive letter, case-insensitive lookup
 // of every existing component, and the names from the program's code page to the file system's
@@ -130,6 +131,45 @@ BOOL GetDiskFreeSpaceExA(LPCSTR path, uint64_t* freeToCaller, uint64_t* total, u
 // Writes `data` to `path` through a temporary file in the same folder renamed over the target, so
 // the target is always the old file or the new one, whole. FALSE (last error set) on failure.
 BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes);
+
+// The atomic writes of one save, brought to disk together: one flush for the save instead of one per
+// file. While a batch is open on the calling thread, WriteFileAtomically leaves each new content in
+// its temporary file; CommitFileBatch brings them all to disk at once, then renames each over its
+// target in the order written, then flushes each folder once. Until the commit every target keeps
+// (and reads as) its old content. A failed commit places no further file: the targets renamed before
+// the failure hold their new content, the others their old one, and no temporary file stays.
+// `placed` receives the targets renamed into place (file-system paths). AbandonFileBatch deletes the
+// temporary files and leaves every target as it was. BeginFileBatch fails while a batch is open, and
+// CommitFileBatch while none is.
+BOOL BeginFileBatch();
+BOOL CommitFileBatch(std::vector<std::string>* placed = nullptr);
+void AbandonFileBatch();
+
+// A batch for the lifetime of the scope, abandoned unless committed. A scope opened while a batch is
+// open joins it: its commit leaves the work to the outer scope, its abandonment abandons the batch.
+class FileBatchScope {
+public:
+    FileBatchScope() : owner_(BeginFileBatch() != FALSE) {}
+    ~FileBatchScope() {
+        if (!done_) AbandonFileBatch();
+    }
+    FileBatchScope(const FileBatchScope&) = delete;
+    FileBatchScope& operator=(const FileBatchScope&) = delete;
+    BOOL commit(std::vector<std::string>* placed = nullptr) {
+        done_ = true;
+        if (owner_) return CommitFileBatch(placed);
+        if (placed) placed->clear();
+        return TRUE;
+    }
+    void abandon() {
+        done_ = true;
+        AbandonFileBatch();
+    }
+
+private:
+    bool owner_;
+    bool done_ = false;
+};
 
 // ---- More file calls (kernel/files_extra.cpp) ------------------------------------------------------
 // The volume holding `root` (null: the current folder's) as clusters: 512-byte sectors, a cluster

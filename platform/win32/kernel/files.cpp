@@ -2,13 +2,15 @@
 // file-system calls (folders, delete, move, copy, attributes, free space, atomic writes).
 // An HFILE is a small number (5 upward, wrapping below 32768, never one that is open) so a closed or
 // made-up number is refused. Every replacement of a file goes through a temporary file in the
-// target's folder renamed over it: on disk a target is always the old file or the new one, whole.
+// target's folder (for a batch of writes, in a hidden folder inside it) renamed over it: on disk a
+// target is always the old file or the new one, whole.
 #include "kernel/files_internal.h"
 #include "platform/win32/files.h"
 #include "platform/win32/test_reset.h"
 
 #include "platform/win32/bytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -166,19 +168,97 @@ void syncFolder(const std::string& folder) {
     }
 }
 
-// A new, empty file in `folder` with a hidden name derived from `name`; -1 with errno on failure.
-int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
+// A write of the open batch: its content waits in `temp` until the commit renames it over `target`.
+struct PendingWrite {
+    std::string temp;
+    std::string target;
+    std::string folder;
+};
+
+// The batch of the calling thread (one save runs on one thread). Its temporary files wait in a hidden
+// folder of their own inside each target folder, so the target folder does not fill with them (each
+// new name there is looked up in the folder's listing).
+struct FileBatch {
+    bool open = false;
+    std::vector<PendingWrite> pending;
+    std::vector<std::pair<std::string, std::string>> staging;  // target folder, its waiting folder
+};
+
+FileBatch& fileBatch() {
+    thread_local FileBatch batch;
+    return batch;
+}
+
+// Deletes the temporary files from `from` on and the batch's waiting folders, and closes the batch.
+void discardBatch(FileBatch& batch, size_t from) {
+    for (size_t i = from; i < batch.pending.size(); ++i) ::unlink(batch.pending[i].temp.c_str());
+    for (const auto& s : batch.staging) ::rmdir(s.second.c_str());
+    batch = FileBatch{};
+}
+
+const win32::ResetRegistration kResetFileBatch([] { discardBatch(fileBatch(), 0); });
+
+// Brings every pending temporary file to disk: one syncfs per file system holding them, or a flush
+// of each file where the kernel cannot sync a file system whole. On failure `error` and `failedPath`
+// tell which.
+bool flushPending(const std::vector<PendingWrite>& writes, int& error, std::string& failedPath) {
+    std::vector<dev_t> synced;
+    for (const PendingWrite& w : writes) {
+        int fd = ::open(w.temp.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st{};
+        bool ok = fd >= 0 && fstat(fd, &st) == 0;
+        if (ok && std::find(synced.begin(), synced.end(), st.st_dev) == synced.end()) {
+            if (syncfs(fd) == 0)
+                synced.push_back(st.st_dev);
+            else
+                ok = errno == ENOSYS && fsync(fd) == 0;
+        }
+        int savedErrno = errno;
+        if (fd >= 0) ::close(fd);
+        if (!ok) {
+            error = savedErrno;
+            failedPath = w.target;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Eight random letters and digits, making a temporary name unlikely to be taken.
+std::string randomSuffix() {
     thread_local std::mt19937 random{std::random_device{}()};
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
+    return suffix;
+}
+
+// A new, empty file in `folder` with a hidden name derived from `name`; -1 with errno on failure.
+int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 8; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
-        tempPath = (folder == "/" ? std::string() : folder) + "/." + name + "." + suffix + ".tmp";
+        tempPath = (folder == "/" ? std::string() : folder) + "/." + name + "." + randomSuffix() + ".tmp";
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// The folder where the open batch keeps its new files for `folder`, made on first use; empty with
+// errno set when it cannot be made.
+std::string stagingFolder(FileBatch& batch, const std::string& folder) {
+    for (const auto& s : batch.staging)
+        if (s.first == folder) return s.second;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = (folder == "/" ? std::string() : folder) + "/.save." + randomSuffix() + ".tmp";
+        if (::mkdir(path.c_str(), 0700) == 0) {
+            batch.staging.emplace_back(folder, path);
+            return path;
+        }
+        if (errno != EEXIST) return {};
+    }
+    errno = EEXIST;
+    return {};
 }
 
 // Renames without replacing an existing target (EEXIST when there is one).
@@ -767,8 +847,10 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    FileBatch& batch = fileBatch();
     std::string temp;
-    int fd = createTemporary(folder, win32::NameOf(target), temp);
+    const std::string tempFolder = batch.open ? stagingFolder(batch, folder) : folder;
+    int fd = tempFolder.empty() ? -1 : createTemporary(tempFolder, win32::NameOf(target), temp);
     if (fd < 0) {
         win32::SetLastErrorFromErrno(target);
         return FALSE;
@@ -780,11 +862,16 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
             // Only root may give a file away; the caller's own file keeps the caller as owner.
         }
     }
-    if (ok) ok = fsync(fd) == 0;
+    // In a batch the commit brings every file to disk at once.
+    if (ok && !batch.open) ok = fsync(fd) == 0;
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         savedErrno = errno;
+    }
+    if (ok && batch.open) {
+        batch.pending.push_back({temp, target, folder});
+        return TRUE;
     }
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
@@ -798,3 +885,46 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
     syncFolder(folder);
     return TRUE;
 }
+
+BOOL BeginFileBatch() {
+    FileBatch& batch = fileBatch();
+    if (batch.open) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    batch.open = true;
+    return TRUE;
+}
+
+BOOL CommitFileBatch(std::vector<std::string>* placed) {
+    if (placed) placed->clear();
+    FileBatch& batch = fileBatch();
+    if (!batch.open) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::vector<PendingWrite>& writes = batch.pending;
+    int error = 0;
+    std::string failedPath;
+    // Nothing is renamed before every new content is on disk, so a crash leaves each target whole.
+    bool ok = flushPending(writes, error, failedPath);
+    size_t done = 0;
+    for (; ok && done < writes.size(); ++done) {
+        if (::rename(writes[done].temp.c_str(), writes[done].target.c_str()) != 0) {
+            ok = false;
+            error = errno;
+            failedPath = writes[done].target;
+            break;
+        }
+        if (placed) placed->push_back(writes[done].target);
+    }
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < done; ++i)
+        if (std::find(folders.begin(), folders.end(), writes[i].folder) == folders.end()) folders.push_back(writes[i].folder);
+    discardBatch(batch, done);
+    for (const std::string& folder : folders) syncFolder(folder);
+    if (!ok) SetLastError(win32::ErrorFromErrno(error, failedPath));
+    return ok ? TRUE : FALSE;
+}
+
+void AbandonFileBatch() { discardBatch(fileBatch(), 0); }

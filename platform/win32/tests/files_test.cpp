@@ -851,6 +851,110 @@ TEST_F(FilesTest, WriteFileAtomically_FailingHalfWay_KeepsTheOldFile) {
     EXPECT_EQ(listing(), std::vector<std::string>{"big.dat"});
 }
 
+// ---- batched atomic writes ------------------------------------------------------------------------
+
+// Until the commit each target keeps its old content and only hidden temporary files are added; the
+// commit places every file in the order written (a target written twice ends with the later content).
+TEST_F(FilesTest, FileBatch_Commit_PlacesEveryFileAtOnce) {
+    makeFile("a.dat", "old a");
+    makeFile("b.dat", "old b");
+    ASSERT_TRUE(BeginFileBatch());
+    ASSERT_TRUE(WriteFileAtomically(win("A.DAT").c_str(), "first a", 7));
+    ASSERT_TRUE(WriteFileAtomically(win("b.dat").c_str(), "new b", 5));
+    ASSERT_TRUE(WriteFileAtomically(win("c.dat").c_str(), "new c", 5));
+    ASSERT_TRUE(WriteFileAtomically(win("a.dat").c_str(), "new a", 5));
+    EXPECT_EQ(dir_.read("a.dat"), "old a");
+    EXPECT_EQ(dir_.read("b.dat"), "old b");
+    EXPECT_FALSE(fs::exists(lin("c.dat")));
+    // The new contents wait in one hidden folder, so the target folder gains one name, not four.
+    std::vector<std::string> names = listing();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0][0], '.');
+    EXPECT_EQ(names[0].substr(names[0].size() - 4), ".tmp");
+    EXPECT_TRUE(fs::is_directory(lin(names[0])));
+    EXPECT_EQ(listing(names[0]).size(), 4u);
+
+    std::vector<std::string> placed = {"stale"};
+    ASSERT_TRUE(CommitFileBatch(&placed));
+    EXPECT_EQ(placed, (std::vector<std::string>{lin("a.dat"), lin("b.dat"), lin("c.dat"), lin("a.dat")}));
+    EXPECT_EQ(dir_.read("a.dat"), "new a");
+    EXPECT_EQ(dir_.read("b.dat"), "new b");
+    EXPECT_EQ(dir_.read("c.dat"), "new c");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat"}));
+
+    // The batch is closed: writes are immediate again and a second commit is refused.
+    ASSERT_TRUE(WriteFileAtomically(win("a.dat").c_str(), "later", 5));
+    EXPECT_EQ(dir_.read("a.dat"), "later");
+    SetLastError(0);
+    EXPECT_FALSE(CommitFileBatch());
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// An abandoned batch (explicitly, or a scope left without commit) leaves every target as it was.
+TEST_F(FilesTest, FileBatch_Abandoned_LeavesEveryTargetAsItWas) {
+    for (bool byScope : {false, true}) {
+        makeFile("a.dat", "old a");
+        fs::remove(lin("n.dat"));
+        {
+            FileBatchScope batch;
+            ASSERT_TRUE(WriteFileAtomically(win("a.dat").c_str(), "new a", 5));
+            ASSERT_TRUE(WriteFileAtomically(win("n.dat").c_str(), "new n", 5));
+            if (!byScope) batch.abandon();
+        }
+        EXPECT_EQ(dir_.read("a.dat"), "old a") << byScope;
+        EXPECT_EQ(listing(), std::vector<std::string>{"a.dat"}) << byScope;
+    }
+    // A refused write in a batch adds nothing to it.
+    makeFile("locked.dat", "old");
+    SetFileAttributesA(win("locked.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+    FileBatchScope batch;
+    EXPECT_FALSE(WriteFileAtomically(win("locked.dat").c_str(), "new", 3));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    std::vector<std::string> placed;
+    EXPECT_TRUE(batch.commit(&placed));
+    EXPECT_TRUE(placed.empty());
+    EXPECT_EQ(dir_.read("locked.dat"), "old");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.dat", "locked.dat"}));
+}
+
+// The second of three targets has become a folder when the batch commits: the first file is in place,
+// the second and third keep what they were, and no temporary file stays.
+TEST_F(FilesTest, FileBatch_CommitFailingHalfWay_StopsAndLeavesNoTemporaryFile) {
+    makeFile("a.dat", "old a");
+    makeFile("b.dat", "old b");
+    makeFile("c.dat", "old c");
+    ASSERT_TRUE(BeginFileBatch());
+    for (const char* name : {"a.dat", "b.dat", "c.dat"}) ASSERT_TRUE(WriteFileAtomically(win(name).c_str(), "new", 3));
+    fs::remove(lin("b.dat"));
+    makeFile("b.dat/inside", "kept");
+
+    std::vector<std::string> placed;
+    SetLastError(0);
+    EXPECT_FALSE(CommitFileBatch(&placed));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(placed, std::vector<std::string>{lin("a.dat")});
+    EXPECT_EQ(dir_.read("a.dat"), "new");
+    EXPECT_EQ(dir_.read("b.dat/inside"), "kept");
+    EXPECT_EQ(dir_.read("c.dat"), "old c");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat"}));
+}
+
+// A scope opened inside a batch joins it: only the outer commit places the files.
+TEST_F(FilesTest, FileBatch_InnerScope_JoinsTheOpenBatch) {
+    FileBatchScope outer;
+    EXPECT_FALSE(BeginFileBatch());
+    {
+        FileBatchScope inner;
+        ASSERT_TRUE(WriteFileAtomically(win("x.dat").c_str(), "x", 1));
+        std::vector<std::string> placed = {"stale"};
+        EXPECT_TRUE(inner.commit(&placed));
+        EXPECT_TRUE(placed.empty());
+    }
+    EXPECT_FALSE(fs::exists(lin("x.dat")));
+    ASSERT_TRUE(outer.commit());
+    EXPECT_EQ(dir_.read("x.dat"), "x");
+}
+
 // ---- program and settings folders --------------------------------------------------------------------
 
 TEST_F(FilesTest, GetModuleFileName_GivesTheProgramInWindowsForm) {
