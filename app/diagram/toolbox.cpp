@@ -14,6 +14,7 @@
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/draw_options.h"
 #include "app/diagram/element_display_texts.h"
+#include "app/diagram/mini_view.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
@@ -40,6 +41,7 @@ constexpr UINT kZoomGrouping = 1925;
 constexpr UINT kUndoInDiagram = 1324;
 constexpr UINT kActivityGroupCommand = 3024;
 constexpr UINT kMiniViewCommand = 1624;
+constexpr UINT kToolboxMiniRanges = 1224;
 constexpr UINT kToolboxDoubleClickCommand = 5511;
 constexpr int32_t kEmptyLogMessage = 307;
 constexpr int32_t kZoomOutFloor = 76;
@@ -191,6 +193,10 @@ void ZoomButton(HWND toolbox, bool in) {
     UpdateWindow(view);
     HWND other = ToolboxButtonWindow(toolbox, in ? 19 : 20);
     if (other) EnableWindow(other, TRUE);
+    if (HWND mini = MiniViewWindow()) {
+        SendMessageA(mini, kToolboxMiniRanges, 0, 0);
+        InvalidateRect(mini, nullptr, TRUE);
+    }
     if (suppress == 2) {
         suppress = 0;
         SendMessageA(view, kZoomGrouping, 0, 0);
