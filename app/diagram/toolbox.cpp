@@ -12,6 +12,7 @@
 #include "app/base/org_values.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
+#include "app/diagram/diagram_pictures.h"
 #include "app/diagram/draw_options.h"
 #include "app/diagram/element_display_texts.h"
 #include "app/diagram/mini_view.h"

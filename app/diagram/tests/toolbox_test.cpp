@@ -7,6 +7,7 @@
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
