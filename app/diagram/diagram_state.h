@@ -38,6 +38,11 @@ struct DiagramEditorState {
     // and the border dialog's flag byte while it runs.
     WNDPROC annotationEditProc = nullptr;
     uint8_t annotationBorders = 0;
+    // The selection band of the pointer tool while it is shown (diagram coordinates).
+    bool bandShown = false;
+    // 1 while an undo is replayed, 2 while a zoom groups its changes: nothing is logged meanwhile.
+    int32_t suppressLogging = 0;
+    RECT band{};
 };
 
 DiagramEditorState& DiagramEditor();

@@ -78,4 +78,3 @@ int32_t ShowSensorsOption() { return DiagramEditor().showSensors; }
 int32_t PrinterGridOption() { return DiagramEditor().printerGrid; }
 int32_t VerticalGridOption() { return DiagramEditor().verticalGrid; }
 
-void ShowToolboxButtons(uint8_t diagramKind) { DiagramEditor().toolboxDiagramKind = diagramKind; }

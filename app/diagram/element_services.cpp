@@ -33,7 +33,6 @@ namespace el = records::element_record;
 namespace {
 
 constexpr uint8_t kAnnotationKind = 13;
-constexpr int32_t kHeaderZoom = 243;
 constexpr int32_t kDefaultGridStep = 136;
 constexpr int32_t kDrawingCells = 150;     // the drawing is 150 grid cells wide and high
 constexpr uint32_t kMaxScrollRange = 32767;
@@ -377,27 +376,6 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
     if (CurrentDiagram().selectedIndex == slot) CurrentDiagram().selectedIndex = -1;
     if (compact) CompactDiagramElements();
     return 0;
-}
-
-void ZoomDiagram(int32_t direction) {
-    const double factor = direction == 1 ? 1.1 : 0.91;
-    {
-        ElementArray array;
-        if (!array.ok()) return;
-        for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
-            uint8_t* e = array.at(i);
-            if (IsElementDeleted(e)) continue;
-            for (int32_t offset : {de::kLeft, de::kTop, de::kRight, de::kBottom})
-                SetElementInt(e, offset, static_cast<int32_t>(std::lround(ElementInt(e, offset) * factor)));
-        }
-    }
-    uint8_t header[kProcessHeaderSize] = {};
-    if (ReadCurrentProcessHeader(header) == 0) {
-        const int step = direction == 1 ? 1 : -1;
-        header[kHeaderZoom] = static_cast<uint8_t>(header[kHeaderZoom] + step);
-        WriteCurrentProcessHeader(header);
-    }
-    RepaintCurrentDiagram();
 }
 
 void GetSubprocessName(int32_t elementKey, char* text) {

@@ -62,19 +62,23 @@ ActionReplayFn SetActionReplay(ActionReplayFn replay) {
     return previous;
 }
 
-void ProcessActionLog::record(const uint8_t* action, bool tookSnapshot) {
-    Entry e;
-    std::memcpy(e.bytes.data(), action, kActionBytes);
-    e.tookSnapshot = tookSnapshot;
-    if (static_cast<int32_t>(entries_.size()) == kActionLogEntries) entries_.pop_front();
-    entries_.push_back(e);
+void ProcessActionLog::record(const uint8_t* action) {
+    auto down = [](int32_t slot) { return slot == 0 ? kActionLogEntries - 1 : slot - 1; };
+    std::memcpy(slots_.data() + static_cast<size_t>(head_) * kActionBytes, action, kActionBytes);
+    head_ = down(head_);
+    if (head_ == tail_) tail_ = down(tail_);
+    if (bytes::load_i32(action, 0) > kSnapshotActionCode) {
+        if (snapshotMark_ != -1) tail_ = snapshotMark_;
+        snapshotMark_ = head_;
+    }
 }
 
 bool ProcessActionLog::takeLast(std::array<uint8_t, kActionBytes>& action, bool& tookSnapshot) {
-    if (entries_.empty()) return false;
-    action = entries_.back().bytes;
-    tookSnapshot = entries_.back().tookSnapshot;
-    entries_.pop_back();
+    if (head_ == tail_) return false;
+    head_ = head_ == kActionLogEntries - 1 ? 0 : head_ + 1;
+    if (head_ >= snapshotMark_) snapshotMark_ = -1;
+    std::memcpy(action.data(), slots_.data() + static_cast<size_t>(head_) * kActionBytes, kActionBytes);
+    tookSnapshot = bytes::load_i32(action.data(), 0) > kSnapshotActionCode;
     return true;
 }
 
@@ -93,7 +97,7 @@ void RecordProcessAction(int32_t id, const void* action) {
     const bool wasEmpty = slot->block->actionLog->count() == 0;
     const bool snapshot = bytes::load_i32(bytes, 0) > kSnapshotActionCode;
     if (snapshot) SnapshotProcessTables(FindProcessSlot(id));
-    slot->block->actionLog->record(bytes, snapshot);
+    slot->block->actionLog->record(bytes);
     if (wasEmpty) RequestMenuState(menu_state::ProcessCommandsChanged);
 }
 
@@ -105,8 +109,10 @@ void UndoProcessAction(int32_t id, int32_t argument) {
     bool tookSnapshot = false;
     slot->busy = 1;
     if (slot->block->actionLog->takeLast(action, tookSnapshot)) {
-        if (ActionReplayFn replay = Replay()) replay(id, action.data(), argument);
-        if (tookSnapshot) RestoreProcessTables(FindProcessSlot(id));
+        if (ActionReplayFn replay = Replay())
+            replay(id, action.data(), argument);
+        else if (tookSnapshot)
+            RestoreProcessTables(FindProcessSlot(id));
     }
     slot->busy = 0;
     if (slot->block->actionLog->count() == 0) RequestMenuState(menu_state::ProcessCommandsChanged);

@@ -4,38 +4,47 @@
 #pragma once
 
 #include "app/documents/process_slots.h"
+#include "platform/win32/types.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 
 constexpr int32_t kActionBytes = 36;
 constexpr int32_t kActionLogEntries = 100;
 // Actions with codes above this one take a snapshot of the process tables before they are recorded.
 constexpr int32_t kSnapshotActionCode = 100;
 
-// Replays one action backwards on the diagram; installed by the diagram editor (none: nothing but
-// the snapshot is put back).
+// Replays one action backwards on the diagram, putting back the table snapshot of an action above
+// 100 itself; installed by the diagram editor (none: nothing but the snapshot is put back).
 using ActionReplayFn = void (*)(int32_t processId, const uint8_t* action, int32_t argument);
 ActionReplayFn SetActionReplay(ActionReplayFn replay);
 
+// A ring of 100 slots of 36 bytes filled downwards: the newest action is at head + 1, older ones
+// up to tail. One slot stays empty, so the log holds at most 99 actions; a full log drops its
+// oldest. Only one table snapshot exists per process, so a new snapshot action drops the previous
+// one and everything older.
 class ProcessActionLog {
 public:
-    explicit ProcessActionLog(int32_t kind) : kind_(kind) {}
+    explicit ProcessActionLog(int32_t kind, HWND view = 0) : kind_(kind), view_(view) {}
     int32_t kind() const { return kind_; }
-    int32_t count() const { return static_cast<int32_t>(entries_.size()); }
-    void record(const uint8_t* action, bool tookSnapshot);
-    void reset() { entries_.clear(); }
-    // Takes the newest action out; false when the log is empty.
+    // The diagram window that replays go to.
+    HWND view() const { return view_; }
+    int32_t count() const { return (tail_ - head_ + kActionLogEntries) % kActionLogEntries; }
+    void record(const uint8_t* action);
+    void reset() {
+        head_ = tail_ = kActionLogEntries - 1;
+        snapshotMark_ = -1;
+    }
+    // Takes the newest action out; false when the log is empty. tookSnapshot: its code is above 100.
     bool takeLast(std::array<uint8_t, kActionBytes>& action, bool& tookSnapshot);
 
 private:
-    struct Entry {
-        std::array<uint8_t, kActionBytes> bytes{};
-        bool tookSnapshot = false;
-    };
     int32_t kind_;
-    std::deque<Entry> entries_;
+    HWND view_;
+    int32_t head_ = kActionLogEntries - 1;
+    int32_t tail_ = kActionLogEntries - 1;
+    int32_t snapshotMark_ = -1;
+    std::array<uint8_t, kActionBytes * kActionLogEntries> slots_{};
 };
 
 // Gives the process its snapshot room and a new, empty log (an existing log is replaced).

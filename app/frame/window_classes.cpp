@@ -8,6 +8,8 @@
 #include "app/base/form_control.h"
 #include "app/base/help_bar.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/mini_view.h"
+#include "app/diagram/toolbox.h"
 #include "app/frame/bitmap_button.h"
 #include "app/frame/host_services.h"
 #include "app/frame/main_frame_proc.h"
@@ -45,9 +47,9 @@ constexpr auto kWhite = ClassBackground::White;
 const MainWindowClass kClasses[] = {
     {kMainFrameClass, HVD, 4, false, MainFrameWndProc, kNone, true},
     {"draw_Class", D, 20, false, PendingWindowProc, kWindow, false},
-    {"Toolbox", D, 4, false, PendingWindowProc, kGrey, true},
-    {"Statusbox", 0, 12, false, PendingWindowProc, kGrey, true},
-    {"Zoomclass", HVD, 0, false, PendingWindowProc, kWhite, true},
+    {"Toolbox", D, 8, false, ToolboxWndProc, kGrey, true},
+    {"Statusbox", 0, 12, false, StatusBoxWndProc, kGrey, true},
+    {"Zoomclass", HVD, 0, false, MiniViewWndProc, kWhite, true},
     {"BmpClass", HVD, 0, false, BitmapLibraryWndProc, kGrey, true},
     {"PatWClass", HVD, 12, false, ProcessWndProc, kNone, true},
     {"PatWClass2", HVD, 8, false, ProcessInnerFrameWndProc, kNone, true},

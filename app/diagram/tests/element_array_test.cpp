@@ -148,22 +148,6 @@ TEST_F(DiagramFixture, DeleteDiagramElement_RecordDeleteRefused_ChangesNothing) 
     EXPECT_EQ(element(35)[de::kState], 0);
 }
 
-TEST_F(DiagramFixture, ZoomDiagram_ScalesCoordinatesAndMovesTheZoomCounter) {
-    draw({}, {{1, 100, 200, 168, 240, 1}});
-    uint8_t header[kProcessHeaderSize];
-    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
-    const uint8_t zoom = header[records::process_header::zoom.offset];
-    ZoomDiagram(1);
-    EXPECT_EQ(field(35, de::kLeft), 110);
-    EXPECT_EQ(field(35, de::kBottom), 264);
-    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
-    EXPECT_EQ(header[records::process_header::zoom.offset], zoom + 1);
-    ZoomDiagram(0);
-    EXPECT_EQ(field(35, de::kLeft), 100);  // 110 x 0.91 = 100.1
-    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
-    EXPECT_EQ(header[records::process_header::zoom.offset], zoom);
-}
-
 TEST_F(DiagramFixture, GetSubprocessName_OpenProcessByName_StoredProcessWithSuffixUnlessZero) {
     const int32_t other = newProcess("Invoice Run");
     ASSERT_NE(other, 0);

@@ -1,0 +1,189 @@
+// The toolbox: where its buttons stand by diagram type, placement, process kind and editing mode,
+// the zoom buttons' limits; the status box's texts.
+#include "app/base/org_values.h"
+#include "app/diagram/diagram_state.h"
+#include "app/diagram/draw_options.h"
+#include "app/diagram/tests/diagram_fixture.h"
+#include "app/diagram/toolbox.h"
+#include "app/documents/process_files.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+LRESULT ToolboxTestParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+void RegisterToolboxTestClasses() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ToolboxTestParentProc;
+    wc.cbWndExtra = 20;
+    wc.lpszClassName = "ToolboxTestView";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = ToolboxWndProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = "Toolbox";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = StatusBoxWndProc;
+    wc.cbWndExtra = 12;
+    wc.lpszClassName = "Statusbox";
+    RegisterClassA(&wc);
+}
+
+std::map<int32_t, int32_t> XOfShown(const std::vector<ToolboxButtonLayout>& layout) {
+    std::map<int32_t, int32_t> out;
+    for (size_t i = 0; i < layout.size(); ++i)
+        if (layout[i].action == ToolboxButtonAction::Show) out[static_cast<int32_t>(i) + 1] = layout[i].x;
+    return out;
+}
+
+void SetHeaderInt(int32_t offset, int32_t value) {
+    ElementArray array;
+    ASSERT_TRUE(array.valid(0));
+    bytes::store_i32(array.at(0), static_cast<size_t>(offset), value);
+}
+
+int32_t HeaderInt(int32_t offset) {
+    ElementArray array;
+    return array.valid(0) ? bytes::load_i32(array.at(0), static_cast<size_t>(offset)) : -1;
+}
+
+int8_t ZoomCounter() {
+    uint8_t header[kProcessHeaderSize] = {};
+    EXPECT_EQ(ReadCurrentProcessHeader(header), 0);
+    return static_cast<int8_t>(header[243]);
+}
+
+}  // namespace
+
+TEST(ToolboxLayout, DiagramType2DockedOnTop_CreatesItsButtonsWithGroupGaps) {
+    std::map<int32_t, int32_t> created;
+    for (const ToolboxButtonPlace& p : ToolboxCreationLayout(2, 1)) {
+        created[p.button] = p.x;
+        EXPECT_EQ(p.y, 1);
+    }
+    const std::map<int32_t, int32_t> expected{{1, 2},    {2, 28},   {3, 54},   {4, 80},   {5, 106},
+                                              {6, 132},  {8, 158},  {19, 194}, {20, 220}, {21, 256},
+                                              {22, 282}, {23, 308}, {24, 344}, {29, 380}, {30, 406}};
+    EXPECT_EQ(created, expected);
+    // Laid out again in editing mode 6 nothing moves; in another mode 4 and 5 are hidden and
+    // the others close up, their group gaps kept.
+    EXPECT_EQ(XOfShown(LayOutToolboxButtons(1, 2, 1, 6)), expected);
+    const std::map<int32_t, int32_t> basic{{1, 2},    {2, 28},   {3, 54},   {6, 80},   {8, 106},
+                                           {19, 142}, {20, 168}, {21, 204}, {22, 230}, {23, 256},
+                                           {24, 292}, {29, 328}, {30, 354}};
+    EXPECT_EQ(XOfShown(LayOutToolboxButtons(1, 2, 1, 0)), basic);
+    const auto layout = LayOutToolboxButtons(1, 2, 1, 0);
+    EXPECT_EQ(layout[3].action, ToolboxButtonAction::Hide);
+    EXPECT_EQ(layout[6].action, ToolboxButtonAction::Skip);
+}
+
+TEST(ToolboxLayout, DockedLeftAndFloating) {
+    const auto left = ToolboxCreationLayout(1, 2);
+    ASSERT_GE(left.size(), 3u);
+    EXPECT_EQ(left[1].x, 1);
+    EXPECT_EQ(left[1].y, 22);
+    int32_t lastY = 0;
+    const auto floating = ToolboxCreationLayout(4, 3, &lastY);
+    // 1 (2,4), 2 (26,4), 3 (2,24) ...; 17 is left out in type 4, 18 follows 16 in its row.
+    EXPECT_EQ(floating[0].x, 2);
+    EXPECT_EQ(floating[1].x, 26);
+    EXPECT_EQ(floating[1].y, 4);
+    EXPECT_EQ(floating[2].x, 2);
+    EXPECT_EQ(floating[2].y, 24);
+    EXPECT_EQ(floating.back().button, 30);
+    EXPECT_EQ(floating.back().y, lastY);
+    // A process-kind rule hides a button without a new row for it.
+    const auto kind3 = LayOutToolboxButtons(3, 1, 3, 0);
+    EXPECT_EQ(kind3[2].action, ToolboxButtonAction::Hide);
+    EXPECT_EQ(kind3[1].x, 26);
+}
+
+TEST_F(DiagramFixture, ToolboxZoomButtons_StopAtTheirLimitsAndMoveTheCounter) {
+    RegisterToolboxTestClasses();
+    HWND view = CreateWindowExA(0, "ToolboxTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    SetWindowLongA(view, 0, processId_);
+    HWND toolbox = CreateWindowExA(0, "Toolbox", "", WS_CHILD, 0, 0, 500, 23, view, 0, 0, nullptr);
+    ASSERT_NE(toolbox, 0u);
+    CurrentDiagram().toolboxWindow = toolbox;
+    HWND zoomOut = ToolboxButtonWindow(toolbox, 19), zoomIn = ToolboxButtonWindow(toolbox, 20);
+    ASSERT_NE(zoomOut, 0u);
+    ASSERT_NE(zoomIn, 0u);
+    const int8_t counter = ZoomCounter();
+    struct Case {
+        int32_t gridStep;
+        int32_t button;
+        int32_t expectedStep;
+        int8_t counterStep;
+        bool pressedStaysEnabled;
+    };
+    const Case cases[] = {
+        {76, 19, 69, -1, true}, {75, 19, 75, 0, false}, {199, 20, 219, 1, true}, {200, 20, 200, 0, false}};
+    for (const Case& c : cases) {
+        EnableWindow(zoomOut, TRUE);
+        EnableWindow(zoomIn, TRUE);
+        SetHeaderInt(16, c.gridStep);
+        const int8_t before = ZoomCounter();
+        SendMessageA(toolbox, 1524, static_cast<WPARAM>(c.button), 0);
+        EXPECT_EQ(HeaderInt(16), c.expectedStep) << c.gridStep;
+        EXPECT_EQ(ZoomCounter(), static_cast<int8_t>(before + c.counterStep)) << c.gridStep;
+        EXPECT_EQ(IsWindowEnabled(c.button == 19 ? zoomOut : zoomIn) != FALSE, c.pressedStaysEnabled) << c.gridStep;
+    }
+    // In and then out brings the counter back.
+    SetHeaderInt(16, 136);
+    const int8_t start = ZoomCounter();
+    SendMessageA(toolbox, 1524, 20, 0);
+    SendMessageA(toolbox, 1524, 19, 0);
+    EXPECT_EQ(ZoomCounter(), start);
+    (void)counter;
+    EXPECT_EQ(DiagramEditor().suppressLogging, 0);
+    // A tool button sets the tool; 1124 goes back to the pointer.
+    SendMessageA(toolbox, 1524, 9, 0);
+    EXPECT_EQ(CurrentDiagram().tool, 8);
+    SendMessageA(toolbox, 1124, 0, 0);
+    EXPECT_EQ(CurrentDiagram().tool, 0);
+    DestroyWindow(view);
+}
+
+TEST_F(DiagramFixture, StatusBox_ShowsScalePositionAndShortenedElementTexts) {
+    RegisterToolboxTestClasses();
+    HWND view = CreateWindowExA(0, "ToolboxTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    HWND box = CreateWindowExA(0, "Statusbox", "STATUS", WS_CHILD, 0, 280, 400, 20, view, 0, 0, nullptr);
+    ASSERT_NE(box, 0u);
+    SetWindowLongA(box, 0, processId_);
+    uint8_t header[kProcessHeaderSize] = {};
+    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
+    struct Case {
+        int8_t zoom;
+        std::vector<std::string> expected;
+    };
+    SendMessageA(box, 2025, 0, MAKELPARAM(3, 7));
+    const Case cases[] = {{0, {"Position = 3,7"}}, {13, {"Position = 3,7"}}, {1, {"Scale = 1", "Position = 3,7"}},
+                          {12, {"Scale = 12", "Position = 3,7"}}};
+    for (const Case& c : cases) {
+        header[243] = static_cast<uint8_t>(c.zoom);
+        ASSERT_EQ(WriteCurrentProcessHeader(header), 0);
+        EXPECT_EQ(StatusBoxTexts(box), c.expected) << int(c.zoom);
+    }
+    header[243] = 0;
+    ASSERT_EQ(WriteCurrentProcessHeader(header), 0);
+    SendMessageA(box, 2025, 0, MAKELPARAM(0xFFFF, 0xFFFF));  // no cell
+    const std::string sixty(60, 'N');
+    ASSERT_EQ(addElementRecord(5, 1, 0, sixty.c_str()), 0);
+    const auto idx = draw({}, {{1, 100, 100, 168, 140, 5}});
+    const int32_t group1 = draw_options::GroupOffset(1);
+    SetHeaderInt(group1 + 53, 1);
+    for (int32_t offset : {57, 61, 65}) SetHeaderInt(group1 + offset, 0);
+    int32_t index = idx[0];
+    SendMessageA(box, 1124, 0, reinterpret_cast<LPARAM>(&index));
+    EXPECT_EQ(StatusBoxTexts(box), (std::vector<std::string>{std::string(50, 'N') + "..."}));
+    SendMessageA(box, 1724, 1, reinterpret_cast<LPARAM>("Critical Path"));
+    EXPECT_EQ(StatusBoxTexts(box).back(), "Critical Path");
+    UpdateWindow(box);  // paints without fault
+    DestroyWindow(view);
+}
