@@ -27,17 +27,6 @@ constexpr int32_t kMappingPaths = 71;
 constexpr int32_t kDataFieldChange = 21;
 constexpr int32_t kProcessTexts = 1;
 
-struct HeldTable {
-    int32_t table, field, code;
-};
-struct ElementTablesState {
-    std::vector<std::vector<HeldTable>> frames;
-};
-ElementTablesState& ElementTables() {
-    static ElementTablesState state;
-    return state;
-}
-
 // Copies of the records of `table` whose `field` holds the key, with the table held on that field;
 // false when the table cannot be held.
 bool HeldFind(int32_t table, int32_t field, int32_t key, std::vector<std::vector<uint8_t>>& out) {
@@ -143,24 +132,6 @@ int32_t FinishElementDeletion(const uint8_t* element, int32_t changeKind) {
 }
 
 }  // namespace
-
-void OpenElementTables() {
-    static constexpr int32_t kHeld[][2] = {{94, 0}, {15, 20}, {63, 0}, {63, 1}, {63, 3}, {62, 0}, {62, 1},
-                                           {62, 2}, {64, 0}, {64, 1}, {60, 1}, {58, 0}, {65, 1}};
-    std::vector<HeldTable> frame;
-    for (const auto& h : kHeld) frame.push_back({h[0], h[1], LockRepoTable(h[0], h[1])});
-    ElementTables().frames.push_back(std::move(frame));
-}
-
-void CloseElementTables() {
-    auto& frames = ElementTables().frames;
-    if (frames.empty()) return;
-    const auto frame = std::move(frames.back());
-    frames.pop_back();
-    for (auto it = frame.rbegin(); it != frame.rend(); ++it) ReleaseRepoTable(it->code, it->table, it->field);
-}
-
-void ResetElementTablesForTest() { ElementTables().frames.clear(); }
 
 bool IsElementReferenced(int32_t elementKey) {
     if (elementKey == 0) return false;

@@ -3,14 +3,11 @@
 // phi fields and decision links, and the deletion of decision and choice elements.
 #pragma once
 
+#include "app/objectpages/host/table_sets.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
 
-// Opens the tables and indexes the element pages read (94, 15, 63, 62, 64, 60, 58, 65) where they
-// are not open yet; CloseElementTables undoes exactly what the matching open did. Opens nest.
-void OpenElementTables();
-void CloseElementTables();
 // True when another element names the element as its start element (table 15, byte 504); false
 // for key 0 and when the elements cannot be read.
 bool IsElementReferenced(int32_t elementKey);
@@ -41,6 +38,3 @@ constexpr int32_t Delete = 3;
 // decision element follows this one (its refresh is the decision dialog's); else 0 or a status.
 int32_t StoreDecisionElement(HWND owner, uint8_t* element, int32_t mode);
 int32_t StoreChoiceElement(uint8_t* element, int32_t mode);
-
-// Forgets the open-table frames (tests).
-void ResetElementTablesForTest();

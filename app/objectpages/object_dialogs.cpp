@@ -1,34 +1,126 @@
-// The process property dialog and the element property dialogs. They come with the object property
-// dialogs; until then they tell the user so and change nothing. An annotation's record needs no
-// dialog and is made here.
+// The object dialog launcher: one entry from the diagram editor for every element kind. Dialogs
+// that are not part of this version say so and change nothing.
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/host/element_keys.h"
+#include "app/objectpages/host/object_dialog_host.h"
 
 #include "app/base/message_boxes.h"
+#include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_state.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
 #include "app/store/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
+
+#include <cstring>
 
 namespace {
 
 constexpr int32_t kAnnotationKind = 13;
 constexpr int32_t kProcessElementTable = 15;
 
-}  // namespace
-
-void OpenProcessObjectDialog() { ShowNotAvailable(0, "The process information dialog"); }
-
-int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* textKey, int32_t* objectId, int32_t*, int32_t) {
-    if (kind != kAnnotationKind) {
-        ShowNotAvailable(owner, "The object property dialog");
-        return 1;
-    }
+// Stores a new annotation's element record under the next key; the key, or 0 after showing a
+// failed write.
+int32_t StoreNewAnnotation(HWND owner, int32_t textKey) {
     namespace er = records::element_record;
     records::RecordBuffer r(er::size);
     const int32_t key = NextRepoKey(kProcessElementTable);
     r.set(er::key, key);
     r.set(er::name, "Annotation");
     r.set(er::kind, static_cast<uint8_t>(kAnnotationKind));
-    r.set(er::long_text, textKey ? *textKey : 0);
-    if (WriteRepoRecord(1, kProcessElementTable, r.data()) != 0) return 0;
-    if (objectId) *objectId = key;
+    r.set(er::long_text, textKey);
+    const int32_t status = key != 0 ? WriteRepoRecord(repo_write::Add, kProcessElementTable, r.data()) : repo_status::NoMemory;
+    if (status != repo_status::Ok) {
+        ShowCatalogError(owner, 0, status);
+        return 0;
+    }
+    return key;
+}
+
+// Opens the tabbed host on the set; a host that cannot be created is reported.
+void RunHostOrReport(HWND owner, int32_t setCode) {
+    ObjectDialogWorkingData().setCode = setCode;
+    if (RunObjectDialogHost(owner) == -1) MessageBoxA(owner, "Can't load dialog box!\n", nullptr, MB_OK);
+}
+
+}  // namespace
+
+void OpenProcessObjectDialog() { ShowNotAvailable(0, "The process information dialog"); }
+
+int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32_t* objectKey, int32_t* highWord,
+                                 int32_t elementIndex) {
+    ObjectDialogData& d = ObjectDialogWorkingData();
+    std::memset(d.element, 0, sizeof(d.element));
+    d.elementKind = kind;
+    d.newObject = false;
+    d.taskListCounts[0] = d.taskListCounts[1] = 0;
+    d.element[624] = 1;
+    uint8_t header[records::process_header::size.bytes] = {};
+    if (ReadProcessHeader(CurrentProcessId(), header) != 0) return 1;
+    d.elementIndex = elementIndex;
+    const int32_t key = objectKey ? *objectKey : 0;
+    bytes::store_i32(d.element, 0, highWord ? *highWord : 0);
+    bytes::store_i32(d.element, 4, key);
+    d.element[350] = static_cast<uint8_t>(kind);
+    {
+        ElementArray array;
+        if (array.valid(elementIndex)) d.element[650] = array.at(elementIndex)[47];
+    }
+    d.headerKind = header[240];
+    uint8_t process[records::process_record::size.bytes] = {};
+    d.exportType = ReadProcessRecord(CurrentProcessId(), process) == 0 ? process[628] : 0;
+    const int32_t oldItemCode = ElementKindToItemCode(kind);
+    const int32_t oldObjectKey = GetElementObjectKey(kind, CurrentProcessId(), key);
+    // After a dialog, the element may stand for another object: the old one enters the change list.
+    const auto noteChangedObject = [&]() {
+        const int32_t now = GetElementObjectKey(kind, CurrentProcessId(), objectKey ? *objectKey : 0);
+        if (oldItemCode != 0 && oldObjectKey != 0 && oldObjectKey != now) AppendProcessChange(oldItemCode, oldObjectKey);
+    };
+
+    switch (kind) {
+    case kAnnotationKind: {
+        if (key != 0) return 0;
+        const int32_t created = StoreNewAnnotation(owner, state ? *state : 0);
+        if (created != 0 && objectKey) *objectKey = created;
+        return 0;
+    }
+    case 1:
+    case 2:
+        if (kind == 1) bytes::store_i32(d.element, 0, 0);
+        RunHostOrReport(owner, page_set_code::Task);
+        break;
+    case 3:
+    case 5:
+        ShowNotAvailable(owner, "The external process dialog");
+        noteChangedObject();
+        return 0;
+    case 4:
+        if (state && *state == 1) {
+            if (d.headerKind != 0) RunHostOrReport(owner, page_set_code::ProcessElement);
+            else ShowNotAvailable(owner, "The sub-process dialog");
+            noteChangedObject();
+        }
+        return 0;
+    case 6:
+    case 17:
+    case 18:
+        ShowNotAvailable(owner, kind == 6 ? "The phi dialog" : kind == 17 ? "The PIP dialog" : "The partner interaction dialog");
+        noteChangedObject();
+        return 0;
+    case 10: ShowNotAvailable(owner, "The Go To dialog"); return 0;
+    case 11: ShowNotAvailable(owner, "The stop dialog"); return 0;
+    case 14: ShowNotAvailable(owner, "The role dialog"); return 0;
+    case 15: ShowNotAvailable(owner, "The activity group dialog"); return 0;
+    case 16: ShowNotAvailable(owner, "The multiple-instance dialog"); return 0;
+    default: break;  // connectors, decisions, choices: their dialogs open elsewhere
+    }
+    if (d.newObject && objectKey) *objectKey = bytes::load_i32(d.element, 4);
+    noteChangedObject();
+    SetFocus(CurrentDiagramWindow());
     return 0;
 }

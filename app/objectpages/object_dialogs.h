@@ -1,5 +1,4 @@
-// The tabbed property dialogs of the process and its objects that the frame and the diagram editor
-// open.
+// The property dialogs of the process and its objects that the frame and the diagram editor open.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -9,9 +8,11 @@
 // The tabbed property dialog of the current process.
 void OpenProcessObjectDialog();
 
-// The property dialog of a diagram element's object. An annotation (kind 13) gets no dialog: its
-// process element record ("Annotation", kind 13, the text key in `textKey`) is written under the
-// next free key, which goes to `objectId`; 0. The dialogs of the other kinds come with the object
-// property dialogs: the user is told so, nothing changes, and the answer is 1.
-int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* textKey, int32_t* objectId, int32_t* secondKey,
+// The property dialog of a diagram element's object: prepares the working element record, routes
+// the kind to its dialog, hands the element's possibly new object key back through `objectKey`
+// and puts the object it referred to before into the current process's change list when that
+// changed. `state` is 1 for an element not marked deleted (for a new annotation, its text key);
+// `highWord` becomes the owner key; `elementIndex` is the element's index in the current diagram
+// (its count for a new element). 1 when the current process's header cannot be read, else 0.
+int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32_t* objectKey, int32_t* highWord,
                                  int32_t elementIndex);

@@ -558,33 +558,6 @@ int32_t RelinkOrphanedProcessElements() {
 
 }  // namespace
 
-int32_t ElementKindToItemCode(int32_t elementKind) {
-    switch (elementKind) {
-    case 4:
-    case 19: return 11;
-    case 5: return 10;
-    case 6: return 1;
-    case 8: return 8;
-    case 12: return 9;
-    case 15: return 27;
-    default: return 2;
-    }
-}
-
-int32_t GetElementObjectKey(int32_t elementKind, int32_t, int32_t elementKey) {
-    Record r;
-    if (elementKind == 6) return WriterReadRecord(kPhiUseTable, 0, elementKey, r) ? bytes::load_i32(r.data(), 4) : 0;
-    if (!WriterReadRecord(kElementTable, 1, elementKey, r)) return 0;
-    switch (elementKind) {
-    case 4:
-    case 19: return bytes::load_i32(r.data(), kElProcess);
-    // The whole 32-bit key: a single byte would name another record once keys pass 255.
-    case 5: return bytes::load_i32(r.data(), kElUnit);
-    case 15: return bytes::load_i32(r.data(), kElActivityGroup);
-    default: return bytes::load_i32(r.data(), kElDefinition);
-    }
-}
-
 int32_t AddElementForRepoObject(int32_t elementKind, int32_t objectKey) {
     const uint8_t kind = static_cast<uint8_t>(elementKind & 0xFF);
     if (kind == 6) return AddPhiUse(objectKey);

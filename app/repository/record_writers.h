@@ -4,6 +4,7 @@
 // elements. Objects are named by kind and key (RepoObjectKind).
 #pragma once
 
+#include "app/objectpages/host/element_keys.h"  // ElementKindToItemCode, GetElementObjectKey
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -26,13 +27,6 @@ constexpr int32_t kWriterMissingRecord = 70;
 // 171: a task's working duration does not fit in its elapsed duration.
 constexpr int32_t kDurationsDoNotFit = 171;
 
-// The item code of an element kind: 4 and 19 give 11, 5 gives 10, 6 gives 1, 8 gives 8, 12 gives
-// 9, 15 gives 27, every other kind 2.
-int32_t ElementKindToItemCode(int32_t elementKind);
-// The key of the repository object an element shows: for kind 6 the phi of the phi use with that
-// key, for 4 and 19 the process (273), for 5 the unit (251), for 15 the activity group (470),
-// otherwise the definition key (8); 0 when the record is missing.
-int32_t GetElementObjectKey(int32_t elementKind, int32_t unused, int32_t elementKey);
 
 // Creates the record of a new diagram element of the kind for the object (a phi use for kind 6)
 // with its task values and role assignment for a task; the new record's key, 0 on failure and for

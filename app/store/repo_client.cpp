@@ -1,6 +1,7 @@
 // The client routines around CallRepoServer that most code uses: table operations by kind, locking a
 // table for a read, record writes by kind and the next free key. Statuses pass through unchanged;
 // none of them shows a message.
+#include "app/store/repo_locks.h"
 #include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
 
@@ -75,7 +76,7 @@ int32_t RunRepoTableOp(int32_t kind, int32_t table, int32_t field, int32_t key) 
     return reply.status;
 }
 
-int32_t LockRepoTable(int32_t table, int32_t field) {
+int32_t LockRepoTableWithStatus(int32_t table, int32_t field, int32_t* status) {
     int32_t code = repo_lock::AlreadyReady;
     RepoReply reply = RunRepoRequest(repo_op::Access, table, 0, field, nullptr);
     if (reply.status == repo_status::NotLoaded) {
@@ -86,8 +87,11 @@ int32_t LockRepoTable(int32_t table, int32_t field) {
         reply = RunRepoRequest(repo_op::IndexField, table, 0, field, nullptr);
         code = repo_lock::Indexed;
     }
+    if (status) *status = reply.status;
     return reply.status == repo_status::Ok ? code : repo_lock::Failed;
 }
+
+int32_t LockRepoTable(int32_t table, int32_t field) { return LockRepoTableWithStatus(table, field, nullptr); }
 
 void ReleaseRepoTable(int32_t code, int32_t table, int32_t field) {
     if (code == repo_lock::Loaded) {

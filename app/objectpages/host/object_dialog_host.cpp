@@ -1,0 +1,861 @@
+// The tabbed object dialog host: page sets by editing mode, tabs, the page protocol, saving in each
+// set's order, closing, mnemonics and the focus routing that keeps Tab inside the current page.
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/host/table_sets.h"
+
+#include "app/base/frame_drawing.h"
+#include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
+#include "app/diagram/diagram_services.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/tables/view_services.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/commctrl_bars.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/notify.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace opm = object_page_message;
+
+namespace {
+
+constexpr int kMaxPages = 14;
+constexpr int kMaxFocusEntries = 50;
+constexpr int kTabControl = 109;
+constexpr int kNoTabEntry = 13;
+constexpr int kAbsent = -1;
+
+struct RegisteredPage {
+    DLGPROC procedure = nullptr;
+    PagePreparation prepare = nullptr;
+};
+
+struct PageFocusEntry {
+    HWND control = 0;
+    int32_t kind = 0;  // 0 ordinary, 1 "SFormClass" container, 3 button, 5 list box
+};
+
+// One page to create: its template, caption-table entry, creation parameter.
+struct PagePlan {
+    std::string templateName;
+    int32_t entry = 0;
+    LPARAM parameter = 0;
+};
+
+struct ObjectPageSetState {
+    int32_t setCode = 0;
+    int32_t count = 0;
+    std::array<HWND, kMaxPages> pages{};
+    std::array<std::string, kMaxPages> templates{};
+    HWND host = 0;
+    HWND tab = 0;
+    int32_t previousTab = -1;
+    std::map<int32_t, int32_t> positionOfEntry;  // caption-table entry (the page's role) -> position
+    std::array<std::vector<PageFocusEntry>, kMaxPages> focus{};
+    WNDPROC tabPreviousProc = nullptr;
+    std::vector<HGLOBAL> blocks;
+    bool tablesOpen = false;
+};
+
+struct ObjectDialogHostState {
+    std::map<std::string, RegisteredPage> registry;
+    ObjectPageSetState set;
+    ObjectDialogData data;
+};
+ObjectDialogHostState& HostState() {
+    static ObjectDialogHostState state;
+    return state;
+}
+ObjectPageSetState& PageSet() { return HostState().set; }
+
+int32_t PositionOf(int32_t entry) {
+    const auto& m = PageSet().positionOfEntry;
+    const auto it = m.find(entry);
+    return it == m.end() ? kAbsent : it->second;
+}
+HWND PageAt(int32_t position) {
+    const auto& s = PageSet();
+    return position >= 0 && position < s.count ? s.pages[position] : 0;
+}
+
+// The tab captions of each set by caption-table entry.
+const char* const kTaskCaptions[] = {"General",      "Details",  "Classification", "Resource Requirements",
+                                     "Financial Transaction", "Staff Assignment", "Automation", "Notification",
+                                     "Data",         "Settings", "Mapping",        "Application Design",
+                                     "Notes",        "Tab"};
+const char* const kPhiCaptions[] = {"General", "State", "Fields", "Data Flow", "Notes"};
+const char* const kProcessElementCaptions[] = {"General", "Details", "Expression", "Data",
+                                               "Staff Assignment", "Notification", "Settings", "Notes"};
+const char* const kProcessCaptions[] = {"General", "Details", "Process Set.", "Activity Set.", "Global Container",
+                                        "Notes"};
+
+// ---- Page registry and stand-in pages ----
+
+constexpr int kStandInText = 100;
+const DialogItem kStandInPageItems[] = {
+    {.id = kStandInText, .kind = "Static", .caption = "This page is not available yet.", .cx = 200, .cy = 10},
+};
+
+// A page nobody registered: it shows that it is not there, refuses nothing and stores nothing.
+INT_PTR StandInPageProc(HWND, UINT message, WPARAM, LPARAM) {
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+void EnsurePageTemplate(const std::string& name) {
+    for (const std::string& known : RegisteredDialogTemplateNames()) {
+        if (known == name) return;
+    }
+    DialogTemplate page;
+    page.style = WS_CHILD | DS_CONTROL;
+    page.items = kStandInPageItems;
+    page.count = std::size(kStandInPageItems);
+    page.x = 4;
+    page.y = 16;
+    page.cx = 380;
+    page.cy = 220;
+    RegisterDialogTemplate(GetModuleHandle(nullptr), name.c_str(), page);
+}
+
+// ---- Page plans by set and editing mode ----
+
+std::vector<PagePlan> TaskPagePlan(int32_t mode, uint8_t flavour, bool* ok) {
+    *ok = true;
+    std::string general = "TASK";
+    if (mode == 6 || mode == 7) {
+        static const char* const kFlavoured[] = {"TASKNorvik3_1", "TASKNorvik3_1_Jy", "TASKNorvik3_1_Krovi"};
+        if (flavour > 2) {
+            *ok = false;
+            return {};
+        }
+        general = kFlavoured[flavour];
+    }
+    const auto page = [&](int32_t entry) -> PagePlan {
+        switch (entry) {
+        case 0: return {general, 0, 0};
+        case 1: return {"TASKDET3_0", 1, 0};
+        case 2: return {"CLASSFCATION", 2, 0};
+        case 3: return {"RESOURCEALLOC", 3, 0};
+        case 4: return {"TRX", 4, 0};
+        case 5: return {mode == 1 ? "STAFF_31" : "STAFF", 5, 0};
+        case 6: return {"AUTOMATE", 6, 0};
+        case 7: return {mode == 1 ? "NOTIFY_31" : "NOTIFY", 7, 0};
+        case 8: return {"MAPTSKNorvik", 8, 0x10000};
+        case 9: return {"ACTSET", 9, 0};
+        case 10: return {"MAPFIELD", 10, 0};
+        case 11: return {"TASKATTRIBUTE2", 11, 0};
+        case 12: return {"NOTESNEW", 12, 0};
+        default: return {"PROCED", kNoTabEntry, 0};
+        }
+    };
+    std::vector<int32_t> entries;
+    switch (mode) {
+    case 0: entries = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 9, 12, 13}; break;
+    case 2: entries = {0, 1, 2, 3, 4, 10, 12, 13}; break;
+    case 1: entries = {0, 3, 5, 7, 6, 8, 11, 12, 13}; break;
+    case 5: entries = {0, 2, 3, 12, 13}; break;
+    case 6:
+    case 7: entries = {0, 3, 5, 7, 6, 8, 11, 9, 12, 13}; break;
+    default: entries = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13}; break;
+    }
+    std::vector<PagePlan> plan;
+    for (int32_t e : entries) plan.push_back(page(e));
+    return plan;
+}
+
+std::vector<PagePlan> PhiPagePlan(int32_t mode, uint8_t exportType) {
+    std::vector<PagePlan> plan = {{"PHI", 0, 0}, {"STATEPHI", 1, 0}};
+    if (mode != 1 && mode != 5 && mode != 6) plan.push_back({"FIELDPHI", 2, 0});
+    if (mode != 2 && mode != 5 && exportType != 3) plan.push_back({"MAPPHNorvik", 3, 0x60000});
+    plan.push_back({"NOTESPHI", 4, 0});
+    return plan;
+}
+
+std::vector<PagePlan> PartnerInteractionPagePlan(int32_t mode) {
+    if (mode == 1 || mode == 5 || mode == 6) return {{"BUNDLEGEN", 0, 0}, {"BUNDLENOTES", 4, 0}};
+    return {{"BUNDLEGEN", 0, 0}, {"BUNDLEATTR", 1, 0}, {"BUNDLEFIELD", 2, 0}, {"BUNDLENOTES", 4, 0}};
+}
+
+std::vector<PagePlan> ProcessElementPagePlan(int32_t mode) {
+    std::vector<PagePlan> plan = {{"PROCESS", 0, 0}};
+    if (mode != 1 && mode != 6) plan.push_back({"PROCESSDET", 1, 0});
+    if (mode != 5) plan.push_back({"PROCESSEXP", 2, 0});
+    if (mode != 2 && mode != 5) {
+        plan.push_back({"MAPPRCNorvik", 3, 0x40000});
+        plan.push_back({mode == 1 ? "PROCESSTAFF_31" : "PROCESSTAFF", 4, 0});
+        plan.push_back({mode == 1 ? "PROCNOTIFY_31" : "PROCNOTIFY", 5, 0});
+    }
+    if (mode != 1 && mode != 2 && mode != 5) plan.push_back({"PROCACTSET", 6, 0});
+    plan.push_back({"TABPATNOTE", 7, 0});
+    return plan;
+}
+
+// Process pages by process caption entry: 0 General, 1 Details, 2 Cost, 3 Schedule, 4 Fields,
+// 5 Process Set., 6 Activity Set., 7 Global Container, 8 Notes.
+std::vector<PagePlan> ProcessPagePlan(int32_t mode, uint8_t headerKind, HWND host) {
+    const bool generatedCase = headerKind == 2;
+    const LPARAM hostParameter = static_cast<LPARAM>(host);
+    std::vector<PagePlan> plan = {{"TABPATINFO", 0, 0}};
+    if (mode != 1 && mode != 6) {
+        plan.push_back({"TABPATDET", 1, 0});
+        plan.push_back({"TABPATCOST", 2, hostParameter});
+    }
+    if (generatedCase) plan.push_back({"TABPATSCHED", 3, 0});
+    if (mode == 1 || mode == 6) plan.push_back({"TABPATFIELDTREE", 4, hostParameter});
+    else if (mode != 5) plan.push_back({"TABPATFIELD", 4, hostParameter});
+    if (mode == 6 && !generatedCase) {
+        plan.push_back({"TABPATPROCTIME", 5, 0});
+        plan.push_back({"TABPATACT", 6, 0});
+        plan.push_back({"TABPATGC", 7, hostParameter});
+    }
+    plan.push_back({"TABPATNOTE", 8, 0});
+    return plan;
+}
+
+std::string CaptionOf(int32_t setCode, int32_t entry) {
+    switch (setCode) {
+    case page_set_code::Task: return entry >= 0 && entry < 14 ? kTaskCaptions[entry] : "";
+    case page_set_code::Phi:
+    case page_set_code::PartnerInteraction: return entry >= 0 && entry < 5 ? kPhiCaptions[entry] : "";
+    case page_set_code::ProcessElement: return entry >= 0 && entry < 8 ? kProcessElementCaptions[entry] : "";
+    case page_set_code::Process: {
+        static const char* const kAll[] = {"General", "Details", "Cost", "Schedule", "Fields",
+                                           "Process Set.", "Activity Set.", "Global Container", "Notes"};
+        return entry >= 0 && entry < 9 ? kAll[entry] : "";
+    }
+    default: return "";
+    }
+}
+
+std::string LoadCaption(UINT id, int limit) {
+    char text[32] = {};
+    LoadStringA(GetModuleHandle(nullptr), id, text, limit + 1);
+    return text;
+}
+
+void SetTabCaption(int32_t position, const std::string& caption) {
+    if (position < 0) return;
+    TCITEMA item;
+    item.mask = TCIF_TEXT;
+    std::string text = caption;
+    item.pszText = text.data();
+    SendMessageA(PageSet().tab, TCM_SETITEMA, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(&item));
+}
+
+void InsertPageTabs(const std::vector<PagePlan>& plan, int32_t setCode) {
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (setCode == page_set_code::Task && plan[i].entry == kNoTabEntry) continue;
+        std::string caption = CaptionOf(setCode, plan[i].entry);
+        if (caption.empty()) caption = i == 0 ? "General" : "Tab " + std::to_string(i);
+        TCITEMA item;
+        item.mask = TCIF_TEXT;
+        item.pszText = caption.data();
+        SendMessageA(PageSet().tab, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+bool AllocateBlocks(std::initializer_list<SIZE_T> sizes) {
+    for (SIZE_T size : sizes) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+        if (!block) return false;
+        PageSet().blocks.push_back(block);
+    }
+    return true;
+}
+
+// The memory blocks held by the first `count` 16-byte entries of a list block (fourth word).
+void FreeListEntryBlocks(HGLOBAL list, int32_t count) {
+    if (!list) return;
+    auto* entries = static_cast<uint8_t*>(GlobalLock(list));
+    if (!entries) return;
+    for (int32_t i = 0; i < count && i < 10; ++i) {
+        const HGLOBAL held = static_cast<HGLOBAL>(bytes::load_u32(entries, i * 16 + 12));
+        if (held) {
+            while (GlobalFlags(held) & GMEM_LOCKCOUNT) GlobalUnlock(held);
+            GlobalFree(held);
+        }
+        bytes::store_u32(entries, i * 16 + 12, 0);
+    }
+    GlobalUnlock(list);
+}
+
+void FreeSetBlocks() {
+    auto& s = PageSet();
+    if (s.setCode == page_set_code::Task && s.blocks.size() == 7) {
+        auto& counts = HostState().data.taskListCounts;
+        FreeListEntryBlocks(s.blocks[4], counts[0]);
+        FreeListEntryBlocks(s.blocks[6], counts[1]);
+        counts[0] = counts[1] = 0;
+    }
+    for (HGLOBAL block : s.blocks) {
+        while (GlobalFlags(block) & GMEM_LOCKCOUNT) GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    s.blocks.clear();
+}
+
+// Creates the pages of the plan in position order; 0 or the failing preparation's code (1 when a
+// page cannot be created).
+int32_t CreatePlannedPages(const std::vector<PagePlan>& plan) {
+    auto& s = PageSet();
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const auto it = HostState().registry.find(plan[i].templateName);
+        RegisteredPage page = it != HostState().registry.end() ? it->second : RegisteredPage{StandInPageProc, nullptr};
+        if (page.prepare) {
+            const int32_t code = page.prepare(s.host);
+            if (code != 0) return code;
+        }
+        EnsurePageTemplate(plan[i].templateName);
+        HWND window = CreateDialogParamA(GetModuleHandle(nullptr), plan[i].templateName.c_str(), s.host,
+                                         page.procedure, plan[i].parameter);
+        if (!window) return 1;
+        s.pages[i] = window;
+    }
+    return 0;
+}
+
+int32_t BuildPlannedSet(const std::vector<PagePlan>& plan, std::initializer_list<SIZE_T> blocks) {
+    auto& s = PageSet();
+    if (plan.size() > kMaxPages) return 1;
+    s.count = static_cast<int32_t>(plan.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        s.templates[i] = plan[i].templateName;
+        s.positionOfEntry[plan[i].entry] = static_cast<int32_t>(i);
+    }
+    InsertPageTabs(plan, s.setCode);
+    if (s.setCode != page_set_code::PartnerInteraction) RegisterFieldTreeHostClass(GetModuleHandle(nullptr), "FieldTree");
+    if (!AllocateBlocks(blocks)) return 1;
+    return CreatePlannedPages(plan);
+}
+
+int32_t BuildPageSetForCode() {
+    auto& s = PageSet();
+    const ObjectDialogData& d = HostState().data;
+    const int32_t mode = OrgValues().editingMode;
+    switch (s.setCode) {
+    case page_set_code::Task: {
+        bool ok = true;
+        const std::vector<PagePlan> plan = TaskPagePlan(mode, d.element[650], &ok);
+        if (!ok) return 1;
+        const int32_t status = BuildPlannedSet(plan, {280, 280, 260, 580, 160, 810, 160});
+        HostState().data.taskListCounts[0] = HostState().data.taskListCounts[1] = 0;
+        if (status != 0) return status;
+        if (mode == 5) {
+            SetTabCaption(1, LoadCaption(1802, 20));
+            SetTabCaption(2, LoadCaption(1803, 24));
+        }
+        SetTabCaption(PositionOf(0), LoadCaption(1800, 20));
+        SetTabCaption(PositionOf(12), LoadCaption(1810, 20));
+        return 0;
+    }
+    case page_set_code::Phi:
+        BuildPlannedSet(PhiPagePlan(mode, d.exportType), {8800});
+        SetTabCaption(PositionOf(3), LoadCaption(1805, 20));
+        return 0;
+    case page_set_code::PartnerInteraction:
+        BuildPlannedSet(PartnerInteractionPagePlan(mode), {8800});
+        SetTabCaption(PositionOf(1), "Attributes");
+        return 0;
+    case page_set_code::ProcessElement:
+        BuildPlannedSet(ProcessElementPagePlan(mode), {5200, 5600});
+        SetTabCaption(PositionOf(1), LoadCaption(1801, 20));
+        SetTabCaption(PositionOf(2), LoadCaption(1806, 20));
+        SetTabCaption(PositionOf(3), LoadCaption(1807, 20));
+        SetTabCaption(PositionOf(4), LoadCaption(1808, 20));
+        return 0;
+    case page_set_code::Process:
+        BuildPlannedSet(ProcessPagePlan(mode, d.headerKind, s.host), {10800, 11200});
+        return 0;
+    default: return 1;
+    }
+}
+
+// ---- Focus routing ----
+
+BOOL AddPageFocusControl(HWND control, LPARAM parameter) {
+    const int32_t position = static_cast<int32_t>(HIWORD(static_cast<DWORD>(parameter)));
+    if (position < 0 || position >= kMaxPages) return TRUE;
+    char name[41] = {};
+    GetClassNameA(control, name, sizeof(name));
+    static const char* const kSkipped[] = {"Static",          "NFormClass",     "FieldTree",      "VTSSMgr",
+                                           "DurForm1Class",   "ClassForm1Class", "BoolForm1Class", "MultForm1Class",
+                                           "FormClass",       "FFormClass",     "ScrollBar",      "BitMapPuttonClass"};
+    for (const char* skipped : kSkipped) {
+        if (std::strcmp(name, skipped) == 0) return TRUE;
+    }
+    auto& list = PageSet().focus[position];
+    // The list holds at most 50 controls; the rest are reached by the page's own tab order.
+    if (list.size() >= kMaxFocusEntries) return TRUE;
+    int32_t kind = 0;
+    if (std::strcmp(name, "ListBox") == 0) kind = 5;
+    else if (std::strcmp(name, "Button") == 0) kind = 3;
+    else if (std::strcmp(name, "SFormClass") == 0) kind = 1;
+    list.push_back({control, kind});
+    return TRUE;
+}
+
+void BuildPageFocusLists() {
+    auto& s = PageSet();
+    for (int32_t i = 0; i < s.count; ++i) {
+        s.focus[i].clear();
+        if (s.pages[i]) EnumChildWindows(s.pages[i], AddPageFocusControl, static_cast<LPARAM>(MAKELONG(0, i)));
+    }
+}
+
+void FreePageFocusLists() {
+    for (auto& list : PageSet().focus) list.clear();
+}
+
+HWND FocusTarget(const PageFocusEntry& e) { return e.kind == 1 ? GetWindow(e.control, GW_CHILD) : e.control; }
+bool Reachable(const PageFocusEntry& e) {
+    HWND w = FocusTarget(e);
+    return w && IsWindowVisible(w) && IsWindowEnabled(w);
+}
+
+void FocusEntry(const PageFocusEntry& e, bool selectText) {
+    HWND w = FocusTarget(e);
+    SetFocus(w);
+    if (selectText && e.kind != 3 && e.kind != 5) {
+        SendMessageA(w, EM_SETSEL, 0, -1);
+        SendMessageA(w, CB_SETEDITSEL, 0, MAKELPARAM(0, 0xFFFF));
+    }
+}
+
+void MoveFocusIntoPage(int32_t position, HWND lost, bool backward) {
+    if (position < 0 || position >= kMaxPages) return;
+    const auto& list = PageSet().focus[position];
+    const int32_t n = static_cast<int32_t>(list.size());
+    if (n == 0) return;
+    int32_t found = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        if (lost && FocusTarget(list[i]) == lost) {
+            found = i;
+            break;
+        }
+    }
+    if (found >= 0 && !backward && found < n - 1) {
+        for (int32_t i = found + 1; i < n; ++i) {
+            if (Reachable(list[i])) return FocusEntry(list[i], true);
+        }
+    }
+    if (found > 0 && backward) {
+        for (int32_t i = found - 1; i >= 0; --i) {
+            if (Reachable(list[i])) return FocusEntry(list[i], true);
+        }
+    }
+    if (!backward) {
+        for (int32_t i = 0; i < n; ++i) {
+            if (Reachable(list[i])) return FocusEntry(list[i], false);
+        }
+    } else {
+        for (int32_t i = n - 1; i >= 0; --i) {
+            if (Reachable(list[i])) return FocusEntry(list[i], false);
+        }
+    }
+    FocusEntry(list[0], false);
+}
+
+LRESULT PageTabSubclassProc(HWND tab, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& s = PageSet();
+    if (message == WM_SETFOCUS) {
+        const bool backward = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        const int32_t current = static_cast<int32_t>(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+        if (current >= 0) MoveFocusIntoPage(current, static_cast<HWND>(wParam), backward);
+    }
+    return CallWindowProcA(s.tabPreviousProc, tab, message, wParam, lParam);
+}
+
+// ---- The page protocol ----
+
+// Sends a protocol message whose lParam points to an int the page sets to refuse; true when refused.
+bool RefusedBy(HWND page, UINT message, WPARAM wParam) {
+    if (!page) return false;
+    int refuse = 0;
+    SendMessageA(page, message, wParam, reinterpret_cast<LPARAM>(&refuse));
+    return refuse != 0;
+}
+
+int32_t ValidateCurrentPage(int32_t leaving, int32_t index) {
+    auto& s = PageSet();
+    if (index < 0) return -1;
+    // A Block process's element has no staff, notification or settings: the tab being selected
+    // is refused.
+    if (s.setCode == page_set_code::ProcessElement && HostState().data.exportType == 1) {
+        const int32_t selected = static_cast<int32_t>(SendMessageA(s.tab, TCM_GETCURSEL, 0, 0));
+        if (selected == PositionOf(4) || selected == PositionOf(5) || selected == PositionOf(6)) {
+            ShowCatalogError(s.host, 621, 0);
+            return -1;
+        }
+    }
+    if (s.setCode == page_set_code::Task && leaving == 0 && index != PositionOf(0) && index != PositionOf(5)) {
+        if (RefusedBy(PageAt(PositionOf(0)), opm::PageValidate, 0)) return -1;
+    }
+    if (index < s.count && RefusedBy(PageAt(index), opm::PageValidate, static_cast<WPARAM>(leaving))) return -1;
+    return 0;
+}
+
+int32_t ShowSelectedPage(int32_t previous, bool noValidation) {
+    auto& s = PageSet();
+    if (!noValidation && ValidateCurrentPage(1, previous) != 0) return -1;
+    const int32_t index = static_cast<int32_t>(SendMessageA(s.tab, TCM_GETCURSEL, 0, 0));
+    if (index < 0 || index > s.count) return 0;
+    HWND page = PageAt(index);
+    switch (s.setCode) {
+    case page_set_code::Process:
+        if (index == PositionOf(3)) RefusedBy(page, opm::PageRefresh, 0);
+        break;
+    case page_set_code::Phi:
+        if (index == PositionOf(2)) RefusedBy(page, opm::PageRefresh, 0);
+        if (index == PositionOf(3) && RefusedBy(PageAt(0), opm::PageRefresh, 0)) return -1;
+        break;
+    case page_set_code::PartnerInteraction:
+        if (index == PositionOf(2)) RefusedBy(page, opm::PageRefresh, 0);
+        break;
+    case page_set_code::Task:
+        if (index == PositionOf(8) && RefusedBy(PageAt(PositionOf(0)), opm::PageRefresh, 0)) return -1;
+        break;
+    case page_set_code::ProcessElement:
+        if (index == PositionOf(3) && RefusedBy(page, opm::PageEnterCheck, 0)) return -1;
+        break;
+    default: break;
+    }
+    for (int32_t i = 0; i < s.count; ++i) {
+        if (s.pages[i]) ShowWindow(s.pages[i], SW_HIDE);
+    }
+    if (index < s.count && page) {
+        ShowWindow(page, SW_SHOW);
+        SendMessageA(page, opm::PageActivated, 0, 0);
+    }
+    return 0;
+}
+
+int32_t SwitchPageOnTabChange(int32_t controlId, int32_t previous) {
+    if (controlId != 106 && controlId != 107 && controlId != kTabControl) return 0;
+    if (previous < 0) return previous;
+    return ShowSelectedPage(previous, false);
+}
+
+int32_t SavePages(WPARAM command) {
+    auto& s = PageSet();
+    const auto save = [&](int32_t position) { return RefusedBy(PageAt(position), opm::PageSave, command); };
+    switch (s.setCode) {
+    case page_set_code::Task: {
+        const int32_t general = PositionOf(0);
+        const int32_t proced = PositionOf(kNoTabEntry);
+        if (save(general) || save(proced)) return -1;
+        for (int32_t i = general + 1; i < proced; ++i) {
+            if (save(i)) return -1;
+        }
+        return 0;
+    }
+    case page_set_code::Phi:
+    case page_set_code::PartnerInteraction: {
+        const int32_t fields = PositionOf(2);
+        if (save(fields)) return -1;
+        for (int32_t i = 0; i < s.count; ++i) {
+            if (i != fields && save(i)) return -1;
+        }
+        return 0;
+    }
+    case page_set_code::Process: {
+        const bool generatedCase = HostState().data.headerKind == 2;
+        for (int32_t i = 1; i < s.count; ++i) {
+            if (generatedCase && i == PositionOf(3)) continue;
+            if (save(i)) return -1;
+        }
+        save(0);
+        return 0;
+    }
+    default:
+        for (int32_t i = 0; i < s.count; ++i) {
+            if (save(i)) return -1;
+        }
+        return 0;
+    }
+}
+
+// Tells the pages the dialog ended and destroys them all: a page that refuses stops the telling,
+// but its own and the later pages still go, and the set's blocks are freed.
+void ClosePages() {
+    auto& s = PageSet();
+    bool told = true;
+    for (int32_t i = 0; i < kMaxPages; ++i) {
+        if (!s.pages[i]) continue;
+        if (told && RefusedBy(s.pages[i], opm::PageClosing, 0)) told = false;
+        DestroyWindow(s.pages[i]);
+        s.pages[i] = 0;
+    }
+    FreeSetBlocks();
+}
+
+void ReleaseTablesOfSet(HWND host) {
+    auto& s = PageSet();
+    if (!s.tablesOpen) return;
+    s.tablesOpen = false;
+    const int32_t status = ReleasePageSetTables(s.setCode);
+    if (status != 0) ShowCatalogError(host, 0, status);
+}
+
+void ClosePath(HWND host) {
+    ReleaseTablesOfSet(host);
+    EndDialog(host, 0);
+    ClosePages();
+    FreePageFocusLists();
+}
+
+void OnOkOrApply(HWND host, WPARAM command) {
+    auto& s = PageSet();
+    const int32_t current = static_cast<int32_t>(SendMessageA(s.tab, TCM_GETCURSEL, 0, 0));
+    if (ValidateCurrentPage(0, current) != 0) return;
+    if (SavePages(command) != 0) return;
+    SetDialogChanged(CurrentDiagramWindow());
+    SetViewChangesPending(true);
+    BroadcastChangeNotice('O');
+    if (command == 402 && s.setCode != page_set_code::Process) {
+        const ObjectDialogData& d = HostState().data;
+        const uint32_t owner = bytes::load_u32(d.element, 0);
+        const uint32_t key = bytes::load_u32(d.element, 4);
+        switch (s.setCode) {
+        case page_set_code::Task:
+            SendMessageA(CurrentDiagramWindow(), opm::SetElementObjectId, 0,
+                         static_cast<LPARAM>((owner << 16) | (key & 0xFFFF)));
+            SendMessageA(PageAt(PositionOf(8)), opm::PageRefresh, 0, 0);
+            break;
+        case page_set_code::ProcessElement: SendMessageA(PageAt(PositionOf(3)), opm::PageRefresh, 0, 0); break;
+        default:
+            SendMessageA(CurrentDiagramWindow(), opm::SetElementObjectId, 0,
+                         static_cast<LPARAM>(bytes::load_u32(d.phiUse, 0) & 0xFFFF));
+            if (s.setCode == page_set_code::Phi) SendMessageA(PageAt(PositionOf(3)), opm::PageRefresh, 0, 0);
+            break;
+        }
+        return;
+    }
+    ClosePath(host);
+}
+
+void ForwardMnemonicToPage(int32_t id) {
+    int32_t mapped = id;
+    switch (id) {
+    case 80: mapped = 407; break;
+    case 81: mapped = 2; break;
+    case 82: mapped = 1; break;
+    case 84: mapped = 404; break;
+    case 86:
+    case 89: mapped = 402; break;
+    case 87: mapped = 1111; break;
+    case 83: return;
+    default: break;
+    }
+    auto& s = PageSet();
+    HWND page = PageAt(static_cast<int32_t>(SendMessageA(s.tab, TCM_GETCURSEL, 0, 0)));
+    if (!page) return;
+    HWND control = GetDlgItem(page, mapped);
+    if (control && IsWindowVisible(control) && IsWindowEnabled(control)) {
+        SendMessageA(page, WM_COMMAND, static_cast<WPARAM>(mapped), static_cast<LPARAM>(control));
+    }
+    if (id == 85) SetFocus(GetDlgItem(page, 401));
+}
+
+void BroadcastToPages(WPARAM wParam) {
+    auto& s = PageSet();
+    int shared = 0;
+    for (int32_t i = 0; i < s.count; ++i) {
+        if (s.pages[i]) SendMessageA(s.pages[i], opm::PageBroadcast, wParam, reinterpret_cast<LPARAM>(&shared));
+    }
+}
+
+int32_t BuildObjectPageSet(HWND host) {
+    auto& s = PageSet();
+    s.host = host;
+    s.tab = GetDlgItem(host, kTabControl);
+    const int32_t status = BuildPageSetForCode();
+    if (status != 0 && s.setCode == page_set_code::Task) return status;
+    if (s.setCode != page_set_code::Task && s.count > 0) {
+        SetTabCaption(0, LoadCaption(1800, 20));
+        SetTabCaption(s.count - 1, LoadCaption(1810, 20));
+    }
+    for (int32_t i = 0; i < s.count; ++i) {
+        if (!s.pages[i]) continue;
+        RECT r{};
+        GetWindowRect(s.pages[i], &r);
+        MapScreenRectToClient(host, &r);
+        SetWindowPos(s.pages[i], 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+    s.tabPreviousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(s.tab, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageTabSubclassProc)));
+    BuildPageFocusLists();
+    ShowSelectedPage(-1, true);
+    return 0;
+}
+
+// A failed preparation or build undoes what was done so far before the dialog ends.
+void AbandonHost(HWND host, int32_t number, int32_t argument) {
+    ShowCatalogError(host, number, argument);
+    ReleaseTablesOfSet(host);
+    ClosePages();
+    FreePageFocusLists();
+    EndDialog(host, 0);
+}
+
+// ---- Host templates ----
+
+#define OBJECT_HOST_BUTTON(id_, text_) {.id = id_, .kind = "Button", .caption = text_, .style = BS_PUSHBUTTON, .x = 0, .y = 0, .cx = 1, .cy = 1, .hidden = true}
+
+const DialogItem kCommonHostItems[] = {
+    {.id = kTabControl, .kind = "SysTabControl32", .x = 0, .y = 0, .cx = 400, .cy = 260},
+    {.id = 80, .kind = "Button", .caption = "&O", .style = BS_DEFPUSHBUTTON, .x = 0, .y = 0, .cx = 1, .cy = 1, .hidden = true},
+    OBJECT_HOST_BUTTON(81, "&C"),
+    OBJECT_HOST_BUTTON(89, "&a"),
+    OBJECT_HOST_BUTTON(141, "&I"),
+    OBJECT_HOST_BUTTON(142, "De&l"),
+};
+
+#undef OBJECT_HOST_BUTTON
+
+void RegisterHostTemplate(HINSTANCE instance, const char* name, const char* caption, std::initializer_list<int> extra) {
+    std::vector<DialogItem> items(std::begin(kCommonHostItems), std::end(kCommonHostItems));
+    for (int id : extra) {
+        DialogItem button;
+        button.id = id;
+        button.kind = "Button";
+        button.caption = "";
+        button.style = BS_PUSHBUTTON;
+        button.x = button.y = 0;
+        button.cx = button.cy = 1;
+        button.hidden = true;
+        items.push_back(button);
+    }
+    DialogTemplate dialog;
+    dialog.caption = caption;
+    dialog.cx = 400;
+    dialog.cy = 260;
+    dialog.items = items.data();
+    dialog.count = items.size();
+    RegisterDialogTemplate(instance, name, dialog);
+}
+
+const char* HostTemplateOf(int32_t setCode) {
+    switch (setCode) {
+    case page_set_code::Task: return "SAMPLES";
+    case page_set_code::ProcessElement:
+    case page_set_code::Process: return "SAMPLESpat";
+    case page_set_code::Phi: return "SAMPLESPHI";
+    case page_set_code::PartnerInteraction: return "SAMPLESRI";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePreparation prepare) {
+    HostState().registry[templateName] = RegisteredPage{procedure, prepare};
+}
+
+ObjectDialogData& ObjectDialogWorkingData() { return HostState().data; }
+
+std::vector<HWND> ObjectDialogPages() {
+    const auto& s = PageSet();
+    return std::vector<HWND>(s.pages.begin(), s.pages.begin() + s.count);
+}
+std::vector<std::string> ObjectDialogPageTemplates() {
+    const auto& s = PageSet();
+    return std::vector<std::string>(s.templates.begin(), s.templates.begin() + s.count);
+}
+HGLOBAL ObjectDialogBlock(int32_t index) {
+    const auto& b = PageSet().blocks;
+    return index >= 0 && index < static_cast<int32_t>(b.size()) ? b[index] : 0;
+}
+
+LRESULT StubReturnZero(...) { return 0; }
+void StubNoAction() {}
+
+INT_PTR ObjectDialogProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& s = PageSet();
+    switch (message) {
+    case WM_INITDIALOG: {
+        const int32_t status = PreparePageSetTables(s.setCode);
+        s.tablesOpen = true;
+        if (status != 0) {
+            AbandonHost(host, 0, status);
+            return TRUE;
+        }
+        if (BuildObjectPageSet(host) != 0) {
+            // A build failure is memory running out: the catalogue's message 80.
+            AbandonHost(host, 80, 0);
+            return TRUE;
+        }
+        SetViewChangesPending(false);
+        return TRUE;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (!header || header->hwndFrom != s.tab) return FALSE;
+        if (header->code == TCN_SELCHANGING) {
+            s.previousTab = static_cast<int32_t>(SendMessageA(s.tab, TCM_GETCURFOCUS, 0, 0));
+        } else if (header->code == TCN_SELCHANGE) {
+            if (SwitchPageOnTabChange(static_cast<int32_t>(header->idFrom), s.previousTab) < 0) {
+                SendMessageA(s.tab, TCM_SETCURSEL, static_cast<WPARAM>(s.previousTab), 0);
+                SendMessageA(s.tab, TCM_SETCURFOCUS, static_cast<WPARAM>(s.previousTab), 0);
+                SendMessageA(PageAt(0), opm::PageSwitchRefused, 0, 0);
+            } else {
+                SetFocus(s.tab);
+            }
+            s.previousTab = -1;
+        }
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        const int32_t id = LOWORD(wParam);
+        if (id == IDOK || id == 407 || id == 402) OnOkOrApply(host, static_cast<WPARAM>(id));
+        else if (id == IDCANCEL) ClosePath(host);
+        else ForwardMnemonicToPage(id);
+        return TRUE;
+    }
+    case opm::PageBroadcast: BroadcastToPages(wParam); return TRUE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return static_cast<INT_PTR>(StubReturnZero());
+    default: return FALSE;
+    }
+}
+
+void RegisterObjectDialogTemplates(HINSTANCE instance) {
+    RegisterHostTemplate(instance, "SAMPLES", "Task Object",
+                         {824, 825, 826, 990, 1030, 1321, 1330, 1332, 610, 630, 8252, 10302});
+    RegisterHostTemplate(instance, "SAMPLESPHI", "Phi Object", {10301, 710, 990, 824});
+    RegisterHostTemplate(instance, "SAMPLESRI", "Partner Interaction Object", {10301, 710, 990, 824});
+    RegisterHostTemplate(instance, "SAMPLESpat", "Info",
+                         {824, 825, 1030, 1332, 10301, 1330, 610, 630, 991, 990, 8252, 10302, 10304});
+}
+
+INT_PTR RunObjectDialogHost(HWND owner) {
+    const char* name = HostTemplateOf(HostState().data.setCode);
+    if (!name) return -1;
+    RegisterObjectDialogTemplates(GetModuleHandle(nullptr));
+    auto& s = PageSet();
+    s = ObjectPageSetState{};
+    s.setCode = HostState().data.setCode;
+    return DialogBoxParamA(GetModuleHandle(nullptr), name, owner, ObjectDialogProc, 0);
+}
+
+void ResetObjectDialogHostForTest() {
+    HostState().registry.clear();
+    HostState().set = ObjectPageSetState{};
+    HostState().data = ObjectDialogData{};
+}

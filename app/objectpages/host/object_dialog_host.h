@@ -1,0 +1,73 @@
+// The tabbed object dialog: one modal host whose tabs show modeless pages of a page set (task,
+// process element, phi, process, partner interaction), with the page protocol by which the host
+// asks pages to validate, store, close and refresh. Pages register by template name with their
+// dialog procedure and, where they need one, a preparation routine run before they are created.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace object_page_message {
+constexpr UINT PageSwitchRefused = 1044;
+constexpr UINT PageValidate = 1174;   // lParam int*: non-zero refuses
+constexpr UINT PageSave = 1175;       // wParam the command id
+constexpr UINT PageClosing = 1176;
+constexpr UINT PageActivated = 1177;
+constexpr UINT PageRefresh = 1178;    // lParam 0 after Apply: nothing to write through
+constexpr UINT PageBroadcast = 1181;  // to the host: relayed to every page
+constexpr UINT PageEnterCheck = 1185;
+constexpr UINT SetElementObjectId = 1274;  // to the diagram window
+}  // namespace object_page_message
+
+namespace page_set_code {
+constexpr int32_t Task = 1;
+constexpr int32_t ProcessElement = 4;
+constexpr int32_t Phi = 6;
+constexpr int32_t Process = 9;
+constexpr int32_t PartnerInteraction = 18;
+}  // namespace page_set_code
+
+// A page's preparation before it is created: 0, or a code that stops the build.
+using PagePreparation = int32_t (*)(HWND host);
+// Registers the page of a template. A template without a registration gets a page that says it is
+// not available and answers the protocol without storing anything.
+void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePreparation prepare = nullptr);
+
+constexpr int32_t kElementRecordSize = 667;
+constexpr int32_t kPhiUseRecordSize = 126;
+
+// What the launchers fill before the host opens and read after it returns.
+struct ObjectDialogData {
+    int32_t setCode = 0;
+    uint8_t element[kElementRecordSize] = {};  // the working element record (table 15)
+    uint8_t phiUse[kPhiUseRecordSize] = {};    // the working phi-use record (table 16)
+    uint8_t headerKind = 0;                    // byte 240 of the current process header
+    uint8_t exportType = 0;                    // byte 628 of the current process record
+    int32_t elementKind = 0;
+    int32_t elementIndex = 0;
+    bool newObject = false;                    // the general page stored a new element record
+    int32_t taskListCounts[2] = {};            // entries of the task set's two working lists
+};
+ObjectDialogData& ObjectDialogWorkingData();
+
+// Opens the host on the template of the set code in `ObjectDialogWorkingData().setCode`; what the
+// modal dialog returned (0), or -1 when it could not be created.
+INT_PTR RunObjectDialogHost(HWND owner);
+INT_PTR ObjectDialogProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The open host's pages, by position (empty slots are 0), and the templates they were made from.
+std::vector<HWND> ObjectDialogPages();
+std::vector<std::string> ObjectDialogPageTemplates();
+// The working block of the open set at `index` (0 when none).
+HGLOBAL ObjectDialogBlock(int32_t index);
+
+// Does nothing and gives 0; the answer to the control-colour messages.
+LRESULT StubReturnZero(...);
+void StubNoAction();
+
+void RegisterObjectDialogTemplates(HINSTANCE instance);
+// Forgets the page registrations and the host state (tests).
+void ResetObjectDialogHostForTest();

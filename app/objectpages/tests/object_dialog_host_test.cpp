@@ -1,0 +1,613 @@
+// The tabbed object dialog host driven headless with recording pages: the pages and tabs of each
+// set by editing mode, the page protocol on tab switches, OK and Apply, the save orders, closing,
+// mnemonics and the focus lists. Message numbers, ids and captions are stated as literals.
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/host/table_sets.h"
+#include "app/objectpages/object_dialogs.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
+
+#include "app/base/org_values.h"
+#include "app/diagram/diagram_state.h"
+#include "app/documents/process_slots.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/commctrl_bars.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct PageCall {
+    std::string page;  // the template
+    UINT message;
+    WPARAM wParam;
+    bool withInt;
+    bool operator==(const PageCall&) const = default;
+};
+
+struct HostRecording {
+    std::vector<PageCall> calls;
+    std::set<std::pair<std::string, UINT>> refusals;
+    std::vector<std::pair<UINT, LPARAM>> diagramMessages;
+};
+HostRecording& Recording() {
+    static HostRecording r;
+    return r;
+}
+
+std::string TemplateOfPage(HWND page) {
+    const std::vector<HWND> pages = ObjectDialogPages();
+    const std::vector<std::string> names = ObjectDialogPageTemplates();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i] == page) return names[i];
+    }
+    return "?";
+}
+
+// A page that records the protocol, refuses what the test asks it to, and hands its OK (407),
+// Apply (402) and Cancel (2) buttons on to the host.
+INT_PTR RecordingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        const int id = LOWORD(wParam);
+        if (id == 407 || id == 402 || id == 2) SendMessageA(GetParent(page), WM_COMMAND, static_cast<WPARAM>(id), 0);
+        return TRUE;
+    }
+    if (message != 1174 && message != 1175 && message != 1176 && message != 1177 && message != 1178 &&
+        message != 1185 && message != 1044)
+        return message == WM_INITDIALOG ? TRUE : FALSE;
+    const std::string name = TemplateOfPage(page);
+    Recording().calls.push_back({name, message, wParam, lParam != 0});
+    if (lParam != 0 && Recording().refusals.count({name, message})) *reinterpret_cast<int*>(lParam) = 1;
+    return TRUE;
+}
+
+LRESULT RecordingDiagramProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 1274) Recording().diagramMessages.push_back({message, lParam});
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+const char* const kAllPages[] = {
+    "TASK", "TASKNorvik3_1", "TASKNorvik3_1_Jy", "TASKNorvik3_1_Krovi", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC",
+    "TRX", "STAFF", "STAFF_31", "AUTOMATE", "NOTIFY", "NOTIFY_31", "MAPTSKNorvik", "TASKATTRIBUTE2", "ACTSET",
+    "MAPFIELD", "NOTESNEW", "PROCED", "PHI", "STATEPHI", "FIELDPHI", "MAPPHNorvik", "NOTESPHI", "BUNDLEGEN",
+    "BUNDLEATTR", "BUNDLEFIELD", "BUNDLENOTES", "PROCESS", "PROCESSDET", "PROCESSEXP", "MAPPRCNorvik",
+    "PROCESSTAFF", "PROCESSTAFF_31", "PROCNOTIFY", "PROCNOTIFY_31", "PROCACTSET", "TABPATNOTE", "TABPATINFO",
+    "TABPATDET", "TABPATCOST", "TABPATSCHED", "TABPATFIELDTREE", "TABPATFIELD", "TABPATPROCTIME", "TABPATACT",
+    "TABPATGC"};
+
+// Every page gets the buttons OK (407), Apply (402) and Cancel (2) and an edit.
+const DialogItem kRecordingPageItems[] = {
+    {.id = 300, .kind = "Edit", .x = 10, .y = 10, .cx = 60, .cy = 12},
+    {.id = 407, .kind = "Button", .caption = "OK", .style = BS_PUSHBUTTON, .x = 10, .y = 30, .cx = 40, .cy = 14},
+    {.id = 402, .kind = "Button", .caption = "Apply", .style = BS_PUSHBUTTON, .x = 60, .y = 30, .cx = 40, .cy = 14},
+    {.id = 2, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON, .x = 110, .y = 30, .cx = 40, .cy = 14},
+};
+
+struct ShownHost {
+    std::vector<std::string> pages;
+    std::vector<std::string> tabs;
+    std::vector<bool> visible;
+};
+
+class ObjectDialogHostTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createSmallOrganisation();
+        const int32_t process = newProcess("Dialog host");
+        ASSERT_NE(process, 0);
+        ASSERT_EQ(SelectCurrentProcess(process), 0);
+        ResetElementTablesForTest();
+        ResetObjectDialogHostForTest();
+        Recording() = HostRecording{};
+        DialogTemplate page;
+        page.style = WS_CHILD | DS_CONTROL;
+        page.items = kRecordingPageItems;
+        page.count = std::size(kRecordingPageItems);
+        page.cx = 300;
+        page.cy = 200;
+        for (const char* name : kAllPages) {
+            RegisterDialogTemplate(GetModuleHandle(nullptr), name, page);
+            RegisterObjectPage(name, RecordingPageProc);
+        }
+        WNDCLASSA c{};
+        c.lpfnWndProc = RecordingDiagramProc;
+        c.lpszClassName = "RecordingDiagram";
+        RegisterClassA(&c);
+        diagram_ = CreateWindowExA(0, "RecordingDiagram", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        CurrentDiagram().viewWindow = diagram_;
+    }
+    void TearDown() override {
+        CurrentDiagram().viewWindow = 0;
+        DestroyWindow(diagram_);
+        ResetObjectDialogHostForTest();
+        ResetElementTablesForTest();
+        OrganisationFixture::TearDown();
+    }
+
+    static ShownHost Shown(HWND host) {
+        ShownHost shown;
+        shown.pages = ObjectDialogPageTemplates();
+        HWND tab = GetDlgItem(host, 109);
+        const int n = static_cast<int>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[40] = {};
+            TCITEMA item;
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof(text);
+            SendMessageA(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            shown.tabs.push_back(text);
+        }
+        for (HWND p : ObjectDialogPages()) shown.visible.push_back(p && IsWindowVisible(p));
+        return shown;
+    }
+
+    // Opens the set in the mode and runs `drive` on the open host; the host's result.
+    INT_PTR open(int32_t setCode, int32_t mode, const std::function<void(HWND)>& drive) {
+        OrgValues().editingMode = mode;
+        ObjectDialogWorkingData().setCode = setCode;
+        const char* name = setCode == 1 ? "SAMPLES" : setCode == 6 ? "SAMPLESPHI" : setCode == 18 ? "SAMPLESRI" : "SAMPLESpat";
+        presenter_->onDialog(name, drive);
+        return RunObjectDialogHost(0);
+    }
+
+    static void selectTab(HWND host, int index) {
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
+    }
+    static int currentTab(HWND host) { return static_cast<int>(SendMessageA(GetDlgItem(host, 109), TCM_GETCURSEL, 0, 0)); }
+    static std::vector<PageCall> callsOf(UINT message) {
+        std::vector<PageCall> out;
+        for (const PageCall& c : Recording().calls) {
+            if (c.message == message) out.push_back(c);
+        }
+        return out;
+    }
+
+    HWND diagram_ = 0;
+};
+
+TEST_F(ObjectDialogHostTest, TaskPagesAndTabsByEditingMode) {
+    struct Case {
+        int32_t mode;
+        uint8_t flavour;
+        std::vector<std::string> pages;
+        std::vector<std::string> tabs;
+    } const cases[] = {
+        {5, 0, {"TASK", "CLASSFCATION", "RESOURCEALLOC", "NOTESNEW", "PROCED"},
+         {"General", "Classifications", "Resource Requirements", "Notes"}},
+        {0, 0, {"TASK", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC", "TRX", "STAFF", "AUTOMATE", "NOTIFY",
+                "MAPTSKNorvik", "TASKATTRIBUTE2", "ACTSET", "NOTESNEW", "PROCED"},
+         {"General", "Details", "Classification", "Resource Requirements", "Financial Transaction", "Staff Assignment",
+          "Automation", "Notification", "Data", "Application Design", "Settings", "Notes"}},
+        {2, 0, {"TASK", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC", "TRX", "MAPFIELD", "NOTESNEW", "PROCED"},
+         {"General", "Details", "Classification", "Resource Requirements", "Financial Transaction", "Mapping", "Notes"}},
+        {3, 0, {"TASK", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC", "TRX", "STAFF", "AUTOMATE", "NOTIFY",
+                "MAPTSKNorvik", "ACTSET", "NOTESNEW", "PROCED"},
+         {"General", "Details", "Classification", "Resource Requirements", "Financial Transaction", "Staff Assignment",
+          "Automation", "Notification", "Data", "Settings", "Notes"}},
+        {1, 0, {"TASK", "RESOURCEALLOC", "STAFF_31", "NOTIFY_31", "AUTOMATE", "MAPTSKNorvik", "TASKATTRIBUTE2",
+                "NOTESNEW", "PROCED"},
+         {"General", "Resource Requirements", "Staff Assignment", "Notification", "Automation", "Data",
+          "Application Design", "Notes"}},
+        {6, 2, {"TASKNorvik3_1_Krovi", "RESOURCEALLOC", "STAFF", "NOTIFY", "AUTOMATE", "MAPTSKNorvik",
+                "TASKATTRIBUTE2", "ACTSET", "NOTESNEW", "PROCED"},
+         {"General", "Resource Requirements", "Staff Assignment", "Notification", "Automation", "Data",
+          "Application Design", "Settings", "Notes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ShownHost shown;
+        ObjectDialogWorkingData().element[650] = c.flavour;
+        open(1, c.mode, [&](HWND host) {
+            shown = Shown(host);
+            SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        EXPECT_EQ(shown.pages, c.pages);
+        EXPECT_EQ(shown.tabs, c.tabs);
+        // Only the general page is visible.
+        std::vector<bool> visible(c.pages.size(), false);
+        visible[0] = true;
+        EXPECT_EQ(shown.visible, visible);
+        // Closing tells every page and destroys it.
+        EXPECT_EQ(callsOf(1176).size(), c.pages.size());
+        EXPECT_TRUE(ObjectDialogPageTemplates().empty() || ObjectDialogPages()[0] == 0);
+        Recording().calls.clear();
+    }
+}
+
+TEST_F(ObjectDialogHostTest, OtherSetsPagesAndTabs) {
+    struct Case {
+        int32_t set, mode;
+        uint8_t headerKind, exportType;
+        std::vector<std::string> pages;
+        std::vector<std::string> tabs;
+    } const cases[] = {
+        {6, 0, 0, 0, {"PHI", "STATEPHI", "FIELDPHI", "MAPPHNorvik", "NOTESPHI"},
+         {"General", "State", "Fields", "Data Flow", "Notes"}},
+        {6, 5, 0, 0, {"PHI", "STATEPHI", "NOTESPHI"}, {"General", "State", "Notes"}},
+        {6, 0, 0, 3, {"PHI", "STATEPHI", "FIELDPHI", "NOTESPHI"}, {"General", "State", "Fields", "Notes"}},
+        {18, 0, 0, 0, {"BUNDLEGEN", "BUNDLEATTR", "BUNDLEFIELD", "BUNDLENOTES"}, {"General", "Attributes", "Fields", "Notes"}},
+        {18, 6, 0, 0, {"BUNDLEGEN", "BUNDLENOTES"}, {"General", "Notes"}},
+        {4, 0, 1, 0, {"PROCESS", "PROCESSDET", "PROCESSEXP", "MAPPRCNorvik", "PROCESSTAFF", "PROCNOTIFY", "PROCACTSET", "TABPATNOTE"},
+         {"General", "Details", "Expressions", "Data", "Staff Assignment", "Notification", "Settings", "Notes"}},
+        {4, 1, 1, 0, {"PROCESS", "PROCESSEXP", "MAPPRCNorvik", "PROCESSTAFF_31", "PROCNOTIFY_31", "TABPATNOTE"},
+         {"General", "Expressions", "Data", "Staff Assignment", "Notification", "Notes"}},
+        {9, 0, 2, 0, {"TABPATINFO", "TABPATDET", "TABPATCOST", "TABPATSCHED", "TABPATFIELD", "TABPATNOTE"},
+         {"General", "Details", "Cost", "Schedule", "Fields", "Notes"}},
+        {9, 6, 3, 0, {"TABPATINFO", "TABPATFIELDTREE", "TABPATPROCTIME", "TABPATACT", "TABPATGC", "TABPATNOTE"},
+         {"General", "Fields", "Process Set.", "Activity Set.", "Global Container", "Notes"}},
+        {9, 5, 3, 0, {"TABPATINFO", "TABPATDET", "TABPATCOST", "TABPATNOTE"}, {"General", "Details", "Cost", "Notes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "set " << c.set << " mode " << c.mode);
+        ShownHost shown;
+        ObjectDialogWorkingData().headerKind = c.headerKind;
+        ObjectDialogWorkingData().exportType = c.exportType;
+        open(c.set, c.mode, [&](HWND host) {
+            shown = Shown(host);
+            SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        EXPECT_EQ(shown.pages, c.pages);
+        EXPECT_EQ(shown.tabs, c.tabs);
+    }
+}
+
+TEST_F(ObjectDialogHostTest, OkInModeFiveSavesGeneralThenProcedThenTheRest) {
+    INT_PTR result = open(1, 5, [&](HWND host) { SendMessageA(host, WM_COMMAND, 1, 0); });
+    EXPECT_EQ(result, 0);
+    const std::vector<PageCall> expected = {{"TASK", 1174, 0, true},          {"TASK", 1175, 1, true},
+                                            {"PROCED", 1175, 1, true},        {"CLASSFCATION", 1175, 1, true},
+                                            {"RESOURCEALLOC", 1175, 1, true}, {"NOTESNEW", 1175, 1, true}};
+    std::vector<PageCall> got;
+    for (const PageCall& c : Recording().calls) {
+        if (c.message == 1174 || c.message == 1175) got.push_back(c);
+    }
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(ObjectDialogHostTest, OkOnAnotherTabValidatesTheGeneralPageFirstAndStopsAtARefusal) {
+    Recording().refusals.insert({"TRX", 1175});
+    bool stillOpen = false;
+    open(1, 0, [&](HWND host) {
+        selectTab(host, 3);
+        Recording().calls.clear();
+        SendMessageA(host, WM_COMMAND, 407, 0);
+        stillOpen = !ObjectDialogPages().empty() && IsWindow(ObjectDialogPages()[0]);
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_TRUE(stillOpen);
+    const std::vector<PageCall> expected = {{"TASK", 1174, 0, true},          {"RESOURCEALLOC", 1174, 0, true},
+                                            {"TASK", 1175, 407, true},        {"PROCED", 1175, 407, true},
+                                            {"TASKDET3_0", 1175, 407, true},  {"CLASSFCATION", 1175, 407, true},
+                                            {"RESOURCEALLOC", 1175, 407, true}, {"TRX", 1175, 407, true}};
+    std::vector<PageCall> got;
+    for (const PageCall& c : Recording().calls) {
+        if (c.message == 1174 || c.message == 1175) got.push_back(c);
+    }
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(ObjectDialogHostTest, RefusedSwitchReselectsTheOldTab) {
+    struct Case {
+        std::string refuser;
+        UINT message;
+        int target;
+    } const cases[] = {
+        {"TASK", 1174, 3},    // the general page is not valid
+        {"TASK", 1178, 8},    // the Data tab asks the general page first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Recording() = HostRecording{};
+        Recording().refusals.insert({c.refuser, c.message});
+        int after = -1;
+        std::vector<bool> visible;
+        open(1, 0, [&](HWND host) {
+            Recording().calls.clear();
+            selectTab(host, c.target);
+            after = currentTab(host);
+            visible = Shown(host).visible;
+            SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        EXPECT_EQ(after, 0);
+        EXPECT_TRUE(visible[0]);
+        EXPECT_FALSE(visible[c.target]);
+        const std::vector<PageCall> refused = callsOf(1044);
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0], (PageCall{"TASK", 1044, 0, false}));
+    }
+    // An allowed switch shows the new page and tells it.
+    Recording() = HostRecording{};
+    std::vector<bool> visible;
+    open(1, 0, [&](HWND host) {
+        selectTab(host, 8);
+        visible = Shown(host).visible;
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_FALSE(visible[0]);
+    EXPECT_TRUE(visible[8]);
+    const std::vector<PageCall> expected = {{"TASK", 1174, 1, true}, {"TASK", 1178, 0, true}, {"MAPTSKNorvik", 1177, 0, false}};
+    std::vector<PageCall> got;
+    for (const PageCall& c : Recording().calls) {
+        if (c.message == 1174 || c.message == 1178 || c.message == 1177) got.push_back(c);
+    }
+    got.erase(got.begin(), got.begin() + 1);  // the general page's activation when the host opened
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(ObjectDialogHostTest, ApplyOnATaskTellsTheDiagramAndRefreshesTheDataPage) {
+    bytes::store_i32(ObjectDialogWorkingData().element, 0, 3);
+    bytes::store_i32(ObjectDialogWorkingData().element, 4, 70001);
+    bool stillOpen = false;
+    open(1, 0, [&](HWND host) {
+        Recording().calls.clear();
+        SendMessageA(host, WM_COMMAND, 402, 0);
+        stillOpen = IsWindow(ObjectDialogPages()[0]) != 0;
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(Recording().diagramMessages.size(), 1u);
+    EXPECT_EQ(Recording().diagramMessages[0].second, static_cast<LPARAM>((3 << 16) | (70001 & 0xFFFF)));
+    const std::vector<PageCall> refresh = callsOf(1178);
+    ASSERT_EQ(refresh.size(), 1u);
+    EXPECT_EQ(refresh[0], (PageCall{"MAPTSKNorvik", 1178, 0, false}));
+}
+
+TEST_F(ObjectDialogHostTest, ApplyOnAProcessClosesTheDialog) {
+    ObjectDialogWorkingData().headerKind = 2;
+    open(9, 0, [&](HWND host) { SendMessageA(host, WM_COMMAND, 402, 0); });
+    // Saved from position 1 on, skipping the schedule page, the information page last.
+    std::vector<std::string> saved;
+    for (const PageCall& c : callsOf(1175)) saved.push_back(c.page);
+    EXPECT_EQ(saved, (std::vector<std::string>{"TABPATDET", "TABPATCOST", "TABPATFIELD", "TABPATNOTE", "TABPATINFO"}));
+    EXPECT_EQ(callsOf(1176).size(), 6u);
+}
+
+TEST_F(ObjectDialogHostTest, BlockProcessElementRefusesItsStaffTab) {
+    ObjectDialogWorkingData().headerKind = 1;
+    ObjectDialogWorkingData().exportType = 1;
+    int after = -1;
+    open(4, 0, [&](HWND host) {
+        presenter_->clear();
+        selectTab(host, 4);
+        after = currentTab(host);
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_EQ(after, 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text,
+              "The Staff Assignment, Notification and Settings tabs are not available in a Block process.");
+}
+
+TEST_F(ObjectDialogHostTest, ClosingDestroysEveryPageAndFreesTheBlocksAfterARefusal) {
+    Recording().refusals.insert({"CLASSFCATION", 1176});
+    std::vector<HWND> pages;
+    std::vector<HGLOBAL> blocks;
+    open(1, 5, [&](HWND host) {
+        pages = ObjectDialogPages();
+        for (int i = 0; i < 7; ++i) blocks.push_back(ObjectDialogBlock(i));
+        // The first working list holds one entry with a block of its own.
+        HGLOBAL held = GlobalAlloc(GMEM_MOVEABLE, 32);
+        auto* list = static_cast<uint8_t*>(GlobalLock(blocks[4]));
+        bytes::store_u32(list, 12, held);
+        GlobalUnlock(blocks[4]);
+        ObjectDialogWorkingData().taskListCounts[0] = 1;
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    ASSERT_EQ(pages.size(), 5u);
+    for (HWND p : pages) EXPECT_FALSE(IsWindow(p));
+    // Told up to the refusing page only.
+    std::vector<std::string> told;
+    for (const PageCall& c : callsOf(1176)) told.push_back(c.page);
+    EXPECT_EQ(told, (std::vector<std::string>{"TASK", "CLASSFCATION"}));
+    for (HGLOBAL b : blocks) EXPECT_EQ(GlobalSize(b), 0u);
+    EXPECT_EQ(ObjectDialogWorkingData().taskListCounts[0], 0);
+}
+
+TEST_F(ObjectDialogHostTest, MnemonicsReachVisibleEnabledPageButtons) {
+    // Alt+O (80) reaches the page's OK (407), which comes back to the host and closes it.
+    std::vector<PageCall> beforeOk;
+    INT_PTR result = open(1, 5, [&](HWND host) {
+        EnableWindow(GetDlgItem(ObjectDialogPages()[0], 407), FALSE);
+        SendMessageA(host, WM_COMMAND, 80, 0);
+        beforeOk = callsOf(1175);
+        EnableWindow(GetDlgItem(ObjectDialogPages()[0], 407), TRUE);
+        SendMessageA(host, WM_COMMAND, 80, 0);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(beforeOk.empty());
+    EXPECT_EQ(callsOf(1175).size(), 5u);
+}
+
+const int kManyEdits = 60;
+std::vector<DialogItem> ManyEdits() {
+    std::vector<DialogItem> items;
+    for (int i = 0; i < kManyEdits; ++i) {
+        items.push_back({.id = 500 + i, .kind = "Edit", .x = 4 + (i % 6) * 40, .y = 4 + (i / 6) * 14, .cx = 36, .cy = 12});
+    }
+    return items;
+}
+
+TEST_F(ObjectDialogHostTest, FocusFromTheTabEntersThePageAndAFullListHoldsFifty) {
+    const std::vector<DialogItem> items = ManyEdits();
+    DialogTemplate page;
+    page.style = WS_CHILD | DS_CONTROL;
+    page.items = items.data();
+    page.count = items.size();
+    page.cx = 300;
+    page.cy = 200;
+    RegisterDialogTemplate(GetModuleHandle(nullptr), "TASK", page);
+    int forward = 0, afterLast = 0;
+    open(1, 5, [&](HWND host) {
+        HWND general = ObjectDialogPages()[0];
+        HWND tab = GetDlgItem(host, 109);
+        // Tab from the page's third control into the tab control goes on to the fourth.
+        SetFocus(GetDlgItem(general, 502));
+        SetFocus(tab);
+        forward = GetDlgCtrlID(GetFocus());
+        // From the 50th control, the last in the list, focus falls back to the first.
+        SetFocus(GetDlgItem(general, 549));
+        SetFocus(tab);
+        afterLast = GetDlgCtrlID(GetFocus());
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_EQ(forward, 503);
+    EXPECT_EQ(afterLast, 500);
+}
+
+int32_t RefusingPreparation(HWND) { return 5; }
+
+TEST_F(ObjectDialogHostTest, AFailedBuildShowsEightyAndUndoesWhatWasDone) {
+    const int32_t before = RunRepoRequest(311, 18, 0, 0, nullptr).status;
+    RegisterObjectPage("TRX", RecordingPageProc, RefusingPreparation);
+    presenter_->onDialog("SAMPLES", [&](HWND host) { SendMessageA(host, WM_COMMAND, 2, 0); });
+    OrgValues().editingMode = 0;
+    ObjectDialogWorkingData().setCode = 1;
+    EXPECT_EQ(RunObjectDialogHost(0), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text,
+              "There is not enough memory to complete this operation. Close some windows and try again.");
+    // The four pages made before the refusal were told and destroyed; the tables are as they were.
+    std::vector<std::string> told;
+    for (const PageCall& c : callsOf(1176)) told.push_back(c.page);
+    EXPECT_EQ(told, (std::vector<std::string>{"TASK", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC"}));
+    EXPECT_EQ(RunRepoRequest(311, 18, 0, 0, nullptr).status, before);
+}
+
+// ---- The launcher ----
+
+std::vector<int32_t> ChangeList() {
+    ProcessControlBlock* block = ProcessBlockOf(CurrentProcessId());
+    return block ? block->changes.entries : std::vector<int32_t>{};
+}
+
+std::vector<uint8_t> ElementRecordOf(int32_t key) {
+    std::vector<uint8_t> record;
+    const int32_t code = LockRepoTable(15, 1);
+    FindFirstRecord(15, 1, &key, record);
+    ReleaseRepoTable(code, 15, 1);
+    return record;
+}
+
+RepoServerEntryFn g_launcherServer = nullptr;
+void RefuseElementAdds(const RepoRequest& request, RepoReply& reply) {
+    if (request.operation == 201 && request.table == 15) {
+        reply = RepoReply{};
+        reply.status = 14;
+        return;
+    }
+    g_launcherServer(request, reply);
+}
+
+TEST_F(ObjectDialogHostTest, LauncherDecisionsAndChoicesOnlyRefocusTheDiagram) {
+    for (const int32_t kind : {8, 12, 7, 9}) {
+        SCOPED_TRACE(kind);
+        SetFocus(0);
+        int32_t state = 1, key = 44, high = 0;
+        const std::vector<int32_t> before = ChangeList();
+        EXPECT_EQ(OpenObjectPropertyDialog(0, kind, &state, &key, &high, 0), 0);
+        EXPECT_EQ(key, 44);
+        EXPECT_EQ(ChangeList(), before);
+        EXPECT_TRUE(presenter_->boxes().empty());
+        EXPECT_TRUE(presenter_->dialogsShown().empty());
+        EXPECT_EQ(GetFocus(), diagram_);
+    }
+}
+
+TEST_F(ObjectDialogHostTest, LauncherStoresANewAnnotationAndLeavesAnOldOne) {
+    int32_t textKey = 77, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 13, &textKey, &key, &high, 0), 0);
+    ASSERT_NE(key, 0);
+    const std::vector<uint8_t> record = ElementRecordOf(key);
+    ASSERT_EQ(record.size(), 667u);
+    // Blank-padded to the name's width.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + 12), 11), "Annotation ");
+    EXPECT_EQ(record[350], 13);
+    EXPECT_EQ(bytes::load_i32(record.data(), 454), 77);
+    // An existing annotation has no dialog: nothing is written.
+    int32_t existing = key;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 13, &textKey, &existing, &high, 0), 0);
+    EXPECT_EQ(existing, key);
+    EXPECT_TRUE(ElementRecordOf(key + 1).empty());
+    // A failed write is shown with its status and hands back no key.
+    g_launcherServer = SetRepoServerEntry(RefuseElementAdds);
+    int32_t failed = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 13, &textKey, &failed, &high, 0), 0);
+    SetRepoServerEntry(g_launcherServer);
+    EXPECT_EQ(failed, 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("14"), std::string::npos);
+}
+
+TEST_F(ObjectDialogHostTest, LauncherTaskRebindingEntersTheOldTaskInTheChangeList) {
+    std::vector<uint8_t> element(667, 0);
+    bytes::store_i32(element.data(), 4, 301);
+    bytes::store_i32(element.data(), 8, 5);
+    element[350] = 2;
+    {
+        const int32_t code = LockRepoTable(15, 1);
+        ASSERT_EQ(WriteRepoRecord(1, 15, element.data()), 0);
+        ReleaseRepoTable(code, 15, 1);
+    }
+    struct Case {
+        int32_t newDefinition;
+        bool newObject;
+        std::vector<int32_t> added;
+    } const cases[] = {{5, false, {}}, {6, false, {2, 5}}, {7, true, {2, 6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newDefinition);
+        const std::vector<int32_t> before = ChangeList();
+        int32_t state = 1, key = 301, high = 4;
+        int32_t owner = -1;
+        presenter_->onDialog("SAMPLES", [&](HWND host) {
+            owner = bytes::load_i32(ObjectDialogWorkingData().element, 0);
+            // What the general page does when it binds the element to another task.
+            std::vector<uint8_t> stored = ElementRecordOf(301);
+            bytes::store_i32(stored.data(), 8, c.newDefinition);
+            WriteRepoRecord(2, 15, stored.data());
+            if (c.newObject) {
+                ObjectDialogWorkingData().newObject = true;
+                bytes::store_i32(ObjectDialogWorkingData().element, 4, 301);
+            }
+            SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        OrgValues().editingMode = 5;
+        EXPECT_EQ(OpenObjectPropertyDialog(0, 2, &state, &key, &high, 0), 0);
+        EXPECT_EQ(owner, 4);
+        EXPECT_EQ(key, 301);
+        const std::vector<int32_t> after = ChangeList();
+        std::vector<int32_t> added(after.begin() + static_cast<long>(before.size()), after.end());
+        EXPECT_EQ(added, c.added);
+    }
+    // Kind 1 opens the same host with the owner key cleared.
+    int32_t state = 1, key = 301, high = 4, owner = -1;
+    presenter_->onDialog("SAMPLES", [&](HWND host) {
+        owner = bytes::load_i32(ObjectDialogWorkingData().element, 0);
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 1, &state, &key, &high, 0), 0);
+    EXPECT_EQ(owner, 0);
+}
+
+TEST_F(ObjectDialogHostTest, LauncherSubProcessMarkedDeletedOpensNothing) {
+    int32_t state = 0, key = 5, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 4, &state, &key, &high, 0), 0);
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+}  // namespace
