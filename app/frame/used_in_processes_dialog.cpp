@@ -10,6 +10,7 @@
 #include "app/documents/record_getters.h"
 #include "app/frame/frame_host_routines.h"
 #include "app/repository/process_scans.h"
+#include "app/repository/process_selection_dialog.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -116,33 +117,11 @@ INT_PTR CALLBACK UsedInProcessesDlgProc(HWND dialog, UINT message, WPARAM wParam
     }
 }
 
-constexpr char kPatSelectTemplate[] = "PATSELECT";
 constexpr int kSelectAllButton = 123;
 constexpr int kDeselectAllButton = 124;
 constexpr int kPatSelectCheck = 1038;
 constexpr int32_t kProcessTable = 45;
 constexpr int32_t kNothingSelectedMessage = 30;
-
-const DialogItem kPatSelectItems[] = {
-    {.id = kPatDspLabel, .kind = "Static"},
-    {.id = kPatSelectCheck, .kind = "Button", .style = BS_AUTOCHECKBOX},
-    {.id = kPatDspList, .kind = "ListBox", .style = LBS_USETABSTOPS | LBS_MULTIPLESEL | WS_VSCROLL | WS_HSCROLL},
-    {.id = kSelectAllButton, .kind = "Button", .caption = "&Select all", .style = BS_PUSHBUTTON},
-    {.id = kDeselectAllButton, .kind = "Button", .caption = "&Deselect all", .style = BS_PUSHBUTTON},
-    {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON},
-    {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
-};
-
-void RegisterPatSelectTemplate() {
-    static bool registered = false;
-    if (registered) return;
-    DialogTemplate dialog;
-    dialog.caption = "Select Processes";
-    dialog.items = kPatSelectItems;
-    dialog.count = std::size(kPatSelectItems);
-    RegisterDialogTemplate(GetModuleHandle(nullptr), kPatSelectTemplate, dialog);
-    registered = true;
-}
 
 // The processes offered, in the order of the process table's index, and the choice made.
 struct ProcessChoice {

@@ -4,6 +4,8 @@
 // folder that existed, and the organisation file is written there only after every process file.
 #include "app/repository/process_export.h"
 
+#include "app/base/file_texts.h"
+#include "app/base/message_boxes.h"
 #include "app/documents/file_copies.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/other_org_files.h"
@@ -12,10 +14,14 @@
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/repository/organisation_dialogs.h"
+#include "app/repository/process_commands.h"
+#include "app/repository/process_selection_dialog.h"
 #include "app/repository/progress_window.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
@@ -32,6 +38,10 @@ constexpr int32_t kCancelledExport = 9999;
 constexpr uint8_t kPlainProcessKind = 3;
 constexpr size_t kPlaceholderNameChars = 35;
 constexpr uint8_t kReferringElementKinds[] = {4, 1, 19};
+constexpr int32_t kCloseProcessesFirst = 65;
+constexpr UINT kExportingString = 1711;
+constexpr char kCannotCancel[] = "Cannot Cancel Now";
+constexpr char kAdjustingRepository[] = "Adjusting Repository";
 
 bool IsListed(const std::vector<int32_t>& list, size_t before, int32_t id) {
     return std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(before), id) !=
@@ -155,4 +165,36 @@ int32_t WriteExportedOrganization(std::vector<int32_t>& list, const std::string&
     else
         KeepListedProcessRecords(copy, list);
     return 0;
+}
+
+int32_t ExportProcessesCommand(HWND owner) {
+    if (CurrentProcessId() != 0) {
+        ShowCatalogError(owner, kCloseProcessesFirst, 0);
+        return 0;
+    }
+    RepoTableLock byId(exported::table.number, exported::id_index);
+    RepoTableLock byName(exported::table.number, exported::name_index);
+    std::vector<int32_t> list;
+    if (ChooseProcessesToExport(owner, list) == 0) return 1;
+
+    const std::string heading = LoadFileString(kExportingString);
+    HWND progress = OpenProgressWindow(owner, kWaitTemplate);
+    if (progress) SetDlgItemTextA(progress, progress_control::Heading, heading.c_str());
+    const int32_t prepared = PrepareExportList(progress, list);
+    CloseProgressWindow(progress);
+    if (prepared != 0) return prepared;
+
+    std::string path;
+    if (AskTargetOrganization(owner, path) == 0) return 0;
+    progress = OpenProgressWindow(owner, kWaitTemplate);
+    if (progress) {
+        SetDlgItemTextA(progress, progress_control::Hint, kCannotCancel);
+        SetDlgItemTextA(progress, progress_control::Heading, heading.c_str());
+    }
+    ShowProgressText(progress, kAdjustingRepository);
+    std::string folder, fileName;
+    SplitExchangePath(path, folder, fileName);
+    WriteExportedOrganization(list, folder, fileName);
+    CloseProgressWindow(progress);
+    return 1;
 }

@@ -9,11 +9,15 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/documents/tests/file_bytes.h"
+#include "app/repository/process_commands.h"
 #include "app/repository/process_export.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 
@@ -142,6 +146,47 @@ TEST_F(ProcessExportTest, ExistingTargetFolderIsRefusedUntouched) {
     EXPECT_EQ(WriteExportedOrganization(list, out.path() + "/", "TAKEN.ORG"), 1);
     EXPECT_EQ(FolderNames(out.path() + "/TAKEN"), (std::vector<std::string>{"keep.txt"}));
     EXPECT_EQ(WriteExportedOrganization(list, out.path() + "/", "../X.ORG"), 1);
+}
+
+TEST_F(ProcessExportTest, Command_ChosenProcessesGoIntoTheNewFolder) {
+    const int32_t a = savedProcess("First", {});
+    const int32_t b = savedProcess("Second", {});
+    TempFolder out;
+    std::filesystem::create_directory(out.path() + "/TAKEN");
+    int32_t lines = -1;
+    presenter_->onDialog("PATSELECT", [&](HWND dialog) {
+        lines = static_cast<int32_t>(SendDlgItemMessage(dialog, 401, LB_GETCOUNT, 0, 0));
+        SendMessage(dialog, WM_COMMAND, 123, 0);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    presenter_->answerFile(out.path() + "/TAKEN.org");
+    presenter_->answerFile(out.path() + "/NEW.org");
+    EXPECT_EQ(ExportProcessesCommand(0), 1);
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Directory already Exist"}));
+    EXPECT_EQ(presenter_->fileRequests().size(), 2u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "New Target Organization");
+    std::vector<std::string> expected{"NEW.org", fileOf(a), fileOf(b)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderNames(out.path() + "/NEW"), expected);
+    EXPECT_EQ(listedIds(out.path() + "/NEW/NEW.org"), (std::vector<int32_t>{a, b}));
+}
+
+TEST_F(ProcessExportTest, Command_RefusedOrCancelledWritesNothing) {
+    const int32_t a = savedProcess("Open one", {});
+    ASSERT_EQ(OpenProcess(a, nullptr, true, false), 0);
+    EXPECT_EQ(ExportProcessesCommand(0), 0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(65)}));
+    ASSERT_EQ(CloseProcess(a), 0);
+
+    // Cancel in the choice, then Cancel in the target dialog.
+    presenter_->clear();
+    EXPECT_EQ(ExportProcessesCommand(0), 1);
+    EXPECT_TRUE(presenter_->fileRequests().empty());
+    presenter_->onDialog("PATSELECT", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDOK, 0); });
+    presenter_->cancelFile();
+    EXPECT_EQ(ExportProcessesCommand(0), 0);
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 }  // namespace
