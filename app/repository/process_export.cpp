@@ -174,6 +174,8 @@ int32_t ExportProcessesCommand(HWND owner) {
     }
     RepoTableLock byId(exported::table.number, exported::id_index);
     RepoTableLock byName(exported::table.number, exported::name_index);
+    // Without an open organisation there is nothing to export.
+    if (byId.failed() || byName.failed()) return 0;
     std::vector<int32_t> list;
     if (ChooseProcessesToExport(owner, list) == 0) return 1;
 
