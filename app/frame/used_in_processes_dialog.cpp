@@ -59,19 +59,6 @@ void RegisterPatDspTemplate() {
     registered = true;
 }
 
-std::string KindAbbreviation(uint8_t kind) {
-    UINT id = 0;
-    switch (kind) {
-    case 2: id = 922; break;
-    case 3: id = 924; break;
-    case 4: id = 926; break;
-    case 5: id = 928; break;
-    default: return {};
-    }
-    char text[31] = {};
-    LoadShortString(id, text);
-    return text;
-}
 
 void OnPatDspInit(HWND dialog) {
     char name[300] = {};
@@ -89,7 +76,7 @@ void OnPatDspInit(HWND dialog) {
     for (int32_t id : g_usedIn.processes) {
         char processName[300] = {};
         ReadProcessName(id, processName);
-        std::string abbreviation = KindAbbreviation(static_cast<uint8_t>(GetProcessKind(id)));
+        std::string abbreviation = ProcessKindPrefix(static_cast<uint8_t>(GetProcessKind(id)));
         std::string line = abbreviation.empty() ? std::string(processName) : abbreviation + "\t" + processName;
         LRESULT at = SendDlgItemMessage(dialog, kPatDspList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         if (at >= 0) SendDlgItemMessage(dialog, kPatDspList, LB_SETITEMDATA, static_cast<WPARAM>(at), id & 0xFFFF);
@@ -148,7 +135,7 @@ void ListSelectableProcesses(int32_t count) {
         const uint8_t kind = bytes::load_u8(r, pr::process_kind.offset);
         if (kind < 2 || kind > 5) continue;
         const std::string name = bytes::load_trimmed(r, pr::name.offset, pr::name.width);
-        g_choice.lines.emplace_back(bytes::load_i32(r, pr::id.offset) & 0xFFFF, KindAbbreviation(kind) + "\t" + name);
+        g_choice.lines.emplace_back(bytes::load_i32(r, pr::id.offset) & 0xFFFF, ProcessKindPrefix(kind) + "\t" + name);
     }
     if (index) GlobalUnlock(access.block);
     GlobalUnlock(access.records);

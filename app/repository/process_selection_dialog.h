@@ -1,10 +1,12 @@
-// "Select Processes" (PATSELECT): the template the process choices share, and the choice of the
-// processes to export (every process of the organisation offered, an empty choice allowed).
+// "Select Processes" (PATSELECT): the template the process choices share, the choice of the
+// processes to export (every process of the organisation offered, an empty choice allowed), the
+// choice of the source processes of an import, and the list of the processes an import kept.
 #pragma once
 
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr const char* kPatSelectTemplate = "PATSELECT";
@@ -28,3 +30,17 @@ int32_t ReadProcessSelection(HWND dialog, std::vector<int32_t>& list, bool* impo
 // The export's choice: 1 on OK with the chosen ids in `list` (empty when none was chosen), 0 on
 // Cancel.
 int32_t ChooseProcessesToExport(HWND owner, std::vector<int32_t>& list);
+
+// The short prefix of a process kind in process lists: "P" (3), "GC" (2), "DP" (4), "SP" (5); empty
+// for any other kind.
+std::string ProcessKindPrefix(uint8_t kind);
+
+// The import's choice among the source's process records (table 45 images, 734 bytes each; only
+// kinds 3, 2, 4 and 5 are offered): 1 on OK with the chosen ids in `list` and the "Import All
+// Repository " box in `importAll`, 0 on Cancel. OK with no line chosen is refused (message 30)
+// unless the box is checked.
+int32_t ChooseSourceProcesses(HWND owner, const std::vector<std::vector<uint8_t>>& sourceRecords,
+                              std::vector<int32_t>& list, bool& importAll);
+// "Uncopied Processes": the source processes for which an existing process of the same name was
+// kept, one line each; nothing is shown for an empty list.
+void ShowUncopiedProcessList(HWND owner, const std::vector<std::vector<uint8_t>>& records);
