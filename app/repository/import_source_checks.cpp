@@ -8,6 +8,7 @@
 #include "app/store/container_io.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
