@@ -280,9 +280,11 @@ ProcessNameEditor SetProcessNameEditor(ProcessNameEditor editor) {
     return previous;
 }
 
-int32_t SaveProcess(int32_t id, bool withoutDialogs) {
+namespace {
+
+int32_t SaveProcessFile(int32_t id, bool withoutDialogs, bool refuseReadOnlyOrganisation, bool withTotals) {
     const OrganisationState& org = Organisation();
-    if (org.readOnly) {
+    if (refuseReadOnlyOrganisation && org.readOnly) {
         ShowSaveError(file_text::kCannotSaveProcess);
         return 100;
     }
@@ -295,7 +297,7 @@ int32_t SaveProcess(int32_t id, bool withoutDialogs) {
     ProcessControlBlock& block = *slot.block;
     CheckDrawing();
     StampCreationDate(block);
-    ComputeTotals(id);
+    if (withTotals) ComputeTotals(id);
     if (!slot.writable) return 1;
     if (LacksRoomForProcessFile()) {
         ShowSaveError(LoadFileString(file_string::kInsufficientSpace));
@@ -339,6 +341,12 @@ int32_t SaveProcess(int32_t id, bool withoutDialogs) {
     if (!withoutDialogs) NotifySaved(id, id);
     return 0;
 }
+
+}  // namespace
+
+int32_t SaveProcess(int32_t id, bool withoutDialogs) { return SaveProcessFile(id, withoutDialogs, true, true); }
+
+int32_t SaveOpenProcess(int32_t id, bool withoutDialogs) { return SaveProcessFile(id, withoutDialogs, false, false); }
 
 int32_t SaveProcessAsFile(const std::string& fileName, const std::string& processName) {
     const int32_t before = CurrentProcessId();

@@ -37,6 +37,10 @@ void SetProcessDrawingCheckHook(ProcessDrawingCheckHook hook);
 // Saved with dialogs, the process's windows are told (its diagram view is then unchanged); saved
 // without them (autosave, the walks over all processes), the view keeps its changed mark.
 int32_t SaveProcess(int32_t id, bool withoutDialogs);
+// SaveProcess for the adjustment of imported processes: an organisation open read-only does not
+// stop the process file being written (the organisation-side writes still need it open for
+// writing), and the process's totals are not recomputed first.
+int32_t SaveOpenProcess(int32_t id, bool withoutDialogs);
 // Saves the current process under `fileName` (and `processName`): a new process keeps its id, an
 // opened one becomes a copy with a new id and its own copy of the notes, and its entry in the
 // window list moves to the new id. The diagram view is marked unchanged. 0 (also when the

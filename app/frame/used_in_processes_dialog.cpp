@@ -10,6 +10,7 @@
 #include "app/documents/record_getters.h"
 #include "app/frame/frame_host_routines.h"
 #include "app/repository/process_scans.h"
+#include "app/repository/process_selection_dialog.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -58,19 +59,6 @@ void RegisterPatDspTemplate() {
     registered = true;
 }
 
-std::string KindAbbreviation(uint8_t kind) {
-    UINT id = 0;
-    switch (kind) {
-    case 2: id = 922; break;
-    case 3: id = 924; break;
-    case 4: id = 926; break;
-    case 5: id = 928; break;
-    default: return {};
-    }
-    char text[31] = {};
-    LoadShortString(id, text);
-    return text;
-}
 
 void OnPatDspInit(HWND dialog) {
     char name[300] = {};
@@ -88,7 +76,7 @@ void OnPatDspInit(HWND dialog) {
     for (int32_t id : g_usedIn.processes) {
         char processName[300] = {};
         ReadProcessName(id, processName);
-        std::string abbreviation = KindAbbreviation(static_cast<uint8_t>(GetProcessKind(id)));
+        std::string abbreviation = ProcessKindPrefix(static_cast<uint8_t>(GetProcessKind(id)));
         std::string line = abbreviation.empty() ? std::string(processName) : abbreviation + "\t" + processName;
         LRESULT at = SendDlgItemMessage(dialog, kPatDspList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         if (at >= 0) SendDlgItemMessage(dialog, kPatDspList, LB_SETITEMDATA, static_cast<WPARAM>(at), id & 0xFFFF);
@@ -116,33 +104,11 @@ INT_PTR CALLBACK UsedInProcessesDlgProc(HWND dialog, UINT message, WPARAM wParam
     }
 }
 
-constexpr char kPatSelectTemplate[] = "PATSELECT";
 constexpr int kSelectAllButton = 123;
 constexpr int kDeselectAllButton = 124;
 constexpr int kPatSelectCheck = 1038;
 constexpr int32_t kProcessTable = 45;
 constexpr int32_t kNothingSelectedMessage = 30;
-
-const DialogItem kPatSelectItems[] = {
-    {.id = kPatDspLabel, .kind = "Static"},
-    {.id = kPatSelectCheck, .kind = "Button", .style = BS_AUTOCHECKBOX},
-    {.id = kPatDspList, .kind = "ListBox", .style = LBS_USETABSTOPS | LBS_MULTIPLESEL | WS_VSCROLL | WS_HSCROLL},
-    {.id = kSelectAllButton, .kind = "Button", .caption = "&Select all", .style = BS_PUSHBUTTON},
-    {.id = kDeselectAllButton, .kind = "Button", .caption = "&Deselect all", .style = BS_PUSHBUTTON},
-    {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON},
-    {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
-};
-
-void RegisterPatSelectTemplate() {
-    static bool registered = false;
-    if (registered) return;
-    DialogTemplate dialog;
-    dialog.caption = "Select Processes";
-    dialog.items = kPatSelectItems;
-    dialog.count = std::size(kPatSelectItems);
-    RegisterDialogTemplate(GetModuleHandle(nullptr), kPatSelectTemplate, dialog);
-    registered = true;
-}
 
 // The processes offered, in the order of the process table's index, and the choice made.
 struct ProcessChoice {
@@ -169,7 +135,7 @@ void ListSelectableProcesses(int32_t count) {
         const uint8_t kind = bytes::load_u8(r, pr::process_kind.offset);
         if (kind < 2 || kind > 5) continue;
         const std::string name = bytes::load_trimmed(r, pr::name.offset, pr::name.width);
-        g_choice.lines.emplace_back(bytes::load_i32(r, pr::id.offset) & 0xFFFF, KindAbbreviation(kind) + "\t" + name);
+        g_choice.lines.emplace_back(bytes::load_i32(r, pr::id.offset) & 0xFFFF, ProcessKindPrefix(kind) + "\t" + name);
     }
     if (index) GlobalUnlock(access.block);
     GlobalUnlock(access.records);

@@ -29,6 +29,10 @@ constexpr UINT kCannotReplaceString = 335;   // "Can't replace current organizat
 
 constexpr char kOpenOrganisationTitle[] = "Open Organization";
 constexpr char kNewOrganisationTitle[] = "New Organization";
+constexpr char kTargetOrganisationTitle[] = "New Target Organization";
+constexpr char kSourceOrganisationTitle[] = "Select Source Organization";
+constexpr char kExchangeCaption[] = "WARNING";
+constexpr char kFolderExists[] = "Directory already Exist";
 constexpr char kPattern[] = "*.org";
 constexpr char kDefaultExtension[] = "org";
 constexpr char kExtension[] = ".org";
@@ -224,4 +228,68 @@ int32_t AskNewOrganizationPath(HWND owner) {
         if (RefuseExistingOrganisationFile(owner, false)) continue;
         return 1;
     }
+}
+
+namespace {
+
+void ShowExchangeWarning(HWND owner, const std::string& text) {
+    MessageBoxA(owner, text.c_str(), kExchangeCaption, MB_OK | MB_ICONSTOP);
+}
+
+// An exchange dialog ended without a file: silent on cancel, else its error is shown. Always 0.
+int32_t ExchangeDialogEnded(HWND owner, bool invalidNameHasText) {
+    const DWORD error = CommDlgExtendedError();
+    if (error == 0) return 0;
+    if (invalidNameHasText && error == FNERR_INVALIDFILENAME)
+        ShowExchangeWarning(owner, kInvalidFileName);
+    else
+        ShowExchangeWarning(owner, LoadFileString(kDialogErrorString) + std::to_string(error));
+    return 0;
+}
+
+}  // namespace
+
+int32_t AskTargetOrganization(HWND owner, std::string& path) {
+    const std::string filter = OrgFileFilter();
+    for (;;) {
+        char file[kPathBuffer] = {};
+        std::strcpy(file, kPattern);
+        OPENFILENAMEA ofn;
+        PrepareDialog(ofn, owner, filter, file, kTargetOrganisationTitle, OFN_EXPLORER | OFN_HIDEREADONLY);
+        if (!GetSaveFileNameA(&ofn)) return ExchangeDialogEnded(owner, true);
+        const std::string chosen = file;
+        if (CheckOrganizationFileName(chosen) != 0) {
+            ShowExchangeWarning(owner, kLongNames);
+            continue;
+        }
+        if (ofn.Flags & OFN_EXTENSIONDIFFERENT) continue;
+        const PathParts parts = SplitPath(chosen);
+        if (FileExists(parts.drive + parts.directory + parts.name)) {
+            ShowExchangeWarning(owner, kFolderExists);
+            continue;
+        }
+        path = chosen;
+        return 1;
+    }
+}
+
+int32_t AskSourceOrganization(HWND owner, std::string& path) {
+    const std::string filter = OrgFileFilter();
+    char file[kPathBuffer] = {};
+    std::strcpy(file, kPattern);
+    for (;;) {
+        OPENFILENAMEA ofn;
+        PrepareDialog(ofn, owner, filter, file, kSourceOrganisationTitle,
+                      OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+        if (!GetOpenFileNameA(&ofn)) return ExchangeDialogEnded(owner, false);
+        if (ofn.Flags & OFN_EXTENSIONDIFFERENT) continue;
+        path = file;
+        return 1;
+    }
+}
+
+void SplitExchangePath(const std::string& path, std::string& folder, std::string& fileName) {
+    const PathParts parts = SplitPath(path);
+    folder = parts.drive + parts.directory;
+    fileName = parts.name + parts.extension;
 }

@@ -49,3 +49,13 @@ int32_t AskOrganizationToOpen(HWND owner);
 // The "New Organization" dialog, for New and Save As: 1 with the chosen path split (mode 2) into
 // the folder and the file name, 0 when the user cancelled or the dialog failed (shown).
 int32_t AskNewOrganizationPath(HWND owner);
+
+// "New Target Organization", the target of an export: 1 with the chosen path, 0 when the user
+// cancelled or the dialog failed (shown, caption "WARNING"). A name breaking the organisation file
+// name rule, or whose folder (the name without extension) exists in the chosen folder, is refused
+// and the dialog comes back.
+int32_t AskTargetOrganization(HWND owner, std::string& path);
+// "Select Source Organization", the source of an import: 1 with the chosen path, else 0.
+int32_t AskSourceOrganization(HWND owner, std::string& path);
+// An exchange path split into its folder (ending with a separator, or empty) and file name.
+void SplitExchangePath(const std::string& path, std::string& folder, std::string& fileName);

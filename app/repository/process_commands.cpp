@@ -217,11 +217,6 @@ void OpenSubProcessOfElement() {
     ShowProcess(processId, HeaderName(header.data()));
 }
 
-int32_t ExportProcessesCommand(HWND owner) {
-    ShowNotAvailable(owner, "The export of processes");
-    return 0;
-}
-
 int32_t ImportProcessesCommand(HWND owner) {
     ShowNotAvailable(owner, "The import of processes");
     return 0;

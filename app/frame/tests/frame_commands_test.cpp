@@ -110,7 +110,6 @@ const Reach kReaches[] = {
     {603, "\"Table Grid Options\""},
     {601, "The sort dialog"},
     // The router, through the table and through its own ranges
-    {108, "The export of processes"},
     {109, "The import of processes"},
     {300, "The organization information dialog"},
     {301, "\"Organization Units\""},
@@ -187,7 +186,8 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
     } cases[] = {
         // File
         {109, "The import of processes is not available in this version."},
-        {108, "The export of processes is not available in this version."},
+        // The export is built: with a process shown it asks for the processes to be closed first.
+        {108, "Close all open processes before using this command."},
         {112, "The data import is not available in this version."},
         {497, "The import of process XML is not available in this version."},
         {498, "The export of process XML is not available in this version."},
