@@ -6,6 +6,8 @@
 
 #include "app/base/org_values.h"
 #include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -15,6 +17,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
 #include "shared/hostclient/host_client.h"
 #include "shared/records/org_data_records.h"
@@ -357,6 +360,98 @@ TEST_F(DataFieldDeleteTest, Delete_UsedInAProcess_189NamesTheProcess) {
     AppendProcessChange(21, 1);  // the new process uses the field
     EXPECT_EQ(deleteThroughDialog("Amount"), (std::vector<std::string>{catalogueText(189, process)}));
     EXPECT_TRUE(storedField(1).has_value());
+}
+
+// Records the process names a scan's progress window is given (message 1124) and, when armed,
+// presses its Cancel (control 106) after the first, as a click would.
+class ProcessScanWatcher {
+public:
+    explicit ProcessScanWatcher(bool cancel) : cancel_(cancel) {
+        active_ = this;
+        hook_ = SetWindowsHookEx(WH_CALLWNDPROC, Hook, GetModuleHandle(nullptr), GetCurrentThreadId());
+    }
+    ~ProcessScanWatcher() {
+        UnhookWindowsHookEx(hook_);
+        active_ = nullptr;
+    }
+    ProcessScanWatcher(const ProcessScanWatcher&) = delete;
+    ProcessScanWatcher& operator=(const ProcessScanWatcher&) = delete;
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    static LRESULT Hook(int code, WPARAM wParam, LPARAM lParam) {
+        ProcessScanWatcher* self = active_;
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == 0 && self && call->message == 1124) {
+            self->names_.push_back(reinterpret_cast<const char*>(call->lParam));
+            if (self->cancel_ && self->names_.size() == 1) PostMessageA(call->hwnd, WM_COMMAND, 106, 0);
+        }
+        return CallNextHookEx(self ? self->hook_ : 0, code, wParam, lParam);
+    }
+    static ProcessScanWatcher* active_;
+    bool cancel_;
+    HHOOK hook_ = 0;
+    std::vector<std::string> names_;
+};
+ProcessScanWatcher* ProcessScanWatcher::active_ = nullptr;
+
+// The scan over the saved processes runs before the question; cancelling it ends the delete
+// silently. Run to its end over the same process, it lets the delete go on.
+TEST_F(DataFieldDeleteTest, Delete_ProcessScanCancelled_DeletesNothingAndSaysNothing) {
+    const int32_t process = newProcess("Order Handling");  // saved and closed, uses nothing of the fields
+    ASSERT_NE(process, 0);
+    ASSERT_EQ(addElement(1, "Take order", 1), 0);
+    ASSERT_EQ(SaveProcess(process, true), 0);
+    ASSERT_EQ(CloseProcess(process), 0);
+    HostServiceClient host;
+    host.setHostWindow(host_);
+    struct Case {
+        const char* label;
+        int32_t key;
+        bool cancel;
+        std::vector<std::string> boxes;
+        bool kept;
+    };
+    const Case cases[] = {{"Cancelled", 1, true, {}, true}, {"ToTheEnd", 2, false, {catalogueText(173)}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const char* note = "field note";
+        HGLOBAL block = GlobalAlloc(GHND, std::strlen(note) + 1);
+        std::memcpy(GlobalLock(block), note, std::strlen(note));
+        GlobalUnlock(block);
+        const int32_t textId = host.RequestStoreNewLongText(block, static_cast<int32_t>(std::strlen(note)), 0);
+        GlobalFree(block);
+        ASSERT_NE(textId, 0);
+        const std::string name = std::string("Amount ") + c.label;
+        addField(c.key, name, 2, 0, textId);
+        records::RecordBuffer verb(records::data_field_verb_table::size);
+        verb.set(records::data_field_verb_table::key, c.key);
+        verb.set(records::data_field_verb_table::data_field, c.key);
+        addRecord(117, verb);
+
+        std::vector<std::string> boxes, scanned;
+        {
+            ProcessScanWatcher watcher(c.cancel);
+            boxes = deleteThroughDialog(name);
+            scanned = watcher.names();
+        }
+        EXPECT_EQ(scanned, (std::vector<std::string>{"Order Handling"}));
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(storedField(c.key).has_value(), c.kept);
+        int32_t verbs = 0;
+        for (const auto& r : records(117))
+            if (bytes::load_i32(r.data(), records::data_field_verb_table::data_field.offset) == c.key) ++verbs;
+        EXPECT_EQ(verbs, c.kept ? 1 : 0);
+        if (c.kept) {
+            int32_t length = 0;
+            HGLOBAL text = host.RequestReadLongText(textId, &length, 0);
+            ASSERT_NE(text, 0u);
+            EXPECT_NE(std::string(static_cast<const char*>(GlobalLock(text)), length).find(note), std::string::npos);
+            GlobalUnlock(text);
+            GlobalFree(text);
+        }
+        EXPECT_EQ(GetProcessSlotState(process), ' ') << "the process the scan opened is closed again";
+    }
 }
 
 TEST_F(DataFieldDeleteTest, Delete_NothingSelected_20) {
