@@ -5,7 +5,7 @@
 //
 // States of a record's notes: 1 new (no stored text yet), 2 loaded (stored under its key), 3 to be
 // deleted. Saving stores a new text (1 -> 2), replaces a loaded one (2), or deletes it when it
-// became empty (2 -> 3, key 0); the text block is freed by every save.
+// became empty or was marked for deletion (-> 3, key 0); the text block is freed by every save.
 #include "app/orgdialogs/org_services.h"
 
 #include "app/documents/long_texts.h"
@@ -52,20 +52,20 @@ int32_t SaveNotes(uint8_t* record, int32_t processFlag) {
     const int32_t length = bytes::load_i32(record, on::kTextLength);
     const int32_t state = bytes::load_i32(record, on::kState);
     const int32_t key = bytes::load_i32(record, on::kTextKey);
+    const bool hasText = length > 0 && text;
     int32_t status = 0;
-    if (state == on::kStateNew && length > 0 && text) {
+    if (state == on::kStateNew && hasText) {
         const int32_t newKey = StoreNewLongText(&text, length, processFlag);
         if (newKey == 0) status = 1;
         bytes::store_i32(record, on::kTextKey, newKey);
         if (newKey != 0) bytes::store_i32(record, on::kState, on::kStateLoaded);
-    } else if (state == on::kStateLoaded && key > 0) {
-        if (length > 0 && text) {
-            status = ReplaceLongText(key, &text, length, processFlag);
-        } else {
-            status = DeleteLongText(key, processFlag);
-            bytes::store_i32(record, on::kState, on::kStateDelete);
-            bytes::store_i32(record, on::kTextKey, 0);
-        }
+    } else if (state == on::kStateLoaded && key > 0 && hasText) {
+        status = ReplaceLongText(key, &text, length, processFlag);
+    } else if ((state == on::kStateLoaded || state == on::kStateDelete) && key > 0) {
+        // An emptied text, or one its owner marked for deletion (the owner itself goes).
+        status = DeleteLongText(key, processFlag);
+        bytes::store_i32(record, on::kState, on::kStateDelete);
+        bytes::store_i32(record, on::kTextKey, 0);
     }
     bytes::store_u32(record, on::kTextHandle, text);
     FreeNotes(record);

@@ -61,6 +61,25 @@ TEST_F(NotesTest, ObjectNotes_NewThenLoadedThenDeleted) {
     EXPECT_EQ(stored(key), "");
 }
 
+// A deleted object marks its note for deletion (state 3) without loading it; the save must delete
+// the stored text, whatever text the block holds.
+TEST_F(NotesTest, ObjectNotes_MarkedForDeletion_DeletesTheStoredText) {
+    std::vector<uint8_t> record(300, 0);
+    LoadObjectNotes(record.data());
+    setText(record, "goes with its object");
+    ASSERT_EQ(SaveObjectNotes(record.data()), 0);
+    const int32_t key = bytes::load_i32(record.data(), on::kTextKey);
+    ASSERT_GT(key, 0);
+
+    std::vector<uint8_t> marked(300, 0);
+    bytes::store_i32(marked.data(), on::kState, 3);
+    bytes::store_i32(marked.data(), on::kTextKey, key);
+    EXPECT_EQ(SaveObjectNotes(marked.data()), 0);
+    EXPECT_EQ(stored(key), "");
+    EXPECT_EQ(bytes::load_i32(marked.data(), on::kTextKey), 0);
+    EXPECT_EQ(bytes::load_i32(marked.data(), on::kState), 3);
+}
+
 TEST_F(NotesTest, LoadObjectNotes_MissingText_GivesAnEmptyNewText) {
     std::vector<uint8_t> record(300, 0);
     bytes::store_i32(record.data(), on::kTextKey, 444);
