@@ -4,6 +4,7 @@
 // a window; a process that is open already is brought forward through the frame's window list.
 #include "app/frame/tests/organisation_command_fixture.h"
 
+#include "app/base/frame_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/frame/host_services.h"

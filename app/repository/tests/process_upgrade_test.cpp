@@ -12,6 +12,7 @@
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "shared/records/org_model_records.h"
+#include "shared/records/process_link_records.h"
 #include "shared/records/process_records.h"
 
 #include <gmock/gmock.h>
