@@ -63,7 +63,7 @@ void FillSourceProcessList(HWND dialog) {
     }
 }
 
-void PaintSourceList(HWND dialog) {
+void PaintProcessChoice(HWND dialog) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
     static const int32_t framed[] = {pat_select::List};
@@ -79,7 +79,7 @@ INT_PTR CALLBACK ImportPatSelectDlgProc(HWND dialog, UINT message, WPARAM wParam
         ShowWindow(GetDlgItem(dialog, pat_select::Heading), SW_HIDE);
         FillSourceProcessList(dialog);
         return TRUE;
-    case WM_PAINT: PaintSourceList(dialog); return TRUE;
+    case WM_PAINT: PaintProcessChoice(dialog); return TRUE;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: return 0;
@@ -112,7 +112,7 @@ INT_PTR CALLBACK UncopiedPatSelectDlgProc(HWND dialog, UINT message, WPARAM wPar
             ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
         FillSourceProcessList(dialog);
         return TRUE;
-    case WM_PAINT: PaintSourceList(dialog); return TRUE;
+    case WM_PAINT: PaintProcessChoice(dialog); return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             EndDialog(dialog, IDOK);
@@ -129,19 +129,10 @@ void OnExportSelectionInit(HWND dialog) {
     ShowWindow(GetDlgItem(dialog, pat_select::ImportAll), SW_HIDE);
 }
 
-void OnExportSelectionPaint(HWND dialog) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(dialog, &ps);
-    static const int32_t framed[] = {pat_select::List};
-    DrawDialogControlFrames(dc, dialog, framed, 0, 0, 0);
-    EndPaint(dialog, &ps);
-    SetListBoxExtent(dialog, pat_select::List);
-}
-
 INT_PTR CALLBACK ExportPatSelectDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: OnExportSelectionInit(dialog); return TRUE;
-    case WM_PAINT: OnExportSelectionPaint(dialog); return TRUE;
+    case WM_PAINT: PaintProcessChoice(dialog); return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case pat_select::SelectAll:
