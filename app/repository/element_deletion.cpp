@@ -27,16 +27,6 @@ constexpr int32_t kProcessTexts = 1;
 constexpr int32_t kDeletedElements = 15;
 constexpr int32_t kElementRecordBytes = 667;
 
-// Deletes a record with its table indexed on the record's key; the status.
-int32_t DeletionWrite(int32_t kind, int32_t table, const void* record) {
-    const int32_t field = RepoKeyField(table);
-    const int32_t code = LockRepoTable(table, field);
-    if (code == repo_lock::Failed) return repo_status::NotLoaded;
-    const int32_t status = WriteRepoRecord(kind, table, record);
-    ReleaseRepoTable(code, table, field);
-    return status;
-}
-
 // Copies of the records of `table` whose `field` holds the key; false when the table cannot be
 // held (its index is built for the search and dropped again when it was not there).
 bool DeletionFind(int32_t table, int32_t field, int32_t key, std::vector<std::vector<uint8_t>>& out) {
@@ -61,7 +51,7 @@ int32_t DeleteRecordsOf(int32_t table, int32_t field, int32_t key,
             const int32_t status = before(r.data());
             if (status != 0) return status;
         }
-        const int32_t status = DeletionWrite(repo_write::Delete, table, r.data());
+        const int32_t status = WriteRepoRecordLocked(repo_write::Delete, table, r.data());
         if (status != repo_status::Ok) return status;
         if (after) after(r.data());
     }
@@ -228,9 +218,9 @@ int32_t ReleaseTable16Record(int32_t phiUseKey) {
     const int32_t count = bytes::load_i32(use.data(), 66);
     if (count >= 2) {
         bytes::store_i32(use.data(), 66, count - 1);
-        return DeletionWrite(repo_write::Update, kUseTable, use.data());
+        return WriteRepoRecordLocked(repo_write::Update, kUseTable, use.data());
     }
-    int32_t status = DeletionWrite(repo_write::Delete, kUseTable, use.data());
+    int32_t status = WriteRepoRecordLocked(repo_write::Delete, kUseTable, use.data());
     if (status != 0) return status;
     const int32_t textKey = bytes::load_i32(use.data(), 97);
     if (textKey != 0) DeleteLongText(textKey, kProcessTexts);

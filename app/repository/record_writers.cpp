@@ -75,16 +75,6 @@ constexpr size_t kTaskWorkingUnit = 275;
 constexpr size_t kTaskValueBytes = 289;
 constexpr size_t kTaskValueBytesLength = 20;
 
-// A write by kind with the table indexed on the field the writes search (the record's key).
-int32_t WriterWrite(int32_t kind, int32_t table, const void* record) {
-    const int32_t field = RepoKeyField(table);
-    const int32_t code = LockRepoTable(table, field);
-    if (code == repo_lock::Failed) return kWriterTableFailed;
-    const int32_t status = WriteRepoRecord(kind, table, record);
-    ReleaseRepoTable(code, table, field);
-    return status;
-}
-
 // A record of an organisation table by its key field; false when missing or unreadable.
 bool WriterReadRecord(int32_t table, int32_t field, int32_t key, Record& out) {
     const int32_t code = LockRepoTable(table, field);
@@ -113,7 +103,7 @@ int32_t WriterUpdateEach(int32_t table, int32_t field, int32_t key, const std::f
     int32_t status = 0;
     for (Record& r : found) {
         if (!change(r.data())) continue;
-        status = WriterWrite(repo_write::Update, table, r.data());
+        status = WriteRepoRecordLocked(repo_write::Update, table, r.data());
         if (status != 0) return status;
     }
     return status;
@@ -240,9 +230,9 @@ int32_t SyncPhiUseFields(int32_t useKey, int32_t phiKey) {
         int32_t status = 0;
         if (i < phiFields.size()) {
             bytes::store_i32(r, 8, bytes::load_i32(phiFields[i].data(), 8));
-            status = WriterWrite(repo_write::Update, kUseFieldTable, r);
+            status = WriteRepoRecordLocked(repo_write::Update, kUseFieldTable, r);
         } else {
-            status = WriterWrite(repo_write::Delete, kUseFieldTable, r);
+            status = WriteRepoRecordLocked(repo_write::Delete, kUseFieldTable, r);
         }
         if (status != 0) return status;
     }
@@ -251,7 +241,7 @@ int32_t SyncPhiUseFields(int32_t useKey, int32_t phiKey) {
         bytes::store_i32(added.data(), 0, NextRepoKey(kUseFieldTable));
         bytes::store_i32(added.data(), 4, useKey);
         bytes::store_i32(added.data(), 8, bytes::load_i32(phiFields[i].data(), 8));
-        const int32_t status = WriterWrite(repo_write::Add, kUseFieldTable, added.data());
+        const int32_t status = WriteRepoRecordLocked(repo_write::Add, kUseFieldTable, added.data());
         if (status != 0) return status;
     }
     return 0;
@@ -263,7 +253,7 @@ int32_t ApplyPhiWithFields(int32_t phiKey) {
     int32_t status = 0;
     for (Record& u : uses) {
         RefreshPhiUseWithFields(u.data());
-        status = WriterWrite(repo_write::Update, kPhiUseTable, u.data());
+        status = WriteRepoRecordLocked(repo_write::Update, kPhiUseTable, u.data());
         if (status == 0) status = SyncPhiUseFields(bytes::load_i32(u.data(), 0), phiKey);
         if (status != 0) return status;
     }
@@ -299,7 +289,7 @@ int32_t ApplyTaskValuesToElements(int32_t taskKey) {
         bytes::store_u8(e, kElElapsedUnit, bytes::load_u8(t, kTaskElapsedUnit));
         bytes::store_f32(e, kElWorking, bytes::load_f32(t, kTaskWorking));
         bytes::store_u8(e, kElWorkingUnit, bytes::load_u8(t, kTaskWorkingUnit));
-        status = WriterWrite(repo_write::Update, kElementTable, e);
+        status = WriteRepoRecordLocked(repo_write::Update, kElementTable, e);
         if (status != 0) return status;
         const int32_t elementKey = bytes::load_i32(e, kElKey);
         UpdateElementRoleAssignments(elementKey, bytes::load_f32(t, kTaskWorking), bytes::load_u8(t, kTaskWorkingUnit));
@@ -338,7 +328,7 @@ int32_t ApplyTwoWayDecision(int32_t decisionKey) {
                 WriterLinksGetPercentage(bytes::load_i32(c.data(), 0), percentage);
             }
         }
-        status = WriterWrite(repo_write::Update, kElementTable, e);
+        status = WriteRepoRecordLocked(repo_write::Update, kElementTable, e);
         if (status != 0) return status;
     }
     return status;
@@ -358,7 +348,7 @@ int32_t ApplyDecisionChoices(int32_t decisionKey) {
         char name[40] = {};
         std::memcpy(name, choice.data() + 4, 36);
         WriterSetName(e, name, 0);
-        status = WriterWrite(repo_write::Update, kElementTable, e);
+        status = WriteRepoRecordLocked(repo_write::Update, kElementTable, e);
         if (status != 0) return status;
     }
     return status;
@@ -419,11 +409,11 @@ int32_t AddTaskElement(uint8_t kind, int32_t taskKey, uint8_t* e) {
     bytes::store_f32(e, kElWorking, bytes::load_f32(t, kTaskWorking));
     bytes::store_u8(e, kElWorkingUnit, bytes::load_u8(t, kTaskWorkingUnit));
     if (kind == 1) bytes::store_u8(e, 352, 1);
-    if (WriterWrite(repo_write::Add, kElementTable, e) != 0) return 0;
+    if (WriteRepoRecordLocked(repo_write::Add, kElementTable, e) != 0) return 0;
     const int32_t elementKey = bytes::load_i32(e, kElKey);
     // The task-values and role records of a task element only.
     Record values = NewTaskValuesRecord(elementKey, taskKey, task);
-    if (WriterWrite(repo_write::Add, kTaskValuesTable, values.data()) != 0) return 0;
+    if (WriteRepoRecordLocked(repo_write::Add, kTaskValuesTable, values.data()) != 0) return 0;
     const int32_t role = bytes::load_i32(t, kTaskRole);
     if (role != 0) {
         Record assignment(kRoleAssignmentSize, 0);
@@ -436,7 +426,7 @@ int32_t AddTaskElement(uint8_t kind, int32_t taskKey, uint8_t* e) {
         bytes::store_f32(a, 17, 1.0f);
         bytes::store_f32(a, 21, bytes::load_f32(t, kTaskWorking));
         bytes::store_u8(a, 25, bytes::load_u8(t, kTaskWorkingUnit));
-        if (WriterWrite(repo_write::Add, kRoleAssignmentTable, a) != 0) return 0;
+        if (WriteRepoRecordLocked(repo_write::Add, kRoleAssignmentTable, a) != 0) return 0;
     }
     return elementKey;
 }
@@ -456,7 +446,7 @@ int32_t AddPhiUse(int32_t phiKey) {
     std::memcpy(u + 49, phi.data() + 40, 9);
     bytes::store_i32(u, 66, 1);
     bytes::store_i32(u, 70, bytes::load_i32(phi.data(), 94));
-    return WriterWrite(repo_write::Add, kPhiUseTable, u) == 0 ? useKey : 0;
+    return WriteRepoRecordLocked(repo_write::Add, kPhiUseTable, u) == 0 ? useKey : 0;
 }
 
 // The Process writer: the element names the process by its open copy or its table-45 record, and
@@ -474,7 +464,7 @@ int32_t AddProcessElement(int32_t processId, uint8_t* e) {
         std::memcpy(text, name, kElementNameWidth - 1);
         WriterSetName(e, text, 0);
     }
-    return WriterWrite(repo_write::Add, kElementTable, e) == 0 ? bytes::load_i32(e, kElKey) : 0;
+    return WriteRepoRecordLocked(repo_write::Add, kElementTable, e) == 0 ? bytes::load_i32(e, kElKey) : 0;
 }
 
 // The Decision writer: a two-way decision (flag 2) takes the percentages of its outcomes and its
@@ -500,7 +490,7 @@ int32_t AddDecisionElement(int32_t decisionKey, uint8_t* e) {
     }
     bytes::store_u8(e, 353, 0);
     bytes::store_i32(e, 384, 0);
-    if (WriterWrite(repo_write::Add, kElementTable, e) != 0) return 0;
+    if (WriteRepoRecordLocked(repo_write::Add, kElementTable, e) != 0) return 0;
     if (flag == 2 && AddDecisionLink(e, 0) != 0) return 0;
     return key;
 }
@@ -550,7 +540,7 @@ int32_t RelinkOrphanedProcessElements() {
             if (id != 0) SaveAndCloseProcess(id);
         }
         bytes::store_i32(e, kElProcess, id);
-        status = WriterWrite(repo_write::Update, kElementTable, e);
+        status = WriteRepoRecordLocked(repo_write::Update, kElementTable, e);
         if (status != 0) return status;
     }
     return status;
@@ -580,7 +570,7 @@ int32_t AddElementForRepoObject(int32_t elementKind, int32_t objectKey) {
         char name[40] = {};
         std::memcpy(name, unit.data() + 4, 36);
         WriterSetName(e, name, 0);
-        return WriterWrite(repo_write::Add, kElementTable, e) == 0 ? key : 0;
+        return WriteRepoRecordLocked(repo_write::Add, kElementTable, e) == 0 ? key : 0;
     }
     return AddTaskElement(kind, objectKey, e);
 }
@@ -741,7 +731,7 @@ int32_t SetElementRole(const uint8_t* element, int32_t newRole) {
             Record task;
             WriterReadRecord(10, 0, taskKey, task);
             Record fresh = NewTaskValuesRecord(elementKey, taskKey, task);
-            const int32_t status = WriterWrite(repo_write::Add, kTaskValuesTable, fresh.data());
+            const int32_t status = WriteRepoRecordLocked(repo_write::Add, kTaskValuesTable, fresh.data());
             if (status != 0) return status;
             valuesKey = bytes::load_i32(fresh.data(), 0);
         }
@@ -758,16 +748,16 @@ int32_t SetElementRole(const uint8_t* element, int32_t newRole) {
         bytes::store_f32(a, 21, bytes::load_f32(element, kElWorking));
         bytes::store_u8(a, 25, bytes::load_u8(element, kElWorkingUnit));
         bytes::store_u8(a, 27, 1);
-        const int32_t status = WriterWrite(repo_write::Add, kRoleAssignmentTable, a);
+        const int32_t status = WriteRepoRecordLocked(repo_write::Add, kRoleAssignmentTable, a);
         if (status != 0) return status;
     }
     std::vector<Record> assignments;
     if (!WriterFindAll(kRoleAssignmentTable, 1, elementKey, assignments)) return kWriterTableFailed;
     for (Record& r : assignments) {
         if (bytes::load_i32(r.data(), 12) != current || bytes::load_f32(r.data(), 17) != 1.0f) continue;
-        if (newRole == 0) return WriterWrite(repo_write::Delete, kRoleAssignmentTable, r.data());
+        if (newRole == 0) return WriteRepoRecordLocked(repo_write::Delete, kRoleAssignmentTable, r.data());
         bytes::store_i32(r.data(), 12, newRole);
-        return WriterWrite(repo_write::Update, kRoleAssignmentTable, r.data());
+        return WriteRepoRecordLocked(repo_write::Update, kRoleAssignmentTable, r.data());
     }
     return 0;
 }
@@ -853,7 +843,7 @@ int32_t UpdateElementRecordValues(const uint8_t* v) {
         bytes::store_i32(e, kElApplication, bytes::load_i32(v, kElApplication));
     }
     if (given(kElCalendar)) bytes::store_i32(e, kElCalendar, bytes::load_i32(v, kElCalendar));
-    return WriterWrite(repo_write::Update, kElementTable, e);
+    return WriteRepoRecordLocked(repo_write::Update, kElementTable, e);
 }
 
 int32_t UpdateTable18Record(int32_t elementKey, const int32_t values[5]) {
@@ -864,7 +854,7 @@ int32_t UpdateTable18Record(int32_t elementKey, const int32_t values[5]) {
     for (size_t i = 0; i < 5; ++i) {
         if (values[i] != -1) bytes::store_i32(r, 16 + 4 * i, values[i]);
     }
-    return WriterWrite(repo_write::Update, kTaskValuesTable, r);
+    return WriteRepoRecordLocked(repo_write::Update, kTaskValuesTable, r);
 }
 
 int32_t UpdateConnectorLinkRecord(const uint8_t* v) {
@@ -882,7 +872,7 @@ int32_t UpdateConnectorLinkRecord(const uint8_t* v) {
     }
     if (bytes::load_i32(v, 43) != -1) bytes::store_i32(r, 43, bytes::load_i32(v, 43));
     if (bytes::load_i32(v, 56) != -1) bytes::store_i32(r, 56, bytes::load_i32(v, 56));
-    return WriterWrite(repo_write::Update, 17, r);
+    return WriteRepoRecordLocked(repo_write::Update, 17, r);
 }
 
 int32_t UpdatePhiUseRecord(const uint8_t* v) {
@@ -894,7 +884,7 @@ int32_t UpdatePhiUseRecord(const uint8_t* v) {
     ReleaseRepoTable(code, kPhiUseTable, 0);
     if (!found) return kWriterMissingRecord;
     if (bytes::load_i32(v, 70) != -1) bytes::store_i32(use.data(), 70, bytes::load_i32(v, 70));
-    return WriterWrite(repo_write::Update, kPhiUseTable, use.data());
+    return WriteRepoRecordLocked(repo_write::Update, kPhiUseTable, use.data());
 }
 
 int32_t IsProcessReferenced(int32_t processKey) {

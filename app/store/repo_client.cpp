@@ -120,6 +120,15 @@ int32_t WriteRepoRecord(int32_t kind, int32_t table, const void* record) {
     return RunRepoRequest(op, table, 1, RepoKeyField(table), record).status;
 }
 
+int32_t WriteRepoRecordLocked(int32_t kind, int32_t table, const void* record) {
+    const int32_t field = RepoKeyField(table);
+    const int32_t code = LockRepoTable(table, field);
+    if (code == repo_lock::Failed) return repo_status::NotLoaded;
+    const int32_t status = WriteRepoRecord(kind, table, record);
+    ReleaseRepoTable(code, table, field);
+    return status;
+}
+
 int32_t WriteRepoTableBack(int32_t table) { return WriteRepoRecord(repo_write::WriteBack, table, nullptr); }
 
 int32_t DeleteRepoRecord(int32_t table, const void* record, int32_t field) {

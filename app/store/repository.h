@@ -161,6 +161,9 @@ constexpr int32_t WriteBack = 4;
 int32_t RepoKeyField(int32_t table);
 // Adds, updates, deletes or writes back a record image by kind; returns the reply's status.
 int32_t WriteRepoRecord(int32_t kind, int32_t table, const void* record);
+// WriteRepoRecord with the table loaded and indexed on RepoKeyField for the write, and given back
+// as it was; repo_status::NotLoaded when the table cannot be locked.
+int32_t WriteRepoRecordLocked(int32_t kind, int32_t table, const void* record);
 // Writes the table back to its file (kind 4 of WriteRepoRecord); the status.
 int32_t WriteRepoTableBack(int32_t table);
 // Deletes the record image from the table, found on the index of `field` (request 203); the status.
