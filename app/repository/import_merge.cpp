@@ -16,6 +16,7 @@
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>

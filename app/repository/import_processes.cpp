@@ -3,6 +3,7 @@
 // source folder only when that name is one plain file-name component.
 #include "app/repository/import_processes.h"
 
+#include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/other_org_files.h"
@@ -22,6 +23,7 @@
 #include "app/store/table_snapshots.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>

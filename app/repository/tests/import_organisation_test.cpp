@@ -10,6 +10,7 @@
 #include "app/documents/process_list.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
 #include "app/documents/tests/file_bytes.h"
 #include "app/repository/import_adjust.h"
 #include "app/repository/import_key_map.h"
