@@ -327,6 +327,102 @@ TEST_F(ImportOrganisationTest, DecisionsAndChoicesNamedByACopiedProcessArriveOnD
     CloseProcess(copy);
 }
 
+// The rules of further tables: calendar data only for added calendars, the system's table-6 records
+// paired with themselves, a structure member without a counterpart left out, and two user forms of
+// one path paired with one target record and copied once.
+TEST_F(ImportOrganisationTest, CalendarsClassificationsMembersAndFormsFollowTheirRules) {
+    ASSERT_EQ(CreateOrganization(source_.path() + "/", "SRC.ORG"), 0);
+    ASSERT_EQ(addOrgRecord(8, NamedRecord(312, 11, "Standard", 0, 0)), 0);
+    ASSERT_EQ(addOrgRecord(8, NamedRecord(312, 12, "Night", 0, 0)), 0);
+    for (int32_t calendar : {11, 12}) {
+        Record day(46, 0);
+        bytes::store_i32(day.data(), 0, calendar);
+        day[10] = static_cast<uint8_t>(calendar);
+        ASSERT_EQ(addOrgRecord(9, day), 0);
+    }
+    auto classification = [](uint8_t kind, int32_t key, const std::string& name) {
+        Record r(69, 0);
+        r[0] = kind;
+        bytes::store_i32(r.data(), 1, key);
+        bytes::store_padded(r.data(), 5, 36, name);
+        return r;
+    };
+    ASSERT_EQ(addOrgRecord(6, classification(1, 3, "Own three")), 0);
+    ASSERT_EQ(addOrgRecord(6, classification(7, 4000, "Kind seven")), 0);
+    ASSERT_EQ(addOrgRecord(6, classification(1, 4001, "Fresh")), 0);
+    ASSERT_EQ(addOrgRecord(58, NamedRecord(348, 7001, "Order data", 40, 4)), 0);
+    ASSERT_EQ(addOrgRecord(58, NamedRecord(348, 7002, "Quantity", 40, 1)), 0);
+    for (int32_t member : {7002, 9999}) {
+        Record m(222, 0);
+        bytes::store_i32(m.data(), 0, member);
+        bytes::store_i32(m.data(), 4, 7001);
+        bytes::store_i32(m.data(), 8, member);
+        ASSERT_EQ(addOrgRecord(59, m), 0);
+    }
+    for (int32_t key : {61, 62}) {
+        Record form(369, 0);
+        bytes::store_i32(form.data(), 0, key);
+        form[260] = 12;
+        bytes::store_text(form.data(), 262, 78, "order.frm");
+        ASSERT_EQ(addOrgRecord(44, form), 0);
+    }
+    source_.write("order.frm", "the form");
+    for (int32_t table : {6, 8, 9, 44, 58, 59}) ASSERT_EQ(WriteRepoTableBack(table), 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    createOrganisation();
+    ASSERT_EQ(addOrgRecord(8, NamedRecord(312, 50, "Standard", 0, 0)), 0);
+    ASSERT_EQ(WriteRepoTableBack(8), 0);
+    const size_t daysBefore = TableRecords(9).size();
+
+    startImport(false, {});
+    ASSERT_EQ(MergeRepositoryTables(), 0);
+    DropImportWorkingCopy();
+
+    // Calendars: "Standard" matched and given no data; "Night" added with its day.
+    EXPECT_EQ(mapped(2, 11), 50);
+    const auto calendars = TableRecords(8);
+    const int32_t night = Key(ByName(calendars, "Night"));
+    EXPECT_EQ(mapped(2, 12), night);
+    const auto days = TableRecords(9);
+    ASSERT_EQ(days.size(), daysBefore + 1);
+    int32_t nightDays = 0;
+    for (const Record& d : days) {
+        EXPECT_NE(bytes::load_i32(d.data(), 0), 11);
+        if (bytes::load_i32(d.data(), 0) == night && d[10] == 12) ++nightDays;
+    }
+    EXPECT_EQ(nightDays, 1);
+    // Table 6: a key below 9 and a kind-7 record pair with themselves; another record is added.
+    int32_t added = -1;
+    EXPECT_EQ(mapped(51, 3, &added), 3);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(mapped(57, 4000, &added), 4000);
+    EXPECT_EQ(added, 0);
+    const int32_t fresh = mapped(51, 4001, &added);
+    EXPECT_EQ(added, 1);
+    std::vector<Record> classifications;
+    CopyRecordsInIndexOrder(6, 1, classifications);
+    bool found = false;
+    for (const Record& r : classifications)
+        if (bytes::load_i32(r.data(), 1) == fresh) found = bytes::load_trimmed(r.data(), 5, 36) == "Fresh";
+    EXPECT_TRUE(found);
+    // Structure members: the one whose data field has no counterpart is not added.
+    const int32_t structure = mapped(12, 7001);
+    int32_t members = 0;
+    for (const Record& m : TableRecords(59)) {
+        if (bytes::load_i32(m.data(), 4) != structure) continue;
+        ++members;
+        EXPECT_EQ(bytes::load_i32(m.data(), 8), mapped(12, 7002));
+        EXPECT_EQ(m[16], 0);
+    }
+    EXPECT_EQ(members, 1);
+    // User forms: the second of the same path pairs with the first one's copy; the file came along.
+    const int32_t form = mapped(16, 61, &added);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(mapped(16, 62, &added), form);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(FileText(orgFile("order.frm")), "the form");
+}
+
 TEST_F(ImportOrganisationTest, OverwriteAllReusesTheIdsOfTheReplacedProcesses) {
     buildSource();
     buildTarget();
