@@ -231,7 +231,10 @@ int32_t ImportOrganizationRepository(HWND owner, HWND* progress) {
     // A cancelled import is rolled back whole by the caller.
     if (s.cancelled || (copied == 0 && !s.importAll)) return 1;
     ShowProgressText(*progress, kSrcImportingRepository);
-    if (MergeRepositoryTables() != 0) return 1;
+    if (const int32_t status = MergeRepositoryTables(); status != 0) {
+        s.failure = status;
+        return 1;
+    }
     return 0;
 }
 
@@ -302,6 +305,7 @@ int32_t RunImportProcesses(HWND owner) {
     if (completed) {
         ShowProgressText(progress, kSrcAdjustingProcesses);
         completed = AdjustImportedProcesses() == 0;
+        if (!completed) Import().failure = 1;
     }
     CloseProgressWindow(progress);
     if (completed) {
@@ -310,6 +314,8 @@ int32_t RunImportProcesses(HWND owner) {
         RunRepoRequest(repo_op::WriteBack, kSrcProcessTable, 0, 0, nullptr);
     } else {
         RollBackImport();
+        // A failed import is not left looking like one that ran: the status names the failure.
+        if (Import().failure != 0) ShowCatalogError(owner, 0, Import().failure);
     }
     ResetImportSession();
     return 1;

@@ -502,6 +502,40 @@ TEST_F(ImportOrganisationTest, Command_ImportsChosenProcessesAndCancelLeavesTheT
     EXPECT_EQ(bytes::load_i32(elementOf(copied).data(), 255), 901);
 }
 
+// The server answers every added unit with 13, as when memory runs out: the merge stops at the
+// units, after the resources were merged and the process copied.
+void FailUnitAdds(const RepoRequest& request, RepoReply& reply) {
+    if (request.operation == repo_op::Add && request.table == 2) {
+        reply = RepoReply{};
+        reply.status = repo_status::NoMemory;
+        return;
+    }
+    DispatchRepoRequest(request, reply);
+}
+
+TEST_F(ImportOrganisationTest, Command_AFailedMergeIsRolledBackAndReported) {
+    buildSource();
+    buildTarget();
+    ASSERT_EQ(WriteRepoTableBack(45), 0);
+    const std::string before = FileText(orgFile("TEST.ORG"));
+    const auto listing = Listing(orgFolder());
+    const auto resources = TableRecords(3);
+    const auto processes = TableRecords(45);
+
+    presenter_->answerFile(source_.path() + "/SRC.ORG");
+    chooseAll(false);
+    SetRepoServerEntry(FailUnitAdds);
+    EXPECT_EQ(RunImportProcesses(0), 1);
+    SetRepoServerEntry(nullptr);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{FormatCatalogMessage(0, 13)}));
+    EXPECT_EQ(FileText(orgFile("TEST.ORG")), before);
+    EXPECT_EQ(Listing(orgFolder()), listing);
+    const auto resourcesAfter = TableRecords(3);
+    EXPECT_EQ(resourcesAfter, resources);
+    EXPECT_EQ(ByName(resourcesAfter, "Clerk~1"), nullptr);
+    EXPECT_EQ(TableRecords(45), processes);
+}
+
 TEST_F(ImportOrganisationTest, ASourceThatIsTruncatedIsRefusedBeforeAnythingIsWritten) {
     buildSource();
     buildTarget();
