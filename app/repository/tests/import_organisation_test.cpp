@@ -423,6 +423,48 @@ TEST_F(ImportOrganisationTest, CalendarsClassificationsMembersAndFormsFollowThei
     EXPECT_EQ(FileText(orgFile("order.frm")), "the form");
 }
 
+// A sub-process that a copied process names is copied on demand and adjusted in the same pass; the
+// rows of table 23 of a copied process are gone.
+TEST_F(ImportOrganisationTest, ASubProcessIsCopiedOnDemandAndAdjustedToo) {
+    buildSource();
+    ASSERT_EQ(OpenOrganization(source_.path() + "/", "SRC.ORG", true), 0);
+    const int32_t child = processWithTask("Child", 601, 502, 701);
+    const int32_t parent = newProcess("Parent");
+    Record e(667, 0);
+    bytes::store_i32(e.data(), 4, 1);
+    e[350] = 4;
+    bytes::store_i32(e.data(), 273, child);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+    Record row(81, 0);
+    bytes::store_i32(row.data(), 0, 1);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 23, 1, 0, row.data()).status, 0);
+    ASSERT_EQ(SaveProcess(parent, true), 0);
+    ASSERT_EQ(CloseProcess(parent), 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    buildTarget();
+
+    startImport(false, {parent});
+    ASSERT_EQ(ImportChosenProcesses(0), 1);
+    ASSERT_EQ(MergeRepositoryTables(), 0);
+    ASSERT_EQ(mapped(10, child), 0);
+    ASSERT_EQ(AdjustImportedProcesses(), 0);
+    DropImportWorkingCopy();
+
+    int32_t added = 0;
+    const int32_t childCopy = mapped(10, child, &added);
+    ASSERT_NE(childCopy, 0);
+    EXPECT_NE(childCopy, child);
+    EXPECT_EQ(added, 1);
+    const int32_t parentCopy = mapped(10, parent);
+    EXPECT_EQ(bytes::load_i32(elementOf(parentCopy).data(), 273), childCopy);
+    EXPECT_EQ(bytes::load_i32(elementOf(childCopy).data(), 255), 901);
+    ASSERT_EQ(OpenProcess(parentCopy, nullptr, false, false), 0);
+    std::vector<Record> rows;
+    CopyRecordsInIndexOrder(23, 0, rows);
+    EXPECT_TRUE(rows.empty());
+    CloseProcess(parentCopy);
+}
+
 TEST_F(ImportOrganisationTest, OverwriteAllReusesTheIdsOfTheReplacedProcesses) {
     buildSource();
     buildTarget();
