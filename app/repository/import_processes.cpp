@@ -25,6 +25,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -35,7 +36,7 @@
 namespace {
 
 constexpr int32_t kSrcProcessTable = 45;
-constexpr int32_t kSrcProcessNameField = 5;
+constexpr int32_t kSrcProcessNameField = records::process_record::name_index;
 constexpr size_t kSrcProcessRecordBytes = 734;
 constexpr size_t kSrcIdAt = 0;
 constexpr size_t kSrcFileNameAt = 4;
