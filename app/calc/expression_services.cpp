@@ -446,6 +446,26 @@ int32_t FindExpressionUsingField(int32_t dataFieldKey) {
     return found;
 }
 
+void RemapDataFieldKeysInTable69(const int32_t* pairs, int32_t count) {
+    if (count <= 0 || pairs == nullptr) return;
+    UpdateRecordsInIndexOrder(kExpressionTable, 0, [pairs, count](uint8_t* row) {
+        for (size_t operand : kOperandOffsets) {
+            if (row[operand] != '1') continue;
+            uint8_t* path = row + operand + kOperandData + 4;
+            for (size_t pair = 0; pair < kFieldPathPairs; ++pair) {
+                const int32_t id = bytes::load_i32(path, pair * 8);
+                if (id == 0) break;
+                for (int32_t i = 0; i < count; ++i) {
+                    if (pairs[2 * i] == id) {
+                        bytes::store_i32(path, pair * 8, pairs[2 * i + 1]);
+                        break;
+                    }
+                }
+            }
+        }
+    });
+}
+
 int32_t CollectExpressionReferences(int32_t expressionId, int32_t* count, HGLOBAL* list) {
     *count = 0;
     *list = 0;

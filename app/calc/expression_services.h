@@ -14,6 +14,10 @@ int32_t IsDataItemFree(int32_t structureKey, int32_t dataFieldKey);
 void TrimLeadingBlanks(char* text);
 // Deletes every row of the expression (table 69); the status of the last request.
 int32_t DeleteExpressionRows(int32_t expressionId);
+// Replaces old data-field keys by new ones ({old, new} pairs, `count` of them) in the field-reference
+// operands of every stored expression row of the current process, in place in the table's memory;
+// each operand's keys are read up to the first 0.
+void RemapDataFieldKeysInTable69(const int32_t* pairs, int32_t count);
 // The id of the first stored expression with an operand that references the data field; 0 none.
 int32_t FindExpressionUsingField(int32_t dataFieldKey);
 // The id of the first stored expression that names the process element: a field reference scoped
