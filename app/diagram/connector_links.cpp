@@ -10,6 +10,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/documents/record_getters.h"
+#include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/memory.h"

@@ -12,6 +12,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/scroll.h"
+#include "platform/win32/window.h"
 #include "shared/records/process_records.h"
 
 #include <cstring>

@@ -4,6 +4,8 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "app/store/repository.h"
+#include "shared/records/process_records.h"
 
 #include <algorithm>
 #include <vector>
@@ -168,4 +170,28 @@ TEST_F(DiagramFixture, ProcedureReportLists_FillTheBlockAsFarAsItHolds) {
     HGLOBAL small = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
     EXPECT_EQ(ListTaskElementsLocked(small, 0), 1);
     GlobalFree(small);
+}
+
+TEST_F(DiagramFixture, DuplicatePhiConnections_SameBranchOfTheSourceOnly) {
+    namespace pu = records::phi_use_record;
+    records::RecordBuffer use(pu::size);
+    use.set(pu::key, 31);
+    use.set(pu::phi, 5);
+    use.set(pu::name, "Invoice");
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, use.data()).status, 0);
+    records::RecordBuffer asked(pu::size);
+    asked.set(pu::phi, 5);
+    asked.set(pu::name, "Invoice");
+    // Decision 8: its right exit feeds phi 30 and phi 32, its foot phi 31 (the same name, another branch).
+    auto at = draw({{7, 168, 120, 300, 120, 51}, {7, 134, 140, 300, 320, 52}, {7, 168, 125, 300, 520, 53}},
+                   {{8, 100, 100, 168, 140, 8, 1}, {6, 300, 100, 368, 140, 30, 2}, {6, 300, 300, 368, 340, 31, 3},
+                    {6, 300, 500, 368, 540, 32, 4}});
+    EXPECT_EQ(IsDuplicatePhiConnection(0, at[4], asked.data()), 0);
+    EXPECT_EQ(IsPhiAlreadyFedBySource(at[4]), 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    // Phi 32 becomes a use of the same name: it already follows the same branch.
+    setInt(at[6], 31, 31);
+    EXPECT_EQ(IsDuplicatePhiConnection(0, at[4], asked.data()), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "This element already sends a connector to this phi.");
 }

@@ -5,6 +5,8 @@
 
 #include "app/diagram/diagram_state.h"
 #include "platform/win32/bytes.h"
+#include "app/store/repository.h"
+#include "shared/records/process_records.h"
 
 #include <vector>
 
@@ -142,4 +144,36 @@ TEST_F(DiagramFixture, FindCounterProxy_AndIsChoiceValueTaken) {
     // Both choices stand for definition 0 (the fixture's records have none): the same value.
     EXPECT_EQ(IsChoiceValueTaken(at[7], at[5], 0, 21), 1);
     EXPECT_EQ(IsChoiceValueTaken(at[7], at[5], 3, 21), 0);
+}
+
+TEST_F(DiagramFixture, ChoiceLinks_UpdatedFromTheDefinitionAndDetachedWithTheDecision) {
+    namespace er = records::element_record;
+    records::RecordBuffer choice(er::size);
+    choice.set(er::key, 9);
+    choice.set(er::kind, 12);
+    choice.set(er::definition, 44);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, choice.data()).status, 0);
+    ASSERT_EQ(addLinkRecord(40, 8, 9), 0);
+    ASSERT_EQ(addLinkRecord(41, 9, 2, 7), 0);
+    // decision 8 -> choice 9 -> phi 7 -> task 2
+    auto at = draw({{7, 168, 120, 300, 120, 40}, {7, 368, 120, 500, 120, 41}, {7, 568, 120, 700, 120, 41}},
+                   {Cell(8, 0, 0, 8, 1), Cell(12, 1, 0, 9, 2), Cell(6, 2, 0, 7, 3), Cell(1, 3, 0, 2, 4)});
+    EXPECT_EQ(UpdateChoiceLinks(at[3]), -1);
+    EXPECT_EQ(UpdateChoiceLinks(at[4]), 0);
+    EXPECT_EQ(linkField(40, 64), 44);
+    static std::vector<int32_t> deleted;
+    deleted.clear();
+    SetElementRecordDeleter([](int32_t id, int32_t, int32_t) {
+        deleted.push_back(id);
+        return 0;
+    });
+    EXPECT_EQ(DetachDecisionChoices(at[4]), -1);
+    EXPECT_EQ(DetachDecisionChoices(at[3]), 0);
+    EXPECT_EQ(deleted, std::vector<int32_t>({9}));
+    EXPECT_EQ(ObjectOf(at[4]), 0);
+    EXPECT_EQ(ObjectOf(at[0]), 0);
+    EXPECT_TRUE(link(40).empty());
+    EXPECT_EQ(element(at[1])[21], 100);  // the choice's connector into the phi went
+    EXPECT_EQ(linkField(41, 12), 0);     // the flow through the phi lost its source
+    EXPECT_EQ(linkField(41, 20), 2);
 }
