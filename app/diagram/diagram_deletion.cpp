@@ -28,12 +28,16 @@ constexpr uint8_t kDeletionDecisionKind = 8;
 constexpr uint8_t kDeletionGoToKind = 10;
 constexpr uint8_t kDeletionChoiceKind = 12;
 constexpr uint8_t kDeletionAnnotationKind = 13;
+constexpr uint8_t kDeletionRoleKind = 14;
 constexpr uint8_t kBrokenDownState = 1;
 constexpr int32_t kDeletionGridStep = 136;
 
 struct DeletionHooks {
     ElementRecordDeleter deleteElement = nullptr;
     PhiUseReleaser releasePhiUse = nullptr;
+    ConnectorChangeCleanup staleMappings = nullptr;
+    ConnectorChangeCleanup stalePipLinks = nullptr;
+    DesignRowRecheck designRow = nullptr;
 };
 
 DeletionHooks& DeletionHookState() {
@@ -354,6 +358,24 @@ PhiUseReleaser SetPhiUseReleaser(PhiUseReleaser releaser) {
     return before;
 }
 
+ConnectorChangeCleanup SetStaleMappingsCleanup(ConnectorChangeCleanup cleanup) {
+    const ConnectorChangeCleanup before = DeletionHookState().staleMappings;
+    DeletionHookState().staleMappings = cleanup;
+    return before;
+}
+
+ConnectorChangeCleanup SetStalePipLinksCleanup(ConnectorChangeCleanup cleanup) {
+    const ConnectorChangeCleanup before = DeletionHookState().stalePipLinks;
+    DeletionHookState().stalePipLinks = cleanup;
+    return before;
+}
+
+DesignRowRecheck SetDesignRowRecheck(DesignRowRecheck recheck) {
+    const DesignRowRecheck before = DeletionHookState().designRow;
+    DeletionHookState().designRow = recheck;
+    return before;
+}
+
 int32_t IsLinkItemShared(const uint8_t* link) {
     if (!link) return 0;
     records::RecordView l(link, cl::size);
@@ -403,10 +425,12 @@ void DeleteConnector(int32_t connector, HRGN* region, int32_t compact) {
         records::RecordBuffer link(cl::size);
         if (!ReadLinkRecord(ElementObjectId(c), link)) {
             DropProxiesOfUnlinkedConnector(connector);
-        } else if (link.get(cl::passes_through) != 0) {
-            MendFlowThroughPhi(link, s, t);
         } else {
-            MendPlainFlow(link, s, t);
+            const DeletionHooks& hooks = DeletionHookState();
+            if (hooks.staleMappings) hooks.staleMappings(s.index, t.index, connector);
+            if (hooks.stalePipLinks) hooks.stalePipLinks(s.index, t.index, connector);
+            if (link.get(cl::passes_through) != 0) MendFlowThroughPhi(link, s, t);
+            else MendPlainFlow(link, s, t);
         }
         if (goTo >= 0) InvalidateGridCell(goTo);
     }
@@ -512,5 +536,6 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
     MarkElementDeleted(slot);
     if (CurrentDiagram().selectedIndex == slot) CurrentDiagram().selectedIndex = -1;
     if (compact) CompactDiagramElements();
+    if (kind == kDeletionRoleKind && DeletionHookState().designRow) DeletionHookState().designRow(ElementInt(element, de::kTop));
     return 0;
 }

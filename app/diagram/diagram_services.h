@@ -236,6 +236,14 @@ using ElementRecordDeleter = int32_t (*)(int32_t elementId, int32_t quiet, int32
 using PhiUseReleaser = int32_t (*)(int32_t phiUseKey);
 ElementRecordDeleter SetElementRecordDeleter(ElementRecordDeleter deleter);
 PhiUseReleaser SetPhiUseReleaser(PhiUseReleaser releaser);
+// The clean-ups of other subsystems' records when a linked connector goes (source shape, target
+// shape, connector; -1 for an absent end): the data mappings and the partner-interaction links;
+// and the re-check of a design row (its y) when a Role goes. Each runs when installed.
+using ConnectorChangeCleanup = int32_t (*)(int32_t source, int32_t target, int32_t connector);
+using DesignRowRecheck = void (*)(int32_t y);
+ConnectorChangeCleanup SetStaleMappingsCleanup(ConnectorChangeCleanup cleanup);
+ConnectorChangeCleanup SetStalePipLinksCleanup(ConnectorChangeCleanup cleanup);
+DesignRowRecheck SetDesignRowRecheck(DesignRowRecheck recheck);
 // Deletes one connector and mends the links around it (flows through phis, proxies on inner levels);
 // with `region` its repaint region (view coordinates) is added; compacts when asked.
 void DeleteConnector(int32_t connector, HRGN* region, int32_t compact);

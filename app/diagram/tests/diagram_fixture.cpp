@@ -16,6 +16,9 @@ void DiagramFixture::SetUp() {
     ASSERT_NE(processId_, 0);
     SetElementRecordDeleter(nullptr);
     SetPhiUseReleaser(nullptr);
+    SetStaleMappingsCleanup(nullptr);
+    SetStalePipLinksCleanup(nullptr);
+    SetDesignRowRecheck(nullptr);
 }
 
 void DiagramFixture::setInt(int32_t index, int32_t offset, int32_t value) {
