@@ -54,7 +54,8 @@ constexpr uint8_t kDeletedMark = 100;
 void ZoomDiagram(int32_t direction);
 // Checks and repairs the current drawing before a save or a validation; 0 when it is sound.
 int32_t CheckDrawingConsistency(HWND owner, int32_t flag);
-// Builds the diagram of the current process from its element and link records; returns 0.
+// Builds the diagram of the current process from its element and link records; 0, or 1 (after
+// catalogue message 360, the diagram unchanged) when the array cannot hold the new records.
 int32_t LayoutGeneratedProcess();
 // Writes the default drawing options into the reserved records 0..34 of a new process's array.
 void InitDefaultDrawOptions(uint8_t* elements);
