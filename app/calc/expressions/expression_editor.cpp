@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ struct EditorState {
     WNDPROC editProcedure = nullptr;
 };
 EditorState g_editor;
+DataFieldsDialogRoutine g_fieldsDialog = nullptr;
 
 std::vector<DialogItem> EditorItems() {
     std::vector<DialogItem> items = {
@@ -367,7 +369,8 @@ void OnEditorCommand(HWND dialog, int id, int notification) {
     case kClear: SetDlgItemTextA(dialog, kTextEdit, ""); return;
     case kFields:
         SendMessageA(GetDlgItem(dialog, kFieldTree), kTreeClear, 0, 0);
-        ShowNotAvailable(dialog, "Editing the data fields from here");
+        if (g_fieldsDialog != nullptr) g_fieldsDialog(dialog, 1, -1);
+        else ShowNotAvailable(dialog, "Editing the data fields from here");
         FillFieldList(dialog);
         RefreshTree(dialog);
         return;
@@ -459,6 +462,8 @@ INT_PTR CALLBACK ExpressionEditorProc(HWND dialog, UINT message, WPARAM wParam, 
 }
 
 }  // namespace
+
+void SetExpressionFieldsDialogHook(DataFieldsDialogRoutine routine) { g_fieldsDialog = routine; }
 
 void SetExpressionButtonCaptions(bool rightToLeft, HWND control) {
     HWND dialog = GetParent(control);

@@ -22,6 +22,11 @@ struct ExpressionEditorRequest {
 // Runs the editor; 0. After OK the caller's old rows block is freed and replaced; after Cancel the
 // caller's rows and count are untouched.
 int32_t RunExpressionEditor(ExpressionEditorRequest request);
+// The data-fields list of the fields library, which the Fields button runs (with 1 and -1) before
+// the lists are filled again; the frame installs it. Without it the button says it is not available.
+using DataFieldsDialogRoutine = int32_t (*)(HWND owner, int32_t kind, int32_t objectId);
+void SetExpressionFieldsDialogHook(DataFieldsDialogRoutine routine);
+
 // Captions of the editor's brackets and comparisons on the control's parent, mirrored for
 // right-to-left input.
 void SetExpressionButtonCaptions(bool rightToLeft, HWND control);

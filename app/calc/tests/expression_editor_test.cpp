@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,27 @@ TEST_F(ExpressionEditorTest, ListsFunctionsAndButtonsInsertAtTheCaret) {
         press(dialog, 2);
     });
     EXPECT_EQ(texts, (std::vector<std::string>{" _BLOCK:", "OTHERWISE", "UPPER(5)  AND ", "UPPER(5)  AND", "A", "6", "2"}));
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_fieldsDialogCalls;
+
+TEST_F(ExpressionEditorTest, FieldsButtonRunsTheDataFieldsListAndRefills) {
+    g_fieldsDialogCalls.clear();
+    SetExpressionFieldsDialogHook([](HWND, int32_t kind, int32_t objectId) -> int32_t {
+        g_fieldsDialogCalls.push_back({kind, objectId});
+        addField(212, "Zone", 0);
+        return 0;
+    });
+    LRESULT before = 0, after = 0;
+    run([&](HWND dialog) {
+        before = SendDlgItemMessageA(dialog, 101, LB_GETCOUNT, 0, 0);
+        press(dialog, 106);
+        after = SendDlgItemMessageA(dialog, 101, LB_GETCOUNT, 0, 0);
+        press(dialog, 2);
+    });
+    SetExpressionFieldsDialogHook(nullptr);
+    EXPECT_EQ(g_fieldsDialogCalls, (std::vector<std::pair<int32_t, int32_t>>{{1, -1}}));
+    EXPECT_EQ(after, before + 1);
 }
 
 TEST_F(ExpressionEditorTest, ButtonCaptionsFollowTheInputDirection) {

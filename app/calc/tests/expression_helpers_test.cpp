@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,6 +70,36 @@ TEST_F(ExpressionHelpersTest, WindowedSearchAnswersTheExpressionThatHoldsTheName
         addRow(row(3, number, 10, '4', 0, chunk('q')));
     }
     EXPECT_EQ(FindExpressionUsingField(kFieldC), 2);
+}
+
+TEST_F(ExpressionHelpersTest, ChoiceTextsAndImportedFieldKeys) {
+    addRow(row(5, "00", 6, '1', 1, reference(0, {{kFieldA, -1}}), '0', 1, std::string("\x05\0\0\0", 4)));
+    RowBytes choice(78, 0);
+    bytes::store_i32(choice.data(), 0, 31);
+    bytes::store_i32(choice.data(), 50, 5);
+    ASSERT_EQ(addOrgRecord(47, choice), 0);
+    bytes::store_i32(choice.data(), 0, 32);
+    bytes::store_i32(choice.data(), 50, 0);
+    ASSERT_EQ(addOrgRecord(47, choice), 0);
+    FreeFieldList();  // the routine builds its own
+    char text[1500] = "untouched";
+    EXPECT_EQ(GetObjectExpressionText(32, text), 0);
+    EXPECT_STREQ(text, "untouched");
+    EXPECT_EQ(GetObjectExpressionText(31, text), 1);
+    EXPECT_STREQ(text, "A> 5 ");
+    EXPECT_EQ(ExpressionToText(5, text, nullptr, 0), 1);
+    EXPECT_STREQ(text, "A> 5 ");
+
+    // Field keys changed by an import: A becomes B in every reference; other keys stay.
+    addRow(row(6, "00", 8, '1', 4, reference(-1, {{kFieldOrder, -1}, {kFieldA, 2}}), '1', 1, reference(0, {{kFieldC, -1}})));
+    uint8_t map[16] = {};
+    bytes::store_i32(map, 0, kFieldA);
+    bytes::store_i32(map, 4, kFieldB);
+    bytes::store_i32(map, 8, 999);
+    bytes::store_i32(map, 12, 998);
+    RemapFieldIdsInExpressions(map, 2);
+    EXPECT_EQ(describe(storedRows(5)), std::vector<std::string>{"00 6 1/1:f0:202[-1] 0/1:5"});
+    EXPECT_EQ(describe(storedRows(6)), std::vector<std::string>{"00 8 1/4:f-1:210[-1]:202[2] 1/1:f0:203[-1]"});
 }
 
 TEST_F(ExpressionHelpersTest, ElementScopesCompareAsWholeKeys) {
