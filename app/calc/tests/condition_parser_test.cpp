@@ -73,7 +73,9 @@ TEST_F(ConditionParserTest, ResultCodesAndRows) {
         SCOPED_TRACE(c.name);
         std::vector<RowBytes> rows;
         EXPECT_EQ(parse(c.text, rows), c.result);
-        if (c.result == 0) EXPECT_EQ(describe(rows), c.rows);
+        if (c.result == 0) {
+            EXPECT_EQ(describe(rows), c.rows);
+        }
     }
 }
 
