@@ -9,6 +9,7 @@
 #include "app/documents/other_org_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/printing/printing_services.h"
 #include "app/repository/import_adjust.h"
 #include "app/repository/import_key_map.h"
 #include "app/repository/import_merge.h"
@@ -124,13 +125,18 @@ int32_t CopySourceProcess(std::vector<uint8_t> record, int32_t reuseId) {
     return id;
 }
 
-// Removes the existing process of the same name so that its id can be reused; its file is
-// remembered first so that a rolled-back import brings it back.
+// Removes the existing process of the same name so that its id can be reused; its file and the
+// report and documentation files the removal deletes with it are remembered first so that a
+// rolled-back import brings them back.
 bool RemoveExistingProcess(int32_t existing) {
     std::vector<uint8_t> record(kSrcProcessRecordBytes, 0);
     if (ReadProcessRecord(existing, record.data()) == 0) {
         const std::string fileName = bytes::load_text(record.data(), kSrcFileNameAt, kSrcFileNameBytes);
-        if (IsPlainFileName(fileName)) RememberImportTargetFile(OrgFilePath(fileName));
+        if (IsPlainFileName(fileName)) {
+            RememberImportTargetFile(OrgFilePath(fileName));
+            for (const int kind : {derived_files::Reports, derived_files::Documentation})
+                for (const std::string& path : DerivedFilePaths(fileName.c_str(), kind)) RememberImportTargetFile(path);
+        }
     }
     return RemoveProcessFromOrganization(existing) == 0;
 }

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <tuple>
 
 namespace {
@@ -577,6 +578,84 @@ TEST_F(ImportOrganisationTest, Command_AFailedMergeIsRolledBackAndReported) {
     EXPECT_EQ(ByName(resourcesAfter, "Clerk~1"), nullptr);
     EXPECT_EQ(TableRecords(45), processes);
 }
+
+struct ImportUndoCase {
+    const char* name;
+    bool cancelAtSecond;   // else the merge fails at the units
+};
+
+void PrintTo(const ImportUndoCase& c, std::ostream* out) { *out << c.name; }
+
+class ImportUndoTest : public ImportOrganisationTest, public ::testing::WithParamInterface<ImportUndoCase> {};
+
+// "Order" of the target has a report, notes, documentation and its text companion; Overwrite
+// deletes them with the process. Cancel at the later question for "Second", or a merge that fails
+// after the copy, brings every one of them back byte for byte.
+TEST_P(ImportUndoTest, Command_UndoneOverwriteBringsBackTheReportAndDocumentationFiles) {
+    const ImportUndoCase& c = GetParam();
+    buildSource();
+    buildTarget();
+    std::vector<std::string> clashes = {"Order"};
+    if (c.cancelAtSecond) clashes.push_back("Second");
+    int32_t orderHere = 0;
+    for (const std::string& name : clashes) {
+        const int32_t id = newProcess(name);
+        ASSERT_EQ(SaveProcess(id, true), 0);
+        ASSERT_EQ(CloseProcess(id), 0);
+        if (name == "Order") orderHere = id;
+    }
+    ASSERT_EQ(WriteRepoTableBack(45), 0);
+    const std::string file = processFile(orderHere);
+    ASSERT_GT(file.size(), 6u);
+    const std::string rest = file.substr(3);
+    const std::vector<std::string> sideFiles = {"REP" + rest, "NOT" + rest, "DOC" + rest,
+                                                "DOC" + rest.substr(0, rest.size() - 3) + "TXT"};
+    std::vector<std::string> contents;
+    for (size_t i = 0; i < sideFiles.size(); ++i) {
+        contents.push_back(std::string("side\0\xff\r\n", 8) + sideFiles[i] + std::string(40 * (i + 1), static_cast<char>(i)));
+        orgFolder_.write(sideFiles[i], contents.back());
+    }
+    const std::string before = FileText(orgFile("TEST.ORG"));
+    const auto listing = Listing(orgFolder());
+    const std::string processBytes = FileText(orgFile(file));
+
+    int asked = 0;
+    bool removedBeforeCancel = false;
+    presenter_->onDialog("MESS2", [&](HWND dialog) {
+        if (++asked == 2) {
+            removedBeforeCancel = !std::filesystem::exists(orgFile(sideFiles[0])) &&
+                                  !std::filesystem::exists(orgFile(sideFiles[2]));
+            SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        SendMessage(dialog, WM_COMMAND, 6, 0);
+    });
+    presenter_->answerFile(source_.path() + "/SRC.ORG");
+    chooseAll(false);
+    if (!c.cancelAtSecond) SetRepoServerEntry(FailUnitAdds);
+    EXPECT_EQ(RunImportProcesses(0), 1);
+    SetRepoServerEntry(nullptr);
+    EXPECT_EQ(asked, c.cancelAtSecond ? 2 : 1);
+    if (c.cancelAtSecond)
+        EXPECT_TRUE(removedBeforeCancel);
+    else
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{FormatCatalogMessage(0, 13)}));
+
+    EXPECT_EQ(FileText(orgFile("TEST.ORG")), before);
+    EXPECT_EQ(Listing(orgFolder()), listing);
+    EXPECT_EQ(FileText(orgFile(file)), processBytes);
+    for (size_t i = 0; i < sideFiles.size(); ++i) {
+        SCOPED_TRACE(sideFiles[i]);
+        EXPECT_EQ(FileText(orgFile(sideFiles[i])), contents[i]);
+    }
+    EXPECT_EQ(OpenProcess(orderHere, nullptr, false, false), 0);
+    CloseProcess(orderHere);
+}
+
+INSTANTIATE_TEST_SUITE_P(Undo, ImportUndoTest,
+                         ::testing::Values(ImportUndoCase{"CancelAtTheQuestionForSecond", true},
+                                           ImportUndoCase{"AFailedMerge", false}),
+                         [](const ::testing::TestParamInfo<ImportUndoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImportOrganisationTest, ASourceThatIsTruncatedIsRefusedBeforeAnythingIsWritten) {
     buildSource();
