@@ -718,7 +718,7 @@ int32_t ConditionParser::TryFunctionOperand(const std::string& token) {
                 if (!lock.failed()) FindRecords(15, 81, name.data(), elements);
             }
             for (const auto& e : elements) {
-                if (e.size() > 350 && e[350] == 1 &&
+                if (e.size() > 350 && (e[350] == 1 || IsActivitySubProcess(e)) &&
                     IsNearestPrecedingActivity(request_.currentElementId, 0, bytes::load_i32(e.data(), 4)))
                     ok = true;
             }

@@ -2,8 +2,13 @@
 // row per operator application with the root last. Codes and operator numbers are literals.
 #include "app/calc/tests/expression_fixture.h"
 
+#include "app/store/repository.h"
+#include "app/wfvalidation/wfvalidation_services.h"
+#include "platform/win32/bytes.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,3 +98,97 @@ TEST_F(ConditionParserTest, ImagingWorkflowModeWritesAndOrInLowerCase) {
 }
 
 }  // namespace
+
+// State conditions: which elements may ask for states, and which elements a "_State" argument may
+// name. Sub-processes count as activities only when their process (element byte 273) is exported
+// as an activity (process byte 628 = 2); a process record that cannot be read never does.
+class StateConditionTest : public ExpressionFixture {
+protected:
+    void SetUp() override {
+        ExpressionFixture::SetUp();
+        addProcess(301, "Activity process", 2);
+        addProcess(302, "Plain process", 0);
+        addProcess(303, "Block process", 1);
+        // Arguments: 1 a task, 2-4 sub-processes, 5 a task upstream of 1 only; 6 a decision.
+        addStateElement(1, 1, 0, "Review");
+        addStateElement(2, 4, 301, "Billing");
+        addStateElement(3, 4, 302, "Archive");
+        addStateElement(4, 4, 999, "Lost");
+        addStateElement(5, 1, 0, "Far");
+        addStateElement(6, 8, 0, "Route");
+        // Current elements: 10 a task; 11-14 sub-processes (activity, block, missing process, none).
+        addStateElement(10, 1, 0, "Current");
+        addStateElement(11, 4, 301, "Current activity");
+        addStateElement(12, 4, 303, "Current block");
+        addStateElement(13, 4, 999, "Current lost");
+        addStateElement(14, 4, 0, "Current none");
+        drawDiagram({1, 2, 3, 4, 5, 10, 11, 12, 13},
+                    {{20, 1, 10}, {21, 2, 10}, {22, 3, 10}, {23, 4, 10}, {24, 5, 1}, {25, 1, 11}, {26, 1, 12}, {27, 1, 13}});
+    }
+
+    static void addProcess(int32_t id, const std::string& name, uint8_t exportType) {
+        std::vector<uint8_t> p(734, 0);
+        bytes::store_i32(p.data(), 0, id);
+        std::memset(p.data() + 141, ' ', 235);
+        std::memcpy(p.data() + 141, name.data(), name.size());
+        p[628] = exportType;
+        ASSERT_EQ(addOrgRecord(45, p), 0);
+    }
+
+    static void addStateElement(int32_t key, uint8_t kind, int32_t process, const std::string& identifier) {
+        std::vector<uint8_t> e(667, 0);
+        bytes::store_i32(e.data(), 4, key);
+        std::memset(e.data() + 12, ' ', 235);
+        std::memcpy(e.data() + 12, identifier.data(), identifier.size());
+        bytes::store_i32(e.data(), 273, process);
+        e[350] = kind;
+        std::memset(e.data() + 515, ' ', 35);
+        std::memcpy(e.data() + 515, identifier.data(), identifier.size());
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+    }
+};
+
+TEST_F(StateConditionTest, AllowedForElement) {
+    const struct {
+        const char* name;
+        int32_t element;
+        bool allowed;
+    } cases[] = {
+        {"task", 10, true},
+        {"decision", 6, true},
+        {"element not found", 77, true},
+        {"sub-process exported as an activity", 11, true},
+        {"sub-process exported as a block", 12, false},
+        {"sub-process of a plain process", 3, false},
+        {"sub-process whose process record is missing", 13, false},
+        {"sub-process without a process", 14, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AllowsStateConditions(c.element), c.allowed);
+    }
+}
+
+TEST_F(StateConditionTest, StateArguments) {
+    const struct {
+        const char* name;
+        int32_t current;
+        std::string text;
+        int32_t result;
+    } cases[] = {
+        {"preceding task", 10, "_State(\"Review\") = _Finished", 0},
+        {"preceding sub-process exported as an activity", 10, "_State(\"Billing\") = _Finished", 0},
+        {"preceding sub-process of a plain process", 10, "_State(\"Archive\") = _Finished", 38},
+        {"preceding sub-process whose process record is missing", 10, "_State(\"Lost\") = _Finished", 38},
+        {"task further upstream", 10, "_State(\"Far\") = _Finished", 38},
+        {"unknown identifier", 10, "_State(\"Nobody\") = _Finished", 38},
+        {"in a sub-process exported as an activity", 11, "_State(\"Review\") = _Finished", 0},
+        {"in a sub-process exported as a block", 12, "_State(\"Review\") = _Finished", 40},
+        {"in a sub-process whose process record is missing", 13, "_State(\"Review\") = _Finished", 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RowBytes> rows;
+        EXPECT_EQ(parse(c.text, rows, 0, c.current), c.result);
+    }
+}

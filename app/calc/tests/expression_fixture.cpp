@@ -123,8 +123,10 @@ std::vector<std::string> ExpressionFixture::describe(const std::vector<RowBytes>
     return out;
 }
 
-int32_t ExpressionFixture::parse(const std::string& text, std::vector<RowBytes>& rows, uint8_t mode) {
+int32_t ExpressionFixture::parse(const std::string& text, std::vector<RowBytes>& rows, uint8_t mode,
+                                 int32_t currentElement) {
     ConditionParseRequest request;
+    request.currentElementId = currentElement;
     request.fieldList = ExpressionState().fieldList;
     request.fieldCount = ExpressionState().fieldCount;
     request.text = text;

@@ -34,8 +34,9 @@ protected:
     static std::vector<RowBytes> storedRows(int32_t id);
     // "number op kind/type:text kind/type:text" of each row; field references as "f<scope>:<id>[index]..."
     static std::vector<std::string> describe(const std::vector<RowBytes>& rows);
-    // Parses with the field list of the organisation; the rows into `rows`.
-    int32_t parse(const std::string& text, std::vector<RowBytes>& rows, uint8_t mode = 0);
+    // Parses with the field list of the organisation for the current element (table-15 key); the
+    // rows into `rows`.
+    int32_t parse(const std::string& text, std::vector<RowBytes>& rows, uint8_t mode = 0, int32_t currentElement = 0);
     static std::string render(int32_t id, HGLOBAL rows = 0, int32_t count = 0);
     static HGLOBAL blockOf(const std::vector<RowBytes>& rows);
 };
