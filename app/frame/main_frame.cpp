@@ -19,6 +19,7 @@
 #include "app/objectpages/calendar_hours.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/list_fillers.h"
 #include "app/repository/old_org_conversion.h"
 #include "app/repository/process_name_dialog.h"
 #include "app/repository/process_upgrade.h"
@@ -130,6 +131,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(CalculateAndTotalProcess);
     InstallProcessUpgradeSteps();
+    InstallGeneralComboFillers();
     SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);

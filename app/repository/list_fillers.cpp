@@ -9,6 +9,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/objectpages/task/general_fields.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -611,4 +612,11 @@ void LoadTable44Combo(HWND dialog, int32_t controlId) {
     p.alwaysBlankFirst = true;
     p.keepOnFailure = true;
     FillControl(ControlOf(dialog, controlId, false), p);
+}
+
+void InstallGeneralComboFillers() {
+    GeneralComboFillers fillers;
+    fillers.loadCalendarCombo = LoadCalendarCombo;
+    fillers.loadPairCombos = LoadTable6PairCombos;
+    SetGeneralComboFillers(fillers);
 }
