@@ -131,7 +131,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(CalculateAndTotalProcess);
     InstallProcessUpgradeSteps();
-    InstallGeneralComboFillers();
+    InstallObjectDialogFillers();
     SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);

@@ -156,6 +156,27 @@ int32_t OpenDocumentFile(HWND owner, const char* path);
 int32_t StartUmlModeller(HWND owner, const char* filePath);
 int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type);
 
+// ---- Object dialogs of design-flow elements ----
+
+// The list fillers the two dialogs use, installed by the repository's list fillers (until then the
+// name combos stay empty).
+struct ElementDialogFillers {
+    void (*loadTaskElementCombo)(HWND dialog, int32_t controlId) = nullptr;
+    void (*loadResourceCombo)(HWND dialog, int32_t kindLetter, int32_t extras, int32_t controlId,
+                              int32_t integrationMode) = nullptr;
+    void (*loadOrgUnitCombo)(HWND dialog, int32_t value, int32_t extras, int32_t controlId) = nullptr;
+    void (*loadTable6ComboByKey)(HWND dialog, int32_t kind, int32_t controlId, int32_t extras) = nullptr;
+};
+void SetElementDialogFillers(const ElementDialogFillers& fillers);
+// A stop element (kind 11): in a design flow, and with a mode other than -1, the "STOP" dialog that
+// names its start task (byte 501); elsewhere a stop without a key is stored at once, named "Stop".
+// A new element's key comes back through `elementKey`; `accepted` tells whether the dialog's OK
+// stored the element. A failed write is shown as catalogue message 0 with the status. 0.
+int32_t OpenStopDialog(HWND owner, int32_t* elementKey, int32_t mode, bool* accepted = nullptr);
+// A role element (kind 14, a design-flow row header): the "ROLE" dialog of its design type (byte
+// 487) and owner (488), whose name the element takes ("Any" for type 0). As OpenStopDialog. 0.
+int32_t OpenRoleDialog(HWND owner, int32_t* elementKey, bool* accepted = nullptr);
+
 // Tests: frees the buffers and blocks and brings the working values back to their defaults.
 void ResetOrgServicesForTests();
 

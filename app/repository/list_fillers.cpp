@@ -10,6 +10,7 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/task/general_fields.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -614,9 +615,15 @@ void LoadTable44Combo(HWND dialog, int32_t controlId) {
     FillControl(ControlOf(dialog, controlId, false), p);
 }
 
-void InstallGeneralComboFillers() {
-    GeneralComboFillers fillers;
-    fillers.loadCalendarCombo = LoadCalendarCombo;
-    fillers.loadPairCombos = LoadTable6PairCombos;
-    SetGeneralComboFillers(fillers);
+void InstallObjectDialogFillers() {
+    GeneralComboFillers general;
+    general.loadCalendarCombo = LoadCalendarCombo;
+    general.loadPairCombos = LoadTable6PairCombos;
+    SetGeneralComboFillers(general);
+    ElementDialogFillers elements;
+    elements.loadTaskElementCombo = LoadTaskElementCombo;
+    elements.loadResourceCombo = LoadResourceComboOrList;
+    elements.loadOrgUnitCombo = LoadOrgUnitCombo;
+    elements.loadTable6ComboByKey = LoadTable6ComboByKey;
+    SetElementDialogFillers(elements);
 }

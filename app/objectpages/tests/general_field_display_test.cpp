@@ -99,7 +99,7 @@ protected:
         SendDlgItemMessageA(dialog_, 1013, CB_SETITEMDATA, 0, 40);
         add(1011, Padded("Weekly"));
         SendDlgItemMessageA(dialog_, 1011, CB_SETITEMDATA, 0, 7);
-        InstallGeneralComboFillers();
+        InstallObjectDialogFillers();
         FillGeneralCombos(dialog_);
         ShowWindow(dialog_, SW_SHOW);
     }

@@ -4,6 +4,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/host/table_sets.h"
 #include "app/objectpages/object_dialogs.h"
+#include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 
@@ -608,6 +609,152 @@ TEST_F(ObjectDialogHostTest, LauncherSubProcessMarkedDeletedOpensNothing) {
     EXPECT_EQ(OpenObjectPropertyDialog(0, 4, &state, &key, &high, 0), 0);
     EXPECT_TRUE(presenter_->dialogsShown().empty());
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// The combo entry whose text starts with the name, selected with the notification the dialog gets.
+void PickComboEntry(HWND dialog, int combo, const char* name) {
+    const LRESULT index = SendDlgItemMessageA(dialog, combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    ASSERT_GE(index, 0) << name;
+    SendDlgItemMessageA(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(dialog, combo)));
+}
+
+std::string ElementNameOf(const std::vector<uint8_t>& record) {
+    return bytes::load_trimmed(record.data(), 12, 236);
+}
+
+TEST_F(ObjectDialogHostTest, LauncherStoresAStopOutsideADesignFlowWithoutADialog) {
+    int32_t state = 0, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &key, &high, 0), 0);
+    ASSERT_NE(key, 0);
+    const std::vector<uint8_t> stop = ElementRecordOf(key);
+    ASSERT_EQ(stop.size(), 667u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stop.data() + 12), 5), "Stop ");
+    EXPECT_EQ(stop[350], 11);
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    // An existing stop is left as it is.
+    int32_t existing = key;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &existing, &high, 0), 0);
+    EXPECT_EQ(existing, key);
+    EXPECT_TRUE(ElementRecordOf(key + 1).empty());
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(ObjectDialogHostTest, LauncherStopInADesignFlowNamesItsStartTask) {
+    const int32_t flow = newProcess("Design flow", 4);
+    ASSERT_NE(flow, 0);
+    ASSERT_EQ(SelectCurrentProcess(flow), 0);
+    InstallObjectDialogFillers();
+    std::vector<uint8_t> task(667, 0);
+    bytes::store_i32(task.data(), 4, 5);
+    std::memcpy(task.data() + 12, "Check order", 11);
+    task[350] = 1;
+    task[511] = 1;
+    ASSERT_EQ(WriteRepoRecordLocked(1, 15, task.data()), 0);
+
+    // Cancel stores nothing.
+    int32_t state = 0, key = 0, high = 0;
+    presenter_->onDialog("STOP", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &key, &high, 0), 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(ElementRecordOf(6).empty());
+
+    presenter_->onDialog("STOP", [](HWND dialog) {
+        PickComboEntry(dialog, 1013, "Check order");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &key, &high, 0), 0);
+    ASSERT_EQ(key, 6);
+    std::vector<uint8_t> stop = ElementRecordOf(6);
+    ASSERT_EQ(stop.size(), 667u);
+    EXPECT_EQ(bytes::load_i32(stop.data(), 501), 5);
+    EXPECT_EQ(stop[350], 11);
+
+    // Reopened, the start task is selected; mode -1 shows no dialog.
+    std::string shown;
+    presenter_->onDialog("STOP", [&](HWND dialog) {
+        char text[300] = {};
+        GetDlgItemTextA(dialog, 1013, text, sizeof(text));
+        shown = text;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &key, &high, 0), 0);
+    EXPECT_EQ(shown.substr(0, 11), "Check order");
+    const size_t dialogs = presenter_->dialogsShown().size();
+    int32_t none = 0;
+    state = -1;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &none, &high, 0), 0);
+    EXPECT_EQ(presenter_->dialogsShown().size(), dialogs);
+    EXPECT_EQ(none, 7);
+}
+
+TEST_F(ObjectDialogHostTest, LauncherRoleDialogStoresTypeOwnerAndName) {
+    InstallObjectDialogFillers();
+    OrgValues().editingMode = 3;
+    std::vector<std::string> types;
+    // A role type without a name is refused with message 20 and the dialog stays.
+    presenter_->onDialog("ROLE", [&](HWND dialog) {
+        const LRESULT count = SendDlgItemMessageA(dialog, 1011, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[100] = {};
+            SendDlgItemMessageA(dialog, 1011, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            types.push_back(text);
+        }
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(IsWindow(dialog));
+        PickComboEntry(dialog, 1011, "Org.Unit");
+        PickComboEntry(dialog, 1013, "Finance");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    int32_t state = 1, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, 0), 0);
+    EXPECT_EQ(types, (std::vector<std::string>{"Any", "Role", "Org.Unit", "Application", "Function", "Ext.Entity"}));
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    ASSERT_NE(key, 0);
+    std::vector<uint8_t> role = ElementRecordOf(key);
+    ASSERT_EQ(role.size(), 667u);
+    EXPECT_EQ(role[350], 14);
+    EXPECT_EQ(role[487], 2);
+    EXPECT_EQ(bytes::load_i32(role.data(), 488), 2);
+    EXPECT_EQ(ElementNameOf(role), "Finance");
+
+    // Reopened: its type and owner are selected; "Any" has no owner and hides the name.
+    std::string shownType, shownOwner;
+    bool nameHidden = false;
+    presenter_->onDialog("ROLE", [&](HWND dialog) {
+        char text[300] = {};
+        GetDlgItemTextA(dialog, 1011, text, sizeof(text));
+        shownType = text;
+        GetDlgItemTextA(dialog, 1013, text, sizeof(text));
+        shownOwner = bytes::load_trimmed(text, 0, sizeof(text));
+        PickComboEntry(dialog, 1011, "Any");
+        nameHidden = !IsWindowVisible(GetDlgItem(dialog, 1013));
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    const int32_t first = key;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, 0), 0);
+    EXPECT_EQ(key, first);
+    EXPECT_EQ(shownType, "Org.Unit");
+    EXPECT_EQ(shownOwner, "Finance");
+    EXPECT_TRUE(nameHidden);
+    role = ElementRecordOf(key);
+    EXPECT_EQ(role[487], 0);
+    EXPECT_EQ(bytes::load_i32(role.data(), 488), 0);
+    EXPECT_EQ(ElementNameOf(role), "Any");
+
+    // Editing mode 4 offers partner roles and calls external entities partner types.
+    OrgValues().editingMode = 4;
+    types.clear();
+    presenter_->onDialog("ROLE", [&](HWND dialog) {
+        for (LRESULT i = 4; i < SendDlgItemMessageA(dialog, 1011, CB_GETCOUNT, 0, 0); ++i) {
+            char text[100] = {};
+            SendDlgItemMessageA(dialog, 1011, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            types.push_back(text);
+        }
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, 0), 0);
+    EXPECT_EQ(types, (std::vector<std::string>{"Function", "Partner Type", "Partner Role"}));
 }
 
 }  // namespace
