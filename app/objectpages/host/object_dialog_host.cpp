@@ -6,7 +6,11 @@
 #include "app/base/frame_drawing.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/calc/process_calculation.h"
 #include "app/diagram/diagram_services.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
@@ -375,9 +379,22 @@ int32_t BuildPageSetForCode() {
         SetTabCaption(PositionOf(3), LoadCaption(1807, 20));
         SetTabCaption(PositionOf(4), LoadCaption(1808, 20));
         return 0;
-    case page_set_code::Process:
-        BuildPlannedSet(ProcessPagePlan(mode, d.headerKind, s.host), {10800, 11200});
+    case page_set_code::Process: {
+        // The pages share the builder's copies of the process's header, process record and
+        // settings; the cost and count figures they show are calculated afresh.
+        ObjectDialogData& w = HostState().data;
+        const int32_t process = CurrentProcessId();
+        if (ReadProcessHeader(process, w.processHeader) != 0 || ReadOpenProcessRecord(process, w.processRecord) != 0)
+            return 1;
+        w.headerKind = w.processHeader[240];
+        ReadOrNewWorkflowSettings(bytes::load_i32(w.processRecord, 643), 0, w.settings);
+        // The copy is taken again after the calculation, which stores its figures in the open
+        // process's record: an earlier copy would show, and on save write back, stale figures.
+        CalculateProcess(1);
+        ReadOpenProcessRecord(process, w.processRecord);
+        BuildPlannedSet(ProcessPagePlan(mode, w.headerKind, s.host), {10800, 11200});
         return 0;
+    }
     default: return 1;
     }
 }

@@ -38,6 +38,9 @@ void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePrepara
 
 constexpr int32_t kElementRecordSize = 667;
 constexpr int32_t kPhiUseRecordSize = 126;
+constexpr int32_t kProcessHeaderCopySize = 421;
+constexpr int32_t kProcessRecordCopySize = 734;
+constexpr int32_t kSettingsRecordCopySize = 70;
 
 // What the launchers fill before the host opens and read after it returns.
 struct ObjectDialogData {
@@ -50,6 +53,12 @@ struct ObjectDialogData {
     int32_t elementIndex = 0;
     bool newObject = false;                    // the general page stored a new element record
     int32_t taskListCounts[2] = {};            // entries of the task set's two working lists
+    // The process set's copies, read by its builder: the current process's header and process
+    // record, and its workflow settings record (table 94; a new one, every option inherited, when
+    // the process has none yet).
+    uint8_t processHeader[kProcessHeaderCopySize] = {};
+    uint8_t processRecord[kProcessRecordCopySize] = {};
+    uint8_t settings[kSettingsRecordCopySize] = {};
 };
 ObjectDialogData& ObjectDialogWorkingData();
 

@@ -4,12 +4,14 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/host/table_sets.h"
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/task/workflow_settings.h"
 #include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 
 #include "app/base/org_values.h"
 #include "app/diagram/diagram_state.h"
+#include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
@@ -166,6 +168,14 @@ protected:
         return RunObjectDialogHost(0);
     }
 
+    // A new process of the header kind becomes the current one (the process set reads its header).
+    void makeProcessOfKindCurrent(uint8_t kind) {
+        const int32_t id = newProcess("Process " + std::to_string(++processesMade_), kind);
+        ASSERT_NE(id, 0);
+        ASSERT_EQ(SelectCurrentProcess(id), 0);
+    }
+    int processesMade_ = 0;
+
     static void selectTab(HWND host, int index) {
         SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
     }
@@ -258,6 +268,7 @@ TEST_F(ObjectDialogHostTest, OtherSetsPagesAndTabs) {
         ShownHost shown;
         ObjectDialogWorkingData().headerKind = c.headerKind;
         ObjectDialogWorkingData().exportType = c.exportType;
+        if (c.set == 9) makeProcessOfKindCurrent(c.headerKind);
         open(c.set, c.mode, [&](HWND host) {
             shown = Shown(host);
             SendMessageA(host, WM_COMMAND, 2, 0);
@@ -369,13 +380,77 @@ TEST_F(ObjectDialogHostTest, ApplyOnATaskTellsTheDiagramAndRefreshesTheDataPage)
 }
 
 TEST_F(ObjectDialogHostTest, ApplyOnAProcessClosesTheDialog) {
-    ObjectDialogWorkingData().headerKind = 2;
+    makeProcessOfKindCurrent(2);
     open(9, 0, [&](HWND host) { SendMessageA(host, WM_COMMAND, 402, 0); });
     // Saved from position 1 on, skipping the schedule page, the information page last.
     std::vector<std::string> saved;
     for (const PageCall& c : callsOf(1175)) saved.push_back(c.page);
     EXPECT_EQ(saved, (std::vector<std::string>{"TABPATDET", "TABPATCOST", "TABPATFIELD", "TABPATNOTE", "TABPATINFO"}));
     EXPECT_EQ(callsOf(1176).size(), 6u);
+}
+
+TEST_F(ObjectDialogHostTest, ProcessSetReadsItsHeaderProcessRecordAndSettings) {
+    // A generated case whose schedule page comes from its header, not from what was set before.
+    makeProcessOfKindCurrent(2);
+    ObjectDialogWorkingData().headerKind = 3;
+    std::vector<std::string> pages;
+    open(9, 0, [&](HWND host) {
+        pages = ObjectDialogPageTemplates();
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_NE(std::find(pages.begin(), pages.end(), "TABPATSCHED"), pages.end());
+    const ObjectDialogData& d = ObjectDialogWorkingData();
+    EXPECT_EQ(d.headerKind, 2);
+    EXPECT_EQ(d.processHeader[240], 2);
+    EXPECT_EQ(bytes::load_i32(d.processRecord, 0), CurrentProcessId());
+    // No settings record yet: a new one, every option inherited.
+    const uint8_t* settings = d.settings;
+    EXPECT_EQ(bytes::load_i32(settings, 0), NextRepoKey(94));
+    EXPECT_EQ(settings[8], 0);
+    for (int at : {9, 10, 11, 12, 13, 19, 25, 26, 27, 28, 29, 30, 31}) EXPECT_EQ(settings[at], 10) << at;
+    for (int at : {14, 18, 20, 24, 32, 36}) EXPECT_EQ(settings[at], 0) << at;
+
+    // A process with a settings record gets that record.
+    std::vector<uint8_t> stored(70, 0);
+    bytes::store_i32(stored.data(), 0, 7);
+    stored[9] = 3;
+    stored[40] = 44;
+    {
+        const int32_t code = LockRepoTable(94, 0);
+        ASSERT_EQ(WriteRepoRecord(1, 94, stored.data()), 0);
+        ReleaseRepoTable(code, 94, 0);
+    }
+    std::vector<uint8_t> process(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(CurrentProcessId(), process.data()), 0);
+    bytes::store_i32(process.data(), 643, 7);
+    ASSERT_EQ(WriteOpenProcessRecord(CurrentProcessId(), process.data()), 0);
+    open(9, 0, [&](HWND host) { SendMessageA(host, WM_COMMAND, 2, 0); });
+    EXPECT_EQ(std::vector<uint8_t>(d.settings, d.settings + 70), stored);
+}
+
+TEST_F(ObjectDialogHostTest, WorkflowOptionFlagsByTheirInheritedFlag) {
+    struct Case {
+        const char* routine;
+        int32_t flag;
+        std::vector<std::pair<int, uint8_t>> bytes;  // area offset, value; every other byte stays 0xEE
+    } const cases[] = {
+        {"process", 10, {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 10}, {10, 10}}},
+        {"process", 0, {{9, 12}, {15, 12}, {27, 0}}},
+        {"task", 10, {{16, 10}, {17, 10}, {18, 10}, {19, 10}, {20, 10}, {21, 10}, {22, 10}}},
+        {"task", 0, {{16, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 0}, {21, 1}, {22, 0}}},
+        {"marker", 0x100, {}},  // only the low byte counts
+        {"marker", 1, {{0, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.routine << " " << c.flag);
+        std::vector<uint8_t> area(61, 0xEE);
+        if (std::string(c.routine) == "process") EXPECT_EQ(ResetProcessOptionFlags(area.data(), c.flag), area.data());
+        else if (std::string(c.routine) == "task") EXPECT_EQ(ResetTaskOptionFlags(area.data(), c.flag), area.data());
+        else SetInheritedMarker(area.data(), c.flag);
+        std::vector<uint8_t> expected(61, 0xEE);
+        for (const auto& [at, value] : c.bytes) expected[static_cast<size_t>(at)] = value;
+        EXPECT_EQ(area, expected);
+    }
 }
 
 TEST_F(ObjectDialogHostTest, BlockProcessElementRefusesItsStaffTab) {
