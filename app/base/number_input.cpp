@@ -15,6 +15,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_structure_records.h"
 

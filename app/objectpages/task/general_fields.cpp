@@ -11,6 +11,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
 #include <cstdio>

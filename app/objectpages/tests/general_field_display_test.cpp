@@ -4,6 +4,7 @@
 #include "app/objectpages/task/general_fields.h"
 
 #include "app/base/org_values.h"
+#include "app/documents/process_slots.h"
 #include "app/repository/list_fillers.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
