@@ -67,6 +67,19 @@ ObjectDialogData& ObjectDialogWorkingData();
 INT_PTR RunObjectDialogHost(HWND owner);
 INT_PTR ObjectDialogProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The grid of the method binding page ("TASKATTRIBUTE2"), made before that page's preparation runs
+// and freed with the set: 200 rows of 9 bytes {int32, int32, byte}, the grid state (93 bytes) and
+// one 81-byte column spec per column. After the page's preparation every row is {0, 0, 255} and the
+// grid's top row, current row and current column are 0. Null pointers while no such page is open.
+constexpr int32_t kMethodBindingColumns = 2;
+struct MethodBindingGridBlocks {
+    uint8_t* rows = nullptr;
+    uint8_t* state = nullptr;
+    uint8_t* columns = nullptr;
+    int32_t columnCount = 0;
+};
+const MethodBindingGridBlocks& MethodBindingGrid();
+
 // The open host's pages, by position (empty slots are 0), and the templates they were made from.
 std::vector<HWND> ObjectDialogPages();
 std::vector<std::string> ObjectDialogPageTemplates();

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
@@ -562,6 +563,53 @@ TEST_F(ObjectDialogHostTest, AFailedBuildShowsEightyAndUndoesWhatWasDone) {
     for (const PageCall& c : callsOf(1176)) told.push_back(c.page);
     EXPECT_EQ(told, (std::vector<std::string>{"TASK", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC"}));
     EXPECT_EQ(RunRepoRequest(311, 18, 0, 0, nullptr).status, before);
+}
+
+// What the method binding page's preparation saw of its grid, and its answer.
+struct MethodGridSeen {
+    bool blocks = false;
+    int32_t columns = 0;
+    int32_t answer = 0;
+} g_methodGridSeen;
+
+int32_t MethodBindingPreparation(HWND) {
+    const MethodBindingGridBlocks& g = MethodBindingGrid();
+    g_methodGridSeen.blocks = g.rows && g.state && g.columns;
+    g_methodGridSeen.columns = g.columnCount;
+    if (g.rows) std::memset(g.rows, 0x11, 1800);
+    if (g.state) std::memset(g.state, 0x22, 93);
+    return g_methodGridSeen.answer;
+}
+
+TEST_F(ObjectDialogHostTest, MethodBindingGridIsMadeAroundThePagesPreparationAndFreedWithTheSet) {
+    RegisterObjectPage("TASKATTRIBUTE2", RecordingPageProc, MethodBindingPreparation);
+    g_methodGridSeen = MethodGridSeen{};
+    std::vector<uint8_t> rows, state;
+    open(1, 0, [&](HWND host) {
+        const MethodBindingGridBlocks& g = MethodBindingGrid();
+        if (g.rows) rows.assign(g.rows, g.rows + 1800);
+        if (g.state) state.assign(g.state, g.state + 93);
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_TRUE(g_methodGridSeen.blocks);
+    EXPECT_EQ(g_methodGridSeen.columns, 2);
+    ASSERT_EQ(rows.size(), 1800u);
+    for (size_t row = 0; row < 200; ++row) {
+        ASSERT_EQ(bytes::load_i32(rows.data(), row * 9), 0) << row;
+        ASSERT_EQ(bytes::load_i32(rows.data(), row * 9 + 4), 0) << row;
+        ASSERT_EQ(rows[row * 9 + 8], 255) << row;
+    }
+    // Top row, current row and current column back at 0; the page's other settings kept.
+    for (size_t at : {32u, 44u, 48u}) EXPECT_EQ(bytes::load_i32(state.data(), at), 0) << at;
+    EXPECT_EQ(state[4], 0x22);
+    EXPECT_EQ(MethodBindingGrid().rows, nullptr);
+
+    // A refusing preparation stops the build.
+    g_methodGridSeen.answer = 7;
+    presenter_->clear();
+    open(1, 0, [&](HWND host) { SendMessageA(host, WM_COMMAND, 2, 0); });
+    EXPECT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(MethodBindingGrid().rows, nullptr);
 }
 
 // ---- The launcher ----
