@@ -15,6 +15,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_structure_records.h"
 
@@ -357,6 +358,17 @@ int32_t ReadDurationWith(HWND dialog, int editId, int unitComboId, uint8_t* dura
 }
 
 }  // namespace
+
+void FillDurationUnitCombo(HWND dialog, int comboId) {
+    constexpr UINT kFirstDurationUnitString = 539;
+    HWND combo = GetDlgItem(dialog, comboId);
+    SendMessage(combo, CB_RESETCONTENT, 0, 0);
+    for (UINT unit = 0; unit < 5; ++unit) {
+        char text[16] = {};
+        LoadString(GetModuleHandle(nullptr), kFirstDurationUnitString + unit, text, sizeof text);
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+}
 
 int32_t ReadDurationControlsBelowLimit(HWND dialog, int editId, int unitComboId, uint8_t* duration) {
     // 1,000,000 itself is refused: the largest accepted value lies just below it.

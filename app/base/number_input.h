@@ -32,6 +32,8 @@ int32_t GetDefaultStartTime(char* buffer);
 // The dialog readers: 0 ok, else the error code of each (the focus then sits on the control).
 int32_t ReadCostAmountControl(HWND dialog, int controlId, float* value);
 int32_t ReadDurationControls(HWND dialog, int editId, int unitComboId, uint8_t* duration);
+// Empties the combo box and adds "Weeks", "Days", "Hours", "Minutes", "Seconds" (strings 539-543).
+void FillDurationUnitCombo(HWND dialog, int comboId);
 int32_t ReadPercentControl(HWND dialog, int controlId, float* value);
 // As ReadDurationControls with the unit from the selected entry's item data and 1,000,000 refused.
 int32_t ReadDurationControlsBelowLimit(HWND dialog, int editId, int unitComboId, uint8_t* duration);

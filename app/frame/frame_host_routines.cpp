@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr UINT kFirstDurationUnitString = 539;
-constexpr int kDurationUnitCount = 5;
 constexpr size_t kHeaderWordOffset = 690;
 constexpr size_t kHeaderFlagOffset = 564;
 
@@ -62,16 +60,6 @@ char* LoadStringCapped(UINT id, char* buffer, int size) {
     buffer[0] = 0;
     LoadString(GetModuleHandle(nullptr), id, buffer, room);
     return buffer;
-}
-
-void FillDurationUnitCombo(HWND dialog, int comboId) {
-    HWND combo = GetDlgItem(dialog, comboId);
-    SendMessage(combo, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < kDurationUnitCount; ++i) {
-        char text[16] = {};
-        LoadString(GetModuleHandle(nullptr), kFirstDurationUnitString + i, text, sizeof text);
-        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    }
 }
 
 void GetNoteRtfPath(char* buffer) { CopyPath(buffer, ProgramFolderSlash() + "note.rtf"); }

@@ -1,8 +1,9 @@
 // The frame's own routines behind many host services that the frame's dialogs call as well:
-// short strings, the duration unit combo, the program and organisation folders, the notes
+// short strings, the program and organisation folders, the notes
 // wrappers, fields of an open process's record, and the start of the form designer.
 #pragma once
 
+#include "app/base/number_input.h"  // FillDurationUnitCombo, which the host services offer too
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 void LoadShortString(UINT id, char* buffer);
 // Loads the string with at most min(size, 500) - 1 characters; returns the buffer.
 char* LoadStringCapped(UINT id, char* buffer, int size);
-// Empties the combo box and adds "Weeks", "Days", "Hours", "Minutes", "Seconds" (strings 539-543).
-void FillDurationUnitCombo(HWND dialog, int comboId);
 
 // The program folder followed by "note.rtf" (buffer of 260 bytes).
 void GetNoteRtfPath(char* buffer);

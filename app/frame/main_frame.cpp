@@ -21,6 +21,7 @@
 #include "app/objectpages/calendar_hours.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/list_fillers.h"
 #include "app/repository/old_org_conversion.h"
 #include "app/repository/process_name_dialog.h"
 #include "app/repository/process_upgrade.h"
@@ -132,6 +133,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(CalculateAndTotalProcess);
     InstallProcessUpgradeSteps();
+    InstallObjectDialogFillers();
     SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;

@@ -10,7 +10,9 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/repository.h"
+#include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
@@ -113,8 +115,17 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
         noteChangedObject();
         return 0;
     case 10: ShowNotAvailable(owner, "The Go To dialog"); return 0;
-    case 11: ShowNotAvailable(owner, "The stop dialog"); return 0;
-    case 14: ShowNotAvailable(owner, "The role dialog"); return 0;
+    case 11:
+    case 14: {
+        bool accepted = false;
+        if (kind == 11) OpenStopDialog(owner, objectKey, state ? *state : 0, &accepted);
+        else OpenRoleDialog(owner, objectKey, &accepted);
+        if (accepted) {
+            SetDialogChanged(CurrentDiagramWindow());
+            BroadcastChangeNotice('P');
+        }
+        return 0;
+    }
     case 15: ShowNotAvailable(owner, "The activity group dialog"); return 0;
     case 16: ShowNotAvailable(owner, "The multiple-instance dialog"); return 0;
     default: break;  // connectors, decisions, choices: their dialogs open elsewhere

@@ -9,11 +9,16 @@
 #include "app/orgdialogs/org_services.h"
 
 #include "app/documents/long_texts.h"
+#include "app/documents/process_files.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace on = object_notes;
 
@@ -123,4 +128,72 @@ HGLOBAL ReadTextPieces(int32_t key, int32_t* count, int32_t processFlag) {
     }
     if (count) *count = found.count;
     return found.block;
+}
+
+int32_t StoreNotesReference(const uint8_t* block) {
+    if (!block) return 0;
+    const int32_t ownerKind = bytes::load_i32(block, on::kOwnerKind);
+    if (ownerKind == 0) return 0;
+    const bool phi = ownerKind == 6 || ownerKind == 17 || ownerKind == 18;
+    const int32_t table = phi ? 12 : 10;
+    const size_t notesAt = phi ? 102 : 284;
+    int32_t ownerKey = bytes::load_i32(block, on::kOwnerKey);
+    const int32_t lock = LockRepoTable(table, 0);
+    if (lock == repo_lock::Failed) return 0;
+    std::vector<uint8_t> owner;
+    int32_t status = 0;
+    if (FindFirstRecord(table, 0, &ownerKey, owner) == repo_status::Ok && owner.size() >= notesAt + 4) {
+        bytes::store_i32(owner.data(), notesAt, bytes::load_i32(block, on::kTextKey));
+        status = WriteRepoRecord(repo_write::Update, table, owner.data());
+        if (status == 0) status = RunRepoRequest(repo_op::WriteBack, table, 0, 0, nullptr).status;
+    }
+    ReleaseRepoTable(lock, table, 0);
+    return status;
+}
+
+int32_t EditObjectNotes(HWND owner, uint8_t* block) {
+    if (!block || bytes::load_i32(block, on::kOwnerKind) == 0) return 0;
+    LoadObjectNotes(block);
+    if (ShowNotesDialogPlain(owner, block) != IDOK) {
+        FreeObjectNotes(block);
+        return 0;
+    }
+    SaveObjectNotes(block);
+    SaveOrgTextsTable();
+    StoreNotesReference(block);
+    return 1;
+}
+
+void LoadNotesByOwner(uint8_t* block) {
+    if (!block) return;
+    bytes::store_i32(block, on::kState, on::kStateNew);
+    if (bytes::load_u32(block, on::kTextHandle)) return;
+    int32_t length = 0;
+    HGLOBAL text = CopyProcessNotesText(bytes::load_i32(block, on::kOwnerKey), &length);
+    if (text && length > 0) {
+        bytes::store_i32(block, on::kState, on::kStateLoaded);
+    } else {
+        if (text) GlobalFree(text);
+        text = NewTextBlock("");
+        length = 0;
+    }
+    bytes::store_u32(block, on::kTextHandle, text);
+    bytes::store_i32(block, on::kTextLength, length);
+}
+
+int32_t ReadNoteTextInto(int32_t key, char* buffer, int32_t size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    if (key == 0) return 0;
+    int32_t length = 0;
+    HGLOBAL text = ReadLongText(key, &length, 0);
+    if (!text) return 0;
+    if (const auto* p = static_cast<const char*>(GlobalLock(text))) {
+        const size_t n = strnlen(p, std::min<size_t>(GlobalSize(text), static_cast<size_t>(size - 1)));
+        std::memcpy(buffer, p, n);
+        buffer[n] = 0;
+        GlobalUnlock(text);
+    }
+    GlobalFree(text);
+    return key;
 }

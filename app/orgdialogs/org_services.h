@@ -74,6 +74,12 @@ constexpr int32_t kTextLength = 265;
 constexpr int32_t kReserved = 269;
 constexpr int32_t kState = 273;
 constexpr int32_t kTextKey = 277;
+// A notes block (293 bytes) also names its owner: kind at 281 (0 none; 6, 17, 18 a phi; else a
+// task), key at 285, and at 289 whether the owner refers to no text of its own.
+constexpr int32_t kBlockBytes = 293;
+constexpr int32_t kOwnerKind = 281;
+constexpr int32_t kOwnerKey = 285;
+constexpr int32_t kInheritedFlag = 289;
 constexpr int32_t kStateNew = 1;
 constexpr int32_t kStateLoaded = 2;
 constexpr int32_t kStateDelete = 3;
@@ -85,6 +91,20 @@ int32_t SaveObjectNotes(uint8_t* record);
 void FreeObjectNotes(uint8_t* record);
 void LoadSecondaryNotes(uint8_t* record);
 int32_t SaveSecondaryNotes(uint8_t* record);
+
+// The block's text key into its owner's record: the phi (table 12, byte 102) for owner kinds 6, 17
+// and 18, else the task (table 10, byte 284), which is then written back to its file. 0 for no
+// owner or a missing owner record; else the status of the update or the write-back.
+int32_t StoreNotesReference(const uint8_t* block);
+// The notes of the block's owner in the plain notes dialog; on OK they are saved, the text table
+// written back and the key stored in the owner. Nothing for a block without an owner. 1 on OK.
+int32_t EditObjectNotes(HWND owner, uint8_t* block);
+// State 1; a block without a text takes a copy of the notes of the open process of the owner key:
+// state 2 when they are not empty, else an empty text (also when that process is not open).
+void LoadNotesByOwner(uint8_t* block);
+// The stored text of the key (table 57) into the buffer of `size` bytes, cut to fit; the key, or 0
+// for key 0 or a text that cannot be read (the buffer then holds an empty text).
+int32_t ReadNoteTextInto(int32_t key, char* buffer, int32_t size);
 
 // A copy of the organisation long text under a new key; 0 for key 0 or on failure.
 int32_t CopyNoteText(int32_t key);
@@ -133,7 +153,14 @@ void RegisterTreeHostClass(HINSTANCE instance, const char* className, int32_t da
 void RegisterFieldTreeHostClass(HINSTANCE instance, const char* className);
 // The procedure of the field-tree host class (GetHostCallback kind 2).
 WNDPROC FieldTreeHostProc();
+// Shows, in the field-tree host, the chooser of a structure (`value`): the structure with its members,
+// then the other fields that the entry kind (`mode`) offers. A double-clicked field is sent to the
+// reply window as 2258 (entry kind 0) or 2259 with wParam the path's length and lParam a block of two
+// handles: the path's records (data field key, -1) and its 245-byte names, top-level field first
+// (the receiver frees them). Entry kinds 10 to 19 (procedure trees) show nothing.
 LRESULT ShowFieldTreeInHost(HWND replyWindow, WPARAM value, int32_t mode);
+// Removes the tree from the field-tree host.
+void ClearFieldTreeHost();
 
 
 
@@ -155,6 +182,27 @@ void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId);
 int32_t OpenDocumentFile(HWND owner, const char* path);
 int32_t StartUmlModeller(HWND owner, const char* filePath);
 int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type);
+
+// ---- Object dialogs of design-flow elements ----
+
+// The list fillers the two dialogs use, installed by the repository's list fillers (until then the
+// name combos stay empty).
+struct ElementDialogFillers {
+    void (*loadTaskElementCombo)(HWND dialog, int32_t controlId) = nullptr;
+    void (*loadResourceCombo)(HWND dialog, int32_t kindLetter, int32_t extras, int32_t controlId,
+                              int32_t integrationMode) = nullptr;
+    void (*loadOrgUnitCombo)(HWND dialog, int32_t value, int32_t extras, int32_t controlId) = nullptr;
+    void (*loadTable6ComboByKey)(HWND dialog, int32_t kind, int32_t controlId, int32_t extras) = nullptr;
+};
+void SetElementDialogFillers(const ElementDialogFillers& fillers);
+// A stop element (kind 11): in a design flow, and with a mode other than -1, the "STOP" dialog that
+// names its start task (byte 501); elsewhere a stop without a key is stored at once, named "Stop".
+// A new element's key comes back through `elementKey`; `accepted` tells whether the dialog's OK
+// stored the element. A failed write is shown as catalogue message 0 with the status. 0.
+int32_t OpenStopDialog(HWND owner, int32_t* elementKey, int32_t mode, bool* accepted = nullptr);
+// A role element (kind 14, a design-flow row header): the "ROLE" dialog of its design type (byte
+// 487) and owner (488), whose name the element takes ("Any" for type 0). As OpenStopDialog. 0.
+int32_t OpenRoleDialog(HWND owner, int32_t* elementKey, bool* accepted = nullptr);
 
 // Tests: frees the buffers and blocks and brings the working values back to their defaults.
 void ResetOrgServicesForTests();

@@ -17,9 +17,12 @@
 #include "shared/records/org_data_records.h"
 #include "shared/records/org_structure_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hl = hierarchy_link;
 
@@ -29,7 +32,16 @@ constexpr int kListId = 1;
 constexpr UINT kFieldTreeShow = 1345;
 constexpr UINT kFieldTreeRemove = 1346;
 constexpr UINT kFieldTreeChosen = 2258;
+constexpr UINT kFieldTreeChosenOther = 2259;
 constexpr int32_t kFieldNameIndex = 2;
+constexpr size_t kPathNameBytes = 245;
+constexpr int32_t kMaxFieldDepth = 16;
+
+// One row of a data-field chooser: the path from its top-level field down to it.
+struct FieldChoiceRow {
+    std::vector<int32_t> keys;
+    std::vector<std::string> names;
+};
 
 struct TreeDisplayState {
     HierarchyTree tree;
@@ -39,7 +51,8 @@ struct TreeDisplayState {
     HWND fieldHost = 0;
     HWND replyWindow = 0;
     int32_t fieldMode = 1;
-    int32_t fieldValue = 0;
+    int32_t entryKind = 0;
+    std::vector<FieldChoiceRow> fieldRows;
 };
 
 TreeDisplayState& TreeDisplaysInstance() {
@@ -106,6 +119,123 @@ LRESULT TreeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The data fields (table 58) by key, and the members (table 59) of each structure in position order.
+struct FieldTreeSource {
+    std::map<int32_t, std::vector<uint8_t>> fields;
+    std::vector<std::vector<uint8_t>> byName;
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> members;  // structure: (position, field)
+};
+
+FieldTreeSource ReadFieldTreeSource() {
+    FieldTreeSource source;
+    const int32_t fieldLock = LockRepoTable(58, kFieldNameIndex);
+    if (fieldLock != repo_lock::Failed) {
+        CopyRecordsInIndexOrder(58, kFieldNameIndex, source.byName);
+        ReleaseRepoTable(fieldLock, 58, kFieldNameIndex);
+    }
+    for (const auto& r : source.byName)
+        if (r.size() >= 122) source.fields[bytes::load_i32(r.data(), 0)] = r;
+    std::vector<std::vector<uint8_t>> members;
+    const int32_t memberLock = LockRepoTable(59, 0);
+    if (memberLock != repo_lock::Failed) {
+        CopyRecordsInIndexOrder(59, 0, members);
+        ReleaseRepoTable(memberLock, 59, 0);
+    }
+    for (const auto& m : members) {
+        if (m.size() < 16) continue;
+        source.members[bytes::load_i32(m.data(), 4)].push_back({bytes::load_i32(m.data(), 12), bytes::load_i32(m.data(), 8)});
+    }
+    for (auto& entry : source.members) std::stable_sort(entry.second.begin(), entry.second.end());
+    return source;
+}
+
+bool IsStructure(const FieldTreeSource& source, int32_t key) {
+    const auto it = source.fields.find(key);
+    return it != source.fields.end() && it->second[40] == 4;
+}
+
+// The field's row, then its members' rows beneath it (a structure met again on its own path ends
+// the descent there).
+void AddFieldRows(const FieldTreeSource& source, int32_t key, FieldChoiceRow path, std::vector<FieldChoiceRow>& rows) {
+    const auto it = source.fields.find(key);
+    if (it == source.fields.end() || static_cast<int32_t>(path.keys.size()) >= kMaxFieldDepth) return;
+    const bool cycle = std::find(path.keys.begin(), path.keys.end(), key) != path.keys.end();
+    path.keys.push_back(key);
+    path.names.push_back(bytes::load_trimmed(it->second.data(), 4, 36));
+    rows.push_back(path);
+    if (cycle || it->second[40] != 4) return;
+    const auto members = source.members.find(key);
+    if (members == source.members.end()) return;
+    for (const auto& [position, member] : members->second) AddFieldRows(source, member, path, rows);
+}
+
+// The top-level fields a chooser of the entry kind offers besides its structure.
+bool ChoosableAtTopLevel(int32_t entryKind, uint8_t flag, uint8_t type) {
+    const bool structureMember = flag == 1 && type == 4;
+    switch (entryKind) {
+    case 2:
+    case 22: return flag == 5 || structureMember;
+    case 21: return flag == 4 || flag == 5 || structureMember;
+    case 23: return flag == 5;
+    default: return flag == 3 || flag == 4 || flag == 5 || structureMember;
+    }
+}
+
+// The chooser of a structure: the structure with its members, then the other fields the entry kind
+// accepts, each with its members. No rows when the key is no structure.
+std::vector<FieldChoiceRow> BuildDataFieldRows(int32_t structureKey, int32_t entryKind) {
+    std::vector<FieldChoiceRow> rows;
+    const FieldTreeSource source = ReadFieldTreeSource();
+    if (!IsStructure(source, structureKey)) return rows;
+    AddFieldRows(source, structureKey, {}, rows);
+    for (const auto& r : source.byName) {
+        const int32_t key = bytes::load_i32(r.data(), 0);
+        if (key == structureKey || !ChoosableAtTopLevel(entryKind, r[121], r[40])) continue;
+        AddFieldRows(source, key, {}, rows);
+    }
+    return rows;
+}
+
+void ShowFieldRows(HWND list, const std::vector<FieldChoiceRow>& rows) {
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string line = std::string((rows[i].keys.size() - 1) * 4, ' ') + rows[i].names.back();
+        const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), static_cast<LPARAM>(i));
+    }
+}
+
+// The reply block of a choice: two handles, the path records (data field key, occurrence index -1
+// for the whole field) and the 245-byte names, top-level field first. 0 when memory runs out.
+HGLOBAL FieldChoiceBlock(const FieldChoiceRow& row) {
+    const size_t count = row.keys.size();
+    HGLOBAL records = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, count * 8);
+    HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, count * kPathNameBytes);
+    HGLOBAL pair = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
+    auto* r = records ? static_cast<uint8_t*>(GlobalLock(records)) : nullptr;
+    auto* n = names ? static_cast<uint8_t*>(GlobalLock(names)) : nullptr;
+    auto* p = pair ? static_cast<uint8_t*>(GlobalLock(pair)) : nullptr;
+    if (!r || !n || !p) {
+        for (HGLOBAL block : {records, names, pair}) {
+            if (!block) continue;
+            while (GlobalFlags(block) & GMEM_LOCKCOUNT) GlobalUnlock(block);
+            GlobalFree(block);
+        }
+        return 0;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        bytes::store_i32(r, i * 8, row.keys[i]);
+        bytes::store_i32(r, i * 8 + 4, -1);
+        bytes::store_text(n, i * kPathNameBytes, kPathNameBytes, row.names[i]);
+    }
+    bytes::store_u32(p, 0, records);
+    bytes::store_u32(p, 4, names);
+    GlobalUnlock(records);
+    GlobalUnlock(names);
+    GlobalUnlock(pair);
+    return pair;
+}
+
 LRESULT FieldTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     TreeDisplayState& s = TreeDisplaysInstance();
     switch (message) {
@@ -113,27 +243,34 @@ LRESULT FieldTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         s.fieldHost = window;
         return 0;
     case kFieldTreeShow: {
+        // A new tree replaces the one shown: the chooser of the structure in wParam.
         HWND list = GetDlgItem(window, kListId);
         if (!list) list = CreateDisplay(window, nullptr);
-        FillFieldTree();
-        FillList(list, s.tree);
-        return 1;
+        s.fieldRows = s.fieldMode == 1 ? BuildDataFieldRows(static_cast<int32_t>(wParam), s.entryKind)
+                                       : std::vector<FieldChoiceRow>{};
+        ShowFieldRows(list, s.fieldRows);
+        return 0;
     }
     case kFieldTreeRemove:
         if (HWND list = GetDlgItem(window, kListId)) DestroyWindow(list);
+        s.fieldRows.clear();
         return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == kListId && HIWORD(wParam) == LBN_DBLCLK && s.replyWindow) {
             HWND list = GetDlgItem(window, kListId);
             const LRESULT row = SendMessageA(list, LB_GETCURSEL, 0, 0);
-            if (row >= 0) {
-                const LRESULT key = SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0);
-                SendMessageA(s.replyWindow, kFieldTreeChosen, static_cast<WPARAM>(s.fieldValue), key);
-            }
+            if (row < 0) return 0;
+            const auto index = static_cast<size_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(row), 0));
+            if (index >= s.fieldRows.size()) return 0;
+            // The receiver frees the block and the two it holds.
+            if (HGLOBAL block = FieldChoiceBlock(s.fieldRows[index]))
+                SendMessageA(s.replyWindow, s.entryKind == 0 ? kFieldTreeChosen : kFieldTreeChosenOther,
+                             static_cast<WPARAM>(s.fieldRows[index].keys.size()), static_cast<LPARAM>(block));
         }
         return 0;
     case WM_DESTROY:
         if (s.fieldHost == window) s.fieldHost = 0;
+        s.fieldRows.clear();
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
@@ -224,9 +361,15 @@ WNDPROC FieldTreeHostProc() { return FieldTreeProc; }
 
 LRESULT ShowFieldTreeInHost(HWND replyWindow, WPARAM value, int32_t mode) {
     TreeDisplayState& s = TreeDisplaysInstance();
+    // Entry kinds 10 to 19 ask for a procedure tree, which this chooser does not build (it stays empty).
     s.fieldMode = mode >= 10 && mode <= 19 ? 5 : 1;
-    s.fieldValue = mode >= 10 && mode <= 19 ? mode - 10 : static_cast<int32_t>(value);
+    s.entryKind = mode;
     s.replyWindow = replyWindow;
     if (!s.fieldHost || !IsWindow(s.fieldHost)) return 0;
     return SendMessageA(s.fieldHost, kFieldTreeShow, value, 0);
+}
+
+void ClearFieldTreeHost() {
+    TreeDisplayState& s = TreeDisplaysInstance();
+    if (s.fieldHost && IsWindow(s.fieldHost)) SendMessageA(s.fieldHost, kFieldTreeRemove, 0, 0);
 }

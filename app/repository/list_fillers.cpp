@@ -9,6 +9,8 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/objectpages/task/general_fields.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -611,4 +613,17 @@ void LoadTable44Combo(HWND dialog, int32_t controlId) {
     p.alwaysBlankFirst = true;
     p.keepOnFailure = true;
     FillControl(ControlOf(dialog, controlId, false), p);
+}
+
+void InstallObjectDialogFillers() {
+    GeneralComboFillers general;
+    general.loadCalendarCombo = LoadCalendarCombo;
+    general.loadPairCombos = LoadTable6PairCombos;
+    SetGeneralComboFillers(general);
+    ElementDialogFillers elements;
+    elements.loadTaskElementCombo = LoadTaskElementCombo;
+    elements.loadResourceCombo = LoadResourceComboOrList;
+    elements.loadOrgUnitCombo = LoadOrgUnitCombo;
+    elements.loadTable6ComboByKey = LoadTable6ComboByKey;
+    SetElementDialogFillers(elements);
 }

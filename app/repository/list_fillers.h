@@ -63,3 +63,6 @@ void LoadProcessComboByKind(HWND dialog, int32_t kind, int32_t keep, int32_t con
 void LoadProcedureComboByKind(HWND dialog, int32_t controlId, int32_t kind, int32_t extras);
 // The linked-file attachments (kind 12) by their shown text, below a blank entry.
 void LoadTable44Combo(HWND dialog, int32_t controlId);
+// Gives the object dialogs the fillers above that they use from below this layer: the general
+// fields' calendar and code-list pair combos, and the stop and role dialogs' name combos.
+void InstallObjectDialogFillers();

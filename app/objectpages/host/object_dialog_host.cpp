@@ -6,7 +6,11 @@
 #include "app/base/frame_drawing.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/calc/process_calculation.h"
 #include "app/diagram/diagram_services.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
@@ -67,6 +71,9 @@ struct ObjectPageSetState {
     std::array<std::vector<PageFocusEntry>, kMaxPages> focus{};
     WNDPROC tabPreviousProc = nullptr;
     std::vector<HGLOBAL> blocks;
+    // The method binding page's grid blocks, locked while the set is open.
+    std::array<HGLOBAL, 3> gridBlocks{};
+    MethodBindingGridBlocks grid;
     bool tablesOpen = false;
 };
 
@@ -291,8 +298,51 @@ void FreeListEntryBlocks(HGLOBAL list, int32_t count) {
     GlobalUnlock(list);
 }
 
+void FreeMethodBindingGrid() {
+    auto& s = PageSet();
+    for (HGLOBAL& block : s.gridBlocks) {
+        if (!block) continue;
+        while (GlobalFlags(block) & GMEM_LOCKCOUNT) GlobalUnlock(block);
+        GlobalFree(block);
+        block = 0;
+    }
+    s.grid = MethodBindingGridBlocks{};
+}
+
+// The grid blocks of the method binding page, the page's own preparation (its columns and
+// bindings), then every row {0, 0, 255} and the grid at its first cell. 0, 1 when memory runs out,
+// or the page's code.
+int32_t PrepareMethodBindingGrid(HWND host, PagePreparation pagePart) {
+    constexpr SIZE_T kRowBytes = 9, kRows = 200, kStateBytes = 93, kColumnBytes = 81;
+    auto& s = PageSet();
+    FreeMethodBindingGrid();
+    const SIZE_T sizes[3] = {kRows * kRowBytes, kStateBytes, kColumnBytes * kMethodBindingColumns};
+    uint8_t* locked[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        s.gridBlocks[i] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizes[i]);
+        locked[i] = s.gridBlocks[i] ? static_cast<uint8_t*>(GlobalLock(s.gridBlocks[i])) : nullptr;
+        if (!locked[i]) {
+            FreeMethodBindingGrid();
+            return 1;
+        }
+    }
+    s.grid = MethodBindingGridBlocks{locked[0], locked[1], locked[2], kMethodBindingColumns};
+    if (pagePart) {
+        const int32_t code = pagePart(host);
+        if (code != 0) return code;
+    }
+    for (SIZE_T row = 0; row < kRows; ++row) {
+        bytes::store_i32(s.grid.rows, row * kRowBytes, 0);
+        bytes::store_i32(s.grid.rows, row * kRowBytes + 4, 0);
+        s.grid.rows[row * kRowBytes + 8] = 255;
+    }
+    for (size_t position : {32u, 44u, 48u}) bytes::store_i32(s.grid.state, position, 0);
+    return 0;
+}
+
 void FreeSetBlocks() {
     auto& s = PageSet();
+    FreeMethodBindingGrid();
     if (s.setCode == page_set_code::Task && s.blocks.size() == 7) {
         auto& counts = HostState().data.taskListCounts;
         FreeListEntryBlocks(s.blocks[4], counts[0]);
@@ -313,7 +363,10 @@ int32_t CreatePlannedPages(const std::vector<PagePlan>& plan) {
     for (size_t i = 0; i < plan.size(); ++i) {
         const auto it = HostState().registry.find(plan[i].templateName);
         RegisteredPage page = it != HostState().registry.end() ? it->second : RegisteredPage{StandInPageProc, nullptr};
-        if (page.prepare) {
+        if (plan[i].templateName == "TASKATTRIBUTE2") {
+            const int32_t code = PrepareMethodBindingGrid(s.host, page.prepare);
+            if (code != 0) return code;
+        } else if (page.prepare) {
             const int32_t code = page.prepare(s.host);
             if (code != 0) return code;
         }
@@ -375,9 +428,22 @@ int32_t BuildPageSetForCode() {
         SetTabCaption(PositionOf(3), LoadCaption(1807, 20));
         SetTabCaption(PositionOf(4), LoadCaption(1808, 20));
         return 0;
-    case page_set_code::Process:
-        BuildPlannedSet(ProcessPagePlan(mode, d.headerKind, s.host), {10800, 11200});
+    case page_set_code::Process: {
+        // The pages share the builder's copies of the process's header, process record and
+        // settings; the cost and count figures they show are calculated afresh.
+        ObjectDialogData& w = HostState().data;
+        const int32_t process = CurrentProcessId();
+        if (ReadProcessHeader(process, w.processHeader) != 0 || ReadOpenProcessRecord(process, w.processRecord) != 0)
+            return 1;
+        w.headerKind = w.processHeader[240];
+        ReadOrNewWorkflowSettings(bytes::load_i32(w.processRecord, 643), 0, w.settings);
+        // The copy is taken again after the calculation, which stores its figures in the open
+        // process's record: an earlier copy would show, and on save write back, stale figures.
+        CalculateProcess(1);
+        ReadOpenProcessRecord(process, w.processRecord);
+        BuildPlannedSet(ProcessPagePlan(mode, w.headerKind, s.host), {10800, 11200});
         return 0;
+    }
     default: return 1;
     }
 }
@@ -764,6 +830,8 @@ void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePrepara
 }
 
 ObjectDialogData& ObjectDialogWorkingData() { return HostState().data; }
+
+const MethodBindingGridBlocks& MethodBindingGrid() { return PageSet().grid; }
 
 std::vector<HWND> ObjectDialogPages() {
     const auto& s = PageSet();

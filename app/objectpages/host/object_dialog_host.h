@@ -38,6 +38,9 @@ void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePrepara
 
 constexpr int32_t kElementRecordSize = 667;
 constexpr int32_t kPhiUseRecordSize = 126;
+constexpr int32_t kProcessHeaderCopySize = 421;
+constexpr int32_t kProcessRecordCopySize = 734;
+constexpr int32_t kSettingsRecordCopySize = 70;
 
 // What the launchers fill before the host opens and read after it returns.
 struct ObjectDialogData {
@@ -50,6 +53,12 @@ struct ObjectDialogData {
     int32_t elementIndex = 0;
     bool newObject = false;                    // the general page stored a new element record
     int32_t taskListCounts[2] = {};            // entries of the task set's two working lists
+    // The process set's copies, read by its builder: the current process's header and process
+    // record, and its workflow settings record (table 94; a new one, every option inherited, when
+    // the process has none yet).
+    uint8_t processHeader[kProcessHeaderCopySize] = {};
+    uint8_t processRecord[kProcessRecordCopySize] = {};
+    uint8_t settings[kSettingsRecordCopySize] = {};
 };
 ObjectDialogData& ObjectDialogWorkingData();
 
@@ -57,6 +66,19 @@ ObjectDialogData& ObjectDialogWorkingData();
 // modal dialog returned (0), or -1 when it could not be created.
 INT_PTR RunObjectDialogHost(HWND owner);
 INT_PTR ObjectDialogProc(HWND host, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The grid of the method binding page ("TASKATTRIBUTE2"), made before that page's preparation runs
+// and freed with the set: 200 rows of 9 bytes {int32, int32, byte}, the grid state (93 bytes) and
+// one 81-byte column spec per column. After the page's preparation every row is {0, 0, 255} and the
+// grid's top row, current row and current column are 0. Null pointers while no such page is open.
+constexpr int32_t kMethodBindingColumns = 2;
+struct MethodBindingGridBlocks {
+    uint8_t* rows = nullptr;
+    uint8_t* state = nullptr;
+    uint8_t* columns = nullptr;
+    int32_t columnCount = 0;
+};
+const MethodBindingGridBlocks& MethodBindingGrid();
 
 // The open host's pages, by position (empty slots are 0), and the templates they were made from.
 std::vector<HWND> ObjectDialogPages();

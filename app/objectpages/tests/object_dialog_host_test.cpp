@@ -4,11 +4,14 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/host/table_sets.h"
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/task/workflow_settings.h"
+#include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 
 #include "app/base/org_values.h"
 #include "app/diagram/diagram_state.h"
+#include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
@@ -165,6 +169,14 @@ protected:
         return RunObjectDialogHost(0);
     }
 
+    // A new process of the header kind becomes the current one (the process set reads its header).
+    void makeProcessOfKindCurrent(uint8_t kind) {
+        const int32_t id = newProcess("Process " + std::to_string(++processesMade_), kind);
+        ASSERT_NE(id, 0);
+        ASSERT_EQ(SelectCurrentProcess(id), 0);
+    }
+    int processesMade_ = 0;
+
     static void selectTab(HWND host, int index) {
         SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
     }
@@ -257,6 +269,7 @@ TEST_F(ObjectDialogHostTest, OtherSetsPagesAndTabs) {
         ShownHost shown;
         ObjectDialogWorkingData().headerKind = c.headerKind;
         ObjectDialogWorkingData().exportType = c.exportType;
+        if (c.set == 9) makeProcessOfKindCurrent(c.headerKind);
         open(c.set, c.mode, [&](HWND host) {
             shown = Shown(host);
             SendMessageA(host, WM_COMMAND, 2, 0);
@@ -368,13 +381,77 @@ TEST_F(ObjectDialogHostTest, ApplyOnATaskTellsTheDiagramAndRefreshesTheDataPage)
 }
 
 TEST_F(ObjectDialogHostTest, ApplyOnAProcessClosesTheDialog) {
-    ObjectDialogWorkingData().headerKind = 2;
+    makeProcessOfKindCurrent(2);
     open(9, 0, [&](HWND host) { SendMessageA(host, WM_COMMAND, 402, 0); });
     // Saved from position 1 on, skipping the schedule page, the information page last.
     std::vector<std::string> saved;
     for (const PageCall& c : callsOf(1175)) saved.push_back(c.page);
     EXPECT_EQ(saved, (std::vector<std::string>{"TABPATDET", "TABPATCOST", "TABPATFIELD", "TABPATNOTE", "TABPATINFO"}));
     EXPECT_EQ(callsOf(1176).size(), 6u);
+}
+
+TEST_F(ObjectDialogHostTest, ProcessSetReadsItsHeaderProcessRecordAndSettings) {
+    // A generated case whose schedule page comes from its header, not from what was set before.
+    makeProcessOfKindCurrent(2);
+    ObjectDialogWorkingData().headerKind = 3;
+    std::vector<std::string> pages;
+    open(9, 0, [&](HWND host) {
+        pages = ObjectDialogPageTemplates();
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_NE(std::find(pages.begin(), pages.end(), "TABPATSCHED"), pages.end());
+    const ObjectDialogData& d = ObjectDialogWorkingData();
+    EXPECT_EQ(d.headerKind, 2);
+    EXPECT_EQ(d.processHeader[240], 2);
+    EXPECT_EQ(bytes::load_i32(d.processRecord, 0), CurrentProcessId());
+    // No settings record yet: a new one, every option inherited.
+    const uint8_t* settings = d.settings;
+    EXPECT_EQ(bytes::load_i32(settings, 0), NextRepoKey(94));
+    EXPECT_EQ(settings[8], 0);
+    for (int at : {9, 10, 11, 12, 13, 19, 25, 26, 27, 28, 29, 30, 31}) EXPECT_EQ(settings[at], 10) << at;
+    for (int at : {14, 18, 20, 24, 32, 36}) EXPECT_EQ(settings[at], 0) << at;
+
+    // A process with a settings record gets that record.
+    std::vector<uint8_t> stored(70, 0);
+    bytes::store_i32(stored.data(), 0, 7);
+    stored[9] = 3;
+    stored[40] = 44;
+    {
+        const int32_t code = LockRepoTable(94, 0);
+        ASSERT_EQ(WriteRepoRecord(1, 94, stored.data()), 0);
+        ReleaseRepoTable(code, 94, 0);
+    }
+    std::vector<uint8_t> process(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(CurrentProcessId(), process.data()), 0);
+    bytes::store_i32(process.data(), 643, 7);
+    ASSERT_EQ(WriteOpenProcessRecord(CurrentProcessId(), process.data()), 0);
+    open(9, 0, [&](HWND host) { SendMessageA(host, WM_COMMAND, 2, 0); });
+    EXPECT_EQ(std::vector<uint8_t>(d.settings, d.settings + 70), stored);
+}
+
+TEST_F(ObjectDialogHostTest, WorkflowOptionFlagsByTheirInheritedFlag) {
+    struct Case {
+        const char* routine;
+        int32_t flag;
+        std::vector<std::pair<int, uint8_t>> bytes;  // area offset, value; every other byte stays 0xEE
+    } const cases[] = {
+        {"process", 10, {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {4, 10}, {10, 10}}},
+        {"process", 0, {{9, 12}, {15, 12}, {27, 0}}},
+        {"task", 10, {{16, 10}, {17, 10}, {18, 10}, {19, 10}, {20, 10}, {21, 10}, {22, 10}}},
+        {"task", 0, {{16, 1}, {17, 1}, {18, 1}, {19, 1}, {20, 0}, {21, 1}, {22, 0}}},
+        {"marker", 0x100, {}},  // only the low byte counts
+        {"marker", 1, {{0, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.routine << " " << c.flag);
+        std::vector<uint8_t> area(61, 0xEE);
+        if (std::string(c.routine) == "process") EXPECT_EQ(ResetProcessOptionFlags(area.data(), c.flag), area.data());
+        else if (std::string(c.routine) == "task") EXPECT_EQ(ResetTaskOptionFlags(area.data(), c.flag), area.data());
+        else SetInheritedMarker(area.data(), c.flag);
+        std::vector<uint8_t> expected(61, 0xEE);
+        for (const auto& [at, value] : c.bytes) expected[static_cast<size_t>(at)] = value;
+        EXPECT_EQ(area, expected);
+    }
 }
 
 TEST_F(ObjectDialogHostTest, BlockProcessElementRefusesItsStaffTab) {
@@ -486,6 +563,53 @@ TEST_F(ObjectDialogHostTest, AFailedBuildShowsEightyAndUndoesWhatWasDone) {
     for (const PageCall& c : callsOf(1176)) told.push_back(c.page);
     EXPECT_EQ(told, (std::vector<std::string>{"TASK", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC"}));
     EXPECT_EQ(RunRepoRequest(311, 18, 0, 0, nullptr).status, before);
+}
+
+// What the method binding page's preparation saw of its grid, and its answer.
+struct MethodGridSeen {
+    bool blocks = false;
+    int32_t columns = 0;
+    int32_t answer = 0;
+} g_methodGridSeen;
+
+int32_t MethodBindingPreparation(HWND) {
+    const MethodBindingGridBlocks& g = MethodBindingGrid();
+    g_methodGridSeen.blocks = g.rows && g.state && g.columns;
+    g_methodGridSeen.columns = g.columnCount;
+    if (g.rows) std::memset(g.rows, 0x11, 1800);
+    if (g.state) std::memset(g.state, 0x22, 93);
+    return g_methodGridSeen.answer;
+}
+
+TEST_F(ObjectDialogHostTest, MethodBindingGridIsMadeAroundThePagesPreparationAndFreedWithTheSet) {
+    RegisterObjectPage("TASKATTRIBUTE2", RecordingPageProc, MethodBindingPreparation);
+    g_methodGridSeen = MethodGridSeen{};
+    std::vector<uint8_t> rows, state;
+    open(1, 0, [&](HWND host) {
+        const MethodBindingGridBlocks& g = MethodBindingGrid();
+        if (g.rows) rows.assign(g.rows, g.rows + 1800);
+        if (g.state) state.assign(g.state, g.state + 93);
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_TRUE(g_methodGridSeen.blocks);
+    EXPECT_EQ(g_methodGridSeen.columns, 2);
+    ASSERT_EQ(rows.size(), 1800u);
+    for (size_t row = 0; row < 200; ++row) {
+        ASSERT_EQ(bytes::load_i32(rows.data(), row * 9), 0) << row;
+        ASSERT_EQ(bytes::load_i32(rows.data(), row * 9 + 4), 0) << row;
+        ASSERT_EQ(rows[row * 9 + 8], 255) << row;
+    }
+    // Top row, current row and current column back at 0; the page's other settings kept.
+    for (size_t at : {32u, 44u, 48u}) EXPECT_EQ(bytes::load_i32(state.data(), at), 0) << at;
+    EXPECT_EQ(state[4], 0x22);
+    EXPECT_EQ(MethodBindingGrid().rows, nullptr);
+
+    // A refusing preparation stops the build.
+    g_methodGridSeen.answer = 7;
+    presenter_->clear();
+    open(1, 0, [&](HWND host) { SendMessageA(host, WM_COMMAND, 2, 0); });
+    EXPECT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(MethodBindingGrid().rows, nullptr);
 }
 
 // ---- The launcher ----
@@ -608,6 +732,152 @@ TEST_F(ObjectDialogHostTest, LauncherSubProcessMarkedDeletedOpensNothing) {
     EXPECT_EQ(OpenObjectPropertyDialog(0, 4, &state, &key, &high, 0), 0);
     EXPECT_TRUE(presenter_->dialogsShown().empty());
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// The combo entry whose text starts with the name, selected with the notification the dialog gets.
+void PickComboEntry(HWND dialog, int combo, const char* name) {
+    const LRESULT index = SendDlgItemMessageA(dialog, combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    ASSERT_GE(index, 0) << name;
+    SendDlgItemMessageA(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(dialog, combo)));
+}
+
+std::string ElementNameOf(const std::vector<uint8_t>& record) {
+    return bytes::load_trimmed(record.data(), 12, 236);
+}
+
+TEST_F(ObjectDialogHostTest, LauncherStoresAStopOutsideADesignFlowWithoutADialog) {
+    int32_t state = 0, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &key, &high, 0), 0);
+    ASSERT_NE(key, 0);
+    const std::vector<uint8_t> stop = ElementRecordOf(key);
+    ASSERT_EQ(stop.size(), 667u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stop.data() + 12), 5), "Stop ");
+    EXPECT_EQ(stop[350], 11);
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    // An existing stop is left as it is.
+    int32_t existing = key;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &existing, &high, 0), 0);
+    EXPECT_EQ(existing, key);
+    EXPECT_TRUE(ElementRecordOf(key + 1).empty());
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(ObjectDialogHostTest, LauncherStopInADesignFlowNamesItsStartTask) {
+    const int32_t flow = newProcess("Design flow", 4);
+    ASSERT_NE(flow, 0);
+    ASSERT_EQ(SelectCurrentProcess(flow), 0);
+    InstallObjectDialogFillers();
+    std::vector<uint8_t> task(667, 0);
+    bytes::store_i32(task.data(), 4, 5);
+    std::memcpy(task.data() + 12, "Check order", 11);
+    task[350] = 1;
+    task[511] = 1;
+    ASSERT_EQ(WriteRepoRecordLocked(1, 15, task.data()), 0);
+
+    // Cancel stores nothing.
+    int32_t state = 0, key = 0, high = 0;
+    presenter_->onDialog("STOP", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &key, &high, 0), 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(ElementRecordOf(6).empty());
+
+    presenter_->onDialog("STOP", [](HWND dialog) {
+        PickComboEntry(dialog, 1013, "Check order");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &key, &high, 0), 0);
+    ASSERT_EQ(key, 6);
+    std::vector<uint8_t> stop = ElementRecordOf(6);
+    ASSERT_EQ(stop.size(), 667u);
+    EXPECT_EQ(bytes::load_i32(stop.data(), 501), 5);
+    EXPECT_EQ(stop[350], 11);
+
+    // Reopened, the start task is selected; mode -1 shows no dialog.
+    std::string shown;
+    presenter_->onDialog("STOP", [&](HWND dialog) {
+        char text[300] = {};
+        GetDlgItemTextA(dialog, 1013, text, sizeof(text));
+        shown = text;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &key, &high, 0), 0);
+    EXPECT_EQ(shown.substr(0, 11), "Check order");
+    const size_t dialogs = presenter_->dialogsShown().size();
+    int32_t none = 0;
+    state = -1;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &none, &high, 0), 0);
+    EXPECT_EQ(presenter_->dialogsShown().size(), dialogs);
+    EXPECT_EQ(none, 7);
+}
+
+TEST_F(ObjectDialogHostTest, LauncherRoleDialogStoresTypeOwnerAndName) {
+    InstallObjectDialogFillers();
+    OrgValues().editingMode = 3;
+    std::vector<std::string> types;
+    // A role type without a name is refused with message 20 and the dialog stays.
+    presenter_->onDialog("ROLE", [&](HWND dialog) {
+        const LRESULT count = SendDlgItemMessageA(dialog, 1011, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[100] = {};
+            SendDlgItemMessageA(dialog, 1011, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            types.push_back(text);
+        }
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(IsWindow(dialog));
+        PickComboEntry(dialog, 1011, "Org.Unit");
+        PickComboEntry(dialog, 1013, "Finance");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    int32_t state = 1, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, 0), 0);
+    EXPECT_EQ(types, (std::vector<std::string>{"Any", "Role", "Org.Unit", "Application", "Function", "Ext.Entity"}));
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    ASSERT_NE(key, 0);
+    std::vector<uint8_t> role = ElementRecordOf(key);
+    ASSERT_EQ(role.size(), 667u);
+    EXPECT_EQ(role[350], 14);
+    EXPECT_EQ(role[487], 2);
+    EXPECT_EQ(bytes::load_i32(role.data(), 488), 2);
+    EXPECT_EQ(ElementNameOf(role), "Finance");
+
+    // Reopened: its type and owner are selected; "Any" has no owner and hides the name.
+    std::string shownType, shownOwner;
+    bool nameHidden = false;
+    presenter_->onDialog("ROLE", [&](HWND dialog) {
+        char text[300] = {};
+        GetDlgItemTextA(dialog, 1011, text, sizeof(text));
+        shownType = text;
+        GetDlgItemTextA(dialog, 1013, text, sizeof(text));
+        shownOwner = bytes::load_trimmed(text, 0, sizeof(text));
+        PickComboEntry(dialog, 1011, "Any");
+        nameHidden = !IsWindowVisible(GetDlgItem(dialog, 1013));
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    const int32_t first = key;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, 0), 0);
+    EXPECT_EQ(key, first);
+    EXPECT_EQ(shownType, "Org.Unit");
+    EXPECT_EQ(shownOwner, "Finance");
+    EXPECT_TRUE(nameHidden);
+    role = ElementRecordOf(key);
+    EXPECT_EQ(role[487], 0);
+    EXPECT_EQ(bytes::load_i32(role.data(), 488), 0);
+    EXPECT_EQ(ElementNameOf(role), "Any");
+
+    // Editing mode 4 offers partner roles and calls external entities partner types.
+    OrgValues().editingMode = 4;
+    types.clear();
+    presenter_->onDialog("ROLE", [&](HWND dialog) {
+        for (LRESULT i = 4; i < SendDlgItemMessageA(dialog, 1011, CB_GETCOUNT, 0, 0); ++i) {
+            char text[100] = {};
+            SendDlgItemMessageA(dialog, 1011, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            types.push_back(text);
+        }
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, 0), 0);
+    EXPECT_EQ(types, (std::vector<std::string>{"Function", "Partner Type", "Partner Role"}));
 }
 
 }  // namespace

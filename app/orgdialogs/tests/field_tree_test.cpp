@@ -1,0 +1,138 @@
+// The field-tree host that the object pages embed: the chooser of a structure and the reply a
+// chosen field sends to the page.
+#include "app/orgdialogs/org_services.h"
+
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FieldChoiceReply {
+    UINT message = 0;
+    WPARAM count = 0;
+    std::vector<int32_t> records;  // key, occurrence index, ...
+    std::vector<std::string> names;
+};
+FieldChoiceReply g_fieldChoice;
+
+LRESULT FieldChoiceReplyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 2258 && message != 2259) return DefWindowProcA(window, message, wParam, lParam);
+    g_fieldChoice = FieldChoiceReply{message, wParam, {}, {}};
+    auto pair = static_cast<HGLOBAL>(lParam);
+    const auto* handles = static_cast<const uint8_t*>(GlobalLock(pair));
+    HGLOBAL records = bytes::load_u32(handles, 0), names = bytes::load_u32(handles, 4);
+    GlobalUnlock(pair);
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(records));
+    const auto* n = static_cast<const uint8_t*>(GlobalLock(names));
+    for (WPARAM i = 0; i < wParam; ++i) {
+        g_fieldChoice.records.push_back(bytes::load_i32(r, i * 8));
+        g_fieldChoice.records.push_back(bytes::load_i32(r, i * 8 + 4));
+        g_fieldChoice.names.push_back(bytes::load_text(n, i * 245, 245));
+    }
+    GlobalUnlock(records);
+    GlobalUnlock(names);
+    for (HGLOBAL block : {records, names, pair}) GlobalFree(block);
+    return 0;
+}
+
+std::vector<uint8_t> DataField(int32_t key, const std::string& name, uint8_t type, uint8_t flag) {
+    std::vector<uint8_t> r(348, 0);
+    bytes::store_i32(r.data(), 0, key);
+    const std::string padded = bytes::pad_text(name, 35);
+    std::memcpy(r.data() + 4, padded.data(), 35);
+    r[40] = type;
+    r[121] = flag;
+    return r;
+}
+
+std::vector<uint8_t> Member(int32_t key, int32_t structure, int32_t field, int32_t position) {
+    std::vector<uint8_t> r(222, 0);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_i32(r.data(), 4, structure);
+    bytes::store_i32(r.data(), 8, field);
+    bytes::store_i32(r.data(), 12, position);
+    return r;
+}
+
+class FieldTreeHostTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        // "Order" holds "Lines" (position 1, itself holding "Amount") and "Customer" (position 2);
+        // "Case Id" is a system field every chooser offers, "Plain" a user field none offers.
+        for (const auto& f : {DataField(101, "Order", 4, 0), DataField(102, "Customer", 0, 0), DataField(103, "Lines", 4, 0),
+                              DataField(104, "Amount", 2, 0), DataField(105, "Case Id", 1, 3), DataField(106, "Plain", 0, 0),
+                              DataField(107, "Due", 9, 5)})
+            ASSERT_EQ(addOrgRecord(58, f), 0);
+        for (const auto& m : {Member(1, 101, 102, 2), Member(2, 101, 103, 1), Member(3, 103, 104, 1)})
+            ASSERT_EQ(addOrgRecord(59, m), 0);
+        WNDCLASSA c{};
+        c.lpfnWndProc = FieldChoiceReplyProc;
+        c.lpszClassName = "FieldChoiceReply";
+        RegisterClassA(&c);
+        page_ = CreateWindowExA(0, "FieldChoiceReply", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+        RegisterFieldTreeHostClass(GetModuleHandle(nullptr), "FieldTree");
+        host_ = CreateWindowExA(0, "FieldTree", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, page_, 0, 0, nullptr);
+        g_fieldChoice = FieldChoiceReply{};
+    }
+    void TearDown() override {
+        DestroyWindow(page_);
+        OrganisationFixture::TearDown();
+    }
+    HWND list() const { return GetDlgItem(host_, 1); }
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        const LRESULT n = SendMessageA(list(), LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[300] = {};
+            SendMessageA(list(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.push_back(text);
+        }
+        return out;
+    }
+    void choose(int row) {
+        SendMessageA(list(), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        SendMessageA(host_, WM_COMMAND, MAKEWPARAM(1, LBN_DBLCLK), static_cast<LPARAM>(list()));
+    }
+    HWND page_ = 0;
+    HWND host_ = 0;
+};
+
+TEST_F(FieldTreeHostTest, ShowsTheStructureWithItsMembersThenTheOfferedFields) {
+    EXPECT_EQ(ShowFieldTreeInHost(page_, 101, 0), 0);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "Case Id", "Due"}));
+    // Entry kind 23 offers only fields of flag 5; a key that is no structure shows nothing.
+    ShowFieldTreeInHost(page_, 101, 23);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "Due"}));
+    ShowFieldTreeInHost(page_, 102, 0);
+    EXPECT_TRUE(rows().empty());
+    ShowFieldTreeInHost(page_, 101, 0);
+    ClearFieldTreeHost();
+    EXPECT_EQ(list(), 0u);
+}
+
+TEST_F(FieldTreeHostTest, AChosenFieldSendsItsPathByEntryKind) {
+    ShowFieldTreeInHost(page_, 101, 0);
+    choose(2);
+    EXPECT_EQ(g_fieldChoice.message, 2258u);
+    EXPECT_EQ(g_fieldChoice.count, 3u);
+    EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{101, -1, 103, -1, 104, -1}));
+    EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Order", "Lines", "Amount"}));
+    ShowFieldTreeInHost(page_, 101, 1);
+    choose(4);
+    EXPECT_EQ(g_fieldChoice.message, 2259u);
+    EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{105, -1}));
+    EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Case Id"}));
+}
+
+}  // namespace
