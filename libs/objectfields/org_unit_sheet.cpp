@@ -255,7 +255,10 @@ void CheckOrgUnitColour(HWND page) {
     auto& d = OrgUnit();
     bool duplicate = false;
     if (d.colour != kNoColour) {
+        // The sheet keeps no index on the colours; the search takes its own.
+        const int32_t lock = LibraryHost().RequestLockRepoTable(kOrgUnitTable, kUnitColourIndex);
         const FoundHostRecords found = FindHostRecordsByKey(kOrgUnitTable, kUnitColourIndex, static_cast<int32_t>(d.colour));
+        if (lock != -1) LibraryHost().RequestReleaseRepoTable(lock, kOrgUnitTable, kUnitColourIndex);
         for (size_t i = 0; found.status == 0 && i < found.count(); ++i) {
             const uint8_t* r = found.record(i);
             if (bytes::load_i32(r, unit_rec::key) != UnitKey() && r[unit_rec::kind] == d.record[unit_rec::kind])

@@ -200,8 +200,9 @@ LRESULT SheetTabSubclassProc(HWND tab, UINT message, WPARAM wParam, LPARAM lPara
     if (!s) return DefWindowProcA(tab, message, wParam, lParam);
     s->shift = false;
     if (message == WM_SETFOCUS) {
-        if (GetKeyState(VK_SHIFT) & 0x8000) s->shift = true;
+        // Reading the selection passes through this procedure too, so it comes before the flag.
         const int32_t current = CurrentSheetTab(*s);
+        if (GetKeyState(VK_SHIFT) & 0x8000) s->shift = true;
         if (current >= 0 && current < static_cast<int32_t>(s->focus.size())) {
             FocusIntoPage(s->focus[current], static_cast<HWND>(wParam), s->shift, s->byProgram);
         }
