@@ -423,7 +423,7 @@ INT_PTR PlainNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam
         StoreNotesPageContext(page, lParam);
         ToggleNotesAddMode(page, &addFlag, 0);
         return TRUE;
-    case WM_PAINT: PaintNotesPage(page, kPlainFrames, 4); return TRUE;
+    case WM_PAINT: PaintNotesPage(page, kPlainFrames, static_cast<int32_t>(std::size(kPlainFrames)) - 1); return TRUE;
     case WM_COMMAND: return ForwardNotesCommand(page, wParam) ? TRUE : FALSE;
     case WM_DESTROY: PlainPages().addFlags.erase(page); return FALSE;
     case spm::PageValidate: ValidatePlainNotes(page); return FALSE;
@@ -451,7 +451,7 @@ INT_PTR SectionNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
         ToggleNotesAddMode(page, &p.addFlag, 0);
         p.editingMode = LibraryHost().RequestGetHostValue(4);
         return TRUE;
-    case WM_PAINT: PaintNotesPage(page, kSectionFrames, 5); return TRUE;
+    case WM_PAINT: PaintNotesPage(page, kSectionFrames, static_cast<int32_t>(std::size(kSectionFrames)) - 1); return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam), code = HIWORD(wParam);
         if ((id == note_ctl::kSection && code == CBN_SELCHANGE) ||
