@@ -4,6 +4,7 @@
 #include "libs/objectfields/dialog_dispatch.h"
 
 #include "libs/objectfields/data_fields_dialog.h"
+#include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/struct_fields_dialog.h"
 
 #include "platform/win32/presenter.h"
@@ -16,13 +17,6 @@ namespace {
 constexpr int32_t kDeleteNotDone = 1;
 
 constexpr UINT kInformationCaption = 11895;
-
-void ShowDialogNotAvailable(HWND owner, const char* dialog) {
-    char caption[64] = "";
-    LoadStringA(0, kInformationCaption, caption, sizeof caption);
-    const std::string text = std::string("The dialog \"") + dialog + "\" is not available in this version.";
-    MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
-}
 
 void StoreResult(const FieldsCall& call, int32_t result) {
     if (call.out != nullptr) *call.out = result;
@@ -105,14 +99,22 @@ const char* DialogName(const FieldsCall& call) {
 
 }  // namespace
 
+void ShowFieldsDialogNotAvailable(HWND owner, const char* dialog) {
+    char caption[64] = "";
+    LoadStringA(0, kInformationCaption, caption, sizeof caption);
+    const std::string text = std::string("The dialog \"") + dialog + "\" is not available in this version.";
+    MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+}
+
 void RunFieldsDialog(const FieldsCall& call) {
     switch (call.code) {
     case 1: RunFieldsAddDialog(call.owner, call.kind, call.objectId); return;
     case 5: RunStructFieldsDialog(call.owner, call.objectId); return;
+    case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
     default: break;
     }
     const char* name = DialogName(call);
     if (!name) return;
-    ShowDialogNotAvailable(call.owner, name);
+    ShowFieldsDialogNotAvailable(call.owner, name);
     if (call.code == 20) StoreResult(call, kDeleteNotDone);
 }

@@ -22,3 +22,6 @@ struct FieldsCall {
 
 // Runs the dialog or sheet of the call's code modally; a code without a dialog runs nothing.
 void RunFieldsDialog(const FieldsCall& call);
+
+// Tells the user that the dialog of that name is not part of this version (an information box).
+void ShowFieldsDialogNotAvailable(HWND owner, const char* dialog);

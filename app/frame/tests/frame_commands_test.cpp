@@ -111,7 +111,6 @@ const Reach kReaches[] = {
     {601, "The sort dialog"},
     // The router, through the table and through its own ranges
     {300, "The organization information dialog"},
-    {301, "\"Organization Units\""},
     {302, "The external entity dialog"},
     {313, "\"Functions\""},
     {303, "\"Resources\""},
@@ -150,6 +149,7 @@ const Reach kReaches[] = {
     {552, "\"System\""},
     {553, "\"Node\""},
     // Without an organisation these dialogs cannot lock their tables: they say so and end.
+    {301, "Data Server Error No: 1"},
     {569, "Data Server Error No: 1"},
     {604, "The custom chart dialog"},
     {605, "Special printing"},
@@ -208,7 +208,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {307, "The currencies dialog is not available in this version."},
         {303, "The dialog \"Resources\" is not available in this version."},
         {501, "The dialog \"Applications\" is not available in this version."},
-        {301, "The dialog \"Organization Units\" is not available in this version."},
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
         {506, "The dialog \"Roles\" is not available in this version."},
@@ -433,13 +432,22 @@ TEST_F(FrameCommandTest, EditingModeDialog_OkSetsTheChosenMode_CancelKeepsIt) {
     EXPECT_EQ(CurrentEditingMode(), 3);
 }
 
+// Without an organisation the unit sheet cannot lock its tables: it says so and ends.
 TEST_F(FrameCommandTest, Command516_ShowsTheDebugBoxThenTheUnitSheet) {
     command(516);
     ASSERT_EQ(presenter_->boxes().size(), 2u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Orgunit Not Step");
     EXPECT_EQ(presenter_->boxes()[0].caption, "Debuging");
     EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, MB_ICONSTOP);
-    EXPECT_NE(presenter_->boxes()[1].text.find("\"Organization Units\""), std::string::npos);
+    EXPECT_NE(presenter_->boxes()[1].text.find("Data Server Error No: 1"), std::string::npos);
+}
+
+TEST_F(FrameCommandTest, Command301_WithAnOrganisation_OpensTheUnitSheet) {
+    createOrganisation();
+    presenter_->onDialog("ORGUSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
+    command(301);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"ORGUSAMPLE"}));
 }
 
 TEST_F(FrameCommandTest, Help_WithoutHelpFile_SaysPlainlyItIsNotInstalled) {

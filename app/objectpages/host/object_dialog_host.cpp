@@ -24,6 +24,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
+#include "shared/pagefocus/page_focus.h"
 
 #include <array>
 #include <cstring>
@@ -37,7 +38,6 @@ namespace opm = object_page_message;
 namespace {
 
 constexpr int kMaxPages = 14;
-constexpr int kMaxFocusEntries = 50;
 constexpr int kTabControl = 109;
 constexpr int kNoTabEntry = 13;
 constexpr int kAbsent = -1;
@@ -45,11 +45,6 @@ constexpr int kAbsent = -1;
 struct RegisteredPage {
     DLGPROC procedure = nullptr;
     PagePreparation prepare = nullptr;
-};
-
-struct PageFocusEntry {
-    HWND control = 0;
-    int32_t kind = 0;  // 0 ordinary, 1 "SFormClass" container, 3 button, 5 list box
 };
 
 // One page to create: its template, caption-table entry, creation parameter.
@@ -68,7 +63,7 @@ struct ObjectPageSetState {
     HWND tab = 0;
     int32_t previousTab = -1;
     std::map<int32_t, int32_t> positionOfEntry;  // caption-table entry (the page's role) -> position
-    std::array<std::vector<PageFocusEntry>, kMaxPages> focus{};
+    std::vector<PageFocusList> focus = std::vector<PageFocusList>(kMaxPages);
     WNDPROC tabPreviousProc = nullptr;
     std::vector<HGLOBAL> blocks;
     // The method binding page's grid blocks, locked while the set is open.
@@ -450,95 +445,20 @@ int32_t BuildPageSetForCode() {
 
 // ---- Focus routing ----
 
-BOOL AddPageFocusControl(HWND control, LPARAM parameter) {
-    const int32_t position = static_cast<int32_t>(HIWORD(static_cast<DWORD>(parameter)));
-    if (position < 0 || position >= kMaxPages) return TRUE;
-    char name[41] = {};
-    GetClassNameA(control, name, sizeof(name));
-    static const char* const kSkipped[] = {"Static",          "NFormClass",     "FieldTree",      "VTSSMgr",
-                                           "DurForm1Class",   "ClassForm1Class", "BoolForm1Class", "MultForm1Class",
-                                           "FormClass",       "FFormClass",     "ScrollBar",      "BitMapPuttonClass"};
-    for (const char* skipped : kSkipped) {
-        if (std::strcmp(name, skipped) == 0) return TRUE;
-    }
-    auto& list = PageSet().focus[position];
-    // The list holds at most 50 controls; the rest are reached by the page's own tab order.
-    if (list.size() >= kMaxFocusEntries) return TRUE;
-    int32_t kind = 0;
-    if (std::strcmp(name, "ListBox") == 0) kind = 5;
-    else if (std::strcmp(name, "Button") == 0) kind = 3;
-    else if (std::strcmp(name, "SFormClass") == 0) kind = 1;
-    list.push_back({control, kind});
-    return TRUE;
-}
-
 void BuildPageFocusLists() {
     auto& s = PageSet();
-    for (int32_t i = 0; i < s.count; ++i) {
-        s.focus[i].clear();
-        if (s.pages[i]) EnumChildWindows(s.pages[i], AddPageFocusControl, static_cast<LPARAM>(MAKELONG(0, i)));
-    }
+    for (int32_t i = 0; i < s.count; ++i) s.focus[i] = BuildPageFocusList(s.pages[i]);
 }
 
-void FreePageFocusLists() {
-    for (auto& list : PageSet().focus) list.clear();
-}
-
-HWND FocusTarget(const PageFocusEntry& e) { return e.kind == 1 ? GetWindow(e.control, GW_CHILD) : e.control; }
-bool Reachable(const PageFocusEntry& e) {
-    HWND w = FocusTarget(e);
-    return w && IsWindowVisible(w) && IsWindowEnabled(w);
-}
-
-void FocusEntry(const PageFocusEntry& e, bool selectText) {
-    HWND w = FocusTarget(e);
-    SetFocus(w);
-    if (selectText && e.kind != 3 && e.kind != 5) {
-        SendMessageA(w, EM_SETSEL, 0, -1);
-        SendMessageA(w, CB_SETEDITSEL, 0, MAKELPARAM(0, 0xFFFF));
-    }
-}
-
-void MoveFocusIntoPage(int32_t position, HWND lost, bool backward) {
-    if (position < 0 || position >= kMaxPages) return;
-    const auto& list = PageSet().focus[position];
-    const int32_t n = static_cast<int32_t>(list.size());
-    if (n == 0) return;
-    int32_t found = -1;
-    for (int32_t i = 0; i < n; ++i) {
-        if (lost && FocusTarget(list[i]) == lost) {
-            found = i;
-            break;
-        }
-    }
-    if (found >= 0 && !backward && found < n - 1) {
-        for (int32_t i = found + 1; i < n; ++i) {
-            if (Reachable(list[i])) return FocusEntry(list[i], true);
-        }
-    }
-    if (found > 0 && backward) {
-        for (int32_t i = found - 1; i >= 0; --i) {
-            if (Reachable(list[i])) return FocusEntry(list[i], true);
-        }
-    }
-    if (!backward) {
-        for (int32_t i = 0; i < n; ++i) {
-            if (Reachable(list[i])) return FocusEntry(list[i], false);
-        }
-    } else {
-        for (int32_t i = n - 1; i >= 0; --i) {
-            if (Reachable(list[i])) return FocusEntry(list[i], false);
-        }
-    }
-    FocusEntry(list[0], false);
-}
+void FreePageFocusLists() { ::FreePageFocusLists(PageSet().focus); }
 
 LRESULT PageTabSubclassProc(HWND tab, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& s = PageSet();
     if (message == WM_SETFOCUS) {
         const bool backward = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
         const int32_t current = static_cast<int32_t>(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
-        if (current >= 0) MoveFocusIntoPage(current, static_cast<HWND>(wParam), backward);
+        if (current >= 0 && current < kMaxPages)
+            FocusIntoPage(s.focus[current], static_cast<HWND>(wParam), backward, false);
     }
     return CallWindowProcA(s.tabPreviousProc, tab, message, wParam, lParam);
 }
@@ -711,27 +631,10 @@ void OnOkOrApply(HWND host, WPARAM command) {
     ClosePath(host);
 }
 
+// The object dialog has no Add mode: 83 does nothing and 86 is always apply.
 void ForwardMnemonicToPage(int32_t id) {
-    int32_t mapped = id;
-    switch (id) {
-    case 80: mapped = 407; break;
-    case 81: mapped = 2; break;
-    case 82: mapped = 1; break;
-    case 84: mapped = 404; break;
-    case 86:
-    case 89: mapped = 402; break;
-    case 87: mapped = 1111; break;
-    case 83: return;
-    default: break;
-    }
     auto& s = PageSet();
-    HWND page = PageAt(static_cast<int32_t>(SendMessageA(s.tab, TCM_GETCURSEL, 0, 0)));
-    if (!page) return;
-    HWND control = GetDlgItem(page, mapped);
-    if (control && IsWindowVisible(control) && IsWindowEnabled(control)) {
-        SendMessageA(page, WM_COMMAND, static_cast<WPARAM>(mapped), static_cast<LPARAM>(control));
-    }
-    if (id == 85) SetFocus(GetDlgItem(page, 401));
+    ForwardShortcutToPage(PageAt(static_cast<int32_t>(SendMessageA(s.tab, TCM_GETCURSEL, 0, 0))), id, 0);
 }
 
 void BroadcastToPages(WPARAM wParam) {

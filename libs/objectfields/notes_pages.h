@@ -1,0 +1,14 @@
+// The notes tab pages of the property sheets. The plain page edits an object's general note; the
+// sectioned page edits up to eight sections of the note, chosen in a combo box or by radio buttons.
+// Both work on the sheet's notes block, which the sheet's own pages load and store; the pages only
+// turn the block's text into editable text and back. A page's init value is an 8-byte movable block
+// {sheet window, notes block} (MakeNotesPageContext), which the page takes over and frees.
+#pragma once
+
+#include "platform/win32/types.h"
+
+INT_PTR PlainNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR SectionNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Registers the page templates of both kinds ("TABORGUNOTES", "TABHUMRESNOTES", ...).
+void RegisterNotesPageTemplates();
