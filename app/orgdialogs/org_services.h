@@ -62,6 +62,10 @@ void FreeDrawOptionBuffers();
 // The buffers while allocated (0 otherwise): index 0 the first, 1 the second.
 HGLOBAL BarOptionBuffer(int32_t index);
 HGLOBAL DrawOptionBuffer(int32_t index);
+// The drawing options of a diagram window's process as it starts: the default set for a process not
+// stored yet, the set named in the diagram (set 1 when it is missing) for one opened from its file.
+void ApplyDrawOptionsToDiagram();
+void ApplyDrawOptionFonts();
 
 
 // ---- Notes of objects ----
