@@ -5,10 +5,12 @@
 #include "app/base/help_bar.h"
 #include "app/base/typed_value_operations.h"
 #include "app/calc/process_calculation.h"
+#include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_commands.h"
+#include "app/frame/frame_host_routines.h"
 #include "app/frame/frame_resources.h"
 #include "app/frame/host_services.h"
 #include "app/frame/library_binding.h"
@@ -20,8 +22,10 @@
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/old_org_conversion.h"
+#include "app/repository/process_commands.h"
 #include "app/repository/process_name_dialog.h"
 #include "app/repository/process_upgrade.h"
+#include "app/repository/record_writers.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
 #include "libs/currency/currency_file.h"
@@ -131,6 +135,9 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessTotalsHook(CalculateAndTotalProcess);
     InstallProcessUpgradeSteps();
     SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
+    SetOpenSubProcessService(OpenSubProcessOfElement);
+    SetOpenElementFormService([](HWND diagramWindow) { OpenElementForm(diagramWindow); });
+    SetRefreshElementsService(RefreshElementsFromRepository);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;
