@@ -19,6 +19,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
@@ -58,6 +59,9 @@ constexpr UINT kStatusHint = 1724;
 constexpr UINT kStatusGridCell = 2025;
 constexpr int32_t kStatusTextLimit = 50;
 constexpr int32_t kStatusZoomByte = 243;
+constexpr int32_t kStatusKindByte = 240;
+constexpr uint8_t kDesignFlowKind = 4;
+constexpr int32_t kStatusRowLimit = 71;
 
 // Tool bytes of buttons 1..18 (-1: not a tool).
 constexpr int32_t kButtonTool[kToolboxButtons + 1] = {-1, 0, 7, 1, 20, 21, 6, 4, 5, 8, 12, 11, 10, 13, 14, 16, -1,
@@ -324,6 +328,21 @@ std::string ShortenedStatusText(const char* text) {
     return s;
 }
 
+// The design row at the cell's middle height: its design-type label and owner joined by "=", with
+// trailing blanks removed within 71 characters; empty when no row lies there.
+std::string DesignRowText(int32_t cellY) {
+    const int32_t step = CurrentGridStepOfArray();
+    const int32_t y = step * cellY + step / 2;
+    char label[301] = "", owner[301] = "";
+    GetDesignElementLabel(y, 0, label);
+    GetDesignElementLabel(y, 1, owner);
+    if (label[0] == '\0' && owner[0] == '\0') return {};
+    std::string text = std::string(label) + "=" + owner;
+    if (static_cast<int32_t>(text.size()) > kStatusRowLimit) text.resize(static_cast<size_t>(kStatusRowLimit));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 void DrawStatusBoxes(HWND box, HDC dc) {
     RECT client{};
     GetClientRect(box, &client);
@@ -578,6 +597,10 @@ std::vector<std::string> StatusBoxTexts(HWND box) {
     if (v.cellX >= 0 || v.cellY >= 0)
         texts.push_back("Position = " + std::to_string(v.cellX) + "," + std::to_string(v.cellY));
     const int32_t index = GetWindowLongA(box, 4);
+    if (haveHeader && header[kStatusKindByte] == kDesignFlowKind && index >= diagram_element::kFirstElement) {
+        const std::string row = DesignRowText(v.cellY);
+        if (!row.empty()) texts.push_back(row);
+    }
     {
         ElementArray array;
         if (array.isElement(index) && index > array.lastConnector() && ElementObjectId(array.at(index)) != 0) {

@@ -144,3 +144,8 @@ void GetDesignShapeLabel(int32_t, int32_t, char* buffer) {
     // Without design rows no row lies under a shape: the label stays empty.
     if (buffer) buffer[0] = '\0';
 }
+
+void GetDesignElementLabel(int32_t, int32_t, char* text) {
+    // Without design rows no row lies at any height.
+    if (text) text[0] = '\0';
+}

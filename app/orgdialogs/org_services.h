@@ -110,6 +110,9 @@ int32_t IsDesignElementAllowed(const uint8_t* element);
 void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text);
 // The label text of a diagram shape (variants 0 and 1) for catalogue message 720.
 void GetDesignShapeLabel(int32_t shapeIndex, int32_t variant, char* buffer);
+// The design-type label (variant 0) or owner name (1) of the design row at the diagram height y, for
+// the status box; empty when no row lies there.
+void GetDesignElementLabel(int32_t y, int32_t variant, char* text);
 
 // ---- Organisation chart and hierarchy trees ----
 
