@@ -287,10 +287,13 @@ void OnScroll(HWND window, int bar, WPARAM wParam) {
     InvertHandles(0, selected);
     d.selectedIndex = -1;
     SetScrollPos(window, bar, next, TRUE);
+    // Scrolled within the client rectangle, so that the toolbox and the status box stay in place.
+    RECT client{};
+    GetClientRect(window, &client);
     if (bar == SB_HORZ)
-        ScrollWindow(window, position - next, 0, nullptr, nullptr);
+        ScrollWindow(window, position - next, 0, &client, &client);
     else
-        ScrollWindow(window, 0, position - next, nullptr, nullptr);
+        ScrollWindow(window, 0, position - next, &client, &client);
     UpdateWindow(window);
     d.selectedIndex = selected;
     InvertHandles(0, selected);

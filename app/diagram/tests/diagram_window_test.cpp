@@ -234,6 +234,9 @@ TEST_F(DiagramWindowTest, Scrolling_MovesByGridCellsAndRedrawsTheHandlesOfTheSel
         {WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 6000), 5600},
         {WM_HSCROLL, SB_ENDSCROLL, 5600},
     };
+    RECT toolboxAt{}, boxAt{};
+    GetWindowRect(CurrentDiagram().toolboxWindow, &toolboxAt);
+    GetWindowRect(CurrentDiagram().statusBoxWindow, &boxAt);
     for (const Case& c : cases) {
         const int bar = c.message == WM_HSCROLL ? SB_HORZ : SB_VERT;
         const int before = GetScrollPos(view, bar);
@@ -251,6 +254,14 @@ TEST_F(DiagramWindowTest, Scrolling_MovesByGridCellsAndRedrawsTheHandlesOfTheSel
         EXPECT_EQ(WindowHandleCalls()[0].index, idx[0]);
         EXPECT_EQ(WindowHandleCalls()[1].index, idx[0]);
     }
+    // The toolbox and the status box do not scroll with the diagram.
+    RECT toolboxNow{}, boxNow{};
+    GetWindowRect(CurrentDiagram().toolboxWindow, &toolboxNow);
+    GetWindowRect(CurrentDiagram().statusBoxWindow, &boxNow);
+    EXPECT_EQ(toolboxNow.top, toolboxAt.top);
+    EXPECT_EQ(toolboxNow.left, toolboxAt.left);
+    EXPECT_EQ(boxNow.top, boxAt.top);
+    EXPECT_EQ(boxNow.left, boxAt.left);
 }
 
 TEST_F(DiagramWindowTest, ScrollToCell_AndTheGridToggle) {
