@@ -15,6 +15,7 @@
 #include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
+#include "app/diagram/drag_feedback.h"
 #include "app/diagram/draw_options.h"
 #include "app/diagram/mini_view.h"
 #include "app/diagram/toolbox.h"
@@ -56,12 +57,12 @@ constexpr int kMiniViewSize = 200;
 constexpr RECT kNoBand{-1, -1, 0, 0};
 
 SelectionHandlesPainter& HandlesPainter() {
-    static SelectionHandlesPainter painter = nullptr;
+    static SelectionHandlesPainter painter = InvertSelectionHandles;
     return painter;
 }
 
 void InvertHandles(HDC dc, int32_t index) {
-    if (index >= 0 && HandlesPainter()) HandlesPainter()(dc, index);
+    if (index >= 0) HandlesPainter()(dc, index);
 }
 
 int32_t WindowProcessId(HWND window) { return GetWindowLongA(window, diagram_window_long::ProcessId); }
@@ -247,7 +248,13 @@ void PaintDiagramWindow(HWND window) {
             HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
             HGDIOBJ oldPen = SelectObject(dc, e.dottedPen ? static_cast<HGDIOBJ>(e.dottedPen) : GetStockObject(BLACK_PEN));
             const int oldRop = SetROP2(dc, R2_XORPEN);
+            // The gaps of the dotted line are inverted too (white under XOR), as the band's drag
+            // outline draws them: a black pen alone would change no pixel.
+            const int oldMode = SetBkMode(dc, OPAQUE);
+            const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
             Rectangle(dc, e.band.left, e.band.top, e.band.right, e.band.bottom);
+            SetBkColor(dc, oldBack);
+            SetBkMode(dc, oldMode);
             SetROP2(dc, oldRop);
             SelectObject(dc, oldPen);
             SelectObject(dc, oldBrush);
@@ -458,7 +465,7 @@ void UndoLastOfWindow(HWND window) {
 
 const win32::ResetRegistration kResetDiagramGesture([] {
     DiagramGesture() = DiagramGestureState{};
-    HandlesPainter() = nullptr;
+    HandlesPainter() = InvertSelectionHandles;
 });
 
 }  // namespace
@@ -470,7 +477,7 @@ DiagramGestureState& DiagramGesture() {
 
 SelectionHandlesPainter SetSelectionHandlesPainter(SelectionHandlesPainter painter) {
     SelectionHandlesPainter previous = HandlesPainter();
-    HandlesPainter() = painter;
+    HandlesPainter() = painter ? painter : InvertSelectionHandles;
     return previous;
 }
 

@@ -32,7 +32,8 @@ constexpr UINT Initialise = 2024;
 constexpr UINT ScrollToCell = 2025;    // lParam: (column, row)
 }  // namespace diagram_window_msg
 
-// What a gesture carries between messages (diagram coordinates unless said otherwise).
+// What a gesture carries between messages (diagram coordinates unless said otherwise); the frame of
+// an Activity Group being dragged is the editor's dragFrame, which the drag feedback draws.
 struct DiagramGestureState {
     POINT pressPoint{0, 0};
     POINT trackPoint{0, 0};
@@ -41,7 +42,6 @@ struct DiagramGestureState {
     POINT dragEnd{-1, -1};
     int32_t draggedIndex = -1;
     bool moved = false;
-    RECT frame{0, 0, 0, 0};    // an Activity Group being dragged
     bool bandDrawing = false;
     RECT bandAnchor{-1, -1, 0, 0};
     HWND annotationEdit = 0;   // the open in-place edit of an annotation's text, and its element
@@ -49,7 +49,7 @@ struct DiagramGestureState {
 };
 DiagramGestureState& DiagramGesture();
 
-// The selection handles are drawn by the drag feedback; it installs its drawing here (device
-// context or 0 for one of the current diagram window, element index or -1).
+// The window inverts the selection handles through this painter: the drag feedback's
+// InvertSelectionHandles unless a test installs another (null puts it back).
 using SelectionHandlesPainter = void (*)(HDC dc, int32_t index);
 SelectionHandlesPainter SetSelectionHandlesPainter(SelectionHandlesPainter painter);

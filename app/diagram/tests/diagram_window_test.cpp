@@ -461,3 +461,18 @@ TEST_F(DiagramWindowTest, Paint_DrawsBackgroundGridAndShapes_AndDropsABandWhenSo
     EXPECT_EQ(image.count({250, 230, 270, 260}, RGB(255, 255, 255)), 20 * 30);
     EXPECT_EQ(image.count({250, 223, 270, 224}, RGB(192, 192, 192)), 20);
 }
+
+TEST_F(DiagramWindowTest, Paint_InvertsTheHandlesOfTheSelectedShape) {
+    EnsureGuiForTests();
+    SetSelectionHandlesPainter(nullptr);  // the drag feedback's handles
+    WindowSetHeaderByte(53 + 22, 0);
+    HWND view = open();
+    const auto idx = draw({}, {{1, 120, 120, 188, 160, 0, 1}});
+    // The left handle spans (x1 - 9, ym - 3) to (x1 - 3, ym + 3): white there until it is selected.
+    const RECT leftHandle{112, 138, 116, 142};
+    InvalidateRect(view, nullptr, TRUE);
+    EXPECT_EQ(RenderWindowToImage(view).countDark(leftHandle), 0);
+    CurrentDiagram().selectedIndex = idx[0];
+    InvalidateRect(view, nullptr, TRUE);
+    EXPECT_EQ(RenderWindowToImage(view).countDark(leftHandle), 16);
+}
