@@ -76,3 +76,18 @@ int32_t GetStopStartTask(int32_t objectId);
 // byte is 255 is the one character of its low byte (answer 1); other values are written in decimal
 // and answer 1 when above `limit`, else 0.
 int32_t FormatMarkValue(int32_t value, char* text, int32_t limit);
+
+// ---- What the condition parser and editor ask of the current process ----
+
+// Whether the process element (a task, or else a sub-process) lies upstream of the current element:
+// reachable from its shape by following incoming connectors any number of steps.
+bool IsActivityUpstream(int32_t currentId, int32_t currentKind, int32_t elementId);
+// Whether the element is reached from the current element through incoming connectors passing only
+// elements that are neither tasks nor sub-processes.
+bool IsNearestPrecedingActivity(int32_t currentId, int32_t currentKind, int32_t elementId);
+// False for a sub-process element: whether its process takes state conditions is not known here.
+// True otherwise, also when the element is not found.
+bool AllowsStateConditions(int32_t elementId);
+// The name of the data field (table 58) into a 40-byte buffer; its kind byte (121), -1 when the
+// field is not found (the buffer then empty).
+int32_t ReadDataFieldNameById(char* buffer, int32_t fieldId);
