@@ -113,6 +113,13 @@ void GetDesignShapeLabel(int32_t shapeIndex, int32_t variant, char* buffer);
 // The design-type label (variant 0) or owner name (1) of the design row at the diagram height y, for
 // the status box; empty when no row lies there.
 void GetDesignElementLabel(int32_t y, int32_t variant, char* text);
+// The name of a design type (strings 1500 + type; type 5 reads "Partner Type" in editing mode 4),
+// at most 30 characters.
+void LoadDesignTypeName(int32_t type, char* text);
+// Finds the design row at the diagram height y: its index with the 21-byte row (type at byte 4,
+// owner key at byte 5), or -1. The design-flow validation installs it; without it no row is found.
+using DesignRowFinder = int32_t (*)(int32_t y, uint8_t* row);
+DesignRowFinder SetDesignRowFinder(DesignRowFinder finder);
 
 // ---- Organisation chart and hierarchy trees ----
 
