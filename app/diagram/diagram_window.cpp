@@ -150,6 +150,7 @@ void OnInitialise(HWND window) {
     else
         ApplyDrawOptionsToDiagram();
     CreateDrawOptionObjects();
+    DrawPageFrame(window);
     SetDiagramScrollRanges(window);
     DiagramState& d = CurrentDiagram();
     DiagramGestureState& g = DiagramGesture();
@@ -235,6 +236,7 @@ void PaintDiagramWindow(HWND window) {
                 else
                     SelectObject(dc, GetStockObject(BLACK_PEN));
                 DrawDiagramGrid(dc, client.left, client.top, client.right, client.bottom, sx, sy, 1);
+                DrawPrinterGrid(window, dc);
             }
             SelectObject(dc, oldPen);
             SelectObject(dc, oldBrush);
