@@ -5,6 +5,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/mini_view.h"
 #include "app/diagram/shape_moves.h"
+#include "app/diagram/toolbox.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
@@ -12,11 +13,15 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
 #include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -228,4 +233,43 @@ TEST(DesignRowHooks, TheDiagramReachesTheRowsThroughInstalledHooks) {
     const DesignRowFinder finder = SetDesignRowFinder(nullptr);
     EXPECT_NE(finder, nullptr);
     SetDesignRowFinder(finder);
+}
+
+TEST_F(DesignRowsTest, StatusBox_ShowsTheRowAsTypeEqualsOwner) {
+    const std::vector<int32_t> at = drawTwoRows();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProcA(w, m, wp, lp); };
+    wc.lpszClassName = "DesignRowsTestView";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = StatusBoxWndProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = "Statusbox";
+    RegisterClassA(&wc);
+    HWND view = CreateWindowExA(0, "DesignRowsTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    HWND box = CreateWindowExA(0, "Statusbox", "STATUS", WS_CHILD, 0, 280, 400, 20, view, 0, 0, nullptr);
+    ASSERT_NE(box, 0u);
+    SetWindowLongA(box, 0, processId_);
+    int32_t index = at[2];
+    SendMessageA(box, 1124, 0, reinterpret_cast<LPARAM>(&index));
+    // Row 4 is the Role row, whose owner 5 has no resource record: only its type is certain.
+    struct Case {
+        int row;
+        const char* text;
+        bool exact;
+    } const cases[] = {{7, "Org.Unit=Sales", true}, {4, "Role=", false}, {1, nullptr, false}};
+    for (const Case& c : cases) {
+        SendMessageA(box, 2025, 0, MAKELPARAM(3, c.row));
+        const std::vector<std::string> texts = StatusBoxTexts(box);
+        const std::string position = "Position = 3," + std::to_string(c.row);
+        const auto after = std::find(texts.begin(), texts.end(), position);
+        ASSERT_NE(after, texts.end()) << c.row;
+        if (c.text) {
+            ASSERT_NE(after + 1, texts.end()) << c.row;
+            const std::string shown = c.exact ? *(after + 1) : (after + 1)->substr(0, std::strlen(c.text));
+            EXPECT_EQ(shown, c.text) << c.row;
+        } else {
+            EXPECT_TRUE(after + 1 == texts.end() || (after + 1)->find('=') == std::string::npos) << c.row;
+        }
+    }
+    DestroyWindow(view);
 }
