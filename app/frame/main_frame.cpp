@@ -30,6 +30,7 @@
 #include "app/repository/record_writers.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
+#include "app/wfvalidation/design_rows.h"
 #include "libs/currency/currency_file.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
@@ -141,6 +142,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetOpenElementFormService([](HWND diagramWindow) { OpenElementForm(diagramWindow); });
     SetRefreshElementsService(RefreshElementsFromRepository);
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
+    SetElementRecordUpdater(UpdateElementRecordValues);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

@@ -39,8 +39,15 @@ struct DesignRowEntry {
 };
 
 struct DesignRowHooks {
-    RowAssignmentApplier applier = nullptr;
+    RowAssignmentApplier applier = ApplyRowAssignment;
+    ElementRecordUpdater updater = nullptr;
 };
+
+namespace erf = records::element_record;
+constexpr size_t kRowUnitAt = 251, kRowRoleAt = 255, kRowFunctionAt = 259, kRowApplicationAt = 412;
+// The value-set fields that stay unchanged at -1 (-1.0 for the durations).
+constexpr size_t kKeptIntFields[] = {251, 255, 259, 268, 412, 492};
+constexpr size_t kKeptDurationFields[] = {263, 360};
 
 DesignRowHooks& RowHooks() {
     static DesignRowHooks hooks;
@@ -110,6 +117,39 @@ int32_t CurrentCellHeight() {
 }
 
 bool IsRowAssignedKind(uint8_t kind) { return kind == 1 || kind == 3 || kind == 4 || kind == 5; }
+
+// The field of the element record that the row type sets for the element kind; 0 when none.
+size_t AssignedField(uint8_t rowType, uint8_t kind) {
+    if (kind == 1 || kind == 4) {
+        switch (rowType) {
+        case 1: return kRowRoleAt;
+        case 2: return kRowUnitAt;
+        case 3: return kRowApplicationAt;
+        case 4: return kRowFunctionAt;
+        default: return 0;
+        }
+    }
+    if ((kind == 3 || kind == 5) && rowType == 5) return kRowUnitAt;
+    return 0;
+}
+
+// A copy of the element's record (the first with the object id and the kind); empty when none.
+std::vector<uint8_t> ReadShapeRecord(int32_t objectId, uint8_t kind) {
+    std::vector<uint8_t> copy;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, 15, 0, kRoleRecordKeyField, &objectId);
+    if (found.status == 0 && found.block) {
+        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+            const size_t count = GlobalSize(found.block) / kRoleRecordBytes;
+            for (size_t i = 0; i < count && copy.empty(); ++i) {
+                const uint8_t* record = r + i * kRoleRecordBytes;
+                if (record[erf::kind.offset] == kind) copy.assign(record, record + kRoleRecordBytes);
+            }
+            GlobalUnlock(found.block);
+        }
+    }
+    if (found.block) GlobalFree(found.block);
+    return copy;
+}
 
 // Applies the row to the element and repaints its cell when that changed something.
 void ApplyRowToElement(int32_t index, const uint8_t* row) {
@@ -210,6 +250,36 @@ void RecheckDesignRow(int32_t y) {
     if (GetProcessDiagramType(CurrentProcessId()) != kDesignFlowDiagramType) return;
     const int32_t cell = CurrentCellHeight();
     if (cell > 0) RecheckRowAt(y, cell);
+}
+
+int32_t ApplyRowAssignment(int32_t index, const uint8_t* row) {
+    uint8_t kind = 0;
+    int32_t objectId = 0;
+    {
+        ElementArray array;
+        if (!array.isElement(index) || index <= array.lastConnector() || IsElementDeleted(array.at(index)))
+            return kRowAssignmentNotDone;
+        kind = array.at(index)[de::kKind];
+        objectId = ElementInt(array.at(index), de::kObjectId);
+    }
+    const size_t field = AssignedField(row[design_row::kType], kind);
+    if (field == 0) return 0;
+    const std::vector<uint8_t> record = ReadShapeRecord(objectId, kind);
+    if (record.empty()) return kRowAssignmentNotDone;
+    const int32_t key = bytes::load_i32(row, design_row::kKey);
+    if (bytes::load_i32(record.data(), field) == key) return 0;
+    if (!RowHooks().updater) return kRowAssignmentNotDone;
+    std::vector<uint8_t> values(kRoleRecordBytes, 0);
+    bytes::store_i32(values.data(), erf::key.offset, bytes::load_i32(record.data(), erf::key.offset));
+    for (size_t at : kKeptIntFields) bytes::store_i32(values.data(), at, -1);
+    for (size_t at : kKeptDurationFields) bytes::store_f32(values.data(), at, -1.0f);
+    bytes::store_i32(values.data(), field, key);
+    if (RowHooks().updater(values.data()) != 0) return kRowAssignmentNotDone;
+    return field == kRowApplicationAt ? 0 : 1;
+}
+
+ElementRecordUpdater SetElementRecordUpdater(ElementRecordUpdater updater) {
+    return std::exchange(RowHooks().updater, updater);
 }
 
 RowAssignmentApplier SetRowAssignmentApplier(RowAssignmentApplier applier) {

@@ -36,9 +36,16 @@ int32_t RecheckMovedElementRow(int32_t oldTop, int32_t newTop, int32_t index);
 // where something changed); used when a Role goes.
 void RecheckDesignRow(int32_t y);
 
-// Applies what the row assigns to the element at the index: 1 when its role, organisation unit or
-// function changed, 0 when nothing (or only the application) changed, -1 when not done. The
-// element records' writer installs it; until then every application answers -1.
+// Applies what the row assigns to the shape at the index (role, organisation unit, application or
+// function of a task or process, the organisation unit of an external element) when it differs
+// from the element record's value: 1 when a role, organisation unit or function changed, 0 when
+// nothing (or only the application) changed, -1 when the index is no shape or the write fails.
+int32_t ApplyRowAssignment(int32_t index, const uint8_t* row);
+constexpr int32_t kRowAssignmentNotDone = -1;
+// The application used after moves and re-checks (ApplyRowAssignment unless a test replaces it).
 using RowAssignmentApplier = int32_t (*)(int32_t index, const uint8_t* row);
 RowAssignmentApplier SetRowAssignmentApplier(RowAssignmentApplier applier);
-constexpr int32_t kRowAssignmentNotDone = -1;
+// The writer of element record values (a value set whose -1 fields stay unchanged; 0 when written),
+// installed by the element records' owner; without it every application answers -1.
+using ElementRecordUpdater = int32_t (*)(const uint8_t* valueSet);
+ElementRecordUpdater SetElementRecordUpdater(ElementRecordUpdater updater);

@@ -68,7 +68,7 @@ protected:
     }
     // Roles 21 (Org.Unit "Sales") at grid row 7 and 22 (Role, owner 5) at grid row 3, added in that
     // order, and a task in the lower row reaching down to y 505 (grid row 12).
-    std::vector<int32_t> drawTwoRows() {
+    std::vector<int32_t> drawTwoRows(const std::vector<Shape>& more = {}) {
         namespace unit = records::org_unit_table;
         records::RecordBuffer sales(unit::size);
         sales.set(unit::key, 1);
@@ -76,7 +76,9 @@ protected:
         EXPECT_EQ(addOrgRecord(unit::table.number, std::vector<uint8_t>(sales.data(), sales.data() + unit::size.bytes)), 0);
         addRole(21, 2, 1);
         addRole(22, 1, 5);
-        return draw({}, {{14, 0, 280, 40, 300, 21}, {14, 0, 120, 40, 140, 22}, {1, 100, 450, 180, 505, 30}});
+        std::vector<Shape> shapes{{14, 0, 280, 40, 300, 21}, {14, 0, 120, 40, 140, 22}, {1, 100, 450, 180, 505, 30}};
+        shapes.insert(shapes.end(), more.begin(), more.end());
+        return draw({}, shapes);
     }
     RowAssignmentApplier previousApplier_ = nullptr;
 };
@@ -272,4 +274,78 @@ TEST_F(DesignRowsTest, StatusBox_ShowsTheRowAsTypeEqualsOwner) {
         }
     }
     DestroyWindow(view);
+}
+
+namespace {
+
+std::vector<std::vector<uint8_t>>& WrittenValueSets() {
+    static std::vector<std::vector<uint8_t>> sets;
+    return sets;
+}
+
+int32_t RecordingUpdater(const uint8_t* valueSet) {
+    WrittenValueSets().emplace_back(valueSet, valueSet + 667);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(DesignRowsTest, ApplyRowAssignment_WritesOnlyTheFieldTheRowSetsWhenItDiffers) {
+    namespace er = records::element_record;
+    auto addShapeRecord = [](int32_t key, uint8_t kind, int32_t unit, int32_t application) {
+        records::RecordBuffer r(er::size);
+        r.set(er::key, key);
+        r.set(er::kind, kind);
+        bytes::store_i32(r.data(), 251, unit);
+        bytes::store_i32(r.data(), 412, application);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
+    };
+    addShapeRecord(30, 1, 7, 0);
+    addShapeRecord(31, 5, 7, 0);
+    addShapeRecord(32, 1, 1, 9);
+    const std::vector<int32_t> at = drawTwoRows({{5, 300, 450, 380, 500, 31}, {1, 100, 300, 180, 340, 32}});
+    const std::vector<int32_t> more{at[3], at[4]};
+    auto rowOf = [](uint8_t type, int32_t key) {
+        std::vector<uint8_t> row(21, 0);
+        row[4] = type;
+        bytes::store_i32(row.data(), 5, key);
+        return row;
+    };
+    const ElementRecordUpdater previous = SetElementRecordUpdater(RecordingUpdater);
+    struct Case {
+        const char* name;
+        int32_t index;
+        std::vector<uint8_t> row;
+        int32_t result;
+        int32_t field, value;  // field 0: nothing written
+    } const cases[] = {
+        {"task takes the row's unit", at[2], rowOf(2, 1), 1, 251, 1},
+        {"task already in the unit", more[1], rowOf(2, 1), 0, 0, 0},
+        {"task takes the row's role", at[2], rowOf(1, 5), 1, 255, 5},
+        {"application alone answers 0", more[1], rowOf(3, 4), 0, 412, 4},
+        {"external entity in an Org.Unit row", more[0], rowOf(2, 1), 0, 0, 0},
+        {"external entity in an Ext.Entity row", more[0], rowOf(5, 3), 1, 251, 3},
+        {"Any row", at[2], rowOf(0, 3), 0, 0, 0},
+        {"a Role is no such shape", at[0], rowOf(2, 1), 0, 0, 0},
+        {"header record", 0, rowOf(2, 1), -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        WrittenValueSets().clear();
+        EXPECT_EQ(ApplyRowAssignment(c.index, c.row.data()), c.result) << c.name;
+        if (c.field == 0) {
+            EXPECT_TRUE(WrittenValueSets().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(WrittenValueSets().size(), 1u) << c.name;
+        const std::vector<uint8_t>& v = WrittenValueSets()[0];
+        EXPECT_EQ(bytes::load_i32(v.data(), c.field), c.value) << c.name;
+        for (int32_t kept : {251, 255, 259, 268, 412, 492})
+            if (kept != c.field) EXPECT_EQ(bytes::load_i32(v.data(), kept), -1) << c.name << " " << kept;
+        EXPECT_EQ(bytes::load_f32(v.data(), 263), -1.0f) << c.name;
+        EXPECT_EQ(bytes::load_f32(v.data(), 360), -1.0f) << c.name;
+    }
+    // Without a writer the application is not done.
+    SetElementRecordUpdater(nullptr);
+    EXPECT_EQ(ApplyRowAssignment(at[2], rowOf(2, 1).data()), -1);
+    SetElementRecordUpdater(previous);
 }
