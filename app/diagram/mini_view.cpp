@@ -6,12 +6,17 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 #include "app/documents/process_slots.h"
+#include "app/printing/page_settings.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,12 +181,79 @@ LRESULT MiniViewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+namespace {
+
+constexpr int32_t kDesignRowEntryBytes = 21;
+constexpr int32_t kDesignRowBottomAt = 13;
+constexpr int32_t kDesignFlowGridType = 4;
+
+struct DiagramGridHooks {
+    DesignRowLister designRows = nullptr;
+};
+
+DiagramGridHooks& GridHooks() {
+    static DiagramGridHooks hooks;
+    return hooks;
+}
+
+// The grid rows that have a row's closing line under them (bottom grid row + 1).
+std::vector<int32_t> DesignRowClosingLines() {
+    std::vector<int32_t> lines;
+    HGLOBAL block = 0;
+    const int32_t count = GridHooks().designRows ? GridHooks().designRows(&block) : 0;
+    if (block) {
+        if (const auto* p = static_cast<const uint8_t*>(GlobalLock(block))) {
+            const int32_t stored = static_cast<int32_t>(GlobalSize(block) / kDesignRowEntryBytes);
+            for (int32_t i = 0; i < std::min(count, stored); ++i)
+                lines.push_back(bytes::load_i32(p + i * kDesignRowEntryBytes, kDesignRowBottomAt) + 1);
+            GlobalUnlock(block);
+        }
+        GlobalFree(block);
+    }
+    return lines;
+}
+
+// Rows under their closing lines and the first column's right edge in black, whether or not the
+// grid is shown; the other lines with the current pen as the plain grid draws them.
+void DrawDesignFlowGrid(HDC dc, int32_t right, int32_t bottom, int32_t xOffset, int32_t yOffset, int32_t gridOn, int32_t g) {
+    const std::vector<int32_t> closing = DesignRowClosingLines();
+    int32_t toolTop = 0, toolLeft = 0;
+    GetToolboxOffset(&toolTop, &toolLeft);
+    HGDIOBJ black = GetStockObject(BLACK_PEN);
+    for (int32_t y = (yOffset / g) * g + toolTop; y <= bottom + yOffset; y += g) {
+        const bool underRow = std::find(closing.begin(), closing.end(), y / g) != closing.end();
+        if (!underRow && !gridOn) continue;
+        HGDIOBJ previous = underRow ? SelectObject(dc, black) : 0;
+        MoveToEx(dc, xOffset, y, nullptr);
+        LineTo(dc, right + xOffset, y);
+        if (previous) SelectObject(dc, previous);
+    }
+    const bool verticals = gridOn && VerticalGridOption() != 0;
+    for (int32_t x = (xOffset / g) * g + toolLeft; x <= right + xOffset; x += g) {
+        const bool firstColumnEdge = x == toolLeft + g;
+        if (!firstColumnEdge && !verticals) continue;
+        HGDIOBJ previous = firstColumnEdge ? SelectObject(dc, black) : 0;
+        MoveToEx(dc, x, yOffset, nullptr);
+        LineTo(dc, x, bottom + yOffset);
+        if (previous) SelectObject(dc, previous);
+    }
+}
+
+}  // namespace
+
+DesignRowLister SetDesignRowLister(DesignRowLister lister) { return std::exchange(GridHooks().designRows, lister); }
+
 void DrawDiagramGrid(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xOffset, int32_t yOffset,
                      int32_t gridOn) {
     (void)left;
     (void)top;
     const int32_t g = MiniGridStep();
-    if (g <= 0 || !gridOn) return;
+    if (g <= 0) return;
+    if (GetProcessDiagramType(CurrentProcessId()) == kDesignFlowGridType) {
+        DrawDesignFlowGrid(dc, right, bottom, xOffset, yOffset, gridOn, g);
+        return;
+    }
+    if (!gridOn) return;
     int32_t toolTop = 0, toolLeft = 0;
     GetToolboxOffset(&toolTop, &toolLeft);
     for (int32_t y = (yOffset / g) * g + toolTop; y <= bottom + yOffset; y += g) {
@@ -219,3 +291,27 @@ int32_t DrawPrinterGridLines(HDC dc, const PrinterGridGeometry& g) {
     DeleteObject(pen);
     return lines;
 }
+
+int32_t DrawPrinterGrid(HWND view, HDC dc) {
+    if (PrinterGridOption() == 0) return 0;
+    const int32_t previousMode = SetPrintMode(1);
+    ApplyWindowPageSetup();
+    const int32_t failed = SetupPrintMetrics(0);
+    SetPrintMode(previousMode);
+    if (failed != 0) return 0;
+    const PageSettings& page = PageSettingsOf(1);
+    PrinterGridGeometry g;
+    g.pageWidth = page.pageArea.right - page.pageArea.left;
+    g.pageHeight = page.pageArea.bottom - page.pageArea.top;
+    g.printScale = page.scale;
+    GetToolboxOffset(&g.topOffset, &g.leftOffset);
+    RECT client{};
+    GetClientRect(view, &client);
+    g.scrollX = GetScrollPos(view, SB_HORZ);
+    g.scrollY = GetScrollPos(view, SB_VERT);
+    g.clientRight = client.right;
+    g.clientBottom = client.bottom;
+    return DrawPrinterGridLines(dc, g);
+}
+
+void DrawPageFrame(HWND view) { ResetPageSettings(view); }

@@ -18,6 +18,11 @@ void SetMiniViewProcess(HWND miniView, int32_t processId);
 // the plain lines, the vertical ones only with the vertical grid option.
 void DrawDiagramGrid(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xOffset,
                      int32_t yOffset, int32_t gridOn);
+// The rows of a design-flow diagram for its grid: their count and a new movable block of 21-byte
+// entries (bottom grid row at byte 13) that the caller frees. The design-flow validation installs
+// it; without it a design-flow diagram shows no row lines.
+using DesignRowLister = int32_t (*)(HGLOBAL* block);
+DesignRowLister SetDesignRowLister(DesignRowLister lister);
 
 // The dotted page-break lines of the printer grid for a page of the size at the print scale; returns the number of lines
 // drawn. A page size or step that is not positive draws no line of that direction.
@@ -27,3 +32,10 @@ struct PrinterGridGeometry {
     int32_t scrollX = 0, scrollY = 0, clientRight = 0, clientBottom = 0;
 };
 int32_t DrawPrinterGridLines(HDC dc, const PrinterGridGeometry& g);
+// With the printer grid option on, the page-break lines of the diagram window's visible part for
+// the page its settings give on the default printer; returns the number of lines (0 when the option
+// is off or no printer is available).
+int32_t DrawPrinterGrid(HWND view, HDC dc);
+// Prepares the page settings of the diagram window's process for printing (their defaults, headed
+// by the process's name).
+void DrawPageFrame(HWND view);

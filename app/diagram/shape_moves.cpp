@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace de = diagram_element;
@@ -405,6 +406,15 @@ int32_t MoveConnector(int32_t x, int32_t y, int32_t index, HRGN* oldRegion, HRGN
     return 1;
 }
 
+struct ShapeMoveHooks {
+    MovedElementRowHook movedRow = nullptr;
+};
+
+ShapeMoveHooks& MoveHooks() {
+    static ShapeMoveHooks hooks;
+    return hooks;
+}
+
 }  // namespace
 
 void KindDefaultSize(const ElementArray& array, uint8_t kind, int32_t* w, int32_t* h) {
@@ -573,6 +583,7 @@ int32_t MoveShape(int32_t x, int32_t y, int32_t index, HRGN* oldRegion, HRGN* ne
         return 1;
     }
     std::vector<MovedConnector> moved;
+    int32_t newTop = 0;
     {
         ElementArray array;
         if (!array.isElement(index)) return 0;
@@ -602,10 +613,14 @@ int32_t MoveShape(int32_t x, int32_t y, int32_t index, HRGN* oldRegion, HRGN* ne
                 AddPathToRegion(newRegion, ReadEnds(array.at(m.index)));
             }
         }
+        newTop = ElementInt(e, de::kTop);
     }
     NotifyMove(PointParam(x, y));
+    if (MoveHooks().movedRow) MoveHooks().movedRow(ElementInt(before.data(), de::kTop), newTop, index);
     return 1;
 }
+
+MovedElementRowHook SetMovedElementRowHook(MovedElementRowHook hook) { return std::exchange(MoveHooks().movedRow, hook); }
 
 void MoveShapesInBand(const RECT& before, const RECT& after, HRGN* unionRegion, const LevelState& level) {
     if (!unionRegion) return;

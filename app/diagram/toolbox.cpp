@@ -19,6 +19,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
@@ -26,8 +27,12 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include "app/store/record_walks.h"
+#include "shared/records/process_records.h"
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace dopt = draw_options;
 
@@ -44,6 +49,8 @@ constexpr UINT kActivityGroupCommand = 3024;
 constexpr UINT kMiniViewCommand = 1624;
 constexpr UINT kToolboxMiniRanges = 1224;
 constexpr UINT kToolboxDoubleClickCommand = 5511;
+constexpr UINT kToolboxLogTaskAction = 2348;
+constexpr int32_t kTaskActionEntry = 105;
 constexpr int32_t kEmptyLogMessage = 307;
 constexpr int32_t kZoomOutFloor = 76;
 constexpr int32_t kZoomInCeiling = 200;
@@ -52,6 +59,9 @@ constexpr UINT kStatusHint = 1724;
 constexpr UINT kStatusGridCell = 2025;
 constexpr int32_t kStatusTextLimit = 50;
 constexpr int32_t kStatusZoomByte = 243;
+constexpr int32_t kStatusKindByte = 240;
+constexpr uint8_t kDesignFlowKind = 4;
+constexpr int32_t kStatusRowLimit = 71;
 
 // Tool bytes of buttons 1..18 (-1: not a tool).
 constexpr int32_t kButtonTool[kToolboxButtons + 1] = {-1, 0, 7, 1, 20, 21, 6, 4, 5, 8, 12, 11, 10, 13, 14, 16, -1,
@@ -157,6 +167,26 @@ void CreateToolboxButtons(HWND toolbox) {
     SetWindowPos(toolbox, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+struct ToolboxServiceHooks {
+    OpenSubProcessService openSubProcess = nullptr;
+    OpenElementFormService openElementForm = nullptr;
+    RefreshElementsService refreshElements = nullptr;
+};
+
+ToolboxServiceHooks& ToolboxHooks() {
+    static ToolboxServiceHooks hooks;
+    return hooks;
+}
+
+// Snapshot entry 105 of a task's action, recorded before the action changes anything.
+void LogTaskAction(HWND toolbox) {
+    if (DiagramEditor().suppressLogging != 0 || IsTaskActionSuppressed() == 1) return;
+    uint8_t entry[kActionBytes] = {};
+    bytes::store_i32(entry, 0, kTaskActionEntry);
+    bytes::store_u32(entry, 4, static_cast<uint32_t>(GetParent(toolbox)));
+    RecordProcessAction(CurrentProcessId(), entry);
+}
+
 void RepaintButton(HWND toolbox, int32_t button) {
     if (HWND w = ToolboxButtonWindow(toolbox, button)) InvalidateRect(w, nullptr, TRUE);
 }
@@ -229,9 +259,14 @@ void RunToolboxButton(HWND toolbox, int32_t button) {
             DiagramEditor().suppressLogging = 1;
             SendMessageA(view, kUndoInDiagram, 0, 0);
             DiagramEditor().suppressLogging = 0;
+            if (ToolboxHooks().refreshElements) ToolboxHooks().refreshElements(0);
         }
     } else if (button == 22) {
         SendMessageA(view, kMiniViewCommand, 0, 0);
+    } else if (button == 25) {
+        if (ToolboxHooks().openSubProcess) ToolboxHooks().openSubProcess();
+    } else if (button == 26) {
+        if (ToolboxHooks().openElementForm) ToolboxHooks().openElementForm(view);
     } else if (const int32_t command = FrameCommandOf(button); command != 0) {
         if (HWND frame = MainFrameWindow()) SendMessageA(frame, WM_COMMAND, static_cast<WPARAM>(command), 0);
     }
@@ -291,6 +326,21 @@ std::string ShortenedStatusText(const char* text) {
     if (static_cast<int32_t>(s.size()) >= kStatusTextLimit) s = s.substr(0, kStatusTextLimit) + "...";
     if (IsRightToLeftSystem()) s += kRightToLeftMark;
     return s;
+}
+
+// The design row at the cell's middle height: its design-type label and owner joined by "=", with
+// trailing blanks removed within 71 characters; empty when no row lies there.
+std::string DesignRowText(int32_t cellY) {
+    const int32_t step = CurrentGridStepOfArray();
+    const int32_t y = step * cellY + step / 2;
+    char label[301] = "", owner[301] = "";
+    GetDesignElementLabel(y, 0, label);
+    GetDesignElementLabel(y, 1, owner);
+    if (label[0] == '\0' && owner[0] == '\0') return {};
+    std::string text = std::string(label) + "=" + owner;
+    if (static_cast<int32_t>(text.size()) > kStatusRowLimit) text.resize(static_cast<size_t>(kStatusRowLimit));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 void DrawStatusBoxes(HWND box, HDC dc) {
@@ -478,6 +528,9 @@ LRESULT ToolboxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_LBUTTONDBLCLK:
         if (HWND frame = MainFrameWindow()) SendMessageA(frame, WM_COMMAND, kToolboxDoubleClickCommand, 0);
         return 0;
+    case kToolboxLogTaskAction:
+        LogTaskAction(window);
+        return 0;
     case WM_PAINT:
         PaintToolboxSeparator(window);
         return 0;
@@ -502,6 +555,35 @@ LRESULT ToolboxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
+int32_t IsTaskActionSuppressed() {
+    int32_t objectId = 0, kind = 0;
+    GetSelectedElementRef(&objectId, &kind);
+    if (kind != 1 && kind != 2) return 1;
+    const auto current = static_cast<uint32_t>(SetCurrentElementObjectId(0));
+    const int32_t key = static_cast<int32_t>(current & 0xFFFF);
+    if (key == 0) return 1;
+    if ((current >> 16) == 0 && CurrentDiagram().level.levelDepth != 1) return 1;
+    std::vector<uint8_t> record;
+    if (FindFirstRecord(records::element_record::table.number, records::element_record::key_index, &key, record) != 0 ||
+        record.size() < records::element_record::size.bytes)
+        return 0;
+    return records::RecordView(record.data(), records::element_record::size).get(records::element_record::action_blocked) != 0
+               ? 1
+               : 0;
+}
+
+OpenSubProcessService SetOpenSubProcessService(OpenSubProcessService service) {
+    return std::exchange(ToolboxHooks().openSubProcess, service);
+}
+
+OpenElementFormService SetOpenElementFormService(OpenElementFormService service) {
+    return std::exchange(ToolboxHooks().openElementForm, service);
+}
+
+RefreshElementsService SetRefreshElementsService(RefreshElementsService service) {
+    return std::exchange(ToolboxHooks().refreshElements, service);
+}
+
 std::vector<std::string> StatusBoxTexts(HWND box) {
     std::vector<std::string> texts;
     const int32_t processId = GetWindowLongA(box, 0);
@@ -515,6 +597,10 @@ std::vector<std::string> StatusBoxTexts(HWND box) {
     if (v.cellX >= 0 || v.cellY >= 0)
         texts.push_back("Position = " + std::to_string(v.cellX) + "," + std::to_string(v.cellY));
     const int32_t index = GetWindowLongA(box, 4);
+    if (haveHeader && header[kStatusKindByte] == kDesignFlowKind && index >= diagram_element::kFirstElement) {
+        const std::string row = DesignRowText(v.cellY);
+        if (!row.empty()) texts.push_back(row);
+    }
     {
         ElementArray array;
         if (array.isElement(index) && index > array.lastConnector() && ElementObjectId(array.at(index)) != 0) {

@@ -34,6 +34,20 @@ std::vector<ToolboxButtonLayout> LayOutToolboxButtons(int32_t k, int32_t t, int3
 HWND ToolboxButtonWindow(HWND toolbox, int32_t button);
 int32_t ToolboxHelpNumber(int32_t button, int32_t diagramType);
 
+// 1 unless the selected element is a task with a current object whose element record allows its
+// actions to be logged (byte 272 of its record 0); 0 when that record is missing.
+int32_t IsTaskActionSuppressed();
+
+// What the toolbox's buttons run in higher layers, installed by them: opening the process of the
+// selected element (button 25), its user form (button 26, with the diagram window as owner), and
+// the refresh of the element records after an undo. A button without its service does nothing.
+using OpenSubProcessService = void (*)();
+using OpenElementFormService = void (*)(HWND diagramWindow);
+using RefreshElementsService = void (*)(int32_t kind);
+OpenSubProcessService SetOpenSubProcessService(OpenSubProcessService service);
+OpenElementFormService SetOpenElementFormService(OpenElementFormService service);
+RefreshElementsService SetRefreshElementsService(RefreshElementsService service);
+
 LRESULT ToolboxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT StatusBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -6,11 +6,13 @@
 #include "app/base/typed_value_operations.h"
 #include "app/calc/expressions/expression_editor.h"
 #include "app/calc/process_calculation.h"
+#include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/frame/field_launchers.h"
 #include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_commands.h"
+#include "app/frame/frame_host_routines.h"
 #include "app/frame/frame_resources.h"
 #include "app/frame/host_services.h"
 #include "app/frame/library_binding.h"
@@ -23,10 +25,13 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/list_fillers.h"
 #include "app/repository/old_org_conversion.h"
+#include "app/repository/process_commands.h"
 #include "app/repository/process_name_dialog.h"
 #include "app/repository/process_upgrade.h"
+#include "app/repository/record_writers.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
+#include "app/wfvalidation/design_rows.h"
 #include "libs/currency/currency_file.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
@@ -135,7 +140,11 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     InstallProcessUpgradeSteps();
     InstallObjectDialogFillers();
     SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
+    SetOpenSubProcessService(OpenSubProcessOfElement);
+    SetOpenElementFormService([](HWND diagramWindow) { OpenElementForm(diagramWindow); });
+    SetRefreshElementsService(RefreshElementsFromRepository);
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
+    SetElementRecordUpdater(UpdateElementRecordValues);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

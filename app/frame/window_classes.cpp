@@ -8,6 +8,7 @@
 #include "app/base/form_control.h"
 #include "app/base/help_bar.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_window.h"
 #include "app/diagram/mini_view.h"
 #include "app/diagram/toolbox.h"
 #include "app/frame/bitmap_button.h"
@@ -46,7 +47,7 @@ constexpr auto kWhite = ClassBackground::White;
 
 const MainWindowClass kClasses[] = {
     {kMainFrameClass, HVD, 4, false, MainFrameWndProc, kNone, true},
-    {"draw_Class", D, 20, false, PendingWindowProc, kWindow, false},
+    {"draw_Class", D, 20, false, DiagramWndProc, kWindow, false},
     {"Toolbox", D, 8, false, ToolboxWndProc, kGrey, true},
     {"Statusbox", 0, 12, false, StatusBoxWndProc, kGrey, true},
     {"Zoomclass", HVD, 0, false, MiniViewWndProc, kWhite, true},

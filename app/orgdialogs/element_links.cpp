@@ -3,6 +3,7 @@
 // and external processes), and the design-flow labels of role rows.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/base/org_values.h"
 #include "app/documents/item_names.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -11,11 +12,13 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/window.h"
 #include "shared/records/process_link_records.h"
 #include "shared/records/process_records.h"
 
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace el = records::element_record;
@@ -23,6 +26,23 @@ namespace el = records::element_record;
 namespace {
 
 constexpr int32_t kStartTaskKey = 501;
+constexpr uint8_t kDesignFlowProcessKind = 4;
+constexpr int32_t kDesignRowBytes = 21;
+constexpr int32_t kDesignRowTypeAt = 4;
+constexpr int32_t kDesignRowKeyAt = 5;
+constexpr UINT kDesignTypeStrings = 1500;
+constexpr UINT kPartnerTypeString = 1510;
+constexpr int32_t kDesignTypeNameChars = 30;
+constexpr int32_t kDesignECommerceMode = 4;
+
+struct DesignLabelHookState {
+    DesignRowFinder finder = nullptr;
+};
+
+DesignLabelHookState& DesignLabelHooks() {
+    static DesignLabelHookState hooks;
+    return hooks;
+}
 constexpr int32_t kPartnerRoleTable = 87;
 constexpr uint8_t kSubProcessKind = 4;
 constexpr uint8_t kExternalProcessKind = 19;
@@ -143,4 +163,28 @@ void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text) {
 void GetDesignShapeLabel(int32_t, int32_t, char* buffer) {
     // Without design rows no row lies under a shape: the label stays empty.
     if (buffer) buffer[0] = '\0';
+}
+
+DesignRowFinder SetDesignRowFinder(DesignRowFinder finder) { return std::exchange(DesignLabelHooks().finder, finder); }
+
+void LoadDesignTypeName(int32_t type, char* text) {
+    if (!text) return;
+    text[0] = '\0';
+    const bool partnerType = type == 5 && OrgValues().editingMode == kDesignECommerceMode;
+    LoadStringA(GetModuleHandleA(nullptr), partnerType ? kPartnerTypeString : kDesignTypeStrings + type, text,
+                kDesignTypeNameChars + 1);
+}
+
+void GetDesignElementLabel(int32_t y, int32_t variant, char* text) {
+    if (!text || !DesignLabelHooks().finder) return;
+    uint8_t record[kProcessRecordSize] = {};
+    const int32_t id = CurrentProcessId();
+    if (id == 0 || ReadOpenProcessRecord(id, record) != 0 ||
+        record[records::process_record::process_kind.offset] != kDesignFlowProcessKind)
+        return;
+    uint8_t row[kDesignRowBytes] = {};
+    if (DesignLabelHooks().finder(y, row) < 0) return;
+    const uint8_t type = row[kDesignRowTypeAt];
+    if (variant != 0) GetDesignOwnerName(type, bytes::load_i32(row, kDesignRowKeyAt), text);
+    else LoadDesignTypeName(type, text);
 }

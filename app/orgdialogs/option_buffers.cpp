@@ -45,7 +45,26 @@ bool AllocPair(HGLOBAL (&pair)[2], SIZE_T first, SIZE_T second) {
     return false;
 }
 
+// Stored option sets do not exist in this version, so set 1 is its defaults. Of them, the diagram's
+// own defaults lack only the background colour (header record 1, byte 31), which set 1 makes white.
+constexpr size_t kDiagramBackgroundOffset = 53 + 31;
+constexpr uint32_t kDefaultSetBackground = 0x00FFFFFF;
+
+void ApplyDefaultOptionSet() {
+    const RepoTableEntry* table = FindRepoTable(kDiagramTable);
+    if (!ProcessSlots().allocated || CurrentProcessId() == 0 || !table || !table->records) return;
+    if (GlobalSize(table->records) < 35 * 53) return;
+    if (auto* header = static_cast<uint8_t*>(GlobalLock(table->records))) {
+        bytes::store_u32(header, kDiagramBackgroundOffset, kDefaultSetBackground);
+        GlobalUnlock(table->records);
+    }
+}
+
 }  // namespace
+
+void ApplyDrawOptionsToDiagram() { ApplyDefaultOptionSet(); }
+
+void ApplyDrawOptionFonts() { ApplyDefaultOptionSet(); }
 
 int32_t AllocBarOptionBuffers() {
     AllocPair(Buffers().bar, kBarOptionBytes, kBarOptionBytes2);

@@ -62,6 +62,10 @@ void FreeDrawOptionBuffers();
 // The buffers while allocated (0 otherwise): index 0 the first, 1 the second.
 HGLOBAL BarOptionBuffer(int32_t index);
 HGLOBAL DrawOptionBuffer(int32_t index);
+// The drawing options of a diagram window's process as it starts: the default set for a process not
+// stored yet, the set named in the diagram (set 1 when it is missing) for one opened from its file.
+void ApplyDrawOptionsToDiagram();
+void ApplyDrawOptionFonts();
 
 
 // ---- Notes of objects ----
@@ -126,6 +130,16 @@ int32_t IsDesignElementAllowed(const uint8_t* element);
 void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text);
 // The label text of a diagram shape (variants 0 and 1) for catalogue message 720.
 void GetDesignShapeLabel(int32_t shapeIndex, int32_t variant, char* buffer);
+// The design-type label (variant 0) or owner name (1) of the design row at the diagram height y, for
+// the status box; empty when no row lies there.
+void GetDesignElementLabel(int32_t y, int32_t variant, char* text);
+// The name of a design type (strings 1500 + type; type 5 reads "Partner Type" in editing mode 4),
+// at most 30 characters.
+void LoadDesignTypeName(int32_t type, char* text);
+// Finds the design row at the diagram height y: its index with the 21-byte row (type at byte 4,
+// owner key at byte 5), or -1. The design-flow validation installs it; without it no row is found.
+using DesignRowFinder = int32_t (*)(int32_t y, uint8_t* row);
+DesignRowFinder SetDesignRowFinder(DesignRowFinder finder);
 
 // ---- Organisation chart and hierarchy trees ----
 

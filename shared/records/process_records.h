@@ -159,6 +159,7 @@ inline constexpr ByteField field_616_valid{615};
 inline constexpr Int32Field field_616{616};
 inline constexpr Int32Field element_process{620};  // table 45
 inline constexpr ByteField flag_624{624};
+inline constexpr ByteField action_blocked{272};  // not 0: a task's actions are not logged for undo
 inline constexpr Int32Field attachment{631};  // table 44
 inline constexpr ByteField field_636_valid{635};
 inline constexpr Int32Field field_636{636};

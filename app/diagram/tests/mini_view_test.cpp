@@ -114,3 +114,24 @@ TEST(PrinterGrid, LinesPerPage_AndNoEndlessLoopWithoutAPositiveStep) {
     DeleteObject(bitmap);
     DeleteDC(dc);
 }
+
+TEST_F(DiagramFixture, PrinterGrid_NoLinesWithTheOptionOffOrWithoutAPrinter) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 50, 50);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProcA(w, m, wp, lp); };
+    wc.lpszClassName = "PrinterGridTestView";
+    RegisterClassA(&wc);
+    HWND view = CreateWindowExA(0, "PrinterGridTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    SetPrinterGridOption(0);
+    EXPECT_EQ(DrawPrinterGrid(view, dc), 0);
+    // The tests' machine has no printer: the page is not known, so no line is drawn.
+    SetPrinterGridOption(8);
+    EXPECT_EQ(DrawPrinterGrid(view, dc), 0);
+    SetPrinterGridOption(0);
+    DestroyWindow(view);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}

@@ -6,13 +6,18 @@
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/process_undo.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+#include "shared/records/process_records.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 
 namespace {
@@ -185,5 +190,127 @@ TEST_F(DiagramFixture, StatusBox_ShowsScalePositionAndShortenedElementTexts) {
     SendMessageA(box, 1724, 1, reinterpret_cast<LPARAM>("Critical Path"));
     EXPECT_EQ(StatusBoxTexts(box).back(), "Critical Path");
     UpdateWindow(box);  // paints without fault
+    DestroyWindow(view);
+}
+
+namespace {
+
+int& ToolboxServiceCalls() {
+    static int calls = 0;
+    return calls;
+}
+HWND& ToolboxFormOwner() {
+    static HWND owner = 0;
+    return owner;
+}
+int32_t& ToolboxRefreshKind() {
+    static int32_t kind = -1;
+    return kind;
+}
+
+// A table-15 element record with its byte 272 set.
+void AddTaskRecordWithByte272(int32_t key, uint8_t value) {
+    namespace er = records::element_record;
+    records::RecordBuffer r(er::size);
+    r.set(er::key, key);
+    r.set(er::kind, 1);
+    r.set(records::ByteField{272}, value);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
+}
+
+}  // namespace
+
+TEST_F(DiagramFixture, TaskActionSuppressed_ByKindObjectLevelAndElementRecord) {
+    AddTaskRecordWithByte272(5, 0);
+    AddTaskRecordWithByte272(6, 1);
+    const auto idx = draw({}, {{1, 100, 100, 168, 140, 5, 1}, {5, 300, 100, 368, 140, 5, 2}, {2, 100, 300, 168, 340, 6, 3}});
+    struct Case {
+        int32_t selected;
+        uint32_t editObjectRef;
+        int16_t levelDepth;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {idx[0], 5, 1, 0},            // a task whose record allows logging
+        {idx[2], 6, 1, 1},            // byte 272 set
+        {idx[0], 7, 1, 0},            // no element record
+        {idx[1], 5, 1, 1},            // not a task
+        {-1, 5, 1, 1},                // nothing selected
+        {idx[0], 0, 1, 1},            // no current object
+        {idx[0], 5, 2, 1},            // an inner level without a second key
+        {idx[0], 0x10005, 2, 0},      // with a second key
+        {idx[0], 0x10006, 2, 1},
+    };
+    for (const Case& c : cases) {
+        CurrentDiagram().selectedIndex = c.selected;
+        CurrentDiagram().level.editObjectRef = c.editObjectRef;
+        CurrentDiagram().level.levelDepth = c.levelDepth;
+        EXPECT_EQ(IsTaskActionSuppressed(), c.expected) << c.selected << " " << c.editObjectRef << " " << c.levelDepth;
+    }
+
+    // Message 2348 logs snapshot entry 105 with the diagram window, unless suppressed.
+    RegisterToolboxTestClasses();
+    HWND view = CreateWindowExA(0, "ToolboxTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    SetWindowLongA(view, 0, processId_);
+    HWND toolbox = CreateWindowExA(0, "Toolbox", "", WS_CHILD, 0, 0, 500, 23, view, 0, 0, nullptr);
+    CreateProcessActionLog(0, processId_);
+    CurrentDiagram().level.levelDepth = 1;
+    struct LogCase {
+        int32_t selected;
+        int32_t suppress;
+        int entries;
+    };
+    const LogCase logCases[] = {{idx[0], 0, 1}, {idx[0], 2, 0}, {idx[1], 0, 0}};
+    for (const LogCase& c : logCases) {
+        ResetProcessActionLog(processId_);
+        CurrentDiagram().selectedIndex = c.selected;
+        CurrentDiagram().level.editObjectRef = 5;
+        DiagramEditor().suppressLogging = c.suppress;
+        SendMessageA(toolbox, 2348, 0, 0);
+        DiagramEditor().suppressLogging = 0;
+        EXPECT_EQ(CountProcessActions(processId_), c.entries) << c.selected << " " << c.suppress;
+    }
+    ResetProcessActionLog(processId_);
+    CurrentDiagram().selectedIndex = idx[0];
+    SendMessageA(toolbox, 2348, 0, 0);
+    std::array<uint8_t, 36> entry{};
+    bool snapshot = false;
+    ASSERT_TRUE(ProcessBlockOf(processId_)->actionLog->takeLast(entry, snapshot));
+    EXPECT_TRUE(snapshot);
+    EXPECT_EQ(bytes::load_i32(entry.data(), 0), 105);
+    EXPECT_EQ(bytes::load_u32(entry.data(), 4), static_cast<uint32_t>(view));
+    DestroyWindow(view);
+}
+
+TEST_F(DiagramFixture, ToolboxButtons_OpenProcessFormAndUndoRunTheInstalledServices) {
+    RegisterToolboxTestClasses();
+    OrgValues().editingMode = 7;  // button 26 is there in this mode
+    HWND view = CreateWindowExA(0, "ToolboxTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    SetWindowLongA(view, 0, processId_);
+    HWND toolbox = CreateWindowExA(0, "Toolbox", "", WS_CHILD, 0, 0, 900, 23, view, 0, 0, nullptr);
+    ToolboxServiceCalls() = 0;
+    ToolboxFormOwner() = 0;
+    ToolboxRefreshKind() = -1;
+    // Without services the buttons do nothing.
+    SendMessageA(toolbox, 1524, 25, 0);
+    SendMessageA(toolbox, 1524, 26, 0);
+    const auto previousOpen = SetOpenSubProcessService([] { ++ToolboxServiceCalls(); });
+    const auto previousForm = SetOpenElementFormService([](HWND owner) { ToolboxFormOwner() = owner; });
+    const auto previousRefresh = SetRefreshElementsService([](int32_t kind) { ToolboxRefreshKind() = kind; });
+    SendMessageA(toolbox, 1524, 25, 0);
+    EXPECT_EQ(ToolboxServiceCalls(), 1);
+    SendMessageA(toolbox, 1524, 26, 0);
+    EXPECT_EQ(ToolboxFormOwner(), view);
+    // Undo refreshes the element records after the diagram window took the action back.
+    CreateProcessActionLog(0, processId_);
+    uint8_t entry[36] = {};
+    bytes::store_i32(entry, 0, 7);
+    RecordProcessAction(processId_, entry);
+    SendMessageA(toolbox, 1524, 21, 0);
+    EXPECT_EQ(ToolboxRefreshKind(), 0);
+    SetOpenSubProcessService(previousOpen);
+    SetOpenElementFormService(previousForm);
+    SetRefreshElementsService(previousRefresh);
+    OrgValues().editingMode = 0;
     DestroyWindow(view);
 }

@@ -1,0 +1,269 @@
+// Page settings: the three instances with their defaults, the stored sets of table 53 and the page
+// geometry for a printer. Only the diagram instance's geometry is computed here; the chart and
+// table bands come with the chart and table printing.
+#include "app/printing/page_settings.h"
+
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/printing/window_printing.h"
+#include "app/store/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/print.h"
+#include "platform/win32/test_reset.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/process_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kOptionTable = 53;
+constexpr int32_t kKindAndSetField = 5;
+constexpr int32_t kOptionRecordBytes = 109;
+constexpr int32_t kChunkTextAt = 7;
+constexpr int32_t kChunkDataAt = 9;
+constexpr int32_t kChunkBytes = 100;
+constexpr char kPageSetKind = '5';
+constexpr int32_t kNoChunks = 16;
+constexpr int32_t kFontTable = 43;
+constexpr int32_t kFontRecordBytes = 68;
+constexpr int32_t kDefaultMargin = 50;
+constexpr int32_t kDiagramsSet = 997;
+
+struct PageSettingsState {
+    int32_t printMode = 0;
+    PageSettings diagram, chart, table;
+};
+
+PageSettingsState& PageState() {
+    static PageSettingsState state;
+    return state;
+}
+
+const win32::ResetRegistration kResetPageSettings([] { PageState() = PageSettingsState{}; });
+
+void CopyText(char* to, size_t room, const char* from) {
+    std::strncpy(to, from, room - 1);
+    to[room - 1] = '\0';
+}
+
+// The defaults shared by every instance.
+void PutCommonDefaults(PageSettings* s) {
+    *s = PageSettings{};
+    s->leftMargin = s->topMargin = s->rightMargin = s->bottomMargin = kDefaultMargin;
+    s->printGrid = 0;
+    s->scale = 3;
+    s->orientation = 2;
+    CopyText(s->legend, sizeof s->legend, "Done By :\r\nDate :");
+    CopyText(s->footer, sizeof s->footer, "Page No");
+    s->border = s->headerOn = s->legendOn = s->footerOn = 1;
+}
+
+// Whether the font id names a stored font record; its font when it does.
+bool ReadFontRecord(int32_t id, LOGFONTA* font) {
+    if (id == 0) return false;
+    const int32_t lock = LockRepoTable(kFontTable, 0);
+    if (lock == repo_lock::Failed) return false;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, kFontTable, 0, 0, &id);
+    ReleaseRepoTable(lock, kFontTable, 0);
+    bool read = false;
+    if (found.status == 0 && found.block) {
+        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+            if (GlobalSize(found.block) >= static_cast<size_t>(kFontRecordBytes)) {
+                *font = LogFontFromBytes(r + 8);
+                read = true;
+            }
+            GlobalUnlock(found.block);
+        }
+    }
+    if (found.block) GlobalFree(found.block);
+    return read;
+}
+
+// The height of a text line in the font: "HAL" measured in it, or, without a record, twice the
+// system font's height and external leading.
+int32_t LineHeight(HDC dc, int32_t fontId) {
+    LOGFONTA font{};
+    if (ReadFontRecord(fontId, &font)) {
+        HFONT made = CreateFontIndirectA(&font);
+        HGDIOBJ old = SelectObject(dc, made);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, "HAL", 3, &size);
+        SelectObject(dc, old);
+        DeleteObject(made);
+        return size.cy;
+    }
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    return 2 * (metrics.tmHeight + metrics.tmExternalLeading);
+}
+
+// The line breaks of a text from its second character on, at most `limit`.
+int32_t LineBreaksAfterFirst(const char* text, int32_t limit) {
+    int32_t breaks = 0;
+    if (text[0] == '\0') return 0;
+    for (const char* p = text + 1; *p != '\0' && breaks < limit; ++p)
+        if (*p == '\n') ++breaks;
+    return breaks;
+}
+
+float MarginInPixels(float margin, int32_t pixelsPerInch) {
+    return margin <= 1.0f ? margin * static_cast<float>(pixelsPerInch) : margin;
+}
+
+// A context for the default printer, 0 when there is none.
+HDC DefaultPrinterContext() {
+    char name[256] = "";
+    DWORD size = sizeof name;
+    if (!GetDefaultPrinterA(name, &size) || name[0] == '\0') return 0;
+    return CreateDCA("WINSPOOL", name, nullptr, nullptr);
+}
+
+}  // namespace
+
+int32_t PrintMode() { return PageState().printMode; }
+
+int32_t SetPrintMode(int32_t mode) { return std::exchange(PageState().printMode, mode); }
+
+PageSettings& PageSettingsOf(int32_t mode) {
+    if (mode == 2) return PageState().chart;
+    if (mode == 3) return PageState().table;
+    return PageState().diagram;
+}
+
+void ResetPageSettings(HWND view) {
+    PageSettingsState& s = PageState();
+    PutCommonDefaults(&s.diagram);
+    uint8_t header[kProcessHeaderSize] = {};
+    const int32_t processId = view ? static_cast<int32_t>(GetWindowLongA(view, 0)) : 0;
+    if (processId != 0 && ReadProcessHeader(processId, header) == 0) {
+        const std::string name = records::RecordView(header, records::process_header::size).get(records::process_header::name);
+        CopyText(s.diagram.header, sizeof s.diagram.header, name.c_str());
+    }
+    s.chart = s.diagram;
+    s.chart.orientation = 2;
+    s.chart.printGrid = 0;
+    s.chart.scale = 3;
+    PutCommonDefaults(&s.table);
+}
+
+int32_t ActivePageSetNumber() {
+    switch (PageSetupViewFlag()) {
+    case 1: return 999;
+    case 2: return 998;
+    case 14: return 996;
+    case 15: return 995;
+    case 16: return 994;
+    case 17: return 993;
+    default: return kDiagramsSet;
+    }
+}
+
+int32_t LoadPageSettings(int32_t setNumber, PageSettings* target) {
+    uint8_t key[3] = {static_cast<uint8_t>(kPageSetKind), static_cast<uint8_t>(setNumber & 0xFF),
+                      static_cast<uint8_t>((setNumber >> 8) & 0xFF)};
+    const int32_t lock = LockRepoTable(kOptionTable, kKindAndSetField);
+    if (lock == repo_lock::Failed) return kNoChunks;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, kOptionTable, 0, kKindAndSetField, key);
+    ReleaseRepoTable(lock, kOptionTable, kKindAndSetField);
+    std::vector<std::vector<uint8_t>> chunks;
+    if (found.status == 0 && found.block) {
+        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+            const size_t count = GlobalSize(found.block) / kOptionRecordBytes;
+            for (size_t i = 0; i < count; ++i)
+                chunks.emplace_back(r + i * kOptionRecordBytes, r + (i + 1) * kOptionRecordBytes);
+            GlobalUnlock(found.block);
+        }
+    }
+    const int32_t status = found.status;
+    if (found.block) GlobalFree(found.block);
+    if (status != 0 || chunks.empty()) return kNoChunks;
+    std::stable_sort(chunks.begin(), chunks.end(), [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        return std::strncmp(reinterpret_cast<const char*>(a.data() + kChunkTextAt),
+                            reinterpret_cast<const char*>(b.data() + kChunkTextAt), 2) < 0;
+    });
+    for (const std::vector<uint8_t>& chunk : chunks) {
+        const uint8_t* d = chunk.data() + kChunkDataAt;
+        char text[kChunkBytes + 1] = {};
+        std::memcpy(text, d, kChunkBytes);
+        switch (chunk[kChunkTextAt]) {
+        case '0': {
+            target->leftMargin = bytes::load_f32(d, 0);
+            target->topMargin = bytes::load_f32(d, 4);
+            target->rightMargin = bytes::load_f32(d, 8);
+            target->bottomMargin = bytes::load_f32(d, 12);
+            target->orientation = bytes::load_i32(d, 16);
+            target->printGrid = d[20];
+            const auto scale = static_cast<int8_t>(d[21]);
+            target->scale = scale <= 0 || scale > 3 ? 3 : scale;
+            target->firstPage = bytes::load_i32(d, 22);
+            target->pageOrder = d[26];
+            target->border = d[27];
+            target->headerOn = d[28];
+            target->legendOn = d[29];
+            target->footerOn = d[30];
+            target->centerHorizontally = d[31];
+            target->centerVertically = d[32];
+            target->horizontalLines = d[33];
+            target->verticalLines = d[34];
+            target->totalLines = d[35];
+            for (int i = 0; i < 3; ++i) target->headerFonts[i] = bytes::load_i32(d, 36 + 4 * i);
+            for (int i = 0; i < 3; ++i) target->legendFonts[i] = bytes::load_i32(d, 48 + 4 * i);
+            target->footerFont = bytes::load_i32(d, 60);
+            break;
+        }
+        case '1': CopyText(target->header, kChunkBytes + 1, text); break;
+        case '2': CopyText(target->header + kChunkBytes, kChunkBytes + 1, text); break;
+        case '3': CopyText(target->legend, kChunkBytes + 1, text); break;
+        case '4': CopyText(target->footer, kChunkBytes + 1, text); break;
+        default: break;
+        }
+    }
+    return 0;
+}
+
+void ApplyWindowPageSetup() { LoadPageSettings(ActivePageSetNumber(), &PageState().diagram); }
+
+int32_t SetupPrintMetrics(HDC dc) {
+    HDC made = dc ? 0 : DefaultPrinterContext();
+    HDC use = dc ? dc : made;
+    if (!use) return 1;
+    PageSettings& s = PageState().diagram;
+    const int32_t xInch = GetDeviceCaps(use, LOGPIXELSX), yInch = GetDeviceCaps(use, LOGPIXELSY);
+    s.leftMargin = MarginInPixels(s.leftMargin, xInch);
+    s.rightMargin = MarginInPixels(s.rightMargin, xInch);
+    s.topMargin = MarginInPixels(s.topMargin, yInch);
+    s.bottomMargin = MarginInPixels(s.bottomMargin, yInch);
+    SetMapMode(use, MM_ANISOTROPIC);
+    s.pageWidth = GetDeviceCaps(use, HORZRES);
+    s.pageHeight = GetDeviceCaps(use, VERTRES);
+    s.pageArea = {static_cast<LONG>(s.leftMargin), static_cast<LONG>(s.topMargin),
+                  static_cast<LONG>(s.pageWidth - s.rightMargin), static_cast<LONG>(s.pageHeight - s.bottomMargin)};
+    const int32_t scale = s.scale;
+    if (s.headerOn) {
+        const int32_t lines = 1 + LineBreaksAfterFirst(s.header, 2);
+        for (int32_t i = 0; i < lines; ++i) s.pageArea.top += scale * (LineHeight(use, s.headerFonts[i]) + 4);
+    }
+    if (s.footerOn) s.pageArea.bottom -= scale * (LineHeight(use, s.footerFont) + 4);
+    if (s.legendOn) {
+        const int32_t breaks = LineBreaksAfterFirst(s.legend, 2);
+        int32_t height = 0;
+        for (int32_t i = 0; i <= breaks; ++i) height += scale * (LineHeight(use, s.legendFonts[i]) + 4);
+        // Room for three lines, however few the legend has.
+        if (std::strlen(s.legend) < 2 || breaks == 0) height *= 3;
+        else if (breaks == 1) height = height * 3 / 2;
+        s.legendHeight = height;
+        s.pageArea.bottom -= height;
+    }
+    if (made) DeleteDC(made);
+    return 0;
+}

@@ -1,0 +1,49 @@
+// The page settings that every printed or previewed page is laid out from: three program-wide
+// instances (diagrams, charts, tables), loaded from the organisation's stored sets for the window
+// being printed and completed for the printer at hand.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+struct PageSettings {
+    // Inches when at most 1.0, device pixels otherwise (converted once, in place).
+    float leftMargin = 0, topMargin = 0, rightMargin = 0, bottomMargin = 0;
+    int32_t orientation = 2;  // 1 portrait, 2 landscape
+    int32_t legendHeight = 0, pageWidth = 0, pageHeight = 0;  // device pixels, computed
+    uint8_t printGrid = 0;
+    int8_t scale = 3;  // one logical unit is this many device pixels (1 to 3)
+    char header[400] = {};
+    char legend[400] = {};
+    char footer[300] = {};
+    uint8_t border = 1, headerOn = 1, legendOn = 1, footerOn = 1;
+    int32_t firstPage = 0;
+    uint8_t pageOrder = 0;
+    RECT tableArea{}, pageArea{};  // printable areas, computed
+    int32_t headerFonts[3] = {}, legendFonts[3] = {}, footerFont = 0;
+    uint8_t centerHorizontally = 0, centerVertically = 0, horizontalLines = 0, verticalLines = 0, totalLines = 0;
+};
+
+// Which instance a print, preview or metrics run uses: 1 diagram (0 behaves as 1), 2 chart, 3 table.
+int32_t PrintMode();
+// Sets the mode and answers the previous one, for the caller to put back.
+int32_t SetPrintMode(int32_t mode);
+// The instance of the mode.
+PageSettings& PageSettingsOf(int32_t mode);
+
+// Puts the defaults into all three instances; the diagram's header is the name of the process whose
+// id is the view window's value 0.
+void ResetPageSettings(HWND view);
+// The stored set's number for the active window: a diagram window 999, other windows by the kind
+// their page-setup view flag names, 997 when none.
+int32_t ActivePageSetNumber();
+// Loads the stored set (table 53) into the block: 0, or 16 when the set has no chunks (the block
+// is left as it was).
+int32_t LoadPageSettings(int32_t setNumber, PageSettings* target);
+// Loads the active window's stored set into the diagram instance.
+void ApplyWindowPageSetup();
+// Computes page size, printable area and legend band of the diagram instance for the device
+// context; without one, for the default printer. 0, or 1 when there is no printer (nothing
+// computed).
+int32_t SetupPrintMetrics(HDC dc);

@@ -1,0 +1,351 @@
+// The rows of a design-flow diagram: listed from its Role elements, found by height, drawn by the
+// diagram's grid, named in the status box, and re-applied when a shape changes grid row.
+#include "app/wfvalidation/design_rows.h"
+
+#include "app/diagram/diagram_services.h"
+#include "app/diagram/mini_view.h"
+#include "app/diagram/shape_moves.h"
+#include "app/diagram/toolbox.h"
+#include "app/diagram/tests/diagram_fixture.h"
+#include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/store/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+#include "shared/records/org_structure_records.h"
+#include "shared/records/process_records.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<int32_t, int32_t>>& AppliedRows() {
+    static std::vector<std::pair<int32_t, int32_t>> applied;
+    return applied;
+}
+
+// Records (element index, row's Role object id) and reports a change.
+int32_t RecordingApplier(int32_t index, const uint8_t* row) {
+    AppliedRows().push_back({index, bytes::load_i32(row, 0)});
+    return 1;
+}
+
+}  // namespace
+
+class DesignRowsTest : public DiagramFixture {
+protected:
+    void SetUp() override {
+        DiagramFixture::SetUp();
+        processId_ = newProcess("Design", 4);
+        ASSERT_NE(processId_, 0);
+        ASSERT_EQ(CurrentProcessId(), processId_);
+        setInt(0, 16, 40);  // cell height
+        AppliedRows().clear();
+        previousApplier_ = SetRowAssignmentApplier(RecordingApplier);
+    }
+    void TearDown() override {
+        SetRowAssignmentApplier(previousApplier_);
+        DiagramFixture::TearDown();
+    }
+    // A Role element's record: its row type and owner.
+    static void addRole(int32_t key, uint8_t type, int32_t owner) {
+        namespace er = records::element_record;
+        records::RecordBuffer r(er::size);
+        r.set(er::key, key);
+        r.set(er::kind, 14);
+        r.set(er::owner_kind, type);
+        r.set(er::owner, owner);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
+    }
+    // Roles 21 (Org.Unit "Sales") at grid row 7 and 22 (Role, owner 5) at grid row 3, added in that
+    // order, and a task in the lower row reaching down to y 505 (grid row 12).
+    std::vector<int32_t> drawTwoRows(const std::vector<Shape>& more = {}) {
+        namespace unit = records::org_unit_table;
+        records::RecordBuffer sales(unit::size);
+        sales.set(unit::key, 1);
+        sales.set(unit::name, "Sales");
+        EXPECT_EQ(addOrgRecord(unit::table.number, std::vector<uint8_t>(sales.data(), sales.data() + unit::size.bytes)), 0);
+        addRole(21, 2, 1);
+        addRole(22, 1, 5);
+        std::vector<Shape> shapes{{14, 0, 280, 40, 300, 21}, {14, 0, 120, 40, 140, 22}, {1, 100, 450, 180, 505, 30}};
+        shapes.insert(shapes.end(), more.begin(), more.end());
+        return draw({}, shapes);
+    }
+    RowAssignmentApplier previousApplier_ = nullptr;
+};
+
+TEST_F(DesignRowsTest, ListDesignRows_NoneWithoutRoles) {
+    draw({}, {{1, 100, 100, 180, 140, 30}});
+    HGLOBAL block = 1;
+    EXPECT_EQ(ListDesignRows(&block), 0);
+    EXPECT_EQ(block, 0u);
+    uint8_t row[21];
+    std::fill(std::begin(row), std::end(row), 0xAB);
+    EXPECT_EQ(FindDesignRow(120, row), -1);
+    for (uint8_t b : row) EXPECT_EQ(b, 0);
+}
+
+TEST_F(DesignRowsTest, ListDesignRows_SortedTopDownAndClosedByTheNextRow) {
+    const std::vector<int32_t> at = drawTwoRows();
+    HGLOBAL block = 0;
+    ASSERT_EQ(ListDesignRows(&block), 2);
+    ASSERT_NE(block, 0u);
+    ASSERT_EQ(GlobalSize(block), 42u);
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(block));
+    struct Expected {
+        int32_t objectId;
+        uint8_t type;
+        int32_t key, top, bottom, element;
+    } const rows[] = {{22, 1, 5, 3, 6, at[1]}, {21, 2, 1, 7, 12, at[0]}};
+    for (int i = 0; i < 2; ++i) {
+        const uint8_t* r = p + i * 21;
+        EXPECT_EQ(bytes::load_i32(r, 0), rows[i].objectId) << i;
+        EXPECT_EQ(r[4], rows[i].type) << i;
+        EXPECT_EQ(bytes::load_i32(r, 5), rows[i].key) << i;
+        EXPECT_EQ(bytes::load_i32(r, 9), rows[i].top) << i;
+        EXPECT_EQ(bytes::load_i32(r, 13), rows[i].bottom) << i;
+        EXPECT_EQ(bytes::load_i32(r, 17), rows[i].element) << i;
+    }
+    GlobalUnlock(block);
+    GlobalFree(block);
+
+    struct Case {
+        int32_t y, index, objectId;
+    } const cases[] = {{119, -1, 0}, {120, 0, 22}, {279, 0, 22}, {280, 1, 21}, {519, 1, 21}, {520, -1, 0}};
+    for (const Case& c : cases) {
+        uint8_t row[21] = {};
+        EXPECT_EQ(FindDesignRow(c.y, row), c.index) << c.y;
+        EXPECT_EQ(bytes::load_i32(row, 0), c.objectId) << c.y;
+    }
+}
+
+TEST_F(DesignRowsTest, StatusBoxLabel_TypeAndOwnerOfTheRowInADesignFlowOnly) {
+    drawTwoRows();
+    struct Case {
+        int32_t y, variant;
+        const char* text;
+    } const cases[] = {{300, 0, "Org.Unit"}, {300, 1, "Sales"}, {130, 0, "Role"}, {100, 0, ""}, {100, 1, ""}};
+    for (const Case& c : cases) {
+        char text[301] = "";
+        GetDesignElementLabel(c.y, c.variant, text);
+        std::string label = text;  // owner names come padded as stored
+        while (!label.empty() && label.back() == ' ') label.pop_back();
+        EXPECT_EQ(label, c.text) << c.y << "/" << c.variant;
+    }
+    // In a process that is not a design flow no row is named.
+    SelectCurrentProcess(newProcess("Plain", 3));
+    char text[301] = "";
+    GetDesignElementLabel(300, 0, text);
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(DesignRowsTest, DesignFlowGrid_RowLinesAndFirstColumnInBlackEvenWithTheGridOff) {
+    drawTwoRows();
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 600);
+    ReleaseDC(0, screen);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const RECT all{0, 0, 200, 600};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    HPEN silver = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+    HGDIOBJ oldPen = SelectObject(dc, silver);
+    const COLORREF black = RGB(0, 0, 0), silverColour = RGB(192, 192, 192), whiteColour = RGB(255, 255, 255);
+    struct Case {
+        const char* name;
+        int32_t gridOn;
+        int x, y;
+        COLORREF colour;
+    } const cases[] = {
+        {"under the first row (grid row 7)", 0, 120, 280, black},
+        {"under the last row (grid row 13)", 0, 120, 520, black},
+        {"first column's right edge", 0, 40, 10, black},
+        {"plain line, grid off", 0, 120, 200, whiteColour},
+        {"plain line, grid on", 1, 120, 200, silverColour},
+        {"row line, grid on", 1, 120, 280, black},
+        {"above the rows", 1, 120, 120, silverColour},
+    };
+    for (const Case& c : cases) {
+        FillRect(dc, &all, white);
+        DrawDiagramGrid(dc, 0, 0, 200, 600, 0, 0, c.gridOn);
+        EXPECT_EQ(GetPixel(dc, c.x, c.y), c.colour) << c.name;
+    }
+    // Without the design flow the grid switched off draws nothing.
+    SelectCurrentProcess(newProcess("Plain", 3));
+    setInt(0, 16, 40);
+    FillRect(dc, &all, white);
+    DrawDiagramGrid(dc, 0, 0, 200, 600, 0, 0, 0);
+    EXPECT_EQ(GetPixel(dc, 120, 280), whiteColour);
+    EXPECT_EQ(GetPixel(dc, 40, 10), whiteColour);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(silver);
+    DeleteObject(white);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+TEST_F(DesignRowsTest, MovedElement_TakesItsNewRowOnlyAcrossGridRows) {
+    const std::vector<int32_t> at = drawTwoRows();
+    const int32_t task = at[2];
+    struct Case {
+        const char* name;
+        int32_t oldTop, newTop, result;
+        std::vector<std::pair<int32_t, int32_t>> applied;
+    } const cases[] = {
+        {"same grid row", 455, 450, 0, {}},
+        {"into the lower row", 130, 450, 1, {{task, 21}}},
+    };
+    for (const Case& c : cases) {
+        AppliedRows().clear();
+        EXPECT_EQ(RecheckMovedElementRow(c.oldTop, c.newTop, task), c.result) << c.name;
+        EXPECT_EQ(AppliedRows(), c.applied) << c.name;
+    }
+    // A moved Role re-applies the rows at both heights: the task lies in the lower one.
+    AppliedRows().clear();
+    EXPECT_EQ(RecheckMovedElementRow(200, 280, at[0]), 0);
+    EXPECT_EQ(AppliedRows(), (std::vector<std::pair<int32_t, int32_t>>{{task, 21}}));
+    // Without an applier nothing is applied and the row is still found.
+    SetRowAssignmentApplier(nullptr);
+    EXPECT_EQ(RecheckMovedElementRow(130, 450, task), 1);
+    SetRowAssignmentApplier(RecordingApplier);
+    // Not a design flow: nothing.
+    SelectCurrentProcess(newProcess("Plain", 3));
+    AppliedRows().clear();
+    EXPECT_EQ(RecheckMovedElementRow(130, 450, task), 0);
+    EXPECT_TRUE(AppliedRows().empty());
+}
+
+TEST(DesignRowHooks, TheDiagramReachesTheRowsThroughInstalledHooks) {
+    const DesignRowLister lister = SetDesignRowLister(nullptr);
+    EXPECT_EQ(lister, &ListDesignRows);
+    SetDesignRowLister(lister);
+    const MovedElementRowHook moved = SetMovedElementRowHook(nullptr);
+    EXPECT_EQ(moved, &RecheckMovedElementRow);
+    SetMovedElementRowHook(moved);
+    const DesignRowFinder finder = SetDesignRowFinder(nullptr);
+    EXPECT_NE(finder, nullptr);
+    SetDesignRowFinder(finder);
+}
+
+TEST_F(DesignRowsTest, StatusBox_ShowsTheRowAsTypeEqualsOwner) {
+    const std::vector<int32_t> at = drawTwoRows();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProcA(w, m, wp, lp); };
+    wc.lpszClassName = "DesignRowsTestView";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = StatusBoxWndProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = "Statusbox";
+    RegisterClassA(&wc);
+    HWND view = CreateWindowExA(0, "DesignRowsTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    HWND box = CreateWindowExA(0, "Statusbox", "STATUS", WS_CHILD, 0, 280, 400, 20, view, 0, 0, nullptr);
+    ASSERT_NE(box, 0u);
+    SetWindowLongA(box, 0, processId_);
+    int32_t index = at[2];
+    SendMessageA(box, 1124, 0, reinterpret_cast<LPARAM>(&index));
+    // Row 4 is the Role row, whose owner 5 has no resource record: only its type is certain.
+    struct Case {
+        int row;
+        const char* text;
+        bool exact;
+    } const cases[] = {{7, "Org.Unit=Sales", true}, {4, "Role=", false}, {1, nullptr, false}};
+    for (const Case& c : cases) {
+        SendMessageA(box, 2025, 0, MAKELPARAM(3, c.row));
+        const std::vector<std::string> texts = StatusBoxTexts(box);
+        const std::string position = "Position = 3," + std::to_string(c.row);
+        const auto after = std::find(texts.begin(), texts.end(), position);
+        ASSERT_NE(after, texts.end()) << c.row;
+        if (c.text) {
+            ASSERT_NE(after + 1, texts.end()) << c.row;
+            const std::string shown = c.exact ? *(after + 1) : (after + 1)->substr(0, std::strlen(c.text));
+            EXPECT_EQ(shown, c.text) << c.row;
+        } else {
+            EXPECT_TRUE(after + 1 == texts.end() || (after + 1)->find('=') == std::string::npos) << c.row;
+        }
+    }
+    DestroyWindow(view);
+}
+
+namespace {
+
+std::vector<std::vector<uint8_t>>& WrittenValueSets() {
+    static std::vector<std::vector<uint8_t>> sets;
+    return sets;
+}
+
+int32_t RecordingUpdater(const uint8_t* valueSet) {
+    WrittenValueSets().emplace_back(valueSet, valueSet + 667);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(DesignRowsTest, ApplyRowAssignment_WritesOnlyTheFieldTheRowSetsWhenItDiffers) {
+    namespace er = records::element_record;
+    auto addShapeRecord = [](int32_t key, uint8_t kind, int32_t unit, int32_t application) {
+        records::RecordBuffer r(er::size);
+        r.set(er::key, key);
+        r.set(er::kind, kind);
+        bytes::store_i32(r.data(), 251, unit);
+        bytes::store_i32(r.data(), 412, application);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
+    };
+    addShapeRecord(30, 1, 7, 0);
+    addShapeRecord(31, 5, 7, 0);
+    addShapeRecord(32, 1, 1, 9);
+    const std::vector<int32_t> at = drawTwoRows({{5, 300, 450, 380, 500, 31}, {1, 100, 300, 180, 340, 32}});
+    const std::vector<int32_t> more{at[3], at[4]};
+    auto rowOf = [](uint8_t type, int32_t key) {
+        std::vector<uint8_t> row(21, 0);
+        row[4] = type;
+        bytes::store_i32(row.data(), 5, key);
+        return row;
+    };
+    const ElementRecordUpdater previous = SetElementRecordUpdater(RecordingUpdater);
+    struct Case {
+        const char* name;
+        int32_t index;
+        std::vector<uint8_t> row;
+        int32_t result;
+        int32_t field, value;  // field 0: nothing written
+    } const cases[] = {
+        {"task takes the row's unit", at[2], rowOf(2, 1), 1, 251, 1},
+        {"task already in the unit", more[1], rowOf(2, 1), 0, 0, 0},
+        {"task takes the row's role", at[2], rowOf(1, 5), 1, 255, 5},
+        {"application alone answers 0", more[1], rowOf(3, 4), 0, 412, 4},
+        {"external entity in an Org.Unit row", more[0], rowOf(2, 1), 0, 0, 0},
+        {"external entity in an Ext.Entity row", more[0], rowOf(5, 3), 1, 251, 3},
+        {"Any row", at[2], rowOf(0, 3), 0, 0, 0},
+        {"a Role is no such shape", at[0], rowOf(2, 1), 0, 0, 0},
+        {"header record", 0, rowOf(2, 1), -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        WrittenValueSets().clear();
+        EXPECT_EQ(ApplyRowAssignment(c.index, c.row.data()), c.result) << c.name;
+        if (c.field == 0) {
+            EXPECT_TRUE(WrittenValueSets().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(WrittenValueSets().size(), 1u) << c.name;
+        const std::vector<uint8_t>& v = WrittenValueSets()[0];
+        EXPECT_EQ(bytes::load_i32(v.data(), c.field), c.value) << c.name;
+        for (int32_t kept : {251, 255, 259, 268, 412, 492})
+            if (kept != c.field) EXPECT_EQ(bytes::load_i32(v.data(), kept), -1) << c.name << " " << kept;
+        EXPECT_EQ(bytes::load_f32(v.data(), 263), -1.0f) << c.name;
+        EXPECT_EQ(bytes::load_f32(v.data(), 360), -1.0f) << c.name;
+    }
+    // Without a writer the application is not done.
+    SetElementRecordUpdater(nullptr);
+    EXPECT_EQ(ApplyRowAssignment(at[2], rowOf(2, 1).data()), -1);
+    SetElementRecordUpdater(previous);
+}
