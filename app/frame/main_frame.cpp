@@ -5,6 +5,7 @@
 #include "app/base/help_bar.h"
 #include "app/base/typed_value_operations.h"
 #include "app/calc/process_calculation.h"
+#include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/frame/font_locale_stamp.h"
@@ -13,12 +14,14 @@
 #include "app/frame/host_services.h"
 #include "app/frame/library_binding.h"
 #include "app/frame/menu_state.h"
+#include "app/frame/sheet_launchers.h"
 #include "app/frame/single_instance.h"
 #include "app/frame/thread_hooks.h"
 #include "app/frame/window_classes.h"
 #include "app/objectpages/calendar_hours.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/list_fillers.h"
 #include "app/repository/old_org_conversion.h"
 #include "app/repository/process_name_dialog.h"
 #include "app/repository/process_upgrade.h"
@@ -131,6 +134,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessTotalsHook(CalculateAndTotalProcess);
     InstallProcessUpgradeSteps();
     SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
+    SetConnectorDialogServices({LoadTable6ComboByKey, LoadCalendarComboAt, ShowCodeListDialog});
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;
