@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class ProcessActionLog;
+struct LevelState;
 
 // The 53-byte records of a process's diagram (table 14). Records 0 to 34 hold the drawing options;
 // connectors follow from 35 up to the last-connector index, shapes after them up to the element
@@ -97,6 +98,12 @@ void EndPasteMode();
 // process, with their records, into a new hidden process (the previous one is closed first); when
 // no process slot is free the user is told and nothing is copied.
 void CopyDiagramSelection(const RECT& band);
+// Places the clipboard process's block with its top-left at the clicked point (diagram coordinates,
+// snapped to the grid) of the current process's diagram, shown at `level`: shapes and connectors
+// without objects, Stops with new Stop records. 0 when placed (paste mode ends); 1 otherwise, after
+// catalogue message 174 (inner level), 177 (other kind of process), 188 (no room), 361 (array full)
+// or 707 (design-flow column), with paste mode kept on.
+int32_t PasteDiagramSelection(HWND window, int32_t x, int32_t y, const LevelState& level);
 // Closes the hidden clipboard process, if there is one.
 void ReleaseClipboardProcess();
 // Forgets the hidden process without closing it (a new table of open processes was set up).
