@@ -11,6 +11,7 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 #include "shared/records/process_records.h"
 
