@@ -77,6 +77,20 @@ HGLOBAL ReadConnectorLink(int32_t objectId) {
     return found.block;
 }
 
+bool ReadLinkRecord(int32_t key, records::RecordBuffer& link) {
+    if (key == 0) return false;
+    HGLOBAL found = ReadConnectorLink(key);
+    if (!found) return false;
+    bool copied = false;
+    if (auto* p = static_cast<const uint8_t*>(GlobalLock(found))) {
+        std::memcpy(link.data(), p, cl::size.bytes);
+        copied = true;
+        GlobalUnlock(found);
+    }
+    GlobalFree(found);
+    return copied;
+}
+
 int32_t AddConnectorLink(const uint8_t* record) {
     if (!record) return repo_status::NotServed;
     records::RecordBuffer link(cl::size);

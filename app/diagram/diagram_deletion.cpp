@@ -100,21 +100,6 @@ int32_t ConnectorKey(int32_t connector) {
     return array.isElement(connector) ? ElementObjectId(array.at(connector)) : 0;
 }
 
-// The link record with the key, copied out; false when there is none.
-bool ReadLinkRecord(int32_t key, records::RecordBuffer& link) {
-    if (key == 0) return false;
-    HGLOBAL found = ReadConnectorLink(key);
-    if (!found) return false;
-    bool copied = false;
-    if (auto* p = static_cast<const uint8_t*>(GlobalLock(found))) {
-        std::memcpy(link.data(), p, cl::size.bytes);
-        copied = true;
-        GlobalUnlock(found);
-    }
-    GlobalFree(found);
-    return copied;
-}
-
 void DeleteLinkOfConnector(int32_t connector) {
     records::RecordBuffer link(cl::size);
     if (ReadLinkRecord(ConnectorKey(connector), link)) DeleteConnectorLink(link.data());

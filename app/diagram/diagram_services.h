@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class ProcessActionLog;
+struct LevelState;
 
 // The 53-byte records of a process's diagram (table 14). Records 0 to 34 hold the drawing options;
 // connectors follow from 35 up to the last-connector index, shapes after them up to the element
@@ -93,11 +94,42 @@ int32_t StartAutosaveTimer(HWND window, int32_t index);
 // Paste mode 0 paste, 1 paste special; 1 when the clipboard process is empty, else 0.
 int32_t BeginPasteMode(int32_t mode);
 void EndPasteMode();
-// Unloads the hidden clipboard process, if one is loaded.
+// Copies the top-level elements strictly inside the band (diagram coordinates) of the current
+// process, with their records, into a new hidden process (the previous one is closed first); when
+// no process slot is free the user is told and nothing is copied.
+void CopyDiagramSelection(const RECT& band);
+// Places the clipboard process's block with its top-left at the clicked point (diagram coordinates,
+// snapped to the grid) of the current process's diagram, shown at `level`: shapes and connectors
+// without objects, Stops with new Stop records. 0 when placed (paste mode ends); 1 otherwise, after
+// catalogue message 174 (inner level), 177 (other kind of process), 188 (no room), 361 (array full)
+// or 707 (design-flow column), with paste mode kept on.
+int32_t PasteDiagramSelection(HWND window, int32_t x, int32_t y, const LevelState& level);
+// Closes the hidden clipboard process, if there is one.
 void ReleaseClipboardProcess();
+// Forgets the hidden process without closing it (a new table of open processes was set up).
+void ForgetClipboardProcess();
+// The hidden clipboard process's id; 0 when there is none.
+int32_t ClipboardProcessId();
 // 0 a selection exists; 1 the clipboard process holds data; 2 an undo step exists; 3 an element
 // is selected.
 bool IsDiagramCommandAvailable(int32_t kind);
+
+// ---- The connector properties dialog ----
+
+// The list fillers and the media list the dialog borrows from the repository's dialogs; the frame
+// installs them. Without them the medium and calendar lists stay empty.
+struct ConnectorDialogServices {
+    void (*loadMedia)(HWND dialog, int32_t kind, int32_t controlId, int32_t extras) = nullptr;
+    void (*loadCalendars)(HWND dialog, int32_t controlId) = nullptr;
+    int32_t (*showMediaList)(int32_t kind, HWND owner, int32_t second) = nullptr;
+};
+// Installs the services; returns those installed before.
+ConnectorDialogServices SetConnectorDialogServices(const ConnectorDialogServices& services);
+// Runs the properties dialog of the selected connector of the current diagram, modally.
+void ShowConnectorDialog(HWND owner);
+INT_PTR ConnectorDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The name of the dialog template the connector at the index opens with.
+const char* ConnectorDialogTemplateFor(int32_t connector);
 
 // ---- Windows of the editor ----
 void OpenBitmapLibrary(HWND owner, int32_t flag);

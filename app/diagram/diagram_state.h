@@ -16,6 +16,7 @@
 
 #include "app/documents/process_slots.h"
 #include "platform/win32/types.h"
+#include "shared/records/record_fields.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,8 @@ struct DiagramEditorState {
     bool pasteMode = false;
     int32_t pasteKind = 0;          // 0 paste, 1 paste special
     bool clipboardLoaded = false;   // the hidden clipboard process holds something
+    int32_t clipboardProcessId = 0; // the hidden process a copy made, 0 none
+    int32_t copySource = 0;         // the process last copied from
     int32_t showSensors = 0;        // menu check states: 0 or 8
     int32_t printerGrid = 0;
     int32_t verticalGrid = 0;
@@ -87,6 +90,9 @@ void SetElementInt(uint8_t* element, int32_t offset, int32_t value);
 bool IsElementDeleted(const uint8_t* element);
 // The low 16 bits of the element's object reference: the record key of the object it shows.
 int32_t ElementObjectId(const uint8_t* element);
+
+// The link record (table 17) with the key, copied into `link` (137 bytes); false when there is none.
+bool ReadLinkRecord(int32_t key, records::RecordBuffer& link);
 
 // Repaints the current process's diagram window, when there is one.
 void RepaintCurrentDiagram();

@@ -3,11 +3,11 @@
 // editing commands are available.
 //
 // Paste mode: off -> on (BeginPasteMode while the clipboard process holds something) -> off
-// (EndPasteMode). No clipboard process exists until the editor's copy command makes one, so in
-// this version paste mode never starts and BeginPasteMode answers 1 (empty).
+// (EndPasteMode). No clipboard process exists until the editor's copy command makes one.
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 
+#include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
 #include "platform/win32/cursor.h"
@@ -42,18 +42,16 @@ void EndPasteMode() {
     SetCursor(LoadCursor(0, IDC_ARROW));
 }
 
-void ReleaseClipboardProcess() {
-    DiagramEditorState& s = DiagramEditor();
-    s.clipboardLoaded = false;
-    s.pasteMode = false;
-}
-
 bool IsDiagramCommandAvailable(int32_t kind) {
     const DiagramEditorState& s = DiagramEditor();
     switch (kind) {
     case 0:
-    case 3: return CurrentDiagram().selectedIndex >= diagram_element::kFirstElement;
-    case 1: return s.clipboardLoaded;
+    case 3: return s.bandShown || CurrentDiagram().selectedIndex >= diagram_element::kFirstElement;
+    case 1: {
+        if (!s.clipboardLoaded) return false;
+        uint8_t header[421];
+        return s.clipboardProcessId == 0 || ReadProcessHeader(s.clipboardProcessId, header) == 0;
+    }
     case 2: return CountProcessActions(CurrentProcessId()) > 0;
     default: return false;
     }

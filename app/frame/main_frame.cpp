@@ -6,6 +6,7 @@
 #include "app/base/typed_value_operations.h"
 #include "app/calc/expressions/expression_editor.h"
 #include "app/calc/process_calculation.h"
+#include "app/diagram/diagram_services.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
@@ -17,6 +18,7 @@
 #include "app/frame/host_services.h"
 #include "app/frame/library_binding.h"
 #include "app/frame/menu_state.h"
+#include "app/frame/sheet_launchers.h"
 #include "app/frame/single_instance.h"
 #include "app/frame/thread_hooks.h"
 #include "app/frame/window_classes.h"
@@ -145,6 +147,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetRefreshElementsService(RefreshElementsFromRepository);
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
     SetElementRecordUpdater(UpdateElementRecordValues);
+    SetConnectorDialogServices({LoadTable6ComboByKey, LoadCalendarComboAt, ShowCodeListDialog});
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

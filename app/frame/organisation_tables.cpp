@@ -21,6 +21,7 @@ int32_t OpenOrganisationTables() {
     int32_t status = RunOnCoreTables(repo_op::LoadAndIndex);
     if (status != repo_status::Ok) return status;
     EndPasteMode();
+    ForgetClipboardProcess();
     return 0;
 }
 

@@ -1,0 +1,192 @@
+// Copy into the hidden clipboard process: the strict band test, connectors that lose an end, the
+// use count of a phi shown twice, the move to the first grid cell, and a copy with every process
+// slot taken.
+#include "app/diagram/tests/diagram_fixture.h"
+
+#include "app/diagram/diagram_state.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repository.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/bytes.h"
+#include "shared/records/process_records.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// What the clipboard process holds, read with it current for a moment.
+struct ClipboardContents {
+    int32_t elements = 0;
+    int32_t lastConnector = 0;
+    std::vector<std::vector<uint8_t>> shapes;
+};
+
+class DiagramCopyFixture : public DiagramFixture {
+protected:
+    void TearDown() override {
+        ReleaseClipboardProcess();
+        DiagramFixture::TearDown();
+    }
+    ClipboardContents clipboard() {
+        ClipboardContents c;
+        const int32_t back = CurrentProcessId();
+        if (ClipboardProcessId() == 0 || SelectCurrentProcess(ClipboardProcessId()) != 0) return c;
+        c.elements = elementCount();
+        c.lastConnector = lastConnector();
+        for (int32_t i = c.lastConnector + 1; i < c.elements; ++i) c.shapes.push_back(element(i));
+        SelectCurrentProcess(back);
+        return c;
+    }
+    template <typename Check>
+    void inClipboard(Check check) {
+        const int32_t back = CurrentProcessId();
+        ASSERT_EQ(SelectCurrentProcess(ClipboardProcessId()), 0);
+        check();
+        SelectCurrentProcess(back);
+    }
+};
+
+int32_t ShapeInt(const std::vector<uint8_t>& e, size_t offset) { return bytes::load_i32(e.data(), offset); }
+
+}  // namespace
+
+TEST_F(DiagramCopyFixture, Band_CopiesOnlyWhatLiesStrictlyInside) {
+    struct Case {
+        const char* what;
+        RECT band;
+        int32_t shapes, connectors;
+        bool link;
+    };
+    const Case cases[] = {
+        {"both tasks inside", {50, 50, 400, 200}, 2, 1, true},
+        {"band on the first task's left edge", {100, 50, 400, 200}, 1, 0, false},
+        {"band on the second task's right edge", {50, 50, 368, 200}, 1, 0, false},
+        {"band on the top edges", {50, 100, 400, 200}, 0, 0, false},
+    };
+    addElementRecord(1, 1, 0, "Pack", "01");
+    addElementRecord(2, 1, 0, "Ship", "01");
+    addLinkRecord(11, 1, 2);
+    draw({{7, 168, 120, 300, 120, 11, 20}}, {{1, 100, 100, 168, 140, 1, 1}, {1, 300, 100, 368, 140, 2, 2}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CopyDiagramSelection(c.band);
+        ASSERT_NE(ClipboardProcessId(), 0);
+        EXPECT_EQ(CurrentProcessId(), processId_);
+        const ClipboardContents got = clipboard();
+        EXPECT_EQ(static_cast<int32_t>(got.shapes.size()), c.shapes);
+        EXPECT_EQ(got.lastConnector - 34, c.connectors);
+        inClipboard([&] {
+            EXPECT_EQ(recordExists(17, 0, 11), c.link);
+            if (c.link) {
+                EXPECT_EQ(linkField(11, 12), 1);
+                EXPECT_EQ(linkField(11, 20), 2);
+            }
+        });
+    }
+    EXPECT_TRUE(IsDiagramCommandAvailable(1));
+}
+
+TEST_F(DiagramCopyFixture, LinkToAnUncopiedTarget_KeepsItsSourceAndLosesItsTarget) {
+    addElementRecord(1, 1, 0, "Pack", "01");
+    addElementRecord(2, 1, 0, "Ship", "01");
+    // The connector ends on a copied shape that has no record: the link's target is cleared.
+    addLinkRecord(11, 1, 2);
+    draw({{7, 168, 120, 300, 120, 11, 20}}, {{1, 100, 100, 168, 140, 1, 1}, {1, 300, 100, 368, 140, 0, 2}});
+    CopyDiagramSelection({50, 50, 400, 200});
+    inClipboard([&] {
+        EXPECT_EQ(linkField(11, 12), 1);
+        EXPECT_EQ(linkField(11, 20), 0);
+        EXPECT_TRUE(recordExists(15, 1, 1));
+        EXPECT_FALSE(recordExists(15, 1, 2));
+    });
+}
+
+TEST_F(DiagramCopyFixture, PhiShownTwice_GivesOnePhiUseWithCountTwo) {
+    namespace pu = records::phi_use_record;
+    records::RecordBuffer use(pu::size);
+    use.set(pu::key, 7);
+    use.set(pu::use_count, 5);
+    use.set(pu::kind, uint8_t{6});
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, use.data()).status, 0);
+    draw({}, {{6, 100, 100, 140, 140, 7, 1}, {6, 300, 100, 340, 140, 7, 2}});
+    CopyDiagramSelection({50, 50, 400, 200});
+    inClipboard([&] {
+        int32_t key = 7;
+        RepoReply found = RunRepoRequest(repo_op::FindAll, 16, 0, pu::key_index, &key);
+        ASSERT_EQ(found.status, 0);
+        EXPECT_EQ(found.count, 1);
+        std::vector<uint8_t> r(126);
+        if (auto* p = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+            std::memcpy(r.data(), p, r.size());
+            GlobalUnlock(found.block);
+        }
+        GlobalFree(found.block);
+        EXPECT_EQ(bytes::load_i32(r.data(), 66), 2);
+    });
+}
+
+TEST_F(DiagramCopyFixture, Block_MovesToTheFirstGridCellKeepingItsOffset) {
+    setInt(0, 16, 20);  // grid step
+    draw({{7, 173, 145, 305, 145, 0, 3}}, {{1, 105, 130, 173, 170, 0, 1}, {1, 305, 125, 373, 165, 0, 2}});
+    setInt(35, 16, 240);  // the connector's elbow
+    CopyDiagramSelection({50, 50, 500, 300});
+    const ClipboardContents got = clipboard();
+    ASSERT_EQ(got.shapes.size(), 2u);
+    EXPECT_EQ(ShapeInt(got.shapes[0], 0), 5);
+    EXPECT_EQ(ShapeInt(got.shapes[0], 4), 10);
+    EXPECT_EQ(ShapeInt(got.shapes[1], 0), 205);
+    EXPECT_EQ(ShapeInt(got.shapes[1], 4), 5);
+    inClipboard([&] {
+        EXPECT_EQ(field(35, 0), 73);
+        EXPECT_EQ(field(35, 16), 140);
+        EXPECT_EQ(field(0, 16), 20);
+    });
+}
+
+TEST_F(DiagramCopyFixture, SecondCopy_ClosesTheFirstClipboardProcess) {
+    draw({}, {{1, 100, 100, 168, 140, 0, 1}});
+    auto openSlots = [] {
+        int32_t n = 0;
+        for (const auto& slot : ProcessSlots().slots) n += slot.state != slot_state::Free ? 1 : 0;
+        return n;
+    };
+    const int32_t before = openSlots();
+    CopyDiagramSelection({50, 50, 400, 200});
+    EXPECT_EQ(openSlots(), before + 1);
+    CopyDiagramSelection({50, 50, 400, 200});
+    EXPECT_EQ(openSlots(), before + 1);
+    EXPECT_NE(ClipboardProcessId(), 0);
+    EXPECT_EQ(CurrentProcessId(), processId_);
+    ReleaseClipboardProcess();
+    EXPECT_EQ(openSlots(), before);
+}
+
+TEST_F(DiagramCopyFixture, NoBand_CopiesNothing) {
+    draw({}, {{1, 100, 100, 168, 140, 0, 1}});
+    CopyDiagramSelection({-1, 0, 0, 0});
+    EXPECT_EQ(ClipboardProcessId(), 0);
+    EXPECT_FALSE(IsDiagramCommandAvailable(1));
+}
+
+TEST_F(DiagramCopyFixture, EverySlotTaken_TellsTheUserAndCopiesNothing) {
+    draw({}, {{1, 100, 100, 168, 140, 0, 1}});
+    auto& slots = ProcessSlots().slots;
+    std::vector<size_t> taken;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].state != slot_state::Free) continue;
+        slots[i].state = slot_state::Opened;
+        slots[i].id = 1000 + static_cast<int32_t>(i);
+        taken.push_back(i);
+    }
+    CopyDiagramSelection({50, 50, 400, 200});
+    for (size_t i : taken) {
+        slots[i].state = slot_state::Free;
+        slots[i].id = 0;
+    }
+    EXPECT_EQ(ClipboardProcessId(), 0);
+    EXPECT_EQ(CurrentProcessId(), processId_);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("Too many processes are open."), std::string::npos);
+    EXPECT_EQ(BeginPasteMode(0), 1);
+}
