@@ -37,7 +37,6 @@ constexpr int32_t kDesignColumnMessage = 707;
 constexpr int32_t kPastedFromKindAt = 242;
 constexpr int32_t kPasteDrawingCells = 150;
 constexpr uint8_t kTaskKind = 1;
-constexpr uint8_t kDesignFlowKind = 4;
 constexpr uint8_t kStopKind = 11;
 constexpr uint8_t kNoteKind = 13;
 constexpr uint8_t kRoleKind = 14;

@@ -21,6 +21,9 @@
 #include <array>
 #include <cstdint>
 
+// The process header kind of a design flow, whose diagram is divided into role rows.
+inline constexpr uint8_t kDesignFlowKind = 4;
+
 // States: no paste mode <-> paste mode (BeginPasteMode with a loaded clipboard process,
 // EndPasteMode). Invariant: paste mode is on only while a clipboard process is loaded.
 struct DiagramEditorState {

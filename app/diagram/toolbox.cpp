@@ -60,7 +60,6 @@ constexpr UINT kStatusGridCell = 2025;
 constexpr int32_t kStatusTextLimit = 50;
 constexpr int32_t kStatusZoomByte = 243;
 constexpr int32_t kStatusKindByte = 240;
-constexpr uint8_t kDesignFlowKind = 4;
 constexpr int32_t kStatusRowLimit = 71;
 
 // Tool bytes of buttons 1..18 (-1: not a tool).
