@@ -59,8 +59,9 @@ const win32::ResetRegistration kResetHelpBar([] { HelpBarInstance() = HelpBarSta
 
 int32_t RaisedId(int32_t id) { return id > 0 && id < kLowIdLimit ? id + kLowIdRaise : id; }
 
-// The text of the first catalogue record of the number that carries a message; empty when none.
-std::string CatalogueMessageText(int32_t number) {
+// The text at `offset` of the first catalogue record of the number whose kind is `kind`; empty when
+// none.
+std::string CatalogueKindText(int32_t number, uint8_t kind, size_t offset, size_t width) {
     std::string text;
     int32_t lock = LockRepoTable(message::table.number, 0);
     RepoReply reply = RunRepoRequest(repo_op::FindAll, message::table.number, 0, 0, &number);
@@ -70,8 +71,8 @@ std::string CatalogueMessageText(int32_t number) {
             const size_t count = std::min(static_cast<size_t>(reply.count), GlobalSize(reply.block) / size);
             for (size_t i = 0; i < count; ++i) {
                 const uint8_t* record = p + i * size;
-                if (record[message::kind.offset] != message::message_kind) continue;
-                text = bytes::load_text(record, message::text.offset, message::text.width);
+                if (record[message::kind.offset] != kind) continue;
+                text = bytes::load_text(record, offset, width);
                 break;
             }
             GlobalUnlock(reply.block);
@@ -82,29 +83,15 @@ std::string CatalogueMessageText(int32_t number) {
     return text;
 }
 
+std::string CatalogueMessageText(int32_t number) {
+    return CatalogueKindText(number, message::message_kind, message::text.offset, message::text.width);
+}
+
 std::string CurrentModeName() { return EditingModeName(OrgValues().editingMode); }
 
-// The text of the first catalogue record of the number that carries a menu help text; empty when none.
 std::string MenuHelpText(int32_t number) {
-    std::string text;
-    int32_t lock = LockRepoTable(message::table.number, 0);
-    RepoReply reply = RunRepoRequest(repo_op::FindAll, message::table.number, 0, 0, &number);
-    if (reply.status == repo_status::Ok && reply.block) {
-        if (const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block))) {
-            const size_t size = message::size.bytes;
-            const size_t count = std::min(static_cast<size_t>(reply.count), GlobalSize(reply.block) / size);
-            for (size_t i = 0; i < count; ++i) {
-                const uint8_t* record = p + i * size;
-                if (record[message::kind.offset] != message::menu_help_kind) continue;
-                text = bytes::load_text(record, message::menu_help_text.offset, message::menu_help_text.width);
-                break;
-            }
-            GlobalUnlock(reply.block);
-        }
-        GlobalFree(reply.block);
-    }
-    if (lock != repo_lock::Failed) ReleaseRepoTable(lock, message::table.number, 0);
-    return text;
+    return CatalogueKindText(number, message::menu_help_kind, message::menu_help_text.offset,
+                             message::menu_help_text.width);
 }
 
 // Commands that share one help text are looked up by the first of their range.

@@ -4,6 +4,7 @@
 #include "app/diagram/annotations.h"
 #include "app/diagram/bitmap_library.h"
 #include "app/diagram/diagram_state.h"
+#include "app/diagram/drag_feedback.h"
 #include "app/diagram/element_display_texts.h"
 #include "app/diagram/paint_support.h"
 #include "app/diagram/shape_outlines.h"
@@ -128,15 +129,13 @@ void ShapePainter::task() {
         keep.pen(outlinePen());
         bool owned = false;
         HBRUSH fill = paint::ShapeFillBrush(o_, e_, kTaskGroup, &owned);
-        const int32_t c = paint::UDiv(b.width(), 8);
-        const POINT octagon[8] = {{b.x1 + c, b.y1}, {b.x2 - c, b.y1}, {b.x2, b.y1 + c}, {b.x2, b.y2 - c},
-                                  {b.x2 - c, b.y2}, {b.x1 + c, b.y2}, {b.x1, b.y2 - c}, {b.x1, b.y1 + c}};
+        POINT octagon[8];
+        BuildOctagonPoints(octagon, b.x1, b.y1, b.x2, b.y2, paint::UDiv(b.width(), 8));
         switch (Field(e_, de::kAux3)) {
         case 1: {
             keep.brush(fill, owned);
-            const int32_t a = paint::UDiv(b.width(), 4), hh = UHalf(b.height());
-            const POINT hexagon[6] = {{b.x1 + a, b.y1}, {b.x2 - a, b.y1}, {b.x2, b.y1 + hh},
-                                      {b.x2 - a, b.y2}, {b.x1 + a, b.y2}, {b.x1, b.y1 + hh}};
+            POINT hexagon[6];
+            BuildHexagonPoints(hexagon, b.x1, b.y1, b.x2, b.y2, paint::UDiv(b.width(), 4), UHalf(b.height()));
             Polygon(dc_, hexagon, 6);
             paint::Line(dc_, b.x1, b.y1, b.x1, b.y2);
             paint::Line(dc_, b.x2, b.y1, b.x2, b.y2);

@@ -32,6 +32,9 @@ struct DiagramEditorState {
     uint8_t toolboxDiagramKind = 0;
     bool cursorsLoaded = false;
     HPEN dottedPen = 0;
+    // The frame of an Activity Group while it is dragged (diagram coordinates): its outline follows
+    // the pointer and its centre is where the group goes.
+    RECT dragFrame{};
     std::array<HCURSOR, 22> cursors{};        // in the order of DiagramCursorName
     std::array<HBITMAP, 62> toolboxBitmaps{};  // in the order of ToolboxBitmapName
     // The annotation editor's own procedure (the edit control's, which it passes messages on to)

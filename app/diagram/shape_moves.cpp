@@ -407,6 +407,12 @@ int32_t MoveConnector(int32_t x, int32_t y, int32_t index, HRGN* oldRegion, HRGN
 
 }  // namespace
 
+void KindDefaultSize(const ElementArray& array, uint8_t kind, int32_t* w, int32_t* h) {
+    if (!w || !h) return;
+    *w = *h = 0;
+    if (array.valid(0)) DefaultSize(array, kind, w, h);
+}
+
 std::vector<int32_t> AssignPortHeights(const std::vector<int32_t>& otherY, int32_t y, int32_t shapeHeight,
                                        int32_t gridStep, PortSide side) {
     const auto n = static_cast<int32_t>(otherY.size());

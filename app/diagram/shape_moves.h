@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class ElementArray;
+
 // 1 when the shape moved with its centre at (x, y) (snapped to the grid when it is on) and its
 // connectors re-attached, 0 when refused. With both regions given, they receive new regions of what
 // to repaint where things were and where they are. Tells the diagram window by message 1924.
@@ -18,6 +20,9 @@ int32_t MoveShape(int32_t x, int32_t y, int32_t index, HRGN* oldRegion, HRGN* ne
 void MoveShapesInBand(const RECT& before, const RECT& after, HRGN* unionRegion, const LevelState& level);
 // 1 when a shape of the kind centred on (x, y) may stand there (index -1: a new shape), else 0.
 int32_t CheckElementPlacement(int32_t x, int32_t y, uint8_t kind, int32_t index, const LevelState& level);
+// The default width and height of the kind's style group (a phi is as high as it is wide); 0, 0 for
+// a kind without one.
+void KindDefaultSize(const ElementArray& array, uint8_t kind, int32_t* w, int32_t* h);
 // The first shape whose rectangle, widened by 1, holds the point in its lower quarter; -1 none.
 int32_t FindShapeBottomQuarterAt(int32_t x, int32_t y);
 

@@ -15,7 +15,7 @@
 #include "app/documents/long_texts.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
-#include "app/frame/shared_brushes.h"
+#include "app/frame/tool_dialog_class.h"
 #include "app/repository/process_windows.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -24,7 +24,6 @@
 #include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/icons.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/process.h"
 #include "platform/win32/strings.h"
@@ -416,24 +415,7 @@ void OnFindCommand(HWND dialog, WORD id, WORD code) {
 void RegisterFindClass() {
     FindWindowState& s = FindState();
     if (s.classRegistered) return;
-    HINSTANCE instance = GetModuleHandle(nullptr);
-    WNDCLASS wc;
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = FindDlgProc;
-    wc.cbWndExtra = DLGWINDOWEXTRA;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIcon(0, IDI_APPLICATION);
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = GetGreyPatternBrush();
-    wc.lpszClassName = kFindClassName;
-    RegisterClass(&wc);
-    DialogTemplate dialog;
-    dialog.caption = "Find";
-    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-    dialog.items = kFindItems;
-    dialog.count = std::size(kFindItems);
-    dialog.className = kFindClassName;
-    RegisterDialogTemplate(instance, kFindTemplate, dialog);
+    RegisterToolDialogClass(kFindClassName, FindDlgProc, kFindTemplate, "Find", kFindItems, std::size(kFindItems));
     // A process window that is made or activated refreshes the lists.
     SetToolWindowRefresher(ResetFindFieldSelection);
     s.classRegistered = true;

@@ -7,14 +7,13 @@
 #include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_slots.h"
-#include "app/frame/shared_brushes.h"
+#include "app/frame/tool_dialog_class.h"
 #include "app/repository/process_windows.h"
 #include "libs/currency/currency.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
-#include "platform/win32/icons.h"
 #include "platform/win32/process.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
@@ -94,24 +93,7 @@ int NextGoToCellControl(int id) {
 void RegisterGoToCellClass() {
     GoToCellState& s = CellState();
     if (s.classRegistered) return;
-    HINSTANCE instance = GetModuleHandle(nullptr);
-    WNDCLASS wc;
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = GoToCellDlgProc;
-    wc.cbWndExtra = DLGWINDOWEXTRA;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIcon(0, IDI_APPLICATION);
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = GetGreyPatternBrush();
-    wc.lpszClassName = kGoToCellClassName;
-    RegisterClass(&wc);
-    DialogTemplate dialog;
-    dialog.caption = "Go To Cell Number";
-    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-    dialog.items = kGoToCellItems;
-    dialog.count = std::size(kGoToCellItems);
-    dialog.className = kGoToCellClassName;
-    RegisterDialogTemplate(instance, kGoToCellTemplate, dialog);
+    RegisterToolDialogClass(kGoToCellClassName, GoToCellDlgProc, kGoToCellTemplate, "Go To Cell Number", kGoToCellItems, std::size(kGoToCellItems));
     s.classRegistered = true;
 }
 

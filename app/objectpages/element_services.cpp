@@ -27,34 +27,6 @@ constexpr int32_t kMappingPaths = 71;
 constexpr int32_t kDataFieldChange = 21;
 constexpr int32_t kProcessTexts = 1;
 
-// Copies of the records of `table` whose `field` holds the key, with the table held on that field;
-// false when the table cannot be held.
-bool HeldFind(int32_t table, int32_t field, int32_t key, std::vector<std::vector<uint8_t>>& out) {
-    out.clear();
-    const int32_t code = LockRepoTable(table, field);
-    if (code == repo_lock::Failed) return false;
-    if (FindRecords(table, field, &key, out) != repo_status::Ok) out.clear();
-    ReleaseRepoTable(code, table, field);
-    return true;
-}
-
-// Deletes a record with its table indexed on the record key; the status.
-int32_t HeldDelete(int32_t table, const uint8_t* record) {
-    const int32_t field = RepoKeyField(table);
-    const int32_t code = LockRepoTable(table, field);
-    const int32_t status = WriteRepoRecord(repo_write::Delete, table, record);
-    ReleaseRepoTable(code, table, field);
-    return status;
-}
-
-int32_t HeldWrite(int32_t kind, int32_t table, const uint8_t* record) {
-    const int32_t field = RepoKeyField(table);
-    const int32_t code = LockRepoTable(table, field);
-    const int32_t status = WriteRepoRecord(kind, table, record);
-    ReleaseRepoTable(code, table, field);
-    return status;
-}
-
 bool KeptInList(int32_t key, const int32_t* keep, int32_t count) {
     return keep != nullptr && count > 0 && std::find(keep, keep + count, key) != keep + count;
 }
@@ -65,10 +37,10 @@ bool KeptInList(int32_t key, const int32_t* keep, int32_t count) {
 int32_t DeleteOwnedFieldRecords(int32_t table, int32_t owner, const int32_t* keep, int32_t count,
                                 size_t fieldOffset, size_t textOffset) {
     std::vector<std::vector<uint8_t>> found;
-    if (!HeldFind(table, 1, owner, found)) return repo_status::NotLoaded;
+    if (!FindRecordsLocked(table, 1, owner, found)) return repo_status::NotLoaded;
     for (const auto& r : found) {
         if (KeptInList(bytes::load_i32(r.data(), 0), keep, count)) continue;
-        const int32_t status = HeldDelete(table, r.data());
+        const int32_t status = WriteRepoRecordLocked(repo_write::Delete, table, r.data());
         if (status != repo_status::Ok) return status;
         if (textOffset != 0) {
             const int32_t text = bytes::load_i32(r.data(), textOffset);
@@ -104,7 +76,7 @@ int32_t AddOneLink(int32_t choice, int32_t decision, int32_t decisionElement, in
 // choice elements lose their expressions and percentage. 1 when a decision element follows it.
 int32_t ReleaseDecisionFollowers(int32_t elementKey) {
     std::vector<std::vector<uint8_t>> followers;
-    if (!HeldFind(kElements, 35, elementKey, followers)) return 1;
+    if (!FindRecordsLocked(kElements, 35, elementKey, followers)) return 1;
     for (const auto& f : followers) {
         if (f[350] == 8) return 1;
     }
@@ -114,7 +86,7 @@ int32_t ReleaseDecisionFollowers(int32_t elementKey) {
         bytes::store_f32(f.data(), 263, 0.0f);
         bytes::store_i32(f.data(), 396, 0);
         bytes::store_i32(f.data(), 474, 0);
-        const int32_t status = HeldWrite(repo_write::Update, kElements, f.data());
+        const int32_t status = WriteRepoRecordLocked(repo_write::Update, kElements, f.data());
         if (status != repo_status::Ok) return status;
     }
     return 0;
@@ -123,7 +95,7 @@ int32_t ReleaseDecisionFollowers(int32_t elementKey) {
 int32_t FinishElementDeletion(const uint8_t* element, int32_t changeKind) {
     const int32_t key = bytes::load_i32(element, 4);
     DeleteDecisionLinks(key);
-    const int32_t status = HeldDelete(kElements, element);
+    const int32_t status = WriteRepoRecordLocked(repo_write::Delete, kElements, element);
     if (status != repo_status::Ok) return status;
     AppendProcessChange(changeKind, bytes::load_i32(element, 8));
     SetViewChangesPending(true);
@@ -136,7 +108,7 @@ int32_t FinishElementDeletion(const uint8_t* element, int32_t changeKind) {
 bool IsElementReferenced(int32_t elementKey) {
     if (elementKey == 0) return false;
     std::vector<std::vector<uint8_t>> found;
-    return HeldFind(kElements, 73, elementKey, found) && !found.empty();
+    return FindRecordsLocked(kElements, 73, elementKey, found) && !found.empty();
 }
 
 int32_t DeleteStaffAssignments(int32_t elementKey) {
@@ -220,9 +192,9 @@ int32_t AddDecisionLink(const uint8_t* element, int32_t single) {
 
 int32_t DeleteDecisionLinks(int32_t elementKey) {
     std::vector<std::vector<uint8_t>> links;
-    if (!HeldFind(kDecisionLinks, 3, elementKey, links)) return repo_status::NotLoaded;
+    if (!FindRecordsLocked(kDecisionLinks, 3, elementKey, links)) return repo_status::NotLoaded;
     int32_t status = 0;
-    for (const auto& l : links) status = HeldDelete(kDecisionLinks, l.data());
+    for (const auto& l : links) status = WriteRepoRecordLocked(repo_write::Delete, kDecisionLinks, l.data());
     return status;
 }
 

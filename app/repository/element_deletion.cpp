@@ -27,17 +27,6 @@ constexpr int32_t kProcessTexts = 1;
 constexpr int32_t kDeletedElements = 15;
 constexpr int32_t kElementRecordBytes = 667;
 
-// Copies of the records of `table` whose `field` holds the key; false when the table cannot be
-// held (its index is built for the search and dropped again when it was not there).
-bool DeletionFind(int32_t table, int32_t field, int32_t key, std::vector<std::vector<uint8_t>>& out) {
-    out.clear();
-    const int32_t code = LockRepoTable(table, field);
-    if (code == repo_lock::Failed) return false;
-    if (FindRecords(table, field, &key, out) != repo_status::Ok) out.clear();
-    ReleaseRepoTable(code, table, field);
-    return true;
-}
-
 // Deletes every record of `table` whose `field` holds the key, calling `before` on each first
 // (its status ends the loop when not 0) and `after` once it is gone. 0 or the first failed status;
 // 1 when the table cannot be held.
@@ -45,7 +34,7 @@ int32_t DeleteRecordsOf(int32_t table, int32_t field, int32_t key,
                         const std::function<int32_t(const uint8_t*)>& before = nullptr,
                         const std::function<void(const uint8_t*)>& after = nullptr) {
     std::vector<std::vector<uint8_t>> found;
-    if (!DeletionFind(table, field, key, found)) return repo_status::NotLoaded;
+    if (!FindRecordsLocked(table, field, key, found)) return repo_status::NotLoaded;
     for (const auto& r : found) {
         if (before) {
             const int32_t status = before(r.data());
@@ -61,7 +50,7 @@ int32_t DeleteRecordsOf(int32_t table, int32_t field, int32_t key,
 // The element with the expression at `field` (38 the condition, 39 the expression); 0 for none.
 int32_t ElementWithExpression(int32_t field, int32_t expressionId) {
     std::vector<std::vector<uint8_t>> found;
-    if (!DeletionFind(kDeletedElements, field, expressionId, found) || found.empty()) return 0;
+    if (!FindRecordsLocked(kDeletedElements, field, expressionId, found) || found.empty()) return 0;
     return bytes::load_i32(found.front().data(), 4);
 }
 
@@ -115,7 +104,7 @@ int32_t DeleteTaskDependents(int32_t elementKey, int32_t mode) {
     if (mode == 0) {
         std::vector<std::vector<uint8_t>> found;
         for (int32_t table : {23, 18}) {
-            if (DeletionFind(table, 1, elementKey, found) && !found.empty()) return 1;
+            if (FindRecordsLocked(table, 1, elementKey, found) && !found.empty()) return 1;
         }
         return 0;
     }

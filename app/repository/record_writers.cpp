@@ -84,22 +84,11 @@ bool WriterReadRecord(int32_t table, int32_t field, int32_t key, Record& out) {
     return found;
 }
 
-// Copies of the records with the key on the field; false when the table cannot be locked.
-bool WriterFindAll(int32_t table, int32_t field, int32_t key, std::vector<Record>& out) {
-    out.clear();
-    const int32_t code = LockRepoTable(table, field);
-    if (code == repo_lock::Failed) return false;
-    const int32_t status = FindRecords(table, field, &key, out);
-    if (status != repo_status::Ok) out.clear();
-    ReleaseRepoTable(code, table, field);
-    return true;
-}
-
 // Runs `change` on every record with the key on the field and updates it; the first failed update
 // ends it. 0, 1 when the table cannot be read, or the failed status.
 int32_t WriterUpdateEach(int32_t table, int32_t field, int32_t key, const std::function<bool(uint8_t*)>& change) {
     std::vector<Record> found;
-    if (!WriterFindAll(table, field, key, found)) return kWriterTableFailed;
+    if (!FindRecordsLocked(table, field, key, found)) return kWriterTableFailed;
     int32_t status = 0;
     for (Record& r : found) {
         if (!change(r.data())) continue;
@@ -223,8 +212,8 @@ int32_t SyncPhiUseFields(int32_t useKey, int32_t phiKey) {
     constexpr size_t kUseFieldSize = 44;
     std::vector<Record> phiFields;
     std::vector<Record> useFields;
-    if (!WriterFindAll(kPhiFieldTable, 1, phiKey, phiFields)) return kWriterTableFailed;
-    if (!WriterFindAll(kUseFieldTable, 1, useKey, useFields)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kPhiFieldTable, 1, phiKey, phiFields)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kUseFieldTable, 1, useKey, useFields)) return kWriterTableFailed;
     for (size_t i = 0; i < useFields.size(); ++i) {
         uint8_t* r = useFields[i].data();
         int32_t status = 0;
@@ -249,7 +238,7 @@ int32_t SyncPhiUseFields(int32_t useKey, int32_t phiKey) {
 
 int32_t ApplyPhiWithFields(int32_t phiKey) {
     std::vector<Record> uses;
-    if (!WriterFindAll(kPhiUseTable, 1, phiKey, uses)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kPhiUseTable, 1, phiKey, uses)) return kWriterTableFailed;
     int32_t status = 0;
     for (Record& u : uses) {
         RefreshPhiUseWithFields(u.data());
@@ -264,7 +253,7 @@ int32_t ApplyTaskValuesToElements(int32_t taskKey) {
     Record task;
     const bool haveTask = WriterReadRecord(10, 0, taskKey, task);
     std::vector<Record> found;
-    if (!WriterFindAll(kElementTable, 2, taskKey, found)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kElementTable, 2, taskKey, found)) return kWriterTableFailed;
     int32_t status = 0;
     for (Record& r : found) {
         uint8_t* e = r.data();
@@ -311,9 +300,9 @@ void WriterLinksGetPercentage(int32_t choiceKey, float percentage) {
 
 int32_t ApplyTwoWayDecision(int32_t decisionKey) {
     std::vector<Record> elements;
-    if (!WriterFindAll(kElementTable, 2, decisionKey, elements)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kElementTable, 2, decisionKey, elements)) return kWriterTableFailed;
     std::vector<Record> choices;
-    if (!WriterFindAll(47, 2, decisionKey, choices)) return kWriterTableFailed;
+    if (!FindRecordsLocked(47, 2, decisionKey, choices)) return kWriterTableFailed;
     int32_t status = 0;
     for (Record& r : elements) {
         uint8_t* e = r.data();
@@ -336,7 +325,7 @@ int32_t ApplyTwoWayDecision(int32_t decisionKey) {
 
 int32_t ApplyDecisionChoices(int32_t decisionKey) {
     std::vector<Record> elements;
-    if (!WriterFindAll(kElementTable, 7, decisionKey, elements)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kElementTable, 7, decisionKey, elements)) return kWriterTableFailed;
     int32_t status = 0;
     for (Record& r : elements) {
         uint8_t* e = r.data();
@@ -356,7 +345,7 @@ int32_t ApplyDecisionChoices(int32_t decisionKey) {
 
 int32_t ApplyAllDecisions() {
     std::vector<Record> decisions;
-    if (!WriterFindAll(kElementTable, 20, 8, decisions)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kElementTable, 20, 8, decisions)) return kWriterTableFailed;
     int32_t status = 0;
     for (const Record& d : decisions) {
         const int32_t key = bytes::load_i32(d.data(), kElDefinition);
@@ -524,7 +513,7 @@ int32_t FindProcessByName(const std::string& name) {
 int32_t RelinkOrphanedProcessElements() {
     std::vector<Record> elements;
     const int32_t kindKey = 4;
-    if (!WriterFindAll(kElementTable, 20, kindKey, elements)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kElementTable, 20, kindKey, elements)) return kWriterTableFailed;
     int32_t status = 0;
     for (Record& element : elements) {
         uint8_t* e = element.data();
@@ -656,7 +645,7 @@ constexpr int32_t kChoiceElementKind = 12;
 // only its own element kind.
 void RedrawShapesOfRecords(int32_t field, int32_t key, int32_t objectKind) {
     std::vector<Record> elements;
-    if (!WriterFindAll(kElementTable, field, key, elements)) return;
+    if (!FindRecordsLocked(kElementTable, field, key, elements)) return;
     for (const Record& r : elements) {
         int32_t elementKind = r[kElKind];
         if (objectKind == repo_object_kind::Task &&
@@ -672,7 +661,7 @@ void RedrawShapesOfRecords(int32_t field, int32_t key, int32_t objectKind) {
 // Repaints the Phi shapes of the phi uses with the key on the index field.
 void RedrawPhiShapesOfUses(int32_t field, int32_t key) {
     std::vector<Record> uses;
-    if (!WriterFindAll(kPhiUseTable, field, key, uses)) return;
+    if (!FindRecordsLocked(kPhiUseTable, field, key, uses)) return;
     for (const Record& u : uses) ForEachElementOfObject(bytes::load_i32(u.data(), 0), diagram_element::kPhiKind, 0);
 }
 
@@ -689,7 +678,7 @@ void ApplyRepoObjectChange(int32_t kind, int32_t key) {
         RedrawPhiShapesOfUses(1, key);
         PropagateRepoObjectChange(kind, key);
         std::vector<Record> elements;
-        if (!WriterFindAll(kElementTable, 2, key, elements)) break;
+        if (!FindRecordsLocked(kElementTable, 2, key, elements)) break;
         for (const Record& e : elements) ForEachElementOfObject(bytes::load_i32(e.data(), 0), diagram_element::kPhiKind, 0);
         break;
     }
@@ -722,7 +711,7 @@ int32_t SetElementRole(const uint8_t* element, int32_t newRole) {
     const int32_t elementKey = bytes::load_i32(element, kElKey);
     if (current == 0 && newRole != 0) {
         std::vector<Record> values;
-        if (!WriterFindAll(kTaskValuesTable, 1, elementKey, values)) return kWriterTableFailed;
+        if (!FindRecordsLocked(kTaskValuesTable, 1, elementKey, values)) return kWriterTableFailed;
         int32_t valuesKey = 0;
         if (!values.empty()) {
             valuesKey = bytes::load_i32(values.front().data(), 0);
@@ -752,7 +741,7 @@ int32_t SetElementRole(const uint8_t* element, int32_t newRole) {
         if (status != 0) return status;
     }
     std::vector<Record> assignments;
-    if (!WriterFindAll(kRoleAssignmentTable, 1, elementKey, assignments)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kRoleAssignmentTable, 1, elementKey, assignments)) return kWriterTableFailed;
     for (Record& r : assignments) {
         if (bytes::load_i32(r.data(), 12) != current || bytes::load_f32(r.data(), 17) != 1.0f) continue;
         if (newRole == 0) return WriteRepoRecordLocked(repo_write::Delete, kRoleAssignmentTable, r.data());
@@ -848,7 +837,7 @@ int32_t UpdateElementRecordValues(const uint8_t* v) {
 
 int32_t UpdateTable18Record(int32_t elementKey, const int32_t values[5]) {
     std::vector<Record> found;
-    if (!WriterFindAll(kTaskValuesTable, 1, elementKey, found)) return kWriterTableFailed;
+    if (!FindRecordsLocked(kTaskValuesTable, 1, elementKey, found)) return kWriterTableFailed;
     if (found.empty()) return kWriterMissingRecord;
     uint8_t* r = found.front().data();
     for (size_t i = 0; i < 5; ++i) {

@@ -26,6 +26,15 @@ int32_t FindRecords(int32_t table, int32_t field, const void* key, std::vector<s
     return p == nullptr ? repo_status::LockFailed : repo_status::Ok;
 }
 
+bool FindRecordsLocked(int32_t table, int32_t field, int32_t key, std::vector<std::vector<uint8_t>>& out) {
+    out.clear();
+    const int32_t code = LockRepoTable(table, field);
+    if (code == repo_lock::Failed) return false;
+    if (FindRecords(table, field, &key, out) != repo_status::Ok) out.clear();
+    ReleaseRepoTable(code, table, field);
+    return true;
+}
+
 int32_t FindFirstRecord(int32_t table, int32_t field, const void* key, std::vector<uint8_t>& record) {
     std::vector<std::vector<uint8_t>> found;
     int32_t status = FindRecords(table, field, key, found);

@@ -9,6 +9,9 @@
 
 // Copies of the records whose `field` equals the key at `key`, in the order the search returns.
 int32_t FindRecords(int32_t table, int32_t field, const void* key, std::vector<std::vector<uint8_t>>& out);
+// FindRecords with the table locked on `field` around the search (loaded and indexed as needed,
+// dropped again afterwards); false when it cannot be locked. A failed search leaves `out` empty.
+bool FindRecordsLocked(int32_t table, int32_t field, int32_t key, std::vector<std::vector<uint8_t>>& out);
 // The first record found into `record` (the table's record size bytes); the status.
 int32_t FindFirstRecord(int32_t table, int32_t field, const void* key, std::vector<uint8_t>& record);
 // Calls `visit` with each live record in the order of the index on `field`; the status of 311. The
