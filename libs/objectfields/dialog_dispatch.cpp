@@ -4,6 +4,7 @@
 #include "libs/objectfields/dialog_dispatch.h"
 
 #include "libs/objectfields/data_fields_dialog.h"
+#include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/struct_fields_dialog.h"
 
@@ -111,6 +112,7 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 1: RunFieldsAddDialog(call.owner, call.kind, call.objectId); return;
     case 5: RunStructFieldsDialog(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
+    case 31: RunLocationDialog(call.owner, call.objectId); return;
     default: break;
     }
     const char* name = DialogName(call);
