@@ -115,7 +115,6 @@ const Reach kReaches[] = {
     {302, "The external entity dialog"},
     {313, "\"Functions\""},
     {303, "\"Resources\""},
-    {304, "\"Locations\""},
     {305, "\"Time Zones\""},
     {306, "The chart of accounts"},
     {307, "The currencies dialog"},
@@ -202,7 +201,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {7790, "Saving an organization to the System Manager is not available in this version.", 3},
         // Repository: organisation data
         {300, "The organization information dialog is not available in this version."},
-        {304, "The dialog \"Locations\" is not available in this version."},
         {308, "The calendar dialog is not available in this version."},
         {305, "The dialog \"Time Zones\" is not available in this version."},
         {307, "The currencies dialog is not available in this version."},
@@ -448,6 +446,14 @@ TEST_F(FrameCommandTest, Command301_WithAnOrganisation_OpensTheUnitSheet) {
     command(301);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"ORGUSAMPLE"}));
+}
+
+TEST_F(FrameCommandTest, Command304_WithAnOrganisation_OpensTheLocationsDialog) {
+    createOrganisation();
+    presenter_->onDialog("LOCATION", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    command(304);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"LOCATION"}));
 }
 
 TEST_F(FrameCommandTest, Help_WithoutHelpFile_SaysPlainlyItIsNotInstalled) {
