@@ -3,6 +3,7 @@
 // does; the procedure-object delete, which has no dialog, reports that it could not delete.
 #include "libs/objectfields/dialog_dispatch.h"
 
+#include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
@@ -111,6 +112,11 @@ void RunFieldsDialog(const FieldsCall& call) {
     switch (call.code) {
     case 1: RunFieldsAddDialog(call.owner, call.kind, call.objectId); return;
     case 5: RunStructFieldsDialog(call.owner, call.objectId); return;
+    case 11:
+        // Events (kind 16) have a dialog of their own.
+        if (call.objectId == 16) break;
+        RunCodeNewDialog(call.objectId, call.owner, call.kind, call.extra);
+        return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     default: break;
