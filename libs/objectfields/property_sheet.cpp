@@ -313,6 +313,20 @@ void RunPropertySheet(PropertySheetState& state, const PropertySheetDefinition& 
     const INT_PTR result = DialogBoxParamA(FieldsModule().instance, definition.templateName, owner, procedure, init);
     auto& open = OpenSheetList().states;
     open.erase(std::remove(open.begin(), open.end(), &state), open.end());
+    // A sheet ended from outside its own close still gives back what its start check took.
+    if (result != -1 && !state.closed) {
+        state.closed = true;
+        if (definition.finish) definition.finish();
+        if (state.notes) {
+            if (void* block = GlobalLock(state.notes)) {
+                LibraryHost().RequestFreeObjectNotes(block);
+                GlobalUnlock(state.notes);
+            }
+            LibraryHost().RequestUnlockAllLocks(state.notes);
+            GlobalFree(state.notes);
+            state.notes = 0;
+        }
+    }
     if (result == -1) MessageBoxA(0, "Can't load dialog box!\n", "", MB_OK);
 }
 

@@ -132,14 +132,9 @@ TEST_F(SheetPagesTest, SectionedNotes_EachSectionKeepsItsTextAcrossSwitches) {
     EXPECT_EQ(back, "new duties");
     EXPECT_EQ(entries, "Description|Area of Responsibility");
     EXPECT_EQ(joined, "<Notes><Note-1>new duties</Note-1><Note0>area</Note0></Notes>");
-    for (HWND page : TestSheet().pages) if (page && IsWindow(page)) DestroyWindow(page);
-    if (TestSheetNotes()) {
-        auto* b = static_cast<uint8_t*>(GlobalLock(TestSheetNotes()));
-        if (HGLOBAL text = bytes::load_u32(b, 261)) GlobalFree(text);
-        GlobalUnlock(TestSheetNotes());
-        GlobalFree(TestSheetNotes());
-        TestSheetNotes() = 0;
-    }
+    // Ended from outside its own close, the sheet still gives back its notes block.
+    EXPECT_EQ(TestSheet().notes, 0u);
+    TestSheetNotes() = 0;
 }
 
 INT_PTR ListTestDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
