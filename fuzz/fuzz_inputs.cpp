@@ -8,6 +8,7 @@
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
+#include "app/documents/other_org_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_save.h"
@@ -204,6 +205,39 @@ int RunOrganisation(const uint8_t* data, size_t size) {
         }
         CloseOrganization();
     }
+    return status;
+}
+
+// The tables an import reads from its source, the bitmap library (read flat) among them.
+constexpr int32_t kOtherOrgTables[] = {45, 57, 44, 58, 3, 2, 6, 51, 10, 39, 47, 61, 90, 91};
+
+int RunOtherOrganisation(const uint8_t* data, size_t size) {
+    static const std::string folder = SampleCopy("otherorganisation");
+    CleanStartOnGeneratedFile();
+    WriteWhole(folder + "OTHER.ORG", data, size);
+    // The open organisation gives the directory size the other file must have.
+    Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
+    int status = 1;
+    for (int32_t table : kOtherOrgTables) {
+        int32_t count = -1;
+        HGLOBAL block = ReadContainerTable(folder + "OTHER.ORG", table, &count);
+        const RepoTableEntry* t = FindRepoTable(table);
+        Require(t != nullptr, "the table is in the dictionary");
+        if (block == 0) {
+            Require(count == 0, "an unread table has no slots");
+            continue;
+        }
+        Require(count >= 0 && GlobalSize(block) >= static_cast<SIZE_T>(count) * static_cast<SIZE_T>(t->recordSize),
+                "the block holds every slot");
+        GlobalFree(block);
+        std::vector<std::vector<uint8_t>> records;
+        const int32_t recordSize = ReadContainerRecords(folder + "OTHER.ORG", table, records);
+        Require(recordSize == t->recordSize, "the records are read as the table's size");
+        Require(records.size() <= static_cast<size_t>(count), "no more records than slots");
+        for (const auto& r : records) Require(r.size() == static_cast<size_t>(recordSize), "each record whole");
+        if (table == 45) status = 0;
+    }
+    CloseOrganization();
     return status;
 }
 
@@ -425,6 +459,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::Notes: return "notes";
     case FuzzTarget::LongTexts: return "longtexts";
     case FuzzTarget::Profiles: return "profiles";
+    case FuzzTarget::OtherOrganisation: return "otherorganisation";
     }
     return "unknown";
 }
@@ -476,6 +511,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::Notes: return RunNotes(data, size);
     case FuzzTarget::LongTexts: return RunLongTexts(data, size);
     case FuzzTarget::Profiles: return RunProfiles(data, size);
+    case FuzzTarget::OtherOrganisation: return RunOtherOrganisation(data, size);
     }
     return 0;
 }

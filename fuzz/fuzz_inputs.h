@@ -11,14 +11,14 @@
 #include <string>
 #include <string_view>
 
-enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles };
+enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation };
 
-inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles, FuzzTarget::Organisation, FuzzTarget::Process,
+inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
-                                              FuzzTarget::Profiles};
+                                              FuzzTarget::Profiles,  FuzzTarget::OtherOrganisation};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
-// "profiles"), which names its program (fuzz_<name>) and its corpus folders too.
+// "profiles", "otherorganisation"), which names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
 // Prepares the environment once: a fresh work folder (removed at exit), the program's strings, a
@@ -28,7 +28,9 @@ bool FuzzSetUp();
 
 // Runs one input. The result is the status of the reader: the start of the server (0 or 99), the
 // open of the organisation, process or view file, or 0 for notes, long texts and profiles, whose
-// properties are checked inside (a broken one aborts, so the fuzzer reports it).
+// properties are checked inside (a broken one aborts, so the fuzzer reports it). Another
+// organisation's file (read table by table, as an import reads its source) gives 0 when its process
+// table could be read, else 1.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -87,6 +87,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     };
     add(FuzzTarget::SysFiles, "generated", ReadWhole(ProgramFolder() + "sysfiles.dat"));
     add(FuzzTarget::Organisation, "sample", ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation()));
+    add(FuzzTarget::OtherOrganisation, "sample", ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation()));
     add(FuzzTarget::Process, "order-handling", SampleProcessFile());
     add(FuzzTarget::ViewFile, "generated", ReadWhole(ProgramFolder() + "viewfils.dat"));
 
@@ -132,6 +133,9 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::Organisation, "table-2-records-of-another-size", WithInt(org, table2 + 4, IntAt(org, table2 + 4) + 4), 14);
     add(FuzzTarget::Organisation, "table-3-sharing-table-2s-room", WithInt(org, table3 + 16, IntAt(org, table2 + 16)), 14);
     add(FuzzTarget::Organisation, "newer-data-version", WithInt(org, 4, 48), 1);
+    // Another organisation read table by table: a directory that does not hold is refused whole.
+    add(FuzzTarget::OtherOrganisation, "table-45-capacity-0x7fffffff", WithInt(org, EntryOf(org, 45) + 12, 0x7FFFFFFF), 1);
+    add(FuzzTarget::OtherOrganisation, "cut-in-half", org.substr(0, org.size() / 2), 1);
     // One byte of a process's file name: the record is removed and named; the open succeeds.
     {
         std::string changed = org;

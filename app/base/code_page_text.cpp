@@ -2,6 +2,7 @@
 // double-byte code pages the program supports (932, 936, 949, 950); every other page is single-byte.
 #include "app/base/code_page_text.h"
 
+#include "platform/win32/locale.h"
 #include "platform/win32/strings.h"
 
 #include <cstring>
@@ -60,4 +61,12 @@ void NormalizeFullWidthSymbols(char* text, int size) {
     // One byte stays free for the terminator; a failed conversion leaves the text as it was.
     if (WideCharToMultiByte(CP_ACP, 0, wide.data(), units, narrow.data(), size - 1, nullptr, nullptr) <= 0) return;
     std::memcpy(text, narrow.data(), static_cast<size_t>(size));
+}
+
+bool IsRightToLeftInput(HWND) {
+    const auto rightToLeft = [](LANGID language) {
+        const LANGID primary = language & 0x3FF;
+        return primary == 0x01 || primary == 0x0D;  // Arabic, Hebrew
+    };
+    return rightToLeft(GetSystemDefaultLangID()) && rightToLeft(static_cast<LANGID>(GetKeyboardLayout(0) & 0xFFFF));
 }

@@ -4,11 +4,16 @@
 // ANSI code page.
 #pragma once
 
+#include "platform/win32/types.h"
+
 // 1 when the byte at position n starts a character and is not a lead byte, else 0. Positions beyond
 // the text's terminator give 0.
 int IsDbcsBoundary(const char* text, int n);
 // Converts, in place, the ideographic space to a blank and the full-width forms of ! " & ( ) * + , .
 // / : < = > [ ] | and of the digits and Latin letters to ASCII. `size` is the buffer's size in bytes.
 void NormalizeFullWidthSymbols(char* text, int size);
+// Whether input goes right to left: both the system locale and the active keyboard layout are
+// Arabic or Hebrew. The window is not consulted.
+bool IsRightToLeftInput(HWND window);
 // Whether `b` is a lead byte of a double-byte character in the active code page.
 bool IsLeadByteOfActivePage(unsigned char b);

@@ -4,6 +4,8 @@
 // field path: a scope and four (field id, index) pairs, ended by a field id of 0.
 #include "app/calc/expression_services.h"
 
+#include "app/calc/expressions/expression_rows.h"
+
 #include "app/base/org_values.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -29,6 +31,8 @@ constexpr size_t kOperandData = 2;
 constexpr size_t kFieldPathPairs = 4;
 constexpr size_t kOperandText = 36;
 constexpr int32_t kElementTable = 15;
+constexpr int32_t kDataFieldTable = 58;
+constexpr int32_t kChoiceTable = 47;
 constexpr size_t kSearchWindow = 1500;
 constexpr size_t kWindowOverlap = 72;
 int32_t g_builderMode = 1;
@@ -96,23 +100,20 @@ size_t NameOccurrence(const std::string& text, const std::string& name) {
     return std::string::npos;
 }
 
-// The literal texts (operands of kind '4') of every row in index order, searched in windows of
-// 1500 characters that keep the last 72 characters of the window before; the id of the row whose
-// text holds the name, 0 when no window did.
-int32_t FindNameInLiteralTexts(const std::string& name) {
+// Where each row's texts begin in a search window, with the row's expression id.
+struct WindowRow {
+    size_t start;
+    int32_t id;
+};
+
+// The literal texts (operands of kind '4') of the rows, in their order, searched as windows of at
+// most 1,500 characters; each new window keeps the last 72 characters of the one before, so that a
+// name cut by the window's end is still found. `search` answers true to stop.
+void SearchLiteralWindows(const std::vector<const uint8_t*>& rows,
+                          const std::function<bool(const std::string&, const std::vector<WindowRow>&)>& search) {
     std::string window;
-    std::vector<std::pair<size_t, int32_t>> rowStarts;  // where each row's texts begin in the window
-    int32_t found = 0;
-    auto search = [&]() {
-        const size_t at = NameOccurrence(window, name);
-        if (at == std::string::npos) return;
-        found = rowStarts.empty() ? 0 : rowStarts.front().second;
-        for (const auto& [start, id] : rowStarts) {
-            if (start <= at) found = id;
-        }
-    };
-    WalkIndex(kExpressionTable, 0, [&](const uint8_t* row) {
-        if (found != 0) return;
+    std::vector<WindowRow> starts;
+    for (const uint8_t* row : rows) {
         std::string texts;
         for (size_t operand : kOperandOffsets) {
             if (row[operand] != '4') continue;
@@ -120,21 +121,38 @@ int32_t FindNameInLiteralTexts(const std::string& name) {
             texts.append(data, strnlen(data, kOperandText));
         }
         if (window.size() + texts.size() >= kSearchWindow) {
-            search();
-            if (found != 0) return;
+            if (search(window, starts)) return;
             const size_t cut = window.size() > kWindowOverlap ? window.size() - kWindowOverlap : 0;
-            window.erase(0, cut);
-            std::vector<std::pair<size_t, int32_t>> kept;
-            for (size_t i = 0; i < rowStarts.size(); ++i) {
-                const size_t end = i + 1 < rowStarts.size() ? rowStarts[i + 1].first : cut + window.size();
-                if (end > cut) kept.push_back({rowStarts[i].first > cut ? rowStarts[i].first - cut : 0, rowStarts[i].second});
+            std::vector<WindowRow> kept;
+            for (size_t i = 0; i < starts.size(); ++i) {
+                const size_t end = i + 1 < starts.size() ? starts[i + 1].start : window.size();
+                if (end > cut) kept.push_back({starts[i].start > cut ? starts[i].start - cut : 0, starts[i].id});
             }
-            rowStarts = std::move(kept);
+            window.erase(0, cut);
+            starts = std::move(kept);
         }
-        rowStarts.push_back({window.size(), bytes::load_i32(row, 0)});
+        starts.push_back({window.size(), bytes::load_i32(row, 0)});
         window += texts;
+    }
+    search(window, starts);
+}
+
+// The id of the expression whose literal texts hold the name (in index order of table 69), 0 when
+// none does.
+int32_t FindNameInLiteralTexts(const std::string& name) {
+    std::vector<std::vector<uint8_t>> copies;
+    WalkIndex(kExpressionTable, 0, [&](const uint8_t* row) { copies.emplace_back(row, row + 94); });
+    std::vector<const uint8_t*> rows;
+    for (const auto& c : copies) rows.push_back(c.data());
+    int32_t found = 0;
+    SearchLiteralWindows(rows, [&](const std::string& window, const std::vector<WindowRow>& starts) {
+        const size_t at = NameOccurrence(window, name);
+        if (at == std::string::npos) return false;
+        for (const WindowRow& r : starts) {
+            if (r.start <= at) found = r.id;
+        }
+        return found != 0;
     });
-    if (found == 0) search();
     return found;
 }
 
@@ -186,7 +204,7 @@ int32_t FindExpressionUsingElement(int32_t elementId) {
         for (size_t operand : kOperandOffsets) {
             if (row[operand] != '1') continue;
             const int32_t scopeId = bytes::load_i32(row, operand + kOperandData);
-            if (scopeId > 0 && (scopeId & 0xFFFF) == (elementId & 0xFFFF)) found = bytes::load_i32(row, 0);
+            if (scopeId > 0 && scopeId == elementId) found = bytes::load_i32(row, 0);
         }
     });
     if (walked != repo_status::Ok) return -1;
@@ -259,6 +277,23 @@ void SetOperandText(std::vector<uint8_t>& row, size_t operand, const std::string
     std::memcpy(data, text.data(), std::min(text.size(), kChunkText));
 }
 
+// Stores the row images under the id through StoreExpression; its answer (0 when not written).
+int32_t StoreRowImages(int32_t id, const std::vector<std::vector<uint8_t>>& rows) {
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (rows.size() + 1) * expression_row::kBytes);
+    auto* p = static_cast<uint8_t*>(GlobalLock(block));
+    if (p == nullptr) {
+        if (block != 0) GlobalFree(block);
+        return 0;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) std::memcpy(p + i * expression_row::kBytes, rows[i].data(), expression_row::kBytes);
+    GlobalUnlock(block);
+    const int32_t stored = StoreExpression(id, static_cast<int32_t>(rows.size()), block);
+    ExpressionState().pendingRows = 0;
+    ExpressionState().pendingCount = 0;
+    GlobalFree(block);
+    return stored;
+}
+
 }  // namespace
 
 int32_t RenameDataNameInExpression(int32_t expressionId, const char* oldNameIn, const char* newNameIn) {
@@ -324,9 +359,9 @@ int32_t RenameDataNameInExpression(int32_t expressionId, const char* oldNameIn, 
     }
     if (!any) return 0;
 
-    // Rebalance: what outgrows 35 characters moves into the next chunk, or into one new chunk.
-    int overflowChunk = -1;
-    std::string overflow;
+    // Rebalance: what outgrows 35 characters moves into the next chunk, or into a new chunk that
+    // gets a row of its own (one per chain that outgrows its last chunk).
+    std::vector<std::pair<size_t, std::string>> overflows;  // chunk, text of its new row
     for (size_t i = 0; i < chunks.size(); ++i) {
         RenameChunk& c = chunks[i];
         if (!c.changed) continue;
@@ -343,44 +378,51 @@ int32_t RenameDataNameInExpression(int32_t expressionId, const char* oldNameIn, 
             next->work = rest + next->work;
             next->changed = true;
         } else {
-            // One new row per expression; a second one, or an overflowing right operand, is left.
-            if (overflowChunk >= 0 || c.operand != kOperandOffsets[0]) return 0;
-            overflowChunk = static_cast<int>(i);
-            overflow = rest;
+            // A right operand has no place for a join, and a text that would still be too long
+            // in its new row would be cut: the expression is left as it was.
+            if (c.operand != kOperandOffsets[0] || rest.size() > kChunkText) return 0;
+            overflows.push_back({i, rest});
         }
     }
-    // A text still too long after the one new row takes a share would be cut: leave it as it was.
-    if (overflow.size() > kChunkText) return 0;
+    const std::vector<std::vector<uint8_t>> before = rows;
     for (auto& c : chunks) {
         std::string text = c.work.substr(0, c.work.size() - c.borrowed);
         SetOperandText(rows[c.row], c.operand, text);
     }
-    if (overflowChunk >= 0) {
-        std::vector<uint8_t>& from = rows[chunks[static_cast<size_t>(overflowChunk)].row];
-        std::vector<uint8_t> added = from;
-        const size_t last = rows.size() - 1;
-        char number[8] = {};
-        std::snprintf(number, sizeof number, "%02d", static_cast<int>(last) % 100);
-        std::memcpy(added.data() + 4, number, 3);
-        SetOperandText(added, kOperandOffsets[0], overflow);
-        // The row it overflows from now joins it.
+    // New rows go just before the root row, which keeps the last number.
+    const size_t root = rows.size() - 1;
+    std::vector<std::vector<uint8_t>> added;
+    for (const auto& [chunkIndex, text] : overflows) {
+        std::vector<uint8_t>& from = rows[chunks[chunkIndex].row];
+        std::vector<uint8_t> row = from;
+        const size_t number = root + added.size();
+        char digits[8] = {};
+        std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(number));
+        std::memcpy(row.data() + 4, digits, 3);
+        SetOperandText(row, kOperandOffsets[0], text);
         from[7] = kJoinOperator;
         const size_t right = kOperandOffsets[1];
         std::memset(from.data() + right, 0, 38);
         from[right] = '2';
         from[right + 1] = from[kOperandOffsets[0] + 1];
-        std::snprintf(number, sizeof number, "%03d", static_cast<int>(last) % 1000);
-        std::memcpy(from.data() + right + kOperandData, number, 4);
-        std::snprintf(number, sizeof number, "%02d", static_cast<int>(last + 1) % 100);
-        std::memcpy(rows[last].data() + 4, number, 3);
-        rows.insert(rows.begin() + static_cast<long>(last), added);
+        std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(number));
+        std::memcpy(from.data() + right + kOperandData, digits, 4);
+        added.push_back(std::move(row));
     }
-    if (DeleteExpressionRows(expressionId) != repo_status::Ok) return -1;
-    ExpressionTableLock lock;
-    for (const auto& row : rows) {
-        if (RunRepoRequest(repo_op::Add, kExpressionTable, 1, 0, row.data()).status != repo_status::Ok) return -1;
+    if (!added.empty()) {
+        char digits[8] = {};
+        std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(root + added.size()));
+        std::memcpy(rows[root].data() + 4, digits, 3);
+        rows.insert(rows.begin() + static_cast<long>(root), added.begin(), added.end());
     }
-    return 0;
+    if (StoreRowImages(expressionId, rows) == expressionId) return 0;
+    // The new rows could not be stored: the old ones are put back as they were.
+    DeleteExpressionRows(expressionId);
+    {
+        ExpressionTableLock lock;
+        for (const auto& row : before) RunRepoRequest(repo_op::Add, kExpressionTable, 1, 0, row.data());
+    }
+    return -1;
 }
 
 int32_t RenameDataNameInExpressions(const char* oldName, const char* newName) {
@@ -419,19 +461,15 @@ void TrimLeadingBlanks(char* text) {
     if (n > 0) std::memmove(text, text + n, std::strlen(text + n) + 1);
 }
 
-int32_t DeleteExpressionRows(int32_t expressionId) {
-    ExpressionTableLock lock;
-    std::vector<std::vector<uint8_t>> rows;
-    int32_t status = FindRecords(kExpressionTable, 0, &expressionId, rows);
-    if (status != repo_status::Ok) return status;
-    for (auto& row : rows) {
-        status = RunRepoRequest(repo_op::Delete, kExpressionTable, 1, 0, row.data()).status;
-        if (status != repo_status::Ok) break;
-    }
-    return status;
-}
-
 int32_t FindExpressionUsingField(int32_t dataFieldKey) {
+    std::string name;
+    {
+        RepoTableLock fields(kDataFieldTable, 0);
+        std::vector<uint8_t> field;
+        if (!fields.failed() && FindFirstRecord(kDataFieldTable, 0, &dataFieldKey, field) == repo_status::Ok &&
+            field.size() >= 40)
+            name = TrimmedText(std::string(reinterpret_cast<const char*>(field.data() + 4), strnlen(reinterpret_cast<const char*>(field.data() + 4), 35)).c_str());
+    }
     ExpressionTableLock lock;
     if (!lock.ok()) return 0;
     int32_t found = 0;
@@ -443,25 +481,60 @@ int32_t FindExpressionUsingField(int32_t dataFieldKey) {
             if (id == dataFieldKey) found = bytes::load_i32(row, 0);
         }
     });
+    if (found == 0 && !name.empty()) found = FindNameInLiteralTexts(name);
     return found;
 }
 
-int32_t CollectExpressionReferences(int32_t expressionId, int32_t* count, HGLOBAL* list) {
+void RemapDataFieldKeysInTable69(const int32_t* pairs, int32_t count) {
+    if (count <= 0 || pairs == nullptr) return;
+    UpdateRecordsInIndexOrder(kExpressionTable, 0, [pairs, count](uint8_t* row) {
+        for (size_t operand : kOperandOffsets) {
+            if (row[operand] != '1') continue;
+            uint8_t* path = row + operand + kOperandData + 4;
+            for (size_t pair = 0; pair < kFieldPathPairs; ++pair) {
+                const int32_t id = bytes::load_i32(path, pair * 8);
+                if (id == 0) break;
+                for (int32_t i = 0; i < count; ++i) {
+                    if (pairs[2 * i] == id) {
+                        bytes::store_i32(path, pair * 8, pairs[2 * i + 1]);
+                        break;
+                    }
+                }
+            }
+        }
+    });
+}
+
+int32_t ListExpressionFields(int32_t expressionId, int32_t* count, HGLOBAL* list) {
     *count = 0;
     *list = 0;
-    ExpressionTableLock lock;
     std::vector<std::vector<uint8_t>> rows;
-    if (FindRecords(kExpressionTable, 0, &expressionId, rows) != repo_status::Ok) return -1;
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return std::memcmp(a.data() + 4, b.data() + 4, 3) < 0;
-    });
+    {
+        ExpressionTableLock lock;
+        if (!lock.ok() || FindRecords(kExpressionTable, 0, &expressionId, rows) != repo_status::Ok) return -1;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return RowNumberLess(a.data(), b.data()); });
     std::vector<int32_t> ids;
     for (const auto& row : rows) FieldIdsOfRow(row.data(), ids);
+    // Data fields named in the function-call texts of this expression's rows, once per window.
+    std::vector<std::pair<int32_t, std::string>> fields;
+    WalkTableInIndexOrder(kDataFieldTable, 1, [&](const uint8_t* record) {
+        const std::string name = TrimmedText(std::string(reinterpret_cast<const char*>(record + 4), strnlen(reinterpret_cast<const char*>(record + 4), 35)).c_str());
+        if (!name.empty()) fields.push_back({bytes::load_i32(record, 0), name});
+    });
+    std::vector<const uint8_t*> images;
+    for (const auto& row : rows) images.push_back(row.data());
+    SearchLiteralWindows(images, [&](const std::string& window, const std::vector<WindowRow>&) {
+        for (const auto& [id, name] : fields) {
+            if (NameOccurrence(window, name) != std::string::npos) ids.push_back(id);
+        }
+        return false;
+    });
     if (ids.empty()) return -1;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, ids.size() * 4);
     void* p = GlobalLock(block);
     if (p == nullptr) {
-        GlobalFree(block);
+        if (block != 0) GlobalFree(block);
         return -1;
     }
     for (size_t i = 0; i < ids.size(); ++i) bytes::store_i32(p, i * 4, ids[i]);
@@ -471,10 +544,120 @@ int32_t CollectExpressionReferences(int32_t expressionId, int32_t* count, HGLOBA
     return *count;
 }
 
-int32_t ExpressionToText(int32_t, char* text, const void*, int32_t) {
-    // Rendering rows into text belongs to the expression engine, which is not part of this build.
-    if (text != nullptr) text[0] = 0;
-    return 1;
+int32_t ExpressionToText(int32_t expressionId, char* text, const void* rows, int32_t rowCount) {
+    if (text == nullptr) return 0;
+    BuildFieldList();
+    int32_t rendered = 0;
+    if (expressionId > 0 || rows == nullptr || rowCount <= 0) {
+        rendered = RenderExpression(expressionId, text, 0, 0);
+    } else {
+        const size_t bytesOfRows = static_cast<size_t>(rowCount) * expression_row::kBytes;
+        const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytesOfRows + expression_row::kBytes);
+        if (void* p = GlobalLock(block)) {
+            std::memcpy(p, rows, bytesOfRows);
+            GlobalUnlock(block);
+            rendered = RenderExpression(expressionId, text, block, rowCount);
+        }
+        if (block != 0) GlobalFree(block);
+    }
+    FreeFieldList();
+    return rendered;
+}
+
+int32_t GetObjectExpressionText(int32_t choiceKey, char* text) {
+    std::vector<uint8_t> choice;
+    {
+        RepoTableLock lock(kChoiceTable, 0);
+        if (lock.failed() || FindFirstRecord(kChoiceTable, 0, &choiceKey, choice) != repo_status::Ok || choice.size() < 54)
+            return 0;
+    }
+    const int32_t id = bytes::load_i32(choice.data(), 50);
+    if (id <= 0) return 0;
+    BuildFieldList();
+    const int32_t rendered = RenderExpression(id, text, 0, 0);
+    FreeFieldList();
+    return rendered;
+}
+
+void RemapFieldIdsInExpressions(const uint8_t* map, int32_t count) {
+    if (map == nullptr || count <= 0) return;
+    UpdateEachRecord(kExpressionTable, 0, false, [&](uint8_t* row) {
+        bool changed = false;
+        for (size_t operand : kOperandOffsets) {
+            if (row[operand] != '1') continue;
+            for (size_t pair = 0; pair < kFieldPathPairs; ++pair) {
+                const size_t at = operand + kOperandData + 4 + pair * 8;
+                const int32_t id = bytes::load_i32(row, at);
+                if (id == 0) break;
+                for (int32_t i = 0; i < count; ++i) {
+                    if (bytes::load_i32(map, static_cast<size_t>(i) * 8) != id) continue;
+                    bytes::store_i32(row, at, bytes::load_i32(map, static_cast<size_t>(i) * 8 + 4));
+                    changed = true;
+                    break;
+                }
+            }
+        }
+        return changed;
+    });
+}
+
+void RemapPastedExpression(int32_t expressionId, const uint8_t* map, int32_t count) {
+    std::vector<std::vector<uint8_t>> rows;
+    {
+        ExpressionTableLock lock;
+        if (!lock.ok() || FindRecords(kExpressionTable, 0, &expressionId, rows) != repo_status::Ok || rows.empty()) return;
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return RowNumberLess(a.data(), b.data()); });
+    constexpr size_t kEntry = 11;
+    auto newIdOf = [&](int32_t oldId) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (bytes::load_i32(map, static_cast<size_t>(i) * kEntry) == oldId) return bytes::load_i32(map, static_cast<size_t>(i) * kEntry + 4);
+        }
+        return 0;
+    };
+    // Field references follow their element; a scope whose element was not pasted is dropped.
+    for (auto& row : rows) {
+        for (size_t operand : kOperandOffsets) {
+            if (row[operand] != '1') continue;
+            const int32_t scope = bytes::load_i32(row.data(), operand + kOperandData);
+            if (scope > 0) bytes::store_i32(row.data(), operand + kOperandData, newIdOf(scope));
+        }
+    }
+    // Names in literal texts: "Name_05" becomes "Name_01", the same length.
+    std::string all;
+    std::vector<std::pair<size_t, size_t>> pieces;  // row, operand, in text order
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t operand : kOperandOffsets) {
+            if (rows[r][operand] != '4') continue;
+            pieces.push_back({r, operand});
+            all += OperandText(rows[r], operand);
+        }
+    }
+    bool replaced = false;
+    for (int32_t i = 0; i < count && !all.empty(); ++i) {
+        const uint8_t* entry = map + static_cast<size_t>(i) * kEntry;
+        std::string current;
+        if (!ElementScopeText(bytes::load_i32(entry, 4), current) || current.size() < 3) continue;
+        const std::string former = current.substr(0, current.size() - 3) + "_" +
+                                   std::string(reinterpret_cast<const char*>(entry + 8), strnlen(reinterpret_cast<const char*>(entry + 8), 2));
+        if (former == current || former.size() != current.size()) continue;
+        for (size_t at = NameOccurrence(all, former); at != std::string::npos; at = NameOccurrence(all, former)) {
+            all.replace(at, former.size(), current);
+            replaced = true;
+        }
+    }
+    if (replaced) {
+        size_t at = 0;
+        for (const auto& [r, operand] : pieces) {
+            const size_t n = OperandText(rows[r], operand).size();
+            SetOperandText(rows[r], operand, all.substr(at, n));
+            at += n;
+        }
+    }
+    // The rows go back as they were read, row numbers and mode bytes included.
+    DeleteExpressionRows(expressionId);
+    ExpressionTableLock lock;
+    for (const auto& row : rows) RunRepoRequest(repo_op::Add, kExpressionTable, 1, 0, row.data());
 }
 
 void SetConditionBuilderMode(int32_t mode) { g_builderMode = mode; }

@@ -205,17 +205,9 @@ int32_t CheckConnectorRules(const RuleElement& s, const RuleElement& t, const PO
     if (s.kind == kAnnotationShape) return 1054;
     if (t.kind == kAnnotationShape) return 1055;
     // Choices.
-    if (s.kind == kChoiceShape && s.objectId != 0) {
-        const int32_t definition = GetElementDefinitionKey(s.objectId);
-        const int32_t decision = GetDecisionMode(s.index, 0);
-        for (int32_t c : IncomingOf(t)) {
-            const RuleElement other = RuleElementAt(FindConnectorSource(c));
-            if (other.index <= 0 || other.kind != kChoiceShape || other.objectId == 0 || other.objectId == s.objectId)
-                continue;
-            if (GetElementDefinitionKey(other.objectId) == definition && GetDecisionMode(other.index, 0) == decision)
-                return 593;
-        }
-    }
+    if (s.kind == kChoiceShape && s.objectId != 0 &&
+        IsChoiceValueTaken(t.index, s.index, GetElementDefinitionKey(s.objectId), s.objectId) == 1)
+        return 593;
     if (t.kind == kChoiceShape) {
         if (!IncomingOf(t).empty()) return 594;
         if (s.kind != kDecisionShape) return 595;

@@ -54,7 +54,8 @@ constexpr uint8_t kDeletedMark = 100;
 void ZoomDiagram(int32_t direction);
 // Checks and repairs the current drawing before a save or a validation; 0 when it is sound.
 int32_t CheckDrawingConsistency(HWND owner, int32_t flag);
-// Builds the diagram of the current process from its element and link records; returns 0.
+// Builds the diagram of the current process from its element and link records; 0, or 1 (after
+// catalogue message 360, the diagram unchanged) when the array cannot hold the new records.
 int32_t LayoutGeneratedProcess();
 // Writes the default drawing options into the reserved records 0..34 of a new process's array.
 void InitDefaultDrawOptions(uint8_t* elements);
@@ -152,8 +153,9 @@ int32_t NextElementId();
 int32_t FindElementById(int32_t elementId);
 // The diagram type byte of an open process's record (4 a design flow); 2 when it is not open.
 int32_t GetProcessDiagramType(int32_t processId);
-// Sets the highlight byte of the elements whose element id equals the value; clears the others.
-void HighlightElementsById(int32_t identifier);
+// Sets the highlight byte of the elements whose element id equals the value and clears the others;
+// 1 (and the diagram repainted) when one carries it, else 0.
+int32_t HighlightElementsById(int32_t identifier);
 // Phis, PIPs and bundles: the shapes whose object is a phi use, not an element record.
 bool IsPhiLikeKind(uint8_t kind);
 // Marks the record deleted: state 100, coordinates, elbow, element id and object reference 0.
@@ -171,8 +173,9 @@ int32_t CheckDiagramBounds();
 // One flag byte from four booleans: a bit 1, b bit 4, c bit 2, d bit 8; and back.
 uint8_t PackFlagBits(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
 void UnpackFlagBits(uint8_t flags, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d);
-// Deletes the element with its repository record and attached connectors; 0 on success.
-int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t a, int32_t b);
+// Deletes a shape or connector with its repository record and every attached connector; 1, with
+// nothing changed, when the record's deletion is refused (with `quiet` without a message); else 0.
+int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32_t quiet);
 // The name of the process a process element refers to, with the element's suffix (buffer of at
 // least 100 characters); the element's own text when the process is unknown.
 void GetSubprocessName(int32_t elementKey, char* text);
@@ -198,6 +201,63 @@ int32_t GetRepoIndex(int32_t table, HGLOBAL* records, HGLOBAL* block, int32_t* r
 // The element record's byte 351 (signed) and two flags from byte 352 (A above 0, B above 2, or B
 // when table 21 holds a record of the element); all 0 when the record is missing.
 void GetElementAssignmentFlags(int32_t objectId, int32_t* value, int32_t* flagA, int32_t* flagB);
+
+// Gives a new connector (the last one, without object) the link of its flow: a new link between two
+// objects, the open or copied link of a flow through a phi, PIP or bundle with twin connectors for
+// further flows, or the link of a proxy's flow on an inner level. levelDepth: 1 the top level is
+// shown. A connector whose ends lack an object stays without link. Returns 0.
+int32_t LinkNewConnector(int32_t connector, int32_t levelDepth);
+// 1 + the largest link key; 1 for an empty table.
+int32_t NextConnectorLinkKey();
+// The first shape on `level` standing for the outer element (elbow value); 0 none.
+int32_t FindCounterProxy(int32_t level, int32_t outerElementId);
+// Inserts a copy of the connector with the object reference right after the last connector; its
+// index, or -1 (after catalogue message 360) when the array cannot grow.
+int32_t AddTwinConnector(int32_t connector, int32_t objectRef);
+// The branch value of a connector leaving a Decision: the target's definition key when the decision
+// leads to choices, the right-exit or lower-exit branch key of a two-branch decision; else 0.
+int32_t GetConnectorBranchValue(int32_t connector, int32_t source, int32_t target);
+// Rewrites the branch keys of a two-branch Decision's outgoing links by the side they leave from.
+void UpdateDecisionLinks(int32_t element);
+// Writes a Choice's definition key into the links of its incoming connectors; -1 when the element
+// is not a Choice with an object, else 0.
+int32_t UpdateChoiceLinks(int32_t element);
+// Clears the Choices a Decision leads to and drops its outgoing links; -1 when not a Decision.
+int32_t DetachDecisionChoices(int32_t element);
+// 1 when the target already receives a connector from another Choice of the definition hanging on
+// the same shape as the source Choice.
+int32_t IsChoiceValueTaken(int32_t target, int32_t sourceChoice, int32_t definitionKey, int32_t choiceObjectId);
+
+// ---- Deletion ----
+
+// The record deletions that belong to the repository's subsystem, installed by it: a process
+// element record (quiet, diagram slot; 0 deleted, else refused) and one use of a phi-use record
+// (0 released). Without them every such deletion is refused.
+using ElementRecordDeleter = int32_t (*)(int32_t elementId, int32_t quiet, int32_t diagramSlot);
+using PhiUseReleaser = int32_t (*)(int32_t phiUseKey);
+ElementRecordDeleter SetElementRecordDeleter(ElementRecordDeleter deleter);
+PhiUseReleaser SetPhiUseReleaser(PhiUseReleaser releaser);
+// The clean-ups of other subsystems' records when a linked connector goes (source shape, target
+// shape, connector; -1 for an absent end): the data mappings and the partner-interaction links;
+// and the re-check of a design row (its y) when a Role goes. Each runs when installed.
+using ConnectorChangeCleanup = int32_t (*)(int32_t source, int32_t target, int32_t connector);
+using DesignRowRecheck = void (*)(int32_t y);
+ConnectorChangeCleanup SetStaleMappingsCleanup(ConnectorChangeCleanup cleanup);
+ConnectorChangeCleanup SetStalePipLinksCleanup(ConnectorChangeCleanup cleanup);
+DesignRowRecheck SetDesignRowRecheck(DesignRowRecheck recheck);
+// Deletes one connector and mends the links around it (flows through phis, proxies on inner levels);
+// with `region` its repaint region (view coordinates) is added; compacts when asked.
+void DeleteConnector(int32_t connector, HRGN* region, int32_t compact);
+// 1 when another link among those passing through the link's target outer object passes through
+// the same item; 0 when its target outer object is 0 or none does.
+int32_t IsLinkItemShared(const uint8_t* link);
+// The proxies on inner levels of a connector that has no link record.
+void DropProxiesOfUnlinkedConnector(int32_t connector);
+// Clears the Choice a connector leads to, or every Choice a Decision leads to; 0.
+int32_t ClearChoicesOnDelete(int32_t element);
+// Deletes a Choice's object and the links of its outgoing connectors (connectors into phis go
+// whole); -1 when the element is not a Choice, else 0.
+int32_t ClearChoice(int32_t element, int32_t noRepaint);
 
 // ---- Connector geometry ----
 
@@ -244,13 +304,73 @@ void InvalidateElementArea(int32_t index, int32_t flag);
 
 // ---- Flow walks ----
 
+// The walks follow connectors from an element (downstream: outgoing, upstream: incoming) and list
+// what they meet into the caller's list of `capacity` entries, from the running count, without
+// duplicates. Kind 1 sought stands for tasks and processes. Decisions and choices with an object
+// pass (downstream, with `passEmptyChoices`, choices without one too); phis, PIPs and bundles pass
+// when not sought and the filter is 0 or their object id; a connector drawn on top of the excluded
+// one (an element index, 0 none) is not followed. A negative start leaves the count as it is.
+constexpr int32_t kWalkListEntries = kMaxShapeConnectors;
+void WalkDownstream(int32_t start, int32_t* list, int32_t* count, uint8_t sought, int32_t excluded, int32_t phiFilter,
+                    int32_t passEmptyChoices, int32_t capacity = kWalkListEntries);
+void WalkUpstream(int32_t start, int32_t* list, int32_t* count, uint8_t sought, int32_t excluded, int32_t phiFilter,
+                  int32_t capacity = kWalkListEntries);
 // Object ids of the phis reached downstream, then upstream; the count written.
-int32_t ListConnectedPhiIds(int32_t element, int32_t* ids);
-int32_t ListOutputThenInputPhiIds(int32_t element, int32_t* ids);
-int32_t ListOutputPhiIds(int32_t element, int32_t* ids);
-int32_t AppendInputPhiIds(int32_t element, int32_t* ids, int32_t count);
-void CollectDownstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector);
-void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector);
+int32_t ListConnectedPhiIds(int32_t element, int32_t* ids, int32_t capacity = kWalkListEntries);
+int32_t ListOutputThenInputPhiIds(int32_t element, int32_t* ids, int32_t capacity = kWalkListEntries);
+int32_t ListOutputPhiIds(int32_t element, int32_t* ids, int32_t capacity = kWalkListEntries);
+int32_t AppendInputPhiIds(int32_t element, int32_t* ids, int32_t count, int32_t capacity = kWalkListEntries);
+// Object ids of the tasks and processes before or after the element: filtered by the element's own
+// object id as phi filter (with an excluded connector), or without filter (...All, ...Any; the
+// latter passes choices without an object). Lists of 60 entries.
+int32_t ListPrecedingTaskIds(int32_t element, int32_t* ids, int32_t excluded);
+int32_t ListFollowingTaskIds(int32_t element, int32_t* ids, int32_t excluded);
+int32_t ListPrecedingTasksAll(int32_t element, int32_t* ids);
+int32_t ListFollowingTasksAny(int32_t element, int32_t* ids);
+// Element indexes of the phis, PIPs and bundles the element feeds (is fed by), through decisions
+// and choices with an object only.
+void CollectDownstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector,
+                                  int32_t capacity = kWalkListEntries);
+void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector,
+                                int32_t capacity = kWalkListEntries);
+// 1 when a phi (not the excluded phi element) leads from the source task to the destination task;
+// with one of the ids 0, when any phi leaves the source (enters the destination).
+int32_t HasPhiPathBetweenTasks(int32_t sourceTask, int32_t destinationTask, int32_t excludedPhi, int32_t excluded);
+// 0 when an outgoing connector already ends at a task or process with the id (or when there is no
+// outgoing connector and the id is 0); else 1.
+int32_t IsTaskNotYetConnected(int32_t element, int32_t taskId);
+// 1 when an incoming connector comes from a Decision or a Choice.
+int32_t IsFedByDecisionOrChoice(int32_t element);
+// The object id of the source of the first incoming connector; 0 none.
+int32_t GetFirstPredecessorId(int32_t element);
+// The object id of the decision before the last Choice element of the object that has an incoming
+// connector; 0 none.
+int32_t GetDecisionOfChoice(int32_t choiceId);
+// 1 when every outgoing connector of the connector's target ends at a Decision (also none); 0 for a
+// negative index.
+int32_t LeadsOnlyToDecisions(int32_t connector);
+// Writes the value as text key (byte 69) into the links of the outgoing connectors; 0 or the first
+// failed write's status.
+int32_t UpdateOutgoingLinks(int32_t element, int32_t value);
+// The mark byte of the first link of an outgoing connector ending at the object `objectKey` (of an
+// incoming connector when it is 0): set (repainting the connector when it changed; 0 or the write's
+// status) or read (0 when none).
+int32_t SetConnectionMark(int32_t element, int32_t objectKey, uint8_t mark);
+int32_t GetConnectionMark(int32_t element, int32_t objectKey);
+// 1 when a target of the Choice element already receives a connector from another Choice of the
+// same definition on the same Decision.
+int32_t HasDuplicateChoice(int32_t choice, int32_t choiceKey, int32_t ownChoiceId);
+// 1, after catalogue message 178 over `owner`, when the phi use named as in the 126-byte record
+// already follows the phi element's source (on the same branch of a Decision); else 0.
+int32_t IsDuplicatePhiConnection(HWND owner, int32_t phi, const uint8_t* phiUse);
+// The same for the phi element's own object, message 178 over the diagram window.
+int32_t IsPhiAlreadyFedBySource(int32_t phi);
+// The procedure report's lists, into the caller's movable block as far as it holds; the count.
+// Phi elements with an object and no incoming (flag 0) or no outgoing connector; (index, left edge)
+// pairs of tasks with an object (and processes with the flag); 17-byte decision branch rows.
+int32_t ListPhiElementsLocked(HGLOBAL block, int32_t flag);
+int32_t ListTaskElementsLocked(HGLOBAL block, int32_t flag);
+int32_t ListDecisionBranchesLocked(HGLOBAL block);
 
 // ---- View geometry and drawing helpers ----
 void DrawSelectionFrame(int32_t left, int32_t top, int32_t right, int32_t bottom, HWND window, int32_t invert);

@@ -1,7 +1,6 @@
 // Reading and changing the current diagram's element array in place: selection and the element
 // being edited, text keys, growing and appending, element ids, highlighting, the deletion mark and
-// compaction, extent and scroll ranges, deleting an element with its records and connectors,
-// zooming, and the name shown for a sub-process element.
+// compaction, extent and scroll ranges, and the name shown for a sub-process element.
 //
 // Deletion is two steps: MarkElementDeleted leaves the record in place (its kind and level kept, so
 // compaction still knows a connector) and CompactDiagramElements removes the marked records later;
@@ -32,53 +31,15 @@ namespace el = records::element_record;
 
 namespace {
 
-constexpr uint8_t kAnnotationKind = 13;
 constexpr int32_t kDefaultGridStep = 136;
 constexpr int32_t kDrawingCells = 150;     // the drawing is 150 grid cells wide and high
 constexpr uint32_t kMaxScrollRange = 32767;
 constexpr int32_t kDefaultGrowth = 500;    // records added when no number is asked for
 
-// Deletes the record with the key through the table's key field: 0, or the failing status.
-int32_t DeleteRecordByKey(int32_t table, int32_t field, int32_t key) {
-    RepoReply found = RunRepoRequest(repo_op::FindAll, table, 0, field, &key);
-    if (found.status != 0) return found.status;
-    int32_t status = 0;
-    if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found.block))) {
-        status = WriteRepoRecord(repo_write::Delete, table, copy);
-        GlobalUnlock(found.block);
-    }
-    GlobalFree(found.block);
-    return status;
-}
-
-// Deletes the connector link record with the key, when there is one.
-void DeleteLinkOfKey(int32_t key) {
-    HGLOBAL found = ReadConnectorLink(key);
-    if (!found) return;
-    uint8_t link[kConnectorLinkBytes] = {};
-    if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found))) {
-        std::memcpy(link, copy, sizeof link);
-        GlobalUnlock(found);
-    }
-    GlobalFree(found);
-    DeleteConnectorLink(link);
-}
-
 int32_t GridStep(const ElementArray& array) {
     if (!array.valid(0)) return kDefaultGridStep;
     const int32_t step = ElementInt(array.at(0), de::kGridStep);
     return step > 0 ? step : kDefaultGridStep;
-}
-
-void AddToRegion(HRGN* region, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    if (!region) return;
-    HRGN piece = CreateRectRgn(left, top, right, bottom);
-    if (!*region) {
-        *region = piece;
-        return;
-    }
-    CombineRgn(*region, *region, piece, RGN_OR);
-    DeleteObject(piece);
 }
 
 int DialogChangedOffset(HWND window) {
@@ -227,11 +188,11 @@ int32_t GetProcessDiagramType(int32_t processId) {
     return records::RecordView(record, records::process_record::size).get(records::process_record::process_kind);
 }
 
-void HighlightElementsById(int32_t identifier) {
+int32_t HighlightElementsById(int32_t identifier) {
     bool any = false;
     {
         ElementArray array;
-        if (!array.ok()) return;
+        if (!array.ok()) return 0;
         for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
             uint8_t* e = array.at(i);
             const bool match = ElementInt(e, de::kElementId) == identifier;
@@ -240,6 +201,7 @@ void HighlightElementsById(int32_t identifier) {
         }
     }
     if (any) RepaintCurrentDiagram();
+    return any ? 1 : 0;
 }
 
 void MarkElementDeleted(int32_t slot) {
@@ -331,51 +293,6 @@ void UnpackFlagBits(uint8_t flags, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* 
     if (c) *c = flags & 2 ? 1 : 0;
     if (b) *b = flags & 4 ? 1 : 0;
     if (d) *d = flags & 8 ? 1 : 0;
-}
-
-int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32_t) {
-    uint8_t element[de::kBytes];
-    int32_t step;
-    {
-        ElementArray array;
-        if (!array.isElement(slot)) return 1;
-        std::memcpy(element, array.at(slot), de::kBytes);
-        step = GridStep(array);
-    }
-    const uint8_t kind = element[de::kKind];
-    const int32_t objectId = ElementObjectId(element);
-    if (kind == de::kConnectorKind) {
-        if (objectId != 0) DeleteLinkOfKey(objectId);
-    } else if (objectId != 0 && kind != 0 && kind != 2 && kind != 9 && kind < 19) {
-        const int32_t status = IsPhiLikeKind(kind) ? DeleteRecordByKey(records::phi_use_record::table.number, 0, objectId)
-                                       : DeleteRecordByKey(el::table.number, el::key_index, objectId);
-        if (status != 0 && kind != kAnnotationKind) return 1;
-    }
-    const int32_t cx = (ElementInt(element, de::kLeft) + ElementInt(element, de::kRight)) / 2;
-    const int32_t cy = (ElementInt(element, de::kTop) + ElementInt(element, de::kBottom)) / 2;
-    AddToRegion(repaint, cx - step / 2, cy - step / 2, cx + step / 2, cy + step / 2);
-    if (kind != de::kConnectorKind) {
-        int32_t attached[2 * kMaxShapeConnectors];
-        int32_t n = ListIncomingConnectors(element, attached, kMaxShapeConnectors, 2);
-        n += ListOutgoingConnectors(element, attached + n, kMaxShapeConnectors, 2);
-        for (int32_t k = 0; k < n; ++k) {
-            int32_t linkId = 0;
-            {
-                ElementArray array;
-                if (!array.valid(attached[k])) continue;
-                const uint8_t* c = array.at(attached[k]);
-                linkId = ElementObjectId(c);
-                AddToRegion(repaint, ElementInt(c, de::kLeft), ElementInt(c, de::kTop), ElementInt(c, de::kRight) + 1,
-                            ElementInt(c, de::kBottom) + 1);
-            }
-            if (linkId != 0) DeleteLinkOfKey(linkId);
-            MarkElementDeleted(attached[k]);
-        }
-    }
-    MarkElementDeleted(slot);
-    if (CurrentDiagram().selectedIndex == slot) CurrentDiagram().selectedIndex = -1;
-    if (compact) CompactDiagramElements();
-    return 0;
 }
 
 void GetSubprocessName(int32_t elementKey, char* text) {

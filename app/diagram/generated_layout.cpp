@@ -7,6 +7,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/draw_options.h"
+#include "app/base/message_boxes.h"
 #include "app/store/record_walks.h"
 
 #include "app/store/repository.h"
@@ -25,6 +26,7 @@ namespace dop = draw_options;
 namespace {
 
 constexpr int32_t kToolboxShift = 23;
+constexpr int32_t kLayoutArrayFullMessage = 360;
 
 struct Node {
     int32_t key = 0;
@@ -161,6 +163,12 @@ int32_t LayoutGeneratedProcess() {
         int32_t x, y;
         place(n, x, y);
         shapes.push_back(Shape(n.kind, x, y, x + n.width, y + n.height, n.elementId, n.key, n.aux3));
+    }
+    // Room for every new record first: a layout that does not fit leaves the diagram as it was.
+    const int32_t added = static_cast<int32_t>(connectors.size() + shapes.size());
+    if (added > 0 && GrowElementArray(added) != 0) {
+        ShowCatalogError(CurrentDiagramWindow(), kLayoutArrayFullMessage, 0);
+        return 1;
     }
     // The array keeps its header and whatever it held; new connectors go before its shapes.
     std::vector<std::vector<uint8_t>> kept;

@@ -94,28 +94,31 @@ LRESULT ChangeNotice(HostCall& c) {
     return 0;
 }
 
-template <int32_t (*List)(int32_t, int32_t*)>
+// The caller's list holds 60 entries (kWalkListEntries): the walks stop there.
+template <int32_t (*List)(int32_t, int32_t*, int32_t)>
 LRESULT PhiIds(HostCall& c) {
     namespace b = phi_ids;
     auto* ids = static_cast<int32_t*>(c.block.get(b::ids));
-    c.block.set(b::count, ids != nullptr ? List(c.block.get(b::element), ids) : 0);
+    c.block.set(b::count, ids != nullptr ? List(c.block.get(b::element), ids, kWalkListEntries) : 0);
     return 0;
 }
 
 LRESULT InputPhiIds(HostCall& c) {
     namespace b = phi_ids;
     auto* ids = static_cast<int32_t*>(c.block.get(b::ids));
-    c.block.set(b::count, ids != nullptr ? AppendInputPhiIds(c.block.get(b::element), ids, c.block.get(b::count_so_far))
+    c.block.set(b::count, ids != nullptr ? AppendInputPhiIds(c.block.get(b::element), ids, c.block.get(b::count_so_far),
+                                                             kWalkListEntries)
                                          : c.block.get(b::count_so_far));
     return 0;
 }
 
-template <void (*Collect)(int32_t, int32_t*, int32_t*, int32_t)>
+template <void (*Collect)(int32_t, int32_t*, int32_t*, int32_t, int32_t)>
 LRESULT PhiElements(HostCall& c) {
     namespace b = phi_elements;
     auto* indexes = static_cast<int32_t*>(c.block.get(b::indexes));
     auto* count = static_cast<int32_t*>(c.block.get(b::count));
-    if (indexes != nullptr && count != nullptr) Collect(c.block.get(b::element), indexes, count, c.block.get(b::skip));
+    if (indexes != nullptr && count != nullptr)
+        Collect(c.block.get(b::element), indexes, count, c.block.get(b::skip), kWalkListEntries);
     return 0;
 }
 

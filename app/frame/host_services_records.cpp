@@ -83,7 +83,7 @@ LRESULT ExpressionReferences(HostCall& c) {
     namespace b = expression_references;
     int32_t count = 0;
     HGLOBAL list = 0;
-    int32_t result = CollectExpressionReferences(static_cast<int32_t>(c.wParam), &count, &list);
+    int32_t result = ListExpressionFields(static_cast<int32_t>(c.wParam), &count, &list);
     c.block.set(b::count, count);
     c.block.set(b::list, list);
     return result;

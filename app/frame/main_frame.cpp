@@ -4,9 +4,11 @@
 #include "app/base/frame_state.h"
 #include "app/base/help_bar.h"
 #include "app/base/typed_value_operations.h"
+#include "app/calc/expressions/expression_editor.h"
 #include "app/calc/process_calculation.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
+#include "app/frame/field_launchers.h"
 #include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_commands.h"
 #include "app/frame/frame_resources.h"
@@ -131,6 +133,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessTotalsHook(CalculateAndTotalProcess);
     InstallProcessUpgradeSteps();
     SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
+    SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

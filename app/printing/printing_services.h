@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Codes of EnterRepoTable, taken back by LeaveRepoTable.
 namespace repo_table_use {
@@ -32,3 +34,7 @@ int HasDerivedFiles(const char* processFileName, int kind);
 // companion, in this order. Returns the result of the last deletion (0 when it succeeded); other
 // kinds do nothing and return 0.
 int RemoveOrgTempFiles(const char* processFileName, int kind);
+// The paths in the organisation folder of the files RemoveOrgTempFiles deletes for the kind, in its
+// order, whether they exist or not; empty for other kinds and for a process file name that is not a
+// bare file name.
+std::vector<std::string> DerivedFilePaths(const char* processFileName, int kind);

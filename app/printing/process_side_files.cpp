@@ -47,14 +47,25 @@ int HasDerivedFilesIn(const std::string& folder, const char* processFileName, in
     }
 }
 
-int RemoveDerivedFilesIn(const std::string& folder, const char* processFileName, int kind) {
-    if (kind == derived_files::Reports)
-        return DeleteSideFile(ProcessSideFilePath(folder, processFileName, kReportPrefix));
-    if (kind != derived_files::Documentation) return 0;
-    DeleteSideFile(ProcessSideFilePath(folder, processFileName, kNotesPrefix));
+std::vector<std::string> DerivedFilePathsIn(const std::string& folder, const char* processFileName, int kind) {
+    if (kind == derived_files::Reports) {
+        std::string report = ProcessSideFilePath(folder, processFileName, kReportPrefix);
+        if (report.empty()) return {};
+        return {report};
+    }
+    if (kind != derived_files::Documentation) return {};
+    std::string notes = ProcessSideFilePath(folder, processFileName, kNotesPrefix);
     std::string documentation = ProcessSideFilePath(folder, processFileName, kDocumentationPrefix);
-    DeleteSideFile(documentation);
-    return DeleteSideFile(TextCompanionPath(documentation));
+    if (notes.empty() || documentation.empty()) return {};
+    std::string companion = TextCompanionPath(documentation);
+    return {notes, documentation, companion};
+}
+
+int RemoveDerivedFilesIn(const std::string& folder, const char* processFileName, int kind) {
+    if (kind != derived_files::Reports && kind != derived_files::Documentation) return 0;
+    int result = 1;
+    for (const std::string& path : DerivedFilePathsIn(folder, processFileName, kind)) result = DeleteSideFile(path);
+    return result;
 }
 
 int HasDerivedFiles(const char* processFileName, int kind) {
@@ -63,4 +74,8 @@ int HasDerivedFiles(const char* processFileName, int kind) {
 
 int RemoveOrgTempFiles(const char* processFileName, int kind) {
     return RemoveDerivedFilesIn(Organisation().folder, processFileName, kind);
+}
+
+std::vector<std::string> DerivedFilePaths(const char* processFileName, int kind) {
+    return DerivedFilePathsIn(Organisation().folder, processFileName, kind);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // folder + prefix + the process file name from its fourth character; empty when there is no folder
 // or the process file name is not a bare file name of more than three characters.
@@ -11,4 +12,5 @@ std::string ProcessSideFilePath(const std::string& folder, const char* processFi
 std::string TextCompanionPath(const std::string& path);
 
 int HasDerivedFilesIn(const std::string& folder, const char* processFileName, int kind);
+std::vector<std::string> DerivedFilePathsIn(const std::string& folder, const char* processFileName, int kind);
 int RemoveDerivedFilesIn(const std::string& folder, const char* processFileName, int kind);

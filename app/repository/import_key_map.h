@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ struct ImportSession {
     std::vector<int32_t> processes;    // the chosen source process ids
     bool importAll = false;
     int32_t rememberedAnswer = overwrite_answer::None;
+    bool cancelled = false;            // Cancel was answered or reached the progress window
+    int32_t failure = 0;               // the status of the step that stopped the import, 0 none
+    // The source's tables as read once (live records, padding left out); a table that could not be
+    // read is empty.
+    std::map<int32_t, std::vector<std::vector<uint8_t>>> sourceTables;
 };
 
 ImportSession& Import();

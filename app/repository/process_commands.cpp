@@ -8,6 +8,7 @@
 // process whose window cannot be made is closed again, so that no open process is left without
 // a window.
 #include "app/repository/process_commands.h"
+#include "app/repository/import_processes.h"
 
 #include "app/base/file_texts.h"
 #include "app/base/frame_state.h"
@@ -217,10 +218,7 @@ void OpenSubProcessOfElement() {
     ShowProcess(processId, HeaderName(header.data()));
 }
 
-int32_t ImportProcessesCommand(HWND owner) {
-    ShowNotAvailable(owner, "The import of processes");
-    return 0;
-}
+int32_t ImportProcessesCommand(HWND owner) { return RunImportProcesses(owner); }
 
 int32_t IsNewProcessOpen(int32_t id) {
     const ProcessSlotsState& s = ProcessSlots();

@@ -9,6 +9,7 @@
 // WM_MDIACTIVATE and are cleared when that window goes. A close that the user cancels, or whose
 // save did not complete, keeps the window and the process as they were.
 #include "app/repository/process_windows.h"
+#include "app/repository/element_deletion.h"
 
 #include "app/base/code_page_support.h"
 #include "app/base/file_texts.h"
@@ -277,6 +278,9 @@ void OnProcessSaved(int32_t before, int32_t after) {
 }
 
 [[maybe_unused]] const bool kWindowsFollowEverySave = (SetProcessSavedHook(OnProcessSaved), true);
+// The diagram deletes shapes' element records and phi uses through the repository's deletions.
+[[maybe_unused]] const bool kDiagramDeletesThroughRepository =
+    (SetElementRecordDeleter(DeleteProcessElementRecord), SetPhiUseReleaser(ReleaseTable16Record), true);
 
 }  // namespace
 

@@ -2,8 +2,9 @@
 // chained left to right; inner nodes hold, per child, the number of entries below it (so positions
 // are found by adding counts) and a separator key copied when the child was split off. An index on
 // an integer field also keeps each entry's key beside its slot, so a search reads no record; an index
-// on a text field keeps two bytes of each key (its hint), taken just past the bytes that every key the
-// leaf may hold shares, so that a search reads a record only where two hints are equal. A slot is
+// on a text field keeps four bytes of each key (its hint), taken just past the bytes that every key the
+// leaf may hold shares, so that a search reads a record only where two hints are equal; its inner
+// nodes keep such hints of their separators too. A slot is
 // found through its leaf number (kept per slot), never by its key, so a record whose key was changed
 // in place is still removed and positioned correctly. The sorted array handed to callers is written
 // from the leaves when it is next locked.
@@ -14,8 +15,9 @@
 // after; entries with equal keys stand in the order they entered; an integer leaf's cached keys are
 // its records' keys, padded past its count; a text leaf's hints were taken at an offset no longer
 // than the prefix its bounding separators shared then (a search trusts them only while its own
-// bounds still share that much), or are marked untrusted. Only in-memory writes change the tree: a
-// failed insert has changed nothing.
+// bounds still share that much), or are marked untrusted; a text inner node's separator hints were
+// taken at an offset no longer than the prefix all its separators share. Only in-memory writes
+// change the tree: a failed insert has changed nothing.
 #include "app/store/repo_index.h"
 
 #include "app/store/repo_state.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -131,6 +134,9 @@ struct RepoIndex::Tree {
         uint32_t parent;
         int32_t count;
         bool leafChildren;
+        // Text keys only: the offset of the separators' hints, no longer than the prefix that all of
+        // the node's separators share.
+        uint16_t hintFrom;
     };
     // A search key in the form the separators keep: the integer, or the bytes with letters folded.
     struct Probe {
@@ -147,11 +153,14 @@ struct RepoIndex::Tree {
     struct Bounds {
         const uint8_t* low = nullptr;
         const uint8_t* high = nullptr;
+        int32_t prefix = 0;  // the bytes they share (text keys only; 0 when either is missing)
     };
-    // Text keys only: per leaf, each entry's hint (its folded key bytes `from` and `from` + 1) and the
-    // offset they were taken at, kNoHints when the hints cannot be trusted until rewritten.
+    // Text keys only: per leaf, each entry's hint (its folded key bytes `from` to `from` + 3, the
+    // first one highest, zeros past the key) and the offset they were taken at, kNoHints when the hints
+    // cannot be trusted until rewritten. Four bytes rather than two: names that differ only a few
+    // characters in, or in digits, tie far less often, and each tie costs a read of a record.
     struct LeafHints {
-        uint16_t hint[kTreeLeafSlots];
+        uint32_t hint[kTreeLeafSlots];
         uint16_t from;
     };
     static constexpr uint16_t kNoHints = 0xFFFF;
@@ -179,6 +188,10 @@ struct RepoIndex::Tree {
     static_assert(sizeof(std::array<int32_t, kTreeLeafSlots>) % 64 == 0 && kTreeInnerChildren * sizeof(int32_t) % 64 == 0,
                   "integer leaf keys and separators fill whole cache lines");
     TreeArray<LeafHints> leafHints;
+    // Text keys only: per inner node, the hint of each separator taken at the node's hintFrom, so a
+    // search reads four lines of hints and the one separator whose hint ties, rather than a separator
+    // on a line of its own at every step.
+    TreeArray<std::array<uint32_t, kTreeInnerChildren>> innerHints;
     std::vector<uint32_t> freeLeaves;
     TreeArray<Inner> inners;
     std::vector<uint32_t> freeInners;
@@ -253,16 +266,26 @@ struct RepoIndex::Tree {
         return compareRecord(records, leaves[leaf].slots[index], probe);
     }
     // The hint of folded key bytes (a probe or a separator) at `from`.
-    uint16_t foldedHint(const uint8_t* folded, int32_t from) const {
-        const uint32_t first = from < width ? folded[from] : 0u;
-        const uint32_t second = from + 1 < width ? folded[from + 1] : 0u;
-        return static_cast<uint16_t>((first << 8) | second);
+    uint32_t foldedHint(const uint8_t* folded, int32_t from) const {
+        if (from + 4 <= width) {
+            uint32_t v;
+            std::memcpy(&v, folded + from, 4);
+            return __builtin_bswap32(v);
+        }
+        uint32_t hint = 0;
+        for (int32_t i = from; i < from + 4; ++i) hint = (hint << 8) | (i < width ? folded[i] : 0u);
+        return hint;
     }
-    uint16_t recordHint(const uint8_t* records, int32_t slot, int32_t from) const {
+    uint32_t recordHint(const uint8_t* records, int32_t slot, int32_t from) const {
         const uint8_t* key = keyOf(records, slot);
-        const uint32_t first = from < width ? FoldKeyByte(key[from]) : 0u;
-        const uint32_t second = from + 1 < width ? FoldKeyByte(key[from + 1]) : 0u;
-        return static_cast<uint16_t>((first << 8) | second);
+        if (from + 4 <= width) {
+            uint32_t v;
+            std::memcpy(&v, key + from, 4);
+            return __builtin_bswap32(static_cast<uint32_t>(FoldEightKeyBytes(v)));
+        }
+        uint32_t hint = 0;
+        for (int32_t i = from; i < from + 4; ++i) hint = (hint << 8) | (i < width ? FoldKeyByte(key[i]) : 0u);
+        return hint;
     }
     // The bytes two folded keys share; 0 when either bound is missing.
     int32_t sharedPrefix(const uint8_t* a, const uint8_t* b) const {
@@ -277,6 +300,37 @@ struct RepoIndex::Tree {
         h.from = static_cast<uint16_t>(std::min(from, static_cast<int32_t>(kNoHints) - 1));
         for (int32_t i = 0; i < leaves[leaf].count; ++i) h.hint[i] = recordHint(records, leaves[leaf].slots[i], h.from);
     }
+    // Takes an inner node's separator hints afresh at the prefix all its separators share.
+    void rehintInner(uint32_t id) {
+        if (!hinted) return;
+        Inner& n = inners[id];
+        int32_t from = width;
+        const uint8_t* first = separatorAt(id, 1);
+        for (int32_t j = 2; j < n.count && from > 0; ++j) {
+            const uint8_t* s = separatorAt(id, j);
+            int32_t i = 0;
+            while (i < from && s[i] == first[i]) ++i;
+            from = i;
+        }
+        n.hintFrom = static_cast<uint16_t>(std::min(from, static_cast<int32_t>(kNoHints) - 1));
+        for (int32_t j = 1; j < n.count; ++j) innerHints[id][static_cast<size_t>(j)] = foldedHint(separatorAt(id, j), n.hintFrom);
+    }
+    // Sets the hint of separator j, new in a node that held other separators; takes them all afresh
+    // when it does not share their prefix.
+    void hintNewSeparator(uint32_t id, int32_t j) {
+        if (!hinted) return;
+        const Inner& n = inners[id];
+        if (n.count <= 2) {
+            rehintInner(id);
+            return;
+        }
+        const uint8_t* other = separatorAt(id, j == 1 ? 2 : 1);
+        if (std::memcmp(separatorAt(id, j), other, n.hintFrom) != 0) {
+            rehintInner(id);
+            return;
+        }
+        innerHints[id][static_cast<size_t>(j)] = foldedHint(separatorAt(id, j), n.hintFrom);
+    }
     // Whether a leaf's hints hold for a probe that reached it between bounds sharing `prefix` bytes.
     bool hintsHold(uint32_t leaf, int32_t prefix) const { return hinted && leafHints[leaf].from <= prefix; }
     // Moves `n` entries (slots, cached keys, hints) inside one leaf or between two; the ranges may overlap.
@@ -287,7 +341,7 @@ struct RepoIndex::Tree {
             std::memmove(&leafKeys[to][static_cast<size_t>(toIndex)], &leafKeys[from][static_cast<size_t>(fromIndex)],
                          static_cast<size_t>(n) * sizeof(int32_t));
         if (hinted)
-            std::memmove(&leafHints[to].hint[toIndex], &leafHints[from].hint[fromIndex], static_cast<size_t>(n) * sizeof(uint16_t));
+            std::memmove(&leafHints[to].hint[toIndex], &leafHints[from].hint[fromIndex], static_cast<size_t>(n) * sizeof(uint32_t));
     }
     void padKeys(uint32_t leaf, int32_t from, int32_t to) {
         if (intKeys)
@@ -313,6 +367,7 @@ struct RepoIndex::Tree {
         leaves.clear();
         leafKeys.clear();
         leafHints.clear();
+        innerHints.clear();
         freeLeaves.clear();
         inners.clear();
         freeInners.clear();
@@ -350,12 +405,14 @@ struct RepoIndex::Tree {
         } else {
             id = static_cast<uint32_t>(inners.size());
             inners.emplace_back();
+            if (hinted) innerHints.emplace_back();
             separators.resize(inners.size() * kTreeInnerChildren * static_cast<size_t>(separatorBytes));
         }
         Inner& inner = inners[id];
         inner.parent = kNoTreeNode;
         inner.count = 0;
         inner.leafChildren = true;
+        inner.hintFrom = 0;
         return id;
     }
     // Makes sure an insert of `slot` cannot run out of memory half way: room for its slot place, a
@@ -373,6 +430,7 @@ struct RepoIndex::Tree {
         const size_t innersNeeded = static_cast<size_t>(height) + 1;
         if (freeInners.size() < innersNeeded) {
             ReserveQuarterMore(inners, inners.size() + innersNeeded);
+            if (hinted) ReserveQuarterMore(innerHints, inners.size() + innersNeeded);
             ReserveQuarterMore(separators, (inners.size() + innersNeeded) * kTreeInnerChildren * static_cast<size_t>(separatorBytes));
         }
     }
@@ -416,14 +474,24 @@ struct RepoIndex::Tree {
         int32_t position = 0;
         uint32_t id = root;
         Bounds bounds;
+        int32_t boundsPrefix = -1;
         for (int32_t level = height; level > 0; --level) {
             const Inner& n = inners[id];
             const int32_t j = intKeys ? countIntSeparators(id, n.count, probe.value, upper) : searchSeparators(id, n.count, probe, upper);
             if (wantPosition)
                 for (int32_t k = 0; k < j; ++k) position += n.weight[k];
+            else
+                __builtin_prefetch(&n.weight[j]);  // an insert counts its entry there next
             if (hinted) {
                 if (j > 0) bounds.low = separatorAt(id, j);
                 if (j + 1 < n.count) bounds.high = separatorAt(id, j + 1);
+                // Two neighbouring separators of one node share its prefix and the leading bytes
+                // their hints share; only hints that tie leave it to the separators themselves.
+                boundsPrefix = -1;
+                if (j > 0 && j + 1 < n.count) {
+                    const uint32_t differ = innerHints[id][static_cast<size_t>(j)] ^ innerHints[id][static_cast<size_t>(j) + 1];
+                    if (differ != 0) boundsPrefix = n.hintFrom + __builtin_clz(differ) / 8;
+                }
             }
             id = n.child[j];
             // Ask for the next node's lines at once, rather than one miss after another in its search.
@@ -432,15 +500,16 @@ struct RepoIndex::Tree {
             else
                 prefetchLeaf(id);
         }
+        if (hinted) bounds.prefix = boundsPrefix >= 0 ? boundsPrefix : sharedPrefix(bounds.low, bounds.high);
         if (boundsOut) *boundsOut = bounds;
         const Leaf& leaf = leaves[id];
         int32_t lo;
         if (intKeys) {
             lo = std::min(CountBelow(leafKeys[id].data(), kTreeLeafSlots, probe.value, upper), leaf.count);
         } else {
-            const bool useHints = hintsHold(id, sharedPrefix(bounds.low, bounds.high));
+            const bool useHints = hintsHold(id, bounds.prefix);
             if (hintsUsable) *hintsUsable = useHints;
-            const uint16_t probeHint = useHints ? foldedHint(probe.folded.data(), leafHints[id].from) : 0;
+            const uint32_t probeHint = useHints ? foldedHint(probe.folded.data(), leafHints[id].from) : 0;
             lo = 0;
             int32_t hi = leaf.count;
             while (lo < hi) {
@@ -460,6 +529,15 @@ struct RepoIndex::Tree {
     }
     // The separators and the child numbers together: the child is read as soon as the search ends.
     void prefetchInner(uint32_t id) const {
+        if (hinted) {
+            const auto* node = reinterpret_cast<const uint8_t*>(&inners[id]);
+            __builtin_prefetch(node + offsetof(Inner, count));
+            const auto* hints = reinterpret_cast<const uint8_t*>(innerHints[id].data());
+            for (size_t line = 0; line < sizeof(innerHints[0]); line += 64) __builtin_prefetch(hints + line);
+            __builtin_prefetch(separatorAt(id, 1));
+            for (size_t line = 0; line < kTreeInnerChildren * sizeof(uint32_t); line += 64) __builtin_prefetch(node + line);
+            return;
+        }
         if (!intKeys) return;
         const uint8_t* keys = separatorAt(id, 0);
         const auto* children = reinterpret_cast<const uint8_t*>(inners[id].child);
@@ -474,6 +552,10 @@ struct RepoIndex::Tree {
         if (intKeys) {
             const auto* keys = reinterpret_cast<const uint8_t*>(leafKeys[id].data());
             for (size_t line = 0; line < sizeof(leafKeys[0]); line += 64) __builtin_prefetch(keys + line);
+        }
+        if (hinted) {
+            const auto* hints = reinterpret_cast<const uint8_t*>(&leafHints[id]);
+            for (size_t line = 0; line < sizeof(LeafHints); line += 64) __builtin_prefetch(hints + line);
         }
     }
     // How many of `n` sorted values lie below v (or, with `upper`, not above it): a binary search
@@ -524,11 +606,29 @@ struct RepoIndex::Tree {
         return base + (at(base) < v);
     }
     int32_t searchSeparators(uint32_t id, int32_t count, const Probe& probe, bool upper) const {
+        if (count <= 1) return 0;
+        const uint32_t* hints = nullptr;
+        uint32_t probeHint = 0;
+        if (hinted) {
+            // Every separator starts with the node's shared prefix: a probe outside it lies below or
+            // above all of them; inside it, the hints decide but where they tie.
+            const int32_t from = inners[id].hintFrom;
+            if (from > 0) {
+                const int c = std::memcmp(probe.folded.data(), separatorAt(id, 1), static_cast<size_t>(from));
+                if (c != 0) return c < 0 ? 0 : count - 1;
+            }
+            hints = innerHints[id].data();
+            probeHint = foldedHint(probe.folded.data(), from);
+        }
         int32_t lo = 1;
         int32_t hi = count;
         while (lo < hi) {
             int32_t mid = lo + (hi - lo) / 2;
-            int c = compareSeparator(id, mid, probe);
+            int c;
+            if (hints && hints[mid] != probeHint)
+                c = hints[mid] < probeHint ? -1 : 1;
+            else
+                c = compareSeparator(id, mid, probe);
             if (upper ? c <= 0 : c < 0)
                 lo = mid + 1;
             else
@@ -610,7 +710,7 @@ struct RepoIndex::Tree {
         probeOfKey(key, probe);
         bool hintsUsable = false;
         const Place first = descend(records, probe, false, nullptr, &hintsUsable);
-        const uint16_t probeHint = hintsUsable ? foldedHint(probe.folded.data(), leafHints[first.leaf].from) : 0;
+        const uint32_t probeHint = hintsUsable ? foldedHint(probe.folded.data(), leafHints[first.leaf].from) : 0;
         // Most keys are unique or nearly so: step over the few equal entries instead of descending again.
         uint32_t leaf = first.leaf;
         int32_t index = first.index;
@@ -649,6 +749,7 @@ struct RepoIndex::Tree {
             n.weight[0] = weightOf(left, leafLevel);
             n.weight[1] = weightOf(added, leafLevel);
             std::memcpy(separatorAt(top, 1), separator, static_cast<size_t>(separatorBytes));
+            rehintInner(top);
             setParent(left, leafLevel, top);
             setParent(added, leafLevel, top);
             root = top;
@@ -670,6 +771,11 @@ struct RepoIndex::Tree {
         n.weight[j + 1] = weightOf(added, leafLevel);
         std::memcpy(separatorAt(p, j + 1), separator, static_cast<size_t>(separatorBytes));
         ++n.count;
+        if (hinted) {
+            uint32_t* hints = innerHints[p].data();
+            std::memmove(&hints[j + 2], &hints[j + 1], static_cast<size_t>(moved) * sizeof(uint32_t));
+            hintNewSeparator(p, j + 1);
+        }
         setParent(added, leafLevel, p);
     }
     // Moves the upper half of a full inner node into a new one hung right after it.
@@ -684,6 +790,9 @@ struct RepoIndex::Tree {
         std::memcpy(r.weight, &n.weight[half], static_cast<size_t>(r.count) * sizeof(int32_t));
         std::memcpy(separatorAt(right, 0), separatorAt(full, half), static_cast<size_t>(r.count) * separatorBytes);
         n.count = half;
+        // Each half's separators may share a longer prefix now.
+        rehintInner(full);
+        rehintInner(right);
         for (int32_t j = 0; j < r.count; ++j) setParent(r.child[j], r.leafChildren, right);
         r.parent = n.parent;
         std::array<uint8_t, kRepoMaxKeyBytes> separator;
@@ -715,20 +824,17 @@ struct RepoIndex::Tree {
         Probe probe;
         probeOfKey(keyOf(records, slot), probe);
         Bounds bounds;
-        Place at = descend(records, probe, true, &bounds);
-        // The bounds point into the separators, which a split may move: keep copies.
-        std::array<uint8_t, kRepoMaxKeyBytes> low;
-        std::array<uint8_t, kRepoMaxKeyBytes> high;
-        const bool hasLow = hinted && bounds.low;
-        const bool hasHigh = hinted && bounds.high;
-        if (hinted) {
+        Place at = descend(records, probe, true, &bounds, nullptr, false);
+        // A leaf whose bounds have widened since its hints were taken takes them again.
+        if (hinted && !hintsHold(at.leaf, bounds.prefix)) rehint(records, at.leaf, bounds.prefix);
+        if (leaves[at.leaf].count == kTreeLeafSlots) {
+            // The bounds point into the separators, which the split may move: keep copies.
+            std::array<uint8_t, kRepoMaxKeyBytes> low;
+            std::array<uint8_t, kRepoMaxKeyBytes> high;
+            const bool hasLow = hinted && bounds.low;
+            const bool hasHigh = hinted && bounds.high;
             if (hasLow) std::memcpy(low.data(), bounds.low, static_cast<size_t>(width));
             if (hasHigh) std::memcpy(high.data(), bounds.high, static_cast<size_t>(width));
-            const int32_t prefix = sharedPrefix(hasLow ? low.data() : nullptr, hasHigh ? high.data() : nullptr);
-            // A leaf whose bounds have widened since its hints were taken takes them again.
-            if (!hintsHold(at.leaf, prefix)) rehint(records, at.leaf, prefix);
-        }
-        if (leaves[at.leaf].count == kTreeLeafSlots) {
             const uint32_t right = splitLeaf(records, at.leaf);
             const int32_t kept = leaves[at.leaf].count;
             if (hinted) {
@@ -774,6 +880,11 @@ struct RepoIndex::Tree {
         std::memmove(&n.child[j], &n.child[j + 1], static_cast<size_t>(moved) * sizeof(uint32_t));
         std::memmove(&n.weight[j], &n.weight[j + 1], static_cast<size_t>(moved) * sizeof(int32_t));
         std::memmove(separatorAt(p, j), separatorAt(p, j + 1), static_cast<size_t>(moved) * separatorBytes);
+        if (hinted) {
+            // Fewer separators share at least the prefix they shared.
+            uint32_t* hints = innerHints[p].data();
+            std::memmove(&hints[j], &hints[j + 1], static_cast<size_t>(moved) * sizeof(uint32_t));
+        }
         --n.count;
         if (p == root) {
             // A root with one child gives way to that child.
@@ -808,6 +919,7 @@ struct RepoIndex::Tree {
             std::memcpy(separatorAt(a, at + 1), separatorAt(b, 1), static_cast<size_t>(r.count - 1) * separatorBytes);
         for (int32_t j = 0; j < r.count; ++j) setParent(r.child[j], r.leafChildren, a);
         l.count += r.count;
+        rehintInner(a);
         Inner& up = inners[g];
         up.weight[jb - 1] += up.weight[jb];
         freeInner(b);
@@ -946,6 +1058,16 @@ struct RepoIndex::Tree {
         leaves.reserve(leafCount);
         if (intKeys) leafKeys.reserve(leafCount);
         if (hinted) leafHints.reserve(leafCount);
+        // Room for exactly the inner nodes the levels below will need, rather than the doubling that
+        // growing one node at a time would leave.
+        size_t innerCount = 0;
+        for (size_t below = leafCount; below > 1;) {
+            below = nodesFor(below, kBuildInnerFill);
+            innerCount += below;
+        }
+        inners.reserve(innerCount);
+        separators.reserve(innerCount * kTreeInnerChildren * static_cast<size_t>(separatorBytes));
+        if (hinted) innerHints.reserve(innerCount);
         std::array<uint8_t, kRepoMaxKeyBytes> lowKey;
         std::array<uint8_t, kRepoMaxKeyBytes> highKey;
         std::vector<uint32_t> level;
@@ -1002,6 +1124,7 @@ struct RepoIndex::Tree {
                     setParent(c, leafLevel, id);
                     if (k > 0) storeKey(separatorAt(id, static_cast<int32_t>(k)), keyOf(records, levelFirstSlot[at + k]));
                 }
+                rehintInner(id);
                 up.push_back(id);
                 upFirstSlot.push_back(levelFirstSlot[at]);
                 at += take;
@@ -1030,7 +1153,7 @@ struct RepoIndex::Tree {
     size_t memoryBytes() const {
         return leaves.capacity() * sizeof(Leaf) + leafKeys.capacity() * sizeof(leafKeys[0]) +
                leafHints.capacity() * sizeof(LeafHints) +
-               inners.capacity() * sizeof(Inner) + separators.capacity() +
+               inners.capacity() * sizeof(Inner) + innerHints.capacity() * sizeof(innerHints[0]) + separators.capacity() +
                leafOf.capacity() * sizeof(uint32_t) + (freeLeaves.capacity() + freeInners.capacity()) * sizeof(uint32_t);
     }
 
@@ -1084,6 +1207,13 @@ bool RepoIndex::Tree::check(const uint8_t* records, int32_t expected) const {
         const Inner& n = inners[v.node];
         if (n.count < 1 || n.count > kTreeInnerChildren || n.leafChildren != (v.level == 1)) return false;
         if (v.node == root && (n.parent != kNoTreeNode || n.count < 2)) return false;
+        if (hinted) {
+            const int32_t from = n.hintFrom;
+            for (int32_t j = 1; j < n.count; ++j) {
+                if (std::memcmp(separatorAt(v.node, j), separatorAt(v.node, 1), static_cast<size_t>(from)) != 0) return false;
+                if (innerHints[v.node][static_cast<size_t>(j)] != foldedHint(separatorAt(v.node, j), from)) return false;
+            }
+        }
         for (int32_t j = 0; j < n.count; ++j) {
             if (parentOf(n.child[j], n.leafChildren) != v.node) return false;
             if (weightOf(n.child[j], n.leafChildren) != n.weight[j]) return false;

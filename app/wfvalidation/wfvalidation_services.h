@@ -6,6 +6,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <vector>
 
 // The answer of RunExportDialog.
 struct ExportTarget {
@@ -76,3 +77,21 @@ int32_t GetStopStartTask(int32_t objectId);
 // byte is 255 is the one character of its low byte (answer 1); other values are written in decimal
 // and answer 1 when above `limit`, else 0.
 int32_t FormatMarkValue(int32_t value, char* text, int32_t limit);
+
+// ---- What the condition parser and editor ask of the current process ----
+
+// Whether the process element (a task, or else a sub-process) lies upstream of the current element:
+// reachable from its shape by following incoming connectors any number of steps.
+bool IsActivityUpstream(int32_t currentId, int32_t currentKind, int32_t elementId);
+// Whether the element is reached from the current element through incoming connectors passing only
+// elements that are neither tasks nor sub-processes.
+bool IsNearestPrecedingActivity(int32_t currentId, int32_t currentKind, int32_t elementId);
+// Whether conditions of the element (table-15 key) may ask for states: false for a sub-process
+// whose process is not exported as an activity (or cannot be read), and when the element table
+// cannot be read; true otherwise, also when the element is not found.
+bool AllowsStateConditions(int32_t elementId);
+// Whether the element record is a sub-process whose process is exported as an activity.
+bool IsActivitySubProcess(const std::vector<uint8_t>& element);
+// The name of the data field (table 58) into a 40-byte buffer; its kind byte (121), -1 when the
+// field is not found (the buffer then empty).
+int32_t ReadDataFieldNameById(char* buffer, int32_t fieldId);

@@ -14,6 +14,38 @@ void DiagramFixture::SetUp() {
     createOrganisation();
     processId_ = newProcess("Flow");
     ASSERT_NE(processId_, 0);
+    SetElementRecordDeleter(nullptr);
+    SetPhiUseReleaser(nullptr);
+    SetStaleMappingsCleanup(nullptr);
+    SetStalePipLinksCleanup(nullptr);
+    SetDesignRowRecheck(nullptr);
+}
+
+void DiagramFixture::setInt(int32_t index, int32_t offset, int32_t value) {
+    ElementArray array;
+    if (array.valid(index)) SetElementInt(array.at(index), offset, value);
+}
+
+void DiagramFixture::setByte(int32_t index, int32_t offset, uint8_t value) {
+    ElementArray array;
+    if (array.valid(index)) array.at(index)[offset] = value;
+}
+
+std::vector<uint8_t> DiagramFixture::link(int32_t key) {
+    HGLOBAL found = ReadConnectorLink(key);
+    if (!found) return {};
+    std::vector<uint8_t> out;
+    if (auto* p = static_cast<const uint8_t*>(GlobalLock(found))) {
+        out.assign(p, p + 137);
+        GlobalUnlock(found);
+    }
+    GlobalFree(found);
+    return out;
+}
+
+int32_t DiagramFixture::linkField(int32_t key, int32_t offset) {
+    const std::vector<uint8_t> l = link(key);
+    return l.empty() ? -1 : bytes::load_i32(l.data(), static_cast<size_t>(offset));
 }
 
 std::vector<int32_t> DiagramFixture::draw(const std::vector<Shape>& connectors, const std::vector<Shape>& shapes) {

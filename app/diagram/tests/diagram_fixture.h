@@ -32,6 +32,12 @@ protected:
                                     const char* suffix = "");
     static int32_t addLinkRecord(int32_t key, int32_t source, int32_t target, int32_t through = 0);
     static bool recordExists(int32_t table, int32_t field, int32_t key);
+    // Writes one field of an element record in place.
+    static void setInt(int32_t index, int32_t offset, int32_t value);
+    static void setByte(int32_t index, int32_t offset, uint8_t value);
+    // A copy of the link record with the key (empty when none); one 32-bit field of it (-1 none).
+    static std::vector<uint8_t> link(int32_t key);
+    static int32_t linkField(int32_t key, int32_t offset);
 
     int32_t processId_ = 0;
 };

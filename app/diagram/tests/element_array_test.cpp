@@ -10,6 +10,8 @@
 #include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "app/store/repository.h"
 #include "shared/records/process_records.h"
 
 namespace de = diagram_element;
@@ -124,7 +126,23 @@ TEST_F(DiagramFixture, CompactDiagramElements_EmptyDiagram_ChangesNothing) {
     EXPECT_EQ(lastConnector(), 34);
 }
 
+namespace {
+// The repository's element deletion as far as these tests need it: the record by its key.
+int32_t DeleteElementRecordByKey(int32_t elementId, int32_t, int32_t) {
+    RepoReply found = RunRepoRequest(repo_op::FindAll, 15, 0, 1, &elementId);
+    if (found.status != 0) return found.status;
+    int32_t status = 0;
+    if (auto* copy = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+        status = WriteRepoRecord(repo_write::Delete, 15, copy);
+        GlobalUnlock(found.block);
+    }
+    GlobalFree(found.block);
+    return status;
+}
+}  // namespace
+
 TEST_F(DiagramFixture, DeleteDiagramElement_RemovesRecordsConnectorsAndCompacts) {
+    SetElementRecordDeleter(DeleteElementRecordByKey);
     ASSERT_EQ(addElementRecord(1, 1), 0);
     ASSERT_EQ(addElementRecord(2, 1), 0);
     ASSERT_EQ(addLinkRecord(40, 1, 2), 0);
@@ -139,13 +157,16 @@ TEST_F(DiagramFixture, DeleteDiagramElement_RemovesRecordsConnectorsAndCompacts)
     EXPECT_EQ(field(35, de::kObjectId), 2);
     EXPECT_NE(region, 0u);
     DeleteObject(region);
+    SetElementRecordDeleter(nullptr);
 }
 
 TEST_F(DiagramFixture, DeleteDiagramElement_RecordDeleteRefused_ChangesNothing) {
-    draw({}, {{1, 100, 100, 168, 140, 77, 1}});  // no table-15 record with key 77
+    SetElementRecordDeleter([](int32_t, int32_t, int32_t) { return 1; });
+    draw({}, {{1, 100, 100, 168, 140, 77, 1}});
     EXPECT_EQ(DeleteDiagramElement(35, nullptr, 1, 1), 1);
     EXPECT_EQ(elementCount(), 36);
     EXPECT_EQ(element(35)[de::kState], 0);
+    SetElementRecordDeleter(nullptr);
 }
 
 TEST_F(DiagramFixture, GetSubprocessName_OpenProcessByName_StoredProcessWithSuffixUnlessZero) {

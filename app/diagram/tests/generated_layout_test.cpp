@@ -50,3 +50,19 @@ TEST_F(DiagramFixture, LayoutGeneratedProcess_ToolboxOnTop_MovesEverythingDown) 
     const int32_t step = field(0, draw_options::kGridStep);
     EXPECT_EQ(field(35, de::kTop), (step - 40) / 2 + 23);
 }
+
+TEST_F(DiagramFixture, LayoutGeneratedProcess_NoRoomForTheNewRecords_Message360AndNothingChanged) {
+    ASSERT_EQ(addElementRecord(1, 1), 0);
+    ASSERT_EQ(addElementRecord(2, 1), 0);
+    ASSERT_EQ(addLinkRecord(10, 1, 2), 0);
+    std::vector<uint8_t> filler(53, 0);
+    filler[20] = 1;
+    bytes::store_i32(filler.data(), 23, 99);
+    while (elementCount() < 1234) ASSERT_GE(AppendDiagramElement(filler.data()), 0);  // room for 2, not 3
+    const int32_t last = lastConnector();
+    EXPECT_EQ(LayoutGeneratedProcess(), 1);
+    EXPECT_EQ(elementCount(), 1234);
+    EXPECT_EQ(lastConnector(), last);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The diagram is full: no more elements can be added to it.");
+}

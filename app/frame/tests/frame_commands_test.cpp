@@ -109,7 +109,6 @@ const Reach kReaches[] = {
     {603, "\"Table Grid Options\""},
     {601, "The sort dialog"},
     // The router, through the table and through its own ranges
-    {109, "The import of processes"},
     {300, "The organization information dialog"},
     {302, "The external entity dialog"},
     {313, "\"Functions\""},
@@ -180,9 +179,10 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         int32_t choice = 8;  // the editing mode's choice code: 8 advanced, 5 line of visibility, 3 integration
     } cases[] = {
         // File
-        {109, "The import of processes is not available in this version."},
-        // The export is built: with a process shown it asks for the processes to be closed first.
+        // The export and the import are built: with a process shown they ask for the processes to be
+        // closed first.
         {108, "Close all open processes before using this command."},
+        {109, "Close all open processes before using this command."},
         {112, "The data import is not available in this version."},
         {497, "The import of process XML is not available in this version."},
         {498, "The export of process XML is not available in this version."},

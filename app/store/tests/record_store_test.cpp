@@ -5,6 +5,7 @@
 
 #include "app/store/record_store.h"
 #include "app/store/repo_state.h"
+#include "app/store/table_snapshots.h"
 #include "platform/win32/bytes.h"
 
 #include <filesystem>
@@ -306,3 +307,34 @@ TEST_F(OrganisationStoreTest, Attach_InconsistentDirectory_Answers14) {
 }
 
 }  // namespace
+
+// A working copy of the organisation: the table grown in the file, a record added, one deleted and
+// a table loaded since are all undone, and the index place the table had finds its records again.
+TEST_F(OrganisationStoreTest, ContainerSnapshot_RestorePutsFileRecordsAndIndexesBack) {
+    ASSERT_EQ(call(repo_op::LoadAndIndex, 3, 0).status, 0);
+    RepoContainerSnapshot snapshot;
+    ASSERT_EQ(TakeContainerSnapshot('c', snapshot), 0);
+
+    RecordImage c = Person(3, "c");
+    ASSERT_EQ(call(repo_op::Add, 3, 0, c.data()).status, 0);
+    RecordImage a = Person(1, "a");
+    ASSERT_EQ(call(repo_op::Delete, 3, 0, a.data()).status, 0);
+    ASSERT_EQ(call(repo_op::WriteBack, 3).status, 0);
+    ASSERT_EQ(call(repo_op::LoadTable, 4).status, 0);
+    ASSERT_NE(folder_.read("ORG.ORG"), orgFile_);
+
+    ASSERT_EQ(RestoreContainerSnapshot(snapshot), 0);
+    EXPECT_EQ(folder_.read("ORG.ORG"), orgFile_);
+    EXPECT_FALSE(FindRepoTable(4)->loaded());
+    EXPECT_EQ(FindRepoTable(3)->liveCount, 2);
+    const int32_t first = 1;
+    RepoReply found = call(repo_op::FindAll, 3, 0, &first);
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.count, 1);
+    RepoReply access = call(repo_op::Access, 3, 0);
+    ASSERT_EQ(access.status, 0);
+    ASSERT_EQ(access.count, 2);
+    const std::vector<int32_t> order = sortedSlots(access.block, 2);
+    EXPECT_EQ(slotInt(access.records, order[0], 16, 0), 1);
+    EXPECT_EQ(slotInt(access.records, order[1], 16, 0), 2);
+}
