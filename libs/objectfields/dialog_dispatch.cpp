@@ -7,6 +7,7 @@
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
+#include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/procedure_delete.h"
 #include "libs/objectfields/struct_fields_dialog.h"
 
@@ -117,6 +118,7 @@ void RunFieldsDialog(const FieldsCall& call) {
         RunCodeNewDialog(call.objectId, call.owner, call.kind, call.extra);
         return;
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
+    case 12: RunRolesSheet(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     default: break;

@@ -127,7 +127,7 @@ const Reach kReaches[] = {
     {412, "\"Choices\""},
     {414, "\"Phi States\""},
     {501, "\"Applications\""},
-    {506, "\"Roles\""},
+    {506, "Data Server Error No: 1"},  // the roles sheet cannot lock its tables without an organisation
     {511, "\"Policies\""},
     {512, "\"Business Rules\""},
     {513, "\"Functions\""},
@@ -204,7 +204,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {501, "The dialog \"Applications\" is not available in this version."},
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
-        {506, "The dialog \"Roles\" is not available in this version."},
         {314, "The dialog \"Employees\" is not available in this version."},
         {522, "The dialog \"Work Performer Classes\" is not available in this version.", 4},
         {7789, "The collaboration applications dialog is not available in this version.", 3},
@@ -439,6 +438,14 @@ TEST_F(FrameCommandTest, Command304_WithAnOrganisation_OpensTheLocationsDialog) 
     command(304);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"LOCATION"}));
+}
+
+TEST_F(FrameCommandTest, Command506_WithAnOrganisation_OpensTheRolesSheet) {
+    createOrganisation();
+    presenter_->onDialog("HUMRESSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
+    command(506);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"HUMRESSAMPLE"}));
 }
 
 TEST_F(FrameCommandTest, CodeListCommands_WithAnOrganisation_OpenTheCodeListsDialog) {
