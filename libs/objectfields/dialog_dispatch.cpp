@@ -1,10 +1,14 @@
 // The dialog codes of _Call_fields and the runner each one starts. A runner whose dialog is not part
 // of this build tells the user so by the dialog's name and gives no result, as a cancelled dialog
-// does; the procedure-object delete, which has no dialog, reports that it could not delete.
+// does.
 #include "libs/objectfields/dialog_dispatch.h"
 
+#include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
+#include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
+#include "libs/objectfields/roles_sheet.h"
+#include "libs/objectfields/procedure_delete.h"
 #include "libs/objectfields/struct_fields_dialog.h"
 
 #include "platform/win32/presenter.h"
@@ -13,8 +17,6 @@
 #include <string>
 
 namespace {
-
-constexpr int32_t kDeleteNotDone = 1;
 
 constexpr UINT kInformationCaption = 11895;
 
@@ -110,11 +112,18 @@ void RunFieldsDialog(const FieldsCall& call) {
     switch (call.code) {
     case 1: RunFieldsAddDialog(call.owner, call.kind, call.objectId); return;
     case 5: RunStructFieldsDialog(call.owner, call.objectId); return;
+    case 11:
+        // Events (kind 16) have a dialog of their own.
+        if (call.objectId == 16) break;
+        RunCodeNewDialog(call.objectId, call.owner, call.kind, call.extra);
+        return;
+    case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
+    case 12: RunRolesSheet(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
+    case 31: RunLocationDialog(call.owner, call.objectId); return;
     default: break;
     }
     const char* name = DialogName(call);
     if (!name) return;
     ShowFieldsDialogNotAvailable(call.owner, name);
-    if (call.code == 20) StoreResult(call, kDeleteNotDone);
 }

@@ -11,6 +11,7 @@
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/list_utilities.h"
+#include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/notes_pages.h"
 #include "libs/objectfields/property_sheet.h"
 #include "libs/trees/trees.h"
@@ -409,7 +410,7 @@ void OpenOrgUnitTree(HWND page) {
 
 void OrgUnitGoTo(HWND page, int id) {
     switch (id) {
-    case orgu::kLocations: ShowFieldsDialogNotAvailable(page, "Locations"); break;
+    case orgu::kLocations: RunLocationDialog(page, 1); break;
     case orgu::kEmployees: ShowFieldsDialogNotAvailable(page, "Employees"); break;
     case orgu::kCalendars: LibraryHost().RequestRunCalendarDialog(page); break;
     default: break;

@@ -555,11 +555,11 @@ TEST_F(FrameCommandActionTest, GoalAndProcedureSheets_HandTheOthersKindOver) {
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+// Code 20 is the procedure-object delete: without an organisation it has nothing to delete and
+// shows nothing.
 TEST_F(FrameCommandActionTest, ObjectQueryWithoutOwner_EventNotesWithTheirBlocks) {
     EXPECT_EQ(ShowObjectQueryDialog(7), 0);
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("\"Object Query\""), std::string::npos);
-    EXPECT_EQ(presenter_->boxes()[0].owner, static_cast<HWND>(0));
+    EXPECT_TRUE(presenter_->boxes().empty());
     presenter_->clear();
     char first[8] = "1 2", second[8] = "3";
     EXPECT_EQ(ShowEventNotesDialog(frame_, first, second, 1), 0);

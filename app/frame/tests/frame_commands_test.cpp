@@ -65,7 +65,6 @@ const Reach kReaches[] = {
     // Repository
     {308, "The calendar dialog"},
     {7789, "The collaboration applications dialog"},
-    {7765, "\"Exception Causes\""},
     {7764, "The exception causes tree"},
     {7767, "Data Server Error No: "},
     {620, "The data structure list"},
@@ -114,11 +113,9 @@ const Reach kReaches[] = {
     {302, "The external entity dialog"},
     {313, "\"Functions\""},
     {303, "\"Resources\""},
-    {304, "\"Locations\""},
     {305, "\"Time Zones\""},
     {306, "The chart of accounts"},
     {307, "The currencies dialog"},
-    {310, "\"Delay Reasons\""},
     {312, "\"Authorizations\""},
     {314, "\"Employees\""},
     {402, "\"Server\""},
@@ -130,8 +127,7 @@ const Reach kReaches[] = {
     {412, "\"Choices\""},
     {414, "\"Phi States\""},
     {501, "\"Applications\""},
-    {502, "\"Databases\""},
-    {506, "\"Roles\""},
+    {506, "Data Server Error No: 1"},  // the roles sheet cannot lock its tables without an organisation
     {511, "\"Policies\""},
     {512, "\"Business Rules\""},
     {513, "\"Functions\""},
@@ -142,7 +138,6 @@ const Reach kReaches[] = {
     {522, "\"Work Performer Classes\""},
     {530, "\"Procedure Report\""},
     {531, "The procedure report"},
-    {541, "\"Partner Roles\""},
     {542, "\"Partner Interactions\""},
     {543, "\"Partner Interfaces\""},
     {550, "\"Domain\""},
@@ -202,7 +197,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {7790, "Saving an organization to the System Manager is not available in this version.", 3},
         // Repository: organisation data
         {300, "The organization information dialog is not available in this version."},
-        {304, "The dialog \"Locations\" is not available in this version."},
         {308, "The calendar dialog is not available in this version."},
         {305, "The dialog \"Time Zones\" is not available in this version."},
         {307, "The currencies dialog is not available in this version."},
@@ -210,14 +204,7 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {501, "The dialog \"Applications\" is not available in this version."},
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
-        {506, "The dialog \"Roles\" is not available in this version."},
         {314, "The dialog \"Employees\" is not available in this version."},
-        {507, "The dialog \"Levels\" is not available in this version."},
-        {502, "The dialog \"Databases\" is not available in this version."},
-        {509, "The dialog \"Operating Systems\" is not available in this version."},
-        {503, "The dialog \"Skills\" is not available in this version."},
-        {504, "The dialog \"Skill Types\" is not available in this version."},
-        {541, "The dialog \"Partner Roles\" is not available in this version.", 6},
         {522, "The dialog \"Work Performer Classes\" is not available in this version.", 4},
         {7789, "The collaboration applications dialog is not available in this version.", 3},
         {550, "The dialog \"Domain\" is not available in this version.", 3},
@@ -232,17 +219,12 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {542, "The dialog \"Partner Interactions\" is not available in this version."},
         {405, "The dialog \"Phi Types\" is not available in this version."},
         {414, "The dialog \"Phi States\" is not available in this version."},
-        {409, "The dialog \"Media\" is not available in this version."},
-        {508, "The dialog \"Classifications\" is not available in this version."},
-        {310, "The dialog \"Delay Reasons\" is not available in this version."},
-        {505, "The dialog \"Groups\" is not available in this version."},
         {312, "The dialog \"Authorizations\" is not available in this version."},
         {499, "The data structures tree is not available in this version."},
         {411, "The dialog \"Decisions\" is not available in this version."},
         {412, "The dialog \"Choices\" is not available in this version."},
         {6587, "The dialog \"User Forms\" is not available in this version."},
         {6588, "The dialog \"UML Models\" is not available in this version."},
-        {7765, "The dialog \"Exception Causes\" is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
         // Repository: documentation data
         {511, "The dialog \"Policies\" is not available in this version."},
@@ -448,6 +430,41 @@ TEST_F(FrameCommandTest, Command301_WithAnOrganisation_OpensTheUnitSheet) {
     command(301);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"ORGUSAMPLE"}));
+}
+
+TEST_F(FrameCommandTest, Command304_WithAnOrganisation_OpensTheLocationsDialog) {
+    createOrganisation();
+    presenter_->onDialog("LOCATION", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    command(304);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"LOCATION"}));
+}
+
+TEST_F(FrameCommandTest, Command506_WithAnOrganisation_OpensTheRolesSheet) {
+    createOrganisation();
+    presenter_->onDialog("HUMRESSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
+    command(506);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"HUMRESSAMPLE"}));
+}
+
+TEST_F(FrameCommandTest, CodeListCommands_WithAnOrganisation_OpenTheCodeListsDialog) {
+    createOrganisation();
+    const struct {
+        WORD id;
+        const char* tpl;
+    } cases[] = {{507, "CODENEW"}, {502, "CODENEW"}, {509, "CODENEW"}, {503, "CODENEW"}, {504, "CODENEW"},
+                 {409, "MEDIA"},   {508, "CODENEW"}, {310, "CODENEW"}, {505, "CODENEW"}, {7765, "CODENEW"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        presenter_->clear();
+        presenter_->onDialog(c.tpl, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+        const size_t before = presenter_->dialogsShown().size();
+        command(c.id);
+        EXPECT_TRUE(presenter_->boxes().empty());
+        ASSERT_EQ(presenter_->dialogsShown().size(), before + 1);
+        EXPECT_EQ(presenter_->dialogsShown().back(), c.tpl);
+    }
 }
 
 TEST_F(FrameCommandTest, Help_WithoutHelpFile_SaysPlainlyItIsNotInstalled) {

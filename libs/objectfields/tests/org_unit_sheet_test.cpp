@@ -650,17 +650,23 @@ TEST_F(OrgUnitSheetTest, Notes_AUnitWithoutANote_ShowsNoOtherUnitsNote) {
 }
 
 TEST_F(OrgUnitSheetTest, GoToButtons_NameTheMissingDialogs) {
-    struct Case {
-        int button;
-        std::string text;
-    };
-    const Case cases[] = {{521, "The dialog \"Locations\" is not available in this version."},
-                          {821, "The dialog \"Employees\" is not available in this version."}};
-    for (const Case& c : cases) {
-        presenter_->clear();
-        run([&](HWND) { ClickItem(general(), c.button); });
-        EXPECT_EQ(boxTexts(), (std::vector<std::string>{c.text}));
-    }
+    presenter_->clear();
+    run([&](HWND) { ClickItem(general(), 821); });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The dialog \"Employees\" is not available in this version."}));
+}
+
+// Locations opened from the sheet hide their way to the tree.
+TEST_F(OrgUnitSheetTest, LocationsButton_OpensTheLocationsWithoutTheirTree) {
+    bool treeEnabled = true;
+    presenter_->onDialog("LOCATION", [&](HWND dialog) {
+        treeEnabled = IsItemEnabled(dialog, 523);
+        ClickItem(dialog, 2);
+    });
+    run([&](HWND) { ClickItem(general(), 521); });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_FALSE(treeEnabled);
+    const auto& shown = presenter_->dialogsShown();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "LOCATION"), shown.end());
 }
 
 }  // namespace
