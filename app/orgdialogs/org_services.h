@@ -218,6 +218,24 @@ int32_t OpenStopDialog(HWND owner, int32_t* elementKey, int32_t mode, bool* acce
 // 487) and owner (488), whose name the element takes ("Any" for type 0). As OpenStopDialog. 0.
 int32_t OpenRoleDialog(HWND owner, int32_t* elementKey, bool* accepted = nullptr);
 
+// The notification page of the task and process dialogs ("NOTIFY", "PROCNOTIFY", and "NOTIFY_31",
+// "PROCNOTIFY_31" without the "2nd Notification" box). It edits the element record that
+// `elementRecord` hands out (the object dialog's working copy); the fillers put the employees and
+// the data fields, each after a blank entry, into a combo with their keys as item data;
+// `openPickSheet` (owner, 1 data fields or 6 employees) runs the list behind "Fiel&ds" and
+// "&Employee", after which the combos are refilled.
+struct NotificationPageServices {
+    uint8_t* (*elementRecord)() = nullptr;
+    void (*loadEmployeeCombo)(HWND page, int32_t controlId) = nullptr;
+    void (*loadDataFieldCombo)(HWND page, int32_t controlId) = nullptr;
+    void (*openPickSheet)(HWND owner, int32_t code) = nullptr;
+};
+void SetNotificationPageServices(const NotificationPageServices& services);
+const NotificationPageServices& CurrentNotificationPageServices();
+// Registers the four templates, each only when no template of that name exists yet.
+void RegisterNotificationPageTemplates(HINSTANCE instance);
+INT_PTR NotificationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Tests: frees the buffers and blocks and brings the working values back to their defaults.
 void ResetOrgServicesForTests();
 

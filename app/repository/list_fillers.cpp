@@ -626,4 +626,8 @@ void InstallObjectDialogFillers() {
     elements.loadOrgUnitCombo = LoadOrgUnitCombo;
     elements.loadTable6ComboByKey = LoadTable6ComboByKey;
     SetElementDialogFillers(elements);
+    NotificationPageServices notification = CurrentNotificationPageServices();
+    notification.loadEmployeeCombo = [](HWND page, int32_t controlId) { LoadEmployeeCombo(page, 0, 0, controlId); };
+    notification.loadDataFieldCombo = [](HWND page, int32_t controlId) { LoadDataFieldCombo(page, 0, controlId, 'a'); };
+    SetNotificationPageServices(notification);
 }

@@ -815,10 +815,22 @@ void RegisterObjectDialogTemplates(HINSTANCE instance) {
                          {824, 825, 1030, 1332, 10301, 1330, 610, 630, 991, 990, 8252, 10302, 10304});
 }
 
+// The pages that the organisation dialogs provide, unless a page of that template is registered.
+static void RegisterOrganisationPages() {
+    NotificationPageServices services = CurrentNotificationPageServices();
+    services.elementRecord = [] { return ObjectDialogWorkingData().element; };
+    SetNotificationPageServices(services);
+    RegisterNotificationPageTemplates(GetModuleHandle(nullptr));
+    for (const char* name : {"NOTIFY", "NOTIFY_31", "PROCNOTIFY", "PROCNOTIFY_31"}) {
+        if (HostState().registry.find(name) == HostState().registry.end()) RegisterObjectPage(name, NotificationPageProc);
+    }
+}
+
 INT_PTR RunObjectDialogHost(HWND owner) {
     const char* name = HostTemplateOf(HostState().data.setCode);
     if (!name) return -1;
     RegisterObjectDialogTemplates(GetModuleHandle(nullptr));
+    RegisterOrganisationPages();
     auto& s = PageSet();
     s = ObjectPageSetState{};
     s.setCode = HostState().data.setCode;
