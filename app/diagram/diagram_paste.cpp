@@ -37,7 +37,7 @@ constexpr int32_t kDesignColumnMessage = 707;
 constexpr int32_t kPastedFromKindAt = 242;
 constexpr int32_t kPasteDrawingCells = 150;
 constexpr uint8_t kTaskKind = 1;
-constexpr uint8_t kDesignFlowKind = 4;
+constexpr uint8_t kPasteDesignFlowKind = 4;
 constexpr uint8_t kStopKind = 11;
 constexpr uint8_t kNoteKind = 13;
 constexpr uint8_t kRoleKind = 14;
@@ -101,7 +101,7 @@ int32_t PlaceBlock(const ClipboardBlock& block, int32_t x, int32_t y, int32_t gr
         bottom = std::max(bottom, PasteInt(e, de::kBottom));
     }
     place = {x, y, x + right, y + bottom};
-    if (destinationKind == kDesignFlowKind && (roles ? x >= grid : x < grid)) return kDesignColumnMessage;
+    if (destinationKind == kPasteDesignFlowKind && (roles ? x >= grid : x < grid)) return kDesignColumnMessage;
     if (grid > 0 && (place.right > kPasteDrawingCells * grid || place.bottom > kPasteDrawingCells * grid)) return kNoRoomMessage;
     ElementArray array;
     for (int32_t i = array.lastConnector() + 1; array.ok() && i < array.count(); ++i) {
@@ -276,7 +276,7 @@ int32_t PasteDiagramSelection(HWND window, int32_t x, int32_t y, const LevelStat
     const std::vector<int32_t> placedIds = PlaceElements(block, place, stopShapes);
     InsertStopRecords(block, stopShapes);
     if (window) InvalidateRect(window, nullptr, TRUE);
-    if (destinationKind != kDesignFlowKind) DropPastedRoles(placedIds);
+    if (destinationKind != kPasteDesignFlowKind) DropPastedRoles(placedIds);
     SetDialogChanged(window);
     return EndPaste(destination, 0);
 }

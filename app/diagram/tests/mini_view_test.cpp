@@ -115,7 +115,7 @@ TEST(PrinterGrid, LinesPerPage_AndNoEndlessLoopWithoutAPositiveStep) {
     DeleteDC(dc);
 }
 
-TEST_F(DiagramFixture, PrinterGrid_NoLinesWithTheOptionOffOrWithoutAPrinter) {
+TEST_F(DiagramFixture, PrinterGrid_NoLinesWithTheOptionOff_LinesOfTheDefaultPrintersPage) {
     HDC dc = CreateCompatibleDC(0);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, 50, 50);
     HGDIOBJ old = SelectObject(dc, bitmap);
@@ -126,9 +126,10 @@ TEST_F(DiagramFixture, PrinterGrid_NoLinesWithTheOptionOffOrWithoutAPrinter) {
     HWND view = CreateWindowExA(0, "PrinterGridTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, 0, nullptr);
     SetPrinterGridOption(0);
     EXPECT_EQ(DrawPrinterGrid(view, dc), 0);
-    // The tests' machine has no printer: the page is not known, so no line is drawn.
+    // The built-in printer is always the default when no print service is running: its page gives
+    // the lines.
     SetPrinterGridOption(8);
-    EXPECT_EQ(DrawPrinterGrid(view, dc), 0);
+    EXPECT_GT(DrawPrinterGrid(view, dc), 0);
     SetPrinterGridOption(0);
     DestroyWindow(view);
     SelectObject(dc, old);
