@@ -28,6 +28,7 @@ namespace {
 
 constexpr int32_t kMouseGridInsertType = 4;
 constexpr int32_t kMouseToggleFormType = 5;
+constexpr int32_t kMouseToolboxActionType = 6;
 constexpr int32_t kMouseDeleteSnapshotType = 101;
 constexpr int32_t kMouseCreateSnapshotType = 102;
 constexpr int32_t kMouseGridRemoveSnapshotType = 103;
@@ -94,17 +95,18 @@ void MouseTellStatusCell(POINT press) {
         SendMessageA(box, kMouseStatusCell, 0, MAKELPARAM(static_cast<WORD>(column), static_cast<WORD>(row)));
 }
 
+// Also runs while an undo is replayed: the replay of an inserted row is a right press on it.
 void MouseShiftGrid(HWND window, POINT point, int32_t direction, int32_t logType) {
-    if (!MouseLoggingOn()) return;
-    if (IsOnGridLine(point.x, point.y)) {
+    const bool logging = MouseLoggingOn();
+    if (logging && IsOnGridLine(point.x, point.y)) {
         if (logType == kMouseGridInsertType)
             MouseLogGesture(window, logType, point.x, point.y);
         else
             MouseLogSnapshot(window, logType);
     }
-    DiagramEditor().suppressLogging = 2;
+    if (logging) DiagramEditor().suppressLogging = 2;
     ShiftGridRowOrColumn(point.x, point.y, direction, CurrentDiagram().level);
-    DiagramEditor().suppressLogging = 0;
+    if (logging) DiagramEditor().suppressLogging = 0;
     InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -408,6 +410,47 @@ void MouseDelete(HWND window) {
     if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDeleteSnapshotType);
 }
 
+// The centre of the selected Task when its element record carries no flags, else (-1, -1).
+POINT MouseSelectedTaskCentre() {
+    const int32_t selected = CurrentDiagram().selectedIndex;
+    int32_t objectId = 0;
+    POINT centre{-1, -1};
+    {
+        ElementArray array;
+        if (!array.isElement(selected) || array.at(selected)[de::kKind] != kMouseTaskKind) return {-1, -1};
+        const uint8_t* e = array.at(selected);
+        objectId = MouseInt(e, de::kObjectId) & 0xFFFF;
+        centre = {(MouseInt(e, de::kLeft) + MouseInt(e, de::kRight)) / 2, (MouseInt(e, de::kTop) + MouseInt(e, de::kBottom)) / 2};
+    }
+    return HasElementRecordFlags(objectId) == 0 ? centre : POINT{-1, -1};
+}
+
+void MouseLogToolboxAction(HWND window, LPARAM lParam) {
+    DiagramGestureState& g = DiagramGesture();
+    g.dragEnd = MouseSelectedTaskCentre();
+    if (g.dragStart.x == -1 && g.dragStart.y == -1 && g.dragEnd.x == -1 && g.dragEnd.y == -1) return;
+    uint8_t entry[kActionBytes] = {};
+    bytes::store_i32(entry, 0, kMouseToolboxActionType);
+    bytes::store_i32(entry, 4, static_cast<int16_t>(LOWORD(lParam)));
+    bytes::store_i32(entry, 8, static_cast<int16_t>(HIWORD(lParam)));
+    bytes::store_i32(entry, 12, static_cast<int32_t>(CurrentDiagram().toolboxWindow));
+    bytes::store_i32(entry, 20, g.dragStart.x);
+    bytes::store_i32(entry, 24, g.dragStart.y);
+    bytes::store_i32(entry, 28, g.dragEnd.x);
+    bytes::store_i32(entry, 32, g.dragEnd.y);
+    RecordProcessAction(GetWindowLongA(window, diagram_window_long::ProcessId), entry);
+}
+
+// An Activity Group drawn over the shown band.
+void MouseGroupBand(HWND window) {
+    DiagramEditorState& editor = DiagramEditor();
+    if (!editor.bandShown || !MouseLoggingOn()) return;
+    MouseLogSnapshot(window, kMouseCreateSnapshotType);
+    const RECT b = editor.band;
+    CreateElementWithTool(de::kActivityGroupKind, POINT{b.right, b.bottom}, POINT{b.left, b.top}, CurrentDiagram().level);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
 }  // namespace
 
 bool IsDiagramEditingMessage(UINT message) {
@@ -417,9 +460,12 @@ bool IsDiagramEditingMessage(UINT message) {
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case diagram_window_msg::DeleteSelection:
+    case 1926:
+    case 1927:
     case 1929:
     case 1930:
-    case 1931: return true;
+    case 1931:
+    case 3024: return true;
     default: return false;
     }
 }
@@ -431,6 +477,13 @@ LRESULT HandleDiagramEditingMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_LBUTTONUP: MouseLeftRelease(window, lParam); break;
     case WM_RBUTTONDOWN: MouseRightPress(window, lParam); break;
     case diagram_window_msg::DeleteSelection: MouseDelete(window); break;
+    case 1926:
+        if (MouseLoggingOn()) DiagramGesture().dragStart = MouseSelectedTaskCentre();
+        break;
+    case 1927:
+        if (MouseLoggingOn()) MouseLogToolboxAction(window, lParam);
+        break;
+    case 3024: MouseGroupBand(window); break;
     case 1929:
         if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseSnapshot106Type, false);
         break;

@@ -68,6 +68,9 @@ protected:
         CurrentDiagram().viewWindow = view_;
         SendMessageA(view_, 2024, 0, 0);
         CreateProcessActionLog(0, processId_);
+        ProcessBlockOf(processId_)->viewWindow = view_;
+        // The diagram editor's log installs the replay of gestures on the window.
+        DestroyActionLog(CreateActionLog(FindProcessSlot(processId_), view_));
     }
     void TearDown() override {
         SetSelectionHandlesPainter(nullptr);
@@ -201,9 +204,51 @@ TEST_F(MouseEditingTest, Delete_AsksBeforeATaskWithAnInnerLevel_AndRefusesUndele
         } else {
             EXPECT_TRUE(presenter_->boxes().empty());
         }
-        const bool gone = !(at[0] < elementCount() && field(at[0], 27) == 9 && field(at[0], 21) != 100 ? true : false);
+        const bool gone = !(at[0] < elementCount() && field(at[0], 27) == 9 && field(at[0], 21) != 100);
         EXPECT_EQ(gone, c.deleted) << int(c.state);
         if (!c.deleted) setByte(at[0], 21, 100);
         ProcessSlots().currentDiagram.selectedIndex = -1;
     }
+}
+
+TEST_F(MouseEditingTest, GridLines_APressInsertsAndLogsType4_WhoseReplayRemovesTheRowAgain) {
+    // Grid 40 below the toolbox: a left press on the horizontal line 160 in an empty place opens a
+    // row there and the shape below moves down one cell.
+    int32_t top = 0, leftSide = 0;
+    GetToolboxOffset(&top, &leftSide);
+    auto at = draw({}, {{1, 100, top + 200, 180, top + 240, 0, 1}});
+    const int y = 160 + top;
+    left(305, y, 305, y);
+    EXPECT_EQ(field(at[0], 4), top + 240);
+    auto actions = TakeAllActions(processId_);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(ActionInt(actions[0], 0), 4);
+    EXPECT_EQ(ActionInt(actions[0], 4), 305);
+    EXPECT_EQ(ActionInt(actions[0], 8), y);
+    // The undo replays a right press there with logging suppressed: the row closes again.
+    left(305, y, 305, y);
+    EXPECT_EQ(field(at[0], 4), top + 280);
+    ASSERT_EQ(CountProcessActions(processId_), 1);
+    SendMessageA(view_, 1324, 0, 0);
+    EXPECT_EQ(field(at[0], 4), top + 240);
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+}
+
+TEST_F(MouseEditingTest, UndoOfAToggle_TogglesBack_AndTheGroupButtonLogsItsSnapshotOnlyWithABand) {
+    auto at = draw({{7, 100, 105, 300, 105}}, {});
+    setInt(at[0], 16, -1);
+    SendMessageA(view_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, 105));
+    ASSERT_EQ(field(at[0], 16), 200);
+    SendMessageA(view_, 1324, 0, 0);
+    EXPECT_EQ(field(at[0], 16), -1);
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+
+    SendMessageA(view_, 3024, 0, 0);
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+    DiagramEditor().bandShown = true;
+    DiagramEditor().band = {410, 410, 530, 490};
+    SendMessageA(view_, 3024, 0, 0);
+    auto actions = TakeAllActions(processId_);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(ActionInt(actions[0], 0), 102);
 }
