@@ -5,6 +5,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_painting.h"
+#include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/diagram_window.h"
@@ -184,13 +185,48 @@ void MouseLeftPress(HWND window, LPARAM lParam) {
     MouseShiftGrid(window, press, +1, kMouseGridInsertType);
 }
 
+// Distance from the coordinate to its nearest grid line at or below it, or to the next one when the
+// coordinate lies within a pixel of that.
+int32_t MouseGridDistance(int32_t value, int32_t step) {
+    const int32_t remainder = ((value % step) + step) % step;
+    return remainder >= step - 1 ? step - remainder : remainder;
+}
+
+// The pointer shows where a press would insert a grid row, a column, or both.
+void MouseSetCursor(POINT diagramPoint) {
+    const uint8_t tool = CurrentDiagram().tool;
+    if (tool != kMousePointerTool) {
+        if (HCURSOR cursor = DiagramToolCursor(tool)) SetCursor(cursor);
+        return;
+    }
+    int32_t step = 0;
+    {
+        ElementArray array;
+        if (array.valid(0)) step = MouseInt(array.at(0), de::kGridStep);
+    }
+    const char* name = "DrawCursor";
+    if (step > 0) {
+        int32_t top = 0, left = 0;
+        GetToolboxOffset(&top, &left);
+        const int32_t dx = MouseGridDistance(diagramPoint.x - left, step);
+        const int32_t dy = MouseGridDistance(diagramPoint.y - top, step);
+        name = dx < 2 && dy < 2 ? "INSVH" : dy < 2 ? "INSHORZ" : dx < 2 ? "INSVERT" : "DrawCursor";
+    }
+    if (HCURSOR cursor = LoadedDiagramCursor(name)) SetCursor(cursor);
+}
+
 void MouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     DiagramGestureState& g = DiagramGesture();
     DiagramEditorState& editor = DiagramEditor();
-    if (editor.pasteMode || wParam != MK_LBUTTON) return;
     const POINT client = MouseClientPoint(lParam);
     const POINT scroll = MouseScroll(window);
     const POINT diagramPoint{client.x + scroll.x, client.y + scroll.y};
+    if (editor.pasteMode) {
+        if (HCURSOR cursor = LoadedDiagramCursor("PasteCursor")) SetCursor(cursor);
+        return;
+    }
+    MouseSetCursor(diagramPoint);
+    if (wParam != MK_LBUTTON) return;
     if (g.draggedIndex != -1) {
         bool group = false;
         {

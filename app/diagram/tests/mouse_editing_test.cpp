@@ -1,6 +1,7 @@
 // Mouse scripts on the diagram window: the press at the window's corner, bands drawn both ways,
 // connectors drawn leftwards, the straight/elbow toggle and its undo entries, and deleting tasks
 // that have an inner level or may not be deleted.
+#include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/diagram_window.h"
 #include "app/diagram/mini_view.h"
@@ -251,4 +252,26 @@ TEST_F(MouseEditingTest, UndoOfAToggle_TogglesBack_AndTheGroupButtonLogsItsSnaps
     auto actions = TakeAllActions(processId_);
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(ActionInt(actions[0], 0), 102);
+}
+
+TEST_F(MouseEditingTest, Moves_ShowWhereAPressWouldInsertGridLines) {
+    int32_t top = 0, leftSide = 0;
+    GetToolboxOffset(&top, &leftSide);
+    struct Case {
+        int x, y;  // from the toolbox's corner; grid 40
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {120, 160, "INSVH"}, {121, 159, "INSVH"}, {105, 161, "INSHORZ"}, {119, 105, "INSVERT"}, {105, 105, "DrawCursor"},
+        {118, 105, "DrawCursor"},
+    };
+    FreeDiagramCursors();
+    RegisterDiagramResources(GetModuleHandleA(nullptr));
+    LoadDiagramCursors();
+    for (const Case& c : cases) {
+        ASSERT_NE(LoadedDiagramCursor(c.cursor), 0u);
+        SendMessageA(view_, WM_MOUSEMOVE, 0, MAKELPARAM(c.x + leftSide, c.y + top));
+        EXPECT_EQ(GetCursor(), LoadedDiagramCursor(c.cursor)) << c.x << "," << c.y;
+    }
+    FreeDiagramCursors();
 }
