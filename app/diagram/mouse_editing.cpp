@@ -15,8 +15,10 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 

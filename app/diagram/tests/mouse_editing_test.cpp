@@ -11,7 +11,9 @@
 #include "app/documents/process_undo.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
