@@ -18,6 +18,7 @@
 #include "app/diagram/drag_feedback.h"
 #include "app/diagram/draw_options.h"
 #include "app/diagram/mini_view.h"
+#include "app/diagram/mouse_editing.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
@@ -515,7 +516,9 @@ LRESULT DiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case dwm::Initialise:
     case dwm::ScrollToCell:
     case dwm::MoveReported: break;
-    default: return DefWindowProcA(window, message, wParam, lParam);
+    default:
+        if (!IsDiagramEditingMessage(message)) return DefWindowProcA(window, message, wParam, lParam);
+        break;
     }
     if (!SkipsCloseEdit(message)) CloseAnnotationEdit();
     // A window whose process is not open (yet) has nothing to show or change.
@@ -557,7 +560,9 @@ LRESULT DiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case dwm::Initialise: OnInitialise(window); break;
     case dwm::ScrollToCell: ScrollToCell(window, lParam); break;
     case dwm::MoveReported: LogReportedMove(window, lParam); return 0;
-    default: break;
+    default:
+        if (IsDiagramEditingMessage(message)) return HandleDiagramEditingMessage(window, message, wParam, lParam);
+        break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -1,0 +1,534 @@
+// Mouse editing of the diagram. Messages carry client points; the gesture values keep diagram
+// points (client point + scroll position), except the drag's track point, which the element
+// outline feedback takes in client coordinates.
+#include "app/diagram/mouse_editing.h"
+
+#include "app/base/message_boxes.h"
+#include "app/diagram/diagram_painting.h"
+#include "app/diagram/diagram_pictures.h"
+#include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_state.h"
+#include "app/diagram/diagram_window.h"
+#include "app/diagram/drag_feedback.h"
+#include "app/diagram/element_creation.h"
+#include "app/diagram/shape_moves.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/process_undo.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/scroll.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace de = diagram_element;
+
+namespace {
+
+constexpr int32_t kMouseGridInsertType = 4;
+constexpr int32_t kMouseToggleFormType = 5;
+constexpr int32_t kMouseToolboxActionType = 6;
+constexpr int32_t kMouseDeleteSnapshotType = 101;
+constexpr int32_t kMouseCreateSnapshotType = 102;
+constexpr int32_t kMouseGridRemoveSnapshotType = 103;
+constexpr int32_t kMouseBandMoveSnapshotType = 104;
+constexpr int32_t kMouseDialogSnapshotType = 105;
+constexpr int32_t kMouseSnapshot106Type = 106;
+constexpr int32_t kMouseCannotDeleteMessage = 302;
+constexpr int32_t kMouseDeleteInnerLevelQuestion = 179;
+constexpr uint8_t kMousePointerTool = 0;
+constexpr uint8_t kMouseTaskKind = 1;
+constexpr UINT kMouseStatusCell = 2025;
+constexpr UINT kMouseToolboxPointer = 1124;
+constexpr RECT kMouseNoBand{-1, -1, 0, 0};
+
+int32_t MouseInt(const uint8_t* e, int32_t offset) { return bytes::load_i32(e, static_cast<size_t>(offset)); }
+
+POINT MouseClientPoint(LPARAM lParam) {
+    return {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+}
+
+POINT MouseScroll(HWND window) { return {GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)}; }
+
+bool MouseLoggingOn() { return DiagramEditor().suppressLogging == 0; }
+
+// A gesture entry: its type and the point whose replay takes it back.
+void MouseLogGesture(HWND window, int32_t type, int32_t x, int32_t y) {
+    uint8_t entry[kActionBytes] = {};
+    bytes::store_i32(entry, 0, type);
+    bytes::store_i32(entry, 4, x);
+    bytes::store_i32(entry, 8, y);
+    RecordProcessAction(GetWindowLongA(window, diagram_window_long::ProcessId), entry);
+    SetDialogChanged(window);
+}
+
+// A snapshot entry carries the window its undo repaints.
+void MouseLogSnapshot(HWND window, int32_t type, bool setChanged = true) {
+    uint8_t entry[kActionBytes] = {};
+    bytes::store_i32(entry, 0, type);
+    bytes::store_i32(entry, 4, static_cast<int32_t>(window));
+    RecordProcessAction(GetWindowLongA(window, diagram_window_long::ProcessId), entry);
+    if (setChanged) SetDialogChanged(window);
+}
+
+void MouseInvertHandles(int32_t index) {
+    if (index >= 0) InvertSelectionHandles(0, index);
+}
+
+bool MouseIsShapeKind(uint8_t kind) {
+    return kind == 1 || (kind >= 3 && kind <= 6) || kind == 8 || (kind >= 10 && kind <= 14) || kind == 16 || kind == 17 ||
+           kind == 18;
+}
+
+void MouseTellStatusCell(POINT press) {
+    int32_t top = 0, left = 0;
+    GetToolboxOffset(&top, &left);
+    int32_t step = 0;
+    {
+        ElementArray array;
+        if (array.valid(0)) step = MouseInt(array.at(0), de::kGridStep);
+    }
+    if (step <= 0) return;
+    const int32_t column = (press.x - left) / step, row = (press.y - top) / step;
+    if (HWND box = CurrentDiagram().statusBoxWindow; box && IsWindow(box))
+        SendMessageA(box, kMouseStatusCell, 0, MAKELPARAM(static_cast<WORD>(column), static_cast<WORD>(row)));
+}
+
+// Also runs while an undo is replayed: the replay of an inserted row is a right press on it.
+void MouseShiftGrid(HWND window, POINT point, int32_t direction, int32_t logType) {
+    const bool logging = MouseLoggingOn();
+    if (logging && IsOnGridLine(point.x, point.y)) {
+        if (logType == kMouseGridInsertType)
+            MouseLogGesture(window, logType, point.x, point.y);
+        else
+            MouseLogSnapshot(window, logType);
+    }
+    if (logging) DiagramEditor().suppressLogging = 2;
+    ShiftGridRowOrColumn(point.x, point.y, direction, CurrentDiagram().level);
+    if (logging) DiagramEditor().suppressLogging = 0;
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void MouseLeftPress(HWND window, LPARAM lParam) {
+    DiagramGestureState& g = DiagramGesture();
+    DiagramEditorState& editor = DiagramEditor();
+    DiagramState& diagram = CurrentDiagram();
+    const POINT client = MouseClientPoint(lParam);
+    if (client.x == 0 && client.y == 0) return;
+    const POINT scroll = MouseScroll(window);
+    const POINT press{client.x + scroll.x, client.y + scroll.y};
+    g.pressPoint = press;
+    g.dragStart = {-1, -1};
+    MouseTellStatusCell(press);
+    SetFocus(window);
+    SetCapture(window);
+    if (diagram.tool != kMousePointerTool) {
+        g.trackPoint = press;
+        return;
+    }
+    MouseInvertHandles(diagram.selectedIndex);
+    diagram.selectedIndex = -1;
+    if (editor.bandShown) {
+        const RECT& b = editor.band;
+        if (press.x >= b.left && press.x <= b.right && press.y >= b.top && press.y <= b.bottom) {
+            g.trackPoint = press;
+            g.bandAnchor = editor.band;
+            g.bandDrawing = false;
+            return;
+        }
+        RECT shown{b.left - scroll.x - 1, b.top - scroll.y - 1, b.right - scroll.x + 2, b.bottom - scroll.y + 2};
+        InvalidateRect(window, &shown, TRUE);
+        editor.bandShown = false;
+        g.bandAnchor = kMouseNoBand;
+        editor.band = kMouseNoBand;
+    }
+    if (g.bandAnchor.left == -1) {
+        g.bandAnchor = {press.x, press.y, 0, 0};
+        editor.band = kMouseNoBand;
+        g.trackPoint = press;
+        g.bandDrawing = true;
+    }
+    g.releasePoint = press;
+    const int32_t hit = FindElementAtPoint(press.x, press.y, &diagram.level);
+    if (hit >= 0) {
+        ElementArray array;
+        if (!array.isElement(hit)) return;
+        const uint8_t* e = array.at(hit);
+        g.bandAnchor = kMouseNoBand;
+        g.bandDrawing = false;
+        diagram.level.hitElementId = MouseInt(e, de::kElementId);
+        diagram.level.currentLevel = MouseInt(e, de::kLevelId);
+        diagram.level.editIndex = hit;
+        if (e[de::kState] < 2) diagram.level.editObjectRef = static_cast<uint32_t>(MouseInt(e, de::kObjectId));
+        const int32_t x1 = MouseInt(e, de::kLeft), y1 = MouseInt(e, de::kTop);
+        const int32_t x2 = MouseInt(e, de::kRight), y2 = MouseInt(e, de::kBottom);
+        const uint8_t kind = e[de::kKind];
+        POINT anchor = press;
+        if (MouseIsShapeKind(kind)) {
+            anchor = {x1 + static_cast<int32_t>(static_cast<uint32_t>(x2 - x1) / 2),
+                      y1 + static_cast<int32_t>(static_cast<uint32_t>(y2 - y1) / 2)};
+        } else if (kind == de::kConnectorKind) {
+            const int32_t elbow = MouseInt(e, de::kElbowX);
+            anchor = elbow == -1 ? POINT{x1 == x2 ? x1 : (x1 + x2) / 2, (y1 + y2) / 2} : POINT{elbow, (y1 + y2) / 2};
+        } else if (kind == de::kActivityGroupKind) {
+            editor.dragFrame = {x1, y1, x2, y2};
+        }
+        g.dragStart = anchor;
+        // The outline of an element follows the client pointer; an Activity Group's frame the diagram one.
+        g.pressPoint = kind == de::kActivityGroupKind ? anchor : POINT{anchor.x - scroll.x, anchor.y - scroll.y};
+        if (!editor.pasteMode) g.draggedIndex = hit;
+        g.trackPoint = g.pressPoint;
+        return;
+    }
+    MouseShiftGrid(window, press, +1, kMouseGridInsertType);
+}
+
+// Distance from the coordinate to its nearest grid line at or below it, or to the next one when the
+// coordinate lies within a pixel of that.
+int32_t MouseGridDistance(int32_t value, int32_t step) {
+    const int32_t remainder = ((value % step) + step) % step;
+    return remainder >= step - 1 ? step - remainder : remainder;
+}
+
+// The pointer shows where a press would insert a grid row, a column, or both.
+void MouseSetCursor(POINT diagramPoint) {
+    const uint8_t tool = CurrentDiagram().tool;
+    if (tool != kMousePointerTool) {
+        if (HCURSOR cursor = DiagramToolCursor(tool)) SetCursor(cursor);
+        return;
+    }
+    int32_t step = 0;
+    {
+        ElementArray array;
+        if (array.valid(0)) step = MouseInt(array.at(0), de::kGridStep);
+    }
+    const char* name = "DrawCursor";
+    if (step > 0) {
+        int32_t top = 0, left = 0;
+        GetToolboxOffset(&top, &left);
+        const int32_t dx = MouseGridDistance(diagramPoint.x - left, step);
+        const int32_t dy = MouseGridDistance(diagramPoint.y - top, step);
+        name = dx < 2 && dy < 2 ? "INSVH" : dy < 2 ? "INSHORZ" : dx < 2 ? "INSVERT" : "DrawCursor";
+    }
+    if (HCURSOR cursor = LoadedDiagramCursor(name)) SetCursor(cursor);
+}
+
+void MouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
+    DiagramGestureState& g = DiagramGesture();
+    DiagramEditorState& editor = DiagramEditor();
+    const POINT client = MouseClientPoint(lParam);
+    const POINT scroll = MouseScroll(window);
+    const POINT diagramPoint{client.x + scroll.x, client.y + scroll.y};
+    if (editor.pasteMode) {
+        if (HCURSOR cursor = LoadedDiagramCursor("PasteCursor")) SetCursor(cursor);
+        return;
+    }
+    MouseSetCursor(diagramPoint);
+    if (wParam != MK_LBUTTON) return;
+    if (g.draggedIndex != -1) {
+        bool group = false;
+        {
+            ElementArray array;
+            group = array.isElement(g.draggedIndex) && array.at(g.draggedIndex)[de::kKind] == de::kActivityGroupKind;
+        }
+        const POINT current = group ? diagramPoint : client;
+        DrawDragOutline(current.x, current.y, g.trackPoint.x, g.trackPoint.y, g.draggedIndex,
+                        g.moved ? kFeedbackEraseAndDraw : kFeedbackDrawOnly);
+        g.moved = true;
+        g.trackPoint = current;
+        return;
+    }
+    if (CurrentDiagram().tool != kMousePointerTool) return;
+    if (g.bandDrawing) {
+        DrawBandOutline(g.bandAnchor, g.trackPoint, diagramPoint, kFeedbackEraseAndDraw);
+        g.trackPoint = diagramPoint;
+    } else if (editor.bandShown) {
+        MoveBandOutline(&editor.band, diagramPoint.x - g.trackPoint.x, diagramPoint.y - g.trackPoint.y,
+                        kFeedbackEraseAndDraw);
+        g.trackPoint = diagramPoint;
+    }
+}
+
+void MouseLeftRelease(HWND window, LPARAM lParam) {
+    DiagramGestureState& g = DiagramGesture();
+    DiagramEditorState& editor = DiagramEditor();
+    DiagramState& diagram = CurrentDiagram();
+    const POINT client = MouseClientPoint(lParam);
+    const POINT scroll = MouseScroll(window);
+    const POINT release{client.x + scroll.x, client.y + scroll.y};
+    g.releasePoint = release;
+    g.dragEnd = {-1, -1};
+    ReleaseCapture();
+    int32_t pasted = 0;
+    if (editor.pasteMode) {
+        if (client.x < 0 || client.y < 0) return;
+        const bool setSuppress = editor.suppressLogging == 0;
+        if (setSuppress) {
+            MouseLogSnapshot(window, kMouseDeleteSnapshotType);
+            editor.suppressLogging = 2;
+        }
+        pasted = PasteDiagramSelection(window, release.x, release.y, diagram.level);
+        if (setSuppress) editor.suppressLogging = 0;
+        InvalidateRect(window, nullptr, TRUE);
+    }
+    if (g.bandDrawing) {
+        g.bandDrawing = false;
+        const POINT a = g.bandAnchor.left == -1 ? release : POINT{g.bandAnchor.left, g.bandAnchor.top};
+        if (a.x == release.x || a.y == release.y) {
+            g.bandAnchor = kMouseNoBand;
+            editor.bandShown = false;
+        } else {
+            editor.band = {std::min(a.x, release.x), std::min(a.y, release.y), std::max(a.x, release.x),
+                           std::max(a.y, release.y)};
+            g.bandAnchor = editor.band;
+            editor.bandShown = true;
+        }
+        return;
+    }
+    if (pasted != 0) return;
+    if (editor.bandShown && diagram.tool == kMousePointerTool && g.bandAnchor.left != -1) {
+        if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseBandMoveSnapshotType);
+        HRGN region = 0;
+        MoveShapesInBand(g.bandAnchor, editor.band, &region, diagram.level);
+        if (region) DeleteObject(region);
+        InvalidateRect(window, nullptr, TRUE);
+        g.bandAnchor = kMouseNoBand;
+        return;
+    }
+    if (g.draggedIndex != -1 && g.moved) {
+        const int32_t index = g.draggedIndex;
+        POINT target = release;
+        bool connector = false;
+        {
+            ElementArray array;
+            if (array.isElement(index)) {
+                const uint8_t kind = array.at(index)[de::kKind];
+                connector = kind == de::kConnectorKind;
+                if (kind == de::kActivityGroupKind) {
+                    const RECT& f = editor.dragFrame;
+                    target = {(f.left + f.right) / 2, (f.top + f.bottom) / 2};
+                }
+            }
+        }
+        HRGN oldRegion = 0, newRegion = 0;
+        MoveShape(target.x, target.y, index, &oldRegion, &newRegion, diagram.level);
+        if (oldRegion) DeleteObject(oldRegion);
+        if (newRegion) DeleteObject(newRegion);
+        diagram.selectedIndex = index;
+        if (connector) {
+            const int32_t first = FindFirstConnectorTarget(index);
+            ElementArray array;
+            if (array.isElement(first) && array.at(first)[de::kKind] == de::kPhiKind)
+                CopyElbowToTwinConnectors(index, diagram.level);
+        }
+        g.draggedIndex = -1;
+        g.moved = false;
+        InvalidateRect(window, nullptr, TRUE);
+        return;
+    }
+    if (diagram.tool == kMousePointerTool) {
+        MouseInvertHandles(diagram.selectedIndex);
+        diagram.selectedIndex = FindElementAtPoint(release.x, release.y, &diagram.level);
+        MouseInvertHandles(diagram.selectedIndex);
+        g.draggedIndex = -1;
+        g.moved = false;
+        return;
+    }
+    if (diagram.tool == de::kConnectorKind) {
+        // Connectors run left to right; a click or a line drawn leftwards makes none.
+        if ((g.pressPoint.x == release.x && g.pressPoint.y == release.y) || release.x < g.pressPoint.x) {
+            g.pressPoint = g.releasePoint = g.trackPoint = {0, 0};
+            return;
+        }
+    }
+    if (!MouseLoggingOn()) return;
+    MouseLogSnapshot(window, kMouseCreateSnapshotType);
+    CreateElementWithTool(diagram.tool, release, g.pressPoint, diagram.level);
+    if (diagram.tool == de::kConnectorKind) g.pressPoint = g.releasePoint = g.trackPoint = {0, 0};
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// Toggles a connector between the straight and the elbow form; the logged point is where a right
+// press toggles it back.
+void MouseToggleConnector(HWND window, int32_t index, POINT point) {
+    DiagramState& diagram = CurrentDiagram();
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, elbow = -1;
+    {
+        ElementArray array;
+        if (!array.isElement(index)) return;
+        const uint8_t* e = array.at(index);
+        x1 = MouseInt(e, de::kLeft);
+        y1 = MouseInt(e, de::kTop);
+        x2 = MouseInt(e, de::kRight);
+        y2 = MouseInt(e, de::kBottom);
+        elbow = MouseInt(e, de::kElbowX);
+    }
+    POINT back = point;
+    int32_t newElbow = point.x;
+    if (elbow != -1) {
+        newElbow = -1;
+        // A vertical connector's straight form is its own segment: no slope to follow.
+        if (x2 == x1)
+            back = {x1, y1 + (y2 - y1) / 2};
+        else
+            back = {elbow, static_cast<int32_t>(y1 - (static_cast<double>(y1 - y2) / (x2 - x1)) * (elbow - x1))};
+    }
+    if (MouseLoggingOn()) MouseLogGesture(window, kMouseToggleFormType, back.x, back.y);
+    {
+        ElementArray array;
+        bytes::store_i32(array.at(index), static_cast<size_t>(de::kElbowX), newElbow);
+    }
+    const int32_t first = FindFirstConnectorTarget(index);
+    bool phi = false;
+    {
+        ElementArray array;
+        phi = array.isElement(first) && array.at(first)[de::kKind] == de::kPhiKind;
+    }
+    if (phi) CopyElbowToTwinConnectors(index, diagram.level);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+void MouseRightPress(HWND window, LPARAM lParam) {
+    DiagramEditorState& editor = DiagramEditor();
+    DiagramState& diagram = CurrentDiagram();
+    if (editor.pasteMode) EndPasteMode();
+    const POINT client = MouseClientPoint(lParam);
+    const POINT scroll = MouseScroll(window);
+    const POINT point{client.x + scroll.x, client.y + scroll.y};
+    if (diagram.tool != kMousePointerTool) {
+        if (HWND toolbox = diagram.toolboxWindow; toolbox && IsWindow(toolbox))
+            SendMessageA(toolbox, kMouseToolboxPointer, 0, 0);
+        diagram.tool = kMousePointerTool;
+        return;
+    }
+    const int32_t hit = FindElementAtPoint(point.x, point.y, &diagram.level);
+    if (hit >= 0) {
+        bool connector = false;
+        {
+            ElementArray array;
+            connector = array.isElement(hit) && array.at(hit)[de::kKind] == de::kConnectorKind;
+        }
+        if (connector) MouseToggleConnector(window, hit, point);
+        return;
+    }
+    MouseShiftGrid(window, point, -1, kMouseGridRemoveSnapshotType);
+}
+
+void MouseDelete(HWND window) {
+    DiagramState& diagram = CurrentDiagram();
+    const int32_t selected = diagram.selectedIndex;
+    if (selected >= de::kFirstElement) {
+        uint8_t kind = 0, state = 0;
+        {
+            ElementArray array;
+            if (!array.isElement(selected)) return;
+            kind = array.at(selected)[de::kKind];
+            state = array.at(selected)[de::kState];
+        }
+        if (state >= 2 && state != de::kDeletedMark) {
+            ShowCatalogError(window, kMouseCannotDeleteMessage, 0);
+            return;
+        }
+        if (kind == kMouseTaskKind && state == 1 &&
+            AskCatalogOkCancel(window, kMouseDeleteInnerLevelQuestion, 0) != IDOK)
+            return;
+        if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDeleteSnapshotType);
+        HRGN region = 0;
+        DeleteDiagramElement(selected, &region, 1, 0);
+        if (region) DeleteObject(region);
+        InvalidateRect(window, nullptr, TRUE);
+        diagram.selectedIndex = -1;
+        return;
+    }
+    // Deleting what a band holds is not available yet: the snapshot is all that happens.
+    if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDeleteSnapshotType);
+}
+
+// The centre of the selected Task when its element record carries no flags, else (-1, -1).
+POINT MouseSelectedTaskCentre() {
+    const int32_t selected = CurrentDiagram().selectedIndex;
+    int32_t objectId = 0;
+    POINT centre{-1, -1};
+    {
+        ElementArray array;
+        if (!array.isElement(selected) || array.at(selected)[de::kKind] != kMouseTaskKind) return {-1, -1};
+        const uint8_t* e = array.at(selected);
+        objectId = MouseInt(e, de::kObjectId) & 0xFFFF;
+        centre = {(MouseInt(e, de::kLeft) + MouseInt(e, de::kRight)) / 2, (MouseInt(e, de::kTop) + MouseInt(e, de::kBottom)) / 2};
+    }
+    return HasElementRecordFlags(objectId) == 0 ? centre : POINT{-1, -1};
+}
+
+void MouseLogToolboxAction(HWND window, LPARAM lParam) {
+    DiagramGestureState& g = DiagramGesture();
+    g.dragEnd = MouseSelectedTaskCentre();
+    if (g.dragStart.x == -1 && g.dragStart.y == -1 && g.dragEnd.x == -1 && g.dragEnd.y == -1) return;
+    uint8_t entry[kActionBytes] = {};
+    bytes::store_i32(entry, 0, kMouseToolboxActionType);
+    bytes::store_i32(entry, 4, static_cast<int16_t>(LOWORD(lParam)));
+    bytes::store_i32(entry, 8, static_cast<int16_t>(HIWORD(lParam)));
+    bytes::store_i32(entry, 12, static_cast<int32_t>(CurrentDiagram().toolboxWindow));
+    bytes::store_i32(entry, 20, g.dragStart.x);
+    bytes::store_i32(entry, 24, g.dragStart.y);
+    bytes::store_i32(entry, 28, g.dragEnd.x);
+    bytes::store_i32(entry, 32, g.dragEnd.y);
+    RecordProcessAction(GetWindowLongA(window, diagram_window_long::ProcessId), entry);
+}
+
+// An Activity Group drawn over the shown band.
+void MouseGroupBand(HWND window) {
+    DiagramEditorState& editor = DiagramEditor();
+    if (!editor.bandShown || !MouseLoggingOn()) return;
+    MouseLogSnapshot(window, kMouseCreateSnapshotType);
+    const RECT b = editor.band;
+    CreateElementWithTool(de::kActivityGroupKind, POINT{b.right, b.bottom}, POINT{b.left, b.top}, CurrentDiagram().level);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+}  // namespace
+
+bool IsDiagramEditingMessage(UINT message) {
+    switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case diagram_window_msg::DeleteSelection:
+    case 1926:
+    case 1927:
+    case 1929:
+    case 1930:
+    case 1931:
+    case 3024: return true;
+    default: return false;
+    }
+}
+
+LRESULT HandleDiagramEditingMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MOUSEMOVE: MouseMove(window, wParam, lParam); break;
+    case WM_LBUTTONDOWN: MouseLeftPress(window, lParam); break;
+    case WM_LBUTTONUP: MouseLeftRelease(window, lParam); break;
+    case WM_RBUTTONDOWN: MouseRightPress(window, lParam); break;
+    case diagram_window_msg::DeleteSelection: MouseDelete(window); break;
+    case 1926:
+        if (MouseLoggingOn()) DiagramGesture().dragStart = MouseSelectedTaskCentre();
+        break;
+    case 1927:
+        if (MouseLoggingOn()) MouseLogToolboxAction(window, lParam);
+        break;
+    case 3024: MouseGroupBand(window); break;
+    case 1929:
+        if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseSnapshot106Type, false);
+        break;
+    case 1931:
+        if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDialogSnapshotType);
+        break;
+    default: break;
+    }
+    return 0;
+}

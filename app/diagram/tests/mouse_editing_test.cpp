@@ -1,0 +1,279 @@
+// Mouse scripts on the diagram window: the press at the window's corner, bands drawn both ways,
+// connectors drawn leftwards, the straight/elbow toggle and its undo entries, and deleting tasks
+// that have an inner level or may not be deleted.
+#include "app/diagram/diagram_pictures.h"
+#include "app/diagram/diagram_state.h"
+#include "app/diagram/diagram_window.h"
+#include "app/diagram/mini_view.h"
+#include "app/diagram/tests/diagram_fixture.h"
+#include "app/diagram/toolbox.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/process_undo.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+void RegisterMouseTestClasses() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DiagramWndProc;
+    wc.cbWndExtra = 20;
+    wc.style = CS_DBLCLKS;
+    wc.lpszClassName = "draw_Class";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = ToolboxWndProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = "Toolbox";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = StatusBoxWndProc;
+    wc.cbWndExtra = 12;
+    wc.lpszClassName = "Statusbox";
+    RegisterClassA(&wc);
+}
+
+void MouseTestNoHandles(HDC, int32_t) {}
+
+std::vector<std::array<uint8_t, 36>> TakeAllActions(int32_t processId) {
+    std::vector<std::array<uint8_t, 36>> all;
+    std::array<uint8_t, 36> entry{};
+    bool snapshot = false;
+    while (ProcessBlockOf(processId)->actionLog->takeLast(entry, snapshot)) all.insert(all.begin(), entry);
+    return all;
+}
+
+int32_t ActionInt(const std::array<uint8_t, 36>& a, int offset) { return bytes::load_i32(a.data(), static_cast<size_t>(offset)); }
+
+}  // namespace
+
+class MouseEditingTest : public DiagramFixture {
+protected:
+    void SetUp() override {
+        DiagramFixture::SetUp();
+        RegisterMouseTestClasses();
+        SetSelectionHandlesPainter(MouseTestNoHandles);
+        {
+            ElementArray array;
+            ASSERT_TRUE(array.valid(0));
+            bytes::store_i32(array.at(0), 16, 40);
+        }
+        view_ = CreateWindowExA(0, "draw_Class", "", WS_OVERLAPPED, 0, 0, 800, 600, 0, 0, 0, nullptr);
+        ASSERT_NE(view_, 0u);
+        SetWindowLongA(view_, 0, processId_);
+        CurrentDiagram().viewWindow = view_;
+        SendMessageA(view_, 2024, 0, 0);
+        CreateProcessActionLog(0, processId_);
+        ProcessBlockOf(processId_)->viewWindow = view_;
+        // The diagram editor's log installs the replay of gestures on the window.
+        DestroyActionLog(CreateActionLog(FindProcessSlot(processId_), view_));
+    }
+    void TearDown() override {
+        SetSelectionHandlesPainter(nullptr);
+        if (view_ && IsWindow(view_)) DestroyWindow(view_);
+        DiagramFixture::TearDown();
+    }
+    void left(int x, int y, int x2, int y2) {
+        SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageA(view_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x2, y2));
+        SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(x2, y2));
+    }
+    HWND view_ = 0;
+};
+
+TEST_F(MouseEditingTest, PressAtTheCorner_IsIgnored) {
+    auto at = draw({}, {{1, 100, 100, 180, 140, 0, 1}});
+    CurrentDiagram().selectedIndex = at[0];
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
+    EXPECT_EQ(CurrentDiagram().selectedIndex, at[0]);
+    EXPECT_EQ(DiagramGesture().draggedIndex, -1);
+    SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+    // A click on the shape selects it; a click in an empty place drops the selection.
+    left(140, 120, 140, 120);
+    EXPECT_EQ(CurrentDiagram().selectedIndex, at[0]);
+    left(305, 305, 305, 305);
+    EXPECT_EQ(CurrentDiagram().selectedIndex, -1);
+}
+
+TEST_F(MouseEditingTest, Bands_DrawnEitherWayAreEqual_AndEmptyOnesAreNotShown) {
+    struct Case {
+        POINT from, to;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{105, 105}, {205, 185}, true},
+        {{205, 185}, {105, 105}, true},
+        {{205, 105}, {105, 185}, true},
+        {{105, 105}, {105, 185}, false},  // no width
+        {{105, 105}, {205, 105}, false},  // no height
+    };
+    for (const Case& c : cases) {
+        DiagramEditor().bandShown = false;
+        DiagramGesture().bandAnchor = {-1, -1, 0, 0};
+        left(c.from.x, c.from.y, c.to.x, c.to.y);
+        EXPECT_EQ(DiagramEditor().bandShown, c.shown) << c.from.x << "," << c.from.y;
+        if (!c.shown) continue;
+        const RECT b = DiagramEditor().band;
+        EXPECT_EQ(b.left, 105);
+        EXPECT_EQ(b.top, 105);
+        EXPECT_EQ(b.right, 205);
+        EXPECT_EQ(b.bottom, 185);
+    }
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+}
+
+TEST_F(MouseEditingTest, Connectors_DrawnLeftwardsOrAsAClickAreNeitherLoggedNorCreated) {
+    CurrentDiagram().tool = 7;
+    const int32_t before = elementCount();
+    left(300, 105, 150, 105);
+    left(150, 105, 150, 105);
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+    EXPECT_EQ(elementCount(), before);
+    // Rightwards it is logged as a type 102 snapshot before creation is tried.
+    left(150, 105, 300, 105);
+    auto actions = TakeAllActions(processId_);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(ActionInt(actions[0], 0), 102);
+    // With logging suppressed a tool creates nothing and logs nothing.
+    SendMessageA(view_, 1925, 1, 0);
+    left(150, 105, 300, 105);
+    SendMessageA(view_, 1925, 0, 0);
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+}
+
+TEST_F(MouseEditingTest, TwoRightPresses_ToggleTheForm_AndEachLogsType5WithThePointOfTheWayBack) {
+    struct Case {
+        Shape connector;
+        POINT press;
+        POINT back;  // logged by the second press
+    };
+    const Case cases[] = {
+        {{7, 100, 105, 300, 105}, {200, 105}, {200, 105}},
+        {{7, 100, 100, 300, 180}, {200, 140}, {200, 140}},
+        {{7, 100, 100, 100, 300}, {100, 200}, {100, 200}},  // vertical: no slope
+    };
+    for (const Case& c : cases) {
+        auto at = draw({c.connector}, {});
+        setInt(at[0], 16, -1);
+        ResetProcessActionLog(processId_);
+        SendMessageA(view_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(c.press.x, c.press.y));
+        EXPECT_EQ(field(at[0], 16), c.press.x);
+        SendMessageA(view_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(c.press.x, c.press.y));
+        EXPECT_EQ(field(at[0], 16), -1);
+        auto actions = TakeAllActions(processId_);
+        ASSERT_EQ(actions.size(), 2u);
+        for (const auto& a : actions) EXPECT_EQ(ActionInt(a, 0), 5);
+        EXPECT_EQ(ActionInt(actions[0], 4), c.press.x);
+        EXPECT_EQ(ActionInt(actions[0], 8), c.press.y);
+        EXPECT_EQ(ActionInt(actions[1], 4), c.back.x);
+        EXPECT_EQ(ActionInt(actions[1], 8), c.back.y);
+        setByte(at[0], 21, 100);
+        setInt(at[0], 0, 2000);
+        setInt(at[0], 8, 2000);
+    }
+}
+
+TEST_F(MouseEditingTest, Delete_AsksBeforeATaskWithAnInnerLevel_AndRefusesUndeletableOnes) {
+    struct Case {
+        uint8_t state;
+        int answer;
+        const char* text;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {2, IDOK, "This element cannot be deleted.", false},
+        {1, IDCANCEL, "This task has an inner level", false},
+        {1, IDOK, "This task has an inner level", true},
+        {0, IDOK, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        auto at = draw({}, {{1, 100, 100, 180, 140, 0, 9}});
+        setByte(at[0], 21, c.state);
+        CurrentDiagram().selectedIndex = at[0];
+        presenter_->clear();
+        presenter_->answer(c.answer);
+        SendMessageA(view_, 1525, 0, 0);
+        if (c.text) {
+            ASSERT_EQ(presenter_->boxes().size(), 1u);
+            EXPECT_NE(presenter_->boxes()[0].text.find(c.text), std::string::npos) << presenter_->boxes()[0].text;
+        } else {
+            EXPECT_TRUE(presenter_->boxes().empty());
+        }
+        const bool gone = !(at[0] < elementCount() && field(at[0], 27) == 9 && field(at[0], 21) != 100);
+        EXPECT_EQ(gone, c.deleted) << int(c.state);
+        if (!c.deleted) setByte(at[0], 21, 100);
+        ProcessSlots().currentDiagram.selectedIndex = -1;
+    }
+}
+
+TEST_F(MouseEditingTest, GridLines_APressInsertsAndLogsType4_WhoseReplayRemovesTheRowAgain) {
+    // Grid 40 below the toolbox: a left press on the horizontal line 160 in an empty place opens a
+    // row there and the shape below moves down one cell.
+    int32_t top = 0, leftSide = 0;
+    GetToolboxOffset(&top, &leftSide);
+    auto at = draw({}, {{1, 100, top + 200, 180, top + 240, 0, 1}});
+    const int y = 160 + top;
+    left(305, y, 305, y);
+    EXPECT_EQ(field(at[0], 4), top + 240);
+    auto actions = TakeAllActions(processId_);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(ActionInt(actions[0], 0), 4);
+    EXPECT_EQ(ActionInt(actions[0], 4), 305);
+    EXPECT_EQ(ActionInt(actions[0], 8), y);
+    // The undo replays a right press there with logging suppressed: the row closes again.
+    left(305, y, 305, y);
+    EXPECT_EQ(field(at[0], 4), top + 280);
+    ASSERT_EQ(CountProcessActions(processId_), 1);
+    SendMessageA(view_, 1324, 0, 0);
+    EXPECT_EQ(field(at[0], 4), top + 240);
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+}
+
+TEST_F(MouseEditingTest, UndoOfAToggle_TogglesBack_AndTheGroupButtonLogsItsSnapshotOnlyWithABand) {
+    auto at = draw({{7, 100, 105, 300, 105}}, {});
+    setInt(at[0], 16, -1);
+    SendMessageA(view_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, 105));
+    ASSERT_EQ(field(at[0], 16), 200);
+    SendMessageA(view_, 1324, 0, 0);
+    EXPECT_EQ(field(at[0], 16), -1);
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+
+    SendMessageA(view_, 3024, 0, 0);
+    EXPECT_EQ(CountProcessActions(processId_), 0);
+    DiagramEditor().bandShown = true;
+    DiagramEditor().band = {410, 410, 530, 490};
+    SendMessageA(view_, 3024, 0, 0);
+    auto actions = TakeAllActions(processId_);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(ActionInt(actions[0], 0), 102);
+}
+
+TEST_F(MouseEditingTest, Moves_ShowWhereAPressWouldInsertGridLines) {
+    int32_t top = 0, leftSide = 0;
+    GetToolboxOffset(&top, &leftSide);
+    struct Case {
+        int x, y;  // from the toolbox's corner; grid 40
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {120, 160, "INSVH"}, {121, 159, "INSVH"}, {105, 161, "INSHORZ"}, {119, 105, "INSVERT"}, {105, 105, "DrawCursor"},
+        {118, 105, "DrawCursor"},
+    };
+    FreeDiagramCursors();
+    RegisterDiagramResources(GetModuleHandleA(nullptr));
+    LoadDiagramCursors();
+    for (const Case& c : cases) {
+        ASSERT_NE(LoadedDiagramCursor(c.cursor), 0u);
+        SendMessageA(view_, WM_MOUSEMOVE, 0, MAKELPARAM(c.x + leftSide, c.y + top));
+        EXPECT_EQ(GetCursor(), LoadedDiagramCursor(c.cursor)) << c.x << "," << c.y;
+    }
+    FreeDiagramCursors();
+}
