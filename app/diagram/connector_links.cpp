@@ -280,6 +280,12 @@ int32_t ConnectorRef(int32_t connector) {
     return array.isElement(connector) ? ElementInt(array.at(connector), de::kObjectId) : 0;
 }
 
+// The object reference of a twin of `connector` for a new link key: the connector's high word (its
+// container on an inner level) with the key.
+int32_t TwinRefWithKey(int32_t connector, int32_t key) {
+    return static_cast<int32_t>((static_cast<uint32_t>(ConnectorRef(connector)) & 0xFFFF0000u) | static_cast<uint32_t>(key));
+}
+
 void SetLinkSource(records::RecordBuffer& link, const LinkShape& s) {
     link.set(cl::source_outer, s.outerId);
     link.set(cl::source, s.objectId);
@@ -353,8 +359,7 @@ void LinkFlowOutOfPhi(int32_t connector, const LinkShape& s, const LinkShape& t,
         SetLinkFlowValues(link, branch, textKey);
         if (const int32_t key = AddNewLink(link)) {
             TakeLinkKey(connector, key);
-            AddTwinConnector(topIn.front(), static_cast<int32_t>((static_cast<uint32_t>(ConnectorRef(topIn.front())) & 0xFFFF0000u) |
-                                                                 static_cast<uint32_t>(key)));
+            AddTwinConnector(topIn.front(), TwinRefWithKey(topIn.front(), key));
         }
         return;
     }
@@ -462,8 +467,7 @@ void LinkFlowIntoPhi(int32_t connector, const LinkShape& s, const LinkShape& t, 
                 SetLinkFlowValues(link, branch, textKey);
                 if (const int32_t key = AddNewLink(link)) {
                     TakeLinkKey(connector, key);
-                    AddTwinConnector(topIn.front(), static_cast<int32_t>((static_cast<uint32_t>(ConnectorRef(topIn.front())) & 0xFFFF0000u) |
-                                                                         static_cast<uint32_t>(key)));
+                    AddTwinConnector(topIn.front(), TwinRefWithKey(topIn.front(), key));
                 }
             }
             return;
@@ -474,8 +478,7 @@ void LinkFlowIntoPhi(int32_t connector, const LinkShape& s, const LinkShape& t, 
         SetLinkFlowValues(link, branch, textKey);
         if (const int32_t key = AddNewLink(link)) {
             TakeLinkKey(connector, key);
-            AddTwinConnector(topIn.front(), static_cast<int32_t>((static_cast<uint32_t>(ConnectorRef(topIn.front())) & 0xFFFF0000u) |
-                                                                 static_cast<uint32_t>(key)));
+            AddTwinConnector(topIn.front(), TwinRefWithKey(topIn.front(), key));
         }
         return;
     }

@@ -16,6 +16,7 @@
 #include "shared/records/process_records.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace de = diagram_element;
@@ -332,33 +333,23 @@ int32_t DeletionGridStep() {
 }  // namespace
 
 ElementRecordDeleter SetElementRecordDeleter(ElementRecordDeleter deleter) {
-    const ElementRecordDeleter before = DeletionHookState().deleteElement;
-    DeletionHookState().deleteElement = deleter;
-    return before;
+    return std::exchange(DeletionHookState().deleteElement, deleter);
 }
 
 PhiUseReleaser SetPhiUseReleaser(PhiUseReleaser releaser) {
-    const PhiUseReleaser before = DeletionHookState().releasePhiUse;
-    DeletionHookState().releasePhiUse = releaser;
-    return before;
+    return std::exchange(DeletionHookState().releasePhiUse, releaser);
 }
 
 ConnectorChangeCleanup SetStaleMappingsCleanup(ConnectorChangeCleanup cleanup) {
-    const ConnectorChangeCleanup before = DeletionHookState().staleMappings;
-    DeletionHookState().staleMappings = cleanup;
-    return before;
+    return std::exchange(DeletionHookState().staleMappings, cleanup);
 }
 
 ConnectorChangeCleanup SetStalePipLinksCleanup(ConnectorChangeCleanup cleanup) {
-    const ConnectorChangeCleanup before = DeletionHookState().stalePipLinks;
-    DeletionHookState().stalePipLinks = cleanup;
-    return before;
+    return std::exchange(DeletionHookState().stalePipLinks, cleanup);
 }
 
 DesignRowRecheck SetDesignRowRecheck(DesignRowRecheck recheck) {
-    const DesignRowRecheck before = DeletionHookState().designRow;
-    DeletionHookState().designRow = recheck;
-    return before;
+    return std::exchange(DeletionHookState().designRow, recheck);
 }
 
 int32_t IsLinkItemShared(const uint8_t* link) {

@@ -220,15 +220,21 @@ void ReattachOutgoing(ElementArray& array, const uint8_t* shapeBefore, uint8_t k
     const int32_t oldX2 = ElementInt(shapeBefore, de::kRight);
     int32_t oldCx, oldCy;
     ShapeCentre(shapeBefore, &oldCx, &oldCy);
-    if (kind == de::kPhiKind) {
-        const int32_t r = w / 2;
+    // The new start heights, one per connector of `list`, which is sorted along the side first;
+    // a single connector starts at y.
+    const auto portHeights = [&](PortSide side) {
         std::vector<int32_t> heights(list.size(), y);
         if (n > 1) {
-            SortBySide(list, array, PortSide::OutgoingPhi, y);
+            SortBySide(list, array, side, y);
             std::vector<int32_t> others;
             for (int32_t c : list) others.push_back(ElementInt(array.at(c), de::kBottom));
-            heights = AssignPortHeights(others, y, curH, header.gridStep, PortSide::OutgoingPhi);
+            heights = AssignPortHeights(others, y, curH, header.gridStep, side);
         }
+        return heights;
+    };
+    if (kind == de::kPhiKind) {
+        const int32_t r = w / 2;
+        const std::vector<int32_t> heights = portHeights(PortSide::OutgoingPhi);
         for (size_t i = 0; i < list.size(); ++i) {
             ConnectorEnds e = ReadEnds(array.at(list[i]));
             const int32_t dx = e.x1 - oldCx;
@@ -251,13 +257,7 @@ void ReattachOutgoing(ElementArray& array, const uint8_t* shapeBefore, uint8_t k
             WriteEnds(array.at(c), e);
         }
     } else {
-        std::vector<int32_t> heights(list.size(), y);
-        if (n > 1) {
-            SortBySide(list, array, PortSide::OutgoingRect, y);
-            std::vector<int32_t> others;
-            for (int32_t c : list) others.push_back(ElementInt(array.at(c), de::kBottom));
-            heights = AssignPortHeights(others, y, curH, header.gridStep, PortSide::OutgoingRect);
-        }
+        const std::vector<int32_t> heights = portHeights(PortSide::OutgoingRect);
         for (size_t i = 0; i < list.size(); ++i) {
             ConnectorEnds e = ReadEnds(array.at(list[i]));
             MoveStart(e, x + w / 2, heights[i]);

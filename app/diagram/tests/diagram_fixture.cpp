@@ -1,13 +1,38 @@
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/diagram_state.h"
+#include "app/diagram/diagram_window.h"
+#include "app/diagram/mini_view.h"
+#include "app/diagram/toolbox.h"
 #include "app/documents/process_slots.h"
 #include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/window.h"
 #include "shared/records/process_records.h"
 
 namespace de = diagram_element;
+
+void RegisterDiagramEditorClasses() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DiagramWndProc;
+    wc.cbWndExtra = 20;
+    wc.style = CS_DBLCLKS;
+    wc.lpszClassName = "draw_Class";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = ToolboxWndProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = "Toolbox";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = StatusBoxWndProc;
+    wc.cbWndExtra = 12;
+    wc.lpszClassName = "Statusbox";
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = MiniViewWndProc;
+    wc.cbWndExtra = 0;
+    wc.lpszClassName = "Zoomclass";
+    RegisterClassA(&wc);
+}
 
 void DiagramFixture::SetUp() {
     OrganisationFixture::SetUp();

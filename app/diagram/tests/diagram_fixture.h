@@ -16,6 +16,10 @@ struct Shape {
     int32_t level = 0;
 };
 
+// Registers the diagram editor's window classes ("draw_Class", "Toolbox", "Statusbox",
+// "Zoomclass") with the extra bytes the frame gives them.
+void RegisterDiagramEditorClasses();
+
 class DiagramFixture : public OrganisationFixture {
 protected:
     void SetUp() override;

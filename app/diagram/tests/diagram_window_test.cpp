@@ -25,27 +25,6 @@
 
 namespace {
 
-void RegisterDiagramWindowClasses() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DiagramWndProc;
-    wc.cbWndExtra = 20;
-    wc.style = CS_DBLCLKS;
-    wc.lpszClassName = "draw_Class";
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = ToolboxWndProc;
-    wc.cbWndExtra = 8;
-    wc.lpszClassName = "Toolbox";
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = StatusBoxWndProc;
-    wc.cbWndExtra = 12;
-    wc.lpszClassName = "Statusbox";
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = MiniViewWndProc;
-    wc.cbWndExtra = 0;
-    wc.lpszClassName = "Zoomclass";
-    RegisterClassA(&wc);
-}
-
 void WindowSetHeaderInt(int32_t offset, int32_t value) {
     ElementArray array;
     ASSERT_TRUE(array.valid(0));
@@ -117,7 +96,7 @@ class DiagramWindowTest : public DiagramFixture {
 protected:
     void SetUp() override {
         DiagramFixture::SetUp();
-        RegisterDiagramWindowClasses();
+        RegisterDiagramEditorClasses();
         WindowHandleCalls().clear();
         WindowOpenProcessPresses() = 0;
         WindowProcessToSwitchTo() = 0;

@@ -23,23 +23,6 @@
 
 namespace {
 
-void RegisterMouseTestClasses() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DiagramWndProc;
-    wc.cbWndExtra = 20;
-    wc.style = CS_DBLCLKS;
-    wc.lpszClassName = "draw_Class";
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = ToolboxWndProc;
-    wc.cbWndExtra = 8;
-    wc.lpszClassName = "Toolbox";
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = StatusBoxWndProc;
-    wc.cbWndExtra = 12;
-    wc.lpszClassName = "Statusbox";
-    RegisterClassA(&wc);
-}
-
 void MouseTestNoHandles(HDC, int32_t) {}
 
 std::vector<std::array<uint8_t, 36>> TakeAllActions(int32_t processId) {
@@ -58,7 +41,7 @@ class MouseEditingTest : public DiagramFixture {
 protected:
     void SetUp() override {
         DiagramFixture::SetUp();
-        RegisterMouseTestClasses();
+        RegisterDiagramEditorClasses();
         SetSelectionHandlesPainter(MouseTestNoHandles);
         {
             ElementArray array;

@@ -30,14 +30,7 @@ void RegisterToolboxTestClasses() {
     wc.cbWndExtra = 20;
     wc.lpszClassName = "ToolboxTestView";
     RegisterClassA(&wc);
-    wc.lpfnWndProc = ToolboxWndProc;
-    wc.cbWndExtra = 8;
-    wc.lpszClassName = "Toolbox";
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = StatusBoxWndProc;
-    wc.cbWndExtra = 12;
-    wc.lpszClassName = "Statusbox";
-    RegisterClassA(&wc);
+    RegisterDiagramEditorClasses();
 }
 
 std::map<int32_t, int32_t> XOfShown(const std::vector<ToolboxButtonLayout>& layout) {
