@@ -398,6 +398,26 @@ TEST_F(TaskSheetTest, SkillRows_GapTwiceAndDeletedRow) {
     }
 }
 
+// The grid shows 200 rows; the skills past them are kept by a save.
+TEST_F(TaskSheetTest, SkillsPastTheGridsRows_KeptBySave) {
+    addTask(5, "Packing");
+    for (int32_t i = 0; i < 205; ++i) {
+        addSkill(100 + i, "Skill " + std::to_string(i));
+        addSkillOf(1000 + i, 5, 2, 100 + i, 1);
+    }
+    run([&](HWND) {
+        openSkillsOf("Packing");
+        goTo(0, 1);
+        typeCell("7");
+        ClickItem(skills(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    const std::vector<SkillRecord> stored = skillRecords();
+    ASSERT_EQ(stored.size(), 205u);
+    EXPECT_EQ(stored.front(), (SkillRecord{1000, 5, 2, 100, 7}));
+    EXPECT_EQ(stored.back(), (SkillRecord{1204, 5, 2, 304, 1}));
+}
+
 // Without the Skills page (editing mode 1) the task's skills go with it all the same.
 TEST_F(TaskSheetTest, Delete_TakesSkillsDocumentAndNote_OthersStay) {
     for (int32_t mode : {0, 1}) {
