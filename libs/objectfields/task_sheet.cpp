@@ -294,9 +294,10 @@ void SelectTask(HWND page, int32_t key) {
     ToggleTaskMode(page, 1);
 }
 
-std::string TaskControlText(HWND page, int id, size_t room) {
-    std::vector<char> text(room + 1, '\0');
-    GetDlgItemTextA(page, id, text.data(), static_cast<int>(room));
+// The control's text, at most `chars` characters.
+std::string TaskControlText(HWND page, int id, size_t chars) {
+    std::vector<char> text(chars + 1, '\0');
+    GetDlgItemTextA(page, id, text.data(), static_cast<int>(chars + 1));
     return text.data();
 }
 
