@@ -7,6 +7,7 @@
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
+#include "libs/objectfields/policies_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/procedure_delete.h"
 #include "libs/objectfields/struct_fields_dialog.h"
@@ -116,6 +117,11 @@ void RunFieldsDialog(const FieldsCall& call) {
         // Events (kind 16) have a dialog of their own.
         if (call.objectId == 16) break;
         RunCodeNewDialog(call.objectId, call.owner, call.kind, call.extra);
+        return;
+    case 18:
+        // Policies, goals and issues have the goal sheet.
+        if (call.kind == 0 || call.kind == 4 || call.kind == 6) break;
+        StoreResult(call, RunPolicyListDialog(call.owner, call.kind, call.objectId, call.inOut));
         return;
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
     case 12: RunRolesSheet(call.owner, call.objectId); return;

@@ -111,7 +111,7 @@ const Reach kReaches[] = {
     // The router, through the table and through its own ranges
     {300, "The organization information dialog"},
     {302, "The external entity dialog"},
-    {313, "\"Functions\""},
+    {313, "Data Server Error No: 1"},  // the policies dialog (functions) cannot lock its tables without an organisation
     {303, "\"Resources\""},
     {305, "\"Time Zones\""},
     {306, "The chart of accounts"},
@@ -129,8 +129,8 @@ const Reach kReaches[] = {
     {501, "\"Applications\""},
     {506, "Data Server Error No: 1"},  // the roles sheet cannot lock its tables without an organisation
     {511, "\"Policies\""},
-    {512, "\"Business Rules\""},
-    {513, "\"Functions\""},
+    {512, "Data Server Error No: 1"},
+    {513, "Data Server Error No: 1"},
     {514, "\"Procedures\""},
     {515, "\"Goals\""},
     {521, "\"Issues\""},
@@ -228,8 +228,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {7764, "The exception causes tree is not available in this version."},
         // Repository: documentation data
         {511, "The dialog \"Policies\" is not available in this version."},
-        {512, "The dialog \"Business Rules\" is not available in this version."},
-        {513, "The dialog \"Functions\" is not available in this version."},
         {514, "The dialog \"Procedures\" is not available in this version."},
         {515, "The dialog \"Goals\" is not available in this version."},
         {521, "The dialog \"Issues\" is not available in this version."},
@@ -446,6 +444,20 @@ TEST_F(FrameCommandTest, Command506_WithAnOrganisation_OpensTheRolesSheet) {
     command(506);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"HUMRESSAMPLE"}));
+}
+
+TEST_F(FrameCommandTest, BusinessRulesAndFunctions_WithAnOrganisation_OpenThePoliciesDialog) {
+    createOrganisation();
+    for (WORD id : {512, 513, 313}) {
+        SCOPED_TRACE(id);
+        presenter_->clear();
+        presenter_->onDialog("POLICYLIST", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+        const size_t before = presenter_->dialogsShown().size();
+        command(id);
+        EXPECT_TRUE(presenter_->boxes().empty());
+        ASSERT_EQ(presenter_->dialogsShown().size(), before + 1);
+        EXPECT_EQ(presenter_->dialogsShown().back(), "POLICYLIST");
+    }
 }
 
 TEST_F(FrameCommandTest, CodeListCommands_WithAnOrganisation_OpenTheCodeListsDialog) {
