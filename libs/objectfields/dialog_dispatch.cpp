@@ -9,8 +9,10 @@
 #include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/policies_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
+#include "libs/objectfields/servers_dialog.h"
 #include "libs/objectfields/procedure_delete.h"
 #include "libs/objectfields/struct_fields_dialog.h"
+#include "libs/objectfields/time_zones_dialog.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -113,6 +115,7 @@ void RunFieldsDialog(const FieldsCall& call) {
     switch (call.code) {
     case 1: RunFieldsAddDialog(call.owner, call.kind, call.objectId); return;
     case 5: RunStructFieldsDialog(call.owner, call.objectId); return;
+    case 7: RunServerDialog(call.owner, 0); return;
     case 11:
         // Events (kind 16) have a dialog of their own.
         if (call.objectId == 16) break;
@@ -127,6 +130,7 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 12: RunRolesSheet(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
+    case 32: RunTimeZoneDialog(call.owner); return;
     default: break;
     }
     const char* name = DialogName(call);

@@ -113,12 +113,12 @@ const Reach kReaches[] = {
     {302, "The external entity dialog"},
     {313, "Data Server Error No: 1"},  // the policies dialog (functions) cannot lock its tables without an organisation
     {303, "\"Resources\""},
-    {305, "\"Time Zones\""},
+    {305, "Data Server Error No: 1"},  // time zones and servers cannot lock their tables without an organisation
     {306, "The chart of accounts"},
     {307, "The currencies dialog"},
     {312, "\"Authorizations\""},
     {314, "\"Employees\""},
-    {402, "\"Server\""},
+    {402, "Data Server Error No: 1"},
     {403, "\"Tasks\""},
     {404, "\"External Processes\""},
     {405, "\"Phi Types\""},
@@ -198,7 +198,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // Repository: organisation data
         {300, "The organization information dialog is not available in this version."},
         {308, "The calendar dialog is not available in this version."},
-        {305, "The dialog \"Time Zones\" is not available in this version."},
         {307, "The currencies dialog is not available in this version."},
         {303, "The dialog \"Resources\" is not available in this version."},
         {501, "The dialog \"Applications\" is not available in this version."},
@@ -446,17 +445,21 @@ TEST_F(FrameCommandTest, Command506_WithAnOrganisation_OpensTheRolesSheet) {
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"HUMRESSAMPLE"}));
 }
 
-TEST_F(FrameCommandTest, BusinessRulesAndFunctions_WithAnOrganisation_OpenThePoliciesDialog) {
+TEST_F(FrameCommandTest, ListCommands_WithAnOrganisation_OpenTheirDialogs) {
     createOrganisation();
-    for (WORD id : {512, 513, 313}) {
-        SCOPED_TRACE(id);
+    const struct {
+        WORD id;
+        const char* tpl;
+    } cases[] = {{512, "POLICYLIST"}, {513, "POLICYLIST"}, {313, "POLICYLIST"}, {305, "TIMEZONE"}, {402, "SERVER"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
         presenter_->clear();
-        presenter_->onDialog("POLICYLIST", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+        presenter_->onDialog(c.tpl, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
         const size_t before = presenter_->dialogsShown().size();
-        command(id);
+        command(c.id);
         EXPECT_TRUE(presenter_->boxes().empty());
         ASSERT_EQ(presenter_->dialogsShown().size(), before + 1);
-        EXPECT_EQ(presenter_->dialogsShown().back(), "POLICYLIST");
+        EXPECT_EQ(presenter_->dialogsShown().back(), c.tpl);
     }
 }
 
