@@ -54,7 +54,7 @@ constexpr int32_t kPolicyTaskTable = 10;
 constexpr int32_t kPolicyUnitLinkTable = 67;
 constexpr int32_t kPolicyKeyIndex = 0, kPolicyNameIndex = 1;
 constexpr int32_t kTaskUnitIndex = 5, kUnitLinkIndex = 2;
-constexpr int32_t kPolicyWriteAdd = 1, kPolicyWriteUpdate = 2;
+constexpr int32_t kPolicyWriteAdd = 1, kPolicyWriteUpdate = 2, kPolicyWriteDelete = 3;
 constexpr int32_t kPolicyKindLabels = 1400;
 constexpr int32_t kDocumentationTypes = 13;
 constexpr int32_t kRuleObjectKind = 31, kFunctionUnitObjectKind = 19;
@@ -381,7 +381,14 @@ int32_t SavePolicy() {
     }
     bytes::store_i32(r, policy_rec::key, LibraryHost().RequestNextRepoKey(kPolicyTable));
     const int32_t status = LibraryHost().RequestWriteRepoRecord(kPolicyWriteAdd, kPolicyTable, r);
-    if (status != 0) bytes::store_i32(r, policy_rec::key, 0);
+    if (status != 0) {
+        // Nothing half-added stays: a second try adds both again.
+        bytes::store_i32(r, policy_rec::key, 0);
+        if (IsFunctionList()) {
+            LibraryHost().RequestWriteRepoRecord(kPolicyWriteDelete, kPolicyUnitTable, unit);
+            bytes::store_i32(unit, companion_rec::key, 0);
+        }
+    }
     return status;
 }
 

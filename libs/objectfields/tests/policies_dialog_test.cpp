@@ -204,6 +204,30 @@ TEST_F(PoliciesDialogTest, Function_AddsItsUnitAndRenamesIt) {
     EXPECT_EQ(rows(2).size(), 2u) << "the head office and the function's one unit";
 }
 
+TEST_F(PoliciesDialogTest, Function_FailedAddLeavesNoUnit_SecondTryAddsBoth) {
+    int failures = 1;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message == 2077 && bytes::load_i32(block, 0) == 1 && bytes::load_i32(block, 4) == 78 && failures > 0) {
+            --failures;
+            bytes::store_i32(block, 8, 7);
+            return true;
+        }
+        return false;
+    });
+    run(2, [&](HWND d) {
+        TypeInto(d, kPolName, "Purchasing");
+        ClickItem(d, kPolNext);
+        ClickItem(d, kPolNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(0, 7)}));
+    ASSERT_TRUE(named(78, "Purchasing").has_value());
+    size_t units = 0;
+    for (const auto& r : rows(2))
+        if (bytes::load_trimmed(r.data(), 4, 36) == "Purchasing") ++units;
+    EXPECT_EQ(units, 1u);
+    EXPECT_EQ(bytes::load_i32(named(78, "Purchasing")->data(), 72), bytes::load_i32(named(2, "Purchasing")->data(), 0));
+}
+
 TEST_F(PoliciesDialogTest, Function_ColourOfAnotherFunctionAsks169) {
     constexpr COLORREF red = 0x0000FF;
     addUnit(7, "Sales", 2, red);
