@@ -369,6 +369,8 @@ void LoadProcedureCombo(HWND dialog, int32_t controlId, int32_t kind) {
     FillPlan p;
     p.table = 78;
     p.filter = [kind](const uint8_t* r) { return r[40] == static_cast<uint8_t>(kind); };
+    // The library's dialogs read an entry's item data back as the object's key.
+    p.fullKey = true;
     FillControl(ControlOf(dialog, controlId, true), p);
 }
 

@@ -7,10 +7,13 @@
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
+#include "libs/objectfields/policies_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
+#include "libs/objectfields/servers_dialog.h"
 #include "libs/objectfields/procedure_delete.h"
 #include "libs/objectfields/struct_fields_dialog.h"
 #include "libs/objectfields/task_sheet.h"
+#include "libs/objectfields/time_zones_dialog.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -113,16 +116,23 @@ void RunFieldsDialog(const FieldsCall& call) {
     switch (call.code) {
     case 1: RunFieldsAddDialog(call.owner, call.kind, call.objectId); return;
     case 5: RunStructFieldsDialog(call.owner, call.objectId); return;
+    case 7: RunServerDialog(call.owner, 0); return;
     case 11:
         // Events (kind 16) have a dialog of their own.
         if (call.objectId == 16) break;
         RunCodeNewDialog(call.objectId, call.owner, call.kind, call.extra);
+        return;
+    case 18:
+        // Policies, goals and issues have the goal sheet.
+        if (call.kind == 0 || call.kind == 4 || call.kind == 6) break;
+        StoreResult(call, RunPolicyListDialog(call.owner, call.kind, call.objectId, call.inOut));
         return;
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
     case 12: RunRolesSheet(call.owner, call.objectId); return;
     case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
+    case 32: RunTimeZoneDialog(call.owner); return;
     default: break;
     }
     const char* name = DialogName(call);

@@ -4,9 +4,9 @@
 // units, locations and organisation settings that name a location.
 #include "libs/objectfields/locations_dialog.h"
 
-#include "libs/objectfields/dialog_dispatch.h"
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
+#include "libs/objectfields/time_zones_dialog.h"
 #include "libs/trees/trees.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -345,7 +345,7 @@ void DeleteLocation(HWND dialog) {
 
 void RunTimeZones(HWND dialog) {
     const int32_t before = LibraryHost().RequestGetComboSelKey(dialog, locctl::kTimeZone);
-    ShowFieldsDialogNotAvailable(dialog, "Time Zones");
+    RunTimeZoneDialog(dialog);
     FillTimeZoneCombo(dialog);
     if (before > 0) SelectLocationComboByKey(dialog, locctl::kTimeZone, kLocTimeZoneTable, before);
 }

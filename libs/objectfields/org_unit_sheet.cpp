@@ -48,6 +48,7 @@ constexpr int32_t kUnitObjectKind = 20;
 constexpr int32_t kUnitLabelString = 865;
 constexpr int32_t kUnitWriteAdd = 1, kUnitWriteUpdate = 2, kUnitWriteDelete = 3;
 constexpr int32_t kNoRecordStatus = 23;
+constexpr int32_t kColourTaken = 169;
 
 // Record fields of a unit and of a goal link.
 namespace unit_rec {
@@ -252,23 +253,11 @@ int32_t ComboKeyOrZero(HWND page, int combo) {
 }
 
 // Step 6.7: a colour another unit has asks first; Cancel keeps the unit's previous colour.
-void CheckOrgUnitColour(HWND page) {
+void CheckOrgUnitSheetColour(HWND page) {
     auto& d = OrgUnit();
-    bool duplicate = false;
-    if (d.colour != kNoColour) {
-        // The sheet keeps no index on the colours; the search takes its own.
-        const int32_t lock = LibraryHost().RequestLockRepoTable(kOrgUnitTable, kUnitColourIndex);
-        const FoundHostRecords found = FindHostRecordsByKey(kOrgUnitTable, kUnitColourIndex, static_cast<int32_t>(d.colour));
-        if (lock != -1) LibraryHost().RequestReleaseRepoTable(lock, kOrgUnitTable, kUnitColourIndex);
-        for (size_t i = 0; found.status == 0 && i < found.count(); ++i) {
-            const uint8_t* r = found.record(i);
-            if (bytes::load_i32(r, unit_rec::key) != UnitKey() && r[unit_rec::kind] == d.record[unit_rec::kind])
-                duplicate = true;
-        }
-    }
-    if (duplicate) {
+    if (CheckOrgUnitColour(d.colour, UnitKey(), d.record[unit_rec::kind]) != 0) {
         SetFocus(GetDlgItem(page, orgu::kColour));
-        if (LibraryHost().RequestAskCatalogOkCancel(page, 169, 0) == IDCANCEL) {
+        if (LibraryHost().RequestAskCatalogOkCancel(page, kColourTaken, 0) == IDCANCEL) {
             d.colour = bytes::load_u32(d.record.data(), unit_rec::colour);
             InvalidateRect(page, nullptr, TRUE);
             return;
@@ -308,7 +297,7 @@ int32_t ValidateOrgUnit(HWND page) {
     bytes::store_i32(r, unit_rec::location, ComboKeyOrZero(page, orgu::kLocation));
     const int32_t calendar = ComboKeyOrZero(page, orgu::kCalendar);
     bytes::store_i32(r, unit_rec::calendar, calendar != 0 ? calendar : DefaultCalendar());
-    CheckOrgUnitColour(page);
+    CheckOrgUnitSheetColour(page);
     return 0;
 }
 
@@ -796,4 +785,17 @@ void RunOrgUnitSheet(HWND owner, int32_t openingMode) {
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(openingMode)));
     RunPropertySheet(d.sheet, kOrgUnitSheet, owner, OrgUnitSheetDlgProc, init);
+}
+
+int32_t CheckOrgUnitColour(COLORREF colour, int32_t unitKey, int32_t kind) {
+    if (colour == kNoColour) return 0;
+    // Nothing keeps an index on the colours open; the search takes its own.
+    const int32_t lock = LibraryHost().RequestLockRepoTable(kOrgUnitTable, kUnitColourIndex);
+    const FoundHostRecords found = FindHostRecordsByKey(kOrgUnitTable, kUnitColourIndex, static_cast<int32_t>(colour));
+    if (lock != -1) LibraryHost().RequestReleaseRepoTable(lock, kOrgUnitTable, kUnitColourIndex);
+    for (size_t i = 0; found.status == 0 && i < found.count(); ++i) {
+        const uint8_t* r = found.record(i);
+        if (bytes::load_i32(r, unit_rec::key) != unitKey && r[unit_rec::kind] == kind) return kColourTaken;
+    }
+    return 0;
 }

@@ -13,3 +13,6 @@
 void RunOrgUnitSheet(HWND owner, int32_t openingMode);
 // Fills list 401 of the page with the organisation units (kind 0) in key order, each with its key.
 void FillOrgUnitList(HWND page);
+// The colour check of organisation units: 169 when another unit (not `unitKey`) of the kind (0 units,
+// 2 functions) has the colour, else 0. White never counts; a search that fails finds nothing.
+int32_t CheckOrgUnitColour(COLORREF colour, int32_t unitKey, int32_t kind);

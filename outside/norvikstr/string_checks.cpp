@@ -15,6 +15,7 @@ constexpr const char* kCheckCaption = "Zelt Kestrelle Error";
 constexpr int32_t kMaxCheckedChars = 255;
 constexpr int32_t kEnglishMode = 26;
 constexpr size_t kShortNameChars = 8;
+constexpr size_t kDatabaseNameChars = 8;
 
 // Reasons of a refusal (positive, so that a caller adds them to 1000).
 enum CheckReason : int32_t {
@@ -60,7 +61,8 @@ int32_t CheckPathText(const std::string& text, int32_t platform) {
 int32_t CheckKindText(const std::string& raw, int32_t platform, int32_t kind) {
     const std::string text = TrimBlanks(raw);
     switch (kind) {
-    case norvikstr_kind::kDatabaseName: return CheckIdentifier(text, 30);
+    // A server may name no database; a name fits the servers' 8-character field.
+    case norvikstr_kind::kDatabaseName: return text.empty() ? 0 : CheckIdentifier(text, kDatabaseNameChars);
     case norvikstr_kind::kObjectName: return CheckIdentifier(text, 35);
     case norvikstr_kind::kUserId:
         if (text.empty()) return kEmpty;

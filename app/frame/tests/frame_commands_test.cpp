@@ -111,14 +111,14 @@ const Reach kReaches[] = {
     // The router, through the table and through its own ranges
     {300, "The organization information dialog"},
     {302, "The external entity dialog"},
-    {313, "\"Functions\""},
+    {313, "Data Server Error No: 1"},  // the policies dialog (functions) cannot lock its tables without an organisation
     {303, "\"Resources\""},
-    {305, "\"Time Zones\""},
+    {305, "Data Server Error No: 1"},  // time zones and servers cannot lock their tables without an organisation
     {306, "The chart of accounts"},
     {307, "The currencies dialog"},
     {312, "\"Authorizations\""},
     {314, "\"Employees\""},
-    {402, "\"Server\""},
+    {402, "Data Server Error No: 1"},
     {404, "\"External Processes\""},
     {405, "\"Phi Types\""},
     {406, "\"Phis\""},
@@ -128,8 +128,8 @@ const Reach kReaches[] = {
     {501, "\"Applications\""},
     {506, "Data Server Error No: 1"},  // the roles sheet cannot lock its tables without an organisation
     {511, "\"Policies\""},
-    {512, "\"Business Rules\""},
-    {513, "\"Functions\""},
+    {512, "Data Server Error No: 1"},
+    {513, "Data Server Error No: 1"},
     {514, "\"Procedures\""},
     {515, "\"Goals\""},
     {521, "\"Issues\""},
@@ -198,7 +198,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // Repository: organisation data
         {300, "The organization information dialog is not available in this version."},
         {308, "The calendar dialog is not available in this version."},
-        {305, "The dialog \"Time Zones\" is not available in this version."},
         {307, "The currencies dialog is not available in this version."},
         {303, "The dialog \"Resources\" is not available in this version."},
         {501, "The dialog \"Applications\" is not available in this version."},
@@ -227,8 +226,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {7764, "The exception causes tree is not available in this version."},
         // Repository: documentation data
         {511, "The dialog \"Policies\" is not available in this version."},
-        {512, "The dialog \"Business Rules\" is not available in this version."},
-        {513, "The dialog \"Functions\" is not available in this version."},
         {514, "The dialog \"Procedures\" is not available in this version."},
         {515, "The dialog \"Goals\" is not available in this version."},
         {521, "The dialog \"Issues\" is not available in this version."},
@@ -453,6 +450,24 @@ TEST_F(FrameCommandTest, Command403_WithAnOrganisation_OpensTheTaskSheet) {
     command(403);
     EXPECT_THAT(texts(), testing::ElementsAre());
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"TASKALLSAMPLE"}));
+}
+
+TEST_F(FrameCommandTest, ListCommands_WithAnOrganisation_OpenTheirDialogs) {
+    createOrganisation();
+    const struct {
+        WORD id;
+        const char* tpl;
+    } cases[] = {{512, "POLICYLIST"}, {513, "POLICYLIST"}, {313, "POLICYLIST"}, {305, "TIMEZONE"}, {402, "SERVER"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        presenter_->clear();
+        presenter_->onDialog(c.tpl, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+        const size_t before = presenter_->dialogsShown().size();
+        command(c.id);
+        EXPECT_TRUE(presenter_->boxes().empty());
+        ASSERT_EQ(presenter_->dialogsShown().size(), before + 1);
+        EXPECT_EQ(presenter_->dialogsShown().back(), c.tpl);
+    }
 }
 
 TEST_F(FrameCommandTest, CodeListCommands_WithAnOrganisation_OpenTheCodeListsDialog) {

@@ -44,6 +44,7 @@ TEST_F(StringChecksTest, ValidatePlatformAttributes_ByKind) {
         {"j doe", 0, 2, false},           {"", 0, 2, false},            {"PATH=C:\\bin", 1, 3, true},
         {"C:\\bin\\run.exe", 1, 4, true}, {"C:\\bin\\r?n.exe", 1, 4, false}, {"/usr/bin/r?n", 3, 4, true},
         {"", 1, 5, true},                 {"C:\\w<ork", 5, 5, false},   {"x", 0, 9, false},
+        {"", 0, 0, true},                 {"sales_db9", 0, 0, false},   {"1sales", 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " kind " + std::to_string(c.kind));
