@@ -141,6 +141,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessTotalsHook(CalculateAndTotalProcess);
     InstallProcessUpgradeSteps();
     InstallObjectDialogFillers();
+    InstallObjectDialogSheets();
     SetWorkingHoursPerYearHook(CalendarWorkingHoursPerYear);
     SetOpenSubProcessService(OpenSubProcessOfElement);
     SetOpenElementFormService([](HWND diagramWindow) { OpenElementForm(diagramWindow); });

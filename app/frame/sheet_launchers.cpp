@@ -115,3 +115,14 @@ int32_t ShowOrgObjectByType(int32_t kind, HWND owner) {
     default: return kind - 2;
     }
 }
+
+void InstallObjectDialogSheets() {
+    SetElementDialogSheets({ShowRolesSheet, ShowOrgObjectByType, ShowApplicationsSheet, ShowCodeListDialog});
+    NotificationPageServices notification = CurrentNotificationPageServices();
+    // 1 the data fields list (all fields, none chosen), 6 the employee sheet.
+    notification.openPickSheet = [](HWND owner, int32_t code) {
+        if (code == 1) ShowDataFieldsDialog(owner, 1, -1);
+        else if (code == 6) ShowEmployeeSheet(owner, 1);
+    };
+    SetNotificationPageServices(notification);
+}

@@ -38,3 +38,7 @@ int32_t ShowEventNotesDialog(HWND owner, void* firstNotes, void* secondNotes, in
 // Kind 0 the organisation-unit sheet, 1 the external-entity dialog, 2 the goal sheet of kind 2;
 // any other kind returns kind - 2 without a dialog.
 int32_t ShowOrgObjectByType(int32_t kind, HWND owner);
+
+// Gives the object dialogs below the frame the library's sheets they open: the Role dialog's sheets
+// of row owners, and the notification page's data fields list and employee sheet.
+void InstallObjectDialogSheets();

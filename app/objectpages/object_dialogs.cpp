@@ -13,6 +13,7 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
+#include "app/wfvalidation/design_rows.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
@@ -42,6 +43,20 @@ int32_t StoreNewAnnotation(HWND owner, int32_t textKey) {
         return 0;
     }
     return key;
+}
+
+// After the Role dialog's OK: the Role shape stands for the stored element (a new one's key becomes
+// its object id), and when the row's type or owner changed, the elements in the row take the new
+// assignment.
+void UpdateRoleShape(int32_t elementIndex, int32_t key, bool rowChanged) {
+    int32_t top = 0;
+    {
+        ElementArray array;
+        if (!array.isElement(elementIndex)) return;
+        SetElementInt(array.at(elementIndex), diagram_element::kObjectId, key);
+        top = ElementInt(array.at(elementIndex), diagram_element::kTop);
+    }
+    if (rowChanged) RecheckDesignRow(top);
 }
 
 // Opens the tabbed host on the set; a host that cannot be created is reported.
@@ -117,9 +132,10 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
     case 10: ShowNotAvailable(owner, "The Go To dialog"); return 0;
     case 11:
     case 14: {
-        bool accepted = false;
+        bool accepted = false, rowChanged = false;
         if (kind == 11) OpenStopDialog(owner, objectKey, state ? *state : 0, &accepted);
-        else OpenRoleDialog(owner, objectKey, &accepted);
+        else OpenRoleDialog(owner, objectKey, &accepted, &rowChanged);
+        if (accepted && kind == 14) UpdateRoleShape(elementIndex, objectKey ? *objectKey : 0, rowChanged);
         if (accepted) {
             SetDialogChanged(CurrentDiagramWindow());
             BroadcastChangeNotice('P');

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,12 +41,14 @@ constexpr UINT kFirstDesignTypeString = 1500;
 
 struct ElementDialogState {
     ElementDialogFillers fillers;
+    ElementDialogSheets sheets;
     uint8_t element[kElementBytes] = {};
     bool existing = false;
     int32_t oldType = -1;
     int32_t oldOwner = 0;
     int32_t writeStatus = 0;
     bool accepted = false;
+    bool rowChanged = false;
 };
 
 ElementDialogState& ElementDialogs() {
@@ -55,8 +58,10 @@ ElementDialogState& ElementDialogs() {
 
 const win32::ResetRegistration kResetElementDialogs([] {
     ElementDialogFillers kept = ElementDialogs().fillers;
+    ElementDialogSheets sheets = ElementDialogs().sheets;
     ElementDialogs() = ElementDialogState{};
     ElementDialogs().fillers = kept;
+    ElementDialogs().sheets = sheets;
 });
 
 // A fresh element record of the kind and key; the stored one read over it when the key is set.
@@ -245,6 +250,40 @@ void RefreshRoleNameCombo(HWND dialog) {
     SetDlgItemTextA(dialog, kSheetButton, ("&" + DesignTypeName(type)).c_str());
 }
 
+// Button 1030: the sheet of the selected type's objects; afterwards the owners are listed again
+// and the one that was selected stays selected (unless the sheet deleted it).
+void OpenOwnerSheet(HWND dialog) {
+    const ElementDialogSheets& sheets = ElementDialogs().sheets;
+    const int32_t type = SelectedData(dialog, kTypeCombo);
+    if (type <= 0) return;
+    const int32_t selected = SelectedData(dialog, kNameCombo);
+    bool shown = false;
+    switch (type) {
+    case 1:
+        if ((shown = sheets.showRolesSheet != nullptr)) sheets.showRolesSheet(2, dialog);
+        break;
+    case 2:
+    case 4:
+    case 5:
+        if ((shown = sheets.showOrgObjectByType != nullptr))
+            sheets.showOrgObjectByType(type == 2 ? 0 : type == 4 ? 2 : 1, dialog);
+        break;
+    case 3:
+        if ((shown = sheets.showApplicationsSheet != nullptr)) sheets.showApplicationsSheet(dialog, 0);
+        break;
+    case 6:
+        if ((shown = sheets.showCodeListDialog != nullptr)) sheets.showCodeListDialog(15, dialog, 0);
+        break;
+    default: return;
+    }
+    if (!shown) {
+        ShowNotAvailable(dialog, ("The " + DesignTypeName(type) + " sheet").c_str());
+        return;
+    }
+    RefreshRoleNameCombo(dialog);
+    if (selected != -1) SelectByData(dialog, kNameCombo, selected);
+}
+
 void SelectOwnerByName(HWND dialog, int32_t type, int32_t owner) {
     if (type <= 0 || owner == 0) return;
     char name[300] = {};
@@ -284,6 +323,7 @@ int32_t AcceptRoleDialog(HWND dialog) {
             SendDlgItemMessageA(dialog, kNameCombo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
         name = TrimmedText(text);
     }
+    s.rowChanged = !s.existing || type != s.oldType || owner != s.oldOwner;
     s.element[487] = static_cast<uint8_t>(type);
     bytes::store_i32(s.element, 488, owner);
     SetElementName(name);
@@ -299,10 +339,7 @@ INT_PTR RoleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case kTypeCombo:
             if (HIWORD(wParam) == CBN_SELCHANGE) RefreshRoleNameCombo(dialog);
             return TRUE;
-        case kSheetButton:
-            // The object sheets belong to the object-fields library.
-            ShowNotAvailable(dialog, "The object sheet");
-            return TRUE;
+        case kSheetButton: OpenOwnerSheet(dialog); return TRUE;
         case IDOK: {
             const int32_t code = AcceptRoleDialog(dialog);
             if (code != 0) {
@@ -351,6 +388,10 @@ void RunElementDialog(HWND owner, const char* templateName, DLGPROC procedure, i
 
 void SetElementDialogFillers(const ElementDialogFillers& fillers) { ElementDialogs().fillers = fillers; }
 
+ElementDialogSheets SetElementDialogSheets(const ElementDialogSheets& sheets) {
+    return std::exchange(ElementDialogs().sheets, sheets);
+}
+
 int32_t OpenStopDialog(HWND owner, int32_t* elementKey, int32_t mode, bool* accepted) {
     ElementDialogState& s = ElementDialogs();
     if (accepted) *accepted = false;
@@ -374,12 +415,15 @@ int32_t OpenStopDialog(HWND owner, int32_t* elementKey, int32_t mode, bool* acce
     return 0;
 }
 
-int32_t OpenRoleDialog(HWND owner, int32_t* elementKey, bool* accepted) {
+int32_t OpenRoleDialog(HWND owner, int32_t* elementKey, bool* accepted, bool* rowChanged) {
     if (accepted) *accepted = false;
+    if (rowChanged) *rowChanged = false;
+    ElementDialogs().rowChanged = false;
     if (!PrepareElementRecord(kRoleKind, elementKey ? *elementKey : 0)) {
         ShowCatalogError(owner, 0, repo_status::NoRecord);
         return 0;
     }
     RunElementDialog(owner, "ROLE", RoleDialogProc, elementKey, accepted);
+    if (rowChanged) *rowChanged = ElementDialogs().accepted && ElementDialogs().rowChanged;
     return 0;
 }

@@ -377,7 +377,11 @@ INT_PTR NotificationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
             return TRUE;
         }
         const NotificationPageServices& s = NotificationPages().services;
-        if ((id == kFieldsButton || id == kEmployeeButton) && s.openPickSheet) {
+        if (id == kFieldsButton || id == kEmployeeButton) {
+            if (!s.openPickSheet) {
+                ShowNotAvailable(GetParent(page), id == kFieldsButton ? "The data fields list" : "The employee sheet");
+                return TRUE;
+            }
             s.openPickSheet(GetParent(page), id == kFieldsButton ? 1 : 6);
             RefreshNotificationCombos(page);
             return TRUE;

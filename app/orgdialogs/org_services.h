@@ -209,21 +209,35 @@ struct ElementDialogFillers {
     void (*loadTable6ComboByKey)(HWND dialog, int32_t kind, int32_t controlId, int32_t extras) = nullptr;
 };
 void SetElementDialogFillers(const ElementDialogFillers& fillers);
+// The object-fields library's sheets that the Role dialog's button 1030 opens by design type (roles,
+// organisation units, functions and external entities, applications, partner roles), installed by
+// the frame, which holds the library's launchers. A sheet not installed is reported as not
+// available. Returns the sheets installed before.
+struct ElementDialogSheets {
+    int32_t (*showRolesSheet)(uint8_t kind, HWND owner) = nullptr;
+    int32_t (*showOrgObjectByType)(int32_t kind, HWND owner) = nullptr;
+    int32_t (*showApplicationsSheet)(HWND owner, int32_t a) = nullptr;
+    int32_t (*showCodeListDialog)(int32_t kind, HWND owner, int32_t second) = nullptr;
+};
+ElementDialogSheets SetElementDialogSheets(const ElementDialogSheets& sheets);
 // A stop element (kind 11): in a design flow, and with a mode other than -1, the "STOP" dialog that
 // names its start task (byte 501); elsewhere a stop without a key is stored at once, named "Stop".
 // A new element's key comes back through `elementKey`; `accepted` tells whether the dialog's OK
 // stored the element. A failed write is shown as catalogue message 0 with the status. 0.
 int32_t OpenStopDialog(HWND owner, int32_t* elementKey, int32_t mode, bool* accepted = nullptr);
 // A role element (kind 14, a design-flow row header): the "ROLE" dialog of its design type (byte
-// 487) and owner (488), whose name the element takes ("Any" for type 0). As OpenStopDialog. 0.
-int32_t OpenRoleDialog(HWND owner, int32_t* elementKey, bool* accepted = nullptr);
+// 487) and owner (488), whose name the element takes ("Any" for type 0). As OpenStopDialog;
+// `rowChanged` tells whether the stored type or owner differ from before (always for a new
+// element), when the row's elements must take the new assignment. 0.
+int32_t OpenRoleDialog(HWND owner, int32_t* elementKey, bool* accepted = nullptr, bool* rowChanged = nullptr);
 
 // The notification page of the task and process dialogs ("NOTIFY", "PROCNOTIFY", and "NOTIFY_31",
 // "PROCNOTIFY_31" without the "2nd Notification" box). It edits the element record that
 // `elementRecord` hands out (the object dialog's working copy); the fillers put the employees and
 // the data fields, each after a blank entry, into a combo with their keys as item data;
 // `openPickSheet` (owner, 1 data fields or 6 employees) runs the list behind "Fiel&ds" and
-// "&Employee", after which the combos are refilled.
+// "&Employee", after which the combos are refilled; the frame installs it (until then the buttons
+// say that the list is not available).
 struct NotificationPageServices {
     uint8_t* (*elementRecord)() = nullptr;
     void (*loadEmployeeCombo)(HWND page, int32_t controlId) = nullptr;

@@ -1,6 +1,6 @@
 // The tree displays of the organisation: the "Organization chart" built from organisation-unit
-// links, the instruction-sheet hierarchy, the field tree of data fields, and the window classes
-// that host them. A display shows its items indented by depth in a list; links that would put an
+// links, the instruction-sheet hierarchy, the field tree of data fields or procedure objects, and
+// the window classes that host them. A display shows its items indented by depth in a list; links that would put an
 // item under itself are refused.
 #include "app/orgdialogs/hierarchy_tree.h"
 #include "app/orgdialogs/org_services.h"
@@ -36,6 +36,11 @@ constexpr UINT kFieldTreeChosenOther = 2259;
 constexpr int32_t kFieldNameIndex = 2;
 constexpr size_t kPathNameBytes = 245;
 constexpr int32_t kMaxFieldDepth = 16;
+constexpr int32_t kProcedureTable = 78;
+constexpr int32_t kProcedureNameIndex = 1;
+constexpr int32_t kProcedureLinkTable = 79;
+constexpr int32_t kFirstProcedureEntryKind = 10;
+constexpr int32_t kLastProcedureEntryKind = 19;
 
 // One row of a data-field chooser: the path from its top-level field down to it.
 struct FieldChoiceRow {
@@ -196,6 +201,93 @@ std::vector<FieldChoiceRow> BuildDataFieldRows(int32_t structureKey, int32_t ent
     return rows;
 }
 
+// The procedure type (byte 40 of a procedure object) of the top-level objects of a tree kind: 1
+// policies and business rules, 2 functions and procedures, 3 goals, 4 functions and policies.
+int32_t RootTypeOfTreeKind(int32_t treeKind) {
+    switch (treeKind) {
+    case 1: return 0;
+    case 2:
+    case 4: return 2;
+    case 3: return 4;
+    default: return -1;
+    }
+}
+
+// The procedure objects (table 78) by name and the links of one tree kind (table 79) among them.
+struct ProcedureTreeSource {
+    std::vector<int32_t> byName;
+    std::map<int32_t, std::string> names;
+    std::map<int32_t, uint8_t> types;
+    std::vector<int32_t> parentlessChildren;  // children of links with parent 0, in link order
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> children;  // parent: (position, child)
+};
+
+ProcedureTreeSource ReadProcedureTreeSource(int32_t treeKind) {
+    ProcedureTreeSource source;
+    std::vector<std::vector<uint8_t>> objects;
+    const int32_t objectLock = LockRepoTable(kProcedureTable, kProcedureNameIndex);
+    if (objectLock == repo_lock::Failed) return source;
+    CopyRecordsInIndexOrder(kProcedureTable, kProcedureNameIndex, objects);
+    ReleaseRepoTable(objectLock, kProcedureTable, kProcedureNameIndex);
+    for (const auto& r : objects) {
+        if (r.size() < 41) continue;
+        const int32_t key = bytes::load_i32(r.data(), 0);
+        source.byName.push_back(key);
+        source.names[key] = bytes::load_trimmed(r.data(), 4, 36);
+        source.types[key] = r[40];
+    }
+    std::vector<std::vector<uint8_t>> links;
+    const int32_t linkLock = LockRepoTable(kProcedureLinkTable, 0);
+    if (linkLock == repo_lock::Failed) return source;
+    CopyRecordsInIndexOrder(kProcedureLinkTable, 0, links);
+    ReleaseRepoTable(linkLock, kProcedureLinkTable, 0);
+    for (const auto& l : links) {
+        if (l.size() < 17 || l[16] != static_cast<uint8_t>(treeKind)) continue;
+        const int32_t parent = bytes::load_i32(l.data(), 4), child = bytes::load_i32(l.data(), 8);
+        if (!source.names.count(child)) continue;
+        if (parent == 0) {
+            source.parentlessChildren.push_back(child);
+            continue;
+        }
+        auto& list = source.children[parent];
+        // A link stored twice shows its child once.
+        if (std::none_of(list.begin(), list.end(), [child](const auto& entry) { return entry.second == child; }))
+            list.push_back({bytes::load_i32(l.data(), 12), child});
+    }
+    for (auto& entry : source.children)
+        std::stable_sort(entry.second.begin(), entry.second.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    return source;
+}
+
+// The object's row, then its children's rows beneath it in position order (an object met again on
+// its own path ends the descent there).
+void AddProcedureRows(const ProcedureTreeSource& source, int32_t key, FieldChoiceRow path, std::vector<FieldChoiceRow>& rows) {
+    if (static_cast<int32_t>(path.keys.size()) >= kMaxFieldDepth) return;
+    const bool cycle = std::find(path.keys.begin(), path.keys.end(), key) != path.keys.end();
+    path.keys.push_back(key);
+    path.names.push_back(source.names.at(key));
+    rows.push_back(path);
+    if (cycle) return;
+    const auto children = source.children.find(key);
+    if (children == source.children.end()) return;
+    for (const auto& [position, child] : children->second) AddProcedureRows(source, child, path, rows);
+}
+
+// The chooser of a procedure tree: at the top, in name order, the objects of the tree kind's root
+// type and those that a link of the kind puts under no parent; each with the objects linked below.
+std::vector<FieldChoiceRow> BuildProcedureRows(int32_t treeKind) {
+    std::vector<FieldChoiceRow> rows;
+    const ProcedureTreeSource source = ReadProcedureTreeSource(treeKind);
+    const int32_t rootType = RootTypeOfTreeKind(treeKind);
+    for (int32_t key : source.byName) {
+        const bool parentless = std::find(source.parentlessChildren.begin(), source.parentlessChildren.end(), key) !=
+                                source.parentlessChildren.end();
+        if (parentless || (rootType >= 0 && source.types.at(key) == rootType)) AddProcedureRows(source, key, {}, rows);
+    }
+    return rows;
+}
+
 void ShowFieldRows(HWND list, const std::vector<FieldChoiceRow>& rows) {
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -247,7 +339,7 @@ LRESULT FieldTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         HWND list = GetDlgItem(window, kListId);
         if (!list) list = CreateDisplay(window, nullptr);
         s.fieldRows = s.fieldMode == 1 ? BuildDataFieldRows(static_cast<int32_t>(wParam), s.entryKind)
-                                       : std::vector<FieldChoiceRow>{};
+                                       : BuildProcedureRows(s.entryKind - kFirstProcedureEntryKind);
         ShowFieldRows(list, s.fieldRows);
         return 0;
     }
@@ -361,8 +453,8 @@ WNDPROC FieldTreeHostProc() { return FieldTreeProc; }
 
 LRESULT ShowFieldTreeInHost(HWND replyWindow, WPARAM value, int32_t mode) {
     TreeDisplayState& s = TreeDisplaysInstance();
-    // Entry kinds 10 to 19 ask for a procedure tree, which this chooser does not build (it stays empty).
-    s.fieldMode = mode >= 10 && mode <= 19 ? 5 : 1;
+    // Entry kinds 10 to 19 ask for the procedure tree of kind entry - 10.
+    s.fieldMode = mode >= kFirstProcedureEntryKind && mode <= kLastProcedureEntryKind ? 5 : 1;
     s.entryKind = mode;
     s.replyWindow = replyWindow;
     if (!s.fieldHost || !IsWindow(s.fieldHost)) return 0;

@@ -11,6 +11,7 @@
 #include "app/documents/process_save.h"
 #include "app/frame/frame_resources.h"
 #include "app/frame/organisation_commands.h"
+#include "app/frame/sheet_launchers.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
 #include "platform/win32/controls.h"
@@ -468,6 +469,36 @@ TEST_F(FrameCommandTest, ListCommands_WithAnOrganisation_OpenTheirDialogs) {
         ASSERT_EQ(presenter_->dialogsShown().size(), before + 1);
         EXPECT_EQ(presenter_->dialogsShown().back(), c.tpl);
     }
+}
+
+// The object dialogs below the frame open the library's lists through what the frame installs: the
+// notification page's data fields list and employee sheet (not part of this version: it says so),
+// and the Role dialog's sheet of the row's type.
+TEST_F(FrameCommandTest, ObjectDialogSheets_OpenTheLibrarysListsForTheObjectDialogs) {
+    createOrganisation();
+    InstallObjectDialogSheets();
+    presenter_->onDialog("FIELDSADD", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    const NotificationPageServices& notification = CurrentNotificationPageServices();
+    ASSERT_NE(notification.openPickSheet, nullptr);
+    notification.openPickSheet(frame_, 1);
+    notification.openPickSheet(frame_, 6);
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"FIELDSADD"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"The dialog \"Employees\" is not available in this version."}));
+
+    presenter_->clear();
+    presenter_->onDialog("HUMRESSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
+    presenter_->onDialog("ROLE", [](HWND dialog) {
+        HWND types = GetDlgItem(dialog, 1011);
+        SendMessage(types, CB_SETCURSEL, 1, 0);  // "Role"
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1011, CBN_SELCHANGE), static_cast<LPARAM>(types));
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1030, BN_CLICKED), 0);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    int32_t key = 0;
+    OpenRoleDialog(frame_, &key);
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"FIELDSADD", "ROLE", "HUMRESSAMPLE"}));
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(key, 0);
 }
 
 TEST_F(FrameCommandTest, CodeListCommands_WithAnOrganisation_OpenTheCodeListsDialog) {

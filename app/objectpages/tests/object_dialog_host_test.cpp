@@ -13,6 +13,7 @@
 #include "app/diagram/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl_bars.h"
@@ -878,6 +879,74 @@ TEST_F(ObjectDialogHostTest, LauncherRoleDialogStoresTypeOwnerAndName) {
     });
     EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, 0), 0);
     EXPECT_EQ(types, (std::vector<std::string>{"Function", "Partner Type", "Partner Role"}));
+}
+
+// The sheets a Role dialog's button 1030 opened: (sheet, kind or value passed).
+std::vector<std::pair<std::string, int32_t>> g_roleSheets;
+int32_t RecordRolesSheet(uint8_t kind, HWND) {
+    g_roleSheets.push_back({"roles", kind});
+    return 0;
+}
+int32_t RecordOrgObjectSheet(int32_t kind, HWND) {
+    g_roleSheets.push_back({"organisation object", kind});
+    return 0;
+}
+int32_t RecordApplicationsSheet(HWND, int32_t a) {
+    g_roleSheets.push_back({"applications", a});
+    return 0;
+}
+int32_t RecordCodeListDialog(int32_t kind, HWND, int32_t) {
+    g_roleSheets.push_back({"code list", kind});
+    return 0;
+}
+
+TEST_F(ObjectDialogHostTest, LauncherRoleSheetButtonOpensTheSheetOfTheTypeAndKeepsTheOwner) {
+    InstallObjectDialogFillers();
+    OrgValues().editingMode = 4;
+    const auto clickSheet = [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1030, BN_CLICKED), 0); };
+    // No sheets installed: the button says which sheet is missing.
+    const ElementDialogSheets installed = SetElementDialogSheets({});
+    presenter_->onDialog("ROLE", [&](HWND dialog) {
+        PickComboEntry(dialog, 1011, "Role");
+        clickSheet(dialog);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    int32_t state = 1, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, 0), 0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The Role sheet is not available in this version."}));
+
+    SetElementDialogSheets({RecordRolesSheet, RecordOrgObjectSheet, RecordApplicationsSheet, RecordCodeListDialog});
+    g_roleSheets.clear();
+    presenter_->clear();
+    std::string ownerAfter, caption;
+    presenter_->onDialog("ROLE", [&](HWND dialog) {
+        for (const char* type : {"Role", "Org.Unit", "Application", "Function", "Partner Type", "Partner Role"}) {
+            PickComboEntry(dialog, 1011, type);
+            clickSheet(dialog);
+        }
+        PickComboEntry(dialog, 1011, "Org.Unit");
+        PickComboEntry(dialog, 1013, "Finance");
+        clickSheet(dialog);
+        char text[300] = {};
+        GetDlgItemTextA(dialog, 1013, text, sizeof(text));
+        ownerAfter = bytes::load_trimmed(text, 0, sizeof(text));
+        GetDlgItemTextA(dialog, 1030, text, sizeof(text));
+        caption = text;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, 0), 0);
+    EXPECT_EQ(g_roleSheets, (std::vector<std::pair<std::string, int32_t>>{{"roles", 2},
+                                                                         {"organisation object", 0},
+                                                                         {"applications", 0},
+                                                                         {"organisation object", 2},
+                                                                         {"organisation object", 1},
+                                                                         {"code list", 15},
+                                                                         {"organisation object", 0}}));
+    EXPECT_EQ(ownerAfter, "Finance");
+    EXPECT_EQ(caption, "&Org.Unit");
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(key, 0);
+    SetElementDialogSheets(installed);
 }
 
 }  // namespace

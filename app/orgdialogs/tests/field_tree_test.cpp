@@ -135,4 +135,73 @@ TEST_F(FieldTreeHostTest, AChosenFieldSendsItsPathByEntryKind) {
     EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Case Id"}));
 }
 
+
+std::vector<uint8_t> ProcedureObject(int32_t key, const std::string& name, uint8_t type) {
+    std::vector<uint8_t> r(102, 0);
+    bytes::store_i32(r.data(), 0, key);
+    const std::string padded = bytes::pad_text(name, 35);
+    std::memcpy(r.data() + 4, padded.data(), 35);
+    r[40] = type;
+    return r;
+}
+
+std::vector<uint8_t> ProcedureLink(int32_t key, int32_t parent, int32_t child, int32_t position, uint8_t treeKind) {
+    std::vector<uint8_t> r(38, 0);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_i32(r.data(), 4, parent);
+    bytes::store_i32(r.data(), 8, child);
+    bytes::store_i32(r.data(), 12, position);
+    r[16] = treeKind;
+    return r;
+}
+
+TEST_F(FieldTreeHostTest, ProcedureEntryKindsShowTheProcedureTreeOfTheirKind) {
+    // Functions "Billing" and "Audit" (type 2) head tree kind 2; "Billing" holds "Collect" at
+    // position 2 and "Approve" at 1 (stored in that order, one of them twice), and a kind-2 link
+    // without a parent puts the goal "Growth" at the top. Kind 1 links the policy "Privacy" to the
+    // business rule "Consent".
+    for (const auto& p : {ProcedureObject(201, "Approve", 3), ProcedureObject(202, "Billing", 2), ProcedureObject(203, "Audit", 2),
+                          ProcedureObject(204, "Growth", 4), ProcedureObject(205, "Consent", 1), ProcedureObject(206, "Privacy", 0),
+                          ProcedureObject(207, "Collect", 3)})
+        ASSERT_EQ(addOrgRecord(78, p), 0);
+    for (const auto& l : {ProcedureLink(1, 202, 207, 2, 2), ProcedureLink(2, 202, 201, 1, 2), ProcedureLink(3, 0, 204, 1, 2),
+                          ProcedureLink(4, 206, 205, 1, 1), ProcedureLink(5, 202, 201, 1, 2)})
+        ASSERT_EQ(addOrgRecord(79, l), 0);
+    const struct {
+        int32_t entryKind;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {12, {"Audit", "Billing", "    Approve", "    Collect", "Growth"}},
+        {11, {"Privacy", "    Consent"}},
+        {13, {"Growth"}},
+        {14, {"Audit", "Billing"}},
+        {10, {}},
+        {19, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entryKind);
+        EXPECT_EQ(ShowFieldTreeInHost(page_, 0, c.entryKind), 0);
+        EXPECT_EQ(rows(), c.rows);
+    }
+    // A chosen object answers 2259 with its path from the top.
+    ShowFieldTreeInHost(page_, 0, 12);
+    choose(2);
+    EXPECT_EQ(g_fieldChoice.message, 2259u);
+    EXPECT_EQ(g_fieldChoice.count, 2u);
+    EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{202, -1, 201, -1}));
+    EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Billing", "Approve"}));
+    // Back to a data-field entry kind: the structure's chooser again.
+    ShowFieldTreeInHost(page_, 101, 0);
+    EXPECT_EQ(rows().front(), "Order");
+}
+
+TEST_F(FieldTreeHostTest, AProcedureLinkedUnderItselfEndsItsBranch) {
+    for (const auto& p : {ProcedureObject(301, "Plan", 2), ProcedureObject(302, "Step", 3)})
+        ASSERT_EQ(addOrgRecord(78, p), 0);
+    for (const auto& l : {ProcedureLink(1, 301, 302, 1, 2), ProcedureLink(2, 302, 301, 1, 2)})
+        ASSERT_EQ(addOrgRecord(79, l), 0);
+    ShowFieldTreeInHost(page_, 0, 12);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Plan", "    Step", "        Plan"}));
+}
+
 }  // namespace

@@ -246,4 +246,30 @@ TEST_F(NotificationPageTest, ShowsAStoredElement) {
     EXPECT_EQ(g_notifiedElement[486], 3);
 }
 
+std::vector<std::pair<HWND, int32_t>> g_pickSheets;
+
+TEST_F(NotificationPageTest, FieldsAndEmployeeButtonsRunTheirListThenRefillTheCombos) {
+    open("NOTIFY");
+    pick(93, 4);
+    SendDlgItemMessageA(page_, 811, CB_SETCURSEL, 2, 0);
+    // Without an opener each button names the list that is missing.
+    SendMessageA(page_, WM_COMMAND, MAKEWPARAM(824, BN_CLICKED), 0);
+    SendMessageA(page_, WM_COMMAND, MAKEWPARAM(1030, BN_CLICKED), 0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The data fields list is not available in this version.",
+                                                    "The employee sheet is not available in this version."}));
+
+    NotificationPageServices services = CurrentNotificationPageServices();
+    services.openPickSheet = [](HWND owner, int32_t code) { g_pickSheets.push_back({owner, code}); };
+    SetNotificationPageServices(services);
+    g_pickSheets.clear();
+    presenter_->clear();
+    SendMessageA(page_, WM_COMMAND, MAKEWPARAM(824, BN_CLICKED), 0);
+    SendMessageA(page_, WM_COMMAND, MAKEWPARAM(1030, BN_CLICKED), 0);
+    EXPECT_EQ(g_pickSheets, (std::vector<std::pair<HWND, int32_t>>{{host_, 1}, {host_, 6}}));
+    EXPECT_TRUE(boxTexts().empty());
+    // Refilled, not doubled, and the employee chosen before is still chosen.
+    EXPECT_EQ(SendDlgItemMessageA(page_, 811, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SelectedComboText(page_, 811), "Bo");
+}
+
 }  // namespace

@@ -8,9 +8,11 @@
 #include "app/diagram/toolbox.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/object_dialogs.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,6 +226,46 @@ TEST_F(DesignRowsTest, MovedElement_TakesItsNewRowOnlyAcrossGridRows) {
     AppliedRows().clear();
     EXPECT_EQ(RecheckMovedElementRow(130, 450, task), 0);
     EXPECT_TRUE(AppliedRows().empty());
+}
+
+TEST_F(DesignRowsTest, RoleDialog_ANewOrChangedRowIsReappliedToItsElements) {
+    // A third Role shape without an element at y 600 (grid row 15) heads a row holding a task.
+    const std::vector<int32_t> at = drawTwoRows({{14, 0, 600, 40, 620, 0}, {1, 100, 650, 180, 690, 31}});
+    const int32_t newRole = at[3], lowerTask = at[4], task = at[2];
+    const auto chooseAny = [](HWND dialog) {
+        HWND types = GetDlgItem(dialog, 1011);
+        SendMessageA(types, CB_SETCURSEL, 0, 0);  // "Any"
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1011, CBN_SELCHANGE), static_cast<LPARAM>(types));
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    };
+    struct Case {
+        const char* name;
+        int32_t index, key;
+        std::function<void(HWND)> drive;
+        std::vector<std::pair<int32_t, int32_t>> applied;
+    };
+    const Case cases[] = {
+        {"cancelled", newRole, 0, [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); }, {}},
+        {"type and owner changed", at[0], 21, chooseAny, {{task, 21}}},
+        {"stored again unchanged", at[0], 21, [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDOK, 0); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppliedRows().clear();
+        presenter_->onDialog("ROLE", c.drive);
+        int32_t state = 0, key = c.key, high = 0;
+        EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, c.index), 0);
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(AppliedRows(), c.applied);
+    }
+    // A new Role: its shape takes the new element's key as object id, and its row is applied.
+    AppliedRows().clear();
+    presenter_->onDialog("ROLE", chooseAny);
+    int32_t state = 0, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 14, &state, &key, &high, newRole), 0);
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(field(newRole, 31), key);
+    EXPECT_EQ(AppliedRows(), (std::vector<std::pair<int32_t, int32_t>>{{lowerTask, key}}));
 }
 
 TEST(DesignRowHooks, TheDiagramReachesTheRowsThroughInstalledHooks) {
