@@ -5,6 +5,7 @@
 
 #include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
+#include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/roles_sheet.h"
@@ -117,6 +118,7 @@ void RunFieldsDialog(const FieldsCall& call) {
         if (call.objectId == 16) break;
         RunCodeNewDialog(call.objectId, call.owner, call.kind, call.extra);
         return;
+    case 6: RunEmployeeSheet(call.owner, call.objectId & 0xFFFF); return;
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
     case 12: RunRolesSheet(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;

@@ -117,7 +117,7 @@ const Reach kReaches[] = {
     {306, "The chart of accounts"},
     {307, "The currencies dialog"},
     {312, "\"Authorizations\""},
-    {314, "\"Employees\""},
+    {314, "Data Server Error No: 1"},  // the employee sheet cannot lock its tables without an organisation
     {402, "\"Server\""},
     {403, "\"Tasks\""},
     {404, "\"External Processes\""},
@@ -204,7 +204,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {501, "The dialog \"Applications\" is not available in this version."},
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
-        {314, "The dialog \"Employees\" is not available in this version."},
         {522, "The dialog \"Work Performer Classes\" is not available in this version.", 4},
         {7789, "The collaboration applications dialog is not available in this version.", 3},
         {550, "The dialog \"Domain\" is not available in this version.", 3},
@@ -438,6 +437,14 @@ TEST_F(FrameCommandTest, Command304_WithAnOrganisation_OpensTheLocationsDialog) 
     command(304);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"LOCATION"}));
+}
+
+TEST_F(FrameCommandTest, Command314_WithAnOrganisation_OpensTheEmployeeSheet) {
+    createOrganisation();
+    presenter_->onDialog("EMPLSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
+    command(314);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"EMPLSAMPLE"}));
 }
 
 TEST_F(FrameCommandTest, Command506_WithAnOrganisation_OpensTheRolesSheet) {
