@@ -680,6 +680,8 @@ EmployeeSheetData& EmployeeSheet() {
 int32_t ShownEmployeeKey() { return bytes::load_i32(EmployeeSheet().record.data(), employee_rec::key); }
 HWND EmployeeSheetWindow() { return EmployeeSheet().sheet.sheet; }
 
+std::string ShownEmployeeUserId() { return EmplUserId(); }
+
 std::string ShownEmployeeLastName() {
     return TrimmedText(bytes::load_text(EmployeeSheet().record.data(), employee_rec::last_name, employee_rec::name_bytes));
 }

@@ -11,7 +11,9 @@
 // Runs the sheet modally; `openingMode` 1 from the library's own sheets (no Role, Org. Unit or
 // Org. Tree buttons).
 void RunEmployeeSheet(HWND owner, int32_t openingMode);
-// The last name of the employee the open sheet shows, trimmed (empty when no sheet is open).
+// The user ID and the last name (trimmed) of the employee the open sheet shows, as its pages last
+// took them in (empty when no sheet is open).
+std::string ShownEmployeeUserId();
 std::string ShownEmployeeLastName();
 // The password an employee gets when none is typed (a setting; "tembrick" when none is set).
 std::string DefaultEmployeePassword();

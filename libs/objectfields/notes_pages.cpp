@@ -170,8 +170,8 @@ void ShowPlainNotes(HWND page) {
     if (!notes.ok()) return;
     HostBlock b = notes.block();
     if (b.get(notes_block::owner_kind) == kEmployeeOwner) {
-        // An employee's block is named by his user id; his last name comes from the sheet.
-        SetDlgItemTextA(page, note_ctl::kUserId, b.get(notes_block::name).c_str());
+        // From the sheet's record: a new employee's user id is there once the General page took it.
+        SetDlgItemTextA(page, note_ctl::kUserId, ShownEmployeeUserId().c_str());
         SetDlgItemTextA(page, note_ctl::kName, ShownEmployeeLastName().c_str());
     } else {
         SetDlgItemTextA(page, note_ctl::kName, TrimmedText(b.get(notes_block::name)).c_str());

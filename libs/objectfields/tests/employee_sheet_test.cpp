@@ -677,16 +677,24 @@ TEST_F(EmployeeSheetTest, Delete_AFailingWritePutsEverythingBack) {
 // The notes page names the employee by user id and last name.
 TEST_F(EmployeeSheetTest, NotesPage_ShowsUserIdAndLastName) {
     addEmployee(7, "kim", "Kimura");
-    std::string userId, lastName;
-    run([&](HWND) {
-        SelectListEntry(general(), "kim");
-        TypeInto(general(), kUserId, "kim");
-        selectTab(2);
-        userId = ItemTextOf(notes(), kNoteUserId);
-        lastName = ItemTextOf(notes(), kNoteName);
-    });
-    EXPECT_EQ(userId, "kim");
-    EXPECT_EQ(lastName, "Kimura");
+    const struct {
+        bool stored;
+        const char *userId, *lastName;
+    } cases[] = {{true, "kim", "Kimura"}, {false, "neu", "Neumann"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.userId);
+        std::string userId, lastName;
+        run([&](HWND) {
+            if (c.stored) SelectListEntry(general(), c.userId);
+            TypeInto(general(), kUserId, c.userId);
+            TypeInto(general(), kLastName, c.lastName);
+            selectTab(2);
+            userId = ItemTextOf(notes(), kNoteUserId);
+            lastName = ItemTextOf(notes(), kNoteName);
+        });
+        EXPECT_EQ(userId, c.userId);
+        EXPECT_EQ(lastName, c.lastName);
+    }
 }
 
 TEST_F(EmployeeSheetTest, StartCheck_ARefusedLockGivesBackTheOthers) {
@@ -749,3 +757,4 @@ TEST_F(EmployeeSheetTest, OpenedFromUnitAndRolesSheets_WithoutTheirButtons) {
 }
 
 }  // namespace employee_sheet_test
+
