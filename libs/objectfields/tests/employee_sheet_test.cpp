@@ -578,6 +578,22 @@ TEST_F(EmployeeSheetTest, ManySkills_LoadAndSaveWhole) {
     EXPECT_EQ(skills.back(), (SkillRow{1249, small_org::jdoe, 1, 349, 1}));
 }
 
+// Beyond 200 role records the employee is told that 199 are shown; a save keeps the others.
+TEST_F(EmployeeSheetTest, ManyRoles_199ShownTheRestKept) {
+    for (int32_t i = 0; i < 201; ++i) {
+        addRole(100 + i, "Role " + std::to_string(i));
+        addRoleOf(1000 + i, small_org::jdoe, 100 + i, 1);
+    }
+    run([&](HWND) {
+        openDetails("jdoe");
+        ClickItem(details(), kNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(1062)}));
+    const auto roles = roleRecords();
+    EXPECT_EQ(roles.size(), 202u);  // the 201 and the main role's own record
+    EXPECT_EQ(std::count(roles.begin(), roles.end(), std::make_tuple(small_org::jdoe, small_org::clerk, 0)), 1);
+}
+
 TEST_F(EmployeeSheetTest, Delete_RefusedWhileReferred) {
     addEmployee(7, "boss", "Boss", 0, small_org::jdoe);
     addEmployee(8, "lead", "Lead");
