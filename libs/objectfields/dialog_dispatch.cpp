@@ -5,6 +5,7 @@
 
 #include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
+#include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/policies_dialog.h"
@@ -122,6 +123,7 @@ void RunFieldsDialog(const FieldsCall& call) {
         if (call.objectId == 16) break;
         RunCodeNewDialog(call.objectId, call.owner, call.kind, call.extra);
         return;
+    case 6: RunEmployeeSheet(call.owner, call.objectId & 0xFFFF); return;
     case 18:
         // Policies, goals and issues have the goal sheet.
         if (call.kind == 0 || call.kind == 4 || call.kind == 6) break;

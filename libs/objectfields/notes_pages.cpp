@@ -3,6 +3,7 @@
 // its own notes page is open. The sectioned page keeps its eight section texts per page window.
 #include "libs/objectfields/notes_pages.h"
 
+#include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/property_sheet.h"
@@ -44,6 +45,7 @@ constexpr int kSelectDocument = 991;
 constexpr int kOpenDocument = 990;
 }  // namespace note_ctl
 
+constexpr int32_t kEmployeeOwner = 6;
 constexpr int32_t kRolesOwner = 12;
 constexpr int32_t kTaskOwner = 13;
 constexpr int32_t kProcedureOwner = 19;
@@ -176,7 +178,13 @@ void ShowPlainNotes(HWND page) {
     LockedNotes notes(LoadNotesPageContext(page).notes);
     if (!notes.ok()) return;
     HostBlock b = notes.block();
-    SetDlgItemTextA(page, note_ctl::kName, TrimmedText(b.get(notes_block::name)).c_str());
+    if (b.get(notes_block::owner_kind) == kEmployeeOwner) {
+        // From the sheet's record: a new employee's user id is there once the General page took it.
+        SetDlgItemTextA(page, note_ctl::kUserId, ShownEmployeeUserId().c_str());
+        SetDlgItemTextA(page, note_ctl::kName, ShownEmployeeLastName().c_str());
+    } else {
+        SetDlgItemTextA(page, note_ctl::kName, TrimmedText(b.get(notes_block::name)).c_str());
+    }
     const HGLOBAL text = b.get(notes_block::text);
     std::string shown;
     if (text) {

@@ -7,7 +7,7 @@
 // as needed, so a unit keeps every link however many it has.
 #include "libs/objectfields/org_unit_sheet.h"
 
-#include "libs/objectfields/dialog_dispatch.h"
+#include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/list_utilities.h"
@@ -400,7 +400,7 @@ void OpenOrgUnitTree(HWND page) {
 void OrgUnitGoTo(HWND page, int id) {
     switch (id) {
     case orgu::kLocations: RunLocationDialog(page, 1); break;
-    case orgu::kEmployees: ShowFieldsDialogNotAvailable(page, "Employees"); break;
+    case orgu::kEmployees: RunEmployeeSheet(OrgUnitSheetWindow(), 1); break;
     case orgu::kCalendars: LibraryHost().RequestRunCalendarDialog(page); break;
     default: break;
     }

@@ -8,7 +8,7 @@
 
 #include "libs/currency/currency.h"
 #include "libs/objectfields/code_lists_dialog.h"
-#include "libs/objectfields/dialog_dispatch.h"
+#include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/job_references.h"
 #include "libs/objectfields/list_dialog_frame.h"
@@ -670,7 +670,7 @@ void RolesGoTo(HWND page, int id) {
     case rolec::kSkills: RunCodeNewDialog(kRoleSkillCodeKind, sheet, 0); break;
     case rolec::kCurrencies: LibraryHost().RequestShowCurrencyAddDialog(sheet); break;
     case rolec::kCalendars: LibraryHost().RequestRunCalendarDialog(sheet); break;
-    case rolec::kEmployee: ShowFieldsDialogNotAvailable(page, "Employees"); break;
+    case rolec::kEmployee: RunEmployeeSheet(sheet, 1); break;
     default: break;
     }
     RefreshRoleLists(page);

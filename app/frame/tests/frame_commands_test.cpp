@@ -118,7 +118,7 @@ const Reach kReaches[] = {
     {306, "The chart of accounts"},
     {307, "The currencies dialog"},
     {312, "\"Authorizations\""},
-    {314, "\"Employees\""},
+    {314, "Data Server Error No: 1"},  // the employee sheet cannot lock its tables without an organisation
     {402, "Data Server Error No: 1"},
     {404, "\"External Processes\""},
     {405, "\"Phi Types\""},
@@ -204,7 +204,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {501, "The dialog \"Applications\" is not available in this version."},
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
-        {314, "The dialog \"Employees\" is not available in this version."},
         {522, "The dialog \"Work Performer Classes\" is not available in this version.", 4},
         {7789, "The collaboration applications dialog is not available in this version.", 3},
         {550, "The dialog \"Domain\" is not available in this version.", 3},
@@ -437,6 +436,14 @@ TEST_F(FrameCommandTest, Command304_WithAnOrganisation_OpensTheLocationsDialog) 
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"LOCATION"}));
 }
 
+TEST_F(FrameCommandTest, Command314_WithAnOrganisation_OpensTheEmployeeSheet) {
+    createOrganisation();
+    presenter_->onDialog("EMPLSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
+    command(314);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"EMPLSAMPLE"}));
+}
+
 TEST_F(FrameCommandTest, Command506_WithAnOrganisation_OpensTheRolesSheet) {
     createOrganisation();
     presenter_->onDialog("HUMRESSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
@@ -472,18 +479,19 @@ TEST_F(FrameCommandTest, ListCommands_WithAnOrganisation_OpenTheirDialogs) {
 }
 
 // The object dialogs below the frame open the library's lists through what the frame installs: the
-// notification page's data fields list and employee sheet (not part of this version: it says so),
+// notification page's data fields list and employee sheet,
 // and the Role dialog's sheet of the row's type.
 TEST_F(FrameCommandTest, ObjectDialogSheets_OpenTheLibrarysListsForTheObjectDialogs) {
     createOrganisation();
     InstallObjectDialogSheets();
     presenter_->onDialog("FIELDSADD", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    presenter_->onDialog("EMPLSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
     const NotificationPageServices& notification = CurrentNotificationPageServices();
     ASSERT_NE(notification.openPickSheet, nullptr);
     notification.openPickSheet(frame_, 1);
     notification.openPickSheet(frame_, 6);
-    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"FIELDSADD"}));
-    EXPECT_EQ(texts(), (std::vector<std::string>{"The dialog \"Employees\" is not available in this version."}));
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"FIELDSADD", "EMPLSAMPLE"}));
+    EXPECT_TRUE(texts().empty());
 
     presenter_->clear();
     presenter_->onDialog("HUMRESSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
@@ -496,7 +504,7 @@ TEST_F(FrameCommandTest, ObjectDialogSheets_OpenTheLibrarysListsForTheObjectDial
     });
     int32_t key = 0;
     OpenRoleDialog(frame_, &key);
-    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"FIELDSADD", "ROLE", "HUMRESSAMPLE"}));
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"FIELDSADD", "EMPLSAMPLE", "ROLE", "HUMRESSAMPLE"}));
     EXPECT_TRUE(texts().empty());
     EXPECT_EQ(key, 0);
 }

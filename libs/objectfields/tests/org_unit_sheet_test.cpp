@@ -649,10 +649,13 @@ TEST_F(OrgUnitSheetTest, Notes_AUnitWithoutANote_ShowsNoOtherUnitsNote) {
     EXPECT_EQ(second, "");
 }
 
-TEST_F(OrgUnitSheetTest, GoToButtons_NameTheMissingDialogs) {
+TEST_F(OrgUnitSheetTest, EmployeesButton_OpensTheEmployeeSheet) {
     presenter_->clear();
+    presenter_->onDialog("EMPLSAMPLE", [](HWND sheet) { EndDialog(sheet, 1); });
     run([&](HWND) { ClickItem(general(), 821); });
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The dialog \"Employees\" is not available in this version."}));
+    EXPECT_TRUE(boxTexts().empty());
+    const auto& shown = presenter_->dialogsShown();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "EMPLSAMPLE"), shown.end());
 }
 
 // Locations opened from the sheet hide their way to the tree.
