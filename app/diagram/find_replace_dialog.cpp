@@ -28,6 +28,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/process.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace de = diagram_element;
@@ -144,6 +146,8 @@ FindReplaceState& FindReplace() {
     static FindReplaceState state;
     return state;
 }
+
+const win32::ResetRegistration kResetFindReplace([] { FindReplace() = FindReplaceState{}; });
 
 ObjectDialogServices ReplaceServices() {
     const ObjectDialogServices current = SetObjectDialogServices({});
@@ -370,6 +374,14 @@ std::string ReplaceFieldText(const uint8_t* record, size_t offset, int width) {
     return buffer.data();
 }
 
+// The first record whose field holds the key, read with the table locked; false when none.
+bool ReadReplaceRecord(int32_t table, int32_t field, int32_t key, std::vector<uint8_t>& out) {
+    std::vector<std::vector<uint8_t>> found;
+    if (!FindRecordsLocked(table, field, key, found) || found.empty()) return false;
+    out = std::move(found.front());
+    return true;
+}
+
 std::string ElementRecordName(const uint8_t* record, int32_t type) {
     if (type == rk::GoTo) return ReplaceFieldText(record, er::target_text.offset, 4);
     return ReplaceFieldText(record, er::name.offset, 235);
@@ -393,7 +405,7 @@ std::string ConnectorLinkText(const uint8_t* link) {
     namespace cl = records::connector_link_table;
     auto nameOf = [](int32_t key) {
         std::vector<uint8_t> r;
-        if (key == 0 || ::FindFirstRecord(er::table.number, er::key_index, &key, r) != 0 || r.size() < er::size.bytes)
+        if (key == 0 || !ReadReplaceRecord(er::table.number, er::key_index, key, r) || r.size() < er::size.bytes)
             return std::string();
         return ReplaceFieldText(r.data(), er::name.offset, 35);
     };
@@ -833,7 +845,7 @@ void ShowObjectValues(HWND dialog, int32_t elementId) {
     if (shapeKind == rk::Connector) {
         namespace cl = records::connector_link_table;
         std::vector<uint8_t> link;
-        if (::FindFirstRecord(cl::table.number, cl::key_index, &objectId, link) == 0 && link.size() >= cl::size.bytes) {
+        if (ReadReplaceRecord(cl::table.number, cl::key_index, objectId, link) && link.size() >= cl::size.bytes) {
             ShowReplaceDuration(dialog, kElapsedCurrentEdit, kElapsedCurrentUnit, link.data() + cl::lag_value.offset);
             if (!filling) {
                 ShowReplaceDuration(dialog, kElapsedFrom, kElapsedFromUnit, link.data() + cl::lag_value.offset);
@@ -846,7 +858,7 @@ void ShowObjectValues(HWND dialog, int32_t elementId) {
     } else if (shapeKind == de::kPhiKind) {
         namespace pu = records::phi_use_record;
         std::vector<uint8_t> use;
-        if (::FindFirstRecord(pu::table.number, pu::key_index, &objectId, use) == 0 && use.size() >= pu::size.bytes) {
+        if (ReadReplaceRecord(pu::table.number, pu::key_index, objectId, use) && use.size() >= pu::size.bytes) {
             SelectReplaceEntryByData(dialog, ReplaceRowFind(0), bytes::load_i32(use.data(), pu::phi_type.offset));
             SelectReplaceEntryByPrefix(dialog, kNameCombo, ReplaceFieldText(use.data(), pu::name.offset, 35));
             // The state lists hold the choices of the phi's state decision.
@@ -874,7 +886,7 @@ void ShowObjectValues(HWND dialog, int32_t elementId) {
     } else if (shapeKind == rk::Task || shapeKind == rk::ExternalProcess || shapeKind == rk::Process ||
                shapeKind == rk::ExternalEntity || shapeKind == rk::Choice) {
         std::vector<uint8_t> r;
-        if (::FindFirstRecord(er::table.number, er::key_index, &objectId, r) == 0 && r.size() >= er::size.bytes) {
+        if (ReadReplaceRecord(er::table.number, er::key_index, objectId, r) && r.size() >= er::size.bytes) {
             const uint8_t* e = r.data();
             SelectReplaceEntryByData(dialog, ReplaceRowFind(0), bytes::load_i32(e, er::unit.offset));
             SelectReplaceEntryByData(dialog, ReplaceRowFind(1), bytes::load_i32(e, er::function.offset));
@@ -956,7 +968,7 @@ void ReplaceCurrentObject(HWND dialog) {
                 return;
             }
         }
-        if (c.replaceKey[1] > 0) SetElementTextKey(index, c.replaceKey[1]);
+        if (c.replaceKey[1] != -1) SetElementTextKey(index, c.replaceKey[1]);
         RepaintReplacedShape(elementId);
         SetDialogChanged(view);
     } else if (c.type == rk::Connector) {

@@ -305,6 +305,107 @@ TEST_F(FindReplaceFixture, ProcessSwitch_KeepsTheTypeAndRecountsTheHits) {
     EXPECT_EQ(SendDlgItemMessageA(d, 408, CB_GETCOUNT, 0, 0), 2);
 }
 
+TEST_F(FindReplaceFixture, Connector_FoundByItsLinkText_TakesTheNewMediumAndDuration) {
+    ASSERT_EQ(addElementRecord(1, 1, 0, "Pack"), 0);
+    ASSERT_EQ(addElementRecord(2, 1, 0, "Ship"), 0);
+    ASSERT_EQ(addLinkRecord(11, 1, 2), 0);
+    namespace cr = records::classification_record;
+    records::RecordBuffer air(cr::size);
+    air.set(cr::kind, uint8_t{3});
+    air.set(cr::key, 5);
+    air.set(cr::name, "Air");
+    ASSERT_EQ(addOrgRecord(6, std::vector<uint8_t>(air.data(), air.data() + cr::size.bytes)), 0);
+    draw({{7, 168, 120, 300, 120, 11, 40}}, {{1, 100, 100, 168, 140, 1, 1}, {1, 300, 100, 368, 140, 2, 2}});
+    HWND d = open();
+    chooseText(d, 401, "Connector");
+    EXPECT_EQ(text(d, 501), "Trns. Med. Dur.:");
+    EXPECT_EQ(text(d, 503), "Media:");
+    tick(d, 407);
+    chooseText(d, 408, "Pack To Ship");
+    EXPECT_EQ(SearchFindReplaceObjects(), (std::vector<int32_t>{40}));
+    command(d, 404);
+    type(d, 414, "3");
+    chooseText(d, 415, "Hours");
+    chooseText(d, 425, "Air");
+    command(d, 403);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    const std::vector<uint8_t> l = link(11);
+    ASSERT_FALSE(l.empty());
+    EXPECT_FLOAT_EQ(bytes::load_f32(l.data(), 35), 3.0f);
+    EXPECT_EQ(l[39], 2);
+    EXPECT_EQ(bytes::load_i32(l.data(), 43), 5);
+}
+
+TEST_F(FindReplaceFixture, Phi_FoundByNameOrType_TakesTheNewType) {
+    namespace pu = records::phi_use_record;
+    records::RecordBuffer use(pu::size);
+    use.set(pu::key, 3);
+    use.set(pu::name, "Invoice");
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, use.data()).status, 0);
+    namespace pt = records::phi_type_table;
+    records::RecordBuffer paper(pt::size);
+    paper.set(pt::key, 4);
+    paper.set(pt::name, "Paper");
+    ASSERT_EQ(addOrgRecord(11, std::vector<uint8_t>(paper.data(), paper.data() + pt::size.bytes)), 0);
+    draw({}, {{6, 100, 100, 130, 130, 3, 50}, {6, 300, 100, 330, 130, 3, 51}, {1, 500, 100, 568, 140, 0, 52}});
+    HWND d = open();
+    chooseText(d, 401, "Phi");
+    EXPECT_EQ(text(d, 503), "Phi Type:");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 426))) << "a phi state is no criterion";
+    tick(d, 423);
+    chooseText(d, 424, "");  // phi uses without a type
+    EXPECT_EQ(SearchFindReplaceObjects(), (std::vector<int32_t>{50, 51}));
+    command(d, 404);
+    chooseText(d, 425, "Paper");
+    command(d, 403);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    std::vector<uint8_t> after;
+    const int32_t code = LockRepoTable(16, 0);
+    int32_t key = 3;
+    FindFirstRecord(16, 0, &key, after);
+    ReleaseRepoTable(code, 16, 0);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(bytes::load_i32(after.data(), 70), 4);
+}
+
+TEST_F(FindReplaceFixture, AttributeRows_HideAndShowWithTheButton) {
+    HWND d = open();
+    chooseText(d, 401, "Task");
+    int32_t shown = -1;
+    SendMessageA(d, 1124, 0, reinterpret_cast<LPARAM>(&shown));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(text(d, 402), "Hide Attrib.");
+    RECT full{};
+    GetWindowRect(d, &full);
+    command(d, 402);
+    SendMessageA(d, 1124, 0, reinterpret_cast<LPARAM>(&shown));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(text(d, 402), "Show Attrib.");
+    RECT small{};
+    GetWindowRect(d, &small);
+    EXPECT_LT(small.bottom - small.top, full.bottom - full.top);
+    command(d, 402);
+    EXPECT_EQ(text(d, 402), "Hide Attrib.");
+    RECT again{};
+    GetWindowRect(d, &again);
+    EXPECT_EQ(again.bottom - again.top, full.bottom - full.top);
+}
+
+TEST_F(FindReplaceFixture, Keyboard_TabFollowsTheTypesOrderAndEscapeCloses) {
+    HWND d = open();
+    chooseText(d, 401, "Phi");
+    auto press = [](HWND control, WPARAM key) {
+        PostMessageA(control, WM_KEYDOWN, key, 0);
+        MSG msg{};
+        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    };
+    SetFocus(GetDlgItem(d, 408));
+    press(GetDlgItem(d, 408), VK_TAB);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 423) << "a phi's name is followed by its type";
+    press(GetFocus(), VK_ESCAPE);
+    EXPECT_EQ(FindReplaceDialog(), HWND{});
+}
+
 TEST_F(FindReplaceFixture, CloseAndEscapeEndTheDialog) {
     HWND d = open();
     command(d, 406);
