@@ -186,6 +186,42 @@ TEST_F(FindReplaceFixture, TaskSearch_FindsByNameAndDurationRanges) {
     }
 }
 
+TEST_F(FindReplaceFixture, Classifications_ListedUnderTheirStandardNamesAndSearchedInTaskValues) {
+    namespace cr = records::classification_record;
+    auto value = [](int32_t key, int32_t group, const char* name) {
+        records::RecordBuffer v(cr::size);
+        v.set(cr::kind, uint8_t{2});
+        v.set(cr::key, key);
+        v.set(cr::group, group);
+        v.set(cr::name, name);
+        return std::vector<uint8_t>(v.data(), v.data() + cr::size.bytes);
+    };
+    ASSERT_EQ(addOrgRecord(6, value(8, 1, "Real Value Added (core)")), 0);
+    ASSERT_EQ(addOrgRecord(6, value(9, 1, "Other value")), 0);
+    ASSERT_EQ(addOrgRecord(6, value(10, 4, "Class four")), 0);
+    drawTasks({{"Order", 1, 1}, {"Pack", 1, 1}, {"Ship", 1, 1}});
+    // Task values (table 18): Order has value added 8, Pack 9; Ship has none.
+    namespace tv = records::element_task_values_record;
+    for (int32_t n : {1, 2}) {
+        records::RecordBuffer t(tv::size);
+        t.set(tv::key, n);
+        t.set(tv::element, n);
+        t.set(tv::classification(0), n == 1 ? 8 : 9);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 18, 1, 0, t.data()).status, 0);
+    }
+    HWND d = open();
+    chooseText(d, 401, "Task");
+    EXPECT_GE(SendDlgItemMessageA(d, 433, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Real Value Added")), 0);
+    EXPECT_LT(SendDlgItemMessageA(d, 433, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Class four")), 0);
+    EXPECT_GE(SendDlgItemMessageA(d, 442, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Class four")), 0);
+    // The replacement lists of Value Added, Quality Control and Workflow have no blank entry.
+    EXPECT_LT(SendDlgItemMessageA(d, 434, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("")), 0);
+    EXPECT_GE(SendDlgItemMessageA(d, 443, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("")), 0);
+    tick(d, 432);
+    chooseText(d, 433, "Real Value Added");
+    EXPECT_EQ(SearchFindReplaceObjects(), (std::vector<int32_t>{100}));
+}
+
 TEST_F(FindReplaceFixture, FindNext_WrapsToTheFirstHit) {
     drawTasks({{"Or", 3, 1}, {"Orbit", 3, 1}, {"Pack", 3, 1}});
     HWND d = open();
