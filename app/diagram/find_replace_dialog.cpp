@@ -27,6 +27,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
@@ -295,6 +296,7 @@ FindReplaceCriteria ReadCriteria(HWND dialog) {
         c.elapsedFrom = ReadCriterionDuration(dialog, kElapsedFrom, percent ? 0 : kElapsedFromUnit);
         c.elapsedTo = ReadCriterionDuration(dialog, kElapsedTo, percent ? 0 : kElapsedToUnit);
     }
+    // An empty replacement edit replaces nothing: a blank percentage must not zero every choice.
     char text[40] = {};
     GetDlgItemTextA(dialog, kElapsedNew, text, sizeof text);
     if (text[0] != 0) {
@@ -548,7 +550,6 @@ void LayoutReplaceForType(HWND dialog, int32_t type) {
     SendDlgItemMessageA(dialog, kNameCombo, CB_RESETCONTENT, 0, 0);
     SetDlgItemTextA(dialog, kElapsedNew, "");
     SetDlgItemTextA(dialog, kWorkingNew, "");
-    const bool element = IsElementType(type);
     const bool named = type > 0 && type != rk::Stop;
     const bool elapsed = type == rk::Task || type == rk::Process || type == rk::ExternalProcess ||
                          type == rk::Connector || type == rk::Choice;
@@ -558,7 +559,6 @@ void LayoutReplaceForType(HWND dialog, int32_t type) {
     else if (type == rk::Process) rows = 3;
     else if (type == rk::Phi || type == rk::Connector) rows = 2;
     else if (type == rk::ExternalProcess) rows = 1;
-    (void)element;
     ShowReplaceControl(dialog, kNameCheck, named);
     ShowReplaceControl(dialog, kNameCombo, named);
     for (int id : {kElapsedCheck, kElapsedLabel, kElapsedFromLabel, kElapsedFrom, kElapsedToLabel, kElapsedTo, kElapsedArrow,
@@ -566,9 +566,8 @@ void LayoutReplaceForType(HWND dialog, int32_t type) {
         ShowReplaceControl(dialog, id, elapsed);
     const bool units = elapsed && type != rk::Choice;
     for (int id : {kElapsedFromUnit, kElapsedToUnit, kElapsedNewUnit}) ShowReplaceControl(dialog, id, units);
-    const bool current = elapsed && type != rk::Connector ? true : type == rk::Connector;
-    ShowReplaceControl(dialog, kElapsedCurrentLabel, current);
-    ShowReplaceControl(dialog, kElapsedCurrentEdit, current);
+    ShowReplaceControl(dialog, kElapsedCurrentLabel, elapsed);
+    ShowReplaceControl(dialog, kElapsedCurrentEdit, elapsed);
     ShowReplaceControl(dialog, kElapsedCurrentUnit, units);
     for (int id : {kWorkingCheck, kWorkingLabel, kWorkingCurrentLabel, kWorkingCurrentEdit, kWorkingCurrentUnit,
                    kWorkingFromLabel, kWorkingFrom, kWorkingFromUnit, kWorkingToLabel, kWorkingTo, kWorkingToUnit,
