@@ -222,6 +222,29 @@ TEST_F(FindReplaceFixture, Classifications_ListedUnderTheirStandardNamesAndSearc
     EXPECT_EQ(SearchFindReplaceObjects(), (std::vector<int32_t>{100}));
 }
 
+TEST_F(FindReplaceFixture, Choices_FoundByPercentage_AndABlankPercentageReplacesNothing) {
+    drawTasks({{"Yes", 30, 0}, {"No", 50, 0}, {"Maybe", 70, 0}}, 12);
+    const std::vector<uint8_t> before = ReadElementRecord(2);
+    HWND d = open();
+    chooseText(d, 401, "Choice");
+    EXPECT_EQ(text(d, 501), "Percentage:");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 411))) << "a percentage has no unit";
+    tick(d, 409);
+    type(d, 410, "40");
+    type(d, 412, "60");
+    EXPECT_EQ(SearchFindReplaceObjects(), (std::vector<int32_t>{101}));
+    command(d, 405);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(ReadElementRecord(2), before);
+    // A percentage above 100 is refused with its own message, and nothing is replaced.
+    type(d, 414, "120");
+    command(d, 403);
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Invalid value");
+    EXPECT_EQ(presenter_->boxes()[1].text, "This object can't be replaced due to some validations errors");
+    EXPECT_EQ(ReadElementRecord(2), before);
+}
+
 TEST_F(FindReplaceFixture, FindNext_WrapsToTheFirstHit) {
     drawTasks({{"Or", 3, 1}, {"Orbit", 3, 1}, {"Pack", 3, 1}});
     HWND d = open();
