@@ -2,10 +2,12 @@
 // the raised bevel and sunken 3-D frames around controls.
 #include "app/base/frame_drawing.h"
 
+#include "app/store/padded_texts.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -104,4 +106,26 @@ void SetListBoxExtent(HWND dialog, int32_t listBoxId) {
     if (old) SelectObject(dc, old);
     ReleaseDC(dialog, dc);
     SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+}
+
+void SetComboDropWidth(HWND dialog, int32_t comboId) {
+    HWND combo = GetDlgItem(dialog, comboId);
+    if (!combo) return;
+    HDC dc = GetDC(dialog);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessageA(combo, WM_GETFONT, 0, 0)));
+    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    int widest = 0;
+    char text[800];
+    for (LRESULT i = 0; i < count; ++i) {
+        if (SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(sizeof text)) continue;
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        const int length = TrimName(text, static_cast<int>(std::strlen(text)));
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, text, length, &extent);
+        if (extent.cx > widest) widest = extent.cx;
+    }
+    if (old) SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    SendMessageA(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
 }

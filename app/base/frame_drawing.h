@@ -12,3 +12,5 @@ void DrawSunkenFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t b
 void DrawRaisedFrame(HDC dc, const RECT* rect);
 // Gives the dialog's list box the horizontal extent of its widest item.
 void SetListBoxExtent(HWND dialog, int32_t listBoxId);
+// Gives the dialog's combo box a dropped width of its widest item.
+void SetComboDropWidth(HWND dialog, int32_t comboId);

@@ -1,6 +1,6 @@
 // The editor's windows and dialogs that the frame's commands open, and the selection commands (the
-// bitmap library window has its own file). The model validation window, the find-and-replace and
-// insert-objects dialogs and the communication diagram come with the editor itself, and tell the
+// bitmap library window, the find-and-replace and insert-objects dialogs have their own files). The
+// model validation window and the communication diagram come with the editor itself, and tell the
 // user so in this version.
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
@@ -20,12 +20,6 @@ namespace {
 }  // namespace
 
 void OpenModelValidationWindow() { ShowNotAvailable(0, "The process model validation"); }
-
-void OpenFindReplaceDialog(HWND owner) { ShowNotAvailable(owner, "Find and replace of diagram objects"); }
-
-void ResetFindReplaceDialog() {}
-
-void OpenInsertObjectsDialog(HWND owner) { ShowNotAvailable(owner, "Inserting objects"); }
 
 void OpenCommunicationDiagram() { ShowNotAvailable(0, "The communication diagram"); }
 

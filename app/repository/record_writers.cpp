@@ -5,6 +5,7 @@
 
 #include "app/base/typed_value_operations.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/object_dialogs.h"
 #include "app/documents/element_numbers.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
@@ -14,6 +15,7 @@
 #include "app/documents/record_getters.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
+#include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -881,3 +883,11 @@ int32_t IsProcessReferenced(int32_t processKey) {
     Record process;
     return WriterReadRecord(45, 40, processKey, process) ? kReferenced : 0;
 }
+
+namespace {
+// The diagram's Find/Replace and Insert Objects dialogs write and bind records through these.
+[[maybe_unused]] const bool kObjectDialogsWriteThroughRepository =
+    (SetObjectDialogServices({AddElementForRepoObject, LoadProcessList, UpdateElementRecordValues, UpdateTable18Record,
+                              UpdateConnectorLinkRecord, UpdatePhiUseRecord}),
+     true);
+}  // namespace

@@ -5,6 +5,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/mini_view.h"
+#include "app/diagram/object_dialogs.h"
 #include "app/diagram/shape_moves.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
@@ -278,6 +279,18 @@ int32_t ApplyRowAssignment(int32_t index, const uint8_t* row) {
     return field == kRowApplicationAt ? 0 : 1;
 }
 
+void ApplyDesignRowToElement(int32_t index) {
+    if (GetProcessDiagramType(CurrentProcessId()) != kDesignFlowDiagramType) return;
+    int32_t top = 0;
+    {
+        ElementArray array;
+        if (!array.isElement(index) || index <= array.lastConnector()) return;
+        top = ElementInt(array.at(index), de::kTop);
+    }
+    uint8_t row[design_row::kBytes] = {};
+    if (FindDesignRow(top, row) >= 0) ApplyRowToElement(index, row);
+}
+
 ElementRecordUpdater SetElementRecordUpdater(ElementRecordUpdater updater) {
     return std::exchange(RowHooks().updater, updater);
 }
@@ -291,5 +304,6 @@ namespace {
 int32_t DesignElementLabelRow(int32_t y, uint8_t* row) { return FindDesignRow(y, row); }
 [[maybe_unused]] const bool kDesignRowHooksInstalled =
     (SetDesignRowLister(ListDesignRows), SetDesignRowFinder(DesignElementLabelRow),
-     SetMovedElementRowHook(RecheckMovedElementRow), SetDesignRowRecheck(RecheckDesignRow), true);
+     SetMovedElementRowHook(RecheckMovedElementRow), SetDesignRowRecheck(RecheckDesignRow),
+     SetDesignRowApplier(ApplyDesignRowToElement), true);
 }  // namespace

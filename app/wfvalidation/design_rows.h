@@ -36,6 +36,10 @@ int32_t RecheckMovedElementRow(int32_t oldTop, int32_t newTop, int32_t index);
 // where something changed); used when a Role goes.
 void RecheckDesignRow(int32_t y);
 
+// In a design-flow diagram, gives the shape at the index (after the connectors) the assignment of
+// the row holding its top; nothing otherwise. Shapes placed by Insert Objects take it so.
+void ApplyDesignRowToElement(int32_t index);
+
 // Applies what the row assigns to the shape at the index (role, organisation unit, application or
 // function of a task or process, the organisation unit of an external element) when it differs
 // from the element record's value: 1 when a role, organisation unit or function changed, 0 when

@@ -6,6 +6,7 @@
 #include "app/base/code_page_support.h"
 #include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/object_dialogs.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/predefined_views.h"
 #include "app/documents/process_save.h"
@@ -58,7 +59,6 @@ const Reach kReaches[] = {
     {107, "Printing"},
     {2222, "Multiple print"},
     // Edit, Format
-    {206, "Find and replace of diagram objects"},
     {5511, "\"Drawing Options\""},
     {703, "The time scale options"},
     {60, "\"Gantt Chart Options\""},
@@ -70,7 +70,6 @@ const Reach kReaches[] = {
     {7767, "Data Server Error No: "},
     {620, "The data structure list"},
     // Process
-    {1108, "Inserting objects"},
     {1309, "The process model validation"},
     {7769, "The automated model validation"},
     {131, "The process data edit dialog"},
@@ -233,9 +232,7 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {519, "The procedure tree is not available in this version."},
         {520, "The goal tree is not available in this version."},
         // Edit and Process
-        {206, "Find and replace of diagram objects is not available in this version."},
         {1301, "The process information dialog is not available in this version."},
-        {1108, "Inserting objects is not available in this version."},
         {1318, "Tracing phis is not available in this version."},
         {1315, "Tracing classifications is not available in this version."},
         {1319, "Clearing the trace is not available in this version."},
@@ -359,6 +356,24 @@ TEST_F(FrameCommandTest, IdsWithoutEffect_ShowNothingAndTheRouterOnesReturnZero)
         command(id);
         EXPECT_TRUE(presenter_->boxes().empty()) << id;
     }
+}
+
+TEST_F(FrameCommandTest, ReplaceAndInsertObjects_OpenTheirDialogs) {
+    createOrganisation();
+    makeProcessWindow(newProcess("Order Handling"), 0);
+    command(206);
+    HWND replace = FindReplaceDialog();
+    ASSERT_NE(replace, HWND{});
+    char caption[64] = {};
+    GetWindowTextA(replace, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Find/Replace");
+    command(206);
+    EXPECT_EQ(FindReplaceDialog(), replace) << "one Find/Replace dialog at a time";
+    command(1108);
+    ASSERT_FALSE(presenter_->dialogsShown().empty());
+    EXPECT_EQ(presenter_->dialogsShown().back(), "PICKSHAPES");
+    EXPECT_TRUE(presenter_->boxes().empty());
+    ResetFindReplaceForTests();
 }
 
 TEST_F(FrameCommandTest, Results_AsTheCommandsGiveThem) {

@@ -4,6 +4,7 @@
 
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/mini_view.h"
+#include "app/diagram/object_dialogs.h"
 #include "app/diagram/shape_moves.h"
 #include "app/diagram/toolbox.h"
 #include "app/diagram/tests/diagram_fixture.h"
@@ -268,7 +269,34 @@ TEST_F(DesignRowsTest, RoleDialog_ANewOrChangedRowIsReappliedToItsElements) {
     EXPECT_EQ(AppliedRows(), (std::vector<std::pair<int32_t, int32_t>>{{lowerTask, key}}));
 }
 
+TEST_F(DesignRowsTest, InsertedShape_TakesTheRowItLiesIn) {
+    const std::vector<int32_t> at = drawTwoRows({{1, 300, 130, 380, 170, 31}, {1, 300, 20, 380, 60, 32}});
+    struct Case {
+        const char* name;
+        int32_t index;
+        std::vector<std::pair<int32_t, int32_t>> applied;
+    } const cases[] = {
+        {"task in the upper row", at[3], {{at[3], 22}}},
+        {"task in the lower row", at[2], {{at[2], 21}}},
+        {"task above every row", at[4], {}},
+        {"a header record", 0, {}},
+    };
+    for (const Case& c : cases) {
+        AppliedRows().clear();
+        ApplyDesignRowToElement(c.index);
+        EXPECT_EQ(AppliedRows(), c.applied) << c.name;
+    }
+    // Not a design flow: nothing.
+    SelectCurrentProcess(newProcess("Plain", 3));
+    AppliedRows().clear();
+    ApplyDesignRowToElement(at[2]);
+    EXPECT_TRUE(AppliedRows().empty());
+}
+
 TEST(DesignRowHooks, TheDiagramReachesTheRowsThroughInstalledHooks) {
+    const DesignRowApplier inserted = SetDesignRowApplier(nullptr);
+    EXPECT_EQ(inserted, &ApplyDesignRowToElement);
+    SetDesignRowApplier(inserted);
     const DesignRowLister lister = SetDesignRowLister(nullptr);
     EXPECT_EQ(lister, &ListDesignRows);
     SetDesignRowLister(lister);
