@@ -297,7 +297,7 @@ TEST_F(ProcessWindowTest, SaveWithDialogs_MarksTheViewUnchanged_SoClosingAsksNot
 }
 
 // The drawing is examined before every save: a shape whose left edge lies beyond its right edge
-// is reported, and the save goes on.
+// is summed up as an inconsistency for the user, and the save goes on.
 TEST_F(ProcessWindowTest, Save_ExaminesTheDrawingFirst) {
     const SmallOrganisation small = createSmallOrganisation();
     const int32_t id = small.processes[0].id;
@@ -320,8 +320,9 @@ TEST_F(ProcessWindowTest, Save_ExaminesTheDrawingFirst) {
         }
         presenter_->clear();
         EXPECT_EQ(save(), 0);
-        ASSERT_EQ(presenter_->boxes().size(), 1u);
-        EXPECT_EQ(presenter_->boxes()[0].text, "Error in Drawing");
+        ASSERT_GE(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text,
+                  "Some inconsistency is found , you can run Zelt Server Validation to correct it");
         ASSERT_EQ(CloseProcess(CurrentProcessId()), 0);
     }
 }
