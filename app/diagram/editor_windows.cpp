@@ -1,5 +1,5 @@
 // The editor's windows and dialogs that the frame's commands open, and the selection commands (the
-// bitmap library window has its own file). The model validation window, the find-and-replace and
+// bitmap library and model validation windows have their own files). The find-and-replace and
 // insert-objects dialogs and the communication diagram come with the editor itself, and tell the
 // user so in this version.
 #include "app/base/message_boxes.h"
@@ -18,8 +18,6 @@ namespace de = diagram_element;
 namespace {
 
 }  // namespace
-
-void OpenModelValidationWindow() { ShowNotAvailable(0, "The process model validation"); }
 
 void OpenFindReplaceDialog(HWND owner) { ShowNotAvailable(owner, "Find and replace of diagram objects"); }
 
