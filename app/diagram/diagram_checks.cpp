@@ -17,6 +17,7 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_link_records.h"
@@ -268,9 +269,9 @@ int32_t CheckDrawingConsistency(HWND owner, int32_t saveMode) {
                 phantoms = true;
             }
             if (kind != kCheckTaskKind && kind != kCheckProcessKind) return;
-            // Without a fallback structure nothing changes, and nothing is said to be adjusted.
+            // Without a fallback structure a key is left as it is, and nothing is said to be adjusted.
             for (records::Int32Field field : {er::input_field, er::output_field}) {
-                if (IsUnusableStructureRef(r.get(field)) == 0 || r.get(field) == fallback) continue;
+                if (fallback == 0 || r.get(field) == fallback || IsUnusableStructureRef(r.get(field)) == 0) continue;
                 r.set(field, fallback);
                 structures = true;
             }
@@ -284,7 +285,7 @@ int32_t CheckDrawingConsistency(HWND owner, int32_t saveMode) {
             const int32_t fallback = FindDataFieldKey7();
             bool changed = false;
             for (records::Int32Field field : {pr::first_structure, pr::second_structure}) {
-                if (IsUnusableStructureRef(p.get(field)) == 0 || p.get(field) == fallback) continue;
+                if (fallback == 0 || p.get(field) == fallback || IsUnusableStructureRef(p.get(field)) == 0) continue;
                 p.set(field, fallback);
                 structures = changed = true;
             }

@@ -14,6 +14,7 @@
 
 #include "app/base/dialog_painting.h"
 #include "app/base/frame_state.h"
+#include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/cursor.h"
@@ -21,6 +22,7 @@
 #include "platform/win32/icons.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
 #include <string>
@@ -67,7 +69,14 @@ std::string ValidationString(UINT id, int chars) {
     return text;
 }
 
-bool ProcessWindowActive() { return CurrentDiagramWindow() != 0; }
+// The current process has its window (registered as the window is created) or its diagram view.
+bool ProcessWindowActive() {
+    if (CurrentDiagramWindow() != 0) return true;
+    const int32_t slot = FindProcessSlot(CurrentProcessId());
+    if (slot < 0) return false;
+    const HWND window = ProcessSlots().slots[static_cast<size_t>(slot)].window;
+    return window != 0 && IsWindow(window);
+}
 
 // The finding at the position of the last run's block; false when there is none.
 bool FindingAt(int32_t position, int32_t* kind, int32_t* elementId) {

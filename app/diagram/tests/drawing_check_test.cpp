@@ -263,4 +263,43 @@ TEST_F(DrawingCheckTest, ChoiceWithAStaleDecision_IsRepairedWithItsDecisionLinks
     EXPECT_EQ(boxTexts(), std::vector<std::string>{kChoices});
 }
 
+// Without a default structure to fall back on, a task keeps its structure keys and nothing is said
+// to be adjusted.
+TEST_F(DiagramFixture, DrawingCheck_WithoutAFallbackStructure_LeavesTheKeys) {
+    ASSERT_EQ(FindDataFieldKey7(), 0);
+    std::vector<uint8_t> task(667, 0);
+    bytes::store_i32(task.data(), 4, 1);
+    task[350] = 1;
+    bytes::store_i32(task.data(), 379, 58);  // names no data field
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 15, task.data()), 0);
+    draw({}, {{1, 10, 10, 60, 50, 1, 1}});
+    EXPECT_EQ(CheckDrawingConsistency(0, 0), 0);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{kNoErrors});
+    std::vector<std::vector<uint8_t>> found;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, 1, found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(found[0].data(), 379), 58);
+}
+
+// The passes that save every process of the organisation keep the check's findings to themselves.
+class DrawingCheckPassTest : public OrganisationFixture {};
+
+TEST_F(DrawingCheckPassTest, PassOverEveryProcess_SavesWithoutTellingWhatTheCheckFound) {
+    createSmallOrganisation();
+    int32_t worked = 0;
+    bool running = true;
+    ForEachClosedProcess([&] {
+        running = running && IsProcessPassRunning();
+        ++worked;
+        std::vector<uint8_t> phantom(667, 0);
+        bytes::store_i32(phantom.data(), 4, 90);
+        phantom[350] = 1;
+        ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 15, phantom.data()), 0);
+    });
+    EXPECT_EQ(worked, 2);
+    EXPECT_TRUE(running);
+    EXPECT_FALSE(IsProcessPassRunning());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+}
+
 }  // namespace

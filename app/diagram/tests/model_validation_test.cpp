@@ -222,6 +222,11 @@ TEST_F(ModelValidationTest, DecisionPercentages_TwoWayAndChoices) {
         EXPECT_EQ(std::count(duplicate.begin(), duplicate.end(), decisionKey), c.duplicateFinding ? 1 : 0);
         decisionKey += 10;
     }
+    // The window lists them with their texts.
+    OpenModelValidationWindow();
+    const std::vector<std::string> texts = listed(ModelValidationWindow());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Error: Percent not =100%"), 3);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Warning: Duplicate choices."), 2);
 }
 
 TEST_F(ModelValidationTest, DisconnectedPaths_ReportBothStarts_GoToPairsJoinFlows) {
