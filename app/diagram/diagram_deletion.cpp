@@ -46,10 +46,6 @@ DeletionHooks& DeletionHookState() {
     return hooks;
 }
 
-int32_t DeleteElementRecordThroughHook(int32_t elementId, int32_t quiet, int32_t slot) {
-    return DeletionHookState().deleteElement ? DeletionHookState().deleteElement(elementId, quiet, slot) : 1;
-}
-
 // One end of a connector as the rules see it: absent when no shape holds it.
 struct DeletionEnd {
     int32_t index = -1;
@@ -331,6 +327,10 @@ int32_t DeletionGridStep() {
 }
 
 }  // namespace
+
+int32_t DeleteElementRecordThroughHook(int32_t elementId, int32_t quiet, int32_t slot) {
+    return DeletionHookState().deleteElement ? DeletionHookState().deleteElement(elementId, quiet, slot) : 1;
+}
 
 ElementRecordDeleter SetElementRecordDeleter(ElementRecordDeleter deleter) {
     return std::exchange(DeletionHookState().deleteElement, deleter);

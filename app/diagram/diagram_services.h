@@ -53,8 +53,30 @@ constexpr uint8_t kDeletedMark = 100;
 // Rescales every element of the current diagram by 1.1 (direction 1) or 0.91 (0), moves the zoom
 // counter of the process header by one step and repaints.
 void ZoomDiagram(int32_t direction);
-// Checks and repairs the current drawing before a save or a validation; 0 when it is sound.
-int32_t CheckDrawingConsistency(HWND owner, int32_t flag);
+// Examines the current process's drawing and its records and repairs what it can: interactive
+// (saveMode 0) every finding in its own box over the owner, "The process has No errors" when there
+// is none; in save mode the findings summed up. 1 when, in save mode, a problem that needs the user
+// was found (bounds, records marked deleted, connectors without a link); else 0.
+int32_t CheckDrawingConsistency(HWND owner, int32_t saveMode);
+// The first shape (after the connectors) of the kind with the object id, kinds 3 and 19 looked for
+// as the External Entity shapes they are drawn as; 0 when none.
+int32_t FindShapeOfObject(int32_t kind, int32_t objectId);
+// Highlights every connector without an object id whose two ends lie on shapes with object ids and
+// repaints the diagram; 1 when one was highlighted.
+int32_t HighlightUndefinedConnectors();
+// 1 when a record from 35 on carries the deleted mark.
+int32_t HasDeletedElements();
+// Gives every Choice element the decision the diagram feeds it from (element byte 384 and byte 8 of
+// its table-41 records); 1 when one was repaired.
+int32_t RepairChoiceDecisionKeys();
+// Leaves each task and process at most one domain setting (table 94), at most one setting without
+// an element, and none for other elements; a failed delete ends it. 1 when one was deleted.
+int32_t TrimDomainSettings();
+// Deletes the element's domain settings after the first `keep`; 1 when one was deleted.
+int32_t TrimElementDomainSettings(int32_t elementKey, int32_t keep);
+// The element key of the first domain setting (key order) whose element is neither a task nor a
+// process (or no longer exists); settings without an element are passed over. 0 when none.
+int32_t FindStrayDomainSetting();
 // Builds the diagram of the current process from its element and link records; 0, or 1 (after
 // catalogue message 360, the diagram unchanged) when the array cannot hold the new records.
 int32_t LayoutGeneratedProcess();
@@ -133,7 +155,15 @@ const char* ConnectorDialogTemplateFor(int32_t connector);
 
 // ---- Windows of the editor ----
 void OpenBitmapLibrary(HWND owner, int32_t flag);
+// Opens the "Process Model Validation" window over the frame, or runs its checks again when open.
 void OpenModelValidationWindow();
+// Runs the checks again in the validation window, when it is open; nothing otherwise.
+void RefreshModelValidationWindow();
+// Destroys the validation window, when it is open.
+void CloseModelValidationWindow();
+// The pattern brush the validation window's class paints its background with (the frame's grey);
+// light grey until one is given.
+void SetModelValidationBackground(HBRUSH brush);
 void OpenFindReplaceDialog(HWND owner);
 void ResetFindReplaceDialog();
 void OpenInsertObjectsDialog(HWND owner);
@@ -268,6 +298,8 @@ int32_t IsChoiceValueTaken(int32_t target, int32_t sourceChoice, int32_t definit
 using ElementRecordDeleter = int32_t (*)(int32_t elementId, int32_t quiet, int32_t diagramSlot);
 using PhiUseReleaser = int32_t (*)(int32_t phiUseKey);
 ElementRecordDeleter SetElementRecordDeleter(ElementRecordDeleter deleter);
+// Deletes a process element record through the installed deleter; 1 (refused) without one.
+int32_t DeleteElementRecordThroughHook(int32_t elementId, int32_t quiet, int32_t diagramSlot);
 PhiUseReleaser SetPhiUseReleaser(PhiUseReleaser releaser);
 // The clean-ups of other subsystems' records when a linked connector goes (source shape, target
 // shape, connector; -1 for an absent end): the data mappings and the partner-interaction links;

@@ -1,7 +1,6 @@
 // The editor's windows and dialogs that the frame's commands open, and the selection commands (the
-// bitmap library window, the find-and-replace and insert-objects dialogs have their own files). The
-// model validation window and the communication diagram come with the editor itself, and tell the
-// user so in this version.
+// bitmap library, model validation, find-and-replace and insert-objects windows have their own files).
+// The communication diagram comes with the editor itself, and tells the user so in this version.
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
@@ -14,12 +13,6 @@
 #include "shared/records/org_model_records.h"
 
 namespace de = diagram_element;
-
-namespace {
-
-}  // namespace
-
-void OpenModelValidationWindow() { ShowNotAvailable(0, "The process model validation"); }
 
 void OpenCommunicationDiagram() { ShowNotAvailable(0, "The communication diagram"); }
 

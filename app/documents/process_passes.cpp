@@ -8,7 +8,24 @@
 
 #include <vector>
 
+namespace {
+
+int32_t g_runningPasses = 0;
+
+// Counts the pass for as long as it runs, whichever way it ends.
+struct RunningPass {
+    RunningPass() { ++g_runningPasses; }
+    ~RunningPass() { --g_runningPasses; }
+    RunningPass(const RunningPass&) = delete;
+    RunningPass& operator=(const RunningPass&) = delete;
+};
+
+}  // namespace
+
+bool IsProcessPassRunning() { return g_runningPasses > 0; }
+
 void ForEachClosedProcess(const std::function<void()>& work) {
+    const RunningPass running;
     std::vector<ProcessRecordImage> processes;
     if (!ReadAllProcessRecords(processes)) return;
     const int32_t current = CurrentProcessId();

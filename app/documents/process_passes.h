@@ -7,3 +7,6 @@
 #include <functional>
 
 void ForEachClosedProcess(const std::function<void()>& work);
+// Whether such a pass is running: the checks that run with its saves then keep their messages to
+// themselves.
+bool IsProcessPassRunning();

@@ -61,9 +61,10 @@ void NotifySaved(int32_t before, int32_t after) {
     if (g_savedHook != nullptr) g_savedHook(before, after);
 }
 
-// The current process's drawing, examined and repaired before it is written.
+// The current process's drawing, examined and repaired before it is written; what needs the user
+// is summed up over the window that has the focus.
 void CheckDrawing() {
-    if (g_drawingCheckHook != nullptr) g_drawingCheckHook(0, 0);
+    if (g_drawingCheckHook != nullptr) g_drawingCheckHook(GetFocus(), 1);
 }
 
 ProcessSlot& SlotAt(int32_t slot) { return ProcessSlots().slots[static_cast<size_t>(slot)]; }

@@ -25,9 +25,9 @@ using ProcessSavedHook = void (*)(int32_t before, int32_t after);
 void SetProcessTotalsHook(ProcessTotalsHook hook);
 void SetProcessSavedHook(ProcessSavedHook hook);
 // The drawing check that examines and repairs the current process's drawing before it is saved
-// (owner window and flag as CheckDrawingConsistency takes them; the save passes 0 and 0, so a
-// faulty drawing is reported). The diagram editor installs it when it is linked in; its answer does
-// not stop the save.
+// (owner window and save-mode flag as CheckDrawingConsistency takes them; the save passes the
+// window that has the focus and 1). The diagram editor installs it when it is linked in; its answer
+// does not stop the save.
 using ProcessDrawingCheckHook = int32_t (*)(HWND owner, int32_t flag);
 void SetProcessDrawingCheckHook(ProcessDrawingCheckHook hook);
 

@@ -134,6 +134,9 @@ int32_t GetResourceTable60Entries(int32_t resourceKey, int32_t* first, int32_t* 
 // The key of the first element whose field 38, else field 39, equals the value; 0.
 int32_t FindElementInTwoIndexes(int32_t value);
 int32_t FindDataFieldKey7();                   // first data field of system kind 2; 0
+// 1 when a structure key cannot serve as an input or output structure: 0, a data field that is not
+// a structure (type byte 40 not 4, also a missing one), or one whose byte 121 is 1; else 0.
+int32_t IsUnusableStructureRef(int32_t structureKey);
 // 1 when a member of the structure has the data field as its member field; 0.
 int32_t FindStructureByField8(int32_t structureKey, int32_t dataFieldKey);
 // The data field's value 113, or its member record's value 57 in the structure; -1 when neither.

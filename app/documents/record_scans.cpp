@@ -114,6 +114,11 @@ int32_t FindDataFieldKey7() {
     return found.empty() ? 0 : bytes::load_i32(found.front().data(), 0);
 }
 
+int32_t IsUnusableStructureRef(int32_t structureKey) {
+    if (structureKey == 0 || ReadDataFieldType(structureKey) != kStructureDataType) return 1;
+    return GetDataFieldByte121(structureKey) == 1 ? 1 : 0;
+}
+
 int32_t FindStructureByField8(int32_t structureKey, int32_t dataFieldKey) {
     if (structureKey == 0 || dataFieldKey == 0) return 0;
     for (const auto& r : ScanByField(59, 1, &structureKey)) {

@@ -150,12 +150,7 @@ int32_t DispatchDataCommand(HWND owner, int32_t id) {
     case 1315: TraceElementsCommand(owner, 1); break;
     case 1318: TraceElementsCommand(owner, 0); break;
     case 1319: TraceElementsCommand(owner, 9); break;
-    case 1402:
-        // The check says what it did not look at: the links, phantom elements, structures, choices
-        // and domain settings come with the diagram editor.
-        CheckDrawingConsistency(owner, 0);
-        ShowNotAvailable(owner, "The Kestrelle server validation");
-        break;
+    case 1402: CheckDrawingConsistency(owner, 0); break;
     case 5001: ShowDataFieldsDialog(owner, 1, kAllRecords); break;
     case 6587: ShowModelOrFormDialog(owner, 0); break;
     case 6588: ShowModelOrFormDialog(owner, 1); break;

@@ -130,11 +130,7 @@ INT_PTR OpenElementForm(HWND owner) {
     return StartFormDesigner(owner, name);
 }
 
-int32_t IsEditableProcess(int32_t dataFieldKey) {
-    if (dataFieldKey == 0) return 1;
-    if (ReadDataFieldType(dataFieldKey) != 4) return 1;
-    return GetDataFieldByte121(dataFieldKey) == 1 ? 1 : 0;
-}
+int32_t IsEditableProcess(int32_t dataFieldKey) { return IsUnusableStructureRef(dataFieldKey); }
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "app/frame/host_services.h"
 #include "app/frame/library_binding.h"
 #include "app/frame/menu_state.h"
+#include "app/frame/shared_brushes.h"
 #include "app/frame/sheet_launchers.h"
 #include "app/frame/single_instance.h"
 #include "app/frame/thread_hooks.h"
@@ -149,6 +150,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
     SetElementRecordUpdater(UpdateElementRecordValues);
     SetConnectorDialogServices({LoadTable6ComboByKey, LoadCalendarComboAt, ShowCodeListDialog});
+    SetModelValidationBackground(GetGreyPatternBrush());
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

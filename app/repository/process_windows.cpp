@@ -125,6 +125,7 @@ const win32::ResetRegistration kResetToolWindowRefresher([] { g_toolWindowRefres
 void RefreshToolWindows() {
     if (g_toolWindowRefresher) g_toolWindowRefresher();
     ResetFindReplaceDialog();
+    RefreshModelValidationWindow();
 }
 
 bool ViewChanged(int32_t id) {
@@ -224,6 +225,7 @@ void OnProcessWindowDestroy(HWND window) {
     }
     UpdateWindowList(window_list::Remove, id);
     if (ProcessSlots().openCount == 0) {
+        CloseModelValidationWindow();
         SetInnerMdiClient(0);
         return;
     }

@@ -41,6 +41,23 @@ int32_t OrganisationFixture::newProcess(const std::string& name, uint8_t kind) {
     return header.get(ph::id);
 }
 
+namespace {
+
+// A shape of the kind for the element key, with a sound rectangle (left, top, right, bottom), as the
+// drawing check before a save wants it.
+int32_t AddShapeRecord(int32_t key, uint8_t drawnKind) {
+    records::RecordBuffer shape(de::size);
+    shape.set(de::value_0, 100 * key);
+    bytes::store_i32(shape.data(), 4, 20);
+    bytes::store_i32(shape.data(), 8, 100 * key + 60);
+    bytes::store_i32(shape.data(), 12, 60);
+    shape.set(de::element_kind, drawnKind);
+    shape.set(de::object_id, static_cast<int16_t>(key));
+    return RunRepoRequest(repo_op::Add, 14, 1, 0, shape.data()).status;
+}
+
+}  // namespace
+
 int32_t OrganisationFixture::addElement(int32_t key, const std::string& name, uint8_t kind) {
     records::RecordBuffer element(el::size);
     element.set(el::key, key);
@@ -48,15 +65,11 @@ int32_t OrganisationFixture::addElement(int32_t key, const std::string& name, ui
     element.set(el::kind, kind);
     int32_t status = RunRepoRequest(repo_op::Add, 15, 1, 1, element.data()).status;
     if (status != 0) return status;
-    records::RecordBuffer shape(de::size);
-    // A sound rectangle (left, top, right, bottom), as the drawing check before a save wants it.
-    shape.set(de::value_0, 100 * key);
-    bytes::store_i32(shape.data(), 4, 20);
-    bytes::store_i32(shape.data(), 8, 100 * key + 60);
-    bytes::store_i32(shape.data(), 12, 60);
-    shape.set(de::element_kind, kind);
-    shape.set(de::object_id, static_cast<int16_t>(key));
-    return RunRepoRequest(repo_op::Add, 14, 1, 0, shape.data()).status;
+    return AddShapeRecord(key, kind);
+}
+
+int32_t OrganisationFixture::drawElementShape(int32_t key, uint8_t kind) {
+    return AddShapeRecord(key, kind == 3 || kind == 19 ? uint8_t{5} : kind);
 }
 
 void OrganisationFixture::setNotes(int32_t id, const std::string& text) {

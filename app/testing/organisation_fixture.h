@@ -44,6 +44,10 @@ protected:
     static int32_t newProcess(const std::string& name, uint8_t kind = 3);
     // Adds an element to the current process: its table-15 record and a diagram element in table 14.
     static int32_t addElement(int32_t key, const std::string& name, uint8_t kind);
+    // Draws the shape of an element record of the current process (kinds 3 and 19 as the External
+    // Entity shapes they are), so that the drawing check before a save does not take the element
+    // for one whose shape was removed; the status.
+    static int32_t drawElementShape(int32_t key, uint8_t kind);
     // Gives an open process its notes text.
     static void setNotes(int32_t id, const std::string& text);
     // Adds a record to an organisation table, loading the table first when needed; the status.

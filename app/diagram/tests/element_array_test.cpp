@@ -192,11 +192,13 @@ TEST_F(DiagramFixture, GetSubprocessName_OpenProcessByName_StoredProcessWithSuff
     EXPECT_STREQ(text, " ");
 }
 
-TEST_F(DiagramFixture, CheckDrawingConsistency_BrokenBounds_ReportsOnlyWhenAsked) {
+TEST_F(DiagramFixture, CheckDrawingConsistency_BrokenBounds_SummedUpOnSaveToldInteractively) {
     draw({}, {{1, 200, 100, 100, 140, 1}});
     EXPECT_EQ(CheckDrawingConsistency(0, 1), 1);
-    EXPECT_TRUE(presenter_->boxes().empty());
-    EXPECT_EQ(CheckDrawingConsistency(0, 0), 1);
+    ASSERT_GE(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Some inconsistency is found , you can run Zelt Server Validation to correct it");
+    presenter_->clear();
+    EXPECT_EQ(CheckDrawingConsistency(0, 0), 0);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Error in Drawing");
 }

@@ -70,7 +70,6 @@ const Reach kReaches[] = {
     {7767, "Data Server Error No: "},
     {620, "The data structure list"},
     // Process
-    {1309, "The process model validation"},
     {7769, "The automated model validation"},
     {131, "The process data edit dialog"},
     {8887, "The process exceptions"},
@@ -236,8 +235,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {1318, "Tracing phis is not available in this version."},
         {1315, "Tracing classifications is not available in this version."},
         {1319, "Clearing the trace is not available in this version."},
-        {1309, "The process model validation is not available in this version."},
-        {1402, "The Kestrelle server validation is not available in this version."},
         {7769, "The automated model validation is not available in this version."},
         {131, "The process data edit dialog is not available in this version."},
         {8887, "The process exceptions are not available in this version."},

@@ -7,6 +7,7 @@
 #include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
+#include "app/diagram/model_validation.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
@@ -17,6 +18,7 @@
 #include "app/repository/process_windows.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
@@ -297,7 +299,7 @@ TEST_F(ProcessWindowTest, SaveWithDialogs_MarksTheViewUnchanged_SoClosingAsksNot
 }
 
 // The drawing is examined before every save: a shape whose left edge lies beyond its right edge
-// is reported, and the save goes on.
+// is summed up as an inconsistency for the user, and the save goes on.
 TEST_F(ProcessWindowTest, Save_ExaminesTheDrawingFirst) {
     const SmallOrganisation small = createSmallOrganisation();
     const int32_t id = small.processes[0].id;
@@ -320,8 +322,9 @@ TEST_F(ProcessWindowTest, Save_ExaminesTheDrawingFirst) {
         }
         presenter_->clear();
         EXPECT_EQ(save(), 0);
-        ASSERT_EQ(presenter_->boxes().size(), 1u);
-        EXPECT_EQ(presenter_->boxes()[0].text, "Error in Drawing");
+        ASSERT_GE(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text,
+                  "Some inconsistency is found , you can run Zelt Server Validation to correct it");
         ASSERT_EQ(CloseProcess(CurrentProcessId()), 0);
     }
 }
@@ -344,6 +347,37 @@ TEST_F(ProcessWindowTest, Activation_MakesTheWindowsProcessCurrent) {
     EXPECT_LT(FindProcessSlot(gone), 0);
     EXPECT_EQ(CurrentProcessId(), idOf(second)) << "the window left active gives the current process";
     EXPECT_EQ(ProcessWindows().activeWindow, second);
+}
+
+// The model validation window checks the process of each process window that becomes active, and
+// goes when the last process window closes.
+TEST_F(ProcessWindowTest, ModelValidationWindow_FollowsTheActiveProcessAndGoesWithTheLast) {
+    HWND first = newProcessWindow("First");
+    ASSERT_EQ(addElement(1, "Orphan", 1), 0);  // a task without definition, standing alone
+    {
+        ElementArray array;
+        ASSERT_TRUE(array.ok());
+        SetElementInt(array.at(array.count() - 1), 27, 1);
+    }
+    OpenModelValidationWindow();
+    HWND validation = ModelValidationWindow();
+    ASSERT_TRUE(validation);
+    auto findings = [validation] { return SendMessage(GetDlgItem(validation, 101), LB_GETCOUNT, 0, 0); };
+    EXPECT_EQ(findings(), 2);
+
+    HWND second = newProcessWindow("Second");
+    SendMessage(MdiClientWindow(), WM_MDIACTIVATE, second, 0);
+    EXPECT_EQ(ModelValidationWindow(), validation);
+    EXPECT_EQ(findings(), 0);
+    SendMessage(MdiClientWindow(), WM_MDIACTIVATE, first, 0);
+    EXPECT_EQ(findings(), 2);
+
+    SendMessage(first, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ModelValidationWindow(), validation);
+    SendMessage(second, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_EQ(ModelValidationWindow(), 0u);
+    EXPECT_FALSE(IsWindow(validation));
 }
 
 // The caption state each window was last told (WM_NCACTIVATE), as the frame draws it.

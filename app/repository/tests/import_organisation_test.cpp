@@ -137,6 +137,7 @@ protected:
             bytes::store_i32(e.data(), 255, resource);
             bytes::store_i32(e.data(), 388, field);
             EXPECT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+            EXPECT_EQ(drawElementShape(1, 1), 0);
         }
         EXPECT_EQ(SaveProcess(id, true), 0);
         EXPECT_EQ(CloseProcess(id), 0);
@@ -270,6 +271,7 @@ TEST_F(ImportOrganisationTest, DecisionsAndChoicesNamedByACopiedProcessArriveOnD
     bytes::store_i32(decision.data(), 8, 301);
     decision[350] = 8;
     ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, decision.data()).status, 0);
+    ASSERT_EQ(drawElementShape(1, 8), 0);
     Record choice(667, 0);
     bytes::store_i32(choice.data(), 4, 2);
     bytes::store_i32(choice.data(), 8, 311);
@@ -436,6 +438,7 @@ TEST_F(ImportOrganisationTest, ASubProcessIsCopiedOnDemandAndAdjustedToo) {
     e[350] = 4;
     bytes::store_i32(e.data(), 273, child);
     ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+    ASSERT_EQ(drawElementShape(1, 4), 0);
     Record row(81, 0);
     bytes::store_i32(row.data(), 0, 1);
     ASSERT_EQ(RunRepoRequest(repo_op::Add, 23, 1, 0, row.data()).status, 0);

@@ -351,6 +351,7 @@ protected:
         element.set(el::kind, 4);
         element.set(el::process, used);
         ASSERT_EQ(call(repo_op::Add, 15, el::key_index, element.data(), 1).status, 0);
+        ASSERT_EQ(drawElementShape(9, 4), 0);
         ASSERT_EQ(SaveProcess(user, true), 0);
         ASSERT_EQ(CloseProcess(user), 0);
         presenter_->clear();

@@ -47,6 +47,7 @@ protected:
             e.set(el::kind, kind);
             e.set(el::process, process);
             EXPECT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+            EXPECT_EQ(drawElementShape(key, kind), 0);
             ++key;
         }
         EXPECT_EQ(SaveProcess(id, true), 0);

@@ -96,6 +96,7 @@ TEST_F(ProcessUpgradeTest, OpeningRefreshesTheElementNamesFromTheOrganisation) {
     const int32_t id = newProcess("Orders");
     const int32_t element = AddElementForRepoObject(1, 5);
     ASSERT_NE(element, 0);
+    ASSERT_EQ(drawElementShape(element, 1), 0);
     ASSERT_EQ(SaveProcess(id, true), 0);
     ASSERT_EQ(CloseProcess(id), 0);
     // Renamed while the process was closed.

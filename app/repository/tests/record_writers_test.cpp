@@ -115,9 +115,11 @@ protected:
         for (int32_t id : ids_) {
             ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
             ASSERT_EQ(SelectCurrentProcess(id), 0);
-            ASSERT_NE(AddElementForRepoObject(1, kTask), 0);
-            ASSERT_NE(AddElementForRepoObject(1, kTask), 0);
-            ASSERT_NE(AddElementForRepoObject(1, kOtherTask), 0);
+            for (int32_t task : {kTask, kTask, kOtherTask}) {
+                const int32_t element = AddElementForRepoObject(1, task);
+                ASSERT_NE(element, 0);
+                ASSERT_EQ(drawElementShape(element, 1), 0);
+            }
             ASSERT_EQ(SaveProcess(id, true), 0);
             ASSERT_EQ(CloseProcess(id), 0);
         }
@@ -247,7 +249,9 @@ TEST_F(RecordWritersTest, RenamedTask_ReachesEveryElementOfOpenClosedAndNewProce
     // One process open and current, the others closed; one new process shows the task too.
     ASSERT_EQ(OpenProcess(ids_[1], nullptr, true, false), 0);
     const int32_t fresh = newProcess("Fresh");
-    ASSERT_NE(AddElementForRepoObject(1, kTask), 0);
+    const int32_t freshElement = AddElementForRepoObject(1, kTask);
+    ASSERT_NE(freshElement, 0);
+    ASSERT_EQ(drawElementShape(freshElement, 1), 0);
     ASSERT_EQ(SelectCurrentProcess(ids_[1]), 0);
     renameTask("Verify order");
 
