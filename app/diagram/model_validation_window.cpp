@@ -35,7 +35,7 @@ constexpr const char* kValidationClassName = "PValClass";
 constexpr const char* kValidationCaption = "Process Model Validation";
 constexpr int kFindingList = 101;
 constexpr int kRunButton = 107;
-constexpr int kCloseButton = 108;
+constexpr int kValidationCloseButton = 108;
 constexpr int kAdjustButton = 109;
 constexpr int kExplanation = 110;
 constexpr UINT kFindingTextBase = 100;
@@ -57,7 +57,7 @@ struct ValidationControl {
 constexpr ValidationControl kValidationControls[] = {
     {kFindingList, "LISTBOX", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT | WS_VISIBLE, 10, 10, 200, 150},
     {kRunButton, "BUTTON", "&Run", BS_PUSHBUTTON | WS_VISIBLE, 220, 10, 80, 25},
-    {kCloseButton, "BUTTON", "&Close", BS_PUSHBUTTON | WS_VISIBLE, 220, 42, 80, 25},
+    {kValidationCloseButton, "BUTTON", "&Close", BS_PUSHBUTTON | WS_VISIBLE, 220, 42, 80, 25},
     {kAdjustButton, "BUTTON", "&Adjust", BS_PUSHBUTTON, 220, 74, 80, 25},
     {kExplanation, "STATIC", "", WS_BORDER | SS_LEFT | WS_VISIBLE, 10, 160, 270, 50},
 };
@@ -181,7 +181,7 @@ void OnValidationCommand(HWND window, int id, int notification) {
     case kAdjustButton:
         if (ProcessWindowActive()) AdjustSelectedFinding(window);
         break;
-    case kCloseButton: DestroyWindow(window); break;
+    case kValidationCloseButton: DestroyWindow(window); break;
     default: break;
     }
 }
