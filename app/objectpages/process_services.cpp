@@ -13,6 +13,7 @@
 #include "platform/win32/bytes.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,7 +76,9 @@ void RefreshProcessPresentation(int32_t processId, int32_t propagate) {
     if (propagate != 0 && SubProcessHooks().propagate) SubProcessHooks().propagate(11, processId);
 }
 
-void SetProcessWindowRetitler(ProcessWindowRetitleFn retitle) { SubProcessHooks().retitle = retitle; }
+ProcessWindowRetitleFn SetProcessWindowRetitler(ProcessWindowRetitleFn retitle) {
+    return std::exchange(SubProcessHooks().retitle, retitle);
+}
 
 void ComputeProcessTotals(int32_t /*processId*/) {}
 

@@ -46,7 +46,8 @@ void SetOpenProcessChangePropagator(OpenProcessChangeFn propagate);
 // What renames an open process's window-list entry and retitles its window; installed by the
 // repository (the windows are its). Without it only the view is marked changed.
 using ProcessWindowRetitleFn = void (*)(int32_t processId);
-void SetProcessWindowRetitler(ProcessWindowRetitleFn retitle);
+// The previous one comes back.
+ProcessWindowRetitleFn SetProcessWindowRetitler(ProcessWindowRetitleFn retitle);
 
 // Repository access works on the current process's tables: a routine that makes another process
 // current holds one of these, and the process current when it was made is current again at the end.

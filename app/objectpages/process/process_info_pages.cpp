@@ -822,8 +822,8 @@ int32_t ValidateProcessInfoPage(HWND page) {
     if (mode == 6 && IsChecked(page, kDurationFromField)) {
         h[kHdrDurationFromField] = 1;
         bytes::store_i32(h, kHdrDurationField, SelectionKey(page, kDurationFieldCombo));
-    } else if (IsChecked(page, kEndless) || !Item(page, kDurationAmount)) {
-        h[kHdrEndless] = Item(page, kDurationAmount) ? 1 : h[kHdrEndless];
+    } else if (IsChecked(page, kEndless)) {
+        h[kHdrEndless] = 1;
     } else if (ShownControl(page, kDurationAmount)) {
         if (const int32_t failed = ReadDurationControls(page, kDurationAmount, kDurationUnit, h + kHdrDuration)) return failed;
     }
