@@ -21,6 +21,7 @@
 #include "app/calc/expressions/expression_rows.h"
 #include "app/documents/element_numbers.h"
 #include "app/documents/organisation_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
@@ -38,6 +39,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
@@ -402,6 +404,9 @@ void ShowProcessElementPage(HWND page) {
     ShowExecutionAssignment(page);
     if (bytes::load_i32(e, kElKey) != 0) SetText(page, kWorkflowName, FieldText(e, kElWorkflowName, kWorkflowWidth));
     if (mode == 4) {
+        std::vector<std::vector<uint8_t>> unit;
+        if (FindRecordsLocked(2, 0, bytes::load_i32(Record(), 634), unit) && !unit.empty())
+            SetText(page, kGroupText, FieldText(unit[0].data(), 4, 35));
         Show(page, kGroupText, true);
         Show(page, kGroupLabel, true);
         Show(page, kAll, false);
@@ -508,6 +513,18 @@ int32_t ReadElementWorkflowName(HWND page) {
     return 0;
 }
 
+// A server's queue records (table 91, 280 bytes): one with a queue name (and, for the integration
+// server's flavour, a text at 200) will do, or a last record of type 3.
+bool HasPrexilQueueName(int32_t server, uint8_t flavour) {
+    std::vector<std::vector<uint8_t>> queues;
+    FindRecordsLocked(91, 0, server, queues);
+    for (const auto& q : queues) {
+        if (q.size() < 280) continue;
+        if (q[150] != 0 && q[150] != ' ' && (flavour != 1 || (q[200] != 0 && q[200] != ' '))) return true;
+    }
+    return !queues.empty() && queues.back().size() > 14 && queues.back()[14] == 3;
+}
+
 int32_t ReadExecutionAssignment(HWND page) {
     uint8_t* e = Element();
     const uint8_t flavour = e[kElFlavour];
@@ -533,8 +550,16 @@ int32_t ReadExecutionAssignment(HWND page) {
         e[kElServerFlag] = Checked(page, kServer) ? 1 : 0;
         bytes::store_i32(e, kElServer, 0);
         const int32_t key = SelectedComboKey(page, kServerCombo);
-        if (key != 0) bytes::store_i32(e, kElServer, key);
-        else if (flavour != 2) return FocusFail(page, kServerCombo, 20);
+        if (key != 0) {
+            if (e[kElServerFlag] == 1 && !HasPrexilQueueName(key, flavour)) {
+                if (flavour == 1) return FocusFail(page, kServerCombo, 823);
+                ShowErrorBox(page, "The selected Prexil has empty Queue Name", 0, MB_ICONSTOP);
+                return FocusFail(page, kServerCombo, kAlreadyReported);
+            }
+            bytes::store_i32(e, kElServer, key);
+        } else if (flavour != 2) {
+            return FocusFail(page, kServerCombo, 20);
+        }
     }
     if (Visible(page, kEmployeeCombo)) {
         e[kElEmployeeFlag] = Checked(page, kEmployee) ? 1 : 0;
@@ -1144,25 +1169,25 @@ const DialogItem kGeneralItems[] = {
     {10301, "Button", "Fiel&ds", BS_PUSHBUTTON, -1, -1, 0, 0, 0, true},
 };
 
+// Placed by hand: the three choices side by side leave room for the expression.
 const DialogItem kExecutionItems[] = {
-    {1022, "Static", ""},
-    {IDC_STATIC, "Static", "Process"},
-    {kReferencedName, "Edit", "", ES_AUTOHSCROLL | ES_READONLY},
-    {IDC_STATIC, "Static", "RN"},
-    {kElementNumberText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY},
-    {132, "Button", "Start Execution", BS_GROUPBOX},
-    {kStartManual, "Button", "Manual", BS_AUTORADIOBUTTON},
-    {kStartAutomatic, "Button", "Automatic", BS_AUTORADIOBUTTON},
-    {134, "Button", "Wait For", BS_GROUPBOX},
-    {kOneInput, "Button", "One Input", BS_AUTORADIOBUTTON},
-    {kAllInputs, "Button", "All Inputs", BS_AUTORADIOBUTTON},
-    {135, "Button", "End Execution", BS_GROUPBOX},
-    {kEndManual, "Button", "Manual", BS_AUTORADIOBUTTON},
-    {kEndAutomatic, "Button", "Automatic", BS_AUTORADIOBUTTON},
-    {0, nullptr, nullptr},
-    {IDC_STATIC, "Static", "End Expression"},
-    {kExpressionText, "Edit", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL, -1, -1, 0, 50},
-    {kEditExpression, "Button", "End E&xp.", BS_PUSHBUTTON},
+    {1022, "Static", "", 0, 7, 4, 366, 10},
+    {IDC_STATIC, "Static", "Process", 0, 7, 19, 40, 10},
+    {kReferencedName, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 50, 17, 200, 12},
+    {IDC_STATIC, "Static", "RN", 0, 262, 19, 16, 10},
+    {kElementNumberText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 280, 17, 30, 12},
+    {132, "Button", "Start Execution", BS_GROUPBOX, 7, 36, 115, 46},
+    {kStartManual, "Button", "Manual", BS_AUTORADIOBUTTON, 14, 49, 100, 10},
+    {kStartAutomatic, "Button", "Automatic", BS_AUTORADIOBUTTON, 14, 64, 100, 10},
+    {134, "Button", "Wait For", BS_GROUPBOX, 130, 36, 115, 46},
+    {kOneInput, "Button", "One Input", BS_AUTORADIOBUTTON, 137, 49, 100, 10},
+    {kAllInputs, "Button", "All Inputs", BS_AUTORADIOBUTTON, 137, 64, 100, 10},
+    {135, "Button", "End Execution", BS_GROUPBOX, 253, 36, 120, 46},
+    {kEndManual, "Button", "Manual", BS_AUTORADIOBUTTON, 260, 49, 100, 10},
+    {kEndAutomatic, "Button", "Automatic", BS_AUTORADIOBUTTON, 260, 64, 100, 10},
+    {IDC_STATIC, "Static", "End Expression", 0, 7, 90, 100, 10},
+    {kExpressionText, "Edit", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL, 7, 102, 366, 44},
+    {kEditExpression, "Button", "End E&xp.", BS_PUSHBUTTON, 303, 150, 70, 14},
 };
 
 void RegisterElementTemplate(HINSTANCE instance, const char* name, const DialogItem* items, size_t count) {

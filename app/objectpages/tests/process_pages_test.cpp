@@ -20,14 +20,18 @@
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "platform/testing/render_window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -439,6 +443,11 @@ protected:
         return k;
     }
     static void type(HWND general, const std::string& name) { SetDlgItemTextA(general, 1013, name.c_str()); }
+    static std::string TrimmedComboText(HWND general) {
+        std::string t = text(general, 1013);
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    }
     static int32_t validate(HWND general) { return ValidateProcessElementPage(general); }
     static std::vector<uint8_t> storedElement(int32_t key) {
         std::vector<std::vector<uint8_t>> found;
@@ -543,6 +552,71 @@ TEST_F(ProcessElementDialogTest, CancelClosesTheProcessAValidationCreated) {
     ASSERT_NE(made, 0);
     EXPECT_EQ(ProcessExists(made), 0);
     EXPECT_EQ(CurrentProcessId(), container);
+}
+
+// With PROCYRA_SCREENSHOTS naming a folder, the dialog as the toolkit draws it is saved there.
+void SaveScreenshot(HWND window, const std::string& name) {
+    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    // Let the toolkit map and paint the windows, then take the whole screen.
+    for (int round = 0; round < 30; ++round) {
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        usleep(10000);
+    }
+    const std::string command = "import -window root " + std::string(folder) + "/" + name + ".png";
+    if (std::system(command.c_str()) != 0) RenderWindowToImage(window).savePng(std::string(folder) + "/" + name + ".png");
+}
+
+HWND PageOfTemplate(const char* name, int* position = nullptr) {
+    const std::vector<HWND> pages = ObjectDialogPages();
+    const std::vector<std::string> names = ObjectDialogPageTemplates();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (names[i] != name) continue;
+        if (position) *position = static_cast<int>(i);
+        return pages[i];
+    }
+    return 0;
+}
+
+TEST_F(ProcessElementDialogTest, EndConditionWrittenInTheEditorIsStoredAndShownOnReopening) {
+    std::vector<uint8_t> amount = ProcessTestRecord(348, 101, "Amount");
+    amount[40] = 1;  // Int
+    ASSERT_EQ(addOrgRecord(58, amount), 0);
+    if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
+    currentProcess("Container", 3);
+    std::string shown;
+    const int32_t key = run(0, [&](HWND host, HWND general) {
+        type(general, "Approval");
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_EDITUPDATE), 0);
+        SaveScreenshot(host, "c4_01_new_process_name");
+        int position = -1;
+        HWND expression = PageOfTemplate("PROCESSEXP", &position);
+        ASSERT_NE(expression, 0u);
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(position), 0);
+        presenter_->onDialog("EXPNET", [&](HWND editor) {
+            SetDlgItemTextA(editor, 102, "Amount > 5");
+            SaveScreenshot(editor, "c4_02_end_condition_typed");
+            SendMessageA(editor, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageA(expression, WM_COMMAND, MAKEWPARAM(630, BN_CLICKED), 0);
+        shown = text(expression, 102);
+        SaveScreenshot(host, "c4_03_end_condition_shown");
+    });
+    EXPECT_EQ(shown, "Amount> 5 ");  // as the stored rows render
+    const std::vector<uint8_t> element = storedElement(key);
+    ASSERT_FALSE(element.empty());
+    EXPECT_NE(bytes::load_i32(element.data(), 400), 0);
+    std::string reopened;
+    run(key, [&](HWND host, HWND general) {
+        EXPECT_EQ(TrimmedComboText(general), "Approval");
+        int position = -1;
+        HWND expression = PageOfTemplate("PROCESSEXP", &position);
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(position), 0);
+        reopened = text(expression, 102);
+        SaveScreenshot(host, "c4_04_reopened");
+    }, 2);
+    EXPECT_EQ(reopened, shown);
 }
 
 }  // namespace
