@@ -24,6 +24,8 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/profile.h"
+#include "outside/norrow/norrow.h"
 #include "platform/win32/window.h"
 #include "platform/testing/render_window.h"
 
@@ -617,6 +619,41 @@ TEST_F(ProcessElementDialogTest, EndConditionWrittenInTheEditorIsStoredAndShownO
         SaveScreenshot(host, "c4_04_reopened");
     }, 2);
     EXPECT_EQ(reopened, shown);
+}
+
+TEST_F(ProcessElementDialogTest, IntegrationServerTaskNeedsAnApplicationWithACollaboration) {
+    currentProcess("Container", 3);
+    WritePrivateProfileStringA("Collaborations", "5", "OrderCollab,Submit", "norrow.ini");
+    char collaboration[100] = {};
+    char verb[100] = {};
+    EXPECT_EQ(GetCollabAndVerbFromApp(5, collaboration, verb, 0), 0);
+    EXPECT_STREQ(collaboration, "OrderCollab");
+    EXPECT_STREQ(verb, "Submit");
+    EXPECT_EQ(GetCollabAndVerbFromApp(6, collaboration, verb, 0), 1);
+    EXPECT_STREQ(collaboration, "");
+    // With a collaboration the server is asked for next: 20 again, now on the server combo (611).
+    struct Case {
+        int32_t application;
+        int32_t code;
+        int focus;
+    } cases[] = {{0, 20, 0}, {6, 824, 0}, {5, 20, 611}};
+    int32_t key = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.application);
+        std::vector<uint8_t> element = SubProcessElement(++key, small_.processes[0].id, "Order Handling");
+        element[650] = 1;
+        bytes::store_i32(element.data(), 412, c.application);
+        ASSERT_EQ(WriteRepoRecordLocked(1, 15, element.data()), 0);
+        ObjectDialogWorkingData().element[650] = 1;
+        int32_t got = -1;
+        bool focused = false;
+        run(key, [&](HWND, HWND general) {
+            got = validate(general);
+            focused = c.focus == 0 || GetFocus() == GetDlgItem(general, c.focus);
+        }, 2);
+        EXPECT_EQ(got, c.code);
+        EXPECT_TRUE(focused);
+    }
 }
 
 }  // namespace
