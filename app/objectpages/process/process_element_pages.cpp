@@ -54,6 +54,8 @@
 #include <string>
 #include <vector>
 
+// File-local names sit in a named namespace, not an anonymous one, so that the library's unity
+// build keeps them apart from its other sources; the exported routines open it.
 namespace process_element_impl {
 
 // Working element fields.
@@ -815,10 +817,8 @@ bool OnGeneralCommand(HWND page, int id, int code) {
 
 void SetUntitledProcessNamer(UntitledProcessNamer namer) {
     using namespace process_element_impl;
-    ElementPages().namer = namer; }
-int32_t ProcessElementChoiceState() {
-    using namespace process_element_impl;
-    return ElementPages().choice; }
+    ElementPages().namer = namer;
+}
 
 void UpdatePriorityControls(HWND page) {
     using namespace process_element_impl;

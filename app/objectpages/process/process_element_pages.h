@@ -33,7 +33,3 @@ int32_t StoreProcessElementPage(HWND page);
 // returns 0 when it stored a name into the 421-byte header that no process uses.
 using UntitledProcessNamer = int32_t (*)(uint8_t* header, int32_t number);
 void SetUntitledProcessNamer(UntitledProcessNamer namer);
-
-// The state of the process choice (0 none, 1 a process was created by the last validation, 2 the
-// previous process is renamed), for tests.
-int32_t ProcessElementChoiceState();

@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+// File-local names sit in a named namespace, not an anonymous one, so that the library's unity
+// build keeps them apart from its other sources; the exported routines open it.
 namespace process_info_impl {
 
 // Working header fields.
@@ -716,13 +718,16 @@ void ReloadInfoCombos(HWND page) {
 
 void SelectDataFieldInCombo(HWND page, int32_t key, int32_t control) {
     using namespace process_info_impl;
-    SelectKey(page, control, key); }
+    SelectKey(page, control, key);
+}
 void SelectEmployeeInCombo(HWND page, int32_t key, int32_t control) {
     using namespace process_info_impl;
-    SelectKey(page, control, key); }
+    SelectKey(page, control, key);
+}
 int32_t SelectedComboKey(HWND page, int32_t control) {
     using namespace process_info_impl;
-    return SelectionKey(page, control); }
+    return SelectionKey(page, control);
+}
 
 int32_t ReadScheduleControls(HWND page, uint8_t* record) {
     using namespace process_info_impl;
@@ -883,7 +888,8 @@ int32_t StoreProcessPages() {
 
 bool ProcessInfoPagesSaved() {
     using namespace process_info_impl;
-    return InfoPages().saved; }
+    return InfoPages().saved;
+}
 
 INT_PTR TabPatInfoDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     using namespace process_info_impl;

@@ -397,6 +397,30 @@ TEST_F(ProcessPagesTest, RenamingAnOpenSubProcessRetitlesItAndKeepsTheCurrentPro
     EXPECT_EQ(StoredBytes(header, 4, 12), "Sub Retitled");
 }
 
+TEST_F(ProcessPagesTest, InsideADesignFlowTheSubProcessKeepsItsStaffAndTheElementItsValues) {
+    const int32_t sub = newProcess("Sub Staffed", 3);
+    uint8_t subRecord[734] = {};
+    ASSERT_EQ(ReadOpenProcessRecord(sub, subRecord), 0);
+    bytes::store_i32(subRecord, 456, 9);
+    bytes::store_i32(subRecord, 460, 8);
+    ASSERT_EQ(WriteOpenProcessRecord(sub, subRecord), 0);
+    const int32_t flow = currentProcess("Flow", 4);
+    std::vector<uint8_t> element = SubProcessElement(1, sub, "Sub Staffed Renamed");
+    bytes::store_i32(element.data(), 379, 31);
+    bytes::store_i32(element.data(), 255, 2);
+    EXPECT_EQ(StoreProcessHeader(element.data(), 0), 0);
+    ASSERT_EQ(ReadOpenProcessRecord(sub, subRecord), 0);
+    EXPECT_EQ(StoredBytes(subRecord, 141, 19), "Sub Staffed Renamed");
+    EXPECT_EQ(bytes::load_i32(subRecord, 448), 31);
+    EXPECT_EQ(bytes::load_i32(subRecord, 456), 9);
+    EXPECT_EQ(bytes::load_i32(subRecord, 460), 8);
+    // The element keeps its own values.
+    const std::vector<uint8_t> before = element;
+    CopySubProcessHeaderToElement(element.data(), flow);
+    EXPECT_EQ(element, before);
+    EXPECT_EQ(CurrentProcessId(), flow);
+}
+
 TEST_F(ProcessPagesTest, NewSubProcessIsOfKindFourOnlyInModeThreeAndLeavesTheCurrentProcess) {
     const int32_t container = currentProcess("Container", 3);
     for (const auto& [mode, kind] : {std::pair{0, 3}, std::pair{3, 4}, std::pair{6, 3}}) {
