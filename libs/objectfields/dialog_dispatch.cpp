@@ -10,6 +10,7 @@
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/procedure_delete.h"
 #include "libs/objectfields/struct_fields_dialog.h"
+#include "libs/objectfields/task_sheet.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -119,6 +120,7 @@ void RunFieldsDialog(const FieldsCall& call) {
         return;
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
     case 12: RunRolesSheet(call.owner, call.objectId); return;
+    case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     default: break;

@@ -6,6 +6,7 @@
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/property_sheet.h"
+#include "libs/objectfields/task_sheet.h"
 #include "outside/options/options.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -15,9 +16,11 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 #include "shared/calendar/notes_block.h"
+#include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/notesxml/notes_xml.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -36,6 +39,9 @@ constexpr int kSection = 92;
 constexpr int kSectionLabel = 286;
 constexpr int kForm = 9002;
 constexpr int kFirstRadio = 1221;
+constexpr int kDocument = 993;
+constexpr int kSelectDocument = 991;
+constexpr int kOpenDocument = 990;
 }  // namespace note_ctl
 
 constexpr int32_t kRolesOwner = 12;
@@ -45,6 +51,9 @@ constexpr int32_t kApplicationOwner = 10;
 constexpr int kSlots = 8;
 constexpr int kGeneralHeaderRoom = 232;
 constexpr int kSectionHeaderRoom = 32;
+constexpr int32_t kDocumentTable = 44;
+constexpr size_t kDocumentRecordBytes = 369;  // the table's record; the path and its terminator in 4..259
+constexpr size_t kDocumentPathChars = 255;
 
 struct NotesPageContext {
     HWND sheet = 0;
@@ -208,6 +217,8 @@ struct SectionNotesPage {
     int32_t currentSlot = 0;
     int32_t editingMode = 0;
     int32_t addFlag = 0;
+    std::string documentShown;   // the task's document path as loaded
+    std::string documentEdited;  // and as the page last read it from 993
 };
 struct SectionNotesPages {
     std::map<HWND, SectionNotesPage> pages;
@@ -298,6 +309,79 @@ void StoreCurrentSection(HWND page, SectionNotesPage& p) {
     SetDlgItemTextA(page, note_ctl::kEdit, trimmed.c_str());
 }
 
+int32_t SectionOwnerKind(HWND page) {
+    LockedNotes notes(LoadNotesPageContext(page).notes);
+    return notes.ok() ? notes.block().get(notes_block::owner_kind) : 0;
+}
+
+// N2: the task's document path, empty when it has none.
+void LoadTaskDocumentPath(HWND page, SectionNotesPage& p) {
+    std::string path;
+    if (const int32_t key = TaskSheetDocumentKey(); key != 0) {
+        const FoundHostRecords found = FindHostRecordsByKey(kDocumentTable, 0, key);
+        if (found.status == 0 && found.count() > 0 && found.recordSize > 4)
+            path = bytes::load_text(found.record(0), 4, std::min(found.recordSize - 4, kDocumentPathChars));
+    }
+    p.documentShown = p.documentEdited = path;
+    SetDlgItemTextA(page, note_ctl::kDocument, path.c_str());
+}
+
+// N5 step 2: the path typed in 993, blank-padded as the attachment record keeps it.
+void ReadTaskDocumentPath(HWND page, SectionNotesPage& p) {
+    char text[272] = {};
+    GetDlgItemTextA(page, note_ctl::kDocument, text, static_cast<int>(kDocumentPathChars));
+    p.documentEdited = text;
+    if (p.documentEdited.empty()) return;
+    LibraryHost().RequestTrimName(text, 271);
+    LibraryHost().RequestPadWithBlanks(text, static_cast<int32_t>(kDocumentPathChars));
+    text[kDocumentPathChars] = '\0';
+    p.documentEdited = text;
+    SetDlgItemTextA(page, note_ctl::kDocument, text);
+}
+
+// N6. A changed path is stored as a new attachment record before the old one is deleted, so a
+// failing write leaves the task with its document; an emptied path leaves the task without one.
+int32_t SaveTaskDocument(SectionNotesPage& p) {
+    const std::string edited = TrimmedText(p.documentEdited);
+    if (edited == TrimmedText(p.documentShown)) return 0;
+    const HWND sheet = TaskSheetWindow();
+    const int32_t old = TaskSheetDocumentKey();
+    int32_t key = 0;
+    if (!edited.empty()) {
+        uint8_t record[kDocumentRecordBytes] = {};
+        key = LibraryHost().RequestNextRepoKey(kDocumentTable);
+        bytes::store_i32(record, 0, key);
+        bytes::store_text(record, 4, kDocumentPathChars + 1, p.documentEdited);
+        if (const int32_t status = LibraryHost().RequestWriteRepoRecord(1, kDocumentTable, record)) {
+            LibraryHost().RequestShowCatalogError(sheet, 0, status);
+            return 1;
+        }
+    }
+    SetTaskSheetDocumentKey(key);
+    p.documentShown = p.documentEdited;
+    if (old != 0) {
+        FoundHostRecords stored = FindHostRecordsByKey(kDocumentTable, 0, old);
+        if (stored.status == 0 && stored.count() > 0) {
+            if (const int32_t status = LibraryHost().RequestWriteRepoRecord(3, kDocumentTable, stored.record(0)))
+                LibraryHost().RequestShowCatalogError(sheet, 0, status);
+        }
+    }
+    return 0;
+}
+
+// N7.
+void TaskDocumentCommand(HWND page, int id) {
+    const HWND sheet = LoadNotesPageContext(page).sheet;
+    if (id == note_ctl::kOpenDocument) {
+        char path[272] = {};
+        GetDlgItemTextA(page, note_ctl::kDocument, path, 269);
+        LibraryHost().RequestOpenDocumentFile(sheet, path);
+        return;
+    }
+    char chosen[272] = "*.doc";
+    if (LibraryHost().RequestBrowseAttachmentFile(sheet, chosen, 10) == 1) SetDlgItemTextA(page, note_ctl::kDocument, chosen);
+}
+
 // N3.
 void ShowSectionNotes(HWND page, SectionNotesPage& p) {
     HWND combo = GetDlgItem(page, note_ctl::kSection);
@@ -308,6 +392,10 @@ void ShowSectionNotes(HWND page, SectionNotesPage& p) {
     HostBlock b = notes.block();
     const int32_t ownerKind = b.get(notes_block::owner_kind);
     SetDlgItemTextA(page, note_ctl::kName, TrimmedText(b.get(notes_block::name)).c_str());
+    if (ownerKind == kTaskOwner) {
+        SetDlgItemTextA(page, note_ctl::kName, TaskSheetTaskName().c_str());
+        SetDlgItemTextA(page, note_ctl::kDocument, p.documentShown.c_str());
+    }
     FillSectionEntries(page, ownerKind, p.editingMode);
     const std::string whole = BlockString(b.get(notes_block::text));
     if (!whole.empty()) {
@@ -359,6 +447,7 @@ void JoinSections(HWND page, SectionNotesPage& p) {
 // N4.
 void SwitchSection(HWND page, SectionNotesPage& p) {
     StoreCurrentSection(page, p);
+    if (SectionOwnerKind(page) == kTaskOwner) ReadTaskDocumentPath(page, p);
     DisplaySection(page, p);
 }
 
@@ -369,7 +458,8 @@ void ClearNotesFields(HWND page) {
 }
 
 constexpr int32_t kPlainFrames[] = {note_ctl::kUserId, note_ctl::kName, note_ctl::kEdit, note_ctl::kSection};
-constexpr int32_t kSectionFrames[] = {note_ctl::kUserId, note_ctl::kName, note_ctl::kEdit, note_ctl::kSection};
+constexpr int32_t kSectionFrames[] = {note_ctl::kUserId, note_ctl::kName, note_ctl::kEdit, note_ctl::kSection,
+                                      note_ctl::kDocument};
 
 // ---- Templates ----
 
@@ -390,6 +480,22 @@ const DialogItem kComboNotesItems[] = {
     {.id = note_ctl::kSectionLabel, .kind = "Static", .caption = "&Section", .x = 7, .y = 23, .cx = 40, .cy = 9},
     {.id = note_ctl::kSection, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .x = 50, .y = 21, .cx = 160, .cy = 100},
     NOTES_COMMON_ITEMS,
+};
+const DialogItem kTaskNotesItems[] = {
+    {.id = note_ctl::kSectionLabel, .kind = "Static", .caption = "&Section", .x = 7, .y = 23, .cx = 40, .cy = 9},
+    {.id = note_ctl::kSection, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .x = 50, .y = 21, .cx = 160, .cy = 100},
+    {.id = IDC_STATIC, .kind = "Static", .caption = "Document", .x = 7, .y = 172, .cx = 40, .cy = 9},
+    {.id = note_ctl::kDocument, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 50, .y = 170, .cx = 160, .cy = 12},
+    {.id = note_ctl::kSelectDocument, .kind = "Button", .caption = "&Select Doc.", .style = BS_PUSHBUTTON, .x = 214, .y = 169, .cx = 50, .cy = 14},
+    {.id = note_ctl::kOpenDocument, .kind = "Button", .caption = "O&pen Doc.", .style = BS_PUSHBUTTON, .x = 267, .y = 169, .cx = 50, .cy = 14},
+    {.id = note_ctl::kUserId, .kind = "Static", .caption = "", .x = 7, .y = 7, .cx = 100, .cy = 9},
+    {.id = note_ctl::kName, .kind = "Static", .caption = "", .x = 110, .y = 7, .cx = 200, .cy = 9},
+    {.id = note_ctl::kEdit, .kind = "Edit", .style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL,
+     .x = 7, .y = 40, .cx = 310, .cy = 124},
+    {.id = note_ctl::kForm, .kind = "NFormClass", .caption = "", .x = 0, .y = 0, .cx = 1, .cy = 1},
+    NOTES_BUTTON(sheet_ctl::kOk, "&OK", 7), NOTES_BUTTON(sheet_ctl::kClose, "&Cancel", 60),
+    NOTES_BUTTON(sheet_ctl::kNew, "&New", 113), NOTES_BUTTON(sheet_ctl::kApply, "Ne&xt", 166),
+    NOTES_BUTTON(sheet_ctl::kDelete, "&Delete", 219),
 };
 const DialogItem kRadioNotesItems[] = {
     {.id = note_ctl::kFirstRadio, .kind = "Button", .caption = "", .style = BS_AUTORADIOBUTTON | WS_GROUP, .x = 7, .y = 22, .cx = 90, .cy = 10},
@@ -450,6 +556,7 @@ INT_PTR SectionNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
         StoreNotesPageContext(page, lParam);
         ToggleNotesAddMode(page, &p.addFlag, 0);
         p.editingMode = LibraryHost().RequestGetHostValue(4);
+        if (SectionOwnerKind(page) == kTaskOwner) LoadTaskDocumentPath(page, p);
         return TRUE;
     case WM_PAINT: PaintNotesPage(page, kSectionFrames, static_cast<int32_t>(std::size(kSectionFrames)) - 1); return TRUE;
     case WM_COMMAND: {
@@ -457,6 +564,11 @@ INT_PTR SectionNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
         if ((id == note_ctl::kSection && code == CBN_SELCHANGE) ||
             (id >= note_ctl::kFirstRadio && id < note_ctl::kFirstRadio + 3 && code == BN_CLICKED)) {
             SwitchSection(page, p);
+            return TRUE;
+        }
+        if ((id == note_ctl::kOpenDocument || id == note_ctl::kSelectDocument) && code == BN_CLICKED &&
+            SectionOwnerKind(page) == kTaskOwner) {
+            TaskDocumentCommand(page, id);
             return TRUE;
         }
         return ForwardNotesCommand(page, wParam) ? TRUE : FALSE;
@@ -467,18 +579,26 @@ INT_PTR SectionNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
         return FALSE;
     case spm::PageValidate:
         StoreCurrentSection(page, p);
+        if (SectionOwnerKind(page) == kTaskOwner) ReadTaskDocumentPath(page, p);
         JoinSections(page, p);
         return FALSE;
+    case spm::PageSave:
+        if (SectionOwnerKind(page) != kTaskOwner) return FALSE;
+        if (auto* result = reinterpret_cast<int*>(lParam)) *result = SaveTaskDocument(p);
+        return TRUE;
     case spm::PageClose: FreeSectionSlots(p); return FALSE;
     case spm::PageShown: ShowSectionNotes(page, p); return FALSE;
     case spm::PageRefresh:
         ClearNotesFields(page);
         FreeSectionSlots(p);
+        // A new task starts without the previous task's document.
+        if (SectionOwnerKind(page) == kTaskOwner) LoadTaskDocumentPath(page, p);
         ToggleNotesAddMode(page, &p.addFlag, 0);
         return FALSE;
     case spm::PageSelect:
         FreeSectionSlots(p);
         ClearNotesFields(page);
+        if (SectionOwnerKind(page) == kTaskOwner) LoadTaskDocumentPath(page, p);
         ToggleNotesAddMode(page, &p.addFlag, 1);
         return FALSE;
     case spm::PageChanged: {
@@ -491,9 +611,10 @@ INT_PTR SectionNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 void RegisterNotesPageTemplates() {
-    for (const char* name : {"TABEMPLNOTES", "TABORGUNOTES", "TABWORKPERFNOTES", "TABHUMRESNOTES", "TABTASKNOTES",
-                             "TABRESNOTES", "TABRESMULTNOTES"}) {
+    for (const char* name : {"TABEMPLNOTES", "TABORGUNOTES", "TABWORKPERFNOTES", "TABHUMRESNOTES", "TABRESNOTES",
+                             "TABRESMULTNOTES"}) {
         RegisterNotesPageTemplate(name, kComboNotesItems, std::size(kComboNotesItems));
     }
+    RegisterNotesPageTemplate("TABTASKNOTES", kTaskNotesItems, std::size(kTaskNotesItems));
     RegisterNotesPageTemplate("TABPROCEDNOTES", kRadioNotesItems, std::size(kRadioNotesItems));
 }

@@ -119,7 +119,6 @@ const Reach kReaches[] = {
     {312, "\"Authorizations\""},
     {314, "\"Employees\""},
     {402, "\"Server\""},
-    {403, "\"Tasks\""},
     {404, "\"External Processes\""},
     {405, "\"Phi Types\""},
     {406, "\"Phis\""},
@@ -146,6 +145,7 @@ const Reach kReaches[] = {
     // Without an organisation these dialogs cannot lock their tables: they say so and end.
     {301, "Data Server Error No: 1"},
     {569, "Data Server Error No: 1"},
+    {403, "Data Server Error No: 1"},
     {604, "The custom chart dialog"},
     {605, "Special printing"},
     {701, "The preferences"},
@@ -213,7 +213,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {553, "The dialog \"Node\" is not available in this version.", 3},
         {554, "The dialog \"Queue\" is not available in this version.", 3},
         // Repository: process data
-        {403, "The dialog \"Tasks\" is not available in this version."},
         {404, "The dialog \"External Processes\" is not available in this version."},
         {406, "The dialog \"Phis\" is not available in this version."},
         {542, "The dialog \"Partner Interactions\" is not available in this version."},
@@ -446,6 +445,14 @@ TEST_F(FrameCommandTest, Command506_WithAnOrganisation_OpensTheRolesSheet) {
     command(506);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"HUMRESSAMPLE"}));
+}
+
+TEST_F(FrameCommandTest, Command403_WithAnOrganisation_OpensTheTaskSheet) {
+    createOrganisation();
+    presenter_->onDialog("TASKALLSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
+    command(403);
+    EXPECT_THAT(texts(), testing::ElementsAre());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"TASKALLSAMPLE"}));
 }
 
 TEST_F(FrameCommandTest, CodeListCommands_WithAnOrganisation_OpenTheCodeListsDialog) {

@@ -177,7 +177,7 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
     const Case cases[] = {
         {18, 0, 4, "Goals"},          {18, 0, 6, "Issues"},
         {18, 0, 0, "Policies"},         {18, 0, 1, "Business Rules"}, {18, 0, 2, "Functions"},
-        {13, 0, 0, "Tasks"},            {11, 16, 0, "Code List"},     {37, 0, 2, "System"},
+        {16, 0, 0, "Phi Types"},       {11, 16, 0, "Code List"},     {37, 0, 2, "System"},
         {19, 0, 3, "Procedures"},       {24, 0, 0, "Partner Interactions"},
         {24, 5, 0, "Partner Interfaces"}, {40, 0, 0, "User Forms"}, {40, 3, 0, "UML Models"},
         {43, 7, 0, "Event Notes"},
