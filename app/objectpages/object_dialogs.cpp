@@ -1,6 +1,7 @@
 // The object dialog launcher: one entry from the diagram editor for every element kind. Dialogs
 // that are not part of this version say so and change nothing.
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/host/element_keys.h"
 #include "app/objectpages/host/object_dialog_host.h"
 
@@ -118,7 +119,7 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
         return 0;
     case 4:
         if (state && *state == 1) {
-            if (d.headerKind != 0) RunHostOrReport(owner, page_set_code::ProcessElement);
+            if (d.headerKind != 0) OpenProcessElementDialog(owner, objectKey);
             else ShowNotAvailable(owner, "The sub-process dialog");
             noteChangedObject();
         }

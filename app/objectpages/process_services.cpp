@@ -5,6 +5,7 @@
 #include "app/base/org_values.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
@@ -12,6 +13,7 @@
 #include "platform/win32/bytes.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,16 +28,31 @@ constexpr size_t kProcessBytes = 734;
 constexpr size_t kStaffInts[][2] = {{251, 456}, {255, 460}, {259, 464}, {578, 620}, {616, 624}};
 constexpr size_t kStaffFlags[][2] = {{577, 638}, {615, 639}};
 
-OpenProcessChangeFn g_openProcessChange = nullptr;
+struct SubProcessLinks {
+    OpenProcessChangeFn propagate = nullptr;
+    ProcessWindowRetitleFn retitle = nullptr;
+};
+// The hooks are installed once at start-up by the repository and survive test resets.
+SubProcessLinks& SubProcessHooks() {
+    static SubProcessLinks links;
+    return links;
+}
 
 bool CurrentProcessIsKind4() {
     uint8_t record[kProcessBytes] = {};
     return ReadOpenProcessRecord(CurrentProcessId(), record) == 0 && record[132] == 4;
 }
 
-// Sets the name in the header of a process that is not open and saves its file again.
+}  // namespace
+
+CurrentProcessGuard::CurrentProcessGuard() : previous_(CurrentProcessId()) {}
+
+CurrentProcessGuard::~CurrentProcessGuard() {
+    if (previous_ != 0 && CurrentProcessId() != previous_) SelectCurrentProcess(previous_);
+}
+
 void RenameClosedProcess(int32_t id, const uint8_t* name) {
-    const int32_t previous = CurrentProcessId();
+    CurrentProcessGuard guard;
     uint8_t header[kHeaderBytes] = {};
     if (OpenProcess(id, header, true, false) != 0) return;
     if (SelectCurrentProcess(id) == 0) {
@@ -44,22 +61,38 @@ void RenameClosedProcess(int32_t id, const uint8_t* name) {
         SaveProcess(id, true);
     }
     CloseProcess(id);
-    if (previous != 0) SelectCurrentProcess(previous);
 }
 
-}  // namespace
+int32_t ProcessExists(int32_t processId) {
+    if (processId == 0) return 0;
+    uint8_t record[kProcessBytes] = {};
+    if (ReadOpenProcessRecord(processId, record) == 0) return 1;
+    return ReadProcessRecord(processId, record) == repo_status::Ok ? 1 : 0;
+}
+
+void RefreshProcessPresentation(int32_t processId, int32_t propagate) {
+    if (SubProcessHooks().retitle) SubProcessHooks().retitle(processId);
+    if (HWND view = GetProcessViewWindow(processId)) SetDialogChanged(view);
+    if (propagate != 0 && SubProcessHooks().propagate) SubProcessHooks().propagate(11, processId);
+}
+
+ProcessWindowRetitleFn SetProcessWindowRetitler(ProcessWindowRetitleFn retitle) {
+    return std::exchange(SubProcessHooks().retitle, retitle);
+}
 
 void ComputeProcessTotals(int32_t /*processId*/) {}
 
 int32_t SaveAndCloseProcess(int32_t processId) {
-    const int32_t previous = CurrentProcessId();
+    CurrentProcessGuard guard;
     const int32_t status = SaveProcess(processId, true);
-    if (status == 0) CloseProcess(processId);
-    if (previous != 0 && previous != processId) SelectCurrentProcess(previous);
+    if (status == 0) {
+        FreeDrawOptionObjects2();
+        CloseProcess(processId);
+    }
     return status;
 }
 
-void SetOpenProcessChangePropagator(OpenProcessChangeFn propagate) { g_openProcessChange = propagate; }
+void SetOpenProcessChangePropagator(OpenProcessChangeFn propagate) { SubProcessHooks().propagate = propagate; }
 
 void CopyElementToProcessRecord(uint8_t* processRecord, const uint8_t* element) {
     std::memcpy(processRecord + kProcessNameOffset, element + kElementNameOffset, kNameBytes);
@@ -85,6 +118,7 @@ void CopyProcessRecordToElement(const uint8_t* processRecord, uint8_t* element) 
 }
 
 void CopySubProcessHeaderToElement(uint8_t* element, int32_t containerId) {
+    CurrentProcessGuard guard;
     uint8_t record[kProcessBytes] = {};
     if (ReadOpenProcessRecord(containerId, record) == 0 && record[132] == 4) return;
     const int32_t id = bytes::load_i32(element, 273);
@@ -98,15 +132,12 @@ void CopySubProcessHeaderToElement(uint8_t* element, int32_t containerId) {
 }
 
 int32_t CreateSubProcessForElement(const uint8_t* element) {
-    const int32_t previous = CurrentProcessId();
+    CurrentProcessGuard guard;
     uint8_t header[kHeaderBytes] = {};
     std::memcpy(header + 4, element + kElementNameOffset, kNameBytes);
     bytes::store_i32(header, 244, bytes::load_i32(element, 8));
     header[240] = OrgValues().editingMode == 3 ? 4 : 3;
-    if (AddProcessSlot(header) != 0) {
-        if (previous != 0) SelectCurrentProcess(previous);
-        return 0;
-    }
+    if (AddProcessSlot(header) != 0) return 0;
     const int32_t id = bytes::load_i32(header, 0);
     InitDrawOptionsForNewProcess();
     uint8_t record[kProcessBytes] = {};
@@ -116,11 +147,11 @@ int32_t CreateSubProcessForElement(const uint8_t* element) {
         std::memcpy(header + 4, record + kProcessNameOffset, kNameBytes);
         UpdateProcessHeader(id, header);
     }
-    if (previous != 0) SelectCurrentProcess(previous);
     return id;
 }
 
 int32_t StoreProcessHeader(const uint8_t* element, int32_t notify) {
+    CurrentProcessGuard guard;
     const int32_t id = bytes::load_i32(element, 273);
     uint8_t record[kProcessBytes] = {};
     if (ReadOpenProcessRecord(id, record) == 0) {
@@ -131,7 +162,10 @@ int32_t StoreProcessHeader(const uint8_t* element, int32_t notify) {
             std::memcpy(header + 4, record + kProcessNameOffset, kNameBytes);
             UpdateProcessHeader(id, header);
         }
-    } else {
+        RefreshProcessPresentation(id, notify);
+        return 0;
+    }
+    {
         std::vector<uint8_t> stored;
         {
             RepoTableLock lock(45, 0);
@@ -145,6 +179,6 @@ int32_t StoreProcessHeader(const uint8_t* element, int32_t notify) {
         }
         RenameClosedProcess(id, stored.data() + kProcessNameOffset);
     }
-    if (notify != 0 && g_openProcessChange != nullptr) g_openProcessChange(11, id);
+    if (notify != 0 && SubProcessHooks().propagate) SubProcessHooks().propagate(11, id);
     return 0;
 }

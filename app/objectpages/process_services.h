@@ -3,6 +3,8 @@
 // sub-process element: the process made for it and the values the two share.
 #pragma once
 
+#include "platform/win32/types.h"
+
 #include <cstdint>
 
 // Recomputes the cost records (table 86) of a process and its sub-processes before it is saved.
@@ -28,6 +30,35 @@ int32_t CreateSubProcessForElement(const uint8_t* element);
 // header, or into its table-45 record and its file's header. With `notify` the change then reaches
 // the open processes (kind 11). 0, or 1 when the process is neither open nor stored.
 int32_t StoreProcessHeader(const uint8_t* element, int32_t notify);
+// 0 for id 0; 1 when the process is open or table 45 holds its record; else 0.
+int32_t ProcessExists(int32_t processId);
+// Sets the name (235 bytes, blank-padded) in the header of a process that is not open and saves its
+// file again; nothing when the file cannot be opened. The current process stays current.
+void RenameClosedProcess(int32_t processId, const uint8_t* name);
+// After a process's name or values changed: its entry in the window list is renamed, its window
+// retitled and its diagram view marked changed; with `propagate` the change (kind 11) reaches every
+// open process.
+void RefreshProcessPresentation(int32_t processId, int32_t propagate);
+
 // What carries a process change into the open processes; installed by the repository.
 using OpenProcessChangeFn = int32_t (*)(int32_t kind, int32_t key);
 void SetOpenProcessChangePropagator(OpenProcessChangeFn propagate);
+// What renames an open process's window-list entry and retitles its window; installed by the
+// repository (the windows are its). Without it only the view is marked changed.
+using ProcessWindowRetitleFn = void (*)(int32_t processId);
+// The previous one comes back.
+ProcessWindowRetitleFn SetProcessWindowRetitler(ProcessWindowRetitleFn retitle);
+
+// Repository access works on the current process's tables: a routine that makes another process
+// current holds one of these, and the process current when it was made is current again at the end.
+class CurrentProcessGuard {
+public:
+    CurrentProcessGuard();
+    ~CurrentProcessGuard();
+    CurrentProcessGuard(const CurrentProcessGuard&) = delete;
+    CurrentProcessGuard& operator=(const CurrentProcessGuard&) = delete;
+    int32_t previous() const { return previous_; }
+
+private:
+    int32_t previous_;
+};

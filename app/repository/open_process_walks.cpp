@@ -5,7 +5,10 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process_services.h"
+#include "app/repository/untitled_process_names.h"
+#include "app/repository/process_windows.h"
 #include "app/repository/record_writers.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
@@ -55,6 +58,15 @@ int32_t ForEachOpenProcess(Visit visit) {
 // A sub-process renamed through its element reaches the open processes that show it.
 [[maybe_unused]] const bool kOpenProcessesFollowProcessHeaders =
     (SetOpenProcessChangePropagator(PropagateObjectChangeToOpenProcesses), true);
+// A renamed process's window and its window-list entry follow its name.
+[[maybe_unused]] const bool kProcessWindowsFollowProcessNames = (SetProcessWindowRetitler([](int32_t id) {
+                                                                     UpdateProcessWindowList(window_list::Rename, id);
+                                                                     if (HWND window = GetProcessWindow(id))
+                                                                         SetProcessWindowTitle(window, id);
+                                                                 }),
+                                                                 true);
+// A new sub-process element's process is named "Untitled n" as every new process is.
+[[maybe_unused]] const bool kNewElementProcessesAreUntitled = (SetUntitledProcessNamer(MakeUntitledProcessName), true);
 
 }  // namespace
 

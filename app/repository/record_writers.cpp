@@ -487,12 +487,7 @@ int32_t AddDecisionElement(int32_t decisionKey, uint8_t* e) {
 }
 
 // Whether the process is open or stored in table 45.
-bool WriterProcessExists(int32_t id) {
-    if (id == 0) return false;
-    uint8_t record[734] = {};
-    Record stored;
-    return ReadOpenProcessRecord(id, record) == 0 || WriterReadRecord(45, 0, id, stored);
-}
+bool WriterProcessExists(int32_t id) { return ProcessExists(id) != 0; }
 
 std::string WriterTrimmed(const uint8_t* text, size_t width) {
     std::string s(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), width));

@@ -37,6 +37,9 @@ int32_t IsLumbraneAppRec(const uint8_t* resource, HWND host);
 // errors, non-zero when it has or could not be checked.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);
 int32_t ValidateKroviProcessC(int32_t processId, HWND host, int32_t showResult, int32_t variant);
+// The integration server's collaboration and verb of an application (resource key) into two
+// 100-byte outputs; 0, or 1 with an empty collaboration when the server names none.
+int32_t GetCollabAndVerbFromApp(int32_t applicationKey, char* collaboration, char* verb, HWND organisation);
 // How many data-field records reached Write_jy, and the key (first 4 bytes) of the last (for tests).
 int32_t NorrowWriteJyCalls();
 int32_t NorrowLastWriteJyKey();

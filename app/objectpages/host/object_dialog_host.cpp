@@ -10,6 +10,8 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/process/process_element_pages.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/tables/view_services.h"
@@ -826,11 +828,23 @@ static void RegisterOrganisationPages() {
     }
 }
 
+// The process pages of this subsystem, unless a page of that template is registered.
+static void RegisterProcessPages() {
+    RegisterProcessInfoPages(GetModuleHandle(nullptr));
+    RegisterProcessElementPages(GetModuleHandle(nullptr));
+    const std::pair<const char*, DLGPROC> pages[] = {
+        {"TABPATINFO", TabPatInfoDlgProc}, {"TABPATSCHED", TabPatInfoDlgProc}, {"PROCESS", ProcessDlgProc}, {"PROCESSEXP", ProcessExpDlgProc}};
+    for (const auto& [name, procedure] : pages) {
+        if (HostState().registry.find(name) == HostState().registry.end()) RegisterObjectPage(name, procedure);
+    }
+}
+
 INT_PTR RunObjectDialogHost(HWND owner) {
     const char* name = HostTemplateOf(HostState().data.setCode);
     if (!name) return -1;
     RegisterObjectDialogTemplates(GetModuleHandle(nullptr));
     RegisterOrganisationPages();
+    RegisterProcessPages();
     auto& s = PageSet();
     s = ObjectPageSetState{};
     s.setCode = HostState().data.setCode;

@@ -1,0 +1,35 @@
+// The property dialog of a sub-process element: its launcher, the general page ("PROCESS": which
+// process the element stands for, its number, lock, workflow name, repetition and staff) and the
+// execution page ("PROCESSEXP": start and end execution, wait for inputs, the end expression).
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// Loads the element of `*elementKey` (a new one for 0) with the record of its process, runs the
+// process element page set and hands the element key (new when the dialog stored a new element)
+// back through the pointer. 0.
+int32_t OpenProcessElementDialog(HWND owner, int32_t* elementKey);
+void RegisterProcessElementPages(HINSTANCE instance);
+INT_PTR ProcessDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR ProcessExpDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Enables the priority controls (733, 1004, 1060) by the "From Predefined Members" (1036) and
+// "From Input Container" (1004) buttons.
+void UpdatePriorityControls(HWND page);
+
+// The working process record by its id: from the open process, else from table 45; zeroed with
+// kind 3 for id 0.
+void LoadElementProcessRecord();
+// Reads and checks the general page into the working element: 0 or the catalogue number (400 a
+// question was cancelled or already answered with a message, 720 and 25885 already reported).
+int32_t ValidateProcessElementPage(HWND page);
+// Writes the element, its workflow settings, its process's lock and notes and carries its values
+// into the process (or saves and closes the process the dialog created): 0 or the status.
+int32_t StoreProcessElementPage(HWND page);
+
+// What names a new process "Untitled n" (the repository's), installed by the repository; it
+// returns 0 when it stored a name into the 421-byte header that no process uses.
+using UntitledProcessNamer = int32_t (*)(uint8_t* header, int32_t number);
+void SetUntitledProcessNamer(UntitledProcessNamer namer);

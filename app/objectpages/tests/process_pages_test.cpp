@@ -1,0 +1,683 @@
+// The process information and schedule pages over the working copies of the current process (what
+// validation takes and refuses, the schedule page's refresh and decision choices, the save), the
+// sub-process routines (existence, renaming closed and open processes, the current process kept),
+// and the sub-process element's dialog driven headless. Numbers are stated as literals.
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/process/process_element_pages.h"
+#include "app/objectpages/process/process_pages.h"
+#include "app/objectpages/process_services.h"
+#include "app/objectpages/task/workflow_settings.h"
+
+#include "app/base/frame_state.h"
+#include "app/base/org_values.h"
+#include "app/base/typed_value_text.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
+#include "app/orgdialogs/date_time_entry.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/commctrl_bars.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/profile.h"
+#include "outside/norrow/norrow.h"
+#include "platform/win32/window.h"
+#include "platform/testing/render_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<UINT>& FrameCommands() {
+    static std::vector<UINT> commands;
+    return commands;
+}
+LRESULT CALLBACK RecordingFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) FrameCommands().push_back(static_cast<UINT>(LOWORD(wParam)));
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::vector<int32_t>& Retitled() {
+    static std::vector<int32_t> ids;
+    return ids;
+}
+
+std::string StoredBytes(const uint8_t* record, size_t offset, size_t width) {
+    return std::string(reinterpret_cast<const char*>(record + offset), width);
+}
+
+std::vector<uint8_t> ProcessTestRecord(size_t size, int32_t key, const std::string& name, size_t nameAt = 4) {
+    std::vector<uint8_t> r(size, 0);
+    bytes::store_i32(r.data(), 0, key);
+    std::string padded = name;
+    padded.resize(35, ' ');
+    std::memcpy(r.data() + nameAt, padded.data(), 35);
+    return r;
+}
+
+// The typed form of a stored date and time, as the page shows it.
+std::string TypedStamp(const char* stamp) {
+    char text[300] = {};
+    FormatTypedValueForOutput(10, stamp, text, 0);
+    return text;
+}
+
+class ProcessPagesTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        small_ = createSmallOrganisation();
+        ResetObjectDialogHostForTest();
+        RegisterProcessInfoPages(GetModuleHandle(nullptr));
+        RegisterProcessElementPages(GetModuleHandle(nullptr));
+        WNDCLASSA c{};
+        c.lpfnWndProc = RecordingFrameProc;
+        c.lpszClassName = "RecordingProcessFrame";
+        RegisterClassA(&c);
+        frame_ = CreateWindowExA(0, "RecordingProcessFrame", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        Frame().frame = frame_;
+        FrameCommands().clear();
+        host_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 500, 0, 0, 0, nullptr);
+        Retitled().clear();
+        previousRetitler_ = SetProcessWindowRetitler([](int32_t id) { Retitled().push_back(id); });
+    }
+    void TearDown() override {
+        SetProcessWindowRetitler(previousRetitler_);
+        for (HWND page : pages_) {
+            SendMessageA(page, 1176, 0, 0);
+            DestroyWindow(page);
+        }
+        DestroyWindow(host_);
+        Frame().frame = 0;
+        DestroyWindow(frame_);
+        ResetObjectDialogHostForTest();
+        OrgValues().editingMode = 0;
+        OrganisationFixture::TearDown();
+    }
+
+    // A new current process of the kind, with the working copies read as the page-set builder does.
+    int32_t currentProcess(const std::string& name, uint8_t kind) {
+        const int32_t id = newProcess(name, kind);
+        EXPECT_NE(id, 0);
+        EXPECT_EQ(SelectCurrentProcess(id), 0);
+        readWorkingCopies();
+        return id;
+    }
+    static void readWorkingCopies() {
+        ObjectDialogData& d = ObjectDialogWorkingData();
+        ASSERT_EQ(ReadProcessHeader(CurrentProcessId(), d.processHeader), 0);
+        ASSERT_EQ(ReadOpenProcessRecord(CurrentProcessId(), d.processRecord), 0);
+        ReadOrNewWorkflowSettings(bytes::load_i32(d.processRecord, 643), 0, d.settings);
+        d.headerKind = d.processHeader[240];
+    }
+    HWND open(const char* name) {
+        HWND page = CreateDialogParamA(GetModuleHandle(nullptr), name, host_, TabPatInfoDlgProc, 0);
+        EXPECT_NE(page, 0u);
+        pages_.push_back(page);
+        return page;
+    }
+    static int32_t send(HWND page, UINT message) {
+        int refused = -1;
+        SendMessageA(page, message, 0, reinterpret_cast<LPARAM>(&refused));
+        return refused;
+    }
+    static std::string text(HWND page, int id) {
+        char buffer[400] = {};
+        GetDlgItemTextA(page, id, buffer, sizeof buffer);
+        return buffer;
+    }
+    static const uint8_t* header() { return ObjectDialogWorkingData().processHeader; }
+    static const uint8_t* record() { return ObjectDialogWorkingData().processRecord; }
+
+    SmallOrganisation small_;
+    HWND frame_ = 0;
+    HWND host_ = 0;
+    std::vector<HWND> pages_;
+    ProcessWindowRetitleFn previousRetitler_ = nullptr;
+};
+
+TEST_F(ProcessPagesTest, InformationPageTakesOrRefusesNameAndAbbreviation) {
+    const int32_t own = currentProcess("Main", 3);
+    ASSERT_NE(newProcess("Other Open", 3), 0);
+    ASSERT_EQ(SelectCurrentProcess(own), 0);
+    const std::string longest(235, 'n');
+    struct Case {
+        std::string name;
+        std::string abbreviation;
+        int32_t code;
+        int focus;
+        std::string storedAbbreviation;  // record 565, 10 bytes
+    } cases[] = {
+        {longest, "ABC", 0, 0, "ABC       "},
+        {longest + "x", "", 25885, 450, ""},
+        {"Order Handling", "", 4, 450, ""},  // a closed process of the organisation
+        {"Other Open", "", 4, 450, ""},      // another open process
+        {"Main", "", 0, 0, "          "},    // its own name; empty abbreviation as 10 blanks
+        {"Main", "ABCDEFGHIJ", 0, 0, "ABCDEFGHIJ"},
+        {"Main", "ABCDEFGHIJK", 1127, 451, ""},
+        {"   ", "", 2, 450, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20) + " / " + c.abbreviation);
+        presenter_->clear();
+        readWorkingCopies();
+        HWND page = open("TABPATINFO");
+        SetDlgItemTextA(page, 450, c.name.c_str());
+        SetDlgItemTextA(page, 451, c.abbreviation.c_str());
+        EXPECT_EQ(ValidateProcessInfoPage(page), c.code);
+        if (c.focus != 0) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus));
+        }
+        if (c.code == 25885) {
+            ASSERT_EQ(presenter_->boxes().size(), 1u);
+            EXPECT_EQ(presenter_->boxes()[0].text, "Name should not exceed 235 bytes.");
+        }
+        if (c.code == 0) {
+            std::string padded = c.name;
+            padded.resize(235, ' ');
+            EXPECT_EQ(StoredBytes(header(), 4, 235), padded);
+            EXPECT_EQ(StoredBytes(record(), 141, 235), padded);
+            EXPECT_EQ(StoredBytes(record(), 565, 10), c.storedAbbreviation);
+        }
+    }
+}
+
+TEST_F(ProcessPagesTest, ValidFromDateKeepsTheStoredValueWhenEmptyAndTakesOnly1971To2035) {
+    // A date picture with four-digit years, so that 2036 can be typed at all.
+    for (int8_t picture = 0; picture < 8 && TypedStamp("20360101101500").find("2036") == std::string::npos; ++picture)
+        OrgValues().dateTimeDisplay = picture;
+    ASSERT_NE(TypedStamp("20360101101500").find("2036"), std::string::npos);
+    const std::string valid = TypedStamp("20200131101500");
+    char check[15] = {};
+    ASSERT_EQ(ReadDateTimeEntry(valid.c_str(), check), 0) << valid;
+    struct Case {
+        std::string typed;
+        int32_t code;
+        std::string stored;  // header 292 and record 605, 14 digits
+    } cases[] = {
+        {"", 0, "20100101000000"},
+        {"   ", 0, "20100101000000"},
+        {valid, 0, "20200131101500"},
+        {TypedStamp("19701231101500"), 702, "20100101000000"},
+        {TypedStamp("20360101101500"), 702, "20100101000000"},
+        {TypedStamp("20351231235900"), 0, "20351231235900"},
+        {std::string(51, '1'), 702, "20100101000000"},
+    };
+    currentProcess("Dated", 3);
+    for (int32_t mode : {1, 6}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(mode) + " " + c.typed);
+            OrgValues().editingMode = mode;
+            readWorkingCopies();
+            std::memcpy(ObjectDialogWorkingData().processHeader + 292, "20100101000000", 14);
+            std::memcpy(ObjectDialogWorkingData().processRecord + 605, "20100101000000", 14);
+            HWND page = open("TABPATINFO");
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 7777)) || (GetWindowLongA(GetDlgItem(page, 7777), GWL_STYLE) & WS_VISIBLE));
+            SetDlgItemTextA(page, 7777, c.typed.c_str());
+            EXPECT_EQ(ValidateProcessInfoPage(page), c.code);
+            EXPECT_EQ(StoredBytes(header(), 292, 14), c.stored);
+            EXPECT_EQ(StoredBytes(record(), 605, 14), c.stored);
+        }
+    }
+}
+
+TEST_F(ProcessPagesTest, SchedulePageChecksTheStartDateAndTheScheduleButtonKeepsTheWorkingRecord) {
+    currentProcess("Case", 2);
+    HWND page = open("TABPATSCHED");
+    struct Case {
+        std::string typed;
+        int32_t code;
+    } cases[] = {
+        {"", 109},
+        {std::string(31, '1'), 109},
+        {"  " + TypedStamp("20210301080000") + "  ", 0},
+        {"not a date", 111},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetDlgItemTextA(page, 453, c.typed.c_str());
+        EXPECT_EQ(ValidateProcessInfoPage(page), c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(StoredBytes(record(), 496, 14), "20210301080000");
+        }
+    }
+    // A trial schedule changes what is shown, never the working record.
+    const std::vector<uint8_t> before(record(), record() + 734);
+    SetDlgItemTextA(page, 453, TypedStamp("20220301080000").c_str());
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(1330, BN_CLICKED), 0);
+    EXPECT_EQ(std::vector<uint8_t>(record(), record() + 734), before);
+    EXPECT_EQ(text(page, 453), TypedStamp("20220301080000"));
+}
+
+TEST_F(ProcessPagesTest, FirstShowingOfTheScheduleKeepsUnsavedInformationEdits) {
+    currentProcess("Case", 2);
+    HWND info = open("TABPATINFO");
+    HWND schedule = open("TABPATSCHED");
+    SetDlgItemTextA(info, 451, "EDITED");
+    ASSERT_EQ(send(info, 1174), 0);
+    ASSERT_EQ(StoredBytes(record(), 565, 10), "EDITED    ");
+    ASSERT_EQ(send(schedule, 1178), 0);
+    EXPECT_EQ(StoredBytes(record(), 565, 10), "EDITED    ");
+}
+
+TEST_F(ProcessPagesTest, DecisionChoicesListDropsRowsWhoseDecisionOrChoiceIsGone) {
+    ASSERT_EQ(addOrgRecord(39, ProcessTestRecord(56, 5, "Approve")), 0);
+    std::vector<uint8_t> yes = ProcessTestRecord(78, 8, "Yes");
+    bytes::store_i32(yes.data(), 40, 5);
+    ASSERT_EQ(addOrgRecord(47, yes), 0);
+    currentProcess("Case", 2);
+    const int32_t rows[][3] = {{1, 5, -1}, {2, 99, 0}, {3, 5, 77}, {4, 5, 8}};
+    for (const auto& row : rows) {
+        std::vector<uint8_t> r(22, 0);
+        for (int i = 0; i < 3; ++i) bytes::store_i32(r.data(), 4 * i, row[i]);
+        ASSERT_EQ(WriteRepoRecordLocked(1, 50, r.data()), 0);
+    }
+    HWND page = open("TABPATSCHED");
+    HWND list = GetDlgItem(page, 401);
+    ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    char line[200] = {};
+    SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    EXPECT_STREQ(line, " Approve\tNONE\t");
+    SendMessageA(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
+    EXPECT_STREQ(line, " Approve\tYes\t");
+    std::vector<std::vector<uint8_t>> left;
+    ASSERT_EQ(CopyRecordsInIndexOrder(50, 0, left), 0);
+    std::vector<int32_t> keys;
+    for (const auto& r : left) keys.push_back(bytes::load_i32(r.data(), 0));
+    EXPECT_EQ(keys, (std::vector<int32_t>{1, 4}));
+}
+
+TEST_F(ProcessPagesTest, SaveWritesTheProcessAndTracesOnlyAGeneratedCase) {
+    struct Case {
+        uint8_t kind;
+        bool traced;
+    } cases[] = {{2, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.kind});
+        FrameCommands().clear();
+        Retitled().clear();
+        const int32_t id = currentProcess("Saved " + std::to_string(c.kind), c.kind);
+        HWND page = open("TABPATINFO");
+        const std::string renamed = "Renamed " + std::to_string(c.kind);
+        SetDlgItemTextA(page, 450, renamed.c_str());
+        ASSERT_EQ(send(page, 1174), 0);
+        ASSERT_EQ(send(page, 1175), 0);
+        EXPECT_TRUE(ProcessInfoPagesSaved());
+        uint8_t stored[421] = {};
+        ASSERT_EQ(ReadProcessHeader(id, stored), 0);
+        EXPECT_EQ(StoredBytes(stored, 4, 9), renamed);
+        // The workflow name defaults from the name; the settings record is added and linked.
+        EXPECT_STREQ(reinterpret_cast<const char*>(stored + 356), renamed.c_str());
+        uint8_t saved[734] = {};
+        ASSERT_EQ(ReadOpenProcessRecord(id, saved), 0);
+        EXPECT_NE(bytes::load_i32(saved, 643), 0);
+        EXPECT_EQ(std::count(FrameCommands().begin(), FrameCommands().end(), 1310u), c.traced ? 1 : 0);
+        EXPECT_EQ(Retitled(), std::vector<int32_t>{id});
+    }
+}
+
+TEST_F(ProcessPagesTest, AFailedWriteIsReportedAndRefusesTheSave) {
+    currentProcess("Failing", 3);
+    HWND page = open("TABPATINFO");
+    ASSERT_EQ(send(page, 1174), 0);
+    // The process went away under the dialog: its header cannot be written.
+    bytes::store_i32(ObjectDialogWorkingData().processRecord, 0, 999);
+    presenter_->clear();
+    EXPECT_EQ(send(page, 1175), 1);
+    EXPECT_FALSE(ProcessInfoPagesSaved());
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("Data Server Error No:"), std::string::npos) << presenter_->boxes()[0].text;
+    EXPECT_TRUE(FrameCommands().empty());
+}
+
+// ---- Sub-processes ----
+
+std::vector<uint8_t> SubProcessElement(int32_t key, int32_t processId, const std::string& name) {
+    std::vector<uint8_t> e(667, 0);
+    bytes::store_i32(e.data(), 4, key);
+    std::string padded = name;
+    padded.resize(235, ' ');
+    std::memcpy(e.data() + 12, padded.data(), 235);
+    bytes::store_i32(e.data(), 273, processId);
+    bytes::store_i32(e.data(), 251, 2);
+    e[350] = 4;
+    return e;
+}
+
+TEST_F(ProcessPagesTest, ProcessExistsWhenOpenOrStored) {
+    const int32_t open = currentProcess("Open One", 3);
+    const int32_t closed = small_.processes[0].id;
+    struct Case {
+        int32_t id;
+        int32_t exists;
+    } cases[] = {{0, 0}, {open, 1}, {closed, 1}, {999, 0}};
+    for (const Case& c : cases) EXPECT_EQ(ProcessExists(c.id), c.exists) << c.id;
+    EXPECT_EQ(CurrentProcessId(), open);
+}
+
+TEST_F(ProcessPagesTest, RenamingAClosedSubProcessChangesTable45AndItsFileHeader) {
+    const int32_t container = currentProcess("Container", 3);
+    const int32_t closed = small_.processes[1].id;
+    const std::vector<uint8_t> element = SubProcessElement(1, closed, "Invoice Run Renamed");
+    EXPECT_EQ(StoreProcessHeader(element.data(), 0), 0);
+    EXPECT_EQ(CurrentProcessId(), container);
+    uint8_t stored[734] = {};
+    ASSERT_EQ(ReadProcessRecord(closed, stored), 0);
+    EXPECT_EQ(StoredBytes(stored, 141, 19), "Invoice Run Renamed");
+    EXPECT_EQ(bytes::load_i32(stored, 456), 2);
+    uint8_t header[421] = {};
+    ASSERT_EQ(OpenProcess(closed, header, false, false), 0);
+    EXPECT_EQ(StoredBytes(header, 4, 19), "Invoice Run Renamed");
+    CloseProcess(closed);
+    SelectCurrentProcess(container);
+}
+
+TEST_F(ProcessPagesTest, RenamingAnOpenSubProcessRetitlesItAndKeepsTheCurrentProcess) {
+    const int32_t sub = newProcess("Sub Open", 3);
+    const int32_t container = currentProcess("Container", 3);
+    const std::vector<uint8_t> element = SubProcessElement(1, sub, "Sub Retitled");
+    EXPECT_EQ(StoreProcessHeader(element.data(), 0), 0);
+    EXPECT_EQ(CurrentProcessId(), container);
+    EXPECT_EQ(Retitled(), std::vector<int32_t>{sub});
+    uint8_t header[421] = {};
+    ASSERT_EQ(ReadProcessHeader(sub, header), 0);
+    EXPECT_EQ(StoredBytes(header, 4, 12), "Sub Retitled");
+}
+
+TEST_F(ProcessPagesTest, InsideADesignFlowTheSubProcessKeepsItsStaffAndTheElementItsValues) {
+    const int32_t sub = newProcess("Sub Staffed", 3);
+    uint8_t subRecord[734] = {};
+    ASSERT_EQ(ReadOpenProcessRecord(sub, subRecord), 0);
+    bytes::store_i32(subRecord, 456, 9);
+    bytes::store_i32(subRecord, 460, 8);
+    ASSERT_EQ(WriteOpenProcessRecord(sub, subRecord), 0);
+    const int32_t flow = currentProcess("Flow", 4);
+    std::vector<uint8_t> element = SubProcessElement(1, sub, "Sub Staffed Renamed");
+    bytes::store_i32(element.data(), 379, 31);
+    bytes::store_i32(element.data(), 255, 2);
+    EXPECT_EQ(StoreProcessHeader(element.data(), 0), 0);
+    ASSERT_EQ(ReadOpenProcessRecord(sub, subRecord), 0);
+    EXPECT_EQ(StoredBytes(subRecord, 141, 19), "Sub Staffed Renamed");
+    EXPECT_EQ(bytes::load_i32(subRecord, 448), 31);
+    EXPECT_EQ(bytes::load_i32(subRecord, 456), 9);
+    EXPECT_EQ(bytes::load_i32(subRecord, 460), 8);
+    // The element keeps its own values.
+    const std::vector<uint8_t> before = element;
+    CopySubProcessHeaderToElement(element.data(), flow);
+    EXPECT_EQ(element, before);
+    EXPECT_EQ(CurrentProcessId(), flow);
+}
+
+TEST_F(ProcessPagesTest, NewSubProcessIsOfKindFourOnlyInModeThreeAndLeavesTheCurrentProcess) {
+    const int32_t container = currentProcess("Container", 3);
+    for (const auto& [mode, kind] : {std::pair{0, 3}, std::pair{3, 4}, std::pair{6, 3}}) {
+        OrgValues().editingMode = mode;
+        const std::vector<uint8_t> element = SubProcessElement(1, 0, "Made " + std::to_string(mode));
+        const int32_t id = CreateSubProcessForElement(element.data());
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(CurrentProcessId(), container);
+        uint8_t header[421] = {};
+        ASSERT_EQ(ReadProcessHeader(id, header), 0);
+        EXPECT_EQ(header[240], kind) << mode;
+        EXPECT_EQ(SaveAndCloseProcess(id), 0);
+        EXPECT_EQ(CurrentProcessId(), container);
+        EXPECT_EQ(ProcessExists(id), 1);
+    }
+}
+
+// ---- The sub-process element's dialog ----
+
+int32_t OpenProcessCount() {
+    HGLOBAL ids = 0;
+    const int32_t count = ListOpenProcessIds(&ids);
+    if (ids) GlobalFree(ids);
+    return count;
+}
+
+class ProcessElementDialogTest : public ProcessPagesTest {
+protected:
+    // Runs the dialog on the element key; `drive` gets the general page, then the dialog is ended
+    // with `command` (OK 1 or Cancel 2) unless `drive` ended it.
+    int32_t run(int32_t key, const std::function<void(HWND host, HWND general)>& drive, int command = 1) {
+        presenter_->onDialog("SAMPLESpat", [&](HWND host) {
+            HWND general = 0;
+            const std::vector<HWND> pages = ObjectDialogPages();
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            for (size_t i = 0; i < pages.size(); ++i) {
+                if (names[i] == "PROCESS") general = pages[i];
+            }
+            ASSERT_NE(general, 0u);
+            drive(host, general);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, static_cast<WPARAM>(command), 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t k = key;
+        OpenProcessElementDialog(0, &k);
+        return k;
+    }
+    static void type(HWND general, const std::string& name) { SetDlgItemTextA(general, 1013, name.c_str()); }
+    static std::string TrimmedComboText(HWND general) {
+        std::string t = text(general, 1013);
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    }
+    static int32_t validate(HWND general) { return ValidateProcessElementPage(general); }
+    static std::vector<uint8_t> storedElement(int32_t key) {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(15, 1, key, found);
+        return found.empty() ? std::vector<uint8_t>() : found[0];
+    }
+};
+
+TEST_F(ProcessElementDialogTest, RefusalsOfTheNameByCatalogueNumber) {
+    const int32_t container = currentProcess("Container", 3);
+    ASSERT_NE(newProcess("Flow", 4), 0);
+    ASSERT_EQ(SelectCurrentProcess(container), 0);
+    struct Case {
+        std::string name;
+        bool readOnly;
+        int32_t code;
+    } cases[] = {
+        {"Container", false, 166},
+        {"Flow", false, 317},
+        {"Brand New", true, 112},
+        {"Order Handling", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Organisation().readOnly = c.readOnly;
+        int32_t got = -1;
+        run(0, [&](HWND, HWND general) {
+            type(general, c.name);
+            got = validate(general);
+        }, 2);
+        Organisation().readOnly = false;
+        EXPECT_EQ(got, c.code);
+        EXPECT_EQ(CurrentProcessId(), container);
+    }
+}
+
+TEST_F(ProcessElementDialogTest, NewNameMakesAProcessSavedAndClosedOnOkAndTwoElementsAreNumbered) {
+    const int32_t container = currentProcess("Container", 3);
+    const int32_t first = run(0, [&](HWND, HWND general) { type(general, "Fresh Process"); });
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(CurrentProcessId(), container);
+    const std::vector<uint8_t> e1 = storedElement(first);
+    ASSERT_FALSE(e1.empty());
+    const int32_t made = bytes::load_i32(e1.data(), 273);
+    ASSERT_NE(made, 0);
+    uint8_t record[734] = {};
+    EXPECT_EQ(ReadOpenProcessRecord(made, record), 1);  // saved and closed
+    ASSERT_EQ(ReadProcessRecord(made, record), 0);
+    EXPECT_EQ(StoredBytes(record, 141, 13), "Fresh Process");
+    // The element links the settings record its save added (outside modes 1 and 6 too).
+    EXPECT_NE(bytes::load_i32(e1.data(), 611), 0);
+    EXPECT_EQ(StoredBytes(e1.data(), 248, 2), "00");
+    // A second element of the same process takes the next number; the first keeps its own.
+    const int32_t second = run(0, [&](HWND, HWND general) {
+        type(general, "Fresh Process");
+        SetDlgItemTextA(general, 666, "00");
+    });
+    const std::vector<uint8_t> e2 = storedElement(second);
+    ASSERT_FALSE(e2.empty());
+    EXPECT_EQ(bytes::load_i32(e2.data(), 273), made);
+    EXPECT_EQ(StoredBytes(e2.data(), 248, 2), "01");
+}
+
+TEST_F(ProcessElementDialogTest, QuestionFortyTwoUpdateRenamesAddCreates) {
+    const int32_t container = currentProcess("Container", 3);
+    const int32_t oldProcess = small_.processes[1].id;
+    std::vector<uint8_t> element = SubProcessElement(40, oldProcess, "Invoice Run");
+    ASSERT_EQ(WriteRepoRecordLocked(1, 15, element.data()), 0);
+    struct Case {
+        int answer;
+        bool renamed;
+    } cases[] = {{6, true}, {7, false}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string name = "Typed " + std::to_string(++round);
+        presenter_->onDialog("MESS1", [&](HWND dialog) { EndDialog(dialog, c.answer); });
+        run(40, [&](HWND, HWND general) { type(general, name); });
+        EXPECT_EQ(CurrentProcessId(), container);
+        const std::vector<uint8_t> stored = storedElement(40);
+        ASSERT_FALSE(stored.empty());
+        uint8_t record[734] = {};
+        ASSERT_EQ(ReadProcessRecord(bytes::load_i32(stored.data(), 273), record), 0);
+        EXPECT_EQ(StoredBytes(record, 141, name.size()), name);
+        EXPECT_EQ(bytes::load_i32(stored.data(), 273) == oldProcess, c.renamed);
+    }
+}
+
+TEST_F(ProcessElementDialogTest, CancelClosesTheProcessAValidationCreated) {
+    const int32_t container = currentProcess("Container", 3);
+    int32_t made = 0;
+    run(0, [&](HWND, HWND general) {
+        type(general, "Never Saved");
+        ASSERT_EQ(validate(general), 0);
+        made = bytes::load_i32(ObjectDialogWorkingData().element, 273);
+        // A second attempt first drops the first new process: one new process stays open.
+        const int32_t openBefore = OpenProcessCount();
+        ASSERT_EQ(validate(general), 0);
+        EXPECT_EQ(OpenProcessCount(), openBefore);
+        made = bytes::load_i32(ObjectDialogWorkingData().element, 273);
+    }, 2);
+    ASSERT_NE(made, 0);
+    EXPECT_EQ(ProcessExists(made), 0);
+    EXPECT_EQ(CurrentProcessId(), container);
+}
+
+// With PROCYRA_SCREENSHOTS naming a folder, the dialog as the toolkit draws it is saved there.
+void SaveScreenshot(HWND window, const std::string& name) {
+    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    // Let the toolkit map and paint the windows, then take the whole screen.
+    for (int round = 0; round < 30; ++round) {
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        usleep(10000);
+    }
+    const std::string command = "import -window root " + std::string(folder) + "/" + name + ".png";
+    if (std::system(command.c_str()) != 0) RenderWindowToImage(window).savePng(std::string(folder) + "/" + name + ".png");
+}
+
+HWND PageOfTemplate(const char* name, int* position = nullptr) {
+    const std::vector<HWND> pages = ObjectDialogPages();
+    const std::vector<std::string> names = ObjectDialogPageTemplates();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (names[i] != name) continue;
+        if (position) *position = static_cast<int>(i);
+        return pages[i];
+    }
+    return 0;
+}
+
+TEST_F(ProcessElementDialogTest, EndConditionWrittenInTheEditorIsStoredAndShownOnReopening) {
+    std::vector<uint8_t> amount = ProcessTestRecord(348, 101, "Amount");
+    amount[40] = 1;  // Int
+    ASSERT_EQ(addOrgRecord(58, amount), 0);
+    if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
+    currentProcess("Container", 3);
+    std::string shown;
+    const int32_t key = run(0, [&](HWND host, HWND general) {
+        type(general, "Approval");
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_EDITUPDATE), 0);
+        SaveScreenshot(host, "c4_01_new_process_name");
+        int position = -1;
+        HWND expression = PageOfTemplate("PROCESSEXP", &position);
+        ASSERT_NE(expression, 0u);
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(position), 0);
+        presenter_->onDialog("EXPNET", [&](HWND editor) {
+            SetDlgItemTextA(editor, 102, "Amount > 5");
+            SaveScreenshot(editor, "c4_02_end_condition_typed");
+            SendMessageA(editor, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageA(expression, WM_COMMAND, MAKEWPARAM(630, BN_CLICKED), 0);
+        shown = text(expression, 102);
+        SaveScreenshot(host, "c4_03_end_condition_shown");
+    });
+    EXPECT_EQ(shown, "Amount> 5 ");  // as the stored rows render
+    const std::vector<uint8_t> element = storedElement(key);
+    ASSERT_FALSE(element.empty());
+    EXPECT_NE(bytes::load_i32(element.data(), 400), 0);
+    std::string reopened;
+    run(key, [&](HWND host, HWND general) {
+        EXPECT_EQ(TrimmedComboText(general), "Approval");
+        int position = -1;
+        HWND expression = PageOfTemplate("PROCESSEXP", &position);
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(position), 0);
+        reopened = text(expression, 102);
+        SaveScreenshot(host, "c4_04_reopened");
+    }, 2);
+    EXPECT_EQ(reopened, shown);
+}
+
+TEST_F(ProcessElementDialogTest, IntegrationServerTaskNeedsAnApplicationWithACollaboration) {
+    currentProcess("Container", 3);
+    WritePrivateProfileStringA("Collaborations", "5", "OrderCollab,Submit", "norrow.ini");
+    char collaboration[100] = {};
+    char verb[100] = {};
+    EXPECT_EQ(GetCollabAndVerbFromApp(5, collaboration, verb, 0), 0);
+    EXPECT_STREQ(collaboration, "OrderCollab");
+    EXPECT_STREQ(verb, "Submit");
+    EXPECT_EQ(GetCollabAndVerbFromApp(6, collaboration, verb, 0), 1);
+    EXPECT_STREQ(collaboration, "");
+    // With a collaboration the server is asked for next: 20 again, now on the server combo (611).
+    struct Case {
+        int32_t application;
+        int32_t code;
+        int focus;
+    } cases[] = {{0, 20, 0}, {6, 824, 0}, {5, 20, 611}};
+    int32_t key = 60;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.application);
+        std::vector<uint8_t> element = SubProcessElement(++key, small_.processes[0].id, "Order Handling");
+        element[650] = 1;
+        bytes::store_i32(element.data(), 412, c.application);
+        ASSERT_EQ(WriteRepoRecordLocked(1, 15, element.data()), 0);
+        ObjectDialogWorkingData().element[650] = 1;
+        int32_t got = -1;
+        bool focused = false;
+        run(key, [&](HWND, HWND general) {
+            got = validate(general);
+            focused = c.focus == 0 || GetFocus() == GetDlgItem(general, c.focus);
+        }, 2);
+        EXPECT_EQ(got, c.code);
+        EXPECT_TRUE(focused);
+    }
+}
+
+}  // namespace
