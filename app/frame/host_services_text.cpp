@@ -10,7 +10,7 @@
 #include "app/frame/frame_host_routines.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
-#include "app/repository/default_names.h"
+#include "app/documents/default_names.h"
 #include "app/store/padded_texts.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"

@@ -4,7 +4,7 @@
 // the walk instead of running it forever.
 #include "app/repository/data_structures.h"
 
-#include "app/repository/default_names.h"
+#include "app/documents/default_names.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "outside/norrow/norrow.h"

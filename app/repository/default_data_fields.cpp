@@ -4,7 +4,7 @@
 
 #include "app/base/file_texts.h"
 #include "app/documents/item_names.h"
-#include "app/repository/default_names.h"
+#include "app/documents/default_names.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"

@@ -12,7 +12,7 @@
 #include "app/documents/process_slots.h"
 #include "app/objectpages/text_records.h"
 #include "app/repository/data_structures.h"
-#include "app/repository/default_names.h"
+#include "app/documents/default_names.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"

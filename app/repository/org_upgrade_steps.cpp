@@ -11,7 +11,7 @@
 #include "app/documents/record_getters.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/data_structures.h"
-#include "app/repository/default_names.h"
+#include "app/documents/default_names.h"
 #include "app/base/typed_value_text.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"

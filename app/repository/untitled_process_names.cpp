@@ -4,7 +4,7 @@
 #include "app/repository/untitled_process_names.h"
 
 #include "app/documents/process_slots.h"
-#include "app/repository/default_names.h"
+#include "app/documents/default_names.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

@@ -7,7 +7,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
-#include "app/repository/default_names.h"
+#include "app/documents/default_names.h"
 #include "app/repository/untitled_process_names.h"
 #include "shared/records/process_records.h"
 

@@ -1,6 +1,6 @@
 // Identifiers made from names for the workflow export: trimmed, sanitised and held in a 36-byte
 // field whose bytes behind the text are zero.
-#include "app/repository/default_names.h"
+#include "app/documents/default_names.h"
 
 #include "app/base/typed_value_text.h"
 #include "app/store/padded_texts.h"
