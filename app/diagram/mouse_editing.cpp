@@ -14,6 +14,7 @@
 #include "app/diagram/shape_moves.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
@@ -444,8 +445,24 @@ void MouseDelete(HWND window) {
         diagram.selectedIndex = -1;
         return;
     }
-    // Deleting what a band holds is not available yet: the snapshot is all that happens.
-    if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDeleteSnapshotType);
+    DiagramEditorState& editor = DiagramEditor();
+    const bool setSuppress = MouseLoggingOn();
+    if (setSuppress) {
+        MouseLogSnapshot(window, kMouseDeleteSnapshotType);
+        editor.suppressLogging = 2;
+    }
+    const RECT band = editor.bandShown ? editor.band : kMouseNoBand;
+    if (DeleteShapesInsideBand(window, band, diagram.level.levelDepth) == 0) {
+        // The band goes as a press beside it would take it away, but without that press's grid-line
+        // insertion.
+        const POINT scroll = MouseScroll(window);
+        RECT shown{band.left - scroll.x - 1, band.top - scroll.y - 1, band.right - scroll.x + 2, band.bottom - scroll.y + 2};
+        InvalidateRect(window, &shown, TRUE);
+        editor.bandShown = false;
+        editor.band = kMouseNoBand;
+        DiagramGesture().bandAnchor = kMouseNoBand;
+    }
+    if (setSuppress) editor.suppressLogging = 0;
 }
 
 // The centre of the selected Task when its element record carries no flags, else (-1, -1).

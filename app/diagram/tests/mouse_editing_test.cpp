@@ -9,6 +9,7 @@
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/orgdialogs/org_services.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
@@ -195,6 +196,42 @@ TEST_F(MouseEditingTest, Delete_AsksBeforeATaskWithAnInnerLevel_AndRefusesUndele
         if (!c.deleted) setByte(at[0], 21, 100);
         ProcessSlots().currentDiagram.selectedIndex = -1;
     }
+}
+
+TEST_F(MouseEditingTest, DeleteWithABand_TakesTheUnprotectedShapesStrictlyInsideOnTheShownLevel) {
+    const BandShapeDeleter before =
+        SetBandShapeDeleter([](int32_t slot, HRGN* region) { return DeleteDiagramElement(slot, region, 1, 0); });
+    auto ids = [] {
+        std::vector<int32_t> found;
+        for (int32_t i = 35; i < elementCount(); ++i)
+            if (field(i, 21) != 100) found.push_back(field(i, 27));
+        return found;
+    };
+    draw({}, {{1, 100, 100, 180, 140, 0, 1},
+              {1, 200, 100, 280, 140, 0, 2},
+              {1, 90, 200, 170, 240, 0, 3},   // on the band's left edge
+              {1, 200, 200, 280, 240, 0, 4, 7},  // on an inner level
+              {1, 300, 100, 380, 140, 0, 5}});
+    setByte(36, 21, 2);  // may not be deleted
+    setByte(39, 21, 1);  // has an inner level
+    CurrentDiagram().level.levelDepth = 1;
+    // Without a band only the snapshot is taken.
+    SendMessageA(view_, 1525, 0, 0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(CountProcessActions(processId_), 1);
+    left(90, 90, 400, 300);
+    ASSERT_TRUE(DiagramEditor().bandShown);
+    const int32_t rows = field(0, 16);
+    SendMessageA(view_, 1525, 0, 0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_FALSE(DiagramEditor().bandShown);
+    EXPECT_EQ(DiagramEditor().band.left, -1);
+    EXPECT_EQ(field(0, 16), rows);
+    // The log keeps one snapshot: the delete's.
+    const auto actions = TakeAllActions(processId_);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(ActionInt(actions[0], 0), 101);
+    SetBandShapeDeleter(before);
 }
 
 TEST_F(MouseEditingTest, GridLines_APressInsertsAndLogsType4_WhoseReplayRemovesTheRowAgain) {
