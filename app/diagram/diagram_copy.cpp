@@ -11,6 +11,7 @@
 #include "app/diagram/diagram_state.h"
 
 #include "app/base/message_boxes.h"
+#include "app/diagram/diagram_painting.h"
 #include "app/calc/expressions/expression_rows.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/element_services.h"
@@ -20,6 +21,7 @@
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/clipboard.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
@@ -532,6 +534,39 @@ void CopyDiagramSelection(const RECT& band) {
     if (SelectCurrentProcess(s.clipboardProcessId) == 0) WriteBlock(block);
     SelectCurrentProcess(source);
     SetCursor(before);
+}
+
+void CopyDiagramToClipboard(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    if (right == 0 && bottom == 0) return;
+    if (right <= left || bottom <= top) return;
+    HWND window = CurrentDiagramWindow();
+    HDC windowDc = GetDC(window);
+    HDC dc = CreateCompatibleDC(windowDc);
+    HBITMAP picture = CreateCompatibleBitmap(windowDc, right - left, bottom - top);
+    ReleaseDC(window, windowDc);
+    if (!dc || !picture) {
+        if (dc) DeleteDC(dc);
+        if (picture) DeleteObject(picture);
+        return;
+    }
+    HGDIOBJ before = SelectObject(dc, picture);
+    // The picture's origin is the area's top-left corner.
+    SetWindowOrgEx(dc, left, top, nullptr);
+    Rectangle(dc, left, top, right, bottom);
+    const RECT everything{0, 0, 32000, 32000};
+    {
+        ElementArray array;
+        if (array.ok()) PaintDiagramElements(dc, &everything, array.at(0), CurrentDiagram().level.currentLevel, 0);
+    }
+    SelectObject(dc, before);
+    DeleteDC(dc);
+    if (!OpenClipboard(window)) {
+        DeleteObject(picture);
+        return;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_BITMAP, picture)) DeleteObject(picture);
+    CloseClipboard();
 }
 
 void ForgetClipboardProcess() {

@@ -5,6 +5,8 @@
 
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_painting.h"
+#include "app/diagram/annotations.h"
+#include "app/diagram/connector_rules.h"
 #include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
@@ -14,6 +16,7 @@
 #include "app/diagram/shape_moves.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/objectpages/object_dialogs.h"
 #include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
@@ -22,9 +25,11 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
+#include "shared/records/process_records.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace de = diagram_element;
 
@@ -45,6 +50,15 @@ constexpr uint8_t kMousePointerTool = 0;
 constexpr uint8_t kMouseTaskKind = 1;
 constexpr UINT kMouseStatusCell = 2025;
 constexpr UINT kMouseToolboxPointer = 1124;
+constexpr UINT kMouseAssignObject = 1274;
+constexpr UINT kMouseCopyBand = 1524;
+constexpr WORD kMouseToolboxUndoButton = 21;
+constexpr uint8_t kMouseExternalKind = 5;
+constexpr uint8_t kMousePhiKind = 6;
+constexpr uint8_t kMouseDecisionKind = 8;
+constexpr uint8_t kMouseChoiceKind = 12;
+constexpr uint8_t kMouseNoteKind = 13;
+constexpr uint8_t kMouseMultipleInstanceKind = 16;
 constexpr RECT kMouseNoBand{-1, -1, 0, 0};
 
 int32_t MouseInt(const uint8_t* e, int32_t offset) { return bytes::load_i32(e, static_cast<size_t>(offset)); }
@@ -78,6 +92,17 @@ void MouseLogSnapshot(HWND window, int32_t type, bool setChanged = true) {
 
 void MouseInvertHandles(int32_t index) {
     if (index >= 0) InvertSelectionHandles(0, index);
+}
+
+// Kinds whose connectors take links when the element gets an object.
+bool MouseLinksOnNewObject(uint8_t kind) {
+    return kind == 1 || kind == 4 || kind == 5 || kind == 8 || (kind >= 10 && kind <= 14) || kind == 16 || kind == 17 ||
+           kind == 18;
+}
+
+int32_t MouseGridStep() {
+    ElementArray array;
+    return array.valid(0) ? MouseInt(array.at(0), de::kGridStep) : 0;
 }
 
 bool MouseIsShapeKind(uint8_t kind) {
@@ -497,6 +522,182 @@ void MouseLogToolboxAction(HWND window, LPARAM lParam) {
 }
 
 // An Activity Group drawn over the shown band.
+// ---- Double click into the element's dialog ----
+
+// Links the connectors of a shape whose object changed (outgoing ones first); the shape is looked up
+// again by its element id afterwards, since a link may reorder the array.
+void MouseLinkConnectorsOf(int32_t elementId, bool relink, int32_t phiId) {
+    std::vector<uint8_t> shape;
+    {
+        ElementArray array;
+        const int32_t index = FindElementById(elementId);
+        if (!array.isElement(index)) return;
+        shape.assign(array.at(index), array.at(index) + de::kBytes);
+    }
+    int32_t out[kWalkListEntries] = {}, in[kWalkListEntries] = {};
+    const int32_t outs = ListOutgoingConnectors(shape.data(), out, kWalkListEntries, 1);
+    const int32_t ins = ListIncomingConnectors(shape.data(), in, kWalkListEntries, 1);
+    std::vector<int32_t> connectors(out, out + outs);
+    connectors.insert(connectors.end(), in, in + ins);
+    std::vector<int32_t> ids;
+    {
+        ElementArray array;
+        for (int32_t c : connectors)
+            if (array.isElement(c)) ids.push_back(MouseInt(array.at(c), de::kElementId));
+    }
+    for (int32_t id : ids) {
+        const int32_t c = FindElementById(id);
+        if (c < 0) continue;
+        if (!relink) {
+            LinkNewConnector(c, CurrentDiagram().level.levelDepth);
+            continue;
+        }
+        int32_t key = 0;
+        {
+            ElementArray array;
+            if (array.isElement(c)) key = ElementObjectId(array.at(c));
+        }
+        records::RecordBuffer link(records::connector_link_table::size);
+        if (key == 0 || !ReadLinkRecord(key, link)) continue;
+        bytes::store_i32(link.data(), records::connector_link_table::passes_through.offset, phiId);
+        UpdateConnectorLink(link.data());
+    }
+}
+
+// What follows a new object of an element: its connectors take links, a phi's links carry it, and
+// the inner elements of a top-level element show it.
+void MouseFollowNewObject(HWND window, int32_t elementId, uint8_t kind, int32_t oldRef, int32_t newRef) {
+    const int32_t oldId = oldRef & 0xFFFF, newId = newRef & 0xFFFF;
+    if (oldId == newId) return;
+    int32_t level = 0, index = FindElementById(elementId);
+    {
+        ElementArray array;
+        if (!array.isElement(index)) return;
+        level = MouseInt(array.at(index), de::kLevelId);
+    }
+    if (kind == kMousePhiKind) {
+        if (IsPhiAlreadyFedBySource(index) != 0) {
+            // The same source already feeds that phi: the dialog's change is taken back.
+            if (HWND toolbox = CurrentDiagram().toolboxWindow; toolbox && IsWindow(toolbox))
+                SendMessageA(toolbox, WM_COMMAND, MAKEWPARAM(kMouseToolboxUndoButton, 0), 0);
+            return;
+        }
+        MouseLinkConnectorsOf(elementId, oldId != 0, newId);
+        if (level == 0) PropagateObjectToInnerElements(elementId, newRef);
+    } else if (MouseLinksOnNewObject(kind)) {
+        if (newId != 0) MouseLinkConnectorsOf(elementId, false, 0);
+        if (oldRef != newRef && level == 0) PropagateObjectToInnerElements(elementId, newRef);
+    }
+    CurrentDiagram().selectedIndex = FindElementById(elementId);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// Double click (or 1274 with the new object reference in lParam): the selected element's dialog,
+// and the object it names afterwards.
+void MouseOpenElement(HWND window, UINT message, LPARAM lParam) {
+    DiagramState& diagram = CurrentDiagram();
+    if (message == WM_LBUTTONDBLCLK) {
+        const POINT client = MouseClientPoint(lParam);
+        const POINT scroll = MouseScroll(window);
+        diagram.selectedIndex = FindElementAtPoint(client.x + scroll.x, client.y + scroll.y, &diagram.level);
+    }
+    const int32_t selected = diagram.selectedIndex;
+    if (selected < de::kFirstElement || diagram.tool != kMousePointerTool) return;
+    std::vector<uint8_t> e;
+    {
+        ElementArray array;
+        if (!array.isElement(selected)) return;
+        e.assign(array.at(selected), array.at(selected) + de::kBytes);
+    }
+    const uint8_t kind = e[de::kKind];
+    const int32_t oldRef = MouseInt(e.data(), de::kObjectId);
+    const int32_t elementId = MouseInt(e.data(), de::kElementId);
+    int32_t newRef = oldRef;
+    int32_t flag = e[de::kState] < 2 ? 1 : 0;
+    int32_t result = 0;
+    if (message == kMouseAssignObject) {
+        newRef = static_cast<int32_t>(lParam);
+    } else {
+        diagram.level.editIndex = selected;
+        diagram.level.editObjectRef = static_cast<uint32_t>(oldRef);
+        if (kind == de::kConnectorKind) {
+            if ((oldRef & 0xFFFF) != 0) ShowConnectorDialog(window);
+            return;
+        }
+        if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDialogSnapshotType, false);
+        if (kind == kMouseChoiceKind || kind == kMouseDecisionKind) {
+            // The decision and choice dialogs are not available: a Choice without its Decision
+            // still hears why.
+            if (kind == kMouseChoiceKind) GetDecisionMode(selected, 0);
+            result = -1;
+        } else if (kind == kMouseNoteKind) {
+            int32_t top = 0, left = 0;
+            GetToolboxOffset(&top, &left);
+            const POINT scroll = MouseScroll(window);
+            const int32_t g = std::max(1, MouseGridStep());
+            int32_t textKey = MouseInt(e.data(), de::kAux1);
+            HWND edit = CreateAnnotationEditor(window, MouseInt(e.data(), de::kLeft) / g * g + left - scroll.x,
+                                               MouseInt(e.data(), de::kTop) / g * g + top - scroll.y, 2 * g, 2 * g, &textKey);
+            {
+                ElementArray array;
+                if (array.isElement(selected)) SetElementInt(array.at(selected), de::kAux1, textKey);
+            }
+            // The focus first, so that the window's own focus message does not close the new edit.
+            if (edit) SetFocus(edit);
+            DiagramGesture().annotationEdit = edit;
+            DiagramGesture().annotationIndex = selected;
+            return;
+        } else {
+            int32_t key = newRef & 0xFFFF;
+            int32_t high = static_cast<int32_t>(static_cast<uint32_t>(newRef) >> 16);
+            result = OpenObjectPropertyDialog(window, kind, &flag, &key, &high, selected);
+            newRef = static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(key) & 0xFFFF));
+            if (kind == kMouseMultipleInstanceKind && flag >= 0) {
+                ElementArray array;
+                if (array.isElement(selected)) SetElementInt(array.at(selected), de::kAux2, flag);
+            }
+        }
+        SetFocus(window);
+    }
+    if (result != 0) return;
+    {
+        ElementArray array;
+        if (!array.isElement(selected)) return;
+        uint8_t* element = array.at(selected);
+        SetElementInt(element, de::kObjectId, newRef);
+        if (kind == kMouseExternalKind) SetElementInt(element, de::kAux1, flag == 0 ? 1 : 0);
+    }
+    diagram.level.editObjectRef = static_cast<uint32_t>(newRef);
+    diagram.level.editIndex = selected;
+    InvalidateRect(window, nullptr, TRUE);
+    MouseFollowNewObject(window, elementId, kind, oldRef, newRef);
+}
+
+// The border style of the selected annotation (right double click, 1912 without an open edit).
+void MouseAnnotationStyle(HWND window) {
+    const int32_t selected = CurrentDiagram().selectedIndex;
+    uint8_t style = 0;
+    {
+        ElementArray array;
+        if (selected <= 0 || !array.isElement(selected) || array.at(selected)[de::kKind] != kMouseNoteKind) return;
+        style = static_cast<uint8_t>(MouseInt(array.at(selected), de::kAux2) & 0xFF);
+    }
+    const auto chosen = static_cast<uint8_t>(ShowAnnotationDialog(window, style) & 0xFF);
+    ElementArray array;
+    if (!array.isElement(selected)) return;
+    uint8_t* e = array.at(selected);
+    SetElementInt(e, de::kAux2, static_cast<int32_t>((static_cast<uint32_t>(MouseInt(e, de::kAux2)) & ~0xFFu) | chosen));
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// Edit > Copy: a picture of the band on the clipboard, and its elements into the hidden process.
+void MouseCopyBand() {
+    const DiagramEditorState& editor = DiagramEditor();
+    const RECT band = editor.bandShown ? editor.band : kMouseNoBand;
+    if (editor.bandShown) CopyDiagramToClipboard(band.left, band.top, band.right, band.bottom);
+    CopyDiagramSelection(band);
+}
+
 void MouseGroupBand(HWND window) {
     DiagramEditorState& editor = DiagramEditor();
     if (!editor.bandShown || !MouseLoggingOn()) return;
@@ -514,6 +715,11 @@ bool IsDiagramEditingMessage(UINT message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case kMouseCopyBand:
+    case kMouseAssignObject:
+    case kAnnotationEditDoneMessage:
     case diagram_window_msg::DeleteSelection:
     case 1926:
     case 1927:
@@ -531,6 +737,14 @@ LRESULT HandleDiagramEditingMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_LBUTTONDOWN: MouseLeftPress(window, lParam); break;
     case WM_LBUTTONUP: MouseLeftRelease(window, lParam); break;
     case WM_RBUTTONDOWN: MouseRightPress(window, lParam); break;
+    case WM_LBUTTONDBLCLK:
+    case kMouseAssignObject: MouseOpenElement(window, message, lParam); break;
+    case WM_RBUTTONDBLCLK: MouseAnnotationStyle(window); break;
+    case kMouseCopyBand: MouseCopyBand(); break;
+    case kAnnotationEditDoneMessage:
+        // The close-edit prologue has stored and closed an open edit; that was all when one was open.
+        if (!DiagramGesture().annotationEditClosed) MouseAnnotationStyle(window);
+        break;
     case diagram_window_msg::DeleteSelection: MouseDelete(window); break;
     case 1926:
         if (MouseLoggingOn()) DiagramGesture().dragStart = MouseSelectedTaskCentre();

@@ -12,6 +12,8 @@
 #include "app/orgdialogs/org_services.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -232,6 +234,90 @@ TEST_F(MouseEditingTest, DeleteWithABand_TakesTheUnprotectedShapesStrictlyInside
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(ActionInt(actions[0], 0), 101);
     SetBandShapeDeleter(before);
+}
+
+TEST_F(MouseEditingTest, AssignedObject_IsTakenByTheSelectedElementOnlyWithThePointer) {
+    struct Case {
+        const char* what;
+        uint8_t kind, state;
+        uint8_t tool;
+        int32_t objectRef, aux1;
+    };
+    const Case cases[] = {
+        {"task", 1, 0, 0, 0x00030007, 0},
+        {"external entity", 5, 0, 0, 0x00030007, 0},
+        {"external entity that may not be deleted", 5, 2, 0, 0x00030007, 1},
+        {"a tool is chosen", 1, 0, 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto at = draw({}, {{c.kind, 100, 100, 180, 140, 0, 30}});
+        setByte(at[0], 21, c.state);
+        CurrentDiagram().selectedIndex = at[0];
+        CurrentDiagram().tool = c.tool;
+        SendMessageA(view_, 1274, 0, 0x00030007);
+        EXPECT_EQ(field(at[0], 31), c.objectRef);
+        EXPECT_EQ(field(at[0], 35), c.aux1);
+        if (c.objectRef != 0) EXPECT_EQ(static_cast<int32_t>(CurrentDiagram().level.editObjectRef), c.objectRef);
+        CurrentDiagram().tool = 0;
+        setByte(at[0], 21, 100);
+    }
+}
+
+TEST_F(MouseEditingTest, DoubleClickOnAnAnnotation_OpensItsEditAndEnterClosesItWithoutTheStyleDialog) {
+    auto at = draw({}, {{13, 85, 85, 115, 115, 0, 31}});
+    SendMessageA(view_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_EQ(CurrentDiagram().selectedIndex, at[0]);
+    HWND edit = DiagramGesture().annotationEdit;
+    ASSERT_NE(edit, 0u);
+    RECT r{};
+    GetWindowRect(edit, &r);
+    EXPECT_EQ(r.right - r.left, 80);  // two grid cells
+    EXPECT_EQ(DiagramGesture().annotationIndex, at[0]);
+    presenter_->clear();
+    SendMessageA(view_, 1912, 0, 0);
+    EXPECT_EQ(DiagramGesture().annotationEdit, 0u);
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    // Without an open edit, the selected annotation's border style is asked for.
+    presenter_->onDialog("ANOTDLG", [](HWND dialog) {
+        SendMessageA(dialog, WM_COMMAND, 100, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    setInt(at[0], 39, 0x1200);
+    SendMessageA(view_, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(100, 100));
+    ASSERT_EQ(presenter_->dialogsShown().size(), 1u);
+    EXPECT_EQ(field(at[0], 39), 0x1201);
+}
+
+TEST_F(MouseEditingTest, Copy_PutsAPictureOfTheBandOnTheClipboardAndItsElementsIntoTheHiddenProcess) {
+    draw({}, {{1, 100, 100, 180, 140, 0, 1}});
+    // Without a band the clipboard keeps what it held.
+    ASSERT_TRUE(OpenClipboard(0));
+    EmptyClipboard();
+    CloseClipboard();
+    SendMessageA(view_, 1524, 0, 0);
+    EXPECT_FALSE(IsClipboardFormatAvailable(2));
+    EXPECT_EQ(ClipboardProcessId(), 0);
+    left(90, 90, 250, 170);
+    ASSERT_TRUE(DiagramEditor().bandShown);
+    SendMessageA(view_, 1524, 0, 0);
+    EXPECT_NE(ClipboardProcessId(), 0);
+    ASSERT_TRUE(OpenClipboard(0));
+    HBITMAP picture = static_cast<HBITMAP>(GetClipboardData(2));
+    ASSERT_NE(picture, 0u);
+    BITMAP size{};
+    ASSERT_NE(GetObjectA(picture, sizeof(size), &size), 0);
+    EXPECT_EQ(size.bmWidth, 160);
+    EXPECT_EQ(size.bmHeight, 80);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, picture);
+    EXPECT_EQ(GetPixel(dc, 5, 5) & 0xFFFFFF, 0xFFFFFFu);    // white around the task
+    EXPECT_NE(GetPixel(dc, 10, 30) & 0xFFFFFF, 0xFFFFFFu);  // the task's left edge at x 100
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    CloseClipboard();
+    ReleaseClipboardProcess();
 }
 
 TEST_F(MouseEditingTest, GridLines_APressInsertsAndLogsType4_WhoseReplayRemovesTheRowAgain) {
