@@ -13,6 +13,7 @@
 #include "app/diagram/diagram_window.h"
 #include "app/diagram/drag_feedback.h"
 #include "app/diagram/element_creation.h"
+#include "app/diagram/mini_view.h"
 #include "app/diagram/shape_moves.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
@@ -50,8 +51,10 @@ constexpr uint8_t kMousePointerTool = 0;
 constexpr uint8_t kMouseTaskKind = 1;
 constexpr UINT kMouseStatusCell = 2025;
 constexpr UINT kMouseToolboxPointer = 1124;
+constexpr UINT kMouseShowHit = 1124;
 constexpr UINT kMouseAssignObject = 1274;
 constexpr UINT kMouseCopyBand = 1524;
+constexpr uint32_t kMouseScrollWait = 500;
 constexpr WORD kMouseToolboxUndoButton = 21;
 constexpr uint8_t kMouseExternalKind = 5;
 constexpr uint8_t kMousePhiKind = 6;
@@ -124,6 +127,27 @@ void MouseTellStatusCell(POINT press) {
         SendMessageA(box, kMouseStatusCell, 0, MAKELPARAM(static_cast<WORD>(column), static_cast<WORD>(row)));
 }
 
+// The status box shows the element under a press; the mini view the level it belongs to (a Task
+// with an inner level: that level).
+void MouseTellHit(int32_t hit) {
+    if (HWND box = CurrentDiagram().statusBoxWindow; box && IsWindow(box)) {
+        int32_t index = hit;
+        SendMessageA(box, kMouseShowHit, 0, reinterpret_cast<LPARAM>(&index));
+    }
+    HWND mini = MiniViewWindow();
+    if (!mini || !IsWindow(mini)) return;
+    WPARAM level = 0;
+    if (hit >= 0) {
+        ElementArray array;
+        if (array.isElement(hit)) {
+            const uint8_t* e = array.at(hit);
+            level = static_cast<WPARAM>(e[de::kKind] == kMouseTaskKind && e[de::kState] != 0 ? MouseInt(e, de::kElementId)
+                                                                                           : CurrentDiagram().level.currentLevel);
+        }
+    }
+    SendMessageA(mini, kMouseShowHit, level, 0);
+}
+
 // Also runs while an undo is replayed: the replay of an inserted row is a right press on it.
 void MouseShiftGrid(HWND window, POINT point, int32_t direction, int32_t logType) {
     const bool logging = MouseLoggingOn();
@@ -180,6 +204,7 @@ void MouseLeftPress(HWND window, LPARAM lParam) {
     }
     g.releasePoint = press;
     const int32_t hit = FindElementAtPoint(press.x, press.y, &diagram.level);
+    MouseTellHit(hit);
     if (hit >= 0) {
         ElementArray array;
         if (!array.isElement(hit)) return;
@@ -243,6 +268,53 @@ void MouseSetCursor(POINT diagramPoint) {
     if (HCURSOR cursor = LoadedDiagramCursor(name)) SetCursor(cursor);
 }
 
+// The connector tool's line from the press point to `to` (diagram points), inverted, so that drawing
+// it again removes it.
+void MouseInvertRubberLine(HWND window, POINT to) {
+    const POINT from = DiagramGesture().pressPoint;
+    if (from.x == to.x && from.y == to.y) return;
+    HDC dc = GetDC(window);
+    const int before = SetROP2(dc, R2_NOT);
+    const POINT scroll = MouseScroll(window);
+    MoveToEx(dc, from.x - scroll.x, from.y - scroll.y, nullptr);
+    LineTo(dc, to.x - scroll.x, to.y - scroll.y);
+    SetROP2(dc, before);
+    ReleaseDC(window, dc);
+}
+
+bool MouseReleaseWaiting(HWND window) {
+    MSG waiting{};
+    return PeekMessageA(&waiting, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE) != FALSE;
+}
+
+// The rubber line follows the pointer; while the pointer is outside the window, the diagram scrolls
+// a line at a time towards it.
+void MouseDrawRubberLine(HWND window) {
+    DiagramGestureState& g = DiagramGesture();
+    for (;;) {
+        MouseInvertRubberLine(window, g.trackPoint);
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        ScreenToClient(window, &cursor);
+        RECT client{};
+        GetClientRect(window, &client);
+        auto scrollLine = [window](UINT message, WPARAM code) {
+            SendMessageA(window, message, code, 0);
+            SleepMilliseconds(kMouseScrollWait);
+        };
+        if (cursor.x >= client.right) scrollLine(WM_HSCROLL, SB_LINEDOWN);
+        if (cursor.x <= client.left) scrollLine(WM_HSCROLL, SB_LINEUP);
+        if (cursor.y >= client.bottom) scrollLine(WM_VSCROLL, SB_LINEDOWN);
+        if (cursor.y <= client.top) scrollLine(WM_VSCROLL, SB_LINEUP);
+        const POINT scroll = MouseScroll(window);
+        const POINT current{cursor.x + scroll.x, cursor.y + scroll.y};
+        MouseInvertRubberLine(window, current);
+        g.trackPoint = current;
+        const bool outside = cursor.x < client.left || cursor.x >= client.right || cursor.y < client.top || cursor.y >= client.bottom;
+        if (current.x < 0 || current.y < 0 || !outside || MouseReleaseWaiting(window)) break;
+    }
+}
+
 void MouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     DiagramGestureState& g = DiagramGesture();
     DiagramEditorState& editor = DiagramEditor();
@@ -254,7 +326,12 @@ void MouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
         return;
     }
     MouseSetCursor(diagramPoint);
+    if ((wParam & MK_LBUTTON) != 0 && CurrentDiagram().tool == de::kConnectorKind) {
+        MouseDrawRubberLine(window);
+        return;
+    }
     if (wParam != MK_LBUTTON) return;
+    const bool pointer = CurrentDiagram().tool == kMousePointerTool;
     if (g.draggedIndex != -1) {
         bool group = false;
         {
@@ -266,16 +343,19 @@ void MouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
                         g.moved ? kFeedbackEraseAndDraw : kFeedbackDrawOnly);
         g.moved = true;
         g.trackPoint = current;
-        return;
-    }
-    if (CurrentDiagram().tool != kMousePointerTool) return;
-    if (g.bandDrawing) {
+    } else if (pointer && g.bandDrawing) {
         DrawBandOutline(g.bandAnchor, g.trackPoint, diagramPoint, kFeedbackEraseAndDraw);
         g.trackPoint = diagramPoint;
-    } else if (editor.bandShown) {
+    } else if (pointer && editor.bandShown) {
         MoveBandOutline(&editor.band, diagramPoint.x - g.trackPoint.x, diagramPoint.y - g.trackPoint.y,
                         kFeedbackEraseAndDraw);
         g.trackPoint = diagramPoint;
+    }
+    // At an edge of the window the drag goes on: the diagram scrolls under it.
+    if (pointer && MouseLoggingOn()) {
+        POINT current = g.trackPoint;
+        AutoScrollWhileDragging(&g.trackPoint, &current, g.moved ? 1 : 0, g.draggedIndex, g.bandDrawing ? 1 : 0,
+                                &editor.bandShown, g.bandAnchor, &editor.band);
     }
 }
 
@@ -366,7 +446,9 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
     }
     if (diagram.tool == de::kConnectorKind) {
         // Connectors run left to right; a click or a line drawn leftwards makes none.
-        if ((g.pressPoint.x == release.x && g.pressPoint.y == release.y) || release.x < g.pressPoint.x) {
+        const bool click = g.pressPoint.x == release.x && g.pressPoint.y == release.y;
+        if (!click) MouseInvertRubberLine(window, g.trackPoint);
+        if (click || release.x < g.pressPoint.x) {
             g.pressPoint = g.releasePoint = g.trackPoint = {0, 0};
             return;
         }
@@ -418,7 +500,7 @@ void MouseToggleConnector(HWND window, int32_t index, POINT point) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
-void MouseRightPress(HWND window, LPARAM lParam) {
+void MouseRightPress(HWND window, WPARAM wParam, LPARAM lParam) {
     DiagramEditorState& editor = DiagramEditor();
     DiagramState& diagram = CurrentDiagram();
     if (editor.pasteMode) EndPasteMode();
@@ -426,6 +508,10 @@ void MouseRightPress(HWND window, LPARAM lParam) {
     const POINT scroll = MouseScroll(window);
     const POINT point{client.x + scroll.x, client.y + scroll.y};
     if (diagram.tool != kMousePointerTool) {
+        if (diagram.tool == de::kConnectorKind && (wParam & MK_LBUTTON) != 0) {
+            MouseInvertRubberLine(window, DiagramGesture().trackPoint);
+            DiagramGesture().pressPoint = DiagramGesture().trackPoint = {0, 0};
+        }
         if (HWND toolbox = diagram.toolboxWindow; toolbox && IsWindow(toolbox))
             SendMessageA(toolbox, kMouseToolboxPointer, 0, 0);
         diagram.tool = kMousePointerTool;
@@ -736,7 +822,7 @@ LRESULT HandleDiagramEditingMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_MOUSEMOVE: MouseMove(window, wParam, lParam); break;
     case WM_LBUTTONDOWN: MouseLeftPress(window, lParam); break;
     case WM_LBUTTONUP: MouseLeftRelease(window, lParam); break;
-    case WM_RBUTTONDOWN: MouseRightPress(window, lParam); break;
+    case WM_RBUTTONDOWN: MouseRightPress(window, wParam, lParam); break;
     case WM_LBUTTONDBLCLK:
     case kMouseAssignObject: MouseOpenElement(window, message, lParam); break;
     case WM_RBUTTONDBLCLK: MouseAnnotationStyle(window); break;

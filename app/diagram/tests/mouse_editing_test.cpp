@@ -1,9 +1,11 @@
 // Mouse scripts on the diagram window: the press at the window's corner, bands drawn both ways,
-// connectors drawn leftwards, the straight/elbow toggle and its undo entries, and deleting tasks
-// that have an inner level or may not be deleted.
+// connectors drawn leftwards, the straight/elbow toggle and its undo entries, deleting tasks that
+// have an inner level or may not be deleted, deleting what a band holds, double clicks, the copy
+// of a band, auto-scroll and the rubber line, and what a press tells the status box.
 #include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/diagram_window.h"
+#include "app/diagram/drag_feedback.h"
 #include "app/diagram/mini_view.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/diagram/toolbox.h"
@@ -17,6 +19,7 @@
 #include "platform/win32/cursor.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +56,10 @@ protected:
         }
         view_ = CreateWindowExA(0, "draw_Class", "", WS_OVERLAPPED, 0, 0, 800, 600, 0, 0, 0, nullptr);
         ASSERT_NE(view_, 0u);
+        // The pointer rests inside the window: no drag scrolls it.
+        POINT middle{400, 300};
+        ClientToScreen(view_, &middle);
+        SetCursorPos(middle.x, middle.y);
         SetWindowLongA(view_, 0, processId_);
         CurrentDiagram().viewWindow = view_;
         SendMessageA(view_, 2024, 0, 0);
@@ -318,6 +325,89 @@ TEST_F(MouseEditingTest, Copy_PutsAPictureOfTheBandOnTheClipboardAndItsElementsI
     DeleteDC(dc);
     CloseClipboard();
     ReleaseClipboardProcess();
+}
+
+namespace {
+
+HWND g_mouseScrollView = 0;
+int g_mouseScrollWaits = 0;
+
+// Each scroll line waits twice; after the first line the pointer comes back inside.
+void MouseTestScrollWait(uint32_t) {
+    if (++g_mouseScrollWaits != 2) return;
+    POINT inside{400, 300};
+    ClientToScreen(g_mouseScrollView, &inside);
+    SetCursorPos(inside.x, inside.y);
+}
+
+}  // namespace
+
+TEST_F(MouseEditingTest, BandDraggedPastTheRightEdge_ScrollsTheDiagramALine) {
+    g_mouseScrollView = view_;
+    g_mouseScrollWaits = 0;
+    SetFeedbackWaitHook(MouseTestScrollWait);
+    const int before = GetScrollPos(view_, SB_HORZ);
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(105, 105));
+    POINT outside{805, 150};
+    ClientToScreen(view_, &outside);
+    SetCursorPos(outside.x, outside.y);
+    SendMessageA(view_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(805, 150));
+    EXPECT_EQ(g_mouseScrollWaits, 2);
+    EXPECT_GT(GetScrollPos(view_, SB_HORZ), before);
+    SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(400, 150));
+    SetFeedbackWaitHook(nullptr);
+}
+
+TEST_F(MouseEditingTest, ConnectorTool_RubberLineFollowsThePointerAndScrollsPastTheEdge) {
+    g_mouseScrollView = view_;
+    g_mouseScrollWaits = 0;
+    SetFeedbackWaitHook(MouseTestScrollWait);
+    CurrentDiagram().tool = 7;
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    POINT at{300, 150};
+    ClientToScreen(view_, &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageA(view_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 150));
+    EXPECT_EQ(DiagramGesture().trackPoint.x, 300);
+    EXPECT_EQ(DiagramGesture().trackPoint.y, 150);
+    EXPECT_EQ(g_mouseScrollWaits, 0);
+    POINT outside{805, 150};
+    ClientToScreen(view_, &outside);
+    SetCursorPos(outside.x, outside.y);
+    SendMessageA(view_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(805, 150));
+    const int scrolled = GetScrollPos(view_, SB_HORZ);
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(DiagramGesture().trackPoint.x, 400 + scrolled);  // the pointer came back to (400, 300)
+    // A right press with the left button down cancels the line and the tool.
+    SendMessageA(view_, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(400, 300));
+    EXPECT_EQ(CurrentDiagram().tool, 0);
+    SetFeedbackWaitHook(nullptr);
+}
+
+TEST_F(MouseEditingTest, Press_TellsTheStatusBoxItsCellAndTheElementHit) {
+    auto at = draw({}, {{1, 100, 100, 180, 140, 0, 1}});
+    HWND box = CreateWindowExA(0, "Statusbox", "", WS_CHILD, 0, 560, 800, 40, view_, 0, 0, nullptr);
+    ASSERT_NE(box, 0u);
+    CurrentDiagram().statusBoxWindow = box;
+    struct Case {
+        POINT press;
+        int32_t index;
+    };
+    const Case cases[] = {{{140, 120}, at[0]}, {{305, 305}, -1}};
+    for (const Case& c : cases) {
+        SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.press.x, c.press.y));
+        SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(c.press.x, c.press.y));
+        EXPECT_EQ(static_cast<int32_t>(GetWindowLongA(box, 4)), c.index) << c.press.x;
+    }
+    // A drag shows the cell of its own press.
+    left(140, 120, 345, 225);
+    left(345, 225, 505, 225);
+    const auto texts = StatusBoxTexts(box);
+    bool found = false;
+    for (const auto& t : texts) found = found || t == "Position = 8,5";
+    EXPECT_TRUE(found);
+    CurrentDiagram().statusBoxWindow = 0;
+    DestroyWindow(box);
 }
 
 TEST_F(MouseEditingTest, GridLines_APressInsertsAndLogsType4_WhoseReplayRemovesTheRowAgain) {
