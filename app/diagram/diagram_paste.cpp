@@ -88,6 +88,10 @@ constexpr int32_t kPastePhiFieldTextAt = 19;
 constexpr int32_t kPasteMappingTextAt = 61;
 constexpr int32_t kPasteProcedureTypeAt = 12;
 constexpr size_t kRemapEntryBytes = 11;
+constexpr int32_t kPasteToolboxPlacementAt = 22;
+constexpr uint8_t kToolboxOnTop = 1;
+constexpr uint8_t kToolboxOnLeft = 2;
+constexpr UINT kPasteToolboxPointer = 1124;
 
 // Classes of the key map.
 constexpr uint8_t kMapElement = 1;
@@ -105,6 +109,12 @@ bool KindsCompatible(uint8_t copied, uint8_t destination) {
 }
 
 int32_t ScaledHalfUp(int32_t v, float s) { return static_cast<int32_t>(std::floor(static_cast<double>(v) * s + 0.5)); }
+
+// The destination's toolbox: its placement (1 top, 2 left) and the room it takes there.
+struct PasteToolbox {
+    uint8_t placement = 0;
+    int32_t offset = 0;
+};
 
 struct ClipboardBlock {
     int32_t grid = 0;
@@ -185,11 +195,28 @@ void ReadSpecialRecords(ClipboardBlock& block) {
 
 // Reads the block with the clipboard process current, scaled to the destination grid; the scaling
 // stays in the clipboard process for later pastes.
-bool ReadClipboardBlock(int32_t clipboard, int32_t destinationGrid, bool special, ClipboardBlock& block) {
+bool ReadClipboardBlock(int32_t clipboard, int32_t destinationGrid, const PasteToolbox& toolbox, bool special,
+                        ClipboardBlock& block) {
     if (SelectCurrentProcess(clipboard) != 0) return false;
     {
         ElementArray array;
         if (!array.ok()) return false;
+        // A block copied beside a toolbox on top goes into a diagram with the toolbox on the left
+        // shifted by the toolbox's size, and the other way round; it keeps the new placement.
+        uint8_t& placement = array.at(0)[kPasteToolboxPlacementAt];
+        if (placement != toolbox.placement) {
+            int32_t dx = 0, dy = 0;
+            if (placement == kToolboxOnTop && toolbox.placement == kToolboxOnLeft) dx = toolbox.offset, dy = -toolbox.offset;
+            if (placement == kToolboxOnLeft && toolbox.placement == kToolboxOnTop) dx = -toolbox.offset, dy = toolbox.offset;
+            for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
+                uint8_t* e = array.at(i);
+                SetElementInt(e, de::kLeft, ElementInt(e, de::kLeft) + dx);
+                SetElementInt(e, de::kRight, ElementInt(e, de::kRight) + dx);
+                SetElementInt(e, de::kTop, ElementInt(e, de::kTop) + dy);
+                SetElementInt(e, de::kBottom, ElementInt(e, de::kBottom) + dy);
+            }
+            placement = toolbox.placement;
+        }
         block.grid = ElementInt(array.at(0), de::kGridStep);
         const float s = block.grid > 0 && destinationGrid > 0 ? static_cast<float>(destinationGrid) / static_cast<float>(block.grid) : 1.0f;
         if (s != 1.0f) {
@@ -833,16 +860,27 @@ int32_t PasteDiagramSelection(HWND window, int32_t x, int32_t y, const LevelStat
         return 1;
     }
     int32_t grid = 0;
+    PasteToolbox toolbox;
     {
         ElementArray array;
-        if (array.ok()) grid = ElementInt(array.at(0), de::kGridStep);
+        if (array.ok()) {
+            grid = ElementInt(array.at(0), de::kGridStep);
+            toolbox.placement = array.at(0)[kPasteToolboxPlacementAt];
+        }
+    }
+    {
+        int32_t top = 0, left = 0;
+        GetToolboxOffset(&top, &left);
+        toolbox.offset = toolbox.placement == kToolboxOnTop ? top : toolbox.placement == kToolboxOnLeft ? left : 0;
+        // The paste drops the tool the toolbox had.
+        if (HWND box = CurrentDiagram().toolboxWindow; box && IsWindow(box)) SendMessageA(box, kPasteToolboxPointer, 0, 0);
     }
     if (grid > 0) {
         x = grid * (x / grid);
         y = grid * (y / grid);
     }
     ClipboardBlock block;
-    const bool read = ReadClipboardBlock(s.clipboardProcessId, grid, special, block);
+    const bool read = ReadClipboardBlock(s.clipboardProcessId, grid, toolbox, special, block);
     SelectCurrentProcess(destination);
     if (!read) return EndPaste(destination, 1);
     RECT place{};

@@ -10,6 +10,7 @@
 #include "app/store/repository.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/window.h"
 #include "shared/records/process_records.h"
 
 #include <cstring>
@@ -332,4 +333,26 @@ TEST_F(DiagramPasteFixture, PasteSpecial_ASubProcessOfTheDestinationItselfGetsNo
     EXPECT_EQ(field(at(600, 400)[0], 31), 0);
     EXPECT_EQ(field(at(468, 420)[0], 31), 0);
     EXPECT_EQ(RecordsOf(15, 1, 2).size(), 0u);
+}
+
+TEST_F(DiagramPasteFixture, ToolboxMovedFromTheTopToTheLeft_ShiftsTheBlockByItsWidthOnce) {
+    setByte(0, 22, 1);  // copied beside a toolbox on top
+    addElementRecord(1, 1, 0, "Pack", "01");
+    draw({}, {{1, 100, 100, 168, 140, 1, 1}});
+    CopyDiagramSelection({50, 50, 400, 200});
+    const int32_t destination = newProcess("Into");
+    ASSERT_EQ(SelectCurrentProcess(destination), 0);
+    setInt(0, 16, 20);
+    setByte(0, 22, 2);  // pasted beside a toolbox on the left, 23 wide
+    HWND box = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 23, 300, 0, 0, 0, nullptr);
+    ASSERT_NE(box, 0u);
+    CurrentDiagram().toolboxWindow = box;
+    ASSERT_EQ(BeginPasteMode(0), 0);
+    EXPECT_EQ(paste(400, 400), 0);
+    EXPECT_EQ(at(423, 377).size(), 1u);
+    ASSERT_EQ(BeginPasteMode(0), 0);
+    EXPECT_EQ(paste(400, 800), 0);
+    EXPECT_EQ(at(423, 777).size(), 1u);
+    CurrentDiagram().toolboxWindow = 0;
+    DestroyWindow(box);
 }
