@@ -173,7 +173,10 @@ void MouseLeftPress(HWND window, LPARAM lParam) {
     const POINT press{client.x + scroll.x, client.y + scroll.y};
     g.pressPoint = press;
     g.dragStart = {-1, -1};
-    MouseTellStatusCell(press);
+    // The presses an undo replays to drop the selection are not the user's: the status box keeps the
+    // user's cell, and they insert no grid lines.
+    const bool replayed = editor.suppressLogging == 1;
+    if (!replayed) MouseTellStatusCell(press);
     SetFocus(window);
     SetCapture(window);
     if (diagram.tool != kMousePointerTool) {
@@ -235,7 +238,7 @@ void MouseLeftPress(HWND window, LPARAM lParam) {
         g.trackPoint = g.pressPoint;
         return;
     }
-    MouseShiftGrid(window, press, +1, kMouseGridInsertType);
+    if (!replayed) MouseShiftGrid(window, press, +1, kMouseGridInsertType);
 }
 
 // Distance from the coordinate to its nearest grid line at or below it, or to the next one when the

@@ -452,6 +452,27 @@ TEST_F(MouseEditingTest, UndoOfAToggle_TogglesBack_AndTheGroupButtonLogsItsSnaps
     EXPECT_EQ(ActionInt(actions[0], 0), 102);
 }
 
+TEST_F(MouseEditingTest, UndoOfASnapshot_InsertsNoGridLinesAndLeavesThePositionShown) {
+    // The undo drops the selection with presses at (20, 40) and (1000, 1000); with a grid of 40 both
+    // lie on grid lines.
+    auto at = draw({}, {{1, 1100, 1100, 1180, 1140, 0, 1}});
+    HWND box = CreateWindowExA(0, "Statusbox", "", WS_CHILD, 0, 560, 800, 40, view_, 0, 0, nullptr);
+    ASSERT_NE(box, 0u);
+    CurrentDiagram().statusBoxWindow = box;
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(305, 305));
+    SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(305, 305));
+    SendMessageA(view_, 1525, 0, 0);  // a snapshot
+    ASSERT_EQ(CountProcessActions(processId_), 1);
+    SendMessageA(view_, 1324, 0, 0);
+    EXPECT_EQ(field(at[0], 0), 1100);
+    EXPECT_EQ(field(at[0], 4), 1100);
+    bool shown = false;
+    for (const auto& t : StatusBoxTexts(box)) shown = shown || t == "Position = 7,7";
+    EXPECT_TRUE(shown);
+    CurrentDiagram().statusBoxWindow = 0;
+    DestroyWindow(box);
+}
+
 TEST_F(MouseEditingTest, Moves_ShowWhereAPressWouldInsertGridLines) {
     int32_t top = 0, leftSide = 0;
     GetToolboxOffset(&top, &leftSide);
