@@ -406,6 +406,11 @@ TEST_F(MouseEditingTest, Press_TellsTheStatusBoxItsCellAndTheElementHit) {
     bool found = false;
     for (const auto& t : texts) found = found || t == "Position = 8,5";
     EXPECT_TRUE(found);
+    // A new status box (another window, a reopened process) shows no position of earlier presses.
+    HWND second = CreateWindowExA(0, "Statusbox", "", WS_CHILD, 0, 560, 800, 40, view_, 0, 0, nullptr);
+    ASSERT_NE(second, 0u);
+    for (const auto& t : StatusBoxTexts(second)) EXPECT_EQ(t.find("Position"), std::string::npos) << t;
+    DestroyWindow(second);
     CurrentDiagram().statusBoxWindow = 0;
     DestroyWindow(box);
 }
