@@ -120,6 +120,9 @@ void EndPasteMode();
 // process, with their records, into a new hidden process (the previous one is closed first); when
 // no process slot is free the user is told and nothing is copied.
 void CopyDiagramSelection(const RECT& band);
+// Puts a picture of that area of the current diagram's shown level (diagram coordinates) on the
+// clipboard as a bitmap; nothing for an area whose right and bottom are 0.
+void CopyDiagramToClipboard(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Places the clipboard process's block with its top-left at the clicked point (diagram coordinates,
 // snapped to the grid) of the current process's diagram, shown at `level`: shapes and connectors
 // without objects, Stops with new Stop records. 0 when placed (paste mode ends); 1 otherwise, after

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The process header kind of a design flow, whose diagram is divided into role rows.
 inline constexpr uint8_t kDesignFlowKind = 4;
@@ -99,3 +100,11 @@ bool ReadLinkRecord(int32_t key, records::RecordBuffer& link);
 
 // Repaints the current process's diagram window, when there is one.
 void RepaintCurrentDiagram();
+
+// What copy and paste carry between processes, read with the one process current and stored with
+// the other: a long text of the process text table (empty: none), the rows of a stored expression
+// (94 bytes each; empty: none). The stores answer the new key or id, 0 when nothing was written.
+std::vector<uint8_t> ReadProcessTextImage(int32_t key);
+int32_t StoreProcessTextImage(const std::vector<uint8_t>& text);
+std::vector<uint8_t> ReadExpressionImage(int32_t id);
+int32_t StoreExpressionImage(const std::vector<uint8_t>& rows);

@@ -520,6 +520,8 @@ LRESULT DiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (!IsDiagramEditingMessage(message)) return DefWindowProcA(window, message, wParam, lParam);
         break;
     }
+    // Enter in an open edit closes it and does nothing more.
+    if (message == kAnnotationEditDoneMessage) DiagramGesture().annotationEditClosed = DiagramGesture().annotationEdit != 0;
     if (!SkipsCloseEdit(message)) CloseAnnotationEdit();
     // A window whose process is not open (yet) has nothing to show or change.
     if (!SelectOwnProcess(window)) return DefWindowProcA(window, message, wParam, lParam);

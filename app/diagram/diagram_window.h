@@ -46,6 +46,7 @@ struct DiagramGestureState {
     RECT bandAnchor{-1, -1, 0, 0};
     HWND annotationEdit = 0;   // the open in-place edit of an annotation's text, and its element
     int32_t annotationIndex = -1;
+    bool annotationEditClosed = false;  // the edit was open when its Enter message came
 };
 DiagramGestureState& DiagramGesture();
 

@@ -5,15 +5,20 @@
 
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_painting.h"
+#include "app/diagram/annotations.h"
+#include "app/diagram/connector_rules.h"
 #include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/diagram_window.h"
 #include "app/diagram/drag_feedback.h"
 #include "app/diagram/element_creation.h"
+#include "app/diagram/mini_view.h"
 #include "app/diagram/shape_moves.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/objectpages/object_dialogs.h"
+#include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
@@ -21,9 +26,11 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
+#include "shared/records/process_records.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace de = diagram_element;
 
@@ -44,6 +51,17 @@ constexpr uint8_t kMousePointerTool = 0;
 constexpr uint8_t kMouseTaskKind = 1;
 constexpr UINT kMouseStatusCell = 2025;
 constexpr UINT kMouseToolboxPointer = 1124;
+constexpr UINT kMouseShowHit = 1124;
+constexpr UINT kMouseAssignObject = 1274;
+constexpr UINT kMouseCopyBand = 1524;
+constexpr uint32_t kMouseScrollWait = 500;
+constexpr WORD kMouseToolboxUndoButton = 21;
+constexpr uint8_t kMouseExternalKind = 5;
+constexpr uint8_t kMousePhiKind = 6;
+constexpr uint8_t kMouseDecisionKind = 8;
+constexpr uint8_t kMouseChoiceKind = 12;
+constexpr uint8_t kMouseNoteKind = 13;
+constexpr uint8_t kMouseMultipleInstanceKind = 16;
 constexpr RECT kMouseNoBand{-1, -1, 0, 0};
 
 int32_t MouseInt(const uint8_t* e, int32_t offset) { return bytes::load_i32(e, static_cast<size_t>(offset)); }
@@ -79,6 +97,17 @@ void MouseInvertHandles(int32_t index) {
     if (index >= 0) InvertSelectionHandles(0, index);
 }
 
+// Kinds whose connectors take links when the element gets an object.
+bool MouseLinksOnNewObject(uint8_t kind) {
+    return kind == 1 || kind == 4 || kind == 5 || kind == 8 || (kind >= 10 && kind <= 14) || kind == 16 || kind == 17 ||
+           kind == 18;
+}
+
+int32_t MouseGridStep() {
+    ElementArray array;
+    return array.valid(0) ? MouseInt(array.at(0), de::kGridStep) : 0;
+}
+
 bool MouseIsShapeKind(uint8_t kind) {
     return kind == 1 || (kind >= 3 && kind <= 6) || kind == 8 || (kind >= 10 && kind <= 14) || kind == 16 || kind == 17 ||
            kind == 18;
@@ -96,6 +125,27 @@ void MouseTellStatusCell(POINT press) {
     const int32_t column = (press.x - left) / step, row = (press.y - top) / step;
     if (HWND box = CurrentDiagram().statusBoxWindow; box && IsWindow(box))
         SendMessageA(box, kMouseStatusCell, 0, MAKELPARAM(static_cast<WORD>(column), static_cast<WORD>(row)));
+}
+
+// The status box shows the element under a press; the mini view the level it belongs to (a Task
+// with an inner level: that level).
+void MouseTellHit(int32_t hit) {
+    if (HWND box = CurrentDiagram().statusBoxWindow; box && IsWindow(box)) {
+        int32_t index = hit;
+        SendMessageA(box, kMouseShowHit, 0, reinterpret_cast<LPARAM>(&index));
+    }
+    HWND mini = MiniViewWindow();
+    if (!mini || !IsWindow(mini)) return;
+    WPARAM level = 0;
+    if (hit >= 0) {
+        ElementArray array;
+        if (array.isElement(hit)) {
+            const uint8_t* e = array.at(hit);
+            level = static_cast<WPARAM>(e[de::kKind] == kMouseTaskKind && e[de::kState] != 0 ? MouseInt(e, de::kElementId)
+                                                                                           : CurrentDiagram().level.currentLevel);
+        }
+    }
+    SendMessageA(mini, kMouseShowHit, level, 0);
 }
 
 // Also runs while an undo is replayed: the replay of an inserted row is a right press on it.
@@ -123,7 +173,10 @@ void MouseLeftPress(HWND window, LPARAM lParam) {
     const POINT press{client.x + scroll.x, client.y + scroll.y};
     g.pressPoint = press;
     g.dragStart = {-1, -1};
-    MouseTellStatusCell(press);
+    // The presses an undo replays to drop the selection are not the user's: the status box keeps the
+    // user's cell, and they insert no grid lines.
+    const bool replayed = editor.suppressLogging == 1;
+    if (!replayed) MouseTellStatusCell(press);
     SetFocus(window);
     SetCapture(window);
     if (diagram.tool != kMousePointerTool) {
@@ -154,6 +207,7 @@ void MouseLeftPress(HWND window, LPARAM lParam) {
     }
     g.releasePoint = press;
     const int32_t hit = FindElementAtPoint(press.x, press.y, &diagram.level);
+    MouseTellHit(hit);
     if (hit >= 0) {
         ElementArray array;
         if (!array.isElement(hit)) return;
@@ -184,7 +238,7 @@ void MouseLeftPress(HWND window, LPARAM lParam) {
         g.trackPoint = g.pressPoint;
         return;
     }
-    MouseShiftGrid(window, press, +1, kMouseGridInsertType);
+    if (!replayed) MouseShiftGrid(window, press, +1, kMouseGridInsertType);
 }
 
 // Distance from the coordinate to its nearest grid line at or below it, or to the next one when the
@@ -217,6 +271,53 @@ void MouseSetCursor(POINT diagramPoint) {
     if (HCURSOR cursor = LoadedDiagramCursor(name)) SetCursor(cursor);
 }
 
+// The connector tool's line from the press point to `to` (diagram points), inverted, so that drawing
+// it again removes it.
+void MouseInvertRubberLine(HWND window, POINT to) {
+    const POINT from = DiagramGesture().pressPoint;
+    if (from.x == to.x && from.y == to.y) return;
+    HDC dc = GetDC(window);
+    const int before = SetROP2(dc, R2_NOT);
+    const POINT scroll = MouseScroll(window);
+    MoveToEx(dc, from.x - scroll.x, from.y - scroll.y, nullptr);
+    LineTo(dc, to.x - scroll.x, to.y - scroll.y);
+    SetROP2(dc, before);
+    ReleaseDC(window, dc);
+}
+
+bool MouseReleaseWaiting(HWND window) {
+    MSG waiting{};
+    return PeekMessageA(&waiting, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE) != FALSE;
+}
+
+// The rubber line follows the pointer; while the pointer is outside the window, the diagram scrolls
+// a line at a time towards it.
+void MouseDrawRubberLine(HWND window) {
+    DiagramGestureState& g = DiagramGesture();
+    for (;;) {
+        MouseInvertRubberLine(window, g.trackPoint);
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        ScreenToClient(window, &cursor);
+        RECT client{};
+        GetClientRect(window, &client);
+        auto scrollLine = [window](UINT message, WPARAM code) {
+            SendMessageA(window, message, code, 0);
+            SleepMilliseconds(kMouseScrollWait);
+        };
+        if (cursor.x >= client.right) scrollLine(WM_HSCROLL, SB_LINEDOWN);
+        if (cursor.x <= client.left) scrollLine(WM_HSCROLL, SB_LINEUP);
+        if (cursor.y >= client.bottom) scrollLine(WM_VSCROLL, SB_LINEDOWN);
+        if (cursor.y <= client.top) scrollLine(WM_VSCROLL, SB_LINEUP);
+        const POINT scroll = MouseScroll(window);
+        const POINT current{cursor.x + scroll.x, cursor.y + scroll.y};
+        MouseInvertRubberLine(window, current);
+        g.trackPoint = current;
+        const bool outside = cursor.x < client.left || cursor.x >= client.right || cursor.y < client.top || cursor.y >= client.bottom;
+        if (current.x < 0 || current.y < 0 || !outside || MouseReleaseWaiting(window)) break;
+    }
+}
+
 void MouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     DiagramGestureState& g = DiagramGesture();
     DiagramEditorState& editor = DiagramEditor();
@@ -228,7 +329,12 @@ void MouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
         return;
     }
     MouseSetCursor(diagramPoint);
+    if ((wParam & MK_LBUTTON) != 0 && CurrentDiagram().tool == de::kConnectorKind) {
+        MouseDrawRubberLine(window);
+        return;
+    }
     if (wParam != MK_LBUTTON) return;
+    const bool pointer = CurrentDiagram().tool == kMousePointerTool;
     if (g.draggedIndex != -1) {
         bool group = false;
         {
@@ -240,16 +346,19 @@ void MouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
                         g.moved ? kFeedbackEraseAndDraw : kFeedbackDrawOnly);
         g.moved = true;
         g.trackPoint = current;
-        return;
-    }
-    if (CurrentDiagram().tool != kMousePointerTool) return;
-    if (g.bandDrawing) {
+    } else if (pointer && g.bandDrawing) {
         DrawBandOutline(g.bandAnchor, g.trackPoint, diagramPoint, kFeedbackEraseAndDraw);
         g.trackPoint = diagramPoint;
-    } else if (editor.bandShown) {
+    } else if (pointer && editor.bandShown) {
         MoveBandOutline(&editor.band, diagramPoint.x - g.trackPoint.x, diagramPoint.y - g.trackPoint.y,
                         kFeedbackEraseAndDraw);
         g.trackPoint = diagramPoint;
+    }
+    // At an edge of the window the drag goes on: the diagram scrolls under it.
+    if (pointer && MouseLoggingOn()) {
+        POINT current = g.trackPoint;
+        AutoScrollWhileDragging(&g.trackPoint, &current, g.moved ? 1 : 0, g.draggedIndex, g.bandDrawing ? 1 : 0,
+                                &editor.bandShown, g.bandAnchor, &editor.band);
     }
 }
 
@@ -340,7 +449,9 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
     }
     if (diagram.tool == de::kConnectorKind) {
         // Connectors run left to right; a click or a line drawn leftwards makes none.
-        if ((g.pressPoint.x == release.x && g.pressPoint.y == release.y) || release.x < g.pressPoint.x) {
+        const bool click = g.pressPoint.x == release.x && g.pressPoint.y == release.y;
+        if (!click) MouseInvertRubberLine(window, g.trackPoint);
+        if (click || release.x < g.pressPoint.x) {
             g.pressPoint = g.releasePoint = g.trackPoint = {0, 0};
             return;
         }
@@ -392,7 +503,7 @@ void MouseToggleConnector(HWND window, int32_t index, POINT point) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
-void MouseRightPress(HWND window, LPARAM lParam) {
+void MouseRightPress(HWND window, WPARAM wParam, LPARAM lParam) {
     DiagramEditorState& editor = DiagramEditor();
     DiagramState& diagram = CurrentDiagram();
     if (editor.pasteMode) EndPasteMode();
@@ -400,6 +511,10 @@ void MouseRightPress(HWND window, LPARAM lParam) {
     const POINT scroll = MouseScroll(window);
     const POINT point{client.x + scroll.x, client.y + scroll.y};
     if (diagram.tool != kMousePointerTool) {
+        if (diagram.tool == de::kConnectorKind && (wParam & MK_LBUTTON) != 0) {
+            MouseInvertRubberLine(window, DiagramGesture().trackPoint);
+            DiagramGesture().pressPoint = DiagramGesture().trackPoint = {0, 0};
+        }
         if (HWND toolbox = diagram.toolboxWindow; toolbox && IsWindow(toolbox))
             SendMessageA(toolbox, kMouseToolboxPointer, 0, 0);
         diagram.tool = kMousePointerTool;
@@ -444,8 +559,24 @@ void MouseDelete(HWND window) {
         diagram.selectedIndex = -1;
         return;
     }
-    // Deleting what a band holds is not available yet: the snapshot is all that happens.
-    if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDeleteSnapshotType);
+    DiagramEditorState& editor = DiagramEditor();
+    const bool setSuppress = MouseLoggingOn();
+    if (setSuppress) {
+        MouseLogSnapshot(window, kMouseDeleteSnapshotType);
+        editor.suppressLogging = 2;
+    }
+    const RECT band = editor.bandShown ? editor.band : kMouseNoBand;
+    if (DeleteShapesInsideBand(window, band, diagram.level.levelDepth) == 0) {
+        // The band goes as a press beside it would take it away, but without that press's grid-line
+        // insertion.
+        const POINT scroll = MouseScroll(window);
+        RECT shown{band.left - scroll.x - 1, band.top - scroll.y - 1, band.right - scroll.x + 2, band.bottom - scroll.y + 2};
+        InvalidateRect(window, &shown, TRUE);
+        editor.bandShown = false;
+        editor.band = kMouseNoBand;
+        DiagramGesture().bandAnchor = kMouseNoBand;
+    }
+    if (setSuppress) editor.suppressLogging = 0;
 }
 
 // The centre of the selected Task when its element record carries no flags, else (-1, -1).
@@ -480,6 +611,182 @@ void MouseLogToolboxAction(HWND window, LPARAM lParam) {
 }
 
 // An Activity Group drawn over the shown band.
+// ---- Double click into the element's dialog ----
+
+// Links the connectors of a shape whose object changed (outgoing ones first); the shape is looked up
+// again by its element id afterwards, since a link may reorder the array.
+void MouseLinkConnectorsOf(int32_t elementId, bool relink, int32_t phiId) {
+    std::vector<uint8_t> shape;
+    {
+        ElementArray array;
+        const int32_t index = FindElementById(elementId);
+        if (!array.isElement(index)) return;
+        shape.assign(array.at(index), array.at(index) + de::kBytes);
+    }
+    int32_t out[kWalkListEntries] = {}, in[kWalkListEntries] = {};
+    const int32_t outs = ListOutgoingConnectors(shape.data(), out, kWalkListEntries, 1);
+    const int32_t ins = ListIncomingConnectors(shape.data(), in, kWalkListEntries, 1);
+    std::vector<int32_t> connectors(out, out + outs);
+    connectors.insert(connectors.end(), in, in + ins);
+    std::vector<int32_t> ids;
+    {
+        ElementArray array;
+        for (int32_t c : connectors)
+            if (array.isElement(c)) ids.push_back(MouseInt(array.at(c), de::kElementId));
+    }
+    for (int32_t id : ids) {
+        const int32_t c = FindElementById(id);
+        if (c < 0) continue;
+        if (!relink) {
+            LinkNewConnector(c, CurrentDiagram().level.levelDepth);
+            continue;
+        }
+        int32_t key = 0;
+        {
+            ElementArray array;
+            if (array.isElement(c)) key = ElementObjectId(array.at(c));
+        }
+        records::RecordBuffer link(records::connector_link_table::size);
+        if (key == 0 || !ReadLinkRecord(key, link)) continue;
+        bytes::store_i32(link.data(), records::connector_link_table::passes_through.offset, phiId);
+        UpdateConnectorLink(link.data());
+    }
+}
+
+// What follows a new object of an element: its connectors take links, a phi's links carry it, and
+// the inner elements of a top-level element show it.
+void MouseFollowNewObject(HWND window, int32_t elementId, uint8_t kind, int32_t oldRef, int32_t newRef) {
+    const int32_t oldId = oldRef & 0xFFFF, newId = newRef & 0xFFFF;
+    if (oldId == newId) return;
+    int32_t level = 0, index = FindElementById(elementId);
+    {
+        ElementArray array;
+        if (!array.isElement(index)) return;
+        level = MouseInt(array.at(index), de::kLevelId);
+    }
+    if (kind == kMousePhiKind) {
+        if (IsPhiAlreadyFedBySource(index) != 0) {
+            // The same source already feeds that phi: the dialog's change is taken back.
+            if (HWND toolbox = CurrentDiagram().toolboxWindow; toolbox && IsWindow(toolbox))
+                SendMessageA(toolbox, WM_COMMAND, MAKEWPARAM(kMouseToolboxUndoButton, 0), 0);
+            return;
+        }
+        MouseLinkConnectorsOf(elementId, oldId != 0, newId);
+        if (level == 0) PropagateObjectToInnerElements(elementId, newRef);
+    } else if (MouseLinksOnNewObject(kind)) {
+        if (newId != 0) MouseLinkConnectorsOf(elementId, false, 0);
+        if (oldRef != newRef && level == 0) PropagateObjectToInnerElements(elementId, newRef);
+    }
+    CurrentDiagram().selectedIndex = FindElementById(elementId);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// Double click (or 1274 with the new object reference in lParam): the selected element's dialog,
+// and the object it names afterwards.
+void MouseOpenElement(HWND window, UINT message, LPARAM lParam) {
+    DiagramState& diagram = CurrentDiagram();
+    if (message == WM_LBUTTONDBLCLK) {
+        const POINT client = MouseClientPoint(lParam);
+        const POINT scroll = MouseScroll(window);
+        diagram.selectedIndex = FindElementAtPoint(client.x + scroll.x, client.y + scroll.y, &diagram.level);
+    }
+    const int32_t selected = diagram.selectedIndex;
+    if (selected < de::kFirstElement || diagram.tool != kMousePointerTool) return;
+    std::vector<uint8_t> e;
+    {
+        ElementArray array;
+        if (!array.isElement(selected)) return;
+        e.assign(array.at(selected), array.at(selected) + de::kBytes);
+    }
+    const uint8_t kind = e[de::kKind];
+    const int32_t oldRef = MouseInt(e.data(), de::kObjectId);
+    const int32_t elementId = MouseInt(e.data(), de::kElementId);
+    int32_t newRef = oldRef;
+    int32_t flag = e[de::kState] < 2 ? 1 : 0;
+    int32_t result = 0;
+    if (message == kMouseAssignObject) {
+        newRef = static_cast<int32_t>(lParam);
+    } else {
+        diagram.level.editIndex = selected;
+        diagram.level.editObjectRef = static_cast<uint32_t>(oldRef);
+        if (kind == de::kConnectorKind) {
+            if ((oldRef & 0xFFFF) != 0) ShowConnectorDialog(window);
+            return;
+        }
+        if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDialogSnapshotType, false);
+        if (kind == kMouseChoiceKind || kind == kMouseDecisionKind) {
+            // The decision and choice dialogs are not available: a Choice without its Decision
+            // still hears why.
+            if (kind == kMouseChoiceKind) GetDecisionMode(selected, 0);
+            result = -1;
+        } else if (kind == kMouseNoteKind) {
+            int32_t top = 0, left = 0;
+            GetToolboxOffset(&top, &left);
+            const POINT scroll = MouseScroll(window);
+            const int32_t g = std::max(1, MouseGridStep());
+            int32_t textKey = MouseInt(e.data(), de::kAux1);
+            HWND edit = CreateAnnotationEditor(window, MouseInt(e.data(), de::kLeft) / g * g + left - scroll.x,
+                                               MouseInt(e.data(), de::kTop) / g * g + top - scroll.y, 2 * g, 2 * g, &textKey);
+            {
+                ElementArray array;
+                if (array.isElement(selected)) SetElementInt(array.at(selected), de::kAux1, textKey);
+            }
+            // The focus first, so that the window's own focus message does not close the new edit.
+            if (edit) SetFocus(edit);
+            DiagramGesture().annotationEdit = edit;
+            DiagramGesture().annotationIndex = selected;
+            return;
+        } else {
+            int32_t key = newRef & 0xFFFF;
+            int32_t high = static_cast<int32_t>(static_cast<uint32_t>(newRef) >> 16);
+            result = OpenObjectPropertyDialog(window, kind, &flag, &key, &high, selected);
+            newRef = static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(key) & 0xFFFF));
+            if (kind == kMouseMultipleInstanceKind && flag >= 0) {
+                ElementArray array;
+                if (array.isElement(selected)) SetElementInt(array.at(selected), de::kAux2, flag);
+            }
+        }
+        SetFocus(window);
+    }
+    if (result != 0) return;
+    {
+        ElementArray array;
+        if (!array.isElement(selected)) return;
+        uint8_t* element = array.at(selected);
+        SetElementInt(element, de::kObjectId, newRef);
+        if (kind == kMouseExternalKind) SetElementInt(element, de::kAux1, flag == 0 ? 1 : 0);
+    }
+    diagram.level.editObjectRef = static_cast<uint32_t>(newRef);
+    diagram.level.editIndex = selected;
+    InvalidateRect(window, nullptr, TRUE);
+    MouseFollowNewObject(window, elementId, kind, oldRef, newRef);
+}
+
+// The border style of the selected annotation (right double click, 1912 without an open edit).
+void MouseAnnotationStyle(HWND window) {
+    const int32_t selected = CurrentDiagram().selectedIndex;
+    uint8_t style = 0;
+    {
+        ElementArray array;
+        if (selected <= 0 || !array.isElement(selected) || array.at(selected)[de::kKind] != kMouseNoteKind) return;
+        style = static_cast<uint8_t>(MouseInt(array.at(selected), de::kAux2) & 0xFF);
+    }
+    const auto chosen = static_cast<uint8_t>(ShowAnnotationDialog(window, style) & 0xFF);
+    ElementArray array;
+    if (!array.isElement(selected)) return;
+    uint8_t* e = array.at(selected);
+    SetElementInt(e, de::kAux2, static_cast<int32_t>((static_cast<uint32_t>(MouseInt(e, de::kAux2)) & ~0xFFu) | chosen));
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// Edit > Copy: a picture of the band on the clipboard, and its elements into the hidden process.
+void MouseCopyBand() {
+    const DiagramEditorState& editor = DiagramEditor();
+    const RECT band = editor.bandShown ? editor.band : kMouseNoBand;
+    if (editor.bandShown) CopyDiagramToClipboard(band.left, band.top, band.right, band.bottom);
+    CopyDiagramSelection(band);
+}
+
 void MouseGroupBand(HWND window) {
     DiagramEditorState& editor = DiagramEditor();
     if (!editor.bandShown || !MouseLoggingOn()) return;
@@ -497,6 +804,11 @@ bool IsDiagramEditingMessage(UINT message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case kMouseCopyBand:
+    case kMouseAssignObject:
+    case kAnnotationEditDoneMessage:
     case diagram_window_msg::DeleteSelection:
     case 1926:
     case 1927:
@@ -513,7 +825,15 @@ LRESULT HandleDiagramEditingMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_MOUSEMOVE: MouseMove(window, wParam, lParam); break;
     case WM_LBUTTONDOWN: MouseLeftPress(window, lParam); break;
     case WM_LBUTTONUP: MouseLeftRelease(window, lParam); break;
-    case WM_RBUTTONDOWN: MouseRightPress(window, lParam); break;
+    case WM_RBUTTONDOWN: MouseRightPress(window, wParam, lParam); break;
+    case WM_LBUTTONDBLCLK:
+    case kMouseAssignObject: MouseOpenElement(window, message, lParam); break;
+    case WM_RBUTTONDBLCLK: MouseAnnotationStyle(window); break;
+    case kMouseCopyBand: MouseCopyBand(); break;
+    case kAnnotationEditDoneMessage:
+        // The close-edit prologue has stored and closed an open edit; that was all when one was open.
+        if (!DiagramGesture().annotationEditClosed) MouseAnnotationStyle(window);
+        break;
     case diagram_window_msg::DeleteSelection: MouseDelete(window); break;
     case 1926:
         if (MouseLoggingOn()) DiagramGesture().dragStart = MouseSelectedTaskCentre();

@@ -649,7 +649,12 @@ LRESULT StatusBoxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_MOVE:
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED:
-        if (message == WM_CREATE) SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (message == WM_CREATE) {
+            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            // A new box shows no position until a press in its own window: the last one may have
+            // been made in another window, or before the process was closed.
+            StatusValues().cellX = StatusValues().cellY = -1;
+        }
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_PAINT: {
         PAINTSTRUCT ps{};

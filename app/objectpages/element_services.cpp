@@ -190,6 +190,27 @@ int32_t AddDecisionLink(const uint8_t* element, int32_t single) {
     return AddOneLink(no, definition, 0, elementKey, bytes::load_f32(element, 360));
 }
 
+int32_t RefreshDecisionElement(const uint8_t* element, HWND) {
+    std::vector<uint8_t> decision(element, element + 667);
+    decision[353] = 0;
+    bytes::store_i32(decision.data(), 384, 0);
+    const int32_t definition = bytes::load_i32(decision.data(), 8);
+    float percent = 0.0f;
+    FindChoiceByOutcome(definition, 1, &percent);
+    bytes::store_f32(decision.data(), 263, percent);
+    FindChoiceByOutcome(definition, 0, &percent);
+    bytes::store_f32(decision.data(), 360, percent);
+    return WriteRepoRecordLocked(repo_write::Update, 15, decision.data());
+}
+
+bool HasOtherExitCondition(int32_t elementKey) {
+    bool found = false;
+    const int32_t status = WalkTableInIndexOrder(15, 1, [&](const uint8_t* e) {
+        if (e[458] == 1 && bytes::load_i32(e, 4) != elementKey) found = true;
+    });
+    return status == 0 && found;
+}
+
 int32_t DeleteDecisionLinks(int32_t elementKey) {
     std::vector<std::vector<uint8_t>> links;
     if (!FindRecordsLocked(kDecisionLinks, 3, elementKey, links)) return repo_status::NotLoaded;

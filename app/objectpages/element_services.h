@@ -28,6 +28,13 @@ int32_t DeleteRemovedPhiFields(int32_t phiUseKey, const int32_t* keep, int32_t c
 int32_t AddDecisionLink(const uint8_t* element, int32_t single);
 // Deletes every decision link of the element; the status of the last deletion, 0 for none.
 int32_t DeleteDecisionLinks(int32_t elementKey);
+// A decision element (667-byte record) that no longer follows another: its Follow flag and followed
+// element are cleared, its True and False percentages taken from its decision's choices with
+// outcome 1 and 0, and the record rewritten. 0 or the failed status.
+int32_t RefreshDecisionElement(const uint8_t* element, HWND owner);
+// True when an element of the current process other than this one carries the Exit Condition flag;
+// false also when the elements cannot be read.
+bool HasOtherExitCondition(int32_t elementKey);
 
 namespace element_store_mode {
 constexpr int32_t Delete = 3;

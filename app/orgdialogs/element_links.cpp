@@ -8,14 +8,17 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
+#include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 #include "shared/records/process_link_records.h"
 #include "shared/records/process_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -37,6 +40,7 @@ constexpr int32_t kDesignECommerceMode = 4;
 
 struct DesignLabelHookState {
     DesignRowFinder finder = nullptr;
+    BandShapeDeleter bandShapeDeleter = nullptr;
 };
 
 DesignLabelHookState& DesignLabelHooks() {
@@ -166,6 +170,55 @@ void GetDesignShapeLabel(int32_t, int32_t, char* buffer) {
 }
 
 DesignRowFinder SetDesignRowFinder(DesignRowFinder finder) { return std::exchange(DesignLabelHooks().finder, finder); }
+
+BandShapeDeleter SetBandShapeDeleter(BandShapeDeleter deleter) {
+    return std::exchange(DesignLabelHooks().bandShapeDeleter, deleter);
+}
+
+namespace {
+
+// The first shape from `from` on that the band deletion takes; -1 none.
+int32_t NextShapeInsideBand(int32_t from, const RECT& band, int32_t levelDepth) {
+    namespace dea = records::diagram_element_array;
+    const RepoTableEntry* table = FindRepoTable(dea::table.number);
+    if (!table || !table->loaded()) return -1;
+    const auto* base = static_cast<const uint8_t*>(GlobalLock(table->records));
+    if (!base) return -1;
+    int32_t found = -1;
+    for (int32_t i = std::max(from, ProcessSlots().currentDiagram.lastConnector + 1); i < table->liveCount; ++i) {
+        const uint8_t* e = base + static_cast<size_t>(i) * dea::size.bytes;
+        const int32_t level = bytes::load_i32(e, dea::level.offset);
+        if (e[dea::state.offset] > 1 || (levelDepth == 1) != (level == 0)) continue;
+        if (bytes::load_i32(e, dea::x1.offset) > band.left && bytes::load_i32(e, dea::x2.offset) < band.right &&
+            bytes::load_i32(e, dea::y1.offset) > band.top && bytes::load_i32(e, dea::y2.offset) < band.bottom) {
+            found = i;
+            break;
+        }
+    }
+    GlobalUnlock(table->records);
+    return found;
+}
+
+}  // namespace
+
+int32_t DeleteShapesInsideBand(HWND window, const RECT& band, int32_t levelDepth) {
+    if (CurrentProcessId() == 0 || band.left == -1) return 1;
+    if (const int32_t own = window ? GetWindowLongA(window, 0) : 0; own != 0) SelectCurrentProcess(own);
+    const BandShapeDeleter remove = DesignLabelHooks().bandShapeDeleter;
+    if (!remove) return 0;
+    int32_t from = 0;
+    for (int32_t i = NextShapeInsideBand(from, band, levelDepth); i >= 0; i = NextShapeInsideBand(from, band, levelDepth)) {
+        HRGN region = 0;
+        const bool deleted = remove(i, &region) == 0;
+        if (region) {
+            if (deleted && window) InvalidateRgn(window, region, TRUE);
+            DeleteObject(region);
+        }
+        // A deletion compacts the array: the walk starts again at the first shape.
+        from = deleted ? 0 : i + 1;
+    }
+    return 0;
+}
 
 void LoadDesignTypeName(int32_t type, char* text) {
     if (!text) return;

@@ -140,6 +140,16 @@ void LoadDesignTypeName(int32_t type, char* text);
 // owner key at byte 5), or -1. The design-flow validation installs it; without it no row is found.
 using DesignRowFinder = int32_t (*)(int32_t y, uint8_t* row);
 DesignRowFinder SetDesignRowFinder(DesignRowFinder finder);
+// Deletes one shape of the current diagram with its records and connectors, the array compacted;
+// the area to repaint in `region` (the caller frees it). 0 when it was deleted. The diagram editor
+// installs it; without it nothing is deleted.
+using BandShapeDeleter = int32_t (*)(int32_t slot, HRGN* region);
+BandShapeDeleter SetBandShapeDeleter(BandShapeDeleter deleter);
+// Deletes, one at a time, every shape of the window's diagram that lies strictly inside the band,
+// is not protected (state 0 or 1) and lies on the level the window shows (the top level at depth 1,
+// an inner one at depth 2), repainting what each deletion frees. 0 when the band was used; 1 without
+// a current process or a band (left edge -1).
+int32_t DeleteShapesInsideBand(HWND window, const RECT& band, int32_t levelDepth);
 
 // ---- Organisation chart and hierarchy trees ----
 

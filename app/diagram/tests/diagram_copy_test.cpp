@@ -1,10 +1,11 @@
 // Copy into the hidden clipboard process: the strict band test, connectors that lose an end, the
-// use count of a phi shown twice, the move to the first grid cell, and a copy with every process
-// slot taken.
+// use count of a phi shown twice, the move to the first grid cell, a copy with every process slot
+// taken, the records that hang on a copied Task, and a Choice copied without what leads into it.
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/diagram_state.h"
 #include "app/documents/process_slots.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
@@ -189,4 +190,72 @@ TEST_F(DiagramCopyFixture, EverySlotTaken_TellsTheUserAndCopiesNothing) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_NE(presenter_->boxes()[0].text.find("Too many processes are open."), std::string::npos);
     EXPECT_EQ(BeginPasteMode(0), 1);
+}
+
+namespace {
+
+// A row of a small table: key at 0, its owner (element or parent row) at 4, one more field.
+void AddCopyRow(int32_t table, size_t size, int32_t key, int32_t owner, size_t at = 0, int32_t value = 0) {
+    std::vector<uint8_t> r(size, 0);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_i32(r.data(), 4, owner);
+    if (at != 0) bytes::store_i32(r.data(), at, value);
+    ASSERT_EQ(WriteRepoRecordLocked(1, table, r.data()), 0);
+}
+
+std::vector<std::vector<uint8_t>> CopyRowsOf(int32_t table, int32_t field, int32_t key) {
+    std::vector<std::vector<uint8_t>> found;
+    FindRecordsLocked(table, field, key, found);
+    return found;
+}
+
+}  // namespace
+
+TEST_F(DiagramCopyFixture, Task_BringsTheRecordsThatHangOnIt) {
+    addElementRecord(1, 1, 0, "Pack", "01");
+    AddCopyRow(66, 28, 5, 1);            // staff assignment
+    AddCopyRow(66, 28, 15, 99);          // another element's
+    AddCopyRow(18, 58, 6, 1, 12, 9);     // task values, naming phi use 9
+    AddCopyRow(19, 38, 7, 6);            // row of the task values
+    AddCopyRow(21, 47, 8, 1, 8, 6);      // role assignment of the task values
+    AddCopyRow(23, 81, 9, 1, 44, 300);   // transaction naming field 300
+    AddCopyRow(24, 37, 10, 9);           // its accounting entry
+    AddCopyRow(64, 56, 11, 300);         // the variable of field 300
+    AddCopyRow(64, 56, 16, 301);         // another variable
+    AddCopyRow(94, 70, 12, 1);           // settings
+    AddCopyRow(96, 80, 13, 1);
+    AddCopyRow(83, 26, 14, 1, 12, 1);    // a procedure of type 1
+    AddCopyRow(83, 26, 17, 1, 12, 3);    // one of type 3: the process keeps none of its own
+    draw({}, {{1, 100, 100, 168, 140, 1, 1}});
+    CopyDiagramSelection({50, 50, 400, 200});
+    inClipboard([&] {
+        struct Row {
+            int32_t table, key;
+            bool copied;
+        };
+        const Row rows[] = {{66, 5, true},  {66, 15, false}, {18, 6, true},  {19, 7, true},  {21, 8, true},
+                            {23, 9, true},  {24, 10, true},  {64, 11, true}, {64, 16, false}, {94, 12, true},
+                            {96, 13, true}, {83, 14, true},  {83, 17, false}};
+        for (const Row& r : rows) EXPECT_EQ(CopyRowsOf(r.table, 0, r.key).size(), r.copied ? 1u : 0u) << r.table << "/" << r.key;
+        EXPECT_EQ(bytes::load_i32(CopyRowsOf(18, 0, 6).front().data(), 12), 0);
+        // The procedures: a new type-3 record, then the type-1 one.
+        const auto procedures = CopyRowsOf(83, 1, 1);
+        ASSERT_EQ(procedures.size(), 2u);
+        int32_t types = 0;
+        for (const auto& p : procedures) types += p[12];
+        EXPECT_EQ(types, 4);
+    });
+}
+
+TEST_F(DiagramCopyFixture, ChoiceWithoutItsIncomingConnector_LosesItsObject) {
+    addElementRecord(2, 8, 0, "Ask", "01");
+    addElementRecord(3, 12, 0, "Yes", "01");
+    addElementRecord(4, 12, 0, "No", "01");
+    draw({{7, 140, 120, 300, 120, 0, 4}},
+         {{8, 100, 100, 140, 140, 2, 1}, {12, 300, 100, 340, 140, 3, 2}, {12, 300, 200, 340, 240, 4, 3}});
+    CopyDiagramSelection({50, 50, 400, 300});
+    const ClipboardContents got = clipboard();
+    ASSERT_EQ(got.shapes.size(), 3u);
+    EXPECT_EQ(ShapeInt(got.shapes[1], 31) & 0xFFFF, 3);
+    EXPECT_EQ(ShapeInt(got.shapes[2], 31) & 0xFFFF, 0);
 }

@@ -1,19 +1,25 @@
 // Mouse scripts on the diagram window: the press at the window's corner, bands drawn both ways,
-// connectors drawn leftwards, the straight/elbow toggle and its undo entries, and deleting tasks
-// that have an inner level or may not be deleted.
+// connectors drawn leftwards, the straight/elbow toggle and its undo entries, deleting tasks that
+// have an inner level or may not be deleted, deleting what a band holds, double clicks, the copy
+// of a band, auto-scroll and the rubber line, and what a press tells the status box.
 #include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_state.h"
 #include "app/diagram/diagram_window.h"
+#include "app/diagram/drag_feedback.h"
 #include "app/diagram/mini_view.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/orgdialogs/org_services.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +56,10 @@ protected:
         }
         view_ = CreateWindowExA(0, "draw_Class", "", WS_OVERLAPPED, 0, 0, 800, 600, 0, 0, 0, nullptr);
         ASSERT_NE(view_, 0u);
+        // The pointer rests inside the window: no drag scrolls it.
+        POINT middle{400, 300};
+        ClientToScreen(view_, &middle);
+        SetCursorPos(middle.x, middle.y);
         SetWindowLongA(view_, 0, processId_);
         CurrentDiagram().viewWindow = view_;
         SendMessageA(view_, 2024, 0, 0);
@@ -197,6 +207,214 @@ TEST_F(MouseEditingTest, Delete_AsksBeforeATaskWithAnInnerLevel_AndRefusesUndele
     }
 }
 
+TEST_F(MouseEditingTest, DeleteWithABand_TakesTheUnprotectedShapesStrictlyInsideOnTheShownLevel) {
+    const BandShapeDeleter before =
+        SetBandShapeDeleter([](int32_t slot, HRGN* region) { return DeleteDiagramElement(slot, region, 1, 0); });
+    auto ids = [] {
+        std::vector<int32_t> found;
+        for (int32_t i = 35; i < elementCount(); ++i)
+            if (field(i, 21) != 100) found.push_back(field(i, 27));
+        return found;
+    };
+    draw({}, {{1, 100, 100, 180, 140, 0, 1},
+              {1, 200, 100, 280, 140, 0, 2},
+              {1, 90, 200, 170, 240, 0, 3},   // on the band's left edge
+              {1, 200, 200, 280, 240, 0, 4, 7},  // on an inner level
+              {1, 300, 100, 380, 140, 0, 5}});
+    setByte(36, 21, 2);  // may not be deleted
+    setByte(39, 21, 1);  // has an inner level
+    CurrentDiagram().level.levelDepth = 1;
+    // Without a band only the snapshot is taken.
+    SendMessageA(view_, 1525, 0, 0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(CountProcessActions(processId_), 1);
+    left(90, 90, 400, 300);
+    ASSERT_TRUE(DiagramEditor().bandShown);
+    const int32_t rows = field(0, 16);
+    SendMessageA(view_, 1525, 0, 0);
+    EXPECT_EQ(ids(), (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_FALSE(DiagramEditor().bandShown);
+    EXPECT_EQ(DiagramEditor().band.left, -1);
+    EXPECT_EQ(field(0, 16), rows);
+    // The log keeps one snapshot: the delete's.
+    const auto actions = TakeAllActions(processId_);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(ActionInt(actions[0], 0), 101);
+    SetBandShapeDeleter(before);
+}
+
+TEST_F(MouseEditingTest, AssignedObject_IsTakenByTheSelectedElementOnlyWithThePointer) {
+    struct Case {
+        const char* what;
+        uint8_t kind, state;
+        uint8_t tool;
+        int32_t objectRef, aux1;
+    };
+    const Case cases[] = {
+        {"task", 1, 0, 0, 0x00030007, 0},
+        {"external entity", 5, 0, 0, 0x00030007, 0},
+        {"external entity that may not be deleted", 5, 2, 0, 0x00030007, 1},
+        {"a tool is chosen", 1, 0, 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto at = draw({}, {{c.kind, 100, 100, 180, 140, 0, 30}});
+        setByte(at[0], 21, c.state);
+        CurrentDiagram().selectedIndex = at[0];
+        CurrentDiagram().tool = c.tool;
+        SendMessageA(view_, 1274, 0, 0x00030007);
+        EXPECT_EQ(field(at[0], 31), c.objectRef);
+        EXPECT_EQ(field(at[0], 35), c.aux1);
+        if (c.objectRef != 0) EXPECT_EQ(static_cast<int32_t>(CurrentDiagram().level.editObjectRef), c.objectRef);
+        CurrentDiagram().tool = 0;
+        setByte(at[0], 21, 100);
+    }
+}
+
+TEST_F(MouseEditingTest, DoubleClickOnAnAnnotation_OpensItsEditAndEnterClosesItWithoutTheStyleDialog) {
+    auto at = draw({}, {{13, 85, 85, 115, 115, 0, 31}});
+    SendMessageA(view_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_EQ(CurrentDiagram().selectedIndex, at[0]);
+    HWND edit = DiagramGesture().annotationEdit;
+    ASSERT_NE(edit, 0u);
+    RECT r{};
+    GetWindowRect(edit, &r);
+    EXPECT_EQ(r.right - r.left, 80);  // two grid cells
+    EXPECT_EQ(DiagramGesture().annotationIndex, at[0]);
+    presenter_->clear();
+    SendMessageA(view_, 1912, 0, 0);
+    EXPECT_EQ(DiagramGesture().annotationEdit, 0u);
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    // Without an open edit, the selected annotation's border style is asked for.
+    presenter_->onDialog("ANOTDLG", [](HWND dialog) {
+        SendMessageA(dialog, WM_COMMAND, 100, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    setInt(at[0], 39, 0x1200);
+    SendMessageA(view_, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(100, 100));
+    ASSERT_EQ(presenter_->dialogsShown().size(), 1u);
+    EXPECT_EQ(field(at[0], 39), 0x1201);
+}
+
+TEST_F(MouseEditingTest, Copy_PutsAPictureOfTheBandOnTheClipboardAndItsElementsIntoTheHiddenProcess) {
+    draw({}, {{1, 100, 100, 180, 140, 0, 1}});
+    // Without a band the clipboard keeps what it held.
+    ASSERT_TRUE(OpenClipboard(0));
+    EmptyClipboard();
+    CloseClipboard();
+    SendMessageA(view_, 1524, 0, 0);
+    EXPECT_FALSE(IsClipboardFormatAvailable(2));
+    EXPECT_EQ(ClipboardProcessId(), 0);
+    left(90, 90, 250, 170);
+    ASSERT_TRUE(DiagramEditor().bandShown);
+    SendMessageA(view_, 1524, 0, 0);
+    EXPECT_NE(ClipboardProcessId(), 0);
+    ASSERT_TRUE(OpenClipboard(0));
+    HBITMAP picture = static_cast<HBITMAP>(GetClipboardData(2));
+    ASSERT_NE(picture, 0u);
+    BITMAP size{};
+    ASSERT_NE(GetObjectA(picture, sizeof(size), &size), 0);
+    EXPECT_EQ(size.bmWidth, 160);
+    EXPECT_EQ(size.bmHeight, 80);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, picture);
+    EXPECT_EQ(GetPixel(dc, 5, 5) & 0xFFFFFF, 0xFFFFFFu);    // white around the task
+    EXPECT_NE(GetPixel(dc, 10, 30) & 0xFFFFFF, 0xFFFFFFu);  // the task's left edge at x 100
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    CloseClipboard();
+    ReleaseClipboardProcess();
+}
+
+namespace {
+
+HWND g_mouseScrollView = 0;
+int g_mouseScrollWaits = 0;
+
+// Each scroll line waits twice; after the first line the pointer comes back inside.
+void MouseTestScrollWait(uint32_t) {
+    if (++g_mouseScrollWaits != 2) return;
+    POINT inside{400, 300};
+    ClientToScreen(g_mouseScrollView, &inside);
+    SetCursorPos(inside.x, inside.y);
+}
+
+}  // namespace
+
+TEST_F(MouseEditingTest, BandDraggedPastTheRightEdge_ScrollsTheDiagramALine) {
+    g_mouseScrollView = view_;
+    g_mouseScrollWaits = 0;
+    SetFeedbackWaitHook(MouseTestScrollWait);
+    const int before = GetScrollPos(view_, SB_HORZ);
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(105, 105));
+    POINT outside{805, 150};
+    ClientToScreen(view_, &outside);
+    SetCursorPos(outside.x, outside.y);
+    SendMessageA(view_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(805, 150));
+    EXPECT_EQ(g_mouseScrollWaits, 2);
+    EXPECT_GT(GetScrollPos(view_, SB_HORZ), before);
+    SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(400, 150));
+    SetFeedbackWaitHook(nullptr);
+}
+
+TEST_F(MouseEditingTest, ConnectorTool_RubberLineFollowsThePointerAndScrollsPastTheEdge) {
+    g_mouseScrollView = view_;
+    g_mouseScrollWaits = 0;
+    SetFeedbackWaitHook(MouseTestScrollWait);
+    CurrentDiagram().tool = 7;
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    POINT at{300, 150};
+    ClientToScreen(view_, &at);
+    SetCursorPos(at.x, at.y);
+    SendMessageA(view_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 150));
+    EXPECT_EQ(DiagramGesture().trackPoint.x, 300);
+    EXPECT_EQ(DiagramGesture().trackPoint.y, 150);
+    EXPECT_EQ(g_mouseScrollWaits, 0);
+    POINT outside{805, 150};
+    ClientToScreen(view_, &outside);
+    SetCursorPos(outside.x, outside.y);
+    SendMessageA(view_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(805, 150));
+    const int scrolled = GetScrollPos(view_, SB_HORZ);
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(DiagramGesture().trackPoint.x, 400 + scrolled);  // the pointer came back to (400, 300)
+    // A right press with the left button down cancels the line and the tool.
+    SendMessageA(view_, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, MAKELPARAM(400, 300));
+    EXPECT_EQ(CurrentDiagram().tool, 0);
+    SetFeedbackWaitHook(nullptr);
+}
+
+TEST_F(MouseEditingTest, Press_TellsTheStatusBoxItsCellAndTheElementHit) {
+    auto at = draw({}, {{1, 100, 100, 180, 140, 0, 1}});
+    HWND box = CreateWindowExA(0, "Statusbox", "", WS_CHILD, 0, 560, 800, 40, view_, 0, 0, nullptr);
+    ASSERT_NE(box, 0u);
+    CurrentDiagram().statusBoxWindow = box;
+    struct Case {
+        POINT press;
+        int32_t index;
+    };
+    const Case cases[] = {{{140, 120}, at[0]}, {{305, 305}, -1}};
+    for (const Case& c : cases) {
+        SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.press.x, c.press.y));
+        SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(c.press.x, c.press.y));
+        EXPECT_EQ(static_cast<int32_t>(GetWindowLongA(box, 4)), c.index) << c.press.x;
+    }
+    // A drag shows the cell of its own press.
+    left(140, 120, 345, 225);
+    left(345, 225, 505, 225);
+    const auto texts = StatusBoxTexts(box);
+    bool found = false;
+    for (const auto& t : texts) found = found || t == "Position = 8,5";
+    EXPECT_TRUE(found);
+    // A new status box (another window, a reopened process) shows no position of earlier presses.
+    HWND second = CreateWindowExA(0, "Statusbox", "", WS_CHILD, 0, 560, 800, 40, view_, 0, 0, nullptr);
+    ASSERT_NE(second, 0u);
+    for (const auto& t : StatusBoxTexts(second)) EXPECT_EQ(t.find("Position"), std::string::npos) << t;
+    DestroyWindow(second);
+    CurrentDiagram().statusBoxWindow = 0;
+    DestroyWindow(box);
+}
+
 TEST_F(MouseEditingTest, GridLines_APressInsertsAndLogsType4_WhoseReplayRemovesTheRowAgain) {
     // Grid 40 below the toolbox: a left press on the horizontal line 160 in an empty place opens a
     // row there and the shape below moves down one cell.
@@ -237,6 +455,27 @@ TEST_F(MouseEditingTest, UndoOfAToggle_TogglesBack_AndTheGroupButtonLogsItsSnaps
     auto actions = TakeAllActions(processId_);
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(ActionInt(actions[0], 0), 102);
+}
+
+TEST_F(MouseEditingTest, UndoOfASnapshot_InsertsNoGridLinesAndLeavesThePositionShown) {
+    // The undo drops the selection with presses at (20, 40) and (1000, 1000); with a grid of 40 both
+    // lie on grid lines.
+    auto at = draw({}, {{1, 1100, 1100, 1180, 1140, 0, 1}});
+    HWND box = CreateWindowExA(0, "Statusbox", "", WS_CHILD, 0, 560, 800, 40, view_, 0, 0, nullptr);
+    ASSERT_NE(box, 0u);
+    CurrentDiagram().statusBoxWindow = box;
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(305, 305));
+    SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(305, 305));
+    SendMessageA(view_, 1525, 0, 0);  // a snapshot
+    ASSERT_EQ(CountProcessActions(processId_), 1);
+    SendMessageA(view_, 1324, 0, 0);
+    EXPECT_EQ(field(at[0], 0), 1100);
+    EXPECT_EQ(field(at[0], 4), 1100);
+    bool shown = false;
+    for (const auto& t : StatusBoxTexts(box)) shown = shown || t == "Position = 7,7";
+    EXPECT_TRUE(shown);
+    CurrentDiagram().statusBoxWindow = 0;
+    DestroyWindow(box);
 }
 
 TEST_F(MouseEditingTest, Moves_ShowWhereAPressWouldInsertGridLines) {
