@@ -272,4 +272,44 @@ TEST_F(ResourceDialogsTest, Allocations_OneResourceOncePerUnit_ListedByName_Dele
     EXPECT_TRUE(records(4, 1).empty());
 }
 
+TEST_F(ResourceDialogsTest, Allocations_ResourcesButton_NewResourceOffered_SelectionKept) {
+    std::string before, after, kept, typeText;
+    presenter_->onDialog("RESNEWPL", [&](HWND d) {
+        newResource(d, kEquipment, "Forklift");
+        ClickItem(d, 407);
+        if (IsWindow(d)) EndDialog(d, 1);
+    });
+    presenter_->onDialog("RESORGU", [&](HWND d) {
+        const auto entries = [&] {
+            std::string out;
+            const LRESULT n = SendDlgItemMessageA(d, 301, CB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < n; ++i) {
+                char text[128] = {};
+                SendDlgItemMessageA(d, 301, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                out += bytes::load_trimmed(text, 0, sizeof text) + ";";
+            }
+            return out;
+        };
+        ChooseComboEntry(d, 301, 0);
+        char text[128] = {};
+        SendDlgItemMessageA(d, 301, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+        before = entries();
+        ClickItem(d, 8251);
+        after = entries();
+        char selected[128] = {};
+        GetDlgItemTextA(d, 301, selected, sizeof selected);
+        kept = bytes::load_trimmed(selected, 0, sizeof selected) == bytes::load_trimmed(text, 0, sizeof text) ? "kept" : selected;
+        GetDlgItemTextA(d, 241, text, sizeof text);
+        typeText = text;
+        ClickItem(d, 2);
+        if (IsWindow(d)) EndDialog(d, 1);
+    });
+    callFields(25);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(before.find("Forklift"), std::string::npos);
+    EXPECT_NE(after.find("Forklift"), std::string::npos);
+    EXPECT_EQ(kept, "kept");
+    EXPECT_FALSE(typeText.empty());
+}
+
 }  // namespace resources_dialog_test
