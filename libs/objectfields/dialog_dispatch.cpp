@@ -4,6 +4,7 @@
 #include "libs/objectfields/dialog_dispatch.h"
 
 #include "libs/objectfields/code_lists_dialog.h"
+#include "libs/objectfields/conditions_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/locations_dialog.h"
@@ -12,6 +13,8 @@
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/servers_dialog.h"
 #include "libs/objectfields/procedure_delete.h"
+#include "libs/objectfields/resource_allocation_dialog.h"
+#include "libs/objectfields/resources_dialog.h"
 #include "libs/objectfields/struct_fields_dialog.h"
 #include "libs/objectfields/task_sheet.h"
 #include "libs/objectfields/time_zones_dialog.h"
@@ -118,6 +121,7 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 1: RunFieldsAddDialog(call.owner, call.kind, call.objectId); return;
     case 5: RunStructFieldsDialog(call.owner, call.objectId); return;
     case 7: RunServerDialog(call.owner, 0); return;
+    case 10: RunResNewPlDialog(call.owner, call.objectId); return;
     case 11:
         // Events (kind 16) have a dialog of their own.
         if (call.objectId == 16) break;
@@ -132,7 +136,9 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
     case 12: RunRolesSheet(call.owner, call.objectId); return;
     case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
+    case 25: RunResOrguDialog(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
+    case 28: RunQuestionDialog(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     case 32: RunTimeZoneDialog(call.owner); return;
     default: break;

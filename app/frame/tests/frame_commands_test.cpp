@@ -111,7 +111,7 @@ const Reach kReaches[] = {
     {300, "The organization information dialog"},
     {302, "The external entity dialog"},
     {313, "Data Server Error No: 1"},  // the policies dialog (functions) cannot lock its tables without an organisation
-    {303, "\"Resources\""},
+    {303, "Data Server Error No: 1"},  // resources, allocations and conditions cannot lock their tables either
     {305, "Data Server Error No: 1"},  // time zones and servers cannot lock their tables without an organisation
     {306, "The chart of accounts"},
     {307, "The currencies dialog"},
@@ -121,7 +121,7 @@ const Reach kReaches[] = {
     {404, "\"External Processes\""},
     {405, "\"Phi Types\""},
     {406, "\"Phis\""},
-    {411, "\"Decisions\""},
+    {411, "Data Server Error No: 1"},
     {412, "\"Choices\""},
     {414, "\"Phi States\""},
     {501, "\"Applications\""},
@@ -150,7 +150,7 @@ const Reach kReaches[] = {
     {701, "The preferences"},
     {1301, "The process information dialog"},
     {1302, "The process data dialog"},
-    {1305, "\"Resource Organization Units\""},
+    {1305, "Data Server Error No: 1"},
     {1315, "Tracing classifications"},
     {1318, "Tracing phis"},
     {1319, "Clearing the trace"},
@@ -198,7 +198,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {300, "The organization information dialog is not available in this version."},
         {308, "The calendar dialog is not available in this version."},
         {307, "The currencies dialog is not available in this version."},
-        {303, "The dialog \"Resources\" is not available in this version."},
         {501, "The dialog \"Applications\" is not available in this version."},
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
@@ -217,7 +216,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {414, "The dialog \"Phi States\" is not available in this version."},
         {312, "The dialog \"Authorizations\" is not available in this version."},
         {499, "The data structures tree is not available in this version."},
-        {411, "The dialog \"Decisions\" is not available in this version."},
         {412, "The dialog \"Choices\" is not available in this version."},
         {6587, "The dialog \"User Forms\" is not available in this version."},
         {6588, "The dialog \"UML Models\" is not available in this version."},
