@@ -1,6 +1,7 @@
 // The Communication Diagram's model: units, phis and the exchanges between units on one level.
 #include "app/diagram/communication_model.h"
 
+#include "app/base/library_bitmaps.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/memory.h"
@@ -20,8 +21,6 @@ constexpr size_t kCommunicationUnitNameChars = 36;
 constexpr size_t kCommunicationLabelChars = 50;
 constexpr uint32_t kCommunicationWhite = 0xFFFFFF;
 constexpr int32_t kCommunicationDefaultBitmap = 1;
-constexpr size_t kCommunicationBitsBytes = 600;
-constexpr int32_t kCommunicationBitsOffset = 25;
 
 // A copy of the record with the key through the index field; empty when there is none.
 std::vector<uint8_t> FindCommunicationRecord(int32_t table, int32_t field, int32_t key, size_t bytes) {
@@ -42,11 +41,15 @@ std::vector<uint8_t> FindCommunicationRecord(int32_t table, int32_t field, int32
 }
 
 std::vector<uint8_t> LoadCommunicationBits(int32_t bitmapId) {
-    namespace bt = records::bitmap_table;
-    std::vector<uint8_t> record = FindCommunicationRecord(bt::table.number, 1, bitmapId, bt::size.bytes);
-    if (record.empty()) return {};
-    return std::vector<uint8_t>(record.begin() + kCommunicationBitsOffset,
-                                record.begin() + kCommunicationBitsOffset + static_cast<std::ptrdiff_t>(kCommunicationBitsBytes));
+    std::vector<uint8_t> bits;
+    HGLOBAL block = LoadLibraryBitmapBits(bitmapId);
+    if (!block) return bits;
+    if (const auto* p = static_cast<const uint8_t*>(GlobalLock(block))) {
+        bits.assign(p, p + kLibraryBitsBytes);
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+    return bits;
 }
 
 int32_t FindOrAddUnit(CommunicationModel& m, int32_t key) {

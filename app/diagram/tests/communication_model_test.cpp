@@ -192,3 +192,36 @@ TEST_F(CommunicationModelTest, PhiType_GivesColourAndBitmap) {
     EXPECT_TRUE(m.phis[1].bits.empty());
     EXPECT_EQ(m.units[1].name, "A");
 }
+
+TEST_F(CommunicationModelTest, PhiSymbol_BitsFromTheBitmapLibrary) {
+    namespace bt = records::bitmap_table;
+    records::RecordBuffer picture(bt::size);
+    picture.set(bt::key, 5);
+    picture.data()[25] = 0x9C;
+    picture.data()[25 + 599] = 0x12;
+    ASSERT_EQ(addOrgRecord(51, std::vector<uint8_t>(picture.data(), picture.data() + bt::size.bytes)), 0);
+    namespace pt = records::phi_type_table;
+    int32_t key = 31;
+    for (int16_t bitmap : {5, 6}) {  // 6 is not in the library
+        records::RecordBuffer type(pt::size);
+        type.set(pt::key, key++);
+        type.set(pt::bitmap, bitmap);
+        ASSERT_EQ(addOrgRecord(11, std::vector<uint8_t>(type.data(), type.data() + pt::size.bytes)), 0);
+    }
+    addUnit(501, "A", 0);
+    addUnit(502, "B", 0);
+    addPlacedElement(1, 1, 501);
+    addPlacedElement(2, 1, 502);
+    addUse(7, "Form", "0", '0', 31);
+    addUse(8, "Card", "0", '0', 32);
+    ASSERT_EQ(addLinkRecord(10, 1, 2, 7), 0);
+    ASSERT_EQ(addLinkRecord(11, 1, 2, 8), 0);
+    CommunicationModel m;
+    BuildCommunicationModel(m);
+    ASSERT_EQ(m.phis.size(), 3u);
+    ASSERT_EQ(m.phis[1].bits.size(), 600u);
+    EXPECT_EQ(m.phis[1].bits[0], 0x9C);
+    EXPECT_EQ(m.phis[1].bits[599], 0x12);
+    EXPECT_EQ(m.phis[2].bitmapId, 6);
+    EXPECT_TRUE(m.phis[2].bits.empty());
+}
