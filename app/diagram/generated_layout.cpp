@@ -13,6 +13,7 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "shared/records/process_records.h"
 
 #include <algorithm>
