@@ -1,0 +1,227 @@
+// The Communication Diagram's model: which units exchange which phis, and where they stand around
+// the Response Entity.
+#include "app/diagram/tests/diagram_fixture.h"
+
+#include "app/diagram/communication_model.h"
+#include "app/store/repository.h"
+#include "platform/win32/bytes.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/org_structure_records.h"
+#include "shared/records/process_records.h"
+
+#include <string>
+
+class CommunicationModelTest : public DiagramFixture {
+protected:
+    static void addUnit(int32_t key, const char* name, uint32_t colour) {
+        namespace ou = records::org_unit_table;
+        records::RecordBuffer r(ou::size);
+        r.set(ou::key, key);
+        r.set(ou::name, name);
+        r.set(ou::colour, static_cast<int32_t>(colour));
+        ASSERT_EQ(addOrgRecord(2, std::vector<uint8_t>(r.data(), r.data() + ou::size.bytes)), 0);
+    }
+    static void addPlacedElement(int32_t key, uint8_t kind, int32_t unit, int32_t container = 0) {
+        namespace er = records::element_record;
+        records::RecordBuffer r(er::size);
+        r.set(er::key, key);
+        r.set(er::kind, kind);
+        r.set(er::unit, unit);
+        r.set(er::container, container);
+        r.set(er::name, "Step");
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
+    }
+    static void addUse(int32_t key, const char* name, const char* number, char copy, int32_t phiType = 0) {
+        namespace pu = records::phi_use_record;
+        records::RecordBuffer r(pu::size);
+        r.set(pu::key, key);
+        r.set(pu::name, name);
+        r.set(pu::number_text, number);
+        r.data()[47] = static_cast<uint8_t>(copy);
+        r.set(pu::phi_type, phiType);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 1, r.data()).status, 0);
+    }
+    // "sender>receiver" names of every exchange, in the order they were made.
+    static std::vector<std::string> exchangeNames(const CommunicationModel& m) {
+        std::vector<std::string> out;
+        for (const CommunicationExchange& e : m.exchanges)
+            out.push_back(m.units[static_cast<size_t>(e.sender)].name + ">" + m.units[static_cast<size_t>(e.receiver)].name);
+        return out;
+    }
+};
+
+TEST_F(CommunicationModelTest, Exchanges_BetweenUnitsOnOneLevelAndWithTheOrganisation) {
+    addUnit(501, "Sales", RGB(255, 0, 0));
+    addUnit(502, "Stock", RGB(0, 255, 0));
+    addUnit(503, "Customer", RGB(0, 0, 255));
+    addPlacedElement(1, 1, 501);
+    addPlacedElement(2, 1, 502);
+    addPlacedElement(3, 5, 503);        // an External Entity
+    addPlacedElement(4, 1, 501);
+    addPlacedElement(5, 1, 502, 9);     // on an inner level
+    addUse(7, "Order", "00", '0');
+    ASSERT_EQ(addLinkRecord(10, 1, 2, 7), 0);  // Sales -> Stock
+    ASSERT_EQ(addLinkRecord(11, 1, 4), 0);     // one unit: no exchange
+    ASSERT_EQ(addLinkRecord(12, 2, 3), 0);     // Stock -> Customer, and the organisation -> Customer
+    ASSERT_EQ(addLinkRecord(13, 3, 1), 0);     // Customer -> Sales, and Customer -> the organisation
+    ASSERT_EQ(addLinkRecord(14, 1, 5), 0);     // another level: no exchange
+    ASSERT_EQ(addLinkRecord(15, 1, 99), 0);    // a missing target: left out
+    CommunicationModel m;
+    BuildCommunicationModel(m);
+    const std::vector<std::string> expected = {"Sales>Stock",          "Stock>Customer", "The Organization>Customer",
+                                               "Customer>Sales",       "Customer>The Organization"};
+    EXPECT_EQ(exchangeNames(m), expected);
+    ASSERT_EQ(m.units.size(), 4u);
+    EXPECT_EQ(m.units[0].colour, RGB(255, 255, 255));
+    EXPECT_EQ(m.units[1].colour, RGB(255, 0, 0));
+    ASSERT_EQ(m.phis.size(), 2u);
+    EXPECT_EQ(m.phis[1].label, "Order");
+    // Lists are newest first.
+    EXPECT_EQ(m.units[1].sent, (std::vector<int32_t>{0}));
+    EXPECT_EQ(m.units[3].sent, (std::vector<int32_t>{4, 3}));
+}
+
+TEST_F(CommunicationModelTest, PhiLabels_NameNumberAndCopy) {
+    struct Case { int32_t key; const char* number; char copy; const char* label; };
+    const Case cases[] = {{7, "0", '0', "Invoice"}, {8, "12", '0', "Invoice 12"}, {9, "3", '2', "Invoice 3 C2"}, {6, "00", '4', "Invoice C4"}};
+    addUnit(501, "A", 0);
+    addUnit(502, "B", 0);
+    addPlacedElement(1, 1, 501);
+    addPlacedElement(2, 1, 502);
+    int32_t link = 10;
+    for (const Case& c : cases) {
+        addUse(c.key, "Invoice", c.number, c.copy);
+        ASSERT_EQ(addLinkRecord(link++, 1, 2, c.key), 0);
+    }
+    CommunicationModel m;
+    BuildCommunicationModel(m);
+    ASSERT_EQ(m.phis.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(m.phis[i + 1].label, cases[i].label);
+        EXPECT_EQ(m.phis[i + 1].bitmapId, 1);  // no phi type: bitmap 1, white
+        EXPECT_EQ(m.phis[i + 1].colour, RGB(255, 255, 255));
+    }
+}
+
+// Units in index order go to the column whose total is smaller, the left one on a tie.
+TEST_F(CommunicationModelTest, Layout_AroundTheResponseEntity) {
+    CommunicationModel m;
+    m.units.resize(5);
+    m.phis.resize(1);
+    auto exchange = [&](int32_t from, int32_t to) {
+        const int32_t index = static_cast<int32_t>(m.exchanges.size());
+        m.exchanges.push_back({0, from, to});
+        m.units[static_cast<size_t>(from)].sent.insert(m.units[static_cast<size_t>(from)].sent.begin(), index);
+        m.units[static_cast<size_t>(to)].received.insert(m.units[static_cast<size_t>(to)].received.begin(), index);
+    };
+    exchange(1, 2);  // 0: to R
+    exchange(2, 1);  // 1: from R
+    exchange(2, 3);  // 2: from R
+    exchange(4, 2);  // 3: to R
+    exchange(4, 3);  // 4: not with R: not drawn
+    exchange(0, 2);  // 5: the organisation is not drawn beside another Response Entity
+    LayOutCommunicationModel(m, 2);
+    struct Case { int32_t unit; int32_t column; int32_t slot; int32_t height; };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 0, 0, 2}, {2, 2, 0, 2}, {3, 4, 0, 1}, {4, 4, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        EXPECT_EQ(m.units[static_cast<size_t>(c.unit)].column, c.column);
+        EXPECT_EQ(m.units[static_cast<size_t>(c.unit)].slot, c.slot);
+        EXPECT_EQ(m.units[static_cast<size_t>(c.unit)].height, c.height);
+    }
+    // Unit 1: first what it receives from R, then what it sends.
+    EXPECT_EQ(m.exchanges[1].slot, 0);
+    EXPECT_EQ(m.exchanges[1].direction, 0);
+    EXPECT_EQ(m.exchanges[0].slot, 1);
+    EXPECT_EQ(m.exchanges[0].direction, 1);
+    EXPECT_EQ(m.exchanges[0].arrowColumn, 1);
+    EXPECT_EQ(m.exchanges[3].slot, 1);
+    EXPECT_EQ(m.exchanges[3].arrowColumn, 3);
+    EXPECT_EQ(m.rangeX, 800);
+    EXPECT_EQ(m.rangeY, 160);
+}
+
+TEST_F(CommunicationModelTest, Layout_NoExchanges_OnlyTheResponseEntityOneSlotHigh) {
+    CommunicationModel m;
+    m.units.resize(3);
+    LayOutCommunicationModel(m, 0);
+    EXPECT_EQ(m.units[0].height, 1);
+    EXPECT_EQ(m.units[1].height, 0);
+    EXPECT_EQ(m.units[2].height, 0);
+    EXPECT_EQ(m.rangeY, 0);
+}
+
+TEST_F(CommunicationModelTest, Zoom_ScalesSizesWithinLevelsOneToNine) {
+    CommunicationModel m;
+    m.units.resize(1);
+    ASSERT_TRUE(ZoomCommunicationModel(m, 4));  // the window opens at half size
+    EXPECT_EQ(m.sizes.cellWidth, 100);
+    EXPECT_EQ(m.sizes.cellHeight, 80);
+    EXPECT_EQ(m.sizes.symbol, 21);
+    EXPECT_EQ(m.sizes.originX, 30);
+    EXPECT_EQ(m.fontHeight, 14);
+    struct Step { int32_t level; bool changed; int32_t zoom; int32_t cellWidth; };
+    const Step steps[] = {{5, true, 5, 125}, {9, true, 9, 225}, {10, false, 9, 225}, {1, true, 1, 25}, {0, false, 1, 25}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.level);
+        EXPECT_EQ(ZoomCommunicationModel(m, s.level), s.changed);
+        EXPECT_EQ(m.zoom, s.zoom);
+        EXPECT_EQ(m.sizes.cellWidth, s.cellWidth);
+    }
+}
+
+TEST_F(CommunicationModelTest, PhiType_GivesColourAndBitmap) {
+    namespace pt = records::phi_type_table;
+    records::RecordBuffer type(pt::size);
+    type.set(pt::key, 31);
+    type.set(pt::name, "Paper");
+    type.set(pt::colour, static_cast<int32_t>(RGB(0, 128, 0)));
+    type.set(pt::bitmap, static_cast<int16_t>(0));
+    ASSERT_EQ(addOrgRecord(11, std::vector<uint8_t>(type.data(), type.data() + pt::size.bytes)), 0);
+    addUnit(501, "A", 0);
+    addUnit(502, "B", 0);
+    addPlacedElement(1, 1, 501);
+    addPlacedElement(2, 1, 502);
+    addUse(7, "Form", "0", '0', 31);
+    ASSERT_EQ(addLinkRecord(10, 1, 2, 7), 0);
+    CommunicationModel m;
+    BuildCommunicationModel(m);
+    ASSERT_EQ(m.phis.size(), 2u);
+    EXPECT_EQ(m.phis[1].colour, RGB(0, 128, 0));
+    EXPECT_EQ(m.phis[1].bitmapId, 0);
+    EXPECT_TRUE(m.phis[1].bits.empty());
+    EXPECT_EQ(m.units[1].name, "A");
+}
+
+TEST_F(CommunicationModelTest, PhiSymbol_BitsFromTheBitmapLibrary) {
+    namespace bt = records::bitmap_table;
+    records::RecordBuffer picture(bt::size);
+    picture.set(bt::key, 5);
+    picture.data()[25] = 0x9C;
+    picture.data()[25 + 599] = 0x12;
+    ASSERT_EQ(addOrgRecord(51, std::vector<uint8_t>(picture.data(), picture.data() + bt::size.bytes)), 0);
+    namespace pt = records::phi_type_table;
+    int32_t key = 31;
+    for (int16_t bitmap : {5, 6}) {  // 6 is not in the library
+        records::RecordBuffer type(pt::size);
+        type.set(pt::key, key++);
+        type.set(pt::bitmap, bitmap);
+        ASSERT_EQ(addOrgRecord(11, std::vector<uint8_t>(type.data(), type.data() + pt::size.bytes)), 0);
+    }
+    addUnit(501, "A", 0);
+    addUnit(502, "B", 0);
+    addPlacedElement(1, 1, 501);
+    addPlacedElement(2, 1, 502);
+    addUse(7, "Form", "0", '0', 31);
+    addUse(8, "Card", "0", '0', 32);
+    ASSERT_EQ(addLinkRecord(10, 1, 2, 7), 0);
+    ASSERT_EQ(addLinkRecord(11, 1, 2, 8), 0);
+    CommunicationModel m;
+    BuildCommunicationModel(m);
+    ASSERT_EQ(m.phis.size(), 3u);
+    ASSERT_EQ(m.phis[1].bits.size(), 600u);
+    EXPECT_EQ(m.phis[1].bits[0], 0x9C);
+    EXPECT_EQ(m.phis[1].bits[599], 0x12);
+    EXPECT_EQ(m.phis[2].bitmapId, 6);
+    EXPECT_TRUE(m.phis[2].bits.empty());
+}
