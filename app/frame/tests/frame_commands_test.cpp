@@ -125,7 +125,7 @@ const Reach kReaches[] = {
     {411, "\"Decisions\""},
     {412, "\"Choices\""},
     {414, "\"Phi States\""},
-    {501, "\"Applications\""},
+    {501, "Data Server Error No: 1"},  // the application sheet cannot lock its tables without an organisation
     {506, "Data Server Error No: 1"},  // the roles sheet cannot lock its tables without an organisation
     {511, "\"Policies\""},
     {512, "Data Server Error No: 1"},
@@ -200,7 +200,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {308, "The calendar dialog is not available in this version."},
         {307, "The currencies dialog is not available in this version."},
         {303, "The dialog \"Resources\" is not available in this version."},
-        {501, "The dialog \"Applications\" is not available in this version."},
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
         {522, "The dialog \"Work Performer Classes\" is not available in this version.", 4},
@@ -480,7 +479,8 @@ TEST_F(FrameCommandTest, ListCommands_WithAnOrganisation_OpenTheirDialogs) {
     const struct {
         WORD id;
         const char* tpl;
-    } cases[] = {{512, "POLICYLIST"}, {513, "POLICYLIST"}, {313, "POLICYLIST"}, {305, "TIMEZONE"}, {402, "SERVER"}};
+    } cases[] = {{512, "POLICYLIST"}, {513, "POLICYLIST"}, {313, "POLICYLIST"}, {305, "TIMEZONE"}, {402, "SERVER"},
+                 {501, "RESSAMPLE"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         presenter_->clear();
