@@ -28,6 +28,7 @@
 #include "shared/hostclient/library_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -560,7 +561,10 @@ INT_PTR OpenApplicationGeneral(HWND page, LPARAM init) {
     GetWindowTextA(d.sheet.sheet, d.caption, sizeof d.caption);
     char label[64] = {};
     if (d.editingMode == 2) {
-        LibraryHost().RequestLoadShortString(1926, d.caption);
+        // Short strings run to 31 characters; the caption keeps 20.
+        char operations[64] = {};
+        LibraryHost().RequestLoadShortString(1926, operations);
+        std::snprintf(d.caption, sizeof d.caption, "%s", operations);
         LibraryHost().RequestLoadShortString(1925, label);
     } else {
         LibraryHost().RequestLoadShortString(1924, label);
