@@ -3,6 +3,7 @@
 // does.
 #include "libs/objectfields/dialog_dispatch.h"
 
+#include "libs/objectfields/application_sheet.h"
 #include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/conditions_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
@@ -135,6 +136,7 @@ void RunFieldsDialog(const FieldsCall& call) {
         return;
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
     case 12: RunRolesSheet(call.owner, call.objectId); return;
+    case 17: RunApplicationSheet(call.owner, call.objectId & 0xFFFF); return;
     case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
     case 25: RunResOrguDialog(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;

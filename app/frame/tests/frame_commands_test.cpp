@@ -124,7 +124,7 @@ const Reach kReaches[] = {
     {411, "Data Server Error No: 1"},
     {412, "\"Choices\""},
     {414, "\"Phi States\""},
-    {501, "\"Applications\""},
+    {501, "Data Server Error No: 1"},  // the application sheet cannot lock its tables without an organisation
     {506, "Data Server Error No: 1"},  // the roles sheet cannot lock its tables without an organisation
     {511, "\"Policies\""},
     {512, "Data Server Error No: 1"},
@@ -198,7 +198,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {300, "The organization information dialog is not available in this version."},
         {308, "The calendar dialog is not available in this version."},
         {307, "The currencies dialog is not available in this version."},
-        {501, "The dialog \"Applications\" is not available in this version."},
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
         {522, "The dialog \"Work Performer Classes\" is not available in this version.", 4},
@@ -475,7 +474,8 @@ TEST_F(FrameCommandTest, ListCommands_WithAnOrganisation_OpenTheirDialogs) {
     const struct {
         WORD id;
         const char* tpl;
-    } cases[] = {{512, "POLICYLIST"}, {513, "POLICYLIST"}, {313, "POLICYLIST"}, {305, "TIMEZONE"}, {402, "SERVER"}};
+    } cases[] = {{512, "POLICYLIST"}, {513, "POLICYLIST"}, {313, "POLICYLIST"}, {305, "TIMEZONE"}, {402, "SERVER"},
+                 {501, "RESSAMPLE"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         presenter_->clear();

@@ -1,0 +1,39 @@
+// The application sheet (dialog code 17): the organisation's applications (the programs that tasks
+// use; operations in editing mode 2) with their name, costs, currency and calendar, node addresses,
+// active platform, bitmap file and notes, on the property sheet template. Which pages it has depends
+// on the editing mode; the General page loads the application's record and its parameter, link,
+// document and rule buffers, which the other pages edit.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Runs the sheet modally. The key is only read by the pages' opening checks (1 hides the buttons
+// that open other sheets); the sheet starts empty in Add mode.
+void RunApplicationSheet(HWND owner, int32_t applicationKey);
+
+// The path of the attachment record (table 44) of `key`, at most 255 characters; `path` is left as
+// it was when there is no such record.
+void GetAttachmentPath(int32_t key, std::string& path);
+// Deletes the attachment record of `key` (nothing for key 0); 0 or the failing status.
+int32_t DeleteAttachmentRecord(int32_t key);
+
+// For the sheet's pages: the sheet window, the application's key and trimmed name, its record
+// (218 bytes), the editing mode, and the parameter buffer: 27-byte record images of table 60, the
+// application's structures and parameters.
+HWND ApplicationSheetWindow();
+int32_t ApplicationSheetKey();
+std::string ApplicationSheetName();
+uint8_t* ApplicationSheetRecord();
+int32_t ApplicationSheetEditingMode();
+std::vector<std::vector<uint8_t>>& ApplicationSheetParameters();
+
+// The Parameters page (templates "TABRESFLDGEN" and "TABRESFLDDOCUVANE"): its grid storage is made
+// before the page (false when it cannot be allocated) and freed when the page or the sheet closes.
+bool PrepareApplicationParameterGrid();
+void FreeApplicationParameterGrid();
+INT_PTR TabResFldDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterApplicationParameterTemplates();

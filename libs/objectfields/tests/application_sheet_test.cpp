@@ -1,0 +1,427 @@
+// The application sheet (code 17): tabs and list by editing mode, the General page's checks (names,
+// amounts, node addresses), a new application's defaults, the bitmap file kept as an attachment, and
+// delete with the application's parameter records.
+#include "libs/objectfields/tests/fields_dialog_driver.h"
+#include "libs/objectfields/tests/fields_fixture.h"
+
+#include "app/base/org_values.h"
+#include "app/store/record_walks.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/commctrl_bars.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+#include "shared/hostclient/host_client.h"
+#include "shared/records/org_data_records.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace application_sheet_test {
+
+constexpr int kName = 450, kList = 401, kListLabel = 85, kStandard = 225, kStandardUnit = 227, kOvertime = 226,
+              kPerUnit = 224, kCurrency = 631, kCalendar = 1010, kTcpIp = 222, kAppc = 223, kPlatform = 287,
+              kBitmap = 221, kNext = 402, kDelete = 404, kCancel = 2, kTab = 109, kGrid = 9002,
+              kInsertRow = 141, kEditor = 100, kCellList = 111, kListButton = 900, kInput = 737, kOutput = 738;
+
+// One table-60 record: application, data field, order, I/O, action, parameter flag.
+struct Parameter {
+    int32_t application, field, order;
+    int io, action, isParameter;
+    bool operator==(const Parameter&) const = default;
+};
+void PrintTo(const Parameter& p, std::ostream* os) {
+    *os << "{" << p.application << ", " << p.field << ", " << p.order << ", " << p.io << ", " << p.action << ", " << p.isParameter << "}";
+}
+
+std::string RightTrimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+class ApplicationSheetTest : public FieldsFixture {
+protected:
+    void TearDown() override {
+        OrgValues().editingMode = 0;
+        FieldsFixture::TearDown();
+    }
+
+    void run(const std::function<void(HWND)>& drive) {
+        presenter_->onDialog("RESSAMPLE", [&](HWND sheet) {
+            sheet_ = sheet;
+            drive(sheet);
+            if (IsWindow(sheet) && IsWindow(general())) ClickItem(sheet, kCancel);
+            if (IsWindow(sheet)) EndDialog(sheet, 1);
+        });
+        callFields(17, 0);
+    }
+    HWND general() const {
+        for (HWND w = GetWindow(sheet_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (GetDlgItem(w, kList)) return w;
+        return 0;
+    }
+    std::vector<std::string> tabTexts() const {
+        std::vector<std::string> out;
+        HWND tab = GetDlgItem(sheet_, kTab);
+        const int n = static_cast<int>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[40] = {};
+            TCITEMA item;
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessageA(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            out.push_back(text);
+        }
+        return out;
+    }
+    std::vector<std::string> listed() const {
+        std::vector<std::string> out;
+        const LRESULT n = SendDlgItemMessageA(general(), kList, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[64] = {};
+            SendDlgItemMessageA(general(), kList, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.push_back(RightTrimmed(text));
+        }
+        return out;
+    }
+    void chooseCurrencyAndCalendar() {
+        ChooseComboEntry(general(), kCurrency, 0);
+        ChooseComboEntry(general(), kCalendar, 0);
+    }
+
+    void addResource(int32_t key, const std::string& name, uint8_t kind, int32_t bitmap = 0) {
+        std::vector<uint8_t> r(218, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = kind;
+        bytes::store_i32(r.data(), 55, 1);
+        bytes::store_i32(r.data(), 72, bitmap);
+        bytes::store_i32(r.data(), 76, 1);
+        ASSERT_EQ(addOrgRecord(3, r), 0);
+    }
+    void addParameter(int32_t key, int32_t application) {
+        std::vector<uint8_t> r(27, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, application);
+        ASSERT_EQ(addOrgRecord(60, r), 0);
+    }
+    void addAttachment(int32_t key, const std::string& path) {
+        std::vector<uint8_t> r(369, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 256, path);
+        ASSERT_EQ(addOrgRecord(44, r), 0);
+    }
+    std::vector<std::vector<uint8_t>> records(int32_t table) {
+        HostServiceClient host;
+        host.setHostWindow(host_);
+        const int32_t code = host.RequestLockRepoTable(table, 0);
+        std::vector<std::vector<uint8_t>> out;
+        CopyRecordsInIndexOrder(table, 0, out);
+        host.RequestReleaseRepoTable(code, table, 0);
+        return out;
+    }
+    const std::vector<uint8_t>* applicationNamed(const std::string& name) {
+        stored_ = records(3);
+        for (auto& r : stored_)
+            if ((r[40] == 3 || r[40] == 9) && bytes::load_trimmed(r.data(), 4, 36) == name) return &r;
+        return nullptr;
+    }
+    std::vector<std::pair<int32_t, std::string>> attachments() {
+        std::vector<std::pair<int32_t, std::string>> out;
+        for (auto& r : records(44)) out.emplace_back(bytes::load_i32(r.data(), 0), bytes::load_trimmed(r.data(), 4, 256));
+        return out;
+    }
+
+    // The Parameters page and its grid.
+    HWND parameters() const {
+        for (HWND w = GetWindow(sheet_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (GetDlgItem(w, kGrid) && GetDlgItem(w, kInsertRow)) return w;
+        return 0;
+    }
+    HWND grid() const { return GetDlgItem(parameters(), kGrid); }
+    void selectTab(int index) { SendMessageA(GetDlgItem(sheet_, kTab), TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0); }
+    // A click on the cell (row, column): columns weighted 4, 25, 7, 8 and 10 over the width less the
+    // scroll bar, rows at the height of control 450 below the title row.
+    void goTo(int row, int column) {
+        RECT place{}, reference{};
+        GetWindowRect(grid(), &place);
+        GetWindowRect(GetDlgItem(parameters(), kName), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const double factor = (place.right - place.left - 20) / 54.0;
+        const int weights[] = {4, 25, 7, 8, 10};
+        int left = 0;
+        for (int c = 0; c < column; ++c) left += static_cast<int>(factor * weights[c]);
+        const int x = left + static_cast<int>(factor * weights[column]) / 2;
+        const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(grid(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    }
+    // Opens the current cell's list and chooses the entry of the text.
+    void chooseInCell(int row, int column, const std::string& text) {
+        goTo(row, column);
+        SendMessageA(grid(), WM_COMMAND, MAKEWPARAM(kListButton, BN_CLICKED), 0);
+        HWND list = GetDlgItem(grid(), kCellList);
+        ASSERT_NE(list, HWND{0});
+        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+        ASSERT_GE(at, 0) << text;
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(grid(), WM_COMMAND, MAKEWPARAM(kCellList, LBN_SELCHANGE), static_cast<LPARAM>(list));
+        // The click the control passes over after a choice, so that no other grid inherits it.
+        goTo(row, column);
+    }
+    void addField(int32_t key, const std::string& name, uint8_t type) {
+        namespace field = records::data_field_record;
+        records::RecordBuffer r(field::size);
+        r.set(field::key, key);
+        r.set(field::name, name);
+        r.set(field::data_type, type);
+        addRecord(58, r);
+    }
+    std::vector<Parameter> parametersStored() {
+        std::vector<Parameter> out;
+        for (auto& r : records(60))
+            out.push_back({bytes::load_i32(r.data(), 4), bytes::load_i32(r.data(), 8), bytes::load_i32(r.data(), 12), r[16], r[17], r[18]});
+        return out;
+    }
+
+    HWND sheet_ = 0;
+    std::vector<std::vector<uint8_t>> stored_;
+};
+
+
+TEST_F(ApplicationSheetTest, Open_TabsAndListByEditingMode) {
+    addResource(7, "Invoice check", 9);
+    const struct {
+        int32_t mode;
+        std::vector<std::string> tabs;
+        std::string label;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {0,
+         {"General", "Details", "Parameters", "Docs/B.Rules", "Mainvault", "Windows", "Orvios", "Quenix", "HP_UX",
+          "Windows NT", "Solaris", "Notes"},
+         "Applications lis&t",
+         {"Mail"}},
+        {1, {"General", "Parameters", "Windows", "Orvios", "Quenix", "HP_UX", "Windows NT", "Notes"}, "Applications lis&t", {"Mail"}},
+        {2, {"General", "Parameters", "Notes"}, "Operations lis&t", {"Invoice check"}},
+        {5, {"General", "Parameters", "Docs/B.Rules", "Windows", "Notes"}, "Applications lis&t", {"Mail"}},
+        {6,
+         {"General", "Parameters", "Mainvault", "Windows", "Orvios", "Quenix", "HP_UX", "Windows NT", "Solaris", "Notes"},
+         "Applications lis&t",
+         {"Mail"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        OrgValues().editingMode = c.mode;
+        std::vector<std::string> tabs, shown;
+        std::string label;
+        run([&](HWND) {
+            tabs = tabTexts();
+            shown = listed();
+            label = ItemTextOf(general(), kListLabel);
+        });
+        EXPECT_EQ(tabs, c.tabs);
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(shown, c.listed);
+        EXPECT_TRUE(boxTexts().empty());
+    }
+}
+
+TEST_F(ApplicationSheetTest, GeneralChecks_AsTable) {
+    const struct {
+        std::string name, standard, tcpip, appc;
+        int32_t message;
+    } cases[] = {
+        {"", "", "", "", 2},
+        {std::string(36, 'a'), "", "", "", 3},
+        {"Mail", "", "", "", 4},
+        {"Ledger", "abc", "", "", 69},
+        {"Ledger", "", "10.0.0.256", "", 118},
+        {"Ledger", "", "10.a.0.1", "", 118},
+        {"Ledger", "", "", "net1.LU2", 118},
+        {"Ledger", "", "", "ABCDEFGHI.X", 118},
+        {"Ledger", "0", "10.0.0.1", "NET1.LU2", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 8) + "/" + c.standard + "/" + c.tcpip + "/" + c.appc);
+        presenter_->clear();
+        run([&](HWND) {
+            TypeInto(general(), kName, c.name);
+            TypeInto(general(), kStandard, c.standard);
+            TypeInto(general(), kTcpIp, c.tcpip);
+            TypeInto(general(), kAppc, c.appc);
+            chooseCurrencyAndCalendar();
+            ClickItem(general(), kNext);
+        });
+        if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+            EXPECT_EQ(applicationNamed("Ledger"), nullptr);
+            continue;
+        }
+        EXPECT_TRUE(boxTexts().empty());
+        const auto* app = applicationNamed("Ledger");
+        ASSERT_NE(app, nullptr);
+        const uint8_t* r = app->data();
+        EXPECT_EQ(r[40], 3);
+        EXPECT_EQ(r[45], 32);  // a zero cost keeps the blank unit
+        EXPECT_EQ(bytes::load_text(r, 89, 18), "10.0.0.1");
+        EXPECT_EQ(bytes::load_text(r, 107, 18), "NET1.LU2");
+        EXPECT_EQ(bytes::load_i32(r, 76), 1);  // "Windows", the first platform
+        EXPECT_EQ(r[84], 1);
+        EXPECT_EQ(r[194], 1);
+        EXPECT_EQ(r[195], 1);
+        EXPECT_NE(bytes::load_i32(r, 0), 0);
+        // A new application gets its input and output structures.
+        const auto stored = parametersStored();
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(std::make_tuple(stored[0].application, stored[0].order, stored[0].io, stored[0].isParameter),
+                  std::make_tuple(bytes::load_i32(r, 0), 1, 0, 0));
+        EXPECT_EQ(std::make_tuple(stored[1].application, stored[1].order, stored[1].io, stored[1].isParameter),
+                  std::make_tuple(bytes::load_i32(r, 0), 2, 1, 0));
+    }
+}
+
+TEST_F(ApplicationSheetTest, Costs_StoredWithUnitCodes_OperationsOfMode2) {
+    OrgValues().editingMode = 2;
+    run([&](HWND) {
+        TypeInto(general(), kName, "Approve");
+        TypeInto(general(), kBitmap, "C:\\pics\\approve.bmp");
+        chooseCurrencyAndCalendar();
+        ClickItem(general(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    const auto* op = applicationNamed("Approve");
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ((*op)[40], 9);
+    const int32_t bitmap = bytes::load_i32(op->data(), 72);
+    EXPECT_NE(bitmap, 0);
+    EXPECT_EQ(attachments(), (std::vector<std::pair<int32_t, std::string>>{{bitmap, "C:\\pics\\approve.bmp"}}));
+
+    OrgValues().editingMode = 0;
+    run([&](HWND) {
+        TypeInto(general(), kName, "Billing");
+        TypeInto(general(), kStandard, "12");
+        // The units are listed Year, Month, Week, Day, Hour, Minute: Hour has code 2.
+        ChooseComboEntry(general(), kStandardUnit, 4);
+        TypeInto(general(), kOvertime, "3");
+        TypeInto(general(), kPerUnit, "1.5");
+        ChooseComboEntry(general(), kPlatform, 4);
+        chooseCurrencyAndCalendar();
+        ClickItem(general(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    const auto* app = applicationNamed("Billing");
+    ASSERT_NE(app, nullptr);
+    EXPECT_FLOAT_EQ(bytes::load_f32(app->data(), 41), 12.0f);
+    EXPECT_EQ((*app)[45], 2);
+    EXPECT_FLOAT_EQ(bytes::load_f32(app->data(), 46), 3.0f);
+    EXPECT_NE((*app)[50], 32);
+    EXPECT_FLOAT_EQ(bytes::load_f32(app->data(), 51), 1.5f);
+    EXPECT_EQ(bytes::load_i32(app->data(), 76), 5);  // "Windows NT"
+}
+
+TEST_F(ApplicationSheetTest, Update_ReplacesTheBitmap_ShowsTheStoredValues) {
+    OrgValues().editingMode = 2;
+    addAttachment(40, "C:\\old.bmp");
+    addResource(8, "Review", 9, 40);
+    std::string shownBitmap;
+    run([&](HWND) {
+        SelectListEntry(general(), "Review");
+        shownBitmap = RightTrimmed(ItemTextOf(general(), kBitmap));
+        TypeInto(general(), kBitmap, "C:\\new.bmp");
+        chooseCurrencyAndCalendar();
+        ClickItem(general(), kNext);
+    });
+    EXPECT_EQ(shownBitmap, "C:\\old.bmp");
+    EXPECT_TRUE(boxTexts().empty());
+    const auto* op = applicationNamed("Review");
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(bytes::load_i32(op->data(), 72), 40);
+    EXPECT_EQ(attachments(), (std::vector<std::pair<int32_t, std::string>>{{40, "C:\\new.bmp"}}));
+}
+
+TEST_F(ApplicationSheetTest, Delete_TakesParametersAndBitmap_NoneLoadedIs20) {
+    run([&](HWND) { ClickItem(general(), kDelete); });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(20)}));
+
+    addAttachment(41, "C:\\bill.bmp");
+    addResource(9, "Billing", 3, 41);
+    addParameter(50, 9);
+    addParameter(51, 9);
+    addParameter(52, 2);  // the Mail application's
+    presenter_->clear();
+    presenter_->answer(IDOK);
+    run([&](HWND) {
+        SelectListEntry(general(), "Billing");
+        ClickItem(general(), kDelete);
+    });
+    EXPECT_EQ(applicationNamed("Billing"), nullptr);
+    ASSERT_EQ(records(60).size(), 1u);
+    EXPECT_EQ(bytes::load_i32(records(60)[0].data(), 0), 52);
+    EXPECT_TRUE(attachments().empty());
+    EXPECT_NE(applicationNamed("Mail"), nullptr);
+}
+
+// A data field chosen in an empty row is an input that is created; the structures chosen and the
+// parameters are stored for the new application in row order.
+TEST_F(ApplicationSheetTest, Parameters_ChosenFieldIsInCreate_StoredInRowOrder) {
+    addField(31, "Amount", 2);
+    addField(32, "Order", 4);
+    addField(33, "Customer", 0);
+    std::string io, action;
+    run([&](HWND) {
+        TypeInto(general(), kName, "Billing");
+        chooseCurrencyAndCalendar();
+        selectTab(2);
+        ASSERT_NE(parameters(), HWND{0});
+        chooseInCell(0, 1, "Amount");
+        goTo(0, 3);
+        io = ItemTextOf(grid(), kEditor);
+        goTo(0, 4);
+        action = ItemTextOf(grid(), kEditor);
+        chooseInCell(1, 1, "Customer");
+        chooseInCell(1, 3, "In/Out");
+        chooseInCell(1, 4, "Update ");
+        ChooseComboEntry(parameters(), kOutput, 0);
+        ClickItem(parameters(), kNext);
+    });
+    EXPECT_EQ(io, "In ");
+    EXPECT_EQ(action, "Create ");
+    EXPECT_TRUE(boxTexts().empty());
+    const auto* app = applicationNamed("Billing");
+    ASSERT_NE(app, nullptr);
+    const int32_t key = bytes::load_i32(app->data(), 0);
+    EXPECT_EQ(parametersStored(), (std::vector<Parameter>{{key, 32, 2, 1, 0, 0}, {key, 31, 1, 0, 1, 1}, {key, 33, 2, 2, 2, 1}}));
+}
+
+TEST_F(ApplicationSheetTest, Parameters_SameFieldTwiceIs60_GapIs117) {
+    addField(31, "Amount", 2);
+    addField(33, "Customer", 0);
+    const struct {
+        std::vector<std::pair<int, std::string>> rows;  // row, data field
+        int32_t message;
+    } cases[] = {
+        {{{0, "Amount"}, {1, "Amount"}}, 60},
+        {{{0, "Amount"}, {1, "Customer"}, {2, "Amount"}}, 60},
+        {{{0, "Amount"}, {2, "Customer"}}, 117},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        presenter_->clear();
+        run([&](HWND) {
+            TypeInto(general(), kName, "Billing " + std::to_string(c.message) + std::to_string(c.rows.size()));
+            chooseCurrencyAndCalendar();
+            selectTab(2);
+            for (const auto& [row, field] : c.rows) chooseInCell(row, 1, field);
+            ClickItem(parameters(), kNext);
+        });
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+    }
+}
+
+}  // namespace application_sheet_test
