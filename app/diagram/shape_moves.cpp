@@ -720,7 +720,8 @@ void ScaleDiagramHeaderSizes(float factor) {
 }
 
 void ReplaceDiagramShapes(const LevelState& level) {
-    // Twice: a shape moved early in the first pass may have blocked the place of a later one.
+    // Twice: a shape refused in the first pass, its place still taken by a neighbour not yet moved,
+    // fits in the second.
     for (int pass = 0; pass < 2; ++pass) {
         int32_t first = 0, count = 0;
         {
