@@ -33,6 +33,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace de = diagram_element;
@@ -114,6 +115,7 @@ int32_t ScaledHalfUp(int32_t v, float s) { return static_cast<int32_t>(std::floo
 struct PasteToolbox {
     uint8_t placement = 0;
     int32_t offset = 0;
+    HWND window = 0;
 };
 
 struct ClipboardBlock {
@@ -198,6 +200,7 @@ void ReadSpecialRecords(ClipboardBlock& block) {
 bool ReadClipboardBlock(int32_t clipboard, int32_t destinationGrid, const PasteToolbox& toolbox, bool special,
                         ClipboardBlock& block) {
     if (SelectCurrentProcess(clipboard) != 0) return false;
+    float scale = 1.0f;
     {
         ElementArray array;
         if (!array.ok()) return false;
@@ -217,19 +220,31 @@ bool ReadClipboardBlock(int32_t clipboard, int32_t destinationGrid, const PasteT
             }
             placement = toolbox.placement;
         }
-        block.grid = ElementInt(array.at(0), de::kGridStep);
-        const float s = block.grid > 0 && destinationGrid > 0 ? static_cast<float>(destinationGrid) / static_cast<float>(block.grid) : 1.0f;
-        if (s != 1.0f) {
+        const int32_t grid = ElementInt(array.at(0), de::kGridStep);
+        scale = grid > 0 && destinationGrid > 0 ? static_cast<float>(destinationGrid) / static_cast<float>(grid) : 1.0f;
+        if (scale != 1.0f) {
             for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
                 uint8_t* e = array.at(i);
                 for (int32_t offset : {de::kLeft, de::kTop, de::kRight, de::kBottom})
-                    SetElementInt(e, offset, ScaledHalfUp(ElementInt(e, offset), s));
+                    SetElementInt(e, offset, ScaledHalfUp(ElementInt(e, offset), scale));
                 if (i <= array.lastConnector() && ElementInt(e, de::kElbowX) != -1)
-                    SetElementInt(e, de::kElbowX, ScaledHalfUp(ElementInt(e, de::kElbowX), s));
+                    SetElementInt(e, de::kElbowX, ScaledHalfUp(ElementInt(e, de::kElbowX), scale));
             }
-            SetElementInt(array.at(0), de::kGridStep, destinationGrid);
-            block.grid = destinationGrid;
         }
+    }
+    // The shapes are then fitted to the scaled grid and sizes, as a zoom does, measured against the
+    // destination's toolbox.
+    if (scale != 1.0f) ScaleDiagramHeaderSizes(scale);
+    {
+        HWND& toolboxWindow = CurrentDiagram().toolboxWindow;
+        const HWND ownToolbox = std::exchange(toolboxWindow, toolbox.window);
+        ReplaceDiagramShapes(CurrentDiagram().level);
+        toolboxWindow = ownToolbox;
+    }
+    {
+        ElementArray array;
+        if (!array.ok()) return false;
+        block.grid = ElementInt(array.at(0), de::kGridStep);
         block.lastConnector = array.lastConnector();
         for (int32_t i = de::kFirstElement; i < array.count(); ++i) block.elements.emplace_back(array.at(i), array.at(i) + de::kBytes);
     }
@@ -872,6 +887,7 @@ int32_t PasteDiagramSelection(HWND window, int32_t x, int32_t y, const LevelStat
         int32_t top = 0, left = 0;
         GetToolboxOffset(&top, &left);
         toolbox.offset = toolbox.placement == kToolboxOnTop ? top : toolbox.placement == kToolboxOnLeft ? left : 0;
+        toolbox.window = CurrentDiagram().toolboxWindow;
         // The paste drops the tool the toolbox had.
         if (HWND box = CurrentDiagram().toolboxWindow; box && IsWindow(box)) SendMessageA(box, kPasteToolboxPointer, 0, 0);
     }

@@ -53,6 +53,11 @@ constexpr uint8_t kDeletedMark = 100;
 // Rescales every element of the current diagram by 1.1 (direction 1) or 0.91 (0), moves the zoom
 // counter of the process header by one step and repaints.
 void ZoomDiagram(int32_t direction);
+// The zoom's two halves, also run on the clipboard process by a paste: the shape groups' default
+// sizes and the grid step scaled by the factor (halves rounded up); every shape moved twice onto
+// its own centre, which fits it to the grid and its kind's size and drags its connectors along.
+void ScaleDiagramHeaderSizes(float factor);
+void ReplaceDiagramShapes(const LevelState& level);
 // Examines the current process's drawing and its records and repairs what it can: interactive
 // (saveMode 0) every finding in its own box over the owner, "The process has No errors" when there
 // is none; in save mode the findings summed up. 1 when, in save mode, a problem that needs the user

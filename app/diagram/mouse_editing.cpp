@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace de = diagram_element;
@@ -318,7 +319,16 @@ void MouseDrawRubberLine(HWND window) {
     }
 }
 
+ActiveProcessReader& ActiveProcessHook() {
+    static ActiveProcessReader reader = nullptr;
+    return reader;
+}
+
 void MouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (ActiveProcessReader active = ActiveProcessHook(); active && active() != CurrentProcessId()) {
+        SetCursor(LoadCursor(0, IDC_ARROW));
+        return;
+    }
     DiagramGestureState& g = DiagramGesture();
     DiagramEditorState& editor = DiagramEditor();
     const POINT client = MouseClientPoint(lParam);
@@ -797,6 +807,8 @@ void MouseGroupBand(HWND window) {
 }
 
 }  // namespace
+
+ActiveProcessReader SetActiveProcessReader(ActiveProcessReader reader) { return std::exchange(ActiveProcessHook(), reader); }
 
 bool IsDiagramEditingMessage(UINT message) {
     switch (message) {

@@ -701,15 +701,27 @@ void ZoomDiagram(int32_t direction) {
             if (e[de::kKind] == de::kConnectorKind && ElementInt(e, de::kElbowX) != -1)
                 SetElementInt(e, de::kElbowX, RoundHalfUp(static_cast<float>(ElementInt(e, de::kElbowX)) * factor));
         }
-        uint8_t* h = array.at(0);
-        for (int32_t group = 0; group < dopt::kGroupCount; ++group) {
-            uint8_t* gp = h + dopt::GroupOffset(group);
-            bytes::store_u32(gp, dopt::kDefaultWidth, ScaleUnsigned(bytes::load_u32(gp, dopt::kDefaultWidth), factor));
-            bytes::store_u32(gp, dopt::kDefaultHeight, ScaleUnsigned(bytes::load_u32(gp, dopt::kDefaultHeight), factor));
-        }
-        bytes::store_u32(h, dopt::kGridStep, ScaleUnsigned(bytes::load_u32(h, dopt::kGridStep), factor));
     }
-    const LevelState level = CurrentDiagram().level;
+    ScaleDiagramHeaderSizes(factor);
+    ReplaceDiagramShapes(CurrentDiagram().level);
+    RepaintCurrentDiagram();
+}
+
+void ScaleDiagramHeaderSizes(float factor) {
+    ElementArray array;
+    if (!array.ok()) return;
+    uint8_t* h = array.at(0);
+    for (int32_t group = 0; group < dopt::kGroupCount; ++group) {
+        uint8_t* gp = h + dopt::GroupOffset(group);
+        bytes::store_u32(gp, dopt::kDefaultWidth, ScaleUnsigned(bytes::load_u32(gp, dopt::kDefaultWidth), factor));
+        bytes::store_u32(gp, dopt::kDefaultHeight, ScaleUnsigned(bytes::load_u32(gp, dopt::kDefaultHeight), factor));
+    }
+    bytes::store_u32(h, dopt::kGridStep, ScaleUnsigned(bytes::load_u32(h, dopt::kGridStep), factor));
+}
+
+void ReplaceDiagramShapes(const LevelState& level) {
+    // Twice: a shape refused in the first pass, its place still taken by a neighbour not yet moved,
+    // fits in the second.
     for (int pass = 0; pass < 2; ++pass) {
         int32_t first = 0, count = 0;
         {
@@ -728,5 +740,4 @@ void ZoomDiagram(int32_t direction) {
             MoveShape(cx, cy, i, nullptr, nullptr, level);
         }
     }
-    RepaintCurrentDiagram();
 }

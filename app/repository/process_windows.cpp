@@ -19,6 +19,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/padded_field.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/mouse_editing.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
@@ -283,6 +284,9 @@ void OnProcessSaved(int32_t before, int32_t after) {
 // The diagram deletes shapes' element records and phi uses through the repository's deletions.
 [[maybe_unused]] const bool kDiagramDeletesThroughRepository =
     (SetElementRecordDeleter(DeleteProcessElementRecord), SetPhiUseReleaser(ReleaseTable16Record), true);
+// The diagram edits only the process whose window is active.
+int32_t ActiveProcessWindowId() { return ProcessWindowsInstance().activeId; }
+[[maybe_unused]] const bool kDiagramFollowsTheActiveWindow = (SetActiveProcessReader(ActiveProcessWindowId), true);
 
 }  // namespace
 

@@ -24,6 +24,7 @@ protected:
     void SetUp() override {
         DiagramFixture::SetUp();
         setInt(0, 16, 20);  // grid step
+        setByte(0, 21, 0);  // no grid shown: the shapes below lie off its cell centres
     }
     void TearDown() override {
         ReleaseClipboardProcess();
@@ -142,6 +143,41 @@ TEST_F(DiagramPasteFixture, TwiceTheGrid_DrawsTheBlockTwiceAsLargeAndKeepsThatSi
     EXPECT_EQ(field(at(400, 1200)[0], 8), 536);
 }
 
+TEST_F(DiagramPasteFixture, ThePastedShapesTakeTheScaledDefaultSizeAndTheClipboardKeepsIt) {
+    // A Task narrower than its kind's 68 x 40, in the middle of a cell of the usual 136 grid, is
+    // fitted to the default size scaled to the destination grid.
+    struct Case {
+        int32_t grid, width, height;
+    };
+    const Case cases[] = {{136, 68, 40}, {272, 136, 80}, {68, 34, 20}};
+    auto header = [](int32_t offset) {
+        ElementArray array;
+        return array.ok() ? bytes::load_i32(array.at(0), static_cast<size_t>(offset)) : -1;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        const int32_t source = newProcess("From");
+        ASSERT_EQ(SelectCurrentProcess(source), 0);
+        setInt(0, 16, 136);
+        addElementRecord(1, 1, 0, "Pack", "01");
+        draw({}, {{1, 174, 184, 234, 224, 1, 1}});
+        CopyDiagramSelection({100, 100, 400, 300});
+        const int32_t destination = newProcess("Into");
+        ASSERT_EQ(SelectCurrentProcess(destination), 0);
+        setInt(0, 16, c.grid);
+        ASSERT_EQ(BeginPasteMode(0), 0);
+        ASSERT_EQ(paste(1000, 1000), 0);
+        const int32_t task = elementCount() - 1;
+        EXPECT_EQ(field(task, 8) - field(task, 0), c.width);
+        EXPECT_EQ(field(task, 12) - field(task, 4), c.height);
+        ASSERT_EQ(SelectCurrentProcess(ClipboardProcessId()), 0);
+        EXPECT_EQ(header(16), c.grid);
+        EXPECT_EQ(header(159 + 106), c.width);  // the Task group's default size
+        EXPECT_EQ(header(159 + 106 + 4), c.height);
+        EXPECT_EQ(field(35, 8) - field(35, 0), c.width);
+    }
+}
+
 TEST_F(DiagramPasteFixture, PastedRoles_AreRemovedButTheDestinationsOwnStay) {
     draw({}, {{14, 100, 100, 140, 140, 0, 1}, {14, 100, 1000, 140, 1040, 0, 2}});
     CopyDiagramSelection({50, 50, 400, 200});
@@ -230,6 +266,7 @@ TEST_F(DiagramPasteFixture, PasteSpecial_InAScenarioATakenNumberGivesNoRecord) {
     const int32_t scenario = newProcess("Scenario", 5);
     ASSERT_EQ(SelectCurrentProcess(scenario), 0);
     setInt(0, 16, 20);
+    setByte(0, 21, 0);
     AddDefinedElement(1, 1, 5, "Pack", "01");
     AddDefinedElement(2, 1, 6, "Ship", "01");
     draw({}, {{1, 100, 100, 168, 140, 1, 1}, {1, 300, 100, 368, 140, 2, 2}});

@@ -7,6 +7,7 @@
 #include "app/diagram/diagram_window.h"
 #include "app/diagram/drag_feedback.h"
 #include "app/diagram/mini_view.h"
+#include "app/diagram/mouse_editing.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_slots.h"
@@ -30,6 +31,9 @@
 namespace {
 
 void MouseTestNoHandles(HDC, int32_t) {}
+
+int32_t g_mouseTestActiveId = 0;
+int32_t MouseTestActiveProcess() { return g_mouseTestActiveId; }
 
 std::vector<std::array<uint8_t, 36>> TakeAllActions(int32_t processId) {
     std::vector<std::array<uint8_t, 36>> all;
@@ -497,5 +501,28 @@ TEST_F(MouseEditingTest, Moves_ShowWhereAPressWouldInsertGridLines) {
         SendMessageA(view_, WM_MOUSEMOVE, 0, MAKELPARAM(c.x + leftSide, c.y + top));
         EXPECT_EQ(GetCursor(), LoadedDiagramCursor(c.cursor)) << c.x << "," << c.y;
     }
+    FreeDiagramCursors();
+}
+
+TEST_F(MouseEditingTest, MovesOverTheDiagramOfAnInactiveProcess_OnlyShowTheArrow) {
+    struct Case {
+        const char* what;
+        int32_t active;  // 0 none, -1 this window's process, else another process
+        bool arrow;
+    };
+    const Case cases[] = {{"this process active", -1, false}, {"another one active", 9999, true}, {"none active", 0, true}};
+    FreeDiagramCursors();
+    RegisterDiagramResources(GetModuleHandleA(nullptr));
+    LoadDiagramCursors();
+    const ActiveProcessReader before = SetActiveProcessReader(MouseTestActiveProcess);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_mouseTestActiveId = c.active == -1 ? processId_ : c.active;
+        SetCursor(0);
+        SendMessageA(view_, WM_MOUSEMOVE, 0, MAKELPARAM(105, 105));
+        EXPECT_EQ(GetCursor(), c.arrow ? LoadCursor(0, IDC_ARROW) : LoadedDiagramCursor("DrawCursor"));
+    }
+    SetActiveProcessReader(before);
+    g_mouseTestActiveId = 0;
     FreeDiagramCursors();
 }
