@@ -57,7 +57,11 @@ struct FormControlState {
     HWND scrollBar = 0;
     int32_t rowSize = 0;
     bool readOnly = false;  // an "SFormClass" grid: no editor, button or list
-    int listState = 0;  // 0 nothing, 1 list just opened, 2 entry just chosen
+    // The grid whose list was just opened (a press of its button then closes it) and the grid whose
+    // list entry was just chosen by a press in the list: the release of that press lands on the grid
+    // and is no click of its own. Kept per grid so that no other grid loses a click.
+    HWND listOpenedIn = 0;
+    HWND choiceReleaseIn = 0;
     bool focusOutside = false;
     HWND current = 0;  // the grid whose editor last had the focus
     WNDPROC editorProc = nullptr;
@@ -303,11 +307,13 @@ void OpenFormCellList() {
     SendMessage(list, WM_SETFONT, static_cast<WPARAM>(DialogFont()), 0);
     if (s.editor) ShowWindow(s.editor, SW_HIDE);
     fill();
-    s.listState = 1;
+    s.listOpenedIn = s.grid;
+    s.choiceReleaseIn = 0;
     SetFocus(list);
 }
 
-void ChooseFormListEntry() {
+// byPress: the choice came from the list's notification, which a mouse press may have caused.
+void ChooseFormListEntry(bool byPress) {
     FormControlState& s = FormWorking();
     HWND list = static_cast<HWND>(bytes::load_u32(s.definition, d::open_list));
     if (!list) return;
@@ -316,7 +322,8 @@ void ChooseFormListEntry() {
     if (auto choose = RoutineAt<FormListChoiceRoutine>(Column(column), col::choice_routine)) choose(index);
     InvalidateRect(s.grid, nullptr, TRUE);
     CloseFormCellList();
-    s.listState = 2;
+    if (s.listOpenedIn == s.grid) s.listOpenedIn = 0;
+    s.choiceReleaseIn = byPress ? s.grid : 0;
     PlaceFormEditor();
     if (s.editor) SetFocus(s.editor);
     switch (ColumnByte(column, col::after_choice)) {
@@ -512,16 +519,19 @@ void ReleaseFormBlock(HWND hwnd) {
     SetWindowLong(hwnd, 0, 0);
     if (s.current == hwnd) s.current = 0;
     if (s.grid == hwnd) s.grid = 0;
+    if (s.listOpenedIn == hwnd) s.listOpenedIn = 0;
+    if (s.choiceReleaseIn == hwnd) s.choiceReleaseIn = 0;
 }
 
 void OnFormClick(int x, int y) {
     FormControlState& s = FormWorking();
     if (Def(d::open_list) != 0) {
         CloseFormCellList();
+        if (s.listOpenedIn == s.grid) s.listOpenedIn = 0;
         return;
     }
-    if (s.listState == 2) {
-        s.listState = 0;
+    if (s.choiceReleaseIn == s.grid) {
+        s.choiceReleaseIn = 0;
         return;
     }
     const int header = Def(d::header_height);
@@ -755,7 +765,7 @@ LRESULT FormWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORBTN: return 0;  // the system's colours
     case WM_VKEYTOITEM:
         if (LOWORD(wParam) == VK_RETURN && LoadFormControlState(hwnd)) {
-            ChooseFormListEntry();
+            ChooseFormListEntry(false);
             return -2;
         }
         return -1;
@@ -764,10 +774,10 @@ LRESULT FormWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
         if (id == kFormListId) {
-            if (code == LBN_SELCHANGE || code == LBN_DBLCLK) ChooseFormListEntry();
+            if (code == LBN_SELCHANGE || code == LBN_DBLCLK) ChooseFormListEntry(true);
             else if (code == LBN_KILLFOCUS) CloseFormCellList();
         } else if (id == kFormButtonId) {
-            if (s.listState == 1) s.listState = 0;
+            if (s.listOpenedIn == hwnd) s.listOpenedIn = 0;
             else OpenFormCellList();
         } else if (!s.focusOutside) {
             if (id == kFormInsertRowCommand) InsertFormRow();
@@ -779,6 +789,11 @@ LRESULT FormWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL:
         if (LoadFormControlState(hwnd)) OnFormScroll(LOWORD(wParam));
         return 0;
+    case WM_LBUTTONDOWN:
+        // A press that starts on the grid begins a click of its own: the release of the choosing
+        // press is not coming here any more.
+        if (s.choiceReleaseIn == hwnd) s.choiceReleaseIn = 0;
+        return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_LBUTTONUP:
         if (LoadFormControlState(hwnd)) {
             OnFormClick(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));

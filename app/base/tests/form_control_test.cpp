@@ -134,19 +134,25 @@ protected:
 
     // Three columns of relative widths 1, 2, 1 with captions, a header, ten rows.
     void layOut() { layOut(grid_); }
-    void layOut(HWND grid) {
+    void layOut(HWND grid) { layOut(grid, owner_); }
+    void layOut(HWND grid, FormOwner& owner) {
         const int relative[] = {1, 2, 1};
         const char* captions[] = {"Name", "Role", "Share"};
         for (int c = 0; c < 3; ++c) {
-            bytes::store_i32(owner_.columns.data(), c * 81 + 48, relative[c]);
-            std::strcpy(reinterpret_cast<char*>(owner_.columns.data()) + c * 81 + 8, captions[c]);
+            bytes::store_i32(owner.columns.data(), c * 81 + 48, relative[c]);
+            std::strcpy(reinterpret_cast<char*>(owner.columns.data()) + c * 81 + 8, captions[c]);
         }
-        bytes::store_i32(owner_.definition.data(), 4, 3);
-        bytes::store_i32(owner_.definition.data(), 76, kRows);
-        owner_.definition[81] = 1;
-        bytes::store_u32(owner_.definition.data(), 72, MakeAddressToken(reinterpret_cast<const void*>(&OwnerCellRoutine)));
-        InitFormControlLayout(grid, owner_.definition.data(), owner_.rows.data(), owner_.columns.data(), kRowBytes);
-        bytes::store_i32(owner_.definition.data(), 68, static_cast<int32_t>(previous_));
+        bytes::store_i32(owner.definition.data(), 4, 3);
+        bytes::store_i32(owner.definition.data(), 76, kRows);
+        owner.definition[81] = 1;
+        bytes::store_u32(owner.definition.data(), 72, MakeAddressToken(reinterpret_cast<const void*>(&OwnerCellRoutine)));
+        InitFormControlLayout(grid, owner.definition.data(), owner.rows.data(), owner.columns.data(), kRowBytes);
+        bytes::store_i32(owner.definition.data(), 68, static_cast<int32_t>(previous_));
+    }
+    // A user's click: the press and the release on the grid.
+    void click(HWND grid, int x, int y) {
+        SendMessage(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessage(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
     HWND editor() const { return static_cast<HWND>(DefinitionValue(56)); }
     std::string editorText() const {
@@ -443,10 +449,8 @@ TEST_F(FormControlTest, DropDownList_OpensChoosesAndMovesOn) {
     // Other keys in the list get the list's own handling.
     EXPECT_EQ(SendMessage(grid_, WM_VKEYTOITEM, MAKEWPARAM(VK_DOWN, 0), 0), -1);
 
-    // The click right after a choice only resets the list state; the next one moves.
-    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));
-    EXPECT_EQ(row(), 1);
-    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));
+    // No press chose that entry: the first click after it moves.
+    click(grid_, 320, 65);
     EXPECT_EQ(row(), 2);
     EXPECT_EQ(column(), 2);
 
@@ -460,7 +464,10 @@ TEST_F(FormControlTest, DropDownList_OpensChoosesAndMovesOn) {
     SendMessage(grid_, WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
     EXPECT_EQ(gChosen, (std::vector<int>{2, 1}));
     EXPECT_STREQ(CellOf(0, 1), "Buyer");
-    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));  // resets the list state
+    // The release of the press that chose lands on the grid and is passed over.
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));
+    EXPECT_EQ(row(), 1);
+    EXPECT_EQ(column(), 1);
     SendMessage(grid_, 1125, 0, 0);
     key(VK_RIGHT, true);
     SendMessage(editor(), WM_LBUTTONDBLCLK, 0, 0);
@@ -533,6 +540,64 @@ TEST_F(FormControlTest, InputMethod_TextComposedInTheShownEditorIsStoredInTheCel
     ASSERT_TRUE(SendInputMethodTextForTests(editor(), "", nullptr));
     EXPECT_STREQ(CellOf(0, 0), "R0\x93\xFA\x96\x7B" "C0");
     EXPECT_EQ(owner_.requests, (std::vector<int>{1}));
+}
+
+// A choice made by a press in a list leaves the release of that press to be passed over by its own
+// grid only; another grid, or a grid opened after that one is closed, acts on its first click.
+TEST_F(FormControlTest, DropDownList_ChoiceByPressCostsNoOtherGridItsClick) {
+    FormOwner second;
+    for (FormOwner* owner : {&owner_, &second}) {
+        uint8_t* role = owner->columns.data() + 81;
+        bytes::store_u32(role, 68, MakeAddressToken(reinterpret_cast<const void*>(&FillRoleList)));
+        bytes::store_u32(role, 72, MakeAddressToken(reinterpret_cast<const void*>(&ChooseRole)));
+    }
+    ShowWindow(dialog_, SW_SHOW);
+    layOut();
+    auto chooseByPress = [&] {
+        gOwner = &owner_;
+        SendMessage(grid_, 1125, 0, 0);
+        key(VK_RIGHT, true);
+        SendMessage(grid_, WM_COMMAND, MAKEWPARAM(900, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(grid_, 900)));
+        HWND list = static_cast<HWND>(DefinitionValue(60));
+        ASSERT_NE(list, static_cast<HWND>(0));
+        SendMessage(list, LB_SETCURSEL, 0, 0);
+        SendMessage(grid_, WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
+        ASSERT_EQ(DefinitionValue(60), 0);
+        EXPECT_STREQ(CellOf(0, 1), "Clerk");
+    };
+
+    // Another grid of the same dialog, clicked right after the choice.
+    chooseByPress();
+    HWND other = CreateWindow("FormClass", "", WS_CHILD | WS_VISIBLE, 10, 40, 420, 400, dialog_, static_cast<HMENU>(301), 0,
+                              nullptr);
+    gOwner = &second;
+    layOut(other, second);
+    click(other, 320, 65);
+    EXPECT_EQ(bytes::load_i32(second.definition.data(), 44), 2);
+    EXPECT_EQ(bytes::load_i32(second.definition.data(), 48), 2);
+    // The grid that chose still passes over the release of its press, and only that.
+    gOwner = &owner_;
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));
+    EXPECT_EQ(row(), 0);
+    click(grid_, 320, 65);
+    EXPECT_EQ(row(), 2);
+    EXPECT_EQ(column(), 2);
+
+    // A press that starts on the grid is a click of its own, even when the release never came.
+    chooseByPress();
+    click(grid_, 320, 85);
+    EXPECT_EQ(row(), 3);
+
+    // The grid closed before the release came; the grid of a dialog opened next acts at once.
+    chooseByPress();
+    DestroyWindow(grid_);
+    DestroyWindow(other);
+    grid_ = CreateWindow("FormClass", "", WS_CHILD | WS_VISIBLE, 10, 40, 420, 400, dialog_, static_cast<HMENU>(300), 0,
+                         nullptr);
+    layOut();
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));
+    EXPECT_EQ(row(), 2);
+    EXPECT_EQ(column(), 2);
 }
 
 }  // namespace

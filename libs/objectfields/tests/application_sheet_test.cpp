@@ -159,6 +159,7 @@ protected:
         for (int c = 0; c < column; ++c) left += static_cast<int>(factor * weights[c]);
         const int x = left + static_cast<int>(factor * weights[column]) / 2;
         const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(grid(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
         SendMessageA(grid(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     }
     // Opens the current cell's list and chooses the entry of the text.
@@ -171,8 +172,6 @@ protected:
         ASSERT_GE(at, 0) << text;
         SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
         SendMessageA(grid(), WM_COMMAND, MAKEWPARAM(kCellList, LBN_SELCHANGE), static_cast<LPARAM>(list));
-        // The click the control passes over after a choice, so that no other grid inherits it.
-        goTo(row, column);
     }
     void addField(int32_t key, const std::string& name, uint8_t type) {
         namespace field = records::data_field_record;

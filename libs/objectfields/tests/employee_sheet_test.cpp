@@ -126,6 +126,7 @@ protected:
         const double factor = (place.right - place.left - 20) / 35.0;
         const int x = column == 0 ? static_cast<int>(factor * 25) / 2 : static_cast<int>(factor * 25) + static_cast<int>(factor * 10) / 2;
         const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
         SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
     }
     LRESULT typeCell(int gridId, int row, const std::string& text) {
@@ -145,8 +146,6 @@ protected:
         ASSERT_GE(at, 0) << name << " among " << SendMessageA(list, LB_GETCOUNT, 0, 0);
         SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
         SendMessageA(grid, WM_COMMAND, MAKEWPARAM(kGridList, LBN_SELCHANGE), static_cast<LPARAM>(list));
-        // The grid ignores the click that follows a choice.
-        goTo(gridId, row, 0);
     }
     void gridCommand(int gridId, int row, int command) {
         goTo(gridId, row, 0);
