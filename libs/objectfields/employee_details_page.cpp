@@ -641,11 +641,7 @@ INT_PTR TabEmplSkilDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam
         RefreshEmployeeDetails(page);
         ToggleDetailMode(page, 0);
         return TRUE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageListsChanged: RefreshEmployeeDetailLists(page); return TRUE;
     default: return FALSE;
     }
@@ -667,13 +663,5 @@ void FreeEmployeeDetailGrids() {
 }
 
 void RegisterEmployeeDetailsTemplate() {
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kEmployeeDetailItems;
-    page.count = std::size(kEmployeeDetailItems);
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, "TABEMPLSKIL", page);
+    RegisterSheetPageTemplate("TABEMPLSKIL", kEmployeeDetailItems, std::size(kEmployeeDetailItems));
 }

@@ -589,11 +589,7 @@ INT_PTR TabHumResDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         if (wasUpdate) SendDlgItemMessageA(page, rolec::kList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
         return TRUE;
     }
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     default: return FALSE;
     }
 }
@@ -688,15 +684,7 @@ void RunRolesSheet(HWND owner, int32_t openingMode) {
     auto& d = Roles();
     d = RolesSheetData{};
     d.editingMode = LibraryHost().RequestGetHostValue(4);
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kRoleGeneralItems;
-    page.count = std::size(kRoleGeneralItems);
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, "TABHUMRES", page);
+    RegisterSheetPageTemplate("TABHUMRES", kRoleGeneralItems, std::size(kRoleGeneralItems));
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(openingMode)));
     RunPropertySheet(d.sheet, kRolesSheet, owner, RolesSheetDlgProc, init);

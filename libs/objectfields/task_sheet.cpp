@@ -756,11 +756,7 @@ INT_PTR TabTaskDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case spm::PageClose: CloseTaskGeneral(); return TRUE;
     case spm::PageSelect: SelectTask(page, static_cast<int32_t>(wParam)); return TRUE;
     case spm::PageRefresh: RefreshTaskGeneral(page); return TRUE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     default: return FALSE;
     }
 }
@@ -886,15 +882,7 @@ void RunTaskSheet(HWND owner, int32_t taskKey, int32_t* result) {
     auto& d = Tasks();
     d = TaskSheetData{};
     d.editingMode = LibraryHost().RequestGetHostValue(4);
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kTaskGeneralItems;
-    page.count = std::size(kTaskGeneralItems);
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, "TABTASK", page);
+    RegisterSheetPageTemplate("TABTASK", kTaskGeneralItems, std::size(kTaskGeneralItems));
     RegisterTaskSkillsTemplate();
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(taskKey)));

@@ -225,11 +225,7 @@ INT_PTR TabTaskSkilDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam
         ToggleTaskSkillsMode(page, 0);
         return TRUE;
     case spm::PageSelect: ToggleTaskSkillsMode(page, 1); return TRUE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageClose: FreeTaskSkillsGrid(); return TRUE;
     default: return FALSE;
     }
@@ -251,14 +247,6 @@ void RegisterTaskSkillsTemplate() {
         TASK_SKILL_BUTTON(sheet_ctl::kNew, "&New", 113, 196), TASK_SKILL_BUTTON(sheet_ctl::kApply, "Ne&xt", 166, 196),
         TASK_SKILL_BUTTON(sheet_ctl::kDelete, "&Delete", 219, 196),
     };
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kTaskSkillItems;
-    page.count = std::size(kTaskSkillItems);
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, "TABTASKSKIL", page);
+    RegisterSheetPageTemplate("TABTASKSKIL", kTaskSkillItems, std::size(kTaskSkillItems));
 }
 #undef TASK_SKILL_BUTTON
