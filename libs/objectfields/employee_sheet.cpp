@@ -567,15 +567,13 @@ INT_PTR TabEmplGenDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     case spm::PageDelete: *result = DeleteEmployee(page); return TRUE;
     case spm::PageClose: CloseEmployeeGeneral(); return TRUE;
     case spm::PageSelect: SelectEmployee(page, static_cast<int32_t>(wParam)); return TRUE;
-    case spm::PageRefresh: {
-        const bool wasUpdate = EmployeeSheet().sheet.addFlag == 0;
-        const LRESULT top = SendDlgItemMessageA(page, emplc::kList, LB_GETTOPINDEX, 0, 0);
-        ClearEmployee(page);
-        ToggleEmployeeMode(page, 0);
-        FillEmployeeList(page);
-        if (wasUpdate) SendDlgItemMessageA(page, emplc::kList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    case spm::PageRefresh:
+        RefreshSheetListPage(page, emplc::kList, EmployeeSheet().sheet.addFlag, [](HWND p) {
+            ClearEmployee(p);
+            ToggleEmployeeMode(p, 0);
+            FillEmployeeList(p);
+        });
         return TRUE;
-    }
     case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageListsChanged: RefreshEmployeeCombos(page); return TRUE;
     default: return FALSE;

@@ -511,15 +511,13 @@ INT_PTR TabOrguDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case spm::PageDelete: *result = DeleteOrgUnit(page); return TRUE;
     case spm::PageClose: CloseOrgUnitGeneral(); return TRUE;
     case spm::PageSelect: SelectOrgUnit(page, static_cast<int32_t>(wParam)); return TRUE;
-    case spm::PageRefresh: {
-        const bool wasUpdate = OrgUnit().sheet.addFlag == 0;
-        const LRESULT top = SendDlgItemMessageA(page, orgu::kList, LB_GETTOPINDEX, 0, 0);
-        ClearOrgUnit(page);
-        ToggleGeneralMode(page, 0);
-        FillOrgUnitList(page);
-        if (wasUpdate) SendDlgItemMessageA(page, orgu::kList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    case spm::PageRefresh:
+        RefreshSheetListPage(page, orgu::kList, OrgUnit().sheet.addFlag, [](HWND p) {
+            ClearOrgUnit(p);
+            ToggleGeneralMode(p, 0);
+            FillOrgUnitList(p);
+        });
         return TRUE;
-    }
     case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageListsChanged: RefreshOrgUnitCombos(page); return TRUE;
     default: return FALSE;

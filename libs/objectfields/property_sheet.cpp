@@ -420,6 +420,12 @@ void ShowSheetPageChange(HWND page, WPARAM addFlag) {
     LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
 }
 
+void RefreshSheetListPage(HWND page, int list, int32_t addFlag, void (*reset)(HWND page)) {
+    const LRESULT top = SendDlgItemMessageA(page, list, LB_GETTOPINDEX, 0, 0);
+    reset(page);
+    if (addFlag == 0) SendDlgItemMessageA(page, list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+}
+
 HGLOBAL MakeNotesPageContext(HWND sheet, HGLOBAL notesBlock) {
     HGLOBAL context = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
     if (auto* bytes = static_cast<uint8_t*>(GlobalLock(context))) {

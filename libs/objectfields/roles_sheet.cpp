@@ -580,15 +580,13 @@ INT_PTR TabHumResDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     case spm::PageDelete: *result = DeleteRole(page); return TRUE;
     case spm::PageClose: CloseRoleGeneral(); return TRUE;
     case spm::PageSelect: SelectRole(page, static_cast<int32_t>(wParam)); return TRUE;
-    case spm::PageRefresh: {
-        const bool wasUpdate = Roles().sheet.addFlag == 0;
-        const LRESULT top = SendDlgItemMessageA(page, rolec::kList, LB_GETTOPINDEX, 0, 0);
-        ClearRole(page);
-        ToggleRoleMode(page, 0);
-        FillRoleList(page);
-        if (wasUpdate) SendDlgItemMessageA(page, rolec::kList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    case spm::PageRefresh:
+        RefreshSheetListPage(page, rolec::kList, Roles().sheet.addFlag, [](HWND p) {
+            ClearRole(p);
+            ToggleRoleMode(p, 0);
+            FillRoleList(p);
+        });
         return TRUE;
-    }
     case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     default: return FALSE;
     }

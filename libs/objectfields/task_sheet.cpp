@@ -236,9 +236,7 @@ void ClearTaskGeneralPage(HWND page) {
     BuildTaskNotesBlock();
 }
 
-void RefreshTaskGeneral(HWND page) {
-    const bool wasUpdate = Tasks().sheet.addFlag == 0;
-    const LRESULT top = SendDlgItemMessageA(page, taskc::kList, LB_GETTOPINDEX, 0, 0);
+void ResetTaskGeneral(HWND page) {
     ClearTaskGeneralPage(page);
     for (int id : {taskc::kRole, taskc::kUnit, taskc::kFunction}) {
         SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -248,8 +246,9 @@ void RefreshTaskGeneral(HWND page) {
     CheckTaskClasses(page, taskc::kFirstClass, taskc::kFirstClass + 3, taskc::kFirstClass + 5);
     ToggleTaskMode(page, 0);
     FillTaskList(page);
-    if (wasUpdate) SendDlgItemMessageA(page, taskc::kList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
 }
+
+void RefreshTaskGeneral(HWND page) { RefreshSheetListPage(page, taskc::kList, Tasks().sheet.addFlag, ResetTaskGeneral); }
 
 // Only the task's own skill records (owner kind 2) are loaded; a key shared with a role or an
 // employee brings none of theirs.
