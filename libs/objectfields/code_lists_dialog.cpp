@@ -521,17 +521,7 @@ int32_t SaveCode() {
 
 // Validate and save (Next, Broadcast and OK); true when the record was written.
 bool ValidateAndSaveCode(HWND dialog) {
-    int focus = list_ctl::kName;
-    const int32_t error = ValidateCode(dialog, &focus);
-    if (error != 0) {
-        if (error != kAlreadyReported) LibraryHost().RequestShowCatalogError(dialog, error, 0);
-        SetFocus(GetDlgItem(dialog, focus));
-        return false;
-    }
-    if (int32_t status = SaveCode()) {
-        LibraryHost().RequestShowCatalogError(dialog, 0, status);
-        return false;
-    }
+    if (!CheckAndSaveListRecord(dialog, ValidateCode, [](HWND) { return SaveCode(); })) return false;
     SetListChanged(1);
     return true;
 }

@@ -564,18 +564,7 @@ int32_t SaveDataField(HWND dialog, bool deleting) {
 
 // Validate and save (Next and OK). True when the record was written.
 bool ValidateAndSaveDataField(HWND dialog) {
-    int focus = list_ctl::kName;
-    const int32_t error = ValidateDataField(dialog, &focus);
-    if (error != 0) {
-        if (error != kAlreadyReported) LibraryHost().RequestShowCatalogError(dialog, error, 0);
-        SetFocus(Item(dialog, focus));
-        return false;
-    }
-    if (int32_t status = SaveDataField(dialog, false)) {
-        LibraryHost().RequestShowCatalogError(dialog, 0, status);
-        return false;
-    }
-    return true;
+    return CheckAndSaveListRecord(dialog, ValidateDataField, [](HWND d) { return SaveDataField(d, false); });
 }
 
 void NextDataField(HWND dialog) {

@@ -12,6 +12,7 @@
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/property_sheet.h"
 #include "libs/objectfields/roles_sheet.h"
+#include "libs/objectfields/skills_grid.h"
 #include "libs/currency/currency.h"
 #include "outside/norvikstr/norvikstr.h"
 #include "platform/win32/bytes.h"
@@ -39,8 +40,6 @@ constexpr int32_t kDetailRoleTable = 3, kDetailCodeTable = 6, kDetailEmployeeTab
 constexpr int32_t kDetailRoleTableLink = 27, kDetailSkillTable = 72;
 constexpr int32_t kDetailWriteAdd = 1, kDetailWriteUpdate = 2, kDetailWriteDelete = 3;
 constexpr int32_t kDetailRows = 200, kDetailSkillRowSpare = 50;
-constexpr size_t kDetailItemBytes = 40;
-constexpr size_t kDetailColumnItemList = 52, kDetailColumnItemCount = 56;
 constexpr int32_t kDetailLevelLimit = 1000, kDetailBadLevel = 701;
 constexpr int32_t kEmployeeLevelLimit = 9;
 constexpr size_t kPasswordLimit = 32;
@@ -57,49 +56,31 @@ constexpr int kUserId = 1012, kLastName = 1005, kPassword = 222, kVerify = 459, 
 
 // Grid rows: record key, role or skill key (0: an empty row), level; a skills row has a spare byte.
 namespace detail_row {
-constexpr size_t record = 0, item = 4, level = 8;
+constexpr size_t record = skills_grid_row::record, item = skills_grid_row::skill, level = skills_grid_row::level;
 }
 
-// A movable block kept locked while the sheet is open.
-struct DetailBlock {
-    HGLOBAL handle = 0;
-    uint8_t* bytes = nullptr;
-    bool allocate(size_t size) {
-        handle = GlobalAlloc(GHND, size);
-        bytes = handle ? static_cast<uint8_t*>(GlobalLock(handle)) : nullptr;
-        return bytes != nullptr;
-    }
-    void free() {
-        if (bytes) GlobalUnlock(handle);
-        if (handle) GlobalFree(handle);
-        handle = 0;
-        bytes = nullptr;
-    }
-};
+using DetailGrid = SkillsGrid;
 
-struct DetailGrid {
-    int control = 0;
-    int32_t nameTable = 0;  // whose names column 0 shows: 3 roles, 6 skills
-    size_t rowBytes = 0;
-    int32_t columnCount = 2;
-    int32_t capacity = 0;
-    DetailBlock rows, header, columns, items;
-    int32_t itemCount = 0;
-    uint32_t routineToken = 0, fillToken = 0, choiceToken = 0;
-
-    uint8_t* row(int32_t r) const { return rows.bytes + static_cast<size_t>(r) * rowBytes; }
-    int32_t get(size_t offset) const { return header.bytes ? bytes::load_i32(header.bytes, offset) : 0; }
-    void set(size_t offset, int32_t value) const {
-        if (header.bytes) bytes::store_i32(header.bytes, offset, value);
-    }
-    uint8_t* column(int32_t c) const { return columns.bytes + static_cast<size_t>(c) * form_column::size; }
-};
-
+// Column 0 of the roles grid offers the roles (resources of kind 2), that of the skills grid the skills
+// (codes of kind 10); the Details page shows their names trimmed.
 DetailGrid MakeDetailGrid(int control, int32_t nameTable, size_t rowBytes) {
     DetailGrid g;
     g.control = control;
-    g.nameTable = nameTable;
+    g.capacity = kDetailRows;
     g.rowBytes = rowBytes;
+    g.itemTable = nameTable;
+    if (nameTable == kDetailRoleTable) {
+        g.itemIndex = 0;
+        g.itemKindOffset = 40;
+        g.itemKind = kDetailRoleKind;
+        g.itemKeyOffset = 0;
+        g.itemNameOffset = 4;
+        g.lockItemTable = true;  // the sheet keeps no index on the roles; the walk takes its own
+    } else {
+        g.itemKind = kDetailSkillKind;
+    }
+    g.spareItem = false;
+    g.trimNames = true;
     return g;
 }
 
@@ -120,25 +101,7 @@ bool MainLevelShown() {
 }
 HWND DetailSheet(HWND page) { return EmployeeSheetWindow() ? EmployeeSheetWindow() : GetParent(page); }
 
-std::string DetailItemName(const DetailGrid& g, int32_t key) {
-    char name[240] = {};
-    if (key != 0) LibraryHost().RequestGetRepoItemName(g.nameTable, key, name, 0);
-    return TrimmedText(name);
-}
-
-std::string DetailLevelText(int32_t level) {
-    if (level == 0) return "";
-    char text[128] = {};
-    LibraryHost().RequestFormatTypedValue(1, &level, text, 0);
-    return text;
-}
-
-std::string DetailCellText(const DetailGrid& g, int32_t r, int32_t column) {
-    if (r < 0 || r >= g.capacity || !g.rows.bytes) return "";
-    const uint8_t* row = g.row(r);
-    if (column == 0) return DetailItemName(g, bytes::load_i32(row, detail_row::item));
-    return DetailLevelText(bytes::load_i32(row, detail_row::level));
-}
+std::string DetailItemName(const DetailGrid& g, int32_t key) { return SkillsGridItemName(g, key); }
 
 // D5: a level cell holds a whole number of at most six characters up to 1000, or nothing.
 int AcceptDetailCell(DetailGrid& g, HWND grid) {
@@ -161,36 +124,8 @@ int AcceptDetailCell(DetailGrid& g, HWND grid) {
 }
 
 int DetailCellRoutine(DetailGrid& g, HWND grid, int32_t kind, int32_t row, char* text) {
-    switch (kind) {
-    case form_request::LeaveCell: return AcceptDetailCell(g, grid);
-    case form_request::ClearRow:
-        if (row >= 0 && row < g.capacity) std::memset(g.row(row), 0, g.rowBytes);
-        return 0;
-    case form_request::VisibleTexts: {
-        HGLOBAL block = static_cast<HGLOBAL>(g.get(form_definition::cell_texts));
-        auto* texts = static_cast<uint8_t*>(GlobalLock(block));
-        if (texts == nullptr) return 0;
-        const size_t room = GlobalSize(block);
-        const int32_t first = g.get(form_definition::first_visible_row);
-        // The control reads one cell more than it has columns in each row.
-        const size_t stride = static_cast<size_t>(g.columnCount + 1) * kFormCellTextBytes;
-        for (int32_t r = 0; r < g.get(form_definition::visible_rows) && first + r < g.capacity; ++r) {
-            for (int32_t c = 0; c < g.columnCount; ++c) {
-                const size_t at = static_cast<size_t>(r) * stride + static_cast<size_t>(c) * kFormCellTextBytes;
-                if (at + kFormCellTextBytes > room) break;
-                bytes::store_text(texts, at, kFormCellTextBytes, DetailCellText(g, first + r, c));
-            }
-        }
-        GlobalUnlock(block);
-        return 0;
-    }
-    case form_request::CellText:
-        if (text != nullptr)
-            bytes::store_text(reinterpret_cast<uint8_t*>(text), 0, kFormCellTextBytes,
-                              DetailCellText(g, g.get(form_definition::current_row), g.get(form_definition::current_column)));
-        return 0;
-    default: return 0;
-    }
+    if (kind == form_request::LeaveCell) return AcceptDetailCell(g, grid);
+    return SkillsGridRequest(g, grid, kind, row, text);
 }
 
 int RolesGridRoutine(HWND grid, int32_t kind, int32_t row, char* text) {
@@ -200,56 +135,11 @@ int SkillsGridRoutine(HWND grid, int32_t kind, int32_t row, char* text) {
     return DetailCellRoutine(Details().skills, grid, kind, row, text);
 }
 
-void FillDetailDropList(const DetailGrid& g) {
-    HWND list = static_cast<HWND>(g.get(form_definition::open_list));
-    if (!list || !g.items.bytes) return;
-    for (int32_t i = 0; i < g.itemCount; ++i) {
-        const uint8_t* entry = g.items.bytes + static_cast<size_t>(i) * kDetailItemBytes;
-        const std::string name = bytes::load_text(entry, 4, kDetailItemBytes - 4);
-        const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        if (at >= 0) SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), bytes::load_i32(entry, 0));
-    }
-}
-void FillRolesDropList() { FillDetailDropList(Details().roles); }
-void FillSkillsDropList() { FillDetailDropList(Details().skills); }
+void FillRolesDropList() { FillSkillsGridDropList(Details().roles); }
+void FillSkillsDropList() { FillSkillsGridDropList(Details().skills); }
 
-void ChooseDetailItem(const DetailGrid& g, int32_t index) {
-    HWND list = static_cast<HWND>(g.get(form_definition::open_list));
-    const int32_t r = g.get(form_definition::current_row);
-    if (!list || index < 0 || r < 0 || r >= g.capacity) return;
-    const auto key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-    bytes::store_i32(g.row(r), detail_row::item, key & 0xFFFF);
-}
-void ChooseRolesItem(int32_t index) { ChooseDetailItem(Details().roles, index); }
-void ChooseSkillsItem(int32_t index) { ChooseDetailItem(Details().skills, index); }
-
-// The item list of column 0: the roles (resources of kind 2) or the skills (codes of kind 10).
-void RebuildDetailItems(DetailGrid& g) {
-    if (!g.columns.bytes) return;
-    const bool roles = g.nameTable == kDetailRoleTable;
-    const int32_t field = roles ? 0 : 1;
-    // The sheet keeps no index on the roles; the walk takes its own.
-    const int32_t lock = roles ? LibraryHost().RequestLockRepoTable(g.nameTable, field) : -1;
-    int32_t count = 0;
-    WalkHostTable(g.nameTable, field, 41, [&](const uint8_t*) { ++count; });
-    const size_t entries = static_cast<size_t>(std::max(count, 1));
-    g.items.free();
-    g.itemCount = 0;
-    if (g.items.allocate(entries * kDetailItemBytes)) {
-        WalkHostTable(g.nameTable, field, 41, [&](const uint8_t* record) {
-            if (static_cast<size_t>(g.itemCount) >= entries) return;
-            const bool kept = roles ? record[40] == kDetailRoleKind : record[0] == kDetailSkillKind;
-            if (!kept) return;
-            uint8_t* entry = g.items.bytes + static_cast<size_t>(g.itemCount) * kDetailItemBytes;
-            bytes::store_i32(entry, 0, bytes::load_i32(record, roles ? 0 : 1));
-            bytes::store_text(entry, 4, kDetailItemBytes - 4, TrimmedText(bytes::load_text(record, roles ? 4 : 5, 36)));
-            ++g.itemCount;
-        });
-    }
-    if (lock != -1) LibraryHost().RequestReleaseRepoTable(lock, g.nameTable, field);
-    bytes::store_u32(g.column(0), kDetailColumnItemList, g.items.handle);
-    bytes::store_i32(g.column(0), kDetailColumnItemCount, g.itemCount);
-}
+void ChooseRolesItem(int32_t index) { ChooseSkillsGridItem(Details().roles, index); }
+void ChooseSkillsItem(int32_t index) { ChooseSkillsGridItem(Details().skills, index); }
 
 void HandDetailRows(DetailGrid& g, HWND page) {
     if (!g.header.bytes || !page) return;
@@ -261,7 +151,7 @@ void HandDetailRows(DetailGrid& g, HWND page) {
 }
 
 bool AllocateDetailRows(DetailGrid& g, int32_t capacity) {
-    DetailBlock rows;
+    SkillsGridBlock rows;
     if (!rows.allocate(static_cast<size_t>(capacity) * g.rowBytes)) return false;
     g.rows.free();
     g.rows = rows;
@@ -270,76 +160,26 @@ bool AllocateDetailRows(DetailGrid& g, int32_t capacity) {
     return true;
 }
 
-bool PrepareDetailGrid(DetailGrid& g, int32_t columnCount, int (*routine)(HWND, int32_t, int32_t, char*),
-                       void (*fill)(), void (*choose)(int32_t), const char* firstTitle) {
+bool PrepareDetailGrid(DetailGrid& g, int32_t columnCount, SkillsGridCellRoutine routine, void (*fill)(),
+                       void (*choose)(int32_t), const char* firstTitle) {
     g.columnCount = columnCount;
-    if (!g.header.allocate(form_definition::size) || !g.columns.allocate(2 * form_column::size) ||
-        !AllocateDetailRows(g, kDetailRows)) {
-        g.rows.free();
-        g.header.free();
-        g.columns.free();
+    g.skillTitle = firstTitle;
+    if (!PrepareSkillsGrid(g, routine, fill, choose)) {
+        g.capacity = 0;
         return false;
     }
-    g.set(form_definition::column_count, columnCount);
     g.set(form_definition::row_count, g.capacity);
-    g.routineToken = MakeAddressToken(reinterpret_cast<const void*>(routine));
-    g.fillToken = MakeAddressToken(reinterpret_cast<const void*>(fill));
-    g.choiceToken = MakeAddressToken(reinterpret_cast<const void*>(choose));
-    bytes::store_u32(g.header.bytes, form_definition::cell_routine, g.routineToken);
-    g.header.bytes[form_definition::has_header] = 1;
-    const struct {
-        const char* title;
-        int32_t limit, weight;
-    } columns[2] = {{firstTitle, 36, 25}, {"Level", 10, 10}};
-    for (int32_t c = 0; c < columnCount; ++c) {
-        bytes::store_text(g.column(c), form_column::caption, 36, columns[c].title);
-        bytes::store_i32(g.column(c), form_column::text_limit, columns[c].limit);
-        bytes::store_i32(g.column(c), form_column::relative_width, columns[c].weight);
-    }
-    g.column(0)[form_column::read_only] = 1;
-    g.column(0)[form_column::sorted_list] = 1;
-    bytes::store_u32(g.column(0), form_column::fill_routine, g.fillToken);
-    bytes::store_u32(g.column(0), form_column::choice_routine, g.choiceToken);
-    RebuildDetailItems(g);
     return true;
 }
 
 void FreeDetailGrid(DetailGrid& g) {
-    g.items.free();
-    if (g.header.bytes) {
-        if (HGLOBAL texts = static_cast<HGLOBAL>(g.get(form_definition::cell_texts))) GlobalFree(texts);
-    }
-    g.columns.free();
-    g.header.free();
-    g.rows.free();
+    FreeSkillsGrid(g);
     g.capacity = 0;
-    for (uint32_t* token : {&g.routineToken, &g.fillToken, &g.choiceToken}) {
-        if (*token) ReleaseAddressToken(*token);
-        *token = 0;
-    }
 }
 
 void ClearDetailRows(DetailGrid& g, HWND page) {
-    if (g.rows.bytes) std::memset(g.rows.bytes, 0, static_cast<size_t>(g.capacity) * g.rowBytes);
-    g.set(form_definition::first_visible_row, 0);
-    g.set(form_definition::current_row, 0);
-    g.set(form_definition::current_column, 0);
+    ClearSkillsGridRows(g);
     if (page) LibraryHost().RequestInvalidateControlArea(page, g.control);
-}
-
-// The rows before the first empty one; 117 when a row after it holds data.
-int32_t UsedDetailRows(const DetailGrid& g, int32_t* used) {
-    *used = g.capacity;
-    for (int32_t r = 0; r < g.capacity; ++r) {
-        if (bytes::load_i32(g.row(r), detail_row::item) == 0) {
-            *used = r;
-            break;
-        }
-    }
-    for (int32_t r = *used + 1; r < g.capacity; ++r) {
-        if (bytes::load_i32(g.row(r), detail_row::item) != 0 || bytes::load_i32(g.row(r), detail_row::level) != 0) return 117;
-    }
-    return 0;
 }
 
 int32_t DetailComboKeyOrZero(HWND page, int combo) {
@@ -514,7 +354,7 @@ int32_t CheckEmployeeDetailsPage(HWND page) {
     r[employee_rec::reset_absent] = SendDlgItemMessageA(page, detc::kResetAbsent, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 
     int32_t roleRows = 0;
-    if (const int32_t n = UsedDetailRows(g.roles, &roleRows)) return n;
+    if (const int32_t n = UsedSkillsGridRows(g.roles, &roleRows)) return n;
     const int32_t mainRole = bytes::load_i32(r, employee_rec::main_role);
     for (int32_t i = 0; i < roleRows; ++i) {
         const int32_t role = bytes::load_i32(g.roles.row(i), detail_row::item);
@@ -543,11 +383,8 @@ int32_t CheckEmployeeDetailsPage(HWND page) {
 
     if (!SkillsGridShown()) return 0;
     int32_t skillRows = 0;
-    if (const int32_t n = UsedDetailRows(g.skills, &skillRows)) return n;
-    for (int32_t i = 0; i < skillRows; ++i)
-        for (int32_t j = i + 1; j < skillRows; ++j)
-            if (bytes::load_i32(g.skills.row(j), detail_row::item) == bytes::load_i32(g.skills.row(i), detail_row::item))
-                return 22;
+    if (const int32_t n = UsedSkillsGridRows(g.skills, &skillRows)) return n;
+    if (SkillsGridRepeats(g.skills, skillRows)) return 22;
     std::vector<EmployeeSkillSlot> skills;
     for (int32_t i = 0; i < skillRows; ++i) {
         EmployeeSkillSlot slot{};
@@ -679,8 +516,8 @@ void RefreshEmployeeDetailLists(HWND page) {
     const int32_t substitute = DetailComboKeyOrZero(page, detc::kSubstitute);
     FillDetailCalendars(page);
     if (ShownEmployeeKey() != 0) FillSubstituteCombo(page, 0, ShownEmployeeKey());
-    RebuildDetailItems(g.roles);
-    RebuildDetailItems(g.skills);
+    RebuildSkillsGridItems(g.roles);
+    RebuildSkillsGridItems(g.skills);
     HandDetailRows(g.roles, page);
     HandDetailRows(g.skills, page);
     SelectDetailComboByName(page, detc::kCalendar, kDetailCalendarTable, calendar);
@@ -804,11 +641,7 @@ INT_PTR TabEmplSkilDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam
         RefreshEmployeeDetails(page);
         ToggleDetailMode(page, 0);
         return TRUE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageListsChanged: RefreshEmployeeDetailLists(page); return TRUE;
     default: return FALSE;
     }
@@ -830,13 +663,5 @@ void FreeEmployeeDetailGrids() {
 }
 
 void RegisterEmployeeDetailsTemplate() {
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kEmployeeDetailItems;
-    page.count = std::size(kEmployeeDetailItems);
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, "TABEMPLSKIL", page);
+    RegisterSheetPageTemplate("TABEMPLSKIL", kEmployeeDetailItems, std::size(kEmployeeDetailItems));
 }

@@ -567,20 +567,14 @@ INT_PTR TabEmplGenDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     case spm::PageDelete: *result = DeleteEmployee(page); return TRUE;
     case spm::PageClose: CloseEmployeeGeneral(); return TRUE;
     case spm::PageSelect: SelectEmployee(page, static_cast<int32_t>(wParam)); return TRUE;
-    case spm::PageRefresh: {
-        const bool wasUpdate = EmployeeSheet().sheet.addFlag == 0;
-        const LRESULT top = SendDlgItemMessageA(page, emplc::kList, LB_GETTOPINDEX, 0, 0);
-        ClearEmployee(page);
-        ToggleEmployeeMode(page, 0);
-        FillEmployeeList(page);
-        if (wasUpdate) SendDlgItemMessageA(page, emplc::kList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    case spm::PageRefresh:
+        RefreshSheetListPage(page, emplc::kList, EmployeeSheet().sheet.addFlag, [](HWND p) {
+            ClearEmployee(p);
+            ToggleEmployeeMode(p, 0);
+            FillEmployeeList(p);
+        });
         return TRUE;
-    }
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageListsChanged: RefreshEmployeeCombos(page); return TRUE;
     default: return FALSE;
     }
@@ -697,15 +691,7 @@ void RunEmployeeSheet(HWND owner, int32_t openingMode) {
     auto& d = EmployeeSheet();
     d = EmployeeSheetData{};
     d.editingMode = LibraryHost().RequestGetHostValue(4);
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kEmployeeGeneralItems;
-    page.count = std::size(kEmployeeGeneralItems);
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, "TABEMPLGEN", page);
+    RegisterSheetPageTemplate("TABEMPLGEN", kEmployeeGeneralItems, std::size(kEmployeeGeneralItems));
     RegisterEmployeeDetailsTemplate();
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(openingMode)));

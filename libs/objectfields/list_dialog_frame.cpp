@@ -170,6 +170,20 @@ int32_t DeleteListNotes(ListDialogFrame& frame, int32_t textId) {
     return LibraryHost().RequestSaveObjectNotes(frame.notesBytes);
 }
 
+bool CheckAndSaveListRecord(HWND dialog, int32_t (*check)(HWND dialog, int* focus), int32_t (*save)(HWND dialog)) {
+    int focus = list_ctl::kName;
+    if (const int32_t error = check(dialog, &focus); error != 0) {
+        if (error != kAlreadyReported) LibraryHost().RequestShowCatalogError(dialog, error, 0);
+        SetFocus(GetDlgItem(dialog, focus));
+        return false;
+    }
+    if (const int32_t status = save(dialog); status != 0) {
+        LibraryHost().RequestShowCatalogError(dialog, 0, status);
+        return false;
+    }
+    return true;
+}
+
 void AfterListSave(ListDialogFrame& frame, bool keepTopIndex, void (*refill)()) {
     HWND list = GetDlgItem(frame.dialog, list_ctl::kList);
     const LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);

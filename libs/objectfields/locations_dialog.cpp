@@ -284,18 +284,7 @@ int32_t SaveLocation() {
 }
 
 bool ValidateAndSaveLocation(HWND dialog) {
-    int focus = list_ctl::kName;
-    const int32_t error = ValidateLocation(dialog, &focus);
-    if (error != 0) {
-        if (error != kAlreadyReported) LibraryHost().RequestShowCatalogError(dialog, error, 0);
-        SetFocus(GetDlgItem(dialog, focus));
-        return false;
-    }
-    if (int32_t status = SaveLocation()) {
-        LibraryHost().RequestShowCatalogError(dialog, 0, status);
-        return false;
-    }
-    return true;
+    return CheckAndSaveListRecord(dialog, ValidateLocation, [](HWND) { return SaveLocation(); });
 }
 
 void NextLocation(HWND dialog) {

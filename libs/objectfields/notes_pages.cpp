@@ -547,11 +547,7 @@ INT_PTR PlainNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam
         ToggleNotesAddMode(page, &addFlag, 0);
         return FALSE;
     case spm::PageSelect: ToggleNotesAddMode(page, &addFlag, 1); return FALSE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return FALSE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return FALSE;
     default: return FALSE;
     }
 }
@@ -609,11 +605,7 @@ INT_PTR SectionNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
         if (SectionOwnerKind(page) == kTaskOwner) LoadTaskDocumentPath(page, p);
         ToggleNotesAddMode(page, &p.addFlag, 1);
         return FALSE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return FALSE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return FALSE;
     default: return FALSE;
     }
 }

@@ -511,20 +511,14 @@ INT_PTR TabOrguDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case spm::PageDelete: *result = DeleteOrgUnit(page); return TRUE;
     case spm::PageClose: CloseOrgUnitGeneral(); return TRUE;
     case spm::PageSelect: SelectOrgUnit(page, static_cast<int32_t>(wParam)); return TRUE;
-    case spm::PageRefresh: {
-        const bool wasUpdate = OrgUnit().sheet.addFlag == 0;
-        const LRESULT top = SendDlgItemMessageA(page, orgu::kList, LB_GETTOPINDEX, 0, 0);
-        ClearOrgUnit(page);
-        ToggleGeneralMode(page, 0);
-        FillOrgUnitList(page);
-        if (wasUpdate) SendDlgItemMessageA(page, orgu::kList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    case spm::PageRefresh:
+        RefreshSheetListPage(page, orgu::kList, OrgUnit().sheet.addFlag, [](HWND p) {
+            ClearOrgUnit(p);
+            ToggleGeneralMode(p, 0);
+            FillOrgUnitList(p);
+        });
         return TRUE;
-    }
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageListsChanged: RefreshOrgUnitCombos(page); return TRUE;
     default: return FALSE;
     }
@@ -646,11 +640,7 @@ INT_PTR TabOrguGoalDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam
         d.goalsAddFlag = 1;
         LibraryHost().RequestToggleListAddModeKeepCaption(page, &d.goalsAddFlag, 0);
         return TRUE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     default: return FALSE;
     }
 }
@@ -755,18 +745,6 @@ const DialogItem kOrgUnitGoalItems[] = {
 };
 #undef ORGU_BUTTON
 
-void RegisterOrgUnitPage(const char* name, const DialogItem* items, size_t count) {
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = items;
-    page.count = count;
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, name, page);
-}
-
 }  // namespace
 
 void FillOrgUnitList(HWND page) {
@@ -780,8 +758,8 @@ void RunOrgUnitSheet(HWND owner, int32_t openingMode) {
     auto& d = OrgUnit();
     d = OrgUnitSheetData{};
     d.editingMode = LibraryHost().RequestGetHostValue(4);
-    RegisterOrgUnitPage("TABORGU", kOrgUnitGeneralItems, std::size(kOrgUnitGeneralItems));
-    RegisterOrgUnitPage("TABORGUGOAL", kOrgUnitGoalItems, std::size(kOrgUnitGoalItems));
+    RegisterSheetPageTemplate("TABORGU", kOrgUnitGeneralItems, std::size(kOrgUnitGeneralItems));
+    RegisterSheetPageTemplate("TABORGUGOAL", kOrgUnitGoalItems, std::size(kOrgUnitGoalItems));
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(openingMode)));
     RunPropertySheet(d.sheet, kOrgUnitSheet, owner, OrgUnitSheetDlgProc, init);

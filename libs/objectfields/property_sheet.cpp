@@ -403,6 +403,29 @@ void SetPropertySheetTabText(HWND sheet, int32_t index, const char* text) {
                  reinterpret_cast<LPARAM>(&item));
 }
 
+void RegisterSheetPageTemplate(const char* name, const DialogItem* items, size_t count) {
+    DialogTemplate page;
+    page.style = WS_CHILD | DS_CONTROL;
+    page.items = items;
+    page.count = count;
+    page.x = 3;
+    page.y = 16;
+    page.cx = 324;
+    page.cy = 216;
+    RegisterDialogTemplate(FieldsModule().instance, name, page);
+}
+
+void ShowSheetPageChange(HWND page, WPARAM addFlag) {
+    int32_t flag = static_cast<int32_t>(addFlag);
+    LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
+}
+
+void RefreshSheetListPage(HWND page, int list, int32_t addFlag, void (*reset)(HWND page)) {
+    const LRESULT top = SendDlgItemMessageA(page, list, LB_GETTOPINDEX, 0, 0);
+    reset(page);
+    if (addFlag == 0) SendDlgItemMessageA(page, list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+}
+
 HGLOBAL MakeNotesPageContext(HWND sheet, HGLOBAL notesBlock) {
     HGLOBAL context = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
     if (auto* bytes = static_cast<uint8_t*>(GlobalLock(context))) {

@@ -91,6 +91,13 @@ INT_PTR PropertySheetProc(PropertySheetState& state, HWND sheet, UINT message, W
 // For page makers: creates the page of tab `index` from its template and keeps its window.
 HWND CreatePropertySheetPage(PropertySheetState& state, int32_t index, const char* pageTemplate, DLGPROC procedure,
                              LPARAM init);
+// For page registrars: registers a page template `name` of the sheets' page size.
+void RegisterSheetPageTemplate(const char* name, const DialogItem* items, size_t count);
+// A page's answer to PageChanged: the host's list-dialog buttons follow the add flag the sender passed.
+void ShowSheetPageChange(HWND page, WPARAM addFlag);
+// A list page's answer to PageRefresh: `reset` empties the page, puts it in Add mode and refills its
+// list `list`, which keeps its scroll position when the page was in Update mode (`addFlag` 0).
+void RefreshSheetListPage(HWND page, int list, int32_t addFlag, void (*reset)(HWND page));
 // For tab labellers: the text of tab `index`.
 void SetPropertySheetTabText(HWND sheet, int32_t index, const char* text);
 // An 8-byte movable block {sheet window, notes block handle}, the init value of a notes page.

@@ -14,6 +14,7 @@
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/notes_pages.h"
 #include "libs/objectfields/property_sheet.h"
+#include "libs/objectfields/skills_grid.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -44,10 +45,6 @@ constexpr int32_t kRoleRecordSize = 218, kRoleSkillRecordSize = 33;
 constexpr uint8_t kRoleKind = 2, kRoleSkillCodeKind = 10, kRoleOwnerKind = 0, kRoleBlankUnit = 32;
 constexpr int32_t kRoleWriteAdd = 1, kRoleWriteUpdate = 2, kRoleWriteDelete = 3;
 constexpr int32_t kRoleObjectKind = 4;
-constexpr int32_t kRoleRows = 200, kRoleColumns = 2;
-constexpr size_t kRoleRowBytes = 12, kRoleItemBytes = 40;
-constexpr size_t kRoleColumnItemList = 52, kRoleColumnItemCount = 56;
-constexpr int32_t kRoleLevelLimit = 1000, kRoleBadLevel = 701;
 
 namespace role_rec {
 constexpr size_t key = 0, name = 4, kind = 40, standard = 41, standard_unit = 45, overtime = 46, overtime_unit = 50,
@@ -55,9 +52,6 @@ constexpr size_t key = 0, name = 4, kind = 40, standard = 41, standard_unit = 45
 }
 namespace role_skill_rec {
 constexpr size_t key = 0, owner = 4, owner_kind = 8, skill = 9, level = 13;
-}
-namespace role_row {
-constexpr size_t record = 0, skill = 4, level = 8;
 }
 
 namespace rolec {
@@ -67,22 +61,17 @@ constexpr int kName = 450, kCoordinator = 811, kCalendar = 1010, kList = 401, kS
               kCalendars = 826, kSkills = 610;
 }  // namespace rolec
 
-// A movable block kept locked while the sheet is open.
-struct RoleGridBlock {
-    HGLOBAL handle = 0;
-    uint8_t* bytes = nullptr;
-    bool allocate(size_t size) {
-        handle = GlobalAlloc(GHND, size);
-        bytes = handle ? static_cast<uint8_t*>(GlobalLock(handle)) : nullptr;
-        return bytes != nullptr;
-    }
-    void free() {
-        if (bytes) GlobalUnlock(handle);
-        if (handle) GlobalFree(handle);
-        handle = 0;
-        bytes = nullptr;
-    }
-};
+HWND RolesSheetWindow();
+
+SkillsGrid RoleSkillsGrid() {
+    SkillsGrid g;
+    g.control = rolec::kGrid;
+    g.askBeforeRowChanges = true;
+    g.rowChanges = SkillsGridRowChanges::Refused;
+    g.emptyLevelKept = true;
+    g.sheet = RolesSheetWindow;
+    return g;
+}
 
 struct RolesSheetData {
     PropertySheetState sheet;
@@ -92,10 +81,8 @@ struct RolesSheetData {
     char caption[21] = {};
     int32_t locks[5] = {-1, -1, -1, -1, -1};
     HWND general = 0;
-    RoleGridBlock rows, header, columns, items;
-    uint32_t routineToken = 0, fillToken = 0, choiceToken = 0;
+    SkillsGrid grid = RoleSkillsGrid();
     int32_t rowCount = 0;
-    int32_t itemCount = 0;
     std::vector<int32_t> loadedSkills;  // keys of the skill records put into rows by the last load
 };
 RolesSheetData& Roles() {
@@ -108,12 +95,7 @@ std::string RoleName() { return bytes::load_text(Roles().record.data(), role_rec
 HWND RolesSheetWindow() { return Roles().sheet.sheet; }
 bool RoleGridShown() { return Roles().editingMode == 0 || Roles().editingMode == 3; }
 
-uint8_t* RoleRow(int32_t r) { return Roles().rows.bytes + static_cast<size_t>(r) * kRoleRowBytes; }
-int32_t RoleHeader(size_t offset) { return Roles().header.bytes ? bytes::load_i32(Roles().header.bytes, offset) : 0; }
-void SetRoleHeader(size_t offset, int32_t value) {
-    if (Roles().header.bytes) bytes::store_i32(Roles().header.bytes, offset, value);
-}
-uint8_t* RoleColumn(int32_t c) { return Roles().columns.bytes + static_cast<size_t>(c) * form_column::size; }
+uint8_t* RoleRow(int32_t r) { return Roles().grid.row(r); }
 
 const struct {
     int32_t table;
@@ -148,139 +130,19 @@ int32_t RolesFinish() {
 
 // ---- The skills grid ----
 
-std::string RoleSkillName(int32_t key) {
-    char name[240] = {};
-    if (key != 0) LibraryHost().RequestGetRepoItemName(kRoleCodeTable, key, name, 0);
-    return name;
-}
-
-std::string RoleCellText(int32_t r, int32_t column) {
-    if (r < 0 || r >= kRoleRows || !Roles().rows.bytes) return "";
-    const uint8_t* row = RoleRow(r);
-    if (column == 0) return RoleSkillName(bytes::load_i32(row, role_row::skill));
-    int32_t level = bytes::load_i32(row, role_row::level);
-    if (level == 0) return "";
-    char text[128] = {};
-    LibraryHost().RequestFormatTypedValue(1, &level, text, 0);
-    return text;
-}
-
-int AcceptRoleCell(HWND grid) {
-    if (RoleHeader(form_definition::current_column) != 1) return 0;
-    const int32_t r = RoleHeader(form_definition::current_row);
-    char typed[272] = {};
-    GetWindowTextA(static_cast<HWND>(RoleHeader(form_definition::editor)), typed, kFormCellTextBytes);
-    if (typed[0] == 0 || r < 0 || r >= kRoleRows) return 0;
-    LibraryHost().RequestTrimName(typed, kFormCellTextBytes);
-    const size_t length = std::strlen(typed);
-    double value = 0;
-    if (length >= 1 && length <= 6 && LibraryHost().RequestParseNumberField(typed, &value, 1) == 0 &&
-        std::trunc(value) <= kRoleLevelLimit) {
-        bytes::store_i32(RoleRow(r), role_row::level, static_cast<int32_t>(std::trunc(value)));
-        return 0;
-    }
-    LibraryHost().RequestShowCatalogError(RolesSheetWindow() ? RolesSheetWindow() : GetParent(grid), 701, 0);
-    return kRoleBadLevel;
-}
-
 int RoleCellRoutine(HWND grid, int32_t kind, int32_t row, char* text) {
-    switch (kind) {
-    case form_request::LeaveCell: return AcceptRoleCell(grid);
-    case form_request::ClearRow:
-        if (row >= 0 && row < kRoleRows) std::memset(RoleRow(row), 0, kRoleRowBytes);
-        return 0;
-    case form_request::VisibleTexts: {
-        HGLOBAL block = static_cast<HGLOBAL>(RoleHeader(form_definition::cell_texts));
-        auto* texts = static_cast<char*>(GlobalLock(block));
-        if (texts == nullptr) return 0;
-        const size_t room = GlobalSize(block);
-        const int32_t first = RoleHeader(form_definition::first_visible_row);
-        // The control reads one cell more than it has columns in each row.
-        const size_t stride = static_cast<size_t>(kRoleColumns + 1) * kFormCellTextBytes;
-        for (int32_t r = 0; r < RoleHeader(form_definition::visible_rows) && first + r < kRoleRows; ++r) {
-            for (int32_t c = 0; c < kRoleColumns; ++c) {
-                const size_t at = static_cast<size_t>(r) * stride + static_cast<size_t>(c) * kFormCellTextBytes;
-                if (at + kFormCellTextBytes > room) break;
-                bytes::store_text(reinterpret_cast<uint8_t*>(texts), at, kFormCellTextBytes, RoleCellText(first + r, c));
-            }
-        }
-        GlobalUnlock(block);
-        return 0;
-    }
-    case form_request::CellText:
-        if (text != nullptr)
-            bytes::store_text(reinterpret_cast<uint8_t*>(text), 0, kFormCellTextBytes,
-                              RoleCellText(RoleHeader(form_definition::current_row), RoleHeader(form_definition::current_column)));
-        return 0;
-    case form_request::MayDelete:
-    case form_request::MayInsert: return 1;
-    default: return 0;
-    }
+    return SkillsGridRequest(Roles().grid, grid, kind, row, text);
 }
-
-void FillRoleSkillDropList() {
-    auto& d = Roles();
-    HWND list = static_cast<HWND>(RoleHeader(form_definition::open_list));
-    if (!list || !d.items.bytes) return;
-    for (int32_t i = 0; i < d.itemCount; ++i) {
-        const uint8_t* entry = d.items.bytes + static_cast<size_t>(i) * kRoleItemBytes;
-        const std::string name = bytes::load_text(entry, 4, kRoleItemBytes - 4);
-        const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        if (at >= 0) SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), bytes::load_i32(entry, 0));
-    }
-}
-
-void ChooseRoleSkill(int32_t index) {
-    HWND list = static_cast<HWND>(RoleHeader(form_definition::open_list));
-    const int32_t r = RoleHeader(form_definition::current_row);
-    if (!list || index < 0 || r < 0 || r >= kRoleRows) return;
-    const auto key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-    bytes::store_i32(RoleRow(r), role_row::skill, key & 0xFFFF);
-}
-
-// Step 10: the skills offered in column 0, every skill (code kind 10) by name order.
-void RebuildRoleSkillItems() {
-    auto& d = Roles();
-    if (!d.columns.bytes) return;
-    int32_t count = 0;
-    WalkHostTable(kRoleCodeTable, 1, 41, [&](const uint8_t*) { ++count; });
-    const size_t entries = static_cast<size_t>(std::max(count + 1, 2));
-    d.items.free();
-    d.itemCount = 0;
-    if (d.items.allocate(entries * kRoleItemBytes)) {
-        WalkHostTable(kRoleCodeTable, 1, 41, [&](const uint8_t* record) {
-            if (static_cast<size_t>(d.itemCount) >= entries || record[0] != kRoleSkillCodeKind) return;
-            uint8_t* entry = d.items.bytes + static_cast<size_t>(d.itemCount) * kRoleItemBytes;
-            bytes::store_i32(entry, 0, bytes::load_i32(record, 1));
-            bytes::store_text(entry, 4, kRoleItemBytes - 4, TrimmedText(bytes::load_text(record, 5, 36)));
-            ++d.itemCount;
-        });
-    }
-    bytes::store_u32(RoleColumn(0), kRoleColumnItemList, d.items.handle);
-    bytes::store_i32(RoleColumn(0), kRoleColumnItemCount, d.itemCount);
-}
-
-void RefreshRoleSkillItems() {
-    auto& d = Roles();
-    if (!d.header.bytes) return;
-    const int32_t row = RoleHeader(form_definition::current_row);
-    const int32_t column = RoleHeader(form_definition::current_column);
-    RebuildRoleSkillItems();
-    LibraryHost().RequestInitFormControlLayout(GetDlgItem(d.general, rolec::kGrid), d.header.bytes, d.rows.bytes,
-                                               d.columns.bytes, 0);
-    SetRoleHeader(form_definition::current_row, row);
-    SetRoleHeader(form_definition::current_column, column);
-}
+void FillRoleSkillDropList() { FillSkillsGridDropList(Roles().grid); }
+void ChooseRoleSkill(int32_t index) { ChooseSkillsGridItem(Roles().grid, index); }
+void RefreshRoleSkillItems() { RefreshSkillsGridItems(Roles().grid, Roles().general); }
 
 void ClearRoleGrid() {
     auto& d = Roles();
-    if (d.rows.bytes) std::memset(d.rows.bytes, 0, static_cast<size_t>(kRoleRows) * kRoleRowBytes);
+    ClearSkillsGridRows(d.grid);
     d.rowCount = 0;
     d.loadedSkills.clear();
-    SetRoleHeader(form_definition::first_visible_row, 0);
-    SetRoleHeader(form_definition::current_row, 0);
-    SetRoleHeader(form_definition::current_column, 0);
-    SetRoleHeader(form_definition::row_count, 0);
+    d.grid.set(form_definition::row_count, 0);
     if (d.general) LibraryHost().RequestInvalidateControlArea(d.general, rolec::kGrid);
 }
 
@@ -288,70 +150,22 @@ void ClearRoleGrid() {
 void LoadRoleSkills() {
     auto& d = Roles();
     ClearRoleGrid();
-    if (!d.rows.bytes) return;
+    if (!d.grid.rows.bytes) return;
     const FoundHostRecords found = FindHostRecordsByKey(kRoleSkillTable, 1, RoleKey());
-    for (size_t i = 0; found.status == 0 && i < found.count() && d.rowCount < kRoleRows; ++i) {
+    for (size_t i = 0; found.status == 0 && i < found.count() && d.rowCount < d.grid.capacity; ++i) {
         const uint8_t* s = found.record(i);
         if (s[role_skill_rec::owner_kind] != kRoleOwnerKind) continue;
         d.loadedSkills.push_back(bytes::load_i32(s, role_skill_rec::key));
-        uint8_t* row = RoleRow(d.rowCount++);
-        bytes::store_i32(row, role_row::record, bytes::load_i32(s, role_skill_rec::key));
-        bytes::store_i32(row, role_row::skill, bytes::load_i32(s, role_skill_rec::skill));
-        bytes::store_i32(row, role_row::level, bytes::load_i32(s, role_skill_rec::level));
+        StoreSkillsGridRow(d.grid, d.rowCount++, bytes::load_i32(s, role_skill_rec::key),
+                           bytes::load_i32(s, role_skill_rec::skill), bytes::load_i32(s, role_skill_rec::level));
     }
-    SetRoleHeader(form_definition::row_count, d.rowCount);
+    d.grid.set(form_definition::row_count, d.rowCount);
     LibraryHost().RequestInvalidateControlArea(d.general, rolec::kGrid);
 }
 
-bool PrepareRoleGrid() {
-    auto& d = Roles();
-    if (!d.rows.allocate(static_cast<size_t>(kRoleRows) * kRoleRowBytes) || !d.header.allocate(form_definition::size) ||
-        !d.columns.allocate(static_cast<size_t>(kRoleColumns) * form_column::size)) {
-        d.rows.free();
-        d.header.free();
-        d.columns.free();
-        return false;
-    }
-    SetRoleHeader(form_definition::column_count, kRoleColumns);
-    d.routineToken = MakeAddressToken(reinterpret_cast<const void*>(&RoleCellRoutine));
-    d.fillToken = MakeAddressToken(reinterpret_cast<const void*>(&FillRoleSkillDropList));
-    d.choiceToken = MakeAddressToken(reinterpret_cast<const void*>(&ChooseRoleSkill));
-    bytes::store_u32(d.header.bytes, form_definition::cell_routine, d.routineToken);
-    d.header.bytes[form_definition::has_header] = 1;
-    d.header.bytes[form_definition::ask_before_delete] = 1;
-    d.header.bytes[form_definition::ask_before_insert] = 1;
-    const struct {
-        const char* title;
-        int32_t limit, weight;
-    } columns[kRoleColumns] = {{"Skill", 36, 25}, {"Level", 10, 10}};
-    for (int32_t c = 0; c < kRoleColumns; ++c) {
-        uint8_t* column = RoleColumn(c);
-        bytes::store_text(column, form_column::caption, 36, columns[c].title);
-        bytes::store_i32(column, form_column::text_limit, columns[c].limit);
-        bytes::store_i32(column, form_column::relative_width, columns[c].weight);
-    }
-    RoleColumn(0)[form_column::read_only] = 1;
-    RoleColumn(0)[form_column::sorted_list] = 1;
-    bytes::store_u32(RoleColumn(0), form_column::fill_routine, d.fillToken);
-    bytes::store_u32(RoleColumn(0), form_column::choice_routine, d.choiceToken);
-    RebuildRoleSkillItems();
-    return true;
-}
+bool PrepareRoleGrid() { return PrepareSkillsGrid(Roles().grid, RoleCellRoutine, FillRoleSkillDropList, ChooseRoleSkill); }
 
-void FreeRoleGrid() {
-    auto& d = Roles();
-    d.items.free();
-    if (d.header.bytes) {
-        if (HGLOBAL texts = static_cast<HGLOBAL>(RoleHeader(form_definition::cell_texts))) GlobalFree(texts);
-    }
-    d.columns.free();
-    d.header.free();
-    d.rows.free();
-    for (uint32_t* token : {&d.routineToken, &d.fillToken, &d.choiceToken}) {
-        if (*token) ReleaseAddressToken(*token);
-        *token = 0;
-    }
-}
+void FreeRoleGrid() { FreeSkillsGrid(Roles().grid); }
 
 // ---- The General page ----
 
@@ -496,28 +310,15 @@ int32_t ReadRoleCost(HWND page, int edit, int combo, size_t costOffset, size_t u
 // Step 6.9: the rows in use are those before the first row without a skill.
 int32_t CheckRoleSkillRows() {
     auto& d = Roles();
-    if (!d.rows.bytes || !RoleGridShown()) return 0;
-    d.rowCount = kRoleRows;
-    for (int32_t r = 0; r < kRoleRows; ++r) {
-        if (bytes::load_i32(RoleRow(r), role_row::skill) == 0) {
-            d.rowCount = r;
-            break;
-        }
-    }
-    for (int32_t r = d.rowCount + 1; r < kRoleRows; ++r) {
-        if (bytes::load_i32(RoleRow(r), role_row::skill) != 0 || bytes::load_i32(RoleRow(r), role_row::level) != 0)
-            return 117;
-    }
-    for (int32_t r = 0; r < d.rowCount; ++r)
-        for (int32_t earlier = 0; earlier < r; ++earlier)
-            if (bytes::load_i32(RoleRow(r), role_row::skill) == bytes::load_i32(RoleRow(earlier), role_row::skill)) return 60;
-    return 0;
+    if (!d.grid.rows.bytes || !RoleGridShown()) return 0;
+    if (const int32_t n = UsedSkillsGridRows(d.grid, &d.rowCount)) return n;
+    return SkillsGridRepeats(d.grid, d.rowCount) ? 60 : 0;
 }
 
 // Step 6.
 int32_t ValidateRole(HWND page) {
     auto& d = Roles();
-    if (d.rows.bytes && SendDlgItemMessageA(page, rolec::kGrid, kFormLeaveCellMessage, 0, 0) != 0) return 1;
+    if (d.grid.rows.bytes && SendDlgItemMessageA(page, rolec::kGrid, kFormLeaveCellMessage, 0, 0) != 0) return 1;
     uint8_t* r = d.record.data();
     if (d.sheet.addFlag == 0 && RoleKey() == 0) return RefuseRole(20, 0);
     char padded[kListNameBytes] = {};
@@ -547,7 +348,7 @@ int32_t ValidateRole(HWND page) {
 
 int32_t RoleRowOfRecord(int32_t recordKey) {
     for (int32_t r = 0; recordKey != 0 && r < Roles().rowCount; ++r)
-        if (bytes::load_i32(RoleRow(r), role_row::record) == recordKey) return r;
+        if (bytes::load_i32(RoleRow(r), skills_grid_row::record) == recordKey) return r;
     return -1;
 }
 
@@ -563,8 +364,8 @@ int32_t SaveRoleSkills() {
         const int32_t r = RoleRowOfRecord(key);
         int32_t status = 0;
         if (r >= 0) {
-            bytes::store_i32(s, role_skill_rec::skill, bytes::load_i32(RoleRow(r), role_row::skill));
-            bytes::store_i32(s, role_skill_rec::level, bytes::load_i32(RoleRow(r), role_row::level));
+            bytes::store_i32(s, role_skill_rec::skill, bytes::load_i32(RoleRow(r), skills_grid_row::skill));
+            bytes::store_i32(s, role_skill_rec::level, bytes::load_i32(RoleRow(r), skills_grid_row::level));
             status = LibraryHost().RequestWriteRepoRecord(kRoleWriteUpdate, kRoleSkillTable, s);
         } else if (std::find(d.loadedSkills.begin(), d.loadedSkills.end(), key) != d.loadedSkills.end()) {
             status = LibraryHost().RequestWriteRepoRecord(kRoleWriteDelete, kRoleSkillTable, s);
@@ -574,17 +375,17 @@ int32_t SaveRoleSkills() {
     int32_t next = 0;
     for (int32_t r = 0; r < d.rowCount; ++r) {
         uint8_t* row = RoleRow(r);
-        if (bytes::load_i32(row, role_row::record) != 0) continue;
+        if (bytes::load_i32(row, skills_grid_row::record) != 0) continue;
         if (next == 0) next = LibraryHost().RequestNextRepoKey(kRoleSkillTable);
         uint8_t s[kRoleSkillRecordSize] = {};
         bytes::store_i32(s, role_skill_rec::key, next);
         bytes::store_i32(s, role_skill_rec::owner, role);
         s[role_skill_rec::owner_kind] = kRoleOwnerKind;
-        bytes::store_i32(s, role_skill_rec::skill, bytes::load_i32(row, role_row::skill));
-        bytes::store_i32(s, role_skill_rec::level, bytes::load_i32(row, role_row::level));
+        bytes::store_i32(s, role_skill_rec::skill, bytes::load_i32(row, skills_grid_row::skill));
+        bytes::store_i32(s, role_skill_rec::level, bytes::load_i32(row, skills_grid_row::level));
         if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kRoleWriteAdd, kRoleSkillTable, s)) return status;
         d.loadedSkills.push_back(next);
-        bytes::store_i32(row, role_row::record, next++);
+        bytes::store_i32(row, skills_grid_row::record, next++);
     }
     return 0;
 }
@@ -611,7 +412,7 @@ int32_t SaveRole() {
     } else {
         status = LibraryHost().RequestWriteRepoRecord(kRoleWriteUpdate, kRoleTable, d.record.data());
     }
-    if (status == 0 && d.rows.bytes && RoleGridShown()) status = SaveRoleSkills();
+    if (status == 0 && d.grid.rows.bytes && RoleGridShown()) status = SaveRoleSkills();
     if (status != 0) {
         LibraryHost().RequestShowCatalogError(RolesSheetWindow(), 0, status);
         return 1;
@@ -680,9 +481,9 @@ void RolesGoTo(HWND page, int id) {
 INT_PTR OpenRoleGeneral(HWND page, LPARAM init) {
     auto& d = Roles();
     d.general = page;
-    if (d.header.bytes)
-        LibraryHost().RequestInitFormControlLayout(GetDlgItem(page, rolec::kGrid), d.header.bytes, d.rows.bytes,
-                                                   d.columns.bytes, static_cast<int32_t>(kRoleRowBytes));
+    if (d.grid.header.bytes)
+        LibraryHost().RequestInitFormControlLayout(GetDlgItem(page, rolec::kGrid), d.grid.header.bytes, d.grid.rows.bytes,
+                                                   d.grid.columns.bytes, static_cast<int32_t>(d.grid.rowBytes));
     d.openingMode = HIWORD(static_cast<DWORD>(init));
     if (d.openingMode == 1) ShowWindow(GetDlgItem(page, rolec::kEmployee), SW_HIDE);
     const int show = RoleGridShown() ? SW_SHOW : SW_HIDE;
@@ -779,20 +580,14 @@ INT_PTR TabHumResDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     case spm::PageDelete: *result = DeleteRole(page); return TRUE;
     case spm::PageClose: CloseRoleGeneral(); return TRUE;
     case spm::PageSelect: SelectRole(page, static_cast<int32_t>(wParam)); return TRUE;
-    case spm::PageRefresh: {
-        const bool wasUpdate = Roles().sheet.addFlag == 0;
-        const LRESULT top = SendDlgItemMessageA(page, rolec::kList, LB_GETTOPINDEX, 0, 0);
-        ClearRole(page);
-        ToggleRoleMode(page, 0);
-        FillRoleList(page);
-        if (wasUpdate) SendDlgItemMessageA(page, rolec::kList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    case spm::PageRefresh:
+        RefreshSheetListPage(page, rolec::kList, Roles().sheet.addFlag, [](HWND p) {
+            ClearRole(p);
+            ToggleRoleMode(p, 0);
+            FillRoleList(p);
+        });
         return TRUE;
-    }
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     default: return FALSE;
     }
 }
@@ -887,15 +682,7 @@ void RunRolesSheet(HWND owner, int32_t openingMode) {
     auto& d = Roles();
     d = RolesSheetData{};
     d.editingMode = LibraryHost().RequestGetHostValue(4);
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kRoleGeneralItems;
-    page.count = std::size(kRoleGeneralItems);
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, "TABHUMRES", page);
+    RegisterSheetPageTemplate("TABHUMRES", kRoleGeneralItems, std::size(kRoleGeneralItems));
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(openingMode)));
     RunPropertySheet(d.sheet, kRolesSheet, owner, RolesSheetDlgProc, init);

@@ -248,17 +248,11 @@ int32_t SaveServer() {
 }
 
 bool ValidateAndSaveServer(HWND dialog) {
-    int focus = list_ctl::kName;
-    if (const int32_t error = ValidateServer(dialog, &focus); error != 0) {
-        if (error < kCheckReported) LibraryHost().RequestShowCatalogError(dialog, error, 0);
-        SetFocus(GetDlgItem(dialog, focus));
-        return false;
-    }
-    if (const int32_t status = SaveServer(); status != 0) {
-        LibraryHost().RequestShowCatalogError(dialog, 0, status);
-        return false;
-    }
-    return true;
+    const auto check = [](HWND d, int* focus) {
+        const int32_t error = ValidateServer(d, focus);
+        return error >= kCheckReported ? kAlreadyReported : error;
+    };
+    return CheckAndSaveListRecord(dialog, check, [](HWND) { return SaveServer(); });
 }
 
 void NextServer(HWND dialog) {

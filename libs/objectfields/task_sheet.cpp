@@ -236,9 +236,7 @@ void ClearTaskGeneralPage(HWND page) {
     BuildTaskNotesBlock();
 }
 
-void RefreshTaskGeneral(HWND page) {
-    const bool wasUpdate = Tasks().sheet.addFlag == 0;
-    const LRESULT top = SendDlgItemMessageA(page, taskc::kList, LB_GETTOPINDEX, 0, 0);
+void ResetTaskGeneral(HWND page) {
     ClearTaskGeneralPage(page);
     for (int id : {taskc::kRole, taskc::kUnit, taskc::kFunction}) {
         SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -248,8 +246,9 @@ void RefreshTaskGeneral(HWND page) {
     CheckTaskClasses(page, taskc::kFirstClass, taskc::kFirstClass + 3, taskc::kFirstClass + 5);
     ToggleTaskMode(page, 0);
     FillTaskList(page);
-    if (wasUpdate) SendDlgItemMessageA(page, taskc::kList, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
 }
+
+void RefreshTaskGeneral(HWND page) { RefreshSheetListPage(page, taskc::kList, Tasks().sheet.addFlag, ResetTaskGeneral); }
 
 // Only the task's own skill records (owner kind 2) are loaded; a key shared with a role or an
 // employee brings none of theirs.
@@ -756,11 +755,7 @@ INT_PTR TabTaskDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case spm::PageClose: CloseTaskGeneral(); return TRUE;
     case spm::PageSelect: SelectTask(page, static_cast<int32_t>(wParam)); return TRUE;
     case spm::PageRefresh: RefreshTaskGeneral(page); return TRUE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     default: return FALSE;
     }
 }
@@ -886,15 +881,7 @@ void RunTaskSheet(HWND owner, int32_t taskKey, int32_t* result) {
     auto& d = Tasks();
     d = TaskSheetData{};
     d.editingMode = LibraryHost().RequestGetHostValue(4);
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kTaskGeneralItems;
-    page.count = std::size(kTaskGeneralItems);
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, "TABTASK", page);
+    RegisterSheetPageTemplate("TABTASK", kTaskGeneralItems, std::size(kTaskGeneralItems));
     RegisterTaskSkillsTemplate();
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(taskKey)));

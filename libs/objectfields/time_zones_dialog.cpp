@@ -152,16 +152,7 @@ int32_t SaveZone() {
 }
 
 bool ValidateAndSaveZone(HWND dialog) {
-    int focus = list_ctl::kName;
-    if (const int32_t error = ValidateZone(dialog, &focus); error != 0) {
-        LibraryHost().RequestShowCatalogError(dialog, error, 0);
-        SetFocus(GetDlgItem(dialog, focus));
-        return false;
-    }
-    if (const int32_t status = SaveZone(); status != 0) {
-        LibraryHost().RequestShowCatalogError(dialog, 0, status);
-        return false;
-    }
+    if (!CheckAndSaveListRecord(dialog, ValidateZone, [](HWND) { return SaveZone(); })) return false;
     SetListChanged(1);
     return true;
 }
