@@ -1,0 +1,26 @@
+// The Communication Diagram window ("EntityDClass"): the units around the Response Entity and the
+// phis they exchange with it, drawn from the model that the window builds once when it opens.
+#pragma once
+
+#include "app/diagram/communication_model.h"
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// Private messages of the window.
+namespace communication_message {
+constexpr UINT ZoomIn = 1124;
+constexpr UINT ZoomOut = 1224;
+constexpr UINT SetResponse = 1324;  // wParam: unit index
+constexpr UINT PrintMode0 = 1142;
+constexpr UINT PrintMode1 = 1143;
+}  // namespace communication_message
+
+constexpr const char* kCommunicationClassName = "EntityDClass";
+constexpr int32_t kCommunicationToolBarHeight = 30;
+
+LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The model of an open diagram window (nullptr for any other window).
+const CommunicationModel* CommunicationModelOf(HWND window);
+// Paints the diagram with the device origin at the scroll position, as the window shows it.
+void PaintCommunicationDiagram(HDC dc, const CommunicationModel& model);
