@@ -2,12 +2,17 @@
 // built once when it opens; unit colours chosen in it stay in the window.
 #include "app/diagram/communication_window.h"
 
+#include "app/base/dialog_painting.h"
+#include "app/base/frame_messages.h"
+#include "app/base/frame_state.h"
 #include "app/base/library_bitmaps.h"
 #include "app/diagram/diagram_services.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/common_dialogs.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
@@ -32,19 +37,30 @@ constexpr int32_t kCtrlDownValue = 8;  // window value: 1 while Ctrl is held
 constexpr int32_t kOpeningZoom = 4;
 constexpr LCID kEnglishUnitedStates = 1033;
 
-// The tool bar's buttons: id, x, window name.
+// The tool bar's buttons: id, x, window name, hover tip.
 struct CommunicationButton {
     int32_t id;
     int32_t x;
     const char* name;
+    int32_t tip;
 };
 constexpr CommunicationButton kCommunicationButtons[] = {
-    {200, 0, "Zoon in"},
-    {100, 30, "Zoon Out"},
-    {700, 60, "Units"},
+    {200, 0, "Zoon in", 24},
+    {100, 30, "Zoon Out", 23},
+    {700, 60, "Units", 61},
 };
 constexpr int32_t kZoomOutButton = 200;
 constexpr int32_t kZoomInButton = 100;
+constexpr int32_t kUnitsButton = 700;
+
+// The Response Entity dialog: one combo box in use; the template's other two stay hidden.
+constexpr const char* kResponseTemplateName = "COMBODLG";
+constexpr const char* kResponseCaption = "Response Entity";
+enum ResponseDialogControl : int32_t {
+    kResponseCombo = 95,
+    kResponseHiddenCombo = 1010,
+    kResponseHiddenCombo2 = 631,
+};
 
 struct CommunicationWindowState {
     CommunicationModel model;
@@ -228,17 +244,46 @@ void StoreCommunicationInViewRecord(HWND window) {
     }
 }
 
+void RegisterResponseEntityTemplate() {
+    static const DialogItem items[] = {
+        {.id = kResponseCombo, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .x = 10, .y = 10, .cx = 150, .cy = 100},
+        {.id = kResponseHiddenCombo, .kind = "ComboBox", .style = CBS_DROPDOWNLIST, .x = 10, .y = 30, .cx = 150, .cy = 100},
+        {.id = kResponseHiddenCombo2, .kind = "ComboBox", .style = CBS_DROPDOWNLIST, .x = 10, .y = 50, .cx = 150, .cy = 100},
+        {.id = IDOK, .kind = "Button", .caption = "&OK", .style = BS_DEFPUSHBUTTON, .x = 170, .y = 10, .cx = 50, .cy = 14},
+        {.id = IDCANCEL, .kind = "Button", .caption = "&Cancel", .style = BS_PUSHBUTTON, .x = 170, .y = 28, .cx = 50, .cy = 14},
+    };
+    DialogTemplate dialog;
+    dialog.caption = kResponseCaption;
+    dialog.items = items;
+    dialog.count = std::size(items);
+    RegisterDialogTemplate(GetModuleHandleA(nullptr), kResponseTemplateName, dialog);
+}
+
+// Asks for the Response Entity and makes the choice current.
+void ChooseResponseEntity(HWND diagram) {
+    RegisterResponseEntityTemplate();
+    const INT_PTR chosen = DialogBoxParamA(GetModuleHandleA(nullptr), kResponseTemplateName, diagram,
+                                           ResponseEntityDlgProc, static_cast<LPARAM>(diagram));
+    if (chosen <= 0) return;
+    SendMessageA(diagram, communication_message::SetResponse, static_cast<WPARAM>(chosen - 1), 0);
+    if (CommunicationWindowState* s = CommunicationStateOf(diagram); s && s->toolBar)
+        InvalidateRect(s->toolBar, nullptr, TRUE);
+}
+
 LRESULT CommunicationToolBarWndProc(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        for (const CommunicationButton& b : kCommunicationButtons)
-            CreateWindowExA(0, kCommunicationButtonClass, b.name, WS_CHILD | WS_VISIBLE, b.x, 0, 30, 30, strip,
-                            static_cast<HMENU>(b.id), 0, nullptr);
+        for (const CommunicationButton& b : kCommunicationButtons) {
+            HWND button = CreateWindowExA(0, kCommunicationButtonClass, b.name, WS_CHILD | WS_VISIBLE, b.x, 0, 30, 30,
+                                          strip, static_cast<HMENU>(b.id), 0, nullptr);
+            if (button && MainFrameWindow()) SendMessageA(MainFrameWindow(), frame_msg::AddHoverTip, button, b.tip);
+        }
         return 0;
     case WM_COMMAND: {
         HWND diagram = GetParent(strip);
         if (LOWORD(wParam) == kZoomOutButton) SendMessageA(diagram, communication_message::ZoomOut, 0, 0);
         if (LOWORD(wParam) == kZoomInButton) SendMessageA(diagram, communication_message::ZoomIn, 0, 0);
+        if (LOWORD(wParam) == kUnitsButton) ChooseResponseEntity(diagram);
         return 0;
     }
     case WM_PAINT: {
@@ -319,6 +364,42 @@ const CommunicationModel* CommunicationModelOf(HWND window) {
     return s ? &s->model : nullptr;
 }
 
+INT_PTR ResponseEntityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetWindowTextA(dialog, kResponseCaption);
+        ShowWindow(GetDlgItem(dialog, kResponseHiddenCombo), SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, kResponseHiddenCombo2), SW_HIDE);
+        if (const CommunicationModel* m = CommunicationModelOf(static_cast<HWND>(lParam))) {
+            for (const CommunicationUnit& u : m->units)
+                SendDlgItemMessageA(dialog, kResponseCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u.name.c_str()));
+            SendDlgItemMessageA(dialog, kResponseCombo, CB_SETCURSEL, static_cast<WPARAM>(m->response), 0);
+        }
+        return TRUE;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(dialog, &ps);
+        DrawControlRangeFrames(dc, dialog, kResponseCombo, kResponseCombo, 0);
+        EndPaint(dialog, &ps);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            const LRESULT selection = SendDlgItemMessageA(dialog, kResponseCombo, CB_GETCURSEL, 0, 0);
+            EndDialog(dialog, selection < 0 ? 0 : selection + 1);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        break;
+    default: break;
+    }
+    return FALSE;
+}
+
 void PaintCommunicationDiagram(HDC dc, const CommunicationModel& model) { PaintCommunicationWithFont(dc, model, 0); }
 
 LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -355,6 +436,7 @@ LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_LBUTTONDBLCLK: {
         const int32_t unit = CommunicationUnitAt(m, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
         if (unit >= 0) ChooseCommunicationUnitColour(window, m.units[static_cast<size_t>(unit)]);
+        else ChooseResponseEntity(window);
         return 0;
     }
     case WM_KEYDOWN:

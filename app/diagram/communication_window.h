@@ -20,6 +20,9 @@ constexpr const char* kCommunicationClassName = "EntityDClass";
 constexpr int32_t kCommunicationToolBarHeight = 30;
 
 LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The Response Entity dialog ("COMBODLG", lParam the diagram window): ends with the chosen unit
+// index + 1, or 0 on Cancel.
+INT_PTR ResponseEntityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The model of an open diagram window (nullptr for any other window).
 const CommunicationModel* CommunicationModelOf(HWND window);
 // Paints the diagram with the device origin at the scroll position, as the window shows it.

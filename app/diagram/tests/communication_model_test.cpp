@@ -5,6 +5,10 @@
 #include "app/diagram/communication_model.h"
 #include "app/diagram/communication_window.h"
 #include "app/tables/view_services.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
@@ -396,4 +400,76 @@ TEST_F(CommunicationWindowTest, Paint_BoxesArrowsAndSymbols) {
     SelectObject(dc, old);
     DeleteObject(canvas);
     DeleteDC(dc);
+}
+
+// At zoom 4 with Sales in the middle: Sales's box spans x 245..315 and the first slot's y 15..55
+// below the 30-pixel strip, so client point (280, 80) is on it; (400, 80) is on no box.
+TEST_F(CommunicationWindowTest, DoubleClick_OnAUnitChangesItsColour_ElsewhereAsksForTheResponseEntity) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    SendMessageA(diagram, 1324, 1, 0);
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    presenter_->answerColor(RGB(1, 2, 3));
+    SendMessageA(diagram, WM_LBUTTONDBLCLK, 0, MAKELPARAM(280, 80));
+    ASSERT_EQ(presenter_->colorRequests().size(), 1u);
+    EXPECT_EQ(presenter_->colorRequests()[0].initial, RGB(255, 0, 0));
+    EXPECT_TRUE(presenter_->colorRequests()[0].flags & CC_PREVENTFULLOPEN);
+    EXPECT_EQ(m->units[1].colour, RGB(1, 2, 3));
+
+    std::string caption;
+    std::vector<std::string> names;
+    bool hidden = false;
+    presenter_->onDialog("COMBODLG", [&](HWND dialog) {
+        char text[64] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        HWND combo = GetDlgItem(dialog, 95);
+        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char name[64] = {};
+            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+            names.push_back(name);
+        }
+        EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+        hidden = !IsWindowVisible(GetDlgItem(dialog, 1010)) && !IsWindowVisible(GetDlgItem(dialog, 631));
+        SendMessageA(combo, CB_SETCURSEL, 2, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(diagram, WM_LBUTTONDBLCLK, 0, MAKELPARAM(400, 80));
+    EXPECT_EQ(caption, "Response Entity");
+    EXPECT_EQ(names, (std::vector<std::string>{"The Organization", "Sales", "Stock"}));
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(m->response, 2);
+    EXPECT_EQ(m->units[2].column, 2);
+
+    presenter_->onDialog("COMBODLG", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    SendMessageA(diagram, WM_LBUTTONDBLCLK, 0, MAKELPARAM(400, 80));
+    EXPECT_EQ(m->response, 2);
+}
+
+TEST_F(CommunicationWindowTest, ToolBar_StripAcrossTheTopSendsItsButtonsCommands) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    HWND strip = FindWindowExA(diagram, 0, "EDToolBarWClass", nullptr);
+    ASSERT_NE(strip, 0u);
+    MoveWindow(diagram, 0, 0, 640, 400, TRUE);
+    RECT client{};
+    GetClientRect(diagram, &client);  // inside the diagram window's border
+    RECT outer{};
+    GetWindowRect(strip, &outer);
+    EXPECT_EQ(outer.bottom - outer.top, 30);
+    EXPECT_EQ(outer.right - outer.left, client.right);
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    struct Case { WORD id; int32_t zoom; };
+    const Case cases[] = {{100, 5}, {100, 6}, {200, 5}};
+    for (const Case& c : cases) {
+        SendMessageA(strip, WM_COMMAND, c.id, 0);
+        EXPECT_EQ(m->zoom, c.zoom) << c.id;
+    }
+    presenter_->onDialog("COMBODLG", [](HWND dialog) {
+        SendDlgItemMessageA(dialog, 95, CB_SETCURSEL, 1, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(strip, WM_COMMAND, 700, 0);
+    EXPECT_EQ(m->response, 1);
 }
