@@ -7,6 +7,7 @@
 #include "app/base/frame_state.h"
 #include "app/base/library_bitmaps.h"
 #include "app/diagram/diagram_services.h"
+#include "app/printing/window_printing.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
@@ -169,15 +170,40 @@ void PaintCommunicationUnits(HDC dc, const CommunicationModel& m) {
     }
 }
 
-void PaintCommunicationWithFont(HDC dc, const CommunicationModel& m, HFONT font) {
+void PaintCommunicationAt(HDC dc, const CommunicationModel& m, HFONT font, int32_t x, int32_t y) {
     POINT oldOrigin{};
-    SetWindowOrgEx(dc, m.scrollX, m.scrollY - kCommunicationToolBarHeight, &oldOrigin);
+    SetWindowOrgEx(dc, x, y - kCommunicationToolBarHeight, &oldOrigin);
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : 0;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     PaintCommunicationUnits(dc, m);
     SetBkMode(dc, oldMode);
     if (oldFont) SelectObject(dc, oldFont);
     SetWindowOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+}
+
+void PaintCommunicationWithFont(HDC dc, const CommunicationModel& m, HFONT font) {
+    PaintCommunicationAt(dc, m, font, m.scrollX, m.scrollY);
+}
+
+// The print job's block as the print engine reads it: total size, page size, pages down and across.
+namespace comm_print_block {
+constexpr size_t kBytes = 30;
+constexpr size_t kState = 1, kTotalWidth = 2, kTotalHeight = 6, kPageWidth = 10, kPageHeight = 14, kDown = 18,
+                 kAcross = 22;
+}  // namespace comm_print_block
+
+void PrintCommunicationDiagram(const CommunicationModel& m, int32_t mode) {
+    const CommunicationPages pages = CommunicationPrintPages(m, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    namespace pb = comm_print_block;
+    uint8_t block[pb::kBytes] = {};
+    block[pb::kState] = 2;
+    bytes::store_i32(block, pb::kTotalWidth, m.rangeX);
+    bytes::store_i32(block, pb::kTotalHeight, m.rangeY);
+    bytes::store_i32(block, pb::kPageWidth, pages.pageWidth);
+    bytes::store_i32(block, pb::kPageHeight, pages.pageHeight);
+    bytes::store_i32(block, pb::kDown, pages.down);
+    bytes::store_i32(block, pb::kAcross, pages.across);
+    PrintWindowContents(mode, MainFrameWindow(), block);
 }
 
 // Line steps are a twentieth of the range; a horizontal page a tenth, a vertical page the whole range.
@@ -400,6 +426,24 @@ INT_PTR ResponseEntityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     return FALSE;
 }
 
+CommunicationPages CommunicationPrintPages(const CommunicationModel& m, int32_t screenWidth, int32_t screenHeight) {
+    CommunicationPages p;
+    p.pageWidth = screenHeight;
+    p.pageHeight = screenWidth;
+    auto pagesOver = [](int32_t range, int32_t page) { return page > 0 ? std::max(1, (range + page - 1) / page) : 1; };
+    p.across = pagesOver(m.rangeX, p.pageWidth);
+    p.down = pagesOver(m.rangeY, p.pageHeight);
+    return p;
+}
+
+void PaintCommunicationPage(HDC dc, const CommunicationModel& m, const CommunicationPages& pages, int32_t page, bool acrossFirst) {
+    const int32_t n = std::max(1, page) - 1;
+    const int32_t across = std::max(1, pages.across), down = std::max(1, pages.down);
+    const int32_t column = acrossFirst ? n % across : n / down;
+    const int32_t row = acrossFirst ? n / across : n % down;
+    PaintCommunicationAt(dc, m, 0, column * pages.pageWidth, row * pages.pageHeight);
+}
+
 void PaintCommunicationDiagram(HDC dc, const CommunicationModel& model) { PaintCommunicationWithFont(dc, model, 0); }
 
 LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -455,6 +499,10 @@ LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LP
             return 0;
         }
         break;
+    case communication_message::PrintMode0:
+    case communication_message::PrintMode1:
+        PrintCommunicationDiagram(m, message == communication_message::PrintMode0 ? 0 : 1);
+        return 0;
     case WM_DESTROY:
         if (s->font) DeleteObject(s->font);
         SetWindowLongPtrA(window, 0, 0);

@@ -25,5 +25,14 @@ LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LP
 INT_PTR ResponseEntityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The model of an open diagram window (nullptr for any other window).
 const CommunicationModel* CommunicationModelOf(HWND window);
+// Printed pages are as wide as the screen is high and as high as it is wide.
+struct CommunicationPages {
+    int32_t pageWidth = 0, pageHeight = 0;
+    int32_t across = 1, down = 1;
+};
+CommunicationPages CommunicationPrintPages(const CommunicationModel& model, int32_t screenWidth, int32_t screenHeight);
+// Paints page n (from 1), counting pages along rows first when acrossFirst, else down columns first.
+void PaintCommunicationPage(HDC dc, const CommunicationModel& model, const CommunicationPages& pages, int32_t page,
+                            bool acrossFirst);
 // Paints the diagram with the device origin at the scroll position, as the window shows it.
 void PaintCommunicationDiagram(HDC dc, const CommunicationModel& model);

@@ -473,3 +473,53 @@ TEST_F(CommunicationWindowTest, ToolBar_StripAcrossTheTopSendsItsButtonsCommands
     SendMessageA(strip, WM_COMMAND, 700, 0);
     EXPECT_EQ(m->response, 1);
 }
+
+TEST_F(CommunicationModelTest, PrintPages_ScreenTurnedOnItsSide) {
+    struct Case { int32_t rangeX, rangeY, screenW, screenH, pageW, pageH, across, down; };
+    const Case cases[] = {
+        {400, 80, 1024, 768, 768, 1024, 1, 1},
+        {800, 0, 1024, 300, 300, 1024, 3, 1},
+        {900, 2048, 1024, 300, 300, 1024, 3, 2},
+        {0, 0, 1024, 768, 768, 1024, 1, 1},
+    };
+    for (const Case& c : cases) {
+        CommunicationModel m;
+        m.rangeX = c.rangeX;
+        m.rangeY = c.rangeY;
+        const CommunicationPages p = CommunicationPrintPages(m, c.screenW, c.screenH);
+        EXPECT_EQ(p.pageWidth, c.pageW);
+        EXPECT_EQ(p.pageHeight, c.pageH);
+        EXPECT_EQ(p.across, c.across) << c.rangeX;
+        EXPECT_EQ(p.down, c.down) << c.rangeY;
+    }
+}
+
+// Pages of 200 by 100 pixels, two across and two down: page 2 is the second across when counted
+// along rows, the second down when counted down columns.
+TEST_F(CommunicationWindowTest, PrintPage_ShiftsTheOriginByPage) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    SendMessageA(diagram, 1324, 1, 0);  // Sales box at x 245..315, y 75..195 on the screen
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    CommunicationPages pages;
+    pages.pageWidth = 200;
+    pages.pageHeight = 100;
+    pages.across = 2;
+    pages.down = 2;
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 300, 300);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    RECT all{0, 0, 300, 300};
+    struct Case { bool acrossFirst; int x; int y; };
+    const Case cases[] = {{true, 80, 120}, {false, 280, 20}};
+    for (const Case& c : cases) {
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        PaintCommunicationPage(dc, *m, pages, 2, c.acrossFirst);
+        EXPECT_EQ(GetPixel(dc, c.x, c.y), RGB(255, 0, 0)) << c.acrossFirst;
+    }
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
