@@ -175,7 +175,7 @@ void SetModelValidationBackground(HBRUSH brush);
 void OpenFindReplaceDialog(HWND owner);
 void ResetFindReplaceDialog();
 void OpenInsertObjectsDialog(HWND owner);
-void OpenCommunicationDiagram();
+int32_t OpenCommunicationDiagram();
 void SelectAllDiagramElements();
 void SelectDiagramRow();
 

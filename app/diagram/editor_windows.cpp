@@ -1,6 +1,5 @@
 // The editor's windows and dialogs that the frame's commands open, and the selection commands (the
 // bitmap library, model validation, find-and-replace and insert-objects windows have their own files).
-// The communication diagram comes with the editor itself, and tells the user so in this version.
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
@@ -13,8 +12,6 @@
 #include "shared/records/org_model_records.h"
 
 namespace de = diagram_element;
-
-void OpenCommunicationDiagram() { ShowNotAvailable(0, "The communication diagram"); }
 
 void SelectAllDiagramElements() {
     {

@@ -7,6 +7,7 @@
 
 #include "app/base/form_control.h"
 #include "app/base/help_bar.h"
+#include "app/diagram/communication_window.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_window.h"
 #include "app/diagram/mini_view.h"
@@ -55,7 +56,7 @@ const MainWindowClass kClasses[] = {
     {"PatWClass", HVD, 12, false, ProcessWndProc, kNone, true},
     {"PatWClass2", HVD, 8, false, ProcessInnerFrameWndProc, kNone, true},
     {"dynwinWClass", HVD, 4, false, PendingMdiChildProc, kWhite, true},
-    {"EntityDClass", HVD, 12, false, PendingMdiChildProc, kWhite, true},
+    {kCommunicationClassName, HVD, 12, false, CommunicationDiagramWndProc, kWhite, true},
     {"TableWClass", HVD, 8, false, PendingWindowProc, kWhite, true},
     {"ChartWClass", HVD, 16, false, PendingWindowProc, kWhite, true},
     {kGeneralPurposeClassName, HVD, 4, false, GeneralPurposeWndProc, kWhite, true},

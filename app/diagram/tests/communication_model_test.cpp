@@ -3,6 +3,18 @@
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/communication_model.h"
+#include "app/diagram/communication_window.h"
+#include "app/tables/view_services.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
+#include "platform/win32/window.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/org_model_records.h"
@@ -224,4 +236,290 @@ TEST_F(CommunicationModelTest, PhiSymbol_BitsFromTheBitmapLibrary) {
     EXPECT_EQ(m.phis[1].bits[599], 0x12);
     EXPECT_EQ(m.phis[2].bitmapId, 6);
     EXPECT_TRUE(m.phis[2].bits.empty());
+}
+
+// ---- The window ----
+
+namespace {
+LRESULT CommunicationTestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProcA(w, 0, m, wp, lp); }
+}  // namespace
+
+class CommunicationWindowTest : public CommunicationModelTest {
+protected:
+    void SetUp() override {
+        CommunicationModelTest::SetUp();
+        WNDCLASSA frame{};
+        frame.lpfnWndProc = CommunicationTestFrameProc;
+        frame.lpszClassName = "CommunicationTestFrame";
+        RegisterClassA(&frame);
+        WNDCLASSA child{};
+        child.lpfnWndProc = GeneralPurposeWndProc;
+        child.cbWndExtra = 4;
+        child.lpszClassName = "GeneralPurposeClass";
+        RegisterClassA(&child);
+        WNDCLASSA diagram{};
+        diagram.style = CS_DBLCLKS;
+        diagram.lpfnWndProc = CommunicationDiagramWndProc;
+        diagram.cbWndExtra = 12;
+        diagram.lpszClassName = "EntityDClass";
+        RegisterClassA(&diagram);
+        frame_ = CreateWindowExA(0, "CommunicationTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        client_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, frame_, 0, 0, &ccs);
+        SetViewMdiClient(client_);
+        // Sales and Stock exchange phi 7 both ways; Sales also sends a direct flow to Stock.
+        addUnit(501, "Sales", RGB(255, 0, 0));
+        addUnit(502, "Stock", RGB(0, 255, 0));
+        addPlacedElement(1, 1, 501);
+        addPlacedElement(2, 1, 502);
+        addUse(7, "Order", "0", '0');
+        ASSERT_EQ(addLinkRecord(10, 1, 2, 7), 0);
+        ASSERT_EQ(addLinkRecord(11, 2, 1, 7), 0);
+    }
+    void TearDown() override {
+        ResetViewServicesForTests();
+        DestroyWindow(frame_);
+        SetViewMdiClient(0);
+        CommunicationModelTest::TearDown();
+    }
+    // The diagram window inside the open general-purpose child, and that child.
+    HWND openDiagram(HWND* child = nullptr) {
+        EXPECT_EQ(OpenCommunicationDiagram(), 0);
+        EXPECT_EQ(OpenViewCount(), 1);
+        if (OpenViewCount() != 1) return 0;
+        HWND view = OpenViewAt(0);
+        if (child) *child = view;
+        HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(view, 0));
+        const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
+        EXPECT_EQ(r[0], 5);
+        HWND diagram = static_cast<HWND>(bytes::load_u32(r, 5));
+        GlobalUnlock(record);
+        return diagram;
+    }
+    HWND frame_ = 0;
+    HWND client_ = 0;
+};
+
+TEST_F(CommunicationWindowTest, Open_KindFiveChildTitledWithTheDiagramAtHalfSize) {
+    HWND child = 0;
+    HWND diagram = openDiagram(&child);
+    ASSERT_NE(diagram, 0u);
+    char title[64] = {};
+    GetWindowTextA(child, title, sizeof title);
+    EXPECT_STREQ(title, "Communication Diagram");
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->zoom, 4);
+    EXPECT_EQ(m->sizes.cellWidth, 100);
+    EXPECT_EQ(m->response, 0);
+    ASSERT_EQ(m->units.size(), 3u);
+    EXPECT_EQ(m->units[1].name, "Sales");
+    EXPECT_EQ(m->exchanges.size(), 2u);
+}
+
+TEST_F(CommunicationWindowTest, Messages_ZoomStopsAtNineAndOneAndResponseEntityRelaysOut) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    for (int i = 0; i < 7; ++i) SendMessageA(diagram, 1124, 0, 0);
+    EXPECT_EQ(m->zoom, 9);
+    EXPECT_EQ(m->sizes.cellWidth, 225);
+    for (int i = 0; i < 10; ++i) SendMessageA(diagram, 1224, 0, 0);
+    EXPECT_EQ(m->zoom, 1);
+    EXPECT_EQ(m->sizes.cellWidth, 25);
+    SendMessageA(diagram, 1324, 1, 0);  // Sales in the middle, Stock on the left two slots high
+    EXPECT_EQ(m->response, 1);
+    EXPECT_EQ(m->units[1].column, 2);
+    EXPECT_EQ(m->units[2].column, 0);
+    EXPECT_EQ(m->units[2].height, 2);
+    EXPECT_EQ(m->units[0].height, 0);
+    SendMessageA(diagram, 1324, 9, 0);  // no such unit: nothing changes
+    EXPECT_EQ(m->response, 1);
+}
+
+TEST_F(CommunicationWindowTest, Scrolling_StepsWithinTheRanges) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    SendMessageA(diagram, 1324, 1, 0);
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    ASSERT_EQ(m->rangeX, 400);
+    ASSERT_EQ(m->rangeY, 80);
+    struct Step { UINT message; WORD code; int32_t x; int32_t y; };
+    const Step steps[] = {
+        {WM_HSCROLL, SB_LINEDOWN, 20, 0}, {WM_HSCROLL, SB_PAGEDOWN, 60, 0}, {WM_HSCROLL, SB_BOTTOM, 400, 0},
+        {WM_HSCROLL, SB_LINEDOWN, 400, 0}, {WM_VSCROLL, SB_LINEDOWN, 400, 4}, {WM_VSCROLL, SB_PAGEDOWN, 400, 80},
+        {WM_VSCROLL, SB_TOP, 400, 0}, {WM_HSCROLL, SB_PAGEUP, 360, 0}, {WM_HSCROLL, SB_TOP, 0, 0},
+    };
+    for (const Step& s : steps) {
+        SendMessageA(diagram, s.message, s.code, 0);
+        EXPECT_EQ(m->scrollX, s.x) << s.code;
+        EXPECT_EQ(m->scrollY, s.y) << s.code;
+    }
+}
+
+TEST_F(CommunicationWindowTest, CtrlF4_ClosesTheChild) {
+    HWND child = 0;
+    HWND diagram = openDiagram(&child);
+    ASSERT_NE(diagram, 0u);
+    SendMessageA(diagram, WM_KEYDOWN, VK_F4, 0);  // without Ctrl: nothing
+    EXPECT_TRUE(IsWindow(child));
+    SendMessageA(diagram, WM_KEYDOWN, VK_CONTROL, 0);
+    SendMessageA(diagram, WM_KEYDOWN, VK_F4, 0);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(OpenViewCount(), 0);
+}
+
+// Painting at zoom 4 with Sales as the Response Entity: Sales in the middle column, Stock on the
+// left two slots high, one arrow per slot between them, 30 pixels left free for the tool bar.
+TEST_F(CommunicationWindowTest, Paint_BoxesArrowsAndSymbols) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    SendMessageA(diagram, 1324, 1, 0);
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 500, 300);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    RECT all{0, 0, 500, 300};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintCommunicationDiagram(dc, *m);
+    struct Probe { int x; int y; COLORREF colour; const char* what; };
+    const Probe probes[] = {
+        {280, 120, RGB(255, 0, 0), "Sales box (245..315, 75..195)"},
+        {80, 120, RGB(0, 255, 0), "Stock box (45..115, 75..195)"},
+        {80, 60, RGB(255, 255, 255), "above the boxes"},
+        {130, 100, RGB(0, 0, 0), "first arrow's line at y 100"},
+        {230, 180, RGB(0, 0, 0), "second arrow's line at y 180"},
+        {118, 100, RGB(0, 0, 0), "head of the arrow from Sales, at Stock's box"},
+        {118, 96, RGB(255, 255, 255), "beside that head's tip"},
+        {242, 180, RGB(0, 0, 0), "head of the arrow to Sales"},
+        {380, 120, RGB(255, 255, 255), "the empty right column"},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.what;
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
+
+// At zoom 4 with Sales in the middle: Sales's box spans x 245..315 and the first slot's y 15..55
+// below the 30-pixel strip, so client point (280, 80) is on it; (400, 80) is on no box.
+TEST_F(CommunicationWindowTest, DoubleClick_OnAUnitChangesItsColour_ElsewhereAsksForTheResponseEntity) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    SendMessageA(diagram, 1324, 1, 0);
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    presenter_->answerColor(RGB(1, 2, 3));
+    SendMessageA(diagram, WM_LBUTTONDBLCLK, 0, MAKELPARAM(280, 80));
+    ASSERT_EQ(presenter_->colorRequests().size(), 1u);
+    EXPECT_EQ(presenter_->colorRequests()[0].initial, RGB(255, 0, 0));
+    EXPECT_TRUE(presenter_->colorRequests()[0].flags & CC_PREVENTFULLOPEN);
+    EXPECT_EQ(m->units[1].colour, RGB(1, 2, 3));
+
+    std::string caption;
+    std::vector<std::string> names;
+    bool hidden = false;
+    presenter_->onDialog("COMBODLG", [&](HWND dialog) {
+        char text[64] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        HWND combo = GetDlgItem(dialog, 95);
+        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char name[64] = {};
+            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+            names.push_back(name);
+        }
+        EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+        hidden = !IsWindowVisible(GetDlgItem(dialog, 1010)) && !IsWindowVisible(GetDlgItem(dialog, 631));
+        SendMessageA(combo, CB_SETCURSEL, 2, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(diagram, WM_LBUTTONDBLCLK, 0, MAKELPARAM(400, 80));
+    EXPECT_EQ(caption, "Response Entity");
+    EXPECT_EQ(names, (std::vector<std::string>{"The Organization", "Sales", "Stock"}));
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(m->response, 2);
+    EXPECT_EQ(m->units[2].column, 2);
+
+    presenter_->onDialog("COMBODLG", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    SendMessageA(diagram, WM_LBUTTONDBLCLK, 0, MAKELPARAM(400, 80));
+    EXPECT_EQ(m->response, 2);
+}
+
+TEST_F(CommunicationWindowTest, ToolBar_StripAcrossTheTopSendsItsButtonsCommands) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    HWND strip = FindWindowExA(diagram, 0, "EDToolBarWClass", nullptr);
+    ASSERT_NE(strip, 0u);
+    MoveWindow(diagram, 0, 0, 640, 400, TRUE);
+    RECT client{};
+    GetClientRect(diagram, &client);  // inside the diagram window's border
+    RECT outer{};
+    GetWindowRect(strip, &outer);
+    EXPECT_EQ(outer.bottom - outer.top, 30);
+    EXPECT_EQ(outer.right - outer.left, client.right);
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    struct Case { WORD id; int32_t zoom; };
+    const Case cases[] = {{100, 5}, {100, 6}, {200, 5}};
+    for (const Case& c : cases) {
+        SendMessageA(strip, WM_COMMAND, c.id, 0);
+        EXPECT_EQ(m->zoom, c.zoom) << c.id;
+    }
+    presenter_->onDialog("COMBODLG", [](HWND dialog) {
+        SendDlgItemMessageA(dialog, 95, CB_SETCURSEL, 1, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(strip, WM_COMMAND, 700, 0);
+    EXPECT_EQ(m->response, 1);
+}
+
+TEST_F(CommunicationModelTest, PrintPages_ScreenTurnedOnItsSide) {
+    struct Case { int32_t rangeX, rangeY, screenW, screenH, pageW, pageH, across, down; };
+    const Case cases[] = {
+        {400, 80, 1024, 768, 768, 1024, 1, 1},
+        {800, 0, 1024, 300, 300, 1024, 3, 1},
+        {900, 2048, 1024, 300, 300, 1024, 3, 2},
+        {0, 0, 1024, 768, 768, 1024, 1, 1},
+    };
+    for (const Case& c : cases) {
+        CommunicationModel m;
+        m.rangeX = c.rangeX;
+        m.rangeY = c.rangeY;
+        const CommunicationPages p = CommunicationPrintPages(m, c.screenW, c.screenH);
+        EXPECT_EQ(p.pageWidth, c.pageW);
+        EXPECT_EQ(p.pageHeight, c.pageH);
+        EXPECT_EQ(p.across, c.across) << c.rangeX;
+        EXPECT_EQ(p.down, c.down) << c.rangeY;
+    }
+}
+
+// Pages of 200 by 100 pixels, two across and two down: page 2 is the second across when counted
+// along rows, the second down when counted down columns.
+TEST_F(CommunicationWindowTest, PrintPage_ShiftsTheOriginByPage) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    SendMessageA(diagram, 1324, 1, 0);  // Sales box at x 245..315, y 75..195 on the screen
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    CommunicationPages pages;
+    pages.pageWidth = 200;
+    pages.pageHeight = 100;
+    pages.across = 2;
+    pages.down = 2;
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 300, 300);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    RECT all{0, 0, 300, 300};
+    struct Case { bool acrossFirst; int x; int y; };
+    const Case cases[] = {{true, 80, 120}, {false, 280, 20}};
+    for (const Case& c : cases) {
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        PaintCommunicationPage(dc, *m, pages, 2, c.acrossFirst);
+        EXPECT_EQ(GetPixel(dc, c.x, c.y), RGB(255, 0, 0)) << c.acrossFirst;
+    }
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
 }

@@ -15,6 +15,7 @@
 #include "app/frame/sheet_launchers.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
+#include "app/tables/view_services.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/menu.h"
@@ -84,7 +85,6 @@ const Reach kReaches[] = {
     {1411, "The design flow dump"},
     {1322, "The Gantt chart"},
     {1321, "The resource requirements chart"},
-    {2002, "The communication diagram"},
     {1360, "There are no organization units to show in a chart."},
     // Report, Table
     {4080, "\"Calculate Averages\""},
@@ -250,7 +250,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {25000, "The quick chart \"Activity Costs\" is not available in this version."},
         {25012, "The quick chart \"Quality Control\" is not available in this version."},
         {604, "The custom chart dialog is not available in this version."},
-        {2002, "The communication diagram is not available in this version."},
         // Report
         {4000, "The dialog \"Weighted Average Reports\" is not available in this version."},
         {4054, "The dialog \"Weighted Average Reports\" is not available in this version."},
@@ -368,6 +367,18 @@ TEST_F(FrameCommandTest, ReplaceAndInsertObjects_OpenTheirDialogs) {
     EXPECT_EQ(presenter_->dialogsShown().back(), "PICKSHAPES");
     EXPECT_TRUE(presenter_->boxes().empty());
     ResetFindReplaceForTests();
+}
+
+TEST_F(FrameCommandTest, CommunicationDiagram_OpensItsWindowOverTheCurrentProcess) {
+    createOrganisation();
+    makeProcessWindow(newProcess("Order Handling"), 0);
+    const int32_t before = OpenViewCount();
+    command(2002);
+    ASSERT_EQ(OpenViewCount(), before + 1);
+    char title[64] = {};
+    GetWindowTextA(OpenViewAt(before), title, sizeof title);
+    EXPECT_STREQ(title, "Communication Diagram");
+    EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
 }
 
 TEST_F(FrameCommandTest, Results_AsTheCommandsGiveThem) {
