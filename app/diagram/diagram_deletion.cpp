@@ -352,6 +352,10 @@ DesignRowRecheck SetDesignRowRecheck(DesignRowRecheck recheck) {
     return std::exchange(DeletionHookState().designRow, recheck);
 }
 
+void RecheckDesignRowThroughHook(int32_t y) {
+    if (DeletionHookState().designRow) DeletionHookState().designRow(y);
+}
+
 int32_t IsLinkItemShared(const uint8_t* link) {
     if (!link) return 0;
     records::RecordView l(link, cl::size);
@@ -512,6 +516,6 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
     MarkElementDeleted(slot);
     if (CurrentDiagram().selectedIndex == slot) CurrentDiagram().selectedIndex = -1;
     if (compact) CompactDiagramElements();
-    if (kind == kDeletionRoleKind && DeletionHookState().designRow) DeletionHookState().designRow(ElementInt(element, de::kTop));
+    if (kind == kDeletionRoleKind) RecheckDesignRowThroughHook(ElementInt(element, de::kTop));
     return 0;
 }

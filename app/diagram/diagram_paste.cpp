@@ -6,6 +6,7 @@
 // definition already uses there takes the next free number.
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
+#include "app/diagram/object_dialogs.h"
 
 #include "app/base/message_boxes.h"
 #include "app/calc/expression_services.h"
@@ -744,8 +745,23 @@ void ClearShapesOfObject(int32_t key) {
         if (ElementObjectId(array.at(i)) == key && array.at(i)[de::kKind] != de::kConnectorKind) SetElementInt(array.at(i), de::kObjectId, 0);
 }
 
+// The index of the shape this paste placed for the element record, -1 when none.
+int32_t PastedShapeOfObject(const SpecialPaste& p, int32_t key) {
+    for (int32_t id : p.placedIds) {
+        const int32_t index = FindElementById(id);
+        ElementArray array;
+        if (!array.isElement(index) || index <= array.lastConnector()) continue;
+        if (ElementObjectId(array.at(index)) == (key & 0xFFFF)) return index;
+    }
+    return -1;
+}
+
 void RewritePastedElementRecords(SpecialPaste& p) {
     const std::vector<uint8_t> remap = ExpressionRemapList(p);
+    const bool designFlow = p.destinationKind == kDesignFlowKind;
+    // The rows of pasted Roles are re-applied once every record has been rewritten, so that no later
+    // rewrite puts back a value the row has just assigned.
+    std::vector<int32_t> roleTops;
     std::vector<PasteBytes> pasted;
     CopyRecordsInIndexOrder(er::table.number, er::key_index, pasted);
     for (PasteBytes& r : pasted) {
@@ -798,7 +814,17 @@ void RewritePastedElementRecords(SpecialPaste& p) {
         }
         WriteRepoRecordLocked(repo_write::Update, er::table.number, r.data());
         if (refresh) RefreshDecisionElement(r.data(), CurrentDiagramWindow());
+        if (!designFlow) continue;
+        const int32_t shape = kind == kTaskKind || kind == kPasteSubProcessKind || kind == kRoleKind ? PastedShapeOfObject(p, key) : -1;
+        if (shape < 0) continue;
+        if (kind == kRoleKind) {
+            ElementArray array;
+            roleTops.push_back(ElementInt(array.at(shape), de::kTop));
+        } else {
+            ApplyDesignRowThroughHook(shape);
+        }
     }
+    for (int32_t top : roleTops) RecheckDesignRowThroughHook(top);
 }
 
 void RunSpecialStages(SpecialPaste& p) {

@@ -317,6 +317,8 @@ using DesignRowRecheck = void (*)(int32_t y);
 ConnectorChangeCleanup SetStaleMappingsCleanup(ConnectorChangeCleanup cleanup);
 ConnectorChangeCleanup SetStalePipLinksCleanup(ConnectorChangeCleanup cleanup);
 DesignRowRecheck SetDesignRowRecheck(DesignRowRecheck recheck);
+// Re-checks the design row at y through the installed hook; nothing without one.
+void RecheckDesignRowThroughHook(int32_t y);
 // Deletes one connector and mends the links around it (flows through phis, proxies on inner levels);
 // with `region` its repaint region (view coordinates) is added; compacts when asked.
 void DeleteConnector(int32_t connector, HRGN* region, int32_t compact);

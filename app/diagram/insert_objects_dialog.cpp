@@ -233,7 +233,7 @@ void BindInsertedShape(HWND dialog, int32_t index, int32_t kind, int32_t listPos
         ElementArray array;
         if (array.isElement(index)) SetElementInt(array.at(index), de::kObjectId, ref);
     }
-    if (RowApplier()) RowApplier()(index);
+    ApplyDesignRowThroughHook(index);
     if (kind == kInsertExternalProcess) {
         ElementArray array;
         if (array.isElement(index)) SetElementInt(array.at(index), de::kAux1, 1);
@@ -247,6 +247,10 @@ ObjectDialogServices SetObjectDialogServices(const ObjectDialogServices& service
 }
 
 DesignRowApplier SetDesignRowApplier(DesignRowApplier applier) { return std::exchange(RowApplier(), applier); }
+
+void ApplyDesignRowThroughHook(int32_t index) {
+    if (RowApplier()) RowApplier()(index);
+}
 
 void PlaceNewShapes(HWND dialog, int32_t kind, int32_t count, const std::vector<int32_t>& selected) {
     const uint8_t tool = static_cast<uint8_t>(kind == kInsertExternalProcess ? kInsertEntityShape : kind);

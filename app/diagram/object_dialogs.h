@@ -30,6 +30,8 @@ ObjectDialogServices SetObjectDialogServices(const ObjectDialogServices& service
 // Gives a shape just placed the assignment of the design row it lies in (design flows only).
 using DesignRowApplier = void (*)(int32_t index);
 DesignRowApplier SetDesignRowApplier(DesignRowApplier applier);
+// Runs the installed applier on the shape at the index; nothing without one.
+void ApplyDesignRowThroughHook(int32_t index);
 
 // ---- Insert Objects ----
 

@@ -1,10 +1,12 @@
 // Paste of the copied block: drawing only (Stops keep objects), connectors already drawn at the same
 // place left out, the refusals that keep paste mode on, the grid scaling, and the Roles a paste
 // outside a design flow removes (only its own). Paste Special: numbers already taken, new keys for
-// the records and the references that follow them.
+// the records and the references that follow them, and the design rows of pasted Tasks, Processes
+// and Roles.
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/diagram_state.h"
+#include "app/diagram/object_dialogs.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -392,4 +394,63 @@ TEST_F(DiagramPasteFixture, ToolboxMovedFromTheTopToTheLeft_ShiftsTheBlockByItsW
     EXPECT_EQ(at(423, 777).size(), 1u);
     CurrentDiagram().toolboxWindow = 0;
     DestroyWindow(box);
+}
+
+namespace {
+
+// What the design-row hooks were asked: the objects of the shapes given their row, the rows re-checked.
+struct DesignRowCalls {
+    std::vector<int32_t> appliedObjects;
+    std::vector<int32_t> recheckedRows;
+};
+DesignRowCalls& RecordedDesignRowCalls() {
+    static DesignRowCalls calls;
+    return calls;
+}
+void RecordDesignRowApplied(int32_t index) {
+    ElementArray array;
+    RecordedDesignRowCalls().appliedObjects.push_back(array.isElement(index) ? ElementObjectId(array.at(index)) : -1);
+}
+void RecordDesignRowRecheck(int32_t y) { RecordedDesignRowCalls().recheckedRows.push_back(y); }
+
+}  // namespace
+
+TEST_F(DiagramPasteFixture, PasteSpecial_GivesPastedTasksProcessesAndRolesTheirDesignRowOnlyInADesignFlow) {
+    struct Case {
+        const char* what;
+        uint8_t destinationKind;
+        bool role;  // a Role copied, else a Task and a Process
+        int32_t x;  // Roles go into the first column of a design flow, the rest beside it
+        std::vector<int32_t> applied;
+        std::vector<int32_t> rechecked;
+    };
+    const Case cases[] = {
+        {"task and process into a design flow", 4, false, 400, {1, 2}, {}},
+        {"task and process into a plain process", 3, false, 400, {}, {}},
+        {"role into a design flow", 4, true, 0, {}, {400}},
+        {"role into a plain process", 3, true, 0, {}, {}},
+    };
+    const DesignRowApplier applierBefore = SetDesignRowApplier(RecordDesignRowApplied);
+    const DesignRowRecheck recheckBefore = SetDesignRowRecheck(RecordDesignRowRecheck);
+    AddDefinedElement(1, 1, 5, "Pack", "01");
+    AddDefinedElement(2, 4, 0, "Ship", "01");
+    AddDefinedElement(3, 14, 0, "Buyer", "");
+    draw({}, {{1, 100, 100, 168, 140, 1, 1}, {4, 300, 100, 368, 140, 2, 2}, {14, 100, 300, 140, 340, 3, 3}});
+    const int32_t source = processId_;
+    int32_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(SelectCurrentProcess(source), 0);
+        CopyDiagramSelection(c.role ? RECT{50, 250, 200, 400} : RECT{50, 50, 400, 200});
+        const int32_t destination = newProcess("Rows" + std::to_string(++n), c.destinationKind);
+        ASSERT_EQ(SelectCurrentProcess(destination), 0);
+        setInt(0, 16, 20);
+        ASSERT_EQ(BeginPasteMode(1), 0);
+        RecordedDesignRowCalls() = {};
+        ASSERT_EQ(paste(c.x, 400), 0);
+        EXPECT_EQ(RecordedDesignRowCalls().appliedObjects, c.applied);
+        EXPECT_EQ(RecordedDesignRowCalls().recheckedRows, c.rechecked);
+    }
+    SetDesignRowApplier(applierBefore);
+    SetDesignRowRecheck(recheckBefore);
 }
