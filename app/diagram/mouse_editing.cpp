@@ -725,9 +725,10 @@ void MouseOpenElement(HWND window, UINT message, LPARAM lParam) {
         }
         if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDialogSnapshotType, false);
         if (kind == kMouseChoiceKind || kind == kMouseDecisionKind) {
-            // The decision and choice dialogs are not available: a Choice without its Decision
-            // still hears why.
-            if (kind == kMouseChoiceKind) GetDecisionMode(selected, 0);
+            // The decision and choice dialogs are not available yet: the user hears so, and a
+            // Choice without its Decision hears why instead.
+            if (kind == kMouseDecisionKind) ShowNotAvailable(window, "The decision dialog");
+            else if (GetDecisionMode(selected, 0) > 0) ShowNotAvailable(window, "The decision option dialog");
             result = -1;
         } else if (kind == kMouseNoteKind) {
             int32_t top = 0, left = 0;

@@ -275,6 +275,16 @@ TEST_F(MouseEditingTest, AssignedObject_IsTakenByTheSelectedElementOnlyWithThePo
     }
 }
 
+TEST_F(MouseEditingTest, DoubleClickOnADecision_SaysItsDialogIsNotAvailable) {
+    auto at = draw({}, {{8, 85, 85, 115, 115, 0, 31}});
+    presenter_->clear();
+    SendMessageA(view_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_EQ(CurrentDiagram().selectedIndex, at[0]);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The decision dialog is not available in this version.");
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+}
+
 TEST_F(MouseEditingTest, DoubleClickOnAnAnnotation_OpensItsEditAndEnterClosesItWithoutTheStyleDialog) {
     auto at = draw({}, {{13, 85, 85, 115, 115, 0, 31}});
     SendMessageA(view_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
