@@ -6,6 +6,7 @@
 #include "app/base/frame_messages.h"
 #include "app/base/frame_state.h"
 #include "app/base/library_bitmaps.h"
+#include "app/base/menu_state_hook.h"
 #include "app/diagram/diagram_services.h"
 #include "app/printing/window_printing.h"
 #include "app/store/repository.h"
@@ -71,6 +72,16 @@ struct CommunicationWindowState {
     HWND toolBar = 0;
     HFONT font = 0;
 };
+
+// The frame's grey pattern for the Response Entity dialog; 0 leaves the dialog's own colour.
+struct CommunicationDialogLook {
+    HBRUSH responseBackground = 0;
+};
+
+CommunicationDialogLook& CommunicationLook() {
+    static CommunicationDialogLook look;
+    return look;
+}
 
 CommunicationWindowState* CommunicationStateOf(HWND window) {
     return reinterpret_cast<CommunicationWindowState*>(GetWindowLongPtrA(window, 0));
@@ -406,6 +417,7 @@ INT_PTR ResponseEntityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         }
         return TRUE;
     }
+    case WM_CTLCOLORDLG: return static_cast<INT_PTR>(CommunicationLook().responseBackground);
     case WM_PAINT: {
         PAINTSTRUCT ps{};
         HDC dc = BeginPaint(dialog, &ps);
@@ -494,6 +506,13 @@ LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_KEYUP:
         if (wParam == VK_CONTROL) SetWindowLongA(window, kCtrlDownValue, 0);
         return 0;
+    case WM_MDIACTIVATE:
+        // The MDI child forwards its activation; coming back from a table view leaves its menus stale.
+        if (static_cast<HWND>(lParam) == GetParent(window)) {
+            SetFocus(window);
+            RequestMenuState(menu_state::NoTableViewActive);
+        }
+        return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
             RECT parent{};
@@ -515,6 +534,8 @@ LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LP
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
+
+void SetResponseEntityBackground(HBRUSH brush) { CommunicationLook().responseBackground = brush; }
 
 int32_t OpenCommunicationDiagram() {
     const int32_t status = RunRepoRequest(repo_op::LoadAndIndex, kBitmapLibraryTable, 0, 0, nullptr).status;

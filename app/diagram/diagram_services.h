@@ -176,6 +176,9 @@ void OpenFindReplaceDialog(HWND owner);
 void ResetFindReplaceDialog();
 void OpenInsertObjectsDialog(HWND owner);
 int32_t OpenCommunicationDiagram();
+// The pattern brush the Response Entity dialog paints its background with (the frame's grey);
+// the dialog's own colour until one is given (0 restores it).
+void SetResponseEntityBackground(HBRUSH brush);
 void SelectAllDiagramElements();
 void SelectDiagramRow();
 

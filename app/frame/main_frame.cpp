@@ -151,6 +151,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetElementRecordUpdater(UpdateElementRecordValues);
     SetConnectorDialogServices({LoadTable6ComboByKey, LoadCalendarComboAt, ShowCodeListDialog});
     SetModelValidationBackground(GetGreyPatternBrush());
+    SetResponseEntityBackground(GetGreyPatternBrush());
     SetBandShapeDeleter([](int32_t slot, HRGN* region) { return DeleteDiagramElement(slot, region, 1, 0); });
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);

@@ -172,18 +172,25 @@ HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
     return child;
 }
 
+static HWND GeneralPurposeContentOf(HWND window) {
+    HWND content = 0;
+    if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) {
+        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(record))) {
+            content = static_cast<HWND>(bytes::load_i32(r, view_window_record::kFirstChild));
+            GlobalUnlock(record);
+        }
+    }
+    return content && IsWindow(content) && GetParent(content) == window ? content : 0;
+}
+
 LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_SIZE) {
         // The hosted content window fills the client area, however the child was sized.
-        HWND content = 0;
-        if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) {
-            if (const auto* r = static_cast<const uint8_t*>(GlobalLock(record))) {
-                content = static_cast<HWND>(bytes::load_i32(r, view_window_record::kFirstChild));
-                GlobalUnlock(record);
-            }
-        }
-        if (content && IsWindow(content) && GetParent(content) == window)
-            MoveWindow(content, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        if (HWND content = GeneralPurposeContentOf(window)) MoveWindow(content, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    }
+    if (message == WM_MDIACTIVATE && static_cast<HWND>(lParam) == window) {
+        // Only the hosted window knows what gaining activation means for it (focus, menus).
+        if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, WM_MDIACTIVATE, wParam, lParam);
     }
     if (message == WM_DESTROY) {
         RemoveOpenView(window);

@@ -2,6 +2,9 @@
 // the Response Entity.
 #include "app/diagram/tests/diagram_fixture.h"
 
+#include "app/base/menu_state_hook.h"
+#include "app/diagram/diagram_services.h"
+
 #include "app/diagram/communication_model.h"
 #include "app/diagram/communication_window.h"
 #include "app/tables/view_services.h"
@@ -445,6 +448,54 @@ TEST_F(CommunicationWindowTest, DoubleClick_OnAUnitChangesItsColour_ElsewhereAsk
     presenter_->onDialog("COMBODLG", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
     SendMessageA(diagram, WM_LBUTTONDBLCLK, 0, MAKELPARAM(400, 80));
     EXPECT_EQ(m->response, 2);
+}
+
+static std::vector<int32_t>& CommunicationMenuStates() {
+    static std::vector<int32_t> states;
+    return states;
+}
+
+TEST_F(CommunicationWindowTest, Activation_OfTheChildFocusesTheDiagramAndRefreshesTheMenus) {
+    HWND child = 0;
+    HWND diagram = openDiagram(&child);
+    ASSERT_NE(diagram, 0u);
+    HWND other = CreateGeneralPurposeChild(client_, 7);
+    ASSERT_NE(other, 0u);
+    SendMessageA(client_, WM_MDIACTIVATE, other, 0);
+    SetFocus(frame_);
+    CommunicationMenuStates().clear();
+    const MenuStateUpdater previous = SetMenuStateUpdater([](int32_t state) { CommunicationMenuStates().push_back(state); });
+
+    SendMessageA(client_, WM_MDIACTIVATE, child, 0);
+    EXPECT_EQ(GetFocus(), diagram);
+    EXPECT_EQ(CommunicationMenuStates(), (std::vector<int32_t>{203}));
+
+    // Losing the activation to another child neither takes the focus nor touches the menus.
+    CommunicationMenuStates().clear();
+    SetFocus(frame_);
+    SendMessageA(client_, WM_MDIACTIVATE, other, 0);
+    EXPECT_NE(GetFocus(), diagram);
+    EXPECT_TRUE(CommunicationMenuStates().empty());
+    SetMenuStateUpdater(previous);
+}
+
+TEST_F(CommunicationWindowTest, ResponseEntityDialog_PaintsWithTheInstalledBackground) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    HBRUSH pattern = CreateSolidBrush(RGB(9, 8, 7));
+    struct Case { HBRUSH installed; HBRUSH expected; };
+    for (const Case& c : {Case{pattern, pattern}, Case{0, 0}}) {
+        SetResponseEntityBackground(c.installed);
+        HBRUSH answered = 1;
+        presenter_->onDialog("COMBODLG", [&](HWND dialog) {
+            answered = static_cast<HBRUSH>(SendMessageA(dialog, WM_CTLCOLORDLG, 0, static_cast<LPARAM>(dialog)));
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        SendMessageA(diagram, WM_LBUTTONDBLCLK, 0, MAKELPARAM(400, 80));
+        EXPECT_EQ(answered, c.expected);
+    }
+    SetResponseEntityBackground(0);
+    DeleteObject(pattern);
 }
 
 TEST_F(CommunicationWindowTest, ToolBar_StripAcrossTheTopSendsItsButtonsCommands) {
