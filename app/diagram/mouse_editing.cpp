@@ -73,6 +73,40 @@ POINT MouseClientPoint(LPARAM lParam) {
 
 POINT MouseScroll(HWND window) { return {GetScrollPos(window, SB_HORZ), GetScrollPos(window, SB_VERT)}; }
 
+// Repaints only what a gesture changed; the region is the caller's and is freed here.
+void MouseRepaintRegion(HWND window, HRGN region, bool wholeWhenNone) {
+    if (region) {
+        InvalidateRgn(window, region, TRUE);
+        DeleteObject(region);
+    } else if (wholeWhenNone) {
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}
+
+// Adds one connector segment (diagram coordinates) to a client-coordinate repaint region.
+void MouseAddSegmentToRegion(HRGN* region, POINT scroll, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t margin) {
+    HRGN piece = 0;
+    SegmentRegion(&piece, x1 - scroll.x, y1 - scroll.y, x2 - scroll.x, y2 - scroll.y, margin);
+    if (!piece) return;
+    if (!*region) {
+        *region = piece;
+        return;
+    }
+    CombineRgn(*region, *region, piece, RGN_OR);
+    DeleteObject(piece);
+}
+
+// The repaint region of a connector's path: a straight segment, or the elbow's three.
+void MouseAddConnectorPath(HRGN* region, POINT scroll, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t elbow) {
+    if (elbow == -1) {
+        MouseAddSegmentToRegion(region, scroll, x1, y1, x2, y2, 6);
+        return;
+    }
+    MouseAddSegmentToRegion(region, scroll, x1, y1, elbow, y1, 3);
+    MouseAddSegmentToRegion(region, scroll, elbow, y1, elbow, y2, 6);
+    MouseAddSegmentToRegion(region, scroll, elbow, y2, x2, y2, 3);
+}
+
 bool MouseLoggingOn() { return DiagramEditor().suppressLogging == 0; }
 
 // A gesture entry: its type and the point whose replay takes it back.
@@ -392,7 +426,6 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
         }
         pasted = PasteDiagramSelection(window, release.x, release.y, diagram.level);
         if (setSuppress) editor.suppressLogging = 0;
-        InvalidateRect(window, nullptr, TRUE);
     }
     if (g.bandDrawing) {
         g.bandDrawing = false;
@@ -413,8 +446,7 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
         if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseBandMoveSnapshotType);
         HRGN region = 0;
         MoveShapesInBand(g.bandAnchor, editor.band, &region, diagram.level);
-        if (region) DeleteObject(region);
-        InvalidateRect(window, nullptr, TRUE);
+        MouseRepaintRegion(window, region, false);
         g.bandAnchor = kMouseNoBand;
         return;
     }
@@ -435,8 +467,6 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
         }
         HRGN oldRegion = 0, newRegion = 0;
         MoveShape(target.x, target.y, index, &oldRegion, &newRegion, diagram.level);
-        if (oldRegion) DeleteObject(oldRegion);
-        if (newRegion) DeleteObject(newRegion);
         diagram.selectedIndex = index;
         if (connector) {
             const int32_t first = FindFirstConnectorTarget(index);
@@ -446,7 +476,8 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
         }
         g.draggedIndex = -1;
         g.moved = false;
-        InvalidateRect(window, nullptr, TRUE);
+        MouseRepaintRegion(window, oldRegion, false);
+        MouseRepaintRegion(window, newRegion, false);
         return;
     }
     if (diagram.tool == kMousePointerTool) {
@@ -468,9 +499,9 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
     }
     if (!MouseLoggingOn()) return;
     MouseLogSnapshot(window, kMouseCreateSnapshotType);
+    // The creation repaints the new element's region itself.
     CreateElementWithTool(diagram.tool, release, g.pressPoint, diagram.level);
     if (diagram.tool == de::kConnectorKind) g.pressPoint = g.releasePoint = g.trackPoint = {0, 0};
-    InvalidateRect(window, nullptr, TRUE);
 }
 
 // Toggles a connector between the straight and the elbow form; the logged point is where a right
@@ -499,6 +530,10 @@ void MouseToggleConnector(HWND window, int32_t index, POINT point) {
             back = {elbow, static_cast<int32_t>(y1 - (static_cast<double>(y1 - y2) / (x2 - x1)) * (elbow - x1))};
     }
     if (MouseLoggingOn()) MouseLogGesture(window, kMouseToggleFormType, back.x, back.y);
+    const POINT scroll = MouseScroll(window);
+    HRGN region = 0;
+    MouseAddConnectorPath(&region, scroll, x1, y1, x2, y2, elbow);
+    MouseAddConnectorPath(&region, scroll, x1, y1, x2, y2, newElbow);
     {
         ElementArray array;
         bytes::store_i32(array.at(index), static_cast<size_t>(de::kElbowX), newElbow);
@@ -510,7 +545,7 @@ void MouseToggleConnector(HWND window, int32_t index, POINT point) {
         phi = array.isElement(first) && array.at(first)[de::kKind] == de::kPhiKind;
     }
     if (phi) CopyElbowToTwinConnectors(index, diagram.level);
-    InvalidateRect(window, nullptr, TRUE);
+    MouseRepaintRegion(window, region, false);
 }
 
 void MouseRightPress(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -564,8 +599,7 @@ void MouseDelete(HWND window) {
         if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDeleteSnapshotType);
         HRGN region = 0;
         DeleteDiagramElement(selected, &region, 1, 0);
-        if (region) DeleteObject(region);
-        InvalidateRect(window, nullptr, TRUE);
+        MouseRepaintRegion(window, region, true);
         diagram.selectedIndex = -1;
         return;
     }

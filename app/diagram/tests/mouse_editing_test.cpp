@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -535,4 +536,45 @@ TEST_F(MouseEditingTest, MovesOverTheDiagramOfAnInactiveProcess_OnlyShowTheArrow
     SetActiveProcessReader(before);
     g_mouseTestActiveId = 0;
     FreeDiagramCursors();
+}
+
+// After a gesture only what it changed waits to be painted, never the whole client area.
+TEST_F(MouseEditingTest, Gestures_RepaintOnlyTheRegionsTheirEditingReturns) {
+    struct Case {
+        const char* gesture;
+        POINT changed;  // client point the gesture's region must cover
+    };
+    const Case cases[] = {
+        {"delete", {140, 120}},
+        {"toggle", {200, 105}},
+        {"untoggle", {200, 105}},
+        {"move", {300, 200}},
+        {"band", {300, 300}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.gesture;
+        auto at = draw({{7, 100, 105, 300, 105}}, {{1, 100, 100, 180, 140, 0, 9}});
+        setInt(at[0], 16, name == "untoggle" ? 200 : -1);
+        CurrentDiagram().selectedIndex = name == "delete" ? at[1] : -1;
+        ValidateRect(view_, nullptr);
+        if (name == "delete") SendMessageA(view_, 1525, 0, 0);
+        if (name == "toggle" || name == "untoggle") SendMessageA(view_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(200, 105));
+        if (name == "move") left(140, 120, 300, 200);
+        if (name == "band") {
+            left(60, 60, 260, 180);
+            ValidateRect(view_, nullptr);
+            left(70, 70, 270, 270);
+        }
+        HRGN update = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(GetUpdateRgn(view_, update, FALSE), NULLREGION) << name;
+        EXPECT_TRUE(PtInRegion(update, c.changed.x, c.changed.y)) << name;
+        RECT client{};
+        GetClientRect(view_, &client);
+        EXPECT_FALSE(PtInRegion(update, client.right - 5, client.bottom - 5)) << name;
+        EXPECT_FALSE(PtInRegion(update, 5, client.bottom - 5)) << name;
+        DeleteObject(update);
+        for (int32_t index : at)
+            if (index < elementCount()) setByte(index, 21, 100);
+        CurrentDiagram().selectedIndex = -1;
+    }
 }
