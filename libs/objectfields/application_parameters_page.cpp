@@ -649,11 +649,7 @@ INT_PTR TabResFldDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         ToggleAppParamMode(page, 0);
         return TRUE;
     case spm::PageSelect: ToggleAppParamMode(page, 1); return TRUE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     case spm::PageClose: FreeApplicationParameterGrid(); return TRUE;
     default: return FALSE;
     }
@@ -703,18 +699,8 @@ void RegisterApplicationParameterTemplates() {
         APP_PARAM_BUTTON(sheet_ctl::kNew, "&New", 113, 196), APP_PARAM_BUTTON(sheet_ctl::kApply, "Ne&xt", 166, 196),
         APP_PARAM_BUTTON(sheet_ctl::kDelete, "&Delete", 219, 196),
     };
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    page.items = kFullItems;
-    page.count = std::size(kFullItems);
-    RegisterDialogTemplate(FieldsModule().instance, "TABRESFLDGEN", page);
-    page.items = kTableItems;
-    page.count = std::size(kTableItems);
-    RegisterDialogTemplate(FieldsModule().instance, "TABRESFLDDOCUVANE", page);
+    RegisterSheetPageTemplate("TABRESFLDGEN", kFullItems, std::size(kFullItems));
+    RegisterSheetPageTemplate("TABRESFLDDOCUVANE", kTableItems, std::size(kTableItems));
 }
 #undef APP_PARAM_BUTTON
 #undef APP_PARAM_CHECK

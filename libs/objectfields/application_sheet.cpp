@@ -642,11 +642,7 @@ INT_PTR TabResGenDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     case spm::PageSelect: SelectApplication(page, static_cast<int32_t>(wParam)); return TRUE;
     case spm::PageShown: SetDlgItemTextA(page, appc::kProgramName, AppName().c_str()); return TRUE;
     case spm::PageRefresh: RefreshApplicationGeneral(page); return TRUE;
-    case spm::PageChanged: {
-        int32_t flag = static_cast<int32_t>(wParam);
-        LibraryHost().RequestUpdateListDialogButtons(page, 1, &flag, 0);
-        return TRUE;
-    }
+    case spm::PageChanged: ShowSheetPageChange(page, wParam); return TRUE;
     default: return FALSE;
     }
 }
@@ -821,16 +817,8 @@ void RunApplicationSheet(HWND owner, int32_t applicationKey) {
     auto& d = Apps();
     d = ApplicationSheetData{};
     d.editingMode = LibraryHost().RequestGetHostValue(4);
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kAppGeneralItems;
-    page.count = std::size(kAppGeneralItems);
-    page.x = 3;
-    page.y = 16;
-    page.cx = 324;
-    page.cy = 216;
-    RegisterDialogTemplate(FieldsModule().instance, "TABRESGEN", page);
-    RegisterDialogTemplate(FieldsModule().instance, "TABRESGENDV", page);
+    RegisterSheetPageTemplate("TABRESGEN", kAppGeneralItems, std::size(kAppGeneralItems));
+    RegisterSheetPageTemplate("TABRESGENDV", kAppGeneralItems, std::size(kAppGeneralItems));
     RegisterApplicationParameterTemplates();
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(applicationKey)));
