@@ -26,6 +26,7 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
 #include "app/objectpages/task/workflow_settings.h"
@@ -57,6 +58,7 @@
 // File-local names sit in a named namespace, not an anonymous one, so that the library's unity
 // build keeps them apart from its other sources; the exported routines open it.
 namespace process_element_impl {
+using namespace process_page_controls;
 
 // Working element fields.
 constexpr size_t kElKey = 4;
@@ -162,41 +164,13 @@ uint8_t* Record() { return ObjectDialogWorkingData().processRecord; }
 int32_t Mode() { return OrgValues().editingMode; }
 bool WorkflowMode() { return Mode() == 1 || Mode() == 6; }
 
-HWND ItemOf(HWND page, int id) { return GetDlgItem(page, id); }
-bool Visible(HWND page, int id) {
-    HWND control = ItemOf(page, id);
-    return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-bool Checked(HWND page, int id) { return ItemOf(page, id) && IsDlgButtonChecked(page, id) == BST_CHECKED; }
-void Check(HWND page, int id, bool on) {
-    if (ItemOf(page, id)) CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-void Show(HWND page, int id, bool on) {
-    if (HWND control = ItemOf(page, id)) ShowWindow(control, on ? SW_SHOW : SW_HIDE);
-}
-void Enable(HWND page, int id, bool on) {
-    if (HWND control = ItemOf(page, id)) EnableWindow(control, on ? TRUE : FALSE);
-}
-std::string Text(HWND page, int id, int limit) {
-    if (!ItemOf(page, id)) return {};
-    std::vector<char> text(static_cast<size_t>(limit) + 1, 0);
-    GetDlgItemTextA(page, id, text.data(), limit + 1);
-    return text.data();
-}
-void SetText(HWND page, int id, const std::string& text) {
-    if (ItemOf(page, id)) SetDlgItemTextA(page, id, text.c_str());
-}
-std::string FieldText(const uint8_t* record, size_t offset, size_t width) {
-    return TrimmedText(std::string(reinterpret_cast<const char*>(record + offset),
-                                   strnlen(reinterpret_cast<const char*>(record + offset), width)));
-}
 std::string Padded(const std::string& name) {
     std::string padded = name.substr(0, kNameWidth);
     padded.resize(kNameWidth, ' ');
     return padded;
 }
 int32_t FocusFail(HWND page, int id, int32_t code) {
-    if (HWND control = ItemOf(page, id)) SetFocus(control);
+    if (HWND control = Item(page, id)) SetFocus(control);
     return code;
 }
 void AnswerProtocol(LPARAM lParam, int value) {
@@ -209,12 +183,8 @@ std::string StringResource(UINT id) {
 }
 std::string NumberText() { return std::string(reinterpret_cast<const char*>(Element() + kElNumber), 2); }
 
-void AddEntry(HWND page, int id, const std::string& name, int32_t key) {
-    const LRESULT at = SendDlgItemMessageA(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    if (at >= 0) SendDlgItemMessageA(page, id, CB_SETITEMDATA, static_cast<WPARAM>(at), key);
-}
 void SelectEntryByKey(HWND page, int id, int32_t key) {
-    if (!ItemOf(page, id)) return;
+    if (!Item(page, id)) return;
     SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     const LRESULT count = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; key != 0 && i < count; ++i) {
@@ -227,46 +197,46 @@ void SelectEntryByKey(HWND page, int id, int32_t key) {
 
 // The processes of the organisation, standard processes first, then design flows.
 void LoadElementProcessCombo(HWND page) {
-    if (!ItemOf(page, kProcessCombo)) return;
+    if (!Item(page, kProcessCombo)) return;
     SendDlgItemMessageA(page, kProcessCombo, CB_RESETCONTENT, 0, 0);
     std::vector<std::vector<uint8_t>> records;
     CopyRecordsInIndexOrder(45, 0, records);
     for (uint8_t kind : {uint8_t{3}, uint8_t{4}}) {
         for (const auto& r : records) {
             if (r.size() > kPrName + kNameWidth && r[kPrKind] == kind)
-                AddEntry(page, kProcessCombo, FieldText(r.data(), kPrName, kNameWidth), bytes::load_i32(r.data(), 0));
+                AddKeyed(page, kProcessCombo, StoredText(r.data(), kPrName, kNameWidth), bytes::load_i32(r.data(), 0));
         }
     }
 }
 
 // Process variables of type Int (data fields) for the repetition combo.
 void LoadRepetitionCombo(HWND page) {
-    if (!ItemOf(page, kRepetition)) return;
+    if (!Item(page, kRepetition)) return;
     SendDlgItemMessageA(page, kRepetition, CB_RESETCONTENT, 0, 0);
     WalkTableInIndexOrder(58, 0, [&](const uint8_t* r) {
-        if (r[40] == 1) AddEntry(page, kRepetition, FieldText(r, 4, 35), bytes::load_i32(r, 0));
+        if (r[40] == 1) AddKeyed(page, kRepetition, StoredText(r, 4, 35), bytes::load_i32(r, 0));
     });
 }
 
 void LoadDataFieldEntries(HWND page, int id) {
-    if (!ItemOf(page, id)) return;
+    if (!Item(page, id)) return;
     SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
-    WalkTableInIndexOrder(58, 0, [&](const uint8_t* r) { AddEntry(page, id, FieldText(r, 4, 35), bytes::load_i32(r, 0)); });
+    WalkTableInIndexOrder(58, 0, [&](const uint8_t* r) { AddKeyed(page, id, StoredText(r, 4, 35), bytes::load_i32(r, 0)); });
 }
 
 void LoadExecutionCombos(HWND page) {
-    if (ItemOf(page, kEmployeeCombo)) {
+    if (Item(page, kEmployeeCombo)) {
         SendDlgItemMessageA(page, kEmployeeCombo, CB_RESETCONTENT, 0, 0);
-        if (Checked(page, kEmployee))
-            WalkTableInIndexOrder(26, 0, [&](const uint8_t* r) { AddEntry(page, kEmployeeCombo, FieldText(r, 52, 35), bytes::load_i32(r, 0)); });
+        if (IsChecked(page, kEmployee))
+            WalkTableInIndexOrder(26, 0, [&](const uint8_t* r) { AddKeyed(page, kEmployeeCombo, StoredText(r, 52, 35), bytes::load_i32(r, 0)); });
         else
             LoadDataFieldEntries(page, kEmployeeCombo);
     }
-    if (ItemOf(page, kServerCombo)) {
+    if (Item(page, kServerCombo)) {
         SendDlgItemMessageA(page, kServerCombo, CB_RESETCONTENT, 0, 0);
-        if (Checked(page, kServer)) {
+        if (IsChecked(page, kServer)) {
             if (Mode() != 6)
-                WalkTableInIndexOrder(68, 0, [&](const uint8_t* r) { AddEntry(page, kServerCombo, FieldText(r, 4, 35), bytes::load_i32(r, 0)); });
+                WalkTableInIndexOrder(68, 0, [&](const uint8_t* r) { AddKeyed(page, kServerCombo, StoredText(r, 4, 35), bytes::load_i32(r, 0)); });
         } else {
             LoadDataFieldEntries(page, kServerCombo);
         }
@@ -275,40 +245,40 @@ void LoadExecutionCombos(HWND page) {
 
 void ShowExecutionAssignment(HWND page) {
     const uint8_t* e = Element();
-    Check(page, kEmployee, e[kElEmployeeFlag] == 1);
-    Check(page, kEmployeeField, e[kElEmployeeFlag] != 1);
-    Check(page, kServer, e[kElServerFlag] == 1);
-    Check(page, kServerField, e[kElServerFlag] != 1);
-    Check(page, kAgent, e[kElAgent] == 1);
+    SetCheck(page, kEmployee, e[kElEmployeeFlag] == 1);
+    SetCheck(page, kEmployeeField, e[kElEmployeeFlag] != 1);
+    SetCheck(page, kServer, e[kElServerFlag] == 1);
+    SetCheck(page, kServerField, e[kElServerFlag] != 1);
+    SetCheck(page, kAgent, e[kElAgent] == 1);
     LoadExecutionCombos(page);
     SelectEntryByKey(page, kEmployeeCombo, bytes::load_i32(e, kElEmployee));
     SelectEntryByKey(page, kServerCombo, bytes::load_i32(e, kElServer));
-    Check(page, kAsynchronous, e[kElAsynchronous] == 1);
-    Check(page, kSynchronous, e[kElAsynchronous] != 1);
-    if (Checked(page, kAgent)) {
-        for (int id : std::initializer_list<int>{kServer, kServerField, kServerCombo}) Enable(page, id, false);
+    SetCheck(page, kAsynchronous, e[kElAsynchronous] == 1);
+    SetCheck(page, kSynchronous, e[kElAsynchronous] != 1);
+    if (IsChecked(page, kAgent)) {
+        for (int id : std::initializer_list<int>{kServer, kServerField, kServerCombo}) EnableItem(page, id, false);
     }
 }
 
 void ShowExportTypeControls(HWND page) {
     static const char* const kExportTypes[] = {"Process", "Block", "Activity", "SM Process", "Krovi Process"};
     const uint8_t type = Record()[kPrExportType];
-    SetText(page, kExportLabel, StringResource(1120) + (type < std::size(kExportTypes) ? kExportTypes[type] : ""));
-    Show(page, kApplicationLabel, false);
-    SetText(page, kApplicationLabel, "");
+    SetItemText(page, kExportLabel, StringResource(1120) + (type < std::size(kExportTypes) ? kExportTypes[type] : ""));
+    ShowItem(page, kApplicationLabel, false);
+    SetItemText(page, kApplicationLabel, "");
     const bool execution = Mode() == 1 ? (type != 1 && type != 2) : Mode() == 6;
     for (int id : std::initializer_list<int>{kExecutionLabel, kEmployee, kEmployeeField, kServer, kServerField, kServerCombo, kEmployeeCombo, kAgent,
                    kSynchronous, kAsynchronous})
-        if (Mode() != 6) Show(page, id, execution);
-    Show(page, kVariables, Mode() != 6 && Mode() != 1 && Mode() != 5);
-    Show(page, 10301, Mode() == 6);
+        if (Mode() != 6) ShowItem(page, id, execution);
+    ShowItem(page, kVariables, Mode() != 6 && Mode() != 1 && Mode() != 5);
+    ShowItem(page, 10301, Mode() == 6);
     if (Mode() == 5) {
-        for (int id : std::initializer_list<int>{kExportLabel, 230, 10301, kApplicationLabel}) Show(page, id, false);
-        Show(page, kRepetitionLabel, true);
+        for (int id : std::initializer_list<int>{kExportLabel, 230, 10301, kApplicationLabel}) ShowItem(page, id, false);
+        ShowItem(page, kRepetitionLabel, true);
     }
     if (WorkflowMode()) {
-        Show(page, kRepetitionLabel, false);
-        Show(page, kRepetition, false);
+        ShowItem(page, kRepetitionLabel, false);
+        ShowItem(page, kRepetition, false);
     }
 }
 
@@ -335,8 +305,8 @@ void ShowElementStaff(HWND page) {
     const uint8_t* e = Element();
     const bool unitField = WorkflowMode() && e[kElUnitFromField] == 1;
     const bool roleField = WorkflowMode() && e[kElRoleFromField] == 1;
-    Check(page, kUnitFromField, unitField);
-    Check(page, kRoleFromField, roleField);
+    SetCheck(page, kUnitFromField, unitField);
+    SetCheck(page, kRoleFromField, roleField);
     ReloadInfoCombos(page);
     SelectEntryByKey(page, kUnitCombo, bytes::load_i32(e, unitField ? kElUnitField : kElUnit));
     SelectEntryByKey(page, kRoleCombo, bytes::load_i32(e, roleField ? kElRoleField : kElRole));
@@ -378,24 +348,24 @@ void RenumberElement(HWND page) {
         Element()[kElNumber] = static_cast<uint8_t>(text[0]);
         Element()[kElNumber + 1] = static_cast<uint8_t>(text[1]);
     }
-    SetText(page, kNumber, NumberText());
+    SetItemText(page, kNumber, NumberText());
 }
 
 void ShowProcessElementPage(HWND page) {
     uint8_t* e = Element();
     const int32_t mode = Mode();
-    for (int id : std::initializer_list<int>{kContainerCombo, kFromContainer, kAll, kGroupText, kGroupLabel}) Show(page, id, false);
-    Check(page, kAll, true);
+    for (int id : std::initializer_list<int>{kContainerCombo, kFromContainer, kAll, kGroupText, kGroupLabel}) ShowItem(page, id, false);
+    SetCheck(page, kAll, true);
     LoadElementProcessCombo(page);
     ShowProcessInfoPage(page);
     // The information page's mode rules are for its own controls; the element's lock box stays.
-    Show(page, kLockedBox, true);
-    Check(page, kLockedBox, Record()[kPrLocked] == 1);
+    ShowItem(page, kLockedBox, true);
+    SetCheck(page, kLockedBox, Record()[kPrLocked] == 1);
     if (mode == 5) {
-        for (int id : std::initializer_list<int>{kRepetitionLabel, 230, kLockedBox, kUnitFromField, kRoleFromField}) Show(page, id, false);
+        for (int id : std::initializer_list<int>{kRepetitionLabel, 230, kLockedBox, kUnitFromField, kRoleFromField}) ShowItem(page, id, false);
     }
     SetWindowTextA(GetParent(page), (StringResource(785) + StringResource(860)).c_str());
-    if (NumberText() != "00") SetText(page, kNumber, NumberText());
+    if (NumberText() != "00") SetItemText(page, kNumber, NumberText());
     ShowElementStaff(page);
     LoadRepetitionCombo(page);
     SelectEntryByKey(page, kRepetition, bytes::load_i32(e, kElRepetition));
@@ -404,34 +374,34 @@ void ShowProcessElementPage(HWND page) {
     ShowExportTypeControls(page);
     AttachElementProcessNotes();
     ShowExecutionAssignment(page);
-    if (bytes::load_i32(e, kElKey) != 0) SetText(page, kWorkflowName, FieldText(e, kElWorkflowName, kWorkflowWidth));
+    if (bytes::load_i32(e, kElKey) != 0) SetItemText(page, kWorkflowName, StoredText(e, kElWorkflowName, kWorkflowWidth));
     if (mode == 4) {
         std::vector<std::vector<uint8_t>> unit;
         if (FindRecordsLocked(2, 0, bytes::load_i32(Record(), 634), unit) && !unit.empty())
-            SetText(page, kGroupText, FieldText(unit[0].data(), 4, 35));
-        Show(page, kGroupText, true);
-        Show(page, kGroupLabel, true);
-        Show(page, kAll, false);
+            SetItemText(page, kGroupText, StoredText(unit[0].data(), 4, 35));
+        ShowItem(page, kGroupText, true);
+        ShowItem(page, kGroupLabel, true);
+        ShowItem(page, kAll, false);
     }
     // The element's workflow settings: its own record, or a new one with every option inherited.
     auto& s = ElementPages();
     s.settingsKeyAtFill = bytes::load_i32(e, kElSettingsKey);
     ReadOrNewWorkflowSettings(s.settingsKeyAtFill, 1, ObjectDialogWorkingData().settings);
-    if (mode == 1) SetText(page, kWorkflowLabel, StringResource(1154));
+    if (mode == 1) SetItemText(page, kWorkflowLabel, StringResource(1154));
     if (mode == 6 && Record()[kPrExportType] != 1 && Record()[kPrExportType] != 2) {
-        SetText(page, kWorkflowLabel, StringResource(1153));
-        Show(page, kContainerCombo, true);
-        Show(page, kFromContainer, true);
+        SetItemText(page, kWorkflowLabel, StringResource(1153));
+        ShowItem(page, kContainerCombo, true);
+        ShowItem(page, kFromContainer, true);
         LoadDataFieldEntries(page, kContainerCombo);
-        Check(page, kFromContainer, e[kElFromContainer] == 1);
+        SetCheck(page, kFromContainer, e[kElFromContainer] == 1);
         if (e[kElFromContainer] == 1) SelectEntryByKey(page, kContainerCombo, bytes::load_i32(e, kElContainerField));
-        else Enable(page, kContainerCombo, false);
+        else EnableItem(page, kContainerCombo, false);
     }
     if (mode == 1) {
-        for (int id : std::initializer_list<int>{kRepetitionLabel, kRepetition, kAll, kLockedBox, 825, kRoleCombo, 123, kRoleFromField}) Show(page, id, false);
+        for (int id : std::initializer_list<int>{kRepetitionLabel, kRepetition, kAll, kLockedBox, 825, kRoleCombo, 123, kRoleFromField}) ShowItem(page, id, false);
     }
     if (mode == 5) {
-        for (int id : std::initializer_list<int>{kRepetitionLabel, kRepetition, kVariables}) Show(page, id, false);
+        for (int id : std::initializer_list<int>{kRepetitionLabel, kRepetition, kVariables}) ShowItem(page, id, false);
     }
 }
 
@@ -468,15 +438,15 @@ void SelectElementProcess(HWND page) {
 }
 
 void FillWorkflowName(HWND page, bool overwrite) {
-    if (!ItemOf(page, kWorkflowName)) return;
-    if (!overwrite && !Text(page, kWorkflowName, kWorkflowWidth).empty()) return;
+    if (!Item(page, kWorkflowName)) return;
+    if (!overwrite && !ItemText(page, kWorkflowName, kWorkflowWidth).empty()) return;
     char work[300] = {};
-    std::strncpy(work, TrimmedText(Text(page, kProcessCombo, 270).substr(0, kWorkflowWidth)).c_str(), kWorkflowWidth);
-    std::string number = Text(page, kNumber, 2);
+    std::strncpy(work, TrimmedText(ItemText(page, kProcessCombo, 270).substr(0, kWorkflowWidth)).c_str(), kWorkflowWidth);
+    std::string number = ItemText(page, kNumber, 2);
     if (number.size() < 2) number = "00";
     MakeQualifiedIdentifier(work, number.c_str(), 28, false);
     work[kWorkflowWidth] = 0;
-    SetText(page, kWorkflowName, work);
+    SetItemText(page, kWorkflowName, work);
 }
 
 // Closes unsaved the process that an earlier validation created; the working choice is cleared.
@@ -493,9 +463,9 @@ void DiscardCreatedProcess() {
 // Reads the workflow name into the element (modes 1 and 6): 743 not an identifier, 742 another
 // element of the kind has it.
 int32_t ReadElementWorkflowName(HWND page) {
-    if (!WorkflowMode() || !ItemOf(page, kWorkflowName)) return 0;
+    if (!WorkflowMode() || !Item(page, kWorkflowName)) return 0;
     char work[300] = {};
-    std::strncpy(work, Text(page, kWorkflowName, kWorkflowWidth).c_str(), kWorkflowWidth);
+    std::strncpy(work, ItemText(page, kWorkflowName, kWorkflowWidth).c_str(), kWorkflowWidth);
     if (!TrimmedText(work).empty() && (SanitizeIdentifier(work, 32) & 6) != 0) return FocusFail(page, kWorkflowName, 743);
     uint8_t* e = Element();
     std::memset(e + kElWorkflowName, 0, kWorkflowWidth);
@@ -530,7 +500,7 @@ bool HasPrexilQueueName(int32_t server, uint8_t flavour) {
 int32_t ReadExecutionAssignment(HWND page) {
     uint8_t* e = Element();
     const uint8_t flavour = e[kElFlavour];
-    if (Visible(page, kAsynchronous)) e[kElAsynchronous] = Checked(page, kAsynchronous) && !Checked(page, kAgent) ? 1 : 0;
+    if (ShownControl(page, kAsynchronous)) e[kElAsynchronous] = IsChecked(page, kAsynchronous) && !IsChecked(page, kAgent) ? 1 : 0;
     if (flavour == 1 && e[kElAsynchronous] == 0) {
         const int32_t application = bytes::load_i32(e, kElApplication);
         if (application == 0) return FocusFail(page, 737, 20);
@@ -539,17 +509,17 @@ int32_t ReadExecutionAssignment(HWND page) {
         GetCollabAndVerbFromApp(application, collaboration, verb, 0);
         if (collaboration[0] == 0) return FocusFail(page, kAsynchronous, 824);
     }
-    if (Visible(page, kAgent) || flavour != 0) {
+    if (ShownControl(page, kAgent) || flavour != 0) {
         e[kElAgent] = 0;
-        if (Checked(page, kAgent)) {
+        if (IsChecked(page, kAgent)) {
             e[kElAgent] = 1;
             e[kElServerFlag] = 0;
             bytes::store_i32(e, kElServer, 0);
             return 0;
         }
     }
-    if (Visible(page, kServer) || flavour != 0) {
-        e[kElServerFlag] = Checked(page, kServer) ? 1 : 0;
+    if (ShownControl(page, kServer) || flavour != 0) {
+        e[kElServerFlag] = IsChecked(page, kServer) ? 1 : 0;
         bytes::store_i32(e, kElServer, 0);
         const int32_t key = SelectedComboKey(page, kServerCombo);
         if (key != 0) {
@@ -563,8 +533,8 @@ int32_t ReadExecutionAssignment(HWND page) {
             return FocusFail(page, kServerCombo, 20);
         }
     }
-    if (Visible(page, kEmployeeCombo)) {
-        e[kElEmployeeFlag] = Checked(page, kEmployee) ? 1 : 0;
+    if (ShownControl(page, kEmployeeCombo)) {
+        e[kElEmployeeFlag] = IsChecked(page, kEmployee) ? 1 : 0;
         bytes::store_i32(e, kElEmployee, SelectedComboKey(page, kEmployeeCombo));
     }
     return 0;
@@ -589,14 +559,14 @@ int32_t TakeTypedProcess(HWND page) {
             bytes::store_i32(r, 0, s.previousId);
         }
     }
-    const std::string typed = TrimmedText(Text(page, kProcessCombo, 300));
+    const std::string typed = TrimmedText(ItemText(page, kProcessCombo, 300));
     if (typed.empty()) return FocusFail(page, kProcessCombo, 2);
     if (typed.size() > kNameWidth) {
         ShowErrorBox(MainFrameWindow(), "Name should not exceed 235 bytes.", 0, MB_ICONSTOP);
         return FocusFail(page, kProcessCombo, kAlreadyReported);
     }
     const std::string padded = Padded(typed);
-    SetText(page, kProcessCombo, padded);
+    SetItemText(page, kProcessCombo, padded);
     bool found = s.choice == 2;
     if (!found) {
         const int32_t open = FindOpenProcessByName(padded.c_str(), bytes::load_i32(r, 0));
@@ -658,13 +628,13 @@ void ShowExecutionSettings(HWND page) {
     } else if (id != 0) {
         ExpressionToText(id, text, nullptr, 0);
     }
-    SetText(page, kExpressionText, text);
-    Check(page, kStartManual, e[kElStartExecution] == 0);
-    Check(page, kStartAutomatic, e[kElStartExecution] != 0);
-    Check(page, kOneInput, e[kElWaitFor] == 1);
-    Check(page, kAllInputs, e[kElWaitFor] != 1);
-    Check(page, kEndManual, e[kElEndExecution] == 0);
-    Check(page, kEndAutomatic, e[kElEndExecution] != 0);
+    SetItemText(page, kExpressionText, text);
+    SetCheck(page, kStartManual, e[kElStartExecution] == 0);
+    SetCheck(page, kStartAutomatic, e[kElStartExecution] != 0);
+    SetCheck(page, kOneInput, e[kElWaitFor] == 1);
+    SetCheck(page, kAllInputs, e[kElWaitFor] != 1);
+    SetCheck(page, kEndManual, e[kElEndExecution] == 0);
+    SetCheck(page, kEndAutomatic, e[kElEndExecution] != 0);
 }
 
 void EditEndExpression(HWND page) {
@@ -760,7 +730,7 @@ bool OnGeneralCommand(HWND page, int id, int code) {
             break;
         case kUnitFromField:
         case kRoleFromField: ReloadInfoCombos(page); break;
-        case kFromContainer: Enable(page, kContainerCombo, Checked(page, kFromContainer)); break;
+        case kFromContainer: EnableItem(page, kContainerCombo, IsChecked(page, kFromContainer)); break;
         default: break;
         }
     }
@@ -771,11 +741,11 @@ bool OnGeneralCommand(HWND page, int id, int code) {
         SendMessageA(GetParent(page), WM_COMMAND, MAKEWPARAM(id, code), 0);
         return true;
     case kContainerCombo:
-        if (code == CBN_SELCHANGE && TrimmedText(Text(page, kProcessCombo, 270)).empty()) {
+        if (code == CBN_SELCHANGE && TrimmedText(ItemText(page, kProcessCombo, 270)).empty()) {
             const LRESULT at = SendDlgItemMessageA(page, kContainerCombo, CB_GETCURSEL, 0, 0);
             char name[300] = {};
             if (at >= 0) SendDlgItemMessageA(page, kContainerCombo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name));
-            SetText(page, kProcessCombo, name);
+            SetItemText(page, kProcessCombo, name);
         }
         return false;
     case kWorkflowFill: FillWorkflowName(page, true); return true;
@@ -793,7 +763,7 @@ bool OnGeneralCommand(HWND page, int id, int code) {
         if (code == CBN_SELCHANGE) {
             SelectElementProcess(page);
         } else if (code == CBN_EDITUPDATE) {
-            const std::string typed = Padded(Text(page, kProcessCombo, kNameWidth));
+            const std::string typed = Padded(ItemText(page, kProcessCombo, kNameWidth));
             const std::string trimmed = TrimmedText(typed);
             const LRESULT at = SendDlgItemMessageA(page, kProcessCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                    reinterpret_cast<LPARAM>(trimmed.c_str()));
@@ -822,13 +792,13 @@ void SetUntitledProcessNamer(UntitledProcessNamer namer) {
 
 void UpdatePriorityControls(HWND page) {
     using namespace process_element_impl;
-    for (int id : std::initializer_list<int>{kPriority, kPriorityFromField, kPriorityField}) Enable(page, id, true);
-    if (Checked(page, kPriorityPredefined)) {
-        for (int id : std::initializer_list<int>{kPriority, kPriorityFromField, kPriorityField}) Enable(page, id, false);
-    } else if (Checked(page, kPriorityFromField)) {
-        Enable(page, kPriority, false);
+    for (int id : std::initializer_list<int>{kPriority, kPriorityFromField, kPriorityField}) EnableItem(page, id, true);
+    if (IsChecked(page, kPriorityPredefined)) {
+        for (int id : std::initializer_list<int>{kPriority, kPriorityFromField, kPriorityField}) EnableItem(page, id, false);
+    } else if (IsChecked(page, kPriorityFromField)) {
+        EnableItem(page, kPriority, false);
     } else {
-        Enable(page, kPriorityField, false);
+        EnableItem(page, kPriorityField, false);
     }
 }
 
@@ -852,7 +822,7 @@ int32_t ValidateProcessElementPage(HWND page) {
     uint8_t* r = Record();
     DiscardCreatedProcess();
     // Element number.
-    const std::string number = TrimmedText(Text(page, kNumber, 20));
+    const std::string number = TrimmedText(ItemText(page, kNumber, 20));
     char digits[12] = "00";
     if (!number.empty()) {
         char* end = nullptr;
@@ -863,12 +833,12 @@ int32_t ValidateProcessElementPage(HWND page) {
     e[kElNumber] = static_cast<uint8_t>(digits[0]);
     e[kElNumber + 1] = static_cast<uint8_t>(digits[1]);
     // Name.
-    if (TrimmedText(Text(page, kProcessCombo, 270)).empty()) return FocusFail(page, kProcessCombo, 91);
+    if (TrimmedText(ItemText(page, kProcessCombo, 270)).empty()) return FocusFail(page, kProcessCombo, 91);
     {
         const LRESULT at = SendDlgItemMessageA(page, kProcessCombo, CB_GETCURSEL, 0, 0);
         char selected[300] = {};
         if (at >= 0) SendDlgItemMessageA(page, kProcessCombo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(selected));
-        if (TrimmedText(selected) != TrimmedText(Text(page, kProcessCombo, 270)))
+        if (TrimmedText(selected) != TrimmedText(ItemText(page, kProcessCombo, 270)))
             bytes::store_i32(r, 0, 0);
         else if (at >= 0)
             bytes::store_i32(r, 0, static_cast<int32_t>(SendDlgItemMessageA(page, kProcessCombo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
@@ -876,14 +846,14 @@ int32_t ValidateProcessElementPage(HWND page) {
     // Staff.
     const auto readStaff = [&](int combo, int fromBox, size_t objectAt, size_t flagAt, size_t fieldAt) {
         const int32_t key = SelectedComboKey(page, combo);
-        const bool fromField = WorkflowMode() && Checked(page, fromBox);
+        const bool fromField = WorkflowMode() && IsChecked(page, fromBox);
         if (key != 0 && fromField) {
             bytes::store_i32(e, fieldAt, key);
             e[flagAt] = 1;
             bytes::store_i32(e, objectAt, 0);
         } else {
             bytes::store_i32(e, objectAt, fromField ? 0 : key);
-            if (!Checked(page, fromBox)) {
+            if (!IsChecked(page, fromBox)) {
                 e[flagAt] = 0;
                 bytes::store_i32(e, fieldAt, 0);
             }
@@ -894,7 +864,7 @@ int32_t ValidateProcessElementPage(HWND page) {
     bytes::store_i32(e, kElFunction, SelectedComboKey(page, kFunctionCombo));
     // Which process.
     if (bytes::load_i32(r, 0) != 0) {
-        const std::string name = TrimmedText(Text(page, kProcessCombo, 270));
+        const std::string name = TrimmedText(ItemText(page, kProcessCombo, 270));
         if (name.empty()) return FocusFail(page, kProcessCombo, 2);
         const std::string padded = Padded(name);
         std::memcpy(r + kPrName, padded.data(), kNameWidth);
@@ -918,16 +888,16 @@ int32_t ValidateProcessElementPage(HWND page) {
             }
         }
     }
-    if (WorkflowMode() && TrimmedText(Text(page, kWorkflowName, kWorkflowWidth)).empty()) FillWorkflowName(page, false);
+    if (WorkflowMode() && TrimmedText(ItemText(page, kWorkflowName, kWorkflowWidth)).empty()) FillWorkflowName(page, false);
     if (const int32_t failed = ReadElementWorkflowName(page)) return failed;
-    r[kPrLocked] = Checked(page, kLockedBox) ? 1 : 0;
+    r[kPrLocked] = IsChecked(page, kLockedBox) ? 1 : 0;
     const int32_t repetition = SelectedComboKey(page, kRepetition);
     bytes::store_i32(e, kElRepetition, repetition == 0 ? -1 : repetition);
     if (const int32_t failed = ReadExecutionAssignment(page)) return failed;
     if (const int32_t failed = ReadElementWorkflowName(page)) return failed;
     e[kElFromContainer] = 0;
     bytes::store_i32(e, kElContainerField, 0);
-    if (Checked(page, kFromContainer)) {
+    if (IsChecked(page, kFromContainer)) {
         const int32_t key = SelectedComboKey(page, kContainerCombo);
         if (key == 0) return FocusFail(page, kContainerCombo, 20);
         e[kElFromContainer] = 1;
@@ -1047,9 +1017,9 @@ INT_PTR ProcessExpDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         }
     case opm::PageValidate: {
         uint8_t* e = Element();
-        e[kElStartExecution] = Checked(page, kStartManual) ? 0 : 1;
-        e[kElWaitFor] = Checked(page, kOneInput) ? 1 : 2;
-        e[kElEndExecution] = Visible(page, kEndManual) && Checked(page, kEndManual) ? 0 : 1;
+        e[kElStartExecution] = IsChecked(page, kStartManual) ? 0 : 1;
+        e[kElWaitFor] = IsChecked(page, kOneInput) ? 1 : 2;
+        e[kElEndExecution] = ShownControl(page, kEndManual) && IsChecked(page, kEndManual) ? 0 : 1;
         AnswerProtocol(lParam, 0);
         return TRUE;
     }
@@ -1058,11 +1028,11 @@ INT_PTR ProcessExpDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         ShowExecutionSettings(page);
         const bool block = Record()[kPrExportType] == 1;
         for (int id : std::initializer_list<int>{kStartManual, kStartAutomatic, kEndManual, kEndAutomatic, kOneInput, kAllInputs, 12, 13, 14, 132, 134, 135})
-            Show(page, id, true);
+            ShowItem(page, id, true);
         if (block && Mode() == 6) {
-            for (int id : std::initializer_list<int>{kStartManual, kStartAutomatic, kEndManual, kEndAutomatic, 12, 13, 132, 135}) Show(page, id, false);
+            for (int id : std::initializer_list<int>{kStartManual, kStartAutomatic, kEndManual, kEndAutomatic, 12, 13, 132, 135}) ShowItem(page, id, false);
         } else if (block && Mode() == 1) {
-            for (int id : std::initializer_list<int>{kStartManual, kStartAutomatic, kOneInput, kAllInputs, 12, 14, 132, 134}) Show(page, id, false);
+            for (int id : std::initializer_list<int>{kStartManual, kStartAutomatic, kOneInput, kAllInputs, 12, 14, 132, 134}) ShowItem(page, id, false);
         }
         return TRUE;
     }

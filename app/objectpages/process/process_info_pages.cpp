@@ -7,6 +7,7 @@
 // page shows (a failing step leaves what earlier steps took); the save writes them into the open
 // process. The schedule work copy is only ever calculated on, so a trial schedule never reaches the
 // working record.
+#include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process/process_pages.h"
 
 #include "app/base/default_names.h"
@@ -48,6 +49,7 @@
 // File-local names sit in a named namespace, not an anonymous one, so that the library's unity
 // build keeps them apart from its other sources; the exported routines open it.
 namespace process_info_impl {
+using namespace process_page_controls;
 
 // Working header fields.
 constexpr size_t kHdrName = 4;
@@ -144,35 +146,7 @@ uint8_t* WorkingRecord() { return ObjectDialogWorkingData().processRecord; }
 int32_t Mode() { return OrgValues().editingMode; }
 bool InputContainerMode() { return Mode() == 1 || Mode() == 6; }
 
-HWND Item(HWND page, int id) { return GetDlgItem(page, id); }
-// The control's own visibility, whether or not its page is on show yet; false when it is absent.
-bool ShownControl(HWND page, int id) {
-    HWND control = Item(page, id);
-    return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-bool IsChecked(HWND page, int id) { return Item(page, id) && IsDlgButtonChecked(page, id) == BST_CHECKED; }
-void SetCheck(HWND page, int id, bool on) {
-    if (Item(page, id)) CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-void ShowItem(HWND page, int id, bool show) {
-    if (HWND control = Item(page, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-}
-void EnableItem(HWND page, int id, bool on) {
-    if (HWND control = Item(page, id)) EnableWindow(control, on ? TRUE : FALSE);
-}
-std::string ItemText(HWND page, int id, int limit) {
-    if (!Item(page, id)) return {};
-    std::vector<char> text(static_cast<size_t>(limit) + 1, 0);
-    GetDlgItemTextA(page, id, text.data(), limit + 1);
-    return text.data();
-}
-void SetItemText(HWND page, int id, const std::string& text) {
-    if (Item(page, id)) SetDlgItemTextA(page, id, text.c_str());
-}
 std::string Trimmed(const std::string& text) { return TrimmedText(text); }
-std::string StoredText(const uint8_t* record, size_t offset, size_t width) {
-    return Trimmed(std::string(reinterpret_cast<const char*>(record + offset), strnlen(reinterpret_cast<const char*>(record + offset), width)));
-}
 void StorePadded(uint8_t* record, size_t offset, size_t width, const std::string& text) {
     std::memset(record + offset, ' ', width);
     std::memcpy(record + offset, text.data(), std::min(width, text.size()));
@@ -180,10 +154,6 @@ void StorePadded(uint8_t* record, size_t offset, size_t width, const std::string
 
 // ---- Combos filled with whole keys ----
 
-void AddKeyed(HWND page, int id, const std::string& name, int32_t key) {
-    const LRESULT at = SendDlgItemMessageA(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    if (at >= 0) SendDlgItemMessageA(page, id, CB_SETITEMDATA, static_cast<WPARAM>(at), key);
-}
 
 // Every record of the table (by key order) that the filter lets through, by its name.
 template <typename Filter>
