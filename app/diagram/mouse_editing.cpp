@@ -17,6 +17,7 @@
 #include "app/diagram/shape_moves.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/objectpages/data_mappings.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
@@ -709,6 +710,11 @@ void MouseFollowNewObject(HWND window, int32_t elementId, uint8_t kind, int32_t 
         level = MouseInt(array.at(index), de::kLevelId);
     }
     if (kind == kMousePhiKind) {
+        // The tasks the former phi joined may no longer be joined by any phi.
+        if (oldId != 0) {
+            DropStaleMappingsOfShape(index, 0);
+            index = FindElementById(elementId);
+        }
         if (IsPhiAlreadyFedBySource(index) != 0) {
             // The same source already feeds that phi: the dialog's change is taken back.
             if (HWND toolbox = CurrentDiagram().toolboxWindow; toolbox && IsWindow(toolbox))
