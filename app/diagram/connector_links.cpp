@@ -281,9 +281,11 @@ int32_t ConnectorRef(int32_t connector) {
 }
 
 // The object reference of a twin of `connector` for a new link key: the connector's high word (its
-// container on an inner level) with the key.
+// container on an inner level) with the key in the low word, as TakeLinkKey gives it; a key beyond
+// 16 bits must not spill into the high word.
 int32_t TwinRefWithKey(int32_t connector, int32_t key) {
-    return static_cast<int32_t>((static_cast<uint32_t>(ConnectorRef(connector)) & 0xFFFF0000u) | static_cast<uint32_t>(key));
+    return static_cast<int32_t>((static_cast<uint32_t>(ConnectorRef(connector)) & 0xFFFF0000u) |
+                                (static_cast<uint32_t>(key) & 0xFFFFu));
 }
 
 void SetLinkSource(records::RecordBuffer& link, const LinkShape& s) {
@@ -397,7 +399,6 @@ void LinkFlowOutOfPhi(int32_t connector, const LinkShape& s, const LinkShape& t,
     const std::vector<int32_t> in = LinkSideConnectors(s, false, 1);
     if (in.empty() || !RoomForTwins(secondLink ? 2 : 1)) return;
     const int32_t producer = in.front();
-    const uint32_t producerHigh = static_cast<uint32_t>(ConnectorRef(producer)) & 0xFFFF0000u;
     records::RecordBuffer copy(cl::size);
     std::memcpy(copy.data(), base->link.data(), cl::size.bytes);
     SetLinkTarget(copy, t);
@@ -405,7 +406,7 @@ void LinkFlowOutOfPhi(int32_t connector, const LinkShape& s, const LinkShape& t,
     const int32_t key = AddNewLink(copy);
     if (key == 0) return;
     TakeLinkKey(connector, key);
-    AddTwinConnector(producer, static_cast<int32_t>(producerHigh | static_cast<uint32_t>(key)));
+    AddTwinConnector(producer, TwinRefWithKey(producer, key));
     if (!secondLink) return;
     records::RecordBuffer top(cl::size);
     std::memcpy(top.data(), copy.data(), cl::size.bytes);
@@ -414,7 +415,7 @@ void LinkFlowOutOfPhi(int32_t connector, const LinkShape& s, const LinkShape& t,
     const int32_t topKey = AddNewLink(top);
     if (topKey == 0) return;
     TakeLinkKey(connector, topKey);
-    AddTwinConnector(producer, static_cast<int32_t>(producerHigh | static_cast<uint32_t>(topKey)));
+    AddTwinConnector(producer, TwinRefWithKey(producer, topKey));
 }
 
 // The links of `flows` take S as their source; the new connector takes the first key and a twin of

@@ -17,6 +17,7 @@
 #include "app/diagram/shape_moves.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/objectpages/data_mappings.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
@@ -81,6 +82,27 @@ void MouseRepaintRegion(HWND window, HRGN region, bool wholeWhenNone) {
     } else if (wholeWhenNone) {
         InvalidateRect(window, nullptr, TRUE);
     }
+}
+
+// Repaints an element that shows another object: an Activity Group its frame, any other element
+// its rectangle widened by half a grid step on each side.
+void MouseRepaintElement(HWND window, int32_t index) {
+    RECT r{};
+    {
+        ElementArray array;
+        if (!array.isElement(index)) return;
+        const uint8_t* e = array.at(index);
+        r = {MouseInt(e, de::kLeft), MouseInt(e, de::kTop), MouseInt(e, de::kRight), MouseInt(e, de::kBottom)};
+        if (e[de::kKind] != de::kActivityGroupKind) {
+            const int32_t g = std::max(0, MouseInt(array.at(0), de::kGridStep));
+            const int32_t cx = r.left + (r.right - r.left) / 2, cy = r.top + (r.bottom - r.top) / 2;
+            const int32_t halfW = (r.right - r.left) / 2 + g / 2, halfH = (r.bottom - r.top) / 2 + g / 2;
+            r = {cx - halfW, cy - halfH, cx + halfW, cy + halfH};
+        }
+    }
+    const POINT scroll = MouseScroll(window);
+    OffsetRect(&r, -scroll.x, -scroll.y);
+    InvalidateRect(window, &r, TRUE);
 }
 
 // Adds one connector segment (diagram coordinates) to a client-coordinate repaint region.
@@ -193,9 +215,9 @@ void MouseShiftGrid(HWND window, POINT point, int32_t direction, int32_t logType
             MouseLogSnapshot(window, logType);
     }
     if (logging) DiagramEditor().suppressLogging = 2;
+    // The shift repaints the rows or columns it moved.
     ShiftGridRowOrColumn(point.x, point.y, direction, CurrentDiagram().level);
     if (logging) DiagramEditor().suppressLogging = 0;
-    InvalidateRect(window, nullptr, TRUE);
 }
 
 void MouseLeftPress(HWND window, LPARAM lParam) {
@@ -699,7 +721,7 @@ void MouseLinkConnectorsOf(int32_t elementId, bool relink, int32_t phiId) {
 
 // What follows a new object of an element: its connectors take links, a phi's links carry it, and
 // the inner elements of a top-level element show it.
-void MouseFollowNewObject(HWND window, int32_t elementId, uint8_t kind, int32_t oldRef, int32_t newRef) {
+void MouseFollowNewObject(int32_t elementId, uint8_t kind, int32_t oldRef, int32_t newRef) {
     const int32_t oldId = oldRef & 0xFFFF, newId = newRef & 0xFFFF;
     if (oldId == newId) return;
     int32_t level = 0, index = FindElementById(elementId);
@@ -709,6 +731,11 @@ void MouseFollowNewObject(HWND window, int32_t elementId, uint8_t kind, int32_t 
         level = MouseInt(array.at(index), de::kLevelId);
     }
     if (kind == kMousePhiKind) {
+        // The tasks the former phi joined may no longer be joined by any phi.
+        if (oldId != 0) {
+            DropStaleMappingsOfShape(index, 0);
+            index = FindElementById(elementId);
+        }
         if (IsPhiAlreadyFedBySource(index) != 0) {
             // The same source already feeds that phi: the dialog's change is taken back.
             if (HWND toolbox = CurrentDiagram().toolboxWindow; toolbox && IsWindow(toolbox))
@@ -722,7 +749,6 @@ void MouseFollowNewObject(HWND window, int32_t elementId, uint8_t kind, int32_t 
         if (oldRef != newRef && level == 0) PropagateObjectToInnerElements(elementId, newRef);
     }
     CurrentDiagram().selectedIndex = FindElementById(elementId);
-    InvalidateRect(window, nullptr, TRUE);
 }
 
 // Double click (or 1274 with the new object reference in lParam): the selected element's dialog,
@@ -803,8 +829,8 @@ void MouseOpenElement(HWND window, UINT message, LPARAM lParam) {
     }
     diagram.level.editObjectRef = static_cast<uint32_t>(newRef);
     diagram.level.editIndex = selected;
-    InvalidateRect(window, nullptr, TRUE);
-    MouseFollowNewObject(window, elementId, kind, oldRef, newRef);
+    MouseRepaintElement(window, selected);
+    MouseFollowNewObject(elementId, kind, oldRef, newRef);
 }
 
 // The border style of the selected annotation (right double click, 1912 without an open edit).
@@ -821,7 +847,7 @@ void MouseAnnotationStyle(HWND window) {
     if (!array.isElement(selected)) return;
     uint8_t* e = array.at(selected);
     SetElementInt(e, de::kAux2, static_cast<int32_t>((static_cast<uint32_t>(MouseInt(e, de::kAux2)) & ~0xFFu) | chosen));
-    InvalidateRect(window, nullptr, TRUE);
+    InvalidateGridCell(selected);
 }
 
 // Edit > Copy: a picture of the band on the clipboard, and its elements into the hidden process.
@@ -837,8 +863,8 @@ void MouseGroupBand(HWND window) {
     if (!editor.bandShown || !MouseLoggingOn()) return;
     MouseLogSnapshot(window, kMouseCreateSnapshotType);
     const RECT b = editor.band;
+    // The creation repaints the group's frame, which covers the band it replaces.
     CreateElementWithTool(de::kActivityGroupKind, POINT{b.right, b.bottom}, POINT{b.left, b.top}, CurrentDiagram().level);
-    InvalidateRect(window, nullptr, TRUE);
 }
 
 }  // namespace

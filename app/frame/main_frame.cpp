@@ -24,6 +24,7 @@
 #include "app/frame/thread_hooks.h"
 #include "app/frame/window_classes.h"
 #include "app/objectpages/calendar_hours.h"
+#include "app/objectpages/data_mappings.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/list_fillers.h"
@@ -153,6 +154,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetModelValidationBackground(GetGreyPatternBrush());
     SetResponseEntityBackground(GetGreyPatternBrush());
     SetBandShapeDeleter([](int32_t slot, HRGN* region) { return DeleteDiagramElement(slot, region, 1, 0); });
+    SetStaleMappingsCleanup(DropStaleMappingsOfConnector);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

@@ -85,6 +85,22 @@ TEST_F(DiagramFixture, LinkNewConnector_SecondConsumer_AddsCopyLinkAndTwinOfProd
     EXPECT_EQ(bytes::load_i32(twin.data(), 31) & 0xFFFF, key);
 }
 
+TEST_F(DiagramFixture, LinkNewConnector_TwinsOfLinkKeysBeyond16Bits_KeepTheProducersHighWord) {
+    draw({}, {Cell(1, 0, 0, 1, 1), Cell(6, 1, 0, 7, 2), Cell(1, 2, 0, 2, 3), Cell(1, 2, 1, 3, 4)});
+    const int32_t producer = DrawAndLink(ConnectorBetween(0, 0, 1, 0));
+    setInt(producer, 31, static_cast<int32_t>(0x00050000u | static_cast<uint32_t>(ObjectOf(producer))));
+    DrawAndLink(ConnectorBetween(1, 0, 2, 0));
+    // The copy link's key is 0x10011: only its low word (0x11) fits into an object reference.
+    ASSERT_EQ(addLinkRecord(0x10010, 0, 0), 0);
+    std::vector<uint8_t> second = ConnectorBetween(1, 0, 2, 1);
+    bytes::store_i32(second.data(), 4, 125);
+    const int32_t consumer = DrawAndLink(second);
+    const uint32_t twinRef = static_cast<uint32_t>(bytes::load_i32(element(lastConnector()).data(), 31));
+    ASSERT_EQ(ObjectOf(consumer), 0x11);
+    EXPECT_EQ(twinRef & 0xFFFFu, 0x11u);
+    EXPECT_EQ(twinRef >> 16, 0x0005u);
+}
+
 TEST_F(DiagramFixture, LinkNewConnector_SecondProducer_JoinsTheFlowsOutOfThePhi) {
     // phi -> two consumers first; then a producer: its link takes the first flow, a twin the second.
     draw({}, {Cell(1, 0, 0, 1, 1), Cell(6, 1, 0, 7, 2), Cell(1, 2, 0, 2, 3), Cell(1, 2, 1, 3, 4)});

@@ -46,6 +46,18 @@ std::vector<std::array<uint8_t, 36>> TakeAllActions(int32_t processId) {
 
 int32_t ActionInt(const std::array<uint8_t, 36>& a, int offset) { return bytes::load_i32(a.data(), static_cast<size_t>(offset)); }
 
+// What the window repainted: the update region of every paint it got, kept while a test records.
+WNDPROC g_mouseTestViewProc = nullptr;
+HRGN g_mouseTestPainted = 0;
+LRESULT CALLBACK MouseTestRecordPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT && g_mouseTestPainted) {
+        HRGN now = CreateRectRgn(0, 0, 0, 0);
+        if (GetUpdateRgn(window, now, FALSE) != ERROR) CombineRgn(g_mouseTestPainted, g_mouseTestPainted, now, RGN_OR);
+        DeleteObject(now);
+    }
+    return CallWindowProcA(g_mouseTestViewProc, window, message, wParam, lParam);
+}
+
 }  // namespace
 
 class MouseEditingTest : public DiagramFixture {
@@ -577,4 +589,65 @@ TEST_F(MouseEditingTest, Gestures_RepaintOnlyTheRegionsTheirEditingReturns) {
             if (index < elementCount()) setByte(index, 21, 100);
         CurrentDiagram().selectedIndex = -1;
     }
+}
+
+TEST_F(MouseEditingTest, AssignmentStyleGridShiftsAndGroups_RepaintOnlyWhatTheyChanged) {
+    // Diagram points lie below (beside) the docked toolbox: every point here is offset by it.
+    int32_t t = 0, l = 0;
+    GetToolboxOffset(&t, &l);
+    struct Case {
+        const char* gesture;
+        uint8_t kind;
+        RECT shape;
+        POINT changed;  // client point the repaint must cover
+        POINT centre;   // where the shape's centre ends (-1: not checked)
+    };
+    const Case cases[] = {
+        {"assign", 1, {100, 100, 180, 140}, {175, 150}, {-1, -1}},  // half a grid step beyond the corner
+        {"style", 13, {85, 85, 115, 115}, {86, 86}, {-1, -1}},      // the grid cell of the upper-left corner
+        {"insert row", 1, {100, 160, 180, 200}, {140, 210}, {140, 220}},
+        {"remove row", 1, {100, 160, 180, 200}, {140, 140}, {140, 140}},
+        {"insert column", 1, {420, 480, 500, 520}, {500, 500}, {500, 500}},
+        {"group", 1, {600, 400, 680, 440}, {160, 120}, {-1, -1}},
+    };
+    presenter_->onDialog("ANOTDLG", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDOK, 0); });
+    g_mouseTestViewProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(view_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MouseTestRecordPaint)));
+    for (const Case& c : cases) {
+        const std::string name = c.gesture;
+        auto at = draw({}, {{c.kind, c.shape.left + l, c.shape.top + t, c.shape.right + l, c.shape.bottom + t, 0, 9}});
+        CurrentDiagram().selectedIndex = name == "assign" || name == "style" ? at[0] : -1;
+        ValidateRect(view_, nullptr);
+        g_mouseTestPainted = CreateRectRgn(0, 0, 0, 0);
+        if (name == "assign") SendMessageA(view_, 1274, 0, 0x00030007);
+        if (name == "style") SendMessageA(view_, 1912, 0, 0);
+        if (name == "insert row") left(300 + l, 120 + t, 300 + l, 120 + t);
+        if (name == "remove row") SendMessageA(view_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300 + l, 80 + t));
+        if (name == "insert column") left(400 + l, 300 + t, 400 + l, 300 + t);
+        if (name == "group") {
+            left(60 + l, 60 + t, 260 + l, 180 + t);
+            ValidateRect(view_, nullptr);
+            SendMessageA(view_, 3024, 0, 0);
+        }
+        if (c.centre.x >= 0) {
+            EXPECT_EQ((field(at[0], 0) + field(at[0], 8)) / 2, c.centre.x + l) << name;
+            EXPECT_EQ((field(at[0], 4) + field(at[0], 12)) / 2, c.centre.y + t) << name;
+        }
+        HRGN repainted = g_mouseTestPainted;
+        g_mouseTestPainted = 0;
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(view_, pending, FALSE);
+        CombineRgn(repainted, repainted, pending, RGN_OR);
+        DeleteObject(pending);
+        EXPECT_TRUE(PtInRegion(repainted, c.changed.x + l, c.changed.y + t)) << name;
+        RECT client{};
+        GetClientRect(view_, &client);
+        EXPECT_FALSE(PtInRegion(repainted, client.right - 5, client.bottom - 5)) << name;
+        EXPECT_FALSE(PtInRegion(repainted, 5, client.bottom - 5)) << name;
+        DeleteObject(repainted);
+        for (int32_t index = 35; index < elementCount(); ++index) setByte(index, 21, 100);
+        CurrentDiagram().selectedIndex = -1;
+        DiagramEditor().bandShown = false;
+    }
+    SetWindowLongPtrA(view_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mouseTestViewProc));
 }
