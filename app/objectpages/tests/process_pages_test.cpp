@@ -17,6 +17,7 @@
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/date_time_entry.h"
+#include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -895,6 +896,28 @@ TEST_F(ProcessElementDialogTest, InModeFourWithoutAllOnlyTheGroupsProcessesAreLi
     SetProcessComboByKindFiller(nullptr);
     EXPECT_EQ(ByKindCalls(), (std::vector<std::vector<int32_t>>{{3, 0, 1013, 0, 0, 77}, {4, 1, 1013, 0, 0, 77}}));
     EXPECT_GT(all, 0);
+
+    // The repository's filler: only the stored processes of group 77 are listed.
+    ASSERT_GE(small_.processes.size(), 2u);
+    ASSERT_EQ(ReadProcessRecord(small_.processes[0].id, record), 0);
+    bytes::store_i32(record, 634, 77);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 45, record), 0);
+    InstallObjectDialogFillers();
+    std::vector<std::string> listed;
+    run(0, [&](HWND, HWND general) {
+        CheckDlgButton(general, 222, BST_UNCHECKED);
+        Click(general, 222);
+        const LRESULT count = SendDlgItemMessageA(general, 1013, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char name[300] = {};
+            SendDlgItemMessageA(general, 1013, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+            std::string trimmed = name;
+            while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+            listed.push_back(trimmed);
+        }
+    }, 2);
+    SetProcessComboByKindFiller(nullptr);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Order Handling"}));
 }
 
 int32_t g_rowRole = 0;
