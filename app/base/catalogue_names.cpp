@@ -21,10 +21,12 @@ namespace {
 
 // Constant-initialised, so a reader installed while the program loads is never lost.
 OpenProcessRecordReader g_openProcessRecords = nullptr;
+DesignShapeLabeler g_designShapeLabeler = nullptr;
 
 }  // namespace
 
 void SetOpenProcessRecordReader(OpenProcessRecordReader reader) { g_openProcessRecords = reader; }
+void SetDesignShapeLabeler(DesignShapeLabeler labeler) { g_designShapeLabeler = labeler; }
 
 namespace catalogue_names {
 namespace {
@@ -126,9 +128,12 @@ void SetOrgPickerLabels(HWND dialog, int32_t pickerId, int32_t buttonId) {
     SetDlgItemText(dialog, buttonId, button);
 }
 
-std::string DesignShapeLabel(int32_t /*shapeIndex*/, int /*variant*/) {
-    // Design diagrams are not part of the program yet, so no shape has a label.
-    return {};
+std::string DesignShapeLabel(int32_t shapeIndex, int variant) {
+    if (!g_designShapeLabeler) return {};
+    char label[300] = {};
+    g_designShapeLabeler(shapeIndex, variant, label);
+    label[sizeof label - 1] = '\0';
+    return label;
 }
 
 }  // namespace catalogue_names

@@ -7,6 +7,7 @@
 #include "app/base/frame_state.h"
 #include "app/frame/field_launchers.h"
 #include "app/frame/host_settings.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/orgdialogs/org_services.h"
 #include "libs/objectfields/objectfields.h"
 
@@ -125,4 +126,11 @@ void InstallObjectDialogSheets() {
         else if (code == 6) ShowEmployeeSheet(owner, 1);
     };
     SetNotificationPageServices(notification);
+    ProcessPageSheets processPages;
+    processPages.showOrgObjectByType = ShowOrgObjectByType;
+    processPages.showRolesSheet = ShowRolesSheet;
+    processPages.showEmployeeSheet = ShowEmployeeSheet;
+    processPages.showDataFieldsDialog = ShowDataFieldsDialog;
+    processPages.showServerDialog = ShowServerDialog;
+    SetProcessPageSheets(processPages);
 }

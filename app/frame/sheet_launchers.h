@@ -40,5 +40,6 @@ int32_t ShowEventNotesDialog(HWND owner, void* firstNotes, void* secondNotes, in
 int32_t ShowOrgObjectByType(int32_t kind, HWND owner);
 
 // Gives the object dialogs below the frame the library's sheets they open: the Role dialog's sheets
-// of row owners, and the notification page's data fields list and employee sheet.
+// of row owners, the notification page's data fields list and employee sheet, and the process
+// pages' organisation sheets, employee sheet, data fields list and servers.
 void InstallObjectDialogSheets();

@@ -3,6 +3,8 @@
 // and external processes), and the design-flow labels of role rows.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/base/catalogue_names.h"
+#include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/documents/item_names.h"
 #include "app/documents/process_files.h"
@@ -41,6 +43,7 @@ constexpr int32_t kDesignECommerceMode = 4;
 struct DesignLabelHookState {
     DesignRowFinder finder = nullptr;
     BandShapeDeleter bandShapeDeleter = nullptr;
+    DesignRuleChecks rules;
 };
 
 DesignLabelHookState& DesignLabelHooks() {
@@ -164,9 +167,76 @@ void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text) {
     if (table != 0) GetRepoItemName(table, ownerKey, text, 0);
 }
 
-void GetDesignShapeLabel(int32_t, int32_t, char* buffer) {
-    // Without design rows no row lies under a shape: the label stays empty.
-    if (buffer) buffer[0] = '\0';
+namespace {
+
+bool IsDesignFlowCurrent() {
+    uint8_t record[kProcessRecordSize] = {};
+    const int32_t id = CurrentProcessId();
+    return id != 0 && ReadOpenProcessRecord(id, record) == 0 &&
+           record[records::process_record::process_kind.offset] == kDesignFlowProcessKind;
+}
+
+// The top coordinate of a shape of the current diagram; false when the index is no element.
+bool DesignShapeTop(int32_t shapeIndex, int32_t* top) {
+    namespace dea = records::diagram_element_array;
+    const RepoTableEntry* table = FindRepoTable(dea::table.number);
+    if (shapeIndex < 0 || !table || !table->loaded() || shapeIndex >= table->liveCount) return false;
+    const auto* base = static_cast<const uint8_t*>(GlobalLock(table->records));
+    if (!base) return false;
+    *top = bytes::load_i32(base + static_cast<size_t>(shapeIndex) * dea::size.bytes, dea::y1.offset);
+    GlobalUnlock(table->records);
+    return true;
+}
+
+void LabelDesignShape(int32_t shapeIndex, int32_t variant, char* buffer) { GetDesignShapeLabel(shapeIndex, variant, buffer); }
+[[maybe_unused]] const bool kDesignShapeLabelerInstalled = (SetDesignShapeLabeler(LabelDesignShape), true);
+
+}  // namespace
+
+void GetDesignShapeLabel(int32_t shapeIndex, int32_t variant, char* buffer) {
+    if (!buffer) return;
+    buffer[0] = '\0';
+    int32_t top = 0;
+    if (!DesignLabelHooks().finder || !IsDesignFlowCurrent() || !DesignShapeTop(shapeIndex, &top)) return;
+    uint8_t row[kDesignRowBytes] = {};
+    if (DesignLabelHooks().finder(top, row) < 0) return;
+    const uint8_t type = row[kDesignRowTypeAt];
+    if (variant != 0) GetDesignOwnerName(type, bytes::load_i32(row, kDesignRowKeyAt), buffer);
+    else LoadDesignTypeName(type, buffer);
+}
+
+DesignRuleChecks SetDesignRuleChecks(const DesignRuleChecks& checks) { return std::exchange(DesignLabelHooks().rules, checks); }
+
+int32_t CheckDesignElementRules(HWND owner, int32_t shapeIndex, const uint8_t* record) {
+    constexpr int32_t kBrokenRule = 720;
+    const DesignRuleChecks& rules = DesignLabelHooks().rules;
+    if (!rules.getRowAssignment || !rules.checkRowConsistency || !IsDesignFlowCurrent()) return 0;
+    int32_t assignment[4] = {};
+    if (rules.getRowAssignment(shapeIndex, assignment) != 0) return 0;
+    if (rules.checkRowConsistency(shapeIndex, record) == 0) return 0;
+    ShowCatalogError(owner, kBrokenRule, shapeIndex);
+    return kBrokenRule;
+}
+
+int32_t ShowDesignOwnerInPage(HWND page, int32_t mode, int32_t shapeIndex, const DesignOwnerSelectors& selectors) {
+    const DesignRuleChecks& rules = DesignLabelHooks().rules;
+    if (!rules.getRowAssignment || !IsDesignFlowCurrent()) return 0;
+    int32_t assigned[4] = {};
+    if (rules.getRowAssignment(shapeIndex, assigned) != 0) return 0;
+    if (assigned[0] != 0) {
+        if (selectors.role) selectors.role(page, assigned[0]);
+        return assigned[0];
+    }
+    if (assigned[1] != 0) {
+        if (selectors.orgUnit) selectors.orgUnit(page, assigned[1], mode);
+        return assigned[1];
+    }
+    if (assigned[2] != 0) {
+        if (selectors.application) selectors.application(page, assigned[2]);
+        return assigned[2];
+    }
+    if (assigned[3] != 0 && selectors.function) selectors.function(page, assigned[3]);
+    return assigned[3];
 }
 
 DesignRowFinder SetDesignRowFinder(DesignRowFinder finder) { return std::exchange(DesignLabelHooks().finder, finder); }

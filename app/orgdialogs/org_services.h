@@ -128,7 +128,9 @@ bool ProcessHasSubOrExternalProcesses(int32_t processId);
 // 0 or 1: whether the design rules of a kind-4 process reject the element (53-byte record).
 int32_t IsDesignElementAllowed(const uint8_t* element);
 void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text);
-// The label text of a diagram shape (variants 0 and 1) for catalogue message 720.
+// The label text of a diagram shape for catalogue message 720: the type name (variant 0) or the owner
+// name (1) of the design row under its top; empty when no row lies there or the process is no
+// design flow. The message catalogue reaches it through the hook this library installs.
 void GetDesignShapeLabel(int32_t shapeIndex, int32_t variant, char* buffer);
 // The design-type label (variant 0) or owner name (1) of the design row at the diagram height y, for
 // the status box; empty when no row lies there.
@@ -140,6 +142,30 @@ void LoadDesignTypeName(int32_t type, char* text);
 // owner key at byte 5), or -1. The design-flow validation installs it; without it no row is found.
 using DesignRowFinder = int32_t (*)(int32_t y, uint8_t* row);
 DesignRowFinder SetDesignRowFinder(DesignRowFinder finder);
+// The design-flow validation's row rules (installed by it; without them no row assigns anything):
+// what the row under a shape assigns (four keys: role, organisation unit, application, function;
+// 0 when it assigns something) and whether an element record disagrees with it (-1, else 0).
+struct DesignRuleChecks {
+    int32_t (*getRowAssignment)(int32_t shapeIndex, int32_t* assignment) = nullptr;
+    int32_t (*checkRowConsistency)(int32_t shapeIndex, const uint8_t* record) = nullptr;
+};
+DesignRuleChecks SetDesignRuleChecks(const DesignRuleChecks& checks);
+// In a design flow (current process kind 4): when the row under the shape assigns something and the
+// element record (667 bytes) disagrees with it, shows catalogue message 720 with the shape index
+// over `owner` and answers 720; else 0. Nothing of the record changes.
+int32_t CheckDesignElementRules(HWND owner, int32_t shapeIndex, const uint8_t* record);
+// How a page shows an owner: each selects the key in its control (the organisation unit also gets
+// the caller's mode); one left out shows nothing.
+struct DesignOwnerSelectors {
+    void (*role)(HWND page, int32_t key) = nullptr;
+    void (*orgUnit)(HWND page, int32_t key, int32_t mode) = nullptr;
+    void (*application)(HWND page, int32_t key) = nullptr;
+    void (*function)(HWND page, int32_t key) = nullptr;
+};
+// In a design flow, shows in the page the first owner that the row under the shape assigns (a role,
+// else an organisation unit, else an application, else a function) and answers its key; 0 when no
+// row assigns one.
+int32_t ShowDesignOwnerInPage(HWND page, int32_t mode, int32_t shapeIndex, const DesignOwnerSelectors& selectors);
 // Deletes one shape of the current diagram with its records and connectors, the array compacted;
 // the area to repaint in `region` (the caller frees it). 0 when it was deleted. The diagram editor
 // installs it; without it nothing is deleted.
@@ -150,6 +176,16 @@ BandShapeDeleter SetBandShapeDeleter(BandShapeDeleter deleter);
 // an inner one at depth 2), repainting what each deletion frees. 0 when the band was used; 1 without
 // a current process or a band (left edge -1).
 int32_t DeleteShapesInsideBand(HWND window, const RECT& band, int32_t levelDepth);
+
+// ---- Staff-assignment priority of the task and process element pages ----
+
+// Reads the priority controls into the element record (667 bytes): source at 442 (0 the number,
+// 1 from the input container, 2 from the predefined members), number at 408, the input
+// container's data field at 607 (read in editing mode 6 only). 0; 20 when that data field is not
+// chosen; 181 when a typed number is not a whole number from 0 to 2147483647 (the focus then sits
+// on the control). Nothing is read, and 0 answered, while the number's edit (733) is absent or
+// hidden.
+int32_t ReadPriorityControls(HWND page, uint8_t* element);
 
 // ---- Organisation chart and hierarchy trees ----
 

@@ -9,6 +9,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/task/general_fields.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/padded_texts.h"
@@ -632,4 +633,5 @@ void InstallObjectDialogFillers() {
     notification.loadEmployeeCombo = [](HWND page, int32_t controlId) { LoadEmployeeCombo(page, 0, 0, controlId); };
     notification.loadDataFieldCombo = [](HWND page, int32_t controlId) { LoadDataFieldCombo(page, 0, controlId, 'a'); };
     SetNotificationPageServices(notification);
+    SetProcessComboByKindFiller(LoadProcessComboByKind);
 }

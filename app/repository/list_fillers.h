@@ -64,5 +64,6 @@ void LoadProcedureComboByKind(HWND dialog, int32_t controlId, int32_t kind, int3
 // The linked-file attachments (kind 12) by their shown text, below a blank entry.
 void LoadTable44Combo(HWND dialog, int32_t controlId);
 // Gives the object dialogs the fillers above that they use from below this layer: the general
-// fields' calendar and code-list pair combos, and the stop and role dialogs' name combos.
+// fields' calendar and code-list pair combos, the stop and role dialogs' name combos, and the sub-process
+// element page's process combo by group.
 void InstallObjectDialogFillers();

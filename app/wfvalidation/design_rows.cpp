@@ -291,6 +291,50 @@ void ApplyDesignRowToElement(int32_t index) {
     if (FindDesignRow(top, row) >= 0) ApplyRowToElement(index, row);
 }
 
+int32_t GetRowAssignment(int32_t index, int32_t* assignment) {
+    constexpr int32_t kNoAssignment = -1;
+    constexpr uint8_t kPartnerRoleRow = 6;
+    for (int i = 0; i < 4; ++i) assignment[i] = 0;
+    uint8_t kind = 0;
+    int32_t top = 0;
+    {
+        ElementArray array;
+        if (!array.isElement(index) || index <= array.lastConnector()) return kNoAssignment;
+        kind = array.at(index)[de::kKind];
+        top = ElementInt(array.at(index), de::kTop);
+    }
+    uint8_t row[design_row::kBytes] = {};
+    if (FindDesignRow(top, row) < 0) return kNoAssignment;
+    const uint8_t type = row[design_row::kType];
+    if (type == kPartnerRoleRow) return 0;
+    const size_t field = AssignedField(type, kind);
+    if (field == 0) return kNoAssignment;
+    const int32_t key = bytes::load_i32(row, design_row::kKey);
+    switch (field) {
+    case kRowRoleAt: assignment[0] = key; break;
+    case kRowUnitAt: assignment[1] = key; break;
+    case kRowApplicationAt: assignment[2] = key; break;
+    default: assignment[3] = key; break;
+    }
+    return 0;
+}
+
+int32_t CheckRowConsistency(int32_t index, const uint8_t* record) {
+    constexpr int32_t kInconsistent = -1;
+    constexpr uint8_t kTaskKind = 1;
+    if (GetProcessDiagramType(CurrentProcessId()) != kDesignFlowDiagramType) return 0;
+    int32_t assigned[4] = {};
+    if (GetRowAssignment(index, assigned) != 0) return 0;
+    const auto differs = [record](int32_t wanted, size_t at) {
+        const int32_t held = bytes::load_i32(record, at);
+        return wanted > 0 && held >= 0 && held != wanted;
+    };
+    if (differs(assigned[0], kRowRoleAt) || differs(assigned[1], kRowUnitAt) || differs(assigned[3], kRowFunctionAt))
+        return kInconsistent;
+    if (record[erf::kind.offset] == kTaskKind && differs(assigned[2], kRowApplicationAt)) return kInconsistent;
+    return 0;
+}
+
 ElementRecordUpdater SetElementRecordUpdater(ElementRecordUpdater updater) {
     return std::exchange(RowHooks().updater, updater);
 }
@@ -305,5 +349,5 @@ int32_t DesignElementLabelRow(int32_t y, uint8_t* row) { return FindDesignRow(y,
 [[maybe_unused]] const bool kDesignRowHooksInstalled =
     (SetDesignRowLister(ListDesignRows), SetDesignRowFinder(DesignElementLabelRow),
      SetMovedElementRowHook(RecheckMovedElementRow), SetDesignRowRecheck(RecheckDesignRow),
-     SetDesignRowApplier(ApplyDesignRowToElement), true);
+     SetDesignRowApplier(ApplyDesignRowToElement), SetDesignRuleChecks({GetRowAssignment, CheckRowConsistency}), true);
 }  // namespace

@@ -53,3 +53,13 @@ RowAssignmentApplier SetRowAssignmentApplier(RowAssignmentApplier applier);
 // installed by the element records' owner; without it every application answers -1.
 using ElementRecordUpdater = int32_t (*)(const uint8_t* valueSet);
 ElementRecordUpdater SetElementRecordUpdater(ElementRecordUpdater updater);
+
+// What the row under the shape at the index assigns (four keys, 0 when not assigned: role,
+// organisation unit, application, function): 0 when the row assigns something to the shape's
+// kind (a Partner Role row answers 0 and assigns nothing); -1 when no row lies there, the row is of
+// type Any, Database, Machine or Employee, or assigns nothing to the kind.
+int32_t GetRowAssignment(int32_t index, int32_t* assignment);
+// -1 when, in a design-flow diagram, the element record (667 bytes) holds a role, organisation
+// unit or function (or, for a task, an application) other than the one the row under the shape
+// assigns; fields below 0 are not compared. 0 otherwise.
+int32_t CheckRowConsistency(int32_t index, const uint8_t* record);

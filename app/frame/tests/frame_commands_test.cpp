@@ -13,6 +13,7 @@
 #include "app/frame/frame_resources.h"
 #include "app/frame/organisation_commands.h"
 #include "app/frame/sheet_launchers.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
 #include "app/tables/view_services.h"
@@ -528,6 +529,28 @@ TEST_F(FrameCommandTest, ObjectDialogSheets_OpenTheLibrarysListsForTheObjectDial
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"FIELDSADD", "EMPLSAMPLE", "ROLE", "HUMRESSAMPLE"}));
     EXPECT_TRUE(texts().empty());
     EXPECT_EQ(key, 0);
+}
+
+// The process pages' buttons open the library's sheets through what the frame installs.
+TEST_F(FrameCommandTest, ProcessPageSheets_OpenTheLibrarysSheetsForTheProcessPages) {
+    createOrganisation();
+    InstallObjectDialogSheets();
+    const struct {
+        int32_t button;
+        const char* tpl;
+    } cases[] = {{824, "ORGUSAMPLE"}, {825, "HUMRESSAMPLE"}, {1332, "POLICYLIST"}, {1030, "EMPLSAMPLE"},
+                 {10301, "FIELDSADD"}, {1330, "SERVER"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        presenter_->clear();
+        presenter_->onDialog(c.tpl, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+        const size_t before = presenter_->dialogsShown().size();
+        EXPECT_TRUE(OpenProcessPageSheet(frame_, c.button));
+        ASSERT_EQ(presenter_->dialogsShown().size(), before + 1);
+        EXPECT_EQ(presenter_->dialogsShown().back(), c.tpl);
+        EXPECT_TRUE(texts().empty());
+    }
+    EXPECT_FALSE(OpenProcessPageSheet(frame_, 610));
 }
 
 TEST_F(FrameCommandTest, CodeListCommands_WithAnOrganisation_OpenTheCodeListsDialog) {

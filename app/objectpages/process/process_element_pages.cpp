@@ -34,6 +34,7 @@
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
+#include "libs/currency/currency.h"
 #include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -74,9 +75,11 @@ constexpr size_t kElInput = 379;
 constexpr size_t kElRepetition = 388;
 constexpr size_t kElExpression = 400;
 constexpr size_t kElOutput = 404;
+constexpr size_t kElPriority = 408;
 constexpr size_t kElApplication = 412;
 constexpr size_t kElStartExecution = 416;
 constexpr size_t kElEndExecution = 417;
+constexpr size_t kElPrioritySource = 442;
 constexpr size_t kElServerFlag = 443;
 constexpr size_t kElServer = 444;
 constexpr size_t kElEmployeeFlag = 448;
@@ -87,6 +90,7 @@ constexpr size_t kElModeTwoExpression = 478;
 constexpr size_t kElWaitFor = 567;
 constexpr size_t kElUnitFromField = 577;
 constexpr size_t kElUnitField = 578;
+constexpr size_t kElPriorityField = 607;
 constexpr size_t kElSettingsKey = 611;
 constexpr size_t kElRoleFromField = 615;
 constexpr size_t kElRoleField = 616;
@@ -105,6 +109,8 @@ constexpr size_t kPrRole = 460;
 constexpr size_t kPrFunction = 464;
 constexpr size_t kPrNotes = 542;
 constexpr size_t kPrLocked = 564;
+constexpr size_t kPrApplication = 580;
+constexpr size_t kPrGroup = 634;
 constexpr size_t kPrUnitField = 620;
 constexpr size_t kPrRoleField = 624;
 constexpr size_t kPrExportType = 628;
@@ -116,6 +122,10 @@ constexpr size_t kWorkflowWidth = 35;
 constexpr int32_t kAlreadyReported = 25885;
 constexpr int32_t kDeclined = 400;
 constexpr int32_t kRulesReported = 720;
+constexpr uint8_t kActivityExportType = 2;
+constexpr int32_t kElementKindSubProcess = 4;
+constexpr int32_t kDesignFlowKind = 4;
+constexpr int32_t kGroupMode = 4;
 
 enum Control : int {
     kProcessCombo = 1013, kAll = 222, kNumber = 666, kLockedBox = 1035, kExportLabel = 219, kApplicationLabel = 240,
@@ -143,6 +153,7 @@ struct ElementPagesState {
     int32_t settingsKeyAtFill = 0;
     uint8_t exportType = 0;
     UntitledProcessNamer namer = nullptr;
+    ProcessComboByKindFiller byKind = nullptr;
 };
 
 ElementPagesState& ElementPages() {
@@ -155,8 +166,10 @@ const win32::ResetRegistration kResetElementPages([] {
     if (s.editedRows) GlobalFree(s.editedRows);
     if (s.notes) GlobalFree(s.notes);
     const UntitledProcessNamer namer = s.namer;  // installed once at start-up
+    const ProcessComboByKindFiller byKind = s.byKind;
     s = ElementPagesState{};
     s.namer = namer;
+    s.byKind = byKind;
 });
 
 uint8_t* Element() { return ObjectDialogWorkingData().element; }
@@ -199,6 +212,15 @@ void SelectEntryByKey(HWND page, int id, int32_t key) {
 void LoadElementProcessCombo(HWND page) {
     if (!Item(page, kProcessCombo)) return;
     SendDlgItemMessageA(page, kProcessCombo, CB_RESETCONTENT, 0, 0);
+    if (Mode() == kGroupMode && !IsChecked(page, kAll) && ElementPages().byKind) {
+        // The group shown on the page: the chosen process's, else the current process's.
+        int32_t group = bytes::load_i32(Record(), kPrGroup);
+        uint8_t current[kProcessRecordCopySize] = {};
+        if (group == 0 && ReadOpenProcessRecord(CurrentProcessId(), current) == 0) group = bytes::load_i32(current, kPrGroup);
+        ElementPages().byKind(page, 3, 0, kProcessCombo, 0, 0, group);
+        ElementPages().byKind(page, 4, 1, kProcessCombo, 0, 0, group);
+        return;
+    }
     std::vector<std::vector<uint8_t>> records;
     CopyRecordsInIndexOrder(45, 0, records);
     for (uint8_t kind : {uint8_t{3}, uint8_t{4}}) {
@@ -260,12 +282,52 @@ void ShowExecutionAssignment(HWND page) {
     }
 }
 
+// After a sheet or list closed: the execution, repetition and container combos filled again, each
+// keeping the entry it had.
+void ReloadExecutionAndRepetition(HWND page) {
+    const int32_t employee = SelectedComboKey(page, kEmployeeCombo);
+    const int32_t server = SelectedComboKey(page, kServerCombo);
+    const int32_t repetition = SelectedComboKey(page, kRepetition);
+    const int32_t container = SelectedComboKey(page, kContainerCombo);
+    LoadExecutionCombos(page);
+    SelectEntryByKey(page, kEmployeeCombo, employee);
+    SelectEntryByKey(page, kServerCombo, server);
+    LoadRepetitionCombo(page);
+    SelectEntryByKey(page, kRepetition, repetition);
+    if (ShownControl(page, kContainerCombo)) {
+        LoadDataFieldEntries(page, kContainerCombo);
+        SelectEntryByKey(page, kContainerCombo, container);
+    }
+}
+
 void ShowExportTypeControls(HWND page) {
     static const char* const kExportTypes[] = {"Process", "Block", "Activity", "SM Process", "Krovi Process"};
     const uint8_t type = Record()[kPrExportType];
     SetItemText(page, kExportLabel, StringResource(1120) + (type < std::size(kExportTypes) ? kExportTypes[type] : ""));
     ShowItem(page, kApplicationLabel, false);
     SetItemText(page, kApplicationLabel, "");
+    if (type == kActivityExportType) {
+        // An activity runs an application: its name is shown, and the containers it names stand in
+        // for the process's own.
+        const int32_t application = bytes::load_i32(Record(), kPrApplication);
+        char name[300] = {};
+        int32_t value72 = 0;
+        GetResourceNameAndKind(application, name, &value72);
+        SetItemText(page, kApplicationLabel, TrimmedText(name));
+        ShowItem(page, kApplicationLabel, true);
+        if (Mode() != 2) {
+            int32_t input = 0, output = 0;
+            GetResourceTable60Entries(application, &input, &output);
+            if (input != 0) {
+                bytes::store_i32(Record(), kPrInput, input);
+                bytes::store_i32(Element(), kElInput, input);
+            }
+            if (output != 0) {
+                bytes::store_i32(Record(), kPrOutput, output);
+                bytes::store_i32(Element(), kElOutput, output);
+            }
+        }
+    }
     const bool execution = Mode() == 1 ? (type != 1 && type != 2) : Mode() == 6;
     for (int id : std::initializer_list<int>{kExecutionLabel, kEmployee, kEmployeeField, kServer, kServerField, kServerCombo, kEmployeeCombo, kAgent,
                    kSynchronous, kAsynchronous})
@@ -351,6 +413,35 @@ void RenumberElement(HWND page) {
     SetItemText(page, kNumber, NumberText());
 }
 
+// The design rules of a design flow place the owner of the element's row in the staff combos.
+void ShowDesignOwner(HWND page) {
+    DesignOwnerSelectors selectors;
+    selectors.role = [](HWND p, int32_t key) { SelectEntryByKey(p, kRoleCombo, key); };
+    selectors.orgUnit = [](HWND p, int32_t key, int32_t) { SelectEntryByKey(p, kUnitCombo, key); };
+    selectors.function = [](HWND p, int32_t key) { SelectEntryByKey(p, kFunctionCombo, key); };
+    ShowDesignOwnerInPage(page, kElementKindSubProcess, ObjectDialogWorkingData().elementIndex, selectors);
+}
+
+// The staff-assignment priority of the element: from the predefined members, from a data field of
+// the input container, or a number.
+void ShowPriorityChoice(HWND page) {
+    const uint8_t* e = Element();
+    LoadDataFieldEntries(page, kPriorityField);
+    SetCheck(page, kPriorityFromField, false);
+    SetCheck(page, kPriorityPredefined, false);
+    if (e[kElPrioritySource] == 2) {
+        SetCheck(page, kPriorityPredefined, true);
+    } else if (e[kElPrioritySource] == 1) {
+        SetCheck(page, kPriorityFromField, true);
+        SelectEntryByKey(page, kPriorityField, bytes::load_i32(e, kElPriorityField));
+    } else if (Item(page, kPriority)) {
+        char number[64] = {};
+        _NumConvSet(bytes::load_i32(e, kElPriority), number, sizeof number, 0, num_conv_mode::Decimals);
+        SetItemText(page, kPriority, number);
+    }
+    UpdatePriorityControls(page);
+}
+
 void ShowProcessElementPage(HWND page) {
     uint8_t* e = Element();
     const int32_t mode = Mode();
@@ -375,6 +466,7 @@ void ShowProcessElementPage(HWND page) {
     AttachElementProcessNotes();
     ShowExecutionAssignment(page);
     if (bytes::load_i32(e, kElKey) != 0) SetItemText(page, kWorkflowName, StoredText(e, kElWorkflowName, kWorkflowWidth));
+    else ShowDesignOwner(page);
     if (mode == 4) {
         std::vector<std::vector<uint8_t>> unit;
         if (FindRecordsLocked(2, 0, bytes::load_i32(Record(), 634), unit) && !unit.empty())
@@ -420,7 +512,9 @@ void SelectElementProcess(HWND page) {
     LoadElementProcessRecord();
     if (id != oldId) RenumberElement(page);
     ShowProcessStaffAndCounts(page);
-    if (Record()[kPrExportType] != oldType) ShowExportTypeControls(page);
+    // An activity's application label and containers follow the chosen process even when the
+    // export type stays the same.
+    if (Record()[kPrExportType] != oldType || Record()[kPrExportType] == kActivityExportType) ShowExportTypeControls(page);
     if (s.notes) {
         if (auto* block = static_cast<uint8_t*>(GlobalLock(s.notes))) {
             FreeObjectNotes(block);
@@ -430,6 +524,7 @@ void SelectElementProcess(HWND page) {
     AttachElementProcessNotes();
     TakeProcessContainers();
     TakeProcessStaff();
+    if (GetProcessKind(CurrentProcessId()) == kDesignFlowKind) ShowDesignOwner(page);
     if (Record()[kPrKind] == 4) {
         Element()[kElChoiceBox] = 0;
         Element()[kElChoiceBox + 1] = 0;
@@ -756,8 +851,10 @@ bool OnGeneralCommand(HWND page, int id, int code) {
     case 1030:
     case 1330:
     case 10301:
-        ShowNotAvailable(GetParent(page), id == kVariables ? "The process data dialog" : "The organisation sheet");
-        ReloadInfoCombos(page);
+        if (id == kVariables) OpenProcessDataDialog(GetParent(page));
+        else OpenProcessPageSheet(GetParent(page), id);
+        if (id == 824 || id == 825 || id == 1332) ReloadInfoCombos(page);
+        ReloadExecutionAndRepetition(page);
         return true;
     case kProcessCombo:
         if (code == CBN_SELCHANGE) {
@@ -788,6 +885,11 @@ bool OnGeneralCommand(HWND page, int id, int code) {
 void SetUntitledProcessNamer(UntitledProcessNamer namer) {
     using namespace process_element_impl;
     ElementPages().namer = namer;
+}
+
+void SetProcessComboByKindFiller(ProcessComboByKindFiller filler) {
+    using namespace process_element_impl;
+    ElementPages().byKind = filler;
 }
 
 void UpdatePriorityControls(HWND page) {
@@ -891,6 +993,7 @@ int32_t ValidateProcessElementPage(HWND page) {
     if (WorkflowMode() && TrimmedText(ItemText(page, kWorkflowName, kWorkflowWidth)).empty()) FillWorkflowName(page, false);
     if (const int32_t failed = ReadElementWorkflowName(page)) return failed;
     r[kPrLocked] = IsChecked(page, kLockedBox) ? 1 : 0;
+    if (CheckDesignElementRules(GetParent(page), ObjectDialogWorkingData().elementIndex, e) == kRulesReported) return kRulesReported;
     const int32_t repetition = SelectedComboKey(page, kRepetition);
     bytes::store_i32(e, kElRepetition, repetition == 0 ? -1 : repetition);
     if (const int32_t failed = ReadExecutionAssignment(page)) return failed;
@@ -965,10 +1068,17 @@ INT_PTR ProcessDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         s.question = -1;
         RunRepoTableOp(7, 15, 81, 0);
         ShowProcessElementPage(page);
-        UpdatePriorityControls(page);
+        ShowPriorityChoice(page);
         return TRUE;
     case WM_COMMAND: return OnGeneralCommand(page, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case opm::PageValidate: {
+        if (Mode() != 6) {
+            if (const int32_t priority = ReadPriorityControls(page, Element())) {
+                ShowCatalogError(GetParent(page), priority, 0);
+                AnswerProtocol(lParam, 1);
+                return TRUE;
+            }
+        }
         const int32_t result = ValidateProcessElementPage(page);
         s.lastResult = result;
         if (result == kDeclined) s.question = -1;

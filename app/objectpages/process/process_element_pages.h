@@ -33,3 +33,10 @@ int32_t StoreProcessElementPage(HWND page);
 // returns 0 when it stored a name into the 421-byte header that no process uses.
 using UntitledProcessNamer = int32_t (*)(uint8_t* header, int32_t number);
 void SetUntitledProcessNamer(UntitledProcessNamer namer);
+
+// The repository's filler of a process combo by kind, leaving out the processes of other groups
+// (process record byte 634); installed by the repository. In editing mode 4 with "All" unchecked
+// the general page lists only the processes of the group shown, through it.
+using ProcessComboByKindFiller = void (*)(HWND dialog, int32_t kind, int32_t keep, int32_t controlId, int32_t includeActive,
+                                          int32_t extras, int32_t group);
+void SetProcessComboByKindFiller(ProcessComboByKindFiller filler);

@@ -44,6 +44,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 // File-local names sit in a named namespace, not an anonymous one, so that the library's unity
@@ -534,8 +535,8 @@ bool OnCommand(HWND page, int id, int code) {
     case kRolesSheet:
     case kEmployeeSheet:
     case kFieldsList:
-        // The organisation sheets are the organisation dialogs'; once closed, the lists may differ.
-        ShowNotAvailable(GetParent(page), id == kEmployeeSheet ? "The employee sheet" : id == kFieldsList ? "The data fields list" : "The organisation sheet");
+        // Once the sheet is closed its lists may differ.
+        OpenProcessPageSheet(GetParent(page), id);
         ReloadInfoCombos(page);
         return true;
     default: return false;
@@ -859,6 +860,51 @@ int32_t StoreProcessPages() {
 bool ProcessInfoPagesSaved() {
     using namespace process_info_impl;
     return InfoPages().saved;
+}
+
+namespace process_info_impl {
+// Installed once at start-up by the frame; the tests install and restore their own.
+ProcessPageSheets& InstalledPageSheets() {
+    static ProcessPageSheets sheets;
+    return sheets;
+}
+}  // namespace process_info_impl
+
+ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets) {
+    using namespace process_info_impl;
+    return std::exchange(InstalledPageSheets(), sheets);
+}
+
+bool OpenProcessPageSheet(HWND owner, int32_t buttonId) {
+    using namespace process_info_impl;
+    const ProcessPageSheets& s = InstalledPageSheets();
+    const char* missing = nullptr;
+    switch (buttonId) {
+    case 824:
+    case 1332:
+        if (s.showOrgObjectByType) s.showOrgObjectByType(buttonId == 824 ? 0 : 2, owner);
+        else missing = "The organisation sheet";
+        break;
+    case 825:
+        if (s.showRolesSheet) s.showRolesSheet(2, owner);
+        else missing = "The roles sheet";
+        break;
+    case 1030:
+        if (s.showEmployeeSheet) s.showEmployeeSheet(owner, 1);
+        else missing = "The employee sheet";
+        break;
+    case 10301:
+        if (s.showDataFieldsDialog) s.showDataFieldsDialog(owner, 1, -1);
+        else missing = "The data fields list";
+        break;
+    case 1330:
+        if (s.showServerDialog) s.showServerDialog(owner, 0);
+        else missing = "The servers dialog";
+        break;
+    default: return false;
+    }
+    if (missing) ShowNotAvailable(owner, missing);
+    return true;
 }
 
 INT_PTR TabPatInfoDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

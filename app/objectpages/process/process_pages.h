@@ -42,3 +42,19 @@ void SelectEmployeeInCombo(HWND page, int32_t key, int32_t control);
 bool ProcessInfoPagesSaved();
 // The whole key of the selected entry of a combo the pages filled; 0 when none (or hidden).
 int32_t SelectedComboKey(HWND page, int32_t control);
+
+// The organisation's sheets and lists behind the process pages' buttons. They live in the
+// object-fields library, which the frame holds, so the frame installs them; a sheet left out is
+// reported as not available. Returns the sheets installed before.
+struct ProcessPageSheets {
+    int32_t (*showOrgObjectByType)(int32_t kind, HWND owner) = nullptr;  // 0 the units, 2 the functions
+    int32_t (*showRolesSheet)(uint8_t kind, HWND owner) = nullptr;
+    int32_t (*showEmployeeSheet)(HWND owner, int32_t openingMode) = nullptr;
+    int32_t (*showDataFieldsDialog)(HWND owner, int32_t kind, int32_t objectId) = nullptr;
+    int32_t (*showServerDialog)(HWND owner, int32_t a) = nullptr;
+};
+ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);
+// Runs the sheet behind a process page's button over `owner`: 824 the organisation units, 825 the
+// roles, 1332 the functions, 1030 the employees, 10301 the data fields list, 1330 the servers.
+// False for any other id (nothing is run).
+bool OpenProcessPageSheet(HWND owner, int32_t buttonId);

@@ -7,6 +7,7 @@
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
 #include "app/objectpages/task/workflow_settings.h"
+#include "app/orgdialogs/org_services.h"
 
 #include "app/base/frame_state.h"
 #include "app/base/org_values.h"
@@ -16,6 +17,7 @@
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/date_time_entry.h"
+#include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -678,6 +680,279 @@ TEST_F(ProcessElementDialogTest, IntegrationServerTaskNeedsAnApplicationWithACol
         EXPECT_EQ(got, c.code);
         EXPECT_TRUE(focused);
     }
+}
+
+// ---- Sheets, activities, priority, design rows and the process list by group ----
+
+std::vector<std::string>& SheetCallLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+std::vector<uint8_t> IntDataField(int32_t key, const std::string& name, uint8_t type = 1) {
+    std::vector<uint8_t> r = ProcessTestRecord(348, key, name);
+    r[40] = type;
+    return r;
+}
+
+ProcessPageSheets RecordingPageSheets() {
+    ProcessPageSheets sheets;
+    sheets.showOrgObjectByType = [](int32_t kind, HWND) {
+        SheetCallLog().push_back("org " + std::to_string(kind));
+        return 0;
+    };
+    sheets.showRolesSheet = [](uint8_t kind, HWND) {
+        SheetCallLog().push_back("roles " + std::to_string(kind));
+        return 0;
+    };
+    sheets.showEmployeeSheet = [](HWND, int32_t mode) {
+        SheetCallLog().push_back("employees " + std::to_string(mode));
+        return 0;
+    };
+    // The list adds a field, as a user adding one there would.
+    sheets.showDataFieldsDialog = [](HWND, int32_t kind, int32_t id) {
+        SheetCallLog().push_back("fields " + std::to_string(kind) + " " + std::to_string(id));
+        WriteRepoRecordLocked(1, 58, IntDataField(202, "Loops").data());
+        return 0;
+    };
+    sheets.showServerDialog = [](HWND, int32_t a) {
+        SheetCallLog().push_back("servers " + std::to_string(a));
+        return 0;
+    };
+    return sheets;
+}
+
+std::string SelectedEntryText(HWND page, int id) {
+    const LRESULT at = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
+    if (at < 0) return "<none>";
+    char text[300] = {};
+    SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+void Click(HWND page, int id) { SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+TEST_F(ProcessElementDialogTest, SheetButtonsOpenTheInstalledSheetsAndTheListsKeepTheirChoice) {
+    ASSERT_EQ(addOrgRecord(58, IntDataField(101, "Amount")), 0);
+    currentProcess("Container", 3);
+    const ProcessPageSheets before = SetProcessPageSheets(RecordingPageSheets());
+    SheetCallLog().clear();
+    std::string repetition;
+    LRESULT entries = 0;
+    std::vector<std::string> boxes;
+    run(0, [&](HWND, HWND general) {
+        SendDlgItemMessageA(general, 1011, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Amount"));
+        for (int id : {824, 825, 1332, 1030, 10301, 1330}) Click(general, id);
+        repetition = SelectedEntryText(general, 1011);
+        entries = SendDlgItemMessageA(general, 1011, CB_GETCOUNT, 0, 0);
+        Click(general, 610);
+        SetProcessPageSheets({});
+        Click(general, 824);
+        for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+    }, 2);
+    EXPECT_EQ(SheetCallLog(), (std::vector<std::string>{"org 0", "roles 2", "org 2", "employees 1", "fields 1 -1", "servers 0"}));
+    EXPECT_EQ(repetition, "Amount");
+    EXPECT_EQ(entries, 2);  // the field added in the list is offered at once
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The process data dialog is not available in this version.",
+                                               "The organisation sheet is not available in this version."}));
+    // The information page opens the same sheets.
+    SetProcessPageSheets(RecordingPageSheets());
+    SheetCallLog().clear();
+    readWorkingCopies();
+    HWND info = open("TABPATINFO");
+    for (int id : {824, 1332, 825, 1030, 10301}) Click(info, id);
+    EXPECT_EQ(SheetCallLog(), (std::vector<std::string>{"org 0", "org 2", "roles 2", "employees 1", "fields 1 -1"}));
+    SetProcessPageSheets(before);
+}
+
+TEST_F(ProcessElementDialogTest, ActivityProcessShowsItsApplicationAndTakesItsContainers) {
+    std::vector<uint8_t> application = ProcessTestRecord(218, 900, "Billing App");
+    application[84] = 1;
+    ASSERT_EQ(addOrgRecord(3, application), 0);
+    ASSERT_EQ(addOrgRecord(58, IntDataField(901, "Bill In", 4)), 0);
+    ASSERT_EQ(addOrgRecord(58, IntDataField(902, "Bill Out", 4)), 0);
+    for (int32_t role : {1, 2}) {
+        std::vector<uint8_t> entry(27, 0);
+        bytes::store_i32(entry.data(), 0, role);
+        bytes::store_i32(entry.data(), 4, 900);
+        bytes::store_i32(entry.data(), 8, 900 + role);
+        bytes::store_i32(entry.data(), 12, role);
+        ASSERT_EQ(addOrgRecord(60, entry), 0);
+    }
+    currentProcess("Container", 3);
+    // The stored process "Order Handling" becomes an activity of the application.
+    uint8_t record[734] = {};
+    ASSERT_EQ(ReadProcessRecord(small_.processes[0].id, record), 0);
+    record[628] = 2;  // Activity
+    bytes::store_i32(record, 580, 900);
+    bytes::store_i32(record, 448, 55);
+    bytes::store_i32(record, 452, 56);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 45, record), 0);
+    struct Case {
+        int32_t mode;
+        int32_t input, output;
+    } const cases[] = {{0, 901, 902}, {2, 55, 56}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        OrgValues().editingMode = c.mode;
+        std::string label, exportType;
+        bool shown = false;
+        int32_t input = 0, output = 0;
+        run(0, [&](HWND, HWND general) {
+            SendDlgItemMessageA(general, 1013, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Order Handling"));
+            SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), 0);
+            label = text(general, 240);
+            exportType = text(general, 219);
+            shown = (GetWindowLongA(GetDlgItem(general, 240), GWL_STYLE) & WS_VISIBLE) != 0;
+            input = bytes::load_i32(ObjectDialogWorkingData().element, 379);
+            output = bytes::load_i32(ObjectDialogWorkingData().element, 404);
+        }, 2);
+        EXPECT_EQ(label, "Billing App");
+        EXPECT_EQ(exportType, "Export Type: Activity");
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(input, c.input);
+        EXPECT_EQ(output, c.output);
+    }
+}
+
+// The priority controls of the page (a template that carries them, as the staff pages do).
+const DialogItem kPriorityElementItems[] = {
+    {1013, "ComboBox", "", CBS_DROPDOWN | WS_VSCROLL, -1, -1, 0, 80},
+    {733, "Edit", ""},
+    {1004, "Button", "From Input Container", BS_AUTOCHECKBOX},
+    {1036, "Button", "From Predefined Members", BS_AUTOCHECKBOX},
+    {1060, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, -1, -1, 0, 80},
+};
+
+TEST_F(ProcessElementDialogTest, PriorityChoiceIsShownAndATypedNumberIsChecked) {
+    ASSERT_EQ(addOrgRecord(58, IntDataField(101, "Amount")), 0);
+    currentProcess("Container", 3);
+    DialogTemplate t;
+    t.style = WS_CHILD | DS_CONTROL;
+    t.items = kPriorityElementItems;
+    t.count = std::size(kPriorityElementItems);
+    RegisterDialogTemplate(GetModuleHandle(nullptr), "PRIORITYELEMENT", t);
+    struct Case {
+        uint8_t source;
+        int32_t number;
+        std::string shown, field;
+        bool fromField, predefined, editOn, fieldOn;
+    } const cases[] = {
+        {0, 7, "7", "<none>", false, false, true, false},
+        {1, 0, "", "Amount", true, false, false, true},
+        {2, 0, "", "<none>", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.source));
+        uint8_t* e = ObjectDialogWorkingData().element;
+        e[442] = c.source;
+        bytes::store_i32(e, 408, c.number);
+        bytes::store_i32(e, 607, 101);
+        HWND page = CreateDialogParamA(GetModuleHandle(nullptr), "PRIORITYELEMENT", host_, ProcessDlgProc, 0);
+        ASSERT_NE(page, 0u);
+        pages_.push_back(page);
+        EXPECT_EQ(text(page, 733), c.shown);
+        EXPECT_EQ(SelectedEntryText(page, 1060), c.field);
+        EXPECT_EQ(IsDlgButtonChecked(page, 1004) == BST_CHECKED, c.fromField);
+        EXPECT_EQ(IsDlgButtonChecked(page, 1036) == BST_CHECKED, c.predefined);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, 733)) != 0, c.editOn);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, 1060)) != 0, c.fieldOn);
+    }
+    // A typed number that is no whole number is refused before anything else is read.
+    HWND page = pages_.back();
+    CheckDlgButton(page, 1036, BST_UNCHECKED);
+    SetDlgItemTextA(page, 733, "7.5");
+    presenter_->clear();
+    EXPECT_EQ(send(page, 1174), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The priority must be a whole number from 0 to 2147483647.");
+}
+
+std::vector<std::vector<int32_t>>& ByKindCalls() {
+    static std::vector<std::vector<int32_t>> calls;
+    return calls;
+}
+
+TEST_F(ProcessElementDialogTest, InModeFourWithoutAllOnlyTheGroupsProcessesAreListed) {
+    const int32_t container = currentProcess("Container", 3);
+    uint8_t record[734] = {};
+    ASSERT_EQ(ReadOpenProcessRecord(container, record), 0);
+    bytes::store_i32(record, 634, 77);
+    ASSERT_EQ(WriteOpenProcessRecord(container, record), 0);
+    SetProcessComboByKindFiller([](HWND, int32_t kind, int32_t keep, int32_t control, int32_t includeActive, int32_t extras, int32_t group) {
+        ByKindCalls().push_back({kind, keep, control, includeActive, extras, group});
+    });
+    ByKindCalls().clear();
+    OrgValues().editingMode = 4;
+    LRESULT all = 0;
+    run(0, [&](HWND, HWND general) {
+        EXPECT_TRUE(ByKindCalls().empty());  // "All" is checked at first
+        CheckDlgButton(general, 222, BST_UNCHECKED);
+        Click(general, 222);
+        CheckDlgButton(general, 222, BST_CHECKED);
+        Click(general, 222);
+        all = SendDlgItemMessageA(general, 1013, CB_GETCOUNT, 0, 0);
+    }, 2);
+    SetProcessComboByKindFiller(nullptr);
+    EXPECT_EQ(ByKindCalls(), (std::vector<std::vector<int32_t>>{{3, 0, 1013, 0, 0, 77}, {4, 1, 1013, 0, 0, 77}}));
+    EXPECT_GT(all, 0);
+
+    // The repository's filler: only the stored processes of group 77 are listed.
+    ASSERT_GE(small_.processes.size(), 2u);
+    ASSERT_EQ(ReadProcessRecord(small_.processes[0].id, record), 0);
+    bytes::store_i32(record, 634, 77);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 45, record), 0);
+    InstallObjectDialogFillers();
+    std::vector<std::string> listed;
+    run(0, [&](HWND, HWND general) {
+        CheckDlgButton(general, 222, BST_UNCHECKED);
+        Click(general, 222);
+        const LRESULT count = SendDlgItemMessageA(general, 1013, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char name[300] = {};
+            SendDlgItemMessageA(general, 1013, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+            std::string trimmed = name;
+            while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+            listed.push_back(trimmed);
+        }
+    }, 2);
+    SetProcessComboByKindFiller(nullptr);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Order Handling"}));
+}
+
+int32_t g_rowRole = 0;
+
+TEST_F(ProcessElementDialogTest, DesignFlowRowPlacesItsRoleAndRefusesAnotherWith720) {
+    currentProcess("Flow", 4);
+    g_rowRole = 1;  // "Clerk"
+    DesignRuleChecks rules;
+    rules.getRowAssignment = [](int32_t, int32_t* assigned) {
+        assigned[0] = g_rowRole;
+        assigned[1] = assigned[2] = assigned[3] = 0;
+        return 0;
+    };
+    rules.checkRowConsistency = [](int32_t, const uint8_t* record) {
+        const int32_t role = bytes::load_i32(record, 255);
+        return role >= 0 && role != g_rowRole ? -1 : 0;
+    };
+    const DesignRuleChecks before = SetDesignRuleChecks(rules);
+    std::string placed;
+    int32_t kept = -1, refused = -1;
+    std::vector<std::string> boxes;
+    run(0, [&](HWND, HWND general) {
+        placed = SelectedEntryText(general, 239);
+        type(general, "Order Handling");
+        kept = validate(general);
+        SendDlgItemMessageA(general, 239, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        refused = validate(general);
+        for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+    }, 2);
+    SetDesignRuleChecks(before);
+    EXPECT_EQ(placed, "Clerk");
+    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(refused, 720);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("The element does not agree with the row it is drawn in.", 0), 0u) << boxes[0];
 }
 
 }  // namespace

@@ -420,3 +420,106 @@ TEST_F(DesignRowsTest, ApplyRowAssignment_WritesOnlyTheFieldTheRowSetsWhenItDiff
     EXPECT_EQ(ApplyRowAssignment(at[2], rowOf(2, 1).data()), -1);
     SetElementRecordUpdater(previous);
 }
+
+namespace {
+
+std::vector<std::pair<std::string, int32_t>>& ShownOwners() {
+    static std::vector<std::pair<std::string, int32_t>> shown;
+    return shown;
+}
+
+std::vector<uint8_t> ElementValues(uint8_t kind, int32_t unit, int32_t role, int32_t function, int32_t application) {
+    std::vector<uint8_t> r(667, 0);
+    r[350] = kind;
+    bytes::store_i32(r.data(), 251, unit);
+    bytes::store_i32(r.data(), 255, role);
+    bytes::store_i32(r.data(), 259, function);
+    bytes::store_i32(r.data(), 412, application);
+    return r;
+}
+
+}  // namespace
+
+// The rules the element pages apply while they validate and fill: what the row under a shape
+// assigns, whether a record agrees with it, message 720 naming the row, and the owner shown.
+TEST_F(DesignRowsTest, RowRules_AssignmentConsistencyMessageAndOwner) {
+    // Upper row (grid rows 3-6): Role 5; lower row (7-12): Org.Unit 1 "Sales".
+    const std::vector<int32_t> at = drawTwoRows({{1, 300, 130, 380, 170, 31}, {5, 300, 450, 380, 500, 32}, {1, 300, 20, 380, 60, 33}});
+    const int32_t lowerTask = at[2], upperTask = at[3], entity = at[4], above = at[5];
+    struct AssignmentCase {
+        const char* name;
+        int32_t index, result;
+        std::vector<int32_t> assigned;  // role, unit, application, function
+    } const assignments[] = {
+        {"task in the Org.Unit row", lowerTask, 0, {0, 1, 0, 0}},
+        {"task in the Role row", upperTask, 0, {5, 0, 0, 0}},
+        {"external entity in an Org.Unit row", entity, -1, {0, 0, 0, 0}},
+        {"task above every row", above, -1, {0, 0, 0, 0}},
+        {"a Role shape", at[0], -1, {0, 0, 0, 0}},
+        {"a header record", 0, -1, {0, 0, 0, 0}},
+    };
+    for (const AssignmentCase& c : assignments) {
+        std::vector<int32_t> got(4, 99);
+        EXPECT_EQ(GetRowAssignment(c.index, got.data()), c.result) << c.name;
+        EXPECT_EQ(got, c.assigned) << c.name;
+    }
+    struct RuleCase {
+        const char* name;
+        int32_t index;
+        std::vector<uint8_t> record;
+        int32_t consistency, rule;
+    } const rules[] = {
+        {"the row's unit", lowerTask, ElementValues(1, 1, 9, 9, 9), 0, 0},
+        {"another unit", lowerTask, ElementValues(1, 2, 0, 0, 0), -1, 720},
+        {"no unit yet (0 counts)", lowerTask, ElementValues(1, 0, 0, 0, 0), -1, 720},
+        {"unit not compared (-1)", lowerTask, ElementValues(1, -1, 0, 0, 0), 0, 0},
+        {"the row's role", upperTask, ElementValues(4, 3, 5, 0, 0), 0, 0},
+        {"another role", upperTask, ElementValues(4, 0, 6, 0, 0), -1, 720},
+        {"no row", above, ElementValues(1, 2, 6, 0, 0), 0, 0},
+    };
+    for (const RuleCase& c : rules) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        EXPECT_EQ(CheckRowConsistency(c.index, c.record.data()), c.consistency);
+        EXPECT_EQ(CheckDesignElementRules(0, c.index, c.record.data()), c.rule);
+        if (c.rule == 0) {
+            EXPECT_TRUE(presenter_->boxes().empty());
+            continue;
+        }
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        const std::string text = presenter_->boxes()[0].text;
+        const std::string row = c.index == lowerTask ? "Org.Unit Should be Sales" : "Role Should be";
+        EXPECT_NE(text.find("The element does not agree with the row it is drawn in.\r\n" + row), std::string::npos) << text;
+    }
+    char label[301] = "";
+    GetDesignShapeLabel(lowerTask, 0, label);
+    EXPECT_STREQ(label, "Org.Unit");
+
+    DesignOwnerSelectors selectors;
+    selectors.role = [](HWND, int32_t key) { ShownOwners().push_back({"role", key}); };
+    selectors.orgUnit = [](HWND, int32_t key, int32_t mode) { ShownOwners().push_back({"unit mode " + std::to_string(mode), key}); };
+    selectors.function = [](HWND, int32_t key) { ShownOwners().push_back({"function", key}); };
+    ShownOwners().clear();
+    EXPECT_EQ(ShowDesignOwnerInPage(0, 4, upperTask, selectors), 5);
+    EXPECT_EQ(ShowDesignOwnerInPage(0, 4, lowerTask, selectors), 1);
+    EXPECT_EQ(ShowDesignOwnerInPage(0, 4, above, selectors), 0);
+    EXPECT_EQ(ShownOwners(), (std::vector<std::pair<std::string, int32_t>>{{"role", 5}, {"unit mode 4", 1}}));
+
+    // Outside a design flow no rule holds and no owner is shown.
+    SelectCurrentProcess(newProcess("Plain", 3));
+    presenter_->clear();
+    ShownOwners().clear();
+    EXPECT_EQ(CheckDesignElementRules(0, lowerTask, ElementValues(1, 2, 0, 0, 0).data()), 0);
+    EXPECT_EQ(ShowDesignOwnerInPage(0, 4, lowerTask, selectors), 0);
+    GetDesignShapeLabel(lowerTask, 1, label);
+    EXPECT_STREQ(label, "");
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_TRUE(ShownOwners().empty());
+}
+
+TEST(DesignRowHooks, TheOrganisationDialogsReachTheRowRulesThroughInstalledHooks) {
+    const DesignRuleChecks installed = SetDesignRuleChecks({});
+    EXPECT_EQ(installed.getRowAssignment, &GetRowAssignment);
+    EXPECT_EQ(installed.checkRowConsistency, &CheckRowConsistency);
+    SetDesignRuleChecks(installed);
+}
