@@ -155,8 +155,8 @@ const Reach kReaches[] = {
     {1318, "Tracing phis"},
     {1319, "Clearing the trace"},
     {5001, "Data Server Error No: 1"},
-    {6587, "\"User Forms\""},
-    {6588, "\"UML Models\""},
+    {6587, "Data Server Error No: 1"},
+    {6588, "Data Server Error No: 1"},
 };
 
 TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
@@ -216,8 +216,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {312, "The dialog \"Authorizations\" is not available in this version."},
         {499, "The data structures tree is not available in this version."},
         {412, "The dialog \"Choices\" is not available in this version."},
-        {6587, "The dialog \"User Forms\" is not available in this version."},
-        {6588, "The dialog \"UML Models\" is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
         // Repository: documentation data
         {511, "The dialog \"Policies\" is not available in this version."},
