@@ -21,6 +21,7 @@
 #include "libs/objectfields/task_sheet.h"
 #include "libs/objectfields/time_zones_dialog.h"
 #include "libs/objectfields/user_forms_dialog.h"
+#include "libs/objectfields/work_performer_sheet.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -145,6 +146,7 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 28: RunQuestionDialog(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     case 32: RunTimeZoneDialog(call.owner); return;
+    case 36: RunWorkPerformerSheet(call.owner, call.objectId); return;
     case 40:
         if (call.objectId != 0) RunModelDialog(call.owner, call.objectId);
         else RunUserFormDialog(call.owner, 0);
