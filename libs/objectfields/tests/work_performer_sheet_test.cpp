@@ -23,7 +23,7 @@ namespace work_performer_sheet_test {
 
 constexpr int kName = 450, kList = 401, kDerived = 470, kBitmap = 222, kLog = 223, kScript = 224, kNext = 402,
               kDelete = 404, kCancel = 2, kTab = 109, kGrid = 9002, kInsertRow = 141, kCellList = 111,
-              kListButton = 900, kSelected = 410, kAdd = 555;
+              kListButton = 900, kSelected = 410, kAdd = 555, kEditor = 100;
 
 class WorkPerformerSheetTest : public FieldsFixture {
 protected:
@@ -204,6 +204,36 @@ TEST_F(WorkPerformerSheetTest, Parameters_ChosenFieldStoredInRowOrder_TwiceIs60_
             ClickItem(parameters(), kNext);
         });
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+    }
+}
+
+// A value is checked against its data field's type when the cell is left.
+TEST_F(WorkPerformerSheetTest, Parameters_ValueMustFitTheFieldsType) {
+    addField(31, "Amount", 1);  // Int
+    const struct {
+        const char* value;
+        int32_t message;
+    } cases[] = {{"abc", 59}, {"12", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        presenter_->clear();
+        run([&](HWND) {
+            TypeInto(general(), kName, std::string("Reader ") + c.value);
+            selectTab(2);
+            chooseField(0, "Amount");
+            goTo(0, 3);
+            SetWindowTextA(GetDlgItem(grid(), kEditor), c.value);
+            ClickItem(parameters(), kNext);
+        });
+        if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(c.message)});
+            EXPECT_EQ(classNamed(std::string("Reader ") + c.value), nullptr);
+        } else {
+            EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+            const auto stored = records(89);
+            ASSERT_EQ(stored.size(), 1u);
+            EXPECT_EQ(bytes::load_text(stored[0].data(), 20, 36), "12");
+        }
     }
 }
 
