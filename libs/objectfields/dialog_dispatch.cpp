@@ -9,6 +9,7 @@
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/locations_dialog.h"
+#include "libs/objectfields/model_links_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/policies_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
@@ -19,6 +20,8 @@
 #include "libs/objectfields/struct_fields_dialog.h"
 #include "libs/objectfields/task_sheet.h"
 #include "libs/objectfields/time_zones_dialog.h"
+#include "libs/objectfields/user_forms_dialog.h"
+#include "libs/objectfields/work_performer_sheet.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -143,6 +146,11 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 28: RunQuestionDialog(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     case 32: RunTimeZoneDialog(call.owner); return;
+    case 36: RunWorkPerformerSheet(call.owner, call.objectId); return;
+    case 40:
+        if (call.objectId != 0) RunModelDialog(call.owner, call.objectId);
+        else RunUserFormDialog(call.owner, 0);
+        return;
     default: break;
     }
     const char* name = DialogName(call);

@@ -178,7 +178,7 @@ bool CheckAndSaveListRecord(HWND dialog, int32_t (*check)(HWND dialog, int* focu
         return false;
     }
     if (const int32_t status = save(dialog); status != 0) {
-        LibraryHost().RequestShowCatalogError(dialog, 0, status);
+        if (status != kAlreadyReported) LibraryHost().RequestShowCatalogError(dialog, 0, status);
         return false;
     }
     return true;

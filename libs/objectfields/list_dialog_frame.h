@@ -105,7 +105,7 @@ int32_t DeleteListNotes(ListDialogFrame& frame, int32_t textId);
 
 // The check and write of Next and OK: a refused check shows its message (none for kAlreadyReported)
 // and puts the focus on the control it names (450 unless it names another); a refused write shows the
-// host's status. True when the record was written.
+// host's status (nothing when the save answers kAlreadyReported). True when the record was written.
 bool CheckAndSaveListRecord(HWND dialog, int32_t (*check)(HWND dialog, int* focus), int32_t (*save)(HWND dialog));
 
 // F11's tail and F14 step 6: clear and Add mode (WM_COMMAND 1), the list refilled; the list keeps its

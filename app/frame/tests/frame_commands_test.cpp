@@ -134,7 +134,7 @@ const Reach kReaches[] = {
     {515, "\"Goals\""},
     {521, "\"Issues\""},
     {518, "The policy tree"},
-    {522, "\"Work Performer Classes\""},
+    {522, "Data Server Error No: 1"},
     {530, "\"Procedure Report\""},
     {531, "The procedure report"},
     {542, "\"Partner Interactions\""},
@@ -156,8 +156,8 @@ const Reach kReaches[] = {
     {1318, "Tracing phis"},
     {1319, "Clearing the trace"},
     {5001, "Data Server Error No: 1"},
-    {6587, "\"User Forms\""},
-    {6588, "\"UML Models\""},
+    {6587, "Data Server Error No: 1"},
+    {6588, "Data Server Error No: 1"},
 };
 
 TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
@@ -201,7 +201,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {307, "The currencies dialog is not available in this version."},
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
-        {522, "The dialog \"Work Performer Classes\" is not available in this version.", 4},
         {7789, "The collaboration applications dialog is not available in this version.", 3},
         {550, "The dialog \"Domain\" is not available in this version.", 3},
         {551, "The dialog \"System Group\" is not available in this version.", 3},
@@ -217,8 +216,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {312, "The dialog \"Authorizations\" is not available in this version."},
         {499, "The data structures tree is not available in this version."},
         {412, "The dialog \"Choices\" is not available in this version."},
-        {6587, "The dialog \"User Forms\" is not available in this version."},
-        {6588, "The dialog \"UML Models\" is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
         // Repository: documentation data
         {511, "The dialog \"Policies\" is not available in this version."},
