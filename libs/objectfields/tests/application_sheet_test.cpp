@@ -1,6 +1,7 @@
 // The application sheet (code 17): tabs and list by editing mode, the General page's checks (names,
 // amounts, node addresses), a new application's defaults, the bitmap file kept as an attachment, and
 // delete with the application's parameter records.
+#include "libs/objectfields/application_sheet.h"
 #include "libs/objectfields/tests/fields_dialog_driver.h"
 #include "libs/objectfields/tests/fields_fixture.h"
 
@@ -421,6 +422,305 @@ TEST_F(ApplicationSheetTest, Parameters_SameFieldTwiceIs60_GapIs117) {
         });
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
     }
+}
+
+
+// ---- Program details and the mainframe program ----
+
+constexpr int kType = 704, kPath = 450, kEntry = 456, kDirectory = 733, kCommandLine = 451, kEnvironment = 260,
+              kService = 450, kInvocation = 451, kExecutable = 456, kServiceType = 733, kExecutableType = 734,
+              kMappingNo = 1059, kMappingType = 735, kForwardParameters = 738;
+
+class ApplicationPagesTest : public ApplicationSheetTest {
+protected:
+    // The page shown now that has control `id`.
+    HWND shownPage(int id) const {
+        for (HWND w = GetWindow(sheet_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (IsWindowVisible(w) && GetDlgItem(w, id)) return w;
+        return 0;
+    }
+    HWND program() const { return shownPage(kType); }
+    HWND mainframe() const { return shownPage(kExecutableType); }
+    void newApplication(const std::string& name) {
+        TypeInto(general(), kName, name);
+        chooseCurrencyAndCalendar();
+    }
+    std::vector<std::string> boxCaptionsAndTexts() const {
+        std::vector<std::string> out;
+        for (const auto& box : presenter_->boxes()) out.push_back(box.caption + ": " + box.text);
+        return out;
+    }
+    // Table-44 records by kind byte 260: {kind, path, owner}.
+    std::vector<std::tuple<int, std::string, int32_t>> attachmentsByKind() {
+        std::vector<std::tuple<int, std::string, int32_t>> out;
+        for (auto& r : records(44))
+            out.emplace_back(r[260], bytes::load_trimmed(r.data(), 4, 256), bytes::load_i32(r.data(), 356));
+        return out;
+    }
+    void typeChars(HWND edit, const std::string& text) {
+        for (char c : text) SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
+    }
+};
+
+TEST_F(ApplicationPagesTest, ProgramDetails_ChecksAsTable) {
+    const struct {
+        int type;  // EXE 0, DLL 1, BAT 4
+        std::string path, entry, directory;
+        std::string box;        // a library box (caption: text), or
+        int32_t message;        // a catalogue message
+    } cases[] = {
+        {1, "X.DLL", "", "", "", 357},
+        {1, "X.DLL", "   ", "", "", 2},
+        {1, "X.DLL", std::string(33, 'E'), "", "Norvik Velmora Kestrelle Error: The Entry Point name should not exceed 32 bytes.", 0},
+        {0, "x.bat", "", "", "Norvik Velmora Kestrelle Error: The file extension is not like the type choosen", 0},
+        {4, "RUN.EXE", "", "", "Norvik Velmora Kestrelle Error: The file extension is not like the type choosen", 0},
+        {0, "X.EXE", "", "C:\\dir\\", "Norvik Velmora Kestrelle Error: file name missing in working directory", 0},
+        {0, "   ", "", "", "Norvik Velmora Kestrelle Error: Invalid path.", 0},
+        {4, "   ", "", "", "", 470},
+        {0, "c:\\bin\\x.exe", "", "C:\\dir\\work", "", 0},
+        {1, "C:\\LIB\\X.dll", "Start", "", "", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + "/" + c.entry.substr(0, 5) + "/" + c.directory);
+        presenter_->clear();
+        const std::string name = "Prog " + std::to_string(++n);
+        run([&](HWND) {
+            newApplication(name);
+            selectTab(5);
+            ASSERT_NE(program(), HWND{0});
+            ChooseComboEntry(program(), kType, c.type);
+            TypeInto(program(), kPath, c.path);
+            TypeInto(program(), kEntry, c.entry);
+            TypeInto(program(), kDirectory, c.directory);
+            ClickItem(program(), kNext);
+        });
+        std::vector<std::string> expected;
+        if (!c.box.empty()) expected.push_back(c.box);
+        if (c.message != 0) expected.push_back(catalogueText(c.message));
+        if (c.box.empty() && c.message == 0) {
+            EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+        } else if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), expected);
+        } else {
+            EXPECT_EQ(boxCaptionsAndTexts(), expected);
+        }
+    }
+    // The two that passed: a Windows EXE with its working directory, a DLL with its padded entry point.
+    std::vector<std::vector<uint8_t>> programs;
+    for (auto& r : records(44))
+        if (r[260] == 1) programs.push_back(r);
+    ASSERT_EQ(programs.size(), 2u);
+    EXPECT_EQ(bytes::load_text(programs[0].data(), 4, 256), "c:\\bin\\x.exe");
+    EXPECT_EQ(programs[0][261], 0);
+    const int32_t directory = bytes::load_i32(programs[0].data(), 352);
+    ASSERT_NE(directory, 0);
+    EXPECT_EQ(bytes::load_i32(programs[0].data(), 356), bytes::load_i32(applicationNamed("Prog 9")->data(), 0));
+    EXPECT_EQ(programs[1][261], 1);
+    EXPECT_EQ(bytes::load_text(programs[1].data(), 262, 33), "Start" + std::string(27, ' '));
+    bool found = false;
+    for (auto& r : records(44))
+        if (bytes::load_i32(r.data(), 0) == directory) {
+            found = true;
+            EXPECT_EQ(r[260], 9);
+            EXPECT_EQ(bytes::load_trimmed(r.data(), 4, 256), "C:\\dir\\work");
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ApplicationPagesTest, ProgramDetails_XwinStored_TextsKept_KeysReused_EmptyPathDeletes) {
+    // Quenix (tab 7) offers "XWIN", whose programs have no extension.
+    run([&](HWND) {
+        newApplication("Viewer");
+        selectTab(7);
+        ASSERT_NE(program(), HWND{0});
+        ChooseComboEntry(program(), kType, 6);
+        TypeInto(program(), kPath, "/usr/bin/xclock");
+        TypeInto(program(), kCommandLine, "-digital -update 1");
+        TypeInto(program(), kEnvironment, "DISPLAY=:0");
+        TypeInto(program(), kDirectory, "/tmp/run");
+        ClickItem(program(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    auto quenix = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        for (auto& r : records(44))
+            if (r[260] == 3) out.push_back(r);
+        return out;
+    };
+    ASSERT_EQ(quenix().size(), 1u);
+    const std::vector<uint8_t> first = quenix()[0];
+    EXPECT_EQ(first[261], 6);
+    EXPECT_NE(bytes::load_i32(first.data(), 344), 0);
+    EXPECT_NE(bytes::load_i32(first.data(), 348), 0);
+
+    // Shown again from the store, and saved again: every key is kept.
+    std::string commandLine, environment, directory;
+    run([&](HWND) {
+        SelectListEntry(general(), "Viewer");
+        selectTab(7);
+        commandLine = ItemTextOf(program(), kCommandLine);
+        environment = ItemTextOf(program(), kEnvironment);
+        directory = ItemTextOf(program(), kDirectory);
+        ClickItem(program(), kNext);
+    });
+    EXPECT_EQ(commandLine, "-digital -update 1");
+    EXPECT_EQ(environment, "DISPLAY=:0");
+    EXPECT_EQ(directory, "/tmp/run");
+    ASSERT_EQ(quenix().size(), 1u);
+    for (size_t offset : {0u, 344u, 348u, 352u}) EXPECT_EQ(bytes::load_i32(quenix()[0].data(), offset), bytes::load_i32(first.data(), offset)) << offset;
+
+    // A page left with an empty path stores no program: the former record and its directory go.
+    run([&](HWND) {
+        SelectListEntry(general(), "Viewer");
+        selectTab(7);
+        TypeInto(program(), kPath, "");
+        ClickItem(program(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_TRUE(records(44).empty());
+}
+
+TEST_F(ApplicationPagesTest, Mainframe_TypedInCapitals_ChecksAndMappingTexts) {
+    std::string shown;
+    std::vector<std::string> refused;
+    run([&](HWND) {
+        newApplication("Ledger");
+        selectTab(4);
+        ASSERT_NE(mainframe(), HWND{0});
+        HWND service = GetDlgItem(mainframe(), kService);
+        typeChars(service, "ab-c");
+        shown = ItemTextOf(mainframe(), kService);
+        refused = boxCaptionsAndTexts();
+        presenter_->clear();
+        // A double-byte character composed by an input method is refused when the composition ends.
+        SendMessageA(service, WM_IME_STARTCOMPOSITION, 0, 0);
+        SendMessageA(service, WM_IME_CHAR, 0x93FA, 1);
+        SendMessageA(service, WM_IME_ENDCOMPOSITION, 0, 0);
+        SendMessageA(service, WM_IME_CHAR, 'd', 1);
+        refused.push_back(ItemTextOf(mainframe(), kService));
+        for (const auto& box : boxCaptionsAndTexts()) refused.push_back(box);
+    });
+    EXPECT_EQ(shown, "ABC");
+    EXPECT_EQ(refused, (std::vector<std::string>{"Error: You must enter english alphanumeric characters and @#$ only", "ABCD",
+                                                 "Error: You must enter english alphanumeric characters and @#$ only, No DBCS Characters Accepted"}));
+
+    const struct {
+        std::string service, invocation, executable, executableType, mappingType, parameters;
+        int32_t message;
+    } cases[] = {
+        {"1ABC", "INV", "EXE1", "LOAD", "", "", 2},
+        {"SRV", "", "EXE1", "LOAD", "", "", 2},
+        {"SRV", "INV", "EXE1", "", "", "", 2},
+        {"SRV", "INV", "EXE1", "LOAD", std::string(33, 'M'), "", 2},
+        {"SRV", "INV", "EXE1", "LOAD", "XML", std::string(200, 'p'), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.service + "/" + c.invocation + "/" + c.executableType + "/" + c.mappingType.substr(0, 5));
+        presenter_->clear();
+        run([&](HWND) {
+            if (applicationNamed("Ledger")) SelectListEntry(general(), "Ledger");
+            else newApplication("Ledger");
+            selectTab(4);
+            TypeInto(mainframe(), kService, c.service);
+            TypeInto(mainframe(), kInvocation, c.invocation);
+            TypeInto(mainframe(), kExecutable, c.executable);
+            TypeInto(mainframe(), kExecutableType, c.executableType);
+            TypeInto(mainframe(), kMappingType, c.mappingType);
+            TypeInto(mainframe(), kForwardParameters, c.parameters);
+            ClickItem(mainframe(), kNext);
+        });
+        if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+            EXPECT_TRUE(records(93).empty());
+        }
+    }
+    EXPECT_TRUE(boxTexts().empty());
+    ASSERT_EQ(records(93).size(), 1u);
+    const std::vector<uint8_t> program = records(93)[0];
+    EXPECT_EQ(bytes::load_text(program.data(), 8, 10), "SRV");
+    EXPECT_EQ(bytes::load_text(program.data(), 74, 36), "LOAD");
+    EXPECT_EQ(program[112], 1);
+    const int32_t typeKey = bytes::load_i32(program.data(), 113), parametersKey = bytes::load_i32(program.data(), 125);
+    EXPECT_NE(typeKey, 0);
+    EXPECT_NE(parametersKey, 0);
+    EXPECT_EQ(bytes::load_i32(program.data(), 117), 0);
+    auto texts = attachmentsByKind();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(std::get<0>(texts[0]), 9);
+
+    // Mapping "No": the stored mapping texts are deleted, the program kept.
+    presenter_->clear();
+    run([&](HWND) {
+        SelectListEntry(general(), "Ledger");
+        selectTab(4);
+        EXPECT_EQ(ItemTextOf(mainframe(), kMappingType), "XML");
+        CheckRadioButton(mainframe(), 1058, kMappingNo, kMappingNo);
+        ClickItem(mainframe(), kMappingNo, BN_CLICKED);
+        ClickItem(mainframe(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    ASSERT_EQ(records(93).size(), 1u);
+    EXPECT_EQ(records(93)[0][112], 0);
+    EXPECT_EQ(bytes::load_i32(records(93)[0].data(), 113), 0);
+    EXPECT_TRUE(records(44).empty());
+
+    // An empty service: the application has no mainframe program any more.
+    run([&](HWND) {
+        SelectListEntry(general(), "Ledger");
+        selectTab(4);
+        TypeInto(mainframe(), kService, "");
+        ClickItem(mainframe(), kNext);
+    });
+    EXPECT_TRUE(records(93).empty());
+}
+
+TEST_F(ApplicationPagesTest, Delete_TakesProgramsDirectoriesAndMainframeProgram) {
+    run([&](HWND) {
+        newApplication("Billing");
+        selectTab(4);
+        TypeInto(mainframe(), kService, "SRV");
+        TypeInto(mainframe(), kInvocation, "INV");
+        TypeInto(mainframe(), kExecutable, "EXE1");
+        TypeInto(mainframe(), kExecutableType, "LOAD");
+        TypeInto(mainframe(), kMappingType, "XML");
+        selectTab(5);
+        TypeInto(program(), kPath, "BILL.EXE");
+        TypeInto(program(), kDirectory, "C:\\work\\bill");
+        ClickItem(program(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(records(93).size(), 1u);
+    EXPECT_EQ(records(44).size(), 3u);  // the program, its directory, the mapping type
+    presenter_->answer(IDOK);
+    run([&](HWND) {
+        SelectListEntry(general(), "Billing");
+        ClickItem(general(), kDelete);
+    });
+    EXPECT_EQ(applicationNamed("Billing"), nullptr);
+    EXPECT_TRUE(records(93).empty());
+    EXPECT_TRUE(records(44).empty());
+}
+
+TEST(WindowsPathTest, SplitAndJoin) {
+    const struct {
+        std::string path, folder, file;
+    } cases[] = {
+        {"C:\\dir\\", "C:\\dir\\", ""}, {"C:\\dir\\run", "C:\\dir\\", "run"}, {"run", "", "run"},
+        {"C:run", "C:", "run"},         {"/tmp/run", "/tmp/", "run"},         {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string folder = "x", file = "x";
+        SplitWindowsPath(c.path, &folder, &file);
+        EXPECT_EQ(std::make_pair(folder, file), std::make_pair(c.folder, c.file)) << c.path;
+        EXPECT_EQ(JoinWindowsPath(folder, file), c.path) << c.path;
+    }
+    EXPECT_EQ(JoinWindowsPath("C:\\dir", "run"), "C:\\dir\\run");
+    EXPECT_TRUE(IsValidShortIdentifier("#A1@$"));
+    EXPECT_FALSE(IsValidShortIdentifier("1ABC"));
+    EXPECT_FALSE(IsValidShortIdentifier("ABCDEFGHI"));
+    EXPECT_FALSE(IsValidShortIdentifier("AbC"));
+    EXPECT_FALSE(IsValidShortIdentifier(""));
 }
 
 }  // namespace application_sheet_test
