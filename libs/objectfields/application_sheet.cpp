@@ -701,6 +701,8 @@ void MakeApplicationPages(HWND sheet, LPARAM init) {
             CreatePropertySheetPage(d.sheet, i, set.templates[i], TabResFldDlgProc, init);
         else if (name == "PROGDET")
             CreatePropertySheetPage(d.sheet, i, set.templates[i], TabProgDetDlgProc, i - d.sheet.splitIndex + 1);
+        else if (name == "TABRESDOC" && PrepareApplicationDocumentsGrid())
+            CreatePropertySheetPage(d.sheet, i, set.templates[i], TabResDocDlgProc, 0);
         else if (name == "PROGMainvault")
             CreatePropertySheetPage(d.sheet, i, set.templates[i], MainvaultProgramDlgProc, init);
     }
@@ -801,6 +803,9 @@ std::string ApplicationSheetName() { return TrimmedText(AppName()); }
 uint8_t* ApplicationSheetRecord() { return Apps().record.data(); }
 int32_t ApplicationSheetEditingMode() { return Apps().editingMode; }
 std::vector<std::vector<uint8_t>>& ApplicationSheetParameters() { return Apps().parameters; }
+std::vector<std::vector<uint8_t>>& ApplicationSheetDocuments() { return Apps().documents; }
+std::vector<std::vector<uint8_t>>& ApplicationSheetRuleLinks() { return Apps().ruleLinks; }
+std::vector<std::vector<uint8_t>>& ApplicationSheetDatabaseLinks() { return Apps().databaseLinks; }
 
 void GetAttachmentPath(int32_t key, std::string& path) {
     if (key == 0) return;
@@ -826,10 +831,12 @@ void RunApplicationSheet(HWND owner, int32_t applicationKey) {
     RegisterApplicationParameterTemplates();
     RegisterProgramDetailTemplates();
     RegisterMainvaultProgramTemplate();
+    RegisterApplicationDocumentsTemplate();
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(applicationKey)));
     RunPropertySheet(d.sheet, kAppSheetDefinition, owner, ResSheetDlgProc, init);
     FreeApplicationParameterGrid();
     FreeProgramDetails();
+    FreeApplicationDocumentsGrid();
     ClearAppBuffers();
 }

@@ -30,6 +30,17 @@ std::string ApplicationSheetName();
 uint8_t* ApplicationSheetRecord();
 int32_t ApplicationSheetEditingMode();
 std::vector<std::vector<uint8_t>>& ApplicationSheetParameters();
+// The application's documents (table 44 records of kind 8, 369 bytes), business-rule links (table
+// 82, 38 bytes), database links (table 73 records of kind 0, 26 bytes) and model links (table 95).
+std::vector<std::vector<uint8_t>>& ApplicationSheetDocuments();
+std::vector<std::vector<uint8_t>>& ApplicationSheetRuleLinks();
+std::vector<std::vector<uint8_t>>& ApplicationSheetDatabaseLinks();
+
+// The documents and business rules page ("TABRESDOC"): its grid storage is made before the page.
+bool PrepareApplicationDocumentsGrid();
+void FreeApplicationDocumentsGrid();
+INT_PTR TabResDocDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterApplicationDocumentsTemplate();
 
 // The Parameters page (templates "TABRESFLDGEN" and "TABRESFLDDOCUVANE"): its grid storage is made
 // before the page (false when it cannot be allocated) and freed when the page or the sheet closes.

@@ -17,6 +17,7 @@
 #include "shared/hostclient/host_client.h"
 #include "shared/records/org_data_records.h"
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -700,6 +701,226 @@ TEST_F(ApplicationPagesTest, Delete_TakesProgramsDirectoriesAndMainframeProgram)
     EXPECT_EQ(applicationNamed("Billing"), nullptr);
     EXPECT_TRUE(records(93).empty());
     EXPECT_TRUE(records(44).empty());
+}
+
+// ---- Documents and business rules ----
+
+using AppHostHook = std::function<bool(UINT message, uint8_t* block)>;
+struct AppHookState {
+    WNDPROC previous = nullptr;
+    AppHostHook hook;
+};
+AppHookState& AppHook() {
+    static AppHookState state;
+    return state;
+}
+LRESULT AppHookedHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& s = AppHook();
+    if (s.hook && lParam != 0 && message >= 2000 && message < 3000 && s.hook(message, reinterpret_cast<uint8_t*>(lParam)))
+        return 0;
+    return CallWindowProcA(s.previous, window, message, wParam, lParam);
+}
+
+class ApplicationDocumentsTest : public ApplicationPagesTest {
+protected:
+    void TearDown() override {
+        if (AppHook().previous) {
+            SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AppHook().previous));
+            AppHook() = AppHookState{};
+        }
+        ApplicationPagesTest::TearDown();
+    }
+    void hookHost(AppHostHook hook) {
+        AppHook().hook = std::move(hook);
+        AppHook().previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AppHookedHostProc)));
+    }
+    HWND documents() const { return shownPage(1330); }
+    HWND docGrid() const { return GetDlgItem(documents(), kGrid); }
+    // A click on row `row` of the "Document" column (weights 4 and 256), then the text typed there.
+    void typeDocument(int row, const std::string& text) {
+        RECT place{}, reference{};
+        GetWindowRect(docGrid(), &place);
+        GetWindowRect(GetDlgItem(documents(), kName), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const double factor = (place.right - place.left - 20) / 260.0;
+        const int x = static_cast<int>(factor * 4) + static_cast<int>(factor * 256) / 2;
+        const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(docGrid(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(docGrid(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SetWindowTextA(GetDlgItem(docGrid(), kEditor), text.c_str());
+    }
+    void addDocument(int32_t key, int32_t owner, int32_t order, const std::string& path) {
+        std::vector<uint8_t> r(369, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 256, path);
+        r[260] = 8;
+        bytes::store_i32(r.data(), 298, order);
+        bytes::store_i32(r.data(), 356, owner);
+        ASSERT_EQ(addOrgRecord(44, r), 0);
+    }
+    void addRule(int32_t key, const std::string& name) {
+        std::vector<uint8_t> r(102, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = 1;
+        ASSERT_EQ(addOrgRecord(78, r), 0);
+    }
+    void addRuleLink(int32_t key, int32_t application, int32_t rule) {
+        std::vector<uint8_t> r(38, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, application);
+        bytes::store_i32(r.data(), 8, rule);
+        r[16] = 1;
+        ASSERT_EQ(addOrgRecord(82, r), 0);
+    }
+    // Stored documents in order: {key, order, path}.
+    std::vector<std::tuple<int32_t, int32_t, std::string>> documentsStored() {
+        std::vector<std::tuple<int32_t, int32_t, std::string>> out;
+        for (auto& r : records(44))
+            if (r[260] == 8) out.emplace_back(bytes::load_i32(r.data(), 0), bytes::load_i32(r.data(), 298), bytes::load_trimmed(r.data(), 4, 256));
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
+        return out;
+    }
+    // Stored rule links: {key, application, rule}.
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> ruleLinks() {
+        std::vector<std::tuple<int32_t, int32_t, int32_t>> out;
+        for (auto& r : records(82)) out.emplace_back(bytes::load_i32(r.data(), 0), bytes::load_i32(r.data(), 4), bytes::load_i32(r.data(), 8));
+        return out;
+    }
+};
+
+TEST_F(ApplicationDocumentsTest, Documents_GapIs117_TwiceIs60_TypedPathPadded) {
+    const struct {
+        std::vector<std::pair<int, std::string>> rows;
+        int32_t message;
+    } cases[] = {
+        {{{0, "a.doc"}, {2, "c.doc"}}, 117},
+        {{{0, "a.doc"}, {1, "b.doc"}, {2, "a.doc"}}, 60},
+        {{{0, "a.doc"}, {1, "A.doc"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        presenter_->clear();
+        run([&](HWND) {
+            newApplication("Docs " + std::to_string(c.message));
+            selectTab(3);
+            ASSERT_NE(documents(), HWND{0});
+            for (const auto& [row, path] : c.rows) typeDocument(row, path);
+            // "&Run" on a row without a path opens nothing.
+            typeDocument(3, "");
+            ClickItem(documents(), 1330);
+            ClickItem(documents(), kNext);
+        });
+        if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+            continue;
+        }
+        EXPECT_TRUE(boxTexts().empty());
+        const auto stored = documentsStored();
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(std::get<1>(stored[0]), 1);
+        EXPECT_EQ(std::get<2>(stored[0]), "a.doc");
+        EXPECT_EQ(std::get<1>(stored[1]), 2);
+        EXPECT_EQ(std::get<2>(stored[1]), "A.doc");
+        for (auto& r : records(44))
+            if (r[260] == 8) EXPECT_EQ(bytes::load_text(r.data(), 4, 256), bytes::load_trimmed(r.data(), 4, 256) + std::string(250, ' '));
+    }
+}
+
+// More documents than the sheet's first buffer held (14) load and save with their keys; removing
+// the first renumbers the others.
+TEST_F(ApplicationDocumentsTest, FifteenDocuments_KeptWithTheirKeys_FirstRemovedRenumbers) {
+    addResource(9, "Archive", 3);
+    for (int i = 0; i < 15; ++i) addDocument(100 + i, 9, 15 - i, "doc" + std::to_string(15 - i) + ".txt");
+    const auto before = documentsStored();
+    ASSERT_EQ(before.size(), 15u);
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        ClickItem(documents(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(documentsStored(), before);
+
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        typeDocument(0, "");
+        ClickItem(documents(), 142);  // delete row
+        ClickItem(documents(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    const auto after = documentsStored();
+    ASSERT_EQ(after.size(), 14u);
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(std::get<1>(after[i]), static_cast<int32_t>(i + 1));
+        EXPECT_EQ(std::get<2>(after[i]), std::get<2>(before[i + 1]));
+        EXPECT_EQ(std::get<0>(after[i]), std::get<0>(before[i + 1]));
+    }
+}
+
+TEST_F(ApplicationDocumentsTest, RuleLinks_RewrittenWithTheirKeys_KeptWithoutAVisit_RestoredOnFailure) {
+    addResource(9, "Archive", 3);
+    addRule(61, "Approval rule");
+    addRule(62, "Credit rule");
+    addRule(63, "Retention rule");
+    addRuleLink(5, 9, 61);
+    addRuleLink(6, 9, 62);
+    // Saved from the General page: the links stay.
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        ClickItem(general(), kNext);
+    });
+    // Rewritten at every save, the last key taken first.
+    EXPECT_EQ(ruleLinks(), (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{5, 9, 62}, {6, 9, 61}}));
+
+    // A third rule chosen: the two keys are reused, the new link takes the next key.
+    std::string available;
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        char first[64] = {};
+        SendDlgItemMessageA(documents(), 401, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+        available = RightTrimmed(first) + std::string("/") + std::to_string(SendDlgItemMessageA(documents(), 401, LB_GETCOUNT, 0, 0));
+        SendDlgItemMessageA(documents(), 401, LB_SETCURSEL, 0, 0);
+        ClickItem(documents(), 555);
+        ClickItem(documents(), kNext);
+    });
+    EXPECT_EQ(available, "Retention rule/1");
+    auto links = ruleLinks();
+    std::sort(links.begin(), links.end());
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(std::get<0>(links[0]), 5);
+    EXPECT_EQ(std::get<0>(links[1]), 6);
+    EXPECT_EQ(std::get<0>(links[2]), 7);
+
+    // The second add fails: the links are put back as they were.
+    const auto stored = ruleLinks();
+    int adds = 0;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message == 2077 && bytes::load_i32(block, 0) == 1 && bytes::load_i32(block, 4) == 82 && ++adds == 2) {
+            bytes::store_i32(block, 8, 7);
+            return true;
+        }
+        return false;
+    });
+    presenter_->clear();
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        ClickItem(documents(), kNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(0, 7)}));
+    auto restored = ruleLinks();
+    auto expected = stored;
+    std::sort(restored.begin(), restored.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(restored, expected);
 }
 
 TEST(WindowsPathTest, SplitAndJoin) {
