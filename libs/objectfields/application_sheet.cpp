@@ -464,7 +464,7 @@ int32_t DeleteApplication(int32_t key) {
     int32_t status = DeleteApplicationAttachments(key, 255);
     if (status == 0) status = DeleteApplicationProgram(key);
     if (status == 0) status = DeleteAppRecordsOf(kAppParameterTable, 1, key);
-    if (status == 0) status = DeleteAppRecordsOf(kAppLinkTable, 1, key);
+    if (status == 0) status = DeleteApplicationLinks(key, true);
     if (status == 0) status = DeleteAttachmentRecord(bytes::load_i32(stored.record(0), app_rec::bitmap));
     if (status == 0) status = LibraryHost().RequestWriteRepoRecord(kAppWriteDelete, kAppTable, stored.record(0));
     if (status != 0) return status;
@@ -701,6 +701,8 @@ void MakeApplicationPages(HWND sheet, LPARAM init) {
             CreatePropertySheetPage(d.sheet, i, set.templates[i], TabResFldDlgProc, init);
         else if (name == "PROGDET")
             CreatePropertySheetPage(d.sheet, i, set.templates[i], TabProgDetDlgProc, i - d.sheet.splitIndex + 1);
+        else if (name == "TABRESDET35" && PrepareApplicationDetailsGrid())
+            CreatePropertySheetPage(d.sheet, i, set.templates[i], TabResDetDlgProc, init);
         else if (name == "TABRESDOC" && PrepareApplicationDocumentsGrid())
             CreatePropertySheetPage(d.sheet, i, set.templates[i], TabResDocDlgProc, 0);
         else if (name == "PROGMainvault")
@@ -832,11 +834,13 @@ void RunApplicationSheet(HWND owner, int32_t applicationKey) {
     RegisterProgramDetailTemplates();
     RegisterMainvaultProgramTemplate();
     RegisterApplicationDocumentsTemplate();
+    RegisterApplicationDetailsTemplate();
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(applicationKey)));
     RunPropertySheet(d.sheet, kAppSheetDefinition, owner, ResSheetDlgProc, init);
     FreeApplicationParameterGrid();
     FreeProgramDetails();
     FreeApplicationDocumentsGrid();
+    FreeApplicationDetailsGrid();
     ClearAppBuffers();
 }

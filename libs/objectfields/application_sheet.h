@@ -36,6 +36,15 @@ std::vector<std::vector<uint8_t>>& ApplicationSheetDocuments();
 std::vector<std::vector<uint8_t>>& ApplicationSheetRuleLinks();
 std::vector<std::vector<uint8_t>>& ApplicationSheetDatabaseLinks();
 
+// The details page ("TABRESDET35"): its grid storage is made before the page. `DeleteApplicationLinks`
+// deletes the application's database links (table 73, kind 0) that the database-link buffer no
+// longer holds, or with `all` every link of the application; 0 or the failing status.
+bool PrepareApplicationDetailsGrid();
+void FreeApplicationDetailsGrid();
+INT_PTR TabResDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterApplicationDetailsTemplate();
+int32_t DeleteApplicationLinks(int32_t applicationKey, bool all);
+
 // The documents and business rules page ("TABRESDOC"): its grid storage is made before the page.
 bool PrepareApplicationDocumentsGrid();
 void FreeApplicationDocumentsGrid();

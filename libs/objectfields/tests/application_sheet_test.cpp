@@ -923,6 +923,213 @@ TEST_F(ApplicationDocumentsTest, RuleLinks_RewrittenWithTheirKeys_KeptWithoutAVi
     EXPECT_EQ(restored, expected);
 }
 
+// ---- Details: version, availability, databases, model ----
+
+class ApplicationDetailsTest : public ApplicationDocumentsTest {
+protected:
+    HWND details() const { return shownPage(9876); }
+    HWND dbGrid() const { return GetDlgItem(details(), 9003); }
+    void chooseDatabase(int row, const std::string& name) {
+        RECT place{}, reference{};
+        GetWindowRect(dbGrid(), &place);
+        GetWindowRect(GetDlgItem(details(), 457), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const int x = (place.right - place.left - 20) / 2;
+        const int y = row * rowHeight + rowHeight / 2;  // no title row
+        SendMessageA(dbGrid(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(dbGrid(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(dbGrid(), WM_COMMAND, MAKEWPARAM(kListButton, BN_CLICKED), 0);
+        HWND list = GetDlgItem(dbGrid(), kCellList);
+        ASSERT_NE(list, HWND{0});
+        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        ASSERT_GE(at, 0) << name;
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(dbGrid(), WM_COMMAND, MAKEWPARAM(kCellList, LBN_SELCHANGE), static_cast<LPARAM>(list));
+    }
+    void addDatabase(int32_t key, const std::string& name) {
+        std::vector<uint8_t> r(69, 0);
+        r[0] = 1;
+        bytes::store_i32(r.data(), 1, key);
+        bytes::store_padded(r.data(), 5, 36, name);
+        ASSERT_EQ(addOrgRecord(6, r), 0);
+    }
+    void addModel(int32_t key, const std::string& name, int32_t owner) {
+        std::vector<uint8_t> r(300, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 260, owner);
+        bytes::store_padded(r.data(), 272, 21, name);
+        ASSERT_EQ(addOrgRecord(95, r), 0);
+    }
+    void addLink(int32_t key, int32_t application, int32_t target, uint8_t kind) {
+        std::vector<uint8_t> r(26, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, application);
+        bytes::store_i32(r.data(), 8, target);
+        r[12] = kind;
+        ASSERT_EQ(addOrgRecord(73, r), 0);
+    }
+    // Stored links: {key, application, target, kind}.
+    std::vector<std::tuple<int32_t, int32_t, int32_t, int>> links() {
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int>> out;
+        for (auto& r : records(73)) out.emplace_back(bytes::load_i32(r.data(), 0), bytes::load_i32(r.data(), 4), bytes::load_i32(r.data(), 8), r[12]);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    int32_t modelOwner(int32_t key) {
+        for (auto& r : records(95))
+            if (bytes::load_i32(r.data(), 0) == key) return bytes::load_i32(r.data(), 260);
+        return -1;
+    }
+    void openArchive() {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(1);
+        ASSERT_NE(details(), HWND{0});
+    }
+};
+
+TEST_F(ApplicationDetailsTest, VersionAndAvailability_ChecksAndKeptWhenCleared) {
+    addResource(9, "Archive", 3);
+    {
+        // A stored version and availability.
+        stored_ = records(3);
+        for (auto& r : stored_)
+            if (bytes::load_i32(r.data(), 0) == 9) {
+                bytes::store_padded(r.data(), 156, 17, "1.0");
+                bytes::store_text(r.data(), 173, 15, "20260315143000");
+                HostServiceClient host;
+                host.setHostWindow(host_);
+                const int32_t code = host.RequestLockRepoTable(3, 0);
+                ASSERT_EQ(host.RequestWriteRepoRecord(2, 3, r.data()), 0);
+                host.RequestReleaseRepoTable(code, 3, 0);
+            }
+    }
+    std::string shownDate, shownVersion;
+    run([&](HWND) {
+        openArchive();
+        shownDate = ItemTextOf(details(), 453);
+        shownVersion = ItemTextOf(details(), 457);
+        // Cleared fields keep what is stored.
+        TypeInto(details(), 453, "");
+        TypeInto(details(), 457, "");
+        ChooseComboEntry(details(), 287, 2);
+        ClickItem(details(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_FALSE(shownDate.empty());
+    EXPECT_EQ(shownVersion, "1.0");
+    const auto* app = applicationNamed("Archive");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(bytes::load_text(app->data(), 173, 15), "20260315143000");
+    EXPECT_EQ(bytes::load_text(app->data(), 156, 17), "1.0" + std::string(13, ' '));
+    EXPECT_EQ((*app)[155], 2);  // "Remote"
+
+    const struct {
+        std::string version, date;
+        int32_t message;
+    } cases[] = {
+        {std::string(17, '9'), "", 1137},
+        {"", "not a date", 702},
+        {"", std::string(41, '1'), 702},
+        {"2.1", shownDate, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version + "/" + c.date);
+        presenter_->clear();
+        run([&](HWND) {
+            openArchive();
+            TypeInto(details(), 457, c.version);
+            TypeInto(details(), 453, c.date);
+            ClickItem(details(), kNext);
+        });
+        if (c.message != 0) EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+        else EXPECT_TRUE(boxTexts().empty());
+    }
+    app = applicationNamed("Archive");
+    EXPECT_EQ(bytes::load_text(app->data(), 156, 17), "2.1" + std::string(13, ' '));
+    EXPECT_EQ(bytes::load_text(app->data(), 173, 15), "20260315143000");
+}
+
+TEST_F(ApplicationDetailsTest, Databases_GapEndsTheList_TwiceIs60_OtherLinksKept_FailedSaveRestores) {
+    addResource(9, "Archive", 3);
+    addDatabase(21, "Sales DB");
+    addDatabase(22, "Stock DB");
+    addLink(3, 9, 21, 0);
+    addLink(4, 9, 77, 5);  // a link of another kind
+    // Rows 1 and 3 with row 2 empty: only row 1 is kept, under its link key.
+    run([&](HWND) {
+        openArchive();
+        chooseDatabase(2, "Stock DB");
+        ClickItem(details(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(links(), (std::vector<std::tuple<int32_t, int32_t, int32_t, int>>{{3, 9, 21, 0}, {4, 9, 77, 5}}));
+
+    run([&](HWND) {
+        openArchive();
+        chooseDatabase(1, "Sales DB");
+        ClickItem(details(), kNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(60)}));
+
+    presenter_->clear();
+    run([&](HWND) {
+        openArchive();
+        chooseDatabase(0, "Stock DB");
+        chooseDatabase(1, "Sales DB");
+        ClickItem(details(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    auto stored = links();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0], std::make_tuple(3, 9, 22, 0));  // row 1 kept its link key
+    EXPECT_EQ(std::get<2>(stored[2]), 21);
+
+    // Row 1 removed, a new database added and its add fails: the deleted link comes back.
+    addDatabase(23, "Order DB");
+    const auto before = links();
+    int failures = 1;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message == 2077 && bytes::load_i32(block, 0) == 1 && bytes::load_i32(block, 4) == 73 && failures-- > 0) {
+            bytes::store_i32(block, 8, 7);
+            return true;
+        }
+        return false;
+    });
+    presenter_->clear();
+    run([&](HWND) {
+        openArchive();
+        chooseDatabase(0, "Stock DB");
+        ClickItem(details(), 142);  // delete row
+        chooseDatabase(1, "Order DB");
+        ClickItem(details(), kNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(0, 7)}));
+    AppHook().hook = nullptr;
+    EXPECT_EQ(links(), before);
+}
+
+TEST_F(ApplicationDetailsTest, Model_LinkMovesToThisApplication_BlankUnlinks) {
+    addResource(9, "Archive", 3);
+    addModel(31, "Orders model", 2);  // the Mail application's
+    run([&](HWND) {
+        openArchive();
+        const LRESULT at = SendDlgItemMessageA(details(), 288, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>("Orders model"));
+        ASSERT_GE(at, 0);
+        ChooseComboEntry(details(), 288, static_cast<int>(at));
+        ClickItem(details(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(modelOwner(31), 9);
+    run([&](HWND) {
+        openArchive();
+        ChooseComboEntry(details(), 288, 0);
+        ClickItem(details(), kNext);
+    });
+    EXPECT_EQ(modelOwner(31), 0);
+}
+
 TEST(WindowsPathTest, SplitAndJoin) {
     const struct {
         std::string path, folder, file;
