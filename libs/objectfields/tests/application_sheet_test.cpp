@@ -823,7 +823,9 @@ TEST_F(ApplicationDocumentsTest, Documents_GapIs117_TwiceIs60_TypedPathPadded) {
         EXPECT_EQ(std::get<1>(stored[1]), 2);
         EXPECT_EQ(std::get<2>(stored[1]), "A.doc");
         for (auto& r : records(44))
-            if (r[260] == 8) EXPECT_EQ(bytes::load_text(r.data(), 4, 256), bytes::load_trimmed(r.data(), 4, 256) + std::string(250, ' '));
+            if (r[260] == 8) {
+                EXPECT_EQ(bytes::load_text(r.data(), 4, 256), bytes::load_trimmed(r.data(), 4, 256) + std::string(250, ' '));
+            }
     }
 }
 
@@ -1042,8 +1044,11 @@ TEST_F(ApplicationDetailsTest, VersionAndAvailability_ChecksAndKeptWhenCleared) 
             TypeInto(details(), 453, c.date);
             ClickItem(details(), kNext);
         });
-        if (c.message != 0) EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
-        else EXPECT_TRUE(boxTexts().empty());
+        if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+        } else {
+            EXPECT_TRUE(boxTexts().empty());
+        }
     }
     app = applicationNamed("Archive");
     EXPECT_EQ(bytes::load_text(app->data(), 156, 17), "2.1" + std::string(13, ' '));
