@@ -461,9 +461,10 @@ int32_t DeleteApplication(int32_t key) {
     FoundHostRecords stored = FindHostRecordsByKey(kAppTable, 0, key);
     if (stored.status != 0) return stored.status;
     if (stored.count() == 0) return 23;
-    int32_t status = DeleteAppRecordsOf(kAppAttachmentTable, 16, key);
+    int32_t status = DeleteApplicationAttachments(key, 255);
+    if (status == 0) status = DeleteApplicationProgram(key);
     if (status == 0) status = DeleteAppRecordsOf(kAppParameterTable, 1, key);
-    if (status == 0) status = DeleteAppRecordsOf(kAppLinkTable, 1, key);
+    if (status == 0) status = DeleteApplicationLinks(key, true);
     if (status == 0) status = DeleteAttachmentRecord(bytes::load_i32(stored.record(0), app_rec::bitmap));
     if (status == 0) status = LibraryHost().RequestWriteRepoRecord(kAppWriteDelete, kAppTable, stored.record(0));
     if (status != 0) return status;
@@ -673,8 +674,7 @@ AppPageSet AppPagesOfMode(int32_t mode) {
     }
 }
 
-// H2. The General, Parameters and notes pages are made; the tabs of pages this version has not got
-// stay empty.
+// H2. The tabs of pages this version has not got stay empty.
 void MakeApplicationPages(HWND sheet, LPARAM init) {
     auto& d = Apps();
     d.sheet.sheet = sheet;
@@ -699,6 +699,14 @@ void MakeApplicationPages(HWND sheet, LPARAM init) {
         const std::string name = set.templates[i];
         if (name == "TABRESFLDGEN" || name == "TABRESFLDDOCUVANE")
             CreatePropertySheetPage(d.sheet, i, set.templates[i], TabResFldDlgProc, init);
+        else if (name == "PROGDET")
+            CreatePropertySheetPage(d.sheet, i, set.templates[i], TabProgDetDlgProc, i - d.sheet.splitIndex + 1);
+        else if (name == "TABRESDET35" && PrepareApplicationDetailsGrid())
+            CreatePropertySheetPage(d.sheet, i, set.templates[i], TabResDetDlgProc, init);
+        else if (name == "TABRESDOC" && PrepareApplicationDocumentsGrid())
+            CreatePropertySheetPage(d.sheet, i, set.templates[i], TabResDocDlgProc, 0);
+        else if (name == "PROGMainvault")
+            CreatePropertySheetPage(d.sheet, i, set.templates[i], MainvaultProgramDlgProc, init);
     }
     CreatePropertySheetPage(d.sheet, set.count - 1, set.templates[set.count - 1], PlainNotesPageProc,
                             static_cast<LPARAM>(MakeNotesPageContext(sheet, d.sheet.notes)));
@@ -797,6 +805,9 @@ std::string ApplicationSheetName() { return TrimmedText(AppName()); }
 uint8_t* ApplicationSheetRecord() { return Apps().record.data(); }
 int32_t ApplicationSheetEditingMode() { return Apps().editingMode; }
 std::vector<std::vector<uint8_t>>& ApplicationSheetParameters() { return Apps().parameters; }
+std::vector<std::vector<uint8_t>>& ApplicationSheetDocuments() { return Apps().documents; }
+std::vector<std::vector<uint8_t>>& ApplicationSheetRuleLinks() { return Apps().ruleLinks; }
+std::vector<std::vector<uint8_t>>& ApplicationSheetDatabaseLinks() { return Apps().databaseLinks; }
 
 void GetAttachmentPath(int32_t key, std::string& path) {
     if (key == 0) return;
@@ -820,9 +831,16 @@ void RunApplicationSheet(HWND owner, int32_t applicationKey) {
     RegisterSheetPageTemplate("TABRESGEN", kAppGeneralItems, std::size(kAppGeneralItems));
     RegisterSheetPageTemplate("TABRESGENDV", kAppGeneralItems, std::size(kAppGeneralItems));
     RegisterApplicationParameterTemplates();
+    RegisterProgramDetailTemplates();
+    RegisterMainvaultProgramTemplate();
+    RegisterApplicationDocumentsTemplate();
+    RegisterApplicationDetailsTemplate();
     RegisterNotesPageTemplates();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(applicationKey)));
     RunPropertySheet(d.sheet, kAppSheetDefinition, owner, ResSheetDlgProc, init);
     FreeApplicationParameterGrid();
+    FreeProgramDetails();
+    FreeApplicationDocumentsGrid();
+    FreeApplicationDetailsGrid();
     ClearAppBuffers();
 }

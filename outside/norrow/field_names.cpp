@@ -123,3 +123,5 @@ extern "C" void DeleteAllRelatedVerbs(int32_t dataFieldKey, HWND host) {
 }
 
 extern "C" int32_t IsLumbraneAppRec(const uint8_t*, HWND) { return 0; }
+
+extern "C" int32_t IsLumbraneCommand(const char*, HWND) { return 0; }

@@ -33,6 +33,9 @@ int32_t WriteStructJyName(uint8_t* record);
 HGLOBAL CreateFieldDefaultVerbsRecs(int32_t dataFieldKey, int32_t* count);
 // 1 when the 218-byte resource record is an application of the integration server, else 0.
 int32_t IsLumbraneAppRec(const uint8_t* resource, HWND host);
+// 1 when a program's command line is a command of the integration server, else 0 (never here: this
+// version knows no such commands).
+int32_t IsLumbraneCommand(const char* commandLine, HWND host);
 // Validate a process for the integration server and for the integrator; 0 when the process has no
 // errors, non-zero when it has or could not be checked.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);

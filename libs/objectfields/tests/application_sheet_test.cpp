@@ -1,6 +1,7 @@
 // The application sheet (code 17): tabs and list by editing mode, the General page's checks (names,
 // amounts, node addresses), a new application's defaults, the bitmap file kept as an attachment, and
 // delete with the application's parameter records.
+#include "libs/objectfields/application_sheet.h"
 #include "libs/objectfields/tests/fields_dialog_driver.h"
 #include "libs/objectfields/tests/fields_fixture.h"
 
@@ -16,6 +17,7 @@
 #include "shared/hostclient/host_client.h"
 #include "shared/records/org_data_records.h"
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -421,6 +423,737 @@ TEST_F(ApplicationSheetTest, Parameters_SameFieldTwiceIs60_GapIs117) {
         });
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
     }
+}
+
+
+// ---- Program details and the mainframe program ----
+
+constexpr int kType = 704, kPath = 450, kEntry = 456, kDirectory = 733, kCommandLine = 451, kEnvironment = 260,
+              kService = 450, kInvocation = 451, kExecutable = 456, kServiceType = 733, kExecutableType = 734,
+              kMappingNo = 1059, kMappingType = 735, kForwardParameters = 738;
+
+class ApplicationPagesTest : public ApplicationSheetTest {
+protected:
+    // The page shown now that has control `id`.
+    HWND shownPage(int id) const {
+        for (HWND w = GetWindow(sheet_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (IsWindowVisible(w) && GetDlgItem(w, id)) return w;
+        return 0;
+    }
+    HWND program() const { return shownPage(kType); }
+    HWND mainframe() const { return shownPage(kExecutableType); }
+    void newApplication(const std::string& name) {
+        TypeInto(general(), kName, name);
+        chooseCurrencyAndCalendar();
+    }
+    std::vector<std::string> boxCaptionsAndTexts() const {
+        std::vector<std::string> out;
+        for (const auto& box : presenter_->boxes()) out.push_back(box.caption + ": " + box.text);
+        return out;
+    }
+    // Table-44 records by kind byte 260: {kind, path, owner}.
+    std::vector<std::tuple<int, std::string, int32_t>> attachmentsByKind() {
+        std::vector<std::tuple<int, std::string, int32_t>> out;
+        for (auto& r : records(44))
+            out.emplace_back(r[260], bytes::load_trimmed(r.data(), 4, 256), bytes::load_i32(r.data(), 356));
+        return out;
+    }
+    void typeChars(HWND edit, const std::string& text) {
+        for (char c : text) SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 1);
+    }
+};
+
+TEST_F(ApplicationPagesTest, ProgramDetails_ChecksAsTable) {
+    const struct {
+        int type;  // EXE 0, DLL 1, BAT 4
+        std::string path, entry, directory;
+        std::string box;        // a library box (caption: text), or
+        int32_t message;        // a catalogue message
+    } cases[] = {
+        {1, "X.DLL", "", "", "", 357},
+        {1, "X.DLL", "   ", "", "", 2},
+        {1, "X.DLL", std::string(33, 'E'), "", "Norvik Velmora Kestrelle Error: The Entry Point name should not exceed 32 bytes.", 0},
+        {0, "x.bat", "", "", "Norvik Velmora Kestrelle Error: The file extension is not like the type choosen", 0},
+        {4, "RUN.EXE", "", "", "Norvik Velmora Kestrelle Error: The file extension is not like the type choosen", 0},
+        {0, "X.EXE", "", "C:\\dir\\", "Norvik Velmora Kestrelle Error: file name missing in working directory", 0},
+        {0, "   ", "", "", "Norvik Velmora Kestrelle Error: Invalid path.", 0},
+        {4, "   ", "", "", "", 470},
+        {0, "c:\\bin\\x.exe", "", "C:\\dir\\work", "", 0},
+        {1, "C:\\LIB\\X.dll", "Start", "", "", 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + "/" + c.entry.substr(0, 5) + "/" + c.directory);
+        presenter_->clear();
+        const std::string name = "Prog " + std::to_string(++n);
+        run([&](HWND) {
+            newApplication(name);
+            selectTab(5);
+            ASSERT_NE(program(), HWND{0});
+            ChooseComboEntry(program(), kType, c.type);
+            TypeInto(program(), kPath, c.path);
+            TypeInto(program(), kEntry, c.entry);
+            TypeInto(program(), kDirectory, c.directory);
+            ClickItem(program(), kNext);
+        });
+        std::vector<std::string> expected;
+        if (!c.box.empty()) expected.push_back(c.box);
+        if (c.message != 0) expected.push_back(catalogueText(c.message));
+        if (c.box.empty() && c.message == 0) {
+            EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+        } else if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), expected);
+        } else {
+            EXPECT_EQ(boxCaptionsAndTexts(), expected);
+        }
+    }
+    // The two that passed: a Windows EXE with its working directory, a DLL with its padded entry point.
+    std::vector<std::vector<uint8_t>> programs;
+    for (auto& r : records(44))
+        if (r[260] == 1) programs.push_back(r);
+    ASSERT_EQ(programs.size(), 2u);
+    EXPECT_EQ(bytes::load_text(programs[0].data(), 4, 256), "c:\\bin\\x.exe");
+    EXPECT_EQ(programs[0][261], 0);
+    const int32_t directory = bytes::load_i32(programs[0].data(), 352);
+    ASSERT_NE(directory, 0);
+    EXPECT_EQ(bytes::load_i32(programs[0].data(), 356), bytes::load_i32(applicationNamed("Prog 9")->data(), 0));
+    EXPECT_EQ(programs[1][261], 1);
+    EXPECT_EQ(bytes::load_text(programs[1].data(), 262, 33), "Start" + std::string(27, ' '));
+    bool found = false;
+    for (auto& r : records(44))
+        if (bytes::load_i32(r.data(), 0) == directory) {
+            found = true;
+            EXPECT_EQ(r[260], 9);
+            EXPECT_EQ(bytes::load_trimmed(r.data(), 4, 256), "C:\\dir\\work");
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ApplicationPagesTest, ProgramDetails_XwinStored_TextsKept_KeysReused_EmptyPathDeletes) {
+    // Quenix (tab 7) offers "XWIN", whose programs have no extension.
+    run([&](HWND) {
+        newApplication("Viewer");
+        selectTab(7);
+        ASSERT_NE(program(), HWND{0});
+        ChooseComboEntry(program(), kType, 6);
+        TypeInto(program(), kPath, "/usr/bin/xclock");
+        TypeInto(program(), kCommandLine, "-digital -update 1");
+        TypeInto(program(), kEnvironment, "DISPLAY=:0");
+        TypeInto(program(), kDirectory, "/tmp/run");
+        ClickItem(program(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    auto quenix = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        for (auto& r : records(44))
+            if (r[260] == 3) out.push_back(r);
+        return out;
+    };
+    ASSERT_EQ(quenix().size(), 1u);
+    const std::vector<uint8_t> first = quenix()[0];
+    EXPECT_EQ(first[261], 6);
+    EXPECT_NE(bytes::load_i32(first.data(), 344), 0);
+    EXPECT_NE(bytes::load_i32(first.data(), 348), 0);
+
+    // Shown again from the store, and saved again: every key is kept.
+    std::string commandLine, environment, directory;
+    run([&](HWND) {
+        SelectListEntry(general(), "Viewer");
+        selectTab(7);
+        commandLine = ItemTextOf(program(), kCommandLine);
+        environment = ItemTextOf(program(), kEnvironment);
+        directory = ItemTextOf(program(), kDirectory);
+        ClickItem(program(), kNext);
+    });
+    EXPECT_EQ(commandLine, "-digital -update 1");
+    EXPECT_EQ(environment, "DISPLAY=:0");
+    EXPECT_EQ(directory, "/tmp/run");
+    ASSERT_EQ(quenix().size(), 1u);
+    for (size_t offset : {0u, 344u, 348u, 352u}) EXPECT_EQ(bytes::load_i32(quenix()[0].data(), offset), bytes::load_i32(first.data(), offset)) << offset;
+
+    // A page left with an empty path stores no program: the former record and its directory go.
+    run([&](HWND) {
+        SelectListEntry(general(), "Viewer");
+        selectTab(7);
+        TypeInto(program(), kPath, "");
+        ClickItem(program(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_TRUE(records(44).empty());
+}
+
+TEST_F(ApplicationPagesTest, Mainframe_TypedInCapitals_ChecksAndMappingTexts) {
+    std::string shown;
+    std::vector<std::string> refused;
+    run([&](HWND) {
+        newApplication("Ledger");
+        selectTab(4);
+        ASSERT_NE(mainframe(), HWND{0});
+        HWND service = GetDlgItem(mainframe(), kService);
+        typeChars(service, "ab-c");
+        shown = ItemTextOf(mainframe(), kService);
+        refused = boxCaptionsAndTexts();
+        presenter_->clear();
+        // A double-byte character composed by an input method is refused when the composition ends.
+        SendMessageA(service, WM_IME_STARTCOMPOSITION, 0, 0);
+        SendMessageA(service, WM_IME_CHAR, 0x93FA, 1);
+        SendMessageA(service, WM_IME_ENDCOMPOSITION, 0, 0);
+        SendMessageA(service, WM_IME_CHAR, 'd', 1);
+        refused.push_back(ItemTextOf(mainframe(), kService));
+        for (const auto& box : boxCaptionsAndTexts()) refused.push_back(box);
+    });
+    EXPECT_EQ(shown, "ABC");
+    EXPECT_EQ(refused, (std::vector<std::string>{"Error: You must enter english alphanumeric characters and @#$ only", "ABCD",
+                                                 "Error: You must enter english alphanumeric characters and @#$ only, No DBCS Characters Accepted"}));
+
+    const struct {
+        std::string service, invocation, executable, executableType, mappingType, parameters;
+        int32_t message;
+    } cases[] = {
+        {"1ABC", "INV", "EXE1", "LOAD", "", "", 2},
+        {"SRV", "", "EXE1", "LOAD", "", "", 2},
+        {"SRV", "INV", "EXE1", "", "", "", 2},
+        {"SRV", "INV", "EXE1", "LOAD", std::string(33, 'M'), "", 2},
+        {"SRV", "INV", "EXE1", "LOAD", "XML", std::string(200, 'p'), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.service + "/" + c.invocation + "/" + c.executableType + "/" + c.mappingType.substr(0, 5));
+        presenter_->clear();
+        run([&](HWND) {
+            if (applicationNamed("Ledger")) SelectListEntry(general(), "Ledger");
+            else newApplication("Ledger");
+            selectTab(4);
+            TypeInto(mainframe(), kService, c.service);
+            TypeInto(mainframe(), kInvocation, c.invocation);
+            TypeInto(mainframe(), kExecutable, c.executable);
+            TypeInto(mainframe(), kExecutableType, c.executableType);
+            TypeInto(mainframe(), kMappingType, c.mappingType);
+            TypeInto(mainframe(), kForwardParameters, c.parameters);
+            ClickItem(mainframe(), kNext);
+        });
+        if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+            EXPECT_TRUE(records(93).empty());
+        }
+    }
+    EXPECT_TRUE(boxTexts().empty());
+    ASSERT_EQ(records(93).size(), 1u);
+    const std::vector<uint8_t> program = records(93)[0];
+    EXPECT_EQ(bytes::load_text(program.data(), 8, 10), "SRV");
+    EXPECT_EQ(bytes::load_text(program.data(), 74, 36), "LOAD");
+    EXPECT_EQ(program[112], 1);
+    const int32_t typeKey = bytes::load_i32(program.data(), 113), parametersKey = bytes::load_i32(program.data(), 125);
+    EXPECT_NE(typeKey, 0);
+    EXPECT_NE(parametersKey, 0);
+    EXPECT_EQ(bytes::load_i32(program.data(), 117), 0);
+    auto texts = attachmentsByKind();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(std::get<0>(texts[0]), 9);
+
+    // Mapping "No": the stored mapping texts are deleted, the program kept.
+    presenter_->clear();
+    run([&](HWND) {
+        SelectListEntry(general(), "Ledger");
+        selectTab(4);
+        EXPECT_EQ(ItemTextOf(mainframe(), kMappingType), "XML");
+        CheckRadioButton(mainframe(), 1058, kMappingNo, kMappingNo);
+        ClickItem(mainframe(), kMappingNo, BN_CLICKED);
+        ClickItem(mainframe(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    ASSERT_EQ(records(93).size(), 1u);
+    EXPECT_EQ(records(93)[0][112], 0);
+    EXPECT_EQ(bytes::load_i32(records(93)[0].data(), 113), 0);
+    EXPECT_TRUE(records(44).empty());
+
+    // An empty service: the application has no mainframe program any more.
+    run([&](HWND) {
+        SelectListEntry(general(), "Ledger");
+        selectTab(4);
+        TypeInto(mainframe(), kService, "");
+        ClickItem(mainframe(), kNext);
+    });
+    EXPECT_TRUE(records(93).empty());
+}
+
+TEST_F(ApplicationPagesTest, Delete_TakesProgramsDirectoriesAndMainframeProgram) {
+    run([&](HWND) {
+        newApplication("Billing");
+        selectTab(4);
+        TypeInto(mainframe(), kService, "SRV");
+        TypeInto(mainframe(), kInvocation, "INV");
+        TypeInto(mainframe(), kExecutable, "EXE1");
+        TypeInto(mainframe(), kExecutableType, "LOAD");
+        TypeInto(mainframe(), kMappingType, "XML");
+        selectTab(5);
+        TypeInto(program(), kPath, "BILL.EXE");
+        TypeInto(program(), kDirectory, "C:\\work\\bill");
+        ClickItem(program(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(records(93).size(), 1u);
+    EXPECT_EQ(records(44).size(), 3u);  // the program, its directory, the mapping type
+    presenter_->answer(IDOK);
+    run([&](HWND) {
+        SelectListEntry(general(), "Billing");
+        ClickItem(general(), kDelete);
+    });
+    EXPECT_EQ(applicationNamed("Billing"), nullptr);
+    EXPECT_TRUE(records(93).empty());
+    EXPECT_TRUE(records(44).empty());
+}
+
+// ---- Documents and business rules ----
+
+using AppHostHook = std::function<bool(UINT message, uint8_t* block)>;
+struct AppHookState {
+    WNDPROC previous = nullptr;
+    AppHostHook hook;
+};
+AppHookState& AppHook() {
+    static AppHookState state;
+    return state;
+}
+LRESULT AppHookedHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& s = AppHook();
+    if (s.hook && lParam != 0 && message >= 2000 && message < 3000 && s.hook(message, reinterpret_cast<uint8_t*>(lParam)))
+        return 0;
+    return CallWindowProcA(s.previous, window, message, wParam, lParam);
+}
+
+class ApplicationDocumentsTest : public ApplicationPagesTest {
+protected:
+    void TearDown() override {
+        if (AppHook().previous) {
+            SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AppHook().previous));
+            AppHook() = AppHookState{};
+        }
+        ApplicationPagesTest::TearDown();
+    }
+    void hookHost(AppHostHook hook) {
+        AppHook().hook = std::move(hook);
+        AppHook().previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AppHookedHostProc)));
+    }
+    HWND documents() const { return shownPage(1330); }
+    HWND docGrid() const { return GetDlgItem(documents(), kGrid); }
+    // A click on row `row` of the "Document" column (weights 4 and 256), then the text typed there.
+    void typeDocument(int row, const std::string& text) {
+        RECT place{}, reference{};
+        GetWindowRect(docGrid(), &place);
+        GetWindowRect(GetDlgItem(documents(), kName), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const double factor = (place.right - place.left - 20) / 260.0;
+        const int x = static_cast<int>(factor * 4) + static_cast<int>(factor * 256) / 2;
+        const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(docGrid(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(docGrid(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SetWindowTextA(GetDlgItem(docGrid(), kEditor), text.c_str());
+    }
+    void addDocument(int32_t key, int32_t owner, int32_t order, const std::string& path) {
+        std::vector<uint8_t> r(369, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 256, path);
+        r[260] = 8;
+        bytes::store_i32(r.data(), 298, order);
+        bytes::store_i32(r.data(), 356, owner);
+        ASSERT_EQ(addOrgRecord(44, r), 0);
+    }
+    void addRule(int32_t key, const std::string& name) {
+        std::vector<uint8_t> r(102, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = 1;
+        ASSERT_EQ(addOrgRecord(78, r), 0);
+    }
+    void addRuleLink(int32_t key, int32_t application, int32_t rule) {
+        std::vector<uint8_t> r(38, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, application);
+        bytes::store_i32(r.data(), 8, rule);
+        r[16] = 1;
+        ASSERT_EQ(addOrgRecord(82, r), 0);
+    }
+    // Stored documents in order: {key, order, path}.
+    std::vector<std::tuple<int32_t, int32_t, std::string>> documentsStored() {
+        std::vector<std::tuple<int32_t, int32_t, std::string>> out;
+        for (auto& r : records(44))
+            if (r[260] == 8) out.emplace_back(bytes::load_i32(r.data(), 0), bytes::load_i32(r.data(), 298), bytes::load_trimmed(r.data(), 4, 256));
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
+        return out;
+    }
+    // Stored rule links: {key, application, rule}.
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> ruleLinks() {
+        std::vector<std::tuple<int32_t, int32_t, int32_t>> out;
+        for (auto& r : records(82)) out.emplace_back(bytes::load_i32(r.data(), 0), bytes::load_i32(r.data(), 4), bytes::load_i32(r.data(), 8));
+        return out;
+    }
+};
+
+TEST_F(ApplicationDocumentsTest, Documents_GapIs117_TwiceIs60_TypedPathPadded) {
+    const struct {
+        std::vector<std::pair<int, std::string>> rows;
+        int32_t message;
+    } cases[] = {
+        {{{0, "a.doc"}, {2, "c.doc"}}, 117},
+        {{{0, "a.doc"}, {1, "b.doc"}, {2, "a.doc"}}, 60},
+        {{{0, "a.doc"}, {1, "A.doc"}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        presenter_->clear();
+        run([&](HWND) {
+            newApplication("Docs " + std::to_string(c.message));
+            selectTab(3);
+            ASSERT_NE(documents(), HWND{0});
+            for (const auto& [row, path] : c.rows) typeDocument(row, path);
+            // "&Run" on a row without a path opens nothing.
+            typeDocument(3, "");
+            ClickItem(documents(), 1330);
+            ClickItem(documents(), kNext);
+        });
+        if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+            continue;
+        }
+        EXPECT_TRUE(boxTexts().empty());
+        const auto stored = documentsStored();
+        ASSERT_EQ(stored.size(), 2u);
+        EXPECT_EQ(std::get<1>(stored[0]), 1);
+        EXPECT_EQ(std::get<2>(stored[0]), "a.doc");
+        EXPECT_EQ(std::get<1>(stored[1]), 2);
+        EXPECT_EQ(std::get<2>(stored[1]), "A.doc");
+        for (auto& r : records(44))
+            if (r[260] == 8) {
+                EXPECT_EQ(bytes::load_text(r.data(), 4, 256), bytes::load_trimmed(r.data(), 4, 256) + std::string(250, ' '));
+            }
+    }
+}
+
+// More documents than the sheet's first buffer held (14) load and save with their keys; removing
+// the first renumbers the others.
+TEST_F(ApplicationDocumentsTest, FifteenDocuments_KeptWithTheirKeys_FirstRemovedRenumbers) {
+    addResource(9, "Archive", 3);
+    for (int i = 0; i < 15; ++i) addDocument(100 + i, 9, 15 - i, "doc" + std::to_string(15 - i) + ".txt");
+    const auto before = documentsStored();
+    ASSERT_EQ(before.size(), 15u);
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        ClickItem(documents(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(documentsStored(), before);
+
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        typeDocument(0, "");
+        ClickItem(documents(), 142);  // delete row
+        ClickItem(documents(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    const auto after = documentsStored();
+    ASSERT_EQ(after.size(), 14u);
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(std::get<1>(after[i]), static_cast<int32_t>(i + 1));
+        EXPECT_EQ(std::get<2>(after[i]), std::get<2>(before[i + 1]));
+        EXPECT_EQ(std::get<0>(after[i]), std::get<0>(before[i + 1]));
+    }
+}
+
+TEST_F(ApplicationDocumentsTest, RuleLinks_RewrittenWithTheirKeys_KeptWithoutAVisit_RestoredOnFailure) {
+    addResource(9, "Archive", 3);
+    addRule(61, "Approval rule");
+    addRule(62, "Credit rule");
+    addRule(63, "Retention rule");
+    addRuleLink(5, 9, 61);
+    addRuleLink(6, 9, 62);
+    // Saved from the General page: the links stay.
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        ClickItem(general(), kNext);
+    });
+    // Rewritten at every save, the last key taken first.
+    EXPECT_EQ(ruleLinks(), (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{5, 9, 62}, {6, 9, 61}}));
+
+    // A third rule chosen: the two keys are reused, the new link takes the next key.
+    std::string available;
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        char first[64] = {};
+        SendDlgItemMessageA(documents(), 401, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(first));
+        available = RightTrimmed(first) + std::string("/") + std::to_string(SendDlgItemMessageA(documents(), 401, LB_GETCOUNT, 0, 0));
+        SendDlgItemMessageA(documents(), 401, LB_SETCURSEL, 0, 0);
+        ClickItem(documents(), 555);
+        ClickItem(documents(), kNext);
+    });
+    EXPECT_EQ(available, "Retention rule/1");
+    auto links = ruleLinks();
+    std::sort(links.begin(), links.end());
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(std::get<0>(links[0]), 5);
+    EXPECT_EQ(std::get<0>(links[1]), 6);
+    EXPECT_EQ(std::get<0>(links[2]), 7);
+
+    // The second add fails: the links are put back as they were.
+    const auto stored = ruleLinks();
+    int adds = 0;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message == 2077 && bytes::load_i32(block, 0) == 1 && bytes::load_i32(block, 4) == 82 && ++adds == 2) {
+            bytes::store_i32(block, 8, 7);
+            return true;
+        }
+        return false;
+    });
+    presenter_->clear();
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        ClickItem(documents(), kNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(0, 7)}));
+    auto restored = ruleLinks();
+    auto expected = stored;
+    std::sort(restored.begin(), restored.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(restored, expected);
+}
+
+// ---- Details: version, availability, databases, model ----
+
+class ApplicationDetailsTest : public ApplicationDocumentsTest {
+protected:
+    HWND details() const { return shownPage(9876); }
+    HWND dbGrid() const { return GetDlgItem(details(), 9003); }
+    void chooseDatabase(int row, const std::string& name) {
+        RECT place{}, reference{};
+        GetWindowRect(dbGrid(), &place);
+        GetWindowRect(GetDlgItem(details(), 457), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const int x = (place.right - place.left - 20) / 2;
+        const int y = row * rowHeight + rowHeight / 2;  // no title row
+        SendMessageA(dbGrid(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(dbGrid(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(dbGrid(), WM_COMMAND, MAKEWPARAM(kListButton, BN_CLICKED), 0);
+        HWND list = GetDlgItem(dbGrid(), kCellList);
+        ASSERT_NE(list, HWND{0});
+        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        ASSERT_GE(at, 0) << name;
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(dbGrid(), WM_COMMAND, MAKEWPARAM(kCellList, LBN_SELCHANGE), static_cast<LPARAM>(list));
+    }
+    void addDatabase(int32_t key, const std::string& name) {
+        std::vector<uint8_t> r(69, 0);
+        r[0] = 1;
+        bytes::store_i32(r.data(), 1, key);
+        bytes::store_padded(r.data(), 5, 36, name);
+        ASSERT_EQ(addOrgRecord(6, r), 0);
+    }
+    void addModel(int32_t key, const std::string& name, int32_t owner) {
+        std::vector<uint8_t> r(300, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 260, owner);
+        bytes::store_padded(r.data(), 272, 21, name);
+        ASSERT_EQ(addOrgRecord(95, r), 0);
+    }
+    void addLink(int32_t key, int32_t application, int32_t target, uint8_t kind) {
+        std::vector<uint8_t> r(26, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, application);
+        bytes::store_i32(r.data(), 8, target);
+        r[12] = kind;
+        ASSERT_EQ(addOrgRecord(73, r), 0);
+    }
+    // Stored links: {key, application, target, kind}.
+    std::vector<std::tuple<int32_t, int32_t, int32_t, int>> links() {
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int>> out;
+        for (auto& r : records(73)) out.emplace_back(bytes::load_i32(r.data(), 0), bytes::load_i32(r.data(), 4), bytes::load_i32(r.data(), 8), r[12]);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    int32_t modelOwner(int32_t key) {
+        for (auto& r : records(95))
+            if (bytes::load_i32(r.data(), 0) == key) return bytes::load_i32(r.data(), 260);
+        return -1;
+    }
+    void openArchive() {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(1);
+        ASSERT_NE(details(), HWND{0});
+    }
+};
+
+TEST_F(ApplicationDetailsTest, VersionAndAvailability_ChecksAndKeptWhenCleared) {
+    addResource(9, "Archive", 3);
+    {
+        // A stored version and availability.
+        stored_ = records(3);
+        for (auto& r : stored_)
+            if (bytes::load_i32(r.data(), 0) == 9) {
+                bytes::store_padded(r.data(), 156, 17, "1.0");
+                bytes::store_text(r.data(), 173, 15, "20260315143000");
+                HostServiceClient host;
+                host.setHostWindow(host_);
+                const int32_t code = host.RequestLockRepoTable(3, 0);
+                ASSERT_EQ(host.RequestWriteRepoRecord(2, 3, r.data()), 0);
+                host.RequestReleaseRepoTable(code, 3, 0);
+            }
+    }
+    std::string shownDate, shownVersion;
+    run([&](HWND) {
+        openArchive();
+        shownDate = ItemTextOf(details(), 453);
+        shownVersion = ItemTextOf(details(), 457);
+        // Cleared fields keep what is stored.
+        TypeInto(details(), 453, "");
+        TypeInto(details(), 457, "");
+        ChooseComboEntry(details(), 287, 2);
+        ClickItem(details(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_FALSE(shownDate.empty());
+    EXPECT_EQ(shownVersion, "1.0");
+    const auto* app = applicationNamed("Archive");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(bytes::load_text(app->data(), 173, 15), "20260315143000");
+    EXPECT_EQ(bytes::load_text(app->data(), 156, 17), "1.0" + std::string(13, ' '));
+    EXPECT_EQ((*app)[155], 2);  // "Remote"
+
+    const struct {
+        std::string version, date;
+        int32_t message;
+    } cases[] = {
+        {std::string(17, '9'), "", 1137},
+        {"", "not a date", 702},
+        {"", std::string(41, '1'), 702},
+        {"2.1", shownDate, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version + "/" + c.date);
+        presenter_->clear();
+        run([&](HWND) {
+            openArchive();
+            TypeInto(details(), 457, c.version);
+            TypeInto(details(), 453, c.date);
+            ClickItem(details(), kNext);
+        });
+        if (c.message != 0) {
+            EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+        } else {
+            EXPECT_TRUE(boxTexts().empty());
+        }
+    }
+    app = applicationNamed("Archive");
+    EXPECT_EQ(bytes::load_text(app->data(), 156, 17), "2.1" + std::string(13, ' '));
+    EXPECT_EQ(bytes::load_text(app->data(), 173, 15), "20260315143000");
+}
+
+TEST_F(ApplicationDetailsTest, Databases_GapEndsTheList_TwiceIs60_OtherLinksKept_FailedSaveRestores) {
+    addResource(9, "Archive", 3);
+    addDatabase(21, "Sales DB");
+    addDatabase(22, "Stock DB");
+    addLink(3, 9, 21, 0);
+    addLink(4, 9, 77, 5);  // a link of another kind
+    // Rows 1 and 3 with row 2 empty: only row 1 is kept, under its link key.
+    run([&](HWND) {
+        openArchive();
+        chooseDatabase(2, "Stock DB");
+        ClickItem(details(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(links(), (std::vector<std::tuple<int32_t, int32_t, int32_t, int>>{{3, 9, 21, 0}, {4, 9, 77, 5}}));
+
+    run([&](HWND) {
+        openArchive();
+        chooseDatabase(1, "Sales DB");
+        ClickItem(details(), kNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(60)}));
+
+    presenter_->clear();
+    run([&](HWND) {
+        openArchive();
+        chooseDatabase(0, "Stock DB");
+        chooseDatabase(1, "Sales DB");
+        ClickItem(details(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    auto stored = links();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0], std::make_tuple(3, 9, 22, 0));  // row 1 kept its link key
+    EXPECT_EQ(std::get<2>(stored[2]), 21);
+
+    // Row 1 removed, a new database added and its add fails: the deleted link comes back.
+    addDatabase(23, "Order DB");
+    const auto before = links();
+    int failures = 1;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message == 2077 && bytes::load_i32(block, 0) == 1 && bytes::load_i32(block, 4) == 73 && failures-- > 0) {
+            bytes::store_i32(block, 8, 7);
+            return true;
+        }
+        return false;
+    });
+    presenter_->clear();
+    run([&](HWND) {
+        openArchive();
+        chooseDatabase(0, "Stock DB");
+        ClickItem(details(), 142);  // delete row
+        chooseDatabase(1, "Order DB");
+        ClickItem(details(), kNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(0, 7)}));
+    AppHook().hook = nullptr;
+    EXPECT_EQ(links(), before);
+}
+
+TEST_F(ApplicationDetailsTest, Model_LinkMovesToThisApplication_BlankUnlinks) {
+    addResource(9, "Archive", 3);
+    addModel(31, "Orders model", 2);  // the Mail application's
+    run([&](HWND) {
+        openArchive();
+        const LRESULT at = SendDlgItemMessageA(details(), 288, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>("Orders model"));
+        ASSERT_GE(at, 0);
+        ChooseComboEntry(details(), 288, static_cast<int>(at));
+        ClickItem(details(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(modelOwner(31), 9);
+    run([&](HWND) {
+        openArchive();
+        ChooseComboEntry(details(), 288, 0);
+        ClickItem(details(), kNext);
+    });
+    EXPECT_EQ(modelOwner(31), 0);
+}
+
+TEST(WindowsPathTest, SplitAndJoin) {
+    const struct {
+        std::string path, folder, file;
+    } cases[] = {
+        {"C:\\dir\\", "C:\\dir\\", ""}, {"C:\\dir\\run", "C:\\dir\\", "run"}, {"run", "", "run"},
+        {"C:run", "C:", "run"},         {"/tmp/run", "/tmp/", "run"},         {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string folder = "x", file = "x";
+        SplitWindowsPath(c.path, &folder, &file);
+        EXPECT_EQ(std::make_pair(folder, file), std::make_pair(c.folder, c.file)) << c.path;
+        EXPECT_EQ(JoinWindowsPath(folder, file), c.path) << c.path;
+    }
+    EXPECT_EQ(JoinWindowsPath("C:\\dir", "run"), "C:\\dir\\run");
+    EXPECT_TRUE(IsValidShortIdentifier("#A1@$"));
+    EXPECT_FALSE(IsValidShortIdentifier("1ABC"));
+    EXPECT_FALSE(IsValidShortIdentifier("ABCDEFGHI"));
+    EXPECT_FALSE(IsValidShortIdentifier("AbC"));
+    EXPECT_FALSE(IsValidShortIdentifier(""));
 }
 
 }  // namespace application_sheet_test
