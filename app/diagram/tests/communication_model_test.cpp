@@ -608,14 +608,15 @@ protected:
     TempFolder output_;
 };
 
-// At zoom 9 the diagram is 900 pixels wide and fits the height: on a 1024 x 768 screen the pages
-// are 768 wide, so two across and one down.
+// At zoom 9 the diagram is 900 pixels wide and fits the height: pages are as wide as the screen is
+// high (450 to 900 pixels on the test screens), so two across and one down.
 TEST_F(CommunicationPrintTest, PrintAndPreview_TwoPagesAcross) {
     HWND diagram = openDiagram();
     ASSERT_NE(diagram, 0u);
     for (int i = 0; i < 5; ++i) SendMessageA(diagram, 1124, 0, 0);  // zoom in to the limit
     ASSERT_EQ(CommunicationModelOf(diagram)->rangeX, 900);
-    ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+    ASSERT_GT(GetSystemMetrics(SM_CYSCREEN), 450);
+    ASSERT_LT(GetSystemMetrics(SM_CYSCREEN), 900);
 
     SendMessageA(diagram, 1143, 0, 0);
     HWND preview = PrintPreviewWindow();
