@@ -214,6 +214,29 @@ TEST_F(WindowPrintingTest, PagePainter_FramesTheContentsAndTheBandsThatAreOn) {
     EXPECT_TRUE(black(50, 846));  // the frame goes on around the footer band
     EXPECT_FALSE(black(600, 846));
 
+    // The legend band below the contents: the legend's text in its left half, the symbol key in the
+    // right half, starting with the Decision diamond 10 to 30 pixels right of the middle.
+    s.footerOn = 0;
+    s.legendOn = 1;
+    std::strcpy(s.legend, "Done By :");
+    PrintWindowContents(4, 0, nullptr);
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EnginePagePainter(dc, 1);
+    auto darkIn = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                n += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_TRUE(black(600, 843));                   // the line across at the contents' bottom
+    EXPECT_TRUE(black(611, 850));                   // the key's own line down from there
+    EXPECT_GT(darkIn(55, 846, 300, 880), 10);       // "Done By :"
+    EXPECT_GT(darkIn(621, 846, 641, 1000), 10);     // the diamond and the phi circle
+    EXPECT_EQ(darkIn(300, 846, 600, 1000), 300);    // between legend and key only the frame's bottom
+
     SelectObject(dc, old);
     DeleteObject(canvas);
     DeleteDC(dc);
