@@ -283,6 +283,7 @@ std::array<int32_t, 4> PrintWindowContents(int32_t mode, HWND owner, uint8_t* re
         job.contents = static_cast<const PrintContentsPainter*>(ResolveAddressToken(bytes::load_u32(request, rq::kPainter)));
         job.across = bytes::load_i32(request, rq::kPagesAcross);
         job.down = bytes::load_i32(request, rq::kPagesDown);
+        job.contentsPage = SIZE{bytes::load_i32(request, rq::kPageWidth), bytes::load_i32(request, rq::kPageHeight)};
     }
     return Printer_Manager(mode, owner, job);
 }

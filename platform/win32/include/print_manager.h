@@ -2,9 +2,9 @@
 // printer. A job's page is a rectangle of logical units (the caller's screen units) holding margins,
 // bands and one page of contents; the manager fits it onto the printable area of the sheet, lets the
 // page painter draw the page's frame and bands, and then the contents painter draw the page's contents
-// at the origin the page painter answered, clipped to the contents area. The preview shows the
-// recorded pages in a window of their own ("Print Preview - Page n of m"; Page Up / Page Down turn the
-// pages, Escape closes it).
+// at the origin the page painter answered, clipped to the contents area (a requester's page larger
+// than that area is shrunk to fit it). The preview shows the recorded pages in a window of their own
+// ("Print Preview - Page n of m"; Page Up / Page Down turn the pages, Escape closes it).
 #pragma once
 
 #include "platform/win32/types.h"
@@ -35,6 +35,9 @@ struct PrintJobRecord {
     int32_t down = 0;
     int32_t orientation = 0;  // 1 portrait, 2 landscape, 0 the printer's own
     RECT page{};
+    // One page of the requester's contents in its units; when larger than the contents area in
+    // either direction it is shrunk to fit (proportions kept). 0 x 0: drawn one to one.
+    SIZE contentsPage{};
     void* request = nullptr;
 };
 

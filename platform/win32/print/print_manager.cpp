@@ -80,7 +80,17 @@ void PaintJobPage(HDC dc, const PrintJobRecord& job, int32_t index, const std::a
         SetWindowOrgEx(dc, 0, 0, nullptr);
         SetViewportOrgEx(dc, static_cast<int>((origin.left - job.page.left) * scale),
                          static_cast<int>((origin.bottom - job.page.top) * scale), nullptr);
-        IntersectClipRect(dc, 0, 0, contents[0], contents[1]);
+        // A requester's page larger than the contents area is shrunk to fit it, proportions kept.
+        double fit = 1.0;
+        if (job.contentsPage.cx > 0 && job.contentsPage.cy > 0)
+            fit = std::min({1.0, static_cast<double>(contents[0]) / job.contentsPage.cx,
+                            static_cast<double>(contents[1]) / job.contentsPage.cy});
+        if (fit < 1.0) {
+            SetWindowExtEx(dc, jobWidth, jobHeight, nullptr);
+            SetViewportExtEx(dc, std::max(1, static_cast<int>(jobWidth * scale * fit)),
+                             std::max(1, static_cast<int>(jobHeight * scale * fit)), nullptr);
+        }
+        IntersectClipRect(dc, 0, 0, static_cast<int>(contents[0] / fit), static_cast<int>(contents[1] / fit));
         job.contents->paint(job.contents->context, dc, index, job.pageOrder == 1 ? 1 : 0);
         RestoreDC(dc, inner);
     }

@@ -28,6 +28,13 @@ void FillingContents(void* context, HDC dc, int32_t page, int32_t acrossFirst) {
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
+// Fills a band of the requester's page: its full width and 100 units high.
+void BandContents(void* context, HDC dc, int32_t, int32_t) {
+    const SIZE* page = static_cast<const SIZE*>(context);
+    RECT band{0, 0, page->cx, 100};
+    FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
 class PrintManager : public PrintTest {
 protected:
     void SetUp() override {
@@ -90,6 +97,27 @@ TEST_F(PrintManager, Print_PaintsEveryPageInOrderWithItsNumber) {
     EXPECT_FALSE(dark(one, 66, 31));
     EXPECT_TRUE(dark(one, 776, 500));
     EXPECT_FALSE(dark(one, 781, 500));
+}
+
+// A requester's page twice as wide as the contents area (2244 x 793) is drawn at half size: its
+// band of 100 units is 50 units high and its full width fits the 1122 units of the area.
+TEST_F(PrintManager, Print_ShrinksALargerRequesterPageToFit) {
+    PrintJobRecord j = job(1, 1);
+    SIZE page{2244, 793};
+    PrintContentsPainter band;
+    band.paint = BandContents;
+    band.context = &page;
+    j.contents = &band;
+    j.contentsPage = page;
+    ASSERT_EQ(Printer_Manager(0, 0, j)[0], 1122);
+    std::vector<QImage> pages = renderPdf(output_.file("Procyra.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    const QImage& one = pages[0];
+    // Scale 842 / 1322: the band runs from (63.7, 33.1) to (778.3, 65.0) points.
+    EXPECT_TRUE(dark(one, 66, 62));
+    EXPECT_FALSE(dark(one, 66, 68));
+    EXPECT_TRUE(dark(one, 776, 50));
+    EXPECT_FALSE(dark(one, 781, 50));
 }
 
 TEST_F(PrintManager, Print_DownThenOverAndFirstPageZero_NumbersFromOne) {
