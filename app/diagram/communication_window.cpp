@@ -22,6 +22,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/print_manager.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
@@ -199,25 +200,47 @@ void PaintCommunicationWithFont(HDC dc, const CommunicationModel& m, HFONT font)
     PaintCommunicationAt(dc, m, font, m.scrollX, m.scrollY);
 }
 
-// The print job's block as the print engine reads it: total size, page size, pages down and across.
-namespace comm_print_block {
-constexpr size_t kBytes = 30;
-constexpr size_t kState = 1, kTotalWidth = 2, kTotalHeight = 6, kPageWidth = 10, kPageHeight = 14, kDown = 18,
-                 kAcross = 22;
-}  // namespace comm_print_block
+// One printed page of the diagram: its slice only, nothing of the next page.
+struct CommunicationPrintJob {
+    const CommunicationModel* model = nullptr;
+    HFONT font = 0;
+    CommunicationPages pages;
+};
 
-void PrintCommunicationDiagram(const CommunicationModel& m, int32_t mode) {
-    const CommunicationPages pages = CommunicationPrintPages(m, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    namespace pb = comm_print_block;
-    uint8_t block[pb::kBytes] = {};
-    block[pb::kState] = 2;
-    bytes::store_i32(block, pb::kTotalWidth, m.rangeX);
-    bytes::store_i32(block, pb::kTotalHeight, m.rangeY);
-    bytes::store_i32(block, pb::kPageWidth, pages.pageWidth);
-    bytes::store_i32(block, pb::kPageHeight, pages.pageHeight);
-    bytes::store_i32(block, pb::kDown, pages.down);
-    bytes::store_i32(block, pb::kAcross, pages.across);
+void PaintCommunicationPrintPage(void* context, HDC dc, int32_t page, int32_t acrossFirst) {
+    const auto* job = static_cast<const CommunicationPrintJob*>(context);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, 0, 0, job->pages.pageWidth, job->pages.pageHeight);
+    PaintCommunicationPage(dc, *job->model, job->pages, page, acrossFirst != 0, job->font);
+    RestoreDC(dc, saved);
+}
+
+// Asks the print engine for a page first (it tells the user when there is no printer), then prints
+// or previews the pages of the screen turned on its side.
+void PrintCommunicationDiagram(const CommunicationWindowState& s, int32_t mode) {
+    const CommunicationModel& m = s.model;
+    const std::array<int32_t, 4> measured = PrintWindowContents(4, MainFrameWindow(), nullptr);
+    if (measured[2] <= 0 || measured[3] <= 0) return;
+    CommunicationPrintJob job;
+    job.model = &m;
+    job.font = s.font;
+    job.pages = CommunicationPrintPages(m, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    PrintContentsPainter painter;
+    painter.paint = PaintCommunicationPrintPage;
+    painter.context = &job;
+    const DWORD token = MakeAddressToken(&painter);
+    namespace rq = print_request;
+    uint8_t block[rq::kBytes] = {};
+    block[rq::kMark] = 2;
+    bytes::store_i32(block, rq::kTotalWidth, m.rangeX);
+    bytes::store_i32(block, rq::kTotalHeight, m.rangeY);
+    bytes::store_i32(block, rq::kPageWidth, job.pages.pageWidth);
+    bytes::store_i32(block, rq::kPageHeight, job.pages.pageHeight);
+    bytes::store_i32(block, rq::kPagesDown, job.pages.down);
+    bytes::store_i32(block, rq::kPagesAcross, job.pages.across);
+    bytes::store_u32(block, rq::kPainter, token);
     PrintWindowContents(mode, MainFrameWindow(), block);
+    ReleaseAddressToken(token);
 }
 
 // Line steps are a twentieth of the range; a horizontal page a tenth, a vertical page the whole range.
@@ -451,12 +474,13 @@ CommunicationPages CommunicationPrintPages(const CommunicationModel& m, int32_t 
     return p;
 }
 
-void PaintCommunicationPage(HDC dc, const CommunicationModel& m, const CommunicationPages& pages, int32_t page, bool acrossFirst) {
+void PaintCommunicationPage(HDC dc, const CommunicationModel& m, const CommunicationPages& pages, int32_t page, bool acrossFirst,
+                            HFONT font) {
     const int32_t n = std::max(1, page) - 1;
     const int32_t across = std::max(1, pages.across), down = std::max(1, pages.down);
     const int32_t column = acrossFirst ? n % across : n / down;
     const int32_t row = acrossFirst ? n / across : n % down;
-    PaintCommunicationAt(dc, m, 0, column * pages.pageWidth, row * pages.pageHeight);
+    PaintCommunicationAt(dc, m, font, column * pages.pageWidth, row * pages.pageHeight);
 }
 
 void PaintCommunicationDiagram(HDC dc, const CommunicationModel& model) { PaintCommunicationWithFont(dc, model, 0); }
@@ -523,7 +547,7 @@ LRESULT CommunicationDiagramWndProc(HWND window, UINT message, WPARAM wParam, LP
         break;
     case communication_message::PrintMode0:
     case communication_message::PrintMode1:
-        PrintCommunicationDiagram(m, message == communication_message::PrintMode0 ? 0 : 1);
+        PrintCommunicationDiagram(*s, message == communication_message::PrintMode0 ? 0 : 1);
         return 0;
     case WM_DESTROY:
         if (s->font) DeleteObject(s->font);

@@ -31,8 +31,9 @@ struct CommunicationPages {
     int32_t across = 1, down = 1;
 };
 CommunicationPages CommunicationPrintPages(const CommunicationModel& model, int32_t screenWidth, int32_t screenHeight);
-// Paints page n (from 1), counting pages along rows first when acrossFirst, else down columns first.
+// Paints page n (from 1), counting pages along rows first when acrossFirst, else down columns first,
+// in the font given (0: the context's).
 void PaintCommunicationPage(HDC dc, const CommunicationModel& model, const CommunicationPages& pages, int32_t page,
-                            bool acrossFirst);
+                            bool acrossFirst, HFONT font = 0);
 // Paints the diagram with the device origin at the scroll position, as the window shows it.
 void PaintCommunicationDiagram(HDC dc, const CommunicationModel& model);

@@ -4,12 +4,12 @@
 // otherwise; `elements` is the locked base of the current element array.
 #pragma once
 
+#include "app/base/round_outline.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
 
 // Point lists: (x, y) pairs.
-void ComputeRoundOutline(int32_t x1, int32_t x2, int32_t y1, int32_t y2, POINT* points);  // 17 points
 // Fills the Go To outline (17 or 4 points) and returns the count; `rect` in: ignored, out: the
 // letter's rectangle; `flag` out: the Go To's assignment flag.
 int32_t ComputeGoToOutline(RECT* rect, POINT* points, int32_t index, int32_t* flag);

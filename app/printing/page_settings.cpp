@@ -66,27 +66,6 @@ void PutCommonDefaults(PageSettings* s) {
     s->border = s->headerOn = s->legendOn = s->footerOn = 1;
 }
 
-// Whether the font id names a stored font record; its font when it does.
-bool ReadFontRecord(int32_t id, LOGFONTA* font) {
-    if (id == 0) return false;
-    const int32_t lock = LockRepoTable(kFontTable, 0);
-    if (lock == repo_lock::Failed) return false;
-    RepoReply found = RunRepoRequest(repo_op::FindAll, kFontTable, 0, 0, &id);
-    ReleaseRepoTable(lock, kFontTable, 0);
-    bool read = false;
-    if (found.status == 0 && found.block) {
-        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(found.block))) {
-            if (GlobalSize(found.block) >= static_cast<size_t>(kFontRecordBytes)) {
-                *font = LogFontFromBytes(r + 8);
-                read = true;
-            }
-            GlobalUnlock(found.block);
-        }
-    }
-    if (found.block) GlobalFree(found.block);
-    return read;
-}
-
 // The height of a text line in the font: "HAL" measured in it, or, without a record, twice the
 // system font's height and external leading.
 int32_t LineHeight(HDC dc, int32_t fontId) {
@@ -129,6 +108,27 @@ HDC DefaultPrinterContext() {
 }
 
 }  // namespace
+
+bool ReadFontRecord(int32_t id, LOGFONTA* font, COLORREF* colour) {
+    if (id == 0) return false;
+    const int32_t lock = LockRepoTable(kFontTable, 0);
+    if (lock == repo_lock::Failed) return false;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, kFontTable, 0, 0, &id);
+    ReleaseRepoTable(lock, kFontTable, 0);
+    bool read = false;
+    if (found.status == 0 && found.block) {
+        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(found.block))) {
+            if (GlobalSize(found.block) >= static_cast<size_t>(kFontRecordBytes)) {
+                *font = LogFontFromBytes(r + 8);
+                if (colour) *colour = static_cast<COLORREF>(bytes::load_u32(r, 4));
+                read = true;
+            }
+            GlobalUnlock(found.block);
+        }
+    }
+    if (found.block) GlobalFree(found.block);
+    return read;
+}
 
 int32_t PrintMode() { return PageState().printMode; }
 

@@ -3,6 +3,7 @@
 // being printed and completed for the printer at hand.
 #pragma once
 
+#include "platform/win32/gdi_types.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -24,6 +25,10 @@ struct PageSettings {
     int32_t headerFonts[3] = {}, legendFonts[3] = {}, footerFont = 0;
     uint8_t centerHorizontally = 0, centerVertically = 0, horizontalLines = 0, verticalLines = 0, totalLines = 0;
 };
+
+// The font of a record of the font table (43) and, when asked, its text colour; false for id 0 or
+// an id without a record (the caller then draws in the system font in black).
+bool ReadFontRecord(int32_t id, LOGFONTA* font, COLORREF* colour = nullptr);
 
 // Which instance a print, preview or metrics run uses: 1 diagram (0 behaves as 1), 2 chart, 3 table.
 int32_t PrintMode();

@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+struct DEVMODEA;
+struct PageSettings;
+
+// A device context for the program's printer with the orientation of the settings; 0 when no printer
+// is installed (the "device" entry lacks its device, driver or port). `devMode` (may be null) gets
+// the device mode used, `found` (may be null) 1 when that is the printer's own.
+HDC CreatePrinterDC(const PageSettings& settings, DEVMODEA* devMode, uint8_t* found);
+
 void PrintActiveWindow();
 void PreviewActiveWindow();
 // The printer setup with the owner: the paper and options of the program's printer ([windows]

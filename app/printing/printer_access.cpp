@@ -6,6 +6,8 @@
 // that printer the program's printer.
 #include "app/printing/print_commands.h"
 
+#include "app/printing/page_settings.h"
+
 #include "platform/win32/memory.h"
 #include "platform/win32/print.h"
 #include "platform/win32/profile.h"
@@ -121,6 +123,38 @@ void storeConfirmed(HANDLE printer, HGLOBAL info, const DEVMODEA& chosen, const 
 }
 
 }  // namespace
+
+HDC CreatePrinterDC(const PageSettings& settings, DEVMODEA* devMode, uint8_t* found) {
+    if (found) *found = 0;
+    if (devMode) *devMode = DEVMODEA{};
+    DeviceEntry entry;
+    if (!readDeviceEntry(&entry)) return 0;
+    DEVMODEA own;
+    std::strncpy(reinterpret_cast<char*>(own.dmDeviceName), entry.device.c_str(), CCHDEVICENAME - 1);
+    own.dmSize = sizeof(DEVMODEA);
+    own.dmFields = DM_ORIENTATION;
+    own.dmOrientation = static_cast<short>(settings.orientation);
+    char emf[] = "EMF";
+    HANDLE printer = openPrinter(entry.device, &own, emf);
+    if (!printer) return CreateDCA(entry.driver.c_str(), entry.device.c_str(), entry.port.c_str(), nullptr);
+    HGLOBAL info = readPrinterInfo(printer);
+    auto* pi = info ? static_cast<PRINTER_INFO_2A*>(GlobalLock(info)) : nullptr;
+    HDC dc = 0;
+    if (!pi || !pi->pDevMode) {
+        dc = CreateDCA(entry.driver.c_str(), entry.device.c_str(), entry.port.c_str(), &own);
+        if (devMode) *devMode = own;
+    } else {
+        pi->pDevMode->dmOrientation = static_cast<short>(settings.orientation);
+        pi->pDevMode->dmFields |= DM_ORIENTATION;
+        dc = CreateDCA(entry.driver.c_str(), entry.device.c_str(), entry.port.c_str(), pi->pDevMode);
+        if (devMode) *devMode = *pi->pDevMode;
+        if (found) *found = 1;
+    }
+    if (pi) GlobalUnlock(info);
+    if (info) GlobalFree(info);
+    ClosePrinter(printer);
+    return dc;
+}
 
 void RunPrinterPageSetup(HWND owner) {
     DeviceEntry entry;

@@ -60,7 +60,7 @@ constexpr I32 last_connector{8};
 }  // namespace diagram_elements
 
 namespace print_pages {  // 1827, 9057
-constexpr Size size{26};
+constexpr Size size{30};
 constexpr B8 source{1};
 constexpr I32 width{2};
 constexpr I32 height{6};
@@ -68,6 +68,7 @@ constexpr I32 page_width{10};
 constexpr I32 page_height{14};
 constexpr I32 pages_down{18};
 constexpr I32 pages_across{22};
+constexpr P32 painter{26};  // the requester's PrintContentsPainter, called by the print engine
 }  // namespace print_pages
 
 namespace data_structure {  // 3026

@@ -9,6 +9,9 @@
 #include "app/diagram/communication_window.h"
 #include "app/tables/view_services.h"
 #include "platform/testing/scripted_presenter.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/print_manager.h"
+#include "platform/win32/profile.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -24,6 +27,8 @@
 #include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 class CommunicationModelTest : public DiagramFixture {
@@ -573,4 +578,72 @@ TEST_F(CommunicationWindowTest, PrintPage_ShiftsTheOriginByPage) {
     SelectObject(dc, old);
     DeleteObject(canvas);
     DeleteDC(dc);
+}
+
+// Printing from the window: 1142 prints the pages of the screen turned on its side through the print
+// engine (one PDF page each), 1143 previews them, and without a printer the user is told once.
+class CommunicationPrintTest : public CommunicationWindowTest {
+protected:
+    void SetUp() override {
+        CommunicationWindowTest::SetUp();
+        WriteProfileStringA("procyra", "PrintFolder", output_.path().c_str());
+    }
+    std::vector<std::string> outputFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(output_.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    static int pdfPages(const std::string& pdf) {
+        const std::string command = "pdfinfo '" + pdf + "' 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return -1;
+        char line[256];
+        int pages = -1;
+        while (std::fgets(line, sizeof line, pipe))
+            if (std::sscanf(line, "Pages: %d", &pages) == 1) break;
+        pclose(pipe);
+        return pages;
+    }
+    TempFolder output_;
+};
+
+// At zoom 9 the diagram is 900 pixels wide and fits the height: pages are as wide as the screen is
+// high (450 to 900 pixels on the test screens), so two across and one down.
+TEST_F(CommunicationPrintTest, PrintAndPreview_TwoPagesAcross) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    for (int i = 0; i < 5; ++i) SendMessageA(diagram, 1124, 0, 0);  // zoom in to the limit
+    ASSERT_EQ(CommunicationModelOf(diagram)->rangeX, 900);
+    ASSERT_GT(GetSystemMetrics(SM_CYSCREEN), 450);
+    ASSERT_LT(GetSystemMetrics(SM_CYSCREEN), 900);
+
+    SendMessageA(diagram, 1143, 0, 0);
+    HWND preview = PrintPreviewWindow();
+    ASSERT_NE(preview, 0u);
+    char title[80] = "";
+    GetWindowTextA(preview, title, sizeof title);
+    EXPECT_STREQ(title, "Print Preview - Page 1 of 2");
+    EXPECT_TRUE(outputFiles().empty());
+    DestroyWindow(preview);
+
+    SendMessageA(diagram, 1142, 0, 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    ASSERT_EQ(outputFiles(), std::vector<std::string>{"Procyra.pdf"});
+    EXPECT_EQ(pdfPages(output_.file("Procyra.pdf")), 2);
+}
+
+TEST_F(CommunicationPrintTest, NoPrinter_ToldOnceAndNothingPrinted) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    WriteProfileStringA("windows", "device", "Office,winspool");
+    for (UINT command : {1142u, 1143u}) {
+        presenter_->clear();
+        SendMessageA(diagram, command, 0, 0);
+        ASSERT_EQ(presenter_->boxes().size(), 1u) << command;
+        EXPECT_EQ(presenter_->boxes()[0].text, "No Printer Installed");
+        EXPECT_EQ(presenter_->boxes()[0].caption, "Printer Error");
+    }
+    EXPECT_TRUE(outputFiles().empty());
+    EXPECT_EQ(PrintPreviewWindow(), 0u);
 }

@@ -2,6 +2,7 @@
 // orientation fixed, the paper confirmed there kept as that printer's default, another printer chosen
 // there becoming the program's printer, and nothing shown without a complete "device" entry.
 #include "app/printing/print_commands.h"
+#include "app/printing/page_settings.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/win32/gdi.h"
@@ -83,6 +84,28 @@ TEST_F(PrinterSetupTest, CancelOrIncompleteEntry_ChangesNothing) {
     RunPrinterPageSetup(0);
     EXPECT_EQ(presenter_->pageSetupRequests().size(), 1u);
     EXPECT_EQ(device(), "Office Laser,winspool");
+}
+
+// The printer's context carries the settings' orientation over the printer's own device mode.
+TEST_F(PrinterSetupTest, CreatePrinterDC_TheProgramsPrinterInTheSettingsOrientation) {
+    struct Case { int32_t orientation; bool wide; };
+    for (const Case& c : {Case{2, true}, Case{1, false}}) {
+        PageSettings settings;
+        settings.orientation = c.orientation;
+        DEVMODEA used;
+        uint8_t found = 9;
+        HDC dc = CreatePrinterDC(settings, &used, &found);
+        ASSERT_NE(dc, 0u);
+        EXPECT_EQ(GetDeviceCaps(dc, HORZRES) > GetDeviceCaps(dc, VERTRES), c.wide);
+        EXPECT_EQ(used.dmOrientation, c.orientation);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(used.dmDeviceName)), "PDF");
+        EXPECT_EQ(found, 1);
+        DeleteDC(dc);
+    }
+    WriteProfileStringA("windows", "device", "Office Laser,winspool");
+    uint8_t found = 9;
+    EXPECT_EQ(CreatePrinterDC(PageSettings{}, nullptr, &found), 0u);
+    EXPECT_EQ(found, 0);
 }
 
 }  // namespace
