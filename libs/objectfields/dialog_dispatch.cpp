@@ -4,12 +4,14 @@
 #include "libs/objectfields/dialog_dispatch.h"
 
 #include "libs/objectfields/application_sheet.h"
+#include "libs/objectfields/choices_dialog.h"
 #include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/conditions_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
+#include "libs/objectfields/phi_types_dialog.h"
 #include "libs/objectfields/policies_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/servers_dialog.h"
@@ -140,6 +142,8 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
     case 25: RunResOrguDialog(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
+    case 27: RunAnswerDialog(call.owner, call.objectId); return;
+    case 16: RunPhiTypeDialog(call.owner); return;
     case 28: RunQuestionDialog(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     case 32: RunTimeZoneDialog(call.owner); return;

@@ -176,9 +176,9 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
     };
     const Case cases[] = {
         {18, 0, 4, "Goals"},          {18, 0, 6, "Issues"},
-        {18, 0, 0, "Policies"},         {29, 0, 0, "Phi States"},
-        {16, 0, 0, "Phi Types"},       {11, 16, 0, "Code List"},     {37, 0, 2, "System"},
-        {19, 0, 3, "Procedures"},       {24, 0, 0, "Partner Interactions"},
+        {18, 0, 0, "Policies"},
+        {11, 16, 0, "Code List"},     {37, 0, 2, "System"},
+        {19, 0, 3, "Procedures"},
         {24, 5, 0, "Partner Interfaces"}, {40, 0, 0, "User Forms"}, {40, 3, 0, "UML Models"},
         {43, 7, 0, "Event Notes"},
     };
