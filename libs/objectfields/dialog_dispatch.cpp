@@ -11,7 +11,9 @@
 #include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
+#include "libs/objectfields/phi_states_dialog.h"
 #include "libs/objectfields/phi_types_dialog.h"
+#include "libs/objectfields/phis_dialog.h"
 #include "libs/objectfields/policies_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/servers_dialog.h"
@@ -144,7 +146,14 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
     case 27: RunAnswerDialog(call.owner, call.objectId); return;
     case 16: RunPhiTypeDialog(call.owner); return;
+    case 14: RunPhiPoolDialog(call.owner, call.objectId, call.out, 0); return;
+    case 24:
+        // With an id, the partner interfaces have a dialog of their own.
+        if (call.objectId != 0) break;
+        RunPhiPoolDialog(call.owner, 0, call.out, 18);
+        return;
     case 28: RunQuestionDialog(call.owner, call.objectId); return;
+    case 29: RunPhiStateDialog(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     case 32: RunTimeZoneDialog(call.owner); return;
     default: break;

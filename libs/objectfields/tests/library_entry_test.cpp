@@ -158,7 +158,7 @@ TEST_F(FieldsEntryTest, Call_AsksTheCallsHostForGridThenTree_AndKeepsTheSettings
     const HWND other = CreateWindowExA(0, "RecordingHost", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
     ClassWatchingPresenter watcher;
     int32_t result = 0;
-    _Call_fields(frame_, other, 29, 0, 0, 0, nullptr, 0, nullptr, nullptr, &result);
+    _Call_fields(frame_, other, 40, 0, 0, 0, nullptr, 0, nullptr, nullptr, &result);
     EXPECT_EQ(Recorded().callbackKinds, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(watcher.during["FFormClass"].lpfnWndProc, &GridProcOfTheTest);
     EXPECT_EQ(watcher.during["FFieldTree"].lpfnWndProc, &TreeProcOfTheTest);
