@@ -528,7 +528,7 @@ int32_t CheckPhiGridRows() {
 
 // The type of the entry: the chosen one, a typed name (an existing type, or a new one of category 0
 // added with the save), or none.
-int32_t CheckPhiType(HWND dialog, uint8_t* r) {
+int32_t CheckPhiEntryType(HWND dialog, uint8_t* r) {
     PhiDialogState& s = Phis();
     s.typeWrite = 0;
     const LRESULT at = SendDlgItemMessageA(dialog, phictl::kType, CB_GETCURSEL, 0, 0);
@@ -576,7 +576,7 @@ int32_t ValidatePhiEntry(HWND dialog, int* focus) {
     }
     r[phi_rec::kind] = static_cast<uint8_t>(s.kind);
     if (s.fieldsMode) return 0;
-    if (const int32_t error = CheckPhiType(dialog, r); error != 0) {
+    if (const int32_t error = CheckPhiEntryType(dialog, r); error != 0) {
         *focus = phictl::kType;
         return error;
     }
@@ -731,13 +731,16 @@ int32_t DeletePhiRecords(int32_t key) {
             if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kPhiWriteDelete, kPhiAttachmentTable, stored.record(0)); status != 0)
                 return status;
     }
+    // The host reads the decision by key before it deletes it: the key index is held as well.
     const int32_t lock = LibraryHost().RequestLockRepoTable(kPhiDecisionTable, 3);
+    const int32_t keyLock = LibraryHost().RequestLockRepoTable(kPhiDecisionTable, 0);
     int32_t status = 0;
     FoundHostRecords decision = FindHostRecordsByKey(kPhiDecisionTable, 3, key);
     if (decision.status == 0 && decision.count() > 0) {
         status = LibraryHost().RequestDeleteTable39Record(bytes::load_i32(decision.record(0), 0));
         if (status == 0) status = LibraryHost().RequestWriteRepoTable(kPhiDecisionTable);
     }
+    if (keyLock != -1) LibraryHost().RequestReleaseRepoTable(keyLock, kPhiDecisionTable, 0);
     if (lock != -1) LibraryHost().RequestReleaseRepoTable(lock, kPhiDecisionTable, 3);
     if (status != 0) return status;
     return DeleteListNotes(s.frame, bytes::load_i32(phi.record(0), phi_rec::note));

@@ -73,15 +73,15 @@ TEST_F(FieldsEntryTest, Classes_ComeAndGoWithTheCallThatRegisteredThem) {
         int32_t answer;
     };
     const Case cases[] = {
-        {"none registered", {}, 29, {"FFieldTree", "FFormClass", "NFormClass"}, {}, 1},
-        {"the form class registered: nothing is registered or removed", {"FFormClass"}, 29, {"FFormClass"},
+        {"none registered", {}, 40, {"FFieldTree", "FFormClass", "NFormClass"}, {}, 1},
+        {"the form class registered: nothing is registered or removed", {"FFormClass"}, 40, {"FFormClass"},
          {"FFormClass"}, 1},
-        {"only the field tree registered: it stays", {"FFieldTree"}, 29, {"FFieldTree", "FFormClass", "NFormClass"},
+        {"only the field tree registered: it stays", {"FFieldTree"}, 40, {"FFieldTree", "FFormClass", "NFormClass"},
          {"FFieldTree"}, 1},
         {"code 2 runs nothing", {}, 2, {}, {}, 1},
         {"code 44 runs nothing", {}, 44, {}, {}, 1},
         {"code -1 runs nothing", {}, -1, {}, {}, 1},
-        {"the notes form taken: the call stops, the form class stays", {"NFormClass"}, 29, {},
+        {"the notes form taken: the call stops, the form class stays", {"NFormClass"}, 40, {},
          {"FFormClass", "NFormClass"}, 0},
     };
     for (const Case& c : cases) {
@@ -106,7 +106,7 @@ TEST_F(FieldsEntryTest, Classes_HaveTheSettingsOfTheTemplatesControls) {
     const auto fieldTree = reinterpret_cast<WNDPROC>(ResolveAddressToken(host.RequestGetHostCallback(2)));
     ASSERT_NE(fieldTree, nullptr);
     ClassWatchingPresenter watcher;
-    callFields(29);
+    callFields(40);
     ASSERT_EQ(watcher.during.size(), 3u);
     for (const auto& [name, info] : watcher.during) {
         SCOPED_TRACE(name);

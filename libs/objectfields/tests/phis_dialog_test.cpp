@@ -4,6 +4,7 @@
 #include "libs/objectfields/tests/fields_fixture.h"
 
 #include "app/store/record_walks.h"
+#include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -12,7 +13,10 @@
 #include "platform/win32/window.h"
 #include "shared/hostclient/host_client.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -258,6 +262,90 @@ TEST_F(PhisDialogTest, FailingLinkWrites_AreShown_AndTheSaveFails) {
     EXPECT_NE(boxTexts()[0].find("Data Server Error No:"), std::string::npos) << boxTexts()[0];
     // The entry stays in the dialog for another try.
     EXPECT_EQ(name, "Order form");
+}
+
+TEST_F(PhisDialogTest, Delete_RefusedForAnAuthorizedPhi_TakesLinksAndStates_BroadcastOfTheCallersPhiIsReported) {
+    std::vector<uint8_t> phi(122);
+    bytes::store_i32(phi.data(), 0, 1);
+    bytes::store_padded(phi.data(), 4, 36, "Order form");
+    ASSERT_EQ(addOrgRecord(12, phi), 0);
+    bytes::store_i32(phi.data(), 0, 2);
+    bytes::store_padded(phi.data(), 4, 36, "Memo");
+    ASSERT_EQ(addOrgRecord(12, phi), 0);
+    std::vector<uint8_t> authorization(48);
+    bytes::store_i32(authorization.data(), 0, 1);
+    bytes::store_i32(authorization.data(), 4, 1);
+    ASSERT_EQ(addOrgRecord(28, authorization), 0);
+    std::vector<uint8_t> link(24);
+    bytes::store_i32(link.data(), 0, 1);
+    bytes::store_i32(link.data(), 4, 2);
+    bytes::store_i32(link.data(), 8, 1);
+    bytes::store_i32(link.data(), 12, 1);
+    ASSERT_EQ(addOrgRecord(65, link), 0);
+    std::vector<uint8_t> decision(56);
+    bytes::store_i32(decision.data(), 0, 1);
+    bytes::store_padded(decision.data(), 4, 36, "Phi States");
+    bytes::store_i32(decision.data(), 44, 2);
+    decision[48] = 1;
+    ASSERT_EQ(addOrgRecord(39, decision), 0);
+    presenter_->answer(IDOK);
+    presenter_->answer(IDOK);
+    run(
+        [&](HWND d) {
+            SelectListEntry(d, "Order form");
+            ClickItem(d, 404);
+            SelectListEntry(d, "Memo");
+            ClickItem(d, 1111);
+            SelectListEntry(d, "Memo");
+            ClickItem(d, 404);
+        },
+        14, 2);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(197), catalogueText(599), catalogueText(173)}));
+    EXPECT_EQ(result_, 1);
+    ASSERT_EQ(records(12).size(), 1u);
+    EXPECT_EQ(bytes::load_trimmed(records(12)[0].data(), 4, 36), "Order form");
+    EXPECT_TRUE(records(65).empty());
+    EXPECT_TRUE(records(39).empty());
+}
+
+// With PROCYRA_SCREENSHOTS naming a folder (and a display), a condition and a phi are entered as a
+// user would and the screen is saved there; without it the test does nothing.
+void SaveG6Screen(HWND window, const std::string& name) {
+    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
+    for (int round = 0; round < 30; ++round) {
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        usleep(10000);
+    }
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    if (std::system(("import -window root " + path).c_str()) != 0) RenderWindowToImage(window).savePng(path);
+}
+
+TEST_F(PhisDialogTest, Screens_AConditionAndAPhiEnteredAsAUserWould) {
+    if (!std::getenv("PROCYRA_SCREENSHOTS")) GTEST_SKIP() << "no screenshot folder";
+    EnsureGuiForTests();
+    presenter_->onDialog("QUESTION", [&](HWND d) {
+        TypeInto(d, kName, "Approved?");
+        SendDlgItemMessageA(d, 1037, BM_SETCHECK, BST_CHECKED, 0);
+        ClickItem(d, 1037);
+        SaveG6Screen(d, "G6cond");
+        ClickItem(d, kNext);
+        ClickItem(d, kCancel);
+    });
+    callFields(28);
+    run([&](HWND d) {
+        TypeInto(d, kName, "Order form");
+        TypeInto(d, kAbbreviation, "OF");
+        ChooseComboEntry(d, kType, 1);
+        TypeInto(d, kMaxCopies, "3");
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(kMaxCopies, EN_KILLFOCUS), 0);
+        chooseField(d, 0, "Amount");
+        chooseField(d, 1, "Customer");
+        ClickItem(d, kNext);
+        SelectListEntry(d, "Order form");
+        SaveG6Screen(d, "G6phi");
+    });
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 }  // namespace phis_dialog_test
