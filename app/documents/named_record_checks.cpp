@@ -254,8 +254,8 @@ int32_t AddNamedRecordTable39(uint8_t* record) {
                              },
                              nullptr};
     if (record[48] == 1) {
-        int32_t reference = bytes::load_i32(record, 44);
-        return RunCheck(check, record, 4, &reference);
+        int32_t reference = bytes::load_i32(record, records::decision_table::phi.offset);
+        return RunCheck(check, record, records::decision_table::phi_index, &reference);
     }
     return RunCheck(check, record, check.field, nullptr);
 }

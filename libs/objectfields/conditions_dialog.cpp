@@ -3,6 +3,7 @@
 // and "No" when it is added and cannot stop being binary (nor become binary) later; no notes.
 #include "libs/objectfields/conditions_dialog.h"
 
+#include "libs/objectfields/choices_dialog.h"
 #include "libs/objectfields/dialog_dispatch.h"
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
@@ -293,7 +294,7 @@ BOOL ConditionsCommand(HWND dialog, int id, int code) {
     case list_ctl::kOk: OkCondition(dialog); return TRUE;
     case list_ctl::kDelete: DeleteCondition(dialog); return TRUE;
     case condctl::kChoice:
-        if (s.id != kCondNoChoiceButtonId) ShowFieldsDialogNotAvailable(dialog, "Choices");
+        if (s.id != kCondNoChoiceButtonId) RunAnswerDialog(dialog, kCondNoChoiceButtonId);
         return TRUE;
     case list_ctl::kCancel: CloseConditions(dialog); return TRUE;
     default: return FALSE;

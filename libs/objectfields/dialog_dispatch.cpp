@@ -4,6 +4,7 @@
 #include "libs/objectfields/dialog_dispatch.h"
 
 #include "libs/objectfields/application_sheet.h"
+#include "libs/objectfields/choices_dialog.h"
 #include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/conditions_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
@@ -11,6 +12,9 @@
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/model_links_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
+#include "libs/objectfields/phi_states_dialog.h"
+#include "libs/objectfields/phi_types_dialog.h"
+#include "libs/objectfields/phis_dialog.h"
 #include "libs/objectfields/policies_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/servers_dialog.h"
@@ -143,7 +147,16 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
     case 25: RunResOrguDialog(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
+    case 27: RunAnswerDialog(call.owner, call.objectId); return;
+    case 16: RunPhiTypeDialog(call.owner); return;
+    case 14: RunPhiPoolDialog(call.owner, call.objectId, call.out, 0); return;
+    case 24:
+        // With an id, the partner interfaces have a dialog of their own.
+        if (call.objectId != 0) break;
+        RunPhiPoolDialog(call.owner, 0, call.out, 18);
+        return;
     case 28: RunQuestionDialog(call.owner, call.objectId); return;
+    case 29: RunPhiStateDialog(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     case 32: RunTimeZoneDialog(call.owner); return;
     case 36: RunWorkPerformerSheet(call.owner, call.objectId); return;

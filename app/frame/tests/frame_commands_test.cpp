@@ -120,11 +120,11 @@ const Reach kReaches[] = {
     {314, "Data Server Error No: 1"},  // the employee sheet cannot lock its tables without an organisation
     {402, "Data Server Error No: 1"},
     {404, "\"External Processes\""},
-    {405, "\"Phi Types\""},
-    {406, "\"Phis\""},
+    {405, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
+    {406, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
     {411, "Data Server Error No: 1"},
-    {412, "\"Choices\""},
-    {414, "\"Phi States\""},
+    {412, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
+    {414, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
     {501, "Data Server Error No: 1"},  // the application sheet cannot lock its tables without an organisation
     {506, "Data Server Error No: 1"},  // the roles sheet cannot lock its tables without an organisation
     {511, "\"Policies\""},
@@ -137,7 +137,7 @@ const Reach kReaches[] = {
     {522, "Data Server Error No: 1"},
     {530, "\"Procedure Report\""},
     {531, "The procedure report"},
-    {542, "\"Partner Interactions\""},
+    {542, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
     {543, "\"Partner Interfaces\""},
     {550, "\"Domain\""},
     {552, "\"System\""},
@@ -209,13 +209,8 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {554, "The dialog \"Queue\" is not available in this version.", 3},
         // Repository: process data
         {404, "The dialog \"External Processes\" is not available in this version."},
-        {406, "The dialog \"Phis\" is not available in this version."},
-        {542, "The dialog \"Partner Interactions\" is not available in this version."},
-        {405, "The dialog \"Phi Types\" is not available in this version."},
-        {414, "The dialog \"Phi States\" is not available in this version."},
         {312, "The dialog \"Authorizations\" is not available in this version."},
         {499, "The data structures tree is not available in this version."},
-        {412, "The dialog \"Choices\" is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
         // Repository: documentation data
         {511, "The dialog \"Policies\" is not available in this version."},

@@ -73,15 +73,15 @@ TEST_F(FieldsEntryTest, Classes_ComeAndGoWithTheCallThatRegisteredThem) {
         int32_t answer;
     };
     const Case cases[] = {
-        {"none registered", {}, 29, {"FFieldTree", "FFormClass", "NFormClass"}, {}, 1},
-        {"the form class registered: nothing is registered or removed", {"FFormClass"}, 29, {"FFormClass"},
+        {"none registered", {}, 18, {"FFieldTree", "FFormClass", "NFormClass"}, {}, 1},
+        {"the form class registered: nothing is registered or removed", {"FFormClass"}, 18, {"FFormClass"},
          {"FFormClass"}, 1},
-        {"only the field tree registered: it stays", {"FFieldTree"}, 29, {"FFieldTree", "FFormClass", "NFormClass"},
+        {"only the field tree registered: it stays", {"FFieldTree"}, 18, {"FFieldTree", "FFormClass", "NFormClass"},
          {"FFieldTree"}, 1},
         {"code 2 runs nothing", {}, 2, {}, {}, 1},
         {"code 44 runs nothing", {}, 44, {}, {}, 1},
         {"code -1 runs nothing", {}, -1, {}, {}, 1},
-        {"the notes form taken: the call stops, the form class stays", {"NFormClass"}, 29, {},
+        {"the notes form taken: the call stops, the form class stays", {"NFormClass"}, 18, {},
          {"FFormClass", "NFormClass"}, 0},
     };
     for (const Case& c : cases) {
@@ -106,7 +106,7 @@ TEST_F(FieldsEntryTest, Classes_HaveTheSettingsOfTheTemplatesControls) {
     const auto fieldTree = reinterpret_cast<WNDPROC>(ResolveAddressToken(host.RequestGetHostCallback(2)));
     ASSERT_NE(fieldTree, nullptr);
     ClassWatchingPresenter watcher;
-    callFields(29);
+    callFields(18);
     ASSERT_EQ(watcher.during.size(), 3u);
     for (const auto& [name, info] : watcher.during) {
         SCOPED_TRACE(name);
@@ -158,7 +158,7 @@ TEST_F(FieldsEntryTest, Call_AsksTheCallsHostForGridThenTree_AndKeepsTheSettings
     const HWND other = CreateWindowExA(0, "RecordingHost", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
     ClassWatchingPresenter watcher;
     int32_t result = 0;
-    _Call_fields(frame_, other, 29, 0, 0, 0, nullptr, 0, nullptr, nullptr, &result);
+    _Call_fields(frame_, other, 18, 0, 0, 0, nullptr, 0, nullptr, nullptr, &result);
     EXPECT_EQ(Recorded().callbackKinds, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(watcher.during["FFormClass"].lpfnWndProc, &GridProcOfTheTest);
     EXPECT_EQ(watcher.during["FFieldTree"].lpfnWndProc, &TreeProcOfTheTest);
@@ -176,9 +176,9 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
     };
     const Case cases[] = {
         {18, 0, 4, "Goals"},          {18, 0, 6, "Issues"},
-        {18, 0, 0, "Policies"},         {29, 0, 0, "Phi States"},
-        {16, 0, 0, "Phi Types"},       {11, 16, 0, "Code List"},     {37, 0, 2, "System"},
-        {19, 0, 3, "Procedures"},       {24, 0, 0, "Partner Interactions"},
+        {18, 0, 0, "Policies"},
+        {11, 16, 0, "Code List"},     {37, 0, 2, "System"},
+        {19, 0, 3, "Procedures"},
         {24, 5, 0, "Partner Interfaces"},
         {43, 7, 0, "Event Notes"},
     };
