@@ -6,6 +6,7 @@
 
 #include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/list_dialog_frame.h"
+#include "libs/objectfields/model_links_dialog.h"
 #include "libs/objectfields/property_sheet.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -204,6 +205,25 @@ void ToggleDetailsMode(HWND page, int32_t flag) {
 void FillModelCombo(HWND page) {
     SendDlgItemMessageA(page, appdetc::kModel, CB_RESETCONTENT, 0, 0);
     LibraryHost().RequestLoadTable95Combo(page, appdetc::kModel);
+}
+
+// Runs the model links dialog over the sheet; the combo is filled again and the model chosen before
+// is chosen again by its name (none when the dialog removed or renamed it).
+void RunModelsFromDetails(HWND page, HWND sheet) {
+    std::string chosen;
+    const LRESULT at = SendDlgItemMessageA(page, appdetc::kModel, CB_GETCURSEL, 0, 0);
+    if (at >= 0) {
+        char text[64] = {};
+        if (SendDlgItemMessageA(page, appdetc::kModel, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) < static_cast<LRESULT>(sizeof text))
+            SendDlgItemMessageA(page, appdetc::kModel, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        chosen = text;
+    }
+    RunModelDialog(sheet, 1);
+    FillModelCombo(page);
+    const LRESULT again = at < 0 ? CB_ERR
+                                 : SendDlgItemMessageA(page, appdetc::kModel, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                       reinterpret_cast<LPARAM>(chosen.c_str()));
+    SendDlgItemMessageA(page, appdetc::kModel, CB_SETCURSEL, static_cast<WPARAM>(again), 0);
 }
 
 void ClearDetailsPage(HWND page) {
@@ -439,7 +459,7 @@ INT_PTR OpenDetailsPage(HWND page) {
     return TRUE;
 }
 
-INT_PTR AppDetailsCommand(HWND, int id) {
+INT_PTR AppDetailsCommand(HWND page, int id) {
     const HWND sheet = ApplicationSheetWindow();
     switch (id) {
     case sheet_ctl::kNew: case sheet_ctl::kClose: case sheet_ctl::kApply: case sheet_ctl::kDelete: case sheet_ctl::kOk:
@@ -452,6 +472,9 @@ INT_PTR AppDetailsCommand(HWND, int id) {
     case appdetc::kDatabases:
         RunCodeNewDialog(kDbDatabaseKind, sheet, 0);
         RefreshDatabaseChoices();
+        return TRUE;
+    case appdetc::kModels:
+        RunModelsFromDetails(page, sheet);
         return TRUE;
     default: return FALSE;
     }

@@ -6,6 +6,7 @@
 #include "libs/objectfields/application_sheet.h"
 
 #include "libs/objectfields/employee_sheet.h"
+#include "libs/objectfields/library_files.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/property_sheet.h"
 #include "outside/norrow/norrow.h"
@@ -427,9 +428,8 @@ int32_t CheckProgramDetails(HWND page) {
     std::string directory = slot.directory;
     if (IsWindowEnabled(GetDlgItem(page, progc::kDirectory))) {
         directory = ProgText(page, progc::kDirectory, kProgPathChars);
-        std::string folder, file;
-        SplitWindowsPath(TrimmedText(directory), &folder, &file);
-        if (!TrimmedText(directory).empty() && file.empty()) {
+        const WindowsPathParts parts = SplitWindowsPath(TrimmedText(directory));
+        if (!TrimmedText(directory).empty() && !HasWindowsFileName(parts)) {
             ShowFieldsErrorBox(page, "file name missing in working directory", nullptr, MB_OK | MB_ICONERROR);
             SetFocus(GetDlgItem(page, progc::kDirectory));
             return 1000;
@@ -591,18 +591,6 @@ INT_PTR ProgramPageCommand(HWND page, int id, int code) {
 }
 
 }  // namespace
-
-void SplitWindowsPath(const std::string& path, std::string* folder, std::string* file) {
-    const size_t cut = path.find_last_of("\\/:");
-    if (folder) *folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    if (file) *file = cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string JoinWindowsPath(const std::string& folder, const std::string& file) {
-    if (folder.empty()) return file;
-    const char last = folder.back();
-    return last == '\\' || last == '/' || last == ':' ? folder + file : folder + "\\" + file;
-}
 
 int32_t DeleteApplicationAttachments(int32_t application, uint8_t keptKind) {
     const int32_t lock = LibraryHost().RequestLockRepoTable(kProgTable, 16);

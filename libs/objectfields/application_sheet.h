@@ -67,10 +67,6 @@ void FreeProgramDetails();
 // their working-directory records and command-line and environment texts; 0 or the failing status
 // (1 when table 44 cannot be locked).
 int32_t DeleteApplicationAttachments(int32_t applicationKey, uint8_t keptKind);
-// A Windows path split at its last separator ("\", "/" or ":"): the folder with its separator and
-// the file name (empty when the path ends with a separator); and the two joined again.
-void SplitWindowsPath(const std::string& path, std::string* folder, std::string* file);
-std::string JoinWindowsPath(const std::string& folder, const std::string& file);
 
 // The mainframe program page ("PROGMainvault"). `DeleteApplicationProgram` deletes the application's
 // program record (table 93) with its mapping texts: the status of the record's delete, else 0.

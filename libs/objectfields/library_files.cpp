@@ -45,7 +45,13 @@ WindowsPathParts SplitWindowsPath(std::string_view path) {
     return parts;
 }
 
-std::string JoinWindowsPath(const WindowsPathParts& parts) { return parts.drive + parts.folder + parts.name + parts.extension; }
+std::string JoinWindowsPath(const WindowsPathParts& parts) {
+    std::string folder = parts.folder;
+    if (!folder.empty() && !IsPathSeparator(folder.back())) folder += '\\';
+    return parts.drive + folder + parts.name + parts.extension;
+}
+
+bool HasWindowsFileName(const WindowsPathParts& parts) { return !parts.name.empty() || !parts.extension.empty(); }
 
 bool IsRootedWindowsPath(const WindowsPathParts& parts) {
     return !parts.drive.empty() || (!parts.folder.empty() && IsPathSeparator(parts.folder.front()));

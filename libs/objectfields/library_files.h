@@ -13,7 +13,10 @@ struct WindowsPathParts {
     std::string drive, folder, name, extension;
 };
 WindowsPathParts SplitWindowsPath(std::string_view path);
+// The parts joined again; a folder that lacks its closing separator gets "\\".
 std::string JoinWindowsPath(const WindowsPathParts& parts);
+// False when the path ends with a separator, a drive or nothing: it names a folder, not a file.
+bool HasWindowsFileName(const WindowsPathParts& parts);
 // True when the path does not depend on a current folder: it has a drive or starts at a root
 // separator (the form this system's organisation folders take).
 bool IsRootedWindowsPath(const WindowsPathParts& parts);

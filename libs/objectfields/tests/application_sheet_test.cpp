@@ -2,6 +2,7 @@
 // amounts, node addresses), a new application's defaults, the bitmap file kept as an attachment, and
 // delete with the application's parameter records.
 #include "libs/objectfields/application_sheet.h"
+#include "libs/objectfields/library_files.h"
 #include "libs/objectfields/tests/fields_dialog_driver.h"
 #include "libs/objectfields/tests/fields_fixture.h"
 
@@ -1135,6 +1136,90 @@ TEST_F(ApplicationDetailsTest, Model_LinkMovesToThisApplication_BlankUnlinks) {
     EXPECT_EQ(modelOwner(31), 0);
 }
 
+TEST_F(ApplicationDetailsTest, UmlModelsButton_RunsTheModelDialog_RefillsAndKeepsTheChoice) {
+    addResource(9, "Archive", 3);
+    addModel(31, "Orders model", 0);
+    addModel(32, "Stock model", 0);
+    auto comboTexts = [&] {
+        std::vector<std::string> out;
+        const LRESULT n = SendDlgItemMessageA(details(), 288, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[64] = {};
+            SendDlgItemMessageA(details(), 288, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.push_back(RightTrimmed(text));
+        }
+        return out;
+    };
+    auto chosenText = [&]() -> std::string {
+        const LRESULT at = SendDlgItemMessageA(details(), 288, CB_GETCURSEL, 0, 0);
+        if (at < 0) return "(none)";
+        char text[64] = {};
+        SendDlgItemMessageA(details(), 288, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        return RightTrimmed(text);
+    };
+    auto chooseModel = [&](const std::string& name) {
+        const auto texts = comboTexts();
+        const auto at = std::find(texts.begin(), texts.end(), name);
+        ASSERT_NE(at, texts.end()) << name;
+        ChooseComboEntry(details(), 288, static_cast<int>(at - texts.begin()));
+    };
+
+    // A model added in the dialog is offered at once; the model chosen before stays chosen and is
+    // linked by the save.
+    std::vector<std::string> listedAfter;
+    std::string chosenAfter;
+    presenter_->onDialog("MODELDLG", [&](HWND d) {
+        TypeInto(d, 450, "Billing model");
+        TypeInto(d, 451, "models\\billing.xml");
+        ClickItem(d, 402);
+        ClickItem(d, 2);
+    });
+    run([&](HWND) {
+        openArchive();
+        chooseModel("Stock model");
+        ClickItem(details(), 9876);
+        listedAfter = comboTexts();
+        chosenAfter = chosenText();
+        ClickItem(details(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    EXPECT_EQ(std::count(presenter_->dialogsShown().begin(), presenter_->dialogsShown().end(), "MODELDLG"), 1);
+    EXPECT_NE(std::find(listedAfter.begin(), listedAfter.end(), "Billing model"), listedAfter.end());
+    EXPECT_EQ(listedAfter.size(), 4u);  // the blank entry and three models
+    EXPECT_EQ(chosenAfter, "Stock model");
+    EXPECT_EQ(modelOwner(32), 9);
+    EXPECT_EQ(modelOwner(31), 0);
+    bool billingStored = false;
+    for (auto& r : records(95))
+        if (bytes::load_text(r.data(), 272, 21) == "Billing model       ") {
+            billingStored = true;
+            EXPECT_EQ(bytes::load_text(r.data(), 4, 256), orgFolder() + "models\\billing.kmd");
+            EXPECT_EQ(bytes::load_i32(r.data(), 260), 0);
+        }
+    EXPECT_TRUE(billingStored);
+
+    // The chosen model deleted in the dialog: it is gone from the combo, and nothing is chosen.
+    presenter_->clear();
+    presenter_->answer(IDOK);
+    presenter_->onDialog("MODELDLG", [&](HWND d) {
+        SelectListEntry(d, "Orders model");
+        ClickItem(d, 404);
+        ClickItem(d, 2);
+    });
+    run([&](HWND) {
+        openArchive();
+        chooseModel("Orders model");
+        ClickItem(details(), 9876);
+        listedAfter = comboTexts();
+        chosenAfter = chosenText();
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(173)}));
+    EXPECT_EQ(std::find(listedAfter.begin(), listedAfter.end(), "Orders model"), listedAfter.end());
+    EXPECT_EQ(listedAfter.size(), 3u);
+    EXPECT_EQ(chosenAfter, "(none)");
+    EXPECT_EQ(modelOwner(31), -1);
+}
+
 TEST(WindowsPathTest, SplitAndJoin) {
     const struct {
         std::string path, folder, file;
@@ -1143,12 +1228,13 @@ TEST(WindowsPathTest, SplitAndJoin) {
         {"C:run", "C:", "run"},         {"/tmp/run", "/tmp/", "run"},         {"", "", ""},
     };
     for (const auto& c : cases) {
-        std::string folder = "x", file = "x";
-        SplitWindowsPath(c.path, &folder, &file);
-        EXPECT_EQ(std::make_pair(folder, file), std::make_pair(c.folder, c.file)) << c.path;
-        EXPECT_EQ(JoinWindowsPath(folder, file), c.path) << c.path;
+        const WindowsPathParts parts = SplitWindowsPath(c.path);
+        EXPECT_EQ(std::make_pair(parts.drive + parts.folder, parts.name + parts.extension), std::make_pair(c.folder, c.file)) << c.path;
+        EXPECT_EQ(HasWindowsFileName(parts), !c.file.empty()) << c.path;
+        EXPECT_EQ(JoinWindowsPath(parts), c.path) << c.path;
     }
-    EXPECT_EQ(JoinWindowsPath("C:\\dir", "run"), "C:\\dir\\run");
+    EXPECT_EQ(JoinWindowsPath({"C:", "\\dir", "run", ".exe"}), "C:\\dir\\run.exe");
+    EXPECT_TRUE(HasWindowsFileName(SplitWindowsPath("C:\\dir\\.profile")));
     EXPECT_TRUE(IsValidShortIdentifier("#A1@$"));
     EXPECT_FALSE(IsValidShortIdentifier("1ABC"));
     EXPECT_FALSE(IsValidShortIdentifier("ABCDEFGHI"));
