@@ -4,10 +4,12 @@
 #include "libs/objectfields/dialog_dispatch.h"
 
 #include "libs/objectfields/application_sheet.h"
+#include "libs/objectfields/authorizations_dialog.h"
 #include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/conditions_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/employee_sheet.h"
+#include "libs/objectfields/external_processes_dialog.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/policies_dialog.h"
@@ -138,7 +140,9 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 12: RunRolesSheet(call.owner, call.objectId); return;
     case 17: RunApplicationSheet(call.owner, call.objectId & 0xFFFF); return;
     case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
+    case 15: RunExtPoolDialog(call.objectId, call.owner); return;
     case 25: RunResOrguDialog(call.owner, call.objectId); return;
+    case 26: RunAuthDialog(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
     case 28: RunQuestionDialog(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
