@@ -9,6 +9,8 @@
 #include "libs/objectfields/conditions_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/employee_sheet.h"
+#include "libs/objectfields/event_filters_dialog.h"
+#include "libs/objectfields/events_list_dialog.h"
 #include "libs/objectfields/external_processes_dialog.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
@@ -147,6 +149,12 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 28: RunQuestionDialog(call.owner, call.objectId); return;
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     case 32: RunTimeZoneDialog(call.owner); return;
+    case 42: RunEventListDialog(call.owner, call.inOut); return;
+    case 43:
+        StoreResult(call, RunEventNotesDialog(call.owner, static_cast<HGLOBAL>(reinterpret_cast<uintptr_t>(call.pointer1)),
+                                              static_cast<HGLOBAL>(reinterpret_cast<uintptr_t>(call.pointer2)),
+                                              call.objectId));
+        return;
     default: break;
     }
     const char* name = DialogName(call);
