@@ -14,6 +14,7 @@
 #include "libs/objectfields/external_processes_dialog.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
+#include "libs/objectfields/pip_pool_dialog.h"
 #include "libs/objectfields/policies_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/servers_dialog.h"
@@ -143,6 +144,11 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 17: RunApplicationSheet(call.owner, call.objectId & 0xFFFF); return;
     case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
     case 15: RunExtPoolDialog(call.objectId, call.owner); return;
+    case 24:
+        // Without an id the code is the partner interactions' phis dialog.
+        if (call.objectId == 0) break;
+        RunPipPoolDialog(call.owner, call.objectId, call.out);
+        return;
     case 25: RunResOrguDialog(call.owner, call.objectId); return;
     case 26: RunAuthDialog(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;

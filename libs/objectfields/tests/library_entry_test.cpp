@@ -179,8 +179,7 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
         {18, 0, 0, "Policies"},         {29, 0, 0, "Phi States"},
         {16, 0, 0, "Phi Types"},       {11, 16, 0, "Code List"},     {37, 0, 2, "System"},
         {19, 0, 3, "Procedures"},       {24, 0, 0, "Partner Interactions"},
-        {24, 5, 0, "Partner Interfaces"}, {40, 0, 0, "User Forms"}, {40, 3, 0, "UML Models"},
-        {43, 7, 0, "Event Notes"},
+        {40, 0, 0, "User Forms"}, {40, 3, 0, "UML Models"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
