@@ -564,14 +564,23 @@ TEST_F(FrameCommandActionTest, ObjectQueryWithoutOwner_EventNotesWithTheirBlocks
     presenter_->clear();
     HGLOBAL first = GlobalAlloc(GHND, 293), second = GlobalAlloc(GHND, 293);
     HWND owner = 0;
+    bool listShown = false;
     presenter_->onDialog("EVENTNOTES", [&](HWND dialog) {
         owner = GetParent(dialog);
+        // Its event list cannot lock the events without an organisation: it says so and ends at open.
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(8241, 0), 0);
+        EndDialog(dialog, 0);
+    });
+    presenter_->onDialog("EVENTLIST", [&](HWND dialog) {
+        listShown = true;
         EndDialog(dialog, 0);
     });
     EXPECT_EQ(ShowEventNotesDialog(frame_, reinterpret_cast<void*>(static_cast<uintptr_t>(first)),
                                    reinterpret_cast<void*>(static_cast<uintptr_t>(second)), 1),
               0);
-    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(texts().size(), 1u);
+    EXPECT_TRUE(shown("Data Server Error No: 1"));
+    EXPECT_FALSE(listShown) << "the events list ends at open, before it is shown";
     EXPECT_EQ(owner, frame_);
     GlobalFree(first);
     GlobalFree(second);

@@ -11,12 +11,15 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
+#include "platform/testing/render_window.h"
 #include "libs/objectfields/objectfields.h"
 #include "shared/hostclient/host_client.h"
 #include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_structure_records.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -66,6 +69,22 @@ private:
     }
     HGLOBAL handle_;
 };
+
+// With PROCYRA_SCREENSHOTS naming a folder, the screen (under a display) or the dialog as the toolkit
+// draws it is saved there.
+void SaveEventFiltersScreenshot(HWND window, const std::string& name) {
+    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    for (int round = 0; round < 30; ++round) {
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(10);
+    }
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display && std::system(("import -window root " + path).c_str()) == 0) return;
+    GrabWindowToImage(window).savePng(path);
+}
 
 class EventDialogsTest : public FieldsFixture {
 protected:
@@ -158,6 +177,7 @@ TEST_F(EventDialogsTest, Filters_StoredNumbersShowTheirEvents_UnknownDropped) {
         ClickItem(d, 8242);
         EXPECT_EQ(itemText(d, 1065), "1001 1002");
         EXPECT_EQ(itemText(d, 1066), "1003");
+        SaveEventFiltersScreenshot(d, "G6events");
         ClickItem(d, 1);
     });
     EXPECT_EQ(result, 1);
