@@ -70,8 +70,8 @@ private:
     HGLOBAL handle_;
 };
 
-// With PROCYRA_SCREENSHOTS naming a folder, the screen (under a display) or the dialog as the toolkit
-// draws it is saved there.
+// With PROCYRA_SCREENSHOTS naming a folder, the dialog as the toolkit draws it (or, without the
+// toolkit's widgets, as its windows paint themselves) is saved there.
 void SaveEventFiltersScreenshot(HWND window, const std::string& name) {
     const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
     if (!folder || !*folder) return;
@@ -80,10 +80,9 @@ void SaveEventFiltersScreenshot(HWND window, const std::string& name) {
         while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         Sleep(10);
     }
-    const std::string path = std::string(folder) + "/" + name + ".png";
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display && std::system(("import -window root " + path).c_str()) == 0) return;
-    GrabWindowToImage(window).savePng(path);
+    RenderedImage image = GrabWindowToImage(window);
+    if (image.empty()) image = RenderWindowToImage(window);
+    EXPECT_TRUE(image.savePng(std::string(folder) + "/" + name + ".png"));
 }
 
 class EventDialogsTest : public FieldsFixture {
@@ -172,6 +171,8 @@ protected:
 
 TEST_F(EventDialogsTest, Filters_StoredNumbersShowTheirEvents_UnknownDropped) {
     FilterBlock first("1001 9999 1002"), second("1003");
+    // A picture wants the toolkit's widgets.
+    if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
     const int32_t result = runFilters(first, second, 0, [&](HWND d) {
         EXPECT_EQ(itemText(d, 1065), "1001 9999 1002") << "the stored text as it stands";
         ClickItem(d, 8242);
