@@ -192,6 +192,33 @@ TEST_F(AuthorizationsDialogTest, ListByPhiAndActivity) {
     EXPECT_EQ(bytes::load_f32(stored[0].data(), 24), 7.0f);
 }
 
+// After an editor of a referenced object the combos are filled again and keep what was chosen.
+TEST_F(AuthorizationsDialogTest, GoToButtonsKeepTheChoices) {
+    std::vector<std::string> opened;
+    for (const char* sheet : {"HUMRESSAMPLE", "ORGUSAMPLE", "TASKALLSAMPLE"})
+        presenter_->onDialog(sheet, [&opened, sheet](HWND dialog) {
+            opened.push_back(sheet);
+            EndDialog(dialog, IDCANCEL);
+        });
+    run([&](HWND d) {
+        chooseInvoiceClerk(d);
+        ChooseByText(d, 631, "Euro");
+        for (int button : {825, 824, 610, 630, 1030}) {
+            SCOPED_TRACE(button);
+            ClickItem(d, button);
+            for (int combo : {285, 1013, 470, 301, 631})
+                EXPECT_GE(SendDlgItemMessageA(d, combo, CB_GETCURSEL, 0, 0), 0) << "combo " << combo;
+        }
+        char role[64] = {};
+        GetDlgItemTextA(d, 301, role, sizeof role);
+        EXPECT_EQ(bytes::load_trimmed(role, 0, sizeof role), "Clerk");
+    });
+    EXPECT_EQ(opened, (std::vector<std::string>{"HUMRESSAMPLE", "ORGUSAMPLE", "TASKALLSAMPLE"}));
+    // The host has no currencies dialog yet; the phis dialog is not in this library yet.
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The currencies dialog is not available in this version.",
+                                                    "The dialog \"Phis\" is not available in this version."}));
+}
+
 TEST_F(AuthorizationsDialogTest, DeleteAfterConfirming) {
     addAuthorization(5, 1, 2);
     presenter_->answer(IDOK);
