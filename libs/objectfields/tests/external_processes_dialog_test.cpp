@@ -104,7 +104,9 @@ TEST_F(ExternalProcessesDialogTest, ChecksOfANewExternalProcess) {
         if (c.message != 0) {
             EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
             EXPECT_EQ(records(2).size(), units);
-            if (c.name != "Payment" && !c.name.empty()) EXPECT_TRUE(named(10, 5, c.name).empty());
+            if (c.name != "Payment" && !c.name.empty()) {
+                EXPECT_TRUE(named(10, 5, c.name).empty());
+            }
             continue;
         }
         EXPECT_EQ(boxTexts(), std::vector<std::string>{});

@@ -81,7 +81,9 @@ TEST_F(PipPoolDialogTest, ChecksOfANewPip) {
         });
         if (c.message != 0) {
             EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
-            if (!c.name.empty()) EXPECT_EQ(named(c.name).size(), before);
+            if (!c.name.empty()) {
+                EXPECT_EQ(named(c.name).size(), before);
+            }
             continue;
         }
         EXPECT_EQ(boxTexts(), std::vector<std::string>{});
