@@ -5,16 +5,21 @@
 
 #include "libs/objectfields/application_sheet.h"
 #include "libs/objectfields/choices_dialog.h"
+#include "libs/objectfields/authorizations_dialog.h"
 #include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/conditions_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/employee_sheet.h"
+#include "libs/objectfields/event_filters_dialog.h"
+#include "libs/objectfields/events_list_dialog.h"
+#include "libs/objectfields/external_processes_dialog.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/model_links_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/phi_states_dialog.h"
 #include "libs/objectfields/phi_types_dialog.h"
 #include "libs/objectfields/phis_dialog.h"
+#include "libs/objectfields/pip_pool_dialog.h"
 #include "libs/objectfields/policies_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/servers_dialog.h"
@@ -145,7 +150,14 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 12: RunRolesSheet(call.owner, call.objectId); return;
     case 17: RunApplicationSheet(call.owner, call.objectId & 0xFFFF); return;
     case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
+    case 15: RunExtPoolDialog(call.objectId, call.owner); return;
+    case 24:
+        // Without an id the code is the partner interactions' phis dialog.
+        if (call.objectId == 0) break;
+        RunPipPoolDialog(call.owner, call.objectId, call.out);
+        return;
     case 25: RunResOrguDialog(call.owner, call.objectId); return;
+    case 26: RunAuthDialog(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
     case 27: RunAnswerDialog(call.owner, call.objectId); return;
     case 16: RunPhiTypeDialog(call.owner); return;
@@ -163,6 +175,12 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 40:
         if (call.objectId != 0) RunModelDialog(call.owner, call.objectId);
         else RunUserFormDialog(call.owner, 0);
+        return;
+    case 42: RunEventListDialog(call.owner, call.inOut); return;
+    case 43:
+        StoreResult(call, RunEventNotesDialog(call.owner, static_cast<HGLOBAL>(reinterpret_cast<uintptr_t>(call.pointer1)),
+                                              static_cast<HGLOBAL>(reinterpret_cast<uintptr_t>(call.pointer2)),
+                                              call.objectId));
         return;
     default: break;
     }

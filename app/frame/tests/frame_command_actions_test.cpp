@@ -557,16 +557,33 @@ TEST_F(FrameCommandActionTest, GoalAndProcedureSheets_HandTheOthersKindOver) {
 }
 
 // Code 20 is the procedure-object delete: without an organisation it has nothing to delete and
-// shows nothing.
+// shows nothing. Code 43 runs the event filters on the caller's two notes blocks.
 TEST_F(FrameCommandActionTest, ObjectQueryWithoutOwner_EventNotesWithTheirBlocks) {
     EXPECT_EQ(ShowObjectQueryDialog(7), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
     presenter_->clear();
-    char first[8] = "1 2", second[8] = "3";
-    EXPECT_EQ(ShowEventNotesDialog(frame_, first, second, 1), 0);
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("\"Event Notes\""), std::string::npos);
-    EXPECT_EQ(presenter_->boxes()[0].owner, frame_);
+    HGLOBAL first = GlobalAlloc(GHND, 293), second = GlobalAlloc(GHND, 293);
+    HWND owner = 0;
+    bool listShown = false;
+    presenter_->onDialog("EVENTNOTES", [&](HWND dialog) {
+        owner = GetParent(dialog);
+        // Its event list cannot lock the events without an organisation: it says so and ends at open.
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(8241, 0), 0);
+        EndDialog(dialog, 0);
+    });
+    presenter_->onDialog("EVENTLIST", [&](HWND dialog) {
+        listShown = true;
+        EndDialog(dialog, 0);
+    });
+    EXPECT_EQ(ShowEventNotesDialog(frame_, reinterpret_cast<void*>(static_cast<uintptr_t>(first)),
+                                   reinterpret_cast<void*>(static_cast<uintptr_t>(second)), 1),
+              0);
+    EXPECT_EQ(texts().size(), 1u);
+    EXPECT_TRUE(shown("Data Server Error No: 1"));
+    EXPECT_FALSE(listShown) << "the events list ends at open, before it is shown";
+    EXPECT_EQ(owner, frame_);
+    GlobalFree(first);
+    GlobalFree(second);
 }
 
 // ---- Select Processes ----

@@ -116,10 +116,10 @@ const Reach kReaches[] = {
     {305, "Data Server Error No: 1"},  // time zones and servers cannot lock their tables without an organisation
     {306, "The chart of accounts"},
     {307, "The currencies dialog"},
-    {312, "\"Authorizations\""},
+    {312, "Data Server Error No: 1"},  // authorizations and external processes cannot lock their tables either
     {314, "Data Server Error No: 1"},  // the employee sheet cannot lock its tables without an organisation
     {402, "Data Server Error No: 1"},
-    {404, "\"External Processes\""},
+    {404, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
     {405, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
     {406, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
     {411, "Data Server Error No: 1"},
@@ -138,7 +138,7 @@ const Reach kReaches[] = {
     {530, "\"Procedure Report\""},
     {531, "The procedure report"},
     {542, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
-    {543, "\"Partner Interfaces\""},
+    {543, "Data Server Error No: 1"},  // the partner interface pool cannot lock its tables either
     {550, "\"Domain\""},
     {552, "\"System\""},
     {553, "\"Node\""},
@@ -208,8 +208,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {553, "The dialog \"Node\" is not available in this version.", 3},
         {554, "The dialog \"Queue\" is not available in this version.", 3},
         // Repository: process data
-        {404, "The dialog \"External Processes\" is not available in this version."},
-        {312, "The dialog \"Authorizations\" is not available in this version."},
         {499, "The data structures tree is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
         // Repository: documentation data

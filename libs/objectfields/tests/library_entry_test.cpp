@@ -179,8 +179,6 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
         {18, 0, 0, "Policies"},
         {11, 16, 0, "Code List"},     {37, 0, 2, "System"},
         {19, 0, 3, "Procedures"},
-        {24, 5, 0, "Partner Interfaces"},
-        {43, 7, 0, "Event Notes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
