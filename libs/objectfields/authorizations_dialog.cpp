@@ -7,6 +7,7 @@
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/org_unit_sheet.h"
+#include "libs/objectfields/phis_dialog.h"
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/task_sheet.h"
 #include "platform/win32/bytes.h"
@@ -344,7 +345,11 @@ void AuthsGoTo(HWND dialog, int id) {
         }
     }
     switch (id) {
-    case authctl::kGoPhi: ShowFieldsDialogNotAvailable(dialog, "Phis"); break;
+    case authctl::kGoPhi: {
+        int32_t result = 0;
+        RunPhiPoolDialog(dialog, 0, &result, 0);
+        break;
+    }
     case authctl::kGoActivity: {
         int32_t result = 0;
         RunTaskSheet(dialog, 0, &result);

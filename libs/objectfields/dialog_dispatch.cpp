@@ -151,11 +151,6 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 17: RunApplicationSheet(call.owner, call.objectId & 0xFFFF); return;
     case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
     case 15: RunExtPoolDialog(call.objectId, call.owner); return;
-    case 24:
-        // Without an id the code is the partner interactions' phis dialog.
-        if (call.objectId == 0) break;
-        RunPipPoolDialog(call.owner, call.objectId, call.out);
-        return;
     case 25: RunResOrguDialog(call.owner, call.objectId); return;
     case 26: RunAuthDialog(call.owner, call.objectId); return;
     case 21: RunOrgUnitSheet(call.owner, call.objectId); return;
@@ -163,9 +158,9 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 16: RunPhiTypeDialog(call.owner); return;
     case 14: RunPhiPoolDialog(call.owner, call.objectId, call.out, 0); return;
     case 24:
-        // With an id, the partner interfaces have a dialog of their own.
-        if (call.objectId != 0) break;
-        RunPhiPoolDialog(call.owner, 0, call.out, 18);
+        // With an id the partner interfaces, without one the partner interactions' phis dialog.
+        if (call.objectId != 0) RunPipPoolDialog(call.owner, call.objectId, call.out);
+        else RunPhiPoolDialog(call.owner, 0, call.out, 18);
         return;
     case 28: RunQuestionDialog(call.owner, call.objectId); return;
     case 29: RunPhiStateDialog(call.owner, call.objectId); return;

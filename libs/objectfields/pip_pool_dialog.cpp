@@ -5,6 +5,7 @@
 
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
+#include "libs/objectfields/phis_dialog.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/cursor.h"
@@ -83,9 +84,7 @@ std::string PipHostString(int32_t id) {
     return text;
 }
 
-bool IsListedPip(const uint8_t* record) { return record[pip_rec::kind] == Pips().kind; }
-
-void FillPipList() { FillListDialog(Pips().frame, kPipKeyIndex, pip_rec::kBytes, pip_rec::name, kListNameBytes, IsListedPip); }
+void FillPipList() { FillListFromTable12ByKind(Pips().frame.dialog, Pips().kind); }
 
 void ClearPip(HWND dialog) {
     PipDialogState& s = Pips();

@@ -195,7 +195,7 @@ TEST_F(AuthorizationsDialogTest, ListByPhiAndActivity) {
 // After an editor of a referenced object the combos are filled again and keep what was chosen.
 TEST_F(AuthorizationsDialogTest, GoToButtonsKeepTheChoices) {
     std::vector<std::string> opened;
-    for (const char* sheet : {"HUMRESSAMPLE", "ORGUSAMPLE", "TASKALLSAMPLE"})
+    for (const char* sheet : {"HUMRESSAMPLE", "ORGUSAMPLE", "TASKALLSAMPLE", "PHIPOOL"})
         presenter_->onDialog(sheet, [&opened, sheet](HWND dialog) {
             opened.push_back(sheet);
             EndDialog(dialog, IDCANCEL);
@@ -213,10 +213,9 @@ TEST_F(AuthorizationsDialogTest, GoToButtonsKeepTheChoices) {
         GetDlgItemTextA(d, 301, role, sizeof role);
         EXPECT_EQ(bytes::load_trimmed(role, 0, sizeof role), "Clerk");
     });
-    EXPECT_EQ(opened, (std::vector<std::string>{"HUMRESSAMPLE", "ORGUSAMPLE", "TASKALLSAMPLE"}));
-    // The host has no currencies dialog yet; the phis dialog is not in this library yet.
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The currencies dialog is not available in this version.",
-                                                    "The dialog \"Phis\" is not available in this version."}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"HUMRESSAMPLE", "ORGUSAMPLE", "TASKALLSAMPLE", "PHIPOOL"}));
+    // The host has no currencies dialog yet.
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The currencies dialog is not available in this version."}));
 }
 
 TEST_F(AuthorizationsDialogTest, DeleteAfterConfirming) {
