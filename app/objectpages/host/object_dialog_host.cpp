@@ -12,6 +12,7 @@
 #include "app/documents/process_slots.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
+#include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/task_pages.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
@@ -845,7 +846,8 @@ static void RegisterProcessPages() {
         void (*registerTemplate)(HINSTANCE);
     };
     const TaskPage taskPages[] = {{"TASK", TaskDlgProc, RegisterTaskGeneralTemplate},
-                                  {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate}};
+                                  {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate},
+                                  {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate}};
     for (const TaskPage& page : taskPages) {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));

@@ -18,6 +18,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/task/general_fields.h"
+#include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
@@ -315,6 +316,7 @@ void InitTaskGeneralPage(HWND page) {
         s.savedApplication = 0;
     }
     ShowElementName(page);
+    TaskProcedureLinkCount() = key != 0 ? LoadTaskProcedureLinks(TaskProcedureLinkList()) : 0;
     SelectKeyIn(page, kTgApplicationCombo, bytes::load_i32(e, kElApplication));
     ShowActivityNameLabel(page);
     if (Mode() != 2)

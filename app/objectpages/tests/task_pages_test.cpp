@@ -5,6 +5,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/task/general_fields.h"
+#include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/task_pages.h"
 
 #include "app/base/org_values.h"
@@ -18,11 +19,13 @@
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "platform/testing/render_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -439,6 +442,124 @@ TEST_F(TaskPagesTest, AnEndConditionIsStoredOnlyByASave) {
         reopened = text(pageOf("AUTOMATE"), 102);
     }, 2);
     EXPECT_EQ(reopened, "Amount> 5 ");
+}
+
+TEST_F(TaskPagesTest, InputsTakeAWholeNumberOrOneCharacter) {
+    struct Case {
+        std::string typed;
+        int32_t code;
+        int32_t stored;  // int32 at 371
+    } cases[] = {
+        {"x", 0, 0xFF78}, {"12", 0, 12}, {"", 0, 0}, {" y ", 0, 0xFF79},
+        {"ab", 727, 0},
+        {"65400", 727, 0},  // 0xFF78: would read back as the letter x
+        {"65280", 727, 0},  // 0xFF00
+        {"65536", 0, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int32_t result = -1;
+        int32_t stored = -1;
+        bool focused = false;
+        std::string shownAgain;
+        run(0, [&](HWND host, HWND general) {
+            pick(general, checkOrder_);
+            showTab(host, "TASKDET3_0");
+            HWND page = pageOf("TASKDET3_0");
+            ASSERT_NE(page, 0u);
+            SetDlgItemTextA(page, 222, c.typed.c_str());
+            result = StoreInputsAndInstanceCount(page);
+            focused = GetFocus() == GetDlgItem(page, 222);
+            stored = bytes::load_i32(ObjectDialogWorkingData().element, 371);
+            SendMessageA(page, 1177, 0, 0);
+            shownAgain = text(page, 222);
+        }, 2);
+        EXPECT_EQ(result, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(stored, c.stored);
+            if (c.stored == 0xFF78) {
+                EXPECT_EQ(shownAgain, "x");
+            }
+        } else {
+            EXPECT_TRUE(focused);
+        }
+    }
+}
+
+TEST_F(TaskPagesTest, LinkRowsAreCheckedAndStoredWithTheirKeys) {
+    const auto setRows = [](std::initializer_list<int32_t> targets) {
+        uint8_t* rows = TaskDetailsRows();
+        std::memset(rows, 0, 200 * 8);
+        int row = 0;
+        for (int32_t t : targets) bytes::store_i32(rows, 8 * row++ + 4, t);
+    };
+    struct Case {
+        std::initializer_list<int32_t> targets;
+        int32_t code;
+    } cases[] = {{{501, 0, 503}, 117}, {{501, 502, 501}, 60}, {{501, 502}, 0}};
+    for (const Case& c : cases) {
+        int32_t code = -1;
+        run(0, [&](HWND host, HWND general) {
+            pick(general, checkOrder_);
+            showTab(host, "TASKDET3_0");
+            setRows(c.targets);
+            code = CommitProcedureRows(1);
+        }, 2);
+        EXPECT_EQ(code, c.code);
+    }
+    const int32_t key = storedTask();
+    const auto storedLinks = [&] {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(83, 1, key, found);
+        std::vector<std::pair<int32_t, int32_t>> links;  // {link key, linked record}
+        for (const auto& f : found) links.push_back({bytes::load_i32(f.data(), 0), bytes::load_i32(f.data(), 8)});
+        std::sort(links.begin(), links.end());
+        return links;
+    };
+    // Twelve rules: more than the list holds at first. Apply, then OK: each stored once.
+    std::vector<std::pair<int32_t, int32_t>> afterApply;
+    run(key, [&](HWND host, HWND) {
+        showTab(host, "TASKDET3_0");
+        uint8_t* rows = TaskDetailsRows();
+        for (int i = 0; i < 12; ++i) bytes::store_i32(rows, 8 * i + 4, 600 + i);
+        SendMessageA(host, WM_COMMAND, 402, 0);
+        afterApply = storedLinks();
+    });
+    const auto afterOk = storedLinks();
+    ASSERT_EQ(afterApply.size(), 12u);
+    EXPECT_EQ(afterOk, afterApply);  // the same keys: updated, not deleted and added again
+    // Reopened with one row less: its record goes, and no stale entry stays beyond the count.
+    run(key, [&](HWND host, HWND) {
+        EXPECT_EQ(TaskProcedureLinkCount(), 12);
+        showTab(host, "TASKDET3_0");
+        uint8_t* rows = TaskDetailsRows();
+        EXPECT_EQ(bytes::load_i32(rows, 8 * 11 + 4), 611);
+        bytes::store_i32(rows, 8 * 11, 0);
+        bytes::store_i32(rows, 8 * 11 + 4, 0);
+        SendMessageA(host, WM_COMMAND, 402, 0);
+        EXPECT_EQ(TaskProcedureLinkCount(), 11);
+        auto* list = static_cast<uint8_t*>(GlobalLock(TaskProcedureLinkList()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(bytes::load_i32(list, 11 * 26), 0);
+        EXPECT_EQ(bytes::load_i32(list, 11 * 26 + 8), 0);
+        GlobalUnlock(TaskProcedureLinkList());
+    });
+    const auto last = storedLinks();
+    ASSERT_EQ(last.size(), 11u);
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), afterOk.begin()));
+}
+
+TEST_F(TaskPagesTest, APageWithoutTheCalendarComboKeepsTheCalendar) {
+    int32_t result = -1, calendar = -1;
+    run(0, [&](HWND, HWND general) {
+        pick(general, checkOrder_);
+        DestroyWindow(GetDlgItem(general, 1010));
+        bytes::store_i32(ObjectDialogWorkingData().element, 268, 7);
+        result = ValidateTaskGeneralPage(general);
+        calendar = bytes::load_i32(ObjectDialogWorkingData().element, 268);
+    }, 2);
+    EXPECT_TRUE(result == 0 || result == 2000) << result;
+    EXPECT_EQ(calendar, 7);
 }
 
 }  // namespace
