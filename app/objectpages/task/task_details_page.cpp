@@ -419,37 +419,37 @@ namespace task_details_impl {
 constexpr DWORD kDetailsList = CBS_DROPDOWNLIST | WS_VSCROLL;
 
 const DialogItem kDetailsItems[] = {
-    {IDC_STATIC, "Static", "Task"},
-    {kTdNameText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY},
-    {IDC_STATIC, "Static", "RN"},
-    {kTdNumberText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY},
-    {IDC_STATIC, "Static", "Abbreviation"},
-    {kTdAbbreviationText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY},
-    {IDC_STATIC, "Static", "Primary Inputs"},
-    {kTdPrimary, "Edit", "", ES_AUTOHSCROLL},
-    {IDC_STATIC, "Static", "Secondary Inputs"},
-    {kTdSecondary, "Edit", "", ES_AUTOHSCROLL},
-    {IDC_STATIC, "Static", "Delay"},
-    {kTdDelay, "ComboBox", "", kDetailsList, -1, -1, 0, 100},
-    {IDC_STATIC, "Static", "Repetition"},
-    {kTdRepetition, "ComboBox", "", kDetailsList, -1, -1, 0, 100},
-    {kTdTypeLabel, "Static", "Type"},
-    {kTdType, "ComboBox", "", kDetailsList, -1, -1, 0, 80},
-    {kTdAutomatic, "Button", "Automatic", BS_AUTOCHECKBOX},
-    {0, nullptr, nullptr},
-    {IDC_STATIC, "Static", "Borders"},
-    {kTdAll, "Button", "All", BS_AUTOCHECKBOX},
-    {kTdLeft, "Button", "Left", BS_AUTOCHECKBOX},
-    {kTdRight, "Button", "Right", BS_AUTOCHECKBOX},
-    {kTdTop, "Button", "Top", BS_AUTOCHECKBOX},
-    {kTdBottom, "Button", "Bottom", BS_AUTOCHECKBOX},
-    {IDC_STATIC, "Static", "Links"},
-    {kTdKind, "ComboBox", "", kDetailsList, -1, -1, 0, 60},
-    {0, nullptr, nullptr},
-    {kTdDelayButton, "Button", "Dela&y", BS_PUSHBUTTON},
-    {kTdVariableButton, "Button", "&Variable", BS_PUSHBUTTON},
-    {kTdRulesButton, "Button", "&Bus.Rules", BS_PUSHBUTTON},
-    {kTdProcedureButton, "Button", "&Procedure", BS_PUSHBUTTON},
+    {IDC_STATIC, "Static", "Task", 0, 7, 6, 30, 10},
+    {kTdNameText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 40, 4, 170, 12},
+    {IDC_STATIC, "Static", "RN", 0, 215, 6, 14, 10},
+    {kTdNumberText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 230, 4, 24, 12},
+    {kTdAbbreviationText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 260, 4, 60, 12},
+    {IDC_STATIC, "Static", "Primary Inputs", 0, 7, 26, 70, 10},
+    {kTdPrimary, "Edit", "", ES_AUTOHSCROLL, 80, 24, 40, 12},
+    {IDC_STATIC, "Static", "Secondary Inputs", 0, 130, 26, 70, 10},
+    {kTdSecondary, "Edit", "", ES_AUTOHSCROLL, 205, 24, 40, 12},
+    {IDC_STATIC, "Static", "Delay", 0, 7, 42, 70, 10},
+    {kTdDelay, "ComboBox", "", kDetailsList, 80, 40, 120, 100},
+    {kTdDelayButton, "Button", "Dela&y", BS_PUSHBUTTON, 205, 39, 55, 14},
+    {IDC_STATIC, "Static", "Repetition", 0, 7, 58, 70, 10},
+    {kTdRepetition, "ComboBox", "", kDetailsList, 80, 56, 120, 100},
+    {kTdVariableButton, "Button", "&Variable", BS_PUSHBUTTON, 205, 55, 55, 14},
+    {kTdTypeLabel, "Static", "Type", 0, 7, 74, 70, 10},
+    {kTdType, "ComboBox", "", kDetailsList, 80, 72, 120, 80},
+    {kTdAutomatic, "Button", "Automatic", BS_AUTOCHECKBOX, 265, 74, 80, 10},
+    {16, "Button", "Borders", BS_GROUPBOX, 7, 90, 366, 28},
+    {kTdAll, "Button", "All", BS_AUTOCHECKBOX, 14, 102, 45, 10},
+    {kTdLeft, "Button", "Left", BS_AUTOCHECKBOX, 64, 102, 45, 10},
+    {kTdRight, "Button", "Right", BS_AUTOCHECKBOX, 114, 102, 45, 10},
+    {kTdTop, "Button", "Top", BS_AUTOCHECKBOX, 164, 102, 45, 10},
+    {kTdBottom, "Button", "Bottom", BS_AUTOCHECKBOX, 214, 102, 45, 10},
+    {IDC_STATIC, "Static", "Links", 0, 7, 128, 70, 10},
+    {kTdKind, "ComboBox", "", kDetailsList, 80, 126, 120, 60},
+    {kTdRulesButton, "Button", "&Bus.Rules", BS_PUSHBUTTON, 205, 125, 55, 14},
+    {kTdProcedureButton, "Button", "&Procedure", BS_PUSHBUTTON, 265, 125, 55, 14},
+    {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 261, 200, 52, 14},
+    {402, "Button", "&Apply", BS_PUSHBUTTON, 317, 200, 52, 14},
 };
 
 }  // namespace task_details_impl
@@ -461,6 +461,7 @@ void RegisterTaskDetailsTemplate(HINSTANCE instance) {
     page.x = 4;
     page.y = 16;
     page.cx = 380;
+    page.cy = 218;
     page.items = kDetailsItems;
     page.count = std::size(kDetailsItems);
     RegisterDialogTemplate(instance, "TASKDET3_0", page);

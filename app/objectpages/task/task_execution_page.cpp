@@ -323,6 +323,9 @@ const DialogItem kAutomateItems[] = {
     {kTxFieldCombo, "ComboBox", "", kList, 100, 176, 130, 100},
     {kTxAmountEdit, "Edit", "", ES_AUTOHSCROLL, 100, 160, 60, 12},
     {kTxUnitCombo, "ComboBox", "", kList, 165, 160, 65, 80},
+    {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 261, 200, 52, 14},
+    {402, "Button", "&Apply", BS_PUSHBUTTON, 317, 200, 52, 14},
 };
 
 }  // namespace task_execution_impl
@@ -334,7 +337,7 @@ void RegisterTaskExecutionTemplate(HINSTANCE instance) {
     page.x = 4;
     page.y = 16;
     page.cx = 380;
-    page.cy = 200;
+    page.cy = 218;
     page.items = kAutomateItems;
     page.count = std::size(kAutomateItems);
     RegisterDialogTemplate(instance, "AUTOMATE", page);
