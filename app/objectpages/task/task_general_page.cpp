@@ -55,8 +55,6 @@ constexpr size_t kElElapsedUnit = 267;
 constexpr size_t kElNoApplicationEntry = 272;
 constexpr size_t kElAbbreviation = 277;
 constexpr size_t kElKind = 350;
-constexpr size_t kElTransactions = 351;
-constexpr size_t kElRequirements = 352;
 constexpr size_t kElWorking = 360;
 constexpr size_t kElWorkingUnit = 364;
 constexpr size_t kElExpression = 400;
@@ -684,8 +682,7 @@ int32_t SaveTaskGeneralPage(HWND page) {
     auto& s = General();
     uint8_t* e = Element();
     ObjectDialogData& data = ObjectDialogWorkingData();
-    e[kElRequirements] = data.taskListCounts[0] > 0 ? 1 : 0;
-    e[kElTransactions] = data.taskListCounts[1] > 0 ? 1 : 0;
+    // Bytes 351 and 352 stay as loaded: the requirement and transaction lists are not loaded here.
     if (const int32_t status = AddPrepared(2, s.unit, kElUnit, &s.addUnit)) return status;
     if (const int32_t status = AddPrepared(2, s.function, kElFunction, &s.addFunction)) return status;
     if (const int32_t status = AddPrepared(3, s.role, kElRole, &s.addRole)) return status;

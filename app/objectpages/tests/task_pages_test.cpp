@@ -632,4 +632,18 @@ TEST_F(TaskPagesTest, ANewTaskFilledOnEveryTabIsShownAgainOnReopening) {
     EXPECT_TRUE(expires);
 }
 
+TEST_F(TaskPagesTest, ASaveKeepsTheRequirementAndTransactionFlagsItDidNotLoad) {
+    const int32_t key = storedTask();
+    std::vector<uint8_t> e = stored(15, key);
+    ASSERT_EQ(e.size(), 667u);
+    e[351] = 1;
+    e[352] = 3;
+    ASSERT_EQ(WriteRepoRecordLocked(2, 15, e.data()), 0);
+    run(key, [&](HWND, HWND) {});
+    const std::vector<uint8_t> after = stored(15, key);
+    ASSERT_EQ(after.size(), 667u);
+    EXPECT_EQ(after[351], 1);
+    EXPECT_EQ(after[352], 3);
+}
+
 }  // namespace
