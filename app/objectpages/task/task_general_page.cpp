@@ -432,7 +432,7 @@ int32_t CheckActivityName(HWND page) {
     std::memcpy(sanitized, work, sizeof work);
     if (SanitizeIdentifier(sanitized, 32) > 1) return FocusFail(page, kTgActivityName, 743);
     char stored[kActivityWidth + 1] = {};
-    std::strncpy(stored, work, kActivityWidth);
+    std::memcpy(stored, work, strnlen(work, kActivityWidth));
     if (stored[0] != 0) {
         std::vector<std::vector<uint8_t>> same;
         {
