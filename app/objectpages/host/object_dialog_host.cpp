@@ -12,6 +12,8 @@
 #include "app/documents/process_slots.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
+#include "app/objectpages/task/task_details.h"
+#include "app/objectpages/task/task_pages.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/tables/view_services.h"
@@ -836,6 +838,20 @@ static void RegisterProcessPages() {
         {"TABPATINFO", TabPatInfoDlgProc}, {"TABPATSCHED", TabPatInfoDlgProc}, {"PROCESS", ProcessDlgProc}, {"PROCESSEXP", ProcessExpDlgProc}};
     for (const auto& [name, procedure] : pages) {
         if (HostState().registry.find(name) == HostState().registry.end()) RegisterObjectPage(name, procedure);
+    }
+    // The task pages bring their templates only where no page of that name is registered.
+    struct TaskPage {
+        const char* name;
+        DLGPROC procedure;
+        void (*registerTemplate)(HINSTANCE);
+    };
+    const TaskPage taskPages[] = {{"TASK", TaskDlgProc, RegisterTaskGeneralTemplate},
+                                  {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate},
+                                  {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate}};
+    for (const TaskPage& page : taskPages) {
+        if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
+        page.registerTemplate(GetModuleHandle(nullptr));
+        RegisterObjectPage(page.name, page.procedure);
     }
 }
 

@@ -290,7 +290,9 @@ int32_t ReadGeneralFields(HWND dialog, uint8_t* element) {
     std::memcpy(element + 277, abbreviation.data(), 8);
     if (kind == 4) return 0;
 
-    const int32_t calendar = static_cast<int32_t>(SelectedItemData(dialog, kCalendarCombo));
+    // A page without the calendar combo keeps the element's calendar.
+    const int32_t calendar = GetDlgItem(dialog, kCalendarCombo) ? static_cast<int32_t>(SelectedItemData(dialog, kCalendarCombo))
+                                                                : bytes::load_i32(element, 268);
     bytes::store_i32(element, 268, calendar);
     uint8_t elapsed[kDurationBytes] = {};
     int32_t code = ReadDurationControls(dialog, kElapsedEdit, kElapsedUnitCombo, elapsed);

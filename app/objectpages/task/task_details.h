@@ -1,0 +1,39 @@
+// The task's details page ("TASKDET3_0"): inputs, borders, delay, repetition, type and the links to
+// business rules and procedures (table 83), with the link list the task and process element
+// dialogs share: loaded once when the dialog opens, written back by the page's save.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+constexpr int32_t kProcedureLinkBytes = 26;
+constexpr int32_t kProcedureRowBytes = 8;
+constexpr int32_t kProcedureRows = 200;
+
+void RegisterTaskDetailsTemplate(HINSTANCE instance);
+INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The element's links (table 83 on field 1) copied whole into the list block, grown to (count + 10)
+// entries when 10 or more are found; their count (0 when none or the search fails).
+int32_t LoadTaskProcedureLinks(HGLOBAL list);
+// The dialog's link list (the task set's working block 2) and its count.
+HGLOBAL TaskProcedureLinkList();
+int32_t& TaskProcedureLinkCount();
+// Moves the entries behind `n` one place down and clears the last; the caller lowers the count.
+void RemoveTaskProcedureLink(uint8_t* list, int32_t count, int32_t n);
+// The rows the page's grid edits: 200 of {link key, linked key}.
+uint8_t* TaskDetailsRows();
+// The filled rows (those before the first empty one) become the list's entries of `kind`: 117 when
+// a row is filled after an empty one, 60 when a record is linked twice (the list unchanged); 1 when
+// the list cannot grow. 0.
+int32_t CommitProcedureRows(int32_t kind);
+// Primary (222) and secondary (223) inputs into bytes 371 and 375: a whole number, or one character
+// c as 0xFF00 + c; 727 with the focus on the edit for anything else, also for a number that would
+// read back as a character. Then the instance count (612, 123; 706). 0.
+int32_t StoreInputsAndInstanceCount(HWND page);
+// Writes the link list against table 83: links no longer listed deleted, listed ones updated, new
+// ones added with their new keys written back into the list. 0 or the first failing status.
+int32_t StoreTaskProcedureLinks();
+// Records of the table whose field 2 equals the value; 0 when the search fails.
+int32_t CountRecordsOfKind(int32_t table, int32_t value);

@@ -1,0 +1,858 @@
+// The task's general page ("TASK"): binds the element to a task definition (table 10) picked by
+// name, made under a typed name, or the earlier one renamed; turns typed units, functions and roles
+// into records; checks the activity name and identifier, and stores the element with its workflow
+// settings and definition.
+//
+// Definition actions: 0 none, 1 add the prepared definition, 2 update it (a rename, or the
+// element's name given to the stored definition). They live from a validation to the next save.
+#include "app/objectpages/task/task_pages.h"
+
+#include "app/base/default_names.h"
+#include "app/base/dialog_painting.h"
+#include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
+#include "app/base/typed_value_text.h"
+#include "app/calc/expressions/expression_rows.h"
+#include "app/documents/element_numbers.h"
+#include "app/documents/named_record_checks.h"
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/task/general_fields.h"
+#include "app/objectpages/task/task_details.h"
+#include "app/objectpages/task/workflow_settings.h"
+#include "app/store/padded_texts.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace task_general_impl {
+using namespace process_page_controls;
+
+// Working element fields.
+constexpr size_t kElKey = 4;
+constexpr size_t kElDefinition = 8;
+constexpr size_t kElName = 12;
+constexpr size_t kElNumber = 248;
+constexpr size_t kElUnit = 251;
+constexpr size_t kElRole = 255;
+constexpr size_t kElFunction = 259;
+constexpr size_t kElElapsed = 263;
+constexpr size_t kElElapsedUnit = 267;
+constexpr size_t kElNoApplicationEntry = 272;
+constexpr size_t kElAbbreviation = 277;
+constexpr size_t kElKind = 350;
+constexpr size_t kElWorking = 360;
+constexpr size_t kElWorkingUnit = 364;
+constexpr size_t kElExpression = 400;
+constexpr size_t kElApplication = 412;
+constexpr size_t kElEndExecution = 417;
+constexpr size_t kElLevelEnd = 427;
+constexpr size_t kElOrgOption = 431;
+constexpr size_t kElIdentifier = 459;
+constexpr size_t kElModeTwoExpression = 478;
+constexpr size_t kElActivityName = 515;
+constexpr size_t kElSettingsKey = 611;
+// Task definition fields (table 10, 384 bytes).
+constexpr size_t kDefKind = 4;
+constexpr size_t kDefName = 5;
+constexpr size_t kDefUnit = 241;
+constexpr size_t kDefRole = 245;
+constexpr size_t kDefFunction = 249;
+constexpr size_t kDefElapsed = 257;
+constexpr size_t kDefElapsedUnit = 261;
+constexpr size_t kDefAbbreviation = 262;
+constexpr size_t kDefWorking = 271;
+constexpr size_t kDefWorkingUnit = 275;
+constexpr size_t kDefinitionBytes = 384;
+constexpr size_t kNameWidth = 235;
+constexpr size_t kShortWidth = 35;
+constexpr size_t kIdentifierWidth = 10;
+constexpr size_t kActivityWidth = 35;
+constexpr int32_t kApplicationUnchanged = 2000;
+constexpr int32_t kDeclined = 400;
+constexpr int32_t kRulesReported = 720;
+constexpr int32_t kAlreadyReported = 25885;
+
+enum Control : int {
+    kTgNameCombo = 1013, kTgOccurrence = 1002, kTgAbbreviationEdit = 451, kTgIdentifierEdit = 260, kTgIdentifierLabel = 12356,
+    kTgRoleCombo = 239, kTgApplicationCombo = 737, kTgPriority = 733, kTgPriorityFromField = 1004, kTgUnitCombo = 471,
+    kTgFunctionCombo = 287, kTgElapsedEdit = 1008, kTgElapsedUnit = 1009, kTgWorkingEdit = 1018, kTgWorkingUnit = 1019,
+    kTgCalendarCombo = 1010, kTgStartOption = 732, kTgStartValue = 555, kTgActivityName = 458, kTgActivityLabel = 1017,
+    kTgActivityFill = 1234, kTgWorkPerformer = 5555, kTgWorkPerformerLabel = 123, kTgTaskButton = 1030, kTgRoleButton = 825,
+    kTgApplicationButton = 8252, kTgUnitButton = 824, kTgFunctionButton = 1332, kTgCalendarButton = 826, kTgRunButton = 990,
+    kTgWorkPerformerButton = 12345,
+};
+
+struct TaskGeneralState {
+    int32_t action = 0;
+    uint8_t definition[kDefinitionBytes] = {};
+    int32_t lastSelected = 0;
+    int32_t question = -1;  // the answer to question 42, -1 not asked
+    int32_t unitAtLoad = 0;
+    int32_t savedApplication = 0;
+    int32_t lastResult = 0;
+    int32_t settingsKeyAtFill = 0;
+    // Typed names prepared as new records by the last validation.
+    bool addUnit = false, addFunction = false, addRole = false;
+    uint8_t unit[85] = {};
+    uint8_t function[85] = {};
+    uint8_t role[218] = {};
+    bool filling = false;  // the page itself is changing its combos
+};
+
+TaskGeneralState& General() {
+    static TaskGeneralState state;
+    return state;
+}
+
+const win32::ResetRegistration kResetTaskGeneral([] { General() = TaskGeneralState{}; });
+
+uint8_t* Element() { return ObjectDialogWorkingData().element; }
+int32_t Mode() { return OrgValues().editingMode; }
+bool WorkflowMode() { return Mode() == 1 || Mode() == 6; }
+
+int32_t FocusFail(HWND page, int id, int32_t code) {
+    if (HWND control = Item(page, id)) SetFocus(control);
+    return code;
+}
+void AnswerProtocol(LPARAM lParam, int value) {
+    if (lParam) *reinterpret_cast<int*>(lParam) = value;
+}
+std::string Padded(const std::string& text, size_t width) {
+    std::string padded = text.substr(0, width);
+    padded.resize(width, ' ');
+    return padded;
+}
+// The control's visibility of its own: the page may not be on show yet.
+bool Shown(HWND page, int id) { return ShownControl(page, id); }
+
+int32_t SelectedKey(HWND page, int id) {
+    if (!Item(page, id)) return 0;
+    const LRESULT at = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
+    return at < 0 ? 0 : static_cast<int32_t>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+}
+std::string SelectedText(HWND page, int id) {
+    const LRESULT at = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
+    if (at < 0) return {};
+    char text[300] = {};
+    if (SendDlgItemMessageA(page, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(at), 0) >= static_cast<LRESULT>(sizeof text)) return {};
+    SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+void SelectKeyIn(HWND page, int id, int32_t key) {
+    if (!Item(page, id)) return;
+    SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    const LRESULT count = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; key != 0 && i < count; ++i) {
+        if (static_cast<int32_t>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == key) {
+            SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            return;
+        }
+    }
+}
+
+// Every record of a table that the filter keeps, by name, with its whole key.
+template <typename Filter>
+void FillByName(HWND page, int id, int32_t table, size_t nameOffset, size_t nameWidth, Filter keep) {
+    if (!Item(page, id)) return;
+    SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
+    WalkTableInIndexOrder(table, 1, [&](const uint8_t* r) {
+        if (keep(r)) AddKeyed(page, id, StoredText(r, nameOffset, nameWidth), bytes::load_i32(r, 0));
+    });
+}
+
+void FillTaskNames(HWND page) {
+    const uint8_t kind = Element()[kElKind];
+    FillByName(page, kTgNameCombo, 10, kDefName, kNameWidth, [kind](const uint8_t* r) { return r[kDefKind] == kind; });
+}
+void FillUnitCombos(HWND page) {
+    FillByName(page, kTgUnitCombo, 2, 4, kShortWidth, [](const uint8_t* r) { return r[56] == 0; });
+    FillByName(page, kTgFunctionCombo, 2, 4, kShortWidth, [](const uint8_t* r) { return r[56] == 2; });
+}
+void FillRoleCombo(HWND page) {
+    FillByName(page, kTgRoleCombo, 3, 4, kShortWidth, [](const uint8_t* r) { return r[40] == 2; });
+}
+// Applications: the resources of kind 3 behind an empty entry.
+void FillApplicationCombo(HWND page) {
+    FillByName(page, kTgApplicationCombo, 3, 4, kShortWidth, [](const uint8_t* r) { return r[40] == 3; });
+    if (Item(page, kTgApplicationCombo)) {
+        SendDlgItemMessageA(page, kTgApplicationCombo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(""));
+        SendDlgItemMessageA(page, kTgApplicationCombo, CB_SETITEMDATA, 0, 0);
+    }
+}
+
+// Selects the element's name in 1013, or shows it typed when no definition of it is listed.
+void ShowElementName(HWND page) {
+    const std::string name = StoredText(Element(), kElName, kNameWidth);
+    SelectKeyIn(page, kTgNameCombo, bytes::load_i32(Element(), kElDefinition));
+    if (SelectedKey(page, kTgNameCombo) == 0) SetItemText(page, kTgNameCombo, name);
+}
+
+bool ReadDefinition(int32_t key, uint8_t* definition) {
+    std::vector<std::vector<uint8_t>> found;
+    if (key == 0 || !FindRecordsLocked(10, 0, key, found) || found.empty() || found[0].size() < kDefinitionBytes) return false;
+    std::memcpy(definition, found[0].data(), kDefinitionBytes);
+    return true;
+}
+
+// The page filled from a definition: name, abbreviation, unit (not for kind 2), role, function and
+// durations.
+void FillFromDefinition(HWND page, int32_t key) {
+    uint8_t definition[kDefinitionBytes] = {};
+    uint8_t* e = Element();
+    if (!ReadDefinition(key, definition)) {
+        ResetGeneralFields(page, e);
+        return;
+    }
+    const std::string name = StoredText(definition, kDefName, kNameWidth);
+    std::memcpy(e + kElName, Padded(name, kNameWidth).data(), kNameWidth);
+    bytes::store_i32(e, kElDefinition, key);
+    SetItemText(page, kTgAbbreviationEdit, StoredText(definition, kDefAbbreviation, 8));
+    if (e[kElKind] != 2) {
+        bytes::store_i32(e, kElUnit, bytes::load_i32(definition, kDefUnit));
+        SelectKeyIn(page, kTgUnitCombo, bytes::load_i32(definition, kDefUnit));
+    }
+    bytes::store_i32(e, kElRole, bytes::load_i32(definition, kDefRole));
+    bytes::store_i32(e, kElFunction, bytes::load_i32(definition, kDefFunction));
+    SelectKeyIn(page, kTgRoleCombo, bytes::load_i32(definition, kDefRole));
+    SelectKeyIn(page, kTgFunctionCombo, bytes::load_i32(definition, kDefFunction));
+    bytes::store_f32(e, kElElapsed, bytes::load_f32(definition, kDefElapsed));
+    e[kElElapsedUnit] = definition[kDefElapsedUnit];
+    bytes::store_f32(e, kElWorking, bytes::load_f32(definition, kDefWorking));
+    e[kElWorkingUnit] = definition[kDefWorkingUnit];
+    ShowDefinitionDurations(page, definition);
+}
+
+void OnNameSelected(HWND page) {
+    auto& s = General();
+    s.question = -1;
+    SendMessageA(GetParent(page), object_page_message::PageBroadcast, 0, 0);
+    const int32_t key = SelectedKey(page, kTgNameCombo);
+    const int32_t before = bytes::load_i32(Element(), kElDefinition);
+    FillFromDefinition(page, key);
+    if (key != before && key != 0) {
+        char number[12] = {};
+        NextElementNumber(Element()[kElKind], key, bytes::load_i32(Element(), kElKey), number);
+        if (number[0] != 0) {
+            std::memcpy(Element() + kElNumber, number, 2);
+            SetItemText(page, kTgOccurrence, std::strcmp(number, "00") == 0 ? "" : number);
+        }
+    }
+    s.lastSelected = key;
+}
+
+// The activity name from the task name and the occurrence number: 35 characters, through the
+// qualified-identifier rule; a number of 100 or more, or one that does not parse, changes nothing.
+void MakeActivityName(HWND page) {
+    const std::string number = TrimmedText(ItemText(page, kTgOccurrence, 20));
+    char suffix[12] = "00";
+    if (!number.empty()) {
+        char* end = nullptr;
+        const long value = std::strtol(number.c_str(), &end, 10);
+        if (end == number.c_str() || *end != 0 || value < 0 || value >= 100) return;
+        FormatTwoDigits(static_cast<int32_t>(value), suffix);
+    }
+    char work[300] = {};
+    std::strncpy(work, TrimmedText(ItemText(page, kTgNameCombo, 270).substr(0, kActivityWidth)).c_str(), kActivityWidth);
+    MakeQualifiedIdentifier(work, suffix, 28, false);
+    work[kActivityWidth] = 0;
+    SetItemText(page, kTgActivityName, work);
+}
+
+void ShowActivityNameLabel(HWND page) {
+    if (Mode() == 1) SetItemText(page, kTgActivityLabel, "Fluxten Name");
+    else if (Mode() == 6) SetItemText(page, kTgActivityLabel, "Drenn Workflow Name");
+    else
+        for (int id : {kTgActivityLabel, kTgActivityName, kTgActivityFill}) ShowItem(page, id, false);
+}
+
+void InitTaskGeneralPage(HWND page) {
+    auto& s = General();
+    uint8_t* e = Element();
+    s.question = -1;
+    s.action = 0;
+    s.addUnit = s.addFunction = s.addRole = false;
+    s.lastResult = 0;
+    s.filling = true;
+    FillGeneralCombos(page);
+    const int32_t key = bytes::load_i32(e, kElKey);
+    bytes::store_i32(e, kElDefinition, 0);
+    e[kElNoApplicationEntry] = 0;
+    e[kElEndExecution] = 1;
+    bytes::store_i32(e, kElLevelEnd, 9);
+    e[kElOrgOption] = 1;
+    ResetGeneralFields(page, e);
+    FillRoleCombo(page);
+    FillUnitCombos(page);
+    FillTaskNames(page);
+    FillApplicationCombo(page);
+    if (key != 0 && LoadGeneralFields(page, e) == 0) {
+        s.lastSelected = bytes::load_i32(e, kElDefinition);
+        s.unitAtLoad = bytes::load_i32(e, kElUnit);
+        s.savedApplication = bytes::load_i32(e, kElApplication);
+        SelectKeyIn(page, kTgUnitCombo, bytes::load_i32(e, kElUnit));
+        SelectKeyIn(page, kTgRoleCombo, bytes::load_i32(e, kElRole));
+        SelectKeyIn(page, kTgFunctionCombo, bytes::load_i32(e, kElFunction));
+        SetItemText(page, kTgActivityName, StoredText(e, kElActivityName, kActivityWidth));
+        SetItemText(page, kTgIdentifierEdit, StoredText(e, kElIdentifier, kIdentifierWidth));
+    } else {
+        s.lastSelected = 0;
+        s.unitAtLoad = 0;
+        s.savedApplication = 0;
+    }
+    ShowElementName(page);
+    TaskProcedureLinkCount() = key != 0 ? LoadTaskProcedureLinks(TaskProcedureLinkList()) : 0;
+    SelectKeyIn(page, kTgApplicationCombo, bytes::load_i32(e, kElApplication));
+    ShowActivityNameLabel(page);
+    if (Mode() != 2)
+        for (int id : {kTgWorkPerformerLabel, kTgWorkPerformer, kTgWorkPerformerButton}) ShowItem(page, id, false);
+    uint8_t* settings = ObjectDialogWorkingData().settings;
+    std::vector<std::vector<uint8_t>> stored;
+    const int32_t settingsKey = bytes::load_i32(e, kElSettingsKey);
+    if (settingsKey != 0 && FindRecordsLocked(94, 0, settingsKey, stored) && !stored.empty() && stored[0].size() >= kSettingsRecordCopySize) {
+        std::memcpy(settings, stored[0].data(), kSettingsRecordCopySize);
+        s.settingsKeyAtFill = settingsKey;
+    } else {
+        std::memset(settings, 0, kSettingsRecordCopySize);
+        bytes::store_i32(settings, 0, NextRepoKey(94));
+        settings[8] = 1;
+        ResetTaskOptionFlags(settings + kWorkflowOptionArea, kInheritedOption);
+        s.settingsKeyAtFill = 0;
+    }
+    if (Mode() == 1) ShowItem(page, kTgCalendarButton, false);
+    if (WorkflowMode())
+        for (int id : {820, 825, 239, 303, 555, 732, 777, 1010, 131, 5511, 287, 1332}) ShowItem(page, id, false);
+    if (Mode() == 5)
+        for (int id : {kTgIdentifierLabel, kTgIdentifierEdit}) ShowItem(page, id, false);
+    SendDlgItemMessageA(page, kTgNameCombo, CB_LIMITTEXT, kNameWidth, 0);
+    for (int id : {kTgUnitCombo, kTgFunctionCombo, kTgRoleCombo}) SendDlgItemMessageA(page, id, CB_LIMITTEXT, kShortWidth, 0);
+    s.filling = false;
+}
+
+// A typed unit, function or role resolved by name: an existing key, or a prepared record marked
+// for adding by the save; an empty text leaves the key. Other codes come back.
+int32_t ResolveTypedOrgObject(HWND page, int id, size_t field) {
+    auto& s = General();
+    uint8_t* e = Element();
+    if (!Shown(page, id)) return 0;
+    const std::string typed = TrimmedText(ItemText(page, id, 300));
+    if (bytes::load_i32(e, field) != 0) {
+        if (typed.empty()) bytes::store_i32(e, field, 0);
+        return 0;
+    }
+    if (typed.empty()) return 0;
+    if (typed.size() > kShortWidth) return FocusFail(page, id, name_check::TooLong);
+    uint8_t* record = id == kTgRoleCombo ? s.role : id == kTgFunctionCombo ? s.function : s.unit;
+    const size_t size = id == kTgRoleCombo ? sizeof s.role : sizeof s.unit;
+    std::memset(record, 0, size);
+    bytes::store_padded(record, 4, kShortWidth + 1, typed.c_str());
+    int32_t code = 0;
+    if (id == kTgRoleCombo) {
+        record[40] = 2;
+        code = AddNamedRecordTable3(record);
+    } else {
+        record[56] = id == kTgFunctionCombo ? 2 : 0;
+        code = AddNamedRecordTable2(record);
+    }
+    if (code == name_check::Exists) {
+        bytes::store_i32(e, field, bytes::load_i32(record, 0));
+        return 0;
+    }
+    if (code == name_check::Empty) return 0;
+    if (code != name_check::Prepared) return FocusFail(page, id, code);
+    bytes::store_i32(e, field, bytes::load_i32(record, 0));
+    (id == kTgRoleCombo ? s.addRole : id == kTgFunctionCombo ? s.addFunction : s.addUnit) = true;
+    return 0;
+}
+
+// The typed name resolved against table 10: an existing definition of that name and kind, a new
+// one (action 1), or, when renaming, the earlier definition keeping its key.
+int32_t ResolveTaskName(HWND page) {
+    auto& s = General();
+    uint8_t* e = Element();
+    const std::string typed = TrimmedText(ItemText(page, kTgNameCombo, 300));
+    if (typed.empty()) return FocusFail(page, kTgNameCombo, 91);
+    const bool renaming = s.action == 2;
+    if (!renaming) {
+        ClearTableRecordBuffer(10, s.definition);
+    } else if (!ReadDefinition(s.lastSelected, s.definition)) {
+        ClearTableRecordBuffer(10, s.definition);
+        bytes::store_i32(s.definition, 0, s.lastSelected);
+    }
+    if (typed.size() > kNameWidth) return FocusFail(page, kTgNameCombo, name_check::TooLong);
+    bytes::store_padded(s.definition, kDefName, kNameWidth + 1, typed.c_str());
+    s.definition[kDefKind] = e[kElKind];
+    uint8_t checked[kDefinitionBytes] = {};
+    std::memcpy(checked, s.definition, kDefinitionBytes);
+    const int32_t code = AddNamedRecordTable10(checked);
+    if (code == name_check::Exists) {
+        const int32_t existing = bytes::load_i32(checked, 0);
+        bytes::store_i32(e, kElDefinition, existing);
+        if (!renaming || existing != s.lastSelected) {
+            // Another definition of that name: the element takes it as it stands.
+            s.action = 0;
+            ReadDefinition(existing, s.definition);
+        }
+    } else if (code == name_check::Prepared) {
+        if (!renaming) {
+            std::memcpy(s.definition, checked, kDefinitionBytes);
+            s.action = 1;
+            bytes::store_i32(e, kElDefinition, bytes::load_i32(checked, 0));
+        } else {
+            bytes::store_i32(e, kElDefinition, s.lastSelected);
+        }
+    } else {
+        return FocusFail(page, kTgNameCombo, code);
+    }
+    std::memcpy(e + kElName, Padded(typed, kNameWidth).data(), kNameWidth);
+    return 0;
+}
+
+// The activity name (modes 1 and 6): 743 not an identifier, 742 in use by another element of the
+// kind, 25885 refused for the workflow export (a box said why); stored at 515.
+int32_t CheckActivityName(HWND page) {
+    uint8_t* e = Element();
+    char work[300] = {};
+    std::strncpy(work, ItemText(page, kTgActivityName, kActivityWidth).c_str(), kActivityWidth);
+    char sanitized[300] = {};
+    std::memcpy(sanitized, work, sizeof work);
+    if (SanitizeIdentifier(sanitized, 32) > 1) return FocusFail(page, kTgActivityName, 743);
+    char stored[kActivityWidth + 1] = {};
+    std::memcpy(stored, work, strnlen(work, kActivityWidth));
+    if (stored[0] != 0) {
+        std::vector<std::vector<uint8_t>> same;
+        {
+            RepoTableLock lock(15, 81);
+            if (!lock.failed()) FindRecords(15, 81, stored, same);
+        }
+        for (const auto& other : same) {
+            if (other.size() > kElKind && other[kElKind] == e[kElKind] && bytes::load_i32(other.data(), kElKey) != bytes::load_i32(e, kElKey))
+                return FocusFail(page, kTgActivityName, 742);
+        }
+    }
+    if (!CheckDrennTaskName(GetParent(page), work)) return FocusFail(page, kTgActivityName, kAlreadyReported);
+    std::memset(e + kElActivityName, 0, kActivityWidth + 1);
+    std::memcpy(e + kElActivityName, stored, std::strlen(stored));
+    SetItemText(page, kTgActivityName, stored);
+    return 0;
+}
+
+// The identifier (260): at most 10 characters (102), padded with blanks; 550 when another element
+// of the kind has it.
+int32_t ReadIdentifier(HWND page) {
+    uint8_t* e = Element();
+    if (!Item(page, kTgIdentifierEdit) || !Shown(page, kTgIdentifierEdit)) return 0;
+    const std::string typed = TrimmedText(ItemText(page, kTgIdentifierEdit, 70));
+    if (typed.size() > kIdentifierWidth) return FocusFail(page, kTgIdentifierEdit, 102);
+    const std::string padded = Padded(typed, kIdentifierWidth);
+    if (!typed.empty()) {
+        std::vector<std::vector<uint8_t>> same;
+        char key[kIdentifierWidth + 1] = {};
+        std::memcpy(key, padded.data(), kIdentifierWidth);
+        {
+            RepoTableLock lock(15, 62);
+            if (!lock.failed()) FindRecords(15, 62, key, same);
+        }
+        for (const auto& other : same) {
+            if (other.size() > kElKind && other[kElKind] == e[kElKind] && bytes::load_i32(other.data(), kElKey) != bytes::load_i32(e, kElKey))
+                return FocusFail(page, kTgIdentifierEdit, 550);
+        }
+    }
+    std::memset(e + kElIdentifier, 0, kIdentifierWidth + 1);
+    std::memcpy(e + kElIdentifier, padded.data(), kIdentifierWidth);
+    return 0;
+}
+
+// The definition brought in step with the element: a new or renamed definition takes the element's
+// durations, abbreviation and organisation fields; otherwise the stored one gets the element's name.
+void SyncTaskDefinition() {
+    auto& s = General();
+    const uint8_t* e = Element();
+    uint8_t* d = s.definition;
+    if (s.action == 1 || s.question == 6) {
+        bytes::store_f32(d, kDefElapsed, bytes::load_f32(e, kElElapsed));
+        d[kDefElapsedUnit] = e[kElElapsedUnit];
+        bytes::store_f32(d, kDefWorking, bytes::load_f32(e, kElWorking));
+        d[kDefWorkingUnit] = e[kElWorkingUnit];
+        std::memset(d + kDefAbbreviation, 0, 9);
+        std::memcpy(d + kDefAbbreviation, e + kElAbbreviation, 8);
+        bytes::store_i32(d, kDefUnit, bytes::load_i32(e, kElUnit));
+        bytes::store_i32(d, kDefRole, bytes::load_i32(e, kElRole));
+        bytes::store_i32(d, kDefFunction, bytes::load_i32(e, kElFunction));
+    } else {
+        if (!ReadDefinition(bytes::load_i32(e, kElDefinition), d)) bytes::store_i32(d, 0, bytes::load_i32(e, kElDefinition));
+        std::memcpy(d + kDefName, e + kElName, kNameWidth);
+        d[kDefName + kNameWidth] = 0;
+    }
+    d[kDefKind] = e[kElKind];
+}
+
+// Adds a record prepared by the validation under a fresh key; the key or the status.
+int32_t AddPrepared(int32_t table, uint8_t* record, size_t field, bool* pending) {
+    if (!*pending) return 0;
+    bytes::store_i32(record, 0, NextRepoKey(table));
+    int32_t status = WriteRepoRecordLocked(repo_write::Add, table, record);
+    if (status == 0) status = WriteRepoTableBack(table);
+    if (status != 0) return status;
+    bytes::store_i32(Element(), field, bytes::load_i32(record, 0));
+    *pending = false;
+    return 0;
+}
+
+constexpr int32_t kFramed[] = {1013, 1002, 451, 260, 239, 737, 471, 287, 1010, 458};
+
+void PaintTaskGeneral(HWND page) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(page, &ps);
+    DrawDialogControlFrames(dc, page, kFramed, 0, static_cast<int32_t>(std::size(kFramed)) - 1, 0);
+    EndPaint(page, &ps);
+}
+
+void RefreshTaskCombos(HWND page) {
+    const int32_t unit = SelectedKey(page, kTgUnitCombo), role = SelectedKey(page, kTgRoleCombo),
+                  function = SelectedKey(page, kTgFunctionCombo), application = SelectedKey(page, kTgApplicationCombo);
+    const std::string typedName = ItemText(page, kTgNameCombo, 270);
+    const int32_t name = SelectedKey(page, kTgNameCombo);
+    General().filling = true;
+    FillRoleCombo(page);
+    FillUnitCombos(page);
+    FillTaskNames(page);
+    FillApplicationCombo(page);
+    SelectKeyIn(page, kTgUnitCombo, unit);
+    SelectKeyIn(page, kTgRoleCombo, role);
+    SelectKeyIn(page, kTgFunctionCombo, function);
+    SelectKeyIn(page, kTgApplicationCombo, application);
+    SelectKeyIn(page, kTgNameCombo, name);
+    if (name == 0) SetItemText(page, kTgNameCombo, typedName);
+    General().filling = false;
+}
+
+bool OnTaskCommand(HWND page, int id, int code) {
+    auto& s = General();
+    if (s.filling) return false;
+    switch (id) {
+    case IDOK:
+    case IDCANCEL:
+    case 402:
+    case 407: SendMessageA(GetParent(page), WM_COMMAND, MAKEWPARAM(id, code), 0); return true;
+    case kTgNameCombo:
+        if (code == CBN_SELCHANGE) OnNameSelected(page);
+        else if (code == CBN_EDITCHANGE) SendMessageA(GetParent(page), object_page_message::PageBroadcast, 0, 0);
+        return true;
+    case kTgUnitCombo:
+        if (code == CBN_SELCHANGE) bytes::store_i32(Element(), kElUnit, SelectedKey(page, kTgUnitCombo));
+        return true;
+    case kTgRoleCombo:
+        if (code == CBN_SELCHANGE) bytes::store_i32(Element(), kElRole, SelectedKey(page, kTgRoleCombo));
+        return true;
+    case kTgFunctionCombo:
+        if (code == CBN_SELCHANGE) bytes::store_i32(Element(), kElFunction, SelectedKey(page, kTgFunctionCombo));
+        return true;
+    case kTgApplicationCombo:
+        if (code == CBN_SELCHANGE) bytes::store_i32(Element(), kElApplication, SelectedKey(page, kTgApplicationCombo));
+        return true;
+    case kTgActivityFill: MakeActivityName(page); return true;
+    case kTgTaskButton:
+    case kTgRoleButton:
+    case kTgUnitButton:
+    case kTgFunctionButton:
+    case kTgCalendarButton:
+    case kTgApplicationButton:
+    case kTgRunButton:
+    case kTgWorkPerformerButton:
+        if (code != BN_CLICKED) return false;
+        ShowNotAvailable(GetParent(page), "This sheet");
+        RefreshTaskCombos(page);
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace task_general_impl
+
+int32_t CheckDrennTaskName(HWND owner, const char* name) {
+    static const char* const kReserved[] = {"AND", "IS", "LOWER", "MOD", "NOT", "NULL", "OR", "SUBSTR", "UPPER", "VALUE", "_BLOCK", "_STRUCT"};
+    const std::string text = name ? name : "";
+    const char* opening = nullptr;
+    for (const char* word : kReserved) {
+        if (text == word) opening = "Incorrect Task Drenn Name: '";
+    }
+    if (!opening && !text.empty() && text[0] >= '0' && text[0] <= '9') opening = "Leading digit in Task Drenn Name: '";
+    for (size_t i = 0; !opening && i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' && i + 1 < text.size() && text[i + 1] == ' ') opening = "Consecutive blanks in Task Drenn Name: '";
+        else if (std::strchr("!'[]*+-.;/:<=>()\\^,\"", c) && c != 0) opening = "Character in activity name not valid: '";
+    }
+    if (!opening) return 1;
+    const std::string message = std::string(opening) + text + "'.";
+    ShowErrorBox(owner, message.substr(0, 147).c_str(), 0, MB_ICONERROR);
+    return 0;
+}
+
+int32_t ValidateTaskGeneralPage(HWND page) {
+    using namespace task_general_impl;
+    auto& s = General();
+    uint8_t* e = Element();
+    s.action = 0;
+    s.addUnit = s.addFunction = s.addRole = false;
+    const int32_t nameBefore = bytes::load_i32(e, kElDefinition);
+    std::string previousName(reinterpret_cast<const char*>(e + kElName), kNameWidth);
+    int32_t key = 0;
+    ReadUnitListComboKey(page, &key);
+    bytes::store_i32(e, kElUnit, key);
+    key = 0;
+    ReadRoleComboKey(page, &key);
+    bytes::store_i32(e, kElRole, key);
+    key = 0;
+    ReadFunctionComboKey(page, &key);
+    bytes::store_i32(e, kElFunction, key);
+    const std::string typed = TrimmedText(ItemText(page, kTgNameCombo, 300));
+    if (typed.empty()) return FocusFail(page, kTgNameCombo, 91);
+    const int32_t selected = SelectedKey(page, kTgNameCombo);
+    bool resolved = false;
+    if (selected != 0 && TrimmedText(SelectedText(page, kTgNameCombo)) == typed) {
+        s.lastSelected = selected;
+        bytes::store_i32(e, kElDefinition, selected);
+        std::memcpy(e + kElName, Padded(typed, kNameWidth).data(), kNameWidth);
+        resolved = true;
+    } else {
+        bytes::store_i32(e, kElDefinition, 0);
+        std::vector<std::vector<uint8_t>> earlier;
+        if (s.lastSelected != 0 && FindRecordsLocked(10, 0, s.lastSelected, earlier) && !earlier.empty()) {
+            if (s.question == -1) s.question = ShowCatalogMessageDialog(GetParent(page), 42, 0);
+            if (s.question == IDCANCEL) {
+                bytes::store_i32(e, kElDefinition, nameBefore);
+                return kDeclined;
+            }
+            if (s.question == 6) {
+                s.action = 2;
+                bytes::store_i32(e, kElDefinition, s.lastSelected);
+            }
+        }
+        if (const int32_t code = ResolveTaskName(page)) return code;
+    }
+    (void)resolved;
+    if (s.action == 0) {
+        const std::pair<int, size_t> typedObjects[] = {{kTgUnitCombo, kElUnit}, {kTgFunctionCombo, kElFunction}, {kTgRoleCombo, kElRole}};
+        for (const auto& [id, field] : typedObjects) {
+            if (const int32_t code = ResolveTypedOrgObject(page, id, field)) return code;
+        }
+    }
+    if (const int32_t code = ReadGeneralFields(page, e)) return code;
+    if (s.action == 0) s.action = 2;
+    SyncTaskDefinition();
+    if (s.action == 2 && nameBefore != 0) {
+        // Unique once more among the elements that bore the element's earlier name.
+        uint8_t probe[kElementRecordSize] = {};
+        std::memcpy(probe, e, kElementRecordSize);
+        std::memcpy(probe + kElName, previousName.data(), kNameWidth);
+        MakeOccurrenceNumberUnique(page, probe);
+        std::memcpy(e + kElNumber, probe + kElNumber, 3);
+    }
+    if (Shown(page, kTgApplicationCombo)) bytes::store_i32(e, kElApplication, SelectedKey(page, kTgApplicationCombo));
+    if (WorkflowMode() && TrimmedText(ItemText(page, kTgActivityName, kActivityWidth)).empty()) {
+        char target[kActivityWidth + 1] = {};
+        DefaultIdentifierFrom(std::string(reinterpret_cast<const char*>(e + kElName), kNameWidth).c_str(),
+                              std::string(reinterpret_cast<const char*>(e + kElNumber), 2).c_str(), target);
+        SetItemText(page, kTgActivityName, target);
+    }
+    if (WorkflowMode()) {
+        if (const int32_t code = CheckActivityName(page)) return code;
+    }
+    if (const int32_t code = ReadIdentifier(page)) return code;
+    return bytes::load_i32(e, kElApplication) == s.savedApplication ? kApplicationUnchanged : 0;
+}
+
+int32_t SaveTaskGeneralPage(HWND page) {
+    using namespace task_general_impl;
+    auto& s = General();
+    uint8_t* e = Element();
+    ObjectDialogData& data = ObjectDialogWorkingData();
+    // Bytes 351 and 352 stay as loaded: the requirement and transaction lists are not loaded here.
+    if (const int32_t status = AddPrepared(2, s.unit, kElUnit, &s.addUnit)) return status;
+    if (const int32_t status = AddPrepared(2, s.function, kElFunction, &s.addFunction)) return status;
+    if (const int32_t status = AddPrepared(3, s.role, kElRole, &s.addRole)) return status;
+    PendingEndCondition& pending = TaskPendingCondition();
+    if (pending.pending) {
+        const size_t at = Mode() == 2 ? kElModeTwoExpression : kElExpression;
+        const int32_t id = StoreExpression(bytes::load_i32(e, at), pending.count, pending.rows);
+        if (id > 0) bytes::store_i32(e, at, id);
+        DropPendingCondition();
+    }
+    if (e[kElActivityName] == 0) {
+        char target[kActivityWidth + 1] = {};
+        DefaultIdentifierFrom(std::string(reinterpret_cast<const char*>(e + kElName), kNameWidth).c_str(),
+                              std::string(reinterpret_cast<const char*>(e + kElNumber), 2).c_str(), target);
+        std::memcpy(e + kElActivityName, target, kActivityWidth);
+    }
+    uint8_t* settings = data.settings;
+    const int32_t settingsKey = bytes::load_i32(settings, 0);
+    if (settingsKey != 0) bytes::store_i32(e, kElSettingsKey, settingsKey);
+    const bool added = bytes::load_i32(e, kElKey) == 0;
+    if (added) bytes::store_i32(e, kElKey, NextRepoKey(15));
+    if (const int32_t status = WriteRepoRecordLocked(added ? repo_write::Add : repo_write::Update, 15, e)) {
+        if (added) bytes::store_i32(e, kElKey, 0);
+        return status;
+    }
+    if (added) data.newObject = true;
+    if (settingsKey != 0) {
+        bytes::store_i32(settings, 4, bytes::load_i32(e, kElKey));
+        const int32_t status = WriteRepoRecordLocked(s.settingsKeyAtFill == 0 ? repo_write::Add : repo_write::Update, 94, settings);
+        if (status != 0) return status;
+        s.settingsKeyAtFill = settingsKey;
+    }
+    if (s.action != 0) {
+        if (s.action == 1 || s.question == 6) bytes::store_i32(s.definition, kDefFunction, bytes::load_i32(e, kElFunction));
+        bytes::store_i32(s.definition, 0, bytes::load_i32(e, kElDefinition));
+        const int32_t status = WriteRepoRecordLocked(s.action == 1 ? repo_write::Add : repo_write::Update, 10, s.definition);
+        if (status != 0) return status;
+        if (const int32_t back = WriteRepoTableBack(10)) return back;
+        s.action = 0;
+    }
+    s.lastSelected = bytes::load_i32(e, kElDefinition);
+    s.question = -1;
+    s.savedApplication = bytes::load_i32(e, kElApplication);
+    s.filling = true;
+    FillTaskNames(page);
+    ShowElementName(page);
+    FillUnitCombos(page);
+    FillRoleCombo(page);
+    SelectKeyIn(page, kTgUnitCombo, bytes::load_i32(e, kElUnit));
+    SelectKeyIn(page, kTgFunctionCombo, bytes::load_i32(e, kElFunction));
+    SelectKeyIn(page, kTgRoleCombo, bytes::load_i32(e, kElRole));
+    s.filling = false;
+    return 0;
+}
+
+INT_PTR TaskDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+    using namespace task_general_impl;
+    namespace opm = object_page_message;
+    auto& s = General();
+    switch (message) {
+    case WM_PAINT: PaintTaskGeneral(page); return TRUE;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC: return 0;
+    case WM_INITDIALOG:
+        InitTaskGeneralPage(page);
+        return TRUE;
+    case WM_COMMAND: return OnTaskCommand(page, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+    case opm::PageValidate: {
+        const int32_t result = ValidateTaskGeneralPage(page);
+        s.lastResult = result;
+        if (result == kDeclined) s.question = -1;
+        else if (result != 0 && result != kApplicationUnchanged && result != kRulesReported && result != kAlreadyReported)
+            ShowCatalogError(GetParent(page), result, 0);
+        AnswerProtocol(lParam, result != 0 && result != kApplicationUnchanged ? 1 : 0);
+        return TRUE;
+    }
+    case opm::PageSave: {
+        const int32_t status = SaveTaskGeneralPage(page);
+        if (status != 0) ShowCatalogError(GetParent(page), 0, status);
+        else s.lastResult = kApplicationUnchanged;
+        AnswerProtocol(lParam, status != 0 ? 1 : 0);
+        return TRUE;
+    }
+    case opm::PageRefresh:
+        if (s.lastResult != kApplicationUnchanged && lParam != 0) {
+            ShowCatalogError(GetParent(page), 358, 0);
+            AnswerProtocol(lParam, 1);
+        } else {
+            AnswerProtocol(lParam, 0);
+        }
+        return TRUE;
+    case opm::PageClosing: AnswerProtocol(lParam, 0); return TRUE;
+    default: return FALSE;
+    }
+}
+
+// ---- Template ----
+
+namespace task_general_impl {
+
+// Placed by hand in two columns, so that the whole page fits the host.
+constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL;
+constexpr DWORD kTyped = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+
+const DialogItem kTaskItems[] = {
+    {IDC_STATIC, "Static", "Task", 0, 7, 8, 40, 10},
+    {kTgNameCombo, "ComboBox", "", kTyped, 55, 6, 235, 120},
+    {IDC_STATIC, "Static", "RN", 0, 300, 8, 14, 10},
+    {kTgOccurrence, "Edit", "", ES_AUTOHSCROLL, 318, 6, 30, 12},
+    {IDC_STATIC, "Static", "Abbreviation", 0, 7, 24, 46, 10},
+    {kTgAbbreviationEdit, "Edit", "", ES_AUTOHSCROLL, 55, 22, 60, 12},
+    {kTgIdentifierLabel, "Static", "Id", 0, 195, 24, 30, 10},
+    {kTgIdentifierEdit, "Edit", "", ES_AUTOHSCROLL, 235, 22, 60, 12},
+    {IDC_STATIC, "Static", "Org.Unit", 0, 7, 40, 46, 10},
+    {kTgUnitCombo, "ComboBox", "", kTyped, 55, 38, 130, 100},
+    {IDC_STATIC, "Static", "Role", 0, 195, 40, 38, 10},
+    {kTgRoleCombo, "ComboBox", "", kTyped, 235, 38, 130, 100},
+    {IDC_STATIC, "Static", "Function", 0, 7, 56, 46, 10},
+    {kTgFunctionCombo, "ComboBox", "", kTyped, 55, 54, 130, 100},
+    {111, "Static", "Application", 0, 195, 56, 38, 10},
+    {kTgApplicationCombo, "ComboBox", "", kList, 235, 54, 130, 100},
+    {kTgWorkPerformerLabel, "Static", "Work Perf.", 0, 7, 72, 46, 10},
+    {kTgWorkPerformer, "ComboBox", "", kList, 55, 70, 130, 100},
+    {IDC_STATIC, "Static", "Elapsed", 0, 7, 90, 46, 10},
+    {kTgElapsedEdit, "Edit", "", ES_AUTOHSCROLL, 55, 88, 50, 12},
+    {kTgElapsedUnit, "ComboBox", "", kList, 110, 88, 75, 80},
+    {IDC_STATIC, "Static", "Working", 0, 195, 90, 38, 10},
+    {kTgWorkingEdit, "Edit", "", ES_AUTOHSCROLL, 235, 88, 50, 12},
+    {kTgWorkingUnit, "ComboBox", "", kList, 290, 88, 75, 80},
+    {IDC_STATIC, "Static", "Wait", 0, 7, 106, 46, 10},
+    {1028, "Static", "", 0, 55, 106, 50, 10},
+    {726, "Static", "", 0, 110, 106, 75, 10},
+    {IDC_STATIC, "Static", "Calendar", 0, 195, 106, 38, 10},
+    {kTgCalendarCombo, "ComboBox", "", kList, 235, 104, 130, 100},
+    {IDC_STATIC, "Static", "Start", 0, 7, 122, 46, 10},
+    {kTgStartOption, "ComboBox", "", kList, 55, 120, 80, 80},
+    {kTgStartValue, "Edit", "", ES_AUTOHSCROLL, 140, 120, 45, 12},
+    {kTgActivityLabel, "Static", "", 0, 7, 140, 80, 10},
+    {kTgActivityName, "Edit", "", ES_AUTOHSCROLL, 90, 138, 200, 12},
+    {kTgActivityFill, "Button", "<<", BS_PUSHBUTTON, 295, 137, 20, 14},
+    {kTgTaskButton, "Button", "&Task", BS_PUSHBUTTON, 7, 160, 52, 14},
+    {kTgRoleButton, "Button", "&Role", BS_PUSHBUTTON, 63, 160, 52, 14},
+    {kTgUnitButton, "Button", "Or&g.Unit", BS_PUSHBUTTON, 119, 160, 52, 14},
+    {kTgFunctionButton, "Button", "&Function", BS_PUSHBUTTON, 175, 160, 52, 14},
+    {kTgCalendarButton, "Button", "Calen&dar", BS_PUSHBUTTON, 231, 160, 52, 14},
+    {kTgWorkPerformerButton, "Button", "&Workperf.", BS_PUSHBUTTON, 287, 160, 52, 14},
+    {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 261, 200, 52, 14},
+    {402, "Button", "&Apply", BS_PUSHBUTTON, 317, 200, 52, 14},
+};
+
+}  // namespace task_general_impl
+
+void RegisterTaskPages(HINSTANCE instance) {
+    RegisterTaskGeneralTemplate(instance);
+    RegisterTaskExecutionTemplate(instance);
+}
+
+void RegisterTaskGeneralTemplate(HINSTANCE instance) {
+    using namespace task_general_impl;
+    DialogTemplate general;
+    general.style = WS_CHILD | DS_CONTROL;
+    general.x = 4;
+    general.y = 16;
+    general.cx = 380;
+    general.cy = 218;
+    general.items = kTaskItems;
+    general.count = std::size(kTaskItems);
+    RegisterDialogTemplate(instance, "TASK", general);
+}

@@ -1,0 +1,41 @@
+// The task page set of the object dialog host: the general page (which task definition the element
+// stands for, its general fields, activity name and identifier, stored with the element) and the
+// execution page (start, wait-for and end execution, the end condition and the expiration).
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+// The templates "TASK" and "AUTOMATE" (RegisterTaskPages both).
+void RegisterTaskPages(HINSTANCE instance);
+void RegisterTaskGeneralTemplate(HINSTANCE instance);
+INT_PTR TaskDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR AutomateDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterTaskExecutionTemplate(HINSTANCE instance);
+
+// Reads and checks the general page into the working element: 0, 2000 (accepted, the application
+// unchanged since the last save) or the catalogue number with the focus on its control (400 the
+// rename question was cancelled, 25885 a box already said why).
+int32_t ValidateTaskGeneralPage(HWND page);
+// Writes what the last validation prepared: new units, functions and roles, the end condition the
+// execution page left pending, the element, its workflow settings and its task definition. 0 or the
+// first failing status.
+int32_t SaveTaskGeneralPage(HWND page);
+// 1 when the name may name a task of the workflow export; else 0 after an error box saying why.
+int32_t CheckDrennTaskName(HWND owner, const char* name);
+
+// The execution page's choices into the working element (bytes 416, 417, 567); 0.
+int32_t ReadExecutionSettings(HWND page);
+// The expiration (bytes 635-644) from the page: 0, 20 no data field, 6 a zero duration, or the
+// duration reader's code.
+int32_t ReadExpiration(HWND page);
+
+// The end condition that the execution page's editor handed back and that no save stored yet.
+struct PendingEndCondition {
+    HGLOBAL rows = 0;
+    int32_t count = 0;
+    bool pending = false;
+};
+PendingEndCondition& TaskPendingCondition();
+void DropPendingCondition();

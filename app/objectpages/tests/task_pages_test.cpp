@@ -1,0 +1,649 @@
+// The task's general and execution pages, driven through the task dialog as the diagram opens it:
+// binding to a task definition (picked, new, renamed after the question), the activity name and
+// identifier checks, the stored element with its settings record, the expiration and the end
+// condition that only a save stores. Numbers are stated as literals.
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/task/general_fields.h"
+#include "app/objectpages/task/task_details.h"
+#include "app/objectpages/task/task_pages.h"
+
+#include "app/base/org_values.h"
+#include "app/documents/named_record_checks.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+#include "platform/testing/render_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Bytes(const uint8_t* record, size_t offset, size_t width) {
+    return std::string(reinterpret_cast<const char*>(record + offset), width);
+}
+std::string PaddedTo(std::string text, size_t width) {
+    text.resize(width, ' ');
+    return text;
+}
+
+class TaskPagesTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createSmallOrganisation();
+        ResetObjectDialogHostForTest();
+        process_ = newProcess("Task Pages");
+        ASSERT_NE(process_, 0);
+        ASSERT_EQ(SelectCurrentProcess(process_), 0);
+        unit_ = addNamed(2, 85, "Claims Desk", 56, 0);
+        function_ = addNamed(2, 85, "Auditing", 56, 2);
+        role_ = addNamed(3, 218, "Clerk", 40, 2);
+        checkOrder_ = addDefinition("Check Order", "CHK", 2.0f, 1, 1.0f, 1);
+    }
+    void TearDown() override {
+        ResetObjectDialogHostForTest();
+        OrgValues().editingMode = 0;
+        OrganisationFixture::TearDown();
+    }
+
+    // A unit, function or role added under a typed name; its key.
+    static int32_t addNamed(int32_t table, size_t size, const char* name, size_t kindAt, uint8_t kind) {
+        std::vector<uint8_t> r(size, 0);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[kindAt] = kind;
+        const int32_t code = table == 2 ? AddNamedRecordTable2(r.data()) : AddNamedRecordTable3(r.data());
+        EXPECT_TRUE(code == 0 || code == 600) << name << " " << code;
+        if (code == 0) {
+            EXPECT_EQ(addOrgRecord(table, r), 0);
+        }
+        return bytes::load_i32(r.data(), 0);
+    }
+    int32_t addDefinition(const char* name, const char* abbreviation, float elapsed, uint8_t elapsedUnit, float working,
+                          uint8_t workingUnit) {
+        std::vector<uint8_t> d(384, 0);
+        bytes::store_padded(d.data(), 5, 236, name);
+        d[4] = 1;
+        EXPECT_EQ(AddNamedRecordTable10(d.data()), 0);
+        bytes::store_i32(d.data(), 241, unit_);
+        bytes::store_i32(d.data(), 245, role_);
+        bytes::store_i32(d.data(), 249, function_);
+        bytes::store_f32(d.data(), 257, elapsed);
+        d[261] = elapsedUnit;
+        std::memcpy(d.data() + 262, abbreviation, std::strlen(abbreviation));
+        bytes::store_f32(d.data(), 271, working);
+        d[275] = workingUnit;
+        EXPECT_EQ(addOrgRecord(10, d), 0);
+        return bytes::load_i32(d.data(), 0);
+    }
+
+    static HWND pageOf(const char* name) {
+        const std::vector<HWND> pages = ObjectDialogPages();
+        const std::vector<std::string> names = ObjectDialogPageTemplates();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (names[i] == name) return pages[i];
+        }
+        return 0;
+    }
+    static int positionOf(const char* name) {
+        const std::vector<std::string> names = ObjectDialogPageTemplates();
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    static void showTab(HWND host, const char* name) {
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(positionOf(name)), 0);
+    }
+
+    // Opens the task dialog on the element key as the diagram does; `drive` gets the host and the
+    // general page; the dialog then ends with `command` (OK 1, Cancel 2) unless `drive` ended it.
+    // The element key afterwards.
+    int32_t run(int32_t key, const std::function<void(HWND host, HWND general)>& drive, int command = 1) {
+        presenter_->onDialog("SAMPLES", [&](HWND host) {
+            HWND general = pageOf("TASK");
+            ASSERT_NE(general, 0u);
+            drive(host, general);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, static_cast<WPARAM>(command), 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, k = key, high = 0;
+        OpenObjectPropertyDialog(0, 1, &state, &k, &high, -1);
+        return k;
+    }
+    static void pick(HWND general, int32_t definition) {
+        HWND combo = GetDlgItem(general, 1013);
+        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == definition) {
+                SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+                return;
+            }
+        }
+        int walked = 0, walked0 = 0;
+        WalkTableInIndexOrder(10, 1, [&](const uint8_t*) { ++walked; });
+        WalkTableInIndexOrder(10, 0, [&](const uint8_t*) { ++walked0; });
+        ADD_FAILURE() << "definition " << definition << " not listed " << count << " " << walked << " " << walked0 << " kind " << int(ObjectDialogWorkingData().element[350]);
+    }
+    static std::string text(HWND page, int id) {
+        char buffer[400] = {};
+        GetDlgItemTextA(page, id, buffer, sizeof buffer);
+        return buffer;
+    }
+    static int32_t selectedKey(HWND page, int id) {
+        const LRESULT at = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
+        return at < 0 ? 0 : static_cast<int32_t>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    }
+    static std::vector<uint8_t> stored(int32_t table, int32_t key) {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(table, table == 15 ? 1 : 0, key, found);
+        return found.empty() ? std::vector<uint8_t>() : found[0];
+    }
+    static int definitionsNamed(const std::string& name) {
+        int count = 0;
+        WalkTableInIndexOrder(10, 0, [&](const uint8_t* r) {
+            if (Bytes(r, 5, 235) == PaddedTo(name, 235)) ++count;
+        });
+        return count;
+    }
+    // A task element bound to "Check Order", stored through the dialog; its key.
+    int32_t storedTask() {
+        const int32_t key = run(0, [&](HWND, HWND general) { pick(general, checkOrder_); });
+        EXPECT_NE(key, 0);
+        return key;
+    }
+
+    int32_t process_ = 0;
+    int32_t unit_ = 0, function_ = 0, role_ = 0, checkOrder_ = 0;
+};
+
+TEST_F(TaskPagesTest, APickedDefinitionFillsThePageAndIsStoredWithTheElement) {
+    int32_t unit = -1, role = -1, function = -1;
+    std::string abbreviation, elapsed;
+    const int32_t key = run(0, [&](HWND, HWND general) {
+        pick(general, checkOrder_);
+        abbreviation = text(general, 451);
+        elapsed = text(general, 1008);
+        unit = selectedKey(general, 471);
+        role = selectedKey(general, 239);
+        function = selectedKey(general, 287);
+    });
+    EXPECT_EQ(abbreviation, "CHK");
+    EXPECT_EQ(elapsed.substr(0, 1), "2");
+    EXPECT_EQ(unit, unit_);
+    EXPECT_EQ(role, role_);
+    EXPECT_EQ(function, function_);
+    ASSERT_NE(key, 0);
+    const std::vector<uint8_t> e = stored(15, key);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(bytes::load_i32(e.data(), 8), checkOrder_);
+    EXPECT_EQ(Bytes(e.data(), 12, 235), PaddedTo("Check Order", 235));
+    EXPECT_EQ(bytes::load_i32(e.data(), 251), unit_);
+    EXPECT_EQ(bytes::load_i32(e.data(), 255), role_);
+    EXPECT_EQ(bytes::load_i32(e.data(), 259), function_);
+    EXPECT_EQ(bytes::load_f32(e.data(), 263), 2.0f);
+    EXPECT_EQ(e[267], 1);
+    EXPECT_EQ(bytes::load_f32(e.data(), 360), 1.0f);
+    EXPECT_EQ(Bytes(e.data(), 277, 8), "CHK     ");
+    // Its workflow settings record, every task option inherited, owned by the element.
+    const int32_t settingsKey = bytes::load_i32(e.data(), 611);
+    ASSERT_NE(settingsKey, 0);
+    const std::vector<uint8_t> settings = stored(94, settingsKey);
+    ASSERT_GE(settings.size(), 70u);
+    EXPECT_EQ(bytes::load_i32(settings.data(), 4), key);
+    EXPECT_EQ(settings[8], 1);
+    EXPECT_EQ(settings[9 + 16], 10);
+    EXPECT_EQ(definitionsNamed("Check Order"), 1);
+}
+
+TEST_F(TaskPagesTest, ANewNameOverABoundTaskAsksWhetherToRenameOrAdd) {
+    struct Case {
+        int answer;        // to question 42: 6 Update, 7 Add, 2 Cancel
+        int32_t refusal;   // what the validation answers: 400 for Cancel
+        int renamedCount;  // definitions of the typed name afterwards
+        bool sameDefinition;
+    } cases[] = {{6, 0, 1, true}, {7, 0, 1, false}, {2, 400, 0, true}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const int32_t key = storedTask();
+        const std::string typed = "Review Order " + std::to_string(++round);
+        int asked = 0;
+        presenter_->onDialog("MESS1", [&](HWND dialog) {
+            ++asked;
+            EndDialog(dialog, c.answer);
+        });
+        int32_t result = -1;
+        run(key, [&](HWND, HWND general) {
+            SetDlgItemTextA(general, 1013, typed.c_str());
+            result = ValidateTaskGeneralPage(general);
+        }, c.refusal == 0 ? 1 : 2);
+        EXPECT_EQ(asked, 1);
+        if (c.refusal != 0) EXPECT_EQ(result, c.refusal);
+        else EXPECT_TRUE(result == 0 || result == 2000) << result;
+        const std::vector<uint8_t> e = stored(15, key);
+        ASSERT_EQ(e.size(), 667u);
+        EXPECT_EQ(bytes::load_i32(e.data(), 8) == checkOrder_, c.sameDefinition);
+        EXPECT_EQ(definitionsNamed(typed), c.renamedCount);
+        if (c.answer == 6) {
+            // Renamed in place: the definition of the old key now bears the new name.
+            const std::vector<uint8_t> d = stored(10, checkOrder_);
+            ASSERT_EQ(d.size(), 384u);
+            EXPECT_EQ(Bytes(d.data(), 5, 235), PaddedTo(typed, 235));
+            EXPECT_EQ(Bytes(e.data(), 12, 235), PaddedTo(typed, 235));
+            // Later rounds bind a fresh "Check Order".
+            checkOrder_ = addDefinition("Check Order", "CHK", 2.0f, 1, 1.0f, 1);
+        } else if (c.answer == 7) {
+            EXPECT_EQ(definitionsNamed("Check Order"), 1);
+            EXPECT_EQ(Bytes(e.data(), 12, 235), PaddedTo(typed, 235));
+        } else {
+            EXPECT_EQ(Bytes(e.data(), 12, 235), PaddedTo("Check Order", 235));
+        }
+    }
+}
+
+TEST_F(TaskPagesTest, ATypedUnitIsAddedOnSaveAndATypedExistingRoleIsTaken) {
+    const int32_t key = run(0, [&](HWND, HWND general) {
+        pick(general, checkOrder_);
+        SendDlgItemMessageA(general, 471, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SetDlgItemTextA(general, 471, "Night Shift");
+        SendDlgItemMessageA(general, 239, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SetDlgItemTextA(general, 239, "Clerk");
+    });
+    const std::vector<uint8_t> e = stored(15, key);
+    ASSERT_EQ(e.size(), 667u);
+    const std::vector<uint8_t> definition = stored(10, bytes::load_i32(e.data(), 8));
+    ASSERT_EQ(definition.size(), 384u);
+    // The picked definition keeps its own unit.
+    EXPECT_EQ(bytes::load_i32(e.data(), 8), checkOrder_);
+    EXPECT_EQ(bytes::load_i32(definition.data(), 241), unit_);
+    EXPECT_NE(bytes::load_i32(e.data(), 251), unit_);
+    const std::vector<uint8_t> unit = stored(2, bytes::load_i32(e.data(), 251));
+    ASSERT_FALSE(unit.empty());
+    EXPECT_EQ(Bytes(unit.data(), 4, 35), PaddedTo("Night Shift", 35));
+    EXPECT_EQ(bytes::load_i32(e.data(), 255), role_);  // an existing role is taken, not added again
+}
+
+TEST_F(TaskPagesTest, ActivityNamesOfTheWorkflowExportAreChecked) {
+    OrgValues().editingMode = 1;
+    struct Case {
+        std::string name;
+        bool accepted;
+        std::string box;
+    } cases[] = {
+        {"VALUE", false, "Incorrect Task Drenn Name: 'VALUE'."},
+        {"1Check", false, "Leading digit in Task Drenn Name: '1Check'."},
+        {"Check  Order", false, "Consecutive blanks in Task Drenn Name: 'Check  Order'."},
+        {"Check ", true, ""},
+        {"Value", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        int32_t result = -1;
+        std::string stored515;
+        run(0, [&](HWND, HWND general) {
+            pick(general, checkOrder_);
+            SetDlgItemTextA(general, 458, c.name.c_str());
+            result = ValidateTaskGeneralPage(general);
+            stored515 = Bytes(ObjectDialogWorkingData().element, 515, c.name.size());
+        }, 2);
+        if (c.accepted) {
+            EXPECT_TRUE(result == 0 || result == 2000) << result;
+            EXPECT_EQ(stored515, c.name);
+            EXPECT_TRUE(presenter_->boxes().empty());
+        } else {
+            EXPECT_EQ(result, 25885);
+            ASSERT_EQ(presenter_->boxes().size(), 1u);
+            EXPECT_EQ(presenter_->boxes()[0].text, c.box);
+        }
+    }
+}
+
+TEST_F(TaskPagesTest, TheIdentifierHoldsTenCharactersPaddedWithBlanks) {
+    struct Case {
+        std::string typed;
+        int32_t code;
+        std::string stored;
+    } cases[] = {{"ABCDEFGHIJK", 102, ""}, {"ABCD", 0, "ABCD      "}, {"ABCDEFGHIJ", 0, "ABCDEFGHIJ"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int32_t result = -1;
+        bool focused = false;
+        run(0, [&](HWND, HWND general) {
+            pick(general, checkOrder_);
+            SetDlgItemTextA(general, 260, c.typed.c_str());
+            result = ValidateTaskGeneralPage(general);
+            focused = GetFocus() == GetDlgItem(general, 260);
+        }, 2);
+        if (c.code != 0) {
+            EXPECT_EQ(result, c.code);
+            EXPECT_TRUE(focused);
+        } else {
+            EXPECT_TRUE(result == 0 || result == 2000) << result;
+            EXPECT_EQ(Bytes(ObjectDialogWorkingData().element, 459, 10), c.stored);
+        }
+    }
+}
+
+TEST_F(TaskPagesTest, ExpirationIsReadOnlyWhenChecked) {
+    struct Case {
+        bool expires, fromField;
+        std::string amount;
+        int unit;
+        int32_t code;
+        uint8_t kind;  // byte 635
+        float stored;  // float at 640
+    } cases[] = {
+        {false, false, "3", 1, 0, 0, 0.0f},  // unchecked: cleared, whatever the controls hold
+        {true, false, "0", 1, 6, 0, 0.0f},
+        {true, true, "", 1, 20, 0, 0.0f},
+        {true, false, "3", 1, 0, 2, 3.0f},
+        {true, false, "abc", 1, 7, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount + (c.fromField ? " field" : ""));
+        int32_t result = -1;
+        std::vector<uint8_t> e;
+        run(0, [&](HWND host, HWND general) {
+            pick(general, checkOrder_);
+            uint8_t* w = ObjectDialogWorkingData().element;
+            w[635] = 2;
+            bytes::store_f32(w, 640, 9.0f);
+            showTab(host, "AUTOMATE");
+            HWND page = pageOf("AUTOMATE");
+            CheckDlgButton(page, 6543, c.expires ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(page, 6555, c.fromField ? BST_CHECKED : BST_UNCHECKED);
+            SetDlgItemTextA(page, 1018, c.amount.c_str());
+            SendDlgItemMessageA(page, 1019, CB_SETCURSEL, static_cast<WPARAM>(c.unit), 0);
+            result = ReadExpiration(page);
+            e.assign(w, w + 667);
+        }, 2);
+        EXPECT_EQ(result, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(e[635], c.kind);
+            EXPECT_EQ(bytes::load_f32(e.data(), 640), c.stored);
+            EXPECT_EQ(e[644], c.kind == 2 ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(TaskPagesTest, InModeOneTheExpirationIsHiddenAndThePageValidates) {
+    OrgValues().editingMode = 1;
+    int refused = -1;
+    bool hidden = false;
+    run(0, [&](HWND host, HWND general) {
+        pick(general, checkOrder_);
+        showTab(host, "AUTOMATE");
+        HWND page = pageOf("AUTOMATE");
+        ASSERT_NE(page, 0u);
+        hidden = !IsWindowVisible(GetDlgItem(page, 6543));
+        SendMessageA(page, 1174, 0, reinterpret_cast<LPARAM>(&refused));
+    }, 2);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(refused, 0);
+}
+
+TEST_F(TaskPagesTest, AnEndConditionIsStoredOnlyByASave) {
+    std::vector<uint8_t> amount(348, 0);
+    bytes::store_i32(amount.data(), 0, 101);
+    bytes::store_padded(amount.data(), 4, 36, "Amount");
+    amount[40] = 1;
+    ASSERT_EQ(addOrgRecord(58, amount), 0);
+    const int32_t key = storedTask();
+    const auto edit = [&](HWND host) {
+        showTab(host, "AUTOMATE");
+        HWND page = pageOf("AUTOMATE");
+        presenter_->onDialog("EXPNET", [&](HWND editor) {
+            SetDlgItemTextA(editor, 102, "Amount > 5");
+            SendMessageA(editor, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(630, BN_CLICKED), 0);
+        return text(page, 102);
+    };
+    // Edited, then the dialog cancelled: nothing stored.
+    std::string shown;
+    run(key, [&](HWND host, HWND) { shown = edit(host); }, 2);
+    EXPECT_EQ(shown, "Amount> 5 ");
+    EXPECT_EQ(bytes::load_i32(stored(15, key).data(), 400), 0);
+    EXPECT_FALSE(TaskPendingCondition().pending);
+    // Edited, Apply, then OK: stored once, under one id.
+    int32_t afterApply = 0;
+    bool pendingAfterApply = true;
+    run(key, [&](HWND host, HWND) {
+        edit(host);
+        SendMessageA(host, WM_COMMAND, 402, 0);
+        afterApply = bytes::load_i32(stored(15, key).data(), 400);
+        pendingAfterApply = TaskPendingCondition().pending;
+    });
+    EXPECT_NE(afterApply, 0);
+    EXPECT_FALSE(pendingAfterApply);
+    EXPECT_EQ(bytes::load_i32(stored(15, key).data(), 400), afterApply);
+    std::string reopened;
+    run(key, [&](HWND host, HWND) {
+        showTab(host, "AUTOMATE");
+        reopened = text(pageOf("AUTOMATE"), 102);
+    }, 2);
+    EXPECT_EQ(reopened, "Amount> 5 ");
+}
+
+TEST_F(TaskPagesTest, InputsTakeAWholeNumberOrOneCharacter) {
+    struct Case {
+        std::string typed;
+        int32_t code;
+        int32_t stored;  // int32 at 371
+    } cases[] = {
+        {"x", 0, 0xFF78}, {"12", 0, 12}, {"", 0, 0}, {" y ", 0, 0xFF79},
+        {"ab", 727, 0},
+        {"65400", 727, 0},  // 0xFF78: would read back as the letter x
+        {"65280", 727, 0},  // 0xFF00
+        {"65536", 0, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int32_t result = -1;
+        int32_t stored = -1;
+        bool focused = false;
+        std::string shownAgain;
+        run(0, [&](HWND host, HWND general) {
+            pick(general, checkOrder_);
+            showTab(host, "TASKDET3_0");
+            HWND page = pageOf("TASKDET3_0");
+            ASSERT_NE(page, 0u);
+            SetDlgItemTextA(page, 222, c.typed.c_str());
+            result = StoreInputsAndInstanceCount(page);
+            focused = GetFocus() == GetDlgItem(page, 222);
+            stored = bytes::load_i32(ObjectDialogWorkingData().element, 371);
+            SendMessageA(page, 1177, 0, 0);
+            shownAgain = text(page, 222);
+        }, 2);
+        EXPECT_EQ(result, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(stored, c.stored);
+            if (c.stored == 0xFF78) {
+                EXPECT_EQ(shownAgain, "x");
+            }
+        } else {
+            EXPECT_TRUE(focused);
+        }
+    }
+}
+
+TEST_F(TaskPagesTest, LinkRowsAreCheckedAndStoredWithTheirKeys) {
+    const auto setRows = [](std::initializer_list<int32_t> targets) {
+        uint8_t* rows = TaskDetailsRows();
+        std::memset(rows, 0, 200 * 8);
+        int row = 0;
+        for (int32_t t : targets) bytes::store_i32(rows, 8 * row++ + 4, t);
+    };
+    struct Case {
+        std::initializer_list<int32_t> targets;
+        int32_t code;
+    } cases[] = {{{501, 0, 503}, 117}, {{501, 502, 501}, 60}, {{501, 502}, 0}};
+    for (const Case& c : cases) {
+        int32_t code = -1;
+        run(0, [&](HWND host, HWND general) {
+            pick(general, checkOrder_);
+            showTab(host, "TASKDET3_0");
+            setRows(c.targets);
+            code = CommitProcedureRows(1);
+        }, 2);
+        EXPECT_EQ(code, c.code);
+    }
+    const int32_t key = storedTask();
+    const auto storedLinks = [&] {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(83, 1, key, found);
+        std::vector<std::pair<int32_t, int32_t>> links;  // {link key, linked record}
+        for (const auto& f : found) links.push_back({bytes::load_i32(f.data(), 0), bytes::load_i32(f.data(), 8)});
+        std::sort(links.begin(), links.end());
+        return links;
+    };
+    // Twelve rules: more than the list holds at first. Apply, then OK: each stored once.
+    std::vector<std::pair<int32_t, int32_t>> afterApply;
+    run(key, [&](HWND host, HWND) {
+        showTab(host, "TASKDET3_0");
+        uint8_t* rows = TaskDetailsRows();
+        for (int i = 0; i < 12; ++i) bytes::store_i32(rows, 8 * i + 4, 600 + i);
+        SendMessageA(host, WM_COMMAND, 402, 0);
+        afterApply = storedLinks();
+    });
+    const auto afterOk = storedLinks();
+    ASSERT_EQ(afterApply.size(), 12u);
+    EXPECT_EQ(afterOk, afterApply);  // the same keys: updated, not deleted and added again
+    // Reopened with one row less: its record goes, and no stale entry stays beyond the count.
+    run(key, [&](HWND host, HWND) {
+        EXPECT_EQ(TaskProcedureLinkCount(), 12);
+        showTab(host, "TASKDET3_0");
+        uint8_t* rows = TaskDetailsRows();
+        EXPECT_EQ(bytes::load_i32(rows, 8 * 11 + 4), 611);
+        bytes::store_i32(rows, 8 * 11, 0);
+        bytes::store_i32(rows, 8 * 11 + 4, 0);
+        SendMessageA(host, WM_COMMAND, 402, 0);
+        EXPECT_EQ(TaskProcedureLinkCount(), 11);
+        auto* list = static_cast<uint8_t*>(GlobalLock(TaskProcedureLinkList()));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(bytes::load_i32(list, 11 * 26), 0);
+        EXPECT_EQ(bytes::load_i32(list, 11 * 26 + 8), 0);
+        GlobalUnlock(TaskProcedureLinkList());
+    });
+    const auto last = storedLinks();
+    ASSERT_EQ(last.size(), 11u);
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), afterOk.begin()));
+}
+
+TEST_F(TaskPagesTest, APageWithoutTheCalendarComboKeepsTheCalendar) {
+    int32_t result = -1, calendar = -1;
+    run(0, [&](HWND, HWND general) {
+        pick(general, checkOrder_);
+        DestroyWindow(GetDlgItem(general, 1010));
+        bytes::store_i32(ObjectDialogWorkingData().element, 268, 7);
+        result = ValidateTaskGeneralPage(general);
+        calendar = bytes::load_i32(ObjectDialogWorkingData().element, 268);
+    }, 2);
+    EXPECT_TRUE(result == 0 || result == 2000) << result;
+    EXPECT_EQ(calendar, 7);
+}
+
+// With PROCYRA_SCREENSHOTS naming a folder, the screen (or, without one, the window) is saved there.
+void SaveTaskDialogShot(HWND window, const std::string& name) {
+    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    for (int round = 0; round < 30; ++round) {
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        usleep(10000);
+    }
+    const std::string command = "import -window root " + std::string(folder) + "/" + name + ".png";
+    if (std::system(command.c_str()) != 0) RenderWindowToImage(window).savePng(std::string(folder) + "/" + name + ".png");
+}
+
+TEST_F(TaskPagesTest, ANewTaskFilledOnEveryTabIsShownAgainOnReopening) {
+    if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
+    const int32_t key = run(0, [&](HWND host, HWND general) {
+        SetDlgItemTextA(general, 1013, "Receive Claim");
+        SetDlgItemTextA(general, 451, "RCV");
+        SetDlgItemTextA(general, 260, "RC01");
+        SaveTaskDialogShot(host, "c5_01_general");
+        showTab(host, "TASKDET3_0");
+        HWND details = pageOf("TASKDET3_0");
+        SetDlgItemTextA(details, 222, "x");
+        SetDlgItemTextA(details, 223, "2");
+        bytes::store_i32(TaskDetailsRows(), 4, 701);
+        SaveTaskDialogShot(host, "c5_02_details");
+        showTab(host, "AUTOMATE");
+        HWND automate = pageOf("AUTOMATE");
+        CheckRadioButton(automate, 1031, 1032, 1032);
+        CheckDlgButton(automate, 6543, BST_CHECKED);
+        SendMessageA(automate, WM_COMMAND, MAKEWPARAM(6543, BN_CLICKED), 0);
+        SetDlgItemTextA(automate, 1018, "3");
+        SendDlgItemMessageA(automate, 1019, CB_SETCURSEL, 1, 0);
+        SaveTaskDialogShot(host, "c5_03_automation");
+        SendMessageA(host, WM_COMMAND, 402, 0);
+    });
+    ASSERT_NE(key, 0);
+    const std::vector<uint8_t> e = stored(15, key);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(Bytes(e.data(), 12, 13), "Receive Claim");
+    EXPECT_EQ(Bytes(e.data(), 459, 10), "RC01      ");
+    EXPECT_EQ(bytes::load_i32(e.data(), 371), 0xFF78);
+    EXPECT_EQ(bytes::load_i32(e.data(), 375), 2);
+    EXPECT_EQ(e[416], 1);
+    EXPECT_EQ(e[635], 2);
+    EXPECT_EQ(definitionsNamed("Receive Claim"), 1);
+    std::string name, abbreviation, identifier, primary;
+    bool automatic = false, expires = false;
+    int32_t link = 0;
+    run(key, [&](HWND host, HWND general) {
+        name = text(general, 1013);
+        abbreviation = text(general, 451);
+        identifier = text(general, 260);
+        showTab(host, "TASKDET3_0");
+        primary = text(pageOf("TASKDET3_0"), 222);
+        link = bytes::load_i32(TaskDetailsRows(), 4);
+        showTab(host, "AUTOMATE");
+        automatic = IsDlgButtonChecked(pageOf("AUTOMATE"), 1032) == BST_CHECKED;
+        expires = IsDlgButtonChecked(pageOf("AUTOMATE"), 6543) == BST_CHECKED;
+        SaveTaskDialogShot(host, "c5_04_reopened_automation");
+    }, 2);
+    EXPECT_EQ(name.substr(0, 13), "Receive Claim");
+    EXPECT_EQ(abbreviation.substr(0, 3), "RCV");
+    EXPECT_EQ(identifier.substr(0, 4), "RC01");
+    EXPECT_EQ(primary, "x");
+    EXPECT_EQ(link, 701);
+    EXPECT_TRUE(automatic);
+    EXPECT_TRUE(expires);
+}
+
+TEST_F(TaskPagesTest, ASaveKeepsTheRequirementAndTransactionFlagsItDidNotLoad) {
+    const int32_t key = storedTask();
+    std::vector<uint8_t> e = stored(15, key);
+    ASSERT_EQ(e.size(), 667u);
+    e[351] = 1;
+    e[352] = 3;
+    ASSERT_EQ(WriteRepoRecordLocked(2, 15, e.data()), 0);
+    run(key, [&](HWND, HWND) {});
+    const std::vector<uint8_t> after = stored(15, key);
+    ASSERT_EQ(after.size(), 667u);
+    EXPECT_EQ(after[351], 1);
+    EXPECT_EQ(after[352], 3);
+}
+
+}  // namespace
