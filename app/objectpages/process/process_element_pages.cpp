@@ -1247,6 +1247,8 @@ const DialogItem kGeneralItems[] = {
     {825, "Button", "&Roles", BS_PUSHBUTTON},
     {1332, "Button", "&Function", BS_PUSHBUTTON},
     {10301, "Button", "Fiel&ds", BS_PUSHBUTTON, -1, -1, 0, 0, 0, true},
+    {407, "Button", "&OK", BS_DEFPUSHBUTTON, 261, 200, 52, 14},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 317, 200, 52, 14},
 };
 
 // Placed by hand: the three choices side by side leave room for the expression.
@@ -1268,6 +1270,8 @@ const DialogItem kExecutionItems[] = {
     {IDC_STATIC, "Static", "End Expression", 0, 7, 90, 100, 10},
     {kExpressionText, "Edit", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL, 7, 102, 366, 44},
     {kEditExpression, "Button", "End E&xp.", BS_PUSHBUTTON, 303, 150, 70, 14},
+    {407, "Button", "&OK", BS_DEFPUSHBUTTON, 261, 200, 52, 14},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 317, 200, 52, 14},
 };
 
 void RegisterElementTemplate(HINSTANCE instance, const char* name, const DialogItem* items, size_t count) {

@@ -956,3 +956,34 @@ TEST_F(ProcessElementDialogTest, DesignFlowRowPlacesItsRoleAndRefusesAnotherWith
 }
 
 }  // namespace
+
+// Both element pages carry their own OK and Cancel: OK stores the element and closes, Cancel only
+// closes. The dialog is then ended with the other command, so a button that did nothing fails.
+TEST_F(ProcessElementDialogTest, EachPagesOwnOkAndCancelButtonsCloseTheDialog) {
+    currentProcess("Container", 3);
+    struct Case {
+        const char* page;
+        int button;
+        const char* caption;
+        bool stored;
+    } cases[] = {
+        {"PROCESS", 407, "&OK", true},
+        {"PROCESS", 2, "&Cancel", false},
+        {"PROCESSEXP", 407, "&OK", true},
+        {"PROCESSEXP", 2, "&Cancel", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.caption);
+        const int32_t key = run(0, [&](HWND, HWND general) {
+            type(general, "Page Button " + std::to_string(++n));
+            HWND page = PageOfTemplate(c.page);
+            ASSERT_NE(page, 0u);
+            HWND button = GetDlgItem(page, c.button);
+            ASSERT_NE(button, 0u);
+            EXPECT_EQ(text(page, c.button), c.caption);
+            SendMessageA(button, BM_CLICK, 0, 0);
+        }, c.stored ? 2 : 1);
+        EXPECT_EQ(key != 0 && !storedElement(key).empty(), c.stored);
+    }
+}
