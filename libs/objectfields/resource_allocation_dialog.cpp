@@ -3,6 +3,7 @@
 // own key is at byte 4 (byte 0 holds the unit); no notes and no process scan.
 #include "libs/objectfields/resource_allocation_dialog.h"
 
+#include "libs/objectfields/application_sheet.h"
 #include "libs/objectfields/dialog_dispatch.h"
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
@@ -326,7 +327,7 @@ void AllocationsGoTo(HWND dialog, int id) {
     case allocctl::kUnits: RunOrgUnitSheet(dialog, 0); break;
     case allocctl::kRoles: RunRolesSheet(dialog, 0); break;
     case allocctl::kResources: RunResNewPlDialog(dialog, 0); break;
-    default: ShowFieldsDialogNotAvailable(dialog, "Applications"); break;
+    default: RunApplicationSheet(dialog, 0); break;
     }
     FillAllocationCombos(dialog);
     if (hadUnit) SelectAllocComboByName(dialog, allocctl::kUnit, unit);

@@ -312,4 +312,22 @@ TEST_F(ResourceDialogsTest, Allocations_ResourcesButton_NewResourceOffered_Selec
     EXPECT_FALSE(typeText.empty());
 }
 
+// The go-to buttons run their editors over the dialog; the Applications button the application sheet.
+TEST_F(ResourceDialogsTest, Allocations_GoToButtonsRunTheirEditors) {
+    std::vector<std::string> opened;
+    for (const char* editor : {"ORGUSAMPLE", "HUMRESSAMPLE", "RESSAMPLE"})
+        presenter_->onDialog(editor, [&opened, editor](HWND dialog) {
+            opened.push_back(editor);
+            EndDialog(dialog, IDCANCEL);
+        });
+    presenter_->onDialog("RESORGU", [&](HWND d) {
+        for (int button : {824, 825, 8252}) ClickItem(d, button);
+        ClickItem(d, 2);
+        if (IsWindow(d)) EndDialog(d, 1);
+    });
+    callFields(25);
+    EXPECT_EQ(opened, (std::vector<std::string>{"ORGUSAMPLE", "HUMRESSAMPLE", "RESSAMPLE"}));
+    EXPECT_TRUE(boxTexts().empty());
+}
+
 }  // namespace resources_dialog_test
