@@ -13,6 +13,7 @@
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/task_details.h"
+#include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_pages.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
@@ -852,6 +853,11 @@ static void RegisterProcessPages() {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));
         RegisterObjectPage(page.name, page.procedure);
+    }
+    for (const char* name : {"STAFF", "STAFF_31", "PROCESSTAFF", "PROCESSTAFF_31"}) {
+        if (HostState().registry.find(name) != HostState().registry.end()) continue;
+        RegisterStaffTemplates(GetModuleHandle(nullptr));
+        RegisterObjectPage(name, StaffDlgProc, [](HWND) { return InitStaffPage(); });
     }
 }
 

@@ -29,6 +29,8 @@
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
+#include "app/objectpages/task/staff_page.h"
+#include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/padded_texts.h"
@@ -465,7 +467,11 @@ void ShowProcessElementPage(HWND page) {
     ShowExportTypeControls(page);
     AttachElementProcessNotes();
     ShowExecutionAssignment(page);
-    if (bytes::load_i32(e, kElKey) != 0) SetItemText(page, kWorkflowName, StoredText(e, kElWorkflowName, kWorkflowWidth));
+    // The staff list and the procedure links, loaded once for the staff and details pages.
+    const bool storedElement = bytes::load_i32(e, kElKey) != 0;
+    StaffAssignmentCount() = storedElement ? LoadStaffAssignments(StaffAssignmentList()) : 0;
+    TaskProcedureLinkCount() = storedElement ? LoadTaskProcedureLinks(TaskProcedureLinkList()) : 0;
+    if (storedElement) SetItemText(page, kWorkflowName, StoredText(e, kElWorkflowName, kWorkflowWidth));
     else ShowDesignOwner(page);
     if (mode == 4) {
         std::vector<std::vector<uint8_t>> unit;

@@ -234,7 +234,10 @@ void AnswerDetails(LPARAM lParam, int value) {
 
 }  // namespace task_details_impl
 
-HGLOBAL TaskProcedureLinkList() { return ObjectDialogBlock(task_details_impl::kListBlock); }
+// The process element set keeps its links in its first block.
+HGLOBAL TaskProcedureLinkList() {
+    return ObjectDialogBlock(ObjectDialogWorkingData().setCode == page_set_code::ProcessElement ? 0 : task_details_impl::kListBlock);
+}
 int32_t& TaskProcedureLinkCount() { return task_details_impl::Details().linkCount; }
 uint8_t* TaskDetailsRows() { return task_details_impl::Details().rows; }
 

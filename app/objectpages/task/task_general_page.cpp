@@ -18,6 +18,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/task/general_fields.h"
+#include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/store/padded_texts.h"
@@ -316,6 +317,7 @@ void InitTaskGeneralPage(HWND page) {
     }
     ShowElementName(page);
     TaskProcedureLinkCount() = key != 0 ? LoadTaskProcedureLinks(TaskProcedureLinkList()) : 0;
+    StaffAssignmentCount() = key != 0 ? LoadStaffAssignments(StaffAssignmentList()) : 0;
     SelectKeyIn(page, kTgApplicationCombo, bytes::load_i32(e, kElApplication));
     ShowActivityNameLabel(page);
     if (Mode() != 2)

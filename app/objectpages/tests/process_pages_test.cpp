@@ -6,6 +6,8 @@
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
+#include "app/objectpages/task/staff_page.h"
+#include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
 
@@ -953,6 +955,61 @@ TEST_F(ProcessElementDialogTest, DesignFlowRowPlacesItsRoleAndRefusesAnotherWith
     EXPECT_EQ(refused, 720);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("The element does not agree with the row it is drawn in.", 0), 0u) << boxes[0];
+}
+
+
+TEST_F(ProcessElementDialogTest, TheGeneralPageLoadsTheStaffListAndTheProcedureLinksOnce) {
+    const int32_t container = currentProcess("Container", 3);
+    const int32_t key = run(0, [&](HWND, HWND general) { type(general, "Staffed Process"); });
+    ASSERT_NE(key, 0);
+    ASSERT_EQ(CurrentProcessId(), container);
+    // Twelve staff records (more than ten: the list grows) and two links of the element, one of
+    // another element.
+    int32_t next = NextRepoKey(66);
+    for (int i = 0; i < 12; ++i) {
+        uint8_t r[28] = {};
+        bytes::store_i32(r, 0, next + i);
+        bytes::store_i32(r, 4, key);
+        bytes::store_i32(r, 8, 700 + i);
+        ASSERT_EQ(WriteRepoRecordLocked(1, 66, r), 0);
+    }
+    next = NextRepoKey(83);
+    const int32_t owners[] = {key, key, key + 1};
+    for (int i = 0; i < 3; ++i) {
+        uint8_t r[26] = {};
+        bytes::store_i32(r, 0, next + i);
+        bytes::store_i32(r, 4, owners[i]);
+        bytes::store_i32(r, 8, 900 + i);
+        r[12] = 3;
+        ASSERT_EQ(WriteRepoRecordLocked(1, 83, r), 0);
+    }
+    std::vector<int32_t> roles, targets;
+    int32_t staffCount = -1, linkCount = -1;
+    run(key, [&](HWND, HWND) {
+        staffCount = StaffAssignmentCount();
+        linkCount = TaskProcedureLinkCount();
+        auto* staff = static_cast<uint8_t*>(GlobalLock(StaffAssignmentList()));
+        ASSERT_NE(staff, nullptr);
+        for (int i = 0; i < staffCount; ++i) roles.push_back(bytes::load_i32(staff, 28 * i + 8));
+        GlobalUnlock(StaffAssignmentList());
+        auto* links = static_cast<uint8_t*>(GlobalLock(TaskProcedureLinkList()));
+        ASSERT_NE(links, nullptr);
+        for (int i = 0; i < linkCount; ++i) targets.push_back(bytes::load_i32(links, 26 * i + 8));
+        GlobalUnlock(TaskProcedureLinkList());
+    }, 2);
+    EXPECT_EQ(staffCount, 12);
+    EXPECT_EQ(linkCount, 2);
+    std::sort(roles.begin(), roles.end());
+    std::sort(targets.begin(), targets.end());
+    ASSERT_EQ(roles.size(), 12u);
+    EXPECT_EQ(roles.front(), 700);
+    EXPECT_EQ(roles.back(), 711);
+    EXPECT_EQ(targets, (std::vector<int32_t>{900, 901}));
+    // A new element loads nothing.
+    run(0, [&](HWND, HWND) {
+        EXPECT_EQ(StaffAssignmentCount(), 0);
+        EXPECT_EQ(TaskProcedureLinkCount(), 0);
+    }, 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/task/general_fields.h"
+#include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/task_pages.h"
 
@@ -644,6 +645,110 @@ TEST_F(TaskPagesTest, ASaveKeepsTheRequirementAndTransactionFlagsItDidNotLoad) {
     ASSERT_EQ(after.size(), 667u);
     EXPECT_EQ(after[351], 1);
     EXPECT_EQ(after[352], 3);
+}
+
+
+// ---- The staff assignment page ----
+
+TEST_F(TaskPagesTest, DynamicAssignmentLevelsAreCheckedAndAFractionKeepsItsWholePart) {
+    struct Case {
+        const char* start;
+        const char* end;
+        int32_t code;
+        int32_t storedStart, storedEnd;
+    } cases[] = {
+        {"3", "2", 152, 0, 0},  {"0", "9.5", 0, 0, 9}, {"2", "2", 0, 2, 2},
+        {"", "9", 152, 0, 0},   {"10", "9", 152, 0, 0}, {"x", "9", 152, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " to " + c.end);
+        int32_t code = -1, start = -1, end = -1;
+        run(0, [&](HWND host, HWND general) {
+            pick(general, checkOrder_);
+            showTab(host, "STAFF");
+            HWND staff = pageOf("STAFF");
+            ASSERT_NE(staff, 0u);
+            SendDlgItemMessageA(staff, 92, CB_SETCURSEL, 0, 0);
+            SetDlgItemTextA(staff, 733, c.start);
+            SetDlgItemTextA(staff, 222, c.end);
+            code = ValidateStaffPage(staff);
+            start = bytes::load_i32(ObjectDialogWorkingData().element, 423);
+            end = bytes::load_i32(ObjectDialogWorkingData().element, 427);
+        }, 2);
+        EXPECT_EQ(code, c.code);
+        if (c.code == 0) {
+            EXPECT_EQ(start, c.storedStart);
+            EXPECT_EQ(end, c.storedEnd);
+        }
+    }
+}
+
+TEST_F(TaskPagesTest, StaffRowsAreStoredWithTheirKeysAndAnotherKindDeletesThem) {
+    const int32_t second = addNamed(3, 218, "Approver", 40, 2);
+    const auto setRoles = [](std::initializer_list<int32_t> roles) {
+        uint8_t* rows = StaffGridRows(9003);
+        std::memset(rows, 0, 200 * 18);
+        int row = 0;
+        for (int32_t r : roles) bytes::store_i32(rows, 18 * row++ + 8, r);
+    };
+    // Gaps and repeats are refused before anything is stored.
+    struct Case {
+        std::initializer_list<int32_t> roles;
+        int32_t code;
+    } cases[] = {{{role_, 0, second}, 117}, {{role_, second, role_}, 22}};
+    for (const Case& c : cases) {
+        int32_t code = -1;
+        run(0, [&](HWND host, HWND general) {
+            pick(general, checkOrder_);
+            showTab(host, "STAFF");
+            setRoles(c.roles);
+            code = ValidateStaffPage(pageOf("STAFF"));
+        }, 2);
+        EXPECT_EQ(code, c.code);
+    }
+    const int32_t key = storedTask();
+    const auto storedStaff = [&] {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(66, 1, key, found);
+        std::vector<std::pair<int32_t, int32_t>> staff;  // {record key, role}
+        for (const auto& f : found) staff.push_back({bytes::load_i32(f.data(), 0), bytes::load_i32(f.data(), 8)});
+        std::sort(staff.begin(), staff.end());
+        return staff;
+    };
+    std::vector<std::pair<int32_t, int32_t>> afterApply;
+    run(key, [&](HWND host, HWND) {
+        showTab(host, "STAFF");
+        HWND staff = pageOf("STAFF");
+        SendDlgItemMessageA(staff, 92, CB_SETCURSEL, 0, 0);
+        SetDlgItemTextA(staff, 733, "1");
+        SetDlgItemTextA(staff, 222, "4");
+        setRoles({role_, second});
+        SendMessageA(host, WM_COMMAND, 402, 0);
+        afterApply = storedStaff();
+    });
+    ASSERT_EQ(afterApply.size(), 2u);
+    EXPECT_EQ(storedStaff(), afterApply);  // OK after Apply updates the same records
+    const std::vector<uint8_t> element = stored(15, key);
+    ASSERT_FALSE(element.empty());
+    EXPECT_EQ(element[418], 0);
+    EXPECT_EQ(bytes::load_i32(element.data(), 423), 1);
+    EXPECT_EQ(bytes::load_i32(element.data(), 427), 4);
+    // Reopened: the list is loaded once and shown in the rows; "Process Starter" deletes them all.
+    run(key, [&](HWND host, HWND) {
+        EXPECT_EQ(StaffAssignmentCount(), 2);
+        showTab(host, "STAFF");
+        HWND staff = pageOf("STAFF");
+        const uint8_t* rows = StaffGridRows(9003);
+        std::vector<int32_t> shown = {bytes::load_i32(rows, 8), bytes::load_i32(rows, 18 + 8)};
+        std::sort(shown.begin(), shown.end());
+        std::vector<int32_t> roles = {role_, second};
+        std::sort(roles.begin(), roles.end());
+        EXPECT_EQ(shown, roles);
+        SendDlgItemMessageA(staff, 92, CB_SETCURSEL, 2, 0);
+        SendMessageA(staff, WM_COMMAND, MAKEWPARAM(92, CBN_SELCHANGE), 0);
+    });
+    EXPECT_TRUE(storedStaff().empty());
+    EXPECT_EQ(stored(15, key)[418], 2);
 }
 
 }  // namespace
