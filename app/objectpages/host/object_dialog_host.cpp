@@ -15,6 +15,8 @@
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_pages.h"
+#include "app/objectpages/task/task_resources_page.h"
+#include "app/objectpages/task/task_transactions_page.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/tables/view_services.h"
@@ -287,7 +289,8 @@ void FreeListEntryBlocks(HGLOBAL list, int32_t count) {
     if (!list) return;
     auto* entries = static_cast<uint8_t*>(GlobalLock(list));
     if (!entries) return;
-    for (int32_t i = 0; i < count && i < 10; ++i) {
+    const SIZE_T room = GlobalSize(list) / 16;
+    for (int32_t i = 0; i < count && static_cast<SIZE_T>(i) < room; ++i) {
         const HGLOBAL held = static_cast<HGLOBAL>(bytes::load_u32(entries, i * 16 + 12));
         if (held) {
             while (GlobalFlags(held) & GMEM_LOCKCOUNT) GlobalUnlock(held);
@@ -402,8 +405,9 @@ int32_t BuildPageSetForCode() {
         bool ok = true;
         const std::vector<PagePlan> plan = TaskPagePlan(mode, d.element[650], &ok);
         if (!ok) return 1;
-        const int32_t status = BuildPlannedSet(plan, {280, 280, 260, 580, 160, 810, 160});
+        // The general page fills the lists while the set is built.
         HostState().data.taskListCounts[0] = HostState().data.taskListCounts[1] = 0;
+        const int32_t status = BuildPlannedSet(plan, {280, 280, 260, 580, 160, 810, 160});
         if (status != 0) return status;
         if (mode == 5) {
             SetTabCaption(1, LoadCaption(1802, 20));
@@ -848,7 +852,9 @@ static void RegisterProcessPages() {
     };
     const TaskPage taskPages[] = {{"TASK", TaskDlgProc, RegisterTaskGeneralTemplate},
                                   {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate},
-                                  {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate}};
+                                  {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate},
+                                  {"RESOURCEALLOC", ResourceAllocDlgProc, RegisterTaskResourcesTemplate},
+                                  {"TRX", TrxDlgProc, RegisterTaskTransactionsTemplate}};
     for (const TaskPage& page : taskPages) {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));

@@ -20,6 +20,8 @@
 #include "app/objectpages/task/general_fields.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_details.h"
+#include "app/objectpages/task/task_resources_page.h"
+#include "app/objectpages/task/task_transactions_page.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
@@ -318,6 +320,8 @@ void InitTaskGeneralPage(HWND page) {
     ShowElementName(page);
     TaskProcedureLinkCount() = key != 0 ? LoadTaskProcedureLinks(TaskProcedureLinkList()) : 0;
     StaffAssignmentCount() = key != 0 ? LoadStaffAssignments(StaffAssignmentList()) : 0;
+    LoadTaskWorksteps();
+    LoadTaskTransactions();
     SelectKeyIn(page, kTgApplicationCombo, bytes::load_i32(e, kElApplication));
     ShowActivityNameLabel(page);
     if (Mode() != 2)
