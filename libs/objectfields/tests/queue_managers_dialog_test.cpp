@@ -24,8 +24,39 @@ namespace {
 constexpr int kQmName = 450, kQmManager = 2004, kQmNode = 2003, kQmSection = 2006, kQmNotes = 2005, kQmNext = 402,
               kQmOk = 407, kQmDelete = 404, kQmCancel = 2;
 
+// A hook on the host window: sees every host message first; answering true keeps it from the host.
+using QueueHostHook = std::function<bool(UINT message, uint8_t* block)>;
+struct QueueHookState {
+    WNDPROC previous = nullptr;
+    QueueHostHook hook;
+};
+QueueHookState& QueueHook() {
+    static QueueHookState state;
+    return state;
+}
+LRESULT QueueHookedHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& s = QueueHook();
+    if (s.hook && lParam != 0 && message >= 2000 && message < 3000 && s.hook(message, reinterpret_cast<uint8_t*>(lParam)))
+        return 0;
+    return CallWindowProcA(s.previous, window, message, wParam, lParam);
+}
+
 class QueueManagersDialogTest : public FieldsFixture {
 protected:
+    void TearDown() override {
+        unhookHost();
+        FieldsFixture::TearDown();
+    }
+    void hookHost(QueueHostHook hook) {
+        QueueHook().hook = std::move(hook);
+        QueueHook().previous =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(QueueHookedHostProc)));
+    }
+    void unhookHost() {
+        if (!QueueHook().previous) return;
+        SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(QueueHook().previous));
+        QueueHook() = QueueHookState{};
+    }
     // Runs the dialog of the kind; a dialog the driver left open is cancelled.
     void run(int32_t kind, const std::function<void(HWND)>& drive) {
         presenter_->onDialog(kind == 1 ? "QUEUE" : "NODE", [&](HWND dialog) {
@@ -221,6 +252,34 @@ TEST_F(QueueManagersDialogTest, Delete_KeepsOneADomainUses) {
     presenter_->clear();
     run(1, [&](HWND d) { ClickItem(d, kQmDelete); });
     EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(20)});
+}
+
+TEST_F(QueueManagersDialogTest, LockRefusedAtOpen_EndsTheDialogAndGivesBackTheOthers) {
+    hookHost([](UINT message, uint8_t* block) {
+        // The lock of table 92 on its kind index is refused.
+        if (message != 2061 || bytes::load_i32(block, 0) != 92 || bytes::load_i32(block, 4) != 2) return false;
+        bytes::store_i32(block, 8, -1);
+        return true;
+    });
+    // The dialog has ended: what is typed and confirmed stores nothing.
+    run(1, [&](HWND d) {
+        TypeInto(d, kQmName, "Lost");
+        TypeInto(d, kQmManager, "QMLOST");
+        ClickItem(d, kQmOk);
+    });
+    unhookHost();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(0, 1)});
+    EXPECT_FALSE(named("Lost", 1).has_value());
+
+    // The locks taken before the refused one were given back: the next run stores as usual.
+    presenter_->clear();
+    run(1, [&](HWND d) {
+        TypeInto(d, kQmName, "Main");
+        TypeInto(d, kQmManager, "QMMAIN");
+        ClickItem(d, kQmOk);
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_TRUE(named("Main", 1).has_value());
 }
 
 }  // namespace
