@@ -24,6 +24,7 @@
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/servers_dialog.h"
 #include "libs/objectfields/procedure_delete.h"
+#include "libs/objectfields/queue_managers_dialog.h"
 #include "libs/objectfields/resource_allocation_dialog.h"
 #include "libs/objectfields/resources_dialog.h"
 #include "libs/objectfields/struct_fields_dialog.h"
@@ -167,6 +168,7 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     case 32: RunTimeZoneDialog(call.owner); return;
     case 36: RunWorkPerformerSheet(call.owner, call.objectId); return;
+    case 39: RunQueueNodeDialog(call.owner, call.objectId, call.kind); return;
     case 40:
         if (call.objectId != 0) RunModelDialog(call.owner, call.objectId);
         else RunUserFormDialog(call.owner, 0);

@@ -408,11 +408,7 @@ void ShowSectionNotes(HWND page, SectionNotesPage& p) {
     const std::string whole = BlockString(b.get(notes_block::text));
     if (!whole.empty()) {
         for (int slot = 0; slot < kSlots; ++slot) {
-            std::string copy = whole;
-            copy.push_back('\0');
-            if (slot == 0) LibraryHost().RequestExtractGeneralNoteText(copy.data(), static_cast<int32_t>(whole.size()));
-            else LibraryHost().RequestExtractNoteText(copy.data(), slot - 1);
-            const std::string section = copy.c_str();
+            const std::string section = ExtractNoteSection(whole, slot);
             if (section.empty()) {
                 if (p.slots[slot]) GlobalFree(p.slots[slot]);
                 p.slots[slot] = 0;
@@ -430,16 +426,9 @@ void JoinSections(HWND page, SectionNotesPage& p) {
     LockedNotes notes(LoadNotesPageContext(page).notes);
     if (!notes.ok()) return;
     HostBlock b = notes.block();
-    std::string joined;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        const std::string text = BlockString(p.slots[slot]);
-        if (text.empty()) continue;
-        HGLOBAL copy = 0;
-        if (!PutBlockText(&copy, text, 1)) continue;
-        LibraryHost().RequestWrapNoteText(&copy, slot == 0 ? kGeneralNoteSection : slot - 1);
-        joined += BlockString(copy);
-        GlobalFree(copy);
-    }
+    std::vector<std::string> sections(kSlots);
+    for (int slot = 0; slot < kSlots; ++slot) sections[static_cast<size_t>(slot)] = BlockString(p.slots[slot]);
+    const std::string joined = JoinNoteSections(sections);
     HGLOBAL text = b.get(notes_block::text);
     if (joined.empty()) {
         b.set(notes_block::length, 0);
@@ -617,4 +606,26 @@ void RegisterNotesPageTemplates() {
     }
     RegisterNotesPageTemplate("TABTASKNOTES", kTaskNotesItems, std::size(kTaskNotesItems));
     RegisterNotesPageTemplate("TABPROCEDNOTES", kRadioNotesItems, std::size(kRadioNotesItems));
+}
+
+std::string ExtractNoteSection(const std::string& whole, int slot) {
+    if (whole.empty()) return {};
+    std::string copy = whole;
+    copy.push_back('\0');
+    if (slot == 0) LibraryHost().RequestExtractGeneralNoteText(copy.data(), static_cast<int32_t>(whole.size()));
+    else LibraryHost().RequestExtractNoteText(copy.data(), slot - 1);
+    return copy.c_str();
+}
+
+std::string JoinNoteSections(const std::vector<std::string>& sections) {
+    std::string joined;
+    for (size_t slot = 0; slot < sections.size(); ++slot) {
+        if (sections[slot].empty()) continue;
+        HGLOBAL copy = 0;
+        if (!PutBlockText(&copy, sections[slot], 1)) continue;
+        LibraryHost().RequestWrapNoteText(&copy, slot == 0 ? kGeneralNoteSection : static_cast<int32_t>(slot) - 1);
+        joined += BlockString(copy);
+        GlobalFree(copy);
+    }
+    return joined;
 }

@@ -7,8 +7,17 @@
 
 #include "platform/win32/types.h"
 
+#include <string>
+#include <vector>
+
 INT_PTR PlainNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR SectionNotesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registers the page templates of both kinds ("TABORGUNOTES", "TABHUMRESNOTES", ...).
 void RegisterNotesPageTemplates();
+
+// The sections of a notes document by slot (0 the general note, i the note numbered i - 1): one
+// section's plain text (empty when the document has none), and the plain sections wrapped and joined
+// in slot order (empty when all are empty).
+std::string ExtractNoteSection(const std::string& whole, int slot);
+std::string JoinNoteSections(const std::vector<std::string>& sections);

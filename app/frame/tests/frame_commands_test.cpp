@@ -141,8 +141,9 @@ const Reach kReaches[] = {
     {543, "Data Server Error No: 1"},  // the partner interface pool cannot lock its tables either
     {550, "\"Domain\""},
     {552, "\"System\""},
-    {553, "\"Node\""},
     // Without an organisation these dialogs cannot lock their tables: they say so and end.
+    {553, "Data Server Error No: 1"},
+    {554, "Data Server Error No: 1"},
     {301, "Data Server Error No: 1"},
     {569, "Data Server Error No: 1"},
     {403, "Data Server Error No: 1"},
@@ -205,8 +206,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {550, "The dialog \"Domain\" is not available in this version.", 3},
         {551, "The dialog \"System Group\" is not available in this version.", 3},
         {552, "The dialog \"System\" is not available in this version.", 3},
-        {553, "The dialog \"Node\" is not available in this version.", 3},
-        {554, "The dialog \"Queue\" is not available in this version.", 3},
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
@@ -445,6 +444,16 @@ TEST_F(FrameCommandTest, Command304_WithAnOrganisation_OpensTheLocationsDialog) 
     command(304);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"LOCATION"}));
+}
+
+TEST_F(FrameCommandTest, Commands553And554_WithAnOrganisation_OpenTheNodeAndQueueManagers) {
+    createOrganisation();
+    for (const char* name : {"NODE", "QUEUE"})
+        presenter_->onDialog(name, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    command(553);
+    command(554);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"NODE", "QUEUE"}));
 }
 
 TEST_F(FrameCommandTest, Command314_WithAnOrganisation_OpensTheEmployeeSheet) {
