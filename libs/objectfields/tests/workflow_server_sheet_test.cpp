@@ -308,7 +308,9 @@ TEST_F(ServerSheetTest, Timing_ThresholdLimits) {
         });
         EXPECT_EQ(boxTexts(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
         EXPECT_EQ(answer, c.box.empty() ? 1 : 0);
-        if (c.box.empty()) EXPECT_EQ(bytes::load_i32(record.data(), c.at), std::stoi(c.typed));
+        if (c.box.empty()) {
+            EXPECT_EQ(bytes::load_i32(record.data(), c.at), std::stoi(c.typed));
+        }
     }
 }
 
