@@ -12,8 +12,10 @@
 #include "app/documents/process_slots.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
+#include "app/objectpages/task/element_details_page.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/task_pages.h"
+#include "app/objectpages/task/task_procedure_page.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/tables/view_services.h"
@@ -286,7 +288,9 @@ void FreeListEntryBlocks(HGLOBAL list, int32_t count) {
     if (!list) return;
     auto* entries = static_cast<uint8_t*>(GlobalLock(list));
     if (!entries) return;
-    for (int32_t i = 0; i < count && i < 10; ++i) {
+    // A list grown past its first ten entries holds blocks beyond the tenth too.
+    const int32_t room = static_cast<int32_t>(GlobalSize(list) / 16);
+    for (int32_t i = 0; i < count && i < room; ++i) {
         const HGLOBAL held = static_cast<HGLOBAL>(bytes::load_u32(entries, i * 16 + 12));
         if (held) {
             while (GlobalFlags(held) & GMEM_LOCKCOUNT) GlobalUnlock(held);
@@ -401,8 +405,9 @@ int32_t BuildPageSetForCode() {
         bool ok = true;
         const std::vector<PagePlan> plan = TaskPagePlan(mode, d.element[650], &ok);
         if (!ok) return 1;
-        const int32_t status = BuildPlannedSet(plan, {280, 280, 260, 580, 160, 810, 160});
+        // The counts start at 0 before the pages are made: the general page fills the lists.
         HostState().data.taskListCounts[0] = HostState().data.taskListCounts[1] = 0;
+        const int32_t status = BuildPlannedSet(plan, {280, 280, 260, 580, 160, 810, 160});
         if (status != 0) return status;
         if (mode == 5) {
             SetTabCaption(1, LoadCaption(1802, 20));
@@ -844,14 +849,17 @@ static void RegisterProcessPages() {
         const char* name;
         DLGPROC procedure;
         void (*registerTemplate)(HINSTANCE);
+        PagePreparation prepare = nullptr;
     };
     const TaskPage taskPages[] = {{"TASK", TaskDlgProc, RegisterTaskGeneralTemplate},
                                   {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate},
-                                  {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate}};
+                                  {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate},
+                                  {"PROCED", ProcedDlgProc, RegisterTaskProcedureTemplate, InitProcedPage},
+                                  {"PROCESSDET", ProcessDetDlgProc, RegisterElementDetailsTemplate, PrepareProcessDetailsGrid}};
     for (const TaskPage& page : taskPages) {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));
-        RegisterObjectPage(page.name, page.procedure);
+        RegisterObjectPage(page.name, page.procedure, page.prepare);
     }
 }
 
