@@ -220,4 +220,162 @@ TEST_F(ProcedurePageTest, TheWorkstepPickListHoldsDefinitionsOfOtherKindsThanThr
     EXPECT_FALSE(has("Kind 10"));
 }
 
+class ElementDetailsPageTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createSmallOrganisation();
+        ResetObjectDialogHostForTest();
+        container_ = newProcess("Container", 3);
+        ASSERT_NE(container_, 0);
+        ASSERT_EQ(SelectCurrentProcess(container_), 0);
+    }
+    void TearDown() override {
+        ResetObjectDialogHostForTest();
+        OrgValues().editingMode = 0;
+        OrganisationFixture::TearDown();
+    }
+    // The process element dialog on the element key, named "Order Handling"; `drive` gets the host
+    // and the details page, then OK (or `command`) ends it. The element key afterwards.
+    int32_t run(int32_t key, const std::function<void(HWND host, HWND details)>& drive, int command = 1) {
+        presenter_->onDialog("SAMPLESpat", [&](HWND host) {
+            HWND general = ProcedureTestPage("PROCESS");
+            HWND details = ProcedureTestPage("PROCESSDET");
+            ASSERT_NE(general, 0u);
+            ASSERT_NE(details, 0u);
+            if (key == 0) SetDlgItemTextA(general, 1013, "Order Handling");
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            const auto at = std::find(names.begin(), names.end(), "PROCESSDET") - names.begin();
+            SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at), 0);
+            drive(host, details);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, static_cast<WPARAM>(command), 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t k = key;
+        OpenProcessElementDialog(0, &k);
+        return k;
+    }
+    static void setRows(std::initializer_list<int32_t> targets) {
+        uint8_t* rows = ProcessDetailsLinks().rows;
+        std::memset(rows, 0, 200 * 8);
+        int row = 0;
+        for (int32_t t : targets) bytes::store_i32(rows, 8 * row++ + 4, t);
+    }
+    static void chooseProcedures(HWND details) {
+        SendDlgItemMessageA(details, 94, CB_SETCURSEL, 1, 0);
+        SendMessageA(details, WM_COMMAND, MAKEWPARAM(94, CBN_SELCHANGE), 0);
+    }
+    static int32_t validate(HWND details) {
+        int refused = -1;
+        SendMessageA(details, 1174, 0, reinterpret_cast<LPARAM>(&refused));
+        return refused;
+    }
+    // The stored links of the element: {kind, linked record}, sorted.
+    static std::vector<std::pair<int32_t, int32_t>> links(int32_t element) {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(83, 1, element, found);
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const auto& f : found) out.push_back({f[12], bytes::load_i32(f.data(), 8)});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    int32_t container_ = 0;
+};
+
+TEST_F(ElementDetailsPageTest, ProcedureRowsAreCheckedAndStoredOnceAfterApplyAndOk) {
+    struct Case {
+        std::initializer_list<int32_t> targets;
+        int refused;
+        const char* text;
+    } cases[] = {
+        {{701, 0, 703}, 1, "The list has an empty row between its entries, or an entry that can no longer be chosen. Please correct it."},
+        {{701, 702, 701}, 1, "This entry is listed twice. Please remove one of them."},
+        {{701, 702}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        int refused = -1;
+        presenter_->clear();
+        run(0, [&](HWND, HWND details) {
+            chooseProcedures(details);
+            setRows(c.targets);
+            refused = validate(details);
+        }, 2);
+        EXPECT_EQ(refused, c.refused);
+        if (c.text) {
+            ASSERT_FALSE(presenter_->boxes().empty());
+            EXPECT_EQ(presenter_->boxes().back().text, c.text);
+        }
+    }
+    std::vector<std::pair<int32_t, int32_t>> afterApply;
+    int32_t element = 0;
+    const int32_t key = run(0, [&](HWND host, HWND details) {
+        setRows({601});
+        chooseProcedures(details);
+        setRows({701, 702});
+        SendMessageA(host, WM_COMMAND, 402, 0);
+        element = bytes::load_i32(ObjectDialogWorkingData().element, 4);
+        afterApply = links(element);
+    });
+    ASSERT_NE(key, 0);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 601}, {3, 701}, {3, 702}};
+    EXPECT_EQ(afterApply, expected);
+    EXPECT_EQ(links(key), expected);
+    // Reopened: the procedures come back in the rows; one dropped is deleted.
+    int32_t second = -1;
+    run(key, [&](HWND, HWND details) {
+        chooseProcedures(details);
+        second = bytes::load_i32(ProcessDetailsLinks().rows, 12);
+        setRows({702});
+    });
+    EXPECT_EQ(second, 702);
+    const std::vector<std::pair<int32_t, int32_t>> remaining = {{1, 601}, {3, 702}};
+    EXPECT_EQ(links(key), remaining);
+}
+
+TEST_F(ElementDetailsPageTest, DurationsAreCheckedAndStoredAndTheCalendarIsKept) {
+    struct Case {
+        const char* elapsed;
+        const char* working;
+        int refused;
+        const char* wait;
+    } cases[] = {
+        {"2", "3", 1, ""},
+        {"3", "1", 0, "2"},
+        {"abc", "1", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        int refused = -1;
+        std::string wait;
+        float elapsed = 0, working = 0;
+        int32_t calendar = 0;
+        run(0, [&](HWND, HWND details) {
+            SendDlgItemMessageA(details, 1009, CB_SETCURSEL, 1, 0);
+            SendDlgItemMessageA(details, 1019, CB_SETCURSEL, 1, 0);
+            SetDlgItemTextA(details, 1008, c.elapsed);
+            SetDlgItemTextA(details, 1018, c.working);
+            SendMessageA(details, WM_COMMAND, MAKEWPARAM(1018, EN_UPDATE), 0);
+            char text[40] = {};
+            GetDlgItemTextA(details, 1028, text, sizeof text);
+            wait = text;
+            uint8_t* e = ObjectDialogWorkingData().element;
+            bytes::store_i32(e, 268, 7);
+            refused = validate(details);
+            elapsed = bytes::load_f32(e, 263);
+            working = bytes::load_f32(e, 360);
+            calendar = bytes::load_i32(e, 268);
+        }, 2);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(calendar, 7);
+        if (c.wait) {
+            EXPECT_EQ(wait.substr(0, std::strlen(c.wait)), c.wait);
+        }
+        if (c.refused == 0) {
+            EXPECT_FLOAT_EQ(elapsed, 3.0f);
+            EXPECT_FLOAT_EQ(working, 1.0f);
+        }
+    }
+}
+
 }  // namespace
