@@ -12,9 +12,11 @@
 #include "app/documents/process_slots.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
+#include "app/objectpages/task/element_details_page.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_pages.h"
+#include "app/objectpages/task/task_procedure_page.h"
 #include "app/objectpages/task/task_resources_page.h"
 #include "app/objectpages/task/task_transactions_page.h"
 #include "app/objectpages/task/workflow_settings.h"
@@ -289,8 +291,9 @@ void FreeListEntryBlocks(HGLOBAL list, int32_t count) {
     if (!list) return;
     auto* entries = static_cast<uint8_t*>(GlobalLock(list));
     if (!entries) return;
-    const SIZE_T room = GlobalSize(list) / 16;
-    for (int32_t i = 0; i < count && static_cast<SIZE_T>(i) < room; ++i) {
+    // A list grown past its first ten entries holds blocks beyond the tenth too.
+    const int32_t room = static_cast<int32_t>(GlobalSize(list) / 16);
+    for (int32_t i = 0; i < count && i < room; ++i) {
         const HGLOBAL held = static_cast<HGLOBAL>(bytes::load_u32(entries, i * 16 + 12));
         if (held) {
             while (GlobalFlags(held) & GMEM_LOCKCOUNT) GlobalUnlock(held);
@@ -405,7 +408,7 @@ int32_t BuildPageSetForCode() {
         bool ok = true;
         const std::vector<PagePlan> plan = TaskPagePlan(mode, d.element[650], &ok);
         if (!ok) return 1;
-        // The general page fills the lists while the set is built.
+        // The counts start at 0 before the pages are made: the general page fills the lists.
         HostState().data.taskListCounts[0] = HostState().data.taskListCounts[1] = 0;
         const int32_t status = BuildPlannedSet(plan, {280, 280, 260, 580, 160, 810, 160});
         if (status != 0) return status;
@@ -849,16 +852,19 @@ static void RegisterProcessPages() {
         const char* name;
         DLGPROC procedure;
         void (*registerTemplate)(HINSTANCE);
+        PagePreparation prepare = nullptr;
     };
     const TaskPage taskPages[] = {{"TASK", TaskDlgProc, RegisterTaskGeneralTemplate},
                                   {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate},
                                   {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate},
                                   {"RESOURCEALLOC", ResourceAllocDlgProc, RegisterTaskResourcesTemplate},
-                                  {"TRX", TrxDlgProc, RegisterTaskTransactionsTemplate}};
+                                  {"TRX", TrxDlgProc, RegisterTaskTransactionsTemplate},
+                                  {"PROCED", ProcedDlgProc, RegisterTaskProcedureTemplate, InitProcedPage},
+                                  {"PROCESSDET", ProcessDetDlgProc, RegisterElementDetailsTemplate, PrepareProcessDetailsGrid}};
     for (const TaskPage& page : taskPages) {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));
-        RegisterObjectPage(page.name, page.procedure);
+        RegisterObjectPage(page.name, page.procedure, page.prepare);
     }
     for (const char* name : {"STAFF", "STAFF_31", "PROCESSTAFF", "PROCESSTAFF_31"}) {
         if (HostState().registry.find(name) != HostState().registry.end()) continue;

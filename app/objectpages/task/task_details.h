@@ -11,6 +11,26 @@ constexpr int32_t kProcedureLinkBytes = 26;
 constexpr int32_t kProcedureRowBytes = 8;
 constexpr int32_t kProcedureRows = 200;
 
+// A link grid over a procedure link list: the list block and its count, the kind the rows show and
+// the rows (200 of {link key, linked key}). The task details page and the process element details
+// page each keep one over the same routines.
+struct ProcedureLinkGrid {
+    HGLOBAL list = 0;
+    int32_t count = 0;
+    int32_t kind = 1;
+    uint8_t rows[kProcedureRows * kProcedureRowBytes] = {};
+};
+// The list entries of the grid's kind into its rows, in list order.
+void LoadProcedureRowsOfKind(ProcedureLinkGrid& grid);
+// The filled rows (those before the first empty one) become the list's entries of `kind`: 117 when
+// a row is filled after an empty one, 60 when a record is linked twice (the list unchanged); 1 when
+// the list cannot grow. 0.
+int32_t CommitProcedureRows(ProcedureLinkGrid& grid, int32_t kind);
+// Writes the grid's list against table 83 for the working element: links no longer listed deleted
+// (each noting a change of kind 31), listed ones updated, new ones added with their new keys
+// written back into the list. 0 or the first failing status.
+int32_t StoreProcedureLinks(ProcedureLinkGrid& grid);
+
 void RegisterTaskDetailsTemplate(HINSTANCE instance);
 INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -24,16 +44,13 @@ int32_t& TaskProcedureLinkCount();
 void RemoveTaskProcedureLink(uint8_t* list, int32_t count, int32_t n);
 // The rows the page's grid edits: 200 of {link key, linked key}.
 uint8_t* TaskDetailsRows();
-// The filled rows (those before the first empty one) become the list's entries of `kind`: 117 when
-// a row is filled after an empty one, 60 when a record is linked twice (the list unchanged); 1 when
-// the list cannot grow. 0.
+// The task grid's commit (above).
 int32_t CommitProcedureRows(int32_t kind);
 // Primary (222) and secondary (223) inputs into bytes 371 and 375: a whole number, or one character
 // c as 0xFF00 + c; 727 with the focus on the edit for anything else, also for a number that would
 // read back as a character. Then the instance count (612, 123; 706). 0.
 int32_t StoreInputsAndInstanceCount(HWND page);
-// Writes the link list against table 83: links no longer listed deleted, listed ones updated, new
-// ones added with their new keys written back into the list. 0 or the first failing status.
+// The task grid's save (above).
 int32_t StoreTaskProcedureLinks();
 // Records of the table whose field 2 equals the value; 0 when the search fails.
 int32_t CountRecordsOfKind(int32_t table, int32_t value);

@@ -63,9 +63,7 @@ enum Control : int {
 };
 
 struct TaskDetailsState {
-    int32_t linkCount = 0;
-    int32_t kind = 1;
-    uint8_t rows[kProcedureRows * kProcedureRowBytes] = {};
+    ProcedureLinkGrid links;
 };
 TaskDetailsState& Details() {
     static TaskDetailsState state;
@@ -75,15 +73,24 @@ const win32::ResetRegistration kResetTaskDetails([] { Details() = TaskDetailsSta
 
 uint8_t* Element() { return ObjectDialogWorkingData().element; }
 
-// The list entries of the current kind into the rows, in list order.
-void LoadRowsOfKind() {
-    auto& s = Details();
+// The task set's grid, over the set's link list.
+ProcedureLinkGrid& TaskLinks() {
+    ProcedureLinkGrid& grid = Details().links;
+    grid.list = TaskProcedureLinkList();
+    return grid;
+}
+void LoadRowsOfKind() { LoadProcedureRowsOfKind(TaskLinks()); }
+
+}  // namespace task_details_impl
+
+void LoadProcedureRowsOfKind(ProcedureLinkGrid& s) {
+    using namespace task_details_impl;
     std::memset(s.rows, 0, sizeof s.rows);
-    HGLOBAL list = TaskProcedureLinkList();
+    HGLOBAL list = s.list;
     auto* entries = list ? static_cast<uint8_t*>(GlobalLock(list)) : nullptr;
     if (!entries) return;
     int32_t row = 0;
-    for (int32_t i = 0; i < s.linkCount && row < kProcedureRows; ++i) {
+    for (int32_t i = 0; i < s.count && row < kProcedureRows; ++i) {
         const uint8_t* entry = entries + i * kProcedureLinkBytes;
         if (entry[kLinkKind] != s.kind) continue;
         bytes::store_i32(s.rows, row * kProcedureRowBytes, bytes::load_i32(entry, 0));
@@ -92,6 +99,8 @@ void LoadRowsOfKind() {
     }
     GlobalUnlock(list);
 }
+
+namespace task_details_impl {
 
 // One input edit: 0 with the field set, or 727 with the focus on the edit.
 int32_t ReadInputValue(HWND page, int id, size_t field) {
@@ -162,7 +171,7 @@ void FillRepetitionChoices(HWND page) {
 }
 
 void InitDetailsPage(HWND page) {
-    auto& s = Details();
+    auto& s = TaskLinks();
     static const char* const kTypes[] = {"Standard", "Start MultiThread", "Start Choice box", "Finish"};
     for (int i = 0; i < 4; ++i) AddKeyed(page, kTdType, kTypes[i], i);
     SendDlgItemMessageA(page, kTdType, CB_SETCURSEL, 0, 0);
@@ -213,7 +222,7 @@ int32_t ValidateDetails(HWND page) {
     }
     if (const int32_t code = StoreInputsAndInstanceCount(page)) return code;
     if (ShownControl(page, kTdAutomatic)) e[kElAutomatic] = IsChecked(page, kTdAutomatic) ? 1 : 0;
-    return CommitProcedureRows(Details().kind);
+    return CommitProcedureRows(Details().links.kind);
 }
 
 void PaintDetails(HWND page) {
@@ -238,8 +247,8 @@ void AnswerDetails(LPARAM lParam, int value) {
 HGLOBAL TaskProcedureLinkList() {
     return ObjectDialogBlock(ObjectDialogWorkingData().setCode == page_set_code::ProcessElement ? 0 : task_details_impl::kListBlock);
 }
-int32_t& TaskProcedureLinkCount() { return task_details_impl::Details().linkCount; }
-uint8_t* TaskDetailsRows() { return task_details_impl::Details().rows; }
+int32_t& TaskProcedureLinkCount() { return task_details_impl::Details().links.count; }
+uint8_t* TaskDetailsRows() { return task_details_impl::Details().links.rows; }
 
 int32_t LoadTaskProcedureLinks(HGLOBAL list) {
     using namespace task_details_impl;
@@ -266,9 +275,10 @@ void RemoveTaskProcedureLink(uint8_t* list, int32_t count, int32_t n) {
     std::memset(list + (count - 1) * kProcedureLinkBytes, 0, kProcedureLinkBytes);
 }
 
-int32_t CommitProcedureRows(int32_t kind) {
+int32_t CommitProcedureRows(int32_t kind) { return CommitProcedureRows(task_details_impl::TaskLinks(), kind); }
+
+int32_t CommitProcedureRows(ProcedureLinkGrid& s, int32_t kind) {
     using namespace task_details_impl;
-    auto& s = Details();
     int32_t filled = 0;
     while (filled < kProcedureRows && bytes::load_i32(s.rows, filled * kProcedureRowBytes + 4) != 0) ++filled;
     std::set<int32_t> seen;
@@ -278,26 +288,26 @@ int32_t CommitProcedureRows(int32_t kind) {
         if (row > filled) return 117;
         if (!seen.insert(target).second) return 60;
     }
-    HGLOBAL list = TaskProcedureLinkList();
+    HGLOBAL list = s.list;
     if (!list) return 1;
     // Entries of other kinds stay; the list grows so that every filled row fits.
-    const SIZE_T needed = static_cast<SIZE_T>(s.linkCount + filled) * kProcedureLinkBytes;
+    const SIZE_T needed = static_cast<SIZE_T>(s.count + filled) * kProcedureLinkBytes;
     if (GlobalSize(list) < needed && !GlobalReAlloc(list, needed + 10 * kProcedureLinkBytes, GMEM_MOVEABLE | GMEM_ZEROINIT)) return 1;
     auto* entries = static_cast<uint8_t*>(GlobalLock(list));
     if (!entries) return 1;
     // Rows keep the keys of the entries they were loaded from, so stored links are updated, not re-added.
-    for (int32_t i = s.linkCount - 1; i >= 0; --i) {
+    for (int32_t i = s.count - 1; i >= 0; --i) {
         if (entries[i * kProcedureLinkBytes + kLinkKind] != kind) continue;
-        RemoveTaskProcedureLink(entries, s.linkCount, i);
-        --s.linkCount;
+        RemoveTaskProcedureLink(entries, s.count, i);
+        --s.count;
     }
     for (int32_t row = 0; row < filled; ++row) {
-        uint8_t* entry = entries + s.linkCount * kProcedureLinkBytes;
+        uint8_t* entry = entries + s.count * kProcedureLinkBytes;
         std::memset(entry, 0, kProcedureLinkBytes);
         bytes::store_i32(entry, 0, bytes::load_i32(s.rows, row * kProcedureRowBytes));
         bytes::store_i32(entry, kLinkTarget, bytes::load_i32(s.rows, row * kProcedureRowBytes + 4));
         entry[kLinkKind] = static_cast<uint8_t>(kind);
-        ++s.linkCount;
+        ++s.count;
     }
     GlobalUnlock(list);
     return 0;
@@ -326,16 +336,17 @@ int32_t StoreInputsAndInstanceCount(HWND page) {
     return 0;
 }
 
-int32_t StoreTaskProcedureLinks() {
+int32_t StoreTaskProcedureLinks() { return StoreProcedureLinks(task_details_impl::TaskLinks()); }
+
+int32_t StoreProcedureLinks(ProcedureLinkGrid& s) {
     using namespace task_details_impl;
-    auto& s = Details();
     const int32_t element = bytes::load_i32(Element(), kElKey);
-    HGLOBAL list = TaskProcedureLinkList();
+    HGLOBAL list = s.list;
     auto* entries = list ? static_cast<uint8_t*>(GlobalLock(list)) : nullptr;
     if (!entries) return 0;
     int32_t status = 0;
     std::set<int32_t> listed;
-    for (int32_t i = 0; i < s.linkCount; ++i) {
+    for (int32_t i = 0; i < s.count; ++i) {
         if (const int32_t key = bytes::load_i32(entries, i * kProcedureLinkBytes)) listed.insert(key);
     }
     std::vector<std::vector<uint8_t>> stored;
@@ -346,7 +357,7 @@ int32_t StoreTaskProcedureLinks() {
         status = WriteRepoRecordLocked(repo_write::Delete, kLinkTable, link.data());
     }
     int32_t next = 0;
-    for (int32_t i = 0; status == 0 && i < s.linkCount; ++i) {
+    for (int32_t i = 0; status == 0 && i < s.count; ++i) {
         uint8_t* entry = entries + i * kProcedureLinkBytes;
         bytes::store_i32(entry, kLinkElement, element);
         if (bytes::load_i32(entry, 0) != 0) {
@@ -359,7 +370,7 @@ int32_t StoreTaskProcedureLinks() {
         }
     }
     GlobalUnlock(list);
-    if (status == 0) LoadRowsOfKind();
+    if (status == 0) LoadProcedureRowsOfKind(s);
     return status;
 }
 
@@ -387,8 +398,8 @@ INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         case kTdAll: ApplyBorderRule(page); return TRUE;
         case kTdKind:
             if (HIWORD(wParam) != CBN_SELCHANGE) return FALSE;
-            CommitProcedureRows(Details().kind);
-            Details().kind = SelectedData(page, kTdKind);
+            CommitProcedureRows(Details().links.kind);
+            Details().links.kind = SelectedData(page, kTdKind);
             LoadRowsOfKind();
             return TRUE;
         case kTdDelayButton:

@@ -6,6 +6,7 @@
 // Definition actions: 0 none, 1 add the prepared definition, 2 update it (a rename, or the
 // element's name given to the stored definition). They live from a validation to the next save.
 #include "app/objectpages/task/task_pages.h"
+#include "app/objectpages/task/task_procedure_page.h"
 
 #include "app/base/default_names.h"
 #include "app/base/dialog_painting.h"

@@ -10,6 +10,7 @@
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/task/task_procedure_page.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -189,7 +190,7 @@ int32_t LoadTaskWorksteps() {
     const int32_t element = bytes::load_i32(e, kReElKey);
     HGLOBAL list = ObjectDialogBlock(kWorkstepBlock);
     HGLOBAL entries = ObjectDialogBlock(kWorkstepEntryBlock);
-    WorkstepCount() = 0;
+    ReleaseTaskWorkstepBlocks();
     if (!list || !entries) return 0;
     std::vector<std::vector<uint8_t>> found;
     if (element != 0) FindRecordsLocked(kWorkstepTable, 1, element, found);

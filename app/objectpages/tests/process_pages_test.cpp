@@ -1012,8 +1012,6 @@ TEST_F(ProcessElementDialogTest, TheGeneralPageLoadsTheStaffListAndTheProcedureL
     }, 2);
 }
 
-}  // namespace
-
 // Both element pages carry their own OK and Cancel: OK stores the element and closes, Cancel only
 // closes. The dialog is then ended with the other command, so a button that did nothing fails.
 TEST_F(ProcessElementDialogTest, EachPagesOwnOkAndCancelButtonsCloseTheDialog) {
@@ -1044,3 +1042,5 @@ TEST_F(ProcessElementDialogTest, EachPagesOwnOkAndCancelButtonsCloseTheDialog) {
         EXPECT_EQ(key != 0 && !storedElement(key).empty(), c.stored);
     }
 }
+
+}  // namespace
