@@ -129,15 +129,7 @@ void EnsurePageTemplate(const std::string& name) {
     for (const std::string& known : RegisteredDialogTemplateNames()) {
         if (known == name) return;
     }
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.items = kStandInPageItems;
-    page.count = std::size(kStandInPageItems);
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.cy = 220;
-    RegisterDialogTemplate(GetModuleHandle(nullptr), name.c_str(), page);
+    RegisterObjectPageTemplate(GetModuleHandle(nullptr), name.c_str(), kStandInPageItems, std::size(kStandInPageItems), 220);
 }
 
 // ---- Page plans by set and editing mode ----
@@ -739,6 +731,18 @@ const char* HostTemplateOf(int32_t setCode) {
 }
 
 }  // namespace
+
+void RegisterObjectPageTemplate(HINSTANCE instance, const char* name, const DialogItem* items, size_t count, int height) {
+    DialogTemplate page;
+    page.style = WS_CHILD | DS_CONTROL;
+    page.x = 4;
+    page.y = 16;
+    page.cx = 380;
+    page.cy = height;
+    page.items = items;
+    page.count = count;
+    RegisterDialogTemplate(instance, name, page);
+}
 
 void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePreparation prepare) {
     HostState().registry[templateName] = RegisteredPage{procedure, prepare};

@@ -6,9 +6,12 @@
 
 #include "platform/win32/types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct DialogItem;
 
 namespace object_page_message {
 constexpr UINT PageSwitchRefused = 1044;
@@ -35,6 +38,10 @@ using PagePreparation = int32_t (*)(HWND host);
 // Registers the page of a template. A template without a registration gets a page that says it is
 // not available and answers the protocol without storing anything.
 void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePreparation prepare = nullptr);
+// Registers a page template under `name` at the host's page place (4, 16) and width (380); a height
+// of 0 takes the height of the page's layout.
+void RegisterObjectPageTemplate(HINSTANCE instance, const char* name, const DialogItem* items, size_t count,
+                                int height = 218);
 
 constexpr int32_t kElementRecordSize = 667;
 constexpr int32_t kPhiUseRecordSize = 126;

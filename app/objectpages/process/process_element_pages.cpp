@@ -1280,21 +1280,11 @@ const DialogItem kExecutionItems[] = {
     {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 317, 200, 52, 14},
 };
 
-void RegisterElementTemplate(HINSTANCE instance, const char* name, const DialogItem* items, size_t count) {
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.items = items;
-    page.count = count;
-    RegisterDialogTemplate(instance, name, page);
-}
 
 }  // namespace process_element_impl
 
 void RegisterProcessElementPages(HINSTANCE instance) {
     using namespace process_element_impl;
-    RegisterElementTemplate(instance, "PROCESS", kGeneralItems, std::size(kGeneralItems));
-    RegisterElementTemplate(instance, "PROCESSEXP", kExecutionItems, std::size(kExecutionItems));
+    RegisterObjectPageTemplate(instance, "PROCESS", kGeneralItems, std::size(kGeneralItems), 0);
+    RegisterObjectPageTemplate(instance, "PROCESSEXP", kExecutionItems, std::size(kExecutionItems), 0);
 }

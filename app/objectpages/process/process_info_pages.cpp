@@ -1021,21 +1021,11 @@ const DialogItem kScheduleItems[] = {
     {kScheduleButton, "Button", "&Schedule", BS_PUSHBUTTON},
 };
 
-void RegisterInfoTemplate(HINSTANCE instance, const char* name, const DialogItem* items, size_t count) {
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.items = items;
-    page.count = count;
-    RegisterDialogTemplate(instance, name, page);
-}
 
 }  // namespace process_info_impl
 
 void RegisterProcessInfoPages(HINSTANCE instance) {
     using namespace process_info_impl;
-    RegisterInfoTemplate(instance, "TABPATINFO", kInfoItems, std::size(kInfoItems));
-    RegisterInfoTemplate(instance, "TABPATSCHED", kScheduleItems, std::size(kScheduleItems));
+    RegisterObjectPageTemplate(instance, "TABPATINFO", kInfoItems, std::size(kInfoItems), 0);
+    RegisterObjectPageTemplate(instance, "TABPATSCHED", kScheduleItems, std::size(kScheduleItems), 0);
 }

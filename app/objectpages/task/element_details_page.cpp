@@ -332,13 +332,5 @@ const DialogItem kElementDetailsItems[] = {
 
 void RegisterElementDetailsTemplate(HINSTANCE instance) {
     using namespace element_details_impl;
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.cy = 218;
-    page.items = kElementDetailsItems;
-    page.count = std::size(kElementDetailsItems);
-    RegisterDialogTemplate(instance, "PROCESSDET", page);
+    RegisterObjectPageTemplate(instance, "PROCESSDET", kElementDetailsItems, std::size(kElementDetailsItems));
 }

@@ -649,13 +649,6 @@ const DialogItem kStaffItems[] = {
 
 void RegisterStaffTemplates(HINSTANCE instance) {
     using namespace staff_page_impl;
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.cy = 218;
-    page.items = kStaffItems;
-    page.count = std::size(kStaffItems);
-    for (const char* name : {"STAFF", "STAFF_31", "PROCESSTAFF", "PROCESSTAFF_31"}) RegisterDialogTemplate(instance, name, page);
+    for (const char* name : {"STAFF", "STAFF_31", "PROCESSTAFF", "PROCESSTAFF_31"})
+        RegisterObjectPageTemplate(instance, name, kStaffItems, std::size(kStaffItems));
 }

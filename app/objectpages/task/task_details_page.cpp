@@ -471,13 +471,5 @@ const DialogItem kDetailsItems[] = {
 
 void RegisterTaskDetailsTemplate(HINSTANCE instance) {
     using namespace task_details_impl;
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.cy = 218;
-    page.items = kDetailsItems;
-    page.count = std::size(kDetailsItems);
-    RegisterDialogTemplate(instance, "TASKDET3_0", page);
+    RegisterObjectPageTemplate(instance, "TASKDET3_0", kDetailsItems, std::size(kDetailsItems));
 }

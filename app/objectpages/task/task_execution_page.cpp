@@ -333,13 +333,5 @@ const DialogItem kAutomateItems[] = {
 
 void RegisterTaskExecutionTemplate(HINSTANCE instance) {
     using namespace task_execution_impl;
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.cy = 218;
-    page.items = kAutomateItems;
-    page.count = std::size(kAutomateItems);
-    RegisterDialogTemplate(instance, "AUTOMATE", page);
+    RegisterObjectPageTemplate(instance, "AUTOMATE", kAutomateItems, std::size(kAutomateItems));
 }

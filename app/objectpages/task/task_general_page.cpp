@@ -853,13 +853,5 @@ void RegisterTaskPages(HINSTANCE instance) {
 
 void RegisterTaskGeneralTemplate(HINSTANCE instance) {
     using namespace task_general_impl;
-    DialogTemplate general;
-    general.style = WS_CHILD | DS_CONTROL;
-    general.x = 4;
-    general.y = 16;
-    general.cx = 380;
-    general.cy = 218;
-    general.items = kTaskItems;
-    general.count = std::size(kTaskItems);
-    RegisterDialogTemplate(instance, "TASK", general);
+    RegisterObjectPageTemplate(instance, "TASK", kTaskItems, std::size(kTaskItems));
 }

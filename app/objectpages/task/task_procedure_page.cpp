@@ -227,13 +227,5 @@ const DialogItem kProcedItems[] = {
 
 void RegisterTaskProcedureTemplate(HINSTANCE instance) {
     using namespace task_procedure_impl;
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.cy = 218;
-    page.items = kProcedItems;
-    page.count = std::size(kProcedItems);
-    RegisterDialogTemplate(instance, "PROCED", page);
+    RegisterObjectPageTemplate(instance, "PROCED", kProcedItems, std::size(kProcedItems));
 }

@@ -501,13 +501,5 @@ const DialogItem kRequirementItems[] = {
 
 void RegisterTaskResourcesTemplate(HINSTANCE instance) {
     using namespace task_resources_impl;
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.cy = 218;
-    page.items = kRequirementItems;
-    page.count = std::size(kRequirementItems);
-    RegisterDialogTemplate(instance, "RESOURCEALLOC", page);
+    RegisterObjectPageTemplate(instance, "RESOURCEALLOC", kRequirementItems, std::size(kRequirementItems));
 }

@@ -548,13 +548,5 @@ const DialogItem kTransactionItems[] = {
 
 void RegisterTaskTransactionsTemplate(HINSTANCE instance) {
     using namespace task_transactions_impl;
-    DialogTemplate page;
-    page.style = WS_CHILD | DS_CONTROL;
-    page.x = 4;
-    page.y = 16;
-    page.cx = 380;
-    page.cy = 218;
-    page.items = kTransactionItems;
-    page.count = std::size(kTransactionItems);
-    RegisterDialogTemplate(instance, "TRX", page);
+    RegisterObjectPageTemplate(instance, "TRX", kTransactionItems, std::size(kTransactionItems));
 }
