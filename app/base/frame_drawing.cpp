@@ -84,48 +84,58 @@ void DrawRaisedFrame(HDC dc, const RECT* rect) {
     DeleteObject(light);
 }
 
-void SetListBoxExtent(HWND dialog, int32_t listBoxId) {
-    HWND list = GetDlgItem(dialog, listBoxId);
-    if (!list) return;
+namespace {
+
+struct ItemListMessages {
+    UINT count, length, text;
+    size_t bufferBytes;  // items as long as this or longer are not measured
+};
+
+// The width, in the control's font, of the widest item as `measured` gives it; -1 without a device
+// context (then nothing is set).
+int WidestItemExtent(HWND dialog, HWND control, const ItemListMessages& messages, std::string (*measured)(char* text)) {
     HDC dc = GetDC(dialog);
-    if (!dc) return;
-    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    if (!dc) return -1;
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    const LRESULT count = SendMessageA(control, messages.count, 0, 0);
     int widest = 0;
-    char text[512];
+    std::string text(messages.bufferBytes, '\0');
     for (LRESULT i = 0; i < count; ++i) {
-        if (SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(sizeof text)) continue;
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        std::string line = text;
-        const size_t first = line.find_first_not_of(' ');
-        line = first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(' ') - first + 1);
+        if (SendMessageA(control, messages.length, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(messages.bufferBytes)) continue;
+        SendMessageA(control, messages.text, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        const std::string line = measured(text.data());
         SIZE extent{};
         GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &extent);
         if (extent.cx > widest) widest = extent.cx;
     }
     if (old) SelectObject(dc, old);
     ReleaseDC(dialog, dc);
-    SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+    return widest;
+}
+
+std::string WithoutOuterBlanks(char* text) {
+    const std::string line = text;
+    const size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+std::string AsTrimmedName(char* text) {
+    const int length = TrimName(text, static_cast<int>(std::strlen(text)));
+    return std::string(text, static_cast<size_t>(length));
+}
+
+}  // namespace
+
+void SetListBoxExtent(HWND dialog, int32_t listBoxId) {
+    HWND list = GetDlgItem(dialog, listBoxId);
+    if (!list) return;
+    const int widest = WidestItemExtent(dialog, list, {LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, 512}, WithoutOuterBlanks);
+    if (widest >= 0) SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
 }
 
 void SetComboDropWidth(HWND dialog, int32_t comboId) {
     HWND combo = GetDlgItem(dialog, comboId);
     if (!combo) return;
-    HDC dc = GetDC(dialog);
-    if (!dc) return;
-    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessageA(combo, WM_GETFONT, 0, 0)));
-    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-    int widest = 0;
-    char text[800];
-    for (LRESULT i = 0; i < count; ++i) {
-        if (SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(sizeof text)) continue;
-        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        const int length = TrimName(text, static_cast<int>(std::strlen(text)));
-        SIZE extent{};
-        GetTextExtentPoint32A(dc, text, length, &extent);
-        if (extent.cx > widest) widest = extent.cx;
-    }
-    if (old) SelectObject(dc, old);
-    ReleaseDC(dialog, dc);
-    SendMessageA(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
+    const int widest = WidestItemExtent(dialog, combo, {CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, 800}, AsTrimmedName);
+    if (widest >= 0) SendMessageA(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
 }
