@@ -28,6 +28,7 @@
 #include "shared/notesxml/library_message_boxes.h"
 #include "shared/notesxml/notes_xml.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
