@@ -9,6 +9,7 @@
 #include "libs/objectfields/code_lists_dialog.h"
 #include "libs/objectfields/conditions_dialog.h"
 #include "libs/objectfields/data_fields_dialog.h"
+#include "libs/objectfields/domain_sheet.h"
 #include "libs/objectfields/employee_sheet.h"
 #include "libs/objectfields/event_filters_dialog.h"
 #include "libs/objectfields/events_list_dialog.h"
@@ -168,6 +169,7 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 31: RunLocationDialog(call.owner, call.objectId); return;
     case 32: RunTimeZoneDialog(call.owner); return;
     case 36: RunWorkPerformerSheet(call.owner, call.objectId); return;
+    case 37: RunDomainSheet(call.owner, call.objectId, call.kind); return;
     case 39: RunQueueNodeDialog(call.owner, call.objectId, call.kind); return;
     case 40:
         if (call.objectId != 0) RunModelDialog(call.owner, call.objectId);

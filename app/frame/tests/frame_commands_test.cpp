@@ -139,9 +139,10 @@ const Reach kReaches[] = {
     {531, "The procedure report"},
     {542, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
     {543, "Data Server Error No: 1"},  // the partner interface pool cannot lock its tables either
-    {550, "\"Domain\""},
-    {552, "\"System\""},
     // Without an organisation these dialogs cannot lock their tables: they say so and end.
+    {550, "Data Server Error No: 1"},
+    {551, "Data Server Error No: 1"},
+    {552, "Data Server Error No: 1"},
     {553, "Data Server Error No: 1"},
     {554, "Data Server Error No: 1"},
     {301, "Data Server Error No: 1"},
@@ -203,9 +204,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {302, "The external entity dialog is not available in this version."},
         {306, "The chart of accounts is not available in this version."},
         {7789, "The collaboration applications dialog is not available in this version.", 3},
-        {550, "The dialog \"Domain\" is not available in this version.", 3},
-        {551, "The dialog \"System Group\" is not available in this version.", 3},
-        {552, "The dialog \"System\" is not available in this version.", 3},
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
