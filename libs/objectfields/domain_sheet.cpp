@@ -61,7 +61,7 @@ constexpr int32_t domain = 0, group = 1, system = 2;
 namespace dom_rec {
 constexpr size_t key = 0, name = 4, name_bytes = 9, kind = 14, primary = 15, parent = 16, node = 20,
                  queue_manager = 24, note = 28, identifier = 36, version = 40, message_size = 41, unlimited = 45,
-                 protect = 140, settings_inherited = 145, marks = 149, restart_note = 165, messaging_events = 170,
+                 protect = 140, settings_inherited = 145, marks = 149, restart = 164, restart_note = 165, messaging_events = 170,
                  db_events = 174, audit_queue = 178, topic_note = 182;
 }
 
@@ -91,8 +91,9 @@ constexpr int kName = 450, kIdentifier = 2007, kVersion = 2001, kPrimary = 1025,
 constexpr int kExecOpen = 1064, kExecDelete = 406, kProgramOpen = 1063, kProgramDelete = 405,
               kSchedOpen = 1067, kSchedDelete = 408, kCleanOpen = 1068, kCleanDelete = 409, kServerList = 403,
               kUserList = 410, kUserNew = 1070, kUserOpen = 1069, kUserDelete = 411;
-// The activity page's ">>" buttons and their inherited boxes.
-constexpr int kSettingsOpenFirst = 1024, kSettingsInheritedFirst = 1244;
+// The restart page's context text.
+constexpr int kRestartContext = 452;
+constexpr size_t kRestartContextRead = 49;
 }  // namespace domc
 
 struct DomainLock {
@@ -234,23 +235,6 @@ int32_t StoreLevelServerSettings(bool add) {
         if (status != 0) return status;
     }
     return 0;
-}
-
-// V3: after the server sheet, the kind's inherited mark follows the record's inheritable groups.
-void OpenLevelServerSettings(HWND page, int32_t index) {
-    auto& d = Domains();
-    static const std::vector<size_t> kInheritableGroups[4] = {
-        {23, 28, 65, 92, 93},                // execution
-        {65, 71, 72, 82, 98, 103, 108},      // scheduling
-        {65, 71, 72, 82, 120, 126},          // cleanup
-        {23, 28, 132, 146, 147, 148},        // program execution
-    };
-    uint8_t* settings = d.settings[static_cast<size_t>(index)].data();
-    RunServerSheet(DomainSheetWindow(), DomainKey(), settings);
-    bool inherited = true;
-    for (size_t at : kInheritableGroups[index]) inherited = inherited && settings[at] == kDomainInherited;
-    DomainRecordBytes()[dom_rec::settings_inherited + static_cast<size_t>(index)] = inherited ? kDomainInherited : 0;
-    CheckDlgButton(page, domc::kSettingsInheritedFirst + index, inherited ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // V4.
@@ -1055,10 +1039,6 @@ INT_PTR DomainPageCommand(HWND page, int32_t tab, int id, int code) {
         DomainServerCommand(page, id);
         return TRUE;
     }
-    if (id >= domc::kSettingsOpenFirst && id < domc::kSettingsOpenFirst + 4 && tab == 4) {
-        OpenLevelServerSettings(page, id - domc::kSettingsOpenFirst);
-        return TRUE;
-    }
     switch (id) {
     case sheet_ctl::kNew: case sheet_ctl::kClose: case sheet_ctl::kApply: case sheet_ctl::kDelete: case sheet_ctl::kOk:
         SendMessageA(sheet, WM_COMMAND, static_cast<WPARAM>(id), 0);
@@ -1066,6 +1046,23 @@ INT_PTR DomainPageCommand(HWND page, int32_t tab, int id, int code) {
     case domc::kEvents: RunDomainEvents(); return TRUE;
     default: return TRUE;
     }
+}
+
+// Tab 5: the context edit shows the general note of the restart context block while ARM is chosen.
+void ShowRestartContext(HWND page) {
+    if (DomainRecordBytes()[dom_rec::restart] != 1) return;
+    const std::string stored = DomainBlockText(Domains().restart);
+    std::vector<char> text(stored.begin(), stored.end());
+    text.push_back('\0');
+    if (!stored.empty()) LibraryHost().RequestExtractGeneralNoteText(text.data(), static_cast<int32_t>(stored.size()));
+    SetDlgItemTextA(page, domc::kRestartContext, text.data());
+}
+
+// After the page's checks: an own (not inherited) setting keeps the edit's trimmed text as the block's.
+void StoreRestartContext(HWND page) {
+    if (DomainRecordBytes()[dom_rec::restart] == kDomainInherited) return;
+    PutDomainBlockText(Domains().restart,
+                       TrimmedText(DomainItemText(page, domc::kRestartContext, domc::kRestartContextRead)), false);
 }
 
 // A code from a check, shown unless the page showed its own box.
@@ -1088,6 +1085,7 @@ INT_PTR DomainPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         DomainSettingsView view = DomainView();
         if (DomainSettingsPageProc(page, tab, message, wParam, lParam, view)) {
             if (message == WM_INITDIALOG || message == spm::PageRefresh) ApplyDomainVisibility(page, false);
+            if (message == spm::PageValidate && tab == 5 && *result == 0) StoreRestartContext(page);
             return TRUE;
         }
     }
@@ -1116,6 +1114,7 @@ INT_PTR DomainPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         SetDlgItemTextA(page, domc::kName, TrimmedText(DomainNameText()).c_str());
         if (tab == 0) ShowDomainGeneral(page);
         if (tab == kServersTab) FillDomainServerLists(page);
+        if (tab == 5) ShowRestartContext(page);
         return TRUE;
     case spm::PageDelete: *result = tab == 0 ? DeleteDomainPage() : 0; return TRUE;
     case spm::PageRefresh:

@@ -285,6 +285,37 @@ TEST_F(DomainSheetTest, FailingSettingsWrite_IsShownAndEndsTheStore) {
     EXPECT_EQ(settingsAdds, 2);  // the later records were not tried
 }
 
+// The restart page's context is kept as the text of its own notes block and shown again on reopening.
+TEST_F(DomainSheetTest, RestartContext_StoredTrimmedAndShownAgain) {
+    const auto restartPage = [&] {
+        SendMessageA(GetDlgItem(sheet_, 109), TCM_SETCURFOCUS, 5, 0);
+        for (HWND w = GetWindow(sheet_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (IsWindowVisible(w) && GetDlgItem(w, 1044) && GetDlgItem(w, 452)) return w;
+        return HWND{0};
+    };
+    run(2, [&](HWND general) {
+        typeSystem(general, "SYSC");
+        SelectListEntry(general, "SYSC");
+        HWND page = restartPage();
+        ASSERT_NE(page, HWND{0});
+        if (IsDlgButtonChecked(page, 1111) == BST_CHECKED) SendDlgItemMessageA(page, 1111, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(page, 1044, BM_CLICK, 0, 0);
+        TypeInto(page, 452, "  CTX1  ");
+        ClickItem(page, kOk);
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    const std::vector<uint8_t> stored = rows(90).back();
+    EXPECT_EQ(stored[164], 1);
+    EXPECT_NE(bytes::load_i32(stored.data(), 165), 0);
+
+    std::string shown;
+    run(2, [&](HWND general) {
+        SelectListEntry(general, "SYSC");
+        shown = ItemTextOf(restartPage(), 452);
+    });
+    EXPECT_EQ(shown, "CTX1");
+}
+
 TEST_F(DomainSheetTest, ServersPage_ButtonsOfSystems) {
     addLevel(kFirstSystem, "SYS1", 2, kGroup);
     addLevel(kSecondSystem, "SYS2", 2, kGroup);
