@@ -2,6 +2,7 @@
 // validation takes and refuses, the schedule page's refresh and decision choices, the save), the
 // sub-process routines (existence, renaming closed and open processes, the current process kept),
 // and the sub-process element's dialog driven headless. Numbers are stated as literals.
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
@@ -83,6 +84,7 @@ class ProcessPagesTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
         small_ = createSmallOrganisation();
         ResetObjectDialogHostForTest();
         RegisterProcessInfoPages(GetModuleHandle(nullptr));

@@ -2,6 +2,7 @@
 // binding to a task definition (picked, new, renamed after the question), the activity name and
 // identifier checks, the stored element with its settings record, the expiration and the end
 // condition that only a save stores. Numbers are stated as literals.
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/task/general_fields.h"
@@ -48,6 +49,7 @@ class TaskPagesTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
         createSmallOrganisation();
         ResetObjectDialogHostForTest();
         process_ = newProcess("Task Pages");
