@@ -419,6 +419,7 @@ HGLOBAL TaskProcedureLinkList() {
 }
 int32_t& TaskProcedureLinkCount() { return task_details_impl::Details().links.count; }
 uint8_t* TaskDetailsRows() { return task_details_impl::Details().links.rows; }
+ProcedureLinkGrid& TaskDetailsLinks() { return task_details_impl::TaskLinks(); }
 
 int32_t LoadTaskProcedureLinks(HGLOBAL list) {
     using namespace task_details_impl;

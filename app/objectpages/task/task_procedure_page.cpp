@@ -356,6 +356,8 @@ void ShowWorksteps() {
     if (records) GlobalUnlock(TaskWorkstepList());
     s.filledRows = std::min(count, kProcedRows);
     LoadWorkstepPhiChoices();
+    // The editor shows the first cell afresh, never a text from before the rows were loaded.
+    if (s.grid) SendMessageA(s.grid, kFormFirstCellMessage, 0, 0);
     if (s.grid) InvalidateControlArea(GetParent(s.grid), kProcedGrid);
 }
 
@@ -422,6 +424,8 @@ HGLOBAL TaskWorkstepEntries() { return ObjectDialogBlock(task_procedure_impl::kW
 int32_t TaskWorkstepCount() { return ObjectDialogWorkingData().taskListCounts[0]; }
 int32_t WorkstepChoiceCount() { return static_cast<int32_t>(task_procedure_impl::Proced().taskChoices.size()); }
 const WorkstepChoice* WorkstepChoices() { return task_procedure_impl::Proced().taskChoices.data(); }
+uint8_t* ProcedPageGridState() { return task_procedure_impl::Proced().state.get(); }
+uint8_t* ProcedPageGridColumns() { return task_procedure_impl::Proced().columns.get(); }
 
 void ReleaseTaskWorkstepBlocks() { task_procedure_impl::ReleaseResourceBlocks(); }
 
@@ -553,6 +557,9 @@ INT_PTR ProcedDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case opm::PageClosing:
+        // The grid reads its blocks until it is gone: it goes before them.
+        if (Proced().grid && IsWindow(Proced().grid)) DestroyWindow(Proced().grid);
+        Proced().grid = 0;
         FreeProcedPage();
         answer(0);
         return TRUE;
