@@ -2,6 +2,7 @@
 // drives them: a click on a row, Enter to open the cell's list, a choice in it, typing into a cell,
 // the Delete row and Insert row buttons. What the rows hold is then checked, stored and shown again.
 // Numbers are stated as literals.
+#include "app/objectpages/tests/dialog_screenshots.h"
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -231,7 +233,16 @@ TEST_F(LinkGridsTest, TaskLinksPickedInTheGridAreCheckedStoredAndShownAgain) {
         EXPECT_EQ(presenter_->boxes().back().text, c.text);
     }
     presenter_->clear();
-    const int32_t key = runTask(0, [&](HWND, HWND page) { taskGrid(page).fill({"Two Signatures", "Credit Limit"}); });
+    if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
+    const int32_t key = runTask(0, [&](HWND host, HWND page) {
+        const GridUser user = taskGrid(page);
+        user.fill({"Two Signatures"});
+        user.click(1);
+        user.openList();
+        SaveDialogScreenshot(host, "c5d_01_details_rule_list");
+        user.choose("Credit Limit");
+        SaveDialogScreenshot(host, "c5d_02_details_rules_picked");
+    });
     ASSERT_NE(key, 0);
     const auto stored = links(key);
     ASSERT_EQ(stored.size(), 2u);
@@ -345,12 +356,14 @@ TEST_F(ElementLinkGridTest, InsertAndDeleteRowMoveTheElementsLinksWithTheirRows)
         EXPECT_EQ(presenter_->boxes().back().text, c.text);
     }
     presenter_->clear();
+    if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
     const int32_t key = runElement(0, [&](HWND, HWND page) {
         const GridUser user{GetDlgItem(page, 9002), ProcessDetailsLinks().definition};
         user.fill({"Credit Limit", "Two Signatures"});
         user.click(0);
         SendMessageA(page, WM_COMMAND, 141, 0);  // an empty first row
         SendMessageA(page, WM_COMMAND, 142, 0);  // and gone again
+        SaveDialogScreenshot(GetParent(page), "c5d_03_element_details_links");
         user.click(1);
         SendMessageA(page, WM_COMMAND, 142, 0);  // Two Signatures
     });
@@ -431,12 +444,14 @@ TEST_F(WorkstepGridTest, TypedAndPickedWorkstepsAreCheckedNumberedAndStored) {
         EXPECT_EQ(presenter_->boxes().back().text, c.text);
     }
     presenter_->clear();
+    if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
     std::vector<std::string> shown;
     int32_t count = -1, resourceBlock = 0;
     runWorksteps(key, [&](HWND, HWND page, const GridUser& user) {
         shown = user.shownTexts(3, 1, 2);
         type(user, 1, "Pack Goods");  // a new definition of kind 1
         EXPECT_EQ(validate(page), 0);
+        SaveDialogScreenshot(GetParent(page), "c5d_04_procedure_worksteps");
         count = TaskWorkstepCount();
         auto* entries = static_cast<uint8_t*>(GlobalLock(TaskWorkstepEntries()));
         resourceBlock = entries ? static_cast<int32_t>(GlobalSize(bytes::load_u32(entries, 16 + 12))) : 0;
