@@ -329,13 +329,15 @@ protected:
 
 TEST_F(ElementLinkGridTest, InsertAndDeleteRowMoveTheElementsLinksWithTheirRows) {
     struct Case {
+        bool procedures;  // the Procedures kind chosen first
         std::vector<std::string> rows;
         bool insertFirst;  // Insert row on the first row before validating
         int refused;
         const char* text;
     } cases[] = {
-        {{"Credit Limit", "Two Signatures"}, true, 1, kGapText},
-        {{"Two Signatures", "Two Signatures"}, false, 1, kTwiceText},
+        {false, {"Credit Limit", "Two Signatures"}, true, 1, kGapText},
+        {false, {"Two Signatures", "Two Signatures"}, false, 1, kTwiceText},
+        {true, {"Refund Procedure", "Return Procedure", "Refund Procedure"}, false, 1, kTwiceText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -344,6 +346,7 @@ TEST_F(ElementLinkGridTest, InsertAndDeleteRowMoveTheElementsLinksWithTheirRows)
         runElement(0, [&](HWND, HWND page) {
             const GridUser user{GetDlgItem(page, 9002), ProcessDetailsLinks().definition};
             ASSERT_NE(user.grid, 0u);
+            if (c.procedures) switchKind(page, 1);
             user.fill(c.rows);
             if (c.insertFirst) {
                 user.click(0);
