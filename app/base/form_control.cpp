@@ -218,6 +218,8 @@ void FollowCurrentRow() {
 }
 
 void GoToCell(int32_t column, int32_t row) {
+    // The cell the editor leaves was skipped when the grid was last painted: it is drawn again.
+    if (column != Def(d::current_column) || row != Def(d::current_row)) InvalidateRect(FormWorking().grid, nullptr, TRUE);
     SetDef(d::current_column, column);
     SetDef(d::current_row, row);
     FollowCurrentRow();

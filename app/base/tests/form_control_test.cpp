@@ -7,6 +7,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/strings.h"
@@ -340,6 +341,18 @@ TEST_F(FormControlTest, Painting_CaptionsCellsAndLines) {
     // The column line at x 101 runs from the top.
     EXPECT_GT(image.countDark(RECT{101, 2, 102, 230}), 200);
     image.savePng(settings_.file("form.png"));
+}
+
+// The grid paints no text under its editor: when the editor moves on, the cell it left is drawn.
+TEST_F(FormControlTest, Painting_TheCellTheEditorLeftIsDrawnAgain) {
+    owner_.definition[84] = 0;
+    layOut();
+    ValidateRect(grid_, nullptr);
+    RECT pending{};
+    ASSERT_FALSE(GetUpdateRect(grid_, &pending, FALSE));
+    SendMessage(grid_, WM_LBUTTONUP, 0, MAKELPARAM(320, 65));  // row 2, column 2
+    ASSERT_EQ(row(), 2);
+    EXPECT_TRUE(GetUpdateRect(grid_, &pending, FALSE));
 }
 
 TEST_F(FormControlTest, ReadOnlyGrid_PaintsEveryCellAndScrollsItsFirstRow) {

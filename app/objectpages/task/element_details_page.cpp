@@ -10,6 +10,7 @@
 #include "app/base/typed_value_text.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process/process_pages.h"
@@ -42,13 +43,12 @@ constexpr size_t kEdWorkingUnit = 364;
 constexpr size_t kEdDeadlineKind = 432;
 constexpr size_t kEdDeadline = 437;
 constexpr size_t kEdDeadlineUnit = 441;
-constexpr size_t kEdProceduresAllowed = 629;
 constexpr int32_t kEdListBytes = 260;
 
 enum Control : int {
     kEdName = 1005, kEdNumber = 1014, kEdElapsedEdit = 1008, kEdElapsedUnitCombo = 1009, kEdWorkingEdit = 1018,
     kEdWorkingUnitCombo = 1019, kEdWaitEdit = 1028, kEdWaitUnit = 726, kEdKind = 94, kEdGrid = 9002, kEdGridFrame = 133,
-    kEdDeleteRow = 142, kEdInsertRow = 141, kEdRules = 10302, kEdProcedures = 10303, kEdEmployee = 1030, kEdCalendarCombo = 1010,
+    kEdDeleteRow = 142, kEdInsertRow = 141, kEdRules = 10302, kEdProcedures = 10303, kEdEmployee = 1030, kEdCalendarCombo = 1010, kEdRowHeight = 450,
 };
 
 struct ElementDetailsState {
@@ -66,6 +66,7 @@ int32_t DetailsMode() { return OrgValues().editingMode; }
 
 void FreeElementLinks() {
     auto& grid = ElementDetails().links;
+    ReleaseProcedureLinkGrid(grid);
     if (grid.list) {
         while (GlobalFlags(grid.list) & GMEM_LOCKCOUNT) GlobalUnlock(grid.list);
         GlobalFree(grid.list);
@@ -115,11 +116,12 @@ void ShowDetailDurations(HWND page) {
     ShowElementDurations(page, e);
 }
 
-// Whether byte 629 of the current process's record lets the element link procedures.
-bool ProceduresAllowed() {
-    std::vector<uint8_t> record(kProcessRecordSize, 0);
-    return ReadOpenProcessRecord(CurrentProcessId(), record.data()) == 0 && record[kEdProceduresAllowed] != 0;
+// The control calls back without context: these name the element page's grid.
+int ElementLinkCell(HWND, int32_t request, int32_t row, char* text) {
+    return AnswerProcedureLinkCell(ElementDetails().links, request, row, text);
 }
+void FillElementLinkList() { FillProcedureLinkList(ElementDetails().links); }
+void ChooseElementLink(int32_t index) { ChooseProcedureLink(ElementDetails().links, index); }
 
 void InitElementDetailsPage(HWND page) {
     if (DetailsMode() == 5) ShowItem(page, kEdEmployee, false);
@@ -130,11 +132,13 @@ void InitElementDetailsPage(HWND page) {
     SendDlgItemMessageA(page, kEdKind, CB_SETCURSEL, 0, 0);
     auto& grid = ElementDetails().links;
     grid.kind = 1;
-    if (!ProceduresAllowed()) {
+    if (GetProcessByte629(CurrentProcessId()) == 0) {
         EnableItem(page, kEdKind, false);
         ShowItem(page, kEdProcedures, false);
     }
-    LoadProcedureRowsOfKind(grid);
+    // Delete row waits until the grid's editor has the focus.
+    EnableItem(page, kEdDeleteRow, false);
+    BindProcedureLinkGrid(grid, page, ElementLinkCell, FillElementLinkList, ChooseElementLink);
 }
 
 int32_t SelectedKind(HWND page) {
@@ -241,10 +245,10 @@ INT_PTR ProcessDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         case 407: SendMessageA(GetParent(page), WM_COMMAND, wParam, 0); return TRUE;
         case kEdKind:
             if (code != CBN_SELCHANGE) return FALSE;
-            CommitProcedureRows(s.links, s.links.kind);
-            s.links.kind = SelectedKind(page);
-            LoadProcedureRowsOfKind(s.links);
+            SwitchProcedureLinkKind(s.links, page, SelectedKind(page));
             return TRUE;
+        case kEdInsertRow:
+        case kEdDeleteRow: PassToFocusedGrid(page, static_cast<WPARAM>(id)); return TRUE;
         case kEdElapsedEdit:
         case kEdWorkingEdit:
             if (code != EN_UPDATE) return FALSE;
@@ -260,6 +264,7 @@ INT_PTR ProcessDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         case kEdProcedures:
             if (code != BN_CLICKED) return FALSE;
             ShowNotAvailable(GetParent(page), "This sheet");
+            LoadProcedurePicks(s.links);
             return TRUE;
         default: return FALSE;
         }
@@ -318,6 +323,8 @@ const DialogItem kElementDetailsItems[] = {
     {kEdWaitEdit, "Edit", "", ES_READONLY, 80, 106, 50, 12},
     {kEdWaitUnit, "Static", "", 0, 135, 108, 70, 10},
     {kEdGridFrame, "Static", "", SS_BLACKFRAME, 7, 124, 366, 56},
+    {kEdRowHeight, "Edit", "", ES_AUTOHSCROLL, 0, 0, 10, 11, 0, true},
+    {kEdGrid, "FormClass", "", WS_TABSTOP, 9, 126, 362, 52},
     {IDC_STATIC, "Static", "Links", 0, 7, 186, 30, 10},
     {kEdKind, "ComboBox", "", kEdList, 40, 184, 90, 60},
     {kEdDeleteRow, "Button", "De&lete row", BS_PUSHBUTTON, 135, 183, 55, 14},

@@ -35,4 +35,7 @@ struct WorkstepChoice {
     char name[36];
 };
 int32_t WorkstepChoiceCount();
+// The page's grid definition and its three column records (null before the preparation).
+uint8_t* ProcedPageGridState();
+uint8_t* ProcedPageGridColumns();
 const WorkstepChoice* WorkstepChoices();

@@ -2,6 +2,8 @@
 // validation takes and refuses, the schedule page's refresh and decision choices, the save), the
 // sub-process routines (existence, renaming closed and open processes, the current process kept),
 // and the sub-process element's dialog driven headless. Numbers are stated as literals.
+#include "app/objectpages/tests/dialog_screenshots.h"
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
@@ -83,6 +85,7 @@ class ProcessPagesTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
         small_ = createSmallOrganisation();
         ResetObjectDialogHostForTest();
         RegisterProcessInfoPages(GetModuleHandle(nullptr));
@@ -584,20 +587,6 @@ TEST_F(ProcessElementDialogTest, CancelClosesTheProcessAValidationCreated) {
     EXPECT_EQ(CurrentProcessId(), container);
 }
 
-// With PROCYRA_SCREENSHOTS naming a folder, the dialog as the toolkit draws it is saved there.
-void SaveScreenshot(HWND window, const std::string& name) {
-    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
-    if (!folder || !*folder) return;
-    // Let the toolkit map and paint the windows, then take the whole screen.
-    for (int round = 0; round < 30; ++round) {
-        MSG message;
-        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        usleep(10000);
-    }
-    const std::string command = "import -window root " + std::string(folder) + "/" + name + ".png";
-    if (std::system(command.c_str()) != 0) RenderWindowToImage(window).savePng(std::string(folder) + "/" + name + ".png");
-}
-
 HWND PageOfTemplate(const char* name, int* position = nullptr) {
     const std::vector<HWND> pages = ObjectDialogPages();
     const std::vector<std::string> names = ObjectDialogPageTemplates();
@@ -619,19 +608,19 @@ TEST_F(ProcessElementDialogTest, EndConditionWrittenInTheEditorIsStoredAndShownO
     const int32_t key = run(0, [&](HWND host, HWND general) {
         type(general, "Approval");
         SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_EDITUPDATE), 0);
-        SaveScreenshot(host, "c4_01_new_process_name");
+        SaveDialogScreenshot(host, "c4_01_new_process_name");
         int position = -1;
         HWND expression = PageOfTemplate("PROCESSEXP", &position);
         ASSERT_NE(expression, 0u);
         SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(position), 0);
         presenter_->onDialog("EXPNET", [&](HWND editor) {
             SetDlgItemTextA(editor, 102, "Amount > 5");
-            SaveScreenshot(editor, "c4_02_end_condition_typed");
+            SaveDialogScreenshot(editor, "c4_02_end_condition_typed");
             SendMessageA(editor, WM_COMMAND, IDOK, 0);
         });
         SendMessageA(expression, WM_COMMAND, MAKEWPARAM(630, BN_CLICKED), 0);
         shown = text(expression, 102);
-        SaveScreenshot(host, "c4_03_end_condition_shown");
+        SaveDialogScreenshot(host, "c4_03_end_condition_shown");
     });
     EXPECT_EQ(shown, "Amount> 5 ");  // as the stored rows render
     const std::vector<uint8_t> element = storedElement(key);
@@ -644,7 +633,7 @@ TEST_F(ProcessElementDialogTest, EndConditionWrittenInTheEditorIsStoredAndShownO
         HWND expression = PageOfTemplate("PROCESSEXP", &position);
         SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(position), 0);
         reopened = text(expression, 102);
-        SaveScreenshot(host, "c4_04_reopened");
+        SaveDialogScreenshot(host, "c4_04_reopened");
     }, 2);
     EXPECT_EQ(reopened, shown);
 }

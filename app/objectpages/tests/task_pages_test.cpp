@@ -2,6 +2,8 @@
 // binding to a task definition (picked, new, renamed after the question), the activity name and
 // identifier checks, the stored element with its settings record, the expiration and the end
 // condition that only a save stores. Numbers are stated as literals.
+#include "app/objectpages/tests/dialog_screenshots.h"
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/task/general_fields.h"
@@ -48,6 +50,7 @@ class TaskPagesTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
         createSmallOrganisation();
         ResetObjectDialogHostForTest();
         process_ = newProcess("Task Pages");
@@ -563,32 +566,19 @@ TEST_F(TaskPagesTest, APageWithoutTheCalendarComboKeepsTheCalendar) {
     EXPECT_EQ(calendar, 7);
 }
 
-// With PROCYRA_SCREENSHOTS naming a folder, the screen (or, without one, the window) is saved there.
-void SaveTaskDialogShot(HWND window, const std::string& name) {
-    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
-    if (!folder || !*folder) return;
-    for (int round = 0; round < 30; ++round) {
-        MSG message;
-        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        usleep(10000);
-    }
-    const std::string command = "import -window root " + std::string(folder) + "/" + name + ".png";
-    if (std::system(command.c_str()) != 0) RenderWindowToImage(window).savePng(std::string(folder) + "/" + name + ".png");
-}
-
 TEST_F(TaskPagesTest, ANewTaskFilledOnEveryTabIsShownAgainOnReopening) {
     if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
     const int32_t key = run(0, [&](HWND host, HWND general) {
         SetDlgItemTextA(general, 1013, "Receive Claim");
         SetDlgItemTextA(general, 451, "RCV");
         SetDlgItemTextA(general, 260, "RC01");
-        SaveTaskDialogShot(host, "c5_01_general");
+        SaveDialogScreenshot(host, "c5_01_general");
         showTab(host, "TASKDET3_0");
         HWND details = pageOf("TASKDET3_0");
         SetDlgItemTextA(details, 222, "x");
         SetDlgItemTextA(details, 223, "2");
         bytes::store_i32(TaskDetailsRows(), 4, 701);
-        SaveTaskDialogShot(host, "c5_02_details");
+        SaveDialogScreenshot(host, "c5_02_details");
         showTab(host, "AUTOMATE");
         HWND automate = pageOf("AUTOMATE");
         CheckRadioButton(automate, 1031, 1032, 1032);
@@ -596,7 +586,7 @@ TEST_F(TaskPagesTest, ANewTaskFilledOnEveryTabIsShownAgainOnReopening) {
         SendMessageA(automate, WM_COMMAND, MAKEWPARAM(6543, BN_CLICKED), 0);
         SetDlgItemTextA(automate, 1018, "3");
         SendDlgItemMessageA(automate, 1019, CB_SETCURSEL, 1, 0);
-        SaveTaskDialogShot(host, "c5_03_automation");
+        SaveDialogScreenshot(host, "c5_03_automation");
         SendMessageA(host, WM_COMMAND, 402, 0);
     });
     ASSERT_NE(key, 0);
@@ -622,7 +612,7 @@ TEST_F(TaskPagesTest, ANewTaskFilledOnEveryTabIsShownAgainOnReopening) {
         showTab(host, "AUTOMATE");
         automatic = IsDlgButtonChecked(pageOf("AUTOMATE"), 1032) == BST_CHECKED;
         expires = IsDlgButtonChecked(pageOf("AUTOMATE"), 6543) == BST_CHECKED;
-        SaveTaskDialogShot(host, "c5_04_reopened_automation");
+        SaveDialogScreenshot(host, "c5_04_reopened_automation");
     }, 2);
     EXPECT_EQ(name.substr(0, 13), "Receive Claim");
     EXPECT_EQ(abbreviation.substr(0, 3), "RCV");

@@ -1,6 +1,7 @@
 // The procedure page's worksteps, stored with every save of the task dialog although no tab shows
 // them, and the process element details page: its durations and its business-rule and procedure
 // links. Numbers are stated as literals.
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
@@ -53,6 +54,7 @@ class ProcedurePageTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
         createSmallOrganisation();
         ResetObjectDialogHostForTest();
         process_ = newProcess("Worksteps", 3);
@@ -226,6 +228,7 @@ class ElementDetailsPageTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
         createSmallOrganisation();
         ResetObjectDialogHostForTest();
         container_ = newProcess("Container", 3);

@@ -1,6 +1,7 @@
 // The task's resource requirements and financial transaction pages, driven through the task dialog
 // as the diagram opens it: the cell and row checks, the concurrency, and the saves of tables 21, 23
 // and 24 that keep their keys across Apply and OK. Numbers are stated as literals.
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/task/task_resources_page.h"
@@ -32,6 +33,7 @@ class TaskRequirementsTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
         createSmallOrganisation();
         ResetObjectDialogHostForTest();
         process_ = newProcess("Requirements");
