@@ -183,13 +183,16 @@ void BindPageGrid(PageGrid& g, HWND page, bool keepCell) {
     bytes::store_i32(g.definition, pgd::cell_texts, 0);
     bytes::store_i32(g.definition, pgd::row_count, g.rowCount);
     InitFormControlLayout(window, g.definition, g.rows, g.columns, g.rowBytes);
-    if (!keepCell) return;
+    if (!keepCell) {
+        RepaintPageGrid(g);
+        return;
+    }
     const int32_t columns = DefinitionValue(g, pgd::column_count);
     const int32_t visible = std::max(1, DefinitionValue(g, pgd::visible_rows));
     bytes::store_i32(g.definition, pgd::current_row, std::clamp(row, 0, g.rowCount - 1));
     bytes::store_i32(g.definition, pgd::current_column, std::clamp(column, 0, columns - 1));
     bytes::store_i32(g.definition, pgd::first_visible_row, std::max(0, std::clamp(row, 0, g.rowCount - 1) - visible + 1));
-    InvalidateRect(window, nullptr, TRUE);
+    RepaintPageGrid(g);
 }
 
 void ReleasePageGrid(PageGrid& g) {
@@ -205,12 +208,22 @@ void ReleasePageGrid(PageGrid& g) {
     }
 }
 
+const PageGrid* FindPageGrid(HWND window) { return page_grid_impl::GridOfWindow(window); }
+
 HWND PageGridWindow(const PageGrid& g) { return static_cast<HWND>(bytes::load_u32(g.definition, form_definition::grid)); }
 int32_t PageGridCurrentRow(const PageGrid& g) { return bytes::load_i32(g.definition, form_definition::current_row); }
 int32_t PageGridCurrentColumn(const PageGrid& g) { return bytes::load_i32(g.definition, form_definition::current_column); }
 
 void RepaintPageGrid(const PageGrid& g) {
-    if (HWND window = PageGridWindow(g)) InvalidateRect(window, nullptr, TRUE);
+    using namespace page_grid_impl;
+    HWND window = PageGridWindow(g);
+    if (!window) return;
+    InvalidateRect(window, nullptr, TRUE);
+    // The editor shows the current cell as the rows now hold it, so that leaving the cell does not
+    // read back a text of rows no longer shown.
+    HWND editor = static_cast<HWND>(DefinitionValue(g, pgd::editor));
+    if (editor && DefinitionValue(g, pgd::open_list) == 0)
+        SetWindowTextA(editor, CellTextOf(g, DefinitionValue(g, pgd::current_row), DefinitionValue(g, pgd::current_column)).c_str());
 }
 
 bool EndPageGridEdit(const PageGrid& g) {

@@ -56,6 +56,8 @@ void BindPageGrid(PageGrid& g, HWND page, bool keepCell);
 // Frees what the control allocated and forgets the grid.
 void ReleasePageGrid(PageGrid& g);
 HWND PageGridWindow(const PageGrid& g);
+// The grid in use on the window; nullptr when none.
+const PageGrid* FindPageGrid(HWND window);
 int32_t PageGridCurrentRow(const PageGrid& g);
 int32_t PageGridCurrentColumn(const PageGrid& g);
 void RepaintPageGrid(const PageGrid& g);

@@ -753,6 +753,7 @@ const DialogItem kStaffItems[] = {
     {kSpUnitText, "Static", "", 0, 80, 100, 120, 10},
     {kSpMembersFromField, "Button", "Input Container", BS_AUTOCHECKBOX | WS_GROUP, 205, 100, 70, 10},
     {kSpMembersField, "ComboBox", "", kStaffList, 280, 98, 92, 100},
+    {.id = 450, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 4, .cx = 20, .cy = 12, .hidden = true},
     {kSpRoleGrid, "FormClass", "", WS_BORDER, 7, 114, 240, 62},
     {kSpContainerGrid, "FormClass", "", WS_BORDER, 252, 114, 120, 62},
     {kSpDeleteRow, "Button", "&Delete", BS_PUSHBUTTON, 7, 180, 52, 14},

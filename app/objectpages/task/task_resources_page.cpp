@@ -659,7 +659,7 @@ const DialogItem kRequirementItems[] = {
     {kRaConcurrency, "Edit", "", ES_AUTOHSCROLL, 270, 22, 50, 12},
     {IDC_STATIC, "Static", "Resource kind", 0, 7, 54, 60, 10},
     {kRaFilter, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 70, 52, 120, 120},
-    {kRaRowHeight, "Edit", "", ES_AUTOHSCROLL, 330, 52, 20, 12},
+    {.id = kRaRowHeight, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 52, .cx = 20, .cy = 12, .hidden = true},
     {kRaGrid, "FormClass", "", WS_BORDER, 7, 70, 362, 104},
     {kRaInsertRow, "Button", "&Insert", BS_PUSHBUTTON, 7, 180, 52, 14},
     {kRaDeleteRow, "Button", "&Delete", BS_PUSHBUTTON, 63, 180, 52, 14},

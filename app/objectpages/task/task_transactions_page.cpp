@@ -845,6 +845,7 @@ const DialogItem kTransactionItems[] = {
     {IDC_STATIC, "Static", "RN", 0, 215, 6, 14, 10},
     {kTxNumberText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 230, 4, 24, 12},
     {kTxAbbreviationText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 260, 4, 60, 12},
+    {.id = 450, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 4, .cx = 20, .cy = 12, .hidden = true},
     {kTxGrid, "FormClass", "", WS_BORDER, 7, 22, 362, 70},
     {kTxAccountGrid, "FormClass", "", WS_BORDER, 7, 96, 362, 78},
     {kTxInsertRow, "Button", "&Insert", BS_PUSHBUTTON, 7, 180, 52, 14},
