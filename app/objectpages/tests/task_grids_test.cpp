@@ -14,17 +14,22 @@
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -82,6 +87,19 @@ struct GridHand {
     }
 };
 
+// With PROCYRA_SCREENSHOTS naming a folder, the screen (or, without one, the window) is saved there.
+void SaveGridDialogShot(HWND window, const std::string& name) {
+    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    for (int round = 0; round < 30; ++round) {
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        usleep(10000);
+    }
+    const std::string command = "import -window root " + std::string(folder) + "/" + name + ".png";
+    if (std::system(command.c_str()) != 0) RenderWindowToImage(window).savePng(std::string(folder) + "/" + name + ".png");
+}
+
 std::string GridNumberText(float value) {
     char text[128] = {};
     FormatTypedValue(2, &value, text, 0);
@@ -92,6 +110,7 @@ class TaskGridsTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
         createSmallOrganisation();
         ResetObjectDialogHostForTest();
         process_ = newProcess("Grids");
@@ -310,6 +329,7 @@ TEST_F(TaskGridsTest, DeletedAndInsertedRequirementRowsKeepTheirRecords) {
         ASSERT_TRUE(grid.pick(0, 0, "Hand Drill"));
         ASSERT_TRUE(grid.pick(1, 0, "Form Paper"));
         ASSERT_TRUE(grid.type(1, 1, "3"));
+        SaveGridDialogShot(host, "c5e_01_resources");
     });
     ASSERT_NE(task, 0);
     // {resource, record key} of the stored requirements.
@@ -437,6 +457,7 @@ TEST_F(TransactionGridsTest, TransactionsAndTheirEntriesAreTypedCheckedAndStored
         EXPECT_EQ(transactions.row(), 0);
         EXPECT_EQ(entries.text(0, 0), "Cash");
         EXPECT_EQ(entries.text(1, 1), GridNumberText(40.0f));
+        SaveGridDialogShot(host, "c5e_02_transactions");
     });
     ASSERT_NE(task, 0);
     const auto stored = found(23, task);
@@ -553,6 +574,7 @@ TEST_F(TaskGridsTest, StaffGridsFollowTheKindAndTheEditingMode) {
         EXPECT_EQ(roles.text(0, 1), "Member");
         ASSERT_TRUE(roles.pick(0, 1, "Coordinator"));
         EXPECT_EQ(roles.text(0, 1), "Coordinator");
+        SaveGridDialogShot(host, "c5e_03_staff_roles");
     });
     const auto stored = found(66, task);
     ASSERT_EQ(stored.size(), 1u);
@@ -570,6 +592,7 @@ TEST_F(TaskGridsTest, StaffGridsFollowTheKindAndTheEditingMode) {
         EXPECT_EQ(people.caption(0), "Employee");
         EXPECT_EQ(people.text(0, 0), "");
         ASSERT_TRUE(people.pick(0, 0, "Ann Lee"));
+        SaveGridDialogShot(host, "c5e_04_staff_employees");
     });
     const auto employees = found(66, task);
     ASSERT_EQ(employees.size(), 1u);
