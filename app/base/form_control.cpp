@@ -146,9 +146,19 @@ void StoreFormBlock(HWND hwnd) {
     GlobalUnlock(handle);
 }
 
+// A dialog's routine may work another grid of its own (or make one notify its parent), which loads
+// that grid's state: the asking grid's is loaded again afterwards.
+void KeepWorkingOn(HWND self) {
+    if (FormWorking().grid != self) LoadFormControlState(self);
+}
+
 int Ask(int32_t request, int32_t argument, char* text) {
     auto routine = RoutineAt<FormCellCallback>(FormWorking().definition, d::cell_routine);
-    return routine ? routine(FormWorking().grid, request, argument, text) : 0;
+    if (!routine) return 0;
+    HWND self = FormWorking().grid;
+    const int answer = routine(self, request, argument, text);
+    KeepWorkingOn(self);
+    return answer;
 }
 
 // With definition byte 84 the dialog may forbid a move to the cell.
@@ -161,8 +171,10 @@ bool DialogForbidsMove(int32_t row, int32_t column) {
         GlobalUnlock(cell);
     }
     int32_t forbid = 0;
+    HWND self = FormWorking().grid;
     SendMessage(Dialog(), kFormAskMoveMessage, static_cast<WPARAM>(cell), reinterpret_cast<LPARAM>(&forbid));
     GlobalFree(cell);
+    KeepWorkingOn(self);
     return forbid != 0;
 }
 
@@ -321,7 +333,11 @@ void ChooseFormListEntry(bool byPress) {
     if (!list) return;
     const int32_t column = Def(d::current_column);
     const auto index = static_cast<int32_t>(SendMessage(list, LB_GETCURSEL, 0, 0));
-    if (auto choose = RoutineAt<FormListChoiceRoutine>(Column(column), col::choice_routine)) choose(index);
+    if (auto choose = RoutineAt<FormListChoiceRoutine>(Column(column), col::choice_routine)) {
+        HWND self = s.grid;
+        choose(index);
+        KeepWorkingOn(self);
+    }
     InvalidateRect(s.grid, nullptr, TRUE);
     CloseFormCellList();
     if (s.listOpenedIn == s.grid) s.listOpenedIn = 0;

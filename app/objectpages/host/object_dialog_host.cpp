@@ -13,6 +13,7 @@
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/element_details_page.h"
+#include "app/objectpages/task/page_grid.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_pages.h"
@@ -883,6 +884,7 @@ INT_PTR RunObjectDialogHost(HWND owner) {
     RegisterObjectDialogTemplates(GetModuleHandle(nullptr));
     RegisterOrganisationPages();
     RegisterProcessPages();
+    EnsurePageGridClass();
     auto& s = PageSet();
     s = ObjectPageSetState{};
     s.setCode = HostState().data.setCode;

@@ -10,8 +10,10 @@
 #include "app/base/org_values.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/task/page_grid.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -80,7 +82,7 @@ enum Control : int {
     kSpMembersOnly = 2323, kSpReportingManagers = 1004, kSpProcess = 10130, kSpActivity = 1013, kSpActivityLabel = 1017,
     kSpProcessLabel = 10170, kSpObject = 111, kSpRoleButton = 825, kSpEmployeeButton = 1030, kSpFieldsButton = 824,
     kSpDeleteRow = 142, kSpNameText = 1005, kSpNumberText = 1014, kSpAbbreviationText = 1012, kSpRoleGrid = 9003,
-    kSpContainerGrid = 9002,
+    kSpContainerGrid = 9002, kSpInsertRow = 141,
 };
 
 struct StaffPageState {
@@ -88,6 +90,8 @@ struct StaffPageState {
     uint8_t roleRows[kStaffRows * kStaffRowBytes] = {};
     uint8_t containerRows[kStaffRows * kStaffRowBytes] = {};
     int32_t employeeLock = 0;
+    PageGrid people, containers;
+    HWND page = 0;
 };
 StaffPageState& Staff() {
     static StaffPageState state;
@@ -208,13 +212,13 @@ int32_t ChosenKind(HWND page) {
 
 void ArrangeForKind(HWND page) {
     const int32_t kind = ChosenKind(page);
-    for (int id : std::initializer_list<int>{kSpDeleteRow, kSpRoleButton, kSpObject, kSpActivity, kSpActivityLabel, kSpProcessLabel, kSpProcess,
+    for (int id : std::initializer_list<int>{kSpInsertRow, kSpDeleteRow, kSpRoleButton, kSpObject, kSpActivity, kSpActivityLabel, kSpProcessLabel, kSpProcess,
                    kSpContainerGrid, 229, 230, kSpLevelStart, kSpLevelEnd, kSpChildOrg, kSpMembersOnly, kSpReportingManagers,
                    kSpStartFromField, kSpEndFromField, kSpStartField, kSpEndField, 231, 132, 133, kSpRoleGrid, 232})
         ShowItem(page, id, false);
     const bool containers = Mode() == 6;
     if (kind == 0) {
-        for (int id : std::initializer_list<int>{kSpRoleGrid, 229, 230, kSpLevelStart, kSpLevelEnd, kSpDeleteRow, kSpRoleButton, kSpChildOrg, kSpMembersOnly,
+        for (int id : std::initializer_list<int>{kSpRoleGrid, 229, 230, kSpLevelStart, kSpLevelEnd, kSpInsertRow, kSpDeleteRow, kSpRoleButton, kSpChildOrg, kSpMembersOnly,
                        kSpReportingManagers, 132, 133, kSpStartFromField, kSpEndFromField, kSpStartField, kSpEndField})
             ShowItem(page, id, true);
         if (containers) ShowItem(page, kSpContainerGrid, true);
@@ -222,6 +226,7 @@ void ArrangeForKind(HWND page) {
         for (int id : {kSpActivity, kSpActivityLabel, kSpProcessLabel, kSpProcess}) ShowItem(page, id, true);
     } else if (kind == 7) {
         ShowItem(page, kSpRoleGrid, true);
+        ShowItem(page, kSpInsertRow, true);
         ShowItem(page, kSpDeleteRow, true);
         if (containers) ShowItem(page, kSpContainerGrid, true);
     } else if (kind >= 10 && kind <= 13) {
@@ -255,6 +260,104 @@ void LoadRowsFromList() {
     GlobalUnlock(list);
 }
 
+// ---- The grids ----
+
+std::string RecordName(int32_t table, int32_t key, size_t at) {
+    std::vector<std::vector<uint8_t>> found;
+    if (key == 0 || !FindRecordsLocked(table, 0, key, found) || found.empty() || found[0].size() < at + 35) return "";
+    return StoredText(found[0].data(), at, 35);
+}
+
+int32_t GridKind() { return Staff().page ? ChosenKind(Staff().page) : Element()[kElStaffKind]; }
+uint8_t* PeopleRow(int32_t n) { return Staff().roleRows + n * kStaffRowBytes; }
+uint8_t* ContainerRow(int32_t n) { return Staff().containerRows + n * kStaffRowBytes; }
+
+std::string PeopleCellText(int32_t row, int32_t column) {
+    const uint8_t* r = PeopleRow(row);
+    const int32_t role = bytes::load_i32(r, kRwRole), employee = bytes::load_i32(r, kRwEmployee);
+    const int32_t kind = GridKind();
+    if (column == 1) return role != 0 ? KindText(r[kRwMembership] == 1 ? 1051 : 1050) : "";
+    if (kind == 7 && employee != 0) return RecordName(26, employee, 52);
+    if (kind == 0 && role != 0) {
+        char name[256] = {};
+        int32_t value72 = 0;
+        GetResourceNameAndKind(role, name, &value72);
+        return TrimmedText(name);
+    }
+    return "";
+}
+
+std::string ContainerCellText(int32_t row, int32_t) { return RecordName(58, bytes::load_i32(ContainerRow(row), kRwField), 4); }
+
+void PickPerson(int32_t row, int32_t column, int32_t key) {
+    uint8_t* r = PeopleRow(row);
+    if (column == 1) {
+        r[kRwMembership] = key == 1 ? 1 : 0;
+    } else if (GridKind() == 7) {
+        bytes::store_i32(r, kRwEmployee, key & 0xFFFF);
+        bytes::store_i32(r, kRwRole, 0);
+    } else {
+        bytes::store_i32(r, kRwRole, key & 0xFFFF);
+        bytes::store_i32(r, kRwEmployee, 0);
+    }
+    RepaintPageGrid(Staff().people);
+}
+
+void PickContainer(int32_t row, int32_t, int32_t key) {
+    uint8_t* r = ContainerRow(row);
+    bytes::store_i32(r, kRwField, key & 0xFFFF);
+    r[kRwFieldKind] = GridKind() != 0 ? 1 : 0;
+    RepaintPageGrid(Staff().containers);
+}
+
+// Column 0 of grid 9003 names roles (kind 0) or employees, with the Member column for kind 0 in
+// editing mode 1; grid 9002 offers the data fields.
+void BuildStaffGrids(HWND page, bool keepCell) {
+    auto& s = Staff();
+    const int32_t kind = ChosenKind(page);
+    std::vector<PageGridEntry> people{{0, ""}};
+    if (kind == 0) {
+        WalkTableInIndexOrder(3, 0, [&](const uint8_t* r) {
+            if (r[40] == 2) people.push_back({bytes::load_i32(r, 0), StoredText(r, 4, 35)});
+        });
+    } else {
+        WalkTableInIndexOrder(26, 0, [&](const uint8_t* r) { people.push_back({bytes::load_i32(r, 0), StoredText(r, 52, 35)}); });
+    }
+    SetPageGridList(s.people, 0, std::move(people));
+    SetPageGridList(s.people, 1, {{0, KindText(1050)}, {1, KindText(1051)}});
+    const PageGridColumn peopleColumns[] = {{kind == 7 ? "Employee" : "Role", 36, 36, true, true, 0}, {"Member", 18, 18, true, false, 8}};
+    DefinePageGridColumns(s.people, peopleColumns, kind == 0 && Mode() == 1 ? 2 : 1);
+    BindPageGrid(s.people, page, keepCell);
+    std::vector<PageGridEntry> fields{{0, ""}};
+    WalkTableInIndexOrder(58, 0, [&](const uint8_t* r) {
+        if (r[121] == 0) fields.push_back({bytes::load_i32(r, 0), StoredText(r, 4, 35)});
+    });
+    SetPageGridList(s.containers, 0, std::move(fields));
+    const PageGridColumn containerColumns[] = {{"Input container", 36, 36, true, true, 0}};
+    DefinePageGridColumns(s.containers, containerColumns, 1);
+    BindPageGrid(s.containers, page, keepCell);
+}
+
+void PrepareStaffGrids(HWND page) {
+    auto& s = Staff();
+    s.page = page;
+    PageGrid& p = s.people;
+    p.control = kSpRoleGrid;
+    p.rowCount = kStaffRows;
+    p.rowBytes = kStaffRowBytes;
+    p.rows = s.roleRows;
+    p.text = PeopleCellText;
+    p.pick = PickPerson;
+    PageGrid& c = s.containers;
+    c.control = kSpContainerGrid;
+    c.rowCount = kStaffRows;
+    c.rowBytes = kStaffRowBytes;
+    c.rows = s.containerRows;
+    c.text = ContainerCellText;
+    c.pick = PickContainer;
+    BuildStaffGrids(page, false);
+}
+
 void InitPage(HWND page) {
     auto& s = Staff();
     s.employeeLock = LockRepoTable(26, 0);
@@ -268,6 +371,7 @@ void InitPage(HWND page) {
     const uint8_t kind = Element()[kElStaffKind];
     SendDlgItemMessageA(page, kSpKind, CB_SETCURSEL, kind < kinds ? kind : static_cast<WPARAM>(-1), 0);
     ArrangeForKind(page);
+    PrepareStaffGrids(page);
     SendDlgItemMessageA(page, kSpActivity, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SendDlgItemMessageA(page, kSpProcess, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
@@ -282,6 +386,7 @@ void Refresh(HWND page) {
     if (hadStart) SelectKey(page, kSpStartField, start);
     if (hadEnd) SelectKey(page, kSpEndField, end);
     if (hadMembers) SelectKey(page, kSpMembersField, members);
+    if (Staff().page == page) BuildStaffGrids(page, true);
 }
 
 void ShowStaff(HWND page) {
@@ -461,6 +566,7 @@ int32_t ValidateStaffPage(HWND page) {
                 bytes::store_i32(e, kElMembersField, SelectedKey(page, kSpMembersField));
             }
         }
+        if (!EndPageGridEdit(s.people) || (Mode() == 6 && !EndPageGridEdit(s.containers))) return 1111;
         int32_t roles = 0, containers = 0;
         if (const int32_t code = CheckRows(s.roleRows, kind == 0 ? kRwRole : kRwEmployee, &roles)) return code;
         if (Mode() == 6) {
@@ -540,7 +646,11 @@ int32_t StoreStaffAssignments() {
         GlobalUnlock(list);
     }
     if (!listed) StaffAssignmentCount() = 0;
-    if (status == 0) LoadRowsFromList();
+    if (status == 0) {
+        LoadRowsFromList();
+        RepaintPageGrid(Staff().people);
+        RepaintPageGrid(Staff().containers);
+    }
     return status;
 }
 
@@ -561,9 +671,13 @@ INT_PTR StaffDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDCANCEL:
         case 402:
         case 407: SendMessageA(GetParent(page), WM_COMMAND, wParam, 0); return TRUE;
+        case IDOK:
+        case kSpInsertRow:
+        case kSpDeleteRow: ForwardToPageGrid(page, Staff().people, LOWORD(wParam)); return TRUE;
         case kSpKind:
             if (HIWORD(wParam) != CBN_SELCHANGE) return FALSE;
             ArrangeForKind(page);
+            BuildStaffGrids(page, true);
             return TRUE;
         case kSpProcess:
             if (HIWORD(wParam) != CBN_SELCHANGE) return FALSE;
@@ -596,6 +710,9 @@ INT_PTR StaffDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case opm::PageClosing:
         ReleaseRepoTable(Staff().employeeLock, 26, 0);
         Staff().employeeLock = 0;
+        ReleasePageGrid(Staff().people);
+        ReleasePageGrid(Staff().containers);
+        Staff().page = 0;
         AnswerStaff(lParam, 0);
         return TRUE;
     default: return FALSE;
@@ -636,7 +753,11 @@ const DialogItem kStaffItems[] = {
     {kSpUnitText, "Static", "", 0, 80, 100, 120, 10},
     {kSpMembersFromField, "Button", "Input Container", BS_AUTOCHECKBOX | WS_GROUP, 205, 100, 70, 10},
     {kSpMembersField, "ComboBox", "", kStaffList, 280, 98, 92, 100},
+    {.id = 450, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 4, .cx = 20, .cy = 12, .hidden = true},
+    {kSpRoleGrid, "FormClass", "", WS_BORDER, 7, 114, 240, 62},
+    {kSpContainerGrid, "FormClass", "", WS_BORDER, 252, 114, 120, 62},
     {kSpDeleteRow, "Button", "&Delete", BS_PUSHBUTTON, 7, 180, 52, 14},
+    {kSpInsertRow, "Button", "&Insert", BS_PUSHBUTTON, 231, 180, 40, 14},
     {kSpRoleButton, "Button", "&Role", BS_PUSHBUTTON, 63, 180, 52, 14},
     {kSpEmployeeButton, "Button", "&Employee", BS_PUSHBUTTON, 119, 180, 52, 14},
     {kSpFieldsButton, "Button", "&Fields", BS_PUSHBUTTON, 175, 180, 52, 14},

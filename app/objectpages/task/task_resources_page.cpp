@@ -6,10 +6,12 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
+#include "app/base/typed_value_text.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/task/page_grid.h"
 #include "app/objectpages/task/task_procedure_page.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
@@ -19,6 +21,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
@@ -65,12 +68,15 @@ constexpr int32_t kFirstBlockBytes = 470;
 
 enum ResourceControl : int {
     kRaConcurrency = 733, kRaRole = 240, kRaApplication = 241, kRaFilter = 221,
-    kRaNameText = 1005, kRaNumberText = 1014, kRaAbbreviationText = 1012,
+    kRaNameText = 1005, kRaNumberText = 1014, kRaAbbreviationText = 1012, kRaGrid = 9002, kRaRowHeight = 450,
+    kRaInsertRow = 141, kRaDeleteRow = 142,
 };
+constexpr uint8_t kRaBlank = ' ';
 
 struct TaskResourcesState {
     uint8_t rows[kRequirementRows * kRequirementRowBytes] = {};
     int32_t currentWorkstep = -1;
+    PageGrid grid;
 };
 TaskResourcesState& Resources() {
     static TaskResourcesState state;
@@ -124,9 +130,17 @@ std::string ResourceName(int32_t key) {
     return TrimmedText(name);
 }
 
+void RebuildRequirementList(HWND page);
 void ShowRequirements(HWND page) {
     auto& s = Resources();
-    std::memset(s.rows, 0, sizeof s.rows);
+    SendDlgItemMessageA(page, kRaFilter, CB_SETCURSEL, 9, 0);
+    RebuildRequirementList(page);
+    for (int32_t n = 0; n < kRequirementRows; ++n) {
+        uint8_t* row = s.rows + n * kRequirementRowBytes;
+        std::memset(row, 0, kRequirementRowBytes);
+        row[12] = row[17] = kRaBlank;
+    }
+    RepaintPageGrid(s.grid);
     SetItemText(page, kRaRole, "");
     s.currentWorkstep = 0;
     HGLOBAL entries = ObjectDialogBlock(kWorkstepEntryBlock);
@@ -167,6 +181,136 @@ void PaintRequirements(HWND page) {
     SetItemText(page, kRaAbbreviationText, StoredText(e, kReElAbbreviation, 8));
 }
 
+uint8_t* RequirementRow(int32_t n) { return Resources().rows + n * kRequirementRowBytes; }
+int32_t RequirementResource(int32_t n) { return bytes::load_i32(RequirementRow(n), 0); }
+
+std::string RequirementCellText(int32_t row, int32_t column) {
+    if (column == 0) return ResourceName(RequirementResource(row));
+    const float number = bytes::load_f32(RequirementRow(row), 4);
+    if (number == 0.0f) return "";
+    char text[128] = {};
+    FormatTypedValue(2, &number, text, 0);
+    return text;
+}
+
+int32_t LeaveRequirementCell(int32_t row, int32_t column, const std::string& typed) {
+    const PageGrid& g = Resources().grid;
+    if (column == 0) {
+        if (TrimmedText(typed).empty() || g.lists[0].empty()) return 0;
+        int32_t key = 0;
+        if (!FindPageGridEntry(g, 0, typed, &key)) return 139;
+        bytes::store_i32(RequirementRow(row), 0, key);
+        return 0;
+    }
+    // The shown number left as it was: its formatted text may hold more characters than one typed.
+    if (typed == RequirementCellText(row, column)) return 0;
+    float number = bytes::load_f32(RequirementRow(row), 4);
+    if (const int32_t code = CheckRequirementNumber(typed, &number)) return code;
+    bytes::store_f32(RequirementRow(row), 4, number);
+    return 0;
+}
+
+// Record i of the current workstep's block; the block first grows to hold `records` records.
+template <typename Change>
+void ChangeCurrentBlock(int32_t records, Change change) {
+    auto& s = Resources();
+    if (s.currentWorkstep < 0 || s.currentWorkstep >= WorkstepCount()) return;
+    HGLOBAL entries = ObjectDialogBlock(kWorkstepEntryBlock);
+    auto* list = entries ? static_cast<uint8_t*>(GlobalLock(entries)) : nullptr;
+    if (!list) return;
+    uint8_t* entry = list + s.currentWorkstep * kWorkstepEntryBytes;
+    HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(entry, 12));
+    const int32_t count = bytes::load_i32(entry, 0);
+    if (block && EnsureBlockBytes(block, static_cast<SIZE_T>(std::max(records, count + 1)) * kRequirementBytes)) {
+        bytes::store_u32(entry, 12, block);
+        if (auto* data = static_cast<uint8_t*>(GlobalLock(block))) {
+            change(data, count);
+            GlobalUnlock(block);
+        }
+    }
+    GlobalUnlock(entries);
+}
+
+// The grid emptied row n: a deleted current row's record leaves the block, an inserted row gets an
+// empty record, so that every record stays with its row. The role and application never move.
+void ClearRequirementRow(int32_t n) {
+    uint8_t* row = RequirementRow(n);
+    std::memset(row, 0, kRequirementRowBytes);
+    row[12] = row[17] = kRaBlank;
+    const auto at = [](uint8_t* data, int32_t i) { return data + static_cast<size_t>(i) * kRequirementBytes; };
+    if (n == kRequirementRows - 1) {
+        const int32_t deleted = PageGridCurrentRow(Resources().grid) + 2;
+        ChangeCurrentBlock(0, [&](uint8_t* data, int32_t count) {
+            if (deleted >= count) return;
+            std::memmove(at(data, deleted), at(data, deleted + 1), static_cast<size_t>(count - deleted) * kRequirementBytes);
+            std::memset(at(data, count), 0, kRequirementBytes);
+        });
+        return;
+    }
+    const int32_t inserted = n + 2;
+    ChangeCurrentBlock(0, [&](uint8_t* data, int32_t count) {
+        if (inserted >= count) return;
+        std::memmove(at(data, inserted + 1), at(data, inserted), static_cast<size_t>(count - inserted) * kRequirementBytes);
+        std::memset(at(data, inserted), 0, kRequirementBytes);
+    });
+}
+
+// A resource picked into a row that held another starts with one of it for the element's duration.
+void PickRequirement(int32_t row, int32_t column, int32_t key) {
+    if (column != 0) return;
+    key &= 0xFFFF;
+    uint8_t* r = RequirementRow(row);
+    if (key != bytes::load_i32(r, 0)) {
+        bytes::store_f32(r, 4, 1.0f);
+        bytes::store_f32(r, 8, bytes::load_f32(ReElement(), kReElDuration));
+        r[12] = ReElement()[kReElUnit];
+    }
+    bytes::store_i32(r, 0, key);
+    RepaintPageGrid(Resources().grid);
+}
+
+// The resources of the chosen kind (9: all) offered in column 0.
+void RebuildRequirementList(HWND page) {
+    const LRESULT at = SendDlgItemMessageA(page, kRaFilter, CB_GETCURSEL, 0, 0);
+    const int32_t kind = at < 0 ? 9 : static_cast<int32_t>(at);
+    std::vector<PageGridEntry> entries;
+    WalkTableInIndexOrder(3, 0, [&](const uint8_t* r) {
+        if (kind == 9 || r[40] == kind) entries.push_back({bytes::load_i32(r, 0), StoredText(r, 4, 35)});
+    });
+    auto& g = Resources().grid;
+    SetPageGridList(g, 0, std::move(entries));
+    BindPageGrid(g, page, true);
+}
+
+// A move of the grid's cell (message 1579): 0 or the catalogue number that refuses it.
+int32_t CheckRequirementMove(int32_t row, int32_t column) {
+    auto& g = Resources().grid;
+    if (!EndPageGridEdit(g)) return 1111;
+    const int32_t current = PageGridCurrentRow(g);
+    if (row == current) return column == 0 || RequirementResource(row) != 0 ? 0 : 163;
+    if (row < current) return 0;
+    if (column == 1 && RequirementResource(row) == 0) return 163;
+    return row == 0 || RequirementResource(row - 1) != 0 ? 0 : 117;
+}
+
+void PrepareRequirementGrid(HWND page) {
+    auto& s = Resources();
+    PageGrid& g = s.grid;
+    g.control = kRaGrid;
+    g.rowCount = kRequirementRows;
+    g.rowBytes = kRequirementRowBytes;
+    g.rows = s.rows;
+    g.askBeforeMove = true;
+    g.text = RequirementCellText;
+    g.leave = LeaveRequirementCell;
+    g.clear = ClearRequirementRow;
+    g.pick = PickRequirement;
+    SetPageGridList(g, 0, {});
+    const PageGridColumn columns[] = {{"Additional Resources", 36, 25, true, true, 0}, {"Num.Req.", 10, 10, false, false, 0}};
+    DefinePageGridColumns(g, columns, 2);
+    BindPageGrid(g, page, false);
+}
+
 void InitRequirementsPage(HWND page) {
     static const char* const kKinds[] = {"Equipment ", "Consumable ", "Role ", "Application ", "Facility ",
                                          "Machine ", "Tool ", "General service", "Comm. service ", "All "};
@@ -174,6 +318,8 @@ void InitRequirementsPage(HWND page) {
     SendDlgItemMessageA(page, kRaFilter, CB_SETCURSEL, 9, 0);
     const int32_t concurrency = bytes::load_i32(ReElement(), kReElConcurrency);
     SetItemText(page, kRaConcurrency, concurrency != 0 ? std::to_string(concurrency) : std::string());
+    ShowItem(page, kRaRowHeight, false);
+    PrepareRequirementGrid(page);
 }
 
 void AnswerRequirements(LPARAM lParam, int value) {
@@ -455,10 +601,29 @@ INT_PTR ResourceAllocDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
         case IDCANCEL:
         case 402:
         case 407: SendMessageA(GetParent(page), WM_COMMAND, wParam, 0); return TRUE;
+        case IDOK:
+        case kRaInsertRow:
+        case kRaDeleteRow: ForwardToPageGrid(page, Resources().grid, LOWORD(wParam)); return TRUE;
+        case kRaFilter:
+            if (HIWORD(wParam) != CBN_SELCHANGE) return FALSE;
+            RebuildRequirementList(page);
+            return TRUE;
         default: return FALSE;
         }
+    case kFormAskMoveMessage: {
+        int32_t row = 0, column = 0;
+        PageGridMoveTarget(wParam, &row, &column);
+        const int32_t code = CheckRequirementMove(row, column);
+        if (code != 0 && code != 1111) ShowCatalogError(GetParent(page), code, 0);
+        AnswerRequirements(lParam, code != 0 ? 1 : 0);
+        return TRUE;
+    }
     case opm::PageActivated: ShowRequirements(page); return TRUE;
     case opm::PageValidate: {
+        if (!EndPageGridEdit(Resources().grid)) {
+            AnswerRequirements(lParam, 1);
+            return TRUE;
+        }
         int32_t code = CommitRequirementRows();
         if (code == 0) code = ReadConcurrency(page);
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
@@ -471,7 +636,10 @@ INT_PTR ResourceAllocDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
         AnswerRequirements(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
-    case opm::PageClosing: AnswerRequirements(lParam, 0); return TRUE;
+    case opm::PageClosing:
+        ReleasePageGrid(Resources().grid);
+        AnswerRequirements(lParam, 0);
+        return TRUE;
     default: return FALSE;
     }
 }
@@ -492,6 +660,10 @@ const DialogItem kRequirementItems[] = {
     {kRaConcurrency, "Edit", "", ES_AUTOHSCROLL, 270, 22, 50, 12},
     {IDC_STATIC, "Static", "Resource kind", 0, 7, 54, 60, 10},
     {kRaFilter, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 70, 52, 120, 120},
+    {.id = kRaRowHeight, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 52, .cx = 20, .cy = 12, .hidden = true},
+    {kRaGrid, "FormClass", "", WS_BORDER, 7, 70, 362, 104},
+    {kRaInsertRow, "Button", "&Insert", BS_PUSHBUTTON, 7, 180, 52, 14},
+    {kRaDeleteRow, "Button", "&Delete", BS_PUSHBUTTON, 63, 180, 52, 14},
     {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},
     {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 261, 200, 52, 14},
     {402, "Button", "&Apply", BS_PUSHBUTTON, 317, 200, 52, 14},

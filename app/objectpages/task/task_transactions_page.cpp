@@ -7,8 +7,10 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
+#include "app/base/typed_value_text.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/task/page_grid.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -17,6 +19,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
@@ -57,12 +60,17 @@ constexpr int32_t kEntryBlockBytes = 370;
 constexpr uint8_t kBlankByte = ' ';
 constexpr float kTotalSlack = 0.001f;
 
-enum TransactionControl : int { kTxNameText = 1005, kTxNumberText = 1014, kTxAbbreviationText = 1012, kTxDebitTotal = 888, kTxCreditTotal = 889 };
+enum TransactionControl : int {
+    kTxNameText = 1005, kTxNumberText = 1014, kTxAbbreviationText = 1012, kTxDebitTotal = 888, kTxCreditTotal = 889,
+    kTxGrid = 9002, kTxAccountGrid = 9003, kTxInsertRow = 141, kTxDeleteRow = 142,
+};
 
 struct TaskTransactionsState {
     uint8_t rows[kTransactionRows * kTransactionRowBytes] = {};
     uint8_t entries[kTransactionRows * kAccountingRowBytes] = {};
     int32_t current = -1;
+    PageGrid transactions, accounts;
+    HWND page = 0;
 };
 TaskTransactionsState& Transactions() {
     static TaskTransactionsState state;
@@ -153,7 +161,7 @@ void AnswerTransactions(LPARAM lParam, int value) {
 }
 
 // Frees the entry blocks of list positions [from, to) and clears those entries and records.
-void DropPositions(uint8_t* records, uint8_t* entries, int32_t from, int32_t to) {
+void DropPositions(uint8_t* records, int32_t recordRoom, uint8_t* entries, int32_t from, int32_t to) {
     for (int32_t j = from; j < to; ++j) {
         uint8_t* entry = entries + j * kTxEntryBytes;
         if (HGLOBAL held = static_cast<HGLOBAL>(bytes::load_u32(entry, 12))) {
@@ -161,8 +169,277 @@ void DropPositions(uint8_t* records, uint8_t* entries, int32_t from, int32_t to)
             GlobalFree(held);
         }
         std::memset(entry, 0, kTxEntryBytes);
-        std::memset(records + j * kTransactionBytes, 0, kTransactionBytes);
+        if (j < recordRoom) std::memset(records + j * kTransactionBytes, 0, kTransactionBytes);
     }
+}
+
+
+// ---- The two grids ----
+
+constexpr const char* kReportingTexts[] = {"External ", "Internal ", "Ext/Int "};
+
+uint8_t* TxRow(int32_t n) { return Transactions().rows + n * kTransactionRowBytes; }
+uint8_t* AcRow(int32_t l) { return Transactions().entries + l * kAccountingRowBytes; }
+int32_t TxVariable(int32_t n) { return bytes::load_i32(TxRow(n), 4); }
+
+std::string NumberText(float value) {
+    if (value == 0.0f) return "";
+    char text[128] = {};
+    FormatTypedValue(2, &value, text, 0);
+    return text;
+}
+
+// A name from a pick list, else from its table (a record no longer offered still shows).
+std::string ListedName(const PageGrid& g, int32_t key, int32_t table, size_t nameAt, size_t width) {
+    if (key == 0) return "";
+    std::string name = PageGridEntryName(g, 0, key);
+    if (!name.empty()) return name;
+    std::vector<std::vector<uint8_t>> found;
+    if (FindRecordsLocked(table, 0, key, found) && !found.empty() && found[0].size() >= nameAt + width)
+        return StoredText(found[0].data(), nameAt, width);
+    return "";
+}
+
+std::string TransactionCellText(int32_t row, int32_t column) {
+    const uint8_t* r = TxRow(row);
+    if (column == 0) return ListedName(Transactions().transactions, bytes::load_i32(r, 4), 58, 4, 35);
+    if (column == 1) return NumberText(bytes::load_f32(r, 8));
+    return r[12] < 3 ? kReportingTexts[r[12]] : "";
+}
+
+std::string AccountingCellText(int32_t row, int32_t column) {
+    const uint8_t* r = AcRow(row);
+    if (column == 0) return ListedName(Transactions().accounts, bytes::load_i32(r, 0), 7, 20, 35);
+    return NumberText(bytes::load_f32(r, column == 1 ? 4 : 8));
+}
+
+int32_t LeaveTransactionCell(int32_t row, int32_t column, const std::string& typed) {
+    const PageGrid& g = Transactions().transactions;
+    if (column == 0) {
+        if (TrimmedText(typed).empty() || g.lists[0].empty()) return 0;
+        int32_t key = 0;
+        if (!FindPageGridEntry(g, 0, typed, &key)) return 131;
+        bytes::store_i32(TxRow(row), 4, key);
+        return 0;
+    }
+    if (column != 1 || typed == TransactionCellText(row, column)) return 0;
+    float percent = bytes::load_f32(TxRow(row), 8);
+    if (const int32_t code = CheckTransactionPercent(typed, &percent)) return code;
+    bytes::store_f32(TxRow(row), 8, percent);
+    return 0;
+}
+
+int32_t LeaveAccountingCell(int32_t row, int32_t column, const std::string& typed) {
+    auto& s = Transactions();
+    if (column == 0) {
+        if (TrimmedText(typed).empty() || s.accounts.lists[0].empty()) return 0;
+        int32_t key = 0;
+        if (!FindPageGridEntry(s.accounts, 0, typed, &key)) return 145;
+        bytes::store_i32(AcRow(row), 0, key);
+        return 0;
+    }
+    if (typed != AccountingCellText(row, column)) {
+        float value = bytes::load_f32(AcRow(row), column == 1 ? 4 : 8);
+        const float other = bytes::load_f32(AcRow(row), column == 1 ? 8 : 4);
+        if (const int32_t code = CheckAccountingPercent(typed, other, &value)) return code;
+        bytes::store_f32(AcRow(row), column == 1 ? 4 : 8, value);
+    }
+    if (s.page) ShowTotals(s.page);
+    return 0;
+}
+
+// Runs `change` on the entry list with `slots` entries that fit its block.
+template <typename Change>
+void ChangeTransactionLists(Change change) {
+    HGLOBAL list = ObjectDialogBlock(kTransactionBlock);
+    HGLOBAL entries = ObjectDialogBlock(kTransactionEntryBlock);
+    const int32_t count = TransactionCount();
+    if (!list || !entries || !GrowBlock(list, static_cast<SIZE_T>(count + 10) * kTransactionBytes)) return;
+    auto* records = static_cast<uint8_t*>(GlobalLock(list));
+    auto* table = static_cast<uint8_t*>(GlobalLock(entries));
+    if (records && table) change(records, table, count, static_cast<int32_t>(GlobalSize(entries) / kTxEntryBytes));
+    if (records) GlobalUnlock(list);
+    if (table) GlobalUnlock(entries);
+}
+
+void FreeEntryBlockAt(uint8_t* table, int32_t j) {
+    uint8_t* entry = table + j * kTxEntryBytes;
+    if (HGLOBAL held = static_cast<HGLOBAL>(bytes::load_u32(entry, 12))) {
+        while (GlobalFlags(held) & GMEM_LOCKCOUNT) GlobalUnlock(held);
+        GlobalFree(held);
+    }
+    std::memset(entry, 0, kTxEntryBytes);
+}
+
+void ShowCurrentTransaction() {
+    auto& s = Transactions();
+    ShowTransaction(s.current);
+    RepaintPageGrid(s.accounts);
+    if (s.page) ShowTotals(s.page);
+}
+
+// The grid emptied transaction row n: a deleted current row takes its transaction and entries
+// along, an inserted row gets an empty place, so that every transaction stays with its row.
+void ClearTransactionGridRow(int32_t n) {
+    ClearTransactionRow(n);
+    auto& s = Transactions();
+    const bool deleted = n == kTransactionRows - 1;
+    const int32_t at = deleted ? PageGridCurrentRow(s.transactions) : n;
+    ChangeTransactionLists([&](uint8_t* records, uint8_t* table, int32_t count, int32_t slots) {
+        if (at < 0 || at >= slots) return;
+        if (deleted) {
+            FreeEntryBlockAt(table, at);
+            std::memmove(table + at * kTxEntryBytes, table + (at + 1) * kTxEntryBytes, static_cast<size_t>(slots - at - 1) * kTxEntryBytes);
+            std::memset(table + (slots - 1) * kTxEntryBytes, 0, kTxEntryBytes);
+            if (at < count) {
+                std::memmove(records + at * kTransactionBytes, records + (at + 1) * kTransactionBytes, static_cast<size_t>(count - at) * kTransactionBytes);
+                std::memset(records + count * kTransactionBytes, 0, kTransactionBytes);
+            }
+        } else {
+            FreeEntryBlockAt(table, slots - 1);
+            std::memmove(table + (at + 1) * kTxEntryBytes, table + at * kTxEntryBytes, static_cast<size_t>(slots - at - 1) * kTxEntryBytes);
+            std::memset(table + at * kTxEntryBytes, 0, kTxEntryBytes);
+            if (at < count) {
+                std::memmove(records + (at + 1) * kTransactionBytes, records + at * kTransactionBytes, static_cast<size_t>(count - at) * kTransactionBytes);
+                std::memset(records + at * kTransactionBytes, 0, kTransactionBytes);
+            }
+        }
+    });
+    s.current = at;
+    ShowCurrentTransaction();
+}
+
+// The grid emptied accounting row n: the current transaction's entry records follow the rows.
+void ClearAccountingGridRow(int32_t n) {
+    auto& s = Transactions();
+    std::memset(AcRow(n), 0, kAccountingRowBytes);
+    const bool deleted = n == kTransactionRows - 1;
+    const int32_t at = deleted ? PageGridCurrentRow(s.accounts) : n;
+    ChangeTransactionLists([&](uint8_t*, uint8_t* table, int32_t, int32_t slots) {
+        if (s.current < 0 || s.current >= slots) return;
+        uint8_t* entry = table + s.current * kTxEntryBytes;
+        const int32_t count = bytes::load_i32(entry, 0);
+        HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(entry, 12));
+        if (count == 0 || !block || at < 0 || at >= count || !GrowBlock(block, static_cast<SIZE_T>(count + 1) * kAccountingEntryBytes)) return;
+        bytes::store_u32(entry, 12, block);
+        auto* data = static_cast<uint8_t*>(GlobalLock(block));
+        if (!data) return;
+        const auto record = [&](int32_t l) { return data + l * kAccountingEntryBytes; };
+        if (deleted) {
+            std::memmove(record(at), record(at + 1), static_cast<size_t>(count - at) * kAccountingEntryBytes);
+            std::memset(record(count), 0, kAccountingEntryBytes);
+        } else {
+            std::memmove(record(at + 1), record(at), static_cast<size_t>(count - at) * kAccountingEntryBytes);
+            std::memset(record(at), 0, kAccountingEntryBytes);
+        }
+        GlobalUnlock(block);
+    });
+    if (s.page) ShowTotals(s.page);
+}
+
+// A variable picked into an empty row books all of it, reported externally.
+void PickTransaction(int32_t row, int32_t column, int32_t key) {
+    uint8_t* r = TxRow(row);
+    if (column == 0) {
+        if (key != 0 && bytes::load_i32(r, 4) == 0) {
+            bytes::store_i32(r, 0, row);
+            bytes::store_f32(r, 8, 100.0f);
+            r[12] = 0;
+        }
+        bytes::store_i32(r, 4, key);
+    } else if (column == 2 && key >= 0 && key < 3) {
+        r[12] = static_cast<uint8_t>(key);
+    }
+    RepaintPageGrid(Transactions().transactions);
+}
+
+void PickAccount(int32_t row, int32_t column, int32_t key) {
+    if (column == 0) bytes::store_i32(AcRow(row), 0, key & 0xFFFF);
+    RepaintPageGrid(Transactions().accounts);
+}
+
+// The process variables of type Float behind a blank entry, and the accounts.
+void RebuildTransactionLists(HWND page) {
+    auto& s = Transactions();
+    std::vector<PageGridEntry> variables{{0, ""}};
+    std::vector<std::vector<uint8_t>> values;
+    CopyRecordsInIndexOrder(64, 0, values);
+    for (const auto& v : values) {
+        std::vector<std::vector<uint8_t>> field;
+        if (v.size() < 8 || !FindRecordsLocked(58, 0, bytes::load_i32(v.data(), 4), field) || field.empty() || field[0].size() < 41) continue;
+        if (field[0][40] == 2) variables.push_back({bytes::load_i32(field[0].data(), 0), StoredText(field[0].data(), 4, 35)});
+    }
+    SetPageGridList(s.transactions, 0, std::move(variables));
+    std::vector<PageGridEntry> accounts;
+    WalkTableInIndexOrder(7, 1, [&](const uint8_t* r) { accounts.push_back({bytes::load_i32(r, 0), StoredText(r, 20, 35)}); });
+    SetPageGridList(s.accounts, 0, std::move(accounts));
+    BindPageGrid(s.transactions, page, true);
+    BindPageGrid(s.accounts, page, true);
+}
+
+// A move of the transactions grid's cell (message 1579): 0 or the number that refuses it.
+int32_t CheckTransactionMove(int32_t row, int32_t column) {
+    auto& s = Transactions();
+    if (!EndPageGridEdit(s.transactions)) return 1111;
+    const int32_t current = PageGridCurrentRow(s.transactions);
+    if (row == current) return column == 0 || TxVariable(row) != 0 ? 0 : 47;
+    if (row > current || TxVariable(current) != 0) {
+        if (!EndPageGridEdit(s.accounts)) return 1111;
+        if (const int32_t code = CommitAccountingRows()) return code;
+        if (row > current) {
+            if (column != 0 && TxVariable(row) == 0) return 47;
+            if (row > 0 && TxVariable(row - 1) == 0) return 117;
+        }
+    }
+    s.current = row;
+    ShowCurrentTransaction();
+    return 0;
+}
+
+void PrepareTransactionGrids(HWND page) {
+    auto& s = Transactions();
+    s.page = page;
+    PageGrid& t = s.transactions;
+    t.control = kTxGrid;
+    t.rowCount = kTransactionRows;
+    t.rowBytes = kTransactionRowBytes;
+    t.rows = s.rows;
+    t.askBeforeMove = true;
+    t.text = TransactionCellText;
+    t.leave = LeaveTransactionCell;
+    t.clear = ClearTransactionGridRow;
+    t.pick = PickTransaction;
+    std::vector<PageGridEntry> reporting;
+    for (int32_t k = 0; k < 3; ++k) reporting.push_back({k, kReportingTexts[k]});
+    SetPageGridList(t, 0, {});
+    SetPageGridList(t, 2, std::move(reporting));
+    const PageGridColumn transactionColumns[] = {{"Financial Variable", 36, 20, true, false, 23},
+                                                 {"Percent", 10, 10, false, false, 0},
+                                                 {"Reporting", 10, 10, true, false, 8}};
+    DefinePageGridColumns(t, transactionColumns, 3);
+    PageGrid& a = s.accounts;
+    a.control = kTxAccountGrid;
+    a.rowCount = kTransactionRows;
+    a.rowBytes = kAccountingRowBytes;
+    a.rows = s.entries;
+    a.text = AccountingCellText;
+    a.leave = LeaveAccountingCell;
+    a.clear = ClearAccountingGridRow;
+    a.pick = PickAccount;
+    SetPageGridList(a, 0, {});
+    const PageGridColumn accountColumns[] = {{"Accounting Entry", 36, 20, true, true, 30},
+                                             {"Debit %", 10, 10, false, false, 0},
+                                             {"Credit %", 10, 10, false, false, 0}};
+    DefinePageGridColumns(a, accountColumns, 3);
+    BindPageGrid(t, page, false);
+    BindPageGrid(a, page, false);
+}
+
+// Entry blocks of places past the transaction count (rows given entries but never committed).
+void FreeUncountedEntryBlocks() {
+    ChangeTransactionLists([](uint8_t*, uint8_t* table, int32_t count, int32_t slots) {
+        for (int32_t j = count; j < slots; ++j) FreeEntryBlockAt(table, j);
+    });
 }
 
 }  // namespace task_transactions_impl
@@ -217,9 +494,10 @@ void ShowTransaction(int32_t position) {
     auto& s = Transactions();
     std::memset(s.entries, 0, sizeof s.entries);
     s.current = position;
-    if (position < 0 || position >= TransactionCount()) return;
     HGLOBAL entries = ObjectDialogBlock(kTransactionEntryBlock);
-    auto* table = entries ? static_cast<uint8_t*>(GlobalLock(entries)) : nullptr;
+    // A row past the count may hold the entries given to it before the rows were committed.
+    if (position < 0 || !entries || static_cast<SIZE_T>(position + 1) * kTxEntryBytes > GlobalSize(entries)) return;
+    auto* table = static_cast<uint8_t*>(GlobalLock(entries));
     if (!table) return;
     const uint8_t* entry = table + position * kTxEntryBytes;
     HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(entry, 12));
@@ -322,7 +600,7 @@ int32_t CommitTransactionRows() {
         bytes::store_i32(entry, 8, j);
     }
     if (status == 0) {
-        DropPositions(records, table, filled, before);
+        DropPositions(records, static_cast<int32_t>(GlobalSize(list) / kTransactionBytes), table, filled, std::max(before, static_cast<int32_t>(GlobalSize(entries) / kTxEntryBytes)));
         TransactionCount() = filled;
     }
     GlobalUnlock(list);
@@ -357,9 +635,12 @@ int32_t CommitAccountingRows() {
     const int32_t totals = AccountingTotals(&debit, &credit);
     if (totals == 2) return 219;
     if (totals == 3) return 55;
-    if (s.current < 0 || s.current >= TransactionCount()) return 0;
+    if (s.current < 0 || s.current >= kTransactionRows) return 0;
+    // A transaction not yet in the list keeps its entries in its place of the entry list until the
+    // rows are committed.
     HGLOBAL entries = ObjectDialogBlock(kTransactionEntryBlock);
-    auto* table = entries ? static_cast<uint8_t*>(GlobalLock(entries)) : nullptr;
+    if (!entries || !GrowBlock(entries, static_cast<SIZE_T>(std::max(TransactionCount(), s.current + 1) + 10) * kTxEntryBytes)) return 1;
+    auto* table = static_cast<uint8_t*>(GlobalLock(entries));
     if (!table) return 1;
     uint8_t* entry = table + s.current * kTxEntryBytes;
     HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(entry, 12));
@@ -502,16 +783,38 @@ INT_PTR TrxDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
         Transactions().current = -1;
         ClearTransactionRows();
+        PrepareTransactionGrids(page);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDCANCEL:
         case 402:
         case 407: SendMessageA(GetParent(page), WM_COMMAND, wParam, 0); return TRUE;
+        case IDOK:
+        case kTxInsertRow:
+        case kTxDeleteRow: ForwardToPageGrid(page, Transactions().transactions, LOWORD(wParam)); return TRUE;
         default: return FALSE;
         }
-    case opm::PageActivated: ShowTransactions(page); return TRUE;
+    case kFormAskMoveMessage: {
+        int32_t row = 0, column = 0;
+        PageGridMoveTarget(wParam, &row, &column);
+        const int32_t code = CheckTransactionMove(row, column);
+        if (code != 0 && code != 1111) ShowCatalogError(GetParent(page), code, 0);
+        AnswerTransactions(lParam, code != 0 ? 1 : 0);
+        return TRUE;
+    }
+    case opm::PageActivated:
+        RebuildTransactionLists(page);
+        ShowTransactions(page);
+        RepaintPageGrid(Transactions().transactions);
+        RepaintPageGrid(Transactions().accounts);
+        EnableItem(page, kTxDeleteRow, false);
+        return TRUE;
     case opm::PageValidate: {
+        if (!EndPageGridEdit(Transactions().transactions) || !EndPageGridEdit(Transactions().accounts)) {
+            AnswerTransactions(lParam, 1);
+            return TRUE;
+        }
         int32_t code = CommitTransactionRows();
         if (code == 0) code = CommitAccountingRows();
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
@@ -524,7 +827,13 @@ INT_PTR TrxDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         AnswerTransactions(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
-    case opm::PageClosing: AnswerTransactions(lParam, 0); return TRUE;
+    case opm::PageClosing:
+        ReleasePageGrid(Transactions().transactions);
+        ReleasePageGrid(Transactions().accounts);
+        FreeUncountedEntryBlocks();
+        Transactions().page = 0;
+        AnswerTransactions(lParam, 0);
+        return TRUE;
     default: return FALSE;
     }
 }
@@ -537,6 +846,11 @@ const DialogItem kTransactionItems[] = {
     {IDC_STATIC, "Static", "RN", 0, 215, 6, 14, 10},
     {kTxNumberText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 230, 4, 24, 12},
     {kTxAbbreviationText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 260, 4, 60, 12},
+    {.id = 450, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 4, .cx = 20, .cy = 12, .hidden = true},
+    {kTxGrid, "FormClass", "", WS_BORDER, 7, 22, 362, 70},
+    {kTxAccountGrid, "FormClass", "", WS_BORDER, 7, 96, 362, 78},
+    {kTxInsertRow, "Button", "&Insert", BS_PUSHBUTTON, 7, 180, 52, 14},
+    {kTxDeleteRow, "Button", "&Delete", BS_PUSHBUTTON, 63, 180, 52, 14},
     {IDC_STATIC, "Static", "Total", 0, 200, 180, 30, 10},
     {kTxCreditTotal, "Static", "", 0, 240, 180, 50, 10},
     {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},
