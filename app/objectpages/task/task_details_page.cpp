@@ -3,6 +3,7 @@
 // validation and on a change of kind. A save writes the list and gives every new entry the key its
 // record got, so a second save of the same dialog updates the record instead of adding it again.
 #include "app/objectpages/task/task_details.h"
+#include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
@@ -407,7 +408,7 @@ INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         case kTdRulesButton:
         case kTdProcedureButton:
             if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-            ShowNotAvailable(GetParent(page), "This sheet");
+            OpenTaskPageSheet(GetParent(page), LOWORD(wParam) == kTdDelayButton ? TaskSheet::DelayCodes : LOWORD(wParam) == kTdVariableButton ? TaskSheet::ProcessData : LOWORD(wParam) == kTdRulesButton ? TaskSheet::BusinessRules : TaskSheet::Procedures);
             return TRUE;
         default: return FALSE;
         }
