@@ -8,6 +8,8 @@
 #include "app/frame/field_launchers.h"
 #include "app/frame/host_settings.h"
 #include "app/objectpages/process/process_pages.h"
+#include "app/objectpages/task/task_pages.h"
+#include "app/repository/open_process_walks.h"
 #include "app/orgdialogs/org_services.h"
 #include "libs/objectfields/objectfields.h"
 
@@ -132,5 +134,16 @@ void InstallObjectDialogSheets() {
     processPages.showEmployeeSheet = ShowEmployeeSheet;
     processPages.showDataFieldsDialog = ShowDataFieldsDialog;
     processPages.showServerDialog = ShowServerDialog;
+    processPages.showTaskSheet = ShowTaskSheet;
+    processPages.showApplicationsSheet = ShowApplicationsSheet;
+    processPages.showCodeListDialog = ShowCodeListDialog;
+    processPages.showDomainSheet = ShowDomainSheet;
+    processPages.showWorkPerformerSheet = ShowWorkPerformerSheet;
+    processPages.showGoalSheet = ShowGoalSheet;
     SetProcessPageSheets(processPages);
+    // A task definition renamed on the task page reaches the open processes and their views.
+    SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {
+        PropagateObjectChangeToOpenProcesses(itemCode, key);
+        NotifyOpenProcessViews(itemCode, key);
+    });
 }

@@ -186,6 +186,9 @@ int32_t DeleteShapesInsideBand(HWND window, const RECT& band, int32_t levelDepth
 // on the control). Nothing is read, and 0 answered, while the number's edit (733) is absent or
 // hidden.
 int32_t ReadPriorityControls(HWND page, uint8_t* element);
+// Shows (SW_SHOW) or hides (SW_HIDE) the priority controls 1004, 1036, 733, their label 286 and
+// frame 135; always hidden in editing mode 5.
+void ShowPriorityControls(HWND page, int32_t show);
 
 // ---- Organisation chart and hierarchy trees ----
 

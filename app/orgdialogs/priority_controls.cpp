@@ -9,6 +9,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 
 #include <cstdlib>
@@ -88,4 +89,20 @@ int32_t ReadPriorityControls(HWND page, uint8_t* element) {
     }
     bytes::store_i32(element, kElementPriority, static_cast<int32_t>(value));
     return 0;
+}
+
+void ShowPriorityControls(HWND page, int32_t show) {
+    constexpr int kPriorityLabel = 286;
+    constexpr int kPriorityFrame = 135;
+    constexpr int32_t kNoPriorityMode = 5;
+    const bool visible = show != SW_HIDE && OrgValues().editingMode != kNoPriorityMode;
+    for (int id : {kPriorityFromContainer, kPriorityPredefined, kPriorityEdit, kPriorityLabel, kPriorityFrame}) {
+        if (HWND control = GetDlgItem(page, id)) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+    }
+    if (HWND frame = GetDlgItem(page, kPriorityFrame)) {
+        RECT area{};
+        GetWindowRect(frame, &area);
+        MapWindowPoints(0, page, reinterpret_cast<POINT*>(&area), 2);
+        InvalidateRect(page, &area, TRUE);
+    }
 }

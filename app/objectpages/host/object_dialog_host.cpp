@@ -871,6 +871,11 @@ static void RegisterProcessPages() {
         page.registerTemplate(GetModuleHandle(nullptr));
         RegisterObjectPage(page.name, page.procedure, page.prepare);
     }
+    for (const char* name : {"TASKNorvik3_1", "TASKNorvik3_1_Jy", "TASKNorvik3_1_Krovi"}) {
+        if (HostState().registry.find(name) != HostState().registry.end()) continue;
+        RegisterTaskFlavouredTemplates(GetModuleHandle(nullptr));
+        RegisterObjectPage(name, TaskDlgProc);
+    }
     for (const char* name : {"STAFF", "STAFF_31", "PROCESSTAFF", "PROCESSTAFF_31"}) {
         if (HostState().registry.find(name) != HostState().registry.end()) continue;
         RegisterStaffTemplates(GetModuleHandle(nullptr));

@@ -135,7 +135,7 @@ enum Control : int {
     kRoleCombo = 239, kRoleFromField = 1040, kFunctionCombo = 287, kRepetitionLabel = 229, kRepetition = 1011,
     kFromContainer = 8922, kContainerCombo = 97, kGroupText = 333, kGroupLabel = 332, kVariables = 610,
     kEmployee = 642, kEmployeeField = 6421, kServer = 643, kServerField = 6431, kServerCombo = 611,
-    kEmployeeCombo = 96, kAgent = 5566, kSynchronous = 6444, kAsynchronous = 6445, kExecutionLabel = 111,
+    kEmployeeCombo = 96, kSystemCombo = 612, kAgent = 5566, kSynchronous = 6444, kAsynchronous = 6445, kExecutionLabel = 111,
     kPriority = 733, kPriorityFromField = 1004, kPriorityPredefined = 1036, kPriorityField = 1060,
     // Execution page.
     kStartManual = 1031, kStartAutomatic = 1032, kOneInput = 1034, kAllInputs = 1035, kEndManual = 1036,
@@ -259,16 +259,38 @@ void LoadExecutionCombos(HWND page) {
     if (Item(page, kServerCombo)) {
         SendDlgItemMessageA(page, kServerCombo, CB_RESETCONTENT, 0, 0);
         if (IsChecked(page, kServer)) {
-            if (Mode() != 6)
+            if (Mode() != 6) {
                 WalkTableInIndexOrder(68, 0, [&](const uint8_t* r) { AddKeyed(page, kServerCombo, StoredText(r, 4, 35), bytes::load_i32(r, 0)); });
+            } else if (Item(page, kSystemCombo)) {
+                // The program execution servers (types 3 and 4) of the system chosen in 612.
+                const int32_t system = SelectedComboKey(page, kSystemCombo);
+                WalkTableInIndexOrder(91, 0, [&](const uint8_t* r) {
+                    if (system != 0 && bytes::load_i32(r, 15) == system && (r[14] == 3 || r[14] == 4))
+                        AddKeyed(page, kServerCombo, StoredText(r, 4, 10), bytes::load_i32(r, 0));
+                });
+            }
         } else {
             LoadDataFieldEntries(page, kServerCombo);
         }
     }
 }
 
+// The systems (table 90, level 2) into 612, the one owning the element's server selected.
+void LoadSystemCombo(HWND page) {
+    if (!Item(page, kSystemCombo)) return;
+    SendDlgItemMessageA(page, kSystemCombo, CB_RESETCONTENT, 0, 0);
+    WalkTableInIndexOrder(90, 0, [&](const uint8_t* r) {
+        if (r[14] == 2) AddKeyed(page, kSystemCombo, StoredText(r, 4, 10), bytes::load_i32(r, 0));
+    });
+    const int32_t server = bytes::load_i32(Element(), kElServer);
+    std::vector<std::vector<uint8_t>> found;
+    if (server != 0 && FindRecordsLocked(91, 0, server, found) && !found.empty() && found[0].size() >= 19)
+        SelectEntryByKey(page, kSystemCombo, bytes::load_i32(found[0].data(), 15));
+}
+
 void ShowExecutionAssignment(HWND page) {
     const uint8_t* e = Element();
+    LoadSystemCombo(page);
     SetCheck(page, kEmployee, e[kElEmployeeFlag] == 1);
     SetCheck(page, kEmployeeField, e[kElEmployeeFlag] != 1);
     SetCheck(page, kServer, e[kElServerFlag] == 1);
@@ -896,6 +918,25 @@ void SetUntitledProcessNamer(UntitledProcessNamer namer) {
 void SetProcessComboByKindFiller(ProcessComboByKindFiller filler) {
     using namespace process_element_impl;
     ElementPages().byKind = filler;
+}
+
+void ShowIntegrationControls(HWND page) {
+    using namespace process_element_impl;
+    ShowExecutionAssignment(page);
+}
+
+void ReloadIntegrationCombos(HWND page) {
+    using namespace process_element_impl;
+    const int32_t employee = SelectedComboKey(page, kEmployeeCombo);
+    const int32_t server = SelectedComboKey(page, kServerCombo);
+    LoadExecutionCombos(page);
+    SelectEntryByKey(page, kEmployeeCombo, employee);
+    SelectEntryByKey(page, kServerCombo, server);
+}
+
+int32_t ReadIntegrationControls(HWND page) {
+    using namespace process_element_impl;
+    return ReadExecutionAssignment(page);
 }
 
 void UpdatePriorityControls(HWND page) {

@@ -19,6 +19,17 @@ INT_PTR ProcessExpDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 // "From Input Container" (1004) buttons.
 void UpdatePriorityControls(HWND page);
 
+// The integration controls of a task or process element page, on the working element: the
+// members (642 employees / 6421 data fields, combo 96), the server (643 "Server" / 6431 "Input
+// container", combo 611; in editing mode 6 the servers of the system chosen in 612), the agent
+// (5566) and "Synchronous" / "Asynchronous" (6444 / 6445).
+void ShowIntegrationControls(HWND page);
+// Refills 611 and 96 by the radio buttons, each keeping its key when it is listed again.
+void ReloadIntegrationCombos(HWND page);
+// Reads them back (bytes 443, 444, 448, 449, 624, 625): 0; 20 a required choice is missing (for
+// flavour 1 an application), 823 / 824 integration-server settings incomplete, 25885 a box said why.
+int32_t ReadIntegrationControls(HWND page);
+
 // The working process record by its id: from the open process, else from table 45; zeroed with
 // kind 3 for id 0.
 void LoadElementProcessRecord();

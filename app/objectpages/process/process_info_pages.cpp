@@ -875,6 +875,11 @@ ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets) {
     return std::exchange(InstalledPageSheets(), sheets);
 }
 
+const ProcessPageSheets& InstalledProcessPageSheets() {
+    using namespace process_info_impl;
+    return InstalledPageSheets();
+}
+
 bool OpenProcessPageSheet(HWND owner, int32_t buttonId) {
     using namespace process_info_impl;
     const ProcessPageSheets& s = InstalledPageSheets();

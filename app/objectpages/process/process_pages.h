@@ -52,8 +52,17 @@ struct ProcessPageSheets {
     int32_t (*showEmployeeSheet)(HWND owner, int32_t openingMode) = nullptr;
     int32_t (*showDataFieldsDialog)(HWND owner, int32_t kind, int32_t objectId) = nullptr;
     int32_t (*showServerDialog)(HWND owner, int32_t a) = nullptr;
+    // The task pages' sheets: the task sheet answers whether it changed anything.
+    int32_t (*showTaskSheet)(HWND owner, int32_t a) = nullptr;
+    int32_t (*showApplicationsSheet)(HWND owner, int32_t a) = nullptr;
+    int32_t (*showCodeListDialog)(int32_t kind, HWND owner, int32_t second) = nullptr;
+    int32_t (*showDomainSheet)(HWND owner, int32_t second, int32_t a, int32_t* value) = nullptr;
+    int32_t (*showWorkPerformerSheet)(HWND owner, int32_t a) = nullptr;
+    int32_t (*showGoalSheet)(HWND owner, int32_t kind, int32_t a, int32_t* value) = nullptr;
 };
 ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);
+// The sheets installed now (a sheet left out is null).
+const ProcessPageSheets& InstalledProcessPageSheets();
 // Runs the sheet behind a process page's button over `owner`: 824 the organisation units, 825 the
 // roles, 1332 the functions, 1030 the employees, 10301 the data fields list, 1330 the servers.
 // False for any other id (nothing is run).

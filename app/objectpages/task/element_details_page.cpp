@@ -2,6 +2,7 @@
 // page is prepared and written by the page's save; the durations reach the element only through
 // this page's validation.
 #include "app/objectpages/task/element_details_page.h"
+#include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
@@ -263,7 +264,7 @@ INT_PTR ProcessDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         case kEdRules:
         case kEdProcedures:
             if (code != BN_CLICKED) return FALSE;
-            ShowNotAvailable(GetParent(page), "This sheet");
+            OpenTaskPageSheet(GetParent(page), id == kEdProcedures ? TaskSheet::Procedures : TaskSheet::BusinessRules);
             LoadProcedurePicks(s.links);
             return TRUE;
         default: return FALSE;

@@ -3,6 +3,7 @@
 // position by position (keeping each position's record key, so stored records are reused in list
 // order) and the save writes it against table 66 with every new key written back into the list.
 #include "app/objectpages/task/staff_page.h"
+#include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
@@ -688,7 +689,7 @@ INT_PTR StaffDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         case kSpRoleButton:
         case kSpEmployeeButton:
             if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-            ShowNotAvailable(GetParent(page), "This sheet");
+            OpenTaskPageSheet(GetParent(page), LOWORD(wParam) == kSpFieldsButton ? TaskSheet::DataFields : LOWORD(wParam) == kSpRoleButton ? TaskSheet::Roles : TaskSheet::Employees);
             Refresh(page);
             return TRUE;
         default: return FALSE;

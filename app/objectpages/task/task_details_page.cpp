@@ -3,6 +3,7 @@
 // validation and on a change of kind. A save writes the list and gives every new entry the key its
 // record got, so a second save of the same dialog updates the record instead of adding it again.
 #include "app/objectpages/task/task_details.h"
+#include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/dialog_painting.h"
 #include "app/base/form_control.h"
@@ -577,13 +578,16 @@ INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         case kTdDeleteRow: PassToFocusedGrid(page, LOWORD(wParam)); return TRUE;
         case kTdDelayButton:
         case kTdVariableButton:
-            if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-            ShowNotAvailable(GetParent(page), "This sheet");
-            return TRUE;
         case kTdRulesButton:
         case kTdProcedureButton:
             if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-            ShowNotAvailable(GetParent(page), "This sheet");
+            {
+                const int button = LOWORD(wParam);
+                OpenTaskPageSheet(GetParent(page), button == kTdDelayButton      ? TaskSheet::DelayCodes
+                                                   : button == kTdVariableButton ? TaskSheet::ProcessData
+                                                   : button == kTdRulesButton    ? TaskSheet::BusinessRules
+                                                                                 : TaskSheet::Procedures);
+            }
             LoadProcedurePicks(TaskLinks());
             return TRUE;
         default: return FALSE;

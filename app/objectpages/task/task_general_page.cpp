@@ -7,6 +7,7 @@
 // element's name given to the stored definition). They live from a validation to the next save.
 #include "app/objectpages/task/task_pages.h"
 #include "app/objectpages/task/task_procedure_page.h"
+#include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/default_names.h"
 #include "app/base/dialog_painting.h"
@@ -15,20 +16,28 @@
 #include "app/base/typed_value_text.h"
 #include "app/calc/expressions/expression_rows.h"
 #include "app/documents/element_numbers.h"
+#include "app/documents/item_names.h"
+#include "app/documents/record_getters.h"
 #include "app/documents/named_record_checks.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_element_pages.h"
+#include "app/objectpages/task/element_details_page.h"
 #include "app/objectpages/task/general_fields.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/task_resources_page.h"
 #include "app/objectpages/task/task_transactions_page.h"
 #include "app/objectpages/task/workflow_settings.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
+#include "libs/currency/currency.h"
+#include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
@@ -61,15 +70,24 @@ constexpr size_t kElAbbreviation = 277;
 constexpr size_t kElKind = 350;
 constexpr size_t kElWorking = 360;
 constexpr size_t kElWorkingUnit = 364;
+constexpr size_t kElInput = 379;
 constexpr size_t kElExpression = 400;
+constexpr size_t kElOutput = 404;
+constexpr size_t kElPriority = 408;
 constexpr size_t kElApplication = 412;
 constexpr size_t kElEndExecution = 417;
 constexpr size_t kElLevelEnd = 427;
 constexpr size_t kElOrgOption = 431;
+constexpr size_t kElPrioritySource = 442;
+constexpr size_t kElServerFlag = 443;
 constexpr size_t kElIdentifier = 459;
 constexpr size_t kElModeTwoExpression = 478;
+constexpr size_t kElWorkPerformerClass = 559;
+constexpr size_t kElOperation = 563;
+constexpr size_t kElPriorityField = 607;
 constexpr size_t kElActivityName = 515;
 constexpr size_t kElSettingsKey = 611;
+constexpr size_t kElFlavour = 650;
 // Task definition fields (table 10, 384 bytes).
 constexpr size_t kDefKind = 4;
 constexpr size_t kDefName = 5;
@@ -81,6 +99,7 @@ constexpr size_t kDefElapsedUnit = 261;
 constexpr size_t kDefAbbreviation = 262;
 constexpr size_t kDefWorking = 271;
 constexpr size_t kDefWorkingUnit = 275;
+constexpr size_t kDefNotes = 284;
 constexpr size_t kDefinitionBytes = 384;
 constexpr size_t kNameWidth = 235;
 constexpr size_t kShortWidth = 35;
@@ -98,7 +117,11 @@ enum Control : int {
     kTgCalendarCombo = 1010, kTgStartOption = 732, kTgStartValue = 555, kTgActivityName = 458, kTgActivityLabel = 1017,
     kTgActivityFill = 1234, kTgWorkPerformer = 5555, kTgWorkPerformerLabel = 123, kTgTaskButton = 1030, kTgRoleButton = 825,
     kTgApplicationButton = 8252, kTgUnitButton = 824, kTgFunctionButton = 1332, kTgCalendarButton = 826, kTgRunButton = 990,
-    kTgWorkPerformerButton = 12345,
+    kTgWorkPerformerButton = 12345, kTgPriorityLabel = 286, kTgNameLabel = 217, kTgApplicationLabel = 111,
+    kTgCollaboration = 1031, kTgVerb = 1029, kTgSystemButton = 5001, kTgServersButton = 1321, kTgCodeListButton = 610,
+    kTgAgent = 5566, kTgServer = 643, kTgServerField = 6431, kTgServerCombo = 611, kTgSystemCombo = 612,
+    kTgMembersEmployees = 642, kTgMembersFields = 6421, kTgSynchronous = 6444, kTgAsynchronous = 6445,
+    kTgProcessList = 1038,
 };
 
 struct TaskGeneralState {
@@ -116,6 +139,8 @@ struct TaskGeneralState {
     uint8_t function[85] = {};
     uint8_t role[218] = {};
     bool filling = false;  // the page itself is changing its combos
+    HGLOBAL notes = 0;     // the notes block of the element's definition
+    DefinitionChangeHook definitionChanged = nullptr;  // installed once at start-up
 };
 
 TaskGeneralState& General() {
@@ -123,11 +148,22 @@ TaskGeneralState& General() {
     return state;
 }
 
-const win32::ResetRegistration kResetTaskGeneral([] { General() = TaskGeneralState{}; });
+const win32::ResetRegistration kResetTaskGeneral([] {
+    if (General().notes) GlobalFree(General().notes);
+    const DefinitionChangeHook hook = General().definitionChanged;
+    General() = TaskGeneralState{};
+    General().definitionChanged = hook;
+});
 
 uint8_t* Element() { return ObjectDialogWorkingData().element; }
 int32_t Mode() { return OrgValues().editingMode; }
 bool WorkflowMode() { return Mode() == 1 || Mode() == 6; }
+uint8_t Flavour() { return Element()[kElFlavour]; }
+std::string StringText(UINT id) {
+    char text[256] = {};
+    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
+    return text;
+}
 
 int32_t FocusFail(HWND page, int id, int32_t code) {
     if (HWND control = Item(page, id)) SetFocus(control);
@@ -199,6 +235,122 @@ void FillApplicationCombo(HWND page) {
     }
 }
 
+// The application's input and output containers (its table-60 entries of data type 4) replace the
+// element's; 179 when it names either of them not (the element then keeps its own).
+int32_t TakeApplicationContainers(int32_t application) {
+    if (application == 0) return 0;
+    int32_t input = 0, output = 0;
+    GetResourceTable60Entries(application, &input, &output);
+    if (input != 0) bytes::store_i32(Element(), kElInput, input);
+    if (output != 0) bytes::store_i32(Element(), kElOutput, output);
+    return input == 0 || output == 0 ? 179 : 0;
+}
+
+// A container that is no usable structure gives way to the organisation's default container.
+void ReplaceUnusableContainers() {
+    for (size_t at : {kElInput, kElOutput}) {
+        if (IsUnusableStructureRef(bytes::load_i32(Element(), at)) != 0) bytes::store_i32(Element(), at, FindDataFieldKey7());
+    }
+}
+
+// The priority: the source check boxes, and the number or the input container's data field.
+void ShowTaskPriority(HWND page) {
+    const uint8_t* e = Element();
+    SetCheck(page, kTgPriorityFromField, e[kElPrioritySource] == 1);
+    SetCheck(page, 1036, e[kElPrioritySource] == 2);
+    char text[300] = {};
+    if (e[kElPrioritySource] == 1) GetRepoItemName(58, bytes::load_i32(e, kElPriorityField), text, 0);
+    else _NumConvSet(bytes::load_i32(e, kElPriority), text, sizeof text, 0, num_conv_mode::Decimals);
+    SetItemText(page, kTgPriority, TrimmedText(text));
+    UpdatePriorityControls(page);
+    ShowPriorityControls(page, Mode() == 1 ? SW_SHOW : SW_HIDE);
+}
+
+// The host's caption names the kind of task.
+void ShowTaskCaption(HWND page) {
+    static const UINT kKindTexts[] = {781, 896, 897};
+    const UINT kind = Flavour() < std::size(kKindTexts) ? kKindTexts[Flavour()] : 781;
+    SetWindowTextA(GetParent(page), (StringText(kind) + StringText(860)).c_str());
+}
+
+// "User Program Execution Agent" takes the server, the system and the call style out of play.
+void EnableAgentDependants(HWND page) {
+    const bool free = !IsChecked(page, kTgAgent);
+    for (int id : {kTgServer, kTgServerField, kTgServerCombo, kTgSystemCombo, kTgSynchronous, kTgAsynchronous}) EnableItem(page, id, free);
+}
+
+// The labels and buttons that the flavour and the mode change, and the integration controls of
+// the flavoured templates.
+void ShowFlavourControls(HWND page) {
+    const int32_t mode = Mode();
+    const uint8_t flavour = Flavour();
+    SetItemText(page, kTgCalendarButton, mode == 6 || mode == 7 ? "Fiel&ds" : "Calen&dar");
+    if (flavour != 0) Element()[kElServerFlag] = 1;
+    if (mode == 6 || mode == 7) {
+        if (mode == 6) ShowItem(page, kTgServersButton, false);
+        ShowIntegrationControls(page);
+        EnableAgentDependants(page);
+    }
+    if (mode != 6 && flavour == 1) {
+        for (int id : {kTgApplicationButton, kTgRunButton}) ShowItem(page, id, false);
+        SetItemText(page, kTgNameLabel, "Velmora Collaboration Task Name");
+        SetItemText(page, kTgApplicationLabel, "Velmora Collaboration Application");
+    } else if (mode != 6 && flavour == 2) {
+        ShowItem(page, kTgApplicationButton, false);
+        SetItemText(page, kTgNameLabel, "Krovi Task Name");
+    }
+    if (mode == 2) {
+        SetItemText(page, kTgApplicationLabel, StringText(1921));
+        SetItemText(page, kTgApplicationButton, StringText(1923));
+    }
+    if (flavour != 0 && Item(page, kTgAgent)) {
+        SetCheck(page, kTgAgent, false);
+        SetCheck(page, kTgServer, true);
+        SetCheck(page, kTgServerField, false);
+        ReloadIntegrationCombos(page);
+        EnableAgentDependants(page);
+    }
+}
+
+// The definition's notes: a block naming the definition, its text loaded.
+void LoadTaskNotes() {
+    auto& s = General();
+    if (!s.notes) s.notes = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, object_notes::kBlockBytes);
+    auto* block = static_cast<uint8_t*>(GlobalLock(s.notes));
+    if (!block) return;
+    FreeObjectNotes(block);
+    std::memset(block, 0, object_notes::kBlockBytes);
+    const int32_t definition = bytes::load_i32(Element(), kElDefinition);
+    std::memcpy(block + 4, Element() + kElName, kNameWidth);
+    bytes::store_i32(block, object_notes::kTextKey, TaskDefinitionNotesKey(0, definition, 0));
+    block[object_notes::kOwnerKind] = 1;
+    bytes::store_i32(block, object_notes::kOwnerKey, definition);
+    LoadObjectNotes(block);
+    GlobalUnlock(s.notes);
+}
+
+void FreeTaskNotes() {
+    auto& s = General();
+    if (!s.notes) return;
+    if (auto* block = static_cast<uint8_t*>(GlobalLock(s.notes))) {
+        FreeObjectNotes(block);
+        GlobalUnlock(s.notes);
+    }
+    GlobalFree(s.notes);
+    s.notes = 0;
+}
+
+// The notes key the block holds for the definition; -1 when the block was loaded for another one
+// (a new definition must not share another's text).
+int32_t TaskNotesKeyFor(int32_t definition) {
+    auto& s = General();
+    const auto* block = s.notes ? static_cast<const uint8_t*>(GlobalLock(s.notes)) : nullptr;
+    int32_t key = -1;
+    if (block && bytes::load_i32(block, object_notes::kOwnerKey) == definition) key = bytes::load_i32(block, object_notes::kTextKey);
+    if (s.notes) GlobalUnlock(s.notes);
+    return key;
+}
+
 // Selects the element's name in 1013, or shows it typed when no definition of it is listed.
 void ShowElementName(HWND page) {
     const std::string name = StoredText(Element(), kElName, kNameWidth);
@@ -255,6 +407,7 @@ void OnNameSelected(HWND page) {
             std::memcpy(Element() + kElNumber, number, 2);
             SetItemText(page, kTgOccurrence, std::strcmp(number, "00") == 0 ? "" : number);
         }
+        LoadTaskNotes();
     }
     s.lastSelected = key;
 }
@@ -319,11 +472,16 @@ void InitTaskGeneralPage(HWND page) {
         s.savedApplication = 0;
     }
     ShowElementName(page);
+    ShowTaskCaption(page);
+    LoadTaskNotes();
     TaskProcedureLinkCount() = key != 0 ? LoadTaskProcedureLinks(TaskProcedureLinkList()) : 0;
     StaffAssignmentCount() = key != 0 ? LoadStaffAssignments(StaffAssignmentList()) : 0;
     LoadTaskWorksteps();
     LoadTaskTransactions();
     SelectKeyIn(page, kTgApplicationCombo, bytes::load_i32(e, kElApplication));
+    SetCheck(page, kTgProcessList, false);
+    if (Mode() == 2) SelectKeyIn(page, kTgWorkPerformer, bytes::load_i32(e, kElWorkPerformerClass));
+    ReplaceUnusableContainers();
     ShowActivityNameLabel(page);
     if (Mode() != 2)
         for (int id : {kTgWorkPerformerLabel, kTgWorkPerformer, kTgWorkPerformerButton}) ShowItem(page, id, false);
@@ -347,6 +505,7 @@ void InitTaskGeneralPage(HWND page) {
         for (int id : {kTgIdentifierLabel, kTgIdentifierEdit}) ShowItem(page, id, false);
     SendDlgItemMessageA(page, kTgNameCombo, CB_LIMITTEXT, kNameWidth, 0);
     for (int id : {kTgUnitCombo, kTgFunctionCombo, kTgRoleCombo}) SendDlgItemMessageA(page, id, CB_LIMITTEXT, kShortWidth, 0);
+    ShowFlavourControls(page);
     s.filling = false;
 }
 
@@ -545,7 +704,65 @@ void RefreshTaskCombos(HWND page) {
     SelectKeyIn(page, kTgApplicationCombo, application);
     SelectKeyIn(page, kTgNameCombo, name);
     if (name == 0) SetItemText(page, kTgNameCombo, typedName);
+    if (Item(page, kTgServerCombo)) ReloadIntegrationCombos(page);
     General().filling = false;
+}
+
+// Shown: the durations, the priority, the application with its collaboration and verb, and for a
+// new element the owner that a design flow's row assigns.
+void ShowTaskGeneralPage(HWND page) {
+    auto& s = General();
+    uint8_t* e = Element();
+    ShowElementDurations(page, e);
+    ShowTaskPriority(page);
+    s.filling = true;
+    FillApplicationCombo(page);
+    ShowCollaborationAndVerb(page, bytes::load_i32(e, Mode() == 2 ? kElOperation : kElApplication));
+    if (bytes::load_i32(e, kElKey) == 0) {
+        DesignOwnerSelectors selectors;
+        selectors.role = [](HWND p, int32_t key) { SelectKeyIn(p, kTgRoleCombo, key); };
+        selectors.orgUnit = [](HWND p, int32_t key, int32_t) { SelectKeyIn(p, kTgUnitCombo, key); };
+        selectors.application = [](HWND p, int32_t key) { SelectKeyIn(p, kTgApplicationCombo, key); };
+        selectors.function = [](HWND p, int32_t key) { SelectKeyIn(p, kTgFunctionCombo, key); };
+        ShowDesignOwnerInPage(page, e[kElKind], ObjectDialogWorkingData().elementIndex, selectors);
+    }
+    s.filling = false;
+}
+
+// The sheet behind a button; the combos are refilled afterwards (a changed definition fills the
+// page again).
+void OnTaskSheetButton(HWND page, int id) {
+    HWND owner = GetParent(page);
+    const int32_t mode = Mode();
+    const int32_t application = SelectedKey(page, kTgApplicationCombo);
+    bool changed = false;
+    switch (id) {
+    case kTgTaskButton: changed = OpenTaskPageSheet(owner, TaskSheet::Tasks, bytes::load_i32(Element(), kElDefinition)) != 0; break;
+    case kTgRoleButton: OpenTaskPageSheet(owner, TaskSheet::Roles); break;
+    case kTgUnitButton: OpenTaskPageSheet(owner, TaskSheet::OrgUnits); break;
+    case kTgFunctionButton: OpenTaskPageSheet(owner, TaskSheet::Functions); break;
+    case kTgCalendarButton: OpenTaskPageSheet(owner, mode == 6 || mode == 7 ? TaskSheet::DataFields : TaskSheet::Calendars); break;
+    case kTgApplicationButton:
+        // The integration server's own applications dialog is not part of this build.
+        if (Flavour() == 1) ShowNotAvailable(owner, "The applications dialog of the integration server");
+        else OpenTaskPageSheet(owner, TaskSheet::Applications);
+        break;
+    case kTgRunButton:
+        // Neither the integration server's process designer nor program starts from records are
+        // part of this build.
+        ShowNotAvailable(owner, Flavour() == 1 ? "The process designer" : "Running the application");
+        break;
+    case kTgCodeListButton: OpenTaskPageSheet(owner, TaskSheet::DelayCodes); break;
+    case kTgServersButton: OpenTaskPageSheet(owner, TaskSheet::ProcessData); break;
+    case kTgSystemButton: OpenTaskPageSheet(owner, TaskSheet::Domains); break;
+    case kTgWorkPerformerButton:
+        if (mode == 2) OpenTaskPageSheet(owner, TaskSheet::WorkPerformers);
+        else if (application != 0) ShowNotAvailable(owner, "The UML model");
+        break;
+    default: break;
+    }
+    RefreshTaskCombos(page);
+    if (changed) FillFromDefinition(page, bytes::load_i32(Element(), kElDefinition));
 }
 
 bool OnTaskCommand(HWND page, int id, int code) {
@@ -557,8 +774,15 @@ bool OnTaskCommand(HWND page, int id, int code) {
     case 402:
     case 407: SendMessageA(GetParent(page), WM_COMMAND, MAKEWPARAM(id, code), 0); return true;
     case kTgNameCombo:
-        if (code == CBN_SELCHANGE) OnNameSelected(page);
-        else if (code == CBN_EDITCHANGE) SendMessageA(GetParent(page), object_page_message::PageBroadcast, 0, 0);
+        if (code == CBN_SELCHANGE) {
+            OnNameSelected(page);
+        } else if (code == CBN_EDITCHANGE) {
+            SendMessageA(GetParent(page), object_page_message::PageBroadcast, 0, 0);
+        } else if (code == CBN_KILLFOCUS) {
+            // A typed name of an existing definition fills the page as a pick would.
+            const int32_t existing = FindTypedComboEntry(page, 1, kTgNameCombo, 0);
+            if (existing > 0) FillFromDefinition(page, existing);
+        }
         return true;
     case kTgUnitCombo:
         if (code == CBN_SELCHANGE) bytes::store_i32(Element(), kElUnit, SelectedKey(page, kTgUnitCombo));
@@ -570,9 +794,48 @@ bool OnTaskCommand(HWND page, int id, int code) {
         if (code == CBN_SELCHANGE) bytes::store_i32(Element(), kElFunction, SelectedKey(page, kTgFunctionCombo));
         return true;
     case kTgApplicationCombo:
-        if (code == CBN_SELCHANGE) bytes::store_i32(Element(), kElApplication, SelectedKey(page, kTgApplicationCombo));
+        if (code == CBN_SELCHANGE) {
+            const int32_t application = SelectedKey(page, kTgApplicationCombo);
+            bytes::store_i32(Element(), kElApplication, application);
+            if (Flavour() == 1) ShowCollaborationAndVerb(page, application);
+            if (TakeApplicationContainers(application) != 0) ShowCatalogError(GetParent(page), 179, 0);
+        }
         return true;
     case kTgActivityFill: MakeActivityName(page); return true;
+    case kTgElapsedEdit:
+    case kTgWorkingEdit:
+        if (code != EN_UPDATE && code != EN_CHANGE) return false;
+        UpdateWaitDuration(page);
+        return true;
+    case kTgElapsedUnit:
+    case kTgWorkingUnit:
+        if (code != CBN_SELCHANGE) return false;
+        UpdateWaitDuration(page);
+        return true;
+    case kTgSystemCombo:
+        if (code != CBN_SELCHANGE) return false;
+        ReloadIntegrationCombos(page);
+        return true;
+    case kTgServer:
+    case kTgServerField:
+    case kTgMembersEmployees:
+    case kTgMembersFields:
+        if (code != BN_CLICKED) return false;
+        ReloadIntegrationCombos(page);
+        return true;
+    case kTgAgent:
+        if (code != BN_CLICKED) return false;
+        EnableAgentDependants(page);
+        return true;
+    case kTgPriorityFromField:
+        if (code != BN_CLICKED) return false;
+        UpdatePriorityControls(page);
+        return true;
+    case kTgProcessList:
+    case kTgWorkPerformer:
+        if ((id == kTgProcessList && code != BN_CLICKED) || (id == kTgWorkPerformer && code != CBN_SELCHANGE)) return false;
+        RefreshTaskCombos(page);
+        return true;
     case kTgTaskButton:
     case kTgRoleButton:
     case kTgUnitButton:
@@ -581,15 +844,69 @@ bool OnTaskCommand(HWND page, int id, int code) {
     case kTgApplicationButton:
     case kTgRunButton:
     case kTgWorkPerformerButton:
+    case kTgCodeListButton:
+    case kTgServersButton:
+    case kTgSystemButton:
         if (code != BN_CLICKED) return false;
-        ShowNotAvailable(GetParent(page), "This sheet");
-        RefreshTaskCombos(page);
+        OnTaskSheetButton(page, id);
         return true;
     default: return false;
     }
 }
 
 }  // namespace task_general_impl
+
+void ShowCollaborationAndVerb(HWND page, int32_t application) {
+    using namespace task_general_impl;
+    SelectKeyIn(page, kTgApplicationCombo, application);
+    if (application != 0 && SelectedKey(page, kTgApplicationCombo) != application && Item(page, kTgApplicationCombo)) {
+        // An application the combo does not list (another kind of resource) is shown by its name.
+        char name[300] = {};
+        int32_t value72 = 0;
+        GetResourceNameAndKind(application, name, &value72);
+        AddKeyed(page, kTgApplicationCombo, TrimmedText(name), application);
+        SelectKeyIn(page, kTgApplicationCombo, application);
+    }
+    if (application == 0) return;
+    char collaboration[100] = {};
+    char verb[100] = {};
+    if (GetCollabAndVerbFromApp(application, collaboration, verb, 0) != 0) {
+        SetItemText(page, kTgCollaboration, collaboration);
+        SetItemText(page, kTgVerb, verb);
+    }
+}
+
+int32_t FindTypedComboEntry(HWND window, int32_t type, int32_t combo, int32_t) {
+    using namespace task_general_impl;
+    if (type != 1 || !Item(window, combo)) return -1;
+    if (SendDlgItemMessageA(window, combo, CB_GETCURSEL, 0, 0) >= 0) return -1;
+    const std::string typed = TrimmedText(ItemText(window, combo, 300));
+    if (typed.empty() || typed.size() > kNameWidth) return -1;
+    uint8_t probe[kDefinitionBytes] = {};
+    ClearTableRecordBuffer(10, probe);
+    bytes::store_padded(probe, kDefName, kNameWidth + 1, typed.c_str());
+    probe[kDefKind] = Element()[kElKind];
+    return AddNamedRecordTable10(probe) == name_check::Exists ? bytes::load_i32(probe, 0) : -1;
+}
+
+int32_t PropagateUnitToSubTasks(int32_t taskElementKey, int32_t unit) {
+    using namespace task_general_impl;
+    if (taskElementKey == 0) return 0;
+    std::vector<std::vector<uint8_t>> owned;
+    FindRecordsLocked(15, 0, taskElementKey, owned);
+    for (auto& sub : owned) {
+        if (sub.size() <= kElKind || sub[kElKind] != 2 || bytes::load_i32(sub.data(), kElKey) == taskElementKey) continue;
+        if (bytes::load_i32(sub.data(), kElUnit) == unit) continue;
+        bytes::store_i32(sub.data(), kElUnit, unit);
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Update, 15, sub.data())) return status;
+    }
+    return 0;
+}
+
+void SetDefinitionChangeHook(DefinitionChangeHook hook) {
+    using namespace task_general_impl;
+    General().definitionChanged = hook;
+}
 
 int32_t CheckDrennTaskName(HWND owner, const char* name) {
     static const char* const kReserved[] = {"AND", "IS", "LOWER", "MOD", "NOT", "NULL", "OR", "SUBSTR", "UPPER", "VALUE", "_BLOCK", "_STRUCT"};
@@ -670,7 +987,18 @@ int32_t ValidateTaskGeneralPage(HWND page) {
         MakeOccurrenceNumberUnique(page, probe);
         std::memcpy(e + kElNumber, probe + kElNumber, 3);
     }
-    if (Shown(page, kTgApplicationCombo)) bytes::store_i32(e, kElApplication, SelectedKey(page, kTgApplicationCombo));
+    if (Shown(page, kTgApplicationCombo)) {
+        const int32_t application = SelectedKey(page, kTgApplicationCombo);
+        if (Flavour() == 1 && application == 0) return FocusFail(page, kTgApplicationCombo, 20);
+        if (Mode() == 2) {
+            bytes::store_i32(e, kElOperation, application);
+            bytes::store_i32(e, kElWorkPerformerClass, SelectedKey(page, kTgWorkPerformer));
+        } else {
+            bytes::store_i32(e, kElApplication, application);
+            TakeApplicationContainers(application);
+        }
+    }
+    if (CheckDesignElementRules(GetParent(page), ObjectDialogWorkingData().elementIndex, e) == kRulesReported) return kRulesReported;
     if (WorkflowMode() && TrimmedText(ItemText(page, kTgActivityName, kActivityWidth)).empty()) {
         char target[kActivityWidth + 1] = {};
         DefaultIdentifierFrom(std::string(reinterpret_cast<const char*>(e + kElName), kNameWidth).c_str(),
@@ -681,6 +1009,9 @@ int32_t ValidateTaskGeneralPage(HWND page) {
         if (const int32_t code = CheckActivityName(page)) return code;
     }
     if (const int32_t code = ReadIdentifier(page)) return code;
+    if (Mode() == 6) {
+        if (const int32_t code = ReadIntegrationControls(page)) return code;
+    }
     return bytes::load_i32(e, kElApplication) == s.savedApplication ? kApplicationUnchanged : 0;
 }
 
@@ -722,13 +1053,25 @@ int32_t SaveTaskGeneralPage(HWND page) {
         if (status != 0) return status;
         s.settingsKeyAtFill = settingsKey;
     }
+    if (e[kElKind] == 1 && bytes::load_i32(e, kElUnit) != s.unitAtLoad) {
+        if (const int32_t status = PropagateUnitToSubTasks(bytes::load_i32(e, kElKey), bytes::load_i32(e, kElUnit))) return status;
+        s.unitAtLoad = bytes::load_i32(e, kElUnit);
+    }
     if (s.action != 0) {
         if (s.action == 1 || s.question == 6) bytes::store_i32(s.definition, kDefFunction, bytes::load_i32(e, kElFunction));
-        bytes::store_i32(s.definition, 0, bytes::load_i32(e, kElDefinition));
-        const int32_t status = WriteRepoRecordLocked(s.action == 1 ? repo_write::Add : repo_write::Update, 10, s.definition);
+        const int32_t definition = bytes::load_i32(e, kElDefinition);
+        bytes::store_i32(s.definition, 0, definition);
+        if (const int32_t notes = TaskNotesKeyFor(definition); notes >= 0) bytes::store_i32(s.definition, kDefNotes, notes);
+        const bool update = s.action != 1;
+        const int32_t status = WriteRepoRecordLocked(update ? repo_write::Update : repo_write::Add, 10, s.definition);
         if (status != 0) return status;
         if (const int32_t back = WriteRepoTableBack(10)) return back;
         s.action = 0;
+        if (update && s.definitionChanged) {
+            SetCursor(LoadCursor(0, IDC_WAIT));
+            s.definitionChanged(2, definition);
+            SetCursor(LoadCursor(0, IDC_ARROW));
+        }
     }
     s.lastSelected = bytes::load_i32(e, kElDefinition);
     s.question = -1;
@@ -760,7 +1103,13 @@ INT_PTR TaskDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         InitTaskGeneralPage(page);
         return TRUE;
     case WM_COMMAND: return OnTaskCommand(page, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+    case opm::PageActivated: ShowTaskGeneralPage(page); return TRUE;
     case opm::PageValidate: {
+        if (const int32_t priority = ReadPriorityControls(page, Element())) {
+            ShowCatalogError(GetParent(page), priority, 0);
+            AnswerProtocol(lParam, 1);
+            return TRUE;
+        }
         const int32_t result = ValidateTaskGeneralPage(page);
         s.lastResult = result;
         if (result == kDeclined) s.question = -1;
@@ -784,7 +1133,10 @@ INT_PTR TaskDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             AnswerProtocol(lParam, 0);
         }
         return TRUE;
-    case opm::PageClosing: AnswerProtocol(lParam, 0); return TRUE;
+    case opm::PageClosing:
+        FreeTaskNotes();
+        AnswerProtocol(lParam, 0);
+        return TRUE;
     default: return FALSE;
     }
 }
@@ -798,7 +1150,7 @@ constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL;
 constexpr DWORD kTyped = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
 
 const DialogItem kTaskItems[] = {
-    {IDC_STATIC, "Static", "Task", 0, 7, 8, 40, 10},
+    {kTgNameLabel, "Static", "Task", 0, 7, 8, 40, 10},
     {kTgNameCombo, "ComboBox", "", kTyped, 55, 6, 235, 120},
     {IDC_STATIC, "Static", "RN", 0, 300, 8, 14, 10},
     {kTgOccurrence, "Edit", "", ES_AUTOHSCROLL, 318, 6, 30, 12},
@@ -808,9 +1160,9 @@ const DialogItem kTaskItems[] = {
     {kTgIdentifierEdit, "Edit", "", ES_AUTOHSCROLL, 235, 22, 60, 12},
     {IDC_STATIC, "Static", "Org.Unit", 0, 7, 40, 46, 10},
     {kTgUnitCombo, "ComboBox", "", kTyped, 55, 38, 130, 100},
-    {IDC_STATIC, "Static", "Role", 0, 195, 40, 38, 10},
+    {820, "Static", "Role", 0, 195, 40, 38, 10},
     {kTgRoleCombo, "ComboBox", "", kTyped, 235, 38, 130, 100},
-    {IDC_STATIC, "Static", "Function", 0, 7, 56, 46, 10},
+    {131, "Static", "Function", 0, 7, 56, 46, 10},
     {kTgFunctionCombo, "ComboBox", "", kTyped, 55, 54, 130, 100},
     {111, "Static", "Application", 0, 195, 56, 38, 10},
     {kTgApplicationCombo, "ComboBox", "", kList, 235, 54, 130, 100},
@@ -825,11 +1177,14 @@ const DialogItem kTaskItems[] = {
     {IDC_STATIC, "Static", "Wait", 0, 7, 106, 46, 10},
     {1028, "Static", "", 0, 55, 106, 50, 10},
     {726, "Static", "", 0, 110, 106, 75, 10},
-    {IDC_STATIC, "Static", "Calendar", 0, 195, 106, 38, 10},
+    {777, "Static", "Calendar", 0, 195, 106, 38, 10},
     {kTgCalendarCombo, "ComboBox", "", kList, 235, 104, 130, 100},
-    {IDC_STATIC, "Static", "Start", 0, 7, 122, 46, 10},
+    {303, "Static", "Start", 0, 7, 122, 46, 10},
     {kTgStartOption, "ComboBox", "", kList, 55, 120, 80, 80},
     {kTgStartValue, "Edit", "", ES_AUTOHSCROLL, 140, 120, 45, 12},
+    {kTgPriorityLabel, "Static", "Priority", 0, 195, 122, 38, 10},
+    {kTgPriority, "Edit", "", ES_AUTOHSCROLL, 235, 120, 40, 12},
+    {kTgPriorityFromField, "Button", "From Input Container", BS_AUTOCHECKBOX, 280, 120, 90, 12},
     {kTgActivityLabel, "Static", "", 0, 7, 140, 80, 10},
     {kTgActivityName, "Edit", "", ES_AUTOHSCROLL, 90, 138, 200, 12},
     {kTgActivityFill, "Button", "<<", BS_PUSHBUTTON, 295, 137, 20, 14},
@@ -839,10 +1194,75 @@ const DialogItem kTaskItems[] = {
     {kTgFunctionButton, "Button", "&Function", BS_PUSHBUTTON, 175, 160, 52, 14},
     {kTgCalendarButton, "Button", "Calen&dar", BS_PUSHBUTTON, 231, 160, 52, 14},
     {kTgWorkPerformerButton, "Button", "&Workperf.", BS_PUSHBUTTON, 287, 160, 52, 14},
+    {kTgApplicationButton, "Button", "A&pplication", BS_PUSHBUTTON, 7, 178, 52, 14},
+    {kTgRunButton, "Button", "R&un", BS_PUSHBUTTON, 63, 178, 52, 14},
     {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},
     {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 261, 200, 52, 14},
     {402, "Button", "&Apply", BS_PUSHBUTTON, 317, 200, 52, 14},
 };
+
+// The flavoured tasks of the integration server: no role, priority, function, start option or
+// calendar; the call style, the execution agent, the server or input container, the members and
+// the system instead.
+#define TASK_FLAVOURED_COMMON                                                                                     \
+    {kTgNameLabel, "Static", "Task", 0, 7, 8, 46, 10},                                                            \
+    {kTgNameCombo, "ComboBox", "", kTyped, 55, 6, 235, 120},                                                       \
+    {IDC_STATIC, "Static", "RN", 0, 300, 8, 14, 10},                                                               \
+    {kTgOccurrence, "Edit", "", ES_AUTOHSCROLL, 318, 6, 30, 12},                                                   \
+    {IDC_STATIC, "Static", "Abbreviation", 0, 7, 24, 46, 10},                                                      \
+    {kTgAbbreviationEdit, "Edit", "", ES_AUTOHSCROLL, 55, 22, 60, 12},                                             \
+    {kTgIdentifierLabel, "Static", "Id", 0, 195, 24, 30, 10},                                                      \
+    {kTgIdentifierEdit, "Edit", "", ES_AUTOHSCROLL, 235, 22, 60, 12},                                              \
+    {IDC_STATIC, "Static", "Org.Unit", 0, 7, 40, 46, 10},                                                          \
+    {kTgUnitCombo, "ComboBox", "", kTyped, 55, 38, 130, 100},                                                      \
+    {kTgApplicationLabel, "Static", "Application", 0, 195, 40, 38, 10},                                            \
+    {kTgApplicationCombo, "ComboBox", "", kList, 235, 38, 130, 100},                                               \
+    {IDC_STATIC, "Static", "Elapsed", 0, 7, 58, 46, 10},                                                           \
+    {kTgElapsedEdit, "Edit", "", ES_AUTOHSCROLL, 55, 56, 50, 12},                                                  \
+    {kTgElapsedUnit, "ComboBox", "", kList, 110, 56, 75, 80},                                                      \
+    {IDC_STATIC, "Static", "Working", 0, 195, 58, 38, 10},                                                         \
+    {kTgWorkingEdit, "Edit", "", ES_AUTOHSCROLL, 235, 56, 50, 12},                                                 \
+    {kTgWorkingUnit, "ComboBox", "", kList, 290, 56, 75, 80},                                                      \
+    {IDC_STATIC, "Static", "Wait", 0, 7, 72, 46, 10},                                                              \
+    {1028, "Static", "", 0, 55, 72, 50, 10},                                                                       \
+    {726, "Static", "", 0, 110, 72, 75, 10},                                                                       \
+    {kTgSynchronous, "Button", "Synchronous", BS_AUTORADIOBUTTON | WS_GROUP, 195, 72, 70, 10},                     \
+    {kTgAsynchronous, "Button", "Asynchronous", BS_AUTORADIOBUTTON, 270, 72, 70, 10},                             \
+    {kTgAgent, "Button", "User Program Execution Agent", BS_AUTOCHECKBOX | WS_GROUP, 7, 88, 150, 10},              \
+    {kTgServer, "Button", "Server", BS_AUTORADIOBUTTON | WS_GROUP, 7, 104, 45, 10},                                \
+    {kTgServerField, "Button", "Input container", BS_AUTORADIOBUTTON, 55, 104, 70, 10},                          \
+    {kTgSystemCombo, "ComboBox", "", kList, 130, 102, 80, 100},                                                    \
+    {kTgServerCombo, "ComboBox", "", kList, 215, 102, 150, 100},                                                   \
+    {kTgMembersEmployees, "Button", "Employees", BS_AUTORADIOBUTTON | WS_GROUP, 7, 120, 45, 10},                   \
+    {kTgMembersFields, "Button", "Data fields", BS_AUTORADIOBUTTON, 55, 120, 70, 10},                              \
+    {96, "ComboBox", "", kList, 130, 118, 235, 100},                                                               \
+    {kTgActivityLabel, "Static", "", 0, 7, 140, 80, 10},                                                           \
+    {kTgActivityName, "Edit", "", ES_AUTOHSCROLL, 90, 138, 200, 12},                                               \
+    {kTgActivityFill, "Button", "<<", BS_PUSHBUTTON, 295, 137, 20, 14},                                            \
+    {kTgTaskButton, "Button", "&Task", BS_PUSHBUTTON | WS_GROUP, 7, 160, 52, 14},                                  \
+    {kTgUnitButton, "Button", "Or&g.Unit", BS_PUSHBUTTON, 63, 160, 52, 14},                                        \
+    {kTgCalendarButton, "Button", "Fiel&ds", BS_PUSHBUTTON, 119, 160, 52, 14},                                     \
+    {kTgServersButton, "Button", "Ser&vers", BS_PUSHBUTTON, 175, 160, 52, 14},                                     \
+    {kTgApplicationButton, "Button", "A&pplication", BS_PUSHBUTTON, 231, 160, 52, 14},                             \
+    {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},                                                    \
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 261, 200, 52, 14},                                              \
+    {402, "Button", "&Apply", BS_PUSHBUTTON, 317, 200, 52, 14}
+
+const DialogItem kTaskFlavourZeroItems[] = {TASK_FLAVOURED_COMMON};
+const DialogItem kTaskFlavourOneItems[] = {
+    TASK_FLAVOURED_COMMON,
+    {IDC_STATIC, "Static", "Collab", 0, 195, 88, 30, 10},
+    {kTgCollaboration, "Static", "", 0, 228, 88, 137, 10},
+    {IDC_STATIC, "Static", "Verb", 0, 195, 178, 30, 10},
+    {kTgVerb, "Static", "", 0, 228, 178, 137, 10},
+    {kTgRunButton, "Button", "R&un", BS_PUSHBUTTON, 287, 160, 52, 14},
+    {kTgSystemButton, "Button", "System", BS_PUSHBUTTON, 7, 178, 52, 14},
+};
+const DialogItem kTaskFlavourTwoItems[] = {
+    TASK_FLAVOURED_COMMON,
+    {kTgSystemButton, "Button", "System", BS_PUSHBUTTON, 287, 160, 52, 14},
+};
+#undef TASK_FLAVOURED_COMMON
 
 }  // namespace task_general_impl
 
@@ -854,4 +1274,11 @@ void RegisterTaskPages(HINSTANCE instance) {
 void RegisterTaskGeneralTemplate(HINSTANCE instance) {
     using namespace task_general_impl;
     RegisterObjectPageTemplate(instance, "TASK", kTaskItems, std::size(kTaskItems));
+}
+
+void RegisterTaskFlavouredTemplates(HINSTANCE instance) {
+    using namespace task_general_impl;
+    RegisterObjectPageTemplate(instance, "TASKNorvik3_1", kTaskFlavourZeroItems, std::size(kTaskFlavourZeroItems));
+    RegisterObjectPageTemplate(instance, "TASKNorvik3_1_Jy", kTaskFlavourOneItems, std::size(kTaskFlavourOneItems));
+    RegisterObjectPageTemplate(instance, "TASKNorvik3_1_Krovi", kTaskFlavourTwoItems, std::size(kTaskFlavourTwoItems));
 }

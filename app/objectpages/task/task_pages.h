@@ -10,6 +10,8 @@
 // The templates "TASK" and "AUTOMATE" (RegisterTaskPages both).
 void RegisterTaskPages(HINSTANCE instance);
 void RegisterTaskGeneralTemplate(HINSTANCE instance);
+// "TASKNorvik3_1", "TASKNorvik3_1_Jy" and "TASKNorvik3_1_Krovi", served by TaskDlgProc.
+void RegisterTaskFlavouredTemplates(HINSTANCE instance);
 INT_PTR TaskDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR AutomateDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterTaskExecutionTemplate(HINSTANCE instance);
@@ -24,6 +26,20 @@ int32_t ValidateTaskGeneralPage(HWND page);
 int32_t SaveTaskGeneralPage(HWND page);
 // 1 when the name may name a task of the workflow export; else 0 after an error box saying why.
 int32_t CheckDrennTaskName(HWND owner, const char* name);
+
+// Selects the application in combo 737 and, for a non-zero key, shows the collaboration and verb
+// the integration server knows for it in 1031 and 1029.
+void ShowCollaborationAndVerb(HWND page, int32_t application);
+// The key of an existing record that the combo's typed text names while nothing is selected (type
+// 1: a task definition of the working element's kind), else -1. Adds nothing; other types answer -1.
+int32_t FindTypedComboEntry(HWND window, int32_t type, int32_t combo, int32_t value);
+// Gives every kind-2 element owned by the task element (table 15, field 0) the organisation unit;
+// 0 or the first failing status.
+int32_t PropagateUnitToSubTasks(int32_t taskElementKey, int32_t unit);
+// Carries a changed repository object (item code 2 a task definition, and its key) into the open
+// processes and their views; installed once at start-up by the layer that owns the open processes.
+using DefinitionChangeHook = void (*)(int32_t itemCode, int32_t key);
+void SetDefinitionChangeHook(DefinitionChangeHook hook);
 
 // The execution page's choices into the working element (bytes 416, 417, 567); 0.
 int32_t ReadExecutionSettings(HWND page);

@@ -6,6 +6,7 @@
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/general_fields.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_details.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -225,9 +227,13 @@ TEST_F(TaskPagesTest, ANewNameOverABoundTaskAsksWhetherToRenameOrAdd) {
         bool sameDefinition;
     } cases[] = {{6, 0, 1, true}, {7, 0, 1, false}, {2, 400, 0, true}};
     int round = 0;
+    static std::vector<std::pair<int32_t, int32_t>> carried;
+    SetDefinitionChangeHook([](int32_t itemCode, int32_t key) { carried.push_back({itemCode, key}); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         const int32_t key = storedTask();
+        const int32_t boundBefore = checkOrder_;
+        carried.clear();
         const std::string typed = "Review Order " + std::to_string(++round);
         int asked = 0;
         presenter_->onDialog("MESS1", [&](HWND dialog) {
@@ -246,6 +252,10 @@ TEST_F(TaskPagesTest, ANewNameOverABoundTaskAsksWhetherToRenameOrAdd) {
         ASSERT_EQ(e.size(), 667u);
         EXPECT_EQ(bytes::load_i32(e.data(), 8) == checkOrder_, c.sameDefinition);
         EXPECT_EQ(definitionsNamed(typed), c.renamedCount);
+        // The renamed definition is carried into the open processes (item code 2); an added one is not.
+        using Carried = std::vector<std::pair<int32_t, int32_t>>;
+        const Carried expected = c.answer == 6 ? Carried{{2, boundBefore}} : Carried{};
+        EXPECT_EQ(carried, expected);
         if (c.answer == 6) {
             // Renamed in place: the definition of the old key now bears the new name.
             const std::vector<uint8_t> d = stored(10, checkOrder_);
@@ -261,6 +271,7 @@ TEST_F(TaskPagesTest, ANewNameOverABoundTaskAsksWhetherToRenameOrAdd) {
             EXPECT_EQ(Bytes(e.data(), 12, 235), PaddedTo("Check Order", 235));
         }
     }
+    SetDefinitionChangeHook(nullptr);
 }
 
 TEST_F(TaskPagesTest, ATypedUnitIsAddedOnSaveAndATypedExistingRoleIsTaken) {
@@ -742,3 +753,375 @@ TEST_F(TaskPagesTest, StaffRowsAreStoredWithTheirKeysAndAnotherKindDeletesThem) 
 }
 
 }  // namespace
+
+// ---- Sheets, priority, wait, flavours, containers, sub-tasks, typed names, focus ----
+
+std::vector<std::string>& TaskSheetCalls() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+// Sheets that log their calls; the roles sheet adds a role and the task sheet renames the
+// abbreviation of the definition it was opened on, as a user working there would.
+ProcessPageSheets TaskLoggingSheets() {
+    ProcessPageSheets sheets;
+    sheets.showTaskSheet = [](HWND, int32_t definition) {
+        TaskSheetCalls().push_back("task " + std::to_string(definition));
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(10, 0, definition, found);
+        if (found.empty()) return 0;
+        std::memcpy(found[0].data() + 262, "NEW     ", 8);
+        WriteRepoRecordLocked(2, 10, found[0].data());
+        return 1;
+    };
+    sheets.showRolesSheet = [](uint8_t kind, HWND) {
+        TaskSheetCalls().push_back("roles " + std::to_string(kind));
+        std::vector<uint8_t> role(218, 0);
+        bytes::store_i32(role.data(), 0, NextRepoKey(3));
+        bytes::store_padded(role.data(), 4, 36, "Auditor");
+        role[40] = 2;
+        WriteRepoRecordLocked(1, 3, role.data());
+        return 0;
+    };
+    sheets.showOrgObjectByType = [](int32_t kind, HWND) {
+        TaskSheetCalls().push_back("org " + std::to_string(kind));
+        return 0;
+    };
+    sheets.showEmployeeSheet = [](HWND, int32_t mode) {
+        TaskSheetCalls().push_back("employees " + std::to_string(mode));
+        return 0;
+    };
+    sheets.showDataFieldsDialog = [](HWND, int32_t kind, int32_t id) {
+        TaskSheetCalls().push_back("fields " + std::to_string(kind) + " " + std::to_string(id));
+        return 0;
+    };
+    sheets.showApplicationsSheet = [](HWND, int32_t) {
+        TaskSheetCalls().push_back("applications");
+        return 0;
+    };
+    sheets.showCodeListDialog = [](int32_t kind, HWND, int32_t) {
+        TaskSheetCalls().push_back("codes " + std::to_string(kind));
+        return 0;
+    };
+    sheets.showGoalSheet = [](HWND, int32_t kind, int32_t, int32_t*) {
+        TaskSheetCalls().push_back("goals " + std::to_string(kind));
+        return 0;
+    };
+    return sheets;
+}
+
+void PressTaskButton(HWND page, int id) { SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+bool ComboLists(HWND page, int id, const std::string& name) {
+    return SendDlgItemMessageA(page, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str())) >= 0;
+}
+
+TEST_F(TaskPagesTest, SheetButtonsOpenTheInstalledSheetsAndRefillThePage) {
+    const ProcessPageSheets before = SetProcessPageSheets(TaskLoggingSheets());
+    TaskSheetCalls().clear();
+    bool auditorListed = false;
+    std::string abbreviation;
+    std::vector<std::string> boxes;
+    run(0, [&](HWND host, HWND general) {
+        pick(general, checkOrder_);
+        for (int id : {1030, 825, 824, 1332, 8252, 610}) PressTaskButton(general, id);
+        auditorListed = ComboLists(general, 239, "Auditor");
+        abbreviation = text(general, 451);
+        showTab(host, "TASKDET3_0");
+        for (int id : {10302, 10303}) PressTaskButton(pageOf("TASKDET3_0"), id);
+        SetProcessPageSheets({});
+        PressTaskButton(general, 825);
+        for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+    }, 2);
+    EXPECT_EQ(TaskSheetCalls(), (std::vector<std::string>{"task " + std::to_string(checkOrder_), "roles 2", "org 0", "org 2",
+                                                          "applications", "codes 5", "goals 1", "goals 3"}));
+    EXPECT_TRUE(auditorListed) << "the role added in the sheet is offered at once";
+    EXPECT_EQ(abbreviation, "NEW") << "a task sheet that changed the definition fills the page again";
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The roles sheet is not available in this version."}));
+    SetProcessPageSheets(before);
+}
+
+TEST_F(TaskPagesTest, ThePriorityIsReadInModeOneAndHiddenElsewhere) {
+    struct Case {
+        int32_t mode;
+        const char* typed;
+        bool fromContainer;
+        int32_t stored;     // byte 408; -1 refused
+        uint8_t source;     // byte 442
+        bool shown;
+    } cases[] = {{1, "7", false, 7, 0, true}, {1, "", false, 0, 0, true}, {1, "x", false, -1, 0, true},
+                 {1, "12", true, 0, 1, true}, {0, "7", false, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " mode " + std::to_string(c.mode));
+        OrgValues().editingMode = c.mode;
+        bool shown = false, editEnabled = true;
+        std::vector<std::string> boxes;
+        const int32_t key = run(0, [&](HWND, HWND general) {
+            pick(general, checkOrder_);
+            shown = (GetWindowLongA(GetDlgItem(general, 733), GWL_STYLE) & WS_VISIBLE) != 0;
+            SetDlgItemTextA(general, 733, c.typed);
+            CheckDlgButton(general, 1004, c.fromContainer ? BST_CHECKED : BST_UNCHECKED);
+            PressTaskButton(general, 1004);
+            editEnabled = IsWindowEnabled(GetDlgItem(general, 733)) != 0;
+            if (c.mode == 1 && c.typed == std::string("7")) {
+                SendMessageA(GetParent(general), WM_COMMAND, 402, 0);
+                SaveTaskDialogShot(GetParent(general), "c5f_01_priority_applied");
+            }
+            SendMessageA(GetParent(general), WM_COMMAND, 1, 0);
+            for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+        }, 2);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(editEnabled, !c.fromContainer) << "the number is not typed while it comes from the input container";
+        if (c.stored < 0) {
+            EXPECT_EQ(key, 0);
+            EXPECT_EQ(boxes, (std::vector<std::string>{"The priority must be a whole number from 0 to 2147483647."}));
+            continue;
+        }
+        ASSERT_NE(key, 0);
+        const std::vector<uint8_t> e = stored(15, key);
+        ASSERT_EQ(e.size(), 667u);
+        EXPECT_EQ(bytes::load_i32(e.data(), 408), c.stored);
+        EXPECT_EQ(e[442], c.source);
+        if (c.mode != 1 || c.fromContainer) continue;
+        // Reopened, the page shows the stored number.
+        std::string reopened;
+        run(key, [&](HWND host, HWND general) {
+            reopened = text(general, 733);
+            if (c.stored == 7) SaveTaskDialogShot(host, "c5f_02_priority_reopened");
+        }, 2);
+        EXPECT_EQ(reopened, std::to_string(c.stored));
+    }
+}
+
+TEST_F(TaskPagesTest, TheWaitDurationFollowsTheTypedDurations) {
+    struct Case {
+        const char* elapsed;
+        const char* working;
+        std::string wait;  // its leading digits; empty when negative or unreadable
+    } cases[] = {{"5", "1", "4"}, {"3", "2", "1"}, {"1", "2", ""}, {"x", "1", ""}};
+    std::vector<std::string> waits;
+    run(0, [&](HWND, HWND general) {
+        pick(general, checkOrder_);
+        for (const Case& c : cases) {
+            SetDlgItemTextA(general, 1028, "");
+            SetDlgItemTextA(general, 1008, c.elapsed);
+            SendMessageA(general, WM_COMMAND, MAKEWPARAM(1008, EN_UPDATE), 0);
+            SetDlgItemTextA(general, 1018, c.working);
+            SendMessageA(general, WM_COMMAND, MAKEWPARAM(1018, EN_UPDATE), 0);
+            waits.push_back(text(general, 1028));
+        }
+    }, 2);
+    ASSERT_EQ(waits.size(), std::size(cases));
+    for (size_t i = 0; i < waits.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(waits[i].substr(0, cases[i].wait.size()), cases[i].wait);
+        if (cases[i].wait.empty()) EXPECT_EQ(waits[i], "");
+        else EXPECT_TRUE(waits[i].size() == 1 || !std::isdigit(static_cast<unsigned char>(waits[i][1]))) << waits[i];
+    }
+}
+
+TEST_F(TaskPagesTest, TheCaptionAndLabelsFollowTheFlavour) {
+    const int32_t key = storedTask();
+    struct Case {
+        uint8_t flavour;
+        const char* caption;
+        const char* nameLabel;
+        bool applicationButton;
+    } cases[] = {{0, " Task  Object", "Task", true},
+                 {1, " Velmora Collaboration Task  Object", "Velmora Collaboration Task Name", false},
+                 {2, "Krovi Task Object", "Krovi Task Name", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flavour));
+        std::vector<uint8_t> e = stored(15, key);
+        ASSERT_EQ(e.size(), 667u);
+        e[650] = c.flavour;
+        ASSERT_EQ(WriteRepoRecordLocked(2, 15, e.data()), 0);
+        std::string caption, label;
+        bool button = false;
+        run(key, [&](HWND host, HWND general) {
+            char buffer[200] = {};
+            GetWindowTextA(host, buffer, sizeof buffer);
+            caption = buffer;
+            label = text(general, 217);
+            button = (GetWindowLongA(GetDlgItem(general, 8252), GWL_STYLE) & WS_VISIBLE) != 0;
+            if (c.flavour == 1) SaveTaskDialogShot(host, "c5f_04_collaboration_task");
+        }, 2);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(label, c.nameLabel);
+        EXPECT_EQ(button, c.applicationButton);
+    }
+}
+
+TEST_F(TaskPagesTest, AnApplicationWithoutContainersIsReportedAndKeepsTheElementsOwn) {
+    std::vector<uint8_t> application(218, 0);
+    bytes::store_padded(application.data(), 4, 36, "Mailer");
+    application[40] = 3;
+    ASSERT_EQ(AddNamedRecordTable3(application.data()), 0);
+    ASSERT_EQ(addOrgRecord(3, application), 0);
+    const int32_t mailer = bytes::load_i32(application.data(), 0);
+    std::vector<std::string> boxes;
+    int32_t inputBefore = -1;
+    const int32_t key = run(0, [&](HWND, HWND general) {
+        pick(general, checkOrder_);
+        inputBefore = bytes::load_i32(ObjectDialogWorkingData().element, 379);
+        HWND combo = GetDlgItem(general, 737);
+        SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Mailer"));
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(737, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+        for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+    });
+    EXPECT_EQ(boxes, (std::vector<std::string>{"This task has an inner level. Delete it together with its inner level?"}));
+    ASSERT_NE(key, 0);
+    const std::vector<uint8_t> e = stored(15, key);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(bytes::load_i32(e.data(), 412), mailer);
+    EXPECT_EQ(bytes::load_i32(e.data(), 379), inputBefore);
+}
+
+TEST_F(TaskPagesTest, ANewUnitOfATaskReachesItsSubTasksOnly) {
+    const int32_t key = storedTask();
+    const int32_t sales = addNamed(2, 85, "Sales", 56, 0);
+    // Two kind-2 elements: one owned by the task (bytes 0-3), one by another element.
+    struct Sub {
+        int32_t owner;
+        int32_t key = 0;
+    } subs[] = {{key}, {key + 1000}};
+    for (Sub& sub : subs) {
+        std::vector<uint8_t> element(667, 0);
+        sub.key = NextRepoKey(15);
+        bytes::store_i32(element.data(), 0, sub.owner);
+        bytes::store_i32(element.data(), 4, sub.key);
+        element[350] = 2;
+        bytes::store_i32(element.data(), 251, unit_);
+        ASSERT_EQ(WriteRepoRecordLocked(1, 15, element.data()), 0);
+    }
+    run(key, [&](HWND, HWND general) {
+        HWND combo = GetDlgItem(general, 471);
+        SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Sales"));
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(471, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+    });
+    EXPECT_EQ(bytes::load_i32(stored(15, key).data(), 251), sales);
+    EXPECT_EQ(bytes::load_i32(stored(15, subs[0].key).data(), 251), sales);
+    EXPECT_EQ(bytes::load_i32(stored(15, subs[1].key).data(), 251), unit_);
+}
+
+TEST_F(TaskPagesTest, ATypedNameOfADefinitionFillsThePageWhenTheComboIsLeft) {
+    struct Case {
+        const char* typed;
+        const char* abbreviation;
+    } cases[] = {{"Check Order", "CHK"}, {"No Such Task", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string abbreviation = "?";
+        run(0, [&](HWND, HWND general) {
+            SetDlgItemTextA(general, 1013, c.typed);
+            SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_KILLFOCUS), 0);
+            abbreviation = text(general, 451);
+        }, 2);
+        EXPECT_EQ(abbreviation, c.abbreviation);
+    }
+}
+
+TEST_F(TaskPagesTest, AFlavouredTaskStoresItsServerAndCallStyle) {
+    OrgValues().editingMode = 6;
+    std::vector<uint8_t> system(200, 0);
+    const int32_t systemKey = 501;
+    bytes::store_i32(system.data(), 0, systemKey);
+    bytes::store_padded(system.data(), 4, 10, "Main Sys");
+    system[14] = 2;
+    system[15] = 1;
+    ASSERT_EQ(addOrgRecord(90, system), 0);
+    std::vector<uint8_t> server(280, 0);
+    const int32_t serverKey = 601;
+    bytes::store_i32(server.data(), 0, serverKey);
+    bytes::store_padded(server.data(), 4, 10, "PES1");
+    server[14] = 3;
+    bytes::store_i32(server.data(), 15, systemKey);
+    bytes::store_padded(server.data(), 150, 20, "QUEUE1");
+    ASSERT_EQ(addOrgRecord(91, server), 0);
+    struct Case {
+        bool agent;  // "User Program Execution Agent": no server needed (new tasks have it)
+        bool chooseServer;
+        int32_t refusal;  // 20 without a server
+    } cases[] = {{false, true, 0}, {false, false, 20}, {true, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.agent) + " " + std::to_string(c.chooseServer));
+        bool serversHidden = false;
+        int32_t result = -1;
+        int32_t key = 0;
+        presenter_->onDialog("SAMPLES", [&](HWND host) {
+            HWND general = pageOf("TASKNorvik3_1");
+            ASSERT_NE(general, 0u);
+            serversHidden = (GetWindowLongA(GetDlgItem(general, 1321), GWL_STYLE) & WS_VISIBLE) == 0;
+            pick(general, checkOrder_);
+            CheckDlgButton(general, 5566, c.agent ? BST_CHECKED : BST_UNCHECKED);
+            PressTaskButton(general, 5566);
+            CheckDlgButton(general, 643, BST_CHECKED);
+            CheckDlgButton(general, 6431, BST_UNCHECKED);
+            PressTaskButton(general, 643);
+            HWND systems = GetDlgItem(general, 612);
+            SendMessageA(systems, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Main Sys"));
+            SendMessageA(general, WM_COMMAND, MAKEWPARAM(612, CBN_SELCHANGE), static_cast<LPARAM>(systems));
+            if (c.chooseServer) SendDlgItemMessageA(general, 611, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("PES1"));
+            CheckDlgButton(general, 6444, BST_UNCHECKED);
+            CheckDlgButton(general, 6445, BST_CHECKED);
+            result = ValidateTaskGeneralPage(general);
+            if (c.chooseServer && c.refusal == 0) SaveTaskDialogShot(host, "c5f_03_integration_server");
+            SendMessageA(host, WM_COMMAND, c.refusal == 0 ? 1 : 2, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, high = 0;
+        OpenObjectPropertyDialog(0, 1, &state, &key, &high, -1);
+        EXPECT_TRUE(serversHidden) << "mode 6 hides the Servers button";
+        if (c.refusal != 0) {
+            EXPECT_EQ(result, c.refusal);
+            continue;
+        }
+        EXPECT_TRUE(result == 0 || result == 2000) << result;
+        ASSERT_NE(key, 0);
+        const std::vector<uint8_t> e = stored(15, key);
+        ASSERT_EQ(e.size(), 667u);
+        EXPECT_EQ(e[443], c.agent ? 0 : 1);
+        EXPECT_EQ(bytes::load_i32(e.data(), 444), c.agent ? 0 : serverKey);
+        EXPECT_EQ(e[625], c.agent ? 0 : 1) << "an agent's call is never asynchronous";
+        EXPECT_EQ(e[624], c.agent ? 1 : 0);
+    }
+}
+
+TEST_F(TaskPagesTest, TabAndShiftTabKeepTheFocusOnTheShownPage) {
+    std::vector<HWND> visited;
+    HWND secondBack = 0, first = 0;
+    std::vector<HWND> otherPages;
+    HWND generalPage = 0;
+    run(0, [&](HWND host, HWND general) {
+        generalPage = general;
+        for (HWND page : ObjectDialogPages()) {
+            if (page != general) otherPages.push_back(page);
+        }
+        auto press = [](HWND control) {
+            PostMessageA(control, WM_KEYDOWN, VK_TAB, 0);
+            MSG msg{};
+            while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        };
+        first = GetDlgItem(general, 451);
+        SetFocus(first);
+        for (int i = 0; i < 80; ++i) {
+            press(GetFocus());
+            visited.push_back(GetFocus());
+        }
+        // Shift+Tab goes back the way Tab came.
+        SetFocus(first);
+        press(GetFocus());
+        SendMessageA(host, WM_NEXTDLGCTL, 1, 0);
+        secondBack = GetFocus();
+    }, 2);
+    ASSERT_FALSE(visited.empty());
+    bool returned = false;
+    for (HWND focus : visited) {
+        ASSERT_NE(focus, 0u);
+        for (HWND other : otherPages) EXPECT_FALSE(IsChild(other, focus)) << "the focus reached a hidden page";
+        returned = returned || focus == first;
+    }
+    EXPECT_TRUE(returned) << "Tab cycles back to where it started";
+    EXPECT_EQ(secondBack, first);
+    (void)generalPage;
+}
