@@ -2,6 +2,7 @@
 // set's order, closing, mnemonics and the focus routing that keeps Tab inside the current page.
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/host/table_sets.h"
+#include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/frame_drawing.h"
 #include "app/base/message_boxes.h"
@@ -748,6 +749,10 @@ void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePrepara
     HostState().registry[templateName] = RegisteredPage{procedure, prepare};
 }
 
+bool IsObjectPageRegistered(const char* templateName) {
+    return HostState().registry.find(templateName) != HostState().registry.end();
+}
+
 ObjectDialogData& ObjectDialogWorkingData() { return HostState().data; }
 
 const MethodBindingGridBlocks& MethodBindingGrid() { return PageSet().grid; }
@@ -883,6 +888,7 @@ INT_PTR RunObjectDialogHost(HWND owner) {
     RegisterObjectDialogTemplates(GetModuleHandle(nullptr));
     RegisterOrganisationPages();
     RegisterProcessPages();
+    RegisterPhiPages(GetModuleHandle(nullptr));
     auto& s = PageSet();
     s = ObjectPageSetState{};
     s.setCode = HostState().data.setCode;
