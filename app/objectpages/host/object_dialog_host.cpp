@@ -14,6 +14,7 @@
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/element_details_page.h"
+#include "app/objectpages/task/task_classification_page.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_pages.h"
@@ -864,6 +865,7 @@ static void RegisterProcessPages() {
         PagePreparation prepare = nullptr;
     };
     const TaskPage taskPages[] = {{"TASK", TaskDlgProc, RegisterTaskGeneralTemplate},
+                                  {"CLASSFCATION", ClassificationDlgProc, RegisterTaskClassificationTemplate},
                                   {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate},
                                   {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate},
                                   {"RESOURCEALLOC", ResourceAllocDlgProc, RegisterTaskResourcesTemplate},
