@@ -11,6 +11,7 @@
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/named_record_checks.h"
+#include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process_services.h"
