@@ -4,6 +4,7 @@
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/host/element_keys.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
@@ -127,7 +128,7 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
     case 6:
     case 17:
     case 18:
-        ShowNotAvailable(owner, kind == 6 ? "The phi dialog" : kind == 17 ? "The PIP dialog" : "The partner interaction dialog");
+        if (state && *state == 1) OpenPhiObjectDialog(owner, 1, objectKey, kind);
         noteChangedObject();
         return 0;
     case 10: ShowNotAvailable(owner, "The Go To dialog"); return 0;

@@ -94,6 +94,10 @@ int32_t SaveAndCloseProcess(int32_t processId) {
 
 void SetOpenProcessChangePropagator(OpenProcessChangeFn propagate) { SubProcessHooks().propagate = propagate; }
 
+int32_t PropagateOpenProcessChange(int32_t kind, int32_t key) {
+    return SubProcessHooks().propagate ? SubProcessHooks().propagate(kind, key) : 0;
+}
+
 void CopyElementToProcessRecord(uint8_t* processRecord, const uint8_t* element) {
     std::memcpy(processRecord + kProcessNameOffset, element + kElementNameOffset, kNameBytes);
     bytes::store_i32(processRecord, 448, bytes::load_i32(element, 379));

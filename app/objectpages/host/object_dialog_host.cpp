@@ -2,6 +2,7 @@
 // set's order, closing, mnemonics and the focus routing that keeps Tab inside the current page.
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/host/table_sets.h"
+#include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/frame_drawing.h"
 #include "app/base/message_boxes.h"
@@ -14,6 +15,7 @@
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/element_details_page.h"
 #include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/task/task_classification_page.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_pages.h"
@@ -749,6 +751,10 @@ void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePrepara
     HostState().registry[templateName] = RegisteredPage{procedure, prepare};
 }
 
+bool IsObjectPageRegistered(const char* templateName) {
+    return HostState().registry.find(templateName) != HostState().registry.end();
+}
+
 ObjectDialogData& ObjectDialogWorkingData() { return HostState().data; }
 
 const MethodBindingGridBlocks& MethodBindingGrid() { return PageSet().grid; }
@@ -860,6 +866,7 @@ static void RegisterProcessPages() {
         PagePreparation prepare = nullptr;
     };
     const TaskPage taskPages[] = {{"TASK", TaskDlgProc, RegisterTaskGeneralTemplate},
+                                  {"CLASSFCATION", ClassificationDlgProc, RegisterTaskClassificationTemplate},
                                   {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate},
                                   {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate},
                                   {"RESOURCEALLOC", ResourceAllocDlgProc, RegisterTaskResourcesTemplate},
@@ -890,6 +897,7 @@ INT_PTR RunObjectDialogHost(HWND owner) {
     RegisterOrganisationPages();
     RegisterProcessPages();
     EnsurePageGridClass();
+    RegisterPhiPages(GetModuleHandle(nullptr));
     auto& s = PageSet();
     s = ObjectPageSetState{};
     s.setCode = HostState().data.setCode;

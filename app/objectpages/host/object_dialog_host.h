@@ -38,6 +38,7 @@ using PagePreparation = int32_t (*)(HWND host);
 // Registers the page of a template. A template without a registration gets a page that says it is
 // not available and answers the protocol without storing anything.
 void RegisterObjectPage(const char* templateName, DLGPROC procedure, PagePreparation prepare = nullptr);
+bool IsObjectPageRegistered(const char* templateName);
 // Registers a page template under `name` at the host's page place (4, 16) and width (380); a height
 // of 0 takes the height of the page's layout.
 void RegisterObjectPageTemplate(HINSTANCE instance, const char* name, const DialogItem* items, size_t count,
@@ -58,7 +59,8 @@ struct ObjectDialogData {
     uint8_t exportType = 0;                    // byte 628 of the current process record
     int32_t elementKind = 0;
     int32_t elementIndex = 0;
-    bool newObject = false;                    // the general page stored a new element record
+    bool newObject = false;                    // the general page stored a new element record, or the
+                                               // phi shape's use may have changed
     int32_t taskListCounts[2] = {};            // entries of the task set's two working lists
     // The process set's copies, read by its builder: the current process's header and process
     // record, and its workflow settings record (table 94; a new one, every option inherited, when

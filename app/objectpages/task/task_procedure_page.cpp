@@ -12,7 +12,7 @@
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_record_reads.h"
 #include "app/documents/process_slots.h"
-#include "app/objectpages/phi_use_names.h"
+#include "app/objectpages/phi/phi_pages.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/store/padded_texts.h"

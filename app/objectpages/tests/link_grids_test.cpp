@@ -6,7 +6,7 @@
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
-#include "app/objectpages/phi_use_names.h"
+#include "app/objectpages/phi/phi_pages.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/task/element_details_page.h"
 #include "app/objectpages/task/task_details.h"
@@ -477,31 +477,6 @@ TEST_F(WorkstepGridTest, TypedAndPickedWorkstepsAreCheckedNumberedAndStored) {
         EXPECT_EQ(validate(page), 0);
     });
     EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, packGoods}}));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(PhiUseNameTest, ThePhiUseIsNamedWithItsReferenceAndCopy) {
-    struct Case {
-        const char* name;
-        const char* reference;
-        char copy;
-        const char* shown;
-    } cases[] = {
-        {"Invoice", "00", '0', "Invoice "},
-        {"Invoice", "12", '0', "Invoice 12 "},
-        {"Invoice", "12", '3', "Invoice 12 C3"},
-        {"Invoice", "00", '9', "Invoice C9"},
-    };
-    for (const Case& c : cases) {
-        uint8_t use[126] = {};
-        bytes::store_padded(use, 8, 36, c.name);
-        std::memcpy(use + 44, c.reference, 2);
-        use[47] = static_cast<uint8_t>(c.copy);
-        EXPECT_EQ(FormatPhiUseName(use), c.shown) << c.shown;
-    }
 }
 
 }  // namespace

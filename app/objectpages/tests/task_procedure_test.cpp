@@ -384,3 +384,43 @@ TEST_F(ElementDetailsPageTest, DurationsAreCheckedAndStoredAndTheCalendarIsKept)
 }
 
 }  // namespace
+
+namespace {
+
+// The classification page writes its choices into the first workstep when it was shown, and shows
+// them again when the task is reopened.
+TEST_F(ProcedurePageTest, TheClassificationIsKeptInTheFirstWorkstep) {
+    const auto showClassification = [](HWND host) {
+        const std::vector<std::string> names = ObjectDialogPageTemplates();
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == "CLASSFCATION") SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, i, 0);
+        }
+        return ProcedureTestPage("CLASSFCATION");
+    };
+    const int32_t key = run(0, [&](HWND host, HWND general) {
+        pickCheckOrder(general);
+        HWND page = showClassification(host);
+        ASSERT_NE(page, 0u);
+        EXPECT_EQ(IsDlgButtonChecked(page, 1031), BST_CHECKED);
+        char text[40] = {};
+        GetDlgItemTextA(page, 1033, text, sizeof text);
+        EXPECT_STREQ(text, "No Value Added");
+        CheckRadioButton(page, 1031, 1033, 1033);
+        CheckRadioButton(page, 1034, 1035, 1035);
+        CheckRadioButton(page, 1036, 1038, 1038);
+    });
+    ASSERT_NE(key, 0);
+    const auto worksteps = StoredWorksteps(key);
+    ASSERT_EQ(worksteps.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(worksteps[0].data(), 16), 3);
+    EXPECT_EQ(bytes::load_i32(worksteps[0].data(), 20), 5);
+    EXPECT_EQ(bytes::load_i32(worksteps[0].data(), 24), 8);
+    std::vector<bool> checked;
+    run(key, [&](HWND host, HWND) {
+        HWND page = showClassification(host);
+        for (int id : {1031, 1033, 1034, 1035, 1036, 1038}) checked.push_back(IsDlgButtonChecked(page, id) == BST_CHECKED);
+    }, 2);
+    EXPECT_EQ(checked, std::vector<bool>({false, true, false, true, false, true}));
+}
+
+}  // namespace
