@@ -9,6 +9,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/calendar/locale_date_formats.h"
 #include "shared/calendar/settings_host.h"
