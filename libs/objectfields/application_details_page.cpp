@@ -5,6 +5,7 @@
 #include "libs/objectfields/application_sheet.h"
 
 #include "libs/objectfields/code_lists_dialog.h"
+#include "libs/objectfields/dialog_helpers.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/model_links_dialog.h"
 #include "libs/objectfields/property_sheet.h"
@@ -296,30 +297,6 @@ std::string AppDetailsText(HWND page, int id, size_t chars) {
     return text.data();
 }
 
-// A typed date and time as a 14-digit stamp, by the locale's pictures; false when it is not one.
-bool ReadAvailabilityStamp(const std::string& typed, std::string* stamp) {
-    char datePicture[64] = {}, timePicture[64] = {};
-    const int32_t calendar = QueryHostSetting(18384);
-    GetDateFormatPicture(QueryHostSetting(18382), calendar, static_cast<char>(QueryHostSetting(18385)), datePicture, 0);
-    GetTimeFormatPicture(QueryHostSetting(18381), static_cast<char>(QueryHostSetting(18383)), timePicture);
-    char work[128] = {}, datePart[128] = {}, timePart[128] = {};
-    std::strncpy(work, typed.c_str(), sizeof work - 1);
-    ParseDateText(work, timePart, datePart, datePicture, timePicture, static_cast<int32_t>(std::strlen(work)), 0, calendar);
-    SYSTEMTIME date{}, time{};
-    const std::string dateText = TrimmedText(datePart), timeText = TrimmedText(timePart);
-    char dateWork[128] = {};
-    std::strncpy(dateWork, dateText.c_str(), sizeof dateWork - 1);
-    const int32_t read = dateText.empty() ? 0 : ParseDateWithPicture(&date, datePicture, dateWork, calendar);
-    if (read <= 0 || static_cast<size_t>(read) < dateText.size()) return false;
-    if (ParseTimeText(timeText.c_str(), &time, timePicture) <= 0) return false;
-    if (IsInvalidDateTime(date, 0) != 0 || IsInvalidDateTime(time, 1) != 0) return false;
-    char text[32] = {};
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", date.wYear % 10000, date.wMonth % 100, date.wDay % 100,
-                  time.wHour % 100, time.wMinute % 100, time.wSecond % 100);
-    *stamp = text;
-    return true;
-}
-
 int32_t ValidateApplicationDetails(HWND page) {
     auto& d = AppDetails();
     uint8_t* r = ApplicationSheetRecord();
@@ -343,7 +320,7 @@ int32_t ValidateApplicationDetails(HWND page) {
     const std::string date = TrimmedText(AppDetailsText(page, appdetc::kAvailability, 70));
     if (!date.empty()) {
         std::string stamp;
-        if (date.size() > kDbDateChars || !ReadAvailabilityStamp(date, &stamp)) return RefuseAppDetails(page, 702, appdetc::kAvailability);
+        if (date.size() > kDbDateChars || !ReadTypedDateTimeStamp(date, &stamp)) return RefuseAppDetails(page, 702, appdetc::kAvailability);
         bytes::store_text(r, db_app::availability, 15, stamp);
     }
     int32_t filled = 0;

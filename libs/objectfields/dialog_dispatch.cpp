@@ -25,6 +25,7 @@
 #include "libs/objectfields/roles_sheet.h"
 #include "libs/objectfields/servers_dialog.h"
 #include "libs/objectfields/procedure_delete.h"
+#include "libs/objectfields/procedure_report_dialog.h"
 #include "libs/objectfields/queue_managers_dialog.h"
 #include "libs/objectfields/resource_allocation_dialog.h"
 #include "libs/objectfields/resources_dialog.h"
@@ -175,6 +176,7 @@ void RunFieldsDialog(const FieldsCall& call) {
         if (call.objectId != 0) RunModelDialog(call.owner, call.objectId);
         else RunUserFormDialog(call.owner, 0);
         return;
+    case 41: StoreResult(call, RunProcedureReportDialog(call.owner, call.objectId)); return;
     case 42: RunEventListDialog(call.owner, call.inOut); return;
     case 43:
         StoreResult(call, RunEventNotesDialog(call.owner, static_cast<HGLOBAL>(reinterpret_cast<uintptr_t>(call.pointer1)),

@@ -6,6 +6,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string>
 
 // One pair of the check-box helpers: a control id and a state or flag.
 struct CheckPair {
@@ -37,3 +38,14 @@ int32_t GetTable90RecordParent(int32_t key);
 
 // Runs the data-structures editor of the tree dialogs modally over `owner`; what it answers.
 int32_t RunDataStructuresDialog(HWND owner);
+
+// A date and time typed in the user's formats (host settings 18381 to 18385) as the 14 digits of a
+// stored stamp; false when the text does not read as one or lies outside the years 1971 to 9999.
+bool ReadTypedDateTimeStamp(const std::string& typed, std::string* stamp);
+
+// The program-execution settings of an agent record as its page shows them: the library load mode
+// (inherited 2008, "No" 2009, "Limited" 2010, "Unlimited" 2011; the most libraries loaded in 2012)
+// into bytes 46 and 47, and the tasking mode (2013 to 2016; the most tasks started in 2017) into
+// bytes 51 and 52, with 10 for inherited. 0, 134 (a task count that does not read) or 25885 (the
+// library count's own box was shown); the focus is then on the count's edit.
+int32_t ReadAgentModeGroups(HWND page, uint8_t* record);

@@ -59,8 +59,6 @@ constexpr size_t key = 0, name = 4, name_bytes = 9, dll_mode = 46, dll_max = 47,
 }  // namespace rec
 
 // Limits the pages enforce.
-constexpr double kMostDlls = 9999;
-constexpr size_t kDllDigits = 4;
 constexpr double kLeastQuerySize = 262144, kMostQuerySize = 100663296;
 constexpr int32_t kShownQuerySize = 1000000;
 constexpr double kMostRetries = 999999;
@@ -68,7 +66,6 @@ constexpr size_t kRetryChars = 10;
 constexpr size_t kContextRead = 49, kContextMost = 32;
 constexpr size_t kQualifierMost = 8;
 
-const char* const kDllRefusal = "DLL Max Load Must be Integer value and can not Exceed 9999";
 const char* const kBoxCaption = "Norvik Velmora Kestrelle";
 const char* const kQueryRefusal =
     "The Query Message size  should be minimum 256 KB (262144 Bytes) and maximum 96 MB (100663296 Bytes)";
@@ -339,49 +336,12 @@ int32_t StoreQualifier(HWND page, const DomainSettingsView& view) {
     return 0;
 }
 
-int32_t StoreDllMode(HWND page, const DomainSettingsView& view) {
-    StoreRadioGroup(page, view, pea::kDllMode);
-    if (view.record[rec::dll_mode] != 1) return 0;
-    const std::string text = Trimmed(ItemText(page, pea::kDllMax));
-    int32_t most = 0;
-    if (!text.empty()) {
-        bool ok = false;
-        most = ParsedCount(text, &ok);
-        double exact = 0;
-        LibraryHost().RequestParseCurrencyAmount(text.c_str(), &exact, 0, 0);
-        if (!ok || exact < 0 || exact > kMostDlls || text.size() > kDllDigits || text.find('.') != std::string::npos) {
-            MessageBoxA(page, kDllRefusal, kBoxCaption, MB_OK | MB_ICONERROR);
-            Focus(page, pea::kDllMax);
-            return kShownOwnBox;
-        }
-    }
-    bytes::store_i32(view.record, rec::dll_max, most);
-    return 0;
-}
-
-int32_t StoreTasking(HWND page, const DomainSettingsView& view) {
-    StoreRadioGroup(page, view, pea::kTasking);
-    if (view.record[rec::tasking] != 1) return 0;
-    const std::string text = Trimmed(ItemText(page, pea::kTaskMax));
-    int32_t most = 0;
-    if (!text.empty()) {
-        bool ok = false;
-        most = ParsedCount(text, &ok);
-        if (!ok) {
-            Focus(page, pea::kTaskMax);
-            return kNotANumber;
-        }
-    }
-    bytes::store_i32(view.record, rec::tasks, most);
-    return 0;
-}
-
 int32_t StorePea(HWND page, const DomainSettingsView& view) {
     uint8_t* r = view.record;
     if (const int32_t code = StoreQualifier(page, view)) return code;
     if (const int32_t code = StorePeriod(page, view, pea::kErrorRetention, false)) return code;
-    if (const int32_t code = StoreDllMode(page, view)) return code;
-    if (const int32_t code = StoreTasking(page, view)) return code;
+    // The library load and tasking modes read as on an employee's agent page: one record layout.
+    if (const int32_t code = ReadAgentModeGroups(page, view.record)) return code;
     if (const int32_t code = StorePeriod(page, view, pea::kMessageRetention, false)) return code;
     if (InheritChecked(page, view, pea::kCheckInherited)) {
         r[rec::check_mode] = kInherits;

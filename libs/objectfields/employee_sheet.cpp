@@ -170,6 +170,7 @@ void ClearEmployee(HWND page) {
     d.roles.clear();
     d.skills.clear();
     d.authorizations.clear();
+    d.authorizationCount = 0;
     d.loadedRoles.clear();
     PrepareEmployeeNotes();
 }
@@ -219,6 +220,7 @@ void LoadEmployeeLists(HWND page) {
         std::memcpy(entry.data(), authorizations.record(i), kEmployeeAuthorizationBytes);
         d.authorizations.push_back(entry);
     }
+    d.authorizationCount = d.authorizations.size();
 }
 
 // G4. The shown employee changes only when his record was read.
@@ -582,12 +584,22 @@ INT_PTR TabEmplGenDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- The sheet ----
 
-// H2. The Authorization and PEA pages are not part of this version: every mode has General,
-// Details and Notes.
+// The tabs of the pages after General and Details by editing mode: Authorization, PEA and Notes.
+struct EmployeeTabs {
+    int32_t count, authorization, pea, notes;  // -1: no such page
+};
+EmployeeTabs EmployeeTabsOf(int32_t editingMode) {
+    if (editingMode == 5) return {3, -1, -1, 2};
+    if (editingMode == 6) return {5, 2, 3, 4};
+    return {4, 2, -1, 3};
+}
+
+// H2.
 void CreateEmployeePages(HWND sheet, LPARAM init) {
     auto& d = EmployeeSheet();
+    const EmployeeTabs tabs = EmployeeTabsOf(d.editingMode);
     d.sheet.sheet = sheet;
-    d.sheet.pageCount = 3;
+    d.sheet.pageCount = tabs.count;
     d.sheet.notes = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, notes_block::size.bytes);
     auto* block = static_cast<uint8_t*>(GlobalLock(d.sheet.notes));
     if (!block) {
@@ -601,14 +613,22 @@ void CreateEmployeePages(HWND sheet, LPARAM init) {
     PrepareEmployeeDetailGrids();
     CreatePropertySheetPage(d.sheet, 0, "TABEMPLGEN", TabEmplGenDlgProc, init);
     d.details = CreatePropertySheetPage(d.sheet, 1, "TABEMPLSKIL", TabEmplSkilDlgProc, init);
-    CreatePropertySheetPage(d.sheet, 2, "TABEMPLNOTES", PlainNotesPageProc,
+    if (tabs.authorization >= 0) {
+        PrepareEmployeeAuthorizationGrids();
+        CreatePropertySheetPage(d.sheet, tabs.authorization, "TABEMPLAUTH", TabEmplAuthDlgProc, 0);
+    }
+    if (tabs.pea >= 0) CreatePropertySheetPage(d.sheet, tabs.pea, "TABEMPLPEA3-1", TabEmplPeaDlgProc, 0);
+    CreatePropertySheetPage(d.sheet, tabs.notes, "TABEMPLNOTES", PlainNotesPageProc,
                             static_cast<LPARAM>(MakeNotesPageContext(sheet, d.sheet.notes)));
 }
 
 // H3.
 void LabelEmployeeTabs(HWND sheet) {
+    const EmployeeTabs tabs = EmployeeTabsOf(EmployeeSheet().editingMode);
     SetPropertySheetTabText(sheet, 1, "Details");
-    SetPropertySheetTabText(sheet, 2, "Notes");
+    if (tabs.authorization >= 0) SetPropertySheetTabText(sheet, tabs.authorization, "Authorization");
+    if (tabs.pea >= 0) SetPropertySheetTabText(sheet, tabs.pea, "PEA");
+    SetPropertySheetTabText(sheet, tabs.notes, "Notes");
 }
 
 INT_PTR EmployeeSheetDlgProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -693,9 +713,13 @@ void RunEmployeeSheet(HWND owner, int32_t openingMode) {
     d.editingMode = LibraryHost().RequestGetHostValue(4);
     RegisterSheetPageTemplate("TABEMPLGEN", kEmployeeGeneralItems, std::size(kEmployeeGeneralItems));
     RegisterEmployeeDetailsTemplate();
+    RegisterEmployeeAuthorizationTemplate();
+    RegisterEmployeePeaTemplate();
     RegisterNotesPageTemplates();
+    ResetEmployeePeaPage();
     const LPARAM init = static_cast<LPARAM>(MAKELONG(0, static_cast<WORD>(openingMode)));
     RunPropertySheet(d.sheet, kEmployeeSheet, owner, EmployeeSheetDlgProc, init);
     FreeEmployeeDetailGrids();
+    FreeEmployeeAuthorizationGrids();
     d.record.assign(employee_rec::size, 0);
 }

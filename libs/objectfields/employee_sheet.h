@@ -1,6 +1,7 @@
 // The employee sheet (dialog code 6): the employees of the open organisation with their names,
 // contact data, organisation unit, main and further roles with levels, skills, password, calendar,
-// substitute and notes, on the property sheet template. Pages: General, Details and Notes.
+// substitute and notes, on the property sheet template. Pages: General, Details, Authorization (not
+// in editing mode 5), PEA (editing mode 6) and Notes.
 #pragma once
 
 #include "platform/win32/types.h"

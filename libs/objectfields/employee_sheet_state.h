@@ -50,6 +50,9 @@ struct EmployeeSheetData {
     std::vector<EmployeeRoleEntry> roles;
     std::vector<EmployeeSkillSlot> skills;
     std::vector<EmployeeAuthorizationEntry> authorizations;
+    // The entries of the authorization block that count; those after them keep the record keys their
+    // positions held, for the next check to reuse.
+    size_t authorizationCount = 0;
     // Role records read into the roles block: a save deletes only those that left it (an employee with
     // more roles than the block shows keeps the others).
     std::vector<int32_t> loadedRoles;
@@ -69,3 +72,15 @@ INT_PTR TabEmplSkilDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam
 bool PrepareEmployeeDetailGrids();
 void FreeEmployeeDetailGrids();
 void RegisterEmployeeDetailsTemplate();
+
+// The Authorization page (template "TABEMPLAUTH", not in editing mode 5): its grids are made before
+// the page and freed after it.
+INT_PTR TabEmplAuthDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+bool PrepareEmployeeAuthorizationGrids();
+void FreeEmployeeAuthorizationGrids();
+void RegisterEmployeeAuthorizationTemplate();
+
+// The PEA page (template "TABEMPLPEA3-1", editing mode 6 only).
+INT_PTR TabEmplPeaDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterEmployeePeaTemplate();
+void ResetEmployeePeaPage();

@@ -629,3 +629,31 @@ std::string JoinNoteSections(const std::vector<std::string>& sections) {
     }
     return joined;
 }
+
+std::string NotesBlockText(const uint8_t* notesBlock) {
+    if (notesBlock == nullptr) return {};
+    HGLOBAL text = HostBlock(const_cast<uint8_t*>(notesBlock), notes_block::size).get(notes_block::text);
+    return text ? BlockText(text) : std::string();
+}
+
+void StoreNoteSections(uint8_t* notesBlock, const std::vector<std::string>& sections) {
+    if (notesBlock == nullptr) return;
+    HostBlock b(notesBlock, notes_block::size);
+    const std::string joined = JoinNoteSections(sections);
+    if (joined.empty()) {
+        b.set(notes_block::length, 0);
+        return;
+    }
+    HGLOBAL handle = b.get(notes_block::text);
+    const size_t bytes = joined.size() + 1;
+    HGLOBAL grown = handle ? GlobalReAlloc(handle, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT)
+                           : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    if (grown == 0) return;
+    if (auto* to = static_cast<char*>(GlobalLock(grown))) {
+        std::memcpy(to, joined.c_str(), bytes);
+        GlobalUnlock(grown);
+    }
+    EnsureNotesXml(&grown);
+    b.set(notes_block::text, grown);
+    b.set(notes_block::length, static_cast<int32_t>(BlockText(grown).size()));
+}

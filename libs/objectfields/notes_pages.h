@@ -7,6 +7,8 @@
 
 #include "platform/win32/types.h"
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -21,3 +23,8 @@ void RegisterNotesPageTemplates();
 // in slot order (empty when all are empty).
 std::string ExtractNoteSection(const std::string& whole, int slot);
 std::string JoinNoteSections(const std::vector<std::string>& sections);
+// The whole text a notes block holds ("" when none).
+std::string NotesBlockText(const uint8_t* notesBlock);
+// The sections joined into the notes block as one notes document; with every section empty the
+// block's length becomes 0.
+void StoreNoteSections(uint8_t* notesBlock, const std::vector<std::string>& sections);

@@ -141,14 +141,6 @@ int SelectedQueueSection(HWND dialog) {
     return std::clamp(data, 0, kQueueSections - 1);
 }
 
-// The whole text the notes block holds.
-std::string QueueNotesText() {
-    QueueDialogState& s = Queues();
-    if (s.frame.notesBytes == nullptr) return {};
-    HostBlock b(s.frame.notesBytes, notes_block::size);
-    HGLOBAL text = b.get(notes_block::text);
-    return text ? BlockText(text) : std::string();
-}
 
 // The block takes the record's note text id and its stored text.
 void LoadQueueNotes() {
@@ -167,7 +159,7 @@ void LoadQueueNotes() {
 // The block's text split into the eight sections; 2005 shows the one chosen in 2006.
 void SplitQueueNotes(HWND dialog) {
     QueueDialogState& s = Queues();
-    const std::string whole = QueueNotesText();
+    const std::string whole = NotesBlockText(s.frame.notesBytes);
     for (int i = 0; i < kQueueSections; ++i) s.sections[static_cast<size_t>(i)] = ExtractNoteSection(whole, i);
     s.shownSection = SelectedQueueSection(dialog);
     SetDlgItemTextA(dialog, queuectl::kNoteEdit, s.sections[static_cast<size_t>(s.shownSection)].c_str());
@@ -192,25 +184,7 @@ void SwitchQueueSection(HWND dialog) {
 void JoinQueueNotes(HWND dialog) {
     QueueDialogState& s = Queues();
     StoreShownQueueSection(dialog);
-    if (s.frame.notesBytes == nullptr) return;
-    HostBlock b(s.frame.notesBytes, notes_block::size);
-    const std::string joined = JoinNoteSections(std::vector<std::string>(s.sections.begin(), s.sections.end()));
-    if (joined.empty()) {
-        b.set(notes_block::length, 0);
-        return;
-    }
-    HGLOBAL handle = b.get(notes_block::text);
-    const size_t bytes = joined.size() + 1;
-    HGLOBAL grown = handle ? GlobalReAlloc(handle, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT)
-                           : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-    if (grown == 0) return;
-    if (auto* to = static_cast<char*>(GlobalLock(grown))) {
-        std::memcpy(to, joined.c_str(), bytes);
-        GlobalUnlock(grown);
-    }
-    EnsureNotesXml(&grown);
-    b.set(notes_block::text, grown);
-    b.set(notes_block::length, static_cast<int32_t>(BlockText(grown).size()));
+    StoreNoteSections(s.frame.notesBytes, std::vector<std::string>(s.sections.begin(), s.sections.end()));
 }
 
 bool IsOfQueueKind(const uint8_t* record) { return record[queue_rec::kind] == static_cast<uint8_t>(Queues().kind); }

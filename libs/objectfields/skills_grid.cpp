@@ -34,6 +34,7 @@ std::string SkillsGridCellText(const SkillsGrid& g, int32_t r, int32_t column) {
     if (r < 0 || r >= g.capacity || !g.rows.bytes) return "";
     const uint8_t* row = g.row(r);
     if (column == 0) return SkillsGridItemName(g, bytes::load_i32(row, skills_grid_row::skill));
+    if (g.levelText) return bytes::load_i32(row, skills_grid_row::skill) != 0 ? g.levelText(bytes::load_i32(row, skills_grid_row::level)) : "";
     int32_t level = bytes::load_i32(row, skills_grid_row::level);
     if (level == 0) return "";
     char text[128] = {};
@@ -43,7 +44,7 @@ std::string SkillsGridCellText(const SkillsGrid& g, int32_t r, int32_t column) {
 
 // The typed level of the current cell: a whole number of at most 6 characters up to 1000.
 int AcceptSkillsGridLevel(const SkillsGrid& g, HWND grid) {
-    if (g.get(form_definition::current_column) != 1) return 0;
+    if (g.get(form_definition::current_column) != 1 || g.levelText) return 0;
     const int32_t r = g.get(form_definition::current_row);
     if (r < 0 || r >= g.capacity) return 0;
     char typed[272] = {};
@@ -166,7 +167,7 @@ void RebuildSkillsGridItems(SkillsGrid& g) {
     g.itemCount = 0;
     if (g.items.allocate(entries * kSkillsGridItemBytes)) {
         WalkHostTable(g.itemTable, g.itemIndex, 41, [&](const uint8_t* record) {
-            if (static_cast<size_t>(g.itemCount) >= entries || record[g.itemKindOffset] != g.itemKind) return;
+            if (static_cast<size_t>(g.itemCount) >= entries || (!g.allItems && record[g.itemKindOffset] != g.itemKind)) return;
             uint8_t* entry = g.items.bytes + static_cast<size_t>(g.itemCount) * kSkillsGridItemBytes;
             bytes::store_i32(entry, 0, bytes::load_i32(record, g.itemKeyOffset));
             bytes::store_text(entry, 4, kSkillsGridItemBytes - 4, TrimmedText(bytes::load_text(record, g.itemNameOffset, 36)));
@@ -209,7 +210,7 @@ bool PrepareSkillsGrid(SkillsGrid& g, SkillsGridCellRoutine routine, void (*fill
     const struct {
         const char* title;
         int32_t limit, weight;
-    } columns[kSkillsGridColumns] = {{g.skillTitle, 36, 25}, {"Level", 10, 10}};
+    } columns[kSkillsGridColumns] = {{g.skillTitle, 36, 25}, {g.levelTitle, 10, 10}};
     for (int32_t c = 0; c < g.columnCount; ++c) {
         uint8_t* column = g.column(c);
         bytes::store_text(column, form_column::caption, 36, columns[c].title);
@@ -220,6 +221,13 @@ bool PrepareSkillsGrid(SkillsGrid& g, SkillsGridCellRoutine routine, void (*fill
     g.column(0)[form_column::sorted_list] = 1;
     bytes::store_u32(g.column(0), form_column::fill_routine, g.fillToken);
     bytes::store_u32(g.column(0), form_column::choice_routine, g.choiceToken);
+    if (g.levelText && g.columnCount > 1) {
+        g.levelFillToken = MakeAddressToken(reinterpret_cast<const void*>(g.levelFill));
+        g.levelChoiceToken = MakeAddressToken(reinterpret_cast<const void*>(g.levelChoose));
+        g.column(1)[form_column::read_only] = 1;
+        bytes::store_u32(g.column(1), form_column::fill_routine, g.levelFillToken);
+        bytes::store_u32(g.column(1), form_column::choice_routine, g.levelChoiceToken);
+    }
     RebuildSkillsGridItems(g);
     return true;
 }
@@ -232,7 +240,7 @@ void FreeSkillsGrid(SkillsGrid& g) {
     g.columns.free();
     g.header.free();
     g.rows.free();
-    for (uint32_t* token : {&g.routineToken, &g.fillToken, &g.choiceToken}) {
+    for (uint32_t* token : {&g.routineToken, &g.fillToken, &g.choiceToken, &g.levelFillToken, &g.levelChoiceToken}) {
         if (*token) ReleaseAddressToken(*token);
         *token = 0;
     }

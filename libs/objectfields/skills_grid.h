@@ -45,11 +45,18 @@ struct SkillsGrid {
     SkillsGridRowChanges rowChanges = SkillsGridRowChanges::Allowed;
     int32_t firstRowMessage = 0;            // shown when a change on the first row is refused
     bool emptyLevelKept = false;            // an emptied level cell leaves the row's level as it was
+    bool allItems = false;                  // column 0 offers every record of `itemTable` (no kind byte)
+    const char* levelTitle = "Level";       // caption of column 1
+    // A level column whose cell is chosen from a drop list, not typed: the text of a level of a row
+    // with an item, and the holder's routines that fill the drop list and take the chosen entry.
+    std::string (*levelText)(int32_t level) = nullptr;
+    void (*levelFill)() = nullptr;
+    void (*levelChoose)(int32_t index) = nullptr;
     HWND (*sheet)() = nullptr;              // owner of the grid's messages (else the grid's parent)
 
     SkillsGridBlock rows, header, columns, items;
     int32_t itemCount = 0;
-    uint32_t routineToken = 0, fillToken = 0, choiceToken = 0;
+    uint32_t routineToken = 0, fillToken = 0, choiceToken = 0, levelFillToken = 0, levelChoiceToken = 0;
 
     uint8_t* row(int32_t r) const;
     int32_t get(size_t offset) const;  // a field of the definition block (0 before it exists)

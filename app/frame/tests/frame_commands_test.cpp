@@ -135,7 +135,6 @@ const Reach kReaches[] = {
     {521, "\"Issues\""},
     {518, "The policy tree"},
     {522, "Data Server Error No: 1"},
-    {530, "\"Procedure Report\""},
     {531, "The procedure report"},
     {542, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
     {543, "Data Server Error No: 1"},  // the partner interface pool cannot lock its tables either
@@ -144,6 +143,7 @@ const Reach kReaches[] = {
     {551, "Data Server Error No: 1"},
     {552, "Data Server Error No: 1"},
     {553, "Data Server Error No: 1"},
+    {530, "Data Server Error No: 1"},
     {554, "Data Server Error No: 1"},
     {301, "Data Server Error No: 1"},
     {569, "Data Server Error No: 1"},
@@ -252,7 +252,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {4097, "The phis report is not available in this version."},
         {4098, "The business rules report is not available in this version."},
         {4099, "The external entities and processes report is not available in this version."},
-        {530, "The dialog \"Procedure Report\" is not available in this version."},
         {6001, "The data flow matrix is not available in this version."},
         {6002, "The data elements matrix is not available in this version."},
         {6003, "The program elements matrix is not available in this version."},

@@ -270,8 +270,12 @@ TEST_F(EmployeeSheetTest, Open_TabsGridsAndGoToButtonsByMode_PasswordsMasked) {
     const struct {
         int32_t editingMode, openingMode;
         bool goTo, skills, mainLevel;
-    } cases[] = {{0, 0, true, true, true}, {3, 0, true, true, true}, {5, 0, true, false, false},
-                 {1, 1, false, false, false}, {6, 1, false, false, false}};
+        std::vector<std::string> tabs;
+    } cases[] = {{0, 0, true, true, true, {"General", "Details", "Authorization", "Notes"}},
+                 {3, 0, true, true, true, {"General", "Details", "Authorization", "Notes"}},
+                 {5, 0, true, false, false, {"General", "Details", "Notes"}},
+                 {1, 1, false, false, false, {"General", "Details", "Authorization", "Notes"}},
+                 {6, 1, false, false, false, {"General", "Details", "Authorization", "PEA", "Notes"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.editingMode * 10 + c.openingMode);
         OrgValues().editingMode = c.editingMode;
@@ -294,7 +298,7 @@ TEST_F(EmployeeSheetTest, Open_TabsGridsAndGoToButtonsByMode_PasswordsMasked) {
                 verifyStyle = static_cast<DWORD>(GetWindowLongA(GetDlgItem(details(), kVerify), GWL_STYLE));
             },
             c.openingMode);
-        EXPECT_EQ(tabs, (std::vector<std::string>{"General", "Details", "Notes"}));
+        EXPECT_EQ(tabs, c.tabs);
         EXPECT_EQ(orgUnit, c.goTo);
         EXPECT_EQ(role, c.goTo);
         EXPECT_EQ(tree, c.goTo);
@@ -703,7 +707,7 @@ TEST_F(EmployeeSheetTest, NotesPage_ShowsUserIdAndLastName) {
             if (c.stored) SelectListEntry(general(), c.userId);
             TypeInto(general(), kUserId, c.userId);
             TypeInto(general(), kLastName, c.lastName);
-            selectTab(2);
+            selectTab(3);
             userId = ItemTextOf(notes(), kNoteUserId);
             lastName = ItemTextOf(notes(), kNoteName);
         });
@@ -771,5 +775,351 @@ TEST_F(EmployeeSheetTest, OpenedFromUnitAndRolesSheets_WithoutTheirButtons) {
     }
 }
 
-}  // namespace employee_sheet_test
+// ---- Authorization and PEA pages ----
 
+constexpr int kAgentBox = 1019, kPeaGroup = 1057, kPeaSystem = 1058, kPeaNote = 2005, kLibNo = 2009, kLibLimited = 2010,
+              kLibCount = 2012, kTaskNo = 2014, kLibInherited = 2008, kAllEmployees = 6431, kEmployeesGrid = 9003,
+              kControlGrid = 9002, kAdminGrid = 9004, kDeleteRowCommand = 142;
+
+// {key, employee, function, authorized employee, kind, byte 17} of an authorization record.
+using AuthRow = std::tuple<int32_t, int32_t, int32_t, int32_t, int, int>;
+
+class EmployeePagesTest : public EmployeeSheetTest {
+protected:
+    void SetUp() override {
+        EmployeeSheetTest::SetUp();
+        OrgValues().editingMode = 6;
+        addEmployee(7, "kim", "Kimura");
+        addEmployee(8, "ann");
+        addEmployee(9, "bob");
+        addEmployee(10, "cy");
+        addFunction(21, "Audit");
+        addFunction(22, "Billing");
+        addFunction(23, "Claims");
+        addDomainLevel(31, "GRP1", 1, 0, false);
+        addDomainLevel(32, "SYS1", 2, 31, true);
+        addDomainLevel(33, "SYS2", 2, 31, false);
+        addDomainLevel(34, "GRP2", 1, 0, false);
+    }
+    void addFunction(int32_t key, const std::string& name) {
+        namespace u = records::org_unit_table;
+        records::RecordBuffer r(u::size);
+        r.set(u::key, key);
+        r.set(u::name, name);
+        r.set(u::kind, uint8_t{2});
+        addRecord(2, r);
+    }
+    void addDomainLevel(int32_t key, const std::string& name, uint8_t level, int32_t parent, bool marked) {
+        namespace w = records::workflow_level_record;
+        records::RecordBuffer r(w::size);
+        r.set(w::key, key);
+        r.set(w::name, name);
+        r.set(w::level, level);
+        r.set(w::parent, parent);
+        r.set(w::default_mark, static_cast<uint8_t>(marked ? 1 : 0));
+        addRecord(90, r);
+    }
+    void addEntry(int32_t key, int32_t employee, int32_t function, int32_t authorized, uint8_t kind, uint8_t level) {
+        std::vector<uint8_t> r(25);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, employee);
+        bytes::store_i32(r.data(), 8, function);
+        bytes::store_i32(r.data(), 12, authorized);
+        r[16] = kind;
+        r[17] = level;
+        ASSERT_EQ(addOrgRecord(67, r), 0);
+    }
+    std::vector<AuthRow> entriesOf(int32_t employee) {
+        std::vector<AuthRow> out;
+        for (auto& r : records(67))
+            if (bytes::load_i32(r.data(), 4) == employee)
+                out.emplace_back(bytes::load_i32(r.data(), 0), employee, bytes::load_i32(r.data(), 8), bytes::load_i32(r.data(), 12),
+                                 r[16], r[17]);
+        return out;
+    }
+    std::vector<std::vector<uint8_t>> agents() {
+        std::vector<std::vector<uint8_t>> out;
+        for (auto& r : records(90))
+            if (r[14] == 3) out.push_back(r);
+        return out;
+    }
+
+    HWND authorization() const { return pageWith(kAllEmployees); }
+    HWND pea() const { return pageWith(kAgentBox); }
+    void openTab(const std::string& userId, int tab) {
+        SelectListEntry(general(), userId);
+        TypeInto(general(), kUserId, userId);
+        selectTab(tab);
+    }
+    // A click on a cell of a grid of the Authorization page (a second column weighted 10 to 25).
+    void goToAuth(int gridId, int row, int column = 0) {
+        HWND grid = GetDlgItem(authorization(), gridId);
+        RECT place{}, reference{};
+        GetWindowRect(grid, &place);
+        GetWindowRect(GetDlgItem(authorization(), 450), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const double factor = (place.right - place.left - 20) / 35.0;
+        const int x = column == 0 ? static_cast<int>(factor * 25) / 2 : static_cast<int>(factor * 25) + static_cast<int>(factor * 10) / 2;
+        const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    }
+    void chooseInAuthGrid(int gridId, int row, const std::string& name, int column = 0) {
+        goToAuth(gridId, row, column);
+        HWND grid = GetDlgItem(authorization(), gridId);
+        SendMessageA(grid, WM_COMMAND, MAKEWPARAM(kGridButton, 0), 0);
+        HWND list = GetDlgItem(grid, kGridList);
+        ASSERT_NE(list, 0u);
+        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        ASSERT_GE(at, 0) << name << " among " << SendMessageA(list, LB_GETCOUNT, 0, 0);
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(grid, WM_COMMAND, MAKEWPARAM(kGridList, LBN_SELCHANGE), static_cast<LPARAM>(list));
+    }
+    void deleteAuthRow(int gridId, int row) {
+        goToAuth(gridId, row);
+        SendMessageA(GetDlgItem(authorization(), gridId), WM_COMMAND, static_cast<WPARAM>(kDeleteRowCommand), 0);
+    }
+    void choosePeaCombo(int combo, const std::string& name) {
+        const LRESULT at =
+            SendDlgItemMessageA(pea(), combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        ASSERT_GE(at, 0) << name;
+        ChooseComboEntry(pea(), combo, static_cast<int>(at));
+    }
+    void tick(HWND page, int box, bool on) {
+        CheckDlgButton(page, box, on ? BST_CHECKED : BST_UNCHECKED);
+        ClickItem(page, box);
+    }
+};
+
+// In mode 6 control entries are stored with byte 17 = 0 and administration entries with 1.
+TEST_F(EmployeePagesTest, Authorization_Mode6_ControlAndAdminEntriesStored) {
+    run([&](HWND) {
+        openTab("kim", 2);
+        ASSERT_NE(authorization(), HWND{0});
+        chooseInAuthGrid(kEmployeesGrid, 0, "ann");
+        chooseInAuthGrid(kControlGrid, 0, "Audit");
+        chooseInAuthGrid(kControlGrid, 1, "Billing");
+        chooseInAuthGrid(kAdminGrid, 0, "Claims");
+        ClickItem(authorization(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    std::vector<AuthRow> stored = entriesOf(7);
+    for (auto& row : stored) std::get<0>(row) = 0;
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<AuthRow>{{0, 7, 0, 8, 1, 0}, {0, 7, 21, 0, 0, 0}, {0, 7, 22, 0, 0, 0}, {0, 7, 23, 0, 0, 1}}));
+}
+
+// Outside mode 6 the control list's "B/A" column keeps the level; "All Employees" stores no work-item
+// entries; mode 1 hides the lower authorities and the administration list.
+TEST_F(EmployeePagesTest, Authorization_OtherModes_LevelColumnAllBoxAndHiddenControls) {
+    OrgValues().editingMode = 0;
+    bool adminShown = true, gridEnabled = true;
+    run([&](HWND) {
+        openTab("kim", 2);
+        adminShown = IsItemVisible(authorization(), kAdminGrid);
+        chooseInAuthGrid(kEmployeesGrid, 0, "ann");
+        chooseInAuthGrid(kControlGrid, 0, "Audit");
+        chooseInAuthGrid(kControlGrid, 0, "Admin", 1);
+        chooseInAuthGrid(kControlGrid, 1, "Billing");
+        tick(authorization(), kAllEmployees, true);
+        gridEnabled = IsItemEnabled(authorization(), kEmployeesGrid);
+        ClickItem(authorization(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_FALSE(adminShown);
+    EXPECT_FALSE(gridEnabled);
+    std::vector<AuthRow> stored = entriesOf(7);
+    for (auto& row : stored) std::get<0>(row) = 0;
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<AuthRow>{{0, 7, 21, 0, 0, 1}, {0, 7, 22, 0, 0, 0}}));
+    EXPECT_EQ((*employeeNamed("kim"))[448], 1);
+
+    OrgValues().editingMode = 1;
+    std::vector<bool> shown;
+    run([&](HWND) {
+        openTab("kim", 2);
+        for (int id : {644, 645, 646, 647, 987, kAdminGrid, 642, 6421}) shown.push_back(IsItemVisible(authorization(), id));
+    });
+    EXPECT_EQ(shown, (std::vector<bool>{false, false, false, false, false, false, true, true}));
+}
+
+TEST_F(EmployeePagesTest, Authorization_RowsChecked_TwiceGapAndAdminTwice) {
+    const struct {
+        int grid;
+        std::vector<std::pair<int, const char*>> rows;  // row, name
+        int32_t message;
+    } cases[] = {
+        {kAdminGrid, {{0, "Audit"}, {1, "Audit"}}, 44},
+        {kControlGrid, {{0, "Audit"}, {1, "Audit"}}, 22},
+        {kEmployeesGrid, {{0, "ann"}, {1, "ann"}}, 22},
+        {kControlGrid, {{0, "Audit"}, {2, "Billing"}}, 117},
+        {kAdminGrid, {{1, "Audit"}}, 117},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.grid) + " -> " + std::to_string(c.message));
+        presenter_->clear();
+        run([&](HWND) {
+            openTab("kim", 2);
+            for (const auto& [row, name] : c.rows) chooseInAuthGrid(c.grid, row, name);
+            ClickItem(authorization(), kNext);
+        });
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(c.message)}));
+        EXPECT_TRUE(entriesOf(7).empty());
+    }
+}
+
+// Removing a middle row stores the rest under the keys of the first positions; the last key goes.
+TEST_F(EmployeePagesTest, Authorization_MiddleRowRemoved_KeysReused) {
+    addEntry(11, 7, 0, 8, 1, 0);
+    addEntry(12, 7, 0, 9, 1, 0);
+    addEntry(13, 7, 0, 10, 1, 0);
+    addEntry(14, 8, 21, 0, 0, 0);  // another employee's
+    run([&](HWND) {
+        openTab("kim", 2);
+        deleteAuthRow(kEmployeesGrid, 1);
+        ClickItem(authorization(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(entriesOf(7), (std::vector<AuthRow>{{11, 7, 0, 8, 1, 0}, {12, 7, 0, 10, 1, 0}}));
+    EXPECT_EQ(entriesOf(8), (std::vector<AuthRow>{{14, 8, 21, 0, 0, 0}}));
+}
+
+// More entries than the lists' 200 rows: every one is shown and stored again.
+TEST_F(EmployeePagesTest, Authorization_MoreThan200Entries_AllKept) {
+    for (int32_t i = 0; i < 230; ++i) {
+        addFunction(100 + i, "F" + std::to_string(1000 + i));
+        addEntry(200 + i, 7, 100 + i, 0, 0, 0);
+    }
+    run([&](HWND) {
+        openTab("kim", 2);
+        ClickItem(authorization(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(entriesOf(7).size(), 230u);
+}
+
+// A rewrite that fails after a delete puts the deleted record back and shows the status.
+TEST_F(EmployeePagesTest, Authorization_FailedSave_PutsBackDeleted) {
+    addEntry(11, 7, 0, 8, 1, 0);
+    addEntry(12, 7, 0, 9, 1, 0);
+    addEntry(13, 7, 0, 10, 1, 0);
+    const std::vector<AuthRow> before = entriesOf(7);
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message == 2077 && bytes::load_i32(block, 0) == 2 && bytes::load_i32(block, 4) == 67) {
+            bytes::store_i32(block, 8, 13);
+            return true;
+        }
+        return false;
+    });
+    run([&](HWND) {
+        openTab("kim", 2);
+        deleteAuthRow(kEmployeesGrid, 0);
+        ClickItem(authorization(), kNext);
+    });
+    unhookHost();
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(0, 13)}));
+    EXPECT_EQ(entriesOf(7), before);
+}
+
+TEST_F(EmployeePagesTest, Pea_TickAddsAgent_UntickRemovesItAndItsNote_NoSystemIs20) {
+    bool noteEnabledBefore = true, noteEnabled = false, libNo = false, taskNo = false;
+    run([&](HWND) {
+        openTab("kim", 3);
+        ASSERT_NE(pea(), HWND{0});
+        noteEnabledBefore = IsItemEnabled(pea(), kPeaNote);
+        tick(pea(), kAgentBox, true);
+        noteEnabled = IsItemEnabled(pea(), kPeaNote);
+        libNo = IsDlgButtonChecked(pea(), kLibNo) == BST_CHECKED;
+        taskNo = IsDlgButtonChecked(pea(), kTaskNo) == BST_CHECKED;
+        choosePeaCombo(kPeaSystem, "SYS2");
+        TypeInto(pea(), kPeaNote, "Runs nightly");
+        ClickItem(pea(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_FALSE(noteEnabledBefore);
+    EXPECT_TRUE(noteEnabled);
+    EXPECT_TRUE(libNo);
+    EXPECT_TRUE(taskNo);
+    auto added = agents();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(bytes::load_text(added[0].data(), 4, 9), "PEA");
+    EXPECT_EQ(bytes::load_i32(added[0].data(), 32), 7);
+    EXPECT_EQ(bytes::load_i32(added[0].data(), 16), 32);  // the marked system, not the one chosen
+    EXPECT_EQ(added[0][46], 0);
+    EXPECT_EQ(added[0][51], 0);
+    const int32_t note = bytes::load_i32(added[0].data(), 28);
+    EXPECT_TRUE(noteExists(note));
+    EXPECT_EQ(bytes::load_i32(employeeNamed("kim")->data(), 457), 33);
+
+    std::string shownNote;
+    bool ticked = false;
+    run([&](HWND) {
+        openTab("kim", 3);
+        ticked = IsDlgButtonChecked(pea(), kAgentBox) == BST_CHECKED;
+        shownNote = ItemTextOf(pea(), kPeaNote);
+        tick(pea(), kAgentBox, false);
+        ClickItem(pea(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(shownNote, "Runs nightly");
+    EXPECT_TRUE(agents().empty());
+    EXPECT_FALSE(noteExists(note));
+
+    run([&](HWND) {
+        openTab("kim", 3);
+        choosePeaCombo(kPeaGroup, "GRP2");
+        ClickItem(pea(), kNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(20)}));
+}
+
+// The library mode and its count, the inherited choice, and counts the field cannot take.
+TEST_F(EmployeePagesTest, Pea_LibraryModesAndCounts) {
+    const struct {
+        bool inherited, limited;
+        const char* count;
+        uint8_t mode;
+        int32_t stored;
+        bool refused;
+    } cases[] = {{false, true, "9999", 1, 9999, false}, {true, false, "", 10, 0, false},
+                 {false, true, "10000", 0, 0, true},    {false, true, "1.5", 0, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        presenter_->clear();
+        bool groupRule = false;
+        run([&](HWND) {
+            openTab("kim", 3);
+            tick(pea(), kAgentBox, true);
+            if (c.limited) {
+                CheckDlgButton(pea(), kLibNo, BST_UNCHECKED);
+                tick(pea(), kLibLimited, true);
+                groupRule = IsItemEnabled(pea(), kLibCount);
+                TypeInto(pea(), kLibCount, c.count);
+            }
+            if (c.inherited) {
+                tick(pea(), kLibInherited, true);
+                groupRule = !IsItemEnabled(pea(), kLibNo) && !IsItemEnabled(pea(), kLibCount);
+            }
+            ClickItem(pea(), kNext);
+        });
+        EXPECT_TRUE(groupRule);
+        auto stored = agents();
+        if (c.refused) {
+            EXPECT_EQ(boxTexts().size(), 1u);
+            EXPECT_TRUE(stored.empty());
+            continue;
+        }
+        EXPECT_TRUE(boxTexts().empty());
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0][46], c.mode);
+        EXPECT_EQ(bytes::load_i32(stored[0].data(), 47), c.stored);
+        run([&](HWND) {
+            openTab("kim", 3);
+            tick(pea(), kAgentBox, false);
+            ClickItem(pea(), kNext);
+        });
+    }
+}
+
+}  // namespace employee_sheet_test
