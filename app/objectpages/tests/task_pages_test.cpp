@@ -865,7 +865,7 @@ TEST_F(TaskPagesTest, ThePriorityIsReadInModeOneAndHiddenElsewhere) {
             editEnabled = IsWindowEnabled(GetDlgItem(general, 733)) != 0;
             if (c.mode == 1 && c.typed == std::string("7")) {
                 SendMessageA(GetParent(general), WM_COMMAND, 402, 0);
-                SaveTaskDialogShot(GetParent(general), "c5f_01_priority_applied");
+                SaveDialogScreenshot(GetParent(general), "c5f_01_priority_applied");
             }
             SendMessageA(GetParent(general), WM_COMMAND, 1, 0);
             for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
@@ -887,7 +887,7 @@ TEST_F(TaskPagesTest, ThePriorityIsReadInModeOneAndHiddenElsewhere) {
         std::string reopened;
         run(key, [&](HWND host, HWND general) {
             reopened = text(general, 733);
-            if (c.stored == 7) SaveTaskDialogShot(host, "c5f_02_priority_reopened");
+            if (c.stored == 7) SaveDialogScreenshot(host, "c5f_02_priority_reopened");
         }, 2);
         EXPECT_EQ(reopened, std::to_string(c.stored));
     }
@@ -944,7 +944,7 @@ TEST_F(TaskPagesTest, TheCaptionAndLabelsFollowTheFlavour) {
             caption = buffer;
             label = text(general, 217);
             button = (GetWindowLongA(GetDlgItem(general, 8252), GWL_STYLE) & WS_VISIBLE) != 0;
-            if (c.flavour == 1) SaveTaskDialogShot(host, "c5f_04_collaboration_task");
+            if (c.flavour == 1) SaveDialogScreenshot(host, "c5f_04_collaboration_task");
         }, 2);
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(label, c.nameLabel);
@@ -1065,7 +1065,7 @@ TEST_F(TaskPagesTest, AFlavouredTaskStoresItsServerAndCallStyle) {
             CheckDlgButton(general, 6444, BST_UNCHECKED);
             CheckDlgButton(general, 6445, BST_CHECKED);
             result = ValidateTaskGeneralPage(general);
-            if (c.chooseServer && c.refusal == 0) SaveTaskDialogShot(host, "c5f_03_integration_server");
+            if (c.chooseServer && c.refusal == 0) SaveDialogScreenshot(host, "c5f_03_integration_server");
             SendMessageA(host, WM_COMMAND, c.refusal == 0 ? 1 : 2, 0);
             if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
         });
