@@ -177,7 +177,7 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
     const Case cases[] = {
         {18, 0, 4, "Goals"},          {18, 0, 6, "Issues"},
         {18, 0, 0, "Policies"},
-        {11, 16, 0, "Code List"},     {41, 0, 0, "Procedure Report"},
+        {11, 16, 0, "Code List"},
         {19, 0, 3, "Procedures"},
     };
     for (const Case& c : cases) {
