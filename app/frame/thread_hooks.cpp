@@ -26,8 +26,14 @@ constexpr int kParentTitleChars = 30;
 constexpr uint32_t kSystemDefaultLocale = 2048;
 const char* const kStandardControlClasses[] = {"Edit", "Static", "ListBox", "ComboBox", "Button"};
 
-bool reentered = false;
-const win32::ResetRegistration kResetThreadHooks([] { reentered = false; });
+// The trimmed text being sent back, which must not be trimmed again. A handler of the control's change
+// notice may set other texts while it is sent: those are trimmed in their turn, so one flag would not do.
+struct TrimEcho {
+    HWND window = 0;
+    const char* text = nullptr;
+};
+TrimEcho echo;
+const win32::ResetRegistration kResetThreadHooks([] { echo = TrimEcho{}; });
 
 bool IsExpressionEditor(HWND edit) {
     if (GetDlgCtrlID(edit) != kExpressionEditId) return false;
@@ -39,14 +45,13 @@ bool IsExpressionEditor(HWND edit) {
 void TrimEditText(const CWPRETSTRUCT& call) {
     if (IsExpressionEditor(call.hwnd)) return;
     const char* text = reinterpret_cast<const char*>(call.lParam);
-    if (reentered || !text) {
-        reentered = false;
-        return;
-    }
-    if (*text == '\0') return;
-    reentered = true;
-    std::string copy = TrimmedText(text);
+    if (!text || *text == '\0') return;
+    if (call.hwnd == echo.window && text == echo.text) return;
+    const std::string copy = TrimmedText(text);
+    const TrimEcho outer = echo;
+    echo = TrimEcho{call.hwnd, copy.c_str()};
     SendMessage(call.hwnd, WM_SETTEXT, call.wParam, reinterpret_cast<LPARAM>(copy.c_str()));
+    echo = outer;
 }
 
 BOOL SetDefaultGuiFont(HWND child, LPARAM) {

@@ -126,6 +126,36 @@ TEST_F(EditHooksTest, SetText_IntoEditControls_TrimmedExceptInTheExpressionEdito
     }
 }
 
+// A window that, like the task page's durations, sets another edit's text when an edit changes.
+int mirroredChanges = 0;
+LRESULT CALLBACK MirroringParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == 1 && HIWORD(wParam) == EN_CHANGE) {
+        if (++mirroredChanges > 100) return 0;  // a hook that loops would run until the stack ran out
+        SetWindowText(GetDlgItem(window, 2), "  mirrored  ");
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(EditHooksTest, SetText_WhoseChangeSetsAnotherEdit_BothTrimmedOnce) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = MirroringParentProc;
+    wc.hInstance = instance();
+    wc.lpszClassName = "MirroringParent";
+    RegisterClass(&wc);
+    HWND parent = CreateWindow("MirroringParent", "Durations", WS_OVERLAPPED, 0, 0, 300, 200, 0, 0, instance(), nullptr);
+    HWND typed = edit(1, parent);
+    HWND mirror = edit(2, parent);
+    mirroredChanges = 0;
+    SetWindowText(typed, "  10  ");
+    EXPECT_EQ(mirroredChanges, 2);  // the text as given, then trimmed
+    EXPECT_EQ(text(typed), "10");
+    EXPECT_EQ(text(mirror), "mirrored");
+    SetWindowText(mirror, "  again ");
+    EXPECT_EQ(text(mirror), "again") << "nothing is left over for the next text";
+    DestroyWindow(parent);
+}
+
 TEST_F(EditHooksTest, SetText_IntoOtherControls_LeftAlone) {
     HWND label = CreateWindow("Static", "", WS_CHILD, 0, 0, 100, 20, parent_, 0, instance(), nullptr);
     SetWindowText(label, "  padded  ");
