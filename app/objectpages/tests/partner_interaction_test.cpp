@@ -6,19 +6,25 @@
 #include "app/base/org_values.h"
 #include "app/documents/process_slots.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/object_dialogs.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+#include "platform/testing/render_window.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -168,4 +174,96 @@ TEST_F(PartnerInteractionTest, ANewNameIsStoredAsAPhiOfClass18WithANewUseAndItsA
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0][106], 18);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(found[0].data() + 4), 14), "Purchase order");
+}
+
+namespace {
+
+// With PROCYRA_SCREENSHOTS naming a folder, the screen (or, without one, the window) is saved there.
+void SavePartnerDialogShot(HWND window, const std::string& name) {
+    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    for (int round = 0; round < 30; ++round) {
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        usleep(10000);
+    }
+    const std::string command = "import -window root " + std::string(folder) + "/" + name + ".png";
+    if (std::system(command.c_str()) != 0) RenderWindowToImage(window).savePng(std::string(folder) + "/" + name + ".png");
+}
+
+}  // namespace
+
+TEST_F(PartnerInteractionTest, ANewPartnerInteractionFilledOnEveryTabIsShownAgainOnReopening) {
+    if (std::getenv("PROCYRA_SCREENSHOTS")) EnsureGuiForTests();
+    const auto pageNamed = [](const char* name) -> HWND {
+        const std::vector<HWND> pages = ObjectDialogPages();
+        const std::vector<std::string> names = ObjectDialogPageTemplates();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (names[i] == name) return pages[i];
+        }
+        return 0;
+    };
+    const auto showTab = [](HWND host, int position) {
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(position), 0);
+    };
+    const auto run = [&](int32_t key, const std::function<void(HWND host)>& drive) {
+        presenter_->onDialog("SAMPLESRI", [&](HWND host) {
+            drive(host);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, k = key, high = 0;
+        OpenObjectPropertyDialog(0, 18, &state, &k, &high, -1);
+        return k;
+    };
+    const int32_t key = run(0, [&](HWND host) {
+        EXPECT_EQ(ObjectDialogPageTemplates(), (std::vector<std::string>{"BUNDLEGEN", "BUNDLEATTR", "BUNDLEFIELD", "BUNDLENOTES"}));
+        HWND general = pageNamed("BUNDLEGEN");
+        SetDlgItemTextA(general, 1013, "Invoice to customer");
+        SetDlgItemTextA(general, 451, "INV");
+        SetDlgItemTextA(general, 452, "200");
+        SendDlgItemMessageA(general, 702, CB_SETCURSEL, 1, 0);  // Month
+        SetDlgItemTextA(general, 453, "2");
+        SendDlgItemMessageA(general, 703, CB_SETCURSEL, 4, 0);  // Day
+        SetDlgItemTextA(general, 454, "3");
+        SavePartnerDialogShot(host, "c7_01_partner_general");
+        showTab(host, 1);
+        HWND attributes = pageNamed("BUNDLEATTR");
+        CheckDlgButton(attributes, 1003, BST_CHECKED);
+        SetDlgItemTextA(attributes, 702, "Signed with the partner's certificate.");
+        SavePartnerDialogShot(host, "c7_02_partner_attributes");
+        showTab(host, 3);
+        HWND notes = pageNamed("BUNDLENOTES");
+        SetDlgItemTextA(notes, 702, "Sent once a month to every customer.");
+        SavePartnerDialogShot(host, "c7_03_partner_notes");
+    });
+    ASSERT_NE(key, 0);
+    std::string name, retries, security, notes;
+    bool encrypted = false;
+    run(key, [&](HWND host) {
+        char text[300] = {};
+        GetDlgItemTextA(pageNamed("BUNDLEGEN"), 1013, text, sizeof text);
+        name = text;
+        GetDlgItemTextA(pageNamed("BUNDLEGEN"), 454, text, sizeof text);
+        retries = text;
+        showTab(host, 1);
+        encrypted = IsDlgButtonChecked(pageNamed("BUNDLEATTR"), 1003) == BST_CHECKED;
+        GetDlgItemTextA(pageNamed("BUNDLEATTR"), 702, text, sizeof text);
+        security = text;
+        showTab(host, 3);
+        GetDlgItemTextA(pageNamed("BUNDLENOTES"), 702, text, sizeof text);
+        notes = text;
+        SavePartnerDialogShot(host, "c7_04_partner_reopened_notes");
+    });
+    EXPECT_EQ(name, "Invoice to customer");
+    EXPECT_EQ(retries, "3");
+    EXPECT_TRUE(encrypted);
+    EXPECT_EQ(security, "Signed with the partner's certificate.");
+    EXPECT_EQ(notes, "Sent once a month to every customer.");
+    std::vector<std::vector<uint8_t>> found;
+    ASSERT_TRUE(FindRecordsLocked(16, 0, key, found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0][83], 6);  // Month
+    EXPECT_EQ(bytes::load_i32(found[0].data(), 84), 2);
+    EXPECT_EQ(found[0][88], 1);  // Day
 }
