@@ -15,6 +15,7 @@ constexpr int32_t kMappingTable = 70;
 constexpr int32_t kMappingPathTable = 71;
 constexpr int32_t kMappingTextTable = 108;
 constexpr int32_t kMappingFieldTable = 58;
+constexpr size_t kMappingFieldKindOffset = 121;
 constexpr size_t kMappingRecordBytes = 75;
 constexpr size_t kMappingPathBytes = 79;
 constexpr int32_t kMappingBySource = 2;
@@ -86,6 +87,25 @@ void FindInitialValues(const DataMappingImage& mapping, std::vector<MappingGridR
 }
 
 }  // namespace
+
+std::string JoinPathNames(const std::vector<MappingPathElement>& path) {
+    std::string text;
+    for (const MappingPathElement& element : path) {
+        if (!text.empty()) text += '.';
+        text += element.name;
+    }
+    return text;
+}
+
+void StripPathRoot(std::vector<MappingPathElement>& path) {
+    if (path.size() < 2) return;
+    std::vector<std::vector<uint8_t>> found;
+    if (!FindRecordsLocked(kMappingFieldTable, 0, path.front().field, found) || found.empty() ||
+        found.front().size() <= kMappingFieldKindOffset)
+        return;
+    const uint8_t kind = found.front()[kMappingFieldKindOffset];
+    if (kind == 0 || kind == 2) path.erase(path.begin());
+}
 
 int32_t UsedMappingRows(const std::vector<MappingGridRow>& rows) {
     int32_t n = 0;

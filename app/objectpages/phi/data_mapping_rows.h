@@ -35,6 +35,13 @@ struct DataMappingImage {
 
 constexpr int32_t kMappingGridRows = 200;
 
+// The display text of a path: its element names joined with ".".
+std::string JoinPathNames(const std::vector<MappingPathElement>& path);
+// A path of more than one element whose first element is a container structure (a data field of
+// table 58 with kind byte 0 or 2) loses that first element, as the field tree hands the structure
+// itself back as the root of every picked path.
+void StripPathRoot(std::vector<MappingPathElement>& path);
+
 // The number of rows in use: the index of the first row with neither a source nor a target path.
 int32_t UsedMappingRows(const std::vector<MappingGridRow>& rows);
 // The page check over the grid with 3 or 4 columns: 0, or the catalogue number of the first fault

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -165,4 +167,39 @@ TEST_F(DataMappingStoreTest, RowsAndInitialValues_AreStoredAndReadBackAndReplace
     EXPECT_EQ(paths.size(), 3u);
     EXPECT_EQ(MappingsFrom(21).size(), 1u);
     EXPECT_EQ(ReadTextRecord(textId, text), 1);
+}
+
+TEST_F(DataMappingStoreTest, APickedPathLosesItsContainerRootAndShowsItsNamesJoined) {
+    // Data fields 9101 (kind 0), 9102 (kind 2), 9103 (kind 1) and a member 9104, in the table
+    // held loaded for the test.
+    RepoTableLock hold(58, 0);
+    for (auto [key, kind] : {std::pair{9101, 0}, {9102, 2}, {9103, 1}, {9104, 0}}) {
+        std::vector<uint8_t> field(348, 0);
+        bytes::store_i32(field.data(), 0, key);
+        std::memset(field.data() + 4, ' ', 35);
+        field[121] = static_cast<uint8_t>(kind);
+        ASSERT_EQ(WriteRepoRecordLocked(1, 58, field.data()), 0);
+    }
+    struct Case {
+        const char* what;
+        std::vector<int32_t> path;
+        std::vector<int32_t> left;
+    };
+    const Case cases[] = {
+        {"a user structure root", {9101, 9104}, {9104}},
+        {"the default structure root", {9102, 9104}, {9104}},
+        {"a predefined member root stays", {9103, 9104}, {9103, 9104}},
+        {"a single element stays", {9101}, {9101}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<MappingPathElement> path;
+        for (int32_t f : c.path) path.push_back(PathField(f));
+        StripPathRoot(path);
+        std::vector<int32_t> left;
+        for (const auto& e : path) left.push_back(e.field);
+        EXPECT_EQ(left, c.left);
+    }
+    EXPECT_EQ(JoinPathNames({{1, -1, "Order"}, {2, 2, "Lines[2]"}, {3, -1, "Amount"}}), "Order.Lines[2].Amount");
+    EXPECT_EQ(JoinPathNames({}), "");
 }
