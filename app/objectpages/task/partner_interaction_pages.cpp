@@ -396,7 +396,10 @@ int32_t ValidatePartnerInteraction(HWND page) {
         SetFocus(GetDlgItem(page, kPartnerNumber));
         return 90;
     } else {
-        std::snprintf(reinterpret_cast<char*>(use + kUseNumber), 3, "%02d", value);
+        char digits[12] = {};
+        std::snprintf(digits, sizeof digits, "%02d", value);
+        std::memcpy(use + kUseNumber, digits, 2);
+        use[kUseNumber + 2] = 0;
     }
 
     const std::string abbreviation = PartnerTrimmed(PartnerItemText(page, kPartnerAbbreviation));
