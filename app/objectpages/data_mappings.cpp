@@ -52,17 +52,18 @@ int32_t DropStaleMappingsOfShape(int32_t element, int32_t connector) {
     after[afters++] = 0;
     RepoTableLock byKey(kStaleMappingTable, 0), bySource(kStaleMappingTable, kStaleMappingSourceField), byTarget(kStaleMappingTable, 3);
     RepoTableLock pathsByKey(kStaleMappingPathTable, 0), pathsByMapping(kStaleMappingPathTable, 1);
-    for (int32_t i = 0; i < befores; ++i) {
-        for (int32_t j = 0; j < afters; ++j) {
+    int32_t status = 0;
+    for (int32_t i = 0; i < befores && status == 0; ++i) {
+        for (int32_t j = 0; j < afters && status == 0; ++j) {
             const int32_t p = before[i], q = after[j];
             // Whether a phi leads from the process to the process is not something a walk from one
             // shape can tell; such a mapping stays.
             if (p == 0 && q == 0) continue;
             if (!MappingJoins(p, q) || HasPhiPathBetweenTasks(p, q, 0, connector) != 0) continue;
-            DeleteDataMappings(p, kStaleMappingPartnerMode, q);
+            status = DeleteDataMappings(p, kStaleMappingPartnerMode, q);
         }
     }
-    return 0;
+    return status;
 }
 
 int32_t DropStaleMappingsOfConnector(int32_t first, int32_t second, int32_t connector) {
@@ -71,8 +72,9 @@ int32_t DropStaleMappingsOfConnector(int32_t first, int32_t second, int32_t conn
     const int32_t ends[2] = {first, second};
     const bool phiEnd = kinds[0] == kStaleMappingPhiKind || kinds[1] == kStaleMappingPhiKind;
     const uint8_t wanted = phiEnd ? kStaleMappingPhiKind : kStaleMappingDecisionKind;
-    for (int k = 0; k < 2; ++k) {
-        if (kinds[k] == wanted) DropStaleMappingsOfShape(ends[k], connector);
+    int32_t status = 0;
+    for (int k = 0; k < 2 && status == 0; ++k) {
+        if (kinds[k] == wanted) status = DropStaleMappingsOfShape(ends[k], connector);
     }
-    return 0;
+    return status;
 }

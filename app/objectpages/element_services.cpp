@@ -140,29 +140,28 @@ int32_t DeleteDataMappings(int32_t objectId, int32_t mode, int32_t partnerId) {
             if (bytes::load_i32(m.data(), 8) != objectId) mappings.push_back(std::move(m));
         }
     }
-    bool failed = false;
+    int32_t status = repo_status::Ok;
     for (const auto& m : mappings) {
-        if (failed) break;
+        if (status != repo_status::Ok) break;
         if (mode == 4 && bytes::load_i32(m.data(), 12) != partnerId) continue;
         const int32_t mappingKey = bytes::load_i32(m.data(), 0);
         std::vector<std::vector<uint8_t>> paths;
         if (FindRecords(kMappingPaths, 1, &mappingKey, paths) != repo_status::Ok) paths.clear();
         for (const auto& p : paths) {
-            if (RunRepoRequest(repo_op::Delete, kMappingPaths, 1, 0, p.data()).status != repo_status::Ok) {
-                failed = true;
-                break;
-            }
+            status = RunRepoRequest(repo_op::Delete, kMappingPaths, 1, 0, p.data()).status;
+            if (status != repo_status::Ok) break;
             const int32_t text = bytes::load_i32(p.data(), 61);
-            if (text != 0) StoreTextRecord("", text);
+            if (text != 0) status = DeleteTextRecord(text);
+            if (status != repo_status::Ok) break;
         }
-        if (!failed) failed = RunRepoRequest(repo_op::Delete, kDataMappings, 1, 0, m.data()).status != repo_status::Ok;
+        if (status == repo_status::Ok) status = RunRepoRequest(repo_op::Delete, kDataMappings, 1, 0, m.data()).status;
     }
     ReleaseRepoTable(locks[4], kMappingPaths, 1);
     ReleaseRepoTable(locks[3], kMappingPaths, 0);
     ReleaseRepoTable(locks[2], kDataMappings, 3);
     ReleaseRepoTable(locks[1], kDataMappings, 2);
     ReleaseRepoTable(locks[0], kDataMappings, 0);
-    return 0;
+    return status;
 }
 
 int32_t DeleteRemovedFieldMappings(int32_t elementKey, const int32_t* keep, int32_t count) {

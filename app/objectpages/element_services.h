@@ -15,7 +15,7 @@ bool IsElementReferenced(int32_t elementKey);
 int32_t DeleteStaffAssignments(int32_t elementKey);
 // Deletes data mappings (table 70) with their path records (71) and the value texts those name
 // (108). Mode 0: every mapping from or to the object; mode 4: those from the object to the
-// partner. Failures stop it silently; 0.
+// partner. The first failure stops it and is returned; else 0.
 int32_t DeleteDataMappings(int32_t objectId, int32_t mode, int32_t partnerId);
 // Deletes the field mappings (table 63) of the element whose keys are not in the list (all of them
 // for an empty list), each recorded as a data-field use in the process's change list. 0 or the

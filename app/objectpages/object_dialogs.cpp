@@ -2,6 +2,7 @@
 // that are not part of this version say so and change nothing.
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
+#include "app/objectpages/task/partner_interaction_pages.h"
 #include "app/objectpages/host/element_keys.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/phi/phi_pages.h"
@@ -127,8 +128,11 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
         return 0;
     case 6:
     case 17:
-    case 18:
         if (state && *state == 1) OpenPhiObjectDialog(owner, 1, objectKey, kind);
+        noteChangedObject();
+        return 0;
+    case 18:
+        OpenPartnerInteractionDialog(owner, objectKey, static_cast<uint8_t>(kind));
         noteChangedObject();
         return 0;
     case 10: ShowNotAvailable(owner, "The Go To dialog"); return 0;

@@ -3,6 +3,7 @@
 // attachment kind, the attachment commands by type, and the start of the UML modeller.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/dialog.h"
@@ -14,8 +15,10 @@
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,23 @@ void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId) {
     SetDlgItemTextA(dialog, controlId, "");
     const std::string path = AttachmentPath(attachmentKey);
     if (!path.empty()) SetDlgItemTextA(dialog, controlId, path.c_str());
+}
+
+int32_t DeleteAttachment(int32_t key) {
+    namespace at = records::attachment_table;
+    RepoTableLock hold(at::table.number, 0);
+    if (hold.failed()) return repo_status::NotLoaded;
+    int32_t status = repo_status::Ok;
+    // A chain of further attachments ends at a key already seen, so a loop in it cannot hang.
+    std::vector<int32_t> seen;
+    while (key != 0 && status == repo_status::Ok && std::find(seen.begin(), seen.end(), key) == seen.end()) {
+        seen.push_back(key);
+        std::vector<uint8_t> record;
+        if (FindFirstRecord(at::table.number, 0, &key, record) != repo_status::Ok || record.size() < at::size.bytes) break;
+        key = records::RecordView(record.data(), record.size()).get(at::further_attachment);
+        status = WriteRepoRecord(repo_write::Delete, at::table.number, record.data());
+    }
+    return status;
 }
 
 int32_t OpenDocumentFile(HWND owner, const char* path) {

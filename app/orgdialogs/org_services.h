@@ -242,6 +242,9 @@ int32_t ShowNotesDialog(HWND owner, uint8_t* record);
 int32_t ShowNotesDialogPlain(HWND owner, uint8_t* record);
 int32_t AttachDocumentByType(HWND owner, int32_t type, int32_t option);
 void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId);
+// Deletes the attachment record (table 44) of the key with the further attachment it links to; 0
+// (also when there is none) or the status of the failed deletion.
+int32_t DeleteAttachment(int32_t key);
 int32_t OpenDocumentFile(HWND owner, const char* path);
 int32_t StartUmlModeller(HWND owner, const char* filePath);
 int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type);

@@ -85,8 +85,9 @@ int32_t DeleteElementCompanionRecords(const uint8_t* element) {
         const int32_t id = bytes::load_i32(element, offset);
         if (id != 0) DeleteExpressionRows(id);
     }
-    DeleteDataMappings(key, 0, 0);
-    int32_t status = DeleteStaffAssignments(key);
+    int32_t status = DeleteDataMappings(key, 0, 0);
+    if (status != 0) return status;
+    status = DeleteStaffAssignments(key);
     if (status != 0) return status;
     status = DeleteRecordsOf(83, 1, key, nullptr,
                              [](const uint8_t* r) { AppendProcessChange(31, bytes::load_i32(r, 8)); });

@@ -85,7 +85,7 @@ TEST_F(StaleMappingsTest, AConnectorLeavingThePhi_TakesTheMappingsItAloneCarried
     struct Case {
         const char* what;
         bool secondPhi;     // a second phi 8 also joins task 1 to task 2
-        int connector;      // 0 none, 1 the phi's outgoing connector
+        int connector;      // 0 none, 1 the phi's outgoing connector, 2 its incoming one
         int firstEnd;       // 0 task 1, 1 the phi
         const char* left;
     };
@@ -94,6 +94,8 @@ TEST_F(StaleMappingsTest, AConnectorLeavingThePhi_TakesTheMappingsItAloneCarried
         {"another phi still joins the tasks", true, 1, 1, "1>2 0>2 1>0 0>0 3>4 "},
         {"no connector given", false, 0, 1, "1>2 0>2 1>0 0>0 3>4 "},
         {"neither end a phi or decision", false, 1, 0, "1>2 0>2 1>0 0>0 3>4 "},
+        // Task 1 then leads to no phi at all: its mapping to the Sink goes too.
+        {"phi's incoming connector", false, 2, 0, "0>2 0>0 3>4 "},
     };
     int32_t dy = 0;
     for (const Case& c : cases) {
@@ -110,7 +112,8 @@ TEST_F(StaleMappingsTest, AConnectorLeavingThePhi_TakesTheMappingsItAloneCarried
         auto at = draw(connectors, shapes);
         const size_t shapeBase = connectors.size();
         const int32_t task1 = at[shapeBase], phi = at[shapeBase + 1], task2 = at[shapeBase + 2];
-        EXPECT_EQ(DropStaleMappingsOfConnector(c.firstEnd == 1 ? phi : task1, task2, c.connector == 1 ? at[1] : 0), 0);
+        const int32_t connector = c.connector == 1 ? at[1] : c.connector == 2 ? at[0] : 0;
+        EXPECT_EQ(DropStaleMappingsOfConnector(c.firstEnd == 1 ? phi : task1, c.connector == 2 ? phi : task2, connector), 0);
         EXPECT_EQ(MappingsLeft(), c.left);
         // The path record of a dropped mapping goes with it.
         EXPECT_EQ(PathRecordExists(101), std::string(c.left).find("1>2") != std::string::npos);

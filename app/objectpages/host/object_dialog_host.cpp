@@ -16,6 +16,8 @@
 #include "app/objectpages/task/element_details_page.h"
 #include "app/objectpages/task/page_grid.h"
 #include "app/objectpages/task/task_classification_page.h"
+#include "app/objectpages/task/object_notes_pages.h"
+#include "app/objectpages/task/partner_interaction_pages.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_pages.h"
@@ -872,7 +874,9 @@ static void RegisterProcessPages() {
                                   {"RESOURCEALLOC", ResourceAllocDlgProc, RegisterTaskResourcesTemplate},
                                   {"TRX", TrxDlgProc, RegisterTaskTransactionsTemplate},
                                   {"PROCED", ProcedDlgProc, RegisterTaskProcedureTemplate, InitProcedPage},
-                                  {"PROCESSDET", ProcessDetDlgProc, RegisterElementDetailsTemplate, PrepareProcessDetailsGrid}};
+                                  {"PROCESSDET", ProcessDetDlgProc, RegisterElementDetailsTemplate, PrepareProcessDetailsGrid},
+                                  {"BUNDLEGEN", PartnerInteractionGeneralDlgProc, RegisterPartnerInteractionTemplates},
+                                  {"BUNDLEATTR", PartnerInteractionAttributesDlgProc, RegisterPartnerInteractionTemplates}};
     for (const TaskPage& page : taskPages) {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));
@@ -882,6 +886,11 @@ static void RegisterProcessPages() {
         if (HostState().registry.find(name) != HostState().registry.end()) continue;
         RegisterTaskFlavouredTemplates(GetModuleHandle(nullptr));
         RegisterObjectPage(name, TaskDlgProc);
+    }
+    for (const char* name : {"NOTESNEW", "BUNDLENOTES", "TABPATNOTE", "NOTESPHI"}) {
+        if (HostState().registry.find(name) != HostState().registry.end()) continue;
+        RegisterObjectNotesTemplate(GetModuleHandle(nullptr), name);
+        RegisterObjectPage(name, std::strcmp(name, "NOTESPHI") == 0 ? PhiNotesPageDlgProc : NotesPageDlgProc);
     }
     for (const char* name : {"STAFF", "STAFF_31", "PROCESSTAFF", "PROCESSTAFF_31"}) {
         if (HostState().registry.find(name) != HostState().registry.end()) continue;

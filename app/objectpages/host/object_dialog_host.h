@@ -68,6 +68,9 @@ struct ObjectDialogData {
     uint8_t processHeader[kProcessHeaderCopySize] = {};
     uint8_t processRecord[kProcessRecordCopySize] = {};
     uint8_t settings[kSettingsRecordCopySize] = {};
+    // The notes block (293 bytes) of the edited object that the set's general page loaded and saves;
+    // the notes tab edits its text. 0 while the general page holds none.
+    HGLOBAL notesBlock = 0;
 };
 ObjectDialogData& ObjectDialogWorkingData();
 

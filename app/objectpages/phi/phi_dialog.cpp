@@ -26,8 +26,8 @@ void RegisterPhiPages(HINSTANCE instance) {
 }
 
 int32_t OpenPhiObjectDialog(HWND parent, int32_t mode, int32_t* objectId, int32_t kind) {
-    if (kind == 17 || kind == 18) {
-        ShowNotAvailable(parent, kind == 17 ? "The PIP dialog" : "The partner interaction dialog");
+    if (kind == 17) {
+        ShowNotAvailable(parent, "The PIP dialog");
         return 0;
     }
     if (mode != 1) return 0;

@@ -166,6 +166,7 @@ ElementPagesState& ElementPages() {
 const win32::ResetRegistration kResetElementPages([] {
     auto& s = ElementPages();
     if (s.editedRows) GlobalFree(s.editedRows);
+    if (s.notes && ObjectDialogWorkingData().notesBlock == s.notes) ObjectDialogWorkingData().notesBlock = 0;
     if (s.notes) GlobalFree(s.notes);
     const UntitledProcessNamer namer = s.namer;  // installed once at start-up
     const ProcessComboByKindFiller byKind = s.byKind;
@@ -408,12 +409,14 @@ void FreeElementNotes() {
     }
     UnlockAllLocks(s.notes);
     GlobalFree(s.notes);
+    if (ObjectDialogWorkingData().notesBlock == s.notes) ObjectDialogWorkingData().notesBlock = 0;
     s.notes = 0;
 }
 
 void AttachElementProcessNotes() {
     auto& s = ElementPages();
     if (!s.notes) s.notes = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, object_notes::kBlockBytes);
+    ObjectDialogWorkingData().notesBlock = s.notes;
     auto* block = static_cast<uint8_t*>(GlobalLock(s.notes));
     if (!block) return;
     const uint8_t* r = Record();

@@ -310,6 +310,7 @@ void AttachProcessNotes() {
     const uint8_t* r = WorkingRecord();
     auto& s = InfoPages();
     if (!s.notes) s.notes = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, object_notes::kBlockBytes);
+    ObjectDialogWorkingData().notesBlock = s.notes;
     auto* block = static_cast<uint8_t*>(GlobalLock(s.notes));
     if (!block) return;
     std::memcpy(block + 4, r + kRecName, kNameWidth);
@@ -328,6 +329,7 @@ void FreeProcessNotes() {
     }
     UnlockAllLocks(s.notes);
     GlobalFree(s.notes);
+    if (ObjectDialogWorkingData().notesBlock == s.notes) ObjectDialogWorkingData().notesBlock = 0;
     s.notes = 0;
 }
 
