@@ -1,5 +1,7 @@
 #include "app/objectpages/task/partner_interaction_pages.h"
 
+#include "app/objectpages/phi/phi_pages.h"
+
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
@@ -387,19 +389,9 @@ int32_t ValidatePartnerInteraction(HWND page) {
     PutPadded(use, kUseName, kPartnerNameWidth, at >= 0 && selected == typed ? selected : typed);
     bytes::store_i32(use, kUsePhi, s.lastPhi);
 
-    const std::string number = PartnerTrimmed(PartnerItemText(page, kPartnerNumber));
-    int value = 0;
-    char rest = 0;
-    if (number.empty()) {
-        std::memcpy(use + kUseNumber, "00", 3);
-    } else if (number.size() > 2 || std::sscanf(number.c_str(), "%d%c", &value, &rest) != 1 || value < 0) {
+    if (ReadPhiReferenceNumber(page, use) != 0) {
         SetFocus(GetDlgItem(page, kPartnerNumber));
         return 90;
-    } else {
-        char digits[12] = {};
-        std::snprintf(digits, sizeof digits, "%02d", value);
-        std::memcpy(use + kUseNumber, digits, 2);
-        use[kUseNumber + 2] = 0;
     }
 
     const std::string abbreviation = PartnerTrimmed(PartnerItemText(page, kPartnerAbbreviation));
