@@ -140,6 +140,7 @@ void InstallObjectDialogSheets() {
     processPages.showDomainSheet = ShowDomainSheet;
     processPages.showWorkPerformerSheet = ShowWorkPerformerSheet;
     processPages.showGoalSheet = ShowGoalSheet;
+    processPages.showResourcePoolDialog = ShowResourcePoolDialog;
     SetProcessPageSheets(processPages);
     // A task definition renamed on the task page reaches the open processes and their views.
     SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {

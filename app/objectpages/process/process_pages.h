@@ -59,6 +59,7 @@ struct ProcessPageSheets {
     int32_t (*showDomainSheet)(HWND owner, int32_t second, int32_t a, int32_t* value) = nullptr;
     int32_t (*showWorkPerformerSheet)(HWND owner, int32_t a) = nullptr;
     int32_t (*showGoalSheet)(HWND owner, int32_t kind, int32_t a, int32_t* value) = nullptr;
+    int32_t (*showResourcePoolDialog)(uint8_t kind, HWND owner) = nullptr;
 };
 ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);
 // The sheets installed now (a sheet left out is null).

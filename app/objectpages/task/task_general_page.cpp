@@ -100,6 +100,9 @@ constexpr size_t kDefAbbreviation = 262;
 constexpr size_t kDefWorking = 271;
 constexpr size_t kDefWorkingUnit = 275;
 constexpr size_t kDefNotes = 284;
+constexpr size_t kDefCodes = 289;
+constexpr size_t kWsCodes = 16;
+constexpr size_t kCodesBytes = 20;
 constexpr size_t kDefinitionBytes = 384;
 constexpr size_t kNameWidth = 235;
 constexpr size_t kShortWidth = 35;
@@ -748,9 +751,9 @@ void OnTaskSheetButton(HWND page, int id) {
         else OpenTaskPageSheet(owner, TaskSheet::Applications);
         break;
     case kTgRunButton:
-        // Neither the integration server's process designer nor program starts from records are
-        // part of this build.
-        ShowNotAvailable(owner, Flavour() == 1 ? "The process designer" : "Running the application");
+        // The integration server's process designer is not part of this build.
+        if (Flavour() == 1) ShowNotAvailable(owner, "The process designer");
+        else RunTaskApplication(owner, application);
         break;
     case kTgCodeListButton: OpenTaskPageSheet(owner, TaskSheet::DelayCodes); break;
     case kTgServersButton: OpenTaskPageSheet(owner, TaskSheet::ProcessData); break;
@@ -999,6 +1002,10 @@ int32_t ValidateTaskGeneralPage(HWND page) {
         }
     }
     if (CheckDesignElementRules(GetParent(page), ObjectDialogWorkingData().elementIndex, e) == kRulesReported) return kRulesReported;
+    // The first workstep's own requirements follow the role and the application just chosen; in mode
+    // 2 the application combo holds the operation.
+    WriteOwnRequirements(bytes::load_i32(e, kElRole), bytes::load_i32(e, Mode() == 2 ? kElOperation : kElApplication),
+                         e[kElNoApplicationEntry] == 0, Mode() == 2 ? 9 : 3);
     if (WorkflowMode() && TrimmedText(ItemText(page, kTgActivityName, kActivityWidth)).empty()) {
         char target[kActivityWidth + 1] = {};
         DefaultIdentifierFrom(std::string(reinterpret_cast<const char*>(e + kElName), kNameWidth).c_str(),
@@ -1013,6 +1020,29 @@ int32_t ValidateTaskGeneralPage(HWND page) {
         if (const int32_t code = ReadIntegrationControls(page)) return code;
     }
     return bytes::load_i32(e, kElApplication) == s.savedApplication ? kApplicationUnchanged : 0;
+}
+
+namespace task_general_impl {
+
+// A new or renamed definition takes the classification codes of the task's first workstep.
+void CopyFirstWorkstepCodes(uint8_t* definition) {
+    HGLOBAL list = TaskWorkstepList();
+    if (TaskWorkstepCount() <= 0 || !list) return;
+    if (const auto* first = static_cast<const uint8_t*>(GlobalLock(list))) {
+        std::memcpy(definition + kDefCodes, first + kWsCodes, kCodesBytes);
+        GlobalUnlock(list);
+    }
+}
+
+}  // namespace task_general_impl
+
+bool CreatedTaskRole(int32_t* key, std::string* name) {
+    using namespace task_general_impl;
+    const auto& s = General();
+    if (!s.addRole) return false;
+    *key = bytes::load_i32(s.role, 0);
+    *name = StoredText(s.role, 4, kShortWidth);
+    return *key != 0;
 }
 
 int32_t SaveTaskGeneralPage(HWND page) {
@@ -1058,7 +1088,10 @@ int32_t SaveTaskGeneralPage(HWND page) {
         s.unitAtLoad = bytes::load_i32(e, kElUnit);
     }
     if (s.action != 0) {
-        if (s.action == 1 || s.question == 6) bytes::store_i32(s.definition, kDefFunction, bytes::load_i32(e, kElFunction));
+        if (s.action == 1 || s.question == 6) {
+            bytes::store_i32(s.definition, kDefFunction, bytes::load_i32(e, kElFunction));
+            CopyFirstWorkstepCodes(s.definition);
+        }
         const int32_t definition = bytes::load_i32(e, kElDefinition);
         bytes::store_i32(s.definition, 0, definition);
         if (const int32_t notes = TaskNotesKeyFor(definition); notes >= 0) bytes::store_i32(s.definition, kDefNotes, notes);

@@ -6,6 +6,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string>
 
 // The templates "TASK" and "AUTOMATE" (RegisterTaskPages both).
 void RegisterTaskPages(HINSTANCE instance);
@@ -26,6 +27,10 @@ int32_t ValidateTaskGeneralPage(HWND page);
 int32_t SaveTaskGeneralPage(HWND page);
 // 1 when the name may name a task of the workflow export; else 0 after an error box saying why.
 int32_t CheckDrennTaskName(HWND owner, const char* name);
+
+// The role that the last validation prepared from a typed name and the save has not added yet: its
+// key and trimmed name. False when there is none.
+bool CreatedTaskRole(int32_t* key, std::string* name);
 
 // Selects the application in combo 737 and, for a non-zero key, shows the collaboration and verb
 // the integration server knows for it in 1031 and 1029.

@@ -12,7 +12,9 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/task/task_pages.h"
 #include "app/objectpages/task/task_procedure_page.h"
+#include "app/objectpages/task/task_sheets.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -69,7 +71,8 @@ constexpr int32_t kFirstBlockBytes = 470;
 enum ResourceControl : int {
     kRaConcurrency = 733, kRaRole = 240, kRaApplication = 241, kRaFilter = 221,
     kRaNameText = 1005, kRaNumberText = 1014, kRaAbbreviationText = 1012, kRaGrid = 9002, kRaRowHeight = 450,
-    kRaInsertRow = 141, kRaDeleteRow = 142,
+    kRaInsertRow = 141, kRaDeleteRow = 142, kRaResourceButton = 825, kRaRoleButton = 1030, kRaApplicationButton = 8252,
+    kRaRunButton = 990,
 };
 constexpr uint8_t kRaBlank = ' ';
 
@@ -184,8 +187,21 @@ void PaintRequirements(HWND page) {
 uint8_t* RequirementRow(int32_t n) { return Resources().rows + n * kRequirementRowBytes; }
 int32_t RequirementResource(int32_t n) { return bytes::load_i32(RequirementRow(n), 0); }
 
+// The role typed on the general page is offered before the save adds it to table 3.
+bool IsCreatedRole(int32_t resource, std::string* name = nullptr) {
+    int32_t key = 0;
+    std::string created;
+    if (resource == 0 || !CreatedTaskRole(&key, &created) || key != resource) return false;
+    if (name) *name = created;
+    return true;
+}
+
 std::string RequirementCellText(int32_t row, int32_t column) {
-    if (column == 0) return ResourceName(RequirementResource(row));
+    if (column == 0) {
+        std::string name = ResourceName(RequirementResource(row));
+        if (name.empty()) IsCreatedRole(RequirementResource(row), &name);
+        return name;
+    }
     const float number = bytes::load_f32(RequirementRow(row), 4);
     if (number == 0.0f) return "";
     char text[128] = {};
@@ -198,6 +214,7 @@ int32_t LeaveRequirementCell(int32_t row, int32_t column, const std::string& typ
     if (column == 0) {
         if (TrimmedText(typed).empty() || g.lists[0].empty()) return 0;
         int32_t key = 0;
+        // The role created on the general page is in the list, so its name is found there too.
         if (!FindPageGridEntry(g, 0, typed, &key)) return 139;
         bytes::store_i32(RequirementRow(row), 0, key);
         return 0;
@@ -274,12 +291,40 @@ void RebuildRequirementList(HWND page) {
     const LRESULT at = SendDlgItemMessageA(page, kRaFilter, CB_GETCURSEL, 0, 0);
     const int32_t kind = at < 0 ? 9 : static_cast<int32_t>(at);
     std::vector<PageGridEntry> entries;
+    int32_t created = 0;
+    std::string createdName;
+    const bool withCreated = CreatedTaskRole(&created, &createdName);
+    bool stored = false;
     WalkTableInIndexOrder(3, 0, [&](const uint8_t* r) {
+        stored = stored || bytes::load_i32(r, 0) == created;
         if (kind == 9 || r[40] == kind) entries.push_back({bytes::load_i32(r, 0), StoredText(r, 4, 35)});
     });
+    if (withCreated && !stored) entries.push_back({created, createdName});
     auto& g = Resources().grid;
     SetPageGridList(g, 0, std::move(entries));
     BindPageGrid(g, page, true);
+}
+
+// The library sheet behind a button; what was added there is offered in the list at once.
+void OnRequirementSheetButton(HWND page, int id) {
+    HWND owner = GetParent(page);
+    switch (id) {
+    case kRaResourceButton: OpenTaskPageSheet(owner, TaskSheet::Resources); break;
+    case kRaRoleButton: OpenTaskPageSheet(owner, TaskSheet::Roles); break;
+    case kRaApplicationButton: OpenTaskPageSheet(owner, TaskSheet::Applications); break;
+    default: return;
+    }
+    RebuildRequirementList(page);
+}
+
+// Run starts the program of the current row's resource when that is an application.
+void RunRequirementApplication(HWND page) {
+    const int32_t row = PageGridCurrentRow(Resources().grid);
+    if (row < 0 || row >= kRequirementRows) return;
+    const int32_t resource = RequirementResource(row);
+    char name[256] = {};
+    int32_t value72 = 0;
+    if (resource != 0 && GetResourceNameAndKind(resource, name, &value72) == 3) RunTaskApplication(GetParent(page), resource);
 }
 
 // A move of the grid's cell (message 1579): 0 or the catalogue number that refuses it.
@@ -490,7 +535,7 @@ int32_t CommitRequirementRows() {
         bytes::store_i32(r, kRqElement, bytes::load_i32(e, kReElKey));
         bytes::store_i32(r, kRqWorkstep, workstep);
         bytes::store_i32(r, kRqResource, resource);
-        r[kRqKind] = static_cast<uint8_t>(GetResourceNameAndKind(resource, name, &value72));
+        r[kRqKind] = static_cast<uint8_t>(IsCreatedRole(resource) ? 2 : GetResourceNameAndKind(resource, name, &value72));
         bytes::store_f32(r, kRqNumber, numberOf(row));
         bytes::store_f32(r, kRqDuration, bytes::load_f32(e, kReElDuration));
         r[kRqUnit] = e[kReElUnit];
@@ -511,6 +556,39 @@ int32_t CommitRequirementRows() {
     GlobalUnlock(block);
     GlobalUnlock(entries);
     return 0;
+}
+
+bool WriteOwnRequirements(int32_t role, int32_t application, bool withApplication, uint8_t applicationKind) {
+    using namespace task_resources_impl;
+    if (WorkstepCount() <= 0) return false;
+    HGLOBAL entries = ObjectDialogBlock(kWorkstepEntryBlock);
+    auto* list = entries ? static_cast<uint8_t*>(GlobalLock(entries)) : nullptr;
+    if (!list) return false;
+    HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(list, 12));
+    const int32_t count = bytes::load_i32(list, 0);
+    auto* records = EnsureBlockBytes(block, static_cast<SIZE_T>(std::max(count, 2)) * kRequirementBytes) ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (!records) {
+        GlobalUnlock(entries);
+        return false;
+    }
+    bytes::store_u32(list, 12, block);
+    const uint8_t* e = ReElement();
+    const auto write = [&](uint8_t* r, int32_t resource, uint8_t kind) {
+        if (resource == 0) bytes::store_i32(r, 0, 0);
+        bytes::store_i32(r, kRqResource, resource);
+        r[kRqKind] = kind;
+        bytes::store_f32(r, kRqNumber, 1.0f);
+        bytes::store_f32(r, kRqDuration, bytes::load_f32(e, kReElDuration));
+        r[kRqUnit] = e[kReElUnit];
+        r[kRqByte26] = 0;
+        r[kRqOwn] = 1;
+    };
+    write(records, role, 2);
+    if (withApplication) write(records + kRequirementBytes, application, applicationKind);
+    if (count < 2) bytes::store_i32(list, 0, 2);
+    GlobalUnlock(block);
+    GlobalUnlock(entries);
+    return true;
 }
 
 int32_t StoreTaskRequirements() {
@@ -608,6 +686,16 @@ INT_PTR ResourceAllocDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
             if (HIWORD(wParam) != CBN_SELCHANGE) return FALSE;
             RebuildRequirementList(page);
             return TRUE;
+        case kRaResourceButton:
+        case kRaRoleButton:
+        case kRaApplicationButton:
+            if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+            OnRequirementSheetButton(page, LOWORD(wParam));
+            return TRUE;
+        case kRaRunButton:
+            if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+            RunRequirementApplication(page);
+            return TRUE;
         default: return FALSE;
         }
     case kFormAskMoveMessage: {
@@ -664,6 +752,10 @@ const DialogItem kRequirementItems[] = {
     {kRaGrid, "FormClass", "", WS_BORDER, 7, 70, 362, 104},
     {kRaInsertRow, "Button", "&Insert", BS_PUSHBUTTON, 7, 180, 52, 14},
     {kRaDeleteRow, "Button", "&Delete", BS_PUSHBUTTON, 63, 180, 52, 14},
+    {kRaResourceButton, "Button", "&Resource", BS_PUSHBUTTON, 149, 180, 52, 14},
+    {kRaRoleButton, "Button", "R&ole", BS_PUSHBUTTON, 205, 180, 52, 14},
+    {kRaApplicationButton, "Button", "A&pplication", BS_PUSHBUTTON, 261, 180, 52, 14},
+    {kRaRunButton, "Button", "R&un", BS_PUSHBUTTON, 317, 180, 52, 14},
     {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},
     {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 261, 200, 52, 14},
     {402, "Button", "&Apply", BS_PUSHBUTTON, 317, 200, 52, 14},

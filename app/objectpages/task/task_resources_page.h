@@ -38,3 +38,8 @@ int32_t ReadConcurrency(HWND page);
 int32_t CommitRequirementRows();
 // Writes every workstep's block against table 21. 0 or the first failing status.
 int32_t StoreTaskRequirements();
+// The first workstep's role and application records as the general page's validation leaves them:
+// the role (kind 2) and, with `withApplication`, the application of kind `applicationKind`, each
+// with number 1.0 and the element's working duration and unit. A record without a resource loses
+// its key, so the save deletes its stored requirement. False when there is no first workstep.
+bool WriteOwnRequirements(int32_t role, int32_t application, bool withApplication, uint8_t applicationKind);

@@ -3,6 +3,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/objectpages/process/process_pages.h"
+#include "app/orgdialogs/option_dialogs.h"
 #include "app/orgdialogs/org_services.h"
 
 int32_t OpenTaskPageSheet(HWND owner, TaskSheet sheet, int32_t object) {
@@ -55,7 +56,16 @@ int32_t OpenTaskPageSheet(HWND owner, TaskSheet sheet, int32_t object) {
         if (s.showGoalSheet) s.showGoalSheet(owner, sheet == TaskSheet::BusinessRules ? 1 : 3, -1, &value);
         else missing = sheet == TaskSheet::BusinessRules ? "The business rules sheet" : "The procedure sheet";
         break;
+    case TaskSheet::Resources:
+        if (s.showResourcePoolDialog) s.showResourcePoolDialog(65, owner);
+        else missing = "The resource dialog";
+        break;
+    case TaskSheet::Accounts: ShowChartOfAccountsDialog(owner); break;
     }
     if (missing) ShowNotAvailable(owner, missing);
     return changed;
 }
+
+// Programs are started from an application's attachment record; that starter is not part of this
+// build, so the user is told rather than nothing happening.
+void RunTaskApplication(HWND owner, int32_t) { ShowNotAvailable(owner, "Running the application"); }

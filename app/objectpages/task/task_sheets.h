@@ -22,8 +22,12 @@ enum class TaskSheet : int32_t {
     WorkPerformers, // the work performer sheet
     BusinessRules,  // the goal sheet of kind 1
     Procedures,     // the goal sheet of kind 3
+    Resources,      // the resource dialog of kind 65
+    Accounts,       // the chart of accounts
 };
 
 // Runs the sheet over `owner` (the task sheet on the definition `object`). 1 when the sheet reports
 // a change (the task sheet only), else 0.
 int32_t OpenTaskPageSheet(HWND owner, TaskSheet sheet, int32_t object = 0);
+// Starts the program of the application (a table-3 resource of kind 3) over `owner`.
+void RunTaskApplication(HWND owner, int32_t application);

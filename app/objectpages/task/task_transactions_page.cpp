@@ -11,6 +11,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/task/task_sheets.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -62,7 +63,8 @@ constexpr float kTotalSlack = 0.001f;
 
 enum TransactionControl : int {
     kTxNameText = 1005, kTxNumberText = 1014, kTxAbbreviationText = 1012, kTxDebitTotal = 888, kTxCreditTotal = 889,
-    kTxGrid = 9002, kTxAccountGrid = 9003, kTxInsertRow = 141, kTxDeleteRow = 142,
+    kTxGrid = 9002, kTxAccountGrid = 9003, kTxInsertRow = 141, kTxDeleteRow = 142, kTxAccountsButton = 610,
+    kTxVariableButton = 1321,
 };
 
 struct TaskTransactionsState {
@@ -793,6 +795,13 @@ INT_PTR TrxDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDOK:
         case kTxInsertRow:
         case kTxDeleteRow: ForwardToPageGrid(page, Transactions().transactions, LOWORD(wParam)); return TRUE;
+        case kTxAccountsButton:
+        case kTxVariableButton:
+            // Accounts or variables added there are offered at once.
+            if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+            OpenTaskPageSheet(GetParent(page), LOWORD(wParam) == kTxAccountsButton ? TaskSheet::Accounts : TaskSheet::ProcessData);
+            RebuildTransactionLists(page);
+            return TRUE;
         default: return FALSE;
         }
     case kFormAskMoveMessage: {
@@ -853,6 +862,8 @@ const DialogItem kTransactionItems[] = {
     {kTxDeleteRow, "Button", "&Delete", BS_PUSHBUTTON, 63, 180, 52, 14},
     {IDC_STATIC, "Static", "Total", 0, 200, 180, 30, 10},
     {kTxCreditTotal, "Static", "", 0, 240, 180, 50, 10},
+    {kTxAccountsButton, "Button", "A&ccounts", BS_PUSHBUTTON, 7, 200, 52, 14},
+    {kTxVariableButton, "Button", "&Variable", BS_PUSHBUTTON, 63, 200, 52, 14},
     {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},
     {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 261, 200, 52, 14},
     {402, "Button", "&Apply", BS_PUSHBUTTON, 317, 200, 52, 14},

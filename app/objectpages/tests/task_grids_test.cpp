@@ -3,7 +3,9 @@
 // with the messages the pages show and the records the dialog stores. Numbers are stated as literals.
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/task/task_pages.h"
 
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
@@ -19,6 +21,7 @@
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
@@ -383,6 +386,183 @@ TEST_F(TaskGridsTest, DeletedAndInsertedRequirementRowsKeepTheirRecords) {
 
 // ---- Financial transactions ----
 
+// The sheets behind the page's buttons, each adding what a user would add there.
+std::vector<std::string>& RequirementSheetCalls() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+int32_t AddLibraryResource(const char* name, uint8_t kind) {
+    std::vector<uint8_t> r(218, 0);
+    bytes::store_i32(r.data(), 0, NextRepoKey(3));
+    bytes::store_padded(r.data(), 4, 36, name);
+    r[40] = kind;
+    return WriteRepoRecordLocked(1, 3, r.data());
+}
+
+ProcessPageSheets RequirementSheets() {
+    ProcessPageSheets sheets;
+    sheets.showResourcePoolDialog = [](uint8_t kind, HWND) {
+        RequirementSheetCalls().push_back("resources " + std::to_string(kind));
+        return AddLibraryResource("Pallet Jack", 0);
+    };
+    sheets.showRolesSheet = [](uint8_t kind, HWND) {
+        RequirementSheetCalls().push_back("roles " + std::to_string(kind));
+        return AddLibraryResource("Auditor", 2);
+    };
+    sheets.showApplicationsSheet = [](HWND, int32_t) {
+        RequirementSheetCalls().push_back("applications");
+        return AddLibraryResource("Claims Ledger", 3);
+    };
+    return sheets;
+}
+
+TEST_F(TaskGridsTest, RequirementSheetButtonsOfferWhatTheSheetsAdded) {
+    const ProcessPageSheets before = SetProcessPageSheets(RequirementSheets());
+    RequirementSheetCalls().clear();
+    struct Case {
+        int button;
+        const char* call;
+        const char* added;
+    } cases[] = {{825, "resources 65", "Pallet Jack"}, {1030, "roles 2", "Auditor"}, {8252, "applications", "Claims Ledger"}};
+    std::vector<std::string> runBoxes, missingBoxes;
+    run(0, [&](HWND host) {
+        HWND page = showPage(host, "RESOURCEALLOC");
+        GridHand grid{GetDlgItem(page, 9002)};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.button);
+            const auto listed = [&] {
+                std::vector<std::string> names;
+                for (const PageGridEntry& e : grid.g()->lists[0]) names.push_back(e.name);
+                return std::find(names.begin(), names.end(), c.added) != names.end();
+            };
+            EXPECT_FALSE(listed());
+            SendMessageA(page, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+            EXPECT_TRUE(listed()) << "what the sheet added is offered at once";
+        }
+        // Run starts the program of an application row only.
+        ASSERT_TRUE(grid.pick(0, 0, "Hand Drill"));
+        ASSERT_TRUE(grid.pick(1, 0, "Claims Ledger"));
+        presenter_->clear();
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(990, BN_CLICKED), 0);
+        grid.click(0, 0);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(990, BN_CLICKED), 0);
+        for (const auto& box : presenter_->boxes()) runBoxes.push_back(box.text);
+        SetProcessPageSheets({});
+        presenter_->clear();
+        for (int id : {825, 1030, 8252}) SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        for (const auto& box : presenter_->boxes()) missingBoxes.push_back(box.text);
+    }, 2);
+    EXPECT_EQ(RequirementSheetCalls(), (std::vector<std::string>{"resources 65", "roles 2", "applications"}));
+    EXPECT_EQ(runBoxes, (std::vector<std::string>{"Running the application is not available in this version."}));
+    EXPECT_EQ(missingBoxes, (std::vector<std::string>{"The resource dialog is not available in this version.",
+                                                      "The roles sheet is not available in this version.",
+                                                      "The applications sheet is not available in this version."}));
+    SetProcessPageSheets(before);
+}
+
+TEST_F(TaskGridsTest, ARoleTypedOnTheGeneralPageIsOfferedAsARequirement) {
+    std::string shown;
+    const int32_t task = run(0, [&](HWND host) {
+        HWND general = pageOf("TASK");
+        SendDlgItemMessageA(general, 239, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(239, CBN_SELCHANGE), 0);
+        SetDlgItemTextA(general, 239, "Inspector");
+        GridHand grid{GetDlgItem(showPage(host, "RESOURCEALLOC"), 9002)};
+        ASSERT_TRUE(grid.pick(0, 0, "Inspector"));
+        shown = grid.text(0, 0);
+        ASSERT_TRUE(grid.pick(1, 0, "Hand Drill"));
+        EXPECT_TRUE(grid.type(1, 0, "inspector")) << "its typed name is found as well";
+        EXPECT_EQ(bytes::load_i32(grid.g()->rows, 18), bytes::load_i32(grid.g()->rows, 0));
+        ASSERT_TRUE(grid.pick(1, 0, "Hand Drill"));
+    });
+    EXPECT_EQ(shown, "Inspector");
+    ASSERT_NE(task, 0);
+    std::vector<std::vector<uint8_t>> element;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, task, element));
+    ASSERT_FALSE(element.empty());
+    const int32_t role = bytes::load_i32(element[0].data(), 255);
+    std::vector<std::vector<uint8_t>> added;
+    ASSERT_TRUE(FindRecordsLocked(3, 0, role, added));
+    ASSERT_FALSE(added.empty());
+    EXPECT_EQ(bytes::load_text(added[0].data(), 4, 9), "Inspector");
+    EXPECT_EQ(added[0][40], 2);
+    // Stored as the task's own role (byte 27 = 1) and as an additional requirement (0), kind 2.
+    std::vector<std::vector<int32_t>> rows;
+    for (const auto& r : found(21, task)) rows.push_back({bytes::load_i32(r.data(), 12), r[16], r[27]});
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::vector<int32_t>> expected{{role, 2, 0}, {role, 2, 1}, {drill_, 0, 0}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
+}
+
+TEST_F(TaskGridsTest, TheRoleAndApplicationAreKeptAsTheTasksOwnRequirements) {
+    // {resource, kind, number, own} of the task's stored requirements after each save.
+    const auto stored = [&](int32_t task) {
+        std::vector<std::vector<float>> out;
+        for (const auto& r : found(21, task))
+            out.push_back({static_cast<float>(bytes::load_i32(r.data(), 12)), static_cast<float>(r[16]), bytes::load_f32(r.data(), 17), static_cast<float>(r[27])});
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    // A new task stores the role of its definition on its first save.
+    const int32_t task = run(0, [](HWND) {});
+    ASSERT_NE(task, 0);
+    EXPECT_EQ(stored(task), (std::vector<std::vector<float>>{{static_cast<float>(clerk_), 2, 1.0f, 1}}));
+    const auto first = found(21, task);
+    ASSERT_EQ(first.size(), 1u);
+    const int32_t firstKey = bytes::load_i32(first[0].data(), 0);
+    struct Case {
+        const char* role;  // picked in 239; empty clears it
+        std::vector<std::vector<float>> after;
+    } cases[] = {{"Approver", {{static_cast<float>(approver_), 2, 1.0f, 1}}}, {"", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        run(task, [&](HWND) {
+            HWND general = pageOf("TASK");
+            const LRESULT at = SendDlgItemMessageA(general, 239, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.role));
+            SendDlgItemMessageA(general, 239, CB_SETCURSEL, *c.role ? static_cast<WPARAM>(at) : static_cast<WPARAM>(-1), 0);
+            SendMessageA(general, WM_COMMAND, MAKEWPARAM(239, CBN_SELCHANGE), 0);
+            if (!*c.role) SetDlgItemTextA(general, 239, "");
+        });
+        EXPECT_EQ(stored(task), c.after);
+        if (*c.role) {
+            EXPECT_EQ(bytes::load_i32(found(21, task).at(0).data(), 0), firstKey) << "another role updates the same record";
+        }
+    }
+}
+
+TEST_F(TaskGridsTest, ANewOrRenamedDefinitionTakesTheFirstWorkstepsCodes) {
+    // The typed name replaces the picked definition: 7 adds a new one, 6 renames the picked one.
+    for (const int answer : {7, 6}) {
+        SCOPED_TRACE(answer);
+        presenter_->onDialog("MESS1", [answer](HWND dialog) { EndDialog(dialog, answer); });
+        const std::string name = "Audit Claim " + std::to_string(answer);
+        const int32_t task = run(0, [&](HWND) {
+            SetDlgItemTextA(pageOf("TASK"), 1013, name.c_str());
+            // The classification codes of the first workstep (the task set's block 3, bytes 16-35).
+            HGLOBAL list = ObjectDialogBlock(3);
+            auto* first = list ? static_cast<uint8_t*>(GlobalLock(list)) : nullptr;
+            ASSERT_NE(first, nullptr);
+            for (int i = 0; i < 5; ++i) bytes::store_i32(first, 16 + 4 * i, 3 + 2 * i + answer);
+            GlobalUnlock(list);
+        });
+        ASSERT_NE(task, 0);
+        std::vector<std::vector<uint8_t>> element;
+        ASSERT_TRUE(FindRecordsLocked(15, 1, task, element));
+        ASSERT_FALSE(element.empty());
+        const int32_t definitionKey = bytes::load_i32(element[0].data(), 8);
+        EXPECT_EQ(definitionKey == definition_, answer == 6);
+        std::vector<std::vector<uint8_t>> definition;
+        ASSERT_TRUE(FindRecordsLocked(10, 0, definitionKey, definition));
+        ASSERT_FALSE(definition.empty());
+        EXPECT_EQ(bytes::load_text(definition[0].data(), 5, name.size()), name);
+        std::vector<int32_t> codes;
+        for (int i = 0; i < 5; ++i) codes.push_back(bytes::load_i32(definition[0].data(), 289 + 4 * i));
+        EXPECT_EQ(codes, (std::vector<int32_t>{3 + answer, 5 + answer, 7 + answer, 9 + answer, 11 + answer}));
+    }
+}
+
 class TransactionGridsTest : public TaskGridsTest {
 protected:
     void SetUp() override {
@@ -479,6 +659,34 @@ TEST_F(TransactionGridsTest, TransactionsAndTheirEntriesAreTypedCheckedAndStored
     ASSERT_EQ(found(23, task).size(), 1u);
     EXPECT_EQ(found(23, task)[0][53], 1);
     EXPECT_EQ(bytes::load_i32(found(23, task)[0].data(), 0), trx);
+}
+
+TEST_F(TransactionGridsTest, AccountsAndVariableButtonsReloadTheirLists) {
+    std::vector<std::string> boxes;
+    bool accountListed = false, variableListed = false;
+    run(0, [&](HWND host) {
+        HWND page = showPage(host, "TRX");
+        const auto lists = [&](int grid, const char* name) {
+            for (const PageGridEntry& e : FindPageGrid(GetDlgItem(page, grid))->lists[0])
+                if (e.name == name) return true;
+            return false;
+        };
+        addAccount(704, "Petty Cash");
+        addField(9104, "Refund", 2);
+        addVariable(4, 9104);
+        EXPECT_FALSE(lists(9003, "Petty Cash"));
+        EXPECT_FALSE(lists(9002, "Refund"));
+        presenter_->clear();
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(610, BN_CLICKED), 0);
+        accountListed = lists(9003, "Petty Cash");
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(1321, BN_CLICKED), 0);
+        variableListed = lists(9002, "Refund");
+        for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+    }, 2);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The chart of accounts is not available in this version.",
+                                               "The process data dialog is not available in this version."}));
+    EXPECT_TRUE(accountListed);
+    EXPECT_TRUE(variableListed);
 }
 
 TEST_F(TransactionGridsTest, ASecondNewTransactionKeepsItsEntries) {
