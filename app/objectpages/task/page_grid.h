@@ -36,7 +36,7 @@ struct PageGrid {
     bool hasHeader = true;
     uint8_t definition[form_definition::size] = {};
     uint8_t columns[kPageGridColumns * form_column::size] = {};
-    std::vector<PageGridEntry> lists[kPageGridColumns];
+    std::vector<PageGridEntry> lists[kPageGridColumns] = {};
     bool listed[kPageGridColumns] = {};
     // The page's answers: a cell's text; the typed text of the cell being left (0 accepts, else the
     // catalogue number shown, or 1111 refusing without one); a row the control empties; an entry

@@ -6,7 +6,6 @@
 #include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/dialog_painting.h"
-#include "app/base/form_control.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/documents/item_names.h"
@@ -26,7 +25,6 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
-#include "shared/hostclient/form_control_layout.h"
 
 #include <algorithm>
 #include <cerrno>

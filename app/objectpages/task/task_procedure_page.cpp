@@ -5,7 +5,6 @@
 #include "app/objectpages/task/task_procedure_page.h"
 
 #include "app/base/dialog_painting.h"
-#include "app/base/form_control.h"
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/item_names.h"
@@ -108,7 +107,6 @@ void FreeProcedPage() {
 }
 
 uint8_t* ProcedRow(int32_t row) { return Proced().rows.get() + static_cast<size_t>(row) * kProcedRowBytes; }
-int32_t ProcedDef(size_t offset) { return bytes::load_i32(Proced().grid.definition, offset); }
 
 // A row as the preparation leaves it: no keys, its own sequence number.
 void ClearProcedRow(int32_t row) {
@@ -394,18 +392,11 @@ int32_t InitProcedPage(HWND) {
     FreeProcedPage();
     s.rows.reset(new (std::nothrow) uint8_t[kProcedRows * kProcedRowBytes]());
     if (!s.rows) return 1;
-    PageGrid& g = s.grid;
-    g.control = kProcedGrid;
-    g.rowCount = kProcedRows;
-    g.rowBytes = kProcedRowBytes;
-    g.rows = s.rows.get();
-    g.text = ProcedCellText;
-    g.leave = LeaveProcedCell;
-    g.clear = ClearProcedRow;
-    g.pick = PickProcedCell;
     // Rows inserted or deleted take their worksteps along.
-    g.beforeDelete = RemoveWorkstepAt;
-    g.beforeInsert = InsertWorkstepAt;
+    s.grid = PageGrid{.control = kProcedGrid, .rowCount = kProcedRows, .rowBytes = kProcedRowBytes, .rows = s.rows.get(),
+                      .text = ProcedCellText, .leave = LeaveProcedCell, .clear = ClearProcedRow, .pick = PickProcedCell,
+                      .beforeDelete = RemoveWorkstepAt, .beforeInsert = InsertWorkstepAt};
+    PageGrid& g = s.grid;
     std::vector<PageGridEntry> tasks;
     WalkTableInIndexOrder(kDefinitionTable, 0, [&](const uint8_t* r) {
         if (r[kDefKind] == 3 || r[kDefKind] == 10) return;
