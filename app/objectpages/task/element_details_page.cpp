@@ -67,7 +67,7 @@ int32_t DetailsMode() { return OrgValues().editingMode; }
 
 void FreeElementLinks() {
     auto& grid = ElementDetails().links;
-    ReleaseProcedureLinkGrid(grid);
+    ReleasePageGrid(grid);
     if (grid.list) {
         while (GlobalFlags(grid.list) & GMEM_LOCKCOUNT) GlobalUnlock(grid.list);
         GlobalFree(grid.list);
@@ -118,11 +118,8 @@ void ShowDetailDurations(HWND page) {
 }
 
 // The control calls back without context: these name the element page's grid.
-int ElementLinkCell(HWND, int32_t request, int32_t row, char* text) {
-    return AnswerProcedureLinkCell(ElementDetails().links, request, row, text);
-}
-void FillElementLinkList() { FillProcedureLinkList(ElementDetails().links); }
-void ChooseElementLink(int32_t index) { ChooseProcedureLink(ElementDetails().links, index); }
+std::string ElementLinkText(int32_t row, int32_t) { return ProcedureLinkText(ElementDetails().links, row); }
+void PickElementLink(int32_t row, int32_t, int32_t key) { PickProcedureLink(ElementDetails().links, row, key); }
 
 void InitElementDetailsPage(HWND page) {
     if (DetailsMode() == 5) ShowItem(page, kEdEmployee, false);
@@ -139,7 +136,7 @@ void InitElementDetailsPage(HWND page) {
     }
     // Delete row waits until the grid's editor has the focus.
     EnableItem(page, kEdDeleteRow, false);
-    BindProcedureLinkGrid(grid, page, ElementLinkCell, FillElementLinkList, ChooseElementLink);
+    SetUpProcedureLinkGrid(grid, page, ElementLinkText, PickElementLink);
 }
 
 int32_t SelectedKind(HWND page) {
@@ -249,7 +246,7 @@ INT_PTR ProcessDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
             SwitchProcedureLinkKind(s.links, page, SelectedKind(page));
             return TRUE;
         case kEdInsertRow:
-        case kEdDeleteRow: PassToFocusedGrid(page, static_cast<WPARAM>(id)); return TRUE;
+        case kEdDeleteRow: ForwardToPageGrid(page, s.links, id); return TRUE;
         case kEdElapsedEdit:
         case kEdWorkingEdit:
             if (code != EN_UPDATE) return FALSE;

@@ -93,6 +93,12 @@ int PageGridCellRoutine(HWND grid, int32_t request, int32_t argument, char* text
         else if (g->rows) std::memset(g->rows + static_cast<size_t>(argument) * g->rowBytes, 0, static_cast<size_t>(g->rowBytes));
         return 0;
     case form_request::VisibleTexts: StoreVisibleTexts(*g); return 0;
+    case form_request::MayDelete:
+        if (g->beforeDelete) g->beforeDelete(DefinitionValue(*g, pgd::current_row));
+        return 0;
+    case form_request::MayInsert:
+        if (g->beforeInsert) g->beforeInsert(DefinitionValue(*g, pgd::current_row));
+        return 0;
     case form_request::CellText:
         if (text)
             bytes::store_text(reinterpret_cast<uint8_t*>(text), 0, kFormCellTextBytes,
@@ -144,8 +150,10 @@ void DefinePageGridColumns(PageGrid& g, const PageGridColumn* columns, int32_t c
     bytes::store_i32(g.definition, pgd::column_count, count);
     bytes::store_i32(g.definition, pgd::row_count, g.rowCount);
     bytes::store_u32(g.definition, pgd::cell_routine, g.tokens[0]);
-    g.definition[pgd::has_header] = 1;
+    g.definition[pgd::has_header] = g.hasHeader ? 1 : 0;
     g.definition[pgd::ask_before_move] = g.askBeforeMove ? 1 : 0;
+    g.definition[pgd::ask_before_delete] = g.beforeDelete ? 1 : 0;
+    g.definition[pgd::ask_before_insert] = g.beforeInsert ? 1 : 0;
     for (int32_t c = 0; c < count; ++c) {
         uint8_t* column = ColumnOf(g, c);
         std::memset(column, 0, pgc::size);
@@ -153,6 +161,7 @@ void DefinePageGridColumns(PageGrid& g, const PageGridColumn* columns, int32_t c
         bytes::store_i32(column, pgc::text_limit, columns[c].limit);
         bytes::store_i32(column, pgc::relative_width, columns[c].weight);
         bytes::store_i32(column, pgc::list_width, columns[c].listWidth);
+        column[pgc::skipped] = columns[c].skipped ? 1 : 0;
         column[pgc::read_only] = columns[c].readOnly ? 1 : 0;
         column[pgc::sorted_list] = columns[c].sortedList ? 1 : 0;
         if (g.listed[c]) {

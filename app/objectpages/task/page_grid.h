@@ -22,6 +22,7 @@ struct PageGridColumn {
     bool readOnly = false;
     bool sortedList = false;
     int32_t listWidth = 0;  // average characters; 0 the column's width
+    bool skipped = false;   // moves pass over it
 };
 
 constexpr int32_t kPageGridColumns = 3;
@@ -32,9 +33,10 @@ struct PageGrid {
     int32_t rowBytes = 0;
     uint8_t* rows = nullptr;
     bool askBeforeMove = false;
+    bool hasHeader = true;
     uint8_t definition[form_definition::size] = {};
     uint8_t columns[kPageGridColumns * form_column::size] = {};
-    std::vector<PageGridEntry> lists[kPageGridColumns];
+    std::vector<PageGridEntry> lists[kPageGridColumns] = {};
     bool listed[kPageGridColumns] = {};
     // The page's answers: a cell's text; the typed text of the cell being left (0 accepts, else the
     // catalogue number shown, or 1111 refusing without one); a row the control empties; an entry
@@ -43,6 +45,10 @@ struct PageGrid {
     int32_t (*leave)(int32_t row, int32_t column, const std::string& typed) = nullptr;
     void (*clear)(int32_t row) = nullptr;
     void (*pick)(int32_t row, int32_t column, int32_t key) = nullptr;
+    // Set when the page's own lists follow the control's rows: called with the current row before
+    // the control deletes it or inserts a row there.
+    void (*beforeDelete)(int32_t row) = nullptr;
+    void (*beforeInsert)(int32_t row) = nullptr;
     uint32_t tokens[3] = {};
 };
 

@@ -3,6 +3,7 @@
 // dialogs share: loaded once when the dialog opens, written back by the page's save.
 #pragma once
 
+#include "app/objectpages/task/page_grid.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -13,48 +14,37 @@ constexpr int32_t kProcedureLinkBytes = 26;
 constexpr int32_t kProcedureRowBytes = 8;
 constexpr int32_t kProcedureRows = 200;
 
-// A record offered in a link grid's pick list: table 78's key and name.
-struct ProcedurePick {
-    int32_t key = 0;
-    std::string name;
-};
-
 // A link grid over a procedure link list: the list block and its count, the kind the rows show and
-// the rows (200 of {link key, linked key}), with the blocks of the form control that edits them
-// (one read-only column picked from the records of the kind). The task details page and the
-// process element details page each keep one over the same routines.
-struct ProcedureLinkGrid {
+// the rows (200 of {link key, linked key}) the page's form grid edits, one read-only column picked
+// from the records of the kind. The task details page and the process element details page each
+// keep one.
+struct ProcedureLinkGrid : PageGrid {
+    ProcedureLinkGrid();
+    ProcedureLinkGrid(ProcedureLinkGrid&&) = default;
+    ProcedureLinkGrid& operator=(ProcedureLinkGrid&&) = default;
+    ProcedureLinkGrid(const ProcedureLinkGrid&) = delete;
+    ProcedureLinkGrid& operator=(const ProcedureLinkGrid&) = delete;
+
     HGLOBAL list = 0;
     int32_t count = 0;
     int32_t kind = 1;
-    uint8_t rows[kProcedureRows * kProcedureRowBytes] = {};
-    HWND control = 0;  // the bound grid, 0 before its page binds it
-    uint8_t definition[96] = {};
-    uint8_t column[81] = {};
-    std::vector<ProcedurePick> picks;
-    uint32_t routineToken = 0, fillToken = 0, choiceToken = 0;
+    // The rows' bytes; a move takes them along, so `rows` stays on them.
+    std::vector<uint8_t> rowStore;
 };
-using ProcedureLinkCellRoutine = int (*)(HWND grid, int32_t request, int32_t row, char* text);
 
-// Binds the page's grid control 9002 to the grid's rows (the page's thin callbacks name its grid),
+// Binds the page's grid control 9002 to the grid's rows (the page's thin answers name its grid),
 // offers the records of the grid's kind and shows the rows of that kind.
-void BindProcedureLinkGrid(ProcedureLinkGrid& grid, HWND page, ProcedureLinkCellRoutine routine, void (*fill)(),
-                           void (*choose)(int32_t index));
+void SetUpProcedureLinkGrid(ProcedureLinkGrid& grid, HWND page, std::string (*text)(int32_t row, int32_t column),
+                            void (*pick)(int32_t row, int32_t column, int32_t key));
+// The linked record's name shown in the row.
+std::string ProcedureLinkText(const ProcedureLinkGrid& grid, int32_t row);
+// The picked record becomes the row's linked record.
+void PickProcedureLink(ProcedureLinkGrid& grid, int32_t row, int32_t key);
 // The records of table 78 whose kind byte is the grid's kind, in key order, into the pick list; the
 // control keeps its current cell.
 void LoadProcedurePicks(ProcedureLinkGrid& grid);
-// The grid control's requests: leaving a cell accepts, a cleared row loses both keys, the texts are
-// the linked records' names.
-int AnswerProcedureLinkCell(ProcedureLinkGrid& grid, int32_t request, int32_t row, char* text);
-void FillProcedureLinkList(const ProcedureLinkGrid& grid);
-// The picked record becomes the current row's linked record.
-void ChooseProcedureLink(ProcedureLinkGrid& grid, int32_t index);
 // Commits the rows of the current kind (ignoring a refusal), then shows those of `kind`.
 void SwitchProcedureLinkKind(ProcedureLinkGrid& grid, HWND page, int32_t kind);
-// Hands 141/142 (and Enter) to the grid that last had the focus, when that grid is on the page.
-void PassToFocusedGrid(HWND page, WPARAM command);
-// Lets go of the pick list, the cell texts and the routines' tokens; the list stays.
-void ReleaseProcedureLinkGrid(ProcedureLinkGrid& grid);
 // The list entries of the grid's kind into its rows, in list order.
 void LoadProcedureRowsOfKind(ProcedureLinkGrid& grid);
 // The filled rows (those before the first empty one) become the list's entries of `kind`: 117 when

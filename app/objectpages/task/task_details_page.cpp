@@ -6,7 +6,6 @@
 #include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/dialog_painting.h"
-#include "app/base/form_control.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/documents/item_names.h"
@@ -26,7 +25,6 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
-#include "shared/hostclient/form_control_layout.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,18 +83,15 @@ ProcedureLinkGrid& TaskLinks() {
     grid.list = TaskProcedureLinkList();
     return grid;
 }
-void LoadRowsOfKind() { LoadProcedureRowsOfKind(TaskLinks()); }
 
 constexpr int kLinkGridControl = 9002;
-constexpr int kRowHeightTemplate = 450;
 constexpr int32_t kProcedureTable = 78;
 constexpr size_t kProcedureName = 4;
 constexpr size_t kProcedureKind = 40;
 
 // The control calls back without context: these name the task page's grid.
-int TaskLinkCell(HWND, int32_t request, int32_t row, char* text) { return AnswerProcedureLinkCell(TaskLinks(), request, row, text); }
-void FillTaskLinkList() { FillProcedureLinkList(TaskLinks()); }
-void ChooseTaskLink(int32_t index) { ChooseProcedureLink(TaskLinks(), index); }
+std::string TaskLinkText(int32_t row, int32_t) { return ProcedureLinkText(TaskLinks(), row); }
+void PickTaskLink(int32_t row, int32_t, int32_t key) { PickProcedureLink(TaskLinks(), row, key); }
 
 std::string LinkedRecordName(int32_t key) {
     char name[240] = {};
@@ -104,36 +99,36 @@ std::string LinkedRecordName(int32_t key) {
     return TrimmedText(name);
 }
 
-int32_t RowTarget(const ProcedureLinkGrid& g, int32_t row) {
-    return row >= 0 && row < kProcedureRows ? bytes::load_i32(g.rows, row * kProcedureRowBytes + 4) : 0;
+// The records of the grid's kind, in key order.
+std::vector<PageGridEntry> ProcedureRecordsOfKind(int32_t kind) {
+    std::vector<PageGridEntry> records;
+    records.reserve(static_cast<size_t>(std::max(0, CountRecordsOfKind(kProcedureTable, kind))));
+    WalkTableInIndexOrder(kProcedureTable, 0, [&](const uint8_t* r) {
+        if (r[kProcedureKind] == kind) records.push_back({bytes::load_i32(r, 0), StoredText(r, kProcedureName, 35)});
+    });
+    return records;
 }
 
-// Hands the grid's blocks to the control again; its current cell stays.
-void RebindProcedureLinkGrid(ProcedureLinkGrid& g) {
-    if (!g.control) return;
-    const int32_t row = bytes::load_i32(g.definition, form_definition::current_row);
-    const int32_t column = bytes::load_i32(g.definition, form_definition::current_column);
-    InitFormControlLayout(g.control, g.definition, g.rows, g.column, kProcedureRowBytes);
-    bytes::store_i32(g.definition, form_definition::current_row, row);
-    bytes::store_i32(g.definition, form_definition::current_column, column);
-}
-
-// Every row empty and the control back at its first cell.
-void ClearProcedureLinkRows(ProcedureLinkGrid& g) {
-    std::memset(g.rows, 0, sizeof g.rows);
-    for (size_t at : {form_definition::first_visible_row, form_definition::current_row, form_definition::current_column})
-        bytes::store_i32(g.definition, at, 0);
-}
-
-void RepaintProcedureLinkGrid(const ProcedureLinkGrid& g) {
-    if (g.control) InvalidateControlArea(GetParent(g.control), kLinkGridControl);
+// The rows of the grid's kind, shown from the first cell.
+void ShowProcedureLinkRows(ProcedureLinkGrid& g, HWND page) {
+    SetPageGridList(g, 0, ProcedureRecordsOfKind(g.kind));
+    LoadProcedureRowsOfKind(g);
+    BindPageGrid(g, page, false);
 }
 
 }  // namespace task_details_impl
 
+ProcedureLinkGrid::ProcedureLinkGrid() : rowStore(static_cast<size_t>(kProcedureRows) * kProcedureRowBytes) {
+    control = task_details_impl::kLinkGridControl;
+    rowCount = kProcedureRows;
+    rowBytes = kProcedureRowBytes;
+    rows = rowStore.data();
+    hasHeader = false;
+}
+
 void LoadProcedureRowsOfKind(ProcedureLinkGrid& s) {
     using namespace task_details_impl;
-    std::memset(s.rows, 0, sizeof s.rows);
+    std::fill(s.rowStore.begin(), s.rowStore.end(), 0);
     HGLOBAL list = s.list;
     auto* entries = list ? static_cast<uint8_t*>(GlobalLock(list)) : nullptr;
     if (!entries) return;
@@ -150,119 +145,36 @@ void LoadProcedureRowsOfKind(ProcedureLinkGrid& s) {
 
 void LoadProcedurePicks(ProcedureLinkGrid& g) {
     using namespace task_details_impl;
-    g.picks.clear();
-    g.picks.reserve(static_cast<size_t>(std::max(0, CountRecordsOfKind(kProcedureTable, g.kind))));
-    WalkTableInIndexOrder(kProcedureTable, 0, [&](const uint8_t* r) {
-        if (r[kProcedureKind] == g.kind) g.picks.push_back({bytes::load_i32(r, 0), StoredText(r, kProcedureName, 35)});
-    });
-    RebindProcedureLinkGrid(g);
+    SetPageGridList(g, 0, ProcedureRecordsOfKind(g.kind));
+    if (HWND grid = PageGridWindow(g)) BindPageGrid(g, GetParent(grid), true);
 }
 
-void BindProcedureLinkGrid(ProcedureLinkGrid& g, HWND page, ProcedureLinkCellRoutine routine, void (*fill)(),
-                           void (*choose)(int32_t index)) {
+void SetUpProcedureLinkGrid(ProcedureLinkGrid& g, HWND page, std::string (*text)(int32_t row, int32_t column),
+                            void (*pick)(int32_t row, int32_t column, int32_t key)) {
     using namespace task_details_impl;
-    ReleaseProcedureLinkGrid(g);
-    g.control = GetDlgItem(page, kLinkGridControl);
-    if (!g.control) {
-        LoadProcedureRowsOfKind(g);
-        return;
-    }
-    if (HWND height = GetDlgItem(page, kRowHeightTemplate)) ShowWindow(height, SW_HIDE);
-    std::memset(g.definition, 0, sizeof g.definition);
-    std::memset(g.column, 0, sizeof g.column);
-    g.routineToken = MakeAddressToken(reinterpret_cast<const void*>(routine));
-    g.fillToken = MakeAddressToken(reinterpret_cast<const void*>(fill));
-    g.choiceToken = MakeAddressToken(reinterpret_cast<const void*>(choose));
-    bytes::store_i32(g.definition, form_definition::column_count, 1);
-    bytes::store_i32(g.definition, form_definition::row_count, kProcedureRows);
-    bytes::store_u32(g.definition, form_definition::cell_routine, g.routineToken);
-    bytes::store_i32(g.column, form_column::text_limit, 35);
-    bytes::store_i32(g.column, form_column::relative_width, 25);
-    g.column[form_column::read_only] = 1;
-    g.column[form_column::sorted_list] = 1;
-    bytes::store_u32(g.column, form_column::fill_routine, g.fillToken);
-    bytes::store_u32(g.column, form_column::choice_routine, g.choiceToken);
-    InitFormControlLayout(g.control, g.definition, g.rows, g.column, kProcedureRowBytes);
-    LoadProcedurePicks(g);
-    ClearProcedureLinkRows(g);
-    LoadProcedureRowsOfKind(g);
-    RepaintProcedureLinkGrid(g);
+    ReleasePageGrid(g);
+    g.text = text;
+    g.pick = pick;
+    const PageGridColumn column{"", 35, 25, true, true, 0};
+    SetPageGridList(g, 0, {});
+    DefinePageGridColumns(g, &column, 1);
+    ShowProcedureLinkRows(g, page);
 }
 
-int AnswerProcedureLinkCell(ProcedureLinkGrid& g, int32_t request, int32_t row, char* text) {
-    using namespace task_details_impl;
-    switch (request) {
-    case form_request::ClearRow:
-        if (row >= 0 && row < kProcedureRows) std::memset(g.rows + row * kProcedureRowBytes, 0, kProcedureRowBytes);
-        return 0;
-    case form_request::VisibleTexts: {
-        HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(g.definition, form_definition::cell_texts));
-        auto* texts = static_cast<uint8_t*>(GlobalLock(block));
-        if (!texts) return 0;
-        const size_t room = GlobalSize(block);
-        const int32_t first = bytes::load_i32(g.definition, form_definition::first_visible_row);
-        const int32_t visible = bytes::load_i32(g.definition, form_definition::visible_rows);
-        // One cell more than the grid has columns in each row.
-        for (int32_t r = 0; r < visible && first + r < kProcedureRows; ++r) {
-            const size_t at = static_cast<size_t>(r) * 2 * kFormCellTextBytes;
-            if (at + kFormCellTextBytes > room) break;
-            bytes::store_text(texts, at, kFormCellTextBytes, LinkedRecordName(RowTarget(g, first + r)));
-        }
-        GlobalUnlock(block);
-        return 0;
-    }
-    case form_request::CellText:
-        if (text)
-            bytes::store_text(reinterpret_cast<uint8_t*>(text), 0, kFormCellTextBytes,
-                              LinkedRecordName(RowTarget(g, bytes::load_i32(g.definition, form_definition::current_row))));
-        return 0;
-    default: return 0;  // leaving a cell: its value was picked, nothing typed is read
-    }
+std::string ProcedureLinkText(const ProcedureLinkGrid& g, int32_t row) {
+    if (row < 0 || row >= kProcedureRows) return "";
+    return task_details_impl::LinkedRecordName(bytes::load_i32(g.rows, row * kProcedureRowBytes + 4));
 }
 
-void FillProcedureLinkList(const ProcedureLinkGrid& g) {
-    HWND list = static_cast<HWND>(bytes::load_u32(g.definition, form_definition::open_list));
-    if (!list) return;
-    for (const ProcedurePick& pick : g.picks) {
-        const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pick.name.c_str()));
-        if (at >= 0) SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), pick.key);
-    }
+void PickProcedureLink(ProcedureLinkGrid& g, int32_t row, int32_t key) {
+    if (row >= 0 && row < kProcedureRows) bytes::store_i32(g.rows, row * kProcedureRowBytes + 4, key);
 }
 
-void ChooseProcedureLink(ProcedureLinkGrid& g, int32_t index) {
-    HWND list = static_cast<HWND>(bytes::load_u32(g.definition, form_definition::open_list));
-    const int32_t row = bytes::load_i32(g.definition, form_definition::current_row);
-    if (!list || index < 0 || row < 0 || row >= kProcedureRows) return;
-    // The whole key: keys above 65535 must not link another record.
-    const auto key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-    bytes::store_i32(g.rows, row * kProcedureRowBytes + 4, key);
-}
-
-void SwitchProcedureLinkKind(ProcedureLinkGrid& g, HWND, int32_t kind) {
+void SwitchProcedureLinkKind(ProcedureLinkGrid& g, HWND page, int32_t kind) {
     using namespace task_details_impl;
     CommitProcedureRows(g, g.kind);
     g.kind = kind;
-    LoadProcedurePicks(g);
-    ClearProcedureLinkRows(g);
-    LoadProcedureRowsOfKind(g);
-    RepaintProcedureLinkGrid(g);
-}
-
-void PassToFocusedGrid(HWND page, WPARAM command) {
-    // A grid of another page keeps its rows: only this page's grid takes the page's buttons.
-    HWND grid = CurrentFormControl();
-    if (grid && IsWindow(grid) && GetParent(grid) == page) SendMessageA(grid, WM_COMMAND, command, 0);
-}
-
-void ReleaseProcedureLinkGrid(ProcedureLinkGrid& g) {
-    if (HGLOBAL texts = static_cast<HGLOBAL>(bytes::load_u32(g.definition, form_definition::cell_texts))) GlobalFree(texts);
-    bytes::store_u32(g.definition, form_definition::cell_texts, 0);
-    for (uint32_t* token : {&g.routineToken, &g.fillToken, &g.choiceToken}) {
-        if (*token) ReleaseAddressToken(*token);
-        *token = 0;
-    }
-    g.picks.clear();
-    g.control = 0;
+    ShowProcedureLinkRows(g, page);
 }
 
 namespace task_details_impl {
@@ -357,7 +269,7 @@ void InitDetailsPage(HWND page) {
     }
     // Delete row waits until the grid's editor has the focus.
     EnableItem(page, kTdDeleteRow, false);
-    BindProcedureLinkGrid(s, page, TaskLinkCell, FillTaskLinkList, ChooseTaskLink);
+    SetUpProcedureLinkGrid(s, page, TaskLinkText, PickTaskLink);
 }
 
 void ShowDetails(HWND page) {
@@ -452,7 +364,7 @@ int32_t CommitProcedureRows(int32_t kind) { return CommitProcedureRows(task_deta
 int32_t CommitProcedureRows(ProcedureLinkGrid& s, int32_t kind) {
     using namespace task_details_impl;
     // The cell being edited is taken over first.
-    if (s.control && IsWindow(s.control)) SendMessageA(s.control, kFormLeaveCellMessage, 0, 0);
+    if (IsWindow(PageGridWindow(s))) EndPageGridEdit(s);
     int32_t filled = 0;
     while (filled < kProcedureRows && bytes::load_i32(s.rows, filled * kProcedureRowBytes + 4) != 0) ++filled;
     std::set<int32_t> seen;
@@ -575,7 +487,7 @@ INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
             SwitchProcedureLinkKind(TaskLinks(), page, SelectedData(page, kTdKind));
             return TRUE;
         case IDOK:
-        case kTdDeleteRow: PassToFocusedGrid(page, LOWORD(wParam)); return TRUE;
+        case kTdDeleteRow: ForwardToPageGrid(page, TaskLinks(), LOWORD(wParam)); return TRUE;
         case kTdDelayButton:
         case kTdVariableButton:
         case kTdRulesButton:
@@ -606,7 +518,7 @@ INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         return TRUE;
     }
     case opm::PageClosing:
-        ReleaseProcedureLinkGrid(TaskLinks());
+        ReleasePageGrid(TaskLinks());
         AnswerDetails(lParam, 0);
         return TRUE;
     default: return FALSE;

@@ -5,7 +5,6 @@
 #include "app/objectpages/task/task_procedure_page.h"
 
 #include "app/base/dialog_painting.h"
-#include "app/base/form_control.h"
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/item_names.h"
@@ -15,6 +14,7 @@
 #include "app/objectpages/phi/phi_pages.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/task/page_grid.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -53,8 +53,6 @@ constexpr size_t kDefName = 5;
 constexpr size_t kDefCodes = 289;
 constexpr int32_t kProcedRows = 200;
 constexpr int32_t kProcedRowBytes = 16;
-constexpr int32_t kProcedStateBytes = 93;
-constexpr int32_t kProcedColumnBytes = 81;
 constexpr int32_t kProcedColumns = 3;
 constexpr int kProcedGrid = 9002;
 constexpr int kProcedRowHeight = 450;
@@ -63,19 +61,12 @@ constexpr size_t kRowWorkstep = 0, kRowTask = 4, kRowPhi = 8, kRowSequence = 12;
 constexpr int32_t kProcedPhiLimit = 60;
 constexpr int32_t kNewResourceRecords = 200;
 
-struct PhiChoice {
-    int32_t key = 0;
-    std::string name;
-};
-
 struct ProcedPageState {
+    PageGrid grid;  // its pick lists: the worksteps (column 1) and the phi uses (column 2)
     // Allocated by the preparation, freed when the page closes.
-    std::unique_ptr<uint8_t[]> rows, state, columns;
+    std::unique_ptr<uint8_t[]> rows;
     std::vector<WorkstepChoice> taskChoices;
-    std::vector<PhiChoice> phiChoices;
     int32_t filledRows = 0;
-    HWND grid = 0;
-    uint32_t routineToken = 0, taskFillToken = 0, taskChoiceToken = 0, phiFillToken = 0, phiChoiceToken = 0;
 };
 ProcedPageState& Proced() {
     static ProcedPageState state;
@@ -108,36 +99,14 @@ void ReleaseResourceBlocks() {
 
 void FreeProcedPage() {
     auto& s = Proced();
-    if (s.state) {
-        if (HGLOBAL texts = static_cast<HGLOBAL>(bytes::load_u32(s.state.get(), form_definition::cell_texts))) GlobalFree(texts);
-    }
-    for (uint32_t* token : {&s.routineToken, &s.taskFillToken, &s.taskChoiceToken, &s.phiFillToken, &s.phiChoiceToken}) {
-        if (*token) ReleaseAddressToken(*token);
-        *token = 0;
-    }
-    s.grid = 0;
+    ReleasePageGrid(s.grid);
+    s.grid = PageGrid{};
     s.rows.reset();
-    s.state.reset();
-    s.columns.reset();
     s.taskChoices.clear();
-    s.phiChoices.clear();
     s.filledRows = 0;
 }
 
-// The column record: caption, text limit, relative width and the skipped, read-only and sorted flags.
-void SetProcedColumn(uint8_t* column, const char* caption, int32_t limit, int32_t relative, bool skipped, bool readOnly,
-                     bool sorted) {
-    std::memset(column, 0, kProcedColumnBytes);
-    std::strncpy(reinterpret_cast<char*>(column + 8), caption, 35);
-    bytes::store_i32(column, 44, limit);
-    bytes::store_i32(column, 48, relative);
-    column[77] = skipped ? 1 : 0;
-    column[78] = readOnly ? 1 : 0;
-    column[80] = sorted ? 1 : 0;
-}
-
 uint8_t* ProcedRow(int32_t row) { return Proced().rows.get() + static_cast<size_t>(row) * kProcedRowBytes; }
-int32_t ProcedDef(size_t offset) { return bytes::load_i32(Proced().state.get(), offset); }
 
 // A row as the preparation leaves it: no keys, its own sequence number.
 void ClearProcedRow(int32_t row) {
@@ -146,21 +115,18 @@ void ClearProcedRow(int32_t row) {
     bytes::store_i32(ProcedRow(row), kRowSequence, row + 1);
 }
 
+std::string WorkstepChoiceName(const WorkstepChoice& c) { return TrimmedText(std::string(c.name, strnlen(c.name, sizeof c.name))); }
+
 std::string WorkstepTaskName(int32_t key) {
     if (key == 0) return {};
     for (const WorkstepChoice& c : Proced().taskChoices)
-        if (c.key == key) return TrimmedText(std::string(c.name, strnlen(c.name, sizeof c.name)));
+        if (c.key == key) return WorkstepChoiceName(c);
     char name[240] = {};
     GetRepoItemName(kDefinitionTable, key, name, 0);
     return TrimmedText(name);
 }
 
-std::string WorkstepPhiName(int32_t key) {
-    if (key == 0) return {};
-    for (const PhiChoice& c : Proced().phiChoices)
-        if (c.key == key) return c.name;
-    return {};
-}
+std::string WorkstepPhiName(int32_t key) { return key == 0 ? std::string() : PageGridEntryName(Proced().grid, 2, key); }
 
 std::string ProcedCellText(int32_t row, int32_t column) {
     if (row < 0 || row >= kProcedRows || !Proced().rows) return {};
@@ -175,10 +141,7 @@ std::string ProcedCellText(int32_t row, int32_t column) {
 
 // A typed workstep name: a listed definition, else a new definition of kind 1 (or the existing one
 // of that name); 138 for a name that cannot be a definition's.
-int32_t TakeTypedWorkstep(int32_t row) {
-    HWND editor = static_cast<HWND>(ProcedDef(form_definition::editor));
-    char typed[kFormCellTextBytes + 1] = {};
-    if (editor) GetWindowTextA(editor, typed, sizeof typed);
+int32_t TakeTypedWorkstep(int32_t row, const std::string& typed) {
     const std::string name = TrimmedText(typed);
     uint8_t* r = ProcedRow(row);
     if (name.empty()) {
@@ -187,7 +150,7 @@ int32_t TakeTypedWorkstep(int32_t row) {
     }
     if (name == WorkstepTaskName(bytes::load_i32(r, kRowTask))) return 0;
     for (const WorkstepChoice& c : Proced().taskChoices) {
-        if (TrimmedText(std::string(c.name, strnlen(c.name, sizeof c.name))) != name) continue;
+        if (WorkstepChoiceName(c) != name) continue;
         bytes::store_i32(r, kRowTask, c.key);
         return 0;
     }
@@ -204,6 +167,7 @@ int32_t TakeTypedWorkstep(int32_t row) {
         choice.key = bytes::load_i32(definition, 0);
         std::strncpy(choice.name, name.c_str(), sizeof choice.name - 1);
         Proced().taskChoices.push_back(choice);
+        Proced().grid.lists[1].push_back({choice.key, name});
     } else if (code != name_check::Exists) {
         return 138;
     }
@@ -249,93 +213,32 @@ void InsertWorkstepAt(int32_t at) {
     if (entries) GlobalUnlock(TaskWorkstepEntries());
 }
 
-int ProcedCell(HWND, int32_t request, int32_t row, char* text) {
-    auto& s = Proced();
-    if (!s.rows || !s.state) return 0;
-    const int32_t current = ProcedDef(form_definition::current_row);
-    switch (request) {
-    case form_request::LeaveCell:
-        if (ProcedDef(form_definition::current_column) != 1 || current < 0 || current >= kProcedRows) return 0;
-        if (const int32_t code = TakeTypedWorkstep(current)) {
-            if (s.grid) ShowCatalogError(GetParent(GetParent(s.grid)), code, 0);
-            return code;
-        }
-        return 0;
-    case form_request::ClearRow: ClearProcedRow(row); return 0;
-    case form_request::VisibleTexts: {
-        HGLOBAL block = static_cast<HGLOBAL>(ProcedDef(form_definition::cell_texts));
-        auto* texts = static_cast<uint8_t*>(GlobalLock(block));
-        if (!texts) return 0;
-        const size_t room = GlobalSize(block);
-        const int32_t first = ProcedDef(form_definition::first_visible_row);
-        const size_t stride = static_cast<size_t>(kProcedColumns + 1) * kFormCellTextBytes;
-        for (int32_t r = 0; r < ProcedDef(form_definition::visible_rows) && first + r < kProcedRows; ++r) {
-            for (int32_t c = 0; c < kProcedColumns; ++c) {
-                const size_t at = static_cast<size_t>(r) * stride + static_cast<size_t>(c) * kFormCellTextBytes;
-                if (at + kFormCellTextBytes <= room) bytes::store_text(texts, at, kFormCellTextBytes, ProcedCellText(first + r, c));
-            }
-        }
-        GlobalUnlock(block);
-        return 0;
-    }
-    case form_request::CellText:
-        if (text)
-            bytes::store_text(reinterpret_cast<uint8_t*>(text), 0, kFormCellTextBytes,
-                              ProcedCellText(current, ProcedDef(form_definition::current_column)));
-        return 0;
-    case form_request::MayDelete: RemoveWorkstepAt(current); return 0;
-    case form_request::MayInsert: InsertWorkstepAt(current); return 0;
-    default: return 0;
-    }
+int32_t LeaveProcedCell(int32_t row, int32_t column, const std::string& typed) {
+    if (column != 1 || row < 0 || row >= kProcedRows || !Proced().rows) return 0;
+    return TakeTypedWorkstep(row, typed);
 }
 
-HWND ProcedOpenList() { return static_cast<HWND>(ProcedDef(form_definition::open_list)); }
-
-void FillWorkstepTaskList() {
-    HWND list = ProcedOpenList();
-    if (!list) return;
-    for (const WorkstepChoice& c : Proced().taskChoices) {
-        const std::string name = TrimmedText(std::string(c.name, strnlen(c.name, sizeof c.name)));
-        const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        if (at >= 0) SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), c.key);
-    }
+void PickProcedCell(int32_t row, int32_t column, int32_t key) {
+    if (row < 0 || row >= kProcedRows || !Proced().rows || (column != 1 && column != 2)) return;
+    bytes::store_i32(ProcedRow(row), column == 1 ? kRowTask : kRowPhi, key);
 }
-void FillWorkstepPhiList() {
-    HWND list = ProcedOpenList();
-    if (!list) return;
-    for (const PhiChoice& c : Proced().phiChoices) {
-        const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.name.c_str()));
-        if (at >= 0) SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), c.key);
-    }
-}
-void ChooseInProcedRow(int32_t index, size_t field) {
-    HWND list = ProcedOpenList();
-    const int32_t row = ProcedDef(form_definition::current_row);
-    if (!list || index < 0 || row < 0 || row >= kProcedRows) return;
-    bytes::store_i32(ProcedRow(row), field, static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)));
-}
-void ChooseWorkstepTask(int32_t index) { ChooseInProcedRow(index, kRowTask); }
-void ChooseWorkstepPhi(int32_t index) { ChooseInProcedRow(index, kRowPhi); }
 
 void BindProcedGrid(HWND page) {
-    auto& s = Proced();
-    s.grid = GetDlgItem(page, kProcedGrid);
-    if (!s.grid || !s.state) return;
-    if (HWND height = GetDlgItem(page, kProcedRowHeight)) ShowWindow(height, SW_HIDE);
-    InitFormControlLayout(s.grid, s.state.get(), s.rows.get(), s.columns.get(), kProcedRowBytes);
+    if (Proced().rows) BindPageGrid(Proced().grid, page, false);
 }
 
 // The phi uses reached from the task in the diagram, by their display names, behind a blank entry.
 void LoadWorkstepPhiChoices() {
     auto& s = Proced();
-    s.phiChoices.assign(1, PhiChoice{});
+    std::vector<PageGridEntry> phis(1);
     int32_t ids[kWalkListEntries] = {};
     const int32_t found = std::min(ListConnectedPhiIds(ObjectDialogWorkingData().elementIndex, ids, kWalkListEntries), kProcedPhiLimit);
     for (int32_t i = 0; i < found; ++i) {
         uint8_t use[126] = {};
         if (ReadPhiUseOfProcess(CurrentProcessId(), ids[i], use) != 0) continue;
-        s.phiChoices.push_back({ids[i], FormatPhiUseName(use)});
+        phis.push_back({ids[i], FormatPhiUseName(use)});
     }
+    SetPageGridList(s.grid, 2, std::move(phis));
 }
 
 // The list into the rows, position by position.
@@ -357,8 +260,10 @@ void ShowWorksteps() {
     s.filledRows = std::min(count, kProcedRows);
     LoadWorkstepPhiChoices();
     // The editor shows the first cell afresh, never a text from before the rows were loaded.
-    if (s.grid) SendMessageA(s.grid, kFormFirstCellMessage, 0, 0);
-    if (s.grid) InvalidateControlArea(GetParent(s.grid), kProcedGrid);
+    if (HWND grid = PageGridWindow(s.grid)) {
+        SendMessageA(grid, kFormFirstCellMessage, 0, 0);
+        InvalidateControlArea(GetParent(grid), kProcedGrid);
+    }
 }
 
 // The rows before the first row without a task become the list: 21 for a later row with a task or
@@ -366,7 +271,7 @@ void ShowWorksteps() {
 int32_t CommitWorkstepRows() {
     auto& s = Proced();
     if (!s.rows) return 0;
-    if (s.grid && IsWindow(s.grid) && SendMessageA(s.grid, kFormLeaveCellMessage, 0, 0) != 0) return -1;
+    if (IsWindow(PageGridWindow(s.grid)) && !EndPageGridEdit(s.grid)) return -1;
     int32_t filled = 0;
     while (filled < kProcedRows && bytes::load_i32(ProcedRow(filled), kRowTask) != 0) ++filled;
     for (int32_t row = filled + 1; row < kProcedRows; ++row)
@@ -424,8 +329,14 @@ HGLOBAL TaskWorkstepEntries() { return ObjectDialogBlock(task_procedure_impl::kW
 int32_t TaskWorkstepCount() { return ObjectDialogWorkingData().taskListCounts[0]; }
 int32_t WorkstepChoiceCount() { return static_cast<int32_t>(task_procedure_impl::Proced().taskChoices.size()); }
 const WorkstepChoice* WorkstepChoices() { return task_procedure_impl::Proced().taskChoices.data(); }
-uint8_t* ProcedPageGridState() { return task_procedure_impl::Proced().state.get(); }
-uint8_t* ProcedPageGridColumns() { return task_procedure_impl::Proced().columns.get(); }
+uint8_t* ProcedPageGridState() {
+    auto& s = task_procedure_impl::Proced();
+    return s.rows ? s.grid.definition : nullptr;
+}
+uint8_t* ProcedPageGridColumns() {
+    auto& s = task_procedure_impl::Proced();
+    return s.rows ? s.grid.columns : nullptr;
+}
 
 void ReleaseTaskWorkstepBlocks() { task_procedure_impl::ReleaseResourceBlocks(); }
 
@@ -480,39 +391,26 @@ int32_t InitProcedPage(HWND) {
     auto& s = Proced();
     FreeProcedPage();
     s.rows.reset(new (std::nothrow) uint8_t[kProcedRows * kProcedRowBytes]());
-    s.state.reset(new (std::nothrow) uint8_t[kProcedStateBytes]());
-    s.columns.reset(new (std::nothrow) uint8_t[kProcedColumns * kProcedColumnBytes]());
-    if (!s.rows || !s.state || !s.columns) {
-        FreeProcedPage();
-        return 1;
-    }
-    bytes::store_i32(s.state.get(), form_definition::column_count, kProcedColumns);
-    bytes::store_i32(s.state.get(), form_definition::row_count, kProcedRows);
-    s.state[form_definition::has_header] = 1;
+    if (!s.rows) return 1;
     // Rows inserted or deleted take their worksteps along.
-    s.state[form_definition::ask_before_delete] = 1;
-    s.state[form_definition::ask_before_insert] = 1;
-    s.routineToken = MakeAddressToken(reinterpret_cast<const void*>(&ProcedCell));
-    bytes::store_u32(s.state.get(), form_definition::cell_routine, s.routineToken);
-    SetProcedColumn(s.columns.get(), "#", 3, 3, true, false, false);
-    SetProcedColumn(s.columns.get() + kProcedColumnBytes, "Workstep", 36, 25, false, false, true);
-    SetProcedColumn(s.columns.get() + 2 * kProcedColumnBytes, "Phi", 36, 25, false, true, false);
-    const auto tokens = [](uint8_t* column, uint32_t& fill, uint32_t& choose, void (*filler)(), void (*chooser)(int32_t)) {
-        fill = MakeAddressToken(reinterpret_cast<const void*>(filler));
-        choose = MakeAddressToken(reinterpret_cast<const void*>(chooser));
-        bytes::store_u32(column, form_column::fill_routine, fill);
-        bytes::store_u32(column, form_column::choice_routine, choose);
-    };
-    tokens(s.columns.get() + kProcedColumnBytes, s.taskFillToken, s.taskChoiceToken, &FillWorkstepTaskList, &ChooseWorkstepTask);
-    tokens(s.columns.get() + 2 * kProcedColumnBytes, s.phiFillToken, s.phiChoiceToken, &FillWorkstepPhiList, &ChooseWorkstepPhi);
+    s.grid = PageGrid{.control = kProcedGrid, .rowCount = kProcedRows, .rowBytes = kProcedRowBytes, .rows = s.rows.get(),
+                      .text = ProcedCellText, .leave = LeaveProcedCell, .clear = ClearProcedRow, .pick = PickProcedCell,
+                      .beforeDelete = RemoveWorkstepAt, .beforeInsert = InsertWorkstepAt};
+    PageGrid& g = s.grid;
+    std::vector<PageGridEntry> tasks;
     WalkTableInIndexOrder(kDefinitionTable, 0, [&](const uint8_t* r) {
         if (r[kDefKind] == 3 || r[kDefKind] == 10) return;
         WorkstepChoice choice{};
         choice.key = bytes::load_i32(r, 0);
         std::memcpy(choice.name, r + kDefName, 35);
         s.taskChoices.push_back(choice);
+        tasks.push_back({choice.key, WorkstepChoiceName(choice)});
     });
-    s.phiChoices.push_back(PhiChoice{});
+    SetPageGridList(g, 1, std::move(tasks));
+    SetPageGridList(g, 2, std::vector<PageGridEntry>(1));
+    const PageGridColumn columns[kProcedColumns] = {
+        {"#", 3, 3, false, false, 0, true}, {"Workstep", 36, 25, false, true, 0}, {"Phi", 36, 25, true, false, 0}};
+    DefinePageGridColumns(g, columns, kProcedColumns);
     for (int32_t row = 0; row < kProcedRows; ++row) bytes::store_i32(s.rows.get(), row * kProcedRowBytes + 12, row + 1);
     return 0;
 }
@@ -532,8 +430,7 @@ INT_PTR ProcedDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == 141 || LOWORD(wParam) == 142) {
-            HWND grid = CurrentFormControl();
-            if (grid && grid == Proced().grid) SendMessageA(grid, WM_COMMAND, LOWORD(wParam), 0);
+            ForwardToPageGrid(page, Proced().grid, LOWORD(wParam));
             return TRUE;
         }
         return FALSE;
@@ -558,8 +455,7 @@ INT_PTR ProcedDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case opm::PageClosing:
         // The grid reads its blocks until it is gone: it goes before them.
-        if (Proced().grid && IsWindow(Proced().grid)) DestroyWindow(Proced().grid);
-        Proced().grid = 0;
+        if (HWND grid = PageGridWindow(Proced().grid); grid && IsWindow(grid)) DestroyWindow(grid);
         FreeProcedPage();
         answer(0);
         return TRUE;

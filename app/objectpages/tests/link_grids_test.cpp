@@ -479,4 +479,28 @@ TEST_F(WorkstepGridTest, TypedAndPickedWorkstepsAreCheckedNumberedAndStored) {
     EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, packGoods}}));
 }
 
+TEST_F(WorkstepGridTest, InsertRowMakesRoomForAWorkstepBeforeTheCurrentOne) {
+    const int32_t key = runTask(0, [](HWND, HWND) {});
+    ASSERT_NE(key, 0);
+    std::vector<std::string> shown;
+    int32_t countAfterInsert = -1;
+    runWorksteps(key, [&](HWND, HWND page, const GridUser& user) {
+        type(user, 1, "Pack Goods");
+        clickWorkstep(user, 0);
+        SendMessageA(page, WM_COMMAND, 141, 0);
+        countAfterInsert = TaskWorkstepCount();
+        shown = user.shownTexts(3, 1, 3);
+        type(user, 0, "Ship Goods");
+        EXPECT_EQ(validate(page), 0);
+    });
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(countAfterInsert, 2);  // the list had Check Order only; Pack Goods was still being typed
+    EXPECT_EQ(shown, (std::vector<std::string>{"", "Check Order", "Pack Goods"}));
+    uint8_t kind = 0;
+    const int32_t ship = definitionNamed("Ship Goods", &kind), pack = definitionNamed("Pack Goods", &kind);
+    ASSERT_NE(ship, 0);
+    ASSERT_NE(pack, 0);
+    EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, ship}, {2, checkOrder_}, {3, pack}}));
+}
+
 }  // namespace
