@@ -17,6 +17,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/calendar/notes_block.h"
 #include "shared/hostclient/host_table_walk.h"

@@ -16,6 +16,7 @@
 #include "platform/win32/window.h"
 #include "shared/hostclient/host_client.h"
 #include "shared/records/org_data_records.h"
+#include "shared/records/org_structure_records.h"
 
 #include <algorithm>
 #include <functional>
@@ -300,6 +301,35 @@ TEST_F(GoalSheetTest, Checks_NameByKind_NumberAbbreviationAndVersionWidths) {
         } else if (c.edit) {
             EXPECT_EQ(bytes::load_text(saved[0].data(), 41, 15), c.stored);
         }
+    }
+}
+
+TEST_F(GoalSheetTest, PolicyType_FirstDocumentationType_OrNoneWithoutAny) {
+    struct Case {
+        const char* name;
+        bool withType;
+        int32_t expected;
+    };
+    const Case cases[] = {{"Without types", false, 0}, {"With a type", true, 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        if (c.withType) {
+            namespace code = records::classification_record;
+            records::RecordBuffer r(code::size);
+            r.set(code::kind, uint8_t{13});
+            r.set(code::key, 77);
+            r.set(code::name, std::string("Manual"));
+            addRecord(6, r);
+        }
+        run(0, [&](HWND) {
+            TypeInto(general(), kGoalName, c.name);
+            ClickItem(general(), kGoalNext);
+        });
+        EXPECT_TRUE(boxTexts().empty());
+        auto saved = objectsNamed(c.name, 0);
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(bytes::load_i32(saved[0].data(), 56), c.expected);
     }
 }
 
