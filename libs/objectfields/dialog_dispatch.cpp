@@ -14,6 +14,7 @@
 #include "libs/objectfields/event_filters_dialog.h"
 #include "libs/objectfields/events_list_dialog.h"
 #include "libs/objectfields/external_processes_dialog.h"
+#include "libs/objectfields/goal_sheet.h"
 #include "libs/objectfields/locations_dialog.h"
 #include "libs/objectfields/model_links_dialog.h"
 #include "libs/objectfields/org_unit_sheet.h"
@@ -145,8 +146,10 @@ void RunFieldsDialog(const FieldsCall& call) {
         return;
     case 6: RunEmployeeSheet(call.owner, call.objectId & 0xFFFF); return;
     case 18:
-        // Policies, goals and issues have the goal sheet.
-        if (call.kind == 0 || call.kind == 4 || call.kind == 6) break;
+        if (call.kind == 0 || call.kind == 4 || call.kind == 6) {
+            RunGoalSheet(call.owner, call.objectId, call.kind);
+            return;
+        }
         StoreResult(call, RunPolicyListDialog(call.owner, call.kind, call.objectId, call.inOut));
         return;
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;

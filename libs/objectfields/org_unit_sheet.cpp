@@ -751,7 +751,10 @@ void FillOrgUnitList(HWND page) {
     ListDialogFrame units;
     units.dialog = page;
     units.table = kOrgUnitTable;
+    // Not every caller keeps the units' key index open; the walk takes its own.
+    const int32_t lock = LibraryHost().RequestLockRepoTable(kOrgUnitTable, kUnitKeyIndex);
     FillListDialog(units, kUnitKeyIndex, kUnitRecordSize, unit_rec::name, kListNameBytes, IsUnitRecord);
+    if (lock != -1) LibraryHost().RequestReleaseRepoTable(lock, kOrgUnitTable, kUnitKeyIndex);
 }
 
 void RunOrgUnitSheet(HWND owner, int32_t openingMode) {

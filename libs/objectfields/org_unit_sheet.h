@@ -11,7 +11,8 @@
 // library's own dialogs (no Employees, Locations or Org. Tree), 2 from the unit tree (no Locations
 // or Org. Tree).
 void RunOrgUnitSheet(HWND owner, int32_t openingMode);
-// Fills list 401 of the page with the organisation units (kind 0) in key order, each with its key.
+// Fills list 401 of the page with the organisation units (kind 0) in key order, each with its key;
+// callers need not hold a lock on the units.
 void FillOrgUnitList(HWND page);
 // The colour check of organisation units: 169 when another unit (not `unitKey`) of the kind (0 units,
 // 2 functions) has the colour, else 0. White never counts; a search that fails finds nothing.

@@ -21,14 +21,14 @@ using LibraryEntriesTest = HostWindowFixture;
 
 TEST_F(LibraryEntriesTest, CallFields_RegistersItsClassesForTheCallOnly) {
     int32_t value = 0, result = 0;
-    const int16_t answer = _Call_fields(frame_, host_, 18, 0, 0, 0, &value, 0, 0, 0, &result);
+    const int16_t answer = _Call_fields(frame_, host_, 11, 16, 0, 0, &value, 0, 0, 0, &result);
     EXPECT_EQ(answer, 1);  // the last class could be unregistered, so it had been registered
     WNDCLASSA info;
     EXPECT_FALSE(GetClassInfoA(0, kFieldsFormClass, &info));
     EXPECT_FALSE(GetClassInfoA(0, kFieldsTreeClass, &info));
     EXPECT_EQ(result, 0);  // nothing chosen
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("Policies"), std::string::npos);
+    EXPECT_NE(presenter_->boxes()[0].text.find("Code List"), std::string::npos);
 }
 
 TEST_F(LibraryEntriesTest, CallFields_UnknownCode_ShowsNothing) {

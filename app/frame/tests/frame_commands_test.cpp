@@ -127,12 +127,12 @@ const Reach kReaches[] = {
     {414, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
     {501, "Data Server Error No: 1"},  // the application sheet cannot lock its tables without an organisation
     {506, "Data Server Error No: 1"},  // the roles sheet cannot lock its tables without an organisation
-    {511, "\"Policies\""},
+    {511, "Data Server Error No: 1"},  // the goal sheet cannot lock its tables without an organisation
     {512, "Data Server Error No: 1"},
     {513, "Data Server Error No: 1"},
     {514, "\"Procedures\""},
-    {515, "\"Goals\""},
-    {521, "\"Issues\""},
+    {515, "Data Server Error No: 1"},  // the goal sheet cannot lock its tables without an organisation
+    {521, "Data Server Error No: 1"},  // the goal sheet cannot lock its tables without an organisation
     {518, "The policy tree"},
     {522, "Data Server Error No: 1"},
     {531, "The procedure report"},
@@ -208,10 +208,7 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {499, "The data structures tree is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
         // Repository: documentation data
-        {511, "The dialog \"Policies\" is not available in this version."},
         {514, "The dialog \"Procedures\" is not available in this version."},
-        {515, "The dialog \"Goals\" is not available in this version."},
-        {521, "The dialog \"Issues\" is not available in this version."},
         {518, "The policy tree is not available in this version."},
         {519, "The procedure tree is not available in this version."},
         {520, "The goal tree is not available in this version."},

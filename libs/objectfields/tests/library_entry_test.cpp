@@ -71,24 +71,25 @@ TEST_F(FieldsEntryTest, Classes_ComeAndGoWithTheCallThatRegisteredThem) {
         std::vector<std::string> during;  // empty: no dialog runs
         std::vector<std::string> after;
         int32_t answer;
+        int32_t objectId = 0;  // 16 with code 11: a code list without a dialog of its own
     };
     const Case cases[] = {
-        {"none registered", {}, 18, {"FFieldTree", "FFormClass", "NFormClass"}, {}, 1},
-        {"the form class registered: nothing is registered or removed", {"FFormClass"}, 18, {"FFormClass"},
-         {"FFormClass"}, 1},
-        {"only the field tree registered: it stays", {"FFieldTree"}, 18, {"FFieldTree", "FFormClass", "NFormClass"},
-         {"FFieldTree"}, 1},
+        {"none registered", {}, 11, {"FFieldTree", "FFormClass", "NFormClass"}, {}, 1, 16},
+        {"the form class registered: nothing is registered or removed", {"FFormClass"}, 11, {"FFormClass"},
+         {"FFormClass"}, 1, 16},
+        {"only the field tree registered: it stays", {"FFieldTree"}, 11, {"FFieldTree", "FFormClass", "NFormClass"},
+         {"FFieldTree"}, 1, 16},
         {"code 2 runs nothing", {}, 2, {}, {}, 1},
         {"code 44 runs nothing", {}, 44, {}, {}, 1},
         {"code -1 runs nothing", {}, -1, {}, {}, 1},
-        {"the notes form taken: the call stops, the form class stays", {"NFormClass"}, 18, {},
-         {"FFormClass", "NFormClass"}, 0},
+        {"the notes form taken: the call stops, the form class stays", {"NFormClass"}, 11, {},
+         {"FFormClass", "NFormClass"}, 0, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* name : c.before) RegisterBeforehand(name);
         ClassWatchingPresenter watcher;
-        EXPECT_EQ(callFields(c.code), c.answer);
+        EXPECT_EQ(callFields(c.code, c.objectId), c.answer);
         if (c.during.empty()) {
             EXPECT_TRUE(watcher.boxes().empty());
         } else {
@@ -106,7 +107,7 @@ TEST_F(FieldsEntryTest, Classes_HaveTheSettingsOfTheTemplatesControls) {
     const auto fieldTree = reinterpret_cast<WNDPROC>(ResolveAddressToken(host.RequestGetHostCallback(2)));
     ASSERT_NE(fieldTree, nullptr);
     ClassWatchingPresenter watcher;
-    callFields(18);
+    callFields(11, 16);
     ASSERT_EQ(watcher.during.size(), 3u);
     for (const auto& [name, info] : watcher.during) {
         SCOPED_TRACE(name);
@@ -158,7 +159,7 @@ TEST_F(FieldsEntryTest, Call_AsksTheCallsHostForGridThenTree_AndKeepsTheSettings
     const HWND other = CreateWindowExA(0, "RecordingHost", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
     ClassWatchingPresenter watcher;
     int32_t result = 0;
-    _Call_fields(frame_, other, 18, 0, 0, 0, nullptr, 0, nullptr, nullptr, &result);
+    _Call_fields(frame_, other, 11, 16, 0, 0, nullptr, 0, nullptr, nullptr, &result);
     EXPECT_EQ(Recorded().callbackKinds, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(watcher.during["FFormClass"].lpfnWndProc, &GridProcOfTheTest);
     EXPECT_EQ(watcher.during["FFieldTree"].lpfnWndProc, &TreeProcOfTheTest);
@@ -175,8 +176,6 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
         const char* dialog;
     };
     const Case cases[] = {
-        {18, 0, 4, "Goals"},          {18, 0, 6, "Issues"},
-        {18, 0, 0, "Policies"},
         {11, 16, 0, "Code List"},
         {19, 0, 3, "Procedures"},
     };
