@@ -17,6 +17,7 @@
 #include "shared/hostclient/library_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string>
