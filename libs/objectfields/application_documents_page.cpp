@@ -4,6 +4,7 @@
 // sheet's documents and rule-link buffers, which the General page loads.
 #include "libs/objectfields/application_sheet.h"
 
+#include "libs/objectfields/business_rules_pages.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/list_utilities.h"
 #include "libs/objectfields/property_sheet.h"
@@ -34,7 +35,7 @@ constexpr int32_t kDocRows = 200, kDocColumns = 2;
 constexpr size_t kDocRowBytes = 264, kDocPathBytes = 256, kDocPathChars = 255;
 constexpr int32_t kDocTable = 44, kDocRuleTable = 82, kDocRuleNameTable = 78, kDocRecordSize = 369, kDocRuleSize = 38;
 constexpr int32_t kDocWriteAdd = 1, kDocWriteUpdate = 2, kDocWriteDelete = 3;
-constexpr uint8_t kDocKind = 8, kDocRuleKind = 1;
+constexpr uint8_t kDocKind = 8;
 
 namespace doc_row {
 constexpr size_t key = 0, path = 4, order = 260;
@@ -43,7 +44,7 @@ namespace doc_rec {
 constexpr size_t key = 0, path = 4, kind = 260, order = 298, owner = 356;
 }
 namespace rule_rec {
-constexpr size_t key = 0, application = 4, rule = 8, kind = 16;
+constexpr size_t rule = 8;
 }
 namespace docc {
 constexpr int kName = 1005, kGrid = 9002, kInsertRow = 141, kDeleteRow = 142, kBrowse = 1990, kRun = 1330,
@@ -259,46 +260,16 @@ int32_t DocumentPosition(int32_t key) {
     return -1;
 }
 
-// A failing write puts the stored links back as they were: the ones added in this save go, the
-// deleted ones come back.
-void RestoreRuleLinks(const std::vector<std::vector<uint8_t>>& deleted, const std::vector<std::vector<uint8_t>>& added) {
-    for (const auto& link : added) LibraryHost().RequestWriteRepoRecord(kDocWriteDelete, kDocRuleTable, link.data());
-    for (const auto& link : deleted) LibraryHost().RequestWriteRepoRecord(kDocWriteAdd, kDocRuleTable, link.data());
-}
-
+// The rule links go through the sheets' one rule-link list routine, and back into the sheet's buffer
+// with the keys they were stored under.
 int32_t SaveApplicationRuleLinks(int32_t application) {
-    int32_t next = LibraryHost().RequestNextRepoKey(kDocRuleTable);
-    std::vector<int32_t> reuse;
-    std::vector<std::vector<uint8_t>> deleted, added;
-    for (const auto& link : DocRecordsOf(kDocRuleTable, 1, application, kDocRuleSize)) {
-        if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kDocWriteDelete, kDocRuleTable, link.data())) {
-            RestoreRuleLinks(deleted, added);
-            return status;
-        }
-        deleted.push_back(link);
-        reuse.push_back(bytes::load_i32(link.data(), rule_rec::key));
-    }
-    for (auto& link : ApplicationSheetRuleLinks()) {
-        int32_t key = next;
-        if (!reuse.empty()) {
-            key = reuse.back();
-            reuse.pop_back();
-        } else {
-            ++next;
-        }
-        std::vector<uint8_t> record(kDocRuleSize, 0);
-        bytes::store_i32(record.data(), rule_rec::key, key);
-        bytes::store_i32(record.data(), rule_rec::application, application);
-        bytes::store_i32(record.data(), rule_rec::rule, bytes::load_i32(link.data(), rule_rec::rule));
-        record[rule_rec::kind] = kDocRuleKind;
-        if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kDocWriteAdd, kDocRuleTable, record.data())) {
-            RestoreRuleLinks(deleted, added);
-            return status;
-        }
-        added.push_back(record);
-        link = record;
-    }
-    return 0;
+    RuleLinkList list;
+    list.table = kDocRuleTable;
+    list.ownerKey = application;
+    list.links = ApplicationSheetRuleLinks();
+    const int32_t status = SaveRuleLinks(list);
+    if (status == 0) ApplicationSheetRuleLinks() = std::move(list.links);
+    return status;
 }
 
 int32_t SaveDocumentsOf(int32_t application) {
