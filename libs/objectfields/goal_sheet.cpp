@@ -7,6 +7,8 @@
 // save. They grow as needed, so a record keeps every link however many it has.
 #include "libs/objectfields/goal_sheet.h"
 
+#include "libs/objectfields/business_rules_pages.h"
+
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/list_utilities.h"
 #include "libs/objectfields/org_unit_sheet.h"
@@ -72,7 +74,6 @@ struct GoalSheetData {
     int32_t associationsAddFlag = 0;
     int32_t linkKind = 0;
     std::vector<GoalLinkRecord> links;
-    std::vector<GoalLinkRecord> rules;
     std::string objectName;
     int32_t locks[7] = {-1, -1, -1, -1, -1, -1, -1};
 };
@@ -256,17 +257,16 @@ void ClearGoal(HWND page) {
     SendDlgItemMessageA(page, goalc::kMeasure, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     SendDlgItemMessageA(page, goalc::kChoice, CB_SETCURSEL, 0, 0);
     d.links.clear();
-    d.rules.clear();
+    ResetRuleLinks(GoalRuleLinks());
     ResetGoalNotes();
     SetFocus(GetDlgItem(page, goalc::kName));
 }
 
-void ReadGoalLinks(int32_t table, std::vector<GoalLinkRecord>& into, bool rulesOnly) {
+void ReadGoalLinks(int32_t table, std::vector<GoalLinkRecord>& into) {
     into.clear();
     const FoundHostRecords found = FindHostRecordsByKey(table, kGoalLinkOwnerIndex, GoalKey());
     for (size_t i = 0; found.status == 0 && i < found.count(); ++i) {
         const uint8_t* r = found.record(i);
-        if (rulesOnly && r[goal_link::kind] != 1) continue;
         GoalLinkRecord link{};
         std::memcpy(link.data(), r, std::min(found.recordSize, link.size()));
         into.push_back(link);
@@ -297,8 +297,8 @@ void LoadGoal(HWND page, int32_t key) {
     }
     ResetGoalNotes();
     SetDlgItemTextA(page, goalc::kDescription, GoalDescription().c_str());
-    ReadGoalLinks(kGoalAssocTable, d.links, false);
-    if (d.kind == kGoalPolicyKind) ReadGoalLinks(kGoalSheetRuleTable, d.rules, true);
+    ReadGoalLinks(kGoalAssocTable, d.links);
+    if (d.kind == kGoalPolicyKind) LoadRuleLinks(GoalRuleLinks(), GoalKey(), GoalName());
 }
 
 int32_t RefuseGoal(int32_t message, HWND page, int focus) {
@@ -375,6 +375,8 @@ int32_t SaveGoalRecord() {
         LibraryHost().RequestShowCatalogError(GoalSheet(), 0, status);
         return 1;
     }
+    // The rules page saves after this page: its links belong to the record as stored.
+    GoalRuleLinks().ownerKey = GoalKey();
     return 0;
 }
 
@@ -422,7 +424,7 @@ void CloseGoalGeneral() {
         }
     }
     d.links.clear();
-    d.rules.clear();
+    ResetRuleLinks(GoalRuleLinks());
 }
 
 // T1.
@@ -730,7 +732,10 @@ void MakeGoalPages(HWND sheet, LPARAM init) {
     if (d.kind == kGoalPolicyKind) d.sheet.pageCount = 3;
     CreatePropertySheetPage(d.sheet, 0, "TABGOAL", TabGoalDlgProc, init);
     CreatePropertySheetPage(d.sheet, 1, "TABGOALORGU", TabGoalOrguDlgProc, init);
-    if (d.kind == kGoalPolicyKind) CreatePropertySheetPage(d.sheet, 2, "TABGOALORGU", GoalRulesPageProc, init);
+    if (d.kind == kGoalPolicyKind) {
+        GoalRuleLinks().sheet = sheet;
+        CreatePropertySheetPage(d.sheet, 2, "TABGOALORGU", GoalRulesPageProc, init);
+    }
 }
 
 // H3.
@@ -778,29 +783,10 @@ const DialogItem kGoalGeneralItems[] = {
     GOAL_BUTTON(sheet_ctl::kNew, "&New", 113, 196), GOAL_BUTTON(sheet_ctl::kApply, "Ne&xt", 166, 196),
     GOAL_BUTTON(sheet_ctl::kDelete, "&Delete", 219, 196),
 };
-const DialogItem kGoalLinkItems[] = {
-    {.id = goalc::kShownName, .kind = "Static", .caption = "", .x = 7, .y = 7, .cx = 200, .cy = 9},
-    {.id = goalc::kAssociateLabel, .kind = "Static", .caption = "Associate With", .x = 7, .y = 21, .cx = 60, .cy = 9},
-    {.id = goalc::kAssociate, .kind = "ComboBox", .style = kGoalDropList, .x = 70, .y = 19, .cx = 130, .cy = 60},
-    {.id = goalc::kAvailableLabel, .kind = "Static", .caption = "", .x = 7, .y = 36, .cx = 130, .cy = 9},
-    {.id = goalc::kAvailable, .kind = "ListBox", .style = LBS_SORT | LBS_NOTIFY | WS_VSCROLL, .x = 7, .y = 47, .cx = 130, .cy = 140},
-    {.id = goalc::kAdd, .kind = "Button", .caption = " >>", .style = BS_PUSHBUTTON, .x = 145, .y = 90, .cx = 30, .cy = 14},
-    {.id = goalc::kRemove, .kind = "Button", .caption = " <<", .style = BS_PUSHBUTTON, .x = 145, .y = 110, .cx = 30, .cy = 14},
-    {.id = goalc::kSelectedLabel, .kind = "Static", .caption = "", .x = 183, .y = 36, .cx = 130, .cy = 9},
-    {.id = goalc::kSelected, .kind = "ListBox", .style = LBS_SORT | LBS_NOTIFY | WS_VSCROLL, .x = 183, .y = 47, .cx = 134, .cy = 140},
-    {.id = goalc::kRule, .kind = "Button", .caption = "&Bus.Rule", .style = BS_PUSHBUTTON, .x = 267, .y = 19, .cx = 50, .cy = 14},
-    GOAL_BUTTON(sheet_ctl::kOk, "&OK", 7, 196), GOAL_BUTTON(sheet_ctl::kClose, "&Cancel", 60, 196),
-    GOAL_BUTTON(sheet_ctl::kNew, "&New", 113, 196), GOAL_BUTTON(sheet_ctl::kApply, "Ne&xt", 166, 196),
-    GOAL_BUTTON(sheet_ctl::kDelete, "&Delete", 219, 196),
-};
 #undef GOAL_BUTTON
 
 }  // namespace
 
-HWND GoalSheetWindow() { return GoalSheet(); }
-int32_t GoalSheetRecordKey() { return GoalKey(); }
-std::string GoalSheetRecordName() { return GoalName(); }
-std::vector<GoalLinkRecord>& GoalRuleBlock() { return Goals().rules; }
 
 void RunGoalSheet(HWND owner, int32_t key, int32_t kind) {
     auto& d = Goals();
@@ -809,6 +795,6 @@ void RunGoalSheet(HWND owner, int32_t key, int32_t kind) {
     d.kind = static_cast<uint8_t>(kind);
     d.record[goal_rec::kind] = d.kind;
     RegisterSheetPageTemplate("TABGOAL", kGoalGeneralItems, std::size(kGoalGeneralItems));
-    RegisterSheetPageTemplate("TABGOALORGU", kGoalLinkItems, std::size(kGoalLinkItems));
+    RegisterBusinessRulesPageTemplate();  // "TABGOALORGU": the associations and the rules page share it
     RunPropertySheet(d.sheet, kGoalSheet, owner, GoalSheetDlgProc, 0);
 }

@@ -19,12 +19,3 @@ using GoalLinkRecord = std::array<uint8_t, 38>;
 // shown at once.
 void RunGoalSheet(HWND owner, int32_t key, int32_t kind);
 
-// What the Business Rules page works on: the sheet's window, the shown record's key and name, and
-// the rule links of that record (kind 1), loaded with the record and written by the page's save.
-HWND GoalSheetWindow();
-int32_t GoalSheetRecordKey();
-std::string GoalSheetRecordName();
-std::vector<GoalLinkRecord>& GoalRuleBlock();
-
-// The Business Rules page of policies (tab 2, template "TABGOALORGU").
-INT_PTR GoalRulesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

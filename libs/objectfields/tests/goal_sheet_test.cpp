@@ -81,9 +81,15 @@ protected:
         return 0;
     }
     HWND general() const { return pageWith(kGoalName, true); }
-    // The Associations page: the Business Rules page has the same controls, its lists disabled.
-    HWND links() const { return pageWith(kGoalMoveIn, true); }
-    HWND rulesPage() const { return pageWith(kGoalMoveIn, false); }
+    // The Associations page and the Business Rules page share their controls: they are told apart by
+    // the order the sheet made them in.
+    HWND listPage(int nth) const {
+        for (HWND w = GetWindow(sheet_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+            if (GetDlgItem(w, kGoalMoveIn) && nth-- == 0) return w;
+        return 0;
+    }
+    HWND links() const { return listPage(0); }
+    HWND rulesPage() const { return listPage(1); }
     HWND tab() const { return GetDlgItem(sheet_, kGoalTab); }
     void selectTab(int index) { SendMessageA(tab(), TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0); }
     std::vector<std::string> tabTexts() const {
@@ -465,23 +471,25 @@ TEST_F(GoalSheetTest, OpenedWithAKey_ShowsThatRecord) {
     EXPECT_EQ(importance, 1);  // "Medium"
 }
 
-TEST_F(GoalSheetTest, BusinessRulesPage_StoresNothing) {
+TEST_F(GoalSheetTest, BusinessRulesPage_ShowsThePolicysRulesAndStoresTheirRemoval) {
     addObject(20, "Quality", 0);
     addObject(21, "Check twice", 1);
     addRuleLink(5, 20, 21);
-    bool listsEnabled = true;
+    std::string selected, available;
     run(0, [&](HWND) {
         SelectListEntry(general(), "Quality");
-        touch();
         selectTab(2);
-        listsEnabled = IsItemEnabled(rulesPage(), kGoalAvailable) || IsItemEnabled(rulesPage(), kGoalMoveOut);
+        selected = entriesOf(rulesPage(), kGoalSelected, false);
+        pick(rulesPage(), kGoalSelected, "Check twice");
+        ClickItem(rulesPage(), kGoalMoveOut);
+        available = entriesOf(rulesPage(), kGoalAvailable, false);
         ClickItem(rulesPage(), kGoalNext);
     });
-    EXPECT_FALSE(listsEnabled);
+    // Names are listed as the repository holds them, padded to their field.
+    EXPECT_EQ(selected.substr(0, selected.find_last_not_of(' ') + 1), "Check twice");
+    EXPECT_EQ(available.substr(0, available.find_last_not_of(' ') + 1), "Check twice");
     EXPECT_TRUE(boxTexts().empty());
-    auto rules = records(79);
-    ASSERT_EQ(rules.size(), 1u);
-    EXPECT_EQ(bytes::load_i32(rules[0].data(), 0), 5);
+    EXPECT_TRUE(records(79).empty());  // the only rule link of the policy was moved back
 }
 
 }  // namespace
