@@ -24,7 +24,7 @@ struct PageGridColumn {
     int32_t listWidth = 0;  // average characters; 0 the column's width
 };
 
-constexpr int32_t kPageGridColumns = 3;
+constexpr int32_t kPageGridColumns = 6;
 
 struct PageGrid {
     int control = 0;
