@@ -15,6 +15,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 
