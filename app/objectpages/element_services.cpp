@@ -168,6 +168,51 @@ int32_t DeleteRemovedFieldMappings(int32_t elementKey, const int32_t* keep, int3
     return DeleteOwnedFieldRecords(kFieldMappings, elementKey, keep, count, 12, 0);
 }
 
+int32_t StoreFieldMappings(int32_t elementKey, uint8_t* list, int32_t count) {
+    constexpr int32_t kMappingBytes = 28;
+    constexpr size_t kMappingField = 12;
+    count = std::max(count, 0);
+    std::vector<std::vector<uint8_t>> stored;
+    if (!FindRecordsLocked(kFieldMappings, 1, elementKey, stored)) return repo_status::NotLoaded;
+    const auto storedRecord = [&](int32_t key) -> const std::vector<uint8_t>* {
+        for (const auto& r : stored)
+            if (key != 0 && bytes::load_i32(r.data(), 0) == key) return &r;
+        return nullptr;
+    };
+    // A key that is not a mapping of this element is stored as a new mapping, never taken from
+    // another element.
+    std::vector<int32_t> keep;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* entry = list + static_cast<size_t>(i) * kMappingBytes;
+        const int32_t key = bytes::load_i32(entry, 0);
+        if (key != 0 && storedRecord(key)) keep.push_back(key);
+        else bytes::store_i32(entry, 0, 0);
+    }
+    if (const int32_t status = DeleteRemovedFieldMappings(elementKey, keep.data(), static_cast<int32_t>(keep.size())))
+        return status;
+    int32_t next = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* entry = list + static_cast<size_t>(i) * kMappingBytes;
+        bytes::store_i32(entry, 4, elementKey);
+        const int32_t key = bytes::load_i32(entry, 0);
+        if (key != 0) {
+            const int32_t former = bytes::load_i32(storedRecord(key)->data(), kMappingField);
+            if (const int32_t status = WriteRepoRecordLocked(repo_write::Update, kFieldMappings, entry)) return status;
+            if (former != bytes::load_i32(entry, kMappingField)) AppendProcessChange(kDataFieldChange, former);
+            continue;
+        }
+        if (next == 0) next = NextRepoKey(kFieldMappings);
+        if (next == 0) return repo_status::NoMemory;
+        bytes::store_i32(entry, 0, next);
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Add, kFieldMappings, entry)) {
+            bytes::store_i32(entry, 0, 0);
+            return status;
+        }
+        ++next;
+    }
+    return repo_status::Ok;
+}
+
 int32_t DeleteRemovedPhiFields(int32_t phiUseKey, const int32_t* keep, int32_t count) {
     return DeleteOwnedFieldRecords(kPhiFields, phiUseKey, keep, count, 8, 19);
 }

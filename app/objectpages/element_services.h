@@ -21,6 +21,11 @@ int32_t DeleteDataMappings(int32_t objectId, int32_t mode, int32_t partnerId);
 // for an empty list), each recorded as a data-field use in the process's change list. 0 or the
 // failed status.
 int32_t DeleteRemovedFieldMappings(int32_t elementKey, const int32_t* keep, int32_t count);
+// Makes the element's stored field mappings (28-byte images) equal the first `count` entries of the
+// list: the others go, those with a stored key are overwritten (a changed data field enters the
+// change list), the rest are added under new keys, which the list takes; each entry gets the owner
+// (the caller sets the application at 16). 0 or the failed status.
+int32_t StoreFieldMappings(int32_t elementKey, uint8_t* list, int32_t count);
 // The same for the field records (table 62) of a phi use, with their condition texts (table 77).
 int32_t DeleteRemovedPhiFields(int32_t phiUseKey, const int32_t* keep, int32_t count);
 // Adds the decision links (table 41) of a decision (kind 8: its Yes and No choices, flag 0) or of a

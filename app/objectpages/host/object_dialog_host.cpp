@@ -14,6 +14,7 @@
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/element_details_page.h"
+#include "app/objectpages/task/field_mapping_page.h"
 #include "app/objectpages/task/page_grid.h"
 #include "app/objectpages/task/task_classification_page.h"
 #include "app/objectpages/task/object_notes_pages.h"
@@ -869,6 +870,7 @@ static void RegisterProcessPages() {
     };
     const TaskPage taskPages[] = {{"TASK", TaskDlgProc, RegisterTaskGeneralTemplate},
                                   {"CLASSFCATION", ClassificationDlgProc, RegisterTaskClassificationTemplate},
+                                  {"MAPFIELD", FieldMappingDlgProc, RegisterFieldMappingTemplate, PrepareFieldMappingGrid},
                                   {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate},
                                   {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate},
                                   {"RESOURCEALLOC", ResourceAllocDlgProc, RegisterTaskResourcesTemplate},

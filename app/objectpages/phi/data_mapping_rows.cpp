@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kMappingTable = 70;
+constexpr int32_t kDataMappingTable = 70;
 constexpr int32_t kMappingPathTable = 71;
 constexpr int32_t kMappingTextTable = 108;
 constexpr int32_t kMappingFieldTable = 58;
@@ -61,7 +61,7 @@ std::pair<int32_t, int32_t> LastOfPath(const std::vector<MappingPathElement>& pa
 void FindInitialValues(const DataMappingImage& mapping, std::vector<MappingGridRow>& rows) {
     std::vector<std::vector<uint8_t>> candidates;
     int32_t target = mapping.targetObject;
-    if (FindRecords(kMappingTable, kMappingByTarget, &target, candidates) != repo_status::Ok) return;
+    if (FindRecords(kDataMappingTable, kMappingByTarget, &target, candidates) != repo_status::Ok) return;
     std::vector<std::vector<uint8_t>> paths;
     for (const auto& m : candidates) {
         if (bytes::load_i32(m.data(), kMapSource) != mapping.sourceObject) continue;
@@ -139,12 +139,12 @@ int32_t ValidateDataMappingRows(const std::vector<MappingGridRow>& rows, int32_t
 
 int32_t LoadDataMapping(DataMappingImage& mapping, std::vector<MappingGridRow>& rows) {
     rows.clear();
-    RepoTableLock bySource(kMappingTable, kMappingBySource), byTarget(kMappingTable, kMappingByTarget);
+    RepoTableLock bySource(kDataMappingTable, kMappingBySource), byTarget(kDataMappingTable, kMappingByTarget);
     RepoTableLock paths(kMappingPathTable, kPathByMapping), texts(kMappingTextTable, 0);
     std::vector<std::vector<uint8_t>> found;
     int32_t source = mapping.sourceObject;
     if (bySource.failed() || paths.failed()) return repo_status::NotLoaded;
-    if (FindRecords(kMappingTable, kMappingBySource, &source, found) != repo_status::Ok) found.clear();
+    if (FindRecords(kDataMappingTable, kMappingBySource, &source, found) != repo_status::Ok) found.clear();
     const std::vector<uint8_t>* chosen = nullptr;
     for (const auto& m : found) {
         if (bytes::load_i32(m.data(), kMapTarget) == mapping.targetObject && m[kMapMode] == mapping.mode &&
@@ -180,8 +180,8 @@ int32_t LoadDataMapping(DataMappingImage& mapping, std::vector<MappingGridRow>& 
 }
 
 int32_t StoreDataMapping(DataMappingImage& mapping, std::vector<MappingGridRow>& rows) {
-    RepoTableLock mapByKey(kMappingTable, 0), mapBySource(kMappingTable, kMappingBySource),
-        mapByTarget(kMappingTable, kMappingByTarget);
+    RepoTableLock mapByKey(kDataMappingTable, 0), mapBySource(kDataMappingTable, kMappingBySource),
+        mapByTarget(kDataMappingTable, kMappingByTarget);
     RepoTableLock pathByKey(kMappingPathTable, 0), pathByMapping(kMappingPathTable, kPathByMapping);
     RepoTableLock textByKey(kMappingTextTable, 0);
     const int32_t used = UsedMappingRows(rows);
@@ -194,7 +194,7 @@ int32_t StoreDataMapping(DataMappingImage& mapping, std::vector<MappingGridRow>&
     }
     std::vector<uint8_t> record(kMappingRecordBytes, 0);
     const bool adding = mapping.id == 0;
-    const int32_t id = adding ? NextRepoKey(kMappingTable) : mapping.id;
+    const int32_t id = adding ? NextRepoKey(kDataMappingTable) : mapping.id;
     if (id == 0) return repo_status::NotLoaded;
     bytes::store_i32(record.data(), 0, id);
     bytes::store_i32(record.data(), kMapSource, mapping.sourceObject);
@@ -202,7 +202,7 @@ int32_t StoreDataMapping(DataMappingImage& mapping, std::vector<MappingGridRow>&
     record[kMapNoRows] = mapping.noRows;
     record[kMapMode] = mapping.mode;
     record[kMapGlobal] = mapping.globalTarget;
-    int32_t status = WriteRepoRecord(adding ? repo_write::Add : repo_write::Update, kMappingTable, record.data());
+    int32_t status = WriteRepoRecord(adding ? repo_write::Add : repo_write::Update, kDataMappingTable, record.data());
     if (status != repo_status::Ok) return status;
     mapping.id = id;
 

@@ -17,7 +17,8 @@ void RegisterPhiPages(HINSTANCE instance) {
     };
     const PhiPage pages[] = {{"PHI", PhiDlgProc, RegisterPhiGeneralTemplate},
                              {"STATEPHI", PhiStateDlgProc, RegisterPhiStateTemplate},
-                             {"FIELDPHI", PhiFieldsDlgProc, RegisterPhiFieldsTemplate}};
+                             {"FIELDPHI", PhiFieldsDlgProc, RegisterPhiFieldsTemplate},
+                             {"BUNDLEFIELD", PartnerFieldsDlgProc, RegisterPartnerFieldsTemplate}};
     for (const PhiPage& page : pages) {
         if (IsObjectPageRegistered(page.name)) continue;
         page.registerTemplate(instance);

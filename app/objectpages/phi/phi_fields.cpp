@@ -2,6 +2,7 @@
 #include "app/objectpages/phi/phi_fields.h"
 
 #include "app/documents/process_slots.h"
+#include "app/objectpages/task/page_grid.h"
 #include "app/objectpages/element_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +128,9 @@ namespace {
 constexpr int32_t kDataFieldTable = 58;
 constexpr size_t kDataFieldNameAt = 4;
 constexpr size_t kDataFieldTypeAt = 40;
+constexpr size_t kDataFieldKindAt = 121;
+constexpr size_t kDataFieldLengthAt = 122;
+constexpr size_t kDataFieldRecordSize = 348;
 
 std::vector<uint8_t> DataFieldRecord(int32_t key) {
     std::vector<std::vector<uint8_t>> found;
@@ -150,4 +155,29 @@ std::string GetDataFieldName(int32_t key) {
 int32_t GetDataFieldTypeByKey(int32_t key) {
     const std::vector<uint8_t> r = DataFieldRecord(key);
     return r.empty() ? -1 : r[kDataFieldTypeAt];
+}
+
+int32_t FillDataFieldPickList(PageGrid& grid, int32_t column) {
+    std::vector<PageGridEntry> entries(1, PageGridEntry{0, " "});
+    RepoTableLock lock(kDataFieldTable, 0);
+    if (!lock.failed()) {
+        WalkTableInIndexOrder(kDataFieldTable, 0, [&](const uint8_t* r) {
+            if (r[kDataFieldKindAt] == 0) entries.push_back({bytes::load_i32(r, 0), bytes::load_trimmed(r, kDataFieldNameAt, 36)});
+        });
+    }
+    const auto count = static_cast<int32_t>(entries.size());
+    SetPageGridList(grid, column, std::move(entries));
+    return count;
+}
+
+int32_t GetDataFieldTextLength(int32_t key) {
+    const std::vector<uint8_t> r = DataFieldRecord(key);
+    if (r.size() < kDataFieldLengthAt + 4 || r[kDataFieldTypeAt] != 0) return 0;
+    return bytes::load_i32(r.data(), kDataFieldLengthAt);
+}
+
+void ReadDataFieldRecord(uint8_t* out, int32_t key) {
+    std::memset(out, 0, kDataFieldRecordSize);
+    const std::vector<uint8_t> r = DataFieldRecord(key);
+    if (!r.empty()) std::memcpy(out, r.data(), std::min(r.size(), kDataFieldRecordSize));
 }

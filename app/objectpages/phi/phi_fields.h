@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct PageGrid;
+
 constexpr int32_t kPhiFieldRecordSize = 44;
 constexpr int32_t kPhiFieldListEntries = 200;
 
@@ -28,3 +30,10 @@ int32_t CountDataFields();
 std::string GetDataFieldName(int32_t key);
 // The type byte of the data field; -1 when not found.
 int32_t GetDataFieldTypeByKey(int32_t key);
+// The column's pick list: a blank entry (key 0), then every data field of kind 0 in key order by
+// name; the number of entries.
+int32_t FillDataFieldPickList(PageGrid& grid, int32_t column);
+// The length of a data field of type 0 (Char); 0 for other types or when not found.
+int32_t GetDataFieldTextLength(int32_t key);
+// A copy of the 348-byte data field record into `out`; all zero when not found.
+void ReadDataFieldRecord(uint8_t* out, int32_t key);

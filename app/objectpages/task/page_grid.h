@@ -25,7 +25,7 @@ struct PageGridColumn {
     bool skipped = false;   // moves pass over it
 };
 
-constexpr int32_t kPageGridColumns = 3;
+constexpr int32_t kPageGridColumns = 6;
 
 struct PageGrid {
     int control = 0;

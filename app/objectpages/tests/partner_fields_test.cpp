@@ -1,0 +1,169 @@
+// The partner interaction's fields page: six columns, the condition edit shown only for a
+// conditional row with a data field, and condition texts written only when the dialog saves.
+#include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/phi/phi_fields.h"
+#include "app/objectpages/phi/phi_pages.h"
+#include "app/objectpages/task/page_grid.h"
+
+#include "app/base/form_control.h"
+#include "app/base/org_values.h"
+#include "app/documents/long_texts.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PartnerGridUser {
+    HWND grid = 0;
+    const PageGrid* g = nullptr;
+
+    int32_t value(size_t offset) const { return bytes::load_i32(g->definition, offset); }
+    void click(int32_t row, int32_t column) const {
+        const int x = bytes::load_i32(g->columns, static_cast<size_t>(column) * 81 + 4) + 4;
+        const int y = value(8) + (row - value(32)) * value(12) + value(12) / 2;
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    void choose(int32_t row, int32_t column, const std::string& name) const {
+        click(row, column);
+        SendMessageA(static_cast<HWND>(value(56)), WM_KEYUP, VK_RETURN, 0);
+        HWND list = static_cast<HWND>(value(60));
+        ASSERT_NE(list, 0u) << name;
+        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        ASSERT_GE(at, 0) << name << " is not offered";
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(grid, WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
+    }
+};
+
+std::vector<uint8_t> PartnerDataField(int32_t key, const char* name, uint8_t type) {
+    std::vector<uint8_t> r(348, 0);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_padded(r.data(), 4, 36, name);
+    r[40] = type;
+    return r;
+}
+
+class PartnerFieldsTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
+        createSmallOrganisation();
+        ResetObjectDialogHostForTest();
+        ResetFormControlForTests();
+        ASSERT_NE(newProcess("Exchange", 3), 0);
+        ASSERT_EQ(addOrgRecord(58, PartnerDataField(901, "Customer", 0)), 0);
+        ASSERT_EQ(addOrgRecord(58, PartnerDataField(902, "Amount", 1)), 0);
+        PhiFieldCount() = 0;
+    }
+    void TearDown() override {
+        ResetObjectDialogHostForTest();
+        ResetFormControlForTests();
+        OrganisationFixture::TearDown();
+    }
+    void runFields(const std::function<void(HWND page, const PartnerGridUser& user)>& drive) {
+        presenter_->onDialog("SAMPLESRI", [&](HWND host) {
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            const auto at = std::find(names.begin(), names.end(), "BUNDLEFIELD") - names.begin();
+            ASSERT_LT(static_cast<size_t>(at), names.size());
+            SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at), 0);
+            HWND page = ObjectDialogPages()[static_cast<size_t>(at)];
+            HWND grid = GetDlgItem(page, 9004);
+            ASSERT_NE(FindPageGrid(grid), nullptr);
+            drive(page, PartnerGridUser{grid, FindPageGrid(grid)});
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        // The general page (another page) loads the list; a new interaction starts without one.
+        PhiFieldCount() = 0;
+        ObjectDialogWorkingData().setCode = 18;
+        RunObjectDialogHost(0);
+    }
+    static int32_t storedTextPieces() {
+        const RepoTableEntry* t = FindRepoTable(77);
+        return t ? t->liveCount : 0;
+    }
+    static bool conditionShown(HWND page) { return IsWindowVisible(GetDlgItem(page, 702)) != 0; }
+    // Customer conditional with a condition typed, Amount mandatory; whether 702 showed after each.
+    static std::vector<bool> fill(HWND page, const PartnerGridUser& user) {
+        std::vector<bool> shown;
+        shown.push_back(conditionShown(page));  // an empty row
+        user.choose(0, 1, "Customer");
+        shown.push_back(conditionShown(page));  // no choice yet
+        user.choose(0, 5, "Conditional");
+        shown.push_back(conditionShown(page));
+        SetDlgItemTextA(page, 702, "Only for export orders");
+        user.choose(1, 1, "Amount");
+        user.choose(1, 5, "Mandatory");
+        shown.push_back(conditionShown(page));
+        user.click(0, 3);
+        shown.push_back(conditionShown(page));
+        return shown;
+    }
+};
+
+TEST_F(PartnerFieldsTest, ConditionTextsShowForConditionalRowsAndAreWrittenOnlyOnSave) {
+    std::vector<bool> shown;
+    std::string shownAgain;
+    int refused = -1;
+    const int32_t before = storedTextPieces();
+    runFields([&](HWND page, const PartnerGridUser& user) {
+        EXPECT_EQ(bytes::load_i32(user.g->definition, 4), 6);  // six columns
+        shown = fill(page, user);
+        char text[64] = {};
+        GetDlgItemTextA(page, 702, text, sizeof text);
+        shownAgain = text;
+        SendMessageA(page, 1174, 0, reinterpret_cast<LPARAM>(&refused));
+    });
+    EXPECT_EQ(shown, (std::vector<bool>{false, false, true, false, true}));
+    EXPECT_EQ(shownAgain, "Only for export orders");
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(storedTextPieces(), before);  // checked, then Cancel: nothing written
+
+    int32_t textKey = 0, count = 0;
+    std::vector<uint8_t> choices;
+    runFields([&](HWND page, const PartnerGridUser& user) {
+        fill(page, user);
+        int answer = -1;
+        SendMessageA(page, 1174, 0, reinterpret_cast<LPARAM>(&answer));
+        ASSERT_EQ(answer, 0);
+        EXPECT_EQ(storedTextPieces(), before);
+        SendMessageA(page, 1175, 1, reinterpret_cast<LPARAM>(&answer));
+        EXPECT_EQ(answer, 0);
+        count = PhiFieldCount();
+        const uint8_t* list = PhiFieldList();
+        ASSERT_NE(list, nullptr);
+        textKey = bytes::load_i32(list, 19);
+        choices.assign(list + 16, list + 19);
+        EXPECT_EQ(bytes::load_i32(list + 44, 8), 902);
+        EXPECT_EQ(bytes::load_i32(list + 44, 19), 0);  // Mandatory: no text
+        GlobalUnlock(ObjectDialogBlock(0));
+    });
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(choices, (std::vector<uint8_t>{255, 255, 2}));
+    ASSERT_NE(textKey, 0);
+    int32_t length = 0;
+    HGLOBAL block = ReadLongText(textKey, &length, 1);
+    ASSERT_NE(block, 0u);
+    const std::string stored = static_cast<const char*>(GlobalLock(block));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    EXPECT_NE(stored.find("Only for export orders"), std::string::npos) << stored;
+}
+
+}  // namespace
