@@ -82,6 +82,10 @@ protected:
             const std::vector<std::string> names = ObjectDialogPageTemplates();
             const auto at = std::find(names.begin(), names.end(), "BUNDLEFIELD") - names.begin();
             ASSERT_LT(static_cast<size_t>(at), names.size());
+            // The general page lets a new interaction's other tabs open once it has a name.
+            const auto general = std::find(names.begin(), names.end(), "BUNDLEGEN") - names.begin();
+            if (static_cast<size_t>(general) < names.size())
+                SetDlgItemTextA(ObjectDialogPages()[static_cast<size_t>(general)], 1013, "Order exchange");
             SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at), 0);
             HWND page = ObjectDialogPages()[static_cast<size_t>(at)];
             HWND grid = GetDlgItem(page, 9004);
