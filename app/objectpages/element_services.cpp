@@ -168,6 +168,41 @@ int32_t DeleteRemovedFieldMappings(int32_t elementKey, const int32_t* keep, int3
     return DeleteOwnedFieldRecords(kFieldMappings, elementKey, keep, count, 12, 0);
 }
 
+int32_t StoreFieldMappings(int32_t elementKey, int32_t application, uint8_t* list, int32_t count) {
+    constexpr size_t kMappingBytes = 28;
+    std::vector<int32_t> keep;
+    for (int32_t i = 0; i < count; ++i) {
+        if (const int32_t key = bytes::load_i32(list, kMappingBytes * i); key != 0) keep.push_back(key);
+    }
+    if (const int32_t status = DeleteRemovedFieldMappings(elementKey, keep.data(), static_cast<int32_t>(keep.size())))
+        return status;
+    std::vector<std::vector<uint8_t>> stored;
+    if (!FindRecordsLocked(kFieldMappings, 1, elementKey, stored)) return repo_status::NotLoaded;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* entry = list + kMappingBytes * i;
+        bytes::store_i32(entry, 4, elementKey);
+        bytes::store_i32(entry, 16, application);
+        const int32_t key = bytes::load_i32(entry, 0);
+        if (key == 0) continue;
+        const auto found = std::find_if(stored.begin(), stored.end(),
+                                        [key](const std::vector<uint8_t>& r) { return bytes::load_i32(r.data(), 0) == key; });
+        if (found == stored.end()) continue;
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Update, kFieldMappings, entry)) return status;
+        const int32_t former = bytes::load_i32(found->data(), 12);
+        if (former != bytes::load_i32(entry, 12)) AppendProcessChange(kDataFieldChange, former);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* entry = list + kMappingBytes * i;
+        if (bytes::load_i32(entry, 0) != 0) continue;
+        bytes::store_i32(entry, 0, NextRepoKey(kFieldMappings));
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Add, kFieldMappings, entry)) {
+            bytes::store_i32(entry, 0, 0);
+            return status;
+        }
+    }
+    return repo_status::Ok;
+}
+
 int32_t DeleteRemovedPhiFields(int32_t phiUseKey, const int32_t* keep, int32_t count) {
     return DeleteOwnedFieldRecords(kPhiFields, phiUseKey, keep, count, 8, 19);
 }

@@ -21,6 +21,12 @@ int32_t DeleteDataMappings(int32_t objectId, int32_t mode, int32_t partnerId);
 // for an empty list), each recorded as a data-field use in the process's change list. 0 or the
 // failed status.
 int32_t DeleteRemovedFieldMappings(int32_t elementKey, const int32_t* keep, int32_t count);
+// Stores the element's field mappings from the list of 28-byte images: the stored ones not listed
+// are deleted (as above), the listed ones with a key overwritten (a changed data field at 12
+// recorded as a use of the former one), and those with key 0 added under the next free keys; every
+// entry takes the owner (4) and the application (16), and a new one keeps its key in the list, so
+// a second store updates it. 0 or the first failed status.
+int32_t StoreFieldMappings(int32_t elementKey, int32_t application, uint8_t* list, int32_t count);
 // The same for the field records (table 62) of a phi use, with their condition texts (table 77).
 int32_t DeleteRemovedPhiFields(int32_t phiUseKey, const int32_t* keep, int32_t count);
 // Adds the decision links (table 41) of a decision (kind 8: its Yes and No choices, flag 0) or of a

@@ -4,6 +4,7 @@
 // condition that only a save stores. Numbers are stated as literals.
 #include "app/objectpages/tests/dialog_screenshots.h"
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/process/process_pages.h"
@@ -1342,4 +1343,45 @@ TEST_F(TaskPagesTest, TheFieldMappingsAreLoadedBesideTheStaffList) {
     int32_t fresh = -1;
     run(0, [&](HWND, HWND) { fresh = TaskFieldMappingCount(); }, 2);
     EXPECT_EQ(fresh, 0);
+}
+
+// Stored twice (Apply, then OK) the list keeps its records; an entry left out goes, a changed
+// data field is overwritten under the same key.
+TEST_F(TaskPagesTest, FieldMappingsAreStoredUnderKeptKeys) {
+    const int32_t key = storedTask();
+    const auto storedMappings = [&] {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(63, 1, key, found);
+        std::vector<std::vector<int32_t>> rows;  // {key, owner, parameter, field, application}
+        for (const auto& f : found) {
+            rows.push_back({bytes::load_i32(f.data(), 0), bytes::load_i32(f.data(), 4), bytes::load_i32(f.data(), 8),
+                            bytes::load_i32(f.data(), 12), bytes::load_i32(f.data(), 16)});
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    std::vector<uint8_t> list(3 * 28, 0);
+    const int32_t parameters[][2] = {{901, 951}, {902, 952}, {903, 953}};
+    for (int i = 0; i < 3; ++i) {
+        bytes::store_i32(list.data(), 28 * i + 8, parameters[i][0]);
+        bytes::store_i32(list.data(), 28 * i + 12, parameters[i][1]);
+    }
+    ASSERT_EQ(StoreFieldMappings(key, 61, list.data(), 3), 0);
+    const auto first = storedMappings();
+    ASSERT_EQ(first.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(bytes::load_i32(list.data(), 28 * i), 0);
+        EXPECT_EQ(first[i][1], key);
+        EXPECT_EQ(first[i][4], 61);
+    }
+    ASSERT_EQ(StoreFieldMappings(key, 61, list.data(), 3), 0);
+    EXPECT_EQ(storedMappings(), first);
+    // The second entry moves to the front with another field; the first and third are left out.
+    std::memmove(list.data(), list.data() + 28, 28);
+    bytes::store_i32(list.data(), 12, 959);
+    const int32_t kept = bytes::load_i32(list.data(), 0);
+    ASSERT_EQ(StoreFieldMappings(key, 61, list.data(), 1), 0);
+    const auto last = storedMappings();
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0], (std::vector<int32_t>{kept, key, 902, 959, 61}));
 }
