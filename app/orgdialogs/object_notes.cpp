@@ -66,8 +66,9 @@ int32_t SaveNotes(uint8_t* record, int32_t processFlag) {
         if (newKey != 0) bytes::store_i32(record, on::kState, on::kStateLoaded);
     } else if (state == on::kStateLoaded && key > 0 && hasText) {
         status = ReplaceLongText(key, &text, length, processFlag);
-    } else if ((state == on::kStateLoaded || state == on::kStateDelete) && key > 0) {
-        // An emptied text, or one its owner marked for deletion (the owner itself goes).
+    } else if (((state == on::kStateLoaded && text) || state == on::kStateDelete) && key > 0) {
+        // An emptied text, or one its owner marked for deletion (the owner itself goes). A loaded
+        // block without a text was saved already (every save frees it): its stored text stays.
         status = DeleteLongText(key, processFlag);
         bytes::store_i32(record, on::kState, on::kStateDelete);
         bytes::store_i32(record, on::kTextKey, 0);

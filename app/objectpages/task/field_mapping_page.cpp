@@ -10,6 +10,7 @@
 #include "app/objectpages/phi/phi_fields.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/task/task_pages.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -36,7 +37,6 @@ enum : int {
     kFmName = 1005, kFmNumber = 1014, kFmAbbreviation = 1012, kFmOperation = 241, kFmPerformer = 242,
     kFmGrid = 9003, kFmOperationButton = 8252, kFmInsertRow = 141, kFmDeleteRow = 142,
 };
-constexpr int32_t kFieldMappingTable = 63;
 constexpr int32_t kParameterTable = 60;
 constexpr int32_t kParameterBytes = 27;
 constexpr int32_t kMappingRows = 200;
@@ -319,15 +319,8 @@ int32_t PrepareFieldMappingGrid(HWND) {
                                       {"Bad", 5, 5, true, false, 0}};
     DefinePageGridColumns(g, columns, 5);
     // The element's stored mappings become the set's list (the first block of the task set).
-    const int32_t element = bytes::load_i32(Element(), kElKey);
-    std::vector<std::vector<uint8_t>> stored;
-    if (element != 0 && !FindRecordsLocked(kFieldMappingTable, 1, element, stored)) stored.clear();
-    uint8_t* list = LockMappingList(static_cast<int32_t>(stored.size()));
-    if (!list) return ObjectDialogBlock(0) ? 1 : 0;
-    for (size_t i = 0; i < stored.size(); ++i)
-        std::memcpy(list + i * kFieldMappingBytes, stored[i].data(), std::min<size_t>(stored[i].size(), kFieldMappingBytes));
-    GlobalUnlock(ObjectDialogBlock(0));
-    s.listCount = static_cast<int32_t>(stored.size());
+    if (!ObjectDialogBlock(0)) return 0;
+    s.listCount = LoadTaskFieldMappings(ObjectDialogBlock(0));
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "app/calc/expressions/expression_rows.h"
 #include "app/documents/element_numbers.h"
 #include "app/documents/item_names.h"
+#include "app/documents/long_texts.h"
 #include "app/documents/record_getters.h"
 #include "app/documents/named_record_checks.h"
 #include "app/objectpages/host/object_dialog_host.h"
@@ -143,6 +144,8 @@ struct TaskGeneralState {
     uint8_t role[218] = {};
     bool filling = false;  // the page itself is changing its combos
     HGLOBAL notes = 0;     // the notes block of the element's definition
+    std::string notesAtLoad;  // its text as loaded or last saved: only a changed text is saved
+    int32_t fieldMappingCount = 0;  // entries in the set's field mapping block
     DefinitionChangeHook definitionChanged = nullptr;  // installed once at start-up
 };
 
@@ -229,9 +232,35 @@ void FillUnitCombos(HWND page) {
 void FillRoleCombo(HWND page) {
     FillByName(page, kTgRoleCombo, 3, 4, kShortWidth, [](const uint8_t* r) { return r[40] == 2; });
 }
-// Applications: the resources of kind 3 behind an empty entry.
+// Work performer classes (table 88) behind an empty entry.
+void FillWorkPerformerCombo(HWND page) {
+    FillByName(page, kTgWorkPerformer, 88, 4, kShortWidth, [](const uint8_t*) { return true; });
+    if (Item(page, kTgWorkPerformer)) {
+        SendDlgItemMessageA(page, kTgWorkPerformer, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(""));
+        SendDlgItemMessageA(page, kTgWorkPerformer, CB_SETITEMDATA, 0, 0);
+    }
+}
+
+// The applications linked to a work performer class as its operations (table 73 by class, kind not 0).
+std::vector<int32_t> OperationsOfClass(int32_t workPerformerClass) {
+    std::vector<std::vector<uint8_t>> links;
+    FindRecordsLocked(73, 2, workPerformerClass, links);
+    std::vector<int32_t> operations;
+    for (const auto& link : links) {
+        if (link.size() >= 13 && link[12] != 0) operations.push_back(bytes::load_i32(link.data(), 4));
+    }
+    return operations;
+}
+
+// Applications: the resources of kind 3 behind an empty entry; in mode 2 with a work performer
+// class chosen, only the operations of that class.
 void FillApplicationCombo(HWND page) {
-    FillByName(page, kTgApplicationCombo, 3, 4, kShortWidth, [](const uint8_t* r) { return r[40] == 3; });
+    const int32_t workPerformerClass = Mode() == 2 && Item(page, kTgWorkPerformer) ? SelectedKey(page, kTgWorkPerformer) : 0;
+    const std::vector<int32_t> operations = workPerformerClass != 0 ? OperationsOfClass(workPerformerClass) : std::vector<int32_t>();
+    FillByName(page, kTgApplicationCombo, 3, 4, kShortWidth, [&](const uint8_t* r) {
+        return r[40] == 3 && (workPerformerClass == 0 ||
+                              std::find(operations.begin(), operations.end(), bytes::load_i32(r, 0)) != operations.end());
+    });
     if (Item(page, kTgApplicationCombo)) {
         SendDlgItemMessageA(page, kTgApplicationCombo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(""));
         SendDlgItemMessageA(page, kTgApplicationCombo, CB_SETITEMDATA, 0, 0);
@@ -315,6 +344,16 @@ void ShowFlavourControls(HWND page) {
     }
 }
 
+// The text a notes block holds ("" for none or length 0, as an emptied notes tab leaves it).
+std::string TaskNotesText(const uint8_t* block) {
+    HGLOBAL text = bytes::load_u32(block, object_notes::kTextHandle);
+    if (!text || bytes::load_i32(block, object_notes::kTextLength) <= 0) return std::string();
+    const auto* p = static_cast<const char*>(GlobalLock(text));
+    std::string result = p ? std::string(p, strnlen(p, GlobalSize(text))) : std::string();
+    GlobalUnlock(text);
+    return result;
+}
+
 // The definition's notes: a block naming the definition, its text loaded.
 void LoadTaskNotes() {
     auto& s = General();
@@ -329,12 +368,15 @@ void LoadTaskNotes() {
     block[object_notes::kOwnerKind] = 1;
     bytes::store_i32(block, object_notes::kOwnerKey, definition);
     LoadObjectNotes(block);
+    s.notesAtLoad = TaskNotesText(block);
     GlobalUnlock(s.notes);
+    ObjectDialogWorkingData().notesBlock = s.notes;  // the Notes tab edits it
 }
 
 void FreeTaskNotes() {
     auto& s = General();
     if (!s.notes) return;
+    if (ObjectDialogWorkingData().notesBlock == s.notes) ObjectDialogWorkingData().notesBlock = 0;
     if (auto* block = static_cast<uint8_t*>(GlobalLock(s.notes))) {
         FreeObjectNotes(block);
         GlobalUnlock(s.notes);
@@ -345,13 +387,42 @@ void FreeTaskNotes() {
 
 // The notes key the block holds for the definition; -1 when the block was loaded for another one
 // (a new definition must not share another's text).
+// A block loaded without a definition (a new task) belongs to the definition that takes its key.
 int32_t TaskNotesKeyFor(int32_t definition) {
     auto& s = General();
-    const auto* block = s.notes ? static_cast<const uint8_t*>(GlobalLock(s.notes)) : nullptr;
+    auto* block = s.notes ? static_cast<uint8_t*>(GlobalLock(s.notes)) : nullptr;
     int32_t key = -1;
+    if (block && bytes::load_i32(block, object_notes::kOwnerKey) == 0) bytes::store_i32(block, object_notes::kOwnerKey, definition);
     if (block && bytes::load_i32(block, object_notes::kOwnerKey) == definition) key = bytes::load_i32(block, object_notes::kTextKey);
     if (s.notes) GlobalUnlock(s.notes);
     return key;
+}
+
+// Saves the notes block when its text differs from the one loaded (an unchanged block is left alone,
+// so a second save keeps the stored text and its key), and loads it again for the Notes tab.
+// -1 when nothing changed, else the status of the save.
+int32_t SaveChangedTaskNotes() {
+    auto& s = General();
+    auto* block = s.notes ? static_cast<uint8_t*>(GlobalLock(s.notes)) : nullptr;
+    if (!block) return -1;
+    int32_t status = -1;
+    if (TaskNotesText(block) != s.notesAtLoad) {
+        status = SaveObjectNotes(block);
+        if (status == 0) status = SaveOrgTextsTable();
+        LoadObjectNotes(block);
+        s.notesAtLoad = TaskNotesText(block);
+    }
+    GlobalUnlock(s.notes);
+    return status;
+}
+
+// Without a definition action the saved notes key goes into the definition itself.
+int32_t StoreTaskNotesReference() {
+    auto& s = General();
+    const auto* block = s.notes ? static_cast<const uint8_t*>(GlobalLock(s.notes)) : nullptr;
+    const int32_t status = block && bytes::load_i32(block, object_notes::kOwnerKey) != 0 ? StoreNotesReference(block) : 0;
+    if (s.notes) GlobalUnlock(s.notes);
+    return status;
 }
 
 // Selects the element's name in 1013, or shows it typed when no definition of it is listed.
@@ -459,6 +530,8 @@ void InitTaskGeneralPage(HWND page) {
     FillRoleCombo(page);
     FillUnitCombos(page);
     FillTaskNames(page);
+    FillWorkPerformerCombo(page);
+    if (Mode() == 2) SelectKeyIn(page, kTgWorkPerformer, bytes::load_i32(e, kElWorkPerformerClass));
     FillApplicationCombo(page);
     if (key != 0 && LoadGeneralFields(page, e) == 0) {
         s.lastSelected = bytes::load_i32(e, kElDefinition);
@@ -479,6 +552,7 @@ void InitTaskGeneralPage(HWND page) {
     LoadTaskNotes();
     TaskProcedureLinkCount() = key != 0 ? LoadTaskProcedureLinks(TaskProcedureLinkList()) : 0;
     StaffAssignmentCount() = key != 0 ? LoadStaffAssignments(StaffAssignmentList()) : 0;
+    s.fieldMappingCount = key != 0 ? LoadTaskFieldMappings(TaskFieldMappingList()) : 0;
     LoadTaskWorksteps();
     LoadTaskTransactions();
     SelectKeyIn(page, kTgApplicationCombo, bytes::load_i32(e, kElApplication));
@@ -694,12 +768,15 @@ void PaintTaskGeneral(HWND page) {
 void RefreshTaskCombos(HWND page) {
     const int32_t unit = SelectedKey(page, kTgUnitCombo), role = SelectedKey(page, kTgRoleCombo),
                   function = SelectedKey(page, kTgFunctionCombo), application = SelectedKey(page, kTgApplicationCombo);
+    const int32_t workPerformerClass = SelectedKey(page, kTgWorkPerformer);
     const std::string typedName = ItemText(page, kTgNameCombo, 270);
     const int32_t name = SelectedKey(page, kTgNameCombo);
     General().filling = true;
     FillRoleCombo(page);
     FillUnitCombos(page);
     FillTaskNames(page);
+    FillWorkPerformerCombo(page);
+    SelectKeyIn(page, kTgWorkPerformer, workPerformerClass);
     FillApplicationCombo(page);
     SelectKeyIn(page, kTgUnitCombo, unit);
     SelectKeyIn(page, kTgRoleCombo, role);
@@ -1036,6 +1113,31 @@ void CopyFirstWorkstepCodes(uint8_t* definition) {
 
 }  // namespace task_general_impl
 
+HGLOBAL TaskFieldMappingList() {
+    // The first of the task set's working blocks; the staff list has the second.
+    return ObjectDialogWorkingData().setCode == page_set_code::Task ? ObjectDialogBlock(0) : 0;
+}
+int32_t TaskFieldMappingCount() { return task_general_impl::General().fieldMappingCount; }
+
+int32_t LoadTaskFieldMappings(HGLOBAL list) {
+    using namespace task_general_impl;
+    constexpr SIZE_T kMappingBytes = 28;
+    std::vector<std::vector<uint8_t>> found;
+    if (!list || !FindRecordsLocked(63, 1, bytes::load_i32(Element(), kElKey), found)) return 0;
+    const SIZE_T needed = found.size() * kMappingBytes + 280;
+    if (found.size() > 9 && GlobalSize(list) < needed && !GlobalReAlloc(list, needed, GMEM_MOVEABLE | GMEM_ZEROINIT)) return 0;
+    auto* entries = static_cast<uint8_t*>(GlobalLock(list));
+    if (!entries) return 0;
+    int32_t count = 0;
+    for (const auto& r : found) {
+        if (r.size() < kMappingBytes) continue;
+        std::memcpy(entries + count * kMappingBytes, r.data(), kMappingBytes);
+        ++count;
+    }
+    GlobalUnlock(list);
+    return count;
+}
+
 bool CreatedTaskRole(int32_t* key, std::string* name) {
     using namespace task_general_impl;
     const auto& s = General();
@@ -1087,6 +1189,11 @@ int32_t SaveTaskGeneralPage(HWND page) {
         if (const int32_t status = PropagateUnitToSubTasks(bytes::load_i32(e, kElKey), bytes::load_i32(e, kElUnit))) return status;
         s.unitAtLoad = bytes::load_i32(e, kElUnit);
     }
+    const int32_t notesSaved = SaveChangedTaskNotes();
+    if (notesSaved > 0) return notesSaved;
+    if (s.action == 0 && notesSaved == 0) {
+        if (const int32_t status = StoreTaskNotesReference()) return status;
+    }
     if (s.action != 0) {
         if (s.action == 1 || s.question == 6) {
             bytes::store_i32(s.definition, kDefFunction, bytes::load_i32(e, kElFunction));
@@ -1117,6 +1224,12 @@ int32_t SaveTaskGeneralPage(HWND page) {
     SelectKeyIn(page, kTgUnitCombo, bytes::load_i32(e, kElUnit));
     SelectKeyIn(page, kTgFunctionCombo, bytes::load_i32(e, kElFunction));
     SelectKeyIn(page, kTgRoleCombo, bytes::load_i32(e, kElRole));
+    if (Mode() == 2) {
+        FillWorkPerformerCombo(page);
+        SelectKeyIn(page, kTgWorkPerformer, bytes::load_i32(e, kElWorkPerformerClass));
+    }
+    FillApplicationCombo(page);
+    ShowCollaborationAndVerb(page, bytes::load_i32(e, Mode() == 2 ? kElOperation : kElApplication));
     s.filling = false;
     return 0;
 }

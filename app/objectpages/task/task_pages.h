@@ -38,6 +38,12 @@ void ShowCollaborationAndVerb(HWND page, int32_t application);
 // The key of an existing record that the combo's typed text names while nothing is selected (type
 // 1: a task definition of the working element's kind), else -1. Adds nothing; other types answer -1.
 int32_t FindTypedComboEntry(HWND window, int32_t type, int32_t combo, int32_t value);
+// The element's field mappings (table 63 by owner) as 28-byte images in the task set's first
+// working block, grown above nine entries; the count loaded (0 when none or the block is missing).
+// The general page loads them when the set opens; the block is 0 outside a task set.
+int32_t LoadTaskFieldMappings(HGLOBAL list);
+HGLOBAL TaskFieldMappingList();
+int32_t TaskFieldMappingCount();
 // Gives every kind-2 element owned by the task element (table 15, field 0) the organisation unit;
 // 0 or the first failing status.
 int32_t PropagateUnitToSubTasks(int32_t taskElementKey, int32_t unit);

@@ -4,10 +4,12 @@
 // condition that only a save stores. Numbers are stated as literals.
 #include "app/objectpages/tests/dialog_screenshots.h"
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/general_fields.h"
+#include "app/objectpages/task/object_notes_pages.h"
 #include "app/objectpages/task/staff_page.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/task_pages.h"
@@ -16,6 +18,7 @@
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -26,6 +29,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "platform/testing/render_window.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -1124,4 +1128,261 @@ TEST_F(TaskPagesTest, TabAndShiftTabKeepTheFocusOnTheShownPage) {
     EXPECT_TRUE(returned) << "Tab cycles back to where it started";
     EXPECT_EQ(secondBack, first);
     (void)generalPage;
+}
+
+namespace {
+
+// The notes text the Notes tab leaves in the set's notes block.
+void TypeTaskNotes(const std::string& general) {
+    HGLOBAL handle = ObjectDialogWorkingData().notesBlock;
+    auto* block = static_cast<uint8_t*>(GlobalLock(handle));
+    ASSERT_NE(block, nullptr);
+    NoteSlots slots{};
+    SetNoteSlotText(slots, 0, general);
+    JoinNoteSlots(slots, block);
+    FreeNoteSlots(slots);
+    GlobalUnlock(handle);
+}
+std::string TaskNotesShown() {
+    HGLOBAL handle = ObjectDialogWorkingData().notesBlock;
+    const auto* block = static_cast<const uint8_t*>(GlobalLock(handle));
+    std::string text;
+    if (block && bytes::load_u32(block, 261) && bytes::load_i32(block, 265) > 0) text = BlockText(bytes::load_u32(block, 261));
+    if (handle) GlobalUnlock(handle);
+    return text;
+}
+std::string StoredNoteText(int32_t key) {
+    char buffer[400] = {};
+    ReadNoteTextInto(key, buffer, sizeof buffer);
+    return buffer;
+}
+
+}  // namespace
+
+// Notes typed on the Notes tab are the definition's: Apply and OK store them once under one text;
+// a dialog that leaves them unchanged keeps the text and its key; emptied, the text goes.
+TEST_F(TaskPagesTest, TheDefinitionsNotesAreSavedWhenChangedAndKeptOtherwise) {
+    const int32_t key = storedTask();
+    const auto notesKey = [&] { return bytes::load_i32(stored(10, checkOrder_).data(), 284); };
+    struct Case {
+        const char* typed;  // null: the notes are left alone
+        bool apply;         // Apply before OK
+        bool keyKept;       // the definition keeps the key stored before
+        const char* stored; // found in the stored text; null: no text stored
+    } cases[] = {
+        {"Urgent orders first", true, false, "Urgent orders first"},
+        {nullptr, true, true, "Urgent orders first"},
+        {nullptr, false, true, "Urgent orders first"},
+        {"Urgent orders first, then the rest", false, true, "then the rest"},
+        {"", true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(unchanged)");
+        const int32_t before = notesKey();
+        std::string shownAfterApply;
+        int32_t keyAfterApply = -1;
+        run(key, [&](HWND host, HWND) {
+            if (c.typed) TypeTaskNotes(c.typed);
+            if (c.apply) {
+                SendMessageA(host, WM_COMMAND, 402, 0);
+                shownAfterApply = TaskNotesShown();
+                keyAfterApply = notesKey();
+            }
+        });
+        const int32_t after = notesKey();
+        if (c.keyKept) EXPECT_EQ(after, before);
+        if (c.apply) EXPECT_EQ(after, keyAfterApply);  // OK after Apply stores nothing again
+        if (c.stored) {
+            ASSERT_GT(after, 0);
+            EXPECT_NE(StoredNoteText(after).find(c.stored), std::string::npos) << StoredNoteText(after);
+            if (c.apply) EXPECT_NE(shownAfterApply.find(c.stored), std::string::npos);  // still on the Notes tab
+        } else {
+            EXPECT_EQ(after, 0);
+            EXPECT_EQ(StoredNoteText(before), "");
+        }
+    }
+}
+
+// A new task's notes go to the definition created for its typed name.
+TEST_F(TaskPagesTest, ANewDefinitionTakesTheNotesTypedForIt) {
+    run(0, [&](HWND, HWND general) {
+        SetDlgItemTextA(general, 1013, "Ship Order");
+        TypeTaskNotes("Pack with care");
+    });
+    int32_t notes = -1;
+    WalkTableInIndexOrder(10, 0, [&](const uint8_t* r) {
+        if (Bytes(r, 5, 10) == "Ship Order") notes = bytes::load_i32(r, 284);
+    });
+    ASSERT_GT(notes, 0);
+    EXPECT_NE(StoredNoteText(notes).find("Pack with care"), std::string::npos);
+}
+
+// Mode 2: the work performer classes behind a blank entry; a chosen class offers only its operations
+// as applications; class and operation are stored and shown again.
+TEST_F(TaskPagesTest, AWorkPerformerClassOffersItsOperationsAndIsStored) {
+    OrgValues().editingMode = 2;
+    const auto addClass = [](int32_t key, const char* name) {
+        std::vector<uint8_t> r(112, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 36, name);
+        EXPECT_EQ(addOrgRecord(88, r), 0);
+    };
+    addClass(71, "Scanner");
+    addClass(72, "Indexer");
+    const int32_t capture = addNamed(3, 218, "Capture", 40, 3);
+    const int32_t archive = addNamed(3, 218, "Archive", 40, 3);
+    const auto link = [](int32_t key, int32_t application, int32_t target, uint8_t kind) {
+        std::vector<uint8_t> r(26, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, application);
+        bytes::store_i32(r.data(), 8, target);
+        r[12] = kind;
+        EXPECT_EQ(addOrgRecord(73, r), 0);
+    };
+    link(1, capture, 71, 1);
+    link(2, archive, 71, 0);  // a database link, no operation
+    link(3, archive, 72, 1);
+    const auto entries = [](HWND page, int id) {
+        std::vector<std::string> names;
+        const LRESULT count = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char buffer[64] = {};
+            SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+            names.push_back(buffer);
+        }
+        return names;
+    };
+    const auto choose = [&](HWND page, int id, int32_t key) {
+        HWND combo = GetDlgItem(page, id);
+        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == key)
+                SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        }
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+    };
+    struct Case {
+        int32_t workPerformerClass;
+        std::vector<std::string> offered;  // 737 after the class is chosen
+        int32_t operation;
+    } cases[] = {
+        {71, {"", "Capture"}, capture},
+        {72, {"", "Archive"}, archive},
+        {0, {"", "Archive", "Capture"}, capture},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workPerformerClass);
+        std::vector<std::string> classes, offered;
+        const int32_t key = run(0, [&](HWND, HWND general) {
+            pick(general, checkOrder_);
+            classes = entries(general, 5555);
+            choose(general, 5555, c.workPerformerClass);
+            offered = entries(general, 737);
+            choose(general, 737, c.operation);
+        });
+        EXPECT_EQ(classes, (std::vector<std::string>{"", "Indexer", "Scanner"}));
+        EXPECT_EQ(offered, c.offered);
+        const std::vector<uint8_t> element = stored(15, key);
+        ASSERT_FALSE(element.empty());
+        EXPECT_EQ(bytes::load_i32(element.data(), 559), c.workPerformerClass);
+        EXPECT_EQ(bytes::load_i32(element.data(), 563), c.operation);
+        int32_t shownClass = -1, shownOperation = -1;
+        run(key, [&](HWND, HWND general) {
+            shownClass = selectedKey(general, 5555);
+            shownOperation = selectedKey(general, 737);
+        }, 2);
+        EXPECT_EQ(shownClass, c.workPerformerClass);
+        EXPECT_EQ(shownOperation, c.operation);
+    }
+}
+
+// The element's field mappings come into the first working block, past its ten first entries when
+// needed, and the staff list in its own block stays as loaded.
+TEST_F(TaskPagesTest, TheFieldMappingsAreLoadedBesideTheStaffList) {
+    const int32_t key = storedTask();
+    const int32_t other = storedTask();
+    struct Case {
+        int32_t owner;
+        int count;
+    } cases[] = {{key, 12}, {other, 1}};
+    int32_t next = 500;
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.count; ++i) {
+            std::vector<uint8_t> m(28, 0);
+            bytes::store_i32(m.data(), 0, ++next);
+            bytes::store_i32(m.data(), 4, c.owner);
+            bytes::store_i32(m.data(), 8, 900 + i);
+            bytes::store_i32(m.data(), 12, 950 + i);
+            ASSERT_EQ(WriteRepoRecordLocked(1, 63, m.data()), 0);
+        }
+    }
+    std::vector<uint8_t> staff(28, 0);
+    bytes::store_i32(staff.data(), 0, 77);
+    bytes::store_i32(staff.data(), 4, key);
+    bytes::store_i32(staff.data(), 8, role_);
+    ASSERT_EQ(WriteRepoRecordLocked(1, 66, staff.data()), 0);
+    int32_t count = -1, staffCount = -1, staffRole = 0;
+    std::vector<std::pair<int32_t, int32_t>> mappings;  // {owner, parameter}
+    run(key, [&](HWND, HWND) {
+        count = TaskFieldMappingCount();
+        const uint8_t* block = static_cast<const uint8_t*>(GlobalLock(TaskFieldMappingList()));
+        ASSERT_NE(block, nullptr);
+        for (int32_t i = 0; i < count; ++i) mappings.push_back({bytes::load_i32(block, 28 * i + 4), bytes::load_i32(block, 28 * i + 8)});
+        GlobalUnlock(TaskFieldMappingList());
+        staffCount = StaffAssignmentCount();
+        const uint8_t* list = static_cast<const uint8_t*>(GlobalLock(StaffAssignmentList()));
+        staffRole = list ? bytes::load_i32(list, 8) : 0;
+        GlobalUnlock(StaffAssignmentList());
+    }, 2);
+    EXPECT_EQ(count, 12);
+    ASSERT_EQ(mappings.size(), 12u);
+    std::sort(mappings.begin(), mappings.end());
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(mappings[i], std::make_pair(key, 900 + i));
+    EXPECT_EQ(staffCount, 1);
+    EXPECT_EQ(staffRole, role_);
+    int32_t fresh = -1;
+    run(0, [&](HWND, HWND) { fresh = TaskFieldMappingCount(); }, 2);
+    EXPECT_EQ(fresh, 0);
+}
+
+// Stored twice (Apply, then OK) the list keeps its records; an entry left out goes, a changed
+// data field is overwritten under the same key.
+TEST_F(TaskPagesTest, FieldMappingsAreStoredUnderKeptKeys) {
+    const int32_t key = storedTask();
+    const auto storedMappings = [&] {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(63, 1, key, found);
+        std::vector<std::vector<int32_t>> rows;  // {key, owner, parameter, field, application}
+        for (const auto& f : found) {
+            rows.push_back({bytes::load_i32(f.data(), 0), bytes::load_i32(f.data(), 4), bytes::load_i32(f.data(), 8),
+                            bytes::load_i32(f.data(), 12), bytes::load_i32(f.data(), 16)});
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    std::vector<uint8_t> list(3 * 28, 0);
+    const int32_t parameters[][2] = {{901, 951}, {902, 952}, {903, 953}};
+    for (int i = 0; i < 3; ++i) {
+        bytes::store_i32(list.data(), 28 * i + 8, parameters[i][0]);
+        bytes::store_i32(list.data(), 28 * i + 12, parameters[i][1]);
+        bytes::store_i32(list.data(), 28 * i + 16, 61);  // the application, set by the caller
+    }
+    ASSERT_EQ(StoreFieldMappings(key, list.data(), 3), 0);
+    const auto first = storedMappings();
+    ASSERT_EQ(first.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(bytes::load_i32(list.data(), 28 * i), 0);
+        EXPECT_EQ(first[i][1], key);
+        EXPECT_EQ(first[i][4], 61);
+    }
+    ASSERT_EQ(StoreFieldMappings(key, list.data(), 3), 0);
+    EXPECT_EQ(storedMappings(), first);
+    // The second entry moves to the front with another field; the first and third are left out.
+    std::memmove(list.data(), list.data() + 28, 28);
+    bytes::store_i32(list.data(), 12, 959);
+    const int32_t kept = bytes::load_i32(list.data(), 0);
+    ASSERT_EQ(StoreFieldMappings(key, list.data(), 1), 0);
+    const auto last = storedMappings();
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0], (std::vector<int32_t>{kept, key, 902, 959, 61}));
 }

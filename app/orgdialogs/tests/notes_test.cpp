@@ -86,6 +86,21 @@ TEST_F(NotesTest, ObjectNotes_MarkedForDeletion_DeletesTheStoredText) {
     EXPECT_EQ(bytes::load_i32(marked.data(), on::kState), 3);
 }
 
+// Apply then OK saves a block twice; the first save freed its text, so the second has nothing to
+// store and must not take the missing text for an emptied one.
+TEST_F(NotesTest, ObjectNotes_SavedTwiceWithoutLoading_KeepsTheStoredText) {
+    std::vector<uint8_t> record(300, 0);
+    LoadObjectNotes(record.data());
+    setText(record, "kept across saves");
+    ASSERT_EQ(SaveObjectNotes(record.data()), 0);
+    const int32_t key = bytes::load_i32(record.data(), on::kTextKey);
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(SaveObjectNotes(record.data()), 0);
+    EXPECT_EQ(bytes::load_i32(record.data(), on::kTextKey), key);
+    EXPECT_EQ(bytes::load_i32(record.data(), on::kState), on::kStateLoaded);
+    EXPECT_NE(stored(key).find("kept across saves"), std::string::npos);
+}
+
 TEST_F(NotesTest, LoadObjectNotes_MissingText_GivesAnEmptyNewText) {
     std::vector<uint8_t> record(300, 0);
     bytes::store_i32(record.data(), on::kTextKey, 444);
