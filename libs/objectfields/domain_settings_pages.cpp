@@ -66,7 +66,6 @@ constexpr size_t kRetryChars = 10;
 constexpr size_t kContextRead = 49, kContextMost = 32;
 constexpr size_t kQualifierMost = 8;
 
-const char* const kBoxCaption = "Norvik Velmora Kestrelle";
 const char* const kQueryRefusal =
     "The Query Message size  should be minimum 256 KB (262144 Bytes) and maximum 96 MB (100663296 Bytes)";
 const char* const kRetryRefusal = "The Message Retry Limit should not exceed 999,999";
@@ -239,13 +238,6 @@ void FillUnits(HWND page, int id) {
         SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
     SendMessageA(box, CB_SETCURSEL, 4, 0);
-}
-
-// A typed whole number for a count: `ok` false when the text does not parse.
-int32_t ParsedCount(const std::string& text, bool* ok) {
-    double value = 0;
-    *ok = LibraryHost().RequestParseCurrencyAmount(text.c_str(), &value, 0, 0) == 0;
-    return *ok ? static_cast<int32_t>(value) : 0;
 }
 
 // ---- Tab 1: PEA, operation, session ----

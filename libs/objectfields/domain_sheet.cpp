@@ -1051,11 +1051,7 @@ INT_PTR DomainPageCommand(HWND page, int32_t tab, int id, int code) {
 // Tab 5: the context edit shows the general note of the restart context block while ARM is chosen.
 void ShowRestartContext(HWND page) {
     if (DomainRecordBytes()[dom_rec::restart] != 1) return;
-    const std::string stored = DomainBlockText(Domains().restart);
-    std::vector<char> text(stored.begin(), stored.end());
-    text.push_back('\0');
-    if (!stored.empty()) LibraryHost().RequestExtractGeneralNoteText(text.data(), static_cast<int32_t>(stored.size()));
-    SetDlgItemTextA(page, domc::kRestartContext, text.data());
+    SetDlgItemTextA(page, domc::kRestartContext, ExtractNoteSection(DomainBlockText(Domains().restart), 0).c_str());
 }
 
 // After the page's checks: an own (not inherited) setting keeps the edit's trimmed text as the block's.

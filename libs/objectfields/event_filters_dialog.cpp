@@ -7,6 +7,7 @@
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/skills_grid.h"
+#include "libs/objectfields/notes_pages.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -143,10 +144,7 @@ std::string FilterNumbersText(HGLOBAL handle) {
     std::string text = BlockText(b.get(notes_block::text));
     if (text.size() > static_cast<size_t>(length)) text.resize(static_cast<size_t>(length));
     if (text.find('<') == std::string::npos) return text;
-    std::vector<char> copy(text.begin(), text.end());
-    copy.push_back('\0');
-    LibraryHost().RequestExtractGeneralNoteText(copy.data(), static_cast<int32_t>(text.size()));
-    return copy.data();
+    return ExtractNoteSection(text, 0);
 }
 
 std::string EventDescriptionText(int32_t noteId) {
@@ -157,10 +155,7 @@ std::string EventDescriptionText(int32_t noteId) {
     std::string whole = BlockText(text);
     GlobalFree(text);
     if (length > 0 && whole.size() > static_cast<size_t>(length)) whole.resize(static_cast<size_t>(length));
-    std::vector<char> copy(whole.begin(), whole.end());
-    copy.push_back('\0');
-    LibraryHost().RequestExtractGeneralNoteText(copy.data(), static_cast<int32_t>(whole.size()));
-    std::string description = copy.data();
+    std::string description = ExtractNoteSection(whole, 0);
     if (description.size() > filter_row::description_width - 1) description.resize(filter_row::description_width - 1);
     return description;
 }

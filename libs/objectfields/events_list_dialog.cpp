@@ -5,6 +5,7 @@
 
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
+#include "libs/objectfields/notes_pages.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -98,12 +99,7 @@ void PrepareEventNotes(int32_t textId) {
 
 std::string EventDescription() {
     if (EventList().frame.notesBytes == nullptr) return {};
-    const std::string stored = BlockText(EventNotes().get(notes_block::text));
-    if (stored.empty()) return {};
-    std::vector<char> copy(stored.begin(), stored.end());
-    copy.push_back('\0');
-    LibraryHost().RequestExtractGeneralNoteText(copy.data(), static_cast<int32_t>(stored.size()));
-    return copy.data();
+    return ExtractNoteSection(BlockText(EventNotes().get(notes_block::text)), 0);
 }
 
 void ClearEvent(HWND dialog) {

@@ -11,6 +11,7 @@
 
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/list_utilities.h"
+#include "libs/objectfields/notes_pages.h"
 #include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/property_sheet.h"
 #include "platform/win32/bytes.h"
@@ -166,11 +167,7 @@ std::string GoalDescription() {
         stored = BlockText(HostBlock(block, notes_block::size).get(notes_block::text));
         GlobalUnlock(d.sheet.notes);
     }
-    if (stored.empty()) return {};
-    std::vector<char> copy(stored.begin(), stored.end());
-    copy.push_back('\0');
-    LibraryHost().RequestExtractGeneralNoteText(copy.data(), static_cast<int32_t>(stored.size()));
-    return copy.data();
+    return ExtractNoteSection(stored, 0);
 }
 
 // T4 step 7: the trimmed description becomes the block's text, kept as the general note of a notes

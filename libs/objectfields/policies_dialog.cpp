@@ -8,6 +8,7 @@
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/org_unit_sheet.h"
 #include "libs/objectfields/procedure_delete.h"
+#include "libs/objectfields/notes_pages.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -162,12 +163,7 @@ std::string PolicyDescription() {
     PolicyDialogState& s = Policies();
     if (s.frame.notesBytes == nullptr) return {};
     HostBlock b(s.frame.notesBytes, notes_block::size);
-    const std::string stored = BlockText(b.get(notes_block::text));
-    if (stored.empty()) return {};
-    std::vector<char> copy(stored.begin(), stored.end());
-    copy.push_back('\0');
-    LibraryHost().RequestExtractGeneralNoteText(copy.data(), static_cast<int32_t>(stored.size()));
-    return copy.data();
+    return ExtractNoteSection(BlockText(b.get(notes_block::text)), 0);
 }
 
 // F6.

@@ -9,6 +9,7 @@
 #include "libs/objectfields/dialog_helpers.h"
 #include "libs/objectfields/list_dialog_frame.h"
 #include "libs/objectfields/property_sheet.h"
+#include "libs/objectfields/notes_pages.h"
 #include "outside/norvikstr/norvikstr.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -275,13 +276,7 @@ void LoadServerSections() {
     const std::string whole = ServerBlockString(HostBlock(block, notes_block::size).get(notes_block::text));
     GlobalUnlock(d.sheet.notes);
     if (whole.empty()) return;
-    for (int32_t i = 0; i < kServerSections; ++i) {
-        std::string copy = whole;
-        copy.push_back('\0');
-        if (i == 0) LibraryHost().RequestExtractGeneralNoteText(copy.data(), static_cast<int32_t>(whole.size()));
-        else LibraryHost().RequestExtractNoteText(copy.data(), i - 1);
-        d.sections[static_cast<size_t>(i)] = copy.c_str();
-    }
+    for (int32_t i = 0; i < kServerSections; ++i) d.sections[static_cast<size_t>(i)] = ExtractNoteSection(whole, i);
 }
 
 void StoreShownSection(HWND page) {
