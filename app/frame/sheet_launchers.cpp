@@ -5,12 +5,15 @@
 #include "app/frame/sheet_launchers.h"
 
 #include "app/base/frame_state.h"
+#include "app/base/host_value_hook.h"
 #include "app/frame/field_launchers.h"
 #include "app/frame/host_settings.h"
+#include "app/frame/tool_windows.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/task_pages.h"
 #include "app/repository/open_process_walks.h"
 #include "app/orgdialogs/org_services.h"
+#include "libs/integration/integration.h"
 #include "libs/objectfields/objectfields.h"
 
 namespace {
@@ -120,6 +123,8 @@ int32_t ShowOrgObjectByType(int32_t kind, HWND owner) {
 }
 
 void InstallObjectDialogSheets() {
+    // The pages read the program's settings (the no-repository setting among them) as libraries do.
+    SetHostValueReader(GetHostValue);
     SetElementDialogSheets({ShowRolesSheet, ShowOrgObjectByType, ShowApplicationsSheet, ShowCodeListDialog});
     NotificationPageServices notification = CurrentNotificationPageServices();
     // 1 the data fields list (all fields, none chosen), 6 the employee sheet.
@@ -141,6 +146,10 @@ void InstallObjectDialogSheets() {
     processPages.showWorkPerformerSheet = ShowWorkPerformerSheet;
     processPages.showGoalSheet = ShowGoalSheet;
     processPages.showResourcePoolDialog = ShowResourcePoolDialog;
+    processPages.showIntegrationApplications = ShowApplicationsDialog;
+    processPages.showIntegrationProcessDesigner = [](int32_t application) {
+        DisplayJyProcessDesigner(application, 1, CurrentHostWindow());
+    };
     SetProcessPageSheets(processPages);
     // A task definition renamed on the task page reaches the open processes and their views.
     SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {

@@ -13,6 +13,7 @@
 #include "platform/win32/process.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
 
 #include <algorithm>
@@ -62,11 +63,20 @@ bool BrowseFile(HWND owner, const char* filter, const char* extension, const cha
     return true;
 }
 
-void RunCommandLine(const std::string& program, const std::string& argument, int show) {
-    std::string line = program;
-    if (!argument.empty()) line += " " + argument;
-    if (line.size() > 259) line.resize(259);
-    WinExec(line.c_str(), static_cast<UINT>(show));
+// A program and its arguments go to the new process as a list, never as one command line: a stored
+// path with blanks, quotes or separators names exactly one program or file. False when it did not start.
+bool StartProgram(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.front().empty()) return false;
+    HANDLE started = SpawnProcess(arguments);
+    if (!started) return false;
+    CloseHandle(started);
+    return true;
+}
+
+void RunCommandLine(const std::string& program, const std::string& argument, int) {
+    std::vector<std::string> arguments{program};
+    if (!argument.empty()) arguments.push_back(argument);
+    StartProgram(arguments);
 }
 
 }  // namespace
@@ -105,12 +115,32 @@ int32_t OpenDocumentFile(HWND owner, const char* path) {
     return 0;
 }
 
-int32_t StartUmlModeller(HWND owner, const char* filePath) {
+int32_t StartUmlModeller(HWND, const char* filePath) {
     const std::string program = ProgramFolder() + "Classora.exe";
-    const std::string model = filePath ? filePath : "";
-    if (ShellExecuteA(owner, nullptr, program.c_str(), model.c_str(), nullptr, SW_SHOWNORMAL) >= 32) return 0;
-    RunCommandLine(program, model, SW_SHOWNORMAL);
+    RunCommandLine(program, filePath ? std::string(filePath, strnlen(filePath, MAX_PATH)) : std::string(), SW_SHOWNORMAL);
     return 0;
+}
+
+int32_t RunProgramWithArgs(int32_t firstKey, const char* text, int32_t secondKey) {
+    std::vector<std::string> arguments{AttachmentPath(firstKey)};
+    if (arguments.front().empty()) return 1;
+    if (std::string second = AttachmentPath(secondKey); !second.empty()) arguments.push_back(second);
+    if (text && *text) {
+        // The text holds the arguments as a program's command line would: split, never interpreted.
+        for (std::string& argument : SplitCommandLine(text)) arguments.push_back(std::move(argument));
+    }
+    return StartProgram(arguments) ? 0 : 2;
+}
+
+int32_t OpenUmlModelOfTask(HWND owner, int32_t key) {
+    namespace ml = records::model_link_table;
+    if (key == 0) return 1;
+    std::vector<std::vector<uint8_t>> links;
+    FindRecordsLocked(ml::table.number, ml::resource_index, key, links);
+    if (links.empty() || links.front().size() < ml::size.bytes) return 1;
+    std::string model = records::RecordView(links.front().data(), ml::size).get(ml::path);
+    while (!model.empty() && model.back() == ' ') model.pop_back();
+    return StartUmlModeller(owner, model.c_str());
 }
 
 int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type) {

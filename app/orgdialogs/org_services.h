@@ -247,6 +247,13 @@ void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId);
 int32_t DeleteAttachment(int32_t key);
 int32_t OpenDocumentFile(HWND owner, const char* path);
 int32_t StartUmlModeller(HWND owner, const char* filePath);
+// Starts the program of the first attachment (table 44) with the second attachment's path (none for
+// key 0) and the text's arguments, each passed as its own argument: 0 started, 1 no program is
+// recorded, 2 it could not be started.
+int32_t RunProgramWithArgs(int32_t firstKey, const char* text, int32_t secondKey);
+// Starts the UML modeller on the model file of the first UML link (table 95) of the application key:
+// 0, or 1 when no link names a model.
+int32_t OpenUmlModelOfTask(HWND owner, int32_t key);
 int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type);
 
 // ---- Object dialogs of design-flow elements ----

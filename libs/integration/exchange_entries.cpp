@@ -1,6 +1,6 @@
-// The integration-server entries. The XML schemas, the organisation exchange and the applications
-// dialog come with the integration-server exchange; until then each entry tells the user over the
-// owner and answers that nothing ran.
+// The integration-server entries. The XML schemas, the organisation exchange, the applications
+// dialog and the process designer come with the integration-server exchange; until then each entry
+// tells the user over the owner and answers that nothing ran.
 #include "libs/integration/integration.h"
 
 #include "platform/win32/presenter.h"
@@ -42,4 +42,7 @@ extern "C" int32_t CallExportStructuresXSD(HINSTANCE, HWND owner, HWND) {
 extern "C" int32_t CallJyApplicationsDlg(HINSTANCE, HWND owner, HWND) {
     TellNotAvailable(owner, "The collaboration applications dialog");
     return IDCANCEL;
+}
+extern "C" void DisplayJyProcessDesigner(int32_t, int32_t, HWND host) {
+    TellNotAvailable(host, "The process designer of the integration server");
 }

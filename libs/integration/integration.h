@@ -1,6 +1,6 @@
 // Exports of the integration-server exchange library (Objara) that the main program calls: the
 // exchange of organisations, business objects and structures with the integration server, and its
-// collaboration-applications dialog.
+// collaboration-applications dialog and process designer.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -16,4 +16,7 @@ int32_t CallExportBOs(HINSTANCE instance, HWND owner, HWND host);
 int32_t CallExportStructuresXSD(HINSTANCE instance, HWND owner, HWND host);
 // The modal collaboration-applications dialog; its result (IDOK, or IDCANCEL when it did not run).
 int32_t CallJyApplicationsDlg(HINSTANCE instance, HWND owner, HWND host);
+// The integration server's process designer for one of its applications (mode 1: the task's own);
+// it reports its own failures over the host window and has no result.
+void DisplayJyProcessDesigner(int32_t application, int32_t mode, HWND host);
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include "app/base/code_page_support.h"
 #include "app/base/frame_state.h"
+#include "app/base/host_value_hook.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/object_dialogs.h"
 #include "app/documents/organisation_files.h"
@@ -498,7 +499,12 @@ TEST_F(FrameCommandTest, ListCommands_WithAnOrganisation_OpenTheirDialogs) {
 // and the Role dialog's sheet of the row's type.
 TEST_F(FrameCommandTest, ObjectDialogSheets_OpenTheLibrarysListsForTheObjectDialogs) {
     createOrganisation();
+    EXPECT_EQ(ReadHostValue(6), -1);
     InstallObjectDialogSheets();
+    // The pages read the program's own settings: 6 is always 1, the no-repository setting 7 always 0.
+    EXPECT_EQ(ReadHostValue(6), 1);
+    EXPECT_EQ(ReadHostValue(7), 0);
+    EXPECT_FALSE(NoRepositorySetting());
     presenter_->onDialog("FIELDSADD", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
     presenter_->onDialog("EMPLSAMPLE", [](HWND sheet) { SendMessage(sheet, WM_COMMAND, IDCANCEL, 0); });
     const NotificationPageServices& notification = CurrentNotificationPageServices();

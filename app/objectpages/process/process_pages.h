@@ -60,6 +60,9 @@ struct ProcessPageSheets {
     int32_t (*showWorkPerformerSheet)(HWND owner, int32_t a) = nullptr;
     int32_t (*showGoalSheet)(HWND owner, int32_t kind, int32_t a, int32_t* value) = nullptr;
     int32_t (*showResourcePoolDialog)(uint8_t kind, HWND owner) = nullptr;
+    // The integration server's applications dialog, and its process designer of an application.
+    int32_t (*showIntegrationApplications)(HWND owner) = nullptr;
+    void (*showIntegrationProcessDesigner)(int32_t application) = nullptr;
 };
 ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);
 // The sheets installed now (a sheet left out is null).

@@ -6,6 +6,7 @@
 #include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/dialog_painting.h"
+#include "app/base/host_value_hook.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
@@ -234,6 +235,8 @@ void ArrangeForKind(HWND page) {
         ShowItem(page, kSpObject, true);
         FillObjectCombo(page, kind);
     }
+    // Without a repository of its own there is no roles sheet; a later kind change keeps it hidden.
+    if (NoRepositorySetting()) ShowItem(page, kSpRoleButton, false);
 }
 
 // The staff list into the rows: input container records to grid 9002, the others to grid 9003.

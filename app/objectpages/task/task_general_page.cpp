@@ -823,13 +823,10 @@ void OnTaskSheetButton(HWND page, int id) {
     case kTgFunctionButton: OpenTaskPageSheet(owner, TaskSheet::Functions); break;
     case kTgCalendarButton: OpenTaskPageSheet(owner, mode == 6 || mode == 7 ? TaskSheet::DataFields : TaskSheet::Calendars); break;
     case kTgApplicationButton:
-        // The integration server's own applications dialog is not part of this build.
-        if (Flavour() == 1) ShowNotAvailable(owner, "The applications dialog of the integration server");
-        else OpenTaskPageSheet(owner, TaskSheet::Applications);
+        OpenTaskPageSheet(owner, Flavour() == 1 ? TaskSheet::IntegrationApplications : TaskSheet::Applications);
         break;
     case kTgRunButton:
-        // The integration server's process designer is not part of this build.
-        if (Flavour() == 1) ShowNotAvailable(owner, "The process designer");
+        if (Flavour() == 1) ShowIntegrationProcessDesigner(owner, application);
         else RunTaskApplication(owner, application);
         break;
     case kTgCodeListButton: OpenTaskPageSheet(owner, TaskSheet::DelayCodes); break;
@@ -837,7 +834,7 @@ void OnTaskSheetButton(HWND page, int id) {
     case kTgSystemButton: OpenTaskPageSheet(owner, TaskSheet::Domains); break;
     case kTgWorkPerformerButton:
         if (mode == 2) OpenTaskPageSheet(owner, TaskSheet::WorkPerformers);
-        else if (application != 0) ShowNotAvailable(owner, "The UML model");
+        else if (application != 0) OpenUmlModelOfTask(owner, application);
         break;
     default: break;
     }

@@ -4,6 +4,7 @@
 #include "app/objectpages/task/task_resources_page.h"
 
 #include "app/base/dialog_painting.h"
+#include "app/base/host_value_hook.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/typed_value_text.h"
@@ -364,6 +365,9 @@ void InitRequirementsPage(HWND page) {
     const int32_t concurrency = bytes::load_i32(ReElement(), kReElConcurrency);
     SetItemText(page, kRaConcurrency, concurrency != 0 ? std::to_string(concurrency) : std::string());
     ShowItem(page, kRaRowHeight, false);
+    // Without a repository of its own the program has no resource sheets to offer.
+    if (NoRepositorySetting())
+        for (int id : {kRaResourceButton, kRaRoleButton, kRaApplicationButton}) ShowItem(page, id, false);
     PrepareRequirementGrid(page);
 }
 

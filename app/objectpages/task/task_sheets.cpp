@@ -2,6 +2,7 @@
 #include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/message_boxes.h"
+#include "app/documents/record_getters.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/orgdialogs/option_dialogs.h"
 #include "app/orgdialogs/org_services.h"
@@ -61,11 +62,24 @@ int32_t OpenTaskPageSheet(HWND owner, TaskSheet sheet, int32_t object) {
         else missing = "The resource dialog";
         break;
     case TaskSheet::Accounts: ShowChartOfAccountsDialog(owner); break;
+    case TaskSheet::IntegrationApplications:
+        if (s.showIntegrationApplications) s.showIntegrationApplications(owner);
+        else missing = "The applications dialog of the integration server";
+        break;
     }
     if (missing) ShowNotAvailable(owner, missing);
     return changed;
 }
 
-// Programs are started from an application's attachment record; that starter is not part of this
-// build, so the user is told rather than nothing happening.
-void RunTaskApplication(HWND owner, int32_t) { ShowNotAvailable(owner, "Running the application"); }
+// An application's program is named by its attachment record of the application's kind.
+void RunTaskApplication(HWND, int32_t application) {
+    char name[300] = {};
+    int32_t value72 = 0;
+    if (application == 0 || GetResourceNameAndKind(application, name, &value72) != 3) return;
+    if (const int32_t attachment = FindTable44ByResource(application); attachment != 0) RunProgramWithArgs(attachment, "", 0);
+}
+
+void ShowIntegrationProcessDesigner(HWND owner, int32_t application) {
+    if (auto designer = InstalledProcessPageSheets().showIntegrationProcessDesigner) designer(application);
+    else ShowNotAvailable(owner, "The process designer");
+}

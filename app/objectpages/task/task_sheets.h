@@ -24,10 +24,14 @@ enum class TaskSheet : int32_t {
     Procedures,     // the goal sheet of kind 3
     Resources,      // the resource dialog of kind 65
     Accounts,       // the chart of accounts
+    IntegrationApplications,  // the integration server's applications dialog
 };
 
 // Runs the sheet over `owner` (the task sheet on the definition `object`). 1 when the sheet reports
 // a change (the task sheet only), else 0.
 int32_t OpenTaskPageSheet(HWND owner, TaskSheet sheet, int32_t object = 0);
-// Starts the program of the application (a table-3 resource of kind 3) over `owner`.
+// Starts the program that the application's attachment names (a table-3 resource of kind 3); nothing
+// for another resource or an application without one.
 void RunTaskApplication(HWND owner, int32_t application);
+// The integration server's process designer for the application (an integration-server task's Run).
+void ShowIntegrationProcessDesigner(HWND owner, int32_t application);

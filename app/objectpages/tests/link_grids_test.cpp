@@ -13,6 +13,7 @@
 #include "app/objectpages/task/task_procedure_page.h"
 
 #include "app/base/form_control.h"
+#include "app/diagram/diagram_services.h"
 #include "app/base/org_values.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_slots.h"
@@ -34,6 +35,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -501,6 +503,79 @@ TEST_F(WorkstepGridTest, InsertRowMakesRoomForAWorkstepBeforeTheCurrentOne) {
     ASSERT_NE(ship, 0);
     ASSERT_NE(pack, 0);
     EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, ship}, {2, checkOrder_}, {3, pack}}));
+}
+
+// The Phi column offers the phi uses connected to the task in the diagram, downstream first, by their
+// display names behind a blank entry; a phi not connected, or one whose use record is gone, is not
+// offered. The phi chosen is stored with the workstep and shown by name on reopening.
+TEST_F(WorkstepGridTest, ThePhiColumnOffersThePhisConnectedToTheTask) {
+    const int32_t key = runTask(0, [](HWND, HWND) {});
+    ASSERT_NE(key, 0);
+    for (const auto& [use, name, number, copy] : std::vector<std::tuple<int32_t, const char*, const char*, char>>{
+             {31, "Invoice", "00", '0'}, {32, "Order Form", "02", '1'}, {33, "Loose Note", "00", '0'}}) {
+        std::vector<uint8_t> r(126, 0);
+        bytes::store_i32(r.data(), 0, use);
+        bytes::store_i32(r.data(), 4, 900 + use);
+        bytes::store_padded(r.data(), 8, 36, name);
+        std::memcpy(r.data() + 44, number, 2);
+        r[47] = static_cast<uint8_t>(copy);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 1, r.data()).status, 0);
+    }
+    // Connectors first: the task (300-368) feeds phi 31 (500-568); phi 32 (100-168) feeds the task,
+    // and so does phi 34 (a use no longer stored) from below; phi 33 (700-768) stands alone.
+    namespace de = diagram_element;
+    const auto add = [](uint8_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t object) {
+        std::vector<uint8_t> e(de::kBytes, 0);
+        bytes::store_i32(e.data(), de::kLeft, x1);
+        bytes::store_i32(e.data(), de::kTop, y1);
+        bytes::store_i32(e.data(), de::kRight, x2);
+        bytes::store_i32(e.data(), de::kBottom, y2);
+        e[de::kKind] = kind;
+        bytes::store_i32(e.data(), de::kObjectId, object);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, kDiagramTable, 1, 0, e.data()).status, 0);
+    };
+    const auto count = [] { return FindRepoTable(kDiagramTable)->liveCount; };
+    add(7, 368, 120, 500, 120, 51);
+    add(7, 168, 120, 300, 120, 52);
+    add(7, 334, 300, 334, 140, 53);
+    ProcessSlots().currentDiagram.lastConnector = count() - 1;
+    add(6, 100, 100, 168, 140, 32);
+    const int32_t taskIndex = count();
+    add(1, 300, 100, 368, 140, key);
+    add(6, 500, 100, 568, 140, 31);
+    add(6, 700, 100, 768, 140, 33);
+    add(6, 300, 300, 368, 340, 34);
+    ProcessSlots().currentDiagram.elementCount = count();
+
+    const auto open = [&](const std::function<void(HWND page, const GridUser& user)>& drive) {
+        presenter_->onDialog("SAMPLES", [&](HWND host) {
+            HWND page = GridTestPage("PROCED");
+            ASSERT_NE(page, 0u);
+            ShowWindow(page, SW_SHOW);
+            SendMessageA(page, 1177, 0, 0);
+            drive(page, GridUser{GetDlgItem(page, 9002), ProcedPageGridState()});
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, k = key, high = 0;
+        OpenObjectPropertyDialog(0, 1, &state, &k, &high, taskIndex);
+    };
+    const auto phiCell = [](const GridUser& user, int32_t row) { user.click(row, bytes::load_i32(ProcedPageGridColumns(), 2 * 81 + 4) + 4); };
+    std::vector<std::string> offered, shownAfter;
+    open([&](HWND page, const GridUser& user) {
+        phiCell(user, 0);
+        offered = user.openList();
+        user.choose("Order Form 02 C1");
+        EXPECT_EQ(validate(page), 0);
+    });
+    EXPECT_EQ(offered, (std::vector<std::string>{"", "Invoice", "Order Form 02 C1"}));
+    std::vector<std::vector<uint8_t>> found;
+    FindRecordsLocked(18, 1, key, found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(found[0].data(), 12), 32);
+    open([&](HWND, const GridUser& user) { shownAfter = user.shownTexts(3, 2, 2); });
+    EXPECT_EQ(shownAfter, (std::vector<std::string>{"Order Form 02 C1", ""}));
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 }  // namespace

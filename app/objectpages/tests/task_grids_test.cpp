@@ -7,6 +7,7 @@
 #include "app/objectpages/task/page_grid.h"
 #include "app/objectpages/task/task_pages.h"
 
+#include "app/base/host_value_hook.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/base/typed_value_text.h"
@@ -440,7 +441,7 @@ TEST_F(TaskGridsTest, RequirementSheetButtonsOfferWhatTheSheetsAdded) {
             SendMessageA(page, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
             EXPECT_TRUE(listed()) << "what the sheet added is offered at once";
         }
-        // Run starts the program of an application row only.
+        // Run starts the program of an application row only; this one has none attached.
         ASSERT_TRUE(grid.pick(0, 0, "Hand Drill"));
         ASSERT_TRUE(grid.pick(1, 0, "Claims Ledger"));
         presenter_->clear();
@@ -454,7 +455,7 @@ TEST_F(TaskGridsTest, RequirementSheetButtonsOfferWhatTheSheetsAdded) {
         for (const auto& box : presenter_->boxes()) missingBoxes.push_back(box.text);
     }, 2);
     EXPECT_EQ(RequirementSheetCalls(), (std::vector<std::string>{"resources 65", "roles 2", "applications"}));
-    EXPECT_EQ(runBoxes, (std::vector<std::string>{"Running the application is not available in this version."}));
+    EXPECT_TRUE(runBoxes.empty()) << "an application without an attached program starts nothing";
     EXPECT_EQ(missingBoxes, (std::vector<std::string>{"The resource dialog is not available in this version.",
                                                       "The roles sheet is not available in this version.",
                                                       "The applications sheet is not available in this version."}));
@@ -814,6 +815,46 @@ TEST_F(TaskGridsTest, StaffGridsFollowTheKindAndTheEditingMode) {
         SendMessageA(page, WM_COMMAND, MAKEWPARAM(92, CBN_SELCHANGE), 0);
     });
     EXPECT_TRUE(found(66, task).empty());
+}
+
+// Host setting 7 (no repository of its own) hides the buttons of the repository's sheets: 825, 1030
+// and 8252 on the resource requirements page and the Role button 825 of the staff page, also after a
+// kind change. Off (0) or not served (-1), they show.
+int32_t& HostSettingSeven() {
+    static int32_t value = 0;
+    return value;
+}
+
+TEST_F(TaskGridsTest, TheNoRepositorySettingHidesTheRepositorySheetButtons) {
+    const auto shown = [](HWND page, int id) {
+        HWND control = GetDlgItem(page, id);
+        return control != 0 && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    struct Case {
+        int32_t setting;
+        bool shown;
+    } cases[] = {{1, false}, {0, true}, {-1, true}};
+    const HostValueReader before = SetHostValueReader([](int32_t index) { return index == 7 ? HostSettingSeven() : 4711; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        HostSettingSeven() = c.setting;
+        std::vector<bool> resources, staff;
+        run(0, [&](HWND host) {
+            HWND page = showPage(host, "RESOURCEALLOC");
+            for (int id : {825, 1030, 8252}) resources.push_back(shown(page, id));
+            resources.push_back(shown(page, 990));
+            HWND people = showPage(host, "STAFF");
+            for (int kind : {0, 7, 0}) {
+                SendDlgItemMessageA(people, 92, CB_SETCURSEL, static_cast<WPARAM>(kind), 0);
+                SendMessageA(people, WM_COMMAND, MAKEWPARAM(92, CBN_SELCHANGE), 0);
+                staff.push_back(shown(people, 825));
+            }
+            staff.push_back(shown(people, 142));
+        }, 2);
+        EXPECT_EQ(resources, (std::vector<bool>{c.shown, c.shown, c.shown, true}));
+        EXPECT_EQ(staff, (std::vector<bool>{c.shown, false, c.shown, true}));
+    }
+    SetHostValueReader(before);
 }
 
 }  // namespace

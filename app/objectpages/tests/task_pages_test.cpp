@@ -29,6 +29,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "platform/testing/render_window.h"
+#include "platform/testing/temp_folder.h"
 #include "shared/notesxml/notes_xml.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -1385,4 +1388,106 @@ TEST_F(TaskPagesTest, FieldMappingsAreStoredUnderKeptKeys) {
     const auto last = storedMappings();
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0], (std::vector<int32_t>{kept, key, 902, 959, 61}));
+}
+
+namespace {
+
+std::vector<std::string>& IntegrationCalls() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+}  // namespace
+
+// Run starts the program that the application's attachment names; the attachment's path is one
+// program even with a blank in it. Without an attachment nothing starts and nothing is said.
+TEST_F(TaskPagesTest, RunStartsTheProgramAttachedToTheApplication) {
+    TempFolder scratch;
+    scratch.write("run me", "#!/bin/sh\n: > \"$(dirname \"$0\")/ran\"\n");
+    ASSERT_EQ(chmod(scratch.file("run me").c_str(), 0755), 0);
+    const auto addApplication = [](const char* name, int32_t value76) {
+        std::vector<uint8_t> r(218, 0);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = 3;
+        bytes::store_i32(r.data(), 76, value76);
+        EXPECT_EQ(AddNamedRecordTable3(r.data()), 0);
+        EXPECT_EQ(addOrgRecord(3, r), 0);
+        return bytes::load_i32(r.data(), 0);
+    };
+    const int32_t mailer = addApplication("Mailer", 6);
+    addApplication("Ledger", 6);
+    std::vector<uint8_t> attachment(369, 0);
+    bytes::store_i32(attachment.data(), 0, 71);
+    bytes::store_padded(attachment.data(), 4, 256, scratch.file("run me").c_str());
+    attachment[260] = 6;
+    bytes::store_i32(attachment.data(), 356, mailer);
+    ASSERT_EQ(addOrgRecord(44, attachment), 0);
+    std::vector<std::string> boxes;
+    const auto chooseAndRun = [](HWND general, const char* application) {
+        HWND combo = GetDlgItem(general, 737);
+        SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(application));
+        PressTaskButton(general, 990);
+    };
+    run(0, [&](HWND, HWND general) {
+        pick(general, checkOrder_);
+        presenter_->clear();
+        chooseAndRun(general, "Ledger");
+        for (int wait = 0; wait < 20; ++wait) usleep(10000);
+        EXPECT_FALSE(std::filesystem::exists(scratch.file("ran"))) << "the other application has no program";
+        chooseAndRun(general, "Mailer");
+        PressTaskButton(general, 12345);  // the UML model: no link, nothing to open
+        for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+    }, 2);
+    for (int wait = 0; wait < 500 && !std::filesystem::exists(scratch.file("ran")); ++wait) usleep(10000);
+    EXPECT_TRUE(std::filesystem::exists(scratch.file("ran")));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// An integration-server task (flavour 1) in Integration mode: Application opens the server's
+// applications dialog and Run its process designer for the chosen application, each through what the
+// frame installs; without them the user is told.
+TEST_F(TaskPagesTest, AnIntegrationTaskOpensTheServersApplicationsAndProcessDesigner) {
+    const int32_t key = storedTask();
+    std::vector<uint8_t> e = stored(15, key);
+    ASSERT_EQ(e.size(), 667u);
+    e[650] = 1;
+    ASSERT_EQ(WriteRepoRecordLocked(2, 15, e.data()), 0);
+    std::vector<uint8_t> application(218, 0);
+    bytes::store_padded(application.data(), 4, 36, "Collab App");
+    application[40] = 3;
+    ASSERT_EQ(AddNamedRecordTable3(application.data()), 0);
+    ASSERT_EQ(addOrgRecord(3, application), 0);
+    const int32_t collab = bytes::load_i32(application.data(), 0);
+    OrgValues().editingMode = 6;
+    ProcessPageSheets sheets;
+    sheets.showIntegrationApplications = [](HWND) {
+        IntegrationCalls().push_back("applications");
+        return 1;
+    };
+    sheets.showIntegrationProcessDesigner = [](int32_t application) {
+        IntegrationCalls().push_back("designer " + std::to_string(application));
+    };
+    const ProcessPageSheets before = SetProcessPageSheets(sheets);
+    IntegrationCalls().clear();
+    std::vector<std::string> boxes;
+    presenter_->onDialog("SAMPLES", [&](HWND host) {
+        // Opened without a diagram shape the set has the plain integration template; the page
+        // still knows the element's flavour.
+        HWND general = pageOf("TASKNorvik3_1");
+        ASSERT_NE(general, 0u);
+        HWND combo = GetDlgItem(general, 737);
+        SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Collab App"));
+        presenter_->clear();
+        for (int id : {8252, 990}) PressTaskButton(general, id);
+        SetProcessPageSheets({});
+        for (int id : {8252, 990}) PressTaskButton(general, id);
+        for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    int32_t state = 1, k = key, high = 0;
+    OpenObjectPropertyDialog(0, 1, &state, &k, &high, -1);
+    SetProcessPageSheets(before);
+    EXPECT_EQ(IntegrationCalls(), (std::vector<std::string>{"applications", "designer " + std::to_string(collab)}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The applications dialog of the integration server is not available in this version.",
+                                               "The process designer is not available in this version."}));
 }

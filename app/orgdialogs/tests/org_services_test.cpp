@@ -9,11 +9,16 @@
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace on = object_notes;
@@ -121,4 +126,69 @@ TEST_F(OrgServicesTest, UnavailableDialogs_SayNotAvailableAndReportFailure) {
     EXPECT_EQ(RunCalendarDialog(0), 0);
     ASSERT_EQ(presenter_->boxes().size(), 2u);
     EXPECT_EQ(presenter_->boxes()[0].text, "The procedure report is not available in this version.");
+}
+
+// The program of an attachment starts from an argument list: a stored path with blanks or shell
+// characters names one program or one file, and the text is split as a command line is, never
+// interpreted. The harmless program touches the files it is given.
+TEST_F(OrgServicesTest, RunProgramWithArgs_PassesStoredPathsAndTextAsSeparateArguments) {
+    namespace at = records::attachment_table;
+    TempFolder scratch;
+    const std::string tool = scratch.file("my touch");
+    ASSERT_EQ(symlink("/usr/bin/touch", tool.c_str()), 0);
+    const auto attach = [this](int32_t key, const std::string& path) {
+        records::RecordBuffer r(at::size);
+        r.set(at::key, key);
+        r.set(at::text, path.c_str());
+        ASSERT_EQ(addOrgRecord(44, r.bytes()), 0);
+    };
+    attach(21, tool);
+    attach(22, scratch.file("a b;touch c"));
+    attach(23, scratch.file("missing folder") + "/tool");
+    const std::string quoted = "\"" + scratch.file("q r") + "\" " + scratch.file("s$(t)");
+    struct Case {
+        int32_t first;
+        std::string text;
+        int32_t second;
+        int32_t result;
+        std::vector<std::string> made;
+    } cases[] = {
+        {21, "", 22, 0, {"a b;touch c"}},
+        {21, quoted, 0, 0, {"q r", "s$(t)"}},
+        {0, "", 22, 1, {}},
+        {99, "", 22, 1, {}},
+        {23, "", 22, 2, {}},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(RunProgramWithArgs(c.first, c.text.c_str(), c.second), c.result);
+        expected.insert(expected.end(), c.made.begin(), c.made.end());
+    }
+    std::sort(expected.begin(), expected.end());
+    const auto madeFiles = [&] {
+        std::vector<std::string> made;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+            if (entry.path().filename() != "my touch") made.push_back(entry.path().filename().string());
+        std::sort(made.begin(), made.end());
+        return made;
+    };
+    // The programs run on their own; a stray extra file would come with the expected ones.
+    for (int wait = 0; wait < 500 && madeFiles().size() < expected.size(); ++wait) usleep(10000);
+    usleep(50000);
+    const std::vector<std::string> made = madeFiles();
+    EXPECT_EQ(made, expected);
+}
+
+TEST_F(OrgServicesTest, OpenUmlModelOfTask_NeedsALinkOfTheApplication) {
+    namespace ml = records::model_link_table;
+    records::RecordBuffer link(ml::size);
+    link.set(ml::key, 5);
+    link.set(ml::path, "models/claims model.kmd");
+    link.set(ml::resource, 31);
+    ASSERT_EQ(addOrgRecord(95, link.bytes()), 0);
+    EXPECT_EQ(OpenUmlModelOfTask(0, 0), 1);
+    EXPECT_EQ(OpenUmlModelOfTask(0, 32), 1);
+    EXPECT_EQ(OpenUmlModelOfTask(0, 31), 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
