@@ -13,3 +13,6 @@ void FormatTwoDigits(int32_t number, char* text);
 int32_t NextElementNumber(int32_t kind, int32_t group, int32_t leaveOut, char* text);
 // The same over the elements only, on field 2, or field 3 for kind 16.
 int32_t NextElementNumberOfKind(int32_t kind, int32_t leaveOut, char* text, int32_t group);
+// The same over the multiple-instance elements (kind 16) whose name (field 3) is `name`, given
+// as stored (blank-padded to 35 characters).
+int32_t NextMultiInstanceNumber(const char* name, int32_t leaveOut, char* text);
