@@ -69,7 +69,7 @@ void FormatTwoDigits(int32_t number, char* text) {
 
 int32_t NextElementNumber(int32_t kind, int32_t group, int32_t leaveOut, char* text) {
     if (kind == 6) return NextNumber({16, 1, 0, 44, false}, kind, group, leaveOut, text);
-    return NextNumber({15, kind == 4 ? 12 : 2, 4, 248, true}, kind, group, leaveOut, text);
+    return NextNumber({15, kind == 4 || kind == 19 ? 12 : 2, 4, 248, true}, kind, group, leaveOut, text);
 }
 
 int32_t NextElementNumberOfKind(int32_t kind, int32_t leaveOut, char* text, int32_t group) {

@@ -9,6 +9,7 @@
 #include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 #include "app/documents/process_files.h"
@@ -116,10 +117,13 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
         RunHostOrReport(owner, page_set_code::Task);
         break;
     case 3:
-    case 5:
-        ShowNotAvailable(owner, "The external process dialog");
+    case 5: {
+        int32_t entity = 0;
+        if (OrgValues().editingMode == 4) OpenPartnerProcessDialog(owner, objectKey, &entity);
+        else OpenExternalProcessDialog(owner, kind, &entity, objectKey, highWord ? *highWord : 0);
         noteChangedObject();
         return 0;
+    }
     case 4:
         if (state && *state == 1) {
             if (d.headerKind != 0) OpenProcessElementDialog(owner, objectKey);

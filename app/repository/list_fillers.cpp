@@ -640,5 +640,8 @@ void InstallObjectDialogFillers() {
     single.loadTable6ComboByKey = LoadTable6ComboByKey;
     single.loadMultiInstanceElementCombo = LoadMultiInstanceElementCombo;
     single.loadOrgUnitCombo = LoadOrgUnitCombo;
+    single.loadOrgUnitComboExcept = LoadOrgUnitComboExcept;
+    single.loadTaskCombo = LoadTaskCombo;
+    single.loadProcessComboByKind = LoadProcessComboByKind;
     SetSingleDialogFillers(single);
 }

@@ -5,7 +5,7 @@
 
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/process_pages.h"
-#include "app/objectpages/task/task_pages.h"
+#include "app/objectpages/process_services.h"
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
@@ -19,6 +19,7 @@
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
@@ -483,7 +484,11 @@ int32_t StoreActivityGroup() {
         bytes::store_i32(s.groupRecord, 1, groupKey);
         bytes::store_padded(s.groupRecord, 5, 36, bytes::load_trimmed(element, 12, 236));
         status = WriteRepoRecordLocked(repo_write::Update, kGroupCodeTable, s.groupRecord);
-        if (status == 0) CarryObjectChangeIntoOpenProcesses(27, groupKey);
+        if (status == 0) {
+            SetCursor(LoadCursor(0, IDC_WAIT));
+            PropagateOpenProcessChange(27, groupKey);
+            SetCursor(LoadCursor(0, IDC_ARROW));
+        }
     }
     // A group that did not reach the table is reported, never taken for stored.
     if (status == 0 && (s.mode == 1 || s.mode == 2)) status = WriteRepoTableBack(kGroupCodeTable);
@@ -620,6 +625,7 @@ int32_t OpenNodeDialog(HWND owner, int32_t kind, int32_t*, int32_t* elementKey, 
 void RegisterSingleDialogTemplates(HINSTANCE instance) {
     RegisterGroupNodeTemplates(instance);
     RegisterMultiInstanceTemplate(instance);
+    RegisterExternalTemplates(instance);
 }
 
 void RegisterGroupNodeTemplates(HINSTANCE instance) {

@@ -988,14 +988,6 @@ void SetDefinitionChangeHook(DefinitionChangeHook hook) {
     General().definitionChanged = hook;
 }
 
-void CarryObjectChangeIntoOpenProcesses(int32_t itemCode, int32_t key) {
-    using namespace task_general_impl;
-    if (!General().definitionChanged) return;
-    SetCursor(LoadCursor(0, IDC_WAIT));
-    General().definitionChanged(itemCode, key);
-    SetCursor(LoadCursor(0, IDC_ARROW));
-}
-
 int32_t CheckDrennTaskName(HWND owner, const char* name) {
     static const char* const kReserved[] = {"AND", "IS", "LOWER", "MOD", "NOT", "NULL", "OR", "SUBSTR", "UPPER", "VALUE", "_BLOCK", "_STRUCT"};
     const std::string text = name ? name : "";

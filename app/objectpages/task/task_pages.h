@@ -51,9 +51,6 @@ int32_t PropagateUnitToSubTasks(int32_t taskElementKey, int32_t unit);
 // processes and their views; installed once at start-up by the layer that owns the open processes.
 using DefinitionChangeHook = void (*)(int32_t itemCode, int32_t key);
 void SetDefinitionChangeHook(DefinitionChangeHook hook);
-// The installed hook run under the wait cursor, for any item code (27 an activity group, 10 an
-// organisation unit); nothing while none is installed.
-void CarryObjectChangeIntoOpenProcesses(int32_t itemCode, int32_t key);
 
 // The execution page's choices into the working element (bytes 416, 417, 567); 0.
 int32_t ReadExecutionSettings(HWND page);

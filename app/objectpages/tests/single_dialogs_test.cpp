@@ -1,12 +1,16 @@
-// The untabbed dialogs of Go To, activity group and multiple-instance elements, driven through the
-// object dialog launcher over a drawn diagram: codes stored and found by their upper-case form,
-// the refusals by catalogue number, and failed group writes reported. Offsets are literals.
+// The untabbed dialogs of Go To, activity group, multiple-instance and external elements, driven
+// through the object dialog launcher over a drawn diagram: codes stored and found by their upper-case
+// form, the refusals by catalogue number, failed group writes reported and stray partner processes
+// closed. Offsets are literals.
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/objectpages/decision/single_dialogs.h"
 #include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/process_services.h"
+#include "app/base/org_values.h"
+#include "app/documents/process_slots.h"
 #include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -293,5 +297,115 @@ TEST_F(SingleDialogsTest, AnActivityGroupIsPickedOrTypedAndAFailedGroupWriteIsRe
         ASSERT_EQ(DeleteRepoRecord(6, group.data(), 1), 0);
     });
     EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(0, 23)});
+    EXPECT_EQ(key, 0);
+}
+
+TEST_F(SingleDialogsTest, AnExternalEntityIsAnExternalUnitAndAllIsReserved) {
+    std::vector<uint8_t> carrier(85, 0);
+    bytes::store_i32(carrier.data(), 0, 9);
+    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
+    carrier[56] = 1;
+    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    struct Case {
+        const char* typed;
+        std::vector<std::string> boxes;
+        int32_t unit;  // byte 251 of the stored element; -1 nothing stored
+    };
+    const Case cases[] = {
+        {"ALL", {catalogueText(339)}, -1},
+        {"all", {catalogueText(339)}, -1},
+        {"", {catalogueText(91)}, -1},
+        {"carrier", {}, 9},
+        {"Customs", {}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        presenter_->clear();
+        int32_t key = 0;
+        open("EXTERNNEW", 5, &key, -1, [&](HWND dialog) {
+            EXPECT_EQ(IsDlgButtonChecked(dialog, 642), BST_CHECKED);
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 1013)));
+            SetDlgItemTextA(dialog, 470, c.typed);
+        });
+        EXPECT_EQ(boxTexts(), c.boxes);
+        if (c.unit < 0) {
+            EXPECT_EQ(key, 0);
+            continue;
+        }
+        const std::vector<uint8_t> e = StoredElement(key);
+        ASSERT_EQ(e.size(), 667u);
+        EXPECT_EQ(e[350], 5);
+        EXPECT_EQ(bytes::load_i32(e.data(), 251), c.unit);
+        EXPECT_EQ(bytes::load_i32(e.data(), 8), 0);
+        EXPECT_EQ(bytes::load_text(e.data(), 248, 3), "00");
+        EXPECT_EQ(e[267], ' ');
+        std::vector<std::vector<uint8_t>> units;
+        FindRecordsLocked(2, 0, c.unit, units);
+        ASSERT_EQ(units.size(), 1u);
+        EXPECT_EQ(units[0][56], 1);
+    }
+}
+
+TEST_F(SingleDialogsTest, AnExternalProcessIsADefinitionOfKind3UnderItsEntity) {
+    std::vector<uint8_t> carrier(85, 0);
+    bytes::store_i32(carrier.data(), 0, 9);
+    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
+    carrier[56] = 1;
+    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    int32_t key = 0;
+    open("EXTERNNEW", 3, &key, -1, [](HWND dialog) {
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 6421), BST_CHECKED);
+        ChooseEntry(dialog, 470, 9);
+        SetDlgItemTextA(dialog, 1013, "Customs clearance");
+        SetDlgItemTextA(dialog, 451, "CC");
+        SetDlgItemTextA(dialog, 1008, "3");
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    const std::vector<uint8_t> e = StoredElement(key);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(e[350], 3);
+    EXPECT_EQ(bytes::load_i32(e.data(), 251), 9);
+    EXPECT_EQ(bytes::load_i32(e.data(), 273), 0);
+    std::vector<std::vector<uint8_t>> definitions;
+    FindRecordsLocked(10, 0, bytes::load_i32(e.data(), 8), definitions);
+    ASSERT_EQ(definitions.size(), 1u);
+    const uint8_t* d = definitions[0].data();
+    EXPECT_EQ(d[4], 3);
+    EXPECT_EQ(bytes::load_trimmed(d, 5, 36), "Customs clearance");
+    EXPECT_EQ(bytes::load_i32(d, 241), 9);
+    EXPECT_EQ(bytes::load_trimmed(d, 262, 9), "CC");
+    EXPECT_EQ(bytes::load_f32(d, 257), 3.0f);
+}
+
+TEST_F(SingleDialogsTest, APartnerProcessMadeByAFailedAttemptIsClosedBeforeTheNextAndOnCancel) {
+    std::vector<uint8_t> carrier(85, 0);
+    bytes::store_i32(carrier.data(), 0, 9);
+    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
+    carrier[56] = 1;
+    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    OrgValues().editingMode = 4;
+    const int32_t flow = CurrentProcessId();
+    const int32_t openBefore = ProcessSlots().openCount;
+    int32_t state = 1, key = 0, high = 0;
+    presenter_->onDialog("EXTROSETTA", [&](HWND dialog) {
+        ChooseEntry(dialog, 470, 9);
+        SetDlgItemTextA(dialog, 1013, "Shipping run");
+        SetDlgItemTextA(dialog, 1008, "soon");
+        // Each attempt makes the process and then fails on the duration; the one before is closed.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            Click(dialog, IDOK);
+            EXPECT_NE(PartnerProcessCreatedByDialog(), 0);
+            EXPECT_EQ(ProcessSlots().openCount, openBefore + 1);
+            EXPECT_EQ(CurrentProcessId(), flow);
+        }
+        Click(dialog, IDCANCEL);
+    });
+    OpenObjectPropertyDialog(0, 3, &state, &key, &high, -1);
+    EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"EXTROSETTA"});
+    EXPECT_EQ(boxTexts().size(), 2u);
+    EXPECT_EQ(PartnerProcessCreatedByDialog(), 0);
+    EXPECT_EQ(ProcessSlots().openCount, openBefore);
+    EXPECT_EQ(CurrentProcessId(), flow);
     EXPECT_EQ(key, 0);
 }
