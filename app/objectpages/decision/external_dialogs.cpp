@@ -59,6 +59,12 @@ constexpr int kExternalStartValue = 555;
 constexpr int kEntitySheetButton = 824;
 constexpr int kCalendarButton = 826;
 constexpr int kExternalNotesButton = 991;
+constexpr int kAbbreviationLabel = 4510;
+constexpr int kNumberLabel = 10020;
+constexpr int kElapsedLabel = 10080;
+constexpr int kCalendarLabel = 10100;
+constexpr int kStartLabel = 7320;
+constexpr int kValueLabel = 5550;
 constexpr int32_t kDeclinedSilently = 400;
 constexpr int32_t kRulesReported = 720;
 constexpr int32_t kBoxShown = 25885;
@@ -68,7 +74,8 @@ constexpr size_t kPartnerProcessBytes = 734;
 
 const int kProcessOnlyControls[] = {kDefinitionLabel, kDefinitionCombo, kExternalAbbreviation, kExternalNumber,
                                     kExternalElapsed, kExternalElapsedUnit, kExternalCalendar, kExternalStartOption,
-                                    kExternalStartValue, kCalendarButton, kExternalNotesButton};
+                                    kExternalStartValue, kCalendarButton, kExternalNotesButton, kAbbreviationLabel,
+                                    kNumberLabel, kElapsedLabel, kCalendarLabel, kStartLabel, kValueLabel};
 
 struct ExternalState {
     uint8_t kind = 3;
@@ -94,6 +101,13 @@ struct ExternalState {
 ExternalState& External() {
     static ExternalState state;
     return state;
+}
+
+// In a design flow a new shape shows the external unit that the row under it assigns.
+void ShowExternalDesignOwner(HWND dialog, int32_t kind) {
+    DesignOwnerSelectors selectors;
+    selectors.orgUnit = [](HWND page, int32_t key, int32_t mode) { SelectOrgUnitCombo(page, key, mode); };
+    ShowDesignOwnerInPage(dialog, kind, ObjectDialogWorkingData().elementIndex, selectors);
 }
 
 // Closes unsaved the process that an earlier OK attempt created; the current process stays current.
@@ -464,6 +478,7 @@ void InitExternalDialog(HWND dialog) {
     }
     ApplyExternalKind(dialog, s.kind);
     if (s.existing && s.kind == 3) ExternalSelectKey(dialog, kDefinitionCombo, s.lastDefinition);
+    if (!s.existing) ShowExternalDesignOwner(dialog, s.kind);
     SetWindowTextA(dialog, (LoadedText(784) + LoadedText(860)).c_str());
 }
 
@@ -479,7 +494,17 @@ INT_PTR ExternalCommand(HWND dialog, WPARAM wParam) {
         if (code == CBN_SELCHANGE) ReloadDefinitions(dialog);
         return TRUE;
     case kDefinitionCombo:
-        if (code == CBN_SELCHANGE) DefinitionChosen(dialog);
+        if (code == CBN_KILLFOCUS) {
+            int32_t picked = 0;
+            const std::string typed = TrimmedText(ExternalText(dialog, kDefinitionCombo));
+            const LRESULT index = typed.empty() || ExternalPickedUnchanged(dialog, kDefinitionCombo, &picked)
+                                      ? CB_ERR
+                                      : SendDlgItemMessageA(dialog, kDefinitionCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                            reinterpret_cast<LPARAM>(typed.c_str()));
+            if (index == CB_ERR) return TRUE;
+            SendDlgItemMessageA(dialog, kDefinitionCombo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        }
+        if (code == CBN_SELCHANGE || code == CBN_KILLFOCUS) DefinitionChosen(dialog);
         return TRUE;
     case kEntitySheetButton: {
         const ProcessPageSheets& sheets = InstalledProcessPageSheets();
@@ -685,6 +710,7 @@ void InitPartnerProcessDialog(HWND dialog) {
         ExternalSelectKey(dialog, kDefinitionCombo, s.lastProcess);
         if (s.lastProcess != 0) PartnerProcessChosen(dialog);
     } else {
+        ShowExternalDesignOwner(dialog, 3);
         ReloadPartnerProcesses(dialog);
     }
     SetWindowTextA(dialog, LoadedText(788).c_str());
@@ -761,32 +787,32 @@ void PaintExternalFrames(HWND dialog) {
     EndPaint(dialog, &paint);
 }
 
+// Placed by hand: the process rows hide and show with the kind.
 const DialogItem kExternNewItems[] = {
-    {.id = kEntityRadio, .kind = "Button", .caption = "Entity", .style = BS_AUTORADIOBUTTON | WS_GROUP},
-    {.id = kProcessRadio, .kind = "Button", .caption = "Process", .style = BS_AUTORADIOBUTTON},
-    {.id = kEntityLabel, .kind = "Static", .caption = "External Entity"},
-    {.id = kEntityCombo, .kind = "ComboBox", .style = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, .cx = 180, .cy = 120},
-    {.id = kDefinitionLabel, .kind = "Static", .caption = "External Process"},
-    {.id = kDefinitionCombo, .kind = "ComboBox", .style = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, .cx = 180, .cy = 120},
-    {.id = -1, .kind = "Static", .caption = "Abbreviation"},
-    {.id = kExternalAbbreviation, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .cx = 60},
-    {.id = -1, .kind = "Static", .caption = "RN"},
-    {.id = kExternalNumber, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .cx = 30},
-    {.id = -1, .kind = "Static", .caption = "Elapsed Duration"},
-    {.id = kExternalElapsed, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .cx = 60},
-    {.id = -1, .kind = "Static", .caption = "Unit"},
-    {.id = kExternalElapsedUnit, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .cx = 80, .cy = 100},
-    {.id = -1, .kind = "Static", .caption = "Calendar"},
-    {.id = kExternalCalendar, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .cx = 180, .cy = 100},
-    {.id = -1, .kind = "Static", .caption = "Start Option"},
-    {.id = kExternalStartOption, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .cx = 100, .cy = 100},
-    {.id = -1, .kind = "Static", .caption = "Value"},
-    {.id = kExternalStartValue, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .cx = 60},
-    {.id = kEntitySheetButton, .kind = "Button", .caption = "Ext.Entit&y", .style = BS_PUSHBUTTON},
-    {.id = kCalendarButton, .kind = "Button", .caption = "Calenda&r", .style = BS_PUSHBUTTON},
-    {.id = kExternalNotesButton, .kind = "Button", .caption = "&Notes ", .style = BS_PUSHBUTTON},
-    {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON},
-    {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
+    {.id = kEntityRadio, .kind = "Button", .caption = "Entity", .style = BS_AUTORADIOBUTTON | WS_GROUP, .x = 7, .y = 7, .cx = 60, .cy = 10},
+    {.id = kProcessRadio, .kind = "Button", .caption = "Process", .style = BS_AUTORADIOBUTTON, .x = 80, .y = 7, .cx = 60, .cy = 10},
+    {.id = kEntityLabel, .kind = "Static", .caption = "External Entity", .x = 7, .y = 25, .cx = 70, .cy = 9},
+    {.id = kEntityCombo, .kind = "ComboBox", .style = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, .x = 80, .y = 23, .cx = 170, .cy = 100},
+    {.id = kDefinitionLabel, .kind = "Static", .caption = "External Process", .x = 7, .y = 41, .cx = 70, .cy = 9},
+    {.id = kDefinitionCombo, .kind = "ComboBox", .style = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, .x = 80, .y = 39, .cx = 170, .cy = 100},
+    {.id = kAbbreviationLabel, .kind = "Static", .caption = "Abbreviation", .x = 7, .y = 57, .cx = 70, .cy = 9},
+    {.id = kExternalAbbreviation, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .x = 80, .y = 55, .cx = 60, .cy = 12},
+    {.id = kNumberLabel, .kind = "Static", .caption = "RN", .x = 150, .y = 57, .cx = 20, .cy = 9},
+    {.id = kExternalNumber, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .x = 175, .y = 55, .cx = 25, .cy = 12},
+    {.id = kElapsedLabel, .kind = "Static", .caption = "Elapsed Duration", .x = 7, .y = 73, .cx = 70, .cy = 9},
+    {.id = kExternalElapsed, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .x = 80, .y = 71, .cx = 50, .cy = 12},
+    {.id = kExternalElapsedUnit, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .x = 135, .y = 71, .cx = 65, .cy = 100},
+    {.id = kCalendarLabel, .kind = "Static", .caption = "Calendar", .x = 7, .y = 89, .cx = 70, .cy = 9},
+    {.id = kExternalCalendar, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .x = 80, .y = 87, .cx = 170, .cy = 100},
+    {.id = kStartLabel, .kind = "Static", .caption = "Start Option", .x = 7, .y = 105, .cx = 70, .cy = 9},
+    {.id = kExternalStartOption, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .x = 80, .y = 103, .cx = 80, .cy = 100},
+    {.id = kValueLabel, .kind = "Static", .caption = "Value", .x = 165, .y = 105, .cx = 25, .cy = 9},
+    {.id = kExternalStartValue, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .x = 195, .y = 103, .cx = 55, .cy = 12},
+    {.id = kEntitySheetButton, .kind = "Button", .caption = "Ext.Entit&y", .style = BS_PUSHBUTTON, .x = 7, .y = 124, .cx = 50, .cy = 14},
+    {.id = kCalendarButton, .kind = "Button", .caption = "Calenda&r", .style = BS_PUSHBUTTON, .x = 60, .y = 124, .cx = 46, .cy = 14},
+    {.id = kExternalNotesButton, .kind = "Button", .caption = "&Notes ", .style = BS_PUSHBUTTON, .x = 109, .y = 124, .cx = 40, .cy = 14},
+    {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON, .x = 160, .y = 124, .cx = 43, .cy = 14},
+    {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON, .x = 207, .y = 124, .cx = 43, .cy = 14},
 };
 
 const DialogItem kPartnerProcessItems[] = {

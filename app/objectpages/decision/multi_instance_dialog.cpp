@@ -40,6 +40,8 @@ constexpr int kInstanceStartCombo = 1013;
 constexpr int kInstanceNumber = 1002;
 constexpr int kInstanceCount = 222;
 constexpr int kInstanceEnd = 1234;
+constexpr int kInstanceNameLabel = 4500;
+constexpr int kInstanceStartLabel = 10130;
 constexpr int32_t kInstanceLimit = 65534;
 
 struct MultiInstanceState {
@@ -84,8 +86,8 @@ void ApplyEndRule(HWND dialog) {
         if (fillers.loadMultiInstanceElementCombo)
             fillers.loadMultiInstanceElementCombo(dialog, kInstanceStartCombo, bytes::load_i32(InstanceElement(), 4));
     }
-    ShowWindow(GetDlgItem(dialog, kInstanceName), end ? SW_HIDE : SW_SHOW);
-    ShowWindow(GetDlgItem(dialog, kInstanceStartCombo), end ? SW_SHOW : SW_HIDE);
+    for (int id : {kInstanceName, kInstanceNameLabel}) ShowWindow(GetDlgItem(dialog, id), end ? SW_HIDE : SW_SHOW);
+    for (int id : {kInstanceStartCombo, kInstanceStartLabel}) ShowWindow(GetDlgItem(dialog, id), end ? SW_SHOW : SW_HIDE);
     SendDlgItemMessageA(dialog, kInstanceCount, EM_SETREADONLY, end ? TRUE : FALSE, 0);
     SendDlgItemMessageA(dialog, kInstanceNumber, EM_SETREADONLY, end ? TRUE : FALSE, 0);
 }
@@ -271,9 +273,9 @@ INT_PTR MultiInstanceCommand(HWND dialog, WPARAM wParam) {
 }
 
 const DialogItem kMultiInstanceItems[] = {
-    {.id = -1, .kind = "Static", .caption = "Name"},
+    {.id = kInstanceNameLabel, .kind = "Static", .caption = "Name"},
     {.id = kInstanceName, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .cx = 180},
-    {.id = -1, .kind = "Static", .caption = "Start"},
+    {.id = kInstanceStartLabel, .kind = "Static", .caption = "Start"},
     {.id = kInstanceStartCombo, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .cx = 180, .cy = 120},
     {.id = -1, .kind = "Static", .caption = "RN"},
     {.id = kInstanceNumber, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_BORDER, .cx = 30},
