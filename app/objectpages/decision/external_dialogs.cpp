@@ -247,8 +247,8 @@ void EditDefinitionNotes(HWND dialog) {
     const int32_t definition = bytes::load_i32(element, 8);
     std::string name = bytes::load_trimmed(element, 12, 236);
     if (name.empty()) name = TrimmedText(ExternalText(dialog, kDefinitionCombo));
-    bytes::store_padded(block, 0, 236, name);
-    bytes::store_text(block, 236, 25, LoadedText(820) + std::to_string(element[350]));
+    bytes::store_padded(block, 4, 236, name);
+    bytes::store_text(block, 240, 21, LoadedText(820) + std::to_string(element[350]));
     uint8_t stored[kDefinitionBytes] = {};
     bytes::store_i32(block, object_notes::kTextKey, ExternalRecord(10, 0, definition, stored, sizeof stored) ? bytes::load_i32(stored, 284) : 0);
     bytes::store_i32(block, object_notes::kOwnerKind, element[350]);

@@ -11,6 +11,7 @@
 #include "app/base/message_boxes.h"
 #include "app/diagram/connector_rules.h"
 #include "app/diagram/diagram_services.h"
+#include "app/documents/long_texts.h"
 #include "app/documents/named_record_checks.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/padded_texts.h"
@@ -230,10 +231,10 @@ void EditGroupNotes(HWND dialog) {
         uint8_t group[kGroupRecordBytes] = {};
         const bool found = key != 0 && ReadStoredRecord(kGroupCodeTable, 1, key, group, sizeof group);
         std::memset(block, 0, object_notes::kBlockBytes);
-        bytes::store_padded(block, 0, 236, bytes::load_trimmed(GroupNodeElement(), 12, 236));
+        bytes::store_padded(block, 4, 236, bytes::load_trimmed(GroupNodeElement(), 12, 236));
         char label[64] = {};
         LoadStringA(GetModuleHandle(nullptr), 992, label, sizeof label);
-        bytes::store_text(block, 236, 25, label);
+        bytes::store_text(block, 240, 21, label);
         bytes::store_i32(block, object_notes::kTextKey, found ? bytes::load_i32(group, 50) : 0);
         bytes::store_i32(block, object_notes::kOwnerKind, kGroupListKind);
         bytes::store_i32(block, object_notes::kOwnerKey, key);
@@ -468,7 +469,8 @@ int32_t StoreActivityGroup() {
     uint8_t* element = GroupNodeElement();
     if (s.notesLoaded && s.notes) {
         if (auto* block = static_cast<uint8_t*>(GlobalLock(s.notes))) {
-            const int32_t saved = SaveObjectNotes(block);
+            int32_t saved = SaveObjectNotes(block);
+            if (saved == 0) saved = SaveOrgTextsTable();
             if (saved == 0) bytes::store_i32(s.groupRecord, 50, bytes::load_i32(block, object_notes::kTextKey));
             GlobalUnlock(s.notes);
             if (saved != 0) return saved;
