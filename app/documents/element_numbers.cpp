@@ -34,14 +34,17 @@ struct NumberSearch {
     bool elements;  // elements of other kinds do not count
 };
 
-int32_t NextNumber(const NumberSearch& search, int32_t kind, int32_t group, int32_t leaveOut, char* text) {
+// `name`, when given, is the group of a text field, as stored (zero-filled to the field); else `group`.
+int32_t NextNumber(const NumberSearch& search, int32_t kind, int32_t group, int32_t leaveOut, char* text,
+                   const char* name = nullptr) {
     text[0] = 0;
     const int32_t code = LockRepoTable(search.table, search.field);
     if (code == repo_lock::Failed) return 0;
     // The group is compared over the searched field's width, so a text field gets a padded key.
     const RepoFieldDesc* desc = FindRepoField(search.table, search.field);
     std::vector<uint8_t> key(desc != nullptr && desc->length > 4 ? static_cast<size_t>(desc->length) : 4, 0);
-    bytes::store_i32(key.data(), 0, group);
+    if (name != nullptr) bytes::store_text(key.data(), 0, key.size(), name);
+    else bytes::store_i32(key.data(), 0, group);
     std::vector<std::vector<uint8_t>> found;
     int32_t highest = -1;
     if (FindRecords(search.table, search.field, key.data(), found) == repo_status::Ok) {
@@ -66,9 +69,13 @@ void FormatTwoDigits(int32_t number, char* text) {
 
 int32_t NextElementNumber(int32_t kind, int32_t group, int32_t leaveOut, char* text) {
     if (kind == 6) return NextNumber({16, 1, 0, 44, false}, kind, group, leaveOut, text);
-    return NextNumber({15, kind == 4 ? 12 : 2, 4, 248, true}, kind, group, leaveOut, text);
+    return NextNumber({15, kind == 4 || kind == 19 ? 12 : 2, 4, 248, true}, kind, group, leaveOut, text);
 }
 
 int32_t NextElementNumberOfKind(int32_t kind, int32_t leaveOut, char* text, int32_t group) {
     return NextNumber({15, kind == 16 ? 3 : 2, 4, 248, true}, kind, group, leaveOut, text);
+}
+
+int32_t NextMultiInstanceNumber(const char* name, int32_t leaveOut, char* text) {
+    return NextNumber({15, 3, 4, 248, true}, 16, 0, leaveOut, text, name);
 }

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// True when another element names the element as its start element (table 15, byte 504); false
+// True when another element names the element as its start element (table 15, byte 501); false
 // for key 0 and when the elements cannot be read.
 bool IsElementReferenced(int32_t elementKey);
 // Deletes every staff assignment (table 66) of the element; 0 or the first failed status.

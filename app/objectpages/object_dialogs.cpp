@@ -1,6 +1,7 @@
 // The object dialog launcher: one entry from the diagram editor for every element kind. Dialogs
 // that are not part of this version say so and change nothing.
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/decision/single_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/task/partner_interaction_pages.h"
 #include "app/objectpages/host/element_keys.h"
@@ -8,6 +9,7 @@
 #include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/diagram_state.h"
 #include "app/documents/process_files.h"
@@ -115,10 +117,13 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
         RunHostOrReport(owner, page_set_code::Task);
         break;
     case 3:
-    case 5:
-        ShowNotAvailable(owner, "The external process dialog");
+    case 5: {
+        int32_t entity = 0;
+        if (OrgValues().editingMode == 4) OpenPartnerProcessDialog(owner, objectKey, &entity);
+        else OpenExternalProcessDialog(owner, kind, &entity, objectKey, highWord ? *highWord : 0);
         noteChangedObject();
         return 0;
+    }
     case 4:
         if (state && *state == 1) {
             if (d.headerKind != 0) OpenProcessElementDialog(owner, objectKey);
@@ -135,7 +140,7 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
         OpenPartnerInteractionDialog(owner, objectKey, static_cast<uint8_t>(kind));
         noteChangedObject();
         return 0;
-    case 10: ShowNotAvailable(owner, "The Go To dialog"); return 0;
+    case 10: OpenNodeDialog(owner, kind, nullptr, objectKey, highWord ? *highWord : 0); return 0;
     case 11:
     case 14: {
         bool accepted = false, rowChanged = false;
@@ -148,8 +153,12 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
         }
         return 0;
     }
-    case 15: ShowNotAvailable(owner, "The activity group dialog"); return 0;
-    case 16: ShowNotAvailable(owner, "The multiple-instance dialog"); return 0;
+    case 15: OpenActivityGroupDialog(owner, objectKey); return 0;
+    case 16: {
+        const int32_t end = OpenMultiInstanceDialog(owner, objectKey);
+        if (state) *state = end;
+        return 0;
+    }
     default: break;  // connectors, decisions, choices: their dialogs open elsewhere
     }
     if (d.newObject && objectKey) *objectKey = bytes::load_i32(d.element, 4);

@@ -9,6 +9,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/objectpages/decision/single_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/task/general_fields.h"
 #include "app/orgdialogs/org_services.h"
@@ -634,4 +635,13 @@ void InstallObjectDialogFillers() {
     notification.loadDataFieldCombo = [](HWND page, int32_t controlId) { LoadDataFieldCombo(page, 0, controlId, 'a'); };
     SetNotificationPageServices(notification);
     SetProcessComboByKindFiller(LoadProcessComboByKind);
+    SingleDialogFillers single;
+    single.loadGoToElementCombo = LoadGoToElementCombo;
+    single.loadTable6ComboByKey = LoadTable6ComboByKey;
+    single.loadMultiInstanceElementCombo = LoadMultiInstanceElementCombo;
+    single.loadOrgUnitCombo = LoadOrgUnitCombo;
+    single.loadOrgUnitComboExcept = LoadOrgUnitComboExcept;
+    single.loadTaskCombo = LoadTaskCombo;
+    single.loadProcessComboByKind = LoadProcessComboByKind;
+    SetSingleDialogFillers(single);
 }

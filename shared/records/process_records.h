@@ -134,6 +134,8 @@ inline constexpr Int32Field activity_group{470};  // table 6
 inline constexpr Int32Field second_expression{478};  // table 69
 inline constexpr ByteField owner_kind{487};
 inline constexpr Int32Field owner{488};
+inline constexpr Int32Field start_element{501};   // a multiple-instance end: its start element
+inline constexpr Int32Field instance_count{505};  // a multiple-instance element's replication count
 inline constexpr ByteField flag_510{510};
 inline constexpr ByteField task_subkind{511};
 inline constexpr ByteField left_out{514};
@@ -196,7 +198,8 @@ inline constexpr FieldLine fields[] = {
     second_expression,
     Int32Field{482}, ByteField{486},
     owner_kind, owner,
-    Int32Field{492}, Int32Field{496}, Int32Field{500}, Int32Field{504}, ByteField{508}, ByteField{509},
+    Int32Field{492}, Int32Field{496}, ByteField{500},
+    start_element, instance_count, ByteField{509},
     flag_510,
     task_subkind,
     ByteField{512}, ByteField{513},
@@ -220,6 +223,7 @@ inline constexpr int expression_index = index_of(fields, expression);
 inline constexpr int activity_group_index = index_of(fields, activity_group);
 inline constexpr int owner_index = index_of(fields, owner);
 inline constexpr int identifier_index = index_of(fields, identifier);
+inline constexpr int start_element_index = index_of(fields, start_element);
 }  // namespace element_record
 
 // Table 16: uses of phis in the process.

@@ -224,7 +224,7 @@ TEST_F(ElementDeletionTest, RefusalsChangeNothing) {
         {"a start element named by another", 0,
          [] {
              add(15, Element(110, 16, "Start", "01", 0));
-             add(15, Record(667, {{4, 111}, {504, 110}}));
+             add(15, Record(667, {{4, 111}, {501, 110}}));
          },
          110, {catalogueText(735, 0)}},
     };
