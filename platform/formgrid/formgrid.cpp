@@ -168,7 +168,7 @@ void PaintGrid(HWND grid, GridState& s) {
                 FillRect(dc, &cell, mark);
             const std::string* text = CellAt(s, r, c, false);
             if (text && !text->empty()) {
-                RECT t{x + 3, y, x + w - 3, y + kGridRowHeight};
+                RECT t{x + 2, y, x + w - 2, y + kGridRowHeight};
                 DrawTextA(dc, text->c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
             }
         }
@@ -252,8 +252,11 @@ LRESULT CALLBACK FormGridProc(HWND grid, UINT message, WPARAM wParam, LPARAM lPa
         SetWindowLongPtrA(grid, 0, reinterpret_cast<LONG_PTR>(s));
         HDC dc = GetDC(grid);
         HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        // Widths count in digits of the grid's font, as the headings' lengths are meant.
+        SIZE digit{};
         TEXTMETRICA tm{};
-        if (GetTextMetricsA(dc, &tm) && tm.tmAveCharWidth > 0) s->charWidth = tm.tmAveCharWidth;
+        if (GetTextExtentPoint32A(dc, "0", 1, &digit) && digit.cx > 0) s->charWidth = digit.cx;
+        else if (GetTextMetricsA(dc, &tm) && tm.tmAveCharWidth > 0) s->charWidth = tm.tmAveCharWidth;
         SelectObject(dc, old);
         ReleaseDC(grid, dc);
         return 0;

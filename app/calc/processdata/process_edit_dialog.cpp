@@ -213,6 +213,11 @@ protected:
     }
 };
 
+// The shapes show durations and percentages: the diagram is drawn again once they were stored.
+void RepaintDiagram() {
+    if (HWND diagram = CurrentDiagramWindow()) InvalidateRect(diagram, nullptr, TRUE);
+}
+
 // ---- The dialog ----
 
 class CProcessEditDialog : public CDialog {
@@ -286,12 +291,13 @@ protected:
         for (auto& page : pages_)
             if (PageRefused(page->m_hWnd, kPageSave, 0)) return;
         BroadcastChangeNotice('P');
+        RepaintDiagram();
         DeletePages();
         EndDialog(IDOK);
     }
 
     void OnCancel() override {
-        if (HWND diagram = CurrentDiagramWindow()) InvalidateRect(diagram, nullptr, TRUE);
+        RepaintDiagram();
         for (auto& page : pages_) {
             if (!page) continue;
             if (PageRefused(page->m_hWnd, kPageClosing, 0)) break;
@@ -498,6 +504,7 @@ void CGridPage::Apply() {
     if (PageRefused(m_hWnd, kPageValidate, 0)) return;
     if (PageRefused(m_hWnd, kPageSave, 0)) return;
     BroadcastChangeNotice('P');
+    RepaintDiagram();
 }
 
 BOOL CGridPage::OnCommand(WPARAM wParam, LPARAM lParam) {

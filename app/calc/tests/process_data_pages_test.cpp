@@ -10,6 +10,7 @@
 #include "platform/formgrid/formgrid.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
@@ -385,6 +386,35 @@ TEST_F(ProcessDataPagesTest, UnitNamesAreReadByTheirBeginningIgnoringCase) {
         int32_t unit;
     } cases[] = {{"Weeks", 0}, {"days", 1}, {"HOURS", 2}, {"Min", 3}, {"s", 4}, {"", 0}, {"Hoursx", -1}, {"Fortnights", -1}};
     for (const auto& c : cases) EXPECT_EQ(UnitFromName(c.text), c.unit) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessDataPagesTest, LeavingATabIsRefusedWhileItsPageDoesNotValidate) {
+    addTask({1, 4.0f});
+    int32_t refusedAt = -1, movedTo = -1;
+    bool classificationShown = false;
+    run([&](HWND dialog, const std::vector<HWND>& pages) {
+        HWND tab = GetDlgItem(dialog, 101);
+        HWND grid = GetDlgItem(pages[kDurations], 1000);
+        GridSetCellText(grid, 1, 4, "10");
+        GridSetCellText(grid, 1, 6, "12");
+        SendMessageA(tab, WM_KEYDOWN, VK_RIGHT, 0);
+        refusedAt = static_cast<int32_t>(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+        GridSetCellText(grid, 1, 6, "1");
+        SendMessageA(tab, WM_KEYDOWN, VK_RIGHT, 0);
+        movedTo = static_cast<int32_t>(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+        classificationShown = (GetWindowLongA(pages[kClassifications], GWL_STYLE) & WS_VISIBLE) != 0 &&
+                              (GetWindowLongA(pages[kDurations], GWL_STYLE) & WS_VISIBLE) == 0;
+        SendMessageA(dialog, WM_COMMAND, 81, 0);  // the hidden "&C": the page's Cancel
+    });
+    EXPECT_EQ(refusedAt, 0);
+    EXPECT_EQ(movedTo, 1);
+    EXPECT_TRUE(classificationShown);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Brevalto Error: Elapsed Duration Is Less Than The Working Duration"}));
+    EXPECT_FLOAT_EQ(bytes::load_f32(element(1).data(), 360), 8.0f);
 }
 
 }  // namespace
