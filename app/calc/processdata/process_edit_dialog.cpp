@@ -5,6 +5,7 @@
 #include "app/calc/process_calculation.h"
 #include "app/calc/processdata/process_data_pages.h"
 
+#include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/base/typed_value_text.h"

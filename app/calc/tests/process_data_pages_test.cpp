@@ -6,6 +6,7 @@
 #include "app/calc/tests/calc_fixture.h"
 
 #include "app/repository/record_writers.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/formgrid/formgrid.h"
 #include "platform/testing/scripted_presenter.h"
