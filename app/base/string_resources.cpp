@@ -360,6 +360,7 @@ constexpr StringTableEntry kMainStrings[] = {
     {1924, "Applications lis&t"},
     {1925, "Operations lis&t"},
     {1926, "Operations"},
+    {1988, "Activity name"},
     {1998, "00000000000000000000000000000000"},
     {1999, "WorkPerformerObject"},
     {2001, "Adaptor 1"},

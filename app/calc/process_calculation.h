@@ -5,6 +5,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string>
 
 namespace calculation_kind {
 constexpr int32_t TimesOnly = 0;
@@ -37,5 +38,25 @@ int32_t TraceCriticalPath(const char* startStamp, int32_t mark);
 // the process record buffer (734 bytes) at the elapsed (mode 0) or working (mode 1) lead time;
 // the buffer is left as it was when the run yields no finish. Returns the buffer.
 uint8_t* ComputeLeadTime(uint8_t* processRecord);
-// The modal process data edit dialog; its result.
+// The modal process data dialog (durations, roles, classifications and decision percentages of
+// every element of the current process); IDOK after the pages stored, IDCANCEL, or 0 when it
+// could not open.
 int32_t ShowProcessEditDialog(HWND owner);
+// The role writers the task durations page stores through, which the element records' owner
+// installs: a task element's new main role in its role assignments, and the working duration of
+// every role assignment of an element. Without them a row's save fails with status 1.
+struct ProcessDataRoleWriters {
+    int32_t (*setElementRole)(const uint8_t* element, int32_t role) = nullptr;
+    int32_t (*updateRoleAssignments)(int32_t elementKey, float working, uint8_t unit) = nullptr;
+};
+void SetProcessDataRoleWriters(const ProcessDataRoleWriters& writers);
+// The unit (0 Weeks to 4 Seconds) whose name begins with the text, case ignored; -1 for none (an
+// empty text is Weeks).
+int32_t UnitFromName(const char* text);
+// The short form of a classification name ("RVA", "BVA", "NVA", "Q", "N", "PW", "NW", "CW") by the
+// standard name it begins with; any other name as it is.
+std::string AbbreviateClassificationName(const std::string& name);
+// The first shape after the connectors of the current diagram that shows the element key; 0 when
+// none (keys above 65535 have none: shapes keep 16 bits of it).
+int32_t FindDiagramShapeIndex(int32_t key);
+

@@ -37,6 +37,7 @@
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/design_rows.h"
 #include "libs/currency/currency_file.h"
+#include "platform/formgrid/formgrid.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/menu.h"
@@ -150,6 +151,8 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetRefreshElementsService(RefreshElementsFromRepository);
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
     SetElementRecordUpdater(UpdateElementRecordValues);
+    SetProcessDataRoleWriters({SetElementRole, UpdateElementRoleAssignments});
+    RegisterFormGridClass(GetModuleHandleA(nullptr));
     SetConnectorDialogServices({LoadTable6ComboByKey, LoadCalendarComboAt, ShowCodeListDialog});
     SetModelValidationBackground(GetGreyPatternBrush());
     SetResponseEntityBackground(GetGreyPatternBrush());

@@ -74,7 +74,7 @@ const Reach kReaches[] = {
     {620, "The data structure list"},
     // Process
     {7769, "The automated model validation"},
-    {131, "The process data edit dialog"},
+    {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
     {8887, "The process exceptions"},
     {1403, "The data fields metrics"},
     {1404, "The expressions dialog"},
@@ -219,7 +219,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {1315, "Tracing classifications is not available in this version."},
         {1319, "Clearing the trace is not available in this version."},
         {7769, "The automated model validation is not available in this version."},
-        {131, "The process data edit dialog is not available in this version."},
         {8887, "The process exceptions are not available in this version."},
         {1404, "The expressions dialog is not available in this version."},
         {1412, "The business measures dialog is not available in this version."},

@@ -1,0 +1,603 @@
+// The grid control: cell texts in rows of columns, painted with GDI; the mouse and the arrow keys
+// move the active cell, a heading divider can be dragged, and typing edits the active cell when
+// the owner allows it.
+#include "platform/formgrid/formgrid.h"
+
+#include "platform/win32/cursor.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kGridRowLimit = 1000000;
+constexpr int32_t kGridColumnLimit = 256;
+constexpr int32_t kGridDefaultWidth = 256 * 9;
+constexpr int kGridRowHeight = 18;
+constexpr int kGridRowHeaderWidth = 34;
+constexpr int kGridDividerSlack = 3;
+
+struct GridColumnInfo {
+    int32_t width = kGridDefaultWidth;
+    std::string heading;
+};
+
+struct GridState {
+    std::vector<std::vector<std::string>> cells;  // [row - 1][column - 1], grown on demand
+    std::vector<GridColumnInfo> columns;
+    int32_t maxRow = 1, maxCol = 1;
+    int32_t activeRow = 1, activeCol = 1;
+    int32_t selRow1 = 1, selCol1 = 1, selRow2 = 1, selCol2 = 1;
+    int32_t topRow = 1, leftCol = 1;
+    bool inCellEditing = true, allowDelete = true, allowFill = true, allowMove = true;
+    int32_t hScroll = 2, vScroll = 2, showSelections = 2;
+    bool redrawSuspended = false;
+    int16_t headerHeight = 18;
+    char fontName[32] = "Arial";
+    int32_t fontSize = 200, fontStyle = 0;
+    COLORREF fontColour = 0;
+    int charWidth = 7;
+    bool typing = false;      // the next typed character continues the cell's text
+    int32_t dragColumn = 0;   // the column whose right divider is being dragged
+};
+
+GridState* GridOf(HWND grid) {
+    if (!grid || !IsWindow(grid)) return nullptr;
+    char name[32] = {};
+    GetClassNameA(grid, name, static_cast<int>(sizeof name));
+    if (std::strcmp(name, kFormGridClass) != 0) return nullptr;
+    return reinterpret_cast<GridState*>(GetWindowLongPtrA(grid, 0));
+}
+
+GridColumnInfo& ColumnAt(GridState& s, int32_t column) {
+    if (static_cast<int32_t>(s.columns.size()) < column) s.columns.resize(static_cast<size_t>(column));
+    return s.columns[static_cast<size_t>(column - 1)];
+}
+
+std::string* CellAt(GridState& s, int32_t row, int32_t column, bool grow) {
+    if (static_cast<int32_t>(s.cells.size()) < row) {
+        if (!grow) return nullptr;
+        s.cells.resize(static_cast<size_t>(row));
+    }
+    std::vector<std::string>& r = s.cells[static_cast<size_t>(row - 1)];
+    if (static_cast<int32_t>(r.size()) < column) {
+        if (!grow) return nullptr;
+        r.resize(static_cast<size_t>(column));
+    }
+    return &r[static_cast<size_t>(column - 1)];
+}
+
+bool ValidCell(int32_t row, int32_t column) {
+    return row >= 1 && row <= kGridRowLimit && column >= 1 && column <= kGridColumnLimit;
+}
+
+int ColumnPixels(const GridState& s, int32_t column) {
+    const int32_t width = column <= static_cast<int32_t>(s.columns.size()) ? s.columns[static_cast<size_t>(column - 1)].width
+                                                                         : kGridDefaultWidth;
+    return static_cast<int>(static_cast<int64_t>(width) * s.charWidth / 256);
+}
+
+void Repaint(HWND grid, const GridState& s) {
+    if (!s.redrawSuspended) InvalidateRect(grid, nullptr, TRUE);
+}
+
+int VisibleRows(HWND grid, const GridState& s) {
+    RECT rc{};
+    GetClientRect(grid, &rc);
+    return std::max(1, (rc.bottom - s.headerHeight) / kGridRowHeight);
+}
+
+void KeepActiveVisible(HWND grid, GridState& s) {
+    if (s.activeRow < s.topRow) s.topRow = s.activeRow;
+    const int rows = VisibleRows(grid, s);
+    if (s.activeRow >= s.topRow + rows) s.topRow = s.activeRow - rows + 1;
+    if (s.activeCol < s.leftCol) s.leftCol = s.activeCol;
+    RECT rc{};
+    GetClientRect(grid, &rc);
+    for (;;) {
+        int x = kGridRowHeaderWidth;
+        for (int32_t c = s.leftCol; c <= s.activeCol; ++c) x += ColumnPixels(s, c);
+        if (x <= rc.right || s.leftCol >= s.activeCol) break;
+        ++s.leftCol;
+    }
+}
+
+// Left edge of a displayed column; -1 when it lies left of the first shown column.
+int ColumnLeft(const GridState& s, int32_t column) {
+    if (column < s.leftCol) return -1;
+    int x = kGridRowHeaderWidth;
+    for (int32_t c = s.leftCol; c < column; ++c) x += ColumnPixels(s, c);
+    return x;
+}
+
+void MoveActive(HWND grid, GridState& s, int32_t row, int32_t column, bool notify) {
+    row = std::clamp(row, 1, s.maxRow);
+    column = std::clamp(column, 1, s.maxCol);
+    const bool changed = row != s.activeRow || column != s.activeCol;
+    s.activeRow = s.selRow1 = s.selRow2 = row;
+    s.activeCol = s.selCol1 = s.selCol2 = column;
+    s.typing = false;
+    KeepActiveVisible(grid, s);
+    Repaint(grid, s);
+    if (changed && notify) {
+        SendMessageA(GetParent(grid), WM_COMMAND,
+                     MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(grid)), form_grid_event::SelectionChanged),
+                     static_cast<LPARAM>(grid));
+    }
+}
+
+void PaintGrid(HWND grid, GridState& s) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(grid, &ps);
+    RECT rc{};
+    GetClientRect(grid, &rc);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    HBRUSH mark = CreateSolidBrush(RGB(204, 224, 255));
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HPEN line = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+    HGDIOBJ oldPen = SelectObject(dc, line);
+    FillRect(dc, &rc, white);
+    RECT head{0, 0, rc.right, s.headerHeight};
+    FillRect(dc, &head, face);
+    RECT rowHead{0, 0, kGridRowHeaderWidth, rc.bottom};
+    FillRect(dc, &rowHead, face);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, s.fontColour);
+    const bool showSel = s.showSelections == 1 || (s.showSelections == 2 && GetFocus() == grid);
+    int x = kGridRowHeaderWidth;
+    for (int32_t c = s.leftCol; c <= s.maxCol && x < rc.right; ++c) {
+        const int w = ColumnPixels(s, c);
+        if (w <= 0) continue;
+        RECT h{x + 2, 0, x + w - 2, s.headerHeight};
+        const std::string& heading = c <= static_cast<int32_t>(s.columns.size()) ? s.columns[static_cast<size_t>(c - 1)].heading : "";
+        DrawTextA(dc, heading.c_str(), -1, &h, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        int y = s.headerHeight;
+        for (int32_t r = s.topRow; r <= s.maxRow && y < rc.bottom; ++r, y += kGridRowHeight) {
+            RECT cell{x, y, x + w, y + kGridRowHeight};
+            if (showSel && r >= s.selRow1 && r <= s.selRow2 && c >= s.selCol1 && c <= s.selCol2 &&
+                !(r == s.activeRow && c == s.activeCol))
+                FillRect(dc, &cell, mark);
+            const std::string* text = CellAt(s, r, c, false);
+            if (text && !text->empty()) {
+                RECT t{x + 2, y, x + w - 2, y + kGridRowHeight};
+                DrawTextA(dc, text->c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+            }
+        }
+        x += w;
+        MoveToEx(dc, x - 1, 0, nullptr);
+        LineTo(dc, x - 1, std::min<int>(rc.bottom, s.headerHeight + (s.maxRow - s.topRow + 1) * kGridRowHeight));
+    }
+    const int right = x;
+    int y = s.headerHeight;
+    for (int32_t r = s.topRow; r <= s.maxRow && y < rc.bottom; ++r, y += kGridRowHeight) {
+        RECT number{0, y, kGridRowHeaderWidth - 2, y + kGridRowHeight};
+        const std::string n = std::to_string(r);
+        DrawTextA(dc, n.c_str(), -1, &number, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        MoveToEx(dc, 0, y + kGridRowHeight - 1, nullptr);
+        LineTo(dc, right, y + kGridRowHeight - 1);
+    }
+    MoveToEx(dc, 0, s.headerHeight - 1, nullptr);
+    LineTo(dc, right, s.headerHeight - 1);
+    RECT active{};
+    if (showSel && GridCellRect(grid, s.activeRow, s.activeCol, &active) == 0) {
+        FrameRect(dc, &active, black);
+        active = RECT{active.left + 1, active.top + 1, active.right - 1, active.bottom - 1};
+        FrameRect(dc, &active, black);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldFont);
+    DeleteObject(line);
+    DeleteObject(face);
+    DeleteObject(white);
+    DeleteObject(mark);
+    DeleteObject(black);
+    EndPaint(grid, &ps);
+}
+
+// The column whose right divider lies under x in the heading row; 0 when none.
+int32_t DividerAt(const GridState& s, int x) {
+    int edge = kGridRowHeaderWidth;
+    for (int32_t c = s.leftCol; c <= s.maxCol; ++c) {
+        edge += ColumnPixels(s, c);
+        if (std::abs(x - edge) <= kGridDividerSlack) return c;
+    }
+    return 0;
+}
+
+bool CellAtPoint(HWND grid, const GridState& s, int x, int y, int32_t* row, int32_t* column) {
+    if (x < kGridRowHeaderWidth || y < s.headerHeight) return false;
+    const int32_t r = s.topRow + (y - s.headerHeight) / kGridRowHeight;
+    int edge = kGridRowHeaderWidth;
+    for (int32_t c = s.leftCol; c <= s.maxCol; ++c) {
+        const int w = ColumnPixels(s, c);
+        if (x >= edge && x < edge + w) {
+            if (r > s.maxRow) return false;
+            *row = r;
+            *column = c;
+            return true;
+        }
+        edge += w;
+    }
+    (void)grid;
+    return false;
+}
+
+void TypeIntoActiveCell(HWND grid, GridState& s, char ch) {
+    std::string* text = CellAt(s, s.activeRow, s.activeCol, true);
+    if (ch == '\b') {
+        if (!s.typing) text->clear();
+        else if (!text->empty()) text->pop_back();
+    } else {
+        if (!s.typing) text->clear();
+        text->push_back(ch);
+    }
+    s.typing = true;
+    Repaint(grid, s);
+}
+
+LRESULT CALLBACK FormGridProc(HWND grid, UINT message, WPARAM wParam, LPARAM lParam) {
+    GridState* s = reinterpret_cast<GridState*>(GetWindowLongPtrA(grid, 0));
+    switch (message) {
+    case WM_CREATE: {
+        s = new GridState;
+        SetWindowLongPtrA(grid, 0, reinterpret_cast<LONG_PTR>(s));
+        HDC dc = GetDC(grid);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        // Widths count in digits of the grid's font, as the headings' lengths are meant.
+        SIZE digit{};
+        TEXTMETRICA tm{};
+        if (GetTextExtentPoint32A(dc, "0", 1, &digit) && digit.cx > 0) s->charWidth = digit.cx;
+        else if (GetTextMetricsA(dc, &tm) && tm.tmAveCharWidth > 0) s->charWidth = tm.tmAveCharWidth;
+        SelectObject(dc, old);
+        ReleaseDC(grid, dc);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        delete s;
+        SetWindowLongPtrA(grid, 0, 0);
+        return DefWindowProcA(grid, message, wParam, lParam);
+    default:
+        break;
+    }
+    if (!s) return DefWindowProcA(grid, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        PaintGrid(grid, *s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        Repaint(grid, *s);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        SetFocus(grid);
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        if (y < s->headerHeight) {
+            if ((s->dragColumn = DividerAt(*s, x)) != 0) SetCapture(grid);
+            return 0;
+        }
+        int32_t row = 0, column = 0;
+        if (CellAtPoint(grid, *s, x, y, &row, &column)) MoveActive(grid, *s, row, column, true);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s->dragColumn != 0) {
+            const int left = ColumnLeft(*s, s->dragColumn);
+            const int pixels = std::max(0, GET_X_LPARAM(lParam) - left);
+            ColumnAt(*s, s->dragColumn).width = pixels * 256 / std::max(1, s->charWidth);
+            Repaint(grid, *s);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->dragColumn != 0) {
+            s->dragColumn = 0;
+            ReleaseCapture();
+            SendMessageA(GetParent(grid), WM_COMMAND,
+                         MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(grid)), form_grid_event::ColumnWidthChanged),
+                         static_cast<LPARAM>(grid));
+        }
+        return 0;
+    case WM_MOUSEWHEEL: {
+        const int steps = -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3;
+        s->topRow = std::clamp(s->topRow + steps, 1, s->maxRow);
+        Repaint(grid, *s);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        switch (static_cast<int>(wParam)) {
+        case VK_LEFT: MoveActive(grid, *s, s->activeRow, s->activeCol - 1, true); return 0;
+        case VK_RIGHT: MoveActive(grid, *s, s->activeRow, s->activeCol + 1, true); return 0;
+        case VK_UP: MoveActive(grid, *s, s->activeRow - 1, s->activeCol, true); return 0;
+        case VK_DOWN:
+        case VK_RETURN: MoveActive(grid, *s, s->activeRow + 1, s->activeCol, true); return 0;
+        case VK_PRIOR: MoveActive(grid, *s, s->activeRow - VisibleRows(grid, *s), s->activeCol, true); return 0;
+        case VK_NEXT: MoveActive(grid, *s, s->activeRow + VisibleRows(grid, *s), s->activeCol, true); return 0;
+        case VK_DELETE:
+            if (s->allowDelete && s->inCellEditing) {
+                if (std::string* text = CellAt(*s, s->activeRow, s->activeCol, false)) text->clear();
+                Repaint(grid, *s);
+            }
+            return 0;
+        default:
+            return 0;
+        }
+    case WM_CHAR: {
+        const char ch = static_cast<char>(wParam);
+        if (s->inCellEditing && (ch == '\b' || static_cast<unsigned char>(ch) >= 32)) TypeIntoActiveCell(grid, *s, ch);
+        return 0;
+    }
+    case WM_SIZE:
+        Repaint(grid, *s);
+        return 0;
+    default:
+        return DefWindowProcA(grid, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+BOOL RegisterFormGridClass(HINSTANCE instance) {
+    WNDCLASSA wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = FormGridProc;
+    wc.cbWndExtra = static_cast<int>(sizeof(void*));
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(0, IDC_ARROW);
+    wc.lpszClassName = kFormGridClass;
+    return RegisterClassA(&wc) != 0 ? TRUE : FALSE;
+}
+
+BOOL UnregisterFormGridClass(HINSTANCE instance) { return UnregisterClassA(kFormGridClass, instance); }
+
+bool IsFormGrid(HWND grid) { return GridOf(grid) != nullptr; }
+
+int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text) {
+    GridState* s = GridOf(grid);
+    if (!s || !text || !ValidCell(row, column)) return 1;
+    *CellAt(*s, row, column, true) = text;
+    if (row == s->activeRow && column == s->activeCol) s->typing = false;
+    Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridGetCellText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size) {
+    GridState* s = GridOf(grid);
+    if (!s || !buffer || size <= 0 || !ValidCell(row, column)) return 1;
+    const std::string* text = CellAt(*s, row, column, false);
+    const size_t n = text ? std::min(text->size(), static_cast<size_t>(size - 1)) : 0;
+    if (n) std::memcpy(buffer, text->data(), n);
+    buffer[n] = '\0';
+    return 0;
+}
+
+int32_t GridSetMaxRow(HWND grid, int32_t rows) {
+    GridState* s = GridOf(grid);
+    if (!s) return 1;
+    s->maxRow = std::clamp(rows, 1, kGridRowLimit);
+    s->activeRow = std::min(s->activeRow, s->maxRow);
+    s->topRow = std::min(s->topRow, s->maxRow);
+    Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridSetMaxCol(HWND grid, int32_t columns) {
+    GridState* s = GridOf(grid);
+    if (!s) return 1;
+    s->maxCol = std::clamp(columns, 1, kGridColumnLimit);
+    s->activeCol = std::min(s->activeCol, s->maxCol);
+    s->leftCol = std::min(s->leftCol, s->maxCol);
+    Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridGetMaxRow(HWND grid, int32_t* rows) {
+    GridState* s = GridOf(grid);
+    if (!s || !rows) return 1;
+    *rows = s->maxRow;
+    return 0;
+}
+
+int32_t GridGetMaxCol(HWND grid, int32_t* columns) {
+    GridState* s = GridOf(grid);
+    if (!s || !columns) return 1;
+    *columns = s->maxCol;
+    return 0;
+}
+
+int32_t GridSetColWidth(HWND grid, int32_t firstColumn, int32_t lastColumn, int32_t width, int32_t) {
+    GridState* s = GridOf(grid);
+    if (!s || firstColumn < 1 || lastColumn < firstColumn || lastColumn > kGridColumnLimit || width < 0) return 1;
+    for (int32_t c = firstColumn; c <= lastColumn; ++c) ColumnAt(*s, c).width = width;
+    Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridGetColWidth(HWND grid, int32_t column, int32_t* width) {
+    GridState* s = GridOf(grid);
+    if (!s || !width || column < 1 || column > kGridColumnLimit) return 1;
+    *width = ColumnAt(*s, column).width;
+    return 0;
+}
+
+int32_t GridSetColHeading(HWND grid, int32_t column, const char* text) {
+    GridState* s = GridOf(grid);
+    if (!s || !text || column < 1 || column > kGridColumnLimit) return 1;
+    ColumnAt(*s, column).heading = text;
+    Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridSelectRange(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2) {
+    GridState* s = GridOf(grid);
+    if (!s || !ValidCell(row1, column1) || !ValidCell(row2, column2)) return 1;
+    s->selRow1 = std::min(row1, row2);
+    s->selRow2 = std::max(row1, row2);
+    s->selCol1 = std::min(column1, column2);
+    s->selCol2 = std::max(column1, column2);
+    s->activeRow = std::min(row1, s->maxRow);
+    s->activeCol = std::min(column1, s->maxCol);
+    s->typing = false;
+    Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridGetActiveCell(HWND grid, int32_t* row, int32_t* column) {
+    GridState* s = GridOf(grid);
+    if (!s || !row || !column) return 1;
+    *row = s->activeRow;
+    *column = s->activeCol;
+    return 0;
+}
+
+int32_t GridSetActiveCell(HWND grid, int32_t row, int32_t column) {
+    GridState* s = GridOf(grid);
+    if (!s || !ValidCell(row, column)) return 1;
+    MoveActive(grid, *s, row, column, false);
+    return 0;
+}
+
+int32_t GridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, COLORREF* colour) {
+    GridState* s = GridOf(grid);
+    if (!s || !name || !size || !style || !colour) return 1;
+    std::memcpy(name, s->fontName, sizeof s->fontName);
+    *size = s->fontSize;
+    *style = s->fontStyle;
+    *colour = s->fontColour;
+    return 0;
+}
+
+int32_t GridSetFont(HWND grid, const char* name, int32_t size, int32_t style, COLORREF colour) {
+    GridState* s = GridOf(grid);
+    if (!s || !name) return 1;
+    std::memset(s->fontName, 0, sizeof s->fontName);
+    std::strncpy(s->fontName, name, sizeof s->fontName - 1);
+    s->fontSize = size;
+    s->fontStyle = style;
+    s->fontColour = colour;
+    Repaint(grid, *s);
+    return 0;
+}
+
+namespace {
+int32_t SetGridFlag(HWND grid, int32_t value, bool GridState::*flag) {
+    GridState* s = GridOf(grid);
+    if (!s) return 1;
+    s->*flag = value != 0;
+    if (flag == &GridState::inCellEditing) s->typing = false;
+    return 0;
+}
+int32_t SetGridMode(HWND grid, int32_t value, int32_t GridState::*mode) {
+    GridState* s = GridOf(grid);
+    if (!s || value < 0 || value > 2) return 1;
+    s->*mode = value;
+    Repaint(grid, *s);
+    return 0;
+}
+}  // namespace
+
+int32_t GridSetAllowInCellEditing(HWND grid, int32_t allow) { return SetGridFlag(grid, allow, &GridState::inCellEditing); }
+int32_t GridSetAllowDelete(HWND grid, int32_t allow) { return SetGridFlag(grid, allow, &GridState::allowDelete); }
+int32_t GridSetAllowFillRange(HWND grid, int32_t allow) { return SetGridFlag(grid, allow, &GridState::allowFill); }
+int32_t GridSetAllowMoveRange(HWND grid, int32_t allow) { return SetGridFlag(grid, allow, &GridState::allowMove); }
+
+bool GridAllowsInCellEditing(HWND grid) {
+    const GridState* s = GridOf(grid);
+    return s && s->inCellEditing;
+}
+
+int32_t GridSetHScrollBar(HWND grid, int32_t mode) { return SetGridMode(grid, mode, &GridState::hScroll); }
+int32_t GridSetVScrollBar(HWND grid, int32_t mode) { return SetGridMode(grid, mode, &GridState::vScroll); }
+int32_t GridSetShowSelections(HWND grid, int32_t mode) { return SetGridMode(grid, mode, &GridState::showSelections); }
+
+int32_t GridSetProperty72(HWND grid, int32_t suspend) {
+    GridState* s = GridOf(grid);
+    if (!s) return 1;
+    s->redrawSuspended = suspend != 0;
+    Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridGetProperty82(HWND grid, int16_t* value) {
+    GridState* s = GridOf(grid);
+    if (!s || !value) return 1;
+    *value = s->headerHeight;
+    return 0;
+}
+
+int32_t GridSetProperty82(HWND grid, int16_t value) {
+    GridState* s = GridOf(grid);
+    if (!s || value < 0) return 1;
+    s->headerHeight = value;
+    Repaint(grid, *s);
+    return 0;
+}
+
+namespace {
+bool GridNumber(const std::string& text, double* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    *value = std::strtod(text.c_str(), &end);
+    return end && *end == '\0';
+}
+}  // namespace
+
+int32_t GridSort(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t byRows,
+                 const int32_t* keys, int32_t keyCount) {
+    GridState* s = GridOf(grid);
+    if (!s || !keys || keyCount <= 0 || !byRows || !ValidCell(row1, column1) || !ValidCell(row2, column2) ||
+        row2 < row1 || column2 < column1)
+        return 1;
+    for (int32_t k = 0; k < keyCount; ++k) {
+        const int32_t c = std::abs(keys[k]);
+        if (c < column1 || c > column2) return 1;
+    }
+    CellAt(*s, row2, column2, true);
+    for (int32_t r = row1; r <= row2; ++r) CellAt(*s, r, column2, true);
+    std::vector<std::vector<std::string>> rows;
+    for (int32_t r = row1; r <= row2; ++r) {
+        std::vector<std::string>& cells = s->cells[static_cast<size_t>(r - 1)];
+        rows.emplace_back(cells.begin() + (column1 - 1), cells.begin() + column2);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        for (int32_t k = 0; k < keyCount; ++k) {
+            const size_t at = static_cast<size_t>(std::abs(keys[k]) - column1);
+            double x = 0, y = 0;
+            int order = 0;
+            if (GridNumber(a[at], &x) && GridNumber(b[at], &y)) order = x < y ? -1 : x > y ? 1 : 0;
+            else order = a[at].compare(b[at]) < 0 ? -1 : a[at].compare(b[at]) > 0 ? 1 : 0;
+            if (keys[k] < 0) order = -order;
+            if (order != 0) return order < 0;
+        }
+        return false;
+    });
+    for (int32_t r = row1; r <= row2; ++r) {
+        std::vector<std::string>& cells = s->cells[static_cast<size_t>(r - 1)];
+        std::copy(rows[static_cast<size_t>(r - row1)].begin(), rows[static_cast<size_t>(r - row1)].end(),
+                  cells.begin() + (column1 - 1));
+    }
+    Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridCellRect(HWND grid, int32_t row, int32_t column, RECT* rect) {
+    GridState* s = GridOf(grid);
+    if (!s || !rect || row < s->topRow || row > s->maxRow || column > s->maxCol) return 1;
+    const int left = ColumnLeft(*s, column);
+    const int width = ColumnPixels(*s, column);
+    if (left < 0 || width <= 0) return 1;
+    const int top = s->headerHeight + (row - s->topRow) * kGridRowHeight;
+    *rect = RECT{left, top, left + width, top + kGridRowHeight};
+    return 0;
+}

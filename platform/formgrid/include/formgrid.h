@@ -1,0 +1,81 @@
+// FormGrid: the spreadsheet grid control of the grid pages. A child window of class
+// kFormGridClass holding rows and columns of cell texts (rows and columns count from 1), column
+// headings and widths, an active cell and a selected range; it paints itself with the window
+// layer's GDI calls. Each operation takes the grid window first, does nothing and returns 1 when
+// the window is not a grid or an argument is missing or out of range, and returns 0 on success.
+//
+// The control reports to its parent with WM_COMMAND, wParam MAKEWPARAM(control id, event) and
+// lParam the grid window: event 4 when the active cell changed (by the mouse or the keyboard),
+// event 9 when the user changed a column's width by dragging a heading's divider.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+inline constexpr const char* kFormGridClass = "FormGrid";
+
+namespace form_grid_event {
+constexpr WORD SelectionChanged = 4;
+constexpr WORD ColumnWidthChanged = 9;
+}  // namespace form_grid_event
+
+// Registers the grid's window class for the instance; FALSE when it cannot be registered.
+BOOL RegisterFormGridClass(HINSTANCE instance);
+BOOL UnregisterFormGridClass(HINSTANCE instance);
+bool IsFormGrid(HWND grid);
+
+// Cells.
+int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text);
+// Copies the cell's text cut to size - 1 characters (an empty text for a cell never written).
+int32_t GridGetCellText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size);
+// Number of displayed rows and columns (at least 1); cells beyond them keep their texts, hidden.
+int32_t GridSetMaxRow(HWND grid, int32_t rows);
+int32_t GridSetMaxCol(HWND grid, int32_t columns);
+int32_t GridGetMaxRow(HWND grid, int32_t* rows);
+int32_t GridGetMaxCol(HWND grid, int32_t* columns);
+
+// Columns: width in 1/256 of the average character width (0 hides the column).
+int32_t GridSetColWidth(HWND grid, int32_t firstColumn, int32_t lastColumn, int32_t width, int32_t notUsed);
+int32_t GridGetColWidth(HWND grid, int32_t column, int32_t* width);
+int32_t GridSetColHeading(HWND grid, int32_t column, const char* text);
+
+// Selection and the active cell: selecting a range makes its first cell active. Neither raises
+// event 4 (only the user's moves do).
+int32_t GridSelectRange(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2);
+int32_t GridGetActiveCell(HWND grid, int32_t* row, int32_t* column);
+int32_t GridSetActiveCell(HWND grid, int32_t row, int32_t column);
+
+// Font of the selection (one font for the whole grid here): face name (up to 31 characters), size
+// in twentieths of a point, style flags (1 bold, 2 italic, 4 underline) and colour.
+int32_t GridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, COLORREF* colour);
+int32_t GridSetFont(HWND grid, const char* name, int32_t size, int32_t style, COLORREF colour);
+
+// Permissions: typing into the active cell, clearing cells with Delete, filling and moving ranges.
+int32_t GridSetAllowInCellEditing(HWND grid, int32_t allow);
+int32_t GridSetAllowDelete(HWND grid, int32_t allow);
+int32_t GridSetAllowFillRange(HWND grid, int32_t allow);
+int32_t GridSetAllowMoveRange(HWND grid, int32_t allow);
+bool GridAllowsInCellEditing(HWND grid);
+
+// Scroll bars (0 off, 1 on, 2 automatic) and whether the selection is drawn (0 off, 1 on, 2 when
+// the grid has the focus).
+int32_t GridSetHScrollBar(HWND grid, int32_t mode);
+int32_t GridSetVScrollBar(HWND grid, int32_t mode);
+int32_t GridSetShowSelections(HWND grid, int32_t mode);
+
+// Property 72: 1 suspends repainting while the grid is set up, 0 repaints it again.
+int32_t GridSetProperty72(HWND grid, int32_t suspend);
+// Property 82: the height of the heading row in pixels (16 bits).
+int32_t GridGetProperty82(HWND grid, int16_t* value);
+int32_t GridSetProperty82(HWND grid, int16_t value);
+
+// Sorts rows row1..row2 (byRows non-zero) by the texts of the key columns, in order (a negative
+// key column sorts that key descending), moving the cells of columns column1..column2 with them.
+// Texts that both read as numbers compare as numbers. The sort is stable.
+int32_t GridSort(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t byRows,
+                 const int32_t* keys, int32_t keyCount);
+
+// The pixel rectangle of a cell in the grid's client area (tests drive the mouse with it); 1 when
+// the cell is not shown.
+int32_t GridCellRect(HWND grid, int32_t row, int32_t column, RECT* rect);

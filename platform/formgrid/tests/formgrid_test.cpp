@@ -1,0 +1,187 @@
+// The grid control: cells, sizes and headings; the mouse and keys move the active cell and tell the
+// parent (event 4), a dragged divider tells it too (event 9); typing edits only when allowed; the
+// sort keeps rows together; operations on anything but a grid answer 1.
+#include "platform/formgrid/formgrid.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<int, int>>& GridEvents() {
+    static std::vector<std::pair<int, int>> events;
+    return events;
+}
+
+LRESULT CALLBACK GridHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) GridEvents().push_back({LOWORD(wParam), HIWORD(wParam)});
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+class FormGridTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        GridEvents().clear();
+        HINSTANCE self = GetModuleHandleA(nullptr);
+        ASSERT_TRUE(RegisterFormGridClass(self));
+        WNDCLASSA wc;
+        wc.lpfnWndProc = GridHostProc;
+        wc.hInstance = self;
+        wc.lpszClassName = "GridHostForTests";
+        RegisterClassA(&wc);
+        host_ = CreateWindowExA(0, "GridHostForTests", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, self, nullptr);
+        grid_ = CreateWindowExA(0, kFormGridClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 580, 360, host_,
+                                static_cast<HMENU>(1000), self, nullptr);
+        ASSERT_NE(grid_, 0u);
+    }
+    void TearDown() override {
+        DestroyWindow(host_);
+        PlatformTest::TearDown();
+    }
+    std::string cell(int32_t row, int32_t column) {
+        char text[64] = {};
+        EXPECT_EQ(GridGetCellText(grid_, row, column, text, sizeof text), 0);
+        return text;
+    }
+    void click(int32_t row, int32_t column) {
+        RECT r{};
+        ASSERT_EQ(GridCellRect(grid_, row, column, &r), 0);
+        SendMessageA(grid_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 2, r.top + 2));
+        SendMessageA(grid_, WM_LBUTTONUP, 0, MAKELPARAM(r.left + 2, r.top + 2));
+    }
+    HWND host_ = 0, grid_ = 0;
+};
+
+TEST_F(FormGridTest, CellsSizesAndHeadingsKeepWhatWasSet) {
+    EXPECT_EQ(GridSetMaxCol(grid_, 4), 0);
+    EXPECT_EQ(GridSetMaxRow(grid_, 0), 0);
+    int32_t rows = 0;
+    EXPECT_EQ(GridGetMaxRow(grid_, &rows), 0);
+    EXPECT_EQ(rows, 1);  // at least one row
+    EXPECT_EQ(GridSetCellText(grid_, 3, 5, "hidden key"), 0);
+    EXPECT_EQ(cell(3, 5), "hidden key");
+    char cut[5] = {};
+    EXPECT_EQ(GridGetCellText(grid_, 3, 5, cut, sizeof cut), 0);
+    EXPECT_STREQ(cut, "hidd");
+    EXPECT_EQ(cell(9, 9), "");
+    EXPECT_EQ(GridSetColWidth(grid_, 1, 2, 5120, 0), 0);
+    int32_t width = 0;
+    EXPECT_EQ(GridGetColWidth(grid_, 2, &width), 0);
+    EXPECT_EQ(width, 5120);
+    int16_t header = 0;
+    EXPECT_EQ(GridGetProperty82(grid_, &header), 0);
+    EXPECT_EQ(GridSetProperty82(grid_, static_cast<int16_t>(header * 2)), 0);
+    int16_t doubled = 0;
+    GridGetProperty82(grid_, &doubled);
+    EXPECT_EQ(doubled, header * 2);
+    char name[32] = {};
+    int32_t size = 0, style = 0;
+    COLORREF colour = 1;
+    EXPECT_EQ(GridGetFont(grid_, name, &size, &style, &colour), 0);
+    EXPECT_EQ(GridSetFont(grid_, "Serif", size / 2, 1, colour), 0);
+    EXPECT_EQ(GridGetFont(grid_, name, &size, &style, &colour), 0);
+    EXPECT_STREQ(name, "Serif");
+    EXPECT_EQ(style, 1);
+}
+
+TEST_F(FormGridTest, OperationsOnMissingGridsOrArgumentsAnswerOne) {
+    char text[8] = {};
+    int32_t n = 0;
+    const struct {
+        const char* what;
+        int32_t result;
+    } cases[] = {
+        {"text of no window", GridSetCellText(0, 1, 1, "x")},
+        {"text of a plain window", GridSetCellText(host_, 1, 1, "x")},
+        {"no text", GridSetCellText(grid_, 1, 1, nullptr)},
+        {"row 0", GridSetCellText(grid_, 0, 1, "x")},
+        {"no buffer", GridGetCellText(grid_, 1, 1, nullptr, 8)},
+        {"size 0", GridGetCellText(grid_, 1, 1, text, 0)},
+        {"no out value", GridGetMaxRow(grid_, nullptr)},
+        {"widths backwards", GridSetColWidth(grid_, 3, 2, 100, 0)},
+        {"scroll mode 3", GridSetHScrollBar(grid_, 3)},
+        {"sort without keys", GridSort(grid_, 1, 1, 2, 2, 1, nullptr, 0)},
+        {"active cell of a plain window", GridGetActiveCell(host_, &n, &n)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.result, 1) << c.what;
+}
+
+TEST_F(FormGridTest, ClicksAndKeysMoveTheActiveCellAndTellTheParent) {
+    GridSetMaxCol(grid_, 3);
+    GridSetMaxRow(grid_, 4);
+    GridSelectRange(grid_, 1, 1, 1, 1);
+    EXPECT_TRUE(GridEvents().empty());  // setting the selection is not the user's move
+    click(3, 2);
+    int32_t row = 0, column = 0;
+    GridGetActiveCell(grid_, &row, &column);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(column, 2);
+    ASSERT_EQ(GridEvents().size(), 1u);
+    EXPECT_EQ(GridEvents()[0], std::make_pair(1000, 4));
+    click(3, 2);  // the same cell: no change to report
+    EXPECT_EQ(GridEvents().size(), 1u);
+    SendMessageA(grid_, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageA(grid_, WM_KEYDOWN, VK_DOWN, 0);  // past the last row: stays
+    GridGetActiveCell(grid_, &row, &column);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(GridEvents().size(), 2u);
+    EXPECT_EQ(GridSetActiveCell(grid_, 2, 3), 0);
+    EXPECT_EQ(GridEvents().size(), 2u);
+}
+
+TEST_F(FormGridTest, TypingReplacesTheActiveCellOnlyWhileEditingIsAllowed) {
+    GridSetMaxCol(grid_, 2);
+    GridSetMaxRow(grid_, 2);
+    GridSetCellText(grid_, 1, 2, "50");
+    GridSetActiveCell(grid_, 1, 2);
+    GridSetAllowInCellEditing(grid_, 0);
+    SendMessageA(grid_, WM_CHAR, '7', 0);
+    EXPECT_EQ(cell(1, 2), "50");
+    GridSetAllowInCellEditing(grid_, 1);
+    SendMessageA(grid_, WM_CHAR, '7', 0);
+    SendMessageA(grid_, WM_CHAR, '5', 0);
+    EXPECT_EQ(cell(1, 2), "75");
+    SendMessageA(grid_, WM_CHAR, '\b', 0);
+    EXPECT_EQ(cell(1, 2), "7");
+    GridSetAllowDelete(grid_, 0);
+    SendMessageA(grid_, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(cell(1, 2), "7");
+}
+
+TEST_F(FormGridTest, DraggingAHeadingDividerChangesTheWidthAndRaisesEventNine) {
+    GridSetMaxCol(grid_, 2);
+    GridSetColWidth(grid_, 1, 2, 256 * 10, 0);
+    RECT first{};
+    ASSERT_EQ(GridCellRect(grid_, 1, 1, &first), 0);
+    SendMessageA(grid_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.right, 5));
+    SendMessageA(grid_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(first.right + 40, 5));
+    SendMessageA(grid_, WM_LBUTTONUP, 0, MAKELPARAM(first.right + 40, 5));
+    int32_t width = 0;
+    GridGetColWidth(grid_, 1, &width);
+    EXPECT_GT(width, 256 * 10);
+    ASSERT_EQ(GridEvents().size(), 1u);
+    EXPECT_EQ(GridEvents()[0], std::make_pair(1000, 9));
+}
+
+TEST_F(FormGridTest, SortMovesWholeRowsByTheKeyColumnStably) {
+    const char* rows[][3] = {{"Packing", "40", "7"}, {"Approve", "5", "3"}, {"Packing", "100", "9"}, {"Billing", "", "4"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) GridSetCellText(grid_, r + 1, c + 1, rows[r][c]);
+    const int32_t byName[] = {1};
+    ASSERT_EQ(GridSort(grid_, 1, 1, 4, 3, 1, byName, 1), 0);
+    const char* expected[] = {"3", "4", "7", "9"};
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(cell(r + 1, 3), expected[r]) << r;
+    const int32_t byNumberDown[] = {-2};
+    ASSERT_EQ(GridSort(grid_, 1, 1, 4, 3, 1, byNumberDown, 1), 0);
+    EXPECT_EQ(cell(1, 2), "100");  // numbers compare as numbers
+    EXPECT_EQ(cell(2, 2), "40");
+}
+
+}  // namespace
