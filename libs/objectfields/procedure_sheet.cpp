@@ -22,6 +22,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/calendar/notes_block.h"
 #include "shared/hostclient/form_control_layout.h"
