@@ -1,6 +1,6 @@
 // The procedure sheet (code 19) as a user meets it: the references grid and its checks, references
 // stored by position, the primary process, the key the sheet hands back, a new procedure whose
-// detail record cannot be written, and its business rules stored under a new procedure's key.
+// detail record cannot be written, its business rules stored under a new procedure's key, and delete.
 #include "libs/objectfields/tests/fields_dialog_driver.h"
 #include "libs/objectfields/tests/fields_fixture.h"
 
@@ -409,6 +409,39 @@ TEST_F(ProcedureSheetTest, NewProcedure_RulesStoredUnderItsNewKey) {
     for (auto& r : records(81))
         if (r[16] == 1) rules.emplace_back(bytes::load_i32(r.data(), 4), bytes::load_i32(r.data(), 8));
     EXPECT_EQ(rules, (std::vector<std::pair<int32_t, int32_t>>{{key, 50}}));
+}
+
+
+// Without a procedure loaded Delete says so; the question comes before anything is deleted.
+TEST_F(ProcedureSheetTest, Delete_AsksFirst_TakesTheProcedureWithItsDetailAndReferences) {
+    struct Case {
+        const char* name;
+        bool select;
+        int answer;
+        std::vector<std::string> boxes;
+        bool gone;
+    };
+    const Case cases[] = {
+        {"nothing selected", false, IDOK, {catalogueText(20)}, false},
+        {"cancelled", true, IDCANCEL, {catalogueText(173)}, false},
+        {"confirmed", true, IDOK, {catalogueText(173)}, true},
+    };
+    addReference(11, 5, 6, 0);
+    addReference(12, 6, 5, 0);  // a reference to the deleted procedure goes with it
+    addReference(13, 6, 7, 0);  // another procedure's reference to another stays
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        presenter_->answer(c.answer);
+        run(0, [&](HWND) {
+            if (c.select) SelectListEntry(general(), "Order Intake");
+            ClickItem(general(), 404);
+        });
+        EXPECT_EQ(boxTexts(), c.boxes);
+        EXPECT_EQ(keyOfProcedure("Order Intake") == 0, c.gone);
+        EXPECT_EQ(recordOf(80, 5).empty(), c.gone);
+        EXPECT_EQ(references().size(), c.gone ? 1u : 3u);
+    }
 }
 
 }  // namespace
