@@ -265,6 +265,27 @@ TEST_F(ProcedureSheetTest, References_StoredByPosition_LocationsKept) {
     EXPECT_EQ(stored[3].second, (StoredReference{6, 7, 2}));
 }
 
+// A reference write failing part way puts the stored references back and shows the status.
+TEST_F(ProcedureSheetTest, References_WriteFailingPartWay_PutsTheStoredOnesBack) {
+    addReference(11, 5, 6, 0);
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message == 2077 && bytes::load_i32(block, 0) == 1 && bytes::load_i32(block, 4) == 81) {
+            bytes::store_i32(block, 8, 13);
+            return true;
+        }
+        return false;
+    });
+    run(0, [&](HWND) {
+        SelectListEntry(general(), "Order Intake");
+        choose(0, 1, "Shipping");
+        choose(1, 1, "Returns");
+        touch();
+        ClickItem(general(), kProcNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(0, 13)}));
+    EXPECT_EQ(references(), (std::vector<std::pair<int32_t, StoredReference>>{{11, {5, 6, 0}}}));
+}
+
 TEST_F(ProcedureSheetTest, References_MoreThan200_AllLoadedAndKept) {
     for (int32_t i = 0; i < 230; ++i) {
         addProcedure(100 + i, "Step " + std::to_string(i), "");
