@@ -27,6 +27,7 @@
 #include "libs/objectfields/servers_dialog.h"
 #include "libs/objectfields/procedure_delete.h"
 #include "libs/objectfields/procedure_report_dialog.h"
+#include "libs/objectfields/procedure_sheet.h"
 #include "libs/objectfields/queue_managers_dialog.h"
 #include "libs/objectfields/resource_allocation_dialog.h"
 #include "libs/objectfields/resources_dialog.h"
@@ -151,6 +152,10 @@ void RunFieldsDialog(const FieldsCall& call) {
             return;
         }
         StoreResult(call, RunPolicyListDialog(call.owner, call.kind, call.objectId, call.inOut));
+        return;
+    case 19:
+        RunProcedureSheet(call.owner, call.kind, call.objectId, call.inOut);
+        StoreResult(call, 0);
         return;
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
     case 12: RunRolesSheet(call.owner, call.objectId); return;

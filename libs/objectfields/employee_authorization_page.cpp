@@ -142,26 +142,9 @@ void ChooseAuthLevel(int32_t index) {
                      static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)) != 0 ? 1 : 0);
 }
 
-void HandAuthRows(AuthGrid& g, HWND page) {
-    if (!g.header.bytes || !page) return;
-    const int32_t row = g.get(form_definition::current_row), column = g.get(form_definition::current_column);
-    LibraryHost().RequestInitFormControlLayout(GetDlgItem(page, g.control), g.header.bytes, g.rows.bytes, g.columns.bytes,
-                                               static_cast<int32_t>(g.rowBytes));
-    g.set(form_definition::current_row, row);
-    g.set(form_definition::current_column, column);
-}
-
 // A list with more entries than rows gets rows for all of them and room for more.
 void EnsureAuthRows(AuthGrid& g, HWND page, int32_t entries) {
-    const int32_t needed = std::max(kAuthRows, entries + kAuthRowSpare);
-    if (needed <= g.capacity || !g.header.bytes) return;
-    SkillsGridBlock rows;
-    if (!rows.allocate(static_cast<size_t>(needed) * g.rowBytes)) return;
-    g.rows.free();
-    g.rows = rows;
-    g.capacity = needed;
-    g.set(form_definition::row_count, needed);
-    HandAuthRows(g, page);
+    EnsureSkillsGridRows(g, page, std::max(kAuthRows, entries + kAuthRowSpare));
 }
 
 // A6.
@@ -199,7 +182,7 @@ INT_PTR OpenEmployeeAuthorization(HWND page) {
     } else if (m != kAuthWorkflowMode) {
         ShowWindow(GetDlgItem(page, authc::kAdmin), SW_HIDE);
     }
-    for (AuthGrid* g : {&a.employees, &a.control, &a.admin}) HandAuthRows(*g, page);
+    for (AuthGrid* g : {&a.employees, &a.control, &a.admin}) HandSkillsGridRows(*g, page);
     return TRUE;
 }
 

@@ -130,9 +130,9 @@ void UpdateListButtons(ListDialogFrame& frame) {
     LibraryHost().RequestUpdateListDialogButtons(frame.dialog, 1, &frame.addFlag, 0);
 }
 
-int32_t ReadListName(HWND dialog, int32_t tooLongMessage, char (&padded)[kListNameBytes]) {
+int32_t ReadListName(HWND dialog, int32_t tooLongMessage, char (&padded)[kListNameBytes], int nameControl) {
     char text[kNameReadChars + 2] = {};
-    GetDlgItemTextA(dialog, list_ctl::kName, text, kNameReadChars + 1);
+    GetDlgItemTextA(dialog, nameControl, text, kNameReadChars + 1);
     if (text[0] == 0) return kNameMissing;
     const int32_t length = LibraryHost().RequestTrimName(text, kNameReadChars + 1);
     const int32_t trimmed = static_cast<int32_t>(std::strlen(text));
@@ -141,7 +141,7 @@ int32_t ReadListName(HWND dialog, int32_t tooLongMessage, char (&padded)[kListNa
     LibraryHost().RequestPadWithBlanks(text, kFrameNameWidth);
     std::memset(padded, 0, sizeof padded);
     std::memcpy(padded, text, std::min<size_t>(std::strlen(text), kFrameNameWidth));
-    SetDlgItemTextA(dialog, list_ctl::kName, padded);
+    SetDlgItemTextA(dialog, nameControl, padded);
     return 0;
 }
 

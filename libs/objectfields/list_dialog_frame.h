@@ -90,9 +90,10 @@ bool SelectListRecord(ListDialogFrame& frame, int32_t keyField);
 // F4: the host labels and enables the buttons for an edit in the detail.
 void UpdateListButtons(ListDialogFrame& frame);
 
-// F9 step 2: reads control 450 into `padded` (blank-padded to 35 characters and written back into
-// 450). 0, 2 (missing or blank) or `tooLongMessage` (more than 35 characters after trimming).
-int32_t ReadListName(HWND dialog, int32_t tooLongMessage, char (&padded)[kListNameBytes]);
+// F9 step 2: reads control 450 (or `nameControl`) into `padded` (blank-padded to 35 characters and
+// written back into the control). 0, 2 (missing or blank) or `tooLongMessage` (more than 35
+// characters after trimming).
+int32_t ReadListName(HWND dialog, int32_t tooLongMessage, char (&padded)[kListNameBytes], int nameControl = 450);
 // F9 step 3: true when a record of the table with another key carries the padded name (a failing
 // search finds none).
 bool IsListNameTaken(int32_t table, int32_t nameField, const char (&padded)[kListNameBytes], int32_t ownKey);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kSkillsGridColumns = 2;
+constexpr int32_t kSkillsGridColumns = 3;
 constexpr size_t kSkillsGridItemBytes = 40;
 constexpr size_t kSkillsGridColumnItemList = 52, kSkillsGridColumnItemCount = 56;
 constexpr int32_t kSkillsGridLevelLimit = 1000, kSkillsGridBadLevel = 701;
@@ -33,8 +33,10 @@ HWND SkillsGridMessageOwner(const SkillsGrid& g, HWND grid) {
 std::string SkillsGridCellText(const SkillsGrid& g, int32_t r, int32_t column) {
     if (r < 0 || r >= g.capacity || !g.rows.bytes) return "";
     const uint8_t* row = g.row(r);
-    if (column == 0) return SkillsGridItemName(g, bytes::load_i32(row, skills_grid_row::skill));
-    if (g.levelText) return bytes::load_i32(row, skills_grid_row::skill) != 0 ? g.levelText(bytes::load_i32(row, skills_grid_row::level)) : "";
+    const int32_t item = bytes::load_i32(row, skills_grid_row::skill);
+    if (column == g.itemColumn) return SkillsGridItemName(g, item);
+    if (column == 2) return item != 0 && g.extraText ? g.extraText(item) : "";
+    if (g.levelText) return item != 0 || g.levelWithoutItem ? g.levelText(bytes::load_i32(row, skills_grid_row::level)) : "";
     int32_t level = bytes::load_i32(row, skills_grid_row::level);
     if (level == 0) return "";
     char text[128] = {};
@@ -44,7 +46,7 @@ std::string SkillsGridCellText(const SkillsGrid& g, int32_t r, int32_t column) {
 
 // The typed level of the current cell: a whole number of at most 6 characters up to 1000.
 int AcceptSkillsGridLevel(const SkillsGrid& g, HWND grid) {
-    if (g.get(form_definition::current_column) != 1 || g.levelText) return 0;
+    if (g.get(form_definition::current_column) != 1 - g.itemColumn || g.levelText) return 0;
     const int32_t r = g.get(form_definition::current_row);
     if (r < 0 || r >= g.capacity) return 0;
     char typed[272] = {};
@@ -123,7 +125,10 @@ int SkillsGridRequest(SkillsGrid& g, HWND grid, int32_t kind, int32_t row, char*
     switch (kind) {
     case form_request::LeaveCell: return AcceptSkillsGridLevel(g, grid);
     case form_request::ClearRow:
-        if (row >= 0 && row < g.capacity) std::memset(g.row(row), 0, g.rowBytes);
+        if (row >= 0 && row < g.capacity) {
+            std::memset(g.row(row), 0, g.rowBytes);
+            bytes::store_i32(g.row(row), skills_grid_row::level, g.emptyLevel);
+        }
         return 0;
     case form_request::VisibleTexts: StoreSkillsGridVisibleTexts(g); return 0;
     case form_request::CellText:
@@ -175,8 +180,8 @@ void RebuildSkillsGridItems(SkillsGrid& g) {
         });
     }
     if (lock != -1) LibraryHost().RequestReleaseRepoTable(lock, g.itemTable, g.itemIndex);
-    bytes::store_u32(g.column(0), kSkillsGridColumnItemList, g.items.handle);
-    bytes::store_i32(g.column(0), kSkillsGridColumnItemCount, g.itemCount);
+    bytes::store_u32(g.column(g.itemColumn), kSkillsGridColumnItemList, g.items.handle);
+    bytes::store_i32(g.column(g.itemColumn), kSkillsGridColumnItemCount, g.itemCount);
 }
 
 void RefreshSkillsGridItems(SkillsGrid& g, HWND page) {
@@ -207,27 +212,33 @@ bool PrepareSkillsGrid(SkillsGrid& g, SkillsGridCellRoutine routine, void (*fill
         g.header.bytes[form_definition::ask_before_delete] = 1;
         g.header.bytes[form_definition::ask_before_insert] = 1;
     }
-    const struct {
+    const int32_t levelColumn = 1 - g.itemColumn;
+    struct {
         const char* title;
         int32_t limit, weight;
-    } columns[kSkillsGridColumns] = {{g.skillTitle, 36, 25}, {g.levelTitle, 10, 10}};
+    } columns[kSkillsGridColumns] = {};
+    columns[g.itemColumn] = {g.skillTitle, g.itemTextLimit, g.itemWeight};
+    columns[levelColumn] = {g.levelTitle, g.levelTextLimit, g.levelWeight};
+    columns[2] = {g.extraTitle, g.extraTextLimit, g.extraWeight};
     for (int32_t c = 0; c < g.columnCount; ++c) {
         uint8_t* column = g.column(c);
         bytes::store_text(column, form_column::caption, 36, columns[c].title);
         bytes::store_i32(column, form_column::text_limit, columns[c].limit);
         bytes::store_i32(column, form_column::relative_width, columns[c].weight);
     }
-    g.column(0)[form_column::read_only] = 1;
-    g.column(0)[form_column::sorted_list] = 1;
-    bytes::store_u32(g.column(0), form_column::fill_routine, g.fillToken);
-    bytes::store_u32(g.column(0), form_column::choice_routine, g.choiceToken);
+    uint8_t* items = g.column(g.itemColumn);
+    items[form_column::read_only] = 1;
+    items[form_column::sorted_list] = 1;
+    bytes::store_u32(items, form_column::fill_routine, g.fillToken);
+    bytes::store_u32(items, form_column::choice_routine, g.choiceToken);
     if (g.levelText && g.columnCount > 1) {
         g.levelFillToken = MakeAddressToken(reinterpret_cast<const void*>(g.levelFill));
         g.levelChoiceToken = MakeAddressToken(reinterpret_cast<const void*>(g.levelChoose));
-        g.column(1)[form_column::read_only] = 1;
-        bytes::store_u32(g.column(1), form_column::fill_routine, g.levelFillToken);
-        bytes::store_u32(g.column(1), form_column::choice_routine, g.levelChoiceToken);
+        g.column(levelColumn)[form_column::read_only] = 1;
+        bytes::store_u32(g.column(levelColumn), form_column::fill_routine, g.levelFillToken);
+        bytes::store_u32(g.column(levelColumn), form_column::choice_routine, g.levelChoiceToken);
     }
+    if (g.columnCount > 2) g.column(2)[form_column::read_only] = 1;
     RebuildSkillsGridItems(g);
     return true;
 }
@@ -247,8 +258,33 @@ void FreeSkillsGrid(SkillsGrid& g) {
     g.itemCount = 0;
 }
 
+void HandSkillsGridRows(const SkillsGrid& g, HWND page) {
+    if (!g.header.bytes || !page) return;
+    const int32_t row = g.get(form_definition::current_row), column = g.get(form_definition::current_column);
+    LibraryHost().RequestInitFormControlLayout(GetDlgItem(page, g.control), g.header.bytes, g.rows.bytes, g.columns.bytes,
+                                               static_cast<int32_t>(g.rowBytes));
+    g.set(form_definition::current_row, row);
+    g.set(form_definition::current_column, column);
+}
+
+void EnsureSkillsGridRows(SkillsGrid& g, HWND page, int32_t rows) {
+    if (rows <= g.capacity || !g.header.bytes) return;
+    SkillsGridBlock grown;
+    if (!grown.allocate(static_cast<size_t>(rows) * g.rowBytes)) return;
+    if (g.rows.bytes) std::memcpy(grown.bytes, g.rows.bytes, static_cast<size_t>(g.capacity) * g.rowBytes);
+    for (int32_t r = g.capacity; r < rows; ++r)
+        bytes::store_i32(grown.bytes + static_cast<size_t>(r) * g.rowBytes, skills_grid_row::level, g.emptyLevel);
+    g.rows.free();
+    g.rows = grown;
+    g.capacity = rows;
+    g.set(form_definition::row_count, rows);
+    HandSkillsGridRows(g, page);
+}
+
 void ClearSkillsGridRows(const SkillsGrid& g) {
     if (g.rows.bytes) std::memset(g.rows.bytes, 0, static_cast<size_t>(g.capacity) * g.rowBytes);
+    for (int32_t r = 0; g.emptyLevel != 0 && g.rows.bytes && r < g.capacity; ++r)
+        bytes::store_i32(g.row(r), skills_grid_row::level, g.emptyLevel);
     g.set(form_definition::first_visible_row, 0);
     g.set(form_definition::current_row, 0);
     g.set(form_definition::current_column, 0);
@@ -270,7 +306,8 @@ int32_t UsedSkillsGridRows(const SkillsGrid& g, int32_t* used) {
         }
     }
     for (int32_t r = *used + 1; r < g.capacity; ++r) {
-        if (bytes::load_i32(g.row(r), skills_grid_row::skill) != 0 || bytes::load_i32(g.row(r), skills_grid_row::level) != 0)
+        if (bytes::load_i32(g.row(r), skills_grid_row::skill) != 0 ||
+            bytes::load_i32(g.row(r), skills_grid_row::level) != g.emptyLevel)
             return 117;
     }
     return 0;

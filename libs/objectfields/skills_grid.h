@@ -53,6 +53,14 @@ struct SkillsGrid {
     void (*levelFill)() = nullptr;
     void (*levelChoose)(int32_t index) = nullptr;
     HWND (*sheet)() = nullptr;              // owner of the grid's messages (else the grid's parent)
+    int32_t itemColumn = 0;                 // 1: the level column comes first
+    int32_t itemTextLimit = 36, itemWeight = 25, levelTextLimit = 10, levelWeight = 10;
+    int32_t emptyLevel = 0;                 // the level of an empty row
+    bool levelWithoutItem = false;          // a drop-list level is shown on a row without an item too
+    // A third, read-only column (`columnCount` 3): a text of the row's item.
+    const char* extraTitle = "";
+    int32_t extraTextLimit = 15, extraWeight = 10;
+    std::string (*extraText)(int32_t item) = nullptr;
 
     SkillsGridBlock rows, header, columns, items;
     int32_t itemCount = 0;
@@ -80,6 +88,10 @@ void ChooseSkillsGridItem(const SkillsGrid& g, int32_t index);
 void RebuildSkillsGridItems(SkillsGrid& g);
 // Rebuilds the skills offered and hands the blocks to the control again, keeping its current cell.
 void RefreshSkillsGridItems(SkillsGrid& g, HWND page);
+// Gives the control `rows` rows (when it has fewer), keeping what the rows hold and its current cell.
+void EnsureSkillsGridRows(SkillsGrid& g, HWND page, int32_t rows);
+// Hands the blocks to the control again, keeping its current cell.
+void HandSkillsGridRows(const SkillsGrid& g, HWND page);
 // Empties every row and puts the control back at its first cell.
 void ClearSkillsGridRows(const SkillsGrid& g);
 void StoreSkillsGridRow(const SkillsGrid& g, int32_t r, int32_t record, int32_t skill, int32_t level);

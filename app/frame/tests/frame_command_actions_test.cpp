@@ -545,7 +545,8 @@ TEST_F(FrameCommandActionTest, GoalAndProcedureSheets_HandTheOthersKindOver) {
     int32_t value = 0;
     OrgValues().dateStyle = 2;
     ShowGoalSheet(frame_, 3, 0, &value);
-    EXPECT_TRUE(shown("\"Procedures\""));
+    // The procedure sheet, which without an organisation cannot lock its tables.
+    EXPECT_TRUE(shown("Data Server Error No: 1"));
     EXPECT_EQ(OrgValues().dateStyle, 2) << "the date style comes back after the procedure sheet";
     presenter_->clear();
     // Functions go to the policies dialog, which without an organisation cannot lock its tables.

@@ -131,7 +131,7 @@ const Reach kReaches[] = {
     {511, "Data Server Error No: 1"},  // the goal sheet cannot lock its tables without an organisation
     {512, "Data Server Error No: 1"},
     {513, "Data Server Error No: 1"},
-    {514, "\"Procedures\""},
+    {514, "Data Server Error No: 1"},  // the procedure sheet cannot lock its tables without an organisation
     {515, "Data Server Error No: 1"},  // the goal sheet cannot lock its tables without an organisation
     {521, "Data Server Error No: 1"},  // the goal sheet cannot lock its tables without an organisation
     {518, "The policy tree"},
@@ -209,7 +209,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {499, "The data structures tree is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
         // Repository: documentation data
-        {514, "The dialog \"Procedures\" is not available in this version."},
         {518, "The policy tree is not available in this version."},
         {519, "The procedure tree is not available in this version."},
         {520, "The goal tree is not available in this version."},

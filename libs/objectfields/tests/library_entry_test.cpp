@@ -177,7 +177,6 @@ TEST_F(FieldsEntryTest, DialogCodes_ReachTheirDialogs) {
     };
     const Case cases[] = {
         {11, 16, 0, "Code List"},
-        {19, 0, 3, "Procedures"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
