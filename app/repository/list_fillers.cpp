@@ -9,6 +9,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/objectpages/decision/decision_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/task/general_fields.h"
 #include "app/orgdialogs/org_services.h"
@@ -634,4 +635,8 @@ void InstallObjectDialogFillers() {
     notification.loadDataFieldCombo = [](HWND page, int32_t controlId) { LoadDataFieldCombo(page, 0, controlId, 'a'); };
     SetNotificationPageServices(notification);
     SetProcessComboByKindFiller(LoadProcessComboByKind);
+    DecisionComboFillers decisions;
+    decisions.loadDecisionCombo = LoadDecisionCombo;
+    decisions.loadChoiceCombo = LoadChoiceCombo;
+    SetDecisionComboFillers(decisions);
 }
