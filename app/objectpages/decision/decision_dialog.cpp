@@ -89,8 +89,6 @@ const DialogItem kDecisionItems[] = {
     {kDecisionNameLabel, "Static", "Decision", 0, 7, 9, 40, 8},
     {kDecisionNameCombo, "ComboBox", "", kTyped, 50, 7, 145, 100},
     {kPhiStateCombo, "ComboBox", "", kTyped, 50, 7, 145, 100, 0, true},
-    {IDOK, "Button", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 203, 7, 50, 14},
-    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 24, 50, 14},
     {kMultipleRadio, "Button", "Multiple", BS_AUTORADIOBUTTON, 50, 26, 45, 10},
     {kBinaryRadio, "Button", "Binary", BS_AUTORADIOBUTTON, 100, 26, 40, 10},
     {-1, "Static", "RN", 0, 145, 26, 14, 8},
@@ -118,6 +116,9 @@ const DialogItem kDecisionItems[] = {
     {kFalseButton, "Button", "&False Expression", BS_PUSHBUTTON | WS_TABSTOP, 7, 126, 70, 14},
     {kFalseText, "Static", "", SS_LEFTNOWORDWRAP, 82, 129, 171, 8},
     {kExpressionEnd, "Static", "", 0, 7, 140, 10, 2, 0, true},
+    // Last in the tab order, though placed at the top right.
+    {IDOK, "Button", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 203, 7, 50, 14},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 24, 50, 14},
 };
 
 const int32_t kFramedControls[] = {kPhiStateCombo, kDecisionNameCombo, kNumberEdit, kFollowCombo, kTypeCombo, kStartCombo,

@@ -58,8 +58,6 @@ constexpr DWORD kTypedChoice = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_
 const DialogItem kOptionItems[] = {
     {kChoiceLabel, "Static", "Choice", 0, 7, 9, 40, 8},
     {kChoiceCombo, "ComboBox", "", kTypedChoice, 50, 7, 145, 100},
-    {IDOK, "Button", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 203, 7, 50, 14},
-    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 24, 50, 14},
     {kFollowedFrame, "Button", "", BS_GROUPBOX, 4, 20, 194, 20, 0, true},
     {kPercentLabel, "Static", "Percent %", 0, 7, 26, 40, 8},
     {kPercentEdit, "Edit", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 50, 24, 40, 12},
@@ -69,6 +67,9 @@ const DialogItem kOptionItems[] = {
     {kBasicEnd, "Static", "", 0, 7, 56, 10, 2, 0, true},
     {kExpressionButton, "Button", "&Expression", BS_PUSHBUTTON | WS_TABSTOP, 7, 60, 60, 14},
     {kExpressionText, "Static", "", SS_LEFTNOWORDWRAP, 72, 63, 181, 8},
+    // Last in the tab order, though placed at the top right.
+    {IDOK, "Button", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 203, 7, 50, 14},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 203, 24, 50, 14},
 };
 
 const int32_t kOptionFramed[] = {kChoiceCombo, kPercentEdit, 102};
