@@ -11,6 +11,7 @@
 #include "app/diagram/diagram_state.h"
 #include "app/documents/process_slots.h"
 #include "app/repository/list_fillers.h"
+#include "app/repository/process_scans.h"
 #include "app/store/record_walks.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
@@ -337,6 +338,37 @@ TEST_F(DecisionDialogsTest, DeletingAFollowedDecisionAsksFirst) {
     EXPECT_EQ(bytes::load_i32(after.data(), 384), 0);
     EXPECT_EQ(bytes::load_f32(after.data(), 263), 80.0f);
     EXPECT_EQ(bytes::load_f32(after.data(), 360), 20.0f);
+}
+
+TEST_F(DecisionDialogsTest, AnElementBoundToAnotherDecisionTakesItsChoicesAndListsTheOldOne) {
+    addDecision(5, "Paid", 2);
+    addChoice(11, 5, "Yes", 1, 60.0f);
+    addChoice(12, 5, "No", 0, 40.0f);
+    addDecision(6, "Shipped", 2);
+    addChoice(13, 6, "Yes", 1, 90.0f);
+    addChoice(14, 6, "No", 0, 10.0f);
+    Record e = element(40, 8, 5, "Paid");
+    bytes::store_i32(e.data(), 259, 2);
+    bytes::store_f32(e.data(), 263, 60.0f);
+    bytes::store_f32(e.data(), 360, 40.0f);
+    add(e);
+    ASSERT_EQ(AddDecisionLink(e.data(), 0), 0);
+    bytes::store_i32(e.data(), 8, 6);
+    bytes::store_f32(e.data(), 263, 90.0f);
+    bytes::store_f32(e.data(), 360, 10.0f);
+    ASSERT_EQ(StoreDecisionElement(0, e.data(), 0), 0);
+    EXPECT_EQ(bytes::load_i32(stored(40).data(), 8), 6);
+    std::vector<int32_t> choices;
+    for (const Record& l : links(40)) {
+        EXPECT_EQ(bytes::load_i32(l.data(), 4), 6);
+        choices.push_back(bytes::load_i32(l.data(), 0));
+        EXPECT_EQ(bytes::load_f32(l.data(), 16), choices.back() == 13 ? 90.0f : 10.0f);
+    }
+    EXPECT_EQ(choices.size(), 2u);
+    EXPECT_EQ(IsInProcessChangeList(8, 5), 2);
+    // An element that cannot be read back is refused.
+    Record missing = element(41, 8, 5, "Paid");
+    EXPECT_EQ(StoreDecisionElement(0, missing.data(), 0), 1);
 }
 
 TEST_F(DecisionDialogsTest, FollowLinksResolveToTheDecisionThatFollowsNothing) {
