@@ -18,6 +18,7 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
 #include "app/objectpages/data_mappings.h"
+#include "app/objectpages/decision/decision_dialogs.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
@@ -785,11 +786,22 @@ void MouseOpenElement(HWND window, UINT message, LPARAM lParam) {
         }
         if (MouseLoggingOn()) MouseLogSnapshot(window, kMouseDialogSnapshotType, false);
         if (kind == kMouseChoiceKind || kind == kMouseDecisionKind) {
-            // The decision and choice dialogs are not available yet: the user hears so, and a
-            // Choice without its Decision hears why instead.
-            if (kind == kMouseDecisionKind) ShowNotAvailable(window, "The decision dialog");
-            else if (GetDecisionMode(selected, 0) > 0) ShowNotAvailable(window, "The decision option dialog");
-            result = -1;
+            // A Choice opens under the Decision it hangs on; without one it hears why instead.
+            int32_t key = newRef & 0xFFFF;
+            const int32_t high = static_cast<int32_t>(static_cast<uint32_t>(newRef) >> 16);
+            if (kind == kMouseDecisionKind) {
+                OpenDecisionDialog(window, kind, &key, GetDecisionMode(selected, 0), selected);
+            } else {
+                const int32_t decision = GetDecisionMode(selected, 0);
+                int32_t decisionElement = 0;
+                {
+                    ElementArray array;
+                    if (decision > 0 && array.isElement(decision)) decisionElement = MouseInt(array.at(decision), de::kObjectId) & 0xFFFF;
+                }
+                if (decision > 0) OpenDecisionDialog(window, kind, &key, decisionElement, selected);
+                else result = -1;
+            }
+            newRef = static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(key) & 0xFFFF));
         } else if (kind == kMouseNoteKind) {
             int32_t top = 0, left = 0;
             GetToolboxOffset(&top, &left);

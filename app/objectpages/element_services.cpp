@@ -1,15 +1,24 @@
 // Element records and what hangs on them, as the object property pages store them.
 #include "app/objectpages/element_services.h"
 
+#include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
 #include "app/calc/expression_services.h"
+#include "app/calc/expressions/expression_rows.h"
+#include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_state.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/objectpages/choice_services.h"
 #include "app/objectpages/text_records.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/presenter.h"
+
+#include <cstring>
 
 #include <algorithm>
 #include <initializer_list>
@@ -72,24 +81,64 @@ int32_t AddOneLink(int32_t choice, int32_t decision, int32_t decisionElement, in
     return status;
 }
 
-// Lets go of what hangs on a decision element that goes (the elements naming it at 384): its
-// choice elements lose their expressions and percentage. 1 when a decision element follows it.
-int32_t ReleaseDecisionFollowers(int32_t elementKey) {
+// Lets go of what hangs on a decision element (the elements naming it at 384): when decision
+// elements follow it, question 142 comes first (declined: 1, nothing changed); then its choice
+// elements lose their expressions and percentage and the followers stop following.
+int32_t ReleaseDecisionFollowers(HWND owner, int32_t elementKey) {
     std::vector<std::vector<uint8_t>> followers;
-    if (!FindRecordsLocked(kElements, 35, elementKey, followers)) return 1;
-    for (const auto& f : followers) {
-        if (f[350] == 8) return 1;
-    }
+    if (!FindRecordsLocked(kElements, 35, elementKey, followers)) return repo_status::NotLoaded;
+    const bool followed = std::any_of(followers.begin(), followers.end(), [](const auto& f) { return f[350] == 8; });
+    if (followed && AskCatalogOkCancel(owner, 142, 0) != IDOK) return 1;
     for (auto& f : followers) {
         if (f[350] != 12) continue;
         DeleteElementExpressions(f.data(), {396, 474});
         bytes::store_f32(f.data(), 263, 0.0f);
         bytes::store_i32(f.data(), 396, 0);
         bytes::store_i32(f.data(), 474, 0);
-        const int32_t status = WriteRepoRecordLocked(repo_write::Update, kElements, f.data());
-        if (status != repo_status::Ok) return status;
+        if (const int32_t status = StoreChoiceElement(f.data(), 0)) return status;
+    }
+    for (const auto& f : followers) {
+        if (f[350] != 8) continue;
+        if (const int32_t status = RefreshDecisionElement(f.data(), owner)) return status;
     }
     return 0;
+}
+
+// Stores the edited True (slot 0) and False expressions of the dialog under the element's ids:
+// 474 and 478 in editing mode 2, else 396 and 400 (a choice has only the first).
+void StoreEditedExpressions(uint8_t* element, int32_t slots) {
+    DecisionWorkingData& w = DecisionWorking();
+    const bool modeTwo = OrgValues().editingMode == 2;
+    for (int32_t slot = 0; slot < slots; ++slot) {
+        if (!w.edited[slot]) continue;
+        const size_t offset = static_cast<size_t>(modeTwo ? 474 : 396) + static_cast<size_t>(slot) * 4;
+        const int32_t id = StoreExpression(bytes::load_i32(element, offset), w.rowCounts[slot], w.rows[slot]);
+        if (id > 0) bytes::store_i32(element, offset, id);
+    }
+}
+
+// What every store of a decision or choice element ends with: the views learn of it and the
+// diagram window counts as changed.
+void NoteElementStored() {
+    SetViewChangesPending(true);
+    BroadcastChangeNotice('O');
+    SetDialogChanged(CurrentDiagramWindow());
+}
+
+// A new element's shape takes its key before the connectors read the element through it.
+void GiveShapeItsKey(int32_t shape, int32_t key) {
+    ElementArray array;
+    if (!array.isElement(shape)) return;
+    uint8_t* e = array.at(shape);
+    const uint32_t high = static_cast<uint32_t>(ElementInt(e, diagram_element::kObjectId)) & 0xFFFF0000u;
+    SetElementInt(e, diagram_element::kObjectId, static_cast<int32_t>(high | (static_cast<uint32_t>(key) & 0xFFFF)));
+}
+
+bool ReadStoredElement(int32_t key, std::vector<uint8_t>& out) {
+    std::vector<std::vector<uint8_t>> found;
+    if (!FindRecordsLocked(kElements, 1, key, found) || found.empty() || found.front().size() < 667) return false;
+    out = std::move(found.front());
+    return true;
 }
 
 int32_t FinishElementDeletion(const uint8_t* element, int32_t changeKind) {
@@ -234,7 +283,7 @@ int32_t AddDecisionLink(const uint8_t* element, int32_t single) {
     return AddOneLink(no, definition, 0, elementKey, bytes::load_f32(element, 360));
 }
 
-int32_t RefreshDecisionElement(const uint8_t* element, HWND) {
+int32_t RefreshDecisionElement(const uint8_t* element, HWND owner) {
     std::vector<uint8_t> decision(element, element + 667);
     decision[353] = 0;
     bytes::store_i32(decision.data(), 384, 0);
@@ -244,7 +293,7 @@ int32_t RefreshDecisionElement(const uint8_t* element, HWND) {
     bytes::store_f32(decision.data(), 263, percent);
     FindChoiceByOutcome(definition, 0, &percent);
     bytes::store_f32(decision.data(), 360, percent);
-    return WriteRepoRecordLocked(repo_write::Update, 15, decision.data());
+    return StoreDecisionElement(owner, decision.data(), 0);
 }
 
 bool HasOtherExitCondition(int32_t elementKey) {
@@ -263,17 +312,119 @@ int32_t DeleteDecisionLinks(int32_t elementKey) {
     return status;
 }
 
-int32_t StoreDecisionElement(HWND, uint8_t* element, int32_t mode) {
-    // Adding and updating are the decision dialog's; not built here.
-    if (mode != element_store_mode::Delete) return 1;
-    const int32_t released = ReleaseDecisionFollowers(bytes::load_i32(element, 4));
-    if (released != 0) return released;
-    DeleteElementExpressions(element, {396, 400, 474, 478});
-    return FinishElementDeletion(element, 8);
+int32_t StoreDecisionElement(HWND owner, uint8_t* element, int32_t mode) {
+    std::vector<uint8_t> e(element, element + 667);
+    uint8_t* r = e.data();
+    const int32_t key = bytes::load_i32(r, 4);
+    const int32_t shape = FindDecisionShape(key, 8);
+    RepoTableLock byElement(kDecisionLinks, 3);
+    RepoTableLock byKey(kDecisionLinks, 5);
+    if (mode == element_store_mode::Delete) {
+        if (const int32_t released = ReleaseDecisionFollowers(owner, key)) return released;
+        DeleteElementExpressions(r, {396, 400, 474, 478});
+        return FinishElementDeletion(r, 8);
+    }
+    const bool binary = bytes::load_i32(r, 259) == 2;
+    if (key == 0) {
+        if (const int32_t status = StoreDecisionRecord(r, mode)) return status;
+        const int32_t newKey = NextRepoKey(kElements);
+        if (newKey == 0) return repo_status::NoMemory;
+        bytes::store_i32(r, 4, newKey);
+        StoreEditedExpressions(r, 2);
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Add, kElements, r)) return status;
+        std::memcpy(element, r, 667);
+        if (binary) {
+            if (const int32_t status = AddDecisionLink(r, 0)) return status;
+        }
+        if (shape >= 0) GiveShapeItsKey(shape, newKey);
+    } else {
+        std::vector<uint8_t> stored;
+        if (!ReadStoredElement(key, stored)) return 1;
+        const bool decisionChanged = bytes::load_i32(stored.data(), 8) != bytes::load_i32(r, 8);
+        const bool followsNow = r[353] != 0 && stored[353] == 0;
+        const bool followCleared = r[353] == 0 && stored[353] != 0;
+        if (decisionChanged || followsNow) {
+            const int32_t released = ReleaseDecisionFollowers(owner, key);
+            if (released == 1) return 400;
+            if (released != 0) return released;
+        }
+        if (followsNow) {
+            DeleteElementExpressions(stored.data(), {396, 400, 474, 478});
+            for (size_t offset : {396, 400, 474, 478}) bytes::store_i32(r, offset, 0);
+        }
+        if (r[353] == 0) StoreEditedExpressions(r, 2);
+        if (const int32_t status = StoreDecisionRecord(r, mode)) return status;
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Update, kElements, r)) return status;
+        std::memcpy(element, r, 667);
+        if (followCleared && !decisionChanged) {
+            if (const int32_t status = SetDecisionLinkPercents(r)) return status;
+            ForEachElementOfObject(key, 8, 1);
+            if (bytes::load_i32(r, 259) == 0) {
+                if (const int32_t status = RefreshChoiceElementsOfDecision(key)) return status;
+            }
+        } else if (binary) {
+            DeleteDecisionLinks(key);
+            if (const int32_t status = AddDecisionLink(r, 0)) return status;
+        } else if (bytes::load_i32(r, 259) == 0 && bytes::load_i32(stored.data(), 259) == 2) {
+            DeleteDecisionLinks(key);
+        }
+        if (!decisionChanged) {
+            NoteElementStored();
+            return 0;
+        }
+        AppendProcessChange(8, bytes::load_i32(stored.data(), 8));
+    }
+    if (shape >= 0) {
+        if (binary) UpdateDecisionLinks(shape);
+        else DetachDecisionChoices(shape);
+    }
+    NoteElementStored();
+    return 0;
 }
 
 int32_t StoreChoiceElement(uint8_t* element, int32_t mode) {
-    if (mode != element_store_mode::Delete) return 1;
-    DeleteElementExpressions(element, {396, 474});
-    return FinishElementDeletion(element, 9);
+    std::vector<uint8_t> e(element, element + 667);
+    uint8_t* r = e.data();
+    const int32_t key = bytes::load_i32(r, 4);
+    const int32_t shape = FindDecisionShape(key, 12);
+    RepoTableLock byElement(kDecisionLinks, 3);
+    RepoTableLock byKey(kDecisionLinks, 5);
+    if (mode == element_store_mode::Delete) {
+        DeleteElementExpressions(r, {396, 474});
+        return FinishElementDeletion(r, 9);
+    }
+    if (key == 0) {
+        const int32_t newKey = NextRepoKey(kElements);
+        if (newKey == 0) return repo_status::NoMemory;
+        bytes::store_i32(r, 4, newKey);
+        StoreEditedExpressions(r, 1);
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Add, kElements, r)) return status;
+        std::memcpy(element, r, 667);
+        if (const int32_t status = AddDecisionLink(r, 1)) return status;
+        if (shape >= 0) GiveShapeItsKey(shape, newKey);
+    } else {
+        std::vector<uint8_t> stored;
+        if (!ReadStoredElement(key, stored)) return 1;
+        StoreEditedExpressions(r, 1);
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Update, kElements, r)) return status;
+        std::memcpy(element, r, 667);
+        if (mode != 2) {
+            if (const int32_t status = CopyChoicePercentToTwins(r)) return status;
+        }
+        if (bytes::load_i32(stored.data(), 8) == bytes::load_i32(r, 8)) {
+            if (const int32_t status = SetLinkPercentByOutcome(key, bytes::load_f32(r, 263), 2)) return status;
+            ForEachElementOfObject(key, 12, 1);
+            NoteElementStored();
+            return 0;
+        }
+        DeleteDecisionLinks(key);
+        if (const int32_t status = AddDecisionLink(r, 1)) return status;
+        AppendProcessChange(9, bytes::load_i32(stored.data(), 8));
+    }
+    if (shape >= 0) UpdateChoiceLinks(shape);
+    if (mode != 2) {
+        if (const int32_t status = CopyChoicePercentToTwins(r)) return status;
+    }
+    NoteElementStored();
+    return 0;
 }

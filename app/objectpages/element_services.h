@@ -35,7 +35,7 @@ int32_t AddDecisionLink(const uint8_t* element, int32_t single);
 int32_t DeleteDecisionLinks(int32_t elementKey);
 // A decision element (667-byte record) that no longer follows another: its Follow flag and followed
 // element are cleared, its True and False percentages taken from its decision's choices with
-// outcome 1 and 0, and the record rewritten. 0 or the failed status.
+// outcome 1 and 0, and it is stored again (StoreDecisionElement mode 0). 0 or the failed status.
 int32_t RefreshDecisionElement(const uint8_t* element, HWND owner);
 // True when an element of the current process other than this one carries the Exit Condition flag;
 // false also when the elements cannot be read.
@@ -44,9 +44,12 @@ bool HasOtherExitCondition(int32_t elementKey);
 namespace element_store_mode {
 constexpr int32_t Delete = 3;
 }  // namespace element_store_mode
-// Stores a decision or choice element (667-byte record). Only the deletion (mode 3) is carried out
-// here: the element goes with its expressions and links, its choices are released, and the
-// decision (kind 8) or choice (kind 9) enters the change list. 1 for the other modes, and when a
-// decision element follows this one (its refresh is the decision dialog's); else 0 or a status.
+// Stores a decision element (667-byte record, its key written back when new): mode 3 deletes it
+// with its expressions and links (its followers released after question 142, declined: 1); else it
+// is added or updated, the decision record prepared by the dialog first added (mode 1) or renamed
+// (mode 2), the links rebuilt by its style and the connectors of its shape told. 400 when question
+// 142 was declined on an update, 1 when the stored element cannot be read; else 0 or a status.
 int32_t StoreDecisionElement(HWND owner, uint8_t* element, int32_t mode);
+// Stores a choice element: 3 deletes; 0 adds or updates and gives the percentage to its twins under
+// the same decision element; 2 updates without that.
 int32_t StoreChoiceElement(uint8_t* element, int32_t mode);

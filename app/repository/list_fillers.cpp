@@ -10,6 +10,7 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/decision/single_dialogs.h"
+#include "app/objectpages/decision/decision_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/task/general_fields.h"
 #include "app/orgdialogs/org_services.h"
@@ -644,4 +645,8 @@ void InstallObjectDialogFillers() {
     single.loadTaskCombo = LoadTaskCombo;
     single.loadProcessComboByKind = LoadProcessComboByKind;
     SetSingleDialogFillers(single);
+    DecisionComboFillers decisions;
+    decisions.loadDecisionCombo = LoadDecisionCombo;
+    decisions.loadChoiceCombo = LoadChoiceCombo;
+    SetDecisionComboFillers(decisions);
 }

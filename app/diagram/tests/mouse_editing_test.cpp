@@ -288,14 +288,21 @@ TEST_F(MouseEditingTest, AssignedObject_IsTakenByTheSelectedElementOnlyWithThePo
     }
 }
 
-TEST_F(MouseEditingTest, DoubleClickOnADecision_SaysItsDialogIsNotAvailable) {
+TEST_F(MouseEditingTest, DoubleClickOnADecision_OpensTheDecisionDialog) {
     auto at = draw({}, {{8, 85, 85, 115, 115, 0, 31}});
     presenter_->clear();
+    std::string caption;
+    presenter_->onDialog("DECISION", [&](HWND dialog) {
+        char text[64] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
     SendMessageA(view_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
     EXPECT_EQ(CurrentDiagram().selectedIndex, at[0]);
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "The decision dialog is not available in this version.");
-    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"DECISION"});
+    EXPECT_EQ(caption, "Decision Object");
+    EXPECT_EQ(field(at[0], 31), 0);  // cancelled: the shape still names no object
 }
 
 TEST_F(MouseEditingTest, DoubleClickOnAnAnnotation_OpensItsEditAndEnterClosesItWithoutTheStyleDialog) {

@@ -953,12 +953,26 @@ void ShowCollaborationAndVerb(HWND page, int32_t application) {
     }
 }
 
-int32_t FindTypedComboEntry(HWND window, int32_t type, int32_t combo, int32_t) {
+int32_t FindTypedComboEntry(HWND window, int32_t type, int32_t combo, int32_t value) {
     using namespace task_general_impl;
-    if (type != 1 || !Item(window, combo)) return -1;
+    if ((type != 1 && type != 8 && type != 12) || !Item(window, combo)) return -1;
     if (SendDlgItemMessageA(window, combo, CB_GETCURSEL, 0, 0) >= 0) return -1;
     const std::string typed = TrimmedText(ItemText(window, combo, 300));
-    if (typed.empty() || typed.size() > kNameWidth) return -1;
+    if (typed.empty()) return -1;
+    if (type == 8 || type == 12) {
+        // A decision of the style `value`, or a choice of the decision `value`.
+        constexpr size_t kShortName = 35;
+        if (typed.size() > kShortName) return -1;
+        uint8_t record[78] = {};
+        const int32_t table = type == 8 ? 39 : 47;
+        ClearTableRecordBuffer(table, record);
+        bytes::store_padded(record, 4, kShortName + 1, typed.c_str());
+        if (type == 8) record[48] = static_cast<uint8_t>(value);
+        else bytes::store_i32(record, 40, value);
+        const int32_t check = type == 8 ? AddNamedRecordTable39(record) : AddNamedRecordTable47(record);
+        return check == name_check::Exists ? bytes::load_i32(record, 0) : -1;
+    }
+    if (typed.size() > kNameWidth) return -1;
     uint8_t probe[kDefinitionBytes] = {};
     ClearTableRecordBuffer(10, probe);
     bytes::store_padded(probe, kDefName, kNameWidth + 1, typed.c_str());
@@ -983,6 +997,11 @@ int32_t PropagateUnitToSubTasks(int32_t taskElementKey, int32_t unit) {
 void SetDefinitionChangeHook(DefinitionChangeHook hook) {
     using namespace task_general_impl;
     General().definitionChanged = hook;
+}
+
+void NotifyDefinitionChanged(int32_t itemCode, int32_t key) {
+    using namespace task_general_impl;
+    if (General().definitionChanged) General().definitionChanged(itemCode, key);
 }
 
 int32_t CheckDrennTaskName(HWND owner, const char* name) {

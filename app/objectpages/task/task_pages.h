@@ -36,7 +36,8 @@ bool CreatedTaskRole(int32_t* key, std::string* name);
 // the integration server knows for it in 1031 and 1029.
 void ShowCollaborationAndVerb(HWND page, int32_t application);
 // The key of an existing record that the combo's typed text names while nothing is selected (type
-// 1: a task definition of the working element's kind), else -1. Adds nothing; other types answer -1.
+// 1: a task definition of the working element's kind; 8: a decision of the style `value`; 12: a
+// choice of the decision `value`), else -1. Adds nothing; other types answer -1.
 int32_t FindTypedComboEntry(HWND window, int32_t type, int32_t combo, int32_t value);
 // The element's field mappings (table 63 by owner) as 28-byte images in the task set's first
 // working block, grown above nine entries; the count loaded (0 when none or the block is missing).
@@ -51,6 +52,8 @@ int32_t PropagateUnitToSubTasks(int32_t taskElementKey, int32_t unit);
 // processes and their views; installed once at start-up by the layer that owns the open processes.
 using DefinitionChangeHook = void (*)(int32_t itemCode, int32_t key);
 void SetDefinitionChangeHook(DefinitionChangeHook hook);
+// Runs the installed hook (nothing until it is installed): item code 8 a decision, 9 a choice.
+void NotifyDefinitionChanged(int32_t itemCode, int32_t key);
 
 // The execution page's choices into the working element (bytes 416, 417, 567); 0.
 int32_t ReadExecutionSettings(HWND page);

@@ -1,7 +1,8 @@
 // Deleting a process element with what hangs on it: a new process whose two task elements each
 // own a record in every dependent table, so that deleting one must take exactly its own records
 // (compared as full table images) and leave the other's; the refusals (a condition that uses the
-// element, a start element named by another, a decision followed by another) change nothing.
+// element, a start element named by another, a decision followed by another when the question is
+// declined) change nothing.
 // Offsets, tables and codes are stated as numbers.
 #include "app/base/org_values.h"
 #include "app/calc/expression_services.h"
@@ -338,6 +339,7 @@ TEST_F(ElementDeletionTest, DecisionElementTakesItsLinksAndReleasesItsChoices) {
     bytes::store_i32(follower.data(), 384, 130);
     add(15, follower);
     const Image kept = TablesImage();
+    presenter_->answer(IDCANCEL);  // question 142 declined
     EXPECT_EQ(DeleteProcessElementRecord(130, 0, 0), 1);
     EXPECT_TRUE(Removed(kept, TablesImage()).empty());
 }
