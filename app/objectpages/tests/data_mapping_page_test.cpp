@@ -155,7 +155,7 @@ protected:
         }
         // The tasks: Order Entry (40) puts out OrderOut; Ship Order (41) takes in ShipIn.
         for (const auto& [key, name, input, output] : std::vector<std::tuple<int32_t, const char*, int32_t, int32_t>>{
-                 {40, "Order Entry", 0, 801}, {41, "Ship Order", 802, 0}}) {
+                 {40, "Order Entry", 0, 801}, {41, "Ship Order", 802, 801}}) {
             std::vector<uint8_t> task(667, 0);
             bytes::store_i32(task.data(), 4, key);
             bytes::store_padded(task.data(), 12, 235, name);
@@ -163,6 +163,7 @@ protected:
             task[350] = 1;
             bytes::store_i32(task.data(), 379, input);
             bytes::store_i32(task.data(), 404, output);
+            if (key == 41) bytes::store_i32(task.data(), 412, 900);
             ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, task.data()).status, 0);
         }
         // The phi and its use 31.
@@ -230,6 +231,28 @@ protected:
         ObjectDialogWorkingData().elementIndex = phiIndex_;
         int32_t key = 31;
         OpenPhiObjectDialog(0, 1, &key, 6);
+    }
+    // The task dialog on Ship Order with its Data tab shown; the page's own save, then Cancel (the
+    // bare element record here is not one the general page would store).
+    void runTask(const std::function<void(const DataMappingUser& user)>& drive) {
+        presenter_->onDialog("SAMPLES", [&](HWND host) {
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            const auto at = std::find(names.begin(), names.end(), "MAPTSKNorvik") - names.begin();
+            SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at), 0);
+            HWND page = DataMappingTestPage("MAPTSKNorvik");
+            ASSERT_NE(page, 0u);
+            HWND grid = GetDlgItem(page, 9002);
+            ASSERT_NE(FindPageGrid(grid), nullptr);
+            drive(DataMappingUser{page, grid, FindPageGrid(grid)});
+            if (IsWindow(page) && validate(page) == 0) {
+                int refused = -1;
+                SendMessageA(page, 1175, 1, reinterpret_cast<LPARAM>(&refused));
+                EXPECT_EQ(refused, 0);
+            }
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, key = 41, high = 0;
+        OpenObjectPropertyDialog(0, 1, &state, &key, &high, phiIndex_ + 1);
     }
     static int validate(HWND page) {
         int refused = -1;
@@ -345,6 +368,59 @@ TEST_F(DataMappingPageTest, TheStoredMappingIsShownAgainAndAnUncheckedControlCon
     ASSERT_TRUE(FindRecordsLocked(17, 0, 52, link));
     ASSERT_EQ(link.size(), 1u);
     EXPECT_EQ(GetConnectionMark(phiIndex_, 41), 1);
+}
+
+TEST_F(DataMappingPageTest, TheTaskPageMapsItsOutputToItsInputWithInitialValuesOfTheTargetsType) {
+    // The task's application declares ShipIn as input and Defaults as output.
+    for (const auto& p : std::vector<std::vector<int32_t>>{{1, 900, 802, 1}, {2, 900, 803, 2}}) {
+        std::vector<uint8_t> r(27, 0);
+        for (size_t i = 0; i < 4; ++i) bytes::store_i32(r.data(), i * 4, p[i]);
+        ASSERT_EQ(addOrgRecord(60, r), 0);
+    }
+    ProcessBlockOf(CurrentProcessId())->changes.entries.clear();
+    std::string sourceName, targetName, output;
+    std::vector<std::string> inputs, rows;
+    int refusedTriple = -1, refusedText = -1;
+    std::vector<std::string> boxes;
+    bool loopShown = true;
+    runTask([&](const DataMappingUser& user) {
+        sourceName = ItemTextOf(user.page, 101);
+        targetName = ItemTextOf(user.page, 102);
+        inputs = ComboTexts(user.page, 737);
+        loopShown = IsWindowVisible(GetDlgItem(user.page, 12)) != 0;
+        user.pick(0, "    Customer", "    CustName");
+        user.type(0, "Bob");
+        refusedTriple = validate(user.page);
+        user.type(0, "");
+        user.pick(1, "", "    Total");
+        user.type(1, "abc");
+        refusedText = validate(user.page);
+        user.type(1, "12");
+        EXPECT_EQ(validate(user.page), 0);
+        rows = user.shownRows(3);
+        for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+        output = ItemTextOf(user.page, 738);
+    });
+    // Loop mode: the output structure is the source, the input structure the target.
+    EXPECT_EQ(sourceName, "OrderOut");
+    EXPECT_EQ(targetName, "ShipIn");
+    EXPECT_EQ(inputs, (std::vector<std::string>{" ", "Defaults", "OrderOut", "ShipIn"}));
+    EXPECT_FALSE(loopShown);
+    EXPECT_EQ(refusedTriple, 1);
+    EXPECT_EQ(refusedText, 1);
+    EXPECT_EQ(rows, (std::vector<std::string>{"|Customer|CustName|", "||Total|12", "|||"}));
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], FormatCatalogMessage(313, 0));
+    EXPECT_EQ(boxes[1], FormatCatalogMessage(59, 0));
+    // The application's structures replace the chosen ones, with warning 312.
+    EXPECT_EQ(boxes[2], FormatCatalogMessage(312, 0));
+    EXPECT_EQ(output, "Defaults");
+    EXPECT_EQ(bytes::load_i32(ObjectDialogWorkingData().element, 404), 803);
+    EXPECT_EQ(ProcessBlockOf(CurrentProcessId())->changes.entries, (std::vector<int32_t>{21, 801}));
+    const std::vector<StoredMapping> stored = storedMappings(41);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].head, (std::vector<int32_t>{41, 41, 0, 0, 0}));
+    EXPECT_EQ(stored[0].paths, (std::vector<std::vector<int32_t>>{{0, 0, 0, 901, -1}, {0, 1, 0, 911, -1}, {1, 1, 0, 912, -1}}));
 }
 
 class DataMappingRowRulesTest : public DataMappingPageTest {};
