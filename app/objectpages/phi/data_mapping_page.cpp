@@ -6,6 +6,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/base/typed_value_check.h"
+#include "app/base/typed_value_text.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
@@ -50,7 +51,7 @@ constexpr uint8_t kLeaveConnector = 255;
 constexpr size_t kElKey = 4, kElName = 12, kElNumber = 248, kElAbbreviation = 277, kElInput = 379, kElOutput = 404,
                  kElApplication = 412;
 constexpr size_t kPrInput = 448, kPrOutput = 452, kPrGlobal = 652;
-constexpr size_t kPathTextLimit = 99, kValueLimit = 254;
+constexpr size_t kPathTextLimit = 99, kValueLimit = 254, kShownValueLength = 35;
 constexpr UINT kFieldChosen = 2258, kFieldChosenOther = 2259;
 
 // One pair the page has shown: its mapping, used rows and connector box states.
@@ -180,16 +181,43 @@ std::string CutPathText(const std::vector<MappingPathElement>& path) {
     return text;
 }
 
-std::string DataMappingCellText(int32_t row, int32_t column) {
+int32_t InitialValueType(const MappingGridRow* row);
+
+// An initial value as it is shown: times, dates and dates with times in the program's pictures,
+// other values as stored.
+std::string FormattedInitialValue(const MappingGridRow& row) {
+    if (row.initialValue.empty()) return {};
+    int32_t kind = 0;
+    switch (InitialValueType(&row)) {
+    case 5: kind = 5; break;
+    case 6: kind = 10; break;
+    case 9: kind = 6; break;
+    default: return row.initialValue;
+    }
+    char text[128] = {};
+    char value[64] = {};
+    std::strncpy(value, row.initialValue.c_str(), sizeof value - 1);
+    FormatTypedValue(kind, value, text, static_cast<int32_t>(sizeof text));
+    return text[0] ? std::string(text) : row.initialValue;
+}
+
+// The full text of a cell: the painted cell shortens other initial values to 35 characters.
+std::string DataMappingEditText(int32_t row, int32_t column) {
     const MappingGridRow* r = RowAt(row);
     if (!r) return {};
     switch (column) {
     case 0: return r->invalid ? "x" : "";
     case kSourceColumn: return CutPathText(r->source);
     case kTargetColumn: return CutPathText(r->target);
-    case kValueColumn: return r->initialValue;
+    case kValueColumn: return FormattedInitialValue(*r);
     default: return {};
     }
+}
+
+std::string DataMappingCellText(int32_t row, int32_t column) {
+    std::string text = DataMappingEditText(row, column);
+    if (column == kValueColumn && text.size() > kShownValueLength) text.resize(kShownValueLength);
+    return text;
 }
 
 // The type of the field an initial value goes to: the last target element's, or the last source
@@ -206,7 +234,7 @@ int32_t LeaveDataMappingCell(int32_t row, int32_t column, const std::string& typ
     if (column != kValueColumn || row < 0 || row >= kMappingGridRows) return 0;
     const MappingGridRow* current = RowAt(row);
     if (!current && typed.empty()) return 0;
-    if (current && current->initialValue == typed) return 0;
+    if (current && (current->initialValue == typed || FormattedInitialValue(*current) == typed)) return 0;
     std::string text = typed;
     if (!text.empty()) {
         const int32_t type = InitialValueType(current);
@@ -233,7 +261,8 @@ void ShowTreeForColumn(int32_t column) {
     auto& s = DataMapping();
     if (!s.page) return;
     s.treeColumn = column;
-    if (column == kSourceColumn) {
+    // The marks column is passed over: a grid just filled stands in it and shows the source side.
+    if (column == 0 || column == kSourceColumn) {
         ShowFieldTreeInHost(s.page, static_cast<WPARAM>(s.sourceStructure), s.mapping.sourceObject == 0 ? 21 : 1);
     } else if (column == kTargetColumn) {
         if (s.mapping.globalTarget && s.targetStructure == 0) {
@@ -247,7 +276,7 @@ void ShowTreeForColumn(int32_t column) {
 
 void ShowCurrentCell(int32_t row, int32_t column) {
     auto& s = DataMapping();
-    SetItemText(s.page, kDmCellText, DataMappingCellText(row, column));
+    SetItemText(s.page, kDmCellText, DataMappingEditText(row, column));
     if (column != s.treeColumn) ShowTreeForColumn(column);
 }
 
@@ -293,7 +322,7 @@ void PickField(WPARAM count, LPARAM block) {
     MappingGridRow& r = MutableRow(row);
     (column == kSourceColumn ? r.source : r.target) = std::move(path);
     ValidateMappingRow(r, RowContext());
-    SetItemText(s.page, kDmCellText, DataMappingCellText(row, column));
+    SetItemText(s.page, kDmCellText, DataMappingEditText(row, column));
     RepaintPageGrid(s.grid);
 }
 
@@ -813,6 +842,7 @@ int32_t PrepareDataMappingGrid(HWND) {
     g.rows = s.gridRows.data();
     g.askBeforeMove = true;
     g.text = DataMappingCellText;
+    g.editText = DataMappingEditText;
     g.leave = LeaveDataMappingCell;
     g.clear = ClearDataMappingRow;
     DefineDataMappingColumns();

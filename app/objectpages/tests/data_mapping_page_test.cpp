@@ -378,7 +378,7 @@ TEST_F(DataMappingPageTest, TheTaskPageMapsItsOutputToItsInputWithInitialValuesO
         ASSERT_EQ(addOrgRecord(60, r), 0);
     }
     ProcessBlockOf(CurrentProcessId())->changes.entries.clear();
-    std::string sourceName, targetName, output;
+    std::string sourceName, targetName, output, longText;
     std::vector<std::string> inputs, rows;
     int refusedTriple = -1, refusedText = -1;
     std::vector<std::string> boxes;
@@ -396,8 +396,14 @@ TEST_F(DataMappingPageTest, TheTaskPageMapsItsOutputToItsInputWithInitialValuesO
         user.type(1, "abc");
         refusedText = validate(user.page);
         user.type(1, "12");
+        // A long text is shown cut in its cell and whole in the page's text line.
+        user.pick(2, "", "    CustName");
+        user.type(2, "Customers of the northern sales region 7");
         EXPECT_EQ(validate(user.page), 0);
-        rows = user.shownRows(3);
+        rows = user.shownRows(4);
+        user.click(2, 2);
+        user.click(2, 3);
+        longText = ItemTextOf(user.page, 111);
         for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
         output = ItemTextOf(user.page, 738);
     });
@@ -408,7 +414,9 @@ TEST_F(DataMappingPageTest, TheTaskPageMapsItsOutputToItsInputWithInitialValuesO
     EXPECT_FALSE(loopShown);
     EXPECT_EQ(refusedTriple, 1);
     EXPECT_EQ(refusedText, 1);
-    EXPECT_EQ(rows, (std::vector<std::string>{"|Customer|CustName|", "||Total|12", "|||"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"|Customer|CustName|", "||Total|12", "||CustName|Customers of the northern sales reg",
+                                              "|||"}));
+    EXPECT_EQ(longText, "Customers of the northern sales region 7");
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0], FormatCatalogMessage(313, 0));
     EXPECT_EQ(boxes[1], FormatCatalogMessage(59, 0));
@@ -420,7 +428,7 @@ TEST_F(DataMappingPageTest, TheTaskPageMapsItsOutputToItsInputWithInitialValuesO
     const std::vector<StoredMapping> stored = storedMappings(41);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].head, (std::vector<int32_t>{41, 41, 0, 0, 0}));
-    EXPECT_EQ(stored[0].paths, (std::vector<std::vector<int32_t>>{{0, 0, 0, 901, -1}, {0, 1, 0, 911, -1}, {1, 1, 0, 912, -1}}));
+    EXPECT_EQ(stored[0].paths, (std::vector<std::vector<int32_t>>{{0, 0, 0, 901, -1}, {0, 1, 0, 911, -1}, {1, 1, 0, 912, -1}, {2, 1, 0, 911, -1}}));
 }
 
 class DataMappingRowRulesTest : public DataMappingPageTest {};
