@@ -241,6 +241,12 @@ protected:
             SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at), 0);
             HWND page = DataMappingTestPage("MAPTSKNorvik");
             ASSERT_NE(page, 0u);
+            if (!IsWindowVisible(page)) {
+                // The bare task here does not pass the general page of every mode: the page is
+                // shown as the host shows a tab.
+                ShowWindow(page, SW_SHOW);
+                SendMessageA(page, 1177, 0, 0);
+            }
             HWND grid = GetDlgItem(page, 9002);
             ASSERT_NE(FindPageGrid(grid), nullptr);
             drive(DataMappingUser{page, grid, FindPageGrid(grid)});
@@ -429,6 +435,54 @@ TEST_F(DataMappingPageTest, TheTaskPageMapsItsOutputToItsInputWithInitialValuesO
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].head, (std::vector<int32_t>{41, 41, 0, 0, 0}));
     EXPECT_EQ(stored[0].paths, (std::vector<std::vector<int32_t>>{{0, 0, 0, 901, -1}, {0, 1, 0, 911, -1}, {1, 1, 0, 912, -1}, {2, 1, 0, 911, -1}}));
+}
+
+TEST_F(DataMappingPageTest, InIntegrationModeDefaultMapsTheInputToTheOutputOnThreeColumnsBesideTheLoopMapping) {
+    OrgValues().editingMode = 6;
+    bool defaultShown = false, combosEnabledInDefault = true;
+    int32_t loopColumns = 0, defaultColumns = 0, columnsBack = 0;
+    std::string defaultSource, defaultTarget;
+    std::vector<std::string> defaultRows, loopRows, defaultRowsAgain;
+    runTask([&](const DataMappingUser& user) {
+        defaultShown = IsWindowVisible(GetDlgItem(user.page, 11)) != 0;
+        loopColumns = user.value(4);
+        user.pick(0, "    Customer", "    CustName");
+        CheckDlgButton(user.page, 12, BST_UNCHECKED);
+        CheckDlgButton(user.page, 11, BST_CHECKED);
+        SendMessageA(user.page, WM_COMMAND, MAKEWPARAM(11, BN_CLICKED), 0);
+        defaultColumns = user.value(4);
+        defaultSource = ItemTextOf(user.page, 101);
+        defaultTarget = ItemTextOf(user.page, 102);
+        combosEnabledInDefault = IsWindowEnabled(GetDlgItem(user.page, 737)) != 0;
+        defaultRows = user.shownRows(1);
+        user.pick(0, "    Total", "    Amount");
+        CheckDlgButton(user.page, 11, BST_UNCHECKED);
+        CheckDlgButton(user.page, 12, BST_CHECKED);
+        SendMessageA(user.page, WM_COMMAND, MAKEWPARAM(12, BN_CLICKED), 0);
+        columnsBack = user.value(4);
+        loopRows = user.shownRows(2);
+        CheckDlgButton(user.page, 12, BST_UNCHECKED);
+        CheckDlgButton(user.page, 11, BST_CHECKED);
+        SendMessageA(user.page, WM_COMMAND, MAKEWPARAM(11, BN_CLICKED), 0);
+        defaultRowsAgain = user.shownRows(2);
+    });
+    EXPECT_TRUE(defaultShown);
+    EXPECT_EQ(loopColumns, 4);
+    EXPECT_EQ(defaultColumns, 3);
+    EXPECT_EQ(defaultSource, "ShipIn");
+    EXPECT_EQ(defaultTarget, "OrderOut");
+    EXPECT_FALSE(combosEnabledInDefault);
+    EXPECT_EQ(defaultRows, (std::vector<std::string>{"||"}));
+    EXPECT_EQ(columnsBack, 4);
+    EXPECT_EQ(loopRows, (std::vector<std::string>{"|Customer|CustName|", "|||"}));
+    EXPECT_EQ(defaultRowsAgain, (std::vector<std::string>{"|Total|Amount", "||"}));
+    // Both modes are stored, each with its own row.
+    const std::vector<StoredMapping> stored = storedMappings(41);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].head, (std::vector<int32_t>{41, 41, 0, 0, 0}));
+    EXPECT_EQ(stored[0].paths, (std::vector<std::vector<int32_t>>{{0, 0, 0, 901, -1}, {0, 1, 0, 911, -1}}));
+    EXPECT_EQ(stored[1].head, (std::vector<int32_t>{41, 41, 0, 1, 0}));
+    EXPECT_EQ(stored[1].paths, (std::vector<std::vector<int32_t>>{{0, 0, 0, 912, -1}, {0, 1, 0, 902, -1}}));
 }
 
 class DataMappingRowRulesTest : public DataMappingPageTest {};
