@@ -22,8 +22,10 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 
