@@ -2,6 +2,7 @@
 // set's order, closing, mnemonics and the focus routing that keeps Tab inside the current page.
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/host/table_sets.h"
+#include "app/objectpages/phi/data_mapping_page.h"
 #include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/frame_drawing.h"
@@ -871,6 +872,9 @@ static void RegisterProcessPages() {
     const TaskPage taskPages[] = {{"TASK", TaskDlgProc, RegisterTaskGeneralTemplate},
                                   {"CLASSFCATION", ClassificationDlgProc, RegisterTaskClassificationTemplate},
                                   {"MAPFIELD", FieldMappingDlgProc, RegisterFieldMappingTemplate, PrepareFieldMappingGrid},
+                                  {"MAPTSKNorvik", DataMappingPageDlgProc, RegisterDataMappingTemplates, PrepareDataMappingGrid},
+                                  {"MAPPRCNorvik", DataMappingPageDlgProc, RegisterDataMappingTemplates, PrepareDataMappingGrid},
+                                  {"MAPPHNorvik", DataMappingPageDlgProc, RegisterDataMappingTemplates, PrepareDataMappingGrid},
                                   {"AUTOMATE", AutomateDlgProc, RegisterTaskExecutionTemplate},
                                   {"TASKDET3_0", TaskDet30DlgProc, RegisterTaskDetailsTemplate},
                                   {"RESOURCEALLOC", ResourceAllocDlgProc, RegisterTaskResourcesTemplate},

@@ -16,6 +16,11 @@ constexpr int32_t kMappingPathTable = 71;
 constexpr int32_t kMappingTextTable = 108;
 constexpr int32_t kMappingFieldTable = 58;
 constexpr size_t kMappingFieldKindOffset = 121;
+constexpr size_t kMappingFieldTypeOffset = 40;
+constexpr size_t kFieldDimension = 113;
+constexpr int32_t kMappingMemberTable = 59;
+constexpr int32_t kMemberByStructure = 1;
+constexpr size_t kMemberField = 8, kMemberDimension = 57;
 constexpr size_t kMappingRecordBytes = 75;
 constexpr size_t kMappingPathBytes = 79;
 constexpr int32_t kMappingBySource = 2;
@@ -84,6 +89,61 @@ void FindInitialValues(const DataMappingImage& mapping, std::vector<MappingGridR
             break;
         }
     }
+}
+
+// A data field record (table 58); empty when the key names none.
+std::vector<uint8_t> MappingFieldRecord(int32_t field) {
+    std::vector<std::vector<uint8_t>> found;
+    if (field == 0 || !FindRecordsLocked(kMappingFieldTable, 0, field, found) || found.empty() ||
+        found.front().size() <= kMappingFieldKindOffset)
+        return {};
+    return found.front();
+}
+
+// The member record (table 59) of `field` in the structure `parent`; empty when it is no member.
+std::vector<uint8_t> MappingMemberRecord(int32_t parent, int32_t field) {
+    std::vector<std::vector<uint8_t>> found;
+    if (parent == 0 || !FindRecordsLocked(kMappingMemberTable, kMemberByStructure, parent, found)) return {};
+    for (auto& m : found) {
+        if (m.size() >= kMemberDimension + 4 && bytes::load_i32(m.data(), kMemberField) == field) return std::move(m);
+    }
+    return {};
+}
+
+// The array dimension of `field` within `parent`: the member's own, or the field's when it is a
+// system field, stands at the top level (parent 0) or is no member.
+int32_t MappingDimension(int32_t parent, int32_t field) {
+    const std::vector<uint8_t> record = MappingFieldRecord(field);
+    if (record.empty()) return 0;
+    if (parent != 0 && record[kMappingFieldKindOffset] == 0) {
+        const std::vector<uint8_t> member = MappingMemberRecord(parent, field);
+        if (!member.empty()) return bytes::load_i32(member.data(), kMemberDimension);
+    }
+    return bytes::load_i32(record.data(), kFieldDimension);
+}
+
+// A path breaks the structure rules: its first element is neither a system field nor a member of
+// the side's structure, an element is no member of the one before it, or an index is out of range.
+bool MappingPathBroken(const std::vector<MappingPathElement>& path, int32_t structure) {
+    int32_t parent = structure;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const std::vector<uint8_t> record = MappingFieldRecord(path[i].field);
+        if (record.empty()) return true;
+        const bool systemField = record[kMappingFieldKindOffset] != 0;
+        const bool member = !MappingMemberRecord(parent, path[i].field).empty();
+        if (i == 0 ? !systemField && !member : !member) return true;
+        if (path[i].index != -1 && (path[i].index < 0 || path[i].index >= MappingDimension(parent, path[i].field)))
+            return true;
+        parent = path[i].field;
+    }
+    return false;
+}
+
+// The array dimension a side moves: its last element's when taken whole, else 0.
+int32_t MappingSideDimension(const std::vector<MappingPathElement>& path, int32_t structure) {
+    if (path.empty() || path.back().index != -1) return 0;
+    const int32_t parent = path.size() > 1 ? path[path.size() - 2].field : structure;
+    return MappingDimension(parent, path.back().field);
 }
 
 }  // namespace
@@ -249,4 +309,35 @@ int32_t StoreDataMapping(DataMappingImage& mapping, std::vector<MappingGridRow>&
         if (text != 0 && !kept) DeleteTextRecord(text);
     }
     return status;
+}
+
+bool ValidateMappingRow(MappingGridRow& row, const MappingRowContext& context) {
+    const auto invalid = [&row]() {
+        row.invalid = true;
+        return true;
+    };
+    row.invalid = false;
+    const int32_t lastTarget = row.target.empty() ? 0 : row.target.back().field;
+    if (lastTarget == context.targetStructure) return invalid();
+    const std::vector<uint8_t> sourceField = row.source.empty() ? std::vector<uint8_t>{} : MappingFieldRecord(row.source.back().field);
+    const std::vector<uint8_t> targetField = row.target.empty() ? std::vector<uint8_t>{} : MappingFieldRecord(lastTarget);
+    if (!row.source.empty() && !targetField.empty() &&
+        (sourceField.empty() || sourceField[kMappingFieldTypeOffset] != targetField[kMappingFieldTypeOffset]))
+        return invalid();
+    if (!row.source.empty() && row.source.back().field == context.sourceStructure) return invalid();
+    if (MappingPathBroken(row.source, context.sourceStructure) || MappingPathBroken(row.target, context.targetStructure))
+        return invalid();
+    if (!row.target.empty() && MappingSideDimension(row.source, context.sourceStructure) !=
+                                   MappingSideDimension(row.target, context.targetStructure))
+        return invalid();
+    if (context.columns == 3 && (row.source.empty() || row.target.empty())) return invalid();
+    if (context.globalTarget && !context.processHasGlobalContainer) return invalid();
+    if (!sourceField.empty() && !targetField.empty() && sourceField[kMappingFieldTypeOffset] == 4 &&
+        targetField[kMappingFieldTypeOffset] == 4) {
+        // A field of kind 5 stands for its side's structure.
+        const int32_t from = sourceField[kMappingFieldKindOffset] == 5 ? context.sourceStructure : row.source.back().field;
+        const int32_t to = targetField[kMappingFieldKindOffset] == 5 ? context.targetStructure : lastTarget;
+        if (from != to) return invalid();
+    }
+    return false;
 }

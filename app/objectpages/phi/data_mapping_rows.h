@@ -60,3 +60,16 @@ int32_t LoadDataMapping(DataMappingImage& mapping, std::vector<MappingGridRow>& 
 // then the former ones deleted, so that a failed write leaves the stored rows as they were. The
 // initial values go into text records whose ids the rows take. 0 or the first failing status.
 int32_t StoreDataMapping(DataMappingImage& mapping, std::vector<MappingGridRow>& rows);
+
+// What a row is checked against: the structures of the two sides, the grid's column count and
+// whether the target is the process's global container (and whether the process has one).
+struct MappingRowContext {
+    int32_t sourceStructure = 0;
+    int32_t targetStructure = 0;
+    int32_t columns = 4;
+    bool globalTarget = false;
+    bool processHasGlobalContainer = true;
+};
+// Checks one row's paths against the two structures (data fields of table 58, their members in
+// table 59, array dimensions, types) and sets its invalid mark; true when the row is invalid.
+bool ValidateMappingRow(MappingGridRow& row, const MappingRowContext& context);

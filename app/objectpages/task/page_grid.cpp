@@ -54,6 +54,11 @@ std::string CellTextOf(const PageGrid& g, int32_t row, int32_t column) {
     return g.text(row, column);
 }
 
+std::string EditorTextOf(const PageGrid& g, int32_t row, int32_t column) {
+    if (!g.editText || row < 0 || row >= g.rowCount) return CellTextOf(g, row, column);
+    return g.editText(row, column);
+}
+
 void StoreVisibleTexts(const PageGrid& g) {
     HGLOBAL block = static_cast<HGLOBAL>(DefinitionValue(g, pgd::cell_texts));
     auto* texts = static_cast<uint8_t*>(GlobalLock(block));
@@ -102,7 +107,7 @@ int PageGridCellRoutine(HWND grid, int32_t request, int32_t argument, char* text
     case form_request::CellText:
         if (text)
             bytes::store_text(reinterpret_cast<uint8_t*>(text), 0, kFormCellTextBytes,
-                              CellTextOf(*g, DefinitionValue(*g, pgd::current_row), DefinitionValue(*g, pgd::current_column)));
+                              EditorTextOf(*g, DefinitionValue(*g, pgd::current_row), DefinitionValue(*g, pgd::current_column)));
         return 0;
     default: return 0;
     }
@@ -233,7 +238,7 @@ void RepaintPageGrid(const PageGrid& g) {
     // read back a text of rows no longer shown.
     HWND editor = static_cast<HWND>(DefinitionValue(g, pgd::editor));
     if (editor && DefinitionValue(g, pgd::open_list) == 0)
-        SetWindowTextA(editor, CellTextOf(g, DefinitionValue(g, pgd::current_row), DefinitionValue(g, pgd::current_column)).c_str());
+        SetWindowTextA(editor, EditorTextOf(g, DefinitionValue(g, pgd::current_row), DefinitionValue(g, pgd::current_column)).c_str());
 }
 
 bool EndPageGridEdit(const PageGrid& g) {

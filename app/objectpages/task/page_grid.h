@@ -49,6 +49,9 @@ struct PageGrid {
     // the control deletes it or inserts a row there.
     void (*beforeDelete)(int32_t row) = nullptr;
     void (*beforeInsert)(int32_t row) = nullptr;
+    // Set when the cell editor takes another text than the painted cell (a cell shows a shortened
+    // or formatted value): the text the editor starts with.
+    std::string (*editText)(int32_t row, int32_t column) = nullptr;
     uint32_t tokens[3] = {};
 };
 
