@@ -28,29 +28,6 @@
 
 namespace {
 
-struct PartnerGridUser {
-    HWND grid = 0;
-    const PageGrid* g = nullptr;
-
-    int32_t value(size_t offset) const { return bytes::load_i32(g->definition, offset); }
-    void click(int32_t row, int32_t column) const {
-        const int x = bytes::load_i32(g->columns, static_cast<size_t>(column) * 81 + 4) + 4;
-        const int y = value(8) + (row - value(32)) * value(12) + value(12) / 2;
-        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
-    void choose(int32_t row, int32_t column, const std::string& name) const {
-        click(row, column);
-        SendMessageA(static_cast<HWND>(value(56)), WM_KEYUP, VK_RETURN, 0);
-        HWND list = static_cast<HWND>(value(60));
-        ASSERT_NE(list, 0u) << name;
-        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
-        ASSERT_GE(at, 0) << name << " is not offered";
-        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-        SendMessageA(grid, WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
-    }
-};
-
 std::vector<uint8_t> PartnerDataField(int32_t key, const char* name, uint8_t type) {
     std::vector<uint8_t> r(348, 0);
     bytes::store_i32(r.data(), 0, key);
@@ -77,7 +54,7 @@ protected:
         ResetFormControlForTests();
         OrganisationFixture::TearDown();
     }
-    void runFields(const std::function<void(HWND page, const PartnerGridUser& user)>& drive) {
+    void runFields(const std::function<void(HWND page, const FieldsGridUser& user)>& drive) {
         presenter_->onDialog("SAMPLESRI", [&](HWND host) {
             const std::vector<std::string> names = ObjectDialogPageTemplates();
             const auto at = std::find(names.begin(), names.end(), "BUNDLEFIELD") - names.begin();
@@ -90,7 +67,7 @@ protected:
             HWND page = ObjectDialogPages()[static_cast<size_t>(at)];
             HWND grid = GetDlgItem(page, 9004);
             ASSERT_NE(FindPageGrid(grid), nullptr);
-            drive(page, PartnerGridUser{grid, FindPageGrid(grid)});
+            drive(page, FieldsGridUser{grid, FindPageGrid(grid)});
             if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
         });
         // The general page (another page) loads the list; a new interaction starts without one.
@@ -104,7 +81,7 @@ protected:
     }
     static bool conditionShown(HWND page) { return IsWindowVisible(GetDlgItem(page, 702)) != 0; }
     // Customer conditional with a condition typed, Amount mandatory; whether 702 showed after each.
-    static std::vector<bool> fill(HWND page, const PartnerGridUser& user) {
+    static std::vector<bool> fill(HWND page, const FieldsGridUser& user) {
         std::vector<bool> shown;
         shown.push_back(conditionShown(page));  // an empty row
         user.choose(0, 1, "Customer");
@@ -126,7 +103,7 @@ TEST_F(PartnerFieldsTest, ConditionTextsShowForConditionalRowsAndAreWrittenOnlyO
     std::string shownAgain;
     int refused = -1;
     const int32_t before = storedTextPieces();
-    runFields([&](HWND page, const PartnerGridUser& user) {
+    runFields([&](HWND page, const FieldsGridUser& user) {
         EXPECT_EQ(bytes::load_i32(user.g->definition, 4), 6);  // six columns
         shown = fill(page, user);
         char text[64] = {};
@@ -141,7 +118,7 @@ TEST_F(PartnerFieldsTest, ConditionTextsShowForConditionalRowsAndAreWrittenOnlyO
 
     int32_t textKey = 0, count = 0;
     std::vector<uint8_t> choices;
-    runFields([&](HWND page, const PartnerGridUser& user) {
+    runFields([&](HWND page, const FieldsGridUser& user) {
         fill(page, user);
         int answer = -1;
         SendMessageA(page, 1174, 0, reinterpret_cast<LPARAM>(&answer));

@@ -2,6 +2,7 @@
 // reference number and copy, split and merged when a shape changes; the general page's checks; the
 // Data Flow tab before Apply; the state page's new states; the data fields page's list. Numbers and
 // texts are stated as literals.
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/phi/phi_fields.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ class PhiPagesTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
         createSmallOrganisation();
         ResetObjectDialogHostForTest();
         process_ = newProcess("Phi Pages");
@@ -358,16 +361,7 @@ TEST_F(PhiPagesTest, ANewUseStartsWithThePhisDefaultFields) {
 TEST_F(PhiPagesTest, DataFieldsPageRefusesGapsAndTwins) {
     addDataField(301, "Amount", 1);
     addDataField(302, "Customer", 0);
-    const auto pickField = [](HWND page, int row, int32_t field) {
-        SendDlgItemMessageA(page, 9101, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-        HWND combo = GetDlgItem(page, 9102);
-        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == field)
-                SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        }
-        SendMessageA(page, WM_COMMAND, MAKEWPARAM(9102, CBN_SELCHANGE), static_cast<LPARAM>(combo));
-    };
+    const std::map<int32_t, std::string> names = {{301, "Amount"}, {302, "Customer"}};
     struct Case {
         const char* name;
         std::vector<int32_t> fields;
@@ -388,9 +382,14 @@ TEST_F(PhiPagesTest, DataFieldsPageRefusesGapsAndTwins) {
             chooseAccess(general, 0);
             showTab(host, "FIELDPHI");
             HWND page = pageOf("FIELDPHI");
-            for (size_t row = 0; row < c.fields.size(); ++row) pickField(page, static_cast<int>(row), c.fields[row]);
+            HWND grid = GetDlgItem(page, 9004);
+            ASSERT_NE(FindPageGrid(grid), nullptr);
+            const FieldsGridUser user{grid, FindPageGrid(grid)};
+            EXPECT_EQ(bytes::load_i32(user.g->definition, 4), 3);  // #, Data field, type
+            for (size_t row = 0; row < c.fields.size(); ++row)
+                EXPECT_TRUE(user.choose(static_cast<int32_t>(row), 1, names.at(c.fields[row])));
             if (c.insertAt >= 0) {
-                SendDlgItemMessageA(page, 9101, LB_SETCURSEL, static_cast<WPARAM>(c.insertAt), 0);
+                user.click(c.insertAt, 1);
                 SendMessageA(page, WM_COMMAND, MAKEWPARAM(141, BN_CLICKED), 0);
             }
             refuse = 0;
