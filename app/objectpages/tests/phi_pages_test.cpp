@@ -8,10 +8,12 @@
 #include "app/objectpages/phi/phi_fields.h"
 #include "app/objectpages/phi/phi_pages.h"
 
+#include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -441,3 +443,74 @@ TEST(PhiUseNames, DisplayNameAndCopySuffix) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string PhiNoteStored(int32_t phi) {
+    std::vector<std::vector<uint8_t>> found;
+    if (!FindRecordsLocked(12, 0, phi, found) || found.empty()) return "<no phi>";
+    const int32_t key = bytes::load_i32(found.front().data(), 102);
+    char text[512] = {};
+    ReadNoteTextInto(key, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(PhiPagesTest, TheNotesTabEditsThePhisGeneralNoteAndKeepsItsOtherSections) {
+    // The phi's stored notes: a general section and a second one.
+    const int32_t textKey = StoreNewNoteText("<Notes><Note-1>old</Note-1><Note1>kept</Note1></Notes>");
+    ASSERT_NE(textKey, 0);
+    {
+        std::vector<std::vector<uint8_t>> found;
+        ASSERT_TRUE(FindRecordsLocked(12, 0, order_, found));
+        std::vector<uint8_t> phi = found.front();
+        bytes::store_i32(phi.data(), 102, textKey);
+        ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 12, phi.data()), 0);
+    }
+    std::string shown;
+    const int32_t key = run(0, [&](HWND host, HWND general) {
+        pick(general, order_);
+        chooseAccess(general, 0);
+        showTab(host, "NOTESPHI");
+        HWND notes = pageOf("NOTESPHI");
+        char text[128] = {};
+        GetDlgItemTextA(notes, 702, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(notes, 702, "new");
+    });
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(shown, "old");
+    EXPECT_EQ(PhiNoteStored(order_), "<Notes><Note-1>new</Note-1><Note1>kept</Note1></Notes>");
+
+    // Reopened, the Notes tab shows the stored text; an OK there (the general page unchecked) keeps
+    // the phi's key on the phi.
+    run(key, [&](HWND host, HWND) {
+        showTab(host, "NOTESPHI");
+        HWND notes = pageOf("NOTESPHI");
+        char text[128] = {};
+        GetDlgItemTextA(notes, 702, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(notes, 702, "newer");
+    });
+    EXPECT_EQ(shown, "new");
+    EXPECT_EQ(PhiNoteStored(order_), "<Notes><Note-1>newer</Note-1><Note1>kept</Note1></Notes>");
+
+    // A phi typed as a new name does not take the notes of the phi picked before.
+    const int32_t other = run(0, [&](HWND host, HWND general) {
+        pick(general, order_);
+        chooseAccess(general, 0);
+        SetDlgItemTextA(general, 1013, "Receipt");
+        presenter_->onDialog("MESS1", [](HWND dialog) { EndDialog(dialog, mess_button::Add); });
+        showTab(host, "NOTESPHI");
+        HWND notes = pageOf("NOTESPHI");
+        char text[128] = {};
+        GetDlgItemTextA(notes, 702, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(notes, 702, "for receipts");
+    });
+    ASSERT_NE(other, 0);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(PhiNoteStored(bytes::load_i32(use(other).data(), 4)), "<Notes><Note-1>for receipts</Note-1></Notes>");
+    EXPECT_EQ(PhiNoteStored(order_), "<Notes><Note-1>newer</Note-1><Note1>kept</Note1></Notes>");
+}
