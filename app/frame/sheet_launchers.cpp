@@ -141,6 +141,9 @@ void InstallObjectDialogSheets() {
     processPages.showWorkPerformerSheet = ShowWorkPerformerSheet;
     processPages.showGoalSheet = ShowGoalSheet;
     processPages.showResourcePoolDialog = ShowResourcePoolDialog;
+    processPages.showPhiTypeDialog = ShowPhiTypeDialog;
+    processPages.showPhiPoolDialog = ShowPhiPoolDialogPlain;
+    processPages.showInterfacePoolDialog = ShowInterfacePoolDialog;
     SetProcessPageSheets(processPages);
     // A task definition renamed on the task page reaches the open processes and their views.
     SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {

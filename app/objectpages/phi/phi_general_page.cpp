@@ -15,6 +15,7 @@
 #include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
@@ -832,8 +833,7 @@ void OnCopyNumberChanged(HWND page) {
     RepaintSamples(page);
 }
 
-// The phi type and phi pool dialogs are not part of this version; the lists are reloaded anyway,
-// keeping what the user typed and chose.
+// After the phi type or phi pool sheet the lists are reloaded, keeping what the user typed and chose.
 void ReloadListsKeepingTexts(HWND page) {
     const std::string phiText = ItemText(page, kPgPhiCombo, 300);
     const std::string typeText = ItemText(page, kPgType, 300);
@@ -882,14 +882,21 @@ bool OnPhiCommand(HWND page, int id, int code) {
     case kPgTypeButton:
     case kPgPoolButton:
         if (code != BN_CLICKED) return true;
-        ShowNotAvailable(Host(page), id == kPgTypeButton ? "The phi type sheet" : "The phi sheet");
+        if (id == kPgTypeButton && InstalledProcessPageSheets().showPhiTypeDialog)
+            InstalledProcessPageSheets().showPhiTypeDialog(Host(page));
+        else if (id == kPgPoolButton && InstalledProcessPageSheets().showPhiPoolDialog)
+            InstalledProcessPageSheets().showPhiPoolDialog(Host(page), 0);
+        else
+            ShowNotAvailable(Host(page), id == kPgTypeButton ? "The phi type sheet" : "The phi sheet");
         ReloadListsKeepingTexts(page);
         return true;
     case kPgImageButton:
         if (code == BN_CLICKED) ShowNotAvailable(Host(page), "The phi image");
         return true;
     case kPgFieldsButton:
-        if (code == BN_CLICKED) ShowNotAvailable(Host(page), "The data fields sheet");
+        if (code != BN_CLICKED) return true;
+        if (InstalledProcessPageSheets().showDataFieldsDialog) InstalledProcessPageSheets().showDataFieldsDialog(Host(page), 1, -1);
+        else ShowNotAvailable(Host(page), "The data fields list");
         return true;
     default: return false;
     }

@@ -60,6 +60,10 @@ struct ProcessPageSheets {
     int32_t (*showWorkPerformerSheet)(HWND owner, int32_t a) = nullptr;
     int32_t (*showGoalSheet)(HWND owner, int32_t kind, int32_t a, int32_t* value) = nullptr;
     int32_t (*showResourcePoolDialog)(uint8_t kind, HWND owner) = nullptr;
+    // The phi pages' sheets: phi types, the phi pool and the partner interface pool.
+    int32_t (*showPhiTypeDialog)(HWND owner) = nullptr;
+    int32_t (*showPhiPoolDialog)(HWND owner, int32_t a) = nullptr;
+    int32_t (*showInterfacePoolDialog)(HWND owner, int32_t a) = nullptr;
 };
 ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);
 // The sheets installed now (a sheet left out is null).
