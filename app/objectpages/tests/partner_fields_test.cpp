@@ -2,6 +2,7 @@
 // conditional row with a data field, and condition texts written only when the dialog saves.
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/phi/phi_fields.h"
 #include "app/objectpages/phi/phi_pages.h"
 #include "app/objectpages/task/page_grid.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -148,3 +150,87 @@ TEST_F(PartnerFieldsTest, ConditionTextsShowForConditionalRowsAndAreWrittenOnlyO
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<uint8_t>> PartnerUseFieldRecords(int32_t use) {
+    std::vector<std::vector<uint8_t>> found;
+    if (!FindRecordsLocked(62, 1, use, found)) return {};
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return bytes::load_i32(a.data(), 12) < bytes::load_i32(b.data(), 12); });
+    return found;
+}
+
+}  // namespace
+
+TEST_F(PartnerFieldsTest, ANewUseStartsWithTheDefaultFieldsAndARemovedConditionalFieldTakesItsText) {
+    std::vector<uint8_t> phi(122, 0);
+    bytes::store_i32(phi.data(), 0, 70);
+    bytes::store_padded(phi.data(), 4, 36, "Order exchange");
+    phi[106] = 18;
+    ASSERT_EQ(addOrgRecord(12, phi), 0);
+    for (auto [key, field, position] : {std::tuple{1, 902, 0}, std::tuple{2, 901, 1}}) {
+        std::vector<uint8_t> r(24, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, 70);
+        bytes::store_i32(r.data(), 8, field);
+        bytes::store_i32(r.data(), 12, position);
+        ASSERT_EQ(addOrgRecord(65, r), 0);
+    }
+    const auto run = [&](int32_t key, const std::function<void(HWND host, HWND general, HWND fields)>& drive) {
+        presenter_->onDialog("SAMPLESRI", [&](HWND host) {
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            const auto at = [&](const char* name) {
+                return ObjectDialogPages()[static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin())];
+            };
+            drive(host, at("BUNDLEGEN"), at("BUNDLEFIELD"));
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, k = key, high = 0;
+        OpenObjectPropertyDialog(0, 18, &state, &k, &high, -1);
+        return k;
+    };
+    const auto showFields = [](HWND host) { SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, 2, 0); };
+    std::vector<std::string> shown;
+    const int32_t use = run(0, [&](HWND host, HWND general, HWND fields) {
+        HWND combo = GetDlgItem(general, 1013);
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+        showFields(host);
+        HWND grid = GetDlgItem(fields, 9004);
+        const FieldsGridUser user{grid, FindPageGrid(grid)};
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t column = 1; column < 6; ++column) shown.push_back(user.g->text(row, column));
+        EXPECT_TRUE(user.choose(1, 5, "Conditional"));
+        SetDlgItemTextA(fields, 702, "Only for exports");
+        user.click(0, 1);
+    });
+    ASSERT_NE(use, 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Amount", "Int", "New", "Header", "Mandatory", "Customer", "Char", "New",
+                                               "Header", "Mandatory"}));
+    auto stored = PartnerUseFieldRecords(use);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(bytes::load_i32(stored[0].data(), 8), 902);
+    EXPECT_EQ(bytes::load_i32(stored[1].data(), 8), 901);
+    const int32_t textKey = bytes::load_i32(stored[1].data(), 19);
+    ASSERT_NE(textKey, 0);
+    int32_t length = 0;
+    HGLOBAL text = ReadLongText(textKey, &length, 1);
+    ASSERT_NE(text, 0u);
+    GlobalFree(text);
+
+    // Reopened, the conditional row is deleted: its record and its condition text go on OK.
+    run(use, [&](HWND host, HWND, HWND fields) {
+        showFields(host);
+        HWND grid = GetDlgItem(fields, 9004);
+        const FieldsGridUser user{grid, FindPageGrid(grid)};
+        EXPECT_EQ(user.g->text(1, 1), "Customer");
+        user.click(1, 1);
+        SendMessageA(fields, WM_COMMAND, MAKEWPARAM(142, BN_CLICKED), 0);
+    });
+    stored = PartnerUseFieldRecords(use);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(stored[0].data(), 8), 902);
+    EXPECT_EQ(ReadLongText(textKey, &length, 1), 0u);
+}
