@@ -3,6 +3,7 @@
 #include "app/orgdialogs/org_services.h"
 
 #include "app/documents/process_slots.h"
+#include "app/store/record_walks.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
@@ -121,4 +122,41 @@ TEST_F(OrgServicesTest, UnavailableDialogs_SayNotAvailableAndReportFailure) {
     EXPECT_EQ(RunCalendarDialog(0), 0);
     ASSERT_EQ(presenter_->boxes().size(), 2u);
     EXPECT_EQ(presenter_->boxes()[0].text, "The procedure report is not available in this version.");
+}
+
+TEST_F(OrgServicesTest, DeleteAttachment_TakesItsLinkedRecordAndNoteTextsAlong) {
+    namespace at = records::attachment_table;
+    const int32_t first = StoreNewNoteText("first note");
+    const int32_t second = StoreNewNoteText("second note");
+    const int32_t linkedText = StoreNewNoteText("linked note");
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    records::RecordBuffer linked(at::size);
+    linked.set(at::key, 8);
+    linked.set(at::text, "linked");
+    linked.set(at::long_text, linkedText);
+    ASSERT_EQ(addOrgRecord(44, linked.bytes()), 0);
+    records::RecordBuffer r(at::size);
+    r.set(at::key, 7);
+    r.set(at::text, "C:\\docs\\plan.doc");
+    r.set(at::long_text, first);
+    r.set(at::second_long_text, second);
+    r.set(at::further_attachment, 8);
+    ASSERT_EQ(addOrgRecord(44, r.bytes()), 0);
+    records::RecordBuffer other(at::size);
+    other.set(at::key, 9);
+    other.set(at::text, "kept");
+    ASSERT_EQ(addOrgRecord(44, other.bytes()), 0);
+
+    EXPECT_EQ(DeleteAttachment(7), 0);
+    char text[64] = {};
+    // ReadNoteTextInto answers 0 for a text that is gone.
+    for (const int32_t key : {first, second, linkedText}) EXPECT_EQ(ReadNoteTextInto(key, text, sizeof text), 0) << key;
+    std::vector<std::vector<uint8_t>> found;
+    for (int32_t key : {7, 8}) {
+        FindRecordsLocked(44, 0, key, found);
+        EXPECT_TRUE(found.empty()) << key;
+    }
+    ASSERT_TRUE(FindRecordsLocked(44, 0, 9, found));
+    EXPECT_EQ(found.size(), 1u);
 }
