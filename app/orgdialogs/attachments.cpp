@@ -70,6 +70,17 @@ void RunCommandLine(const std::string& program, const std::string& argument, int
     WinExec(line.c_str(), static_cast<UINT>(show));
 }
 
+// Starts the program on the document as its one argument. An argument list, not a command line:
+// blanks or quotes in either name can neither split it nor add arguments. False when it did not start.
+bool StartWithDocument(const std::string& program, const std::string& document) {
+    std::vector<std::string> argv{program};
+    if (!document.empty()) argv.push_back(document);
+    HANDLE child = SpawnProcess(argv);
+    if (!child) return false;
+    CloseHandle(child);
+    return true;
+}
+
 }  // namespace
 
 void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId) {
@@ -109,16 +120,13 @@ int32_t OpenDocumentFile(HWND owner, const char* path) {
     while (!document.empty() && document.back() == ' ') document.pop_back();
     if (ShellExecuteA(owner, nullptr, document.c_str(), nullptr, nullptr, SW_SHOWNORMAL) >= 32) return 0;
     std::string editor;
-    if (BrowseFile(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, editor))
-        RunCommandLine(editor, document, SW_SHOWNORMAL);
+    if (BrowseFile(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, editor)) StartWithDocument(editor, document);
     return 0;
 }
 
-int32_t StartUmlModeller(HWND owner, const char* filePath) {
+int32_t StartUmlModeller(HWND, const char* filePath) {
     const std::string program = ProgramFolder() + "Classora.exe";
-    const std::string model = filePath ? filePath : "";
-    if (ShellExecuteA(owner, nullptr, program.c_str(), model.c_str(), nullptr, SW_SHOWNORMAL) >= 32) return 0;
-    RunCommandLine(program, model, SW_SHOWNORMAL);
+    StartWithDocument(program, filePath ? filePath : "");
     return 0;
 }
 

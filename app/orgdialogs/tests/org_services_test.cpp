@@ -14,7 +14,13 @@
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace on = object_notes;
@@ -159,4 +165,29 @@ TEST_F(OrgServicesTest, DeleteAttachment_TakesItsLinkedRecordAndNoteTextsAlong) 
     }
     ASSERT_TRUE(FindRecordsLocked(44, 0, 9, found));
     EXPECT_EQ(found.size(), 1u);
+}
+
+TEST_F(OrgServicesTest, OpenDocumentFile_GivesTheDocumentToThePickedEditorAsOneArgument) {
+    if (std::system("command -v xdg-open >/dev/null 2>&1") == 0) GTEST_SKIP() << "the desktop opens documents here";
+    char folder[] = "/tmp/procyra-editor-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string editor = std::string(folder) + "/editor";
+    const std::string seen = std::string(folder) + "/arguments";
+    {
+        std::ofstream script(editor);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << seen << ".part\"\nmv \"" << seen
+               << ".part\" \"" << seen << "\"\n";
+    }
+    ASSERT_EQ(chmod(editor.c_str(), 0755), 0);
+    presenter_->answerFile(editor);
+    const std::string document = "/tmp/my plan; \"draft\" $(x).doc";
+    EXPECT_EQ(OpenDocumentFile(0, document.c_str()), 0);
+    std::string arguments;
+    for (int round = 0; round < 500 && arguments.empty(); ++round) {
+        std::ifstream in(seen);
+        if (in) arguments.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (arguments.empty()) usleep(10000);
+    }
+    EXPECT_EQ(arguments, document + "\n");
+    std::filesystem::remove_all(folder);
 }
