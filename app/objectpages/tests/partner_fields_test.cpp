@@ -10,6 +10,7 @@
 #include "app/base/form_control.h"
 #include "app/base/org_values.h"
 #include "app/documents/long_texts.h"
+#include "app/store/record_walks.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
