@@ -150,6 +150,9 @@ void InstallObjectDialogSheets() {
     processPages.showIntegrationProcessDesigner = [](int32_t application) {
         DisplayJyProcessDesigner(application, 1, CurrentHostWindow());
     };
+    processPages.showPhiTypeDialog = ShowPhiTypeDialog;
+    processPages.showPhiPoolDialog = ShowPhiPoolDialogPlain;
+    processPages.showInterfacePoolDialog = ShowInterfacePoolDialog;
     SetProcessPageSheets(processPages);
     // A task definition renamed on the task page reaches the open processes and their views.
     SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {

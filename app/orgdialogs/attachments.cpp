@@ -3,6 +3,7 @@
 // attachment kind, the attachment commands by type, and the start of the UML modeller.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/documents/long_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/common_dialogs.h"
@@ -94,13 +95,21 @@ int32_t DeleteAttachment(int32_t key) {
     int32_t status = repo_status::Ok;
     // A chain of further attachments ends at a key already seen, so a loop in it cannot hang.
     std::vector<int32_t> seen;
+    int32_t deleted = 0;
     while (key != 0 && status == repo_status::Ok && std::find(seen.begin(), seen.end(), key) == seen.end()) {
         seen.push_back(key);
         std::vector<uint8_t> record;
         if (FindFirstRecord(at::table.number, 0, &key, record) != repo_status::Ok || record.size() < at::size.bytes) break;
-        key = records::RecordView(record.data(), record.size()).get(at::further_attachment);
+        const records::RecordView view(record.data(), record.size());
+        key = view.get(at::further_attachment);
+        // The record's note texts go with it; one that cannot be deleted is only left unused.
+        for (const int32_t text : {view.get(at::long_text), view.get(at::second_long_text)}) {
+            if (text != 0) DeleteLongText(text, 0);
+        }
         status = WriteRepoRecord(repo_write::Delete, at::table.number, record.data());
+        if (status == repo_status::Ok) ++deleted;
     }
+    if (status == repo_status::Ok && deleted > 0) status = WriteRepoTableBack(at::table.number);
     return status;
 }
 
@@ -110,8 +119,7 @@ int32_t OpenDocumentFile(HWND owner, const char* path) {
     while (!document.empty() && document.back() == ' ') document.pop_back();
     if (ShellExecuteA(owner, nullptr, document.c_str(), nullptr, nullptr, SW_SHOWNORMAL) >= 32) return 0;
     std::string editor;
-    if (BrowseFile(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, editor))
-        RunCommandLine(editor, document, SW_SHOWNORMAL);
+    if (BrowseFile(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, editor)) RunCommandLine(editor, document, SW_SHOWNORMAL);
     return 0;
 }
 

@@ -14,15 +14,16 @@ void RegisterPhiPages(HINSTANCE instance) {
         const char* name;
         DLGPROC procedure;
         void (*registerTemplate)(HINSTANCE);
+        PagePreparation prepare = nullptr;
     };
     const PhiPage pages[] = {{"PHI", PhiDlgProc, RegisterPhiGeneralTemplate},
                              {"STATEPHI", PhiStateDlgProc, RegisterPhiStateTemplate},
-                             {"FIELDPHI", PhiFieldsDlgProc, RegisterPhiFieldsTemplate},
-                             {"BUNDLEFIELD", PartnerFieldsDlgProc, RegisterPartnerFieldsTemplate}};
+                             {"FIELDPHI", PhiFieldsDlgProc, RegisterPhiFieldsTemplate, PreparePhiFieldsGrid},
+                             {"BUNDLEFIELD", PhiFieldsDlgProc, RegisterPhiFieldsTemplate, PreparePhiFieldsGrid}};
     for (const PhiPage& page : pages) {
         if (IsObjectPageRegistered(page.name)) continue;
         page.registerTemplate(instance);
-        RegisterObjectPage(page.name, page.procedure);
+        RegisterObjectPage(page.name, page.procedure, page.prepare);
     }
 }
 

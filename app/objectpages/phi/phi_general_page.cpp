@@ -9,12 +9,15 @@
 #include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/message_boxes.h"
+#include "app/documents/long_texts.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/named_record_checks.h"
 #include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -106,6 +109,9 @@ struct PhiGeneralState {
     bool hasTypeColour = false;
     COLORREF copyColour = 0;
     bool hasCopyColour = false;
+    // The phi's notes (the Notes tab edits them) and their text as loaded.
+    HGLOBAL notes = 0;
+    std::string notesAtLoad;
     // The page's table locks, held from its creation to its closing.
     int32_t useLock = repo_lock::Failed;
     int32_t phiLock = repo_lock::Failed;
@@ -273,6 +279,81 @@ void LoadFieldsForIdentity(const uint8_t* use) {
     }
 }
 
+// ---- The phi's notes ----
+
+std::string PhiNotesText(HGLOBAL handle) {
+    std::string text;
+    if (auto* block = static_cast<uint8_t*>(GlobalLock(handle))) {
+        HGLOBAL held = bytes::load_u32(block, object_notes::kTextHandle);
+        if (held && bytes::load_i32(block, object_notes::kTextLength) > 0) {
+            const auto* p = static_cast<const char*>(GlobalLock(held));
+            if (p) text.assign(p, strnlen(p, GlobalSize(held)));
+            GlobalUnlock(held);
+        }
+        GlobalUnlock(handle);
+    }
+    return text;
+}
+
+void FreePhiNotes() {
+    auto& s = General();
+    if (!s.notes) return;
+    if (ObjectDialogWorkingData().notesBlock == s.notes) ObjectDialogWorkingData().notesBlock = 0;
+    if (auto* block = static_cast<uint8_t*>(GlobalLock(s.notes))) {
+        FreeObjectNotes(block);
+        GlobalUnlock(s.notes);
+    }
+    GlobalFree(s.notes);
+    s.notes = 0;
+}
+
+// The notes block of the phi (label "Phi ", owner kind 6), loaded from the phi's notes key and
+// handed to the Notes tab.
+void PreparePhiNotes(int32_t phiKey) {
+    auto& s = General();
+    FreePhiNotes();
+    s.notes = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, object_notes::kBlockBytes);
+    auto* block = static_cast<uint8_t*>(GlobalLock(s.notes));
+    if (!block) return;
+    bytes::store_padded(block, 4, kNameWidth, ResourceText(820));
+    bytes::store_i32(block, object_notes::kTextKey, GetPhiTextKey(phiKey, 0));
+    block[object_notes::kOwnerKind] = 6;
+    bytes::store_i32(block, object_notes::kOwnerKey, phiKey);
+    LoadObjectNotes(block);
+    GlobalUnlock(s.notes);
+    s.notesAtLoad = PhiNotesText(s.notes);
+    ObjectDialogWorkingData().notesBlock = s.notes;
+}
+
+// The phi the notes block was prepared for; -1 when there is no block.
+int32_t PhiNotesOwner() {
+    auto& s = General();
+    auto* block = s.notes ? static_cast<uint8_t*>(GlobalLock(s.notes)) : nullptr;
+    if (!block) return -1;
+    const int32_t owner = bytes::load_i32(block, object_notes::kOwnerKey);
+    GlobalUnlock(s.notes);
+    return owner;
+}
+
+// The notes, when changed, stored under the phi; the block loaded again from what was stored.
+// 0 or the failed status.
+int32_t SavePhiNotes(int32_t phiKey) {
+    auto& s = General();
+    if (!s.notes || PhiNotesText(s.notes) == s.notesAtLoad) return 0;
+    auto* block = static_cast<uint8_t*>(GlobalLock(s.notes));
+    if (!block) return repo_status::NoMemory;
+    bytes::store_i32(block, object_notes::kOwnerKey, phiKey);
+    int32_t status = SaveObjectNotes(block);
+    if (status == 0) status = SaveOrgTextsTable();
+    const int32_t key = bytes::load_i32(block, object_notes::kTextKey);
+    LoadObjectNotes(block);
+    GlobalUnlock(s.notes);
+    if (status != 0) return status;
+    s.notesAtLoad = PhiNotesText(s.notes);
+    bytes::store_i32(s.phi, kPhiNotes, key);
+    return 0;
+}
+
 void ClearPageValues(HWND page) {
     for (int id : {kPgNumber, kPgAbbreviation, kPgCopyNumber}) SetItemText(page, id, "");
     SendDlgItemMessageA(page, kPgAccess, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -304,6 +385,7 @@ void FillFromPhi(HWND page, int32_t phiKey) {
     if (ReadPhiReferenceNumber(page, probe) != 0) bytes::store_text(probe, kUseNumber, 3, "00");
     if (!copyShown) probe[kUseCopy] = '0';
     LoadFieldsForIdentity(probe);
+    PreparePhiNotes(phiKey);
 }
 
 // A use chosen in the Diagram list.
@@ -315,6 +397,7 @@ void FillFromUse(HWND page, int32_t useKey) {
     ClearPageValues(page);
     ShowUseValues(page, use.data());
     if (uint8_t* list = PhiFieldList()) PhiFieldCount() = LoadPhiUseFields(useKey, list);
+    PreparePhiNotes(bytes::load_i32(use.data(), kUsePhi));
 }
 
 // ---- Filling the page ----
@@ -362,6 +445,7 @@ void InitPhiGeneralPage(HWND page) {
         SetFocus(GetDlgItem(page, kPgPhiCombo));
     }
     if (uint8_t* list = PhiFieldList()) PhiFieldCount() = LoadPhiUseFields(s.loadedKey, list);
+    PreparePhiNotes(bytes::load_i32(e, kUsePhi));
     s.filling = false;
 }
 
@@ -396,6 +480,8 @@ int32_t PrepareTypedPhi(HWND page, const std::string& typed) {
     }
     bytes::store_i32(Edited(), kUsePhi, bytes::load_i32(s.phi, 0));
     bytes::store_padded(Edited(), kUseName, kNameWidth, typed);
+    // Another phi's notes are not this one's: a phi named anew starts with its own.
+    if (!s.phiRenamed && PhiNotesOwner() != bytes::load_i32(s.phi, 0)) PreparePhiNotes(bytes::load_i32(s.phi, 0));
     return 0;
 }
 
@@ -577,6 +663,19 @@ int32_t StoreFieldsOf(int32_t useKey) {
 
 int32_t SaveRepositoryRecords() {
     auto& s = General();
+    const bool notesChanged = s.notes && PhiNotesText(s.notes) != s.notesAtLoad;
+    const int32_t phiKey = s.phiAction != 0 ? bytes::load_i32(s.phi, 0) : bytes::load_i32(Edited(), kUsePhi);
+    if (const int32_t status = SavePhiNotes(phiKey)) return status;
+    // Notes changed on an OK from another tab: the phi, not checked this time, takes their key.
+    if (s.phiAction == 0 && notesChanged) {
+        RepoTableLock phis(kPhiTable, 0);
+        int32_t status = 0;
+        if (auto* block = static_cast<uint8_t*>(GlobalLock(s.notes))) {
+            status = StoreNotesReference(block);
+            GlobalUnlock(s.notes);
+        }
+        if (status != 0) return status;
+    }
     // Each organisation table stays loaded from the write to its writing back.
     if (s.phiAction != 0) {
         RepoTableLock phis(kPhiTable, 0);
@@ -734,8 +833,7 @@ void OnCopyNumberChanged(HWND page) {
     RepaintSamples(page);
 }
 
-// The phi type and phi pool dialogs are not part of this version; the lists are reloaded anyway,
-// keeping what the user typed and chose.
+// After the phi type or phi pool sheet the lists are reloaded, keeping what the user typed and chose.
 void ReloadListsKeepingTexts(HWND page) {
     const std::string phiText = ItemText(page, kPgPhiCombo, 300);
     const std::string typeText = ItemText(page, kPgType, 300);
@@ -784,14 +882,21 @@ bool OnPhiCommand(HWND page, int id, int code) {
     case kPgTypeButton:
     case kPgPoolButton:
         if (code != BN_CLICKED) return true;
-        ShowNotAvailable(Host(page), id == kPgTypeButton ? "The phi type sheet" : "The phi sheet");
+        if (id == kPgTypeButton && InstalledProcessPageSheets().showPhiTypeDialog)
+            InstalledProcessPageSheets().showPhiTypeDialog(Host(page));
+        else if (id == kPgPoolButton && InstalledProcessPageSheets().showPhiPoolDialog)
+            InstalledProcessPageSheets().showPhiPoolDialog(Host(page), 0);
+        else
+            ShowNotAvailable(Host(page), id == kPgTypeButton ? "The phi type sheet" : "The phi sheet");
         ReloadListsKeepingTexts(page);
         return true;
     case kPgImageButton:
         if (code == BN_CLICKED) ShowNotAvailable(Host(page), "The phi image");
         return true;
     case kPgFieldsButton:
-        if (code == BN_CLICKED) ShowNotAvailable(Host(page), "The data fields sheet");
+        if (code != BN_CLICKED) return true;
+        if (InstalledProcessPageSheets().showDataFieldsDialog) InstalledProcessPageSheets().showDataFieldsDialog(Host(page), 1, -1);
+        else ShowNotAvailable(Host(page), "The data fields list");
         return true;
     default: return false;
     }
@@ -946,6 +1051,7 @@ INT_PTR PhiDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     case opm::PageClosing:
+        FreePhiNotes();
         ReleaseRepoTable(s.phiLock, kPhiTable, 1);
         ReleaseRepoTable(s.useLock, kUseTable, 1);
         s.phiLock = s.useLock = repo_lock::Failed;

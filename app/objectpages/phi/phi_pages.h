@@ -15,16 +15,18 @@ int32_t OpenPhiObjectDialog(HWND parent, int32_t mode, int32_t* objectId, int32_
 
 INT_PTR PhiDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR PhiStateDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// The data fields page of both sets: "FIELDPHI" (three columns) and "BUNDLEFIELD" (six columns
+// and the condition texts).
 INT_PTR PhiFieldsDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-// The partner interaction set's fields page ("BUNDLEFIELD"): six columns and condition texts.
-INT_PTR PartnerFieldsDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// Sets up the fields page's grid for the set being opened (3 columns in the phi set, 6 in the
+// partner interaction set), every row cleared; 0, or 1 when memory runs out.
+int32_t PreparePhiFieldsGrid(HWND host);
 // Registers the templates and procedures of the phi pages this subsystem provides, unless a page
 // of that template is registered already.
 void RegisterPhiPages(HINSTANCE instance);
 void RegisterPhiGeneralTemplate(HINSTANCE instance);
 void RegisterPhiStateTemplate(HINSTANCE instance);
 void RegisterPhiFieldsTemplate(HINSTANCE instance);
-void RegisterPartnerFieldsTemplate(HINSTANCE instance);
 
 // The display name of a phi use image (126 bytes): the name without trailing blanks, then " RN"
 // unless the reference number is "00", then " C" and the copy digit for a copy.

@@ -63,6 +63,10 @@ struct ProcessPageSheets {
     // The integration server's applications dialog, and its process designer of an application.
     int32_t (*showIntegrationApplications)(HWND owner) = nullptr;
     void (*showIntegrationProcessDesigner)(int32_t application) = nullptr;
+    // The phi pages' sheets: phi types, the phi pool and the partner interface pool.
+    int32_t (*showPhiTypeDialog)(HWND owner) = nullptr;
+    int32_t (*showPhiPoolDialog)(HWND owner, int32_t a) = nullptr;
+    int32_t (*showInterfacePoolDialog)(HWND owner, int32_t a) = nullptr;
 };
 ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);
 // The sheets installed now (a sheet left out is null).

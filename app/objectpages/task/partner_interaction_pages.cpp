@@ -1,10 +1,15 @@
 #include "app/objectpages/task/partner_interaction_pages.h"
 
+#include "app/objectpages/phi/phi_fields.h"
 #include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
+#include "app/documents/long_texts.h"
+#include "app/documents/named_record_checks.h"
+#include "app/objectpages/process/process_pages.h"
+#include "app/objectpages/process_services.h"
 #include "app/tables/view_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/task/object_notes_pages.h"
@@ -13,9 +18,12 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
@@ -33,11 +41,15 @@ namespace opm = object_page_message;
 
 constexpr int32_t kPartnerPhiTable = 12;
 constexpr int32_t kPartnerUseTable = 16;
+constexpr int32_t kPartnerTypeTable = 11;
+constexpr size_t kPartnerTypeBytes = 65;
+// Phi type offsets.
+constexpr size_t kTypeName = 4, kTypeCategory = 40, kTypeColour = 41;
 constexpr size_t kPartnerPhiBytes = 122;
 constexpr uint8_t kPartnerClass = 18;
 // Phi use offsets.
 constexpr size_t kUsePhi = 4, kUseName = 8, kUseNumber = 44, kUseAccess = 48, kUseAbbreviation = 49, kUseCount = 66,
-                 kUseKind = 78, kUseVolume = 79, kUseVolumePeriod = 83, kUseTimeOut = 84, kUseTimeOutUnit = 88,
+                 kUseType = 70, kUseKind = 78, kUseVolume = 79, kUseVolumePeriod = 83, kUseTimeOut = 84, kUseTimeOutUnit = 88,
                  kUseRetries = 89, kUseFlags = 93, kUseTexts = 97;
 // Phi record offsets.
 constexpr size_t kPhiName = 4, kPhiAbbreviation = 40, kPhiAccess = 49, kPhiCopies = 50, kPhiType = 94, kPhiNotes = 102,
@@ -46,15 +58,22 @@ constexpr size_t kPartnerNameWidth = 35;
 // Controls of the general page.
 constexpr int kPartnerName = 1013, kPartnerNumber = 1002, kPartnerAbbreviation = 451, kPartnerAccess = 704,
               kPartnerVolume = 452, kPartnerVolumePeriod = 702, kPartnerTimeOut = 453, kPartnerTimeOutUnit = 703,
-              kPartnerRetries = 454, kPartnerPool = 10301;
+              kPartnerRetries = 454, kPartnerPool = 10301, kPartnerType = 705, kPartnerCategory = 701,
+              kPartnerTypeColour = 107, kPartnerTypeBitmap = 108, kPartnerTypeButton = 710;
 // Controls of the attributes page.
 constexpr int kAttrSections = 92, kAttrText = 702, kAttrName = 1005, kAttrNumber = 1014, kAttrAbbreviation = 1012;
 constexpr int kAttrFlags[4] = {1003, 1004, 1006, 1007};
 
 struct PartnerPagesState {
     int32_t lastPhi = 0;
+    int32_t selectedPhi = 0;  // the phi picked in 1013 (or loaded) before a name was typed
+    int32_t question = -1;    // the answer to question 42, -1 not asked
     std::vector<uint8_t> phi = std::vector<uint8_t>(kPartnerPhiBytes, 0);
     int32_t phiAction = 0;  // 1 add, 2 update
+    std::vector<uint8_t> type = std::vector<uint8_t>(kPartnerTypeBytes, 0);
+    int32_t typeAction = 0;  // 1 add, 2 update
+    COLORREF typeColour = 0;
+    bool hasTypeColour = false;
     HGLOBAL phiNotes = 0;
     HGLOBAL securityTexts = 0;
     NoteSlots slots{};
@@ -131,6 +150,16 @@ HGLOBAL PartnerNotesBlock(HGLOBAL block, int32_t textKey, int32_t phi, bool seco
     return block;
 }
 
+// The phi the notes block was loaded for; -1 without a block.
+int32_t PartnerNotesOwner() {
+    auto& s = PartnerPages();
+    auto* b = s.phiNotes ? static_cast<uint8_t*>(GlobalLock(s.phiNotes)) : nullptr;
+    if (!b) return -1;
+    const int32_t owner = bytes::load_i32(b, object_notes::kOwnerKey);
+    GlobalUnlock(s.phiNotes);
+    return owner;
+}
+
 void ReloadPhiNotes() {
     auto& s = PartnerPages();
     s.phiNotes = PartnerNotesBlock(s.phiNotes, bytes::load_i32(s.phi.data(), kPhiNotes), bytes::load_i32(s.phi.data(), 0), false);
@@ -179,6 +208,63 @@ void ShowPartnerNumber(HWND page, int id, int32_t value) {
     SetDlgItemTextA(page, id, text);
 }
 
+std::string PartnerString(UINT id) {
+    char text[64] = {};
+    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
+    return text;
+}
+
+void FillPartnerTypes(HWND page) {
+    SendDlgItemMessageA(page, kPartnerType, CB_RESETCONTENT, 0, 0);
+    AddComboEntry(page, kPartnerType, " ", 0);
+    WalkTableInIndexOrder(kPartnerTypeTable, 0, [&](const uint8_t* r) {
+        AddComboEntry(page, kPartnerType, PartnerField(r, kTypeName, kPartnerNameWidth).c_str(), bytes::load_i32(r, 0));
+    });
+}
+
+void FillPartnerNames(HWND page) {
+    SendDlgItemMessageA(page, kPartnerName, CB_RESETCONTENT, 0, 0);
+    WalkTableInIndexOrder(kPartnerPhiTable, 0, [&](const uint8_t* r) {
+        if (r[kPhiClass] != kPartnerClass) return;
+        AddComboEntry(page, kPartnerName, PartnerField(r, kPhiName, kPartnerNameWidth).c_str(), bytes::load_i32(r, 0));
+    });
+}
+
+// The type of the key in 705 with its category and colour (none for 0 or a missing type).
+void ShowPartnerType(HWND page, int32_t key) {
+    auto& s = PartnerPages();
+    s.hasTypeColour = false;
+    SelectComboData(page, kPartnerType, key);
+    SendDlgItemMessageA(page, kPartnerCategory, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    std::vector<std::vector<uint8_t>> found;
+    if (key != 0 && FindRecordsLocked(kPartnerTypeTable, 0, key, found) && !found.empty() &&
+        found.front().size() >= kPartnerTypeBytes) {
+        const uint8_t* t = found.front().data();
+        const uint8_t category = t[kTypeCategory] >= '0' ? t[kTypeCategory] - '0' : t[kTypeCategory];
+        if (category <= 2) SendDlgItemMessageA(page, kPartnerCategory, CB_SETCURSEL, category, 0);
+        s.typeColour = static_cast<COLORREF>(bytes::load_u32(t, kTypeColour));
+        s.hasTypeColour = true;
+    }
+    for (int id : {kPartnerTypeColour, kPartnerTypeBitmap}) {
+        if (HWND control = GetDlgItem(page, id)) InvalidateRect(control, nullptr, TRUE);
+    }
+    InvalidateRect(page, nullptr, TRUE);
+}
+
+// After the phi type or partner interface sheet: the lists again, keeping what was typed or picked.
+void ReloadPartnerLists(HWND page) {
+    const std::string name = PartnerItemText(page, kPartnerName);
+    const LPARAM picked = SelectedComboData(page, kPartnerName, 0);
+    const std::string typeText = PartnerItemText(page, kPartnerType);
+    const LPARAM typeKey = SelectedComboData(page, kPartnerType, 0);
+    FillPartnerNames(page);
+    if (picked != 0) SelectComboData(page, kPartnerName, picked);
+    else SetDlgItemTextA(page, kPartnerName, name.c_str());
+    FillPartnerTypes(page);
+    if (typeKey != 0) SelectComboData(page, kPartnerType, typeKey);
+    else SetDlgItemTextA(page, kPartnerType, typeText.c_str());
+}
+
 void ClearPartnerFields(HWND page) {
     SendDlgItemMessageA(page, kPartnerAccess, CB_SETCURSEL, 0, 0);
     SetDlgItemTextA(page, kPartnerAbbreviation, "");
@@ -193,6 +279,11 @@ void FillFromPartnerPhi(HWND page, int32_t key) {
     SetDlgItemTextA(page, kPartnerAbbreviation, PartnerField(s.phi.data(), kPhiAbbreviation, 8).c_str());
     SendDlgItemMessageA(page, kPartnerAccess, CB_SETCURSEL, s.phi[kPhiAccess] == 1 || s.phi[kPhiAccess] == '1' ? 1 : 0, 0);
     SetDlgItemTextA(page, kPartnerNumber, "");
+    ShowPartnerType(page, bytes::load_i32(s.phi.data(), kPhiType));
+    if (uint8_t* list = PhiFieldList()) {
+        PhiFieldCount() = LoadPhiDefaultFields(key, list);
+        GlobalUnlock(ObjectDialogBlock(0));
+    }
     ReloadPhiNotes();
 }
 
@@ -216,19 +307,21 @@ void FillPartnerGeneralPage(HWND page) {
         LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
         SendDlgItemMessageA(page, kPartnerAccess, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
+    SendDlgItemMessageA(page, kPartnerCategory, CB_RESETCONTENT, 0, 0);
+    for (UINT id : {603u, 604u, 605u}) AddComboEntry(page, kPartnerCategory, PartnerString(id).c_str(), 0);
     ClearPartnerFields(page);
-    WalkTableInIndexOrder(kPartnerPhiTable, 0, [&](const uint8_t* r) {
-        if (r[kPhiClass] != kPartnerClass) return;
-        AddComboEntry(page, kPartnerName, PartnerField(r, kPhiName, kPartnerNameWidth).c_str(), bytes::load_i32(r, 0));
-    });
+    FillPartnerTypes(page);
+    FillPartnerNames(page);
+    s.question = -1;
     uint8_t* use = Use();
     std::vector<std::vector<uint8_t>> found;
     const int32_t key = bytes::load_i32(use, 0);
     if (key != 0 && FindRecordsLocked(kPartnerUseTable, 0, key, found) && !found.empty()) {
         std::memcpy(use, found.front().data(), std::min<size_t>(found.front().size(), kPhiUseRecordSize));
-        s.lastPhi = bytes::load_i32(use, kUsePhi);
+        s.lastPhi = s.selectedPhi = bytes::load_i32(use, kUsePhi);
         ReadPartnerPhi(s.lastPhi, s.phi);
         SelectComboData(page, kPartnerName, s.lastPhi);
+        if (bytes::load_i32(use, kUseType) != 0) ShowPartnerType(page, bytes::load_i32(use, kUseType));
         SetDlgItemTextA(page, kPartnerAbbreviation, PartnerField(use, kUseAbbreviation, 8).c_str());
         SendDlgItemMessageA(page, kPartnerAccess, CB_SETCURSEL, use[kUseAccess] == 1 ? 1 : 0, 0);
         SetDlgItemTextA(page, kPartnerNumber, PartnerField(use, kUseNumber, 2).c_str());
@@ -240,6 +333,12 @@ void FillPartnerGeneralPage(HWND page) {
     }
     s.securityTexts = PartnerNotesBlock(s.securityTexts, bytes::load_i32(use, kUseTexts), s.lastPhi, true);
     ReloadPhiNotes();
+    if (uint8_t* list = PhiFieldList()) {
+        PhiFieldCount() = LoadPhiUseFields(key, list);
+        GlobalUnlock(ObjectDialogBlock(0));
+    } else {
+        PhiFieldCount() = 0;
+    }
 }
 
 // Volume or time-out: a whole number up to 999,999 and its unit, into the int32 and the unit byte.
@@ -365,26 +464,51 @@ int32_t ValidatePartnerInteraction(HWND page) {
         SendDlgItemMessageA(page, kPartnerName, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
         selected = PartnerTrimmed(text);
     }
+    bool renamed = false;
+    const int32_t phiBefore = s.lastPhi;
     if (at >= 0 && selected == typed) {
         if (selected.size() > kPartnerNameWidth) return 20;
-        s.lastPhi = static_cast<int32_t>(SendDlgItemMessageA(page, kPartnerName, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+        s.lastPhi = s.selectedPhi =
+            static_cast<int32_t>(SendDlgItemMessageA(page, kPartnerName, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
         ReadPartnerPhi(s.lastPhi, s.phi);
     } else {
-        // A typed name: an existing partner interaction of that name, else a new one.
         if (typed.size() > kPartnerNameWidth) {
             SetFocus(GetDlgItem(page, kPartnerName));
             return 91;
         }
-        const int32_t existing = FindPartnerPhiByName(typed);
-        if (existing != 0) {
-            s.lastPhi = existing;
-            ReadPartnerPhi(existing, s.phi);
-        } else {
-            s.lastPhi = 0;
-            s.phi.assign(kPartnerPhiBytes, 0);
-            s.phiAction = 1;
+        // A name typed over an earlier pick: rename that partner interaction, or add another.
+        std::vector<uint8_t> earlier;
+        if (s.selectedPhi != 0 && ReadPartnerPhi(s.selectedPhi, earlier) &&
+            PartnerField(earlier.data(), kPhiName, kPartnerNameWidth) != typed) {
+            if (s.question == -1) s.question = ShowCatalogMessageDialog(GetParent(page), 42, 0);
+            if (s.question != mess_button::Update && s.question != mess_button::Add) return 400;
+            renamed = s.question == mess_button::Update;
         }
-        ReloadPhiNotes();
+        if (renamed) {
+            s.lastPhi = s.selectedPhi;
+            s.phi = earlier;
+            s.phiAction = 2;
+        } else {
+            // A typed name: an existing partner interaction of that name, else a new one.
+            const int32_t existing = FindPartnerPhiByName(typed);
+            if (existing != 0) {
+                s.lastPhi = existing;
+                ReadPartnerPhi(existing, s.phi);
+            } else {
+                s.lastPhi = 0;
+                s.phi.assign(kPartnerPhiBytes, 0);
+                s.phiAction = 1;
+                // A new partner interaction starts with no fields but those the user gives it.
+                if (phiBefore != 0) {
+                    if (uint8_t* list = PhiFieldList()) {
+                        PhiFieldCount() = LoadPhiDefaultFields(0, list);
+                        GlobalUnlock(ObjectDialogBlock(0));
+                    }
+                }
+            }
+            // Another partner interaction's notes are not this one's.
+            if (PartnerNotesOwner() != s.lastPhi) ReloadPhiNotes();
+        }
     }
     PutPadded(use, kUseName, kPartnerNameWidth, at >= 0 && selected == typed ? selected : typed);
     bytes::store_i32(use, kUsePhi, s.lastPhi);
@@ -408,11 +532,52 @@ int32_t ValidatePartnerInteraction(HWND page) {
         return code;
     }
 
+    // The type, read unless the phi is new or renamed (its controls are hidden: as loaded).
+    s.typeAction = 0;
+    if (s.phiAction == 0) {
+        int32_t typeKey = static_cast<int32_t>(SelectedComboData(page, kPartnerType, -1));
+        const std::string typeText = PartnerTrimmed(PartnerItemText(page, kPartnerType));
+        if (typeKey < 0 && !typeText.empty()) {
+            typeKey = LookUpTypedPhiTypeName(page);
+            if (typeKey <= 0) {
+                s.type.assign(kPartnerTypeBytes, 0);
+                PutPadded(s.type.data(), kTypeName, kPartnerNameWidth, typeText);
+                const int32_t check = AddNamedRecordTable11(s.type.data());
+                typeKey = check == name_check::Prepared || check == name_check::Exists ? bytes::load_i32(s.type.data(), 0) : 0;
+                if (check == name_check::Prepared) s.typeAction = 1;
+            }
+        } else if (typeKey < 0 || typeText.empty()) {
+            typeKey = 0;
+        }
+        bytes::store_i32(use, kUseType, typeKey);
+        if (typeKey != 0 && s.typeAction == 0) {
+            std::vector<std::vector<uint8_t>> found;
+            if (FindRecordsLocked(kPartnerTypeTable, 0, typeKey, found) && !found.empty()) {
+                s.type = found.front();
+                s.type.resize(kPartnerTypeBytes);
+                s.typeAction = 2;
+            }
+        }
+        if (s.typeAction != 0) {
+            const LRESULT category = SendDlgItemMessageA(page, kPartnerCategory, CB_GETCURSEL, 0, 0);
+            s.type[kTypeCategory] = static_cast<uint8_t>(category < 0 ? 0 : category);
+        }
+    }
+
     if (s.phiAction == 0) s.phiAction = 2;
     if (s.phiAction == 1) {
         s.phi[kPhiAccess] = use[kUseAccess];
         bytes::store_i32(s.phi.data(), kPhiCopies, 0);
-        bytes::store_i32(s.phi.data(), kPhiType, bytes::load_i32(use, 70));
+        bytes::store_i32(s.phi.data(), kPhiType, bytes::load_i32(use, kUseType));
+    } else {
+        // The stored phi taken afresh, with the use's name and abbreviation; after Update also its
+        // access and type.
+        std::vector<uint8_t> stored;
+        if (ReadPartnerPhi(s.lastPhi, stored)) s.phi = stored;
+        if (renamed || s.question == mess_button::Update) {
+            s.phi[kPhiAccess] = use[kUseAccess];
+            bytes::store_i32(s.phi.data(), kPhiType, bytes::load_i32(use, kUseType));
+        }
     }
     std::memcpy(s.phi.data() + kPhiName, use + kUseName, 36);
     PutPadded(s.phi.data(), kPhiAbbreviation, 8, abbreviation);
@@ -425,6 +590,7 @@ int32_t SavePartnerInteraction() {
     int32_t status = 0;
     if (auto* b = static_cast<uint8_t*>(GlobalLock(s.phiNotes))) {
         status = SaveObjectNotes(b);
+        if (status == 0) status = SaveOrgTextsTable();
         if (status == 0) bytes::store_i32(s.phi.data(), kPhiNotes, bytes::load_i32(b, object_notes::kTextKey));
         GlobalUnlock(s.phiNotes);
     }
@@ -448,7 +614,24 @@ int32_t SavePartnerInteraction() {
         status = WriteRepoRecord(s.phiAction == 1 ? repo_write::Add : repo_write::Update, kPartnerPhiTable, s.phi.data());
         if (status == 0) status = WriteRepoTableBack(kPartnerPhiTable);
         if (status != 0) return status;
+        if (s.phiAction == 2) {
+            HCURSOR previous = SetCursor(LoadCursorA(0, IDC_WAIT));
+            PropagateOpenProcessChange(1, s.lastPhi);
+            SetCursor(previous);
+        } else if (uint8_t* list = PhiFieldList()) {
+            status = StorePhiDefaultFields(s.lastPhi, list, PhiFieldCount());
+            GlobalUnlock(ObjectDialogBlock(0));
+            if (status != 0) return status;
+        }
     }
+    if (s.typeAction != 0) {
+        RepoTableLock types(kPartnerTypeTable, 0);
+        status = WriteRepoRecord(s.typeAction == 1 ? repo_write::Add : repo_write::Update, kPartnerTypeTable, s.type.data());
+        if (status == 0) status = WriteRepoTableBack(kPartnerTypeTable);
+        if (status != 0) return status;
+        if (s.typeAction == 2) PropagateOpenProcessChange(12, bytes::load_i32(s.type.data(), 0));
+    }
+    s.typeAction = 0;
     s.phiAction = 0;
     RepoTableLock hold(kPartnerUseTable, 0);
     const bool adding = bytes::load_i32(use, 0) == 0;
@@ -458,7 +641,16 @@ int32_t SavePartnerInteraction() {
         bytes::store_i32(use, 0, key);
     }
     status = WriteRepoRecord(adding ? repo_write::Add : repo_write::Update, kPartnerUseTable, use);
-    if (status != 0 && adding) bytes::store_i32(use, 0, 0);
+    if (status != 0) {
+        if (adding) bytes::store_i32(use, 0, 0);
+        return status;
+    }
+    s.selectedPhi = s.lastPhi;
+    s.question = -1;
+    uint8_t* list = PhiFieldList();
+    if (!list) return 0;
+    status = StorePhiUseFields(bytes::load_i32(use, 0), list, PhiFieldCount());
+    GlobalUnlock(ObjectDialogBlock(0));
     return status;
 }
 
@@ -468,6 +660,7 @@ INT_PTR PartnerInteractionGeneralDlgProc(HWND page, UINT message, WPARAM wParam,
     case WM_INITDIALOG: FillPartnerGeneralPage(page); return TRUE;
     case opm::PageValidate: {
         const int32_t code = ValidatePartnerInteraction(page);
+        if (code == 400 || code == 1000) s.question = -1;
         if (code != 0 && code != 400 && code != 1000 && code != 25885) ShowCatalogError(GetParent(page), code, 0);
         AnswerPartnerPage(lParam, code != 0 ? 1 : 0);
         return TRUE;
@@ -485,11 +678,46 @@ INT_PTR PartnerInteractionGeneralDlgProc(HWND page, UINT message, WPARAM wParam,
         return TRUE;
     }
     case opm::PageClosing: FreePartnerBlocks(); return TRUE;
+    case WM_PAINT: {
+        static const int32_t frames[] = {kPartnerName, kPartnerNumber, kPartnerAbbreviation, kPartnerAccess,
+                                         kPartnerVolume, kPartnerVolumePeriod, kPartnerTimeOut, kPartnerTimeOutUnit,
+                                         kPartnerRetries};
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(page, &paint);
+        DrawPageControlFrames(dc, page, frames, 0, static_cast<int32_t>(std::size(frames)) - 1, 0);
+        EndPaint(page, &paint);
+        return TRUE;
+    }
     case WM_COMMAND:
         if (ForwardPartnerCommand(page, wParam)) return TRUE;
         if (LOWORD(wParam) == kPartnerName && HIWORD(wParam) == CBN_SELCHANGE) {
             ClearPartnerFields(page);
-            FillFromPartnerPhi(page, static_cast<int32_t>(SelectedComboData(page, kPartnerName, 0)));
+            s.question = -1;
+            s.selectedPhi = static_cast<int32_t>(SelectedComboData(page, kPartnerName, 0));
+            FillFromPartnerPhi(page, s.selectedPhi);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == kPartnerType && HIWORD(wParam) == CBN_SELCHANGE) {
+            ShowPartnerType(page, static_cast<int32_t>(SelectedComboData(page, kPartnerType, 0)));
+            return TRUE;
+        }
+        if (LOWORD(wParam) == kPartnerType && HIWORD(wParam) == CBN_KILLFOCUS) {
+            if (SendDlgItemMessageA(page, kPartnerType, CB_GETCURSEL, 0, 0) < 0) {
+                const int32_t key = LookUpTypedPhiTypeName(page);
+                if (key > 0) ShowPartnerType(page, key);
+            }
+            return TRUE;
+        }
+        if ((LOWORD(wParam) == kPartnerTypeButton || LOWORD(wParam) == kPartnerPool) && HIWORD(wParam) == BN_CLICKED) {
+            const ProcessPageSheets& sheets = InstalledProcessPageSheets();
+            if (LOWORD(wParam) == kPartnerTypeButton) {
+                if (sheets.showPhiTypeDialog) sheets.showPhiTypeDialog(GetParent(page));
+                else ShowNotAvailable(GetParent(page), "The phi type sheet");
+            } else {
+                if (sheets.showInterfacePoolDialog) sheets.showInterfacePoolDialog(GetParent(page), 0);
+                else ShowNotAvailable(GetParent(page), "The partner interface pool");
+            }
+            ReloadPartnerLists(page);
             return TRUE;
         }
         if (LOWORD(wParam) == kPartnerName && HIWORD(wParam) == CBN_KILLFOCUS) {
@@ -544,6 +772,15 @@ INT_PTR PartnerInteractionAttributesDlgProc(HWND page, UINT message, WPARAM wPar
         s.split = false;
         AnswerPartnerPage(lParam, 0);
         return TRUE;
+    case WM_PAINT: {
+        static const int32_t frames[] = {kAttrAbbreviation, 450, kAttrName, kAttrNumber};
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(page, &paint);
+        DrawPageControlFrames(dc, page, frames, 0, static_cast<int32_t>(std::size(frames)) - 1, 0);
+        EndPaint(page, &paint);
+        ShowAttributeOwner(page);
+        return TRUE;
+    }
     case WM_COMMAND:
         if (ForwardPartnerCommand(page, wParam)) return TRUE;
         if (LOWORD(wParam) == kAttrSections && HIWORD(wParam) == CBN_SELCHANGE) {

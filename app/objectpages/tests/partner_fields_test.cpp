@@ -2,6 +2,7 @@
 // conditional row with a data field, and condition texts written only when the dialog saves.
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/phi/phi_fields.h"
 #include "app/objectpages/phi/phi_pages.h"
 #include "app/objectpages/task/page_grid.h"
@@ -9,6 +10,7 @@
 #include "app/base/form_control.h"
 #include "app/base/org_values.h"
 #include "app/documents/long_texts.h"
+#include "app/store/record_walks.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -23,33 +25,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct PartnerGridUser {
-    HWND grid = 0;
-    const PageGrid* g = nullptr;
-
-    int32_t value(size_t offset) const { return bytes::load_i32(g->definition, offset); }
-    void click(int32_t row, int32_t column) const {
-        const int x = bytes::load_i32(g->columns, static_cast<size_t>(column) * 81 + 4) + 4;
-        const int y = value(8) + (row - value(32)) * value(12) + value(12) / 2;
-        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
-    void choose(int32_t row, int32_t column, const std::string& name) const {
-        click(row, column);
-        SendMessageA(static_cast<HWND>(value(56)), WM_KEYUP, VK_RETURN, 0);
-        HWND list = static_cast<HWND>(value(60));
-        ASSERT_NE(list, 0u) << name;
-        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
-        ASSERT_GE(at, 0) << name << " is not offered";
-        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-        SendMessageA(grid, WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
-    }
-};
 
 std::vector<uint8_t> PartnerDataField(int32_t key, const char* name, uint8_t type) {
     std::vector<uint8_t> r(348, 0);
@@ -77,7 +57,7 @@ protected:
         ResetFormControlForTests();
         OrganisationFixture::TearDown();
     }
-    void runFields(const std::function<void(HWND page, const PartnerGridUser& user)>& drive) {
+    void runFields(const std::function<void(HWND page, const FieldsGridUser& user)>& drive) {
         presenter_->onDialog("SAMPLESRI", [&](HWND host) {
             const std::vector<std::string> names = ObjectDialogPageTemplates();
             const auto at = std::find(names.begin(), names.end(), "BUNDLEFIELD") - names.begin();
@@ -90,7 +70,7 @@ protected:
             HWND page = ObjectDialogPages()[static_cast<size_t>(at)];
             HWND grid = GetDlgItem(page, 9004);
             ASSERT_NE(FindPageGrid(grid), nullptr);
-            drive(page, PartnerGridUser{grid, FindPageGrid(grid)});
+            drive(page, FieldsGridUser{grid, FindPageGrid(grid)});
             if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
         });
         // The general page (another page) loads the list; a new interaction starts without one.
@@ -104,7 +84,7 @@ protected:
     }
     static bool conditionShown(HWND page) { return IsWindowVisible(GetDlgItem(page, 702)) != 0; }
     // Customer conditional with a condition typed, Amount mandatory; whether 702 showed after each.
-    static std::vector<bool> fill(HWND page, const PartnerGridUser& user) {
+    static std::vector<bool> fill(HWND page, const FieldsGridUser& user) {
         std::vector<bool> shown;
         shown.push_back(conditionShown(page));  // an empty row
         user.choose(0, 1, "Customer");
@@ -126,7 +106,7 @@ TEST_F(PartnerFieldsTest, ConditionTextsShowForConditionalRowsAndAreWrittenOnlyO
     std::string shownAgain;
     int refused = -1;
     const int32_t before = storedTextPieces();
-    runFields([&](HWND page, const PartnerGridUser& user) {
+    runFields([&](HWND page, const FieldsGridUser& user) {
         EXPECT_EQ(bytes::load_i32(user.g->definition, 4), 6);  // six columns
         shown = fill(page, user);
         char text[64] = {};
@@ -141,7 +121,7 @@ TEST_F(PartnerFieldsTest, ConditionTextsShowForConditionalRowsAndAreWrittenOnlyO
 
     int32_t textKey = 0, count = 0;
     std::vector<uint8_t> choices;
-    runFields([&](HWND page, const PartnerGridUser& user) {
+    runFields([&](HWND page, const FieldsGridUser& user) {
         fill(page, user);
         int answer = -1;
         SendMessageA(page, 1174, 0, reinterpret_cast<LPARAM>(&answer));
@@ -171,3 +151,87 @@ TEST_F(PartnerFieldsTest, ConditionTextsShowForConditionalRowsAndAreWrittenOnlyO
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<uint8_t>> PartnerUseFieldRecords(int32_t use) {
+    std::vector<std::vector<uint8_t>> found;
+    if (!FindRecordsLocked(62, 1, use, found)) return {};
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return bytes::load_i32(a.data(), 12) < bytes::load_i32(b.data(), 12); });
+    return found;
+}
+
+}  // namespace
+
+TEST_F(PartnerFieldsTest, ANewUseStartsWithTheDefaultFieldsAndARemovedConditionalFieldTakesItsText) {
+    std::vector<uint8_t> phi(122, 0);
+    bytes::store_i32(phi.data(), 0, 70);
+    bytes::store_padded(phi.data(), 4, 36, "Order exchange");
+    phi[106] = 18;
+    ASSERT_EQ(addOrgRecord(12, phi), 0);
+    for (auto [key, field, position] : {std::tuple{1, 902, 0}, std::tuple{2, 901, 1}}) {
+        std::vector<uint8_t> r(24, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, 70);
+        bytes::store_i32(r.data(), 8, field);
+        bytes::store_i32(r.data(), 12, position);
+        ASSERT_EQ(addOrgRecord(65, r), 0);
+    }
+    const auto run = [&](int32_t key, const std::function<void(HWND host, HWND general, HWND fields)>& drive) {
+        presenter_->onDialog("SAMPLESRI", [&](HWND host) {
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            const auto at = [&](const char* name) {
+                return ObjectDialogPages()[static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin())];
+            };
+            drive(host, at("BUNDLEGEN"), at("BUNDLEFIELD"));
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, k = key, high = 0;
+        OpenObjectPropertyDialog(0, 18, &state, &k, &high, -1);
+        return k;
+    };
+    const auto showFields = [](HWND host) { SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, 2, 0); };
+    std::vector<std::string> shown;
+    const int32_t use = run(0, [&](HWND host, HWND general, HWND fields) {
+        HWND combo = GetDlgItem(general, 1013);
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+        showFields(host);
+        HWND grid = GetDlgItem(fields, 9004);
+        const FieldsGridUser user{grid, FindPageGrid(grid)};
+        for (int32_t row = 0; row < 2; ++row)
+            for (int32_t column = 1; column < 6; ++column) shown.push_back(user.g->text(row, column));
+        EXPECT_TRUE(user.choose(1, 5, "Conditional"));
+        SetDlgItemTextA(fields, 702, "Only for exports");
+        user.click(0, 1);
+    });
+    ASSERT_NE(use, 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Amount", "Int", "New", "Header", "Mandatory", "Customer", "Char", "New",
+                                               "Header", "Mandatory"}));
+    auto stored = PartnerUseFieldRecords(use);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(bytes::load_i32(stored[0].data(), 8), 902);
+    EXPECT_EQ(bytes::load_i32(stored[1].data(), 8), 901);
+    const int32_t textKey = bytes::load_i32(stored[1].data(), 19);
+    ASSERT_NE(textKey, 0);
+    int32_t length = 0;
+    HGLOBAL text = ReadLongText(textKey, &length, 1);
+    ASSERT_NE(text, 0u);
+    GlobalFree(text);
+
+    // Reopened, the conditional row is deleted: its record and its condition text go on OK.
+    run(use, [&](HWND host, HWND, HWND fields) {
+        showFields(host);
+        HWND grid = GetDlgItem(fields, 9004);
+        const FieldsGridUser user{grid, FindPageGrid(grid)};
+        EXPECT_EQ(user.g->text(1, 1), "Customer");
+        user.click(1, 1);
+        SendMessageA(fields, WM_COMMAND, MAKEWPARAM(142, BN_CLICKED), 0);
+    });
+    stored = PartnerUseFieldRecords(use);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(stored[0].data(), 8), 902);
+    EXPECT_EQ(ReadLongText(textKey, &length, 1), 0u);
+}

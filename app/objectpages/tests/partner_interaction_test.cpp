@@ -3,10 +3,12 @@
 // security texts kept by section. Offsets and codes are literals.
 #include "app/objectpages/task/partner_interaction_pages.h"
 
+#include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/documents/process_slots.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -84,6 +88,16 @@ protected:
         EXPECT_NE(page, 0u);
         pages_.push_back(page);
         return page;
+    }
+    static int32_t addPartnerPhi(const std::string& name) {
+        std::vector<uint8_t> r(122, 0);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[106] = 18;
+        int32_t key = 0;
+        WalkTableInIndexOrder(12, 0, [&](const uint8_t* p) { key = std::max(key, bytes::load_i32(p, 0)); });
+        bytes::store_i32(r.data(), 0, key + 1);
+        EXPECT_EQ(addOrgRecord(12, r), 0);
+        return key + 1;
     }
     static int send(HWND page, UINT message) {
         int refused = -1;
@@ -266,4 +280,102 @@ TEST_F(PartnerInteractionTest, ANewPartnerInteractionFilledOnEveryTabIsShownAgai
     EXPECT_EQ(found[0][83], 6);  // Month
     EXPECT_EQ(bytes::load_i32(found[0].data(), 84), 2);
     EXPECT_EQ(found[0][88], 1);  // Day
+}
+
+namespace {
+
+std::vector<std::string> PartnerPhiNames() {
+    std::vector<std::string> names;
+    WalkTableInIndexOrder(12, 0, [&](const uint8_t* p) {
+        if (p[106] == 18) names.push_back(bytes::load_trimmed(p, 4, 36));
+    });
+    return names;
+}
+
+void PickPartner(HWND general, int32_t phi) {
+    HWND combo = GetDlgItem(general, 1013);
+    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != phi) continue;
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+        return;
+    }
+    ADD_FAILURE() << "partner interaction " << phi << " not listed";
+}
+
+}  // namespace
+
+TEST_F(PartnerInteractionTest, ANameTypedOverAPickAsksWhetherToRenameOrAdd) {
+    struct Case {
+        const char* what;
+        int answer;
+        int32_t code;
+        const char* pickedAfter;  // the picked partner interaction's name afterwards
+        int typedCount;           // partner interactions of the typed name afterwards
+    };
+    const Case cases[] = {
+        {"Cancel keeps everything", IDCANCEL, 400, "Order 0", 0},
+        {"Update renames the picked one", mess_button::Update, 0, "Invoice 1", 1},
+        {"Add makes another", mess_button::Add, 0, "Order 2", 1},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = " " + std::to_string(round++);
+        const int32_t order = addPartnerPhi("Order" + suffix);
+        ResetPartnerInteractionPagesForTest();
+        std::memset(ObjectDialogWorkingData().phiUse, 0, 126);
+        ObjectDialogWorkingData().phiUse[78] = 18;
+        HWND general = open("BUNDLEGEN", PartnerInteractionGeneralDlgProc);
+        PickPartner(general, order);
+        SetDlgItemTextA(general, 1013, ("Invoice" + suffix).c_str());
+        int asked = 0;
+        presenter_->onDialog("MESS1", [&](HWND dialog) {
+            ++asked;
+            EndDialog(dialog, c.answer);
+        });
+        EXPECT_EQ(ValidatePartnerInteraction(general), c.code);
+        if (c.code == 0) {
+            // Asked once: a second check keeps the answer.
+            EXPECT_EQ(ValidatePartnerInteraction(general), 0);
+            ASSERT_EQ(send(general, 1175), 0);
+        }
+        EXPECT_EQ(asked, 1);
+        std::vector<std::vector<uint8_t>> found;
+        ASSERT_TRUE(FindRecordsLocked(12, 0, order, found));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(bytes::load_trimmed(found[0].data(), 4, 36), c.pickedAfter);
+        const std::vector<std::string> names = PartnerPhiNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Invoice" + suffix), c.typedCount);
+        presenter_->onDialog("MESS1", [](HWND dialog) { EndDialog(dialog, IDCANCEL); });
+    }
+}
+
+TEST_F(PartnerInteractionTest, ThePhiTypeAndInterfacePoolButtonsOpenTheInstalledSheets) {
+    static int typeSheets = 0, pools = 0;
+    typeSheets = pools = 0;
+    HWND general = open("BUNDLEGEN", PartnerInteractionGeneralDlgProc);
+    SetDlgItemTextA(general, 1013, "Typed name");
+    const ProcessPageSheets before = InstalledProcessPageSheets();
+    ProcessPageSheets sheets;
+    sheets.showPhiTypeDialog = [](HWND) { return ++typeSheets; };
+    sheets.showInterfacePoolDialog = [](HWND, int32_t) { return ++pools; };
+    SetProcessPageSheets(sheets);
+    SendMessageA(general, WM_COMMAND, MAKEWPARAM(710, BN_CLICKED), 0);
+    SendMessageA(general, WM_COMMAND, MAKEWPARAM(10301, BN_CLICKED), 0);
+    EXPECT_EQ(typeSheets, 1);
+    EXPECT_EQ(pools, 1);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    SetProcessPageSheets({});
+    SendMessageA(general, WM_COMMAND, MAKEWPARAM(710, BN_CLICKED), 0);
+    SendMessageA(general, WM_COMMAND, MAKEWPARAM(10301, BN_CLICKED), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The phi type sheet is not available in this version.");
+    EXPECT_EQ(presenter_->boxes()[1].text, "The partner interface pool is not available in this version.");
+    SetProcessPageSheets(before);
+    // The typed name survives the lists being filled again.
+    char text[64] = {};
+    GetDlgItemTextA(general, 1013, text, sizeof text);
+    EXPECT_STREQ(text, "Typed name");
 }

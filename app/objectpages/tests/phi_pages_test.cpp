@@ -2,15 +2,18 @@
 // reference number and copy, split and merged when a shape changes; the general page's checks; the
 // Data Flow tab before Apply; the state page's new states; the data fields page's list. Numbers and
 // texts are stated as literals.
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/phi/phi_fields.h"
 #include "app/objectpages/phi/phi_pages.h"
 
+#include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -34,6 +38,7 @@ class PhiPagesTest : public OrganisationFixture {
 protected:
     void SetUp() override {
         OrganisationFixture::SetUp();
+        RegisterGridWindowClasses();
         createSmallOrganisation();
         ResetObjectDialogHostForTest();
         process_ = newProcess("Phi Pages");
@@ -358,16 +363,7 @@ TEST_F(PhiPagesTest, ANewUseStartsWithThePhisDefaultFields) {
 TEST_F(PhiPagesTest, DataFieldsPageRefusesGapsAndTwins) {
     addDataField(301, "Amount", 1);
     addDataField(302, "Customer", 0);
-    const auto pickField = [](HWND page, int row, int32_t field) {
-        SendDlgItemMessageA(page, 9101, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-        HWND combo = GetDlgItem(page, 9102);
-        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == field)
-                SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        }
-        SendMessageA(page, WM_COMMAND, MAKEWPARAM(9102, CBN_SELCHANGE), static_cast<LPARAM>(combo));
-    };
+    const std::map<int32_t, std::string> names = {{301, "Amount"}, {302, "Customer"}};
     struct Case {
         const char* name;
         std::vector<int32_t> fields;
@@ -388,9 +384,14 @@ TEST_F(PhiPagesTest, DataFieldsPageRefusesGapsAndTwins) {
             chooseAccess(general, 0);
             showTab(host, "FIELDPHI");
             HWND page = pageOf("FIELDPHI");
-            for (size_t row = 0; row < c.fields.size(); ++row) pickField(page, static_cast<int>(row), c.fields[row]);
+            HWND grid = GetDlgItem(page, 9004);
+            ASSERT_NE(FindPageGrid(grid), nullptr);
+            const FieldsGridUser user{grid, FindPageGrid(grid)};
+            EXPECT_EQ(bytes::load_i32(user.g->definition, 4), 3);  // #, Data field, type
+            for (size_t row = 0; row < c.fields.size(); ++row)
+                EXPECT_TRUE(user.choose(static_cast<int32_t>(row), 1, names.at(c.fields[row])));
             if (c.insertAt >= 0) {
-                SendDlgItemMessageA(page, 9101, LB_SETCURSEL, static_cast<WPARAM>(c.insertAt), 0);
+                user.click(c.insertAt, 1);
                 SendMessageA(page, WM_COMMAND, MAKEWPARAM(141, BN_CLICKED), 0);
             }
             refuse = 0;
@@ -442,3 +443,74 @@ TEST(PhiUseNames, DisplayNameAndCopySuffix) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string PhiNoteStored(int32_t phi) {
+    std::vector<std::vector<uint8_t>> found;
+    if (!FindRecordsLocked(12, 0, phi, found) || found.empty()) return "<no phi>";
+    const int32_t key = bytes::load_i32(found.front().data(), 102);
+    char text[512] = {};
+    ReadNoteTextInto(key, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(PhiPagesTest, TheNotesTabEditsThePhisGeneralNoteAndKeepsItsOtherSections) {
+    // The phi's stored notes: a general section and a second one.
+    const int32_t textKey = StoreNewNoteText("<Notes><Note-1>old</Note-1><Note1>kept</Note1></Notes>");
+    ASSERT_NE(textKey, 0);
+    {
+        std::vector<std::vector<uint8_t>> found;
+        ASSERT_TRUE(FindRecordsLocked(12, 0, order_, found));
+        std::vector<uint8_t> phi = found.front();
+        bytes::store_i32(phi.data(), 102, textKey);
+        ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 12, phi.data()), 0);
+    }
+    std::string shown;
+    const int32_t key = run(0, [&](HWND host, HWND general) {
+        pick(general, order_);
+        chooseAccess(general, 0);
+        showTab(host, "NOTESPHI");
+        HWND notes = pageOf("NOTESPHI");
+        char text[128] = {};
+        GetDlgItemTextA(notes, 702, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(notes, 702, "new");
+    });
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(shown, "old");
+    EXPECT_EQ(PhiNoteStored(order_), "<Notes><Note-1>new</Note-1><Note1>kept</Note1></Notes>");
+
+    // Reopened, the Notes tab shows the stored text; an OK there (the general page unchecked) keeps
+    // the phi's key on the phi.
+    run(key, [&](HWND host, HWND) {
+        showTab(host, "NOTESPHI");
+        HWND notes = pageOf("NOTESPHI");
+        char text[128] = {};
+        GetDlgItemTextA(notes, 702, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(notes, 702, "newer");
+    });
+    EXPECT_EQ(shown, "new");
+    EXPECT_EQ(PhiNoteStored(order_), "<Notes><Note-1>newer</Note-1><Note1>kept</Note1></Notes>");
+
+    // A phi typed as a new name does not take the notes of the phi picked before.
+    const int32_t other = run(0, [&](HWND host, HWND general) {
+        pick(general, order_);
+        chooseAccess(general, 0);
+        SetDlgItemTextA(general, 1013, "Receipt");
+        presenter_->onDialog("MESS1", [](HWND dialog) { EndDialog(dialog, mess_button::Add); });
+        showTab(host, "NOTESPHI");
+        HWND notes = pageOf("NOTESPHI");
+        char text[128] = {};
+        GetDlgItemTextA(notes, 702, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(notes, 702, "for receipts");
+    });
+    ASSERT_NE(other, 0);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(PhiNoteStored(bytes::load_i32(use(other).data(), 4)), "<Notes><Note-1>for receipts</Note-1></Notes>");
+    EXPECT_EQ(PhiNoteStored(order_), "<Notes><Note-1>newer</Note-1><Note1>kept</Note1></Notes>");
+}

@@ -3,6 +3,7 @@
 #include "app/orgdialogs/org_services.h"
 
 #include "app/documents/process_slots.h"
+#include "app/store/record_walks.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
@@ -16,8 +17,12 @@
 #include "shared/records/process_records.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -191,4 +196,66 @@ TEST_F(OrgServicesTest, OpenUmlModelOfTask_NeedsALinkOfTheApplication) {
     EXPECT_EQ(OpenUmlModelOfTask(0, 32), 1);
     EXPECT_EQ(OpenUmlModelOfTask(0, 31), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(OrgServicesTest, DeleteAttachment_TakesItsLinkedRecordAndNoteTextsAlong) {
+    namespace at = records::attachment_table;
+    const int32_t first = StoreNewNoteText("first note");
+    const int32_t second = StoreNewNoteText("second note");
+    const int32_t linkedText = StoreNewNoteText("linked note");
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    records::RecordBuffer linked(at::size);
+    linked.set(at::key, 8);
+    linked.set(at::text, "linked");
+    linked.set(at::long_text, linkedText);
+    ASSERT_EQ(addOrgRecord(44, linked.bytes()), 0);
+    records::RecordBuffer r(at::size);
+    r.set(at::key, 7);
+    r.set(at::text, "C:\\docs\\plan.doc");
+    r.set(at::long_text, first);
+    r.set(at::second_long_text, second);
+    r.set(at::further_attachment, 8);
+    ASSERT_EQ(addOrgRecord(44, r.bytes()), 0);
+    records::RecordBuffer other(at::size);
+    other.set(at::key, 9);
+    other.set(at::text, "kept");
+    ASSERT_EQ(addOrgRecord(44, other.bytes()), 0);
+
+    EXPECT_EQ(DeleteAttachment(7), 0);
+    char text[64] = {};
+    // ReadNoteTextInto answers 0 for a text that is gone.
+    for (const int32_t key : {first, second, linkedText}) EXPECT_EQ(ReadNoteTextInto(key, text, sizeof text), 0) << key;
+    std::vector<std::vector<uint8_t>> found;
+    for (int32_t key : {7, 8}) {
+        FindRecordsLocked(44, 0, key, found);
+        EXPECT_TRUE(found.empty()) << key;
+    }
+    ASSERT_TRUE(FindRecordsLocked(44, 0, 9, found));
+    EXPECT_EQ(found.size(), 1u);
+}
+
+TEST_F(OrgServicesTest, OpenDocumentFile_GivesTheDocumentToThePickedEditorAsOneArgument) {
+    if (std::system("command -v xdg-open >/dev/null 2>&1") == 0) GTEST_SKIP() << "the desktop opens documents here";
+    char folder[] = "/tmp/procyra-editor-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string editor = std::string(folder) + "/editor";
+    const std::string seen = std::string(folder) + "/arguments";
+    {
+        std::ofstream script(editor);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << seen << ".part\"\nmv \"" << seen
+               << ".part\" \"" << seen << "\"\n";
+    }
+    ASSERT_EQ(chmod(editor.c_str(), 0755), 0);
+    presenter_->answerFile(editor);
+    const std::string document = "/tmp/my plan; \"draft\" $(x).doc";
+    EXPECT_EQ(OpenDocumentFile(0, document.c_str()), 0);
+    std::string arguments;
+    for (int round = 0; round < 500 && arguments.empty(); ++round) {
+        std::ifstream in(seen);
+        if (in) arguments.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (arguments.empty()) usleep(10000);
+    }
+    EXPECT_EQ(arguments, document + "\n");
+    std::filesystem::remove_all(folder);
 }
