@@ -6,6 +6,9 @@
 // Cancel close it unsaved first, so that no stray process outlives the dialog.
 #include "app/objectpages/decision/single_dialogs.h"
 
+#include "app/objectpages/decision/combo_entries.h"
+#include "app/objectpages/process/page_controls.h"
+
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
@@ -42,6 +45,8 @@
 #include <vector>
 
 namespace {
+
+using process_page_controls::ItemText;
 
 constexpr int kEntityRadio = 642;
 constexpr int kProcessRadio = 6421;
@@ -125,46 +130,6 @@ const win32::ResetRegistration kResetExternalDialogs([] { External() = ExternalS
 
 uint8_t* ExternalElement() { return ObjectDialogWorkingData().element; }
 
-std::string ExternalText(HWND dialog, int id) {
-    char text[512] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
-bool ExternalSelection(HWND dialog, int id, std::string* text, int32_t* key) {
-    const LRESULT index = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-    if (index < 0) return false;
-    char buffer[512] = {};
-    if (SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0) < static_cast<LRESULT>(sizeof buffer))
-        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
-    if (text) *text = buffer;
-    if (key) *key = static_cast<int32_t>(SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-    return true;
-}
-
-bool ExternalPickedUnchanged(HWND dialog, int id, int32_t* key) {
-    std::string selected;
-    if (!ExternalSelection(dialog, id, &selected, key)) return false;
-    return TrimmedText(selected) == TrimmedText(ExternalText(dialog, id));
-}
-
-void ExternalSelectKey(HWND dialog, int id, int32_t key) {
-    const LRESULT count = SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        if (static_cast<int32_t>(SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == key) {
-            SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return;
-        }
-    }
-}
-
-bool ExternalRecord(int32_t table, int32_t field, int32_t key, uint8_t* out, size_t size) {
-    std::vector<std::vector<uint8_t>> found;
-    if (key == 0 || !FindRecordsLocked(table, field, key, found) || found.empty() || found.front().size() < size) return false;
-    std::memcpy(out, found.front().data(), size);
-    return true;
-}
-
 void ExternalName(uint8_t* element, const std::string& name, size_t width) {
     std::memset(element + 12, 0, 236);
     const std::string padded = bytes::pad_text(name, width);
@@ -179,8 +144,8 @@ std::string LoadedText(UINT id) {
 
 void ReloadDefinitions(HWND dialog) {
     int32_t entity = 0;
-    ExternalSelection(dialog, kEntityCombo, nullptr, &entity);
-    const std::string typed = ExternalText(dialog, kDefinitionCombo);
+    SelectedComboEntry(dialog, kEntityCombo, nullptr, &entity);
+    const std::string typed = ItemText(dialog, kDefinitionCombo, 511);
     SendDlgItemMessageA(dialog, kDefinitionCombo, CB_RESETCONTENT, 0, 0);
     if (InstalledSingleDialogFillers().loadTaskCombo) InstalledSingleDialogFillers().loadTaskCombo(dialog, entity, 1, 3);
     SetDlgItemTextA(dialog, kDefinitionCombo, typed.c_str());
@@ -188,13 +153,13 @@ void ReloadDefinitions(HWND dialog) {
 
 void ReloadEntities(HWND dialog, int32_t leftOut, bool except) {
     int32_t key = 0;
-    const bool picked = ExternalSelection(dialog, kEntityCombo, nullptr, &key);
-    const std::string typed = ExternalText(dialog, kEntityCombo);
+    const bool picked = SelectedComboEntry(dialog, kEntityCombo, nullptr, &key);
+    const std::string typed = ItemText(dialog, kEntityCombo, 511);
     SendDlgItemMessageA(dialog, kEntityCombo, CB_RESETCONTENT, 0, 0);
     const SingleDialogFillers& f = InstalledSingleDialogFillers();
     if (except && f.loadOrgUnitComboExcept) f.loadOrgUnitComboExcept(dialog, 1, 0, kEntityCombo, leftOut);
     else if (!except && f.loadOrgUnitCombo) f.loadOrgUnitCombo(dialog, 1, 0, kEntityCombo);
-    if (picked) ExternalSelectKey(dialog, kEntityCombo, key);
+    if (picked) SelectComboEntryByData(dialog, kEntityCombo, key);
     else SetDlgItemTextA(dialog, kEntityCombo, typed.c_str());
 }
 
@@ -225,10 +190,10 @@ void DefinitionChosen(HWND dialog) {
     ExternalState& s = External();
     s.question = -1;
     int32_t key = 0;
-    if (!ExternalSelection(dialog, kDefinitionCombo, nullptr, &key)) return;
+    if (!SelectedComboEntry(dialog, kDefinitionCombo, nullptr, &key)) return;
     uint8_t* element = ExternalElement();
     uint8_t definition[kDefinitionBytes] = {};
-    if (!ExternalRecord(10, 0, key, definition, sizeof definition)) return;
+    if (!ReadFirstStoredRecord(10, 0, key, definition, sizeof definition)) return;
     const bool changed = bytes::load_i32(element, 8) != key;
     bytes::store_i32(element, 8, key);
     SetDlgItemTextA(dialog, kExternalAbbreviation, bytes::load_trimmed(definition, 262, 9).c_str());
@@ -246,11 +211,11 @@ void EditDefinitionNotes(HWND dialog) {
     const uint8_t* element = ExternalElement();
     const int32_t definition = bytes::load_i32(element, 8);
     std::string name = bytes::load_trimmed(element, 12, 236);
-    if (name.empty()) name = TrimmedText(ExternalText(dialog, kDefinitionCombo));
+    if (name.empty()) name = TrimmedText(ItemText(dialog, kDefinitionCombo, 511));
     bytes::store_padded(block, 4, 236, name);
     bytes::store_text(block, 240, 21, LoadedText(820) + std::to_string(element[350]));
     uint8_t stored[kDefinitionBytes] = {};
-    bytes::store_i32(block, object_notes::kTextKey, ExternalRecord(10, 0, definition, stored, sizeof stored) ? bytes::load_i32(stored, 284) : 0);
+    bytes::store_i32(block, object_notes::kTextKey, ReadFirstStoredRecord(10, 0, definition, stored, sizeof stored) ? bytes::load_i32(stored, 284) : 0);
     bytes::store_i32(block, object_notes::kOwnerKind, element[350]);
     bytes::store_i32(block, object_notes::kOwnerKey, definition);
     EditObjectNotes(dialog, block);
@@ -263,23 +228,23 @@ void EditDefinitionNotes(HWND dialog) {
 int32_t ResolveExternalUnit(HWND dialog, bool allowEmpty, bool askEachTime, bool nameElement) {
     ExternalState& s = External();
     uint8_t* element = ExternalElement();
-    const std::string typed = TrimmedText(ExternalText(dialog, kEntityCombo));
+    const std::string typed = TrimmedText(ItemText(dialog, kEntityCombo, 511));
     if (typed.empty()) {
         if (!allowEmpty) return 91;
         bytes::store_i32(element, 251, 0);
         return 0;
     }
     int32_t key = 0;
-    if (ExternalPickedUnchanged(dialog, kEntityCombo, &key)) {
+    if (ComboPickedUnchanged(dialog, kEntityCombo, &key)) {
         bytes::store_i32(element, 251, key);
         s.lastEntity = key;
-        if (nameElement && ExternalRecord(2, 0, key, s.entity, sizeof s.entity))
+        if (nameElement && ReadFirstStoredRecord(2, 0, key, s.entity, sizeof s.entity))
             ExternalName(element, bytes::load_trimmed(s.entity, 4, 36), 35);
         return 0;
     }
     bool rename = false;
     uint8_t earlier[kUnitBytes] = {};
-    if (s.lastEntity != 0 && ExternalRecord(2, 0, s.lastEntity, earlier, sizeof earlier)) {
+    if (s.lastEntity != 0 && ReadFirstStoredRecord(2, 0, s.lastEntity, earlier, sizeof earlier)) {
         const int answer = ShowCatalogMessageDialog(dialog, 42, 0);
         if (answer == IDCANCEL) {
             bytes::store_i32(element, 251, s.lastEntity);
@@ -334,10 +299,10 @@ int32_t ValidateExternalProcess(HWND dialog) {
     ExternalState& s = External();
     uint8_t* element = ExternalElement();
     element[350] = 3;
-    const std::string typed = TrimmedText(ExternalText(dialog, kDefinitionCombo));
+    const std::string typed = TrimmedText(ItemText(dialog, kDefinitionCombo, 511));
     if (typed.empty()) return FocusExternal(dialog, kDefinitionCombo, 91);
     int32_t key = 0;
-    if (ExternalPickedUnchanged(dialog, kDefinitionCombo, &key)) {
+    if (ComboPickedUnchanged(dialog, kDefinitionCombo, &key)) {
         bytes::store_i32(element, 8, key);
         s.lastDefinition = key;
         ExternalName(element, typed, 35);
@@ -346,7 +311,7 @@ int32_t ValidateExternalProcess(HWND dialog) {
     } else {
         bool rename = false;
         uint8_t earlier[kDefinitionBytes] = {};
-        if (s.lastDefinition != 0 && ExternalRecord(10, 0, s.lastDefinition, earlier, sizeof earlier)) {
+        if (s.lastDefinition != 0 && ReadFirstStoredRecord(10, 0, s.lastDefinition, earlier, sizeof earlier)) {
             if (s.question == -1) s.question = ShowCatalogMessageDialog(dialog, 42, 0);
             if (s.question == IDCANCEL) {
                 s.question = -1;
@@ -387,7 +352,7 @@ int32_t ValidateExternalProcess(HWND dialog) {
         std::memcpy(d + 262, element + 277, 8);
     } else {
         const int32_t definition = bytes::load_i32(element, 8);
-        if (!ExternalRecord(10, 0, definition, d, kDefinitionBytes)) bytes::store_i32(d, 0, definition);
+        if (!ReadFirstStoredRecord(10, 0, definition, d, kDefinitionBytes)) bytes::store_i32(d, 0, definition);
         bytes::store_padded(d, 5, 36, bytes::load_trimmed(element, 12, 236));
         s.definitionMode = 2;
     }
@@ -411,7 +376,7 @@ int32_t StoreExternalObjects() {
     if (s.kind == 3 && s.definitionMode != 0) {
         if (s.definitionMode == 1 && s.lastDefinition != 0 && s.lastDefinition != bytes::load_i32(s.definition, 0)) {
             uint8_t earlier[kDefinitionBytes] = {};
-            if (ExternalRecord(10, 0, s.lastDefinition, earlier, sizeof earlier))
+            if (ReadFirstStoredRecord(10, 0, s.lastDefinition, earlier, sizeof earlier))
                 bytes::store_i32(s.definition, 284, CopyNoteText(bytes::load_i32(earlier, 284)));
         }
         RepoTableLock definitions(10, 0);
@@ -474,10 +439,10 @@ void InitExternalDialog(HWND dialog) {
         s.kind = element[350] == 5 ? 5 : 3;
         s.lastDefinition = bytes::load_i32(element, 8);
         s.lastEntity = bytes::load_i32(element, 251);
-        ExternalSelectKey(dialog, kEntityCombo, s.lastEntity);
+        SelectComboEntryByData(dialog, kEntityCombo, s.lastEntity);
     }
     ApplyExternalKind(dialog, s.kind);
-    if (s.existing && s.kind == 3) ExternalSelectKey(dialog, kDefinitionCombo, s.lastDefinition);
+    if (s.existing && s.kind == 3) SelectComboEntryByData(dialog, kDefinitionCombo, s.lastDefinition);
     if (!s.existing) ShowExternalDesignOwner(dialog, s.kind);
     SetWindowTextA(dialog, (LoadedText(784) + LoadedText(860)).c_str());
 }
@@ -496,8 +461,8 @@ INT_PTR ExternalCommand(HWND dialog, WPARAM wParam) {
     case kDefinitionCombo:
         if (code == CBN_KILLFOCUS) {
             int32_t picked = 0;
-            const std::string typed = TrimmedText(ExternalText(dialog, kDefinitionCombo));
-            const LRESULT index = typed.empty() || ExternalPickedUnchanged(dialog, kDefinitionCombo, &picked)
+            const std::string typed = TrimmedText(ItemText(dialog, kDefinitionCombo, 511));
+            const LRESULT index = typed.empty() || ComboPickedUnchanged(dialog, kDefinitionCombo, &picked)
                                       ? CB_ERR
                                       : SendDlgItemMessageA(dialog, kDefinitionCombo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                             reinterpret_cast<LPARAM>(typed.c_str()));
@@ -550,7 +515,7 @@ INT_PTR ExternalCommand(HWND dialog, WPARAM wParam) {
 
 void ReloadPartnerProcesses(HWND dialog) {
     int32_t partnerType = 0;
-    ExternalSelection(dialog, kEntityCombo, nullptr, &partnerType);
+    SelectedComboEntry(dialog, kEntityCombo, nullptr, &partnerType);
     SendDlgItemMessageA(dialog, kDefinitionCombo, CB_RESETCONTENT, 0, 0);
     if (InstalledSingleDialogFillers().loadProcessComboByKind)
         InstalledSingleDialogFillers().loadProcessComboByKind(dialog, 3, 0, kDefinitionCombo, 0, 0, partnerType);
@@ -562,10 +527,10 @@ void PartnerProcessChosen(HWND dialog) {
     s.processQuestion = -1;
     std::memset(s.process, 0, sizeof s.process);
     int32_t key = 20;
-    ExternalSelection(dialog, kDefinitionCombo, nullptr, &key);
+    SelectedComboEntry(dialog, kDefinitionCombo, nullptr, &key);
     bytes::store_i32(s.process, 0, key);
     s.lastProcess = key;
-    if (ReadOpenProcessRecord(key, s.process) != 0) ExternalRecord(45, 0, key, s.process, sizeof s.process);
+    if (ReadOpenProcessRecord(key, s.process) != 0) ReadFirstStoredRecord(45, 0, key, s.process, sizeof s.process);
 }
 
 // A typed process name: an open or stored process of that name and kind, the earlier one renamed,
@@ -582,7 +547,7 @@ int32_t TakeTypedPartnerProcess(HWND dialog) {
         }
         s.renameProcess = s.processQuestion == mess_button::Update;
     }
-    const std::string typed = TrimmedText(ExternalText(dialog, kDefinitionCombo));
+    const std::string typed = TrimmedText(ItemText(dialog, kDefinitionCombo, 511));
     if (typed.empty()) return FocusExternal(dialog, kDefinitionCombo, 2);
     if (typed.size() > 235) {
         ShowErrorBox(dialog, "Name should not exceed 235 bytes.", 0, MB_ICONSTOP);
@@ -633,18 +598,18 @@ int32_t ValidatePartnerProcess(HWND dialog) {
     if (const int32_t code = ResolveExternalUnit(dialog, false, true, false)) return FocusExternal(dialog, kEntityCombo, code);
     bytes::store_i32(element, 555, bytes::load_i32(element, 251));
     if (CheckDesignElementRules(dialog, ObjectDialogWorkingData().elementIndex, element) == kRulesReported) return kRulesReported;
-    if (TrimmedText(ExternalText(dialog, kDefinitionCombo)).empty()) {
+    if (TrimmedText(ItemText(dialog, kDefinitionCombo, 511)).empty()) {
         uint8_t unit[kUnitBytes] = {};
-        if (ExternalRecord(2, 0, bytes::load_i32(element, 251), unit, sizeof unit))
+        if (ReadFirstStoredRecord(2, 0, bytes::load_i32(element, 251), unit, sizeof unit))
             ExternalName(element, bytes::load_trimmed(unit, 4, 36), 35);
-        else ExternalName(element, TrimmedText(ExternalText(dialog, kEntityCombo)), 35);
+        else ExternalName(element, TrimmedText(ItemText(dialog, kEntityCombo, 511)), 35);
         bytes::store_i32(element, 273, 0);
         return 0;
     }
     int32_t key = 0;
-    if (ExternalPickedUnchanged(dialog, kDefinitionCombo, &key)) {
+    if (ComboPickedUnchanged(dialog, kDefinitionCombo, &key)) {
         std::string name;
-        ExternalSelection(dialog, kDefinitionCombo, &name, nullptr);
+        SelectedComboEntry(dialog, kDefinitionCombo, &name, nullptr);
         ExternalName(element, TrimmedText(name), 235);
         bytes::store_i32(s.process, 0, key);
     } else if (const int32_t code = TakeTypedPartnerProcess(dialog)) {
@@ -705,9 +670,9 @@ void InitPartnerProcessDialog(HWND dialog) {
         s.existing = true;
         s.lastEntity = bytes::load_i32(element, 555);
         s.lastProcess = bytes::load_i32(element, 273);
-        ExternalSelectKey(dialog, kEntityCombo, s.lastEntity);
+        SelectComboEntryByData(dialog, kEntityCombo, s.lastEntity);
         ReloadPartnerProcesses(dialog);
-        ExternalSelectKey(dialog, kDefinitionCombo, s.lastProcess);
+        SelectComboEntryByData(dialog, kDefinitionCombo, s.lastProcess);
         if (s.lastProcess != 0) PartnerProcessChosen(dialog);
     } else {
         ShowExternalDesignOwner(dialog, 3);

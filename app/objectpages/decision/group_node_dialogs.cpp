@@ -3,6 +3,9 @@
 // after the Update/Add question, renaming the one picked before.
 #include "app/objectpages/decision/single_dialogs.h"
 
+#include "app/objectpages/decision/combo_entries.h"
+#include "app/objectpages/process/page_controls.h"
+
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
@@ -34,6 +37,8 @@
 #include <vector>
 
 namespace {
+
+using process_page_controls::ItemText;
 
 constexpr int32_t kGroupElementTable = 15;
 constexpr int32_t kGroupCodeTable = 6;
@@ -88,49 +93,6 @@ const win32::ResetRegistration kResetGroupNodeDialogs([] {
 });
 
 uint8_t* GroupNodeElement() { return ObjectDialogWorkingData().element; }
-
-std::string GroupNodeText(HWND dialog, int id) {
-    char text[512] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
-// The selected entry's text and whole item data; false when nothing is selected.
-bool SelectedEntry(HWND dialog, int id, std::string* text, int32_t* data) {
-    const LRESULT index = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-    if (index < 0) return false;
-    char buffer[512] = {};
-    if (SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0) < static_cast<LRESULT>(sizeof buffer))
-        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
-    if (text) *text = buffer;
-    if (data) *data = static_cast<int32_t>(SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-    return true;
-}
-
-void SelectEntryByData(HWND dialog, int id, int32_t key) {
-    const LRESULT count = SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        if (static_cast<int32_t>(SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == key) {
-            SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return;
-        }
-    }
-}
-
-// The combo's text equals its selected entry's (trailing blanks aside): the entry was picked and
-// left unchanged.
-bool PickedUnchanged(HWND dialog, int id, int32_t* key) {
-    std::string selected;
-    if (!SelectedEntry(dialog, id, &selected, key)) return false;
-    return TrimmedText(selected) == TrimmedText(GroupNodeText(dialog, id));
-}
-
-bool ReadStoredRecord(int32_t table, int32_t field, int32_t key, uint8_t* out, size_t bytes) {
-    std::vector<std::vector<uint8_t>> found;
-    if (!FindRecordsLocked(table, field, key, found) || found.empty() || found.front().size() < bytes) return false;
-    std::memcpy(out, found.front().data(), bytes);
-    return true;
-}
 
 // The element's name field: the text blank-padded to 35 characters, zero-filled to 235.
 void StoreShortName(uint8_t* element, const std::string& text) {
@@ -203,10 +165,10 @@ void InitActivityGroupDialog(HWND dialog) {
     SendDlgItemMessageA(dialog, kGroupNameCombo, CB_LIMITTEXT, 35, 0);
     uint8_t* element = GroupNodeElement();
     const int32_t key = bytes::load_i32(element, 4);
-    if (key != 0 && ReadStoredRecord(kGroupElementTable, 1, key, element, kElementRecordSize)) {
+    if (key != 0 && ReadFirstStoredRecord(kGroupElementTable, 1, key, element, kElementRecordSize)) {
         s.existing = true;
         s.lastPicked = bytes::load_i32(element, 470);
-        SelectEntryByData(dialog, kGroupNameCombo, s.lastPicked);
+        SelectComboEntryByData(dialog, kGroupNameCombo, s.lastPicked);
     }
     CheckDlgButton(dialog, kGroupAutomatic, element[509] ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -214,10 +176,10 @@ void InitActivityGroupDialog(HWND dialog) {
 // Refills the combo after the code list ran, keeping the selection (by its key) or the typed text.
 void RefreshGroupCombo(HWND dialog) {
     int32_t key = 0;
-    const bool picked = SelectedEntry(dialog, kGroupNameCombo, nullptr, &key);
-    const std::string typed = GroupNodeText(dialog, kGroupNameCombo);
+    const bool picked = SelectedComboEntry(dialog, kGroupNameCombo, nullptr, &key);
+    const std::string typed = ItemText(dialog, kGroupNameCombo, 511);
     FillGroupCombo(dialog);
-    if (picked) SelectEntryByData(dialog, kGroupNameCombo, key);
+    if (picked) SelectComboEntryByData(dialog, kGroupNameCombo, key);
     else SetDlgItemTextA(dialog, kGroupNameCombo, typed.c_str());
 }
 
@@ -227,9 +189,9 @@ void EditGroupNotes(HWND dialog) {
     if (!block) return;
     if (!s.notesLoaded) {
         int32_t key = 0;
-        SelectedEntry(dialog, kGroupNameCombo, nullptr, &key);
+        SelectedComboEntry(dialog, kGroupNameCombo, nullptr, &key);
         uint8_t group[kGroupRecordBytes] = {};
-        const bool found = key != 0 && ReadStoredRecord(kGroupCodeTable, 1, key, group, sizeof group);
+        const bool found = key != 0 && ReadFirstStoredRecord(kGroupCodeTable, 1, key, group, sizeof group);
         std::memset(block, 0, object_notes::kBlockBytes);
         bytes::store_padded(block, 4, 236, bytes::load_trimmed(GroupNodeElement(), 12, 236));
         char label[64] = {};
@@ -246,7 +208,6 @@ void EditGroupNotes(HWND dialog) {
 }
 
 INT_PTR GroupDialogCommand(HWND dialog, int id) {
-    GroupNodeState& s = GroupNode();
     switch (id) {
     case kGroupListButton: {
         const ProcessPageSheets& sheets = InstalledProcessPageSheets();
@@ -325,10 +286,10 @@ void InitNodeDialog(HWND dialog) {
     uint8_t* element = GroupNodeElement();
     element[350] = kGoToKind;
     const int32_t key = bytes::load_i32(element, 4);
-    if (key == 0 || !ReadStoredRecord(kGroupElementTable, 1, key, element, kElementRecordSize)) return;
+    if (key == 0 || !ReadFirstStoredRecord(kGroupElementTable, 1, key, element, kElementRecordSize)) return;
     s.existing = true;
     s.lastPicked = bytes::load_i32(element, 8);
-    SelectEntryByData(dialog, kNodeCodeCombo, s.lastPicked);
+    SelectComboEntryByData(dialog, kNodeCodeCombo, s.lastPicked);
     SetDlgItemTextA(dialog, kNodeDescription, bytes::load_trimmed(element, 12, 236).c_str());
     CheckDlgButton(dialog, kNodeRework, element[351] ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -337,7 +298,7 @@ void NodeCodeChosen(HWND dialog) {
     GroupNodeState& s = GroupNode();
     s.question = -1;
     int32_t key = 0;
-    if (!SelectedEntry(dialog, kNodeCodeCombo, nullptr, &key)) return;
+    if (!SelectedComboEntry(dialog, kNodeCodeCombo, nullptr, &key)) return;
     bytes::store_i32(GroupNodeElement(), 8, key);
     SetDlgItemTextA(dialog, kNodeDescription, GoToDescription(key).c_str());
     s.lastPicked = key;
@@ -428,20 +389,20 @@ const SingleDialogFillers& InstalledSingleDialogFillers() { return GroupNode().f
 int32_t ValidateActivityGroupDialog(HWND dialog) {
     GroupNodeState& s = GroupNode();
     uint8_t* element = GroupNodeElement();
-    const std::string typed = TrimmedText(GroupNodeText(dialog, kGroupNameCombo));
+    const std::string typed = TrimmedText(ItemText(dialog, kGroupNameCombo, 511));
     if (typed.empty()) return 91;
     int32_t key = 0;
-    if (PickedUnchanged(dialog, kGroupNameCombo, &key)) {
+    if (ComboPickedUnchanged(dialog, kGroupNameCombo, &key)) {
         std::string picked;
-        SelectedEntry(dialog, kGroupNameCombo, &picked, nullptr);
+        SelectedComboEntry(dialog, kGroupNameCombo, &picked, nullptr);
         StoreShortName(element, TrimmedText(picked));
         bytes::store_i32(element, 470, key);
-        ReadStoredRecord(kGroupCodeTable, 1, key, s.groupRecord, sizeof s.groupRecord);
+        ReadFirstStoredRecord(kGroupCodeTable, 1, key, s.groupRecord, sizeof s.groupRecord);
         s.mode = 2;
     } else {
         uint8_t earlier[kGroupRecordBytes] = {};
         const int32_t asked = AskRenameOrAdd(
-            dialog, 42, ReadStoredRecord(kGroupCodeTable, 1, s.lastPicked, earlier, sizeof earlier), 470);
+            dialog, 42, ReadFirstStoredRecord(kGroupCodeTable, 1, s.lastPicked, earlier, sizeof earlier), 470);
         if (asked == 400) return 400;
         ClearTableRecordBuffer(kGroupCodeTable, s.groupRecord);
         s.groupRecord[0] = kGroupListKind;
@@ -455,7 +416,7 @@ int32_t ValidateActivityGroupDialog(HWND dialog) {
         } else {
             bytes::store_i32(element, 470, bytes::load_i32(s.groupRecord, 1));
             s.mode = prepared == name_check::Exists ? 2 : 1;
-            if (prepared == name_check::Exists) ReadStoredRecord(kGroupCodeTable, 1, bytes::load_i32(s.groupRecord, 1), s.groupRecord, sizeof s.groupRecord);
+            if (prepared == name_check::Exists) ReadFirstStoredRecord(kGroupCodeTable, 1, bytes::load_i32(s.groupRecord, 1), s.groupRecord, sizeof s.groupRecord);
         }
         StoreShortName(element, typed);
     }
@@ -507,18 +468,18 @@ int32_t ValidateNodeDialog(HWND dialog) {
     uint8_t* element = GroupNodeElement();
     const int32_t elementIndex = ObjectDialogWorkingData().elementIndex;
     int32_t key = 0;
-    const bool picked = PickedUnchanged(dialog, kNodeCodeCombo, &key);
+    const bool picked = ComboPickedUnchanged(dialog, kNodeCodeCombo, &key);
     bytes::store_i32(element, 8, picked ? key : 0);
     if (picked) {
         std::string code;
-        SelectedEntry(dialog, kNodeCodeCombo, &code, nullptr);
+        SelectedComboEntry(dialog, kNodeCodeCombo, &code, nullptr);
         StoreGoToCode(element, code);
     } else {
         uint8_t earlier[kGoToRecordBytes] = {};
         const int32_t asked =
-            AskRenameOrAdd(dialog, 120, ReadStoredRecord(kGoToTable, 0, s.lastPicked, earlier, sizeof earlier), 8);
+            AskRenameOrAdd(dialog, 120, ReadFirstStoredRecord(kGoToTable, 0, s.lastPicked, earlier, sizeof earlier), 8);
         if (asked == 400) return 400;
-        const std::string typed = TrimmedText(GroupNodeText(dialog, kNodeCodeCombo));
+        const std::string typed = TrimmedText(ItemText(dialog, kNodeCodeCombo, 511));
         if (typed.empty()) return 91;
         ClearTableRecordBuffer(kGoToTable, s.goToRecord);
         s.goToRecord[4] = kGoToKind;
@@ -537,7 +498,7 @@ int32_t ValidateNodeDialog(HWND dialog) {
             else if (IsGoToPairConnected(elementIndex, bytes::load_i32(element, 8))) return 589;
         }
     }
-    const std::string description = TrimmedText(GroupNodeText(dialog, kNodeDescription));
+    const std::string description = TrimmedText(ItemText(dialog, kNodeDescription, 511));
     if (description.size() > 35) return 137;
     StoreShortName(element, description);
     SetDlgItemTextA(dialog, kNodeDescription, bytes::pad_text(description, 35).c_str());

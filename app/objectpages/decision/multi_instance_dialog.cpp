@@ -3,6 +3,9 @@
 // number and count. Renaming a start element carries the change into the end elements that close it.
 #include "app/objectpages/decision/single_dialogs.h"
 
+#include "app/objectpages/decision/combo_entries.h"
+#include "app/objectpages/process/page_controls.h"
+
 #include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 
@@ -30,6 +33,8 @@
 #include <vector>
 
 namespace {
+
+using process_page_controls::ItemText;
 
 constexpr int32_t kInstanceElements = 15;
 constexpr int32_t kInstanceStartIndex = 73;
@@ -59,12 +64,6 @@ MultiInstanceState& MultiInstance() {
 const win32::ResetRegistration kResetMultiInstance([] { MultiInstance() = MultiInstanceState{}; });
 
 uint8_t* InstanceElement() { return ObjectDialogWorkingData().element; }
-
-std::string InstanceControlText(HWND dialog, int id) {
-    char text[512] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
 
 std::vector<uint8_t> InstanceRecord(int32_t key) {
     std::vector<std::vector<uint8_t>> found;
@@ -152,7 +151,7 @@ int32_t ReadStartElement(HWND dialog, uint8_t* element) {
     const int32_t oldCount = bytes::load_i32(element, 505);
     element[514] = 0;
     bytes::store_i32(element, 501, 0);
-    std::string numberText = TrimmedText(InstanceControlText(dialog, kInstanceNumber));
+    std::string numberText = TrimmedText(ItemText(dialog, kInstanceNumber, 511));
     char number[12] = "00";
     if (!numberText.empty()) {
         double value = 0;
@@ -162,7 +161,7 @@ int32_t ReadStartElement(HWND dialog, uint8_t* element) {
         }
         FormatTwoDigits(static_cast<int32_t>(value), number);
     }
-    const std::string name = TrimmedText(InstanceControlText(dialog, kInstanceName));
+    const std::string name = TrimmedText(ItemText(dialog, kInstanceName, 511));
     if (name.empty() || name.size() > 35) {
         SetFocus(GetDlgItem(dialog, kInstanceName));
         return name.empty() ? 2 : 3;
@@ -185,7 +184,7 @@ int32_t ReadStartElement(HWND dialog, uint8_t* element) {
     if (s.existing && (oldName != bytes::load_text(element, 12, 236) || oldNumber != bytes::load_text(element, 248, 3)))
         s.changed = true;
     int32_t count = 0;
-    std::string countText = TrimmedText(InstanceControlText(dialog, kInstanceCount));
+    std::string countText = TrimmedText(ItemText(dialog, kInstanceCount, 511));
     if (!countText.empty()) {
         double value = 0;
         if (ParseNumberField(countText.data(), &value, 1) != 0) return 732;
