@@ -83,6 +83,15 @@ int32_t SaveNotes(uint8_t* record, int32_t processFlag) {
 void LoadObjectNotes(uint8_t* record) { LoadNotes(record, 0); }
 int32_t SaveObjectNotes(uint8_t* record) { return SaveNotes(record, 0); }
 void FreeObjectNotes(uint8_t* record) { FreeNotes(record); }
+
+std::string ObjectNotesText(const uint8_t* record) {
+    HGLOBAL text = bytes::load_u32(record, object_notes::kTextHandle);
+    if (!text || bytes::load_i32(record, object_notes::kTextLength) <= 0) return std::string();
+    const auto* p = static_cast<const char*>(GlobalLock(text));
+    std::string result = p ? std::string(p, strnlen(p, GlobalSize(text))) : std::string();
+    GlobalUnlock(text);
+    return result;
+}
 void LoadSecondaryNotes(uint8_t* record) { LoadNotes(record, 1); }
 int32_t SaveSecondaryNotes(uint8_t* record) { return SaveNotes(record, 1); }
 

@@ -11,6 +11,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string>
 
 // ---- Preferences and the program's working values ----
 
@@ -93,6 +94,8 @@ constexpr int32_t kStateDelete = 3;
 void LoadObjectNotes(uint8_t* record);
 int32_t SaveObjectNotes(uint8_t* record);
 void FreeObjectNotes(uint8_t* record);
+// The text a loaded notes block holds ("" for none or length 0, as an emptied notes tab leaves it).
+std::string ObjectNotesText(const uint8_t* record);
 void LoadSecondaryNotes(uint8_t* record);
 int32_t SaveSecondaryNotes(uint8_t* record);
 

@@ -761,6 +761,17 @@ bool IsObjectPageRegistered(const char* templateName) {
 
 ObjectDialogData& ObjectDialogWorkingData() { return HostState().data; }
 
+void FreeDialogNotesBlock(HGLOBAL& notes) {
+    if (!notes) return;
+    if (ObjectDialogWorkingData().notesBlock == notes) ObjectDialogWorkingData().notesBlock = 0;
+    if (auto* block = static_cast<uint8_t*>(GlobalLock(notes))) {
+        FreeObjectNotes(block);
+        GlobalUnlock(notes);
+    }
+    GlobalFree(notes);
+    notes = 0;
+}
+
 const MethodBindingGridBlocks& MethodBindingGrid() { return PageSet().grid; }
 
 std::vector<HWND> ObjectDialogPages() {

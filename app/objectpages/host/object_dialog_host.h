@@ -73,6 +73,8 @@ struct ObjectDialogData {
     HGLOBAL notesBlock = 0;
 };
 ObjectDialogData& ObjectDialogWorkingData();
+// Frees a general page's notes block and its text; the notes tab loses it when it was handed over.
+void FreeDialogNotesBlock(HGLOBAL& notes);
 
 // Opens the host on the template of the set code in `ObjectDialogWorkingData().setCode`; what the
 // modal dialog returned (0), or -1 when it could not be created.

@@ -284,28 +284,13 @@ void LoadFieldsForIdentity(const uint8_t* use) {
 std::string PhiNotesText(HGLOBAL handle) {
     std::string text;
     if (auto* block = static_cast<uint8_t*>(GlobalLock(handle))) {
-        HGLOBAL held = bytes::load_u32(block, object_notes::kTextHandle);
-        if (held && bytes::load_i32(block, object_notes::kTextLength) > 0) {
-            const auto* p = static_cast<const char*>(GlobalLock(held));
-            if (p) text.assign(p, strnlen(p, GlobalSize(held)));
-            GlobalUnlock(held);
-        }
+        text = ObjectNotesText(block);
         GlobalUnlock(handle);
     }
     return text;
 }
 
-void FreePhiNotes() {
-    auto& s = General();
-    if (!s.notes) return;
-    if (ObjectDialogWorkingData().notesBlock == s.notes) ObjectDialogWorkingData().notesBlock = 0;
-    if (auto* block = static_cast<uint8_t*>(GlobalLock(s.notes))) {
-        FreeObjectNotes(block);
-        GlobalUnlock(s.notes);
-    }
-    GlobalFree(s.notes);
-    s.notes = 0;
-}
+void FreePhiNotes() { FreeDialogNotesBlock(General().notes); }
 
 // The notes block of the phi (label "Phi ", owner kind 6), loaded from the phi's notes key and
 // handed to the Notes tab.

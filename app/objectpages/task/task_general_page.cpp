@@ -344,16 +344,6 @@ void ShowFlavourControls(HWND page) {
     }
 }
 
-// The text a notes block holds ("" for none or length 0, as an emptied notes tab leaves it).
-std::string TaskNotesText(const uint8_t* block) {
-    HGLOBAL text = bytes::load_u32(block, object_notes::kTextHandle);
-    if (!text || bytes::load_i32(block, object_notes::kTextLength) <= 0) return std::string();
-    const auto* p = static_cast<const char*>(GlobalLock(text));
-    std::string result = p ? std::string(p, strnlen(p, GlobalSize(text))) : std::string();
-    GlobalUnlock(text);
-    return result;
-}
-
 // The definition's notes: a block naming the definition, its text loaded.
 void LoadTaskNotes() {
     auto& s = General();
@@ -368,22 +358,12 @@ void LoadTaskNotes() {
     block[object_notes::kOwnerKind] = 1;
     bytes::store_i32(block, object_notes::kOwnerKey, definition);
     LoadObjectNotes(block);
-    s.notesAtLoad = TaskNotesText(block);
+    s.notesAtLoad = ObjectNotesText(block);
     GlobalUnlock(s.notes);
     ObjectDialogWorkingData().notesBlock = s.notes;  // the Notes tab edits it
 }
 
-void FreeTaskNotes() {
-    auto& s = General();
-    if (!s.notes) return;
-    if (ObjectDialogWorkingData().notesBlock == s.notes) ObjectDialogWorkingData().notesBlock = 0;
-    if (auto* block = static_cast<uint8_t*>(GlobalLock(s.notes))) {
-        FreeObjectNotes(block);
-        GlobalUnlock(s.notes);
-    }
-    GlobalFree(s.notes);
-    s.notes = 0;
-}
+void FreeTaskNotes() { FreeDialogNotesBlock(General().notes); }
 
 // The notes key the block holds for the definition; -1 when the block was loaded for another one
 // (a new definition must not share another's text).
@@ -406,11 +386,11 @@ int32_t SaveChangedTaskNotes() {
     auto* block = s.notes ? static_cast<uint8_t*>(GlobalLock(s.notes)) : nullptr;
     if (!block) return -1;
     int32_t status = -1;
-    if (TaskNotesText(block) != s.notesAtLoad) {
+    if (ObjectNotesText(block) != s.notesAtLoad) {
         status = SaveObjectNotes(block);
         if (status == 0) status = SaveOrgTextsTable();
         LoadObjectNotes(block);
-        s.notesAtLoad = TaskNotesText(block);
+        s.notesAtLoad = ObjectNotesText(block);
     }
     GlobalUnlock(s.notes);
     return status;
