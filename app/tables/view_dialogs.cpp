@@ -45,3 +45,6 @@ void ShowCalcAverageDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owne
 void ShowImprovementDialog(HWND owner, int32_t, int32_t mode) { ShowNotAvailable(owner, ImprovementDialogName(mode)); }
 void ShowCompareDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Comparison Report\""); }
 void ShowRedesignDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Redesign Report\""); }
+
+// The simulation reports that hold the figures cannot be opened here yet.
+int32_t ReadSimulatedCostFromReport(int32_t, uint8_t*) { return 1; }

@@ -119,3 +119,7 @@ void ShowRedesignDialog(HWND owner, int32_t processId, int32_t variant);
 
 // Tests: closes every open view and forgets the manager's state.
 void ResetViewServicesForTests();
+
+// The process figures (52-byte record: hours, their unit 2, cost text, cost, currency) from the
+// open simulation reports of the process: 0 when filled, else non-zero (the record is unchanged).
+int32_t ReadSimulatedCostFromReport(int32_t processId, uint8_t* figures);

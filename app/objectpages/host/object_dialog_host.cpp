@@ -12,6 +12,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/process/process_cost_pages.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/element_details_page.h"
@@ -893,7 +894,9 @@ static void RegisterProcessPages() {
                                   {"PROCED", ProcedDlgProc, RegisterTaskProcedureTemplate, InitProcedPage},
                                   {"PROCESSDET", ProcessDetDlgProc, RegisterElementDetailsTemplate, PrepareProcessDetailsGrid},
                                   {"BUNDLEGEN", PartnerInteractionGeneralDlgProc, RegisterPartnerInteractionTemplates},
-                                  {"BUNDLEATTR", PartnerInteractionAttributesDlgProc, RegisterPartnerInteractionTemplates}};
+                                  {"BUNDLEATTR", PartnerInteractionAttributesDlgProc, RegisterPartnerInteractionTemplates},
+                                  {"TABPATDET", TabPatDetDlgProc, RegisterProcessDetailsPageTemplate},
+                                  {"TABPATCOST", TabPatCostDlgProc, RegisterProcessCostPageTemplate}};
     for (const TaskPage& page : taskPages) {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));
