@@ -221,7 +221,8 @@ void PaintDetailsPage(HWND page) {
     EndPaint(page, &ps);
 }
 
-// The volume, the procedure and the grid: 0 or the code; `argument` the message's argument.
+// The volume, the procedure and the grid: 0, the code, or -1 when the grid refused without one;
+// `argument` the message's argument.
 int32_t ValidateDetailsPage(HWND page, int32_t* argument) {
     uint8_t* h = DetailsHeader();
     uint8_t* r = DetailsRecord();
@@ -236,7 +237,8 @@ int32_t ValidateDetailsPage(HWND page, int32_t* argument) {
         *argument = other;
         return 739;
     }
-    if (!EndPageGridEdit(DetailsPage().grid)) return 1111;
+    // A cell that refused has said why already.
+    if (!EndPageGridEdit(DetailsPage().grid)) return -1;
     return CommitRoleUsageRows();
 }
 
@@ -364,20 +366,21 @@ INT_PTR TabPatDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     case kFormAskMoveMessage: {
         int32_t row = 0, column = 0;
         PageGridMoveTarget(wParam, &row, &column);
-        int32_t code = EndPageGridEdit(DetailsPage().grid) ? 0 : 1111;
-        if (code == 0 && column != 0 && row >= 0 && row < kProcessPageRows) {
+        const bool cellRefused = !EndPageGridEdit(DetailsPage().grid);
+        int32_t code = 0;
+        if (!cellRefused && column != 0 && row >= 0 && row < kProcessPageRows) {
             const int32_t role = bytes::load_i32(UsageRow(row), 4);
             if (role != 0 && !ProcessAssignsRole(role)) code = 1121;
         }
-        if (code != 0 && code != 1111) ShowCatalogError(GetParent(page), code, 0);
-        AnswerDetailsPage(lParam, code != 0 ? 1 : 0);
+        if (code != 0) ShowCatalogError(GetParent(page), code, 0);
+        AnswerDetailsPage(lParam, cellRefused || code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageActivated: ShowProcessKindLabels(page); return TRUE;
     case opm::PageValidate: {
         int32_t argument = 0;
         const int32_t code = ValidateDetailsPage(page, &argument);
-        if (code != 0 && code != 1111) ShowCatalogError(GetParent(page), code, argument);
+        if (code > 0) ShowCatalogError(GetParent(page), code, argument);
         AnswerDetailsPage(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }

@@ -8,6 +8,7 @@
 #include "app/objectpages/process_services.h"
 
 #include "app/base/org_values.h"
+#include "app/base/typed_value_text.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
@@ -385,6 +386,81 @@ TEST_F(ProcessCostPagesTest, ProcessVolumeIsCheckedAndTakenIntoTheHeader) {
         EXPECT_FLOAT_EQ(bytes::load_f32(ObjectDialogWorkingData().processHeader, 326), c.volume) << c.amount;
     }
     EXPECT_EQ(ObjectDialogWorkingData().processHeader[330], 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string CostAmountText(float amount) {
+    uint8_t value[8] = {};
+    bytes::store_f32(value, 0, amount);
+    bytes::store_i32(value, 4, OrgValues().currentCurrency);
+    char text[128] = {};
+    FormatTypedValue(9, value, text, 0);
+    return text;
+}
+
+std::string CostPageText(HWND page, int id) {
+    char text[128] = {};
+    GetDlgItemTextA(page, id, text, sizeof text);
+    return text;
+}
+
+TEST_F(ProcessCostPagesTest, OneTimeCostIsShownAndUnreadReportFiguresLeaveTheirTexts) {
+    std::vector<std::vector<uint8_t>> found;
+    ASSERT_TRUE(FindRecordsLocked(3, 0, licence_, found));
+    ASSERT_EQ(found.size(), 1u);
+    bytes::store_f32(found[0].data(), 196, 200.0f);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 3, found[0].data()), 0);
+    addCost(8, licence_, 1, 2.0f, 50.0f, 0);
+    openBoth();
+    SetDlgItemTextA(cost_, 1234, "before");
+    SendMessageA(cost_, 1177, 0, 0);
+    EXPECT_EQ(CostPageText(cost_, 1237), "");
+    EXPECT_EQ(CostPageText(cost_, 1234), "before");
+    EXPECT_EQ(CostPageText(cost_, 1235), CostAmountText(0.0f));
+    // The one-time cost is computed whatever the reports hold: 200 x 2 x 50%.
+    float oneTime = 0.0f;
+    const ProcessCostRecordBlock& b = ProcessCostRecords();
+    for (int32_t i = 0; i < b.count; ++i) {
+        const uint8_t* c = b.records + i * 54;
+        if (c[26] == 0 && c[17] == 1) AddPercentCostShare(c, &oneTime);
+    }
+    EXPECT_FLOAT_EQ(oneTime, 200.0f);
+}
+
+TEST_F(ProcessCostPagesTest, PrimaryProcessOfAnotherProcedureIsRefusedWith739) {
+    std::vector<uint8_t> detail(86, 0);
+    bytes::store_i32(detail.data(), 0, 77);
+    bytes::store_i32(detail.data(), 39, process_);
+    ASSERT_EQ(addOrgRecord(80, detail), 0);
+    openBoth();
+    presenter_->clear();
+    EXPECT_EQ(send(details_, 1174), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text.rfind("This process is already the primary process of the procedure", 0), 0u)
+        << presenter_->boxes()[0].text;
+}
+
+TEST_F(ProcessCostPagesTest, TheProcessDialogBuildsBothPagesAndShowsTheCounts) {
+    OrgValues().editingMode = 0;
+    ObjectDialogWorkingData().setCode = 9;
+    std::vector<std::string> templates;
+    std::string tasks;
+    presenter_->onDialog("SAMPLESpat", [&](HWND host) {
+        templates = ObjectDialogPageTemplates();
+        const std::vector<HWND> pages = ObjectDialogPages();
+        for (size_t i = 0; i < pages.size() && i < templates.size(); ++i) {
+            if (templates[i] == "TABPATDET") tasks = CostPageText(pages[i], 791);
+        }
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    RunObjectDialogHost(0);
+    EXPECT_NE(std::find(templates.begin(), templates.end(), "TABPATDET"), templates.end());
+    EXPECT_NE(std::find(templates.begin(), templates.end(), "TABPATCOST"), templates.end());
+    EXPECT_EQ(tasks, "0");
+    EXPECT_TRUE(IsObjectPageRegistered("TABPATCOST"));
 }
 
 }  // namespace
