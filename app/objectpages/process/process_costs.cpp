@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace cost {
+namespace cost_record {
 constexpr int32_t kTable = 86;
 constexpr int32_t kRoleIndex = 1;
 constexpr size_t kKey = 0;
@@ -28,38 +28,38 @@ constexpr size_t kPercentUsed = 18;
 constexpr size_t kHoursPerYear = 22;
 constexpr size_t kRecordKind = 26;
 constexpr size_t kUnits = 27;
-}  // namespace cost
+}  // namespace cost_record
 
-constexpr int32_t kValueTable = 64;
-constexpr int32_t kResourceTable = 3;
-constexpr int32_t kUnitTable = 4;
-constexpr int32_t kUnitResourceIndex = 2;
-constexpr int32_t kRoleAssignmentTable = 21;
-constexpr int32_t kAssignmentRoleIndex = 3;
-constexpr int32_t kElementTable = 15;
-constexpr int32_t kElementKeyIndex = 1;
-constexpr int32_t kElementKindIndex = 20;
-constexpr int32_t kProcessTable = 45;
-constexpr float kFullUse = 100.0f;
-constexpr int32_t kCalendarTable = 8;
-constexpr int32_t kCurrencyTable = 5;
+constexpr int32_t kCostValueTable = 64;
+constexpr int32_t kCostResourceTable = 3;
+constexpr int32_t kCostUnitTable = 4;
+constexpr int32_t kCostUnitResourceIndex = 2;
+constexpr int32_t kCostRoleAssignmentTable = 21;
+constexpr int32_t kCostAssignmentRoleIndex = 3;
+constexpr int32_t kCostElementTable = 15;
+constexpr int32_t kCostElementKeyIndex = 1;
+constexpr int32_t kCostElementKindIndex = 20;
+constexpr int32_t kCostProcessTable = 45;
+constexpr float kCostFullUse = 100.0f;
+constexpr int32_t kCostCalendarTable = 8;
+constexpr int32_t kCostCurrencyTable = 5;
 
 // The calendars and currencies that the typed-value operations look up, ready for a computation.
 struct CostLookupTables {
-    RepoTableLock calendars{kCalendarTable, 0};
-    RepoTableLock currencies{kCurrencyTable, 0};
+    RepoTableLock calendars{kCostCalendarTable, 0};
+    RepoTableLock currencies{kCostCurrencyTable, 0};
 };
 
-bool IsRoleUsage(const uint8_t* record) { return record[cost::kRecordKind] != 0; }
+bool IsRoleUsageRecord(const uint8_t* record) { return record[cost_record::kRecordKind] != 0; }
 
 // A resource record by key; false when it cannot be found.
 bool ReadCostResource(int32_t key, std::vector<uint8_t>& resource) {
-    RepoTableLock lock(kResourceTable, 0);
-    return !lock.failed() && FindFirstRecord(kResourceTable, 0, &key, resource) == repo_status::Ok;
+    RepoTableLock lock(kCostResourceTable, 0);
+    return !lock.failed() && FindFirstRecord(kCostResourceTable, 0, &key, resource) == repo_status::Ok;
 }
 
 // The resource's rate (41 amount, 55 currency, 45 unit, 59 calendar) as a 13-byte rate value.
-void ResourceRate(const std::vector<uint8_t>& resource, float amount, uint8_t* rate) {
+void ResourceRateValue(const std::vector<uint8_t>& resource, float amount, uint8_t* rate) {
     bytes::store_f32(rate, 0, amount);
     bytes::store_i32(rate, 4, bytes::load_i32(resource.data(), 55));
     rate[8] = resource[45];
@@ -69,23 +69,23 @@ void ResourceRate(const std::vector<uint8_t>& resource, float amount, uint8_t* r
 // The role-usage records of the current process with the role (index 1 of table 86).
 std::vector<std::vector<uint8_t>> RoleUsageRecordsOf(int32_t role) {
     std::vector<std::vector<uint8_t>> found;
-    FindRecordsLocked(cost::kTable, cost::kRoleIndex, role, found);
+    FindRecordsLocked(cost_record::kTable, cost_record::kRoleIndex, role, found);
     // A cost item of the same resource is the cost page's, never a role's usage.
-    found.erase(std::remove_if(found.begin(), found.end(), [](const auto& r) { return !IsRoleUsage(r.data()); }),
+    found.erase(std::remove_if(found.begin(), found.end(), [](const auto& r) { return !IsRoleUsageRecord(r.data()); }),
                 found.end());
     return found;
 }
 
-int32_t WriteCostRecord(int32_t kind, const void* record) { return WriteRepoRecordLocked(kind, cost::kTable, record); }
+int32_t WriteCostRecord(int32_t kind, const void* record) { return WriteRepoRecordLocked(kind, cost_record::kTable, record); }
 
-void ApplyUsageDefaults(uint8_t* record, float x) {
-    if (bytes::load_f32(record, cost::kHoursPerYear) == 0.0f) bytes::store_f32(record, cost::kHoursPerYear, x);
-    if (bytes::load_f32(record, cost::kPercentUsed) == 0.0f) bytes::store_f32(record, cost::kPercentUsed, kFullUse);
+void ApplyRoleUsageDefaults(uint8_t* record, float x) {
+    if (bytes::load_f32(record, cost_record::kHoursPerYear) == 0.0f) bytes::store_f32(record, cost_record::kHoursPerYear, x);
+    if (bytes::load_f32(record, cost_record::kPercentUsed) == 0.0f) bytes::store_f32(record, cost_record::kPercentUsed, kCostFullUse);
 }
 
 // Copies of every record of a process table in key order; the walk's status.
 template <size_t N>
-int32_t LoadTableImages(int32_t table, std::vector<std::array<uint8_t, N>>& out) {
+int32_t LoadProcessTableImages(int32_t table, std::vector<std::array<uint8_t, N>>& out) {
     out.clear();
     std::vector<std::vector<uint8_t>> copies;
     const int32_t status = CopyRecordsInIndexOrder(table, 0, copies);
@@ -107,27 +107,27 @@ ProcessPageRecords& ProcessPageRecordState() {
 
 void ResetProcessPageRecordsForTest() { ProcessPageRecordState() = ProcessPageRecords{}; }
 
-int32_t LoadProcessCostRecords() { return LoadTableImages(cost::kTable, ProcessPageRecordState().costs); }
+int32_t LoadProcessCostRecords() { return LoadProcessTableImages(cost_record::kTable, ProcessPageRecordState().costs); }
 
-int32_t LoadProcessValueRecords() { return LoadTableImages(kValueTable, ProcessPageRecordState().values); }
+int32_t LoadProcessValueRecords() { return LoadProcessTableImages(kCostValueTable, ProcessPageRecordState().values); }
 
 int32_t StoreProcessCostRecords() {
     auto& listed = ProcessPageRecordState().costs;
     std::vector<std::vector<uint8_t>> stored;
-    if (int32_t status = CopyRecordsInIndexOrder(cost::kTable, 0, stored); status != 0) return status;
+    if (int32_t status = CopyRecordsInIndexOrder(cost_record::kTable, 0, stored); status != 0) return status;
     for (const auto& r : stored) {
-        const int32_t key = bytes::load_i32(r.data(), cost::kKey);
+        const int32_t key = bytes::load_i32(r.data(), cost_record::kKey);
         const bool kept = std::any_of(listed.begin(), listed.end(),
                                       [key](const CostRecordImage& l) { return bytes::load_i32(l.data(), 0) == key; });
         if (kept) continue;
         if (int32_t status = WriteCostRecord(repo_write::Delete, r.data()); status != 0) return status;
     }
     for (CostRecordImage& r : listed) {
-        if (bytes::load_i32(r.data(), cost::kKey) != 0) {
+        if (bytes::load_i32(r.data(), cost_record::kKey) != 0) {
             if (int32_t status = WriteCostRecord(repo_write::Update, r.data()); status != 0) return status;
             continue;
         }
-        bytes::store_i32(r.data(), cost::kKey, NextRepoKey(cost::kTable));
+        bytes::store_i32(r.data(), cost_record::kKey, NextRepoKey(cost_record::kTable));
         if (int32_t status = WriteCostRecord(repo_write::Add, r.data()); status != 0) return status;
     }
     return 0;
@@ -136,20 +136,20 @@ int32_t StoreProcessCostRecords() {
 int32_t AddPercentCostShare(CostRecordImage item, float* total) {
     std::vector<uint8_t> resource;
     const float oneTime =
-        ReadCostResource(bytes::load_i32(item.data(), cost::kResource), resource) ? bytes::load_f32(resource.data(), 196) : 0.0f;
-    *total += oneTime * bytes::load_f32(item.data(), cost::kNumberRequired) * bytes::load_f32(item.data(), cost::kBurden) *
+        ReadCostResource(bytes::load_i32(item.data(), cost_record::kResource), resource) ? bytes::load_f32(resource.data(), 196) : 0.0f;
+    *total += oneTime * bytes::load_f32(item.data(), cost_record::kNumberRequired) * bytes::load_f32(item.data(), cost_record::kBurden) *
               0.01f;
     return 0;
 }
 
 int32_t AddRoleCostShare(CostRecordImage item, float* total, float volume, int32_t volumeUnit) {
     std::vector<uint8_t> resource;
-    if (!ReadCostResource(bytes::load_i32(item.data(), cost::kResource), resource)) return 0;
+    if (!ReadCostResource(bytes::load_i32(item.data(), cost_record::kResource), resource)) return 0;
     CostLookupTables lookups;
     uint8_t rate[kCostBytes] = {};
-    ResourceRate(resource,
-                 bytes::load_f32(resource.data(), 41) * bytes::load_f32(item.data(), cost::kNumberRequired) *
-                     bytes::load_f32(item.data(), cost::kBurden),
+    ResourceRateValue(resource,
+                 bytes::load_f32(resource.data(), 41) * bytes::load_f32(item.data(), cost_record::kNumberRequired) *
+                     bytes::load_f32(item.data(), cost_record::kBurden),
                  rate);
     uint8_t perVolume[kCostBytes] = {};
     std::memcpy(perVolume, rate, kCostBytes);
@@ -171,7 +171,7 @@ int32_t AddRoleCostShare(CostRecordImage item, float* total, float volume, int32
 
 float SumResourceUnits(int32_t resourceKey) {
     std::vector<std::vector<uint8_t>> units;
-    if (!FindRecordsLocked(kUnitTable, kUnitResourceIndex, resourceKey, units)) return 0.0f;
+    if (!FindRecordsLocked(kCostUnitTable, kCostUnitResourceIndex, resourceKey, units)) return 0.0f;
     float sum = 0.0f;
     for (const auto& u : units) sum += bytes::load_f32(u.data(), 17);
     return sum;
@@ -180,9 +180,9 @@ float SumResourceUnits(int32_t resourceKey) {
 void SumRoleUsageCapacity(float* out) {
     float sum = 0.0f;
     for (const CostRecordImage& r : ProcessPageRecordState().costs) {
-        if (!IsRoleUsage(r.data())) continue;
-        sum += SumResourceUnits(bytes::load_i32(r.data(), cost::kResource)) * bytes::load_f32(r.data(), cost::kHoursPerYear) *
-               bytes::load_f32(r.data(), cost::kPercentUsed) * 0.01f;
+        if (!IsRoleUsageRecord(r.data())) continue;
+        sum += SumResourceUnits(bytes::load_i32(r.data(), cost_record::kResource)) * bytes::load_f32(r.data(), cost_record::kHoursPerYear) *
+               bytes::load_f32(r.data(), cost_record::kPercentUsed) * 0.01f;
     }
     *out = sum;
 }
@@ -197,15 +197,15 @@ void ComputeProcessCostTotals(uint8_t* figures) {
     uint8_t processAmount[kAmountBytes] = {};
     bytes::store_i32(processAmount, 4, values.currentCurrency);
     for (const CostRecordImage& r : ProcessPageRecordState().costs) {
-        if (!IsRoleUsage(r.data())) continue;
-        const int32_t role = bytes::load_i32(r.data(), cost::kResource);
+        if (!IsRoleUsageRecord(r.data())) continue;
+        const int32_t role = bytes::load_i32(r.data(), cost_record::kResource);
         std::vector<uint8_t> resource;
         uint8_t rate[kCostBytes] = {};
         bytes::store_i32(rate, 4, values.currentCurrency);
         bytes::store_i32(rate, 9, values.currentCalendar);
         float perUse = 0.0f;
         if (ReadCostResource(role, resource)) {
-            ResourceRate(resource, bytes::load_f32(resource.data(), 41), rate);
+            ResourceRateValue(resource, bytes::load_f32(resource.data(), 41), rate);
             perUse = bytes::load_f32(resource.data(), 51);
         }
         uint8_t roleDuration[kDurationBytes] = {};
@@ -213,14 +213,14 @@ void ComputeProcessCostTotals(uint8_t* figures) {
         uint8_t roleAmount[kAmountBytes] = {};
         bytes::store_i32(roleAmount, 4, values.currentCurrency);
         std::vector<std::vector<uint8_t>> assignments;
-        FindRecordsLocked(kRoleAssignmentTable, kAssignmentRoleIndex, role, assignments);
+        FindRecordsLocked(kCostRoleAssignmentTable, kCostAssignmentRoleIndex, role, assignments);
         for (const auto& a : assignments) {
             const int32_t elementKey = bytes::load_i32(a.data(), 4);
             std::vector<uint8_t> element;
             uint8_t elementDuration[kDurationBytes] = {};
             {
-                RepoTableLock lock(kElementTable, kElementKeyIndex);
-                if (!lock.failed() && FindFirstRecord(kElementTable, kElementKeyIndex, &elementKey, element) == repo_status::Ok)
+                RepoTableLock lock(kCostElementTable, kCostElementKeyIndex);
+                if (!lock.failed() && FindFirstRecord(kCostElementTable, kCostElementKeyIndex, &elementKey, element) == repo_status::Ok)
                     std::memcpy(elementDuration, element.data() + 263, kDurationBytes);
             }
             OperateDurationDuration(typed_operator::Add, roleDuration, elementDuration, roleDuration);
@@ -266,15 +266,15 @@ float ProcessVolumePerYear(const uint8_t* header) {
 
 void SumSubProcessTotals(float* cost, float* costPerTask) {
     std::vector<std::vector<uint8_t>> elements;
-    if (!FindRecordsLocked(kElementTable, kElementKindIndex, 4, elements)) return;
+    if (!FindRecordsLocked(kCostElementTable, kCostElementKindIndex, 4, elements)) return;
     for (const auto& e : elements) {
         int32_t id = bytes::load_i32(e.data(), 273);
         if (id == 0) continue;
         uint8_t record[734] = {};
         if (ReadOpenProcessRecord(id, record) != 0) {
             std::vector<uint8_t> stored;
-            RepoTableLock lock(kProcessTable, 0);
-            if (lock.failed() || FindFirstRecord(kProcessTable, 0, &id, stored) != repo_status::Ok) continue;
+            RepoTableLock lock(kCostProcessTable, 0);
+            if (lock.failed() || FindFirstRecord(kCostProcessTable, 0, &id, stored) != repo_status::Ok) continue;
             std::memcpy(record, stored.data(), std::min<size_t>(stored.size(), sizeof record));
         }
         const float processCost = bytes::load_f32(record, 484);
@@ -286,34 +286,34 @@ void SumSubProcessTotals(float* cost, float* costPerTask) {
 
 int32_t UpdateRoleUsageRecords(float x) {
     std::vector<std::vector<uint8_t>> assignments;
-    if (int32_t status = CopyRecordsInIndexOrder(kRoleAssignmentTable, 0, assignments); status != 0) return 0;
+    if (int32_t status = CopyRecordsInIndexOrder(kCostRoleAssignmentTable, 0, assignments); status != 0) return 0;
     for (const auto& a : assignments) {
         const int32_t role = bytes::load_i32(a.data(), 12);
         std::vector<std::vector<uint8_t>> usage = RoleUsageRecordsOf(role);
         if (usage.empty()) {
             if (a[16] != 2) continue;
             CostRecordImage added{};
-            bytes::store_i32(added.data(), cost::kKey, NextRepoKey(cost::kTable));
-            bytes::store_i32(added.data(), cost::kResource, role);
-            added[cost::kRoleKind] = 2;
-            bytes::store_f32(added.data(), cost::kPercentUsed, kFullUse);
-            bytes::store_f32(added.data(), cost::kHoursPerYear, x);
-            added[cost::kRecordKind] = 1;
-            bytes::store_f32(added.data(), cost::kUnits, SumResourceUnits(role));
+            bytes::store_i32(added.data(), cost_record::kKey, NextRepoKey(cost_record::kTable));
+            bytes::store_i32(added.data(), cost_record::kResource, role);
+            added[cost_record::kRoleKind] = 2;
+            bytes::store_f32(added.data(), cost_record::kPercentUsed, kCostFullUse);
+            bytes::store_f32(added.data(), cost_record::kHoursPerYear, x);
+            added[cost_record::kRecordKind] = 1;
+            bytes::store_f32(added.data(), cost_record::kUnits, SumResourceUnits(role));
             if (int32_t status = WriteCostRecord(repo_write::Add, added.data()); status != 0) return status;
             continue;
         }
         std::vector<uint8_t>& first = usage.front();
-        bytes::store_f32(first.data(), cost::kUnits, SumResourceUnits(role));
-        ApplyUsageDefaults(first.data(), x);
+        bytes::store_f32(first.data(), cost_record::kUnits, SumResourceUnits(role));
+        ApplyRoleUsageDefaults(first.data(), x);
         if (int32_t status = WriteCostRecord(repo_write::Update, first.data()); status != 0) return status;
     }
     std::vector<std::vector<uint8_t>> records;
-    if (CopyRecordsInIndexOrder(cost::kTable, 0, records) != 0) return 0;
+    if (CopyRecordsInIndexOrder(cost_record::kTable, 0, records) != 0) return 0;
     for (const auto& r : records) {
-        if (!IsRoleUsage(r.data())) continue;
+        if (!IsRoleUsageRecord(r.data())) continue;
         std::vector<std::vector<uint8_t>> roleAssignments;
-        FindRecordsLocked(kRoleAssignmentTable, kAssignmentRoleIndex, bytes::load_i32(r.data(), cost::kResource),
+        FindRecordsLocked(kCostRoleAssignmentTable, kCostAssignmentRoleIndex, bytes::load_i32(r.data(), cost_record::kResource),
                           roleAssignments);
         if (!roleAssignments.empty() && roleAssignments.front()[16] == 2) continue;
         if (int32_t status = WriteCostRecord(repo_write::Delete, r.data()); status != 0) return status;
@@ -323,26 +323,26 @@ int32_t UpdateRoleUsageRecords(float x) {
 
 std::vector<CostRecordImage> CollectRoleUsageRecords() {
     std::vector<CostRecordImage> all;
-    LoadTableImages(cost::kTable, all);
-    all.erase(std::remove_if(all.begin(), all.end(), [](const CostRecordImage& r) { return !IsRoleUsage(r.data()); }),
+    LoadProcessTableImages(cost_record::kTable, all);
+    all.erase(std::remove_if(all.begin(), all.end(), [](const CostRecordImage& r) { return !IsRoleUsageRecord(r.data()); }),
               all.end());
     return all;
 }
 
 int32_t MergeRoleUsageRecords(const std::vector<CostRecordImage>& records, float x) {
     for (const CostRecordImage& sub : records) {
-        std::vector<std::vector<uint8_t>> usage = RoleUsageRecordsOf(bytes::load_i32(sub.data(), cost::kResource));
+        std::vector<std::vector<uint8_t>> usage = RoleUsageRecordsOf(bytes::load_i32(sub.data(), cost_record::kResource));
         if (!usage.empty()) {
             std::vector<uint8_t>& first = usage.front();
-            bytes::store_f32(first.data(), cost::kUnits,
-                             bytes::load_f32(first.data(), cost::kUnits) + bytes::load_f32(sub.data(), cost::kUnits));
-            ApplyUsageDefaults(first.data(), x);
+            bytes::store_f32(first.data(), cost_record::kUnits,
+                             bytes::load_f32(first.data(), cost_record::kUnits) + bytes::load_f32(sub.data(), cost_record::kUnits));
+            ApplyRoleUsageDefaults(first.data(), x);
             if (int32_t status = WriteCostRecord(repo_write::Update, first.data()); status != 0) return status;
             continue;
         }
         CostRecordImage copy = sub;
-        bytes::store_i32(copy.data(), cost::kKey, NextRepoKey(cost::kTable));
-        ApplyUsageDefaults(copy.data(), x);
+        bytes::store_i32(copy.data(), cost_record::kKey, NextRepoKey(cost_record::kTable));
+        ApplyRoleUsageDefaults(copy.data(), x);
         if (int32_t status = WriteCostRecord(repo_write::Add, copy.data()); status != 0) return status;
     }
     return 0;
