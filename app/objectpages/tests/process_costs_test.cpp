@@ -420,3 +420,49 @@ TEST_F(ProcessCostsTest, NoSimulatedFiguresWithoutReports) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProcessCostsTest, RoleCapacityOfTheListedRoleUsage) {
+    addUnits(50, 2.0f);
+    addUnits(50, 1.5f);
+    ProcessPageRecords& lists = ProcessPageRecordState();
+    for (uint8_t kind : {1, 0}) {
+        CostRecordImage r{};
+        bytes::store_i32(r.data(), 4, 50);
+        bytes::store_f32(r.data(), 18, 50.0f);
+        bytes::store_f32(r.data(), 22, 2000.0f);
+        r[26] = kind;
+        lists.costs.push_back(r);
+    }
+    float capacity = -1.0f;
+    SumRoleUsageCapacity(&capacity);
+    EXPECT_FLOAT_EQ(capacity, 3.5f * 2000.0f * 0.5f);
+}
+
+TEST_F(ProcessCostsTest, SubProcessCostsFromOpenAndStoredProcesses) {
+    auto setFigures = [](int32_t id, float cost, int32_t tasks) {
+        uint8_t record[734] = {};
+        ASSERT_EQ(ReadOpenProcessRecord(id, record), 0);
+        bytes::store_f32(record, 484, cost);
+        bytes::store_i32(record, 420, tasks);
+        ASSERT_EQ(WriteOpenProcessRecord(id, record), 0);
+    };
+    const int32_t stored = newProcess("Archive");
+    setFigures(stored, 90.0f, 3);
+    saveAndClose(stored);
+    const int32_t open = newProcess("Review");
+    setFigures(open, 40.0f, 0);
+    const int32_t current = newProcess("Billing");
+    addSubProcessElement(1, stored);
+    addSubProcessElement(2, open);
+    addSubProcessElement(3, 999);  // neither open nor stored
+    addSubProcessElement(4, 0);
+    float cost = 1.0f, perTask = 2.0f;
+    SumSubProcessTotals(&cost, &perTask);
+    EXPECT_FLOAT_EQ(cost, 1.0f + 90.0f + 40.0f);
+    EXPECT_FLOAT_EQ(perTask, 2.0f + 30.0f);
+    EXPECT_EQ(CurrentProcessId(), current);
+}
+
+}  // namespace
