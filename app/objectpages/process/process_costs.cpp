@@ -3,6 +3,7 @@
 // the typed-value operations, so calendars and currencies are honoured the same way everywhere.
 #include "app/objectpages/process/process_costs.h"
 
+#include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/base/typed_value_operations.h"
 #include "app/documents/process_files.h"
@@ -262,6 +263,13 @@ float ProcessVolumePerYear(const uint8_t* header) {
         unitMinutes == 0.0L ? 0.0f : static_cast<float>(PerMinuteToLagUnit(volume / unitMinutes, 5, calendar));
     values.durationUnit = displayUnit;
     return perYear;
+}
+
+float ProcessBurdenPercentage(const uint8_t* header, const uint8_t* figures) {
+    const float needed = ProcessVolumePerYear(header) * bytes::load_f32(figures, 0) * 100.0f;
+    float available = 0.0f;
+    SumRoleUsageCapacity(&available);
+    return IsOutOfFloatRange(available) ? needed : needed / available;
 }
 
 void SumSubProcessTotals(float* cost, float* costPerTask) {

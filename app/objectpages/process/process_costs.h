@@ -44,6 +44,10 @@ void SumRoleUsageCapacity(float* out);
 void ComputeProcessCostTotals(uint8_t* figures);
 // The process volume of the 421-byte header per year.
 float ProcessVolumePerYear(const uint8_t* header);
+// The role hours per year the process needs, as a percentage of those its listed roles offer: volume
+// per year × the figures' process hours (float at 0) × 100 over SumRoleUsageCapacity; the
+// numerator itself when that capacity is out of range (no role usage).
+float ProcessBurdenPercentage(const uint8_t* header, const uint8_t* figures);
 // Adds the calculated cost of each sub-process of the current process to `cost`, and that cost per
 // task to `costPerTask`.
 void SumSubProcessTotals(float* cost, float* costPerTask);

@@ -466,3 +466,25 @@ TEST_F(ProcessCostsTest, SubProcessCostsFromOpenAndStoredProcesses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProcessCostsTest, BurdenPercentageOfTheRoleHours) {
+    addUnits(50, 2.0f);
+    std::vector<uint8_t> header(421, 0);
+    bytes::store_f32(header.data(), 326, 1000.0f);
+    header[330] = 5;  // per year
+    std::vector<uint8_t> figures(52, 0);
+    bytes::store_f32(figures.data(), 0, 2.0f);
+    // No role usage: the needed hours × 100 as they are.
+    EXPECT_FLOAT_EQ(ProcessBurdenPercentage(header.data(), figures.data()), 200000.0f);
+    CostRecordImage r{};
+    bytes::store_i32(r.data(), 4, 50);
+    bytes::store_f32(r.data(), 18, 100.0f);
+    bytes::store_f32(r.data(), 22, 2000.0f);
+    r[26] = 1;
+    ProcessPageRecordState().costs.push_back(r);
+    EXPECT_FLOAT_EQ(ProcessBurdenPercentage(header.data(), figures.data()), 50.0f);  // 2,000 of 4,000 hours
+}
+
+}  // namespace
