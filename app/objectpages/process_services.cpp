@@ -1,8 +1,11 @@
-// The least of the property pages' services that saving needs: the cost figures are computed by
-// the pages themselves, so until they exist a process is saved with the cost records it holds.
+// The property pages' services around saving a process (its role-usage records rebuilt through its
+// sub-processes, saving and closing in one step) and around sub-process elements.
 #include "app/objectpages/process_services.h"
 
 #include "app/base/org_values.h"
+#include "app/calc/reports/process_query.h"
+#include "app/objectpages/calendar_hours.h"
+#include "app/objectpages/process/process_costs.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
@@ -12,6 +15,7 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -80,7 +84,50 @@ ProcessWindowRetitleFn SetProcessWindowRetitler(ProcessWindowRetitleFn retitle) 
     return std::exchange(SubProcessHooks().retitle, retitle);
 }
 
-void ComputeProcessTotals(int32_t /*processId*/) {}
+namespace {
+
+// The processes whose visit is under way, outermost first: a sub-process that is one of them leads
+// back into itself and is not visited again, while one reached along two branches counts in both.
+std::vector<int32_t>& CostVisitPath() {
+    static std::vector<int32_t> path;
+    return path;
+}
+
+// Rebuilds the role-usage records of the process and, through its sub-process elements, of its
+// sub-processes; with `collected` the process's role-usage records afterwards. False when the
+// process cannot be opened or already is on the visit path.
+bool VisitProcessCosts(int32_t processId, std::vector<CostRecordImage>* collected) {
+    std::vector<int32_t>& path = CostVisitPath();
+    if (std::find(path.begin(), path.end(), processId) != path.end()) return false;
+    const int32_t previous = CurrentProcessId();
+    const int32_t code = OpenProcessForQuery(processId, previous);
+    if (code == process_query::NotOpened || CurrentProcessId() != processId) return false;
+    path.push_back(processId);
+    const float x = OrgYearlyWorkingHours();
+    if (UpdateRoleUsageRecords(x) == 0) {
+        std::vector<std::vector<uint8_t>> elements;
+        FindRecordsLocked(15, 20, 4, elements);
+        for (const auto& e : elements) {
+            const int32_t sub = bytes::load_i32(e.data(), 273);
+            if (sub == 0 || sub == processId) continue;
+            std::vector<CostRecordImage> records;
+            if (!VisitProcessCosts(sub, &records) || records.empty()) continue;
+            if (MergeRoleUsageRecords(records, x) != 0) break;
+        }
+    }
+    if (collected) *collected = CollectRoleUsageRecords();
+    path.pop_back();
+    RestoreCurrentProcess(processId, previous, code);
+    return true;
+}
+
+}  // namespace
+
+void ComputeProcessTotals(int32_t processId) {
+    CostVisitPath().clear();
+    VisitProcessCosts(processId, nullptr);
+    CostVisitPath().clear();
+}
 
 int32_t SaveAndCloseProcess(int32_t processId) {
     CurrentProcessGuard guard;

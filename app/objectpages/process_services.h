@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// Recomputes the cost records (table 86) of a process and its sub-processes before it is saved.
-// The save relies on nothing it does.
+// Rebuilds the role-usage records (table 86) of a process from its role assignments, adding those
+// of its sub-processes, each of which is rebuilt the same way; cost items stay as they are. The
+// current process is current again afterwards.
 void ComputeProcessTotals(int32_t processId);
 // Saves the process without dialogs and on success closes it; in every case makes the process that
 // was current before current again. The save's status.

@@ -45,3 +45,9 @@ void ShowCalcAverageDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owne
 void ShowImprovementDialog(HWND owner, int32_t, int32_t mode) { ShowNotAvailable(owner, ImprovementDialogName(mode)); }
 void ShowCompareDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Comparison Report\""); }
 void ShowRedesignDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Redesign Report\""); }
+
+int32_t ReadSimulatedCostFromReport(uint8_t* /*figures*/) {
+    // The simulation reports come with the report windows; until then no report of the current
+    // process is ever open, so there are no simulated figures to read.
+    return -1;
+}
