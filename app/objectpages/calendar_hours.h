@@ -6,3 +6,6 @@
 // Whole working hours of a day times the working days of a year: 365 less 52 for every weekday
 // marked "N" and less the calendar's dated exceptions (table 9). Takes the 312-byte calendar record.
 double CalendarWorkingHoursPerYear(const uint8_t* calendar);
+// The yearly working hours of the organisation's calendar (organisation settings byte 3); 2080 when
+// that calendar is not found.
+float OrgYearlyWorkingHours();

@@ -1,11 +1,11 @@
-// The least of the property pages' services that saving needs: the cost figures are computed by
-// the pages themselves, so until they exist a process is saved with the cost records it holds.
+// The property pages' services around saving a process (its role-usage records rebuilt through its
+// sub-processes, saving and closing in one step) and around sub-process elements.
 #include "app/objectpages/process_services.h"
 
 #include "app/base/org_values.h"
-#include "app/base/typed_value_operations.h"
-#include "app/documents/organisation_files.h"
+#include "app/calc/reports/process_query.h"
 #include "app/objectpages/calendar_hours.h"
+#include "app/objectpages/process/process_costs.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
@@ -14,8 +14,8 @@
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/test_reset.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -84,7 +84,50 @@ ProcessWindowRetitleFn SetProcessWindowRetitler(ProcessWindowRetitleFn retitle) 
     return std::exchange(SubProcessHooks().retitle, retitle);
 }
 
-void ComputeProcessTotals(int32_t /*processId*/) {}
+namespace {
+
+// The processes whose visit is under way, outermost first: a sub-process that is one of them leads
+// back into itself and is not visited again, while one reached along two branches counts in both.
+std::vector<int32_t>& CostVisitPath() {
+    static std::vector<int32_t> path;
+    return path;
+}
+
+// Rebuilds the role-usage records of the process and, through its sub-process elements, of its
+// sub-processes; with `collected` the process's role-usage records afterwards. False when the
+// process cannot be opened or already is on the visit path.
+bool VisitProcessCosts(int32_t processId, std::vector<CostRecordImage>* collected) {
+    std::vector<int32_t>& path = CostVisitPath();
+    if (std::find(path.begin(), path.end(), processId) != path.end()) return false;
+    const int32_t previous = CurrentProcessId();
+    const int32_t code = OpenProcessForQuery(processId, previous);
+    if (code == process_query::NotOpened || CurrentProcessId() != processId) return false;
+    path.push_back(processId);
+    const float x = OrgYearlyWorkingHours();
+    if (UpdateRoleUsageRecords(x) == 0) {
+        std::vector<std::vector<uint8_t>> elements;
+        FindRecordsLocked(15, 20, 4, elements);
+        for (const auto& e : elements) {
+            const int32_t sub = bytes::load_i32(e.data(), 273);
+            if (sub == 0 || sub == processId) continue;
+            std::vector<CostRecordImage> records;
+            if (!VisitProcessCosts(sub, &records) || records.empty()) continue;
+            if (MergeRoleUsageRecords(records, x) != 0) break;
+        }
+    }
+    if (collected) *collected = CollectRoleUsageRecords();
+    path.pop_back();
+    RestoreCurrentProcess(processId, previous, code);
+    return true;
+}
+
+}  // namespace
+
+void ComputeProcessTotals(int32_t processId) {
+    CostVisitPath().clear();
+    VisitProcessCosts(processId, nullptr);
+    CostVisitPath().clear();
+}
 
 int32_t SaveAndCloseProcess(int32_t processId) {
     CurrentProcessGuard guard;
@@ -190,104 +233,3 @@ int32_t StoreProcessHeader(const uint8_t* element, int32_t notify) {
     if (notify != 0 && SubProcessHooks().propagate) SubProcessHooks().propagate(11, id);
     return 0;
 }
-
-// ---- Cost records of the open process dialog ----
-
-namespace process_cost_impl {
-
-struct CostRecordsHolder {
-    ProcessCostRecordBlock block;
-};
-CostRecordsHolder& CostRecordsState() {
-    static CostRecordsHolder state;
-    return state;
-}
-const win32::ResetRegistration kResetCostRecords([] { CostRecordsState() = CostRecordsHolder{}; });
-
-// The resource record (218 bytes) of the key; false when it is gone.
-bool ReadResourceRecord(int32_t key, std::vector<uint8_t>& record) {
-    if (key == 0) return false;
-    RepoTableLock lock(3, 0);
-    return !lock.failed() && FindFirstRecord(3, 0, &key, record) == repo_status::Ok && record.size() >= 218;
-}
-
-}  // namespace process_cost_impl
-
-ProcessCostRecordBlock& ProcessCostRecords() { return process_cost_impl::CostRecordsState().block; }
-
-int32_t AddPercentCostShare(const uint8_t* item, float* total) {
-    std::vector<uint8_t> resource;
-    const float oneTime = process_cost_impl::ReadResourceRecord(bytes::load_i32(item, 4), resource)
-                              ? bytes::load_f32(resource.data(), 196) : 0.0f;
-    *total += oneTime * bytes::load_f32(item, 9) * bytes::load_f32(item, 13) * 0.01f;
-    return 0;
-}
-
-int32_t AddRoleCostShare(const uint8_t* item, float* total, float volume, int32_t volumeUnit) {
-    std::vector<uint8_t> resource;
-    if (!process_cost_impl::ReadResourceRecord(bytes::load_i32(item, 4), resource)) return 0;
-    const uint8_t* r = resource.data();
-    uint8_t rate[kCostBytes] = {};
-    uint8_t spread[kCostBytes] = {};
-    bytes::store_f32(rate, 0, bytes::load_f32(r, 41) * bytes::load_f32(item, 9) * bytes::load_f32(item, 13));
-    bytes::store_i32(rate, 4, bytes::load_i32(r, 55));
-    rate[8] = r[45];
-    bytes::store_i32(rate, 9, bytes::load_i32(r, 59));
-    bytes::store_f32(spread, 0, volume);
-    bytes::store_i32(spread, 4, bytes::load_i32(r, 55));
-    spread[8] = static_cast<uint8_t>(volumeUnit & 0xFF);
-    bytes::store_i32(spread, 9, bytes::load_i32(r, 59));
-    uint8_t quotient[kCostBytes] = {};
-    OperateCostCost(typed_operator::Divide, rate, spread, quotient);
-    *total += bytes::load_f32(quotient, 0) * 0.01f;
-    return 0;
-}
-
-float SumResourceUnits(int32_t resourceKey) {
-    std::vector<std::vector<uint8_t>> units;
-    RepoTableLock lock(4, 2);
-    if (lock.failed() || FindRecords(4, 2, &resourceKey, units) != repo_status::Ok) return 0.0f;
-    float sum = 0.0f;
-    for (const auto& u : units) {
-        if (u.size() >= 21) sum += bytes::load_f32(u.data(), 17);
-    }
-    return sum;
-}
-
-void SumRoleUsageCapacity(float* out) {
-    const ProcessCostRecordBlock& b = ProcessCostRecords();
-    float sum = 0.0f;
-    for (int32_t i = 0; i < b.count; ++i) {
-        const uint8_t* r = b.records + i * kCostRecordBytes;
-        if (r[26] == 0) continue;
-        sum += SumResourceUnits(bytes::load_i32(r, 4)) * bytes::load_f32(r, 22) * bytes::load_f32(r, 18) * 0.01f;
-    }
-    *out = sum;
-}
-
-float ProcessVolumePerYear(const uint8_t* header) {
-    const float volume = bytes::load_f32(header, 326);
-    const uint8_t unit = header[330];
-    if (unit == 5) return volume;
-    uint8_t calendar[kCalendarBytes] = {};
-    ReadCalendarOrFirst(calendar);
-    const long double perUnit = TypedDurationToMinutes(1.0f, unit, calendar);
-    const long double perYear = CalendarWorkingHoursPerYear(calendar) * 60.0L;
-    return perUnit > 0 ? static_cast<float>(volume / perUnit * perYear) : 0.0f;
-}
-
-float OrgYearlyWorkingHours() {
-    uint8_t settings[416] = {};
-    if (ReadOrgSettings(settings) != 0) return 2080.0f;
-    int32_t key = bytes::load_i32(settings, 3);
-    std::vector<uint8_t> calendar;
-    {
-        RepoTableLock lock(8, 0);
-        if (lock.failed() || FindFirstRecord(8, 0, &key, calendar) != repo_status::Ok || calendar.size() < 312)
-            return 2080.0f;
-    }
-    return static_cast<float>(CalendarWorkingHoursPerYear(calendar.data()));
-}
-
-// The process's time and cost from its role assignments are not computed here yet.
-int32_t ComputeProcessCostTotals(uint8_t* /*figures*/) { return 1; }

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// Recomputes the cost records (table 86) of a process and its sub-processes before it is saved.
-// The save relies on nothing it does.
+// Rebuilds the role-usage records (table 86) of a process from its role assignments, adding those
+// of its sub-processes, each of which is rebuilt the same way; cost items stay as they are. The
+// current process is current again afterwards.
 void ComputeProcessTotals(int32_t processId);
 // Saves the process without dialogs and on success closes it; in every case makes the process that
 // was current before current again. The save's status.
@@ -65,33 +66,3 @@ public:
 private:
     int32_t previous_;
 };
-
-// The current process's cost records (table 86, 54 bytes each) while its property dialog is open:
-// the details page loads them, the details and cost pages edit and store them.
-constexpr int32_t kCostRecordBytes = 54;
-constexpr int32_t kCostRecordCapacity = 200;
-struct ProcessCostRecordBlock {
-    uint8_t records[kCostRecordCapacity * kCostRecordBytes] = {};
-    int32_t count = 0;
-};
-ProcessCostRecordBlock& ProcessCostRecords();
-// The figures of a process (52 bytes): hours (float at 0), their unit (int32 at 4), a cost text
-// (36 bytes at 8), the cost (float at 44) and its currency (int32 at 48).
-constexpr int32_t kProcessCostFiguresBytes = 52;
-
-// Adds the one-time cost of the item's resource x number required x burden % / 100 to `total`.
-int32_t AddPercentCostShare(const uint8_t* item, float* total);
-// Adds the item's resource rate x number required x burden %, spread over the process volume, to
-// `total` (the resource's currency); nothing when the resource is gone.
-int32_t AddRoleCostShare(const uint8_t* item, float* total, float volume, int32_t volumeUnit);
-// The units (table 4) of a resource; 0 when none.
-float SumResourceUnits(int32_t resourceKey);
-// Over the role-usage records held: units x hours per year x % used / 100.
-void SumRoleUsageCapacity(float* out);
-// The process volume of a 421-byte header expressed per year.
-float ProcessVolumePerYear(const uint8_t* header);
-// Working hours per year of the organisation's calendar; 2080 when it has none.
-float OrgYearlyWorkingHours();
-// Hours, cost and currency of the process from the role-usage records held: 0, or 1 when it cannot
-// be computed here (the figures stay as they were).
-int32_t ComputeProcessCostTotals(uint8_t* figures);

@@ -46,5 +46,8 @@ void ShowImprovementDialog(HWND owner, int32_t, int32_t mode) { ShowNotAvailable
 void ShowCompareDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Comparison Report\""); }
 void ShowRedesignDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Redesign Report\""); }
 
-// The simulation reports that hold the figures cannot be opened here yet.
-int32_t ReadSimulatedCostFromReport(int32_t, uint8_t*) { return 1; }
+int32_t ReadSimulatedCostFromReport(uint8_t* /*figures*/) {
+    // The simulation reports come with the report windows; until then no report of the current
+    // process is ever open, so there are no simulated figures to read.
+    return -1;
+}

@@ -117,9 +117,10 @@ void ShowImprovementDialog(HWND owner, int32_t processId, int32_t variant);
 void ShowCompareDialog(HWND owner, int32_t processId, int32_t variant);
 void ShowRedesignDialog(HWND owner, int32_t processId, int32_t variant);
 
+// Fills a 52-byte process cost record (hours at 0, their unit at 4, the cost text at 8, the cost at
+// 44, its currency at 48) from the open simulation reports of the current process; -1, with the
+// record untouched, when no process is current or a needed report is not open.
+int32_t ReadSimulatedCostFromReport(uint8_t* figures);
+
 // Tests: closes every open view and forgets the manager's state.
 void ResetViewServicesForTests();
-
-// The process figures (52-byte record: hours, their unit 2, cost text, cost, currency) from the
-// open simulation reports of the process: 0 when filled, else non-zero (the record is unchanged).
-int32_t ReadSimulatedCostFromReport(int32_t processId, uint8_t* figures);

@@ -15,6 +15,7 @@
 #include "app/objectpages/phi/data_mapping_rows.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/task/task_sheets.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -888,7 +889,7 @@ INT_PTR DataMappingPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         case kDmFieldsOther:
         case kDmFieldsThird:
             ClearFieldTreeHost();
-            ShowNotAvailable(GetParent(page), "The data fields list");
+            OpenTaskPageSheet(GetParent(page), TaskSheet::DataFields);
             if (s.kind != kPhiPage) LoadStructureCombos(page, ComboData(page, kDmInputCombo), ComboData(page, kDmOutputCombo));
             s.treeColumn = -1;
             ShowTreeForColumn(PageGridCurrentColumn(s.grid));

@@ -15,6 +15,7 @@
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_costs.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
 #include "app/objectpages/task/page_grid.h"
@@ -27,6 +28,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
@@ -55,13 +57,15 @@ constexpr size_t kHdrPaybackUnit = 355;
 constexpr size_t kOrgDiscount = 50;
 constexpr int32_t kCostTable = 86;
 constexpr uint8_t kNoKind = 255;
+// The process figures: hours (float at 0), their unit, a cost text, the cost (float at 44), its currency.
+constexpr size_t kCpFiguresBytes = 52;
 
 struct CostPageState {
     uint8_t rows[kProcessPageRows * kCostItemRowBytes] = {};
     PageGrid grid;
     uint8_t settings[416] = {};
     float storedDiscount = 0.0f;
-    uint8_t figures[kProcessCostFiguresBytes] = {};
+    uint8_t figures[kCpFiguresBytes] = {};
 };
 CostPageState& CostPage() {
     static CostPageState state;
@@ -158,10 +162,10 @@ void ReloadCostResources(HWND page, bool keepCell) {
 
 void FillCostRows() {
     for (int32_t n = 0; n < kProcessPageRows; ++n) ClearCostRow(n);
-    const ProcessCostRecordBlock& b = ProcessCostRecords();
     int32_t row = 0;
-    for (int32_t i = 0; i < b.count && row < kProcessPageRows; ++i) {
-        const uint8_t* c = b.records + i * kCostRecordBytes;
+    for (const CostRecordImage& record : ProcessPageRecordState().costs) {
+        if (row >= kProcessPageRows) break;
+        const uint8_t* c = record.data();
         if (c[26] != 0) continue;
         uint8_t* r = CostRow(row++);
         bytes::store_i32(r, 0, bytes::load_i32(c, 0));
@@ -194,23 +198,13 @@ void PrepareCostGrid(HWND page) {
     RepaintPageGrid(g);
 }
 
-// The needed role hours per year as a percentage of the roles' available hours.
-float ComputedBurden() {
-    const float numerator = ProcessVolumePerYear(WorkingHeader()) * bytes::load_f32(CostPage().figures, 0) * 100.0f;
-    float capacity = 0.0f;
-    SumRoleUsageCapacity(&capacity);
-    return IsOutOfFloatRange(capacity) ? numerator : numerator / capacity;
-}
-
 void RefreshCostFigures(HWND page, bool reset) {
     auto& s = CostPage();
     std::memset(s.figures, 0, sizeof s.figures);
     const uint8_t* h = WorkingHeader();
-    const ProcessCostRecordBlock& b = ProcessCostRecords();
     const int32_t currency = OrgValues().currentCurrency;
     float indirect = 0.0f, oneTime = 0.0f;
-    for (int32_t i = 0; i < b.count; ++i) {
-        const uint8_t* c = b.records + i * kCostRecordBytes;
+    for (const CostRecordImage& c : ProcessPageRecordState().costs) {
         if (c[26] != 0) continue;
         if (c[17] == 0) AddRoleCostShare(c, &indirect, bytes::load_f32(h, kHdrVolume), h[kHdrVolumeUnit]);
         else if (c[17] == 1) AddPercentCostShare(c, &oneTime);
@@ -218,8 +212,8 @@ void RefreshCostFigures(HWND page, bool reset) {
     ShowAmount(page, kCpIndirectCost, indirect, currency);
     if (h[kHdrKind] == 2) {
         for (int id : {kCpCalcAverage, kCpCostAverageLabel, kCpBurdenAverageLabel}) ShowItem(page, id, false);
-        if (ComputeProcessCostTotals(s.figures) != 0) return;
-    } else if (ReadSimulatedCostFromReport(CurrentProcessId(), s.figures) != 0) {
+        ComputeProcessCostTotals(s.figures);
+    } else if (ReadSimulatedCostFromReport(s.figures) != 0) {
         return;
     }
     const float cost = bytes::load_f32(s.figures, 44);
@@ -234,7 +228,7 @@ void RefreshCostFigures(HWND page, bool reset) {
     ShowAmount(page, kCpTotalCost, bytes::load_f32(total, 0), bytes::load_i32(total, 4));
     ShowAmount(page, kCpOneTimeCost, oneTime, currency);
     const float stored = bytes::load_f32(h, kHdrBurden);
-    SetItemText(page, kCpBurden, NumberText(stored != 0.0f && !reset ? stored : ComputedBurden()));
+    SetItemText(page, kCpBurden, NumberText(stored != 0.0f && !reset ? stored : ProcessBurdenPercentage(h, s.figures)));
 }
 
 void InitCostPage(HWND page) {
@@ -345,26 +339,32 @@ int32_t CommitCostItemRows() {
             if (resourceOf(later) == resourceOf(n) && kindOf(later) == kindOf(n)) return 60;
         }
     }
-    ProcessCostRecordBlock& b = ProcessCostRecords();
-    int32_t kept = 0;
-    for (int32_t i = 0; i < b.count; ++i) {
-        const uint8_t* c = b.records + i * kCostRecordBytes;
-        if (c[26] == 0) continue;
-        if (kept != i) std::memmove(b.records + kept * kCostRecordBytes, c, kCostRecordBytes);
-        ++kept;
-    }
-    b.count = kept;
-    for (int32_t n = 0; n < filled && b.count < kCostRecordCapacity; ++n) {
-        uint8_t* c = b.records + b.count++ * kCostRecordBytes;
+    std::vector<CostRecordImage> shown(static_cast<size_t>(filled));
+    for (int32_t n = 0; n < filled; ++n) {
+        uint8_t* c = shown[static_cast<size_t>(n)].data();
         const uint8_t* r = CostRow(n);
-        std::memset(c, 0, kCostRecordBytes);
         bytes::store_i32(c, 0, bytes::load_i32(r, 0));
         bytes::store_i32(c, 4, bytes::load_i32(r, 4));
         bytes::store_f32(c, 9, bytes::load_f32(r, 12));
         bytes::store_f32(c, 13, bytes::load_f32(r, 8));
         c[17] = r[16];
     }
+    ReplaceShownCostRecords(false, std::move(shown));
     return 0;
+}
+
+void ReplaceShownCostRecords(bool roleUsage, std::vector<CostRecordImage> shown) {
+    std::vector<CostRecordImage>& list = ProcessPageRecordState().costs;
+    std::vector<CostRecordImage> rebuilt, beyond;
+    rebuilt.reserve(list.size() + shown.size());
+    int32_t seen = 0;
+    for (const CostRecordImage& c : list) {
+        if ((c[26] != 0) != roleUsage) rebuilt.push_back(c);
+        else if (seen++ >= kProcessPageRows) beyond.push_back(c);
+    }
+    rebuilt.insert(rebuilt.end(), shown.begin(), shown.end());
+    rebuilt.insert(rebuilt.end(), beyond.begin(), beyond.end());
+    list = std::move(rebuilt);
 }
 
 int32_t ReadCostPageFields(HWND page) {
@@ -384,11 +384,10 @@ int32_t ReadCostPageFields(HWND page) {
 int32_t StoreCostItems() {
     using namespace process_cost_page_impl;
     auto& s = CostPage();
-    ProcessCostRecordBlock& b = ProcessCostRecords();
+    std::vector<CostRecordImage>& list = ProcessPageRecordState().costs;
     const auto held = [&](int32_t key) -> uint8_t* {
-        for (int32_t i = 0; i < b.count && key != 0; ++i) {
-            uint8_t* c = b.records + i * kCostRecordBytes;
-            if (c[26] == 0 && bytes::load_i32(c, 0) == key) return c;
+        for (CostRecordImage& c : list) {
+            if (key != 0 && c[26] == 0 && bytes::load_i32(c.data(), 0) == key) return c.data();
         }
         return nullptr;
     };
@@ -397,18 +396,19 @@ int32_t StoreCostItems() {
     int32_t status = 0;
     for (const auto& r : stored) {
         if (status != 0) break;
-        if (r.size() < static_cast<size_t>(kCostRecordBytes) || r[26] != 0 || held(bytes::load_i32(r.data(), 0))) continue;
+        if (r.size() < std::tuple_size_v<CostRecordImage> || r[26] != 0 || held(bytes::load_i32(r.data(), 0))) continue;
         status = WriteRepoRecordLocked(repo_write::Delete, kCostTable, r.data());
     }
     for (const auto& r : stored) {
         if (status != 0) break;
-        if (r.size() < static_cast<size_t>(kCostRecordBytes) || r[26] != 0) continue;
+        if (r.size() < std::tuple_size_v<CostRecordImage> || r[26] != 0) continue;
         if (const uint8_t* c = held(bytes::load_i32(r.data(), 0))) status = WriteRepoRecordLocked(repo_write::Update, kCostTable, c);
     }
     // New items take consecutive keys; each row keeps its item's key, so a second Apply updates it.
     int32_t next = 0, row = 0;
-    for (int32_t i = 0; i < b.count && status == 0; ++i) {
-        uint8_t* c = b.records + i * kCostRecordBytes;
+    for (CostRecordImage& record : list) {
+        if (status != 0) break;
+        uint8_t* c = record.data();
         if (c[26] != 0) continue;
         const int32_t at = row++;
         if (bytes::load_i32(c, 0) != 0 || bytes::load_i32(c, 4) == 0) continue;

@@ -12,9 +12,11 @@
 #include "app/base/typed_value_text.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/objectpages/calendar_hours.h"
 #include "app/objectpages/choice_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_costs.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
 #include "app/objectpages/task/page_grid.h"
@@ -26,6 +28,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
@@ -107,11 +110,11 @@ bool ProcessAssignsRole(int32_t role) {
 
 void FillUsageRows() {
     for (int32_t n = 0; n < kProcessPageRows; ++n) ClearUsageRow(n);
-    const ProcessCostRecordBlock& b = ProcessCostRecords();
     int32_t row = 0;
     float yearly = -1.0f;
-    for (int32_t i = 0; i < b.count && row < kProcessPageRows; ++i) {
-        const uint8_t* c = b.records + i * kCostRecordBytes;
+    for (const CostRecordImage& record : ProcessPageRecordState().costs) {
+        if (row >= kProcessPageRows) break;
+        const uint8_t* c = record.data();
         if (c[26] == 0) continue;
         uint8_t* r = UsageRow(row++);
         bytes::store_i32(r, 0, bytes::load_i32(c, 0));
@@ -262,18 +265,6 @@ void AnswerDetailsPage(LPARAM lParam, int value) {
 
 uint8_t* RoleUsageRows() { return process_details_page_impl::DetailsPage().rows; }
 
-void LoadProcessCostRecords() {
-    ProcessCostRecordBlock& b = ProcessCostRecords();
-    b.count = 0;
-    std::vector<std::vector<uint8_t>> stored;
-    CopyRecordsInIndexOrder(process_details_page_impl::kDpCostTable, 0, stored);
-    for (const auto& r : stored) {
-        if (b.count >= kCostRecordCapacity) break;
-        if (r.size() < static_cast<size_t>(kCostRecordBytes)) continue;
-        std::memcpy(b.records + b.count++ * kCostRecordBytes, r.data(), kCostRecordBytes);
-    }
-}
-
 int32_t CheckRoleUsageCell(int32_t column, const std::string& text, int32_t digits, float* value) {
     std::string trimmed = TrimmedText(text);
     if (trimmed.empty()) return 0;
@@ -294,38 +285,29 @@ int32_t CommitRoleUsageRows() {
         if (!(bytes::load_f32(UsageRow(n), 12) > 0.0f)) return 131;
         if (!(bytes::load_f32(UsageRow(n), 8) > 0.0f)) return 147;
     }
-    ProcessCostRecordBlock& b = ProcessCostRecords();
-    int32_t kept = 0;
-    for (int32_t i = 0; i < b.count; ++i) {
-        const uint8_t* c = b.records + i * kCostRecordBytes;
-        if (c[26] != 0) continue;
-        if (kept != i) std::memmove(b.records + kept * kCostRecordBytes, c, kCostRecordBytes);
-        ++kept;
-    }
-    b.count = kept;
-    for (int32_t n = 0; n < filled && b.count < kCostRecordCapacity; ++n) {
-        uint8_t* c = b.records + b.count++ * kCostRecordBytes;
+    std::vector<CostRecordImage> shown(static_cast<size_t>(filled));
+    for (int32_t n = 0; n < filled; ++n) {
+        uint8_t* c = shown[static_cast<size_t>(n)].data();
         const uint8_t* r = UsageRow(n);
-        std::memset(c, 0, kCostRecordBytes);
         bytes::store_i32(c, 0, bytes::load_i32(r, 0));
         bytes::store_i32(c, 4, bytes::load_i32(r, 4));
         bytes::store_f32(c, 18, bytes::load_f32(r, 8));
         bytes::store_f32(c, 22, bytes::load_f32(r, 12));
         c[26] = 1;
     }
+    ReplaceShownCostRecords(true, std::move(shown));
     return 0;
 }
 
 int32_t StoreRoleUsageRecords() {
     using namespace process_details_page_impl;
-    const ProcessCostRecordBlock& b = ProcessCostRecords();
     std::vector<std::vector<uint8_t>> stored;
     CopyRecordsInIndexOrder(kDpCostTable, 0, stored);
     for (const auto& r : stored) {
-        if (r.size() < static_cast<size_t>(kCostRecordBytes) || r[26] == 0) continue;
+        if (r.size() < std::tuple_size_v<CostRecordImage> || r[26] == 0) continue;
         const int32_t key = bytes::load_i32(r.data(), 0);
-        for (int32_t i = 0; i < b.count; ++i) {
-            const uint8_t* c = b.records + i * kCostRecordBytes;
+        for (const CostRecordImage& record : ProcessPageRecordState().costs) {
+            const uint8_t* c = record.data();
             if (c[26] == 0 || bytes::load_i32(c, 0) != key) continue;
             if (const int32_t status = WriteRepoRecordLocked(repo_write::Update, kDpCostTable, c)) return status;
             break;

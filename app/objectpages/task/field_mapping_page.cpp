@@ -1,6 +1,7 @@
 // The field mapping page. Row i of the grid matches entry i of the set's mapping list: the rows
 // carry the entry's key, so that inserted and deleted rows take their stored mappings along.
 #include "app/objectpages/task/field_mapping_page.h"
+#include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
@@ -340,7 +341,7 @@ INT_PTR FieldMappingDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPara
         case kFmInsertRow:
         case kFmDeleteRow: ForwardToPageGrid(page, s.grid, id); return TRUE;
         case kFmOperationButton:
-            ShowNotAvailable(GetParent(page), "The application sheet");
+            OpenTaskPageSheet(GetParent(page), TaskSheet::Applications, bytes::load_i32(Element(), kElApplication));
             LoadOperationParameters();
             AddMissingParameters();
             return TRUE;

@@ -4,6 +4,7 @@
 #include "app/base/message_boxes.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/task_procedure_page.h"
 #include "app/store/record_walks.h"
 #include "platform/win32/bytes.h"
@@ -166,8 +167,9 @@ INT_PTR ClassificationDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
             return TRUE;
         }
         if (id == kCpCodesButton || id == kCpFunctionButton) {
-            // The code list sheets are not part of this version; the combos are read again anyway.
-            ShowNotAvailable(GetParent(page), "The code list sheet");
+            const ProcessPageSheets& sheets = InstalledProcessPageSheets();
+            if (sheets.showCodeListDialog) sheets.showCodeListDialog(id == kCpCodesButton ? 2 : 12, GetParent(page), 0);
+            else ShowNotAvailable(GetParent(page), "The code list sheet");
             FillCodes(page, kCpFourthCombo, 4);
             FillCodes(page, kCpFifthCombo, 5);
             return TRUE;

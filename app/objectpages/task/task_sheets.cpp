@@ -35,7 +35,7 @@ int32_t OpenTaskPageSheet(HWND owner, TaskSheet sheet, int32_t object) {
         else missing = "The data fields list";
         break;
     case TaskSheet::Applications:
-        if (s.showApplicationsSheet) s.showApplicationsSheet(owner, 0);
+        if (s.showApplicationsSheet) s.showApplicationsSheet(owner, object);
         else missing = "The applications sheet";
         break;
     case TaskSheet::DelayCodes:

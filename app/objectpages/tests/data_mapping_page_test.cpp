@@ -4,6 +4,8 @@
 // page is driven as a user drives it: a cell clicked, a field double-clicked in the field tree, a
 // combo changed, a value typed, OK.
 #include "app/objectpages/tests/grid_window_class.h"
+
+#include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/phi/data_mapping_rows.h"
@@ -485,6 +487,28 @@ TEST_F(DataMappingPageTest, InIntegrationModeDefaultMapsTheInputToTheOutputOnThr
     EXPECT_EQ(stored[0].paths, (std::vector<std::vector<int32_t>>{{0, 0, 0, 901, -1}, {0, 1, 0, 911, -1}}));
     EXPECT_EQ(stored[1].head, (std::vector<int32_t>{41, 41, 0, 1, 0}));
     EXPECT_EQ(stored[1].paths, (std::vector<std::vector<int32_t>>{{0, 0, 0, 912, -1}, {0, 1, 0, 902, -1}}));
+}
+
+// The Fields button runs the data fields list (all fields) and the page goes on with the structures
+// and tree it had.
+TEST_F(DataMappingPageTest, TheFieldsButtonRunsTheDataFieldsList) {
+    static std::vector<int32_t> kinds;
+    kinds.clear();
+    ProcessPageSheets sheets;
+    sheets.showDataFieldsDialog = [](HWND, int32_t kind, int32_t) {
+        kinds.push_back(kind);
+        return 0;
+    };
+    const ProcessPageSheets before = SetProcessPageSheets(sheets);
+    std::vector<std::string> inputs;
+    runTask([&](const DataMappingUser& user) {
+        SendMessageA(user.page, WM_COMMAND, MAKEWPARAM(824, BN_CLICKED), 0);
+        inputs = ComboTexts(user.page, 737);
+    });
+    SetProcessPageSheets(before);
+    EXPECT_EQ(kinds, std::vector<int32_t>{1});
+    EXPECT_FALSE(inputs.empty());
+    for (const auto& box : presenter_->boxes()) EXPECT_EQ(box.text.find("not available"), std::string::npos) << box.text;
 }
 
 class DataMappingRowRulesTest : public DataMappingPageTest {};

@@ -1,6 +1,7 @@
 // The task's field mapping page over a small diagram: phi B -> task -> phi A, the task's operation
 // with three parameters (two take a mapping), the phis carrying data fields. Driven as a user drives
 // it: the tab shown, a row clicked, a data field chosen in the cell's list, Delete row, OK.
+#include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
@@ -289,6 +290,26 @@ TEST_F(FieldMappingTest, ParametersAreMappedToTheConnectedPhisFieldsCheckedAndSt
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0], first[1]);  // kept under its key
     EXPECT_EQ(ProcessBlockOf(CurrentProcessId())->changes.entries, (std::vector<int32_t>{21, 902}));
+}
+
+// "O&peration" runs the application sheet on the task's application (900) and keeps the rows.
+TEST_F(FieldMappingTest, TheOperationButtonRunsTheApplicationSheetOfTheTasksApplication) {
+    static std::vector<int32_t> applications;
+    applications.clear();
+    ProcessPageSheets sheets;
+    sheets.showApplicationsSheet = [](HWND, int32_t application) {
+        applications.push_back(application);
+        return 0;
+    };
+    const ProcessPageSheets before = SetProcessPageSheets(sheets);
+    std::vector<std::string> rows;
+    runMapping([&](HWND page, const MappingGridUser& user) {
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(8252, BN_CLICKED), 0);
+        rows = user.shownRows(3);
+    }, 2);
+    SetProcessPageSheets(before);
+    EXPECT_EQ(applications, std::vector<int32_t>{900});
+    EXPECT_EQ(rows, (std::vector<std::string>{"Amt In|Int|||x", "Cust In|Char|||x", "||||"}));
 }
 
 TEST_F(FieldMappingTest, StoringMappingsKeepsListedKeysAndNotesChangedDataFields) {

@@ -5,6 +5,7 @@
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/process_cost_pages.h"
+#include "app/objectpages/process/process_costs.h"
 #include "app/objectpages/process_services.h"
 
 #include "app/base/org_values.h"
@@ -38,6 +39,7 @@ protected:
         RegisterGridWindowClasses();
         createSmallOrganisation();
         ResetObjectDialogHostForTest();
+        ResetProcessPageRecordsForTest();
         RegisterProcessDetailsPageTemplate(GetModuleHandle(nullptr));
         RegisterProcessCostPageTemplate(GetModuleHandle(nullptr));
         host_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 500, 0, 0, 0, nullptr);
@@ -68,6 +70,7 @@ protected:
         }
         DestroyWindow(host_);
         ResetObjectDialogHostForTest();
+        ResetProcessPageRecordsForTest();
         OrganisationFixture::TearDown();
     }
 
@@ -196,7 +199,9 @@ TEST_F(ProcessCostPagesTest, CostFieldsTakeOrRefuseTheDiscountAndBurden) {
         SetDlgItemTextA(cost_, 1238, c.burden);
         SetDlgItemTextA(cost_, 1008, "");
         EXPECT_EQ(ReadCostPageFields(cost_), c.code) << c.discount << " " << c.burden;
-        if (c.rate >= 0.0f) EXPECT_FLOAT_EQ(CostPageDiscountRate(), c.rate) << c.discount;
+        if (c.rate >= 0.0f) {
+            EXPECT_FLOAT_EQ(CostPageDiscountRate(), c.rate) << c.discount;
+        }
     }
     EXPECT_FLOAT_EQ(bytes::load_f32(ObjectDialogWorkingData().processHeader, 347), 40.0f);
 }
@@ -267,6 +272,39 @@ TEST_F(ProcessCostPagesTest, CostItemsKeepTheirKeysAndLeaveRoleUsageAlone) {
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(bytes::load_i32(stored[0].data(), 0), 6);
     EXPECT_EQ(bytes::load_i32(stored[1].data(), 0), 7);
+}
+
+TEST_F(ProcessCostPagesTest, CostItemsBeyondTheGridSurviveTheSave) {
+    // 205 more items than the first one: the grid shows 200 of the 206, the save must keep them all.
+    for (int32_t i = 0; i < 205; ++i) addCost(100 + i, 1000 + i, static_cast<uint8_t>(i % 2), 1.0f, 10.0f, 0);
+    openBoth();
+    ASSERT_EQ(ProcessPageRecordState().costs.size(), 207u);
+    EXPECT_EQ(bytes::load_i32(CostItemRows(), 0), 5);
+    EXPECT_EQ(bytes::load_i32(CostItemRows() + 199 * 17, 0), 298);
+    // The first row changes, the rows as shown are committed and saved.
+    bytes::store_f32(CostItemRows(), 8, 75.0f);
+    ASSERT_EQ(CommitCostItemRows(), 0);
+    ASSERT_EQ(StoreCostItems(), 0);
+    auto stored = costRecords();
+    ASSERT_EQ(stored.size(), 207u);
+    int32_t items = 0;
+    for (const auto& r : stored) items += r[26] == 0 ? 1 : 0;
+    EXPECT_EQ(items, 206);
+    EXPECT_FLOAT_EQ(bytes::load_f32(stored[0].data(), 13), 75.0f);
+    EXPECT_EQ(bytes::load_i32(stored.back().data(), 0), 304);
+    EXPECT_EQ(bytes::load_i32(stored.back().data(), 4), 1204);
+
+    // Removing a shown row deletes that item only; the grid then shows one of those beyond it.
+    std::memmove(CostItemRows(), CostItemRows() + 17, 199 * 17);
+    std::memset(CostItemRows() + 199 * 17, 0, 17);
+    CostItemRows()[199 * 17 + 16] = 255;
+    ASSERT_EQ(CommitCostItemRows(), 0);
+    ASSERT_EQ(StoreCostItems(), 0);
+    stored = costRecords();
+    ASSERT_EQ(stored.size(), 206u);
+    EXPECT_EQ(bytes::load_i32(stored[0].data(), 0), 6);
+    cost_ = open("TABPATCOST", TabPatCostDlgProc);
+    EXPECT_EQ(bytes::load_i32(CostItemRows() + 199 * 17, 0), 299);
 }
 
 TEST_F(ProcessCostPagesTest, RoleUsageCellTexts) {
@@ -422,9 +460,7 @@ TEST_F(ProcessCostPagesTest, OneTimeCostIsShownAndUnreadReportFiguresLeaveTheirT
     EXPECT_EQ(CostPageText(cost_, 1235), CostAmountText(0.0f));
     // The one-time cost is computed whatever the reports hold: 200 x 2 x 50%.
     float oneTime = 0.0f;
-    const ProcessCostRecordBlock& b = ProcessCostRecords();
-    for (int32_t i = 0; i < b.count; ++i) {
-        const uint8_t* c = b.records + i * 54;
+    for (const CostRecordImage& c : ProcessPageRecordState().costs) {
         if (c[26] == 0 && c[17] == 1) AddPercentCostShare(c, &oneTime);
     }
     EXPECT_FLOAT_EQ(oneTime, 200.0f);

@@ -8,6 +8,7 @@
 #include "app/objectpages/task/element_details_page.h"
 #include "app/objectpages/task/task_details.h"
 #include "app/objectpages/task/task_procedure_page.h"
+#include "app/objectpages/process/process_pages.h"
 
 #include "app/base/org_values.h"
 #include "app/documents/named_record_checks.h"
@@ -389,14 +390,16 @@ namespace {
 
 // The classification page writes its choices into the first workstep when it was shown, and shows
 // them again when the task is reopened.
+HWND ShowClassificationPage(HWND host) {
+    const std::vector<std::string> names = ObjectDialogPageTemplates();
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == "CLASSFCATION") SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, i, 0);
+    }
+    return ProcedureTestPage("CLASSFCATION");
+}
+
 TEST_F(ProcedurePageTest, TheClassificationIsKeptInTheFirstWorkstep) {
-    const auto showClassification = [](HWND host) {
-        const std::vector<std::string> names = ObjectDialogPageTemplates();
-        for (size_t i = 0; i < names.size(); ++i) {
-            if (names[i] == "CLASSFCATION") SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, i, 0);
-        }
-        return ProcedureTestPage("CLASSFCATION");
-    };
+    const auto showClassification = ShowClassificationPage;
     const int32_t key = run(0, [&](HWND host, HWND general) {
         pickCheckOrder(general);
         HWND page = showClassification(host);
@@ -421,6 +424,30 @@ TEST_F(ProcedurePageTest, TheClassificationIsKeptInTheFirstWorkstep) {
         for (int id : {1031, 1033, 1034, 1035, 1036, 1038}) checked.push_back(IsDlgButtonChecked(page, id) == BST_CHECKED);
     }, 2);
     EXPECT_EQ(checked, std::vector<bool>({false, true, false, true, false, true}));
+}
+
+// The page's two buttons run the code list dialog for list kinds 2 and 12.
+TEST_F(ProcedurePageTest, TheClassificationButtonsRunTheCodeLists) {
+    static std::vector<int32_t> kinds;
+    kinds.clear();
+    ProcessPageSheets sheets;
+    sheets.showCodeListDialog = [](int32_t kind, HWND, int32_t) {
+        kinds.push_back(kind);
+        return 0;
+    };
+    const ProcessPageSheets before = SetProcessPageSheets(sheets);
+    int32_t combos = 0;
+    run(0, [&](HWND host, HWND general) {
+        pickCheckOrder(general);
+        HWND page = ShowClassificationPage(host);
+        ASSERT_NE(page, 0u);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(610, BN_CLICKED), 0);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(1332, BN_CLICKED), 0);
+        combos = static_cast<int32_t>(SendDlgItemMessageA(page, 92, CB_GETCOUNT, 0, 0));
+    });
+    SetProcessPageSheets(before);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{2, 12}));
+    EXPECT_GE(combos, 1);  // the blank entry at least, filled again
 }
 
 }  // namespace
