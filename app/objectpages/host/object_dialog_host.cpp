@@ -893,7 +893,9 @@ static void RegisterProcessPages() {
                                   {"PROCED", ProcedDlgProc, RegisterTaskProcedureTemplate, InitProcedPage},
                                   {"PROCESSDET", ProcessDetDlgProc, RegisterElementDetailsTemplate, PrepareProcessDetailsGrid},
                                   {"BUNDLEGEN", PartnerInteractionGeneralDlgProc, RegisterPartnerInteractionTemplates},
-                                  {"BUNDLEATTR", PartnerInteractionAttributesDlgProc, RegisterPartnerInteractionTemplates}};
+                                  {"BUNDLEATTR", PartnerInteractionAttributesDlgProc, RegisterPartnerInteractionTemplates},
+                                  {"TABPATPROCTIME", ProcessSettingsPageDlgProc, RegisterWorkflowSettingsTemplates},
+                                  {"TABPATACT", ActivitySettingsPageDlgProc, RegisterWorkflowSettingsTemplates}};
     for (const TaskPage& page : taskPages) {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));
