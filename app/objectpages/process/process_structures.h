@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/objectpages/phi/data_mapping_rows.h"
+#include "platform/win32/types.h"
 
 #include <cstdint>
 #include <string>
@@ -43,3 +44,13 @@ int32_t SaveInitialValueRows(const std::vector<InitialValueRow>& rows);
 void SwitchStructuresPageDates();
 void RestoreStructuresPageDates();
 bool StructuresPageDatesSwitched();
+
+// ---- The page ("TABPATFIELDTREE") ----
+
+// Makes the page's grid (200 rows; columns "X", "Input St.", "Output St.", "Initial Value") with
+// every row empty; 0.
+int32_t PrepareProcessStructuresPage(HWND host);
+INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterProcessStructuresTemplate(HINSTANCE instance);
+// The page's rows as validation and the save take them (200, tests).
+std::vector<InitialValueRow> ProcessStructuresPageRows();

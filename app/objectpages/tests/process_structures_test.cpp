@@ -2,6 +2,13 @@
 // the initial value records (table 97) and value texts (table 108) they are saved as and loaded from,
 // the global container's records left in place, and the date settings switched while shown.
 #include "app/objectpages/process/process_structures.h"
+#include "app/objectpages/tests/grid_window_class.h"
+
+#include "app/documents/process_files.h"
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/orgdialogs/org_services.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/window.h"
 
 #include "app/base/org_values.h"
 #include "app/documents/process_slots.h"
@@ -241,4 +248,89 @@ TEST_F(ProcessStructureRowsTest, DatesAreSwitchedOncePerShowingAndRestored) {
     OrgValues().dateSeparator = '/';
     RestoreStructuresPageDates();
     EXPECT_EQ(OrgValues().dateSeparator, '/');
+}
+
+class ProcessStructuresPageTest : public ProcessStructureRowsTest {
+protected:
+    void SetUp() override {
+        ProcessStructureRowsTest::SetUp();
+        RegisterGridWindowClasses();
+        RegisterFieldTreeHostClass(GetModuleHandle(nullptr), "FieldTree");
+        ResetFormControlForTests();
+        ResetObjectDialogHostForTest();
+        RegisterProcessStructuresTemplate(GetModuleHandle(nullptr));
+        uint8_t* record = ObjectDialogWorkingData().processRecord;
+        ASSERT_EQ(ReadOpenProcessRecord(CurrentProcessId(), record), 0);
+        bytes::store_i32(record, 448, 801);
+        bytes::store_i32(record, 452, 802);
+        host_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 500, 0, 0, 0, nullptr);
+        OrgValues().dateStyle = 2;
+        OrgValues().dateOrder = 0;
+        OrgValues().dateSeparator = '/';
+    }
+    void TearDown() override {
+        if (page_) {
+            SendMessageA(page_, 1176, 0, 0);
+            DestroyWindow(page_);
+        }
+        DestroyWindow(host_);
+        ResetObjectDialogHostForTest();
+        ProcessStructureRowsTest::TearDown();
+    }
+    HWND open() {
+        EXPECT_EQ(PrepareProcessStructuresPage(host_), 0);
+        page_ = CreateDialogParamA(GetModuleHandle(nullptr), "TABPATFIELDTREE", host_, ProcessStructuresPageDlgProc,
+                                   static_cast<LPARAM>(host_));
+        EXPECT_NE(page_, 0u);
+        return page_;
+    }
+    static int32_t send(HWND page, UINT message) {
+        int refused = -1;
+        SendMessageA(page, message, 0, reinterpret_cast<LPARAM>(&refused));
+        return refused;
+    }
+    HWND host_ = 0;
+    HWND page_ = 0;
+};
+
+TEST_F(ProcessStructuresPageTest, ConflictingRowsAreRefusedAndTheDatesComeBackOnClosing) {
+    std::vector<InitialValueRow> rows(200);
+    rows[0] = ValueRow({}, "1", {901});
+    rows[1] = ValueRow({}, "2", {901});
+    ASSERT_EQ(SaveInitialValueRows(rows), 0);
+    HWND page = open();
+    EXPECT_EQ(ProcessStructuresPageRows()[1].value, "2");
+    send(page, 1177);
+    send(page, 1177);
+    EXPECT_EQ(OrgValues().dateSeparator, '-');
+    EXPECT_EQ(send(page, 1174), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "This entry is listed twice. Please remove one of them.");
+    EXPECT_EQ(OrgValues().dateSeparator, '-');
+    // Cancel: the page closes without a save and the date settings are those before it was shown.
+    SendMessageA(page, 1176, 0, 0);
+    DestroyWindow(page);
+    page_ = 0;
+    EXPECT_EQ(OrgValues().dateStyle, 2);
+    EXPECT_EQ(OrgValues().dateOrder, 0);
+    EXPECT_EQ(OrgValues().dateSeparator, '/');
+}
+
+TEST_F(ProcessStructuresPageTest, ASaveWritesOnlyAfterThePageWasShown) {
+    std::vector<InitialValueRow> rows(200);
+    rows[0] = ValueRow({901}, "1", {});
+    rows[1] = ValueRow({901}, "2", {});  // one input field twice through input paths
+    ASSERT_EQ(SaveInitialValueRows(rows), 0);
+    HWND page = open();
+    // Not shown: nothing is written, even with the rows gone.
+    EXPECT_EQ(send(page, 1175), 0);
+    EXPECT_EQ(records().size(), 2u);
+    send(page, 1177);
+    EXPECT_EQ(send(page, 1174), 0);
+    EXPECT_EQ(OrgValues().dateSeparator, '/');
+    EXPECT_EQ(send(page, 1175), 0);
+    const auto stored = records();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(bytes::load_i32(stored[0].data(), 4) + bytes::load_i32(stored[1].data(), 4), 3);
+    EXPECT_EQ(ObjectDialogWorkingData().processRecord[628], 0);
 }
