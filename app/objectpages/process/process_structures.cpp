@@ -324,7 +324,7 @@ void PutPageRows(const std::vector<InitialValueRow>& rows) {
 
 std::vector<uint8_t> StructuresFieldRecord(int32_t key) {
     std::vector<std::vector<uint8_t>> found;
-    if (key == 0 || !FindRecordsLocked(58, 0, key, found) || found.empty() || found.front().size() < 122) return {};
+    if (key == 0 || !FindRecordsLocked(58, 0, key, found) || found.empty() || found.front().size() < 126) return {};
     return found.front();
 }
 bool NamesStructure(int32_t key) {
@@ -346,7 +346,7 @@ std::pair<int32_t, int32_t> ValueFieldType(const InitialValueRow* row) {
     if (path.empty()) return {-1, 0};
     const std::vector<uint8_t> field = StructuresFieldRecord(path.back().field);
     if (field.empty()) return {-1, 0};
-    return {field[40], bytes::load_i32(field.data(), 41)};
+    return {field[40], field.size() >= 126 ? bytes::load_i32(field.data(), 122) : 0};
 }
 
 std::string ShownValue(const InitialValueRow& row) {
