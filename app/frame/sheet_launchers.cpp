@@ -153,6 +153,7 @@ void InstallObjectDialogSheets() {
     processPages.showPhiTypeDialog = ShowPhiTypeDialog;
     processPages.showPhiPoolDialog = ShowPhiPoolDialogPlain;
     processPages.showInterfacePoolDialog = ShowInterfacePoolDialog;
+    processPages.showEventNotesDialog = ShowEventNotesDialog;
     SetProcessPageSheets(processPages);
     // A task definition renamed on the task page reaches the open processes and their views.
     SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {

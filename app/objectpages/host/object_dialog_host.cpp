@@ -28,6 +28,7 @@
 #include "app/objectpages/task/task_resources_page.h"
 #include "app/objectpages/task/task_transactions_page.h"
 #include "app/objectpages/task/workflow_settings.h"
+#include "app/objectpages/process/process_structures.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
@@ -896,7 +897,11 @@ static void RegisterProcessPages() {
                                   {"BUNDLEGEN", PartnerInteractionGeneralDlgProc, RegisterPartnerInteractionTemplates},
                                   {"BUNDLEATTR", PartnerInteractionAttributesDlgProc, RegisterPartnerInteractionTemplates},
                                   {"TABPATDET", TabPatDetDlgProc, RegisterProcessDetailsPageTemplate},
-                                  {"TABPATCOST", TabPatCostDlgProc, RegisterProcessCostPageTemplate}};
+                                  {"TABPATCOST", TabPatCostDlgProc, RegisterProcessCostPageTemplate},
+                                  {"TABPATPROCTIME", ProcessSettingsPageDlgProc, RegisterWorkflowSettingsTemplates},
+                                  {"TABPATACT", ActivitySettingsPageDlgProc, RegisterWorkflowSettingsTemplates},
+                                  {"TABPATFIELDTREE", ProcessStructuresPageDlgProc, RegisterProcessStructuresTemplate,
+                                   PrepareProcessStructuresPage}};
     for (const TaskPage& page : taskPages) {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));

@@ -67,6 +67,8 @@ struct ProcessPageSheets {
     int32_t (*showPhiTypeDialog)(HWND owner) = nullptr;
     int32_t (*showPhiPoolDialog)(HWND owner, int32_t a) = nullptr;
     int32_t (*showInterfacePoolDialog)(HWND owner, int32_t a) = nullptr;
+    // The event filter dialog over two notes blocks (handles), as the activity settings page uses it.
+    int32_t (*showEventNotesDialog)(HWND owner, void* firstNotes, void* secondNotes, int32_t a) = nullptr;
 };
 ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);
 // The sheets installed now (a sheet left out is null).

@@ -2,6 +2,8 @@
 // bytes, where 10 marks an option as inherited, and the record the object dialogs work on.
 #pragma once
 
+#include "platform/win32/types.h"
+
 #include <cstdint>
 
 constexpr int32_t kWorkflowSettingsBytes = 70;
@@ -22,3 +24,47 @@ uint8_t* ResetTaskOptionFlags(uint8_t* area, int32_t flag);
 // new one in its place: zero-filled, the next key of table 94, the owner type (byte 8) given and
 // every option inherited. 0, or 1 when no new key can be had.
 int32_t ReadOrNewWorkflowSettings(int32_t key, uint8_t ownerType, uint8_t* record);
+
+// ---- The workflow settings pages of a process ("TABPATPROCTIME", "TABPATACT") ----
+// Both edit the host's working settings record (ObjectDialogWorkingData().settings); the process
+// information page writes it to table 94.
+
+// One entry of an option group: a control and whether it may take the group's default choice.
+struct OptionGroupEntry {
+    int32_t id = 0;
+    int32_t mayDefault = 0;
+};
+// Enables the entries exactly when the group's Inherited box is unchecked; with a default index of
+// 0 or more, a group that is not inherited and has no may-default entry checked gets that entry
+// checked (when it may default). The entries' ids are cleared afterwards, the flags stay.
+void EnableOptionGroup(HWND window, int32_t inheritedId, int32_t count, int32_t defaultIndex, OptionGroupEntry* entries);
+
+// The seven activity options (record bytes 25 to 31) with their Inherited boxes: shown from, and
+// read into, a whole settings record. Reading keeps byte 32; 0.
+void ShowActivitySettings(HWND window, const uint8_t* record);
+int32_t ReadActivitySettings(HWND window, uint8_t* record);
+void EnableActivitySettingsGroups(HWND window);
+// Shows or hides the Events button (4055).
+void ShowEventsButton(HWND window, int showCommand);
+
+// The process-wide options of "TABPATPROCTIME".
+void FillDurationUnitLists(HWND window);
+void ShowProcessSettings(HWND window, const uint8_t* record);
+void EnableProcessSettingsGroups(HWND window, int32_t defaultIndex);
+// Reads the page into the record group by group: 0, or 7 (amount missing, zero, negative, not a
+// number or above 1,000,000), 8 (no unit) or 9 (fraction of seconds) at the first failing time
+// setting, with the focus on the control at fault; the groups before it stay read.
+int32_t ValidateProcessSettings(HWND window, uint8_t* record);
+
+// The two event filter blocks (293 bytes each; DB audit first, Drenn second) of the activity page,
+// 0 while none are allocated.
+HGLOBAL EventFilterBlock(int32_t index);
+// Loads the blocks from the record's filter keys (42 and 38); a block holding text is kept.
+void LoadEventFilters(const uint8_t* record);
+// Writes the blocks' texts to table 77 and their keys (-1 for inherited) into the record: 0, or the
+// status of the first failing write.
+int32_t StoreEventFilters(uint8_t* record);
+
+INT_PTR ProcessSettingsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR ActivitySettingsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterWorkflowSettingsTemplates(HINSTANCE instance);
