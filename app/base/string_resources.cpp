@@ -341,6 +341,8 @@ constexpr StringTableEntry kMainStrings[] = {
     {1620, "Phi"},
     {1621, "PIP"},
     {1622, "Partner Interactions"},
+    {1700, "Indirect"},
+    {1701, "One Time"},
     {1711, "Exporting Processes"},
     {1712, "Adjusting Notes Structurtes"},
     {1713, "Adjusting Decisions"},

@@ -12,6 +12,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/process/process_cost_pages.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/element_details_page.h"
@@ -895,6 +896,8 @@ static void RegisterProcessPages() {
                                   {"PROCESSDET", ProcessDetDlgProc, RegisterElementDetailsTemplate, PrepareProcessDetailsGrid},
                                   {"BUNDLEGEN", PartnerInteractionGeneralDlgProc, RegisterPartnerInteractionTemplates},
                                   {"BUNDLEATTR", PartnerInteractionAttributesDlgProc, RegisterPartnerInteractionTemplates},
+                                  {"TABPATDET", TabPatDetDlgProc, RegisterProcessDetailsPageTemplate},
+                                  {"TABPATCOST", TabPatCostDlgProc, RegisterProcessCostPageTemplate},
                                   {"TABPATPROCTIME", ProcessSettingsPageDlgProc, RegisterWorkflowSettingsTemplates},
                                   {"TABPATACT", ActivitySettingsPageDlgProc, RegisterWorkflowSettingsTemplates},
                                   {"TABPATFIELDTREE", ProcessStructuresPageDlgProc, RegisterProcessStructuresTemplate,
