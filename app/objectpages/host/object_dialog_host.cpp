@@ -12,6 +12,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/objectpages/process/global_container_page.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/element_details_page.h"
@@ -868,6 +869,7 @@ static void RegisterOrganisationPages() {
 static void RegisterProcessPages() {
     RegisterProcessInfoPages(GetModuleHandle(nullptr));
     RegisterProcessElementPages(GetModuleHandle(nullptr));
+    if (!IsObjectPageRegistered("TABPATGC")) RegisterGlobalContainerPage(GetModuleHandle(nullptr));
     const std::pair<const char*, DLGPROC> pages[] = {
         {"TABPATINFO", TabPatInfoDlgProc}, {"TABPATSCHED", TabPatInfoDlgProc}, {"PROCESS", ProcessDlgProc}, {"PROCESSEXP", ProcessExpDlgProc}};
     for (const auto& [name, procedure] : pages) {
