@@ -5,7 +5,10 @@
 #include "app/objectpages/process/process_pages.h"
 
 #include "app/base/message_boxes.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "platform/win32/memory.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/store/record_walks.h"
 #include "app/tables/view_services.h"
@@ -120,8 +123,7 @@ constexpr int32_t kGcStructureAt = 652, kGcQueriesAt = 656, kGcTableNameAt = 657
 constexpr int32_t kGcTableNamePadded = 30;
 constexpr int32_t kGcEnglishMode = 26;
 constexpr int32_t kGcAlreadyReported = 25885, kGcBadField = 313, kGcNameUsed = 1123;
-constexpr int32_t kGcIndexTable = 109, kGcIndexFieldTable = 110, kGcDataFieldTable = 58, kGcMemberTable = 59,
-                  kGcProcessTable = 45;
+constexpr int32_t kGcIndexTable = 109, kGcIndexFieldTable = 110, kGcDataFieldTable = 58, kGcMemberTable = 59;
 constexpr int32_t kGcRecordBytes = 50;
 constexpr int32_t kGcFieldItemBase = 1000;  // a tree item's data: index id * base + field position + 1
 
@@ -378,19 +380,39 @@ std::string UpperGcText(std::string text) {
     return text;
 }
 
-// Another process already names its container table so (compared trimmed, case ignored).
+// Another process, open or listed in table 45, already names its container table so (compared
+// trimmed, case ignored). An open process's own record counts over its listed one.
 bool GcTableNameUsedElsewhere(const std::string& name) {
     const std::string wanted = UpperGcText(TrimmedText(name));
     if (wanted.empty()) return false;
     const int32_t self = bytes::load_i32(GcRecord(), 0);
-    bool used = false;
-    WalkTableInIndexOrder(kGcProcessTable, 0, [&](const uint8_t* r) {
-        if (bytes::load_i32(r, 0) == self) return;
+    const auto names = [&](const uint8_t* r) {
         const std::string other(reinterpret_cast<const char*>(r + kGcTableNameAt),
                                 strnlen(reinterpret_cast<const char*>(r + kGcTableNameAt), kGcTableNameBytes));
-        if (UpperGcText(TrimmedText(other)) == wanted) used = true;
-    });
-    return used;
+        return UpperGcText(TrimmedText(other)) == wanted;
+    };
+    std::vector<int32_t> open;
+    HGLOBAL ids = 0;
+    const int32_t count = ListOpenProcessIds(&ids);
+    if (ids) {
+        const auto* list = static_cast<const uint8_t*>(GlobalLock(ids));
+        for (int32_t i = 0; list && i < count; ++i) open.push_back(bytes::load_i32(list, i * 4));
+        GlobalUnlock(ids);
+        GlobalFree(ids);
+    }
+    uint8_t record[kProcessRecordCopySize] = {};
+    for (int32_t id : open) {
+        if (id != self && ReadOpenProcessRecord(id, record) == 0 && names(record)) return true;
+    }
+    std::vector<ProcessRecordImage> listed;
+    ReadAllProcessRecords(listed);
+    for (const ProcessRecordImage& r : listed) {
+        if (r.size() < static_cast<size_t>(kGcTableNameAt + kGcTableNameBytes)) continue;
+        const int32_t id = bytes::load_i32(r.data(), 0);
+        if (id == self || std::find(open.begin(), open.end(), id) != open.end()) continue;
+        if (names(r.data())) return true;
+    }
+    return false;
 }
 
 int32_t ValidateGcPage(HWND page) {

@@ -112,3 +112,172 @@ TEST(GlobalContainerIndexTest, StoredNumbersRaiseTheAutomaticNumber) {
     other.nextNumber = 0;
     EXPECT_EQ(AddContainerIndex(other, "", &shown), "Name repeated:\n add is canceled");
 }
+
+// ---- The tab over a process whose structure has 17 Int and 4 Char members ----
+
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/store/record_walks.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kStructureKey = 500;
+
+class GlobalContainerPageTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createSmallOrganisation();
+        const int32_t process = newProcess("Container");
+        ASSERT_NE(process, 0);
+        ASSERT_EQ(SelectCurrentProcess(process), 0);
+        ResetObjectDialogHostForTest();
+        addField(kStructureKey, "ORDER", 4);
+        for (int32_t i = 1; i <= 21; ++i) {
+            addField(i, (i <= 17 ? "INT" : "CHAR") + std::to_string(100 + i), i <= 17 ? 1 : 0);
+            std::vector<uint8_t> member(222, 0);
+            bytes::store_i32(member.data(), 0, i);
+            bytes::store_i32(member.data(), 4, kStructureKey);
+            bytes::store_i32(member.data(), 8, i);
+            bytes::store_i32(member.data(), 12, i);
+            ASSERT_EQ(addOrgRecord(59, member), 0);
+        }
+        uint8_t* record = ObjectDialogWorkingData().processRecord;
+        ASSERT_EQ(ReadOpenProcessRecord(process, record), 0);
+        bytes::store_i32(record, 652, kStructureKey);
+        record[656] = 1;
+        InitCommonControls();
+        RegisterGlobalContainerPage(GetModuleHandle(nullptr));
+        host_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 500, 0, 0, 0, nullptr);
+        page_ = CreateDialogParamA(GetModuleHandle(nullptr), "TABPATGC", host_, GlobalContainerDlgProc, 0);
+        ASSERT_NE(page_, HWND{});
+    }
+    void TearDown() override {
+        if (page_) {
+            SendMessageA(page_, object_page_message::PageClosing, 0, 0);
+            DestroyWindow(page_);
+        }
+        if (host_) DestroyWindow(host_);
+        ResetObjectDialogHostForTest();
+        OrganisationFixture::TearDown();
+    }
+    void addField(int32_t key, const std::string& name, uint8_t type) {
+        std::vector<uint8_t> field(348, 0);
+        bytes::store_i32(field.data(), 0, key);
+        std::memset(field.data() + 4, ' ', 36);
+        std::memcpy(field.data() + 4, name.data(), name.size());
+        field[40] = type;
+        if (type == 0) bytes::store_i32(field.data(), 122, 20);
+        ASSERT_EQ(addOrgRecord(58, field), 0);
+    }
+    void addIndex(const std::string& name) {
+        SetDlgItemTextA(page_, 1009, name.c_str());
+        SendMessageA(page_, WM_COMMAND, MAKEWPARAM(10304, BN_CLICKED), 0);
+    }
+    int validate() {
+        int refused = 0;
+        SendMessageA(page_, object_page_message::PageValidate, 0, reinterpret_cast<LPARAM>(&refused));
+        return refused;
+    }
+    int save() {
+        int refused = 0;
+        SendMessageA(page_, object_page_message::PageSave, 1, reinterpret_cast<LPARAM>(&refused));
+        return refused;
+    }
+    HWND host_ = 0, page_ = 0;
+};
+
+std::vector<std::vector<uint8_t>> RecordsOf(int32_t table) {
+    std::vector<std::vector<uint8_t>> out;
+    CopyRecordsInIndexOrder(table, 0, out);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GlobalContainerPageTest, IndexesTakeSixteenIntsOrThreeCharsAndAreStoredWithTheTableName) {
+    addIndex("");
+    addIndex(" ");
+    addIndex("by customer");
+    ContainerIndexList& list = GlobalContainerIndexes();
+    ASSERT_EQ(list.indexes.size(), 3u);
+    EXPECT_EQ(list.indexes[0].name, "0                 ");
+    EXPECT_EQ(list.indexes[1].name, "1                 ");
+    EXPECT_EQ(list.indexes[2].name, "GC_BY CUSTOMER    ");
+    // The new index is the selected one: the members go into "GC_BY CUSTOMER".
+    for (int32_t key = 1; key <= 16; ++key) EXPECT_EQ(AddMemberToSelectedContainerIndex(page_, key), "") << key;
+    EXPECT_EQ(AddMemberToSelectedContainerIndex(page_, 17),
+              "Can't add more fields\n An index can't contain more than 16 fields");
+    addIndex("chars");
+    for (int32_t key = 18; key <= 20; ++key) EXPECT_EQ(AddMemberToSelectedContainerIndex(page_, key), "") << key;
+    EXPECT_EQ(AddMemberToSelectedContainerIndex(page_, 21),
+              "Can't add more fields\n An index can't contain fields size more than 1022 byte");
+    EXPECT_EQ(AddMemberToSelectedContainerIndex(page_, 0), "You must select field to add to index");
+    EXPECT_EQ(list.indexes[2].fields.size(), 16u);
+    EXPECT_EQ(list.indexes[3].fields.size(), 3u);
+
+    SetDlgItemTextA(page_, 1008, "orders");
+    ASSERT_EQ(validate(), 0);
+    const uint8_t* record = ObjectDialogWorkingData().processRecord;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record + 657)), "GC_ORDERS                     ");
+    EXPECT_EQ(record[656], 1);
+    EXPECT_EQ(bytes::load_i32(record, 652), kStructureKey);
+    ASSERT_EQ(save(), 0);
+    const auto indexes = RecordsOf(109);
+    ASSERT_EQ(indexes.size(), 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(indexes[3].data() + 8), 18), "GC_CHARS          ");
+    EXPECT_EQ(bytes::load_i32(indexes[3].data(), 4), kStructureKey);
+    const auto fields = RecordsOf(110);
+    ASSERT_EQ(fields.size(), 19u);
+    // The last index's fields: positions 0 to 2, data fields 18 to 20.
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* f = fields[16 + i].data();
+        EXPECT_EQ(bytes::load_i32(f, 4), bytes::load_i32(indexes[3].data(), 0));
+        EXPECT_EQ(bytes::load_i32(f, 8), i);
+        EXPECT_EQ(bytes::load_i32(f, 12), 18 + i);
+    }
+
+    // "No Queries": saving deletes every index.
+    CheckDlgButton(page_, 1038, BST_CHECKED);
+    presenter_->answer(IDOK);
+    SendMessageA(page_, WM_COMMAND, MAKEWPARAM(1038, BN_CLICKED), 0);
+    ASSERT_EQ(validate(), 0);
+    EXPECT_EQ(record[656], 0);
+    EXPECT_EQ(record[657], 0);
+    ASSERT_EQ(save(), 0);
+    EXPECT_TRUE(RecordsOf(109).empty());
+    EXPECT_TRUE(RecordsOf(110).empty());
+}
+
+TEST_F(GlobalContainerPageTest, TableNameMustBePlainAndUnusedByAnotherProcess) {
+    // Another process's record already names "GC_TAKEN".
+    std::vector<uint8_t> other(734, 0);
+    const int32_t otherId = newProcess("Other");
+    ASSERT_EQ(ReadOpenProcessRecord(otherId, other.data()), 0);
+    std::string taken = "GC_TAKEN";
+    taken.append(30 - taken.size(), ' ');
+    std::memcpy(other.data() + 657, taken.data(), taken.size());
+    ASSERT_EQ(WriteOpenProcessRecord(otherId, other.data()), 0);
+    SetDlgItemTextA(page_, 1008, "taken ");
+    presenter_->clear();
+    EXPECT_EQ(validate(), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("used by another process"), std::string::npos);
+    SetDlgItemTextA(page_, 1008, "caf\xe9");
+    presenter_->clear();
+    EXPECT_EQ(validate(), 1);
+    EXPECT_EQ(presenter_->boxes().size(), 1u);  // the check's own box, no catalogue message
+    SetDlgItemTextA(page_, 1008, "   ");
+    EXPECT_EQ(validate(), 0);
+    EXPECT_EQ(ObjectDialogWorkingData().processRecord[657], 0);
+}
