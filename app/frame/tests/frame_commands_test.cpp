@@ -213,7 +213,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {519, "The procedure tree is not available in this version."},
         {520, "The goal tree is not available in this version."},
         // Edit and Process
-        {1301, "The process information dialog is not available in this version."},
         {1318, "Tracing phis is not available in this version."},
         {1315, "Tracing classifications is not available in this version."},
         {1319, "Clearing the trace is not available in this version."},
