@@ -58,14 +58,12 @@ inline constexpr int key_index = index_of(fields, key);
 inline constexpr int name_index = index_of(fields, name);
 }  // namespace measure_record
 
-// Table 109: the indexes of a process's global container, in the process file.
+// Tables 109 and 111 to 116.
 namespace table_109 {
 inline constexpr RecordSize size{50};
-inline constexpr Int32Field key{0};
-inline constexpr FieldLine fields[] = {key, Int32Field{4}};
-inline constexpr TableDef table = make_table(109, TableKind::process, size, process_room, fields, "table_109");
+using namespace keyed_row;
+inline constexpr TableDef table = make_table(109, TableKind::organisation, size, organisation_room, fields, "table_109");
 }  // namespace table_109
-// Tables 111 to 116.
 namespace table_111 {
 inline constexpr RecordSize size{50};
 using namespace keyed_row;

@@ -125,6 +125,9 @@ constexpr int32_t kGcEnglishMode = 26;
 constexpr int32_t kGcAlreadyReported = 25885, kGcBadField = 313, kGcNameUsed = 1123;
 constexpr int32_t kGcIndexTable = 109, kGcIndexFieldTable = 110, kGcDataFieldTable = 58, kGcMemberTable = 59;
 constexpr int32_t kGcRecordBytes = 50;
+// Table 109 lies in the organisation file, which existing files fix: an index record names the
+// process it belongs to in its spare bytes.
+constexpr int32_t kGcOwnerAt = 28;
 constexpr int32_t kGcFieldItemBase = 1000;  // a tree item's data: index id * base + field position + 1
 
 struct ContainerMember {
@@ -312,8 +315,9 @@ void LoadGcIndexes() {
     auto& s = GcState();
     std::vector<std::vector<uint8_t>> indexes;
     CopyRecordsInIndexOrder(kGcIndexTable, 0, indexes);
+    const int32_t self = bytes::load_i32(GcRecord(), 0);
     for (const std::vector<uint8_t>& r : indexes) {
-        if (r.size() < static_cast<size_t>(kGcRecordBytes)) continue;
+        if (r.size() < static_cast<size_t>(kGcRecordBytes) || bytes::load_i32(r.data(), kGcOwnerAt) != self) continue;
         ContainerIndex index;
         index.id = ++s.list.nextId;
         index.name = std::string(reinterpret_cast<const char*>(r.data() + 8), strnlen(reinterpret_cast<const char*>(r.data() + 8), 18));
@@ -460,7 +464,9 @@ int32_t DeleteGcIndexes() {
         const int32_t status = WriteRepoRecordLocked(repo_write::Delete, kGcIndexFieldTable, f.data());
         if (status != 0) return status;
     }
+    const int32_t self = bytes::load_i32(GcRecord(), 0);
     for (std::vector<uint8_t>& r : indexes) {
+        if (r.size() < static_cast<size_t>(kGcRecordBytes) || bytes::load_i32(r.data(), kGcOwnerAt) != self) continue;
         const int32_t status = WriteRepoRecordLocked(repo_write::Delete, kGcIndexTable, r.data());
         if (status != 0) return status;
     }
@@ -481,6 +487,7 @@ int32_t SaveGcPage() {
         bytes::store_i32(record, 0, key);
         bytes::store_i32(record, 4, bytes::load_i32(r, kGcStructureAt));
         std::memcpy(record + 8, index.name.data(), std::min<size_t>(index.name.size(), 18));
+        bytes::store_i32(record, kGcOwnerAt, bytes::load_i32(r, 0));
         status = WriteRepoRecordLocked(repo_write::Add, kGcIndexTable, record);
         if (status != 0) return status;
         for (size_t i = 0; i < index.fields.size(); ++i) {

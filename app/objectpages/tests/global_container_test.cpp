@@ -119,6 +119,7 @@ TEST(GlobalContainerIndexTest, StoredNumbersRaiseTheAutomaticNumber) {
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
@@ -237,6 +238,7 @@ TEST_F(GlobalContainerPageTest, IndexesTakeSixteenIntsOrThreeCharsAndAreStoredWi
     ASSERT_EQ(indexes.size(), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(indexes[3].data() + 8), 18), "GC_CHARS          ");
     EXPECT_EQ(bytes::load_i32(indexes[3].data(), 4), kStructureKey);
+    EXPECT_EQ(bytes::load_i32(indexes[3].data(), 28), CurrentProcessId());
     const auto fields = RecordsOf(110);
     ASSERT_EQ(fields.size(), 19u);
     // The last index's fields: positions 0 to 2, data fields 18 to 20.
@@ -247,7 +249,12 @@ TEST_F(GlobalContainerPageTest, IndexesTakeSixteenIntsOrThreeCharsAndAreStoredWi
         EXPECT_EQ(bytes::load_i32(f, 12), 18 + i);
     }
 
-    // "No Queries": saving deletes every index.
+    // "No Queries": saving deletes every index of this process; another process's stays.
+    std::vector<uint8_t> foreign(50, 0);
+    bytes::store_i32(foreign.data(), 0, 77);
+    std::memcpy(foreign.data() + 8, "GC_OTHER          ", 18);
+    bytes::store_i32(foreign.data(), 28, CurrentProcessId() + 1);
+    ASSERT_EQ(WriteRepoRecordLocked(1, 109, foreign.data()), 0);
     CheckDlgButton(page_, 1038, BST_CHECKED);
     presenter_->answer(IDOK);
     SendMessageA(page_, WM_COMMAND, MAKEWPARAM(1038, BN_CLICKED), 0);
@@ -255,7 +262,8 @@ TEST_F(GlobalContainerPageTest, IndexesTakeSixteenIntsOrThreeCharsAndAreStoredWi
     EXPECT_EQ(record[656], 0);
     EXPECT_EQ(record[657], 0);
     ASSERT_EQ(save(), 0);
-    EXPECT_TRUE(RecordsOf(109).empty());
+    ASSERT_EQ(RecordsOf(109).size(), 1u);
+    EXPECT_EQ(bytes::load_i32(RecordsOf(109)[0].data(), 0), 77);
     EXPECT_TRUE(RecordsOf(110).empty());
 }
 
