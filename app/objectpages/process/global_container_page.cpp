@@ -473,7 +473,7 @@ int32_t DeleteGcIndexes() {
     return 0;
 }
 
-int32_t SaveGcPage() {
+int32_t WriteGcIndexes() {
     uint8_t* r = GcRecord();
     if (GcIsBlock()) {
         r[kGcQueriesAt] = 0;
@@ -501,6 +501,15 @@ int32_t SaveGcPage() {
         }
     }
     return 0;
+}
+
+int32_t SaveGcPage() {
+    // The organisation's table stays loaded over the writes and is written back after them.
+    const RepoTableLock indexLock(kGcIndexTable, 0);
+    if (indexLock.failed()) return repo_status::NotLoaded;
+    const int32_t status = WriteGcIndexes();
+    const int32_t written = WriteRepoTableBack(kGcIndexTable);
+    return status != 0 ? status : written;
 }
 
 void OnGcInitDialog(HWND page) {

@@ -254,7 +254,11 @@ TEST_F(GlobalContainerPageTest, IndexesTakeSixteenIntsOrThreeCharsAndAreStoredWi
     bytes::store_i32(foreign.data(), 0, 77);
     std::memcpy(foreign.data() + 8, "GC_OTHER          ", 18);
     bytes::store_i32(foreign.data(), 28, CurrentProcessId() + 1);
-    ASSERT_EQ(WriteRepoRecordLocked(1, 109, foreign.data()), 0);
+    {
+        const RepoTableLock lock(109, 0);
+        ASSERT_EQ(WriteRepoRecordLocked(1, 109, foreign.data()), 0);
+        ASSERT_EQ(WriteRepoTableBack(109), 0);
+    }
     CheckDlgButton(page_, 1038, BST_CHECKED);
     presenter_->answer(IDOK);
     SendMessageA(page_, WM_COMMAND, MAKEWPARAM(1038, BN_CLICKED), 0);
