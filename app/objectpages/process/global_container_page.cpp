@@ -660,6 +660,8 @@ const DialogItem kGcItems[] = {
     GC_ITEM(kGcIndexTree, "SysTreeView32", "", TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER, 218, 52, 156, 110),
     GC_ITEM(kGcDeleteRow, "Button", "De&lete row", BS_PUSHBUTTON, 6, 168, 50, 14),
     GC_ITEM(kGcFieldsButton, "Button", "Fiel&ds", BS_PUSHBUTTON, 62, 168, 50, 14),
+    GC_ITEM(407, "Button", "&OK", BS_PUSHBUTTON, 268, 168, 50, 14),
+    GC_ITEM(IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 324, 168, 50, 14),
 };
 
 #undef GC_ITEM

@@ -373,6 +373,8 @@ const DialogItem kPvItems[] = {
     PV_ITEM(kPvDeleteRow, "Button", "De&lete row", BS_PUSHBUTTON, 6, 188, 52, 14),
     PV_ITEM(kPvFields, "Button", "Fiel&ds", BS_PUSHBUTTON, 62, 188, 52, 14),
     PV_ITEM(kPvCurrency, "Button", "Currenc&y", BS_PUSHBUTTON, 118, 188, 52, 14),
+    PV_ITEM(407, "Button", "&OK", BS_PUSHBUTTON, 262, 188, 52, 14),
+    PV_ITEM(IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 318, 188, 52, 14),
 };
 
 #undef PV_ITEM
