@@ -144,7 +144,7 @@ int32_t DispatchDataCommand(HWND owner, int32_t id) {
     case 701: ShowPreferenceDialog(owner); break;
     case 902: OpenHelpFile(owner); break;
     case 1103: ProcessFileManagerCommand(2); break;
-    case 1301: OpenProcessObjectDialog(); break;
+    case 1301: OpenProcessObjectDialog(owner); break;
     case 1302: OpenProcessDataDialog(owner); break;
     case 1305: ShowResourceOrgUnitDialog(owner, 0); break;
     case 1315: TraceElementsCommand(owner, 1); break;

@@ -3,6 +3,7 @@
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/decision/single_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/partner_interaction_pages.h"
 #include "app/objectpages/host/element_keys.h"
 #include "app/objectpages/host/object_dialog_host.h"
@@ -64,15 +65,23 @@ void UpdateRoleShape(int32_t elementIndex, int32_t key, bool rowChanged) {
     if (rowChanged) RecheckDesignRow(top);
 }
 
-// Opens the tabbed host on the set; a host that cannot be created is reported.
-void RunHostOrReport(HWND owner, int32_t setCode) {
+// Opens the tabbed host on the set; a host that cannot be created is reported (false).
+bool RunHostOrReport(HWND owner, int32_t setCode) {
     ObjectDialogWorkingData().setCode = setCode;
-    if (RunObjectDialogHost(owner) == -1) MessageBoxA(owner, "Can't load dialog box!\n", nullptr, MB_OK);
+    if (RunObjectDialogHost(owner) != -1) return true;
+    MessageBoxA(owner, "Can't load dialog box!\n", nullptr, MB_OK);
+    return false;
 }
 
 }  // namespace
 
-void OpenProcessObjectDialog() { ShowNotAvailable(0, "The process information dialog"); }
+int32_t OpenProcessObjectDialog(HWND parent) {
+    // The set's builder takes its page count from the editing mode; the information page's save
+    // is what the caller learns of.
+    ClearProcessInfoPagesSaved();
+    if (!RunHostOrReport(parent, page_set_code::Process)) return 0;
+    return ProcessInfoPagesSaved() ? 1 : 0;
+}
 
 int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32_t* objectKey, int32_t* highWord,
                                  int32_t elementIndex) {

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// The tabbed property dialog of the current process.
-void OpenProcessObjectDialog();
+// The tabbed property dialog of the current process (page set 9) over `parent`: 1 when its
+// information page stored the process, else 0 (also after "Can't load dialog box!").
+int32_t OpenProcessObjectDialog(HWND parent);
 
 // The property dialog of a diagram element's object: prepares the working element record, routes
 // the kind to its dialog, hands the element's possibly new object key back through `objectKey`

@@ -18,6 +18,7 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
 #include "app/tables/view_services.h"
+#include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/menu.h"
@@ -152,7 +153,6 @@ const Reach kReaches[] = {
     {604, "The custom chart dialog"},
     {605, "Special printing"},
     {701, "The preferences"},
-    {1301, "The process information dialog"},
     {1302, "The process data dialog"},
     {1305, "Data Server Error No: 1"},
     {1315, "Tracing classifications"},
@@ -213,7 +213,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {519, "The procedure tree is not available in this version."},
         {520, "The goal tree is not available in this version."},
         // Edit and Process
-        {1301, "The process information dialog is not available in this version."},
         {1318, "Tracing phis is not available in this version."},
         {1315, "Tracing classifications is not available in this version."},
         {1319, "Clearing the trace is not available in this version."},
@@ -429,6 +428,31 @@ TEST_F(FrameCommandTest, Command301_WithAnOrganisation_OpensTheUnitSheet) {
     command(301);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"ORGUSAMPLE"}));
+}
+
+TEST_F(FrameCommandTest, Command1301_WithAProcessShown_OpensTheProcessSetOfTheTabbedDialog) {
+    createOrganisation();
+    makeProcessWindow(newProcess("Order Handling"), 0);
+    std::vector<std::string> tabs;
+    presenter_->onDialog("SAMPLESpat", [&](HWND dialog) {
+        HWND tab = GetDlgItem(dialog, 109);
+        const int n = static_cast<int>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[40] = {};
+            TCITEMA item;
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof(text);
+            SendMessageA(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            tabs.push_back(text);
+        }
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(1301);
+    EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"SAMPLESpat"}));
+    ASSERT_FALSE(tabs.empty());
+    EXPECT_EQ(tabs.front(), "General");
 }
 
 TEST_F(FrameCommandTest, Command304_WithAnOrganisation_OpensTheLocationsDialog) {

@@ -13,7 +13,9 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/objectpages/process/process_cost_pages.h"
+#include "app/objectpages/process/global_container_page.h"
 #include "app/objectpages/process/process_element_pages.h"
+#include "app/objectpages/process/process_variables_page.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/element_details_page.h"
 #include "app/objectpages/task/field_mapping_page.h"
@@ -870,6 +872,8 @@ static void RegisterOrganisationPages() {
 static void RegisterProcessPages() {
     RegisterProcessInfoPages(GetModuleHandle(nullptr));
     RegisterProcessElementPages(GetModuleHandle(nullptr));
+    if (!IsObjectPageRegistered("TABPATGC")) RegisterGlobalContainerPage(GetModuleHandle(nullptr));
+    if (!IsObjectPageRegistered("TABPATFIELD")) RegisterProcessVariablesPage(GetModuleHandle(nullptr));
     const std::pair<const char*, DLGPROC> pages[] = {
         {"TABPATINFO", TabPatInfoDlgProc}, {"TABPATSCHED", TabPatInfoDlgProc}, {"PROCESS", ProcessDlgProc}, {"PROCESSEXP", ProcessExpDlgProc}};
     for (const auto& [name, procedure] : pages) {

@@ -1036,3 +1036,8 @@ void RegisterProcessInfoPages(HINSTANCE instance) {
     RegisterObjectPageTemplate(instance, "TABPATINFO", kInfoItems, std::size(kInfoItems), 0);
     RegisterObjectPageTemplate(instance, "TABPATSCHED", kScheduleItems, std::size(kScheduleItems), 0);
 }
+
+void ClearProcessInfoPagesSaved() {
+    using namespace process_info_impl;
+    InfoPages().saved = false;
+}

@@ -40,6 +40,8 @@ void SelectDataFieldInCombo(HWND page, int32_t key, int32_t control);
 void SelectEmployeeInCombo(HWND page, int32_t key, int32_t control);
 // Whether the last process dialog stored its pages (the process dialog launcher returns it).
 bool ProcessInfoPagesSaved();
+// Forgets that flag (the launcher clears it before the dialog opens).
+void ClearProcessInfoPagesSaved();
 // The whole key of the selected entry of a combo the pages filled; 0 when none (or hidden).
 int32_t SelectedComboKey(HWND page, int32_t control);
 

@@ -391,6 +391,24 @@ TEST_F(ObjectDialogHostTest, ApplyOnAProcessClosesTheDialog) {
     EXPECT_EQ(callsOf(1176).size(), 6u);
 }
 
+TEST_F(ObjectDialogHostTest, ProcessLauncherOpensTheProcessSetAndAnswersWhetherItWasSaved) {
+    makeProcessOfKindCurrent(0);
+    OrgValues().editingMode = 0;
+    ObjectDialogWorkingData().setCode = 1;  // a task set was open before
+    std::vector<std::string> pages;
+    presenter_->onDialog("SAMPLESpat", [&](HWND host) {
+        pages = ObjectDialogPageTemplates();
+        SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    EXPECT_EQ(OpenProcessObjectDialog(0), 0);
+    EXPECT_EQ(ObjectDialogWorkingData().setCode, 9);
+    EXPECT_EQ(pages, (std::vector<std::string>{"TABPATINFO", "TABPATDET", "TABPATCOST", "TABPATFIELD", "TABPATNOTE"}));
+    // The recording pages here never store the information page: OK still answers 0.
+    presenter_->onDialog("SAMPLESpat", [&](HWND host) { SendMessageA(host, WM_COMMAND, 1, 0); });
+    EXPECT_EQ(OpenProcessObjectDialog(0), 0);
+    EXPECT_FALSE(callsOf(1175).empty());
+}
+
 TEST_F(ObjectDialogHostTest, ProcessSetReadsItsHeaderProcessRecordAndSettings) {
     // A generated case whose schedule page comes from its header, not from what was set before.
     makeProcessOfKindCurrent(2);

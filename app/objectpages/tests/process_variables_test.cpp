@@ -1,0 +1,169 @@
+// The process variables tab: the checks of its rows and choices, and what saving makes of table 64.
+#include "app/objectpages/process/process_variables_page.h"
+
+#include "app/base/org_values.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/task/page_grid.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kChar = 931, kInt = 932, kFloat = 933, kEuro = 941;
+
+class ProcessVariablesTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createSmallOrganisation();
+        process_ = newProcess("Variables");
+        ASSERT_NE(process_, 0);
+        ASSERT_EQ(SelectCurrentProcess(process_), 0);
+        ResetObjectDialogHostForTest();
+        OrgValues().editingMode = 0;
+        addField(kChar, "NAME", 0);
+        addField(kInt, "COUNT", 1);
+        addField(kFloat, "AMOUNT", 2);
+        std::vector<uint8_t> currency(200, 0);
+        ASSERT_GE(currencyBytes(), 8);
+        currency.resize(static_cast<size_t>(currencyBytes()));
+        bytes::store_i32(currency.data(), 0, kEuro);
+        std::memcpy(currency.data() + 4, "EUR", 3);
+        ASSERT_EQ(addOrgRecord(5, currency), 0);
+        ASSERT_EQ(ReadOpenProcessRecord(process_, ObjectDialogWorkingData().processRecord), 0);
+        InitCommonControls();
+        EnsurePageGridClass();
+        RegisterProcessVariablesPage(GetModuleHandle(nullptr));
+        host_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 500, 0, 0, 0, nullptr);
+        ASSERT_EQ(AllocProcessValueBuffers(host_), 0);
+        page_ = CreateDialogParamA(GetModuleHandle(nullptr), "TABPATFIELD", host_, ProcessVariablesDlgProc, 0);
+        ASSERT_NE(page_, HWND{});
+    }
+    void TearDown() override {
+        if (page_) {
+            SendMessageA(page_, object_page_message::PageClosing, 0, 0);
+            DestroyWindow(page_);
+        }
+        if (host_) DestroyWindow(host_);
+        ResetObjectDialogHostForTest();
+        OrganisationFixture::TearDown();
+    }
+    static int currencyBytes() { return 69; }
+    void addField(int32_t key, const std::string& name, uint8_t type) {
+        std::vector<uint8_t> field(348, 0);
+        bytes::store_i32(field.data(), 0, key);
+        std::memset(field.data() + 4, ' ', 36);
+        std::memcpy(field.data() + 4, name.data(), name.size());
+        field[40] = type;
+        if (type == 0) bytes::store_i32(field.data(), 122, 20);
+        ASSERT_EQ(addOrgRecord(58, field), 0);
+    }
+    void setRows(const std::vector<ProcessValueRow>& rows) {
+        for (int32_t i = 0; i < 200; ++i) SetProcessValueRow(i, {});
+        for (size_t i = 0; i < rows.size(); ++i) SetProcessValueRow(static_cast<int32_t>(i), rows[i]);
+    }
+    int send(UINT message) {
+        int refused = 0;
+        SendMessageA(page_, message, 1, reinterpret_cast<LPARAM>(&refused));
+        return refused;
+    }
+    static std::vector<std::vector<uint8_t>> values() {
+        std::vector<std::vector<uint8_t>> out;
+        CopyRecordsInIndexOrder(64, 0, out);
+        return out;
+    }
+    int32_t process_ = 0;
+    HWND host_ = 0, page_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ProcessVariablesTest, RowsAreCheckedInOrder) {
+    struct Case {
+        const char* what;
+        std::vector<ProcessValueRow> rows;
+        const char* message;  // "" when accepted
+    } const cases[] = {
+        {"a currency on a Char field", {{kChar, "abc", kEuro}}, "603"},
+        {"a currency on an Int field", {{kInt, "5", kEuro}}, "603"},
+        {"a currency on a Float field", {{kFloat, "2.5", kEuro}, {kInt, "5", 0}}, ""},
+        {"a data field twice", {{kInt, "5", 0}, {kChar, "x", 0}, {kInt, "6", 0}}, "60"},
+        {"a filled row after an empty one", {{kInt, "5", 0}, {0, "", 0}, {kChar, "x", 0}}, "117"},
+        {"no rows", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setRows(c.rows);
+        presenter_->clear();
+        const int refused = send(object_page_message::PageValidate);
+        EXPECT_EQ(refused, c.message[0] != '\0' ? 1 : 0);
+        if (c.message[0] != '\0') {
+            ASSERT_EQ(presenter_->boxes().size(), 1u);
+        } else {
+            EXPECT_TRUE(presenter_->boxes().empty());
+        }
+    }
+}
+
+TEST_F(ProcessVariablesTest, SavingKeepsKnownRecordsAddsNewOnesAndDeletesTheRestWithAChangeEntry) {
+    std::vector<uint8_t> stored(56, 0);
+    bytes::store_i32(stored.data(), 0, 7);
+    bytes::store_i32(stored.data(), 4, kFloat);
+    std::memcpy(stored.data() + 8, "1.5", 3);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 64, stored.data()), 0);
+    bytes::store_i32(stored.data(), 0, 8);
+    bytes::store_i32(stored.data(), 4, kChar);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 64, stored.data()), 0);
+
+    setRows({{kInt, "12", 0}, {kFloat, "2.25", kEuro}});
+    ProcessBlockOf(CurrentProcessId())->changes.entries.clear();
+    ASSERT_EQ(send(object_page_message::PageValidate), 0);
+    ASSERT_EQ(send(object_page_message::PageSave), 0);
+    auto now = values();
+    ASSERT_EQ(now.size(), 2u);
+    // The Float field keeps its key 7 with the new value and currency; the Int field is new.
+    EXPECT_EQ(bytes::load_i32(now[0].data(), 0), 7);
+    EXPECT_EQ(bytes::load_i32(now[0].data(), 4), kFloat);
+    EXPECT_STREQ(reinterpret_cast<const char*>(now[0].data() + 8), "2.25");
+    EXPECT_EQ(bytes::load_i32(now[0].data(), 44), kEuro);
+    EXPECT_EQ(bytes::load_i32(now[1].data(), 0), 9);
+    EXPECT_EQ(bytes::load_i32(now[1].data(), 4), kInt);
+    EXPECT_STREQ(reinterpret_cast<const char*>(now[1].data() + 8), "12");
+    EXPECT_EQ(ProcessBlockOf(CurrentProcessId())->changes.entries, (std::vector<int32_t>{21, kChar}));
+
+    // Every row removed: every record goes, each with its change entry.
+    setRows({});
+    ProcessBlockOf(CurrentProcessId())->changes.entries.clear();
+    ASSERT_EQ(send(object_page_message::PageSave), 0);
+    EXPECT_TRUE(values().empty());
+    EXPECT_EQ(ProcessBlockOf(CurrentProcessId())->changes.entries, (std::vector<int32_t>{21, kFloat, 21, kInt}));
+}
+
+TEST_F(ProcessVariablesTest, ExportTypeAndApplicationGoIntoTheProcessRecordCopy) {
+    uint8_t* record = ObjectDialogWorkingData().processRecord;
+    bytes::store_i32(record, 580, 55);
+    setRows({});
+    for (int button : {1031, 1032, 1033}) CheckDlgButton(page_, button, BST_UNCHECKED);
+    CheckDlgButton(page_, 1032, BST_CHECKED);
+    SendMessageA(page_, WM_COMMAND, MAKEWPARAM(1032, BN_CLICKED), 0);
+    ShowWindow(page_, SW_SHOW);
+    ASSERT_EQ(send(object_page_message::PageValidate), 0);
+    EXPECT_EQ(record[628], 1);
+    EXPECT_EQ(bytes::load_i32(record, 580), 0);  // "Block" has no application
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, 239)));
+}
