@@ -36,6 +36,35 @@
 #include <string>
 #include <vector>
 
+std::vector<MappingPathElement> TakeFieldTreePath(int32_t count, HGLOBAL block) {
+    std::vector<MappingPathElement> path;
+    auto* handles = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (!handles) return path;
+    HGLOBAL pairs = static_cast<HGLOBAL>(bytes::load_u32(handles, 0));
+    HGLOBAL names = static_cast<HGLOBAL>(bytes::load_u32(handles, 4));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    const auto* p = pairs ? static_cast<const uint8_t*>(GlobalLock(pairs)) : nullptr;
+    const auto* n = names ? static_cast<const uint8_t*>(GlobalLock(names)) : nullptr;
+    const size_t room = std::min(pairs ? GlobalSize(pairs) / 8 : 0, names ? GlobalSize(names) / 245 : 0);
+    for (size_t i = 0; p && n && i < static_cast<size_t>(std::max(count, 0)) && i < room; ++i) {
+        MappingPathElement element;
+        element.field = bytes::load_i32(p, i * 8);
+        element.index = bytes::load_i32(p, i * 8 + 4);
+        const char* name = reinterpret_cast<const char*>(n + i * 245);
+        element.name = TrimmedText(std::string(name, strnlen(name, 245)));
+        if (element.index >= 0 && element.name.find('[') == std::string::npos)
+            element.name += "[" + std::to_string(element.index) + "]";
+        path.push_back(std::move(element));
+    }
+    for (HGLOBAL h : {pairs, names}) {
+        if (!h) continue;
+        GlobalUnlock(h);
+        GlobalFree(h);
+    }
+    return path;
+}
+
 namespace data_mapping_page_impl {
 using namespace process_page_controls;
 
@@ -283,40 +312,9 @@ void ShowCurrentCell(int32_t row, int32_t column) {
     if (column != s.treeColumn) ShowTreeForColumn(column);
 }
 
-// A path the field tree hands back: a block of two handles, the (data field key, index) pairs and
-// the 245-byte names; all three are freed here.
-std::vector<MappingPathElement> TakeChosenPath(int32_t count, HGLOBAL block) {
-    std::vector<MappingPathElement> path;
-    auto* handles = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
-    if (!handles) return path;
-    HGLOBAL pairs = static_cast<HGLOBAL>(bytes::load_u32(handles, 0));
-    HGLOBAL names = static_cast<HGLOBAL>(bytes::load_u32(handles, 4));
-    GlobalUnlock(block);
-    GlobalFree(block);
-    const auto* p = pairs ? static_cast<const uint8_t*>(GlobalLock(pairs)) : nullptr;
-    const auto* n = names ? static_cast<const uint8_t*>(GlobalLock(names)) : nullptr;
-    const size_t room = std::min(pairs ? GlobalSize(pairs) / 8 : 0, names ? GlobalSize(names) / 245 : 0);
-    for (size_t i = 0; p && n && i < static_cast<size_t>(std::max(count, 0)) && i < room; ++i) {
-        MappingPathElement element;
-        element.field = bytes::load_i32(p, i * 8);
-        element.index = bytes::load_i32(p, i * 8 + 4);
-        const char* name = reinterpret_cast<const char*>(n + i * 245);
-        element.name = TrimmedText(std::string(name, strnlen(name, 245)));
-        if (element.index != -1 && element.name.find('[') == std::string::npos)
-            element.name += "[" + std::to_string(element.index) + "]";
-        path.push_back(std::move(element));
-    }
-    for (HGLOBAL h : {pairs, names}) {
-        if (!h) continue;
-        GlobalUnlock(h);
-        GlobalFree(h);
-    }
-    return path;
-}
-
 void PickField(WPARAM count, LPARAM block) {
     auto& s = DataMapping();
-    std::vector<MappingPathElement> path = TakeChosenPath(static_cast<int32_t>(count), static_cast<HGLOBAL>(block));
+    std::vector<MappingPathElement> path = TakeFieldTreePath(static_cast<int32_t>(count), static_cast<HGLOBAL>(block));
     HWND grid = PageGridWindow(s.grid);
     if (path.empty() || !grid || !IsWindowVisible(grid)) return;
     const int32_t row = PageGridCurrentRow(s.grid), column = PageGridCurrentColumn(s.grid);

@@ -263,6 +263,7 @@ bool StructuresPageDatesSwitched() { return process_structures_impl::StructuresD
 
 namespace process_structures_page_impl {
 using namespace process_page_controls;
+using process_structures_impl::StructureFieldRecord;
 
 enum : int {
     kSpGrid = 9002, kSpTree = 8003, kSpCellText = 111, kSpName = 240, kSpApplication = 239, kSpInputCombo = 737,
@@ -322,13 +323,8 @@ void PutPageRows(const std::vector<InitialValueRow>& rows) {
     }
 }
 
-std::vector<uint8_t> StructuresFieldRecord(int32_t key) {
-    std::vector<std::vector<uint8_t>> found;
-    if (key == 0 || !FindRecordsLocked(58, 0, key, found) || found.empty() || found.front().size() < 126) return {};
-    return found.front();
-}
 bool NamesStructure(int32_t key) {
-    const std::vector<uint8_t> field = StructuresFieldRecord(key);
+    const std::vector<uint8_t> field = StructureFieldRecord(key);
     return !field.empty() && field[40] == 4 && field[121] != 1;
 }
 
@@ -344,7 +340,7 @@ std::pair<int32_t, int32_t> ValueFieldType(const InitialValueRow* row) {
     if (!row) return {-1, 0};
     const auto& path = !row->output.empty() ? row->output : row->input;
     if (path.empty()) return {-1, 0};
-    const std::vector<uint8_t> field = StructuresFieldRecord(path.back().field);
+    const std::vector<uint8_t> field = StructureFieldRecord(path.back().field);
     if (field.empty()) return {-1, 0};
     return {field[40], field.size() >= 126 ? bytes::load_i32(field.data(), 122) : 0};
 }
@@ -414,40 +410,9 @@ void ShowStructuresCell(int32_t row, int32_t column) {
     if (column != s.treeColumn) ShowStructureTree(column);
 }
 
-// The path the field tree hands back: a block of the handles of the (key, index) pairs and of the
-// 245-byte names; all are freed here.
-std::vector<MappingPathElement> TakePickedPath(int32_t count, HGLOBAL block) {
-    std::vector<MappingPathElement> path;
-    auto* handles = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
-    if (!handles) return path;
-    HGLOBAL pairs = static_cast<HGLOBAL>(bytes::load_u32(handles, 0));
-    HGLOBAL names = static_cast<HGLOBAL>(bytes::load_u32(handles, 4));
-    GlobalUnlock(block);
-    GlobalFree(block);
-    const auto* p = pairs ? static_cast<const uint8_t*>(GlobalLock(pairs)) : nullptr;
-    const auto* n = names ? static_cast<const uint8_t*>(GlobalLock(names)) : nullptr;
-    const size_t room = std::min(pairs ? GlobalSize(pairs) / 8 : 0, names ? GlobalSize(names) / 245 : 0);
-    for (size_t i = 0; p && n && i < static_cast<size_t>(std::max(count, 0)) && i < room; ++i) {
-        MappingPathElement element;
-        element.field = bytes::load_i32(p, i * 8);
-        element.index = bytes::load_i32(p, i * 8 + 4);
-        const char* name = reinterpret_cast<const char*>(n + i * 245);
-        element.name = TrimmedText(std::string(name, strnlen(name, 245)));
-        if (element.index >= 0 && element.name.find('[') == std::string::npos)
-            element.name += "[" + std::to_string(element.index) + "]";
-        path.push_back(std::move(element));
-    }
-    for (HGLOBAL h : {pairs, names}) {
-        if (!h) continue;
-        GlobalUnlock(h);
-        GlobalFree(h);
-    }
-    return path;
-}
-
 void TakePickedField(WPARAM count, LPARAM block) {
     auto& s = StructuresPage();
-    std::vector<MappingPathElement> path = TakePickedPath(static_cast<int32_t>(count), static_cast<HGLOBAL>(block));
+    std::vector<MappingPathElement> path = TakeFieldTreePath(static_cast<int32_t>(count), static_cast<HGLOBAL>(block));
     HWND grid = PageGridWindow(s.grid);
     if (path.empty() || !grid || !IsWindowVisible(grid)) return;
     const int32_t row = PageGridCurrentRow(s.grid), column = PageGridCurrentColumn(s.grid);
