@@ -765,6 +765,10 @@ bool IsObjectPageRegistered(const char* templateName) {
 
 ObjectDialogData& ObjectDialogWorkingData() { return HostState().data; }
 
+void ShowPageWriteFailure(HWND owner, int32_t status) {
+    if (status != 0) ShowCatalogError(owner, status == 13 ? 80 : 0, status == 13 ? 0 : status);
+}
+
 void FreeDialogNotesBlock(HGLOBAL& notes) {
     if (!notes) return;
     if (ObjectDialogWorkingData().notesBlock == notes) ObjectDialogWorkingData().notesBlock = 0;

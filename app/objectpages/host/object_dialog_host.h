@@ -73,6 +73,9 @@ struct ObjectDialogData {
     HGLOBAL notesBlock = 0;
 };
 ObjectDialogData& ObjectDialogWorkingData();
+// Shows a page's failed write: status 13 (the record is held by another user) as message 80, any
+// other as catalogue message 0 with the status. Nothing for 0.
+void ShowPageWriteFailure(HWND owner, int32_t status);
 // Frees a general page's notes block and its text; the notes tab loses it when it was handed over.
 void FreeDialogNotesBlock(HGLOBAL& notes);
 

@@ -486,7 +486,7 @@ INT_PTR TabPatCostDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case opm::PageSave: {
         const int32_t status = StoreCostItems();
-        if (status != 0) ShowCatalogError(GetParent(page), status == 13 ? 80 : 0, status == 13 ? 0 : status);
+        ShowPageWriteFailure(GetParent(page), status);
         AnswerCostPage(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }

@@ -369,7 +369,7 @@ INT_PTR TabPatDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     case opm::PageSave: {
         int32_t status = StoreRoleUsageRecords();
         if (status == 0 && DetailsRecord()[kDpRecMultiProcedure] == 0) status = DropProcedureLinks();
-        if (status != 0) ShowCatalogError(GetParent(page), status == 13 ? 80 : 0, status == 13 ? 0 : status);
+        ShowPageWriteFailure(GetParent(page), status);
         AnswerDetailsPage(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }

@@ -706,7 +706,7 @@ INT_PTR StaffDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case opm::PageSave: {
         const int32_t status = StoreStaffAssignments();
-        if (status != 0) ShowCatalogError(GetParent(page), status == 13 ? 80 : 0, status == 13 ? 0 : status);
+        if (status != 0) ShowPageWriteFailure(GetParent(page), status);
         else SetViewChangesPending(true);
         AnswerStaff(lParam, status != 0 ? 1 : 0);
         return TRUE;

@@ -513,7 +513,7 @@ INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case opm::PageSave: {
         const int32_t status = StoreTaskProcedureLinks();
-        if (status != 0) ShowCatalogError(GetParent(page), status == 13 ? 80 : 0, status == 13 ? 0 : status);
+        ShowPageWriteFailure(GetParent(page), status);
         AnswerDetails(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }

@@ -445,7 +445,7 @@ INT_PTR ProcedDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case opm::PageSave: {
         const int32_t status = StoreTaskWorksteps();
         if (status != 0) {
-            ShowCatalogError(GetParent(page), status == 13 ? 80 : 0, status == 13 ? 0 : status);
+            ShowPageWriteFailure(GetParent(page), status);
             answer(1);
             return TRUE;
         }

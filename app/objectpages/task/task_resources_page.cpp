@@ -724,7 +724,7 @@ INT_PTR ResourceAllocDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
     }
     case opm::PageSave: {
         const int32_t status = StoreTaskRequirements();
-        if (status != 0) ShowCatalogError(GetParent(page), status == 13 ? 80 : 0, status == 13 ? 0 : status);
+        ShowPageWriteFailure(GetParent(page), status);
         AnswerRequirements(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
