@@ -312,6 +312,34 @@ const NotificationPageServices& CurrentNotificationPageServices();
 void RegisterNotificationPageTemplates(HINSTANCE instance);
 INT_PTR NotificationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The Settings page of the task and process element dialogs ("ACTSET", "PROCACTSET"): the element's
+// seven activity options with their "Inherited" boxes, its staff-assignment priority (read into the
+// element record on validation: 20 or 181 refuse) and "&Events" for its two audit event filters,
+// shown for a process of type 0 unless the element is a sub-process. The working records, the
+// option routines and the event filter blocks are the object dialogs', which install them; a
+// service left out is skipped (the Events button then says the dialog is not available).
+struct ActivitySettingsPageServices {
+    uint8_t* (*elementRecord)() = nullptr;   // the working element record (667 bytes)
+    uint8_t* (*settingsRecord)() = nullptr;  // the element's working settings record (table 94)
+    int32_t (*processType)() = nullptr;      // the dialog's process type (0 Process)
+    void (*showActivitySettings)(HWND page, const uint8_t* settings) = nullptr;
+    int32_t (*readActivitySettings)(HWND page, uint8_t* settings) = nullptr;
+    void (*updateInheritedOptionGroups)(HWND page) = nullptr;
+    void (*showPriorityValue)(HWND page) = nullptr;
+    void (*updatePriorityControls)(HWND page) = nullptr;
+    void (*showEventsButton)(HWND page, int showCommand) = nullptr;
+    void (*allocEventNotes)() = nullptr;
+    void (*loadEventNotes)(const uint8_t* settings) = nullptr;
+    // Writes the filters and their keys into the settings record: 0 or the failing status.
+    int32_t (*storeEventNotes)(uint8_t* settings) = nullptr;
+    void (*freeEventNotes)() = nullptr;
+    void (*showEventNotesDialog)(HWND page) = nullptr;
+};
+void SetActivitySettingsPageServices(const ActivitySettingsPageServices& services);
+// Registers both templates (replacing templates of those names).
+void RegisterActivitySettingsPageTemplates(HINSTANCE instance);
+INT_PTR ActivitySettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Tests: frees the buffers and blocks and brings the working values back to their defaults.
 void ResetOrgServicesForTests();
 

@@ -870,6 +870,12 @@ static void RegisterOrganisationPages() {
     for (const char* name : {"NOTIFY", "NOTIFY_31", "PROCNOTIFY", "PROCNOTIFY_31"}) {
         if (HostState().registry.find(name) == HostState().registry.end()) RegisterObjectPage(name, NotificationPageProc);
     }
+    InstallActivitySettingsPageServices();
+    if (HostState().registry.find("ACTSET") == HostState().registry.end() &&
+        HostState().registry.find("PROCACTSET") == HostState().registry.end()) {
+        RegisterActivitySettingsPageTemplates(GetModuleHandle(nullptr));
+        for (const char* name : {"ACTSET", "PROCACTSET"}) RegisterObjectPage(name, ActivitySettingsPageProc);
+    }
 }
 
 // The process pages of this subsystem, unless a page of that template is registered.

@@ -449,9 +449,10 @@ void ShowDesignOwner(HWND page) {
     ShowDesignOwnerInPage(page, kElementKindSubProcess, ObjectDialogWorkingData().elementIndex, selectors);
 }
 
-// The staff-assignment priority of the element: from the predefined members, from a data field of
-// the input container, or a number.
+}  // namespace process_element_impl
+
 void ShowPriorityChoice(HWND page) {
+    using namespace process_element_impl;
     const uint8_t* e = Element();
     LoadDataFieldEntries(page, kPriorityField);
     SetCheck(page, kPriorityFromField, false);
@@ -468,6 +469,8 @@ void ShowPriorityChoice(HWND page) {
     }
     UpdatePriorityControls(page);
 }
+
+namespace process_element_impl {
 
 void ShowProcessElementPage(HWND page) {
     uint8_t* e = Element();

@@ -18,6 +18,10 @@ INT_PTR ProcessExpDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 // Enables the priority controls (733, 1004, 1060) by the "From Predefined Members" (1036) and
 // "From Input Container" (1004) buttons.
 void UpdatePriorityControls(HWND page);
+// The working element's staff-assignment priority in the controls: the data fields in 1060, then
+// "From Predefined Members" (source 2), "From Input Container" with its field (source 1) or the
+// number in 733; the controls enabled by the choice.
+void ShowPriorityChoice(HWND page);
 
 // The integration controls of a task or process element page, on the working element: the
 // members (642 employees / 6421 data fields, combo 96), the server (643 "Server" / 6431 "Input

@@ -10,6 +10,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/phi/data_mapping_page.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_application.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/page_grid.h"
 #include "app/objectpages/text_records.h"
@@ -22,6 +23,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
@@ -272,7 +274,9 @@ enum : int {
 };
 constexpr int32_t kSpInputColumn = 1, kSpOutputColumn = 2, kSpValueColumn = 3;
 constexpr int32_t kSpSlotBytes = 4;
-constexpr size_t kSpRecordInput = 448, kSpRecordOutput = 452, kSpRecordExportType = 628, kSpRecordName = 141;
+constexpr size_t kSpRecordInput = 448, kSpRecordOutput = 452, kSpRecordApplication = 580, kSpRecordExportType = 628,
+                 kSpRecordName = 141;
+constexpr UINT kSpRefillTree = 1147;
 constexpr size_t kSpPathTextLimit = 300, kSpValueLimit = 254;
 constexpr UINT kSpFieldChosen = 2258, kSpFieldChosenOther = 2259;
 
@@ -283,6 +287,7 @@ struct StructuresPageState {
     HWND page = 0;
     bool shown = false;
     int32_t treeColumn = -1;
+    int32_t rowCount = 0;  // the rows before the first without an input path
     uint8_t exportType = 0;
     std::vector<std::pair<int32_t, int32_t>> locks;  // {code, table * 100 + field}
 };
@@ -390,7 +395,16 @@ int32_t LeaveStructuresCell(int32_t row, int32_t column, const std::string& type
 }
 
 void ClearStructuresRow(int32_t row) {
-    if (row >= 0 && row < kInitialValueRows) SlotAt(row) = 0;
+    if (row < 0 || row >= kInitialValueRows) return;
+    SlotAt(row) = 0;
+    auto& s = StructuresPage();
+    if (s.rowCount > 0) --s.rowCount;
+}
+
+void RecountStructuresRows() {
+    auto& s = StructuresPage();
+    s.rowCount = 0;
+    while (s.rowCount < kInitialValueRows && PageRow(s.rowCount) && !PageRow(s.rowCount)->input.empty()) ++s.rowCount;
 }
 
 void ShowStructureTree(int32_t column) {
@@ -438,6 +452,26 @@ void TakeStructureChoice(HWND page) {
         s.treeColumn = -1;
         ShowStructureTree(column);
     }
+    RecountStructuresRows();
+}
+
+// The chosen application's structures become the process's; 179 is shown when it lacks one (nothing
+// changes then).
+void TakeApplicationChoice(HWND page) {
+    if (const int32_t failed = ApplyProcessApplicationStructures(page)) {
+        ShowCatalogError(GetParent(page), failed, 0);
+        return;
+    }
+    TakeStructureChoice(page);
+}
+
+// The structure combos and the application list filled again after a sheet or on showing, keeping
+// what they show.
+void RefillStructuresChoices(HWND page) {
+    LoadStructureCombos(page, InputStructure(), OutputStructure());
+    const int32_t application = SelectedProcessApplication(page);
+    FillProcessApplicationCombo(page);
+    SelectProcessApplication(page, application);
 }
 
 void LockStructuresTables() {
@@ -468,11 +502,18 @@ void FillStructuresPage(HWND page) {
         if (!NamesStructure(bytes::load_i32(r, at))) bytes::store_i32(r, at, FindDataFieldKey7());
     }
     SetItemText(page, kSpName, StoredText(r, kSpRecordName, 235));
+    FillProcessApplicationCombo(page);
+    SelectProcessApplication(page, bytes::load_i32(r, kSpRecordApplication));
+    // The application's structures are the process's from the start (a missing one is told when
+    // the user picks the application, not here); the rows are marked against them.
+    int32_t input = 0, output = 0;
+    if (ApplyProcessApplicationStructures(page, &input, &output) == 0 && input != 0) {
+        bytes::store_i32(r, kSpRecordInput, input);
+        bytes::store_i32(r, kSpRecordOutput, output);
+    }
     const uint8_t exportType = r[kSpRecordExportType];
     for (int i = 0; i < 5; ++i) SetCheck(page, kSpFirstExportType + i, i == exportType);
-    const bool integration = OrgValues().editingMode == 6;
-    EnableItem(page, kSpFirstExportType + 3, integration);
-    EnableItem(page, kSpFirstExportType + 4, integration);
+    UpdateProcessApplicationEnabling(page);
     ShowItem(page, 610, false);
     ShowItem(page, 450, false);
     BindPageGrid(s.grid, page, false);
@@ -482,6 +523,7 @@ void FillStructuresPage(HWND page) {
     std::vector<InitialValueRow> rows;
     LoadInitialValueRows(rows, InputStructure(), OutputStructure());
     PutPageRows(rows);
+    RecountStructuresRows();
     RepaintPageGrid(s.grid);
     s.exportType = exportType;
     s.shown = false;
@@ -506,6 +548,8 @@ const DialogItem kStructuresItems[] = {
     {kSpInputCombo, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 64, 34, 110, 120},
     {IDC_STATIC, "Static", "Output Structure", 0, 182, 36, 60, 10},
     {kSpOutputCombo, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 244, 34, 125, 120},
+    // The hidden edit whose height the grid takes for its rows.
+    {.id = 450, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 4, .cx = 20, .cy = 12, .hidden = true},
     {kSpGrid, "FormClass", "", WS_BORDER, 7, 50, 240, 108},
     {kSpTree, "FieldTree", "", WS_BORDER, 251, 50, 118, 108},
     {kSpCellText, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 7, 162, 362, 12},
@@ -516,6 +560,8 @@ const DialogItem kStructuresItems[] = {
 };
 
 }  // namespace process_structures_page_impl
+
+int32_t ProcessStructuresPageRowCount() { return process_structures_page_impl::StructuresPage().rowCount; }
 
 std::vector<InitialValueRow> ProcessStructuresPageRows() {
     using namespace process_structures_page_impl;
@@ -562,6 +608,7 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if (code == BN_CLICKED) UpdateProcessApplicationEnabling(page);
         switch (id) {
         case IDOK: ForwardToPageGrid(page, s.grid, id); return TRUE;
         case IDCANCEL:
@@ -573,15 +620,23 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
         case kSpOutputCombo:
             if (code == CBN_SELCHANGE) TakeStructureChoice(page);
             return TRUE;
+        case kSpApplication:
+            if (code == CBN_SELCHANGE) TakeApplicationChoice(page);
+            return TRUE;
         case kSpFields:
         case kSpFieldsOther:
             ClearFieldTreeHost();
             OpenProcessPageSheet(GetParent(page), kSpFields);
-            LoadStructureCombos(page, InputStructure(), OutputStructure());
+            // The list may have changed the fields: the tree is built again from them.
+            SendDlgItemMessageA(page, kSpTree, kSpRefillTree, 0, 0);
+            RefillStructuresChoices(page);
             s.treeColumn = -1;
             ShowStructureTree(PageGridCurrentColumn(s.grid));
             return TRUE;
-        case kSpApplicationButton: ShowNotAvailable(GetParent(page), "The application sheet"); return TRUE;
+        case kSpApplicationButton:
+            OpenProcessApplicationSheet(page);
+            LoadStructureCombos(page, InputStructure(), OutputStructure());
+            return TRUE;
         default: return FALSE;
         }
     }
@@ -596,7 +651,7 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
     case kSpFieldChosenOther: TakePickedField(wParam, lParam); return TRUE;
     case opm::PageActivated:
         SwitchStructuresPageDates();
-        LoadStructureCombos(page, InputStructure(), OutputStructure());
+        RefillStructuresChoices(page);
         s.treeColumn = -1;
         ShowStructureTree(PageGridCurrentColumn(s.grid));
         RepaintPageGrid(s.grid);
@@ -609,6 +664,7 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
             return TRUE;
         }
         WorkingProcess()[kSpRecordExportType] = CheckedExportType(page);
+        ReadProcessApplicationChoice(page, WorkingProcess());
         if (IsWindowEnabled(GetDlgItem(page, kSpInputCombo))) {
             bytes::store_i32(WorkingProcess(), kSpRecordInput, SelectedStructure(page, kSpInputCombo));
             bytes::store_i32(WorkingProcess(), kSpRecordOutput, SelectedStructure(page, kSpOutputCombo));

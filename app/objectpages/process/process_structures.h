@@ -54,3 +54,6 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
 void RegisterProcessStructuresTemplate(HINSTANCE instance);
 // The page's rows as validation and the save take them (200, tests).
 std::vector<InitialValueRow> ProcessStructuresPageRows();
+// The page's row count: the rows before the first without an input path, counted when the rows are
+// loaded and when a structure changes, one less for each row the grid clears.
+int32_t ProcessStructuresPageRowCount();

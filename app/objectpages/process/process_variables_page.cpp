@@ -3,6 +3,7 @@
 // read into the process record copy that the information page writes.
 #include "app/objectpages/process/process_variables_page.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_application.h"
 #include "app/objectpages/process/process_pages.h"
 
 #include "app/base/message_boxes.h"
@@ -22,7 +23,9 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
@@ -140,57 +143,16 @@ int32_t PvSelectedKey(HWND page, int id) {
     return at < 0 ? 0 : static_cast<int32_t>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
 }
 
-void SelectPvKey(HWND page, int id, int32_t key) {
-    const int n = static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        if (SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == key) {
-            SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            return;
-        }
-    }
-}
-
-// Applications (resources of kind 3; kind 9 in editing mode 2) behind an empty entry.
-void FillPvApplications(HWND page) {
-    if (!pvc::Item(page, kPvApplication)) return;
-    const uint8_t kind = OrgValues().editingMode == 2 ? 9 : 3;
-    SendDlgItemMessageA(page, kPvApplication, CB_RESETCONTENT, 0, 0);
-    pvc::AddKeyed(page, kPvApplication, "", 0);
-    WalkTableInIndexOrder(3, 0, [&](const uint8_t* r) {
-        if (r[40] == kind) pvc::AddKeyed(page, kPvApplication, pvc::StoredText(r, 4, 36), bytes::load_i32(r, 0));
-    });
-}
-
-void UpdatePvEnabling(HWND page) {
-    const bool activity = pvc::IsChecked(page, kPvActivity);
-    pvc::EnableItem(page, kPvApplication, activity);
-    pvc::ShowItem(page, kPvApplicationButton, activity);
-    const bool mode6 = OrgValues().editingMode == 6;
-    pvc::EnableItem(page, kPvSmProcess, mode6);
-    pvc::EnableItem(page, kPvKroviProcess, mode6);
-}
-
-// The application's structures into the structure combos; 179 when it lacks either.
-int32_t ApplyPvApplicationStructures(HWND page) {
-    const int32_t application = PvSelectedKey(page, kPvApplication);
-    if (application == 0) return 0;
-    int32_t input = 0, output = 0;
-    GetResourceTable60Entries(application, &input, &output);
-    if (input == 0 || output == 0) return 179;
-    LoadStructureCombos(page, input, output);
-    return 0;
-}
-
 void ReloadPvLists(HWND page) {
     auto& s = PvState();
     const int32_t input = PvSelectedKey(page, kPvInput), output = PvSelectedKey(page, kPvOutput);
-    const int32_t application = PvSelectedKey(page, kPvApplication);
+    const int32_t application = SelectedProcessApplication(page);
     FillPvCurrencyList();
     FillDataFieldPickList(s.grid, 0);
     BindPageGrid(s.grid, page, true);
     if (pvc::ShownControl(page, kPvInput)) LoadStructureCombos(page, input, output);
-    FillPvApplications(page);
-    SelectPvKey(page, kPvApplication, application);
+    FillProcessApplicationCombo(page);
+    SelectProcessApplication(page, application);
     RepaintPageGrid(s.grid);
 }
 
@@ -225,17 +187,17 @@ void OnPvInit(HWND page) {
     if (mode == 2) {
         for (int id : {kPvInput, kPvOutput, kPvInputLabel, kPvOutputLabel, kPvFrame}) pvc::ShowItem(page, id, false);
     }
-    FillPvApplications(page);
-    SelectPvKey(page, kPvApplication, bytes::load_i32(r, kPvApplicationAt));
+    FillProcessApplicationCombo(page);
+    SelectProcessApplication(page, bytes::load_i32(r, kPvApplicationAt));
     s.exportType = r[kPvExportAt];
     const int buttons[] = {kPvProcess, kPvBlock, kPvActivity, kPvSmProcess, kPvKroviProcess};
     if (s.exportType < std::size(buttons)) pvc::SetCheck(page, buttons[s.exportType], true);
-    UpdatePvEnabling(page);
+    UpdateProcessApplicationEnabling(page);
     pvc::ShowItem(page, 610, false);
     pvc::ShowItem(page, kPvRowHeight, false);
     LoadPvRows();
     if (pvc::ShownControl(page, kPvInput)) LoadStructureCombos(page, bytes::load_i32(r, kPvInputAt), bytes::load_i32(r, kPvOutputAt));
-    ApplyPvApplicationStructures(page);
+    ApplyProcessApplicationStructures(page);
 }
 
 // The page's choices into the process record copy and its rows checked: 0, 117, 60 or 603.
@@ -246,14 +208,7 @@ int32_t ValidatePv(HWND page) {
         else if (pvc::IsChecked(page, kPvBlock)) r[kPvExportAt] = 1;
         else if (pvc::IsChecked(page, kPvActivity)) r[kPvExportAt] = 2;
     }
-    if (pvc::ShownControl(page, kPvApplication)) {
-        int32_t application = 0;
-        if (r[kPvExportAt] == 2) {
-            const int32_t chosen = PvSelectedKey(page, kPvApplication);
-            application = chosen != 0 ? chosen : bytes::load_i32(r, kPvApplicationAt);
-        }
-        bytes::store_i32(r, kPvApplicationAt, application);
-    }
+    ReadProcessApplicationChoice(page, r);
     if (pvc::ShownControl(page, kPvInput)) {
         if (SendDlgItemMessageA(page, kPvInput, CB_GETCURSEL, 0, 0) >= 0) bytes::store_i32(r, kPvInputAt, PvSelectedKey(page, kPvInput));
         if (SendDlgItemMessageA(page, kPvOutput, CB_GETCURSEL, 0, 0) >= 0) bytes::store_i32(r, kPvOutputAt, PvSelectedKey(page, kPvOutput));
@@ -319,7 +274,7 @@ void ReplyPv(LPARAM lParam, int value) {
 
 bool OnPvCommand(HWND page, int id, int code) {
     auto& s = PvState();
-    if (code == BN_CLICKED) UpdatePvEnabling(page);
+    if (code == BN_CLICKED) UpdateProcessApplicationEnabling(page);
     switch (id) {
     case 1:
     case 141:
@@ -329,7 +284,7 @@ bool OnPvCommand(HWND page, int id, int code) {
     case 407: SendMessageA(GetParent(page), WM_COMMAND, static_cast<WPARAM>(id), 0); return true;
     case kPvApplication:
         if (code == CBN_SELCHANGE) {
-            const int32_t failed = ApplyPvApplicationStructures(page);
+            const int32_t failed = ApplyProcessApplicationStructures(page);
             if (failed != 0) ShowCatalogError(GetParent(page), failed, 0);
         }
         return true;
@@ -338,9 +293,8 @@ bool OnPvCommand(HWND page, int id, int code) {
     case kPvFields:
     case kPvApplicationButton:
         if (id == kPvCurrency) ShowCurrencyAddDialog(GetParent(page));
-        else if (id == kPvApplicationButton && InstalledProcessPageSheets().showApplicationsSheet)
-            InstalledProcessPageSheets().showApplicationsSheet(GetParent(page), 0);
-        else if (id != kPvApplicationButton) OpenProcessPageSheet(GetParent(page), kPvFields);
+        else if (id == kPvApplicationButton) OpenProcessApplicationSheet(page);
+        else OpenProcessPageSheet(GetParent(page), kPvFields);
         ReloadPvLists(page);
         return true;
     default: return false;

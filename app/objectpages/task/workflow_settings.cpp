@@ -7,6 +7,7 @@
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repository.h"
@@ -15,6 +16,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
@@ -229,13 +231,17 @@ bool ForwardHostCommand(HWND page, WPARAM wParam) {
     return true;
 }
 
+}  // namespace workflow_settings_impl
+
 void AllocEventFilters() {
+    using namespace workflow_settings_impl;
     for (HGLOBAL& block : WorkflowPages().filters) {
         if (!block) block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFilterBlockBytes);
     }
 }
 
 void FreeEventFilters() {
+    using namespace workflow_settings_impl;
     for (HGLOBAL& block : WorkflowPages().filters) {
         if (!block) continue;
         if (auto* b = static_cast<uint8_t*>(GlobalLock(block))) {
@@ -248,6 +254,7 @@ void FreeEventFilters() {
 }
 
 void RunEventFilterDialog(HWND page) {
+    using namespace workflow_settings_impl;
     const auto show = InstalledProcessPageSheets().showEventNotesDialog;
     if (!show) {
         ShowNotAvailable(GetParent(page), "The event filter dialog");
@@ -257,6 +264,8 @@ void RunEventFilterDialog(HWND page) {
     show(page, reinterpret_cast<void*>(static_cast<uintptr_t>(s.filters[0])),
          reinterpret_cast<void*>(static_cast<uintptr_t>(s.filters[1])), 1);
 }
+
+namespace workflow_settings_impl {
 
 const DialogItem kProcessSettingsItems[] = {
     {101, "Static", "Name", 0, 7, 6, 30, 10},
@@ -476,6 +485,25 @@ int32_t StoreEventFilters(uint8_t* record) {
         GlobalUnlock(block);
     }
     return firstFailure;
+}
+
+void InstallActivitySettingsPageServices() {
+    ActivitySettingsPageServices services;
+    services.elementRecord = [] { return ObjectDialogWorkingData().element; };
+    services.settingsRecord = [] { return ObjectDialogWorkingData().settings; };
+    services.processType = [] { return static_cast<int32_t>(ObjectDialogWorkingData().exportType); };
+    services.showActivitySettings = ShowActivitySettings;
+    services.readActivitySettings = ReadActivitySettings;
+    services.updateInheritedOptionGroups = EnableActivitySettingsGroups;
+    services.showPriorityValue = ShowPriorityChoice;
+    services.updatePriorityControls = UpdatePriorityControls;
+    services.showEventsButton = ShowEventsButton;
+    services.allocEventNotes = AllocEventFilters;
+    services.loadEventNotes = LoadEventFilters;
+    services.storeEventNotes = StoreEventFilters;
+    services.freeEventNotes = FreeEventFilters;
+    services.showEventNotesDialog = RunEventFilterDialog;
+    SetActivitySettingsPageServices(services);
 }
 
 INT_PTR ProcessSettingsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -59,11 +59,22 @@ int32_t ValidateProcessSettings(HWND window, uint8_t* record);
 // The two event filter blocks (293 bytes each; DB audit first, Drenn second) of the activity page,
 // 0 while none are allocated.
 HGLOBAL EventFilterBlock(int32_t index);
+// Allocates the blocks that are missing (zeroed; a failure leaves that block out); frees them with
+// their texts; runs the event filter dialog over them with the page as owner ("not available" when
+// the frame installed none).
+void AllocEventFilters();
+void FreeEventFilters();
+void RunEventFilterDialog(HWND page);
 // Loads the blocks from the record's filter keys (42 and 38); a block holding text is kept.
 void LoadEventFilters(const uint8_t* record);
 // Writes the blocks' texts to table 77 and their keys (-1 for inherited) into the record: 0, or the
 // status of the first failing write.
 int32_t StoreEventFilters(uint8_t* record);
+
+// Hands the Settings page of the task and process element dialogs ("ACTSET", "PROCACTSET") the
+// working element and settings records, the activity option routines above, the priority controls
+// and the event filter blocks.
+void InstallActivitySettingsPageServices();
 
 INT_PTR ProcessSettingsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR ActivitySettingsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

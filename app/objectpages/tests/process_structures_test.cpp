@@ -7,7 +7,11 @@
 #include "app/documents/process_files.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/base/message_boxes.h"
+#include "app/objectpages/process/process_pages.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
 #include "app/base/org_values.h"
@@ -289,6 +293,23 @@ protected:
         SendMessageA(page, message, 0, reinterpret_cast<LPARAM>(&refused));
         return refused;
     }
+    // An application (table 3, kind 3) with its structures (table 60: role 1 input, 2 output).
+    static void addApplication(int32_t key, const char* name, std::vector<std::pair<int32_t, int32_t>> structures) {
+        std::vector<uint8_t> r(218, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = 3;
+        r[84] = structures.empty() ? 0 : 1;
+        ASSERT_EQ(addOrgRecord(3, r), 0);
+        for (const auto& [field, role] : structures) {
+            std::vector<uint8_t> link(27, 0);
+            bytes::store_i32(link.data(), 0, key * 10 + role);
+            bytes::store_i32(link.data(), 4, key);
+            bytes::store_i32(link.data(), 8, field);
+            bytes::store_i32(link.data(), 12, role);
+            ASSERT_EQ(addOrgRecord(60, link), 0);
+        }
+    }
     HWND host_ = 0;
     HWND page_ = 0;
 };
@@ -333,4 +354,175 @@ TEST_F(ProcessStructuresPageTest, ASaveWritesOnlyAfterThePageWasShown) {
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(bytes::load_i32(stored[0].data(), 4) + bytes::load_i32(stored[1].data(), 4), 3);
     EXPECT_EQ(ObjectDialogWorkingData().processRecord[628], 0);
+}
+
+namespace {
+
+void SelectInCombo(HWND page, int id, const char* name) {
+    const LRESULT at = SendDlgItemMessageA(page, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    ASSERT_GE(at, 0) << name << " is not offered in " << id;
+    SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+void ClickRadio(HWND page, int id) {
+    for (int other = 1031; other <= 1035; ++other) CheckDlgButton(page, other, other == id ? BST_CHECKED : BST_UNCHECKED);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(page, id)));
+}
+
+bool ControlVisible(HWND page, int id) { return (GetWindowLongA(GetDlgItem(page, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+
+}  // namespace
+
+TEST_F(ProcessStructuresPageTest, AnApplicationGivesTheProcessItsStructuresOrIsRefusedWith179) {
+    addApplication(71, "Billing", {{802, 1}, {801, 2}});
+    addApplication(72, "HalfDone", {{801, 1}});
+    addApplication(73, "Bare", {});
+    uint8_t* record = ObjectDialogWorkingData().processRecord;
+    HWND page = open();
+    // Only an "Activity" uses an application.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 239)));
+    EXPECT_FALSE(ControlVisible(page, 8252));
+    ClickRadio(page, 1033);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 239)));
+    EXPECT_TRUE(ControlVisible(page, 8252));
+    struct Case {
+        const char* application;
+        int32_t input, output;  // the process's structures afterwards
+        size_t boxes;
+    } cases[] = {
+        {"Billing", 802, 801, 0},
+        {"HalfDone", 802, 801, 1},  // refused: what was there stays
+        {"Bare", 802, 801, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.application);
+        SelectInCombo(page, 239, c.application);
+        EXPECT_EQ(bytes::load_i32(record, 448), c.input);
+        EXPECT_EQ(bytes::load_i32(record, 452), c.output);
+        ASSERT_EQ(presenter_->boxes().size(), c.boxes);
+        if (c.boxes > 0) EXPECT_EQ(presenter_->boxes().back().text, FormatCatalogMessage(179, 0));
+    }
+    // The validation stores the application chosen for an "Activity", none for a "Process".
+    SelectInCombo(page, 239, "Billing");
+    send(page, 1177);
+    ASSERT_EQ(send(page, 1174), 0);
+    EXPECT_EQ(record[628], 2);
+    EXPECT_EQ(bytes::load_i32(record, 580), 71);
+    EXPECT_EQ(bytes::load_i32(record, 448), 802);
+    ClickRadio(page, 1031);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 239)));
+    ASSERT_EQ(send(page, 1174), 0);
+    EXPECT_EQ(record[628], 0);
+    EXPECT_EQ(bytes::load_i32(record, 580), 0);
+}
+
+TEST_F(ProcessStructuresPageTest, AnActivitysStoredApplicationIsSelectedAndItsStructuresTakenOnOpening) {
+    addApplication(71, "Billing", {{802, 1}, {801, 2}});
+    uint8_t* record = ObjectDialogWorkingData().processRecord;
+    record[628] = 2;
+    bytes::store_i32(record, 580, 71);
+    HWND page = open();
+    char shown[64] = {};
+    GetDlgItemTextA(page, 239, shown, sizeof shown);
+    EXPECT_STREQ(shown, "Billing");
+    EXPECT_EQ(bytes::load_i32(record, 448), 802);
+    EXPECT_EQ(bytes::load_i32(record, 452), 801);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 239)));
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+namespace {
+
+std::vector<UINT> g_treeMessages;
+WNDPROC g_treeProcedure = nullptr;
+bool g_fieldsListRan = false;
+LRESULT CALLBACK RecordTreeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 1147) g_treeMessages.push_back(g_fieldsListRan ? 1147 : 0);
+    return CallWindowProcA(g_treeProcedure, window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(ProcessStructuresPageTest, TheFieldTreeIsToldToRefillAfterTheDataFieldsList) {
+    HWND page = open();
+    HWND tree = GetDlgItem(page, 8003);
+    ASSERT_NE(tree, 0u);
+    g_treeMessages.clear();
+    g_fieldsListRan = false;
+    g_treeProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordTreeMessage)));
+    ProcessPageSheets sheets;
+    sheets.showDataFieldsDialog = [](HWND, int32_t kind, int32_t) {
+        g_fieldsListRan = kind == 1;
+        return 0;
+    };
+    const ProcessPageSheets before = SetProcessPageSheets(sheets);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(10301, BN_CLICKED), 0);
+    SetProcessPageSheets(before);
+    SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_treeProcedure));
+    EXPECT_EQ(g_treeMessages, (std::vector<UINT>{1147}));  // once, after the list closed
+}
+
+TEST_F(ProcessStructuresPageTest, TheRowsAreCountedAgainWhenAStructureChanges) {
+    std::vector<InitialValueRow> rows(200);
+    rows[0] = ValueRow({901}, "1", {});
+    rows[1] = ValueRow({902}, "2", {});
+    rows[2] = ValueRow({}, "3", {901});
+    rows[3] = ValueRow({901}, "4", {});
+    ASSERT_EQ(SaveInitialValueRows(rows), 0);
+    HWND page = open();
+    EXPECT_EQ(ProcessStructuresPageRowCount(), 2);  // the rows before the first without an input path
+    ShowWindow(page, SW_SHOW);
+    send(page, 1177);
+    // Deleting the output row moves the input row up; the cleared last row takes one off the count.
+    const PageGrid* grid = FindPageGrid(GetDlgItem(page, 9002));
+    ASSERT_NE(grid, nullptr);
+    FieldsGridUser user{GetDlgItem(page, 9002), grid};
+    user.click(2, 3);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(142, BN_CLICKED), 0);
+    EXPECT_EQ(ProcessStructuresPageRows()[1].value, "2");
+    EXPECT_EQ(ProcessStructuresPageRows()[2].value, "4");
+    EXPECT_EQ(ProcessStructuresPageRowCount(), 1);
+    SelectInCombo(page, 737, "Result");
+    EXPECT_EQ(bytes::load_i32(ObjectDialogWorkingData().processRecord, 448), 802);
+    EXPECT_EQ(ProcessStructuresPageRowCount(), 3);
+}
+
+TEST_F(ProcessStructuresPageTest, ATypedValueMustSuitTheFieldItGoesTo) {
+    std::vector<InitialValueRow> rows(200);
+    rows[0] = ValueRow({}, "1", {901});       // Amount: Int
+    rows[1] = ValueRow({802}, "x", {});       // Result: a structure
+    ASSERT_EQ(SaveInitialValueRows(rows), 0);
+    HWND page = open();
+    ShowWindow(page, SW_SHOW);
+    send(page, 1177);
+    const PageGrid* grid = FindPageGrid(GetDlgItem(page, 9002));
+    ASSERT_NE(grid, nullptr);
+    FieldsGridUser user{GetDlgItem(page, 9002), grid};
+    struct Case {
+        int32_t row;
+        const char* typed;
+        bool accepted;
+        const char* stored;
+    } cases[] = {
+        {0, "abc", false, "1"},
+        {0, "12", true, "12"},
+        {0, "1.5", false, "12"},
+        {2, "abc", true, "abc"},  // a row without path takes any text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in row " + std::to_string(c.row));
+        const size_t boxesBefore = presenter_->boxes().size();
+        user.click(c.row, 3);
+        SetWindowTextA(static_cast<HWND>(user.value(56)), c.typed);
+        const bool accepted = SendMessageA(user.grid, 1124, 0, 0) == 0;
+        EXPECT_EQ(accepted, c.accepted);
+        if (!c.accepted) {
+            ASSERT_EQ(presenter_->boxes().size(), boxesBefore + 1);
+            EXPECT_EQ(presenter_->boxes().back().text, FormatCatalogMessage(59, 0));
+            SetWindowTextA(static_cast<HWND>(user.value(56)), c.stored);
+            SendMessageA(user.grid, 1124, 0, 0);
+        }
+        EXPECT_EQ(ProcessStructuresPageRows()[static_cast<size_t>(c.row)].value, c.stored);
+    }
 }

@@ -4,6 +4,8 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/task/workflow_settings.h"
 
+#include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
@@ -274,6 +276,125 @@ TEST_F(WorkflowSettingsPagesTest, EventFiltersAreStoredWithTheSaveOnly) {
     SendMessageA(page, 1176, 0, 0);
     EXPECT_EQ(EventFilterBlock(0), 0u);
     EXPECT_EQ(EventFilterBlock(1), 0u);
+}
+
+// The Settings tab of a task or process element: the element's own settings record through the
+// same activity routines, its priority, and its event filters stored when the tab is left.
+class ElementSettingsPageTest : public WorkflowSettingsPagesTest {
+protected:
+    void SetUp() override {
+        WorkflowSettingsPagesTest::SetUp();
+        OrgValues().editingMode = 0;
+        std::memset(settings(), 0, 70);
+        bytes::store_i32(settings(), 0, 500);
+        settings()[8] = 1;
+        uint8_t* e = ObjectDialogWorkingData().element;
+        std::memset(e, 0, 667);
+        bytes::store_padded(e, 12, 235, "Check order");
+        e[350] = 2;
+        ObjectDialogWorkingData().exportType = 0;
+        InstallActivitySettingsPageServices();
+        RegisterActivitySettingsPageTemplates(GetModuleHandle(nullptr));
+    }
+    HWND openElementPage(const char* name) {
+        HWND page = CreateDialogParamA(GetModuleHandle(nullptr), name, host_, ActivitySettingsPageProc, 0);
+        EXPECT_NE(page, 0u);
+        pages_.push_back(page);
+        return page;
+    }
+    static bool shown(HWND page, int id) { return (GetWindowLongA(GetDlgItem(page, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+};
+
+TEST_F(ElementSettingsPageTest, TheSevenOptionsAreShownEnabledAndReadBack) {
+    // {option box, Inherited box, record byte}
+    const struct {
+        int option, inherited, at;
+        uint8_t stored;   // before
+        bool click;       // the user clicks the Inherited box
+        uint8_t read;     // after validation
+    } options[] = {
+        {1019, 1236, 25, 10, true, 0}, {1021, 1243, 26, 1, false, 1}, {1237, 1239, 27, 0, false, 0},
+        {1238, 1248, 28, 10, false, 10}, {1020, 1240, 29, 1, true, 10}, {1022, 1242, 30, 0, false, 0},
+        {1023, 1241, 31, 10, false, 10},
+    };
+    for (const auto& o : options) settings()[o.at] = o.stored;
+    settings()[32] = 77;
+    for (const char* name : {"ACTSET", "PROCACTSET"}) {
+        SCOPED_TRACE(name);
+        HWND page = openElementPage(name);
+        ASSERT_EQ(send(page, 1177), 0);
+        for (const auto& o : options) {
+            EXPECT_EQ(checked(page, o.inherited), o.stored == 10) << o.inherited;
+            EXPECT_EQ(enabled(page, o.option), o.stored != 10) << o.option;
+            if (o.stored != 10) EXPECT_EQ(checked(page, o.option), o.stored == 1) << o.option;
+        }
+        for (const auto& o : options) {
+            if (o.click) click(page, o.inherited, o.stored != 10);
+        }
+        EXPECT_TRUE(enabled(page, 1019));
+        EXPECT_FALSE(enabled(page, 1020));
+        ASSERT_EQ(send(page, 1174), 0);
+        for (const auto& o : options) EXPECT_EQ(settings()[o.at], o.read) << "byte " << o.at;
+        EXPECT_EQ(settings()[32], 77);
+        for (const auto& o : options) settings()[o.at] = o.stored;
+        char text[64] = {};
+        GetDlgItemTextA(page, 1005, text, sizeof text);
+        EXPECT_STREQ(text, "Check order");
+    }
+}
+
+TEST_F(ElementSettingsPageTest, ThePriorityIsAWholeNumber) {
+    uint8_t* e = ObjectDialogWorkingData().element;
+    bytes::store_i32(e, 408, 7);
+    HWND page = openElementPage("ACTSET");
+    ASSERT_EQ(send(page, 1177), 0);
+    char shownNumber[20] = {};
+    GetDlgItemTextA(page, 733, shownNumber, sizeof shownNumber);
+    EXPECT_STREQ(shownNumber, "7");
+    EXPECT_TRUE(shown(page, 733));
+    const struct {
+        const char* typed;
+        int32_t refused;
+        int32_t stored;
+    } cases[] = {{"12", 0, 12}, {"-1", 1, 0}, {"abc", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t boxes = presenter_->boxes().size();
+        SetDlgItemTextA(page, 733, c.typed);
+        EXPECT_EQ(send(page, 1174), c.refused);
+        EXPECT_EQ(bytes::load_i32(e, 408), c.stored);
+        if (c.refused) {
+            ASSERT_EQ(presenter_->boxes().size(), boxes + 1);
+            EXPECT_EQ(presenter_->boxes().back().text, FormatCatalogMessage(181, 0));
+        }
+    }
+    // From the predefined members: source 2, the number disabled.
+    click(page, 1036);
+    EXPECT_FALSE(enabled(page, 733));
+    ASSERT_EQ(send(page, 1174), 0);
+    EXPECT_EQ(e[442], 2);
+}
+
+TEST_F(ElementSettingsPageTest, EventsAreOfferedForAProcessTypeProcessAndStoredWhenTheTabIsLeft) {
+    const struct {
+        uint8_t exportType, kind;
+        bool events;
+    } cases[] = {{0, 2, true}, {1, 2, false}, {0, 4, false}};
+    HWND page = openElementPage("ACTSET");
+    for (const auto& c : cases) {
+        ObjectDialogWorkingData().exportType = c.exportType;
+        ObjectDialogWorkingData().element[350] = c.kind;
+        ASSERT_EQ(send(page, 1177), 0);
+        EXPECT_EQ(shown(page, 4055), c.events) << int(c.exportType) << "/" << int(c.kind);
+    }
+    editBlock(0, "4 5", 0);
+    ASSERT_EQ(send(page, 1174), 0);
+    const int32_t key = bytes::load_i32(settings(), 42);
+    ASSERT_GT(key, 0);
+    ASSERT_EQ(send(page, 1175), 0);
+    EXPECT_EQ(bytes::load_i32(settings(), 42), key);
+    SendMessageA(page, 1176, 0, 0);
+    EXPECT_EQ(EventFilterBlock(0), 0u);
 }
 
 }  // namespace
