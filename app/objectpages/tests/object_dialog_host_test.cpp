@@ -31,6 +31,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -399,8 +400,7 @@ TEST_F(ObjectDialogHostTest, EveryProcessPageFitsInsideTheTabArea) {
         int32_t mode;
         uint8_t kind;
         size_t pages;
-        bool tallerThanTheTemplate;  // the information page's layout
-    } const cases[] = {{0, 3, 5, true}, {0, 2, 6, true}, {6, 3, 6, true}, {5, 3, 4, false}};
+    } const cases[] = {{0, 3, 5}, {0, 2, 6}, {6, 3, 6}, {5, 3, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << int{c.kind});
         ResetObjectDialogHostForTest();
@@ -436,9 +436,31 @@ TEST_F(ObjectDialogHostTest, EveryProcessPageFitsInsideTheTabArea) {
         });
         EXPECT_EQ(pages, c.pages);
         EXPECT_TRUE(outside.empty()) << outside.front();
-        // The information page is taller than the dialog's own template (260 units, 487 pixels)
-        // except in mode 5, which hides most of it.
-        EXPECT_EQ(tallest > 487, c.tallerThanTheTemplate) << tallest;
+        // The information page is taller than the dialog's own template (260 units, 487 pixels).
+        EXPECT_GT(tallest, 487);
+    }
+}
+
+// The information page's own buttons reach the host: OK stores the process, Cancel nothing.
+TEST_F(ObjectDialogHostTest, InformationPageButtonsCloseTheProcessDialog) {
+    for (const auto& [button, caption, saved] : {std::tuple{2, "&Cancel", 0}, std::tuple{407, "&OK", 1}}) {
+        SCOPED_TRACE(caption);
+        ResetObjectDialogHostForTest();
+        RegisterGridWindowClasses();
+        makeProcessOfKindCurrent(3);
+        OrgValues().editingMode = 0;
+        presenter_->onDialog("SAMPLESpat", [&, button = button, caption = caption](HWND) {
+            HWND info = ObjectDialogPages().front();
+            ASSERT_EQ(ObjectDialogPageTemplates().front(), "TABPATINFO");
+            HWND control = GetDlgItem(info, button);
+            ASSERT_NE(control, HWND{});
+            char text[20] = {};
+            GetWindowTextA(control, text, sizeof text);
+            EXPECT_STREQ(text, caption);
+            EXPECT_TRUE(IsWindowVisible(control));
+            SendMessageA(control, BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(OpenProcessObjectDialog(0), saved);
     }
 }
 
