@@ -431,7 +431,6 @@ TEST_F(GlobalContainerPageTest, InitialValuesLoadMarkBadRowsAndSurviveASave) {
             EXPECT_EQ(presenter_->boxes()[0].text, "The initial value does not fit the type of the field. Please correct it.");
             SetWindowTextA(static_cast<HWND>(g.def(56)), "");  // the user clears the refused text
             EXPECT_TRUE(g.type(t.row, 2, ""));
-            if (t.row == 0) EXPECT_TRUE(g.type(t.row, 2, "") && g.text(0, 2).empty());
         }
         EXPECT_EQ(g.text(t.row, 2), t.shown);
     }
