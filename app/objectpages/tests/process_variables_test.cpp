@@ -279,3 +279,23 @@ TEST_F(ProcessValuePageTest, RecordsBeyondTheTwoHundredShownSurviveASave) {
         EXPECT_EQ(bytes::load_i32(now.back().data(), 4), 2204);
     }
 }
+
+#include "platform/testing/render_window.h"
+
+TEST_F(ProcessValuePageTest, PaintingFramesTheProcessName) {
+    EnsureGuiForTests();
+    openValuePage(11200);
+    ShowWindow(host_, SW_SHOW);
+    ShowWindow(page_, SW_SHOW);
+    RECT name{};
+    GetWindowRect(GetDlgItem(page_, 240), &name);
+    POINT corner{name.left, name.top}, end{name.right, name.bottom};
+    ScreenToClient(page_, &corner);
+    ScreenToClient(page_, &end);
+    const RenderedImage image = RenderWindowToImage(page_);
+    ASSERT_FALSE(image.empty());
+    const COLORREF grey = RGB(128, 128, 128);
+    // Grey bevel lines left of and above the name.
+    EXPECT_GE(image.count(RECT{corner.x - 1, corner.y - 1, corner.x, end.y}, grey), end.y - corner.y);
+    EXPECT_GE(image.count(RECT{corner.x - 1, corner.y - 1, end.x, corner.y}, grey), end.x - corner.x);
+}
