@@ -38,6 +38,7 @@
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/notify.h"
@@ -46,6 +47,7 @@
 #include "platform/win32/window.h"
 #include "shared/pagefocus/page_focus.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -660,6 +662,40 @@ void BroadcastToPages(WPARAM wParam) {
     }
 }
 
+// The tab area takes the size of the set's largest page, and the dialog grows with it, so that no
+// page is cut off; the grown dialog keeps its centre and stays inside the work area.
+void FitTabAreaToPages(HWND host) {
+    auto& s = PageSet();
+    if (!s.tab) return;
+    RECT margin{0, 0, 4, 4};
+    MapDialogRect(host, &margin);
+    RECT tab{};
+    GetWindowRect(s.tab, &tab);
+    MapScreenRectToClient(host, &tab);
+    LONG right = tab.right, bottom = tab.bottom;
+    for (int32_t i = 0; i < s.count; ++i) {
+        if (!s.pages[i]) continue;
+        RECT r{};
+        GetWindowRect(s.pages[i], &r);
+        MapScreenRectToClient(host, &r);
+        right = std::max(right, r.right + margin.right);
+        bottom = std::max(bottom, r.bottom + margin.bottom);
+    }
+    const LONG wider = right - tab.right, taller = bottom - tab.bottom;
+    if (wider <= 0 && taller <= 0) return;
+    SetWindowPos(s.tab, 0, 0, 0, right - tab.left, bottom - tab.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT frame{};
+    GetWindowRect(host, &frame);
+    const LONG width = frame.right - frame.left + wider, height = frame.bottom - frame.top + taller;
+    LONG x = frame.left - wider / 2, y = frame.top - taller / 2;
+    RECT work{};
+    if (!(GetWindowLongA(host, GWL_STYLE) & WS_CHILD) && SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+        x = std::max(work.left, std::min(x, work.right - width));
+        y = std::max(work.top, std::min(y, work.bottom - height));
+    }
+    SetWindowPos(host, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int32_t BuildObjectPageSet(HWND host) {
     auto& s = PageSet();
     s.host = host;
@@ -677,6 +713,7 @@ int32_t BuildObjectPageSet(HWND host) {
         MapScreenRectToClient(host, &r);
         SetWindowPos(s.pages[i], 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_SHOWWINDOW);
     }
+    FitTabAreaToPages(host);
     s.tabPreviousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(s.tab, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PageTabSubclassProc)));
     BuildPageFocusLists();

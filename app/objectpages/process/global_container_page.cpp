@@ -4,22 +4,34 @@
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process/process_pages.h"
 
+#include "app/base/dialog_painting.h"
+#include "app/base/drawn_resources.h"
 #include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
+#include "app/base/typed_value_check.h"
+#include "app/base/typed_value_text.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "platform/win32/memory.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/phi/phi_fields.h"
+#include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/text_records.h"
 #include "app/store/record_walks.h"
 #include "app/tables/view_services.h"
 #include "app/store/repository.h"
 #include "outside/norvikstr/norvikstr.h"
+#include "shared/calendar/locale_date_formats.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
@@ -27,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 namespace {
 
@@ -129,6 +142,19 @@ constexpr int32_t kGcRecordBytes = 50;
 // process it belongs to in its spare bytes.
 constexpr int32_t kGcOwnerAt = 28;
 constexpr int32_t kGcFieldItemBase = 1000;  // a tree item's data: index id * base + field position + 1
+// The initial values grid: a row is {row number, bad mark, data field, value text (at most 254)}.
+constexpr int kGcGrid = 9003, kGcRowHeight = 450;
+constexpr int32_t kGcRows = 200, kGcRowBytes = 272, kGcBadAt = 4, kGcFieldAt = 8, kGcValueAt = 12, kGcValueBytes = 256;
+constexpr size_t kGcValueChars = 254;
+// Initial value records (table 97, 80 bytes) of side 2 carry the container's values; their texts
+// are text records.
+constexpr int32_t kGcValueTable = 97;
+constexpr size_t kGcIvBytes = 80, kGcIvRow = 4, kGcIvField = 12, kGcIvCarriesValue = 16, kGcIvSide = 57, kGcIvText = 58;
+constexpr uint8_t kGcSide = 2;
+// The tree pictures (16 x 12, white as mask): index, selected index or structure, field, bad field.
+constexpr int kGcPictureWidth = 16, kGcPictureHeight = 12;
+constexpr int kGcPictures[] = {1003, 1002, 1010, 1011};
+enum GcImage : int { kGcIndexImage = 0, kGcSelectedImage = 1, kGcFieldImage = 2, kGcBadImage = 3 };
 
 struct ContainerMember {
     int32_t dataField = 0;
@@ -141,12 +167,17 @@ struct GlobalContainerPageState {
     ContainerIndexList list;
     std::vector<ContainerMember> members;
     int32_t previousSelection = 0;
+    std::vector<uint8_t> rows = std::vector<uint8_t>(static_cast<size_t>(kGcRows) * kGcRowBytes);
+    PageGrid grid;
+    bool prepared = false;
+    HIMAGELIST images[2] = {};  // structure tree, index tree
 };
 
 GlobalContainerPageState& GcState() {
     static GlobalContainerPageState state;
     return state;
 }
+const win32::ResetRegistration kResetGlobalContainerPage([] { GcState() = GlobalContainerPageState{}; });
 
 uint8_t* GcRecord() { return ObjectDialogWorkingData().processRecord; }
 bool GcIsBlock() { return GcRecord()[628] == 1; }
@@ -214,14 +245,16 @@ void FillGcStructureCombo(HWND page, int32_t selected) {
     GcState().previousSelection = chosen;
 }
 
-HTREEITEM InsertGcTreeItem(HWND tree, HTREEITEM parent, const std::string& text, LPARAM data) {
+HTREEITEM InsertGcTreeItem(HWND tree, HTREEITEM parent, const std::string& text, LPARAM data, int image, int selectedImage) {
     TVINSERTSTRUCTA insert{};
     insert.hParent = parent;
     insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     std::string copy = text;
     insert.item.pszText = copy.data();
     insert.item.lParam = data;
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = selectedImage;
     return static_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
@@ -247,8 +280,9 @@ void FillGcStructureTree(HWND page) {
     s.members = GcIsBlock() ? std::vector<ContainerMember>{} : ReadGcMembers(structure);
     std::vector<uint8_t> field;
     if (structure == 0 || GcIsBlock() || !ReadGcDataField(structure, field)) return;
-    HTREEITEM root = InsertGcTreeItem(tree, TVI_ROOT, gcp::StoredText(field.data(), 4, 36), 0);
-    for (const ContainerMember& m : s.members) InsertGcTreeItem(tree, root, m.name, m.dataField);
+    HTREEITEM root = InsertGcTreeItem(tree, TVI_ROOT, gcp::StoredText(field.data(), 4, 36), 0, kGcSelectedImage,
+                                      kGcSelectedImage);
+    for (const ContainerMember& m : s.members) InsertGcTreeItem(tree, root, m.name, m.dataField, kGcFieldImage, kGcFieldImage);
     SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(root));
 }
 
@@ -260,12 +294,14 @@ void FillGcIndexTree(HWND page, int32_t selectId, int32_t selectField) {
     SendMessageA(tree, TVM_DELETEITEM, 0, static_cast<LPARAM>(TVI_ROOT));
     HTREEITEM chosen = 0;
     for (const ContainerIndex& index : GcState().list.indexes) {
-        HTREEITEM root = InsertGcTreeItem(tree, TVI_ROOT, "INDEX " + ContainerIndexShownName(index), index.id * kGcFieldItemBase);
+        HTREEITEM root = InsertGcTreeItem(tree, TVI_ROOT, "INDEX " + ContainerIndexShownName(index),
+                                          index.id * kGcFieldItemBase, kGcIndexImage, kGcSelectedImage);
         if (index.id == selectId && selectField == 0) chosen = root;
         for (size_t i = 0; i < index.fields.size(); ++i) {
             const ContainerIndexField& f = index.fields[i];
-            HTREEITEM item = InsertGcTreeItem(tree, root, (f.bad ? "x " : "") + f.name,
-                                              index.id * kGcFieldItemBase + static_cast<LPARAM>(i) + 1);
+            const int image = f.bad ? kGcBadImage : kGcFieldImage;
+            HTREEITEM item = InsertGcTreeItem(tree, root, f.name, index.id * kGcFieldItemBase + static_cast<LPARAM>(i) + 1,
+                                              image, image);
             if (index.id == selectId && selectField == static_cast<int32_t>(i) + 1) chosen = item;
         }
         SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(root));
@@ -308,6 +344,346 @@ bool GcAskRemoveAll(HWND page) {
 
 void ShowGcBox(HWND page, const std::string& text) {
     if (!text.empty()) MessageBoxA(page, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---- The initial values grid ----
+
+uint8_t* GcRow(int32_t row) { return GcState().rows.data() + static_cast<size_t>(row) * kGcRowBytes; }
+int32_t GcRowField(int32_t row) { return bytes::load_i32(GcRow(row), kGcFieldAt); }
+bool GcRowBad(int32_t row) { return bytes::load_i32(GcRow(row), kGcBadAt) != 0; }
+std::string GcRowValue(int32_t row) { return bytes::load_text(GcRow(row), kGcValueAt, kGcValueBytes); }
+
+// The page's rows: those before the first without a data field (a deletion moves the rest up).
+int32_t GcRowCount() {
+    int32_t count = 0;
+    while (count < kGcRows && GcRowField(count) != 0) ++count;
+    return count;
+}
+
+void ClearGcRow(int32_t row) {
+    if (row >= 0 && row < kGcRows) std::memset(GcRow(row), 0, kGcRowBytes);
+}
+
+void SetGcRow(int32_t row, int32_t number, bool bad, int32_t field, const std::string& value) {
+    ClearGcRow(row);
+    bytes::store_i32(GcRow(row), 0, number);
+    bytes::store_i32(GcRow(row), kGcBadAt, bad ? 1 : 0);
+    bytes::store_i32(GcRow(row), kGcFieldAt, field);
+    bytes::store_text(GcRow(row), kGcValueAt, kGcValueBytes, value.substr(0, kGcValueChars));
+}
+
+bool IsGcMember(int32_t field) {
+    const auto& members = GcState().members;
+    return std::any_of(members.begin(), members.end(), [&](const ContainerMember& m) { return m.dataField == field; });
+}
+
+// The container's stored values: the side-2 records of table 97 in key order.
+std::vector<std::vector<uint8_t>> GcValueRecords() {
+    std::vector<std::vector<uint8_t>> all, values;
+    CopyRecordsInIndexOrder(kGcValueTable, 0, all);
+    for (std::vector<uint8_t>& r : all) {
+        if (r.size() >= kGcIvBytes && r[kGcIvSide] == kGcSide) values.push_back(std::move(r));
+    }
+    return values;
+}
+
+std::string GcRecordValue(const std::vector<uint8_t>& record) {
+    std::string text;
+    const int32_t id = bytes::load_i32(record.data(), kGcIvText);
+    if (id == 0 || record[kGcIvCarriesValue] != 1 || ReadTextRecord(id, text) != 0) return "";
+    return text.substr(0, kGcValueChars);
+}
+
+// The first stored value of the field, with its record's row number.
+const std::vector<uint8_t>* GcStoredValueOf(const std::vector<std::vector<uint8_t>>& records, int32_t field) {
+    for (const std::vector<uint8_t>& r : records) {
+        if (bytes::load_i32(r.data(), kGcIvField) == field) return &r;
+    }
+    return nullptr;
+}
+
+// One row per member of the structure in position order, with its stored value when `withValues`;
+// then one bad row for each stored value of a field that is not a member. A Block process has none.
+void LoadGcRows(bool withValues) {
+    auto& s = GcState();
+    for (int32_t row = 0; row < kGcRows; ++row) ClearGcRow(row);
+    if (!GcIsBlock()) {
+        const std::vector<std::vector<uint8_t>> records = withValues ? GcValueRecords() : std::vector<std::vector<uint8_t>>{};
+        int32_t row = 0;
+        for (const ContainerMember& m : s.members) {
+            if (row >= kGcRows) break;
+            if (m.dataField == 0) continue;
+            const std::vector<uint8_t>* stored = GcStoredValueOf(records, m.dataField);
+            SetGcRow(row++, stored ? bytes::load_i32(stored->data(), kGcIvRow) : 0, false, m.dataField,
+                     stored ? GcRecordValue(*stored) : "");
+        }
+        for (const std::vector<uint8_t>& r : records) {
+            const int32_t field = bytes::load_i32(r.data(), kGcIvField);
+            if (row >= kGcRows) break;
+            if (field == 0 || IsGcMember(field)) continue;
+            SetGcRow(row++, bytes::load_i32(r.data(), kGcIvRow), true, field, GcRecordValue(r));
+        }
+    }
+    RepaintPageGrid(s.grid);
+}
+
+// After the data fields or the structure changed: rows of fields that are gone are dropped, the
+// rest marked bad unless members, and every member without a row gets one with its stored value.
+void RefreshGcRows() {
+    auto& s = GcState();
+    const int32_t count = GcRowCount();
+    std::vector<std::vector<uint8_t>> kept;
+    std::vector<uint8_t> field;
+    for (int32_t row = 0; row < count; ++row) {
+        if (!ReadGcDataField(GcRowField(row), field)) continue;
+        kept.emplace_back(GcRow(row), GcRow(row) + kGcRowBytes);
+        bytes::store_i32(kept.back().data(), kGcBadAt, IsGcMember(GcRowField(row)) ? 0 : 1);
+    }
+    for (int32_t row = 0; row < kGcRows; ++row) ClearGcRow(row);
+    int32_t row = 0;
+    for (const std::vector<uint8_t>& r : kept) std::memcpy(GcRow(row++), r.data(), kGcRowBytes);
+    if (!GcIsBlock()) {
+        std::vector<std::vector<uint8_t>> records;
+        bool read = false;
+        for (const ContainerMember& m : s.members) {
+            if (row >= kGcRows) break;
+            if (m.dataField == 0 || std::any_of(kept.begin(), kept.end(), [&](const std::vector<uint8_t>& r) {
+                    return bytes::load_i32(r.data(), kGcFieldAt) == m.dataField;
+                }))
+                continue;
+            if (!read) records = GcValueRecords();
+            read = true;
+            const std::vector<uint8_t>* stored = GcStoredValueOf(records, m.dataField);
+            SetGcRow(row++, stored ? bytes::load_i32(stored->data(), kGcIvRow) : 0, false, m.dataField,
+                     stored ? GcRecordValue(*stored) : "");
+        }
+    }
+    RepaintPageGrid(s.grid);
+}
+
+// Times, dates and times and dates show as the settings write them; other values as stored.
+std::string GcShownValue(int32_t field, const std::string& value) {
+    if (field == 0 || value.empty()) return value;
+    const int32_t type = GetDataFieldTypeByKey(field);
+    const int32_t kind = type == 5 ? 5 : type == 6 ? 6 : type == 9 ? 4 : -1;
+    if (kind < 0) return value;
+    char stored[300] = {};
+    std::strncpy(stored, value.c_str(), sizeof stored - 1);
+    char shown[300] = {};
+    FormatTypedValue(kind, stored, shown, 0);
+    return shown;
+}
+
+std::string GcCellText(int32_t row, int32_t column) {
+    if (row < 0 || row >= kGcRows) return {};
+    const int32_t field = GcRowField(row);
+    if (field == 0) return {};
+    switch (column) {
+    case 0: return GcRowBad(row) ? "x" : "";
+    case 1: return GetDataFieldName(field);
+    case 2: return GcShownValue(field, GcRowValue(row));
+    default: return {};
+    }
+}
+
+// A stored date (8 digits, then 6 of the time for a date and time) written by the input pictures,
+// which the value check reads back; "" when the value is not in that form.
+std::string GcTypedDate(const std::string& digits, bool withTime) {
+    const size_t length = withTime ? 14 : 8;
+    if (digits.size() < length ||
+        !std::all_of(digits.begin(), digits.begin() + static_cast<long>(length), [](char c) { return c >= '0' && c <= '9'; }))
+        return "";
+    const auto number = [&](size_t at, size_t n) { return static_cast<WORD>(std::atoi(digits.substr(at, n).c_str())); };
+    SYSTEMTIME when{};
+    when.wYear = number(0, 4);
+    when.wMonth = number(4, 2);
+    when.wDay = number(6, 2);
+    const OrgWorkingValues& values = OrgValues();
+    char picture[kDatePictureBytes] = {};
+    GetDateFormatPicture(values.dateTimeDisplay, values.dateOrder, values.dateSeparator, picture, 0);
+    char text[100] = {};
+    GetDateFormatA(LOCALE_SYSTEM_DEFAULT, 0, &when, picture, text, sizeof text);
+    std::string typed = text;
+    if (withTime) {
+        when.wHour = number(8, 2);
+        when.wMinute = number(10, 2);
+        when.wSecond = number(12, 2);
+        char timePicture[kDatePictureBytes] = "HH:mm:ss";
+        GetTimeFormatPicture(values.timeFormat, values.timeSeparator, timePicture);
+        char time[100] = {};
+        GetTimeFormatA(LOCALE_SYSTEM_DEFAULT, 0, &when, timePicture, time, sizeof time);
+        typed += std::string(" ") + time;
+    }
+    return typed;
+}
+
+// The cell editor starts with dates as they are typed, not as they are shown.
+std::string GcEditorText(int32_t row, int32_t column) {
+    const std::string shown = GcCellText(row, column);
+    if (column != 2 || row < 0 || row >= kGcRows || GcRowField(row) == 0) return shown;
+    const int32_t type = GetDataFieldTypeByKey(GcRowField(row));
+    if (type != 6 && type != 9) return shown;
+    const std::string typed = GcTypedDate(GcRowValue(row), type == 6);
+    return typed.empty() ? shown : typed;
+}
+
+// The typed value must suit the field's type; an empty one gives the field no value.
+int32_t LeaveGcCell(int32_t row, int32_t column, const std::string& typed) {
+    if (column != 2 || row < 0 || row >= kGcRows) return 0;
+    const int32_t field = GcRowField(row);
+    if (field == 0) return 0;
+    char text[300] = {};
+    std::strncpy(text, typed.c_str(), kGcValueChars);
+    const int32_t type = GetDataFieldTypeByKey(field);
+    if (!TrimmedText(text).empty() && type >= 0 &&
+        ValidateTypedValueText(text, type == 0 ? 99 : type, type == 0 ? GetDataFieldTextLength(field) : 0) != 0)
+        return 59;
+    bytes::store_text(GcRow(row), kGcValueAt, kGcValueBytes, text);
+    return 0;
+}
+
+void DefineGcColumns() {
+    auto& s = GcState();
+    PageGrid& g = s.grid;
+    g.control = kGcGrid;
+    g.rowCount = kGcRows;
+    g.rowBytes = kGcRowBytes;
+    g.rows = s.rows.data();
+    g.askBeforeMove = true;
+    g.text = GcCellText;
+    g.clear = ClearGcRow;
+    g.leave = LeaveGcCell;
+    g.editText = GcEditorText;
+    const PageGridColumn columns[] = {{"X", 2, 3, true, false, 0, true},
+                                      {"Field Name", 50, 30, true, false, 0},
+                                      {"Initial Value", static_cast<int32_t>(kGcValueChars), 28, false, false, 0}};
+    DefinePageGridColumns(g, columns, 3);
+}
+
+// Replaces the container's stored values (side 2 of table 97, with their text records) by one
+// record per row with a value, numbered after the other rows of the table. The first failing status.
+int32_t SaveGcValues() {
+    std::vector<std::vector<uint8_t>> all;
+    if (CopyRecordsInIndexOrder(kGcValueTable, 0, all) != 0) return repo_status::NotLoaded;
+    int32_t highest = 0;
+    for (std::vector<uint8_t>& r : all) {
+        if (r.size() < kGcIvBytes) continue;
+        if (r[kGcIvSide] != kGcSide) {
+            highest = std::max(highest, bytes::load_i32(r.data(), kGcIvRow));
+            continue;
+        }
+        if (const int32_t text = bytes::load_i32(r.data(), kGcIvText); text != 0) {
+            if (const int32_t status = DeleteTextRecord(text)) return status;
+        }
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Delete, kGcValueTable, r.data())) return status;
+    }
+    if (GcIsBlock()) return 0;
+    const int32_t firstKey = NextRepoKey(kGcValueTable);
+    if (firstKey == 0) return repo_status::NotLoaded;
+    const int32_t count = GcRowCount();
+    for (int32_t row = 0; row < count; ++row) {
+        const std::string value = GcRowValue(row);
+        if (value.empty()) continue;
+        uint8_t record[kGcIvBytes] = {};
+        bytes::store_i32(record, 0, firstKey + row);
+        bytes::store_i32(record, kGcIvRow, highest + 1 + row);
+        bytes::store_i32(record, kGcIvField, GcRowField(row));
+        record[kGcIvCarriesValue] = 1;
+        record[kGcIvSide] = kGcSide;
+        const int32_t text = StoreTextRecord(value.c_str(), 0);
+        if (text == 0) return 1;
+        bytes::store_i32(record, kGcIvText, text);
+        if (const int32_t status = WriteRepoRecordLocked(repo_write::Add, kGcValueTable, record)) return status;
+    }
+    return 0;
+}
+
+// ---- The tree pictures ----
+
+void DrawGcPicture(HDC dc, int picture) {
+    RECT all{0, 0, kGcPictureWidth, kGcPictureHeight};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    const COLORREF colours[] = {RGB(0, 0, 128), RGB(0, 128, 0), RGB(0, 96, 160), RGB(192, 0, 0)};
+    HBRUSH fill = CreateSolidBrush(colours[picture]);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(dc, fill);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    switch (picture) {
+    case kGcIndexImage:
+    case kGcSelectedImage:
+        // A card of three lines; the selected one filled.
+        Rectangle(dc, 2, 1, 14, 11);
+        if (picture == kGcIndexImage) {
+            RECT inner{3, 2, 13, 10};
+            HBRUSH paper = CreateSolidBrush(RGB(255, 255, 224));
+            FillRect(dc, &inner, paper);
+            DeleteObject(paper);
+        }
+        for (int y : {4, 6, 8}) {
+            MoveToEx(dc, 4, y, nullptr);
+            LineTo(dc, 12, y);
+        }
+        break;
+    case kGcFieldImage: Rectangle(dc, 4, 3, 12, 9); break;
+    default:
+        // A crossed field.
+        MoveToEx(dc, 3, 2, nullptr);
+        LineTo(dc, 13, 10);
+        MoveToEx(dc, 12, 2, nullptr);
+        LineTo(dc, 2, 10);
+        break;
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(fill);
+    DeleteObject(pen);
+}
+
+void RegisterGcPictures(HINSTANCE instance) {
+    for (int i = 0; i < 4; ++i) {
+        const LPCSTR name = MAKEINTRESOURCE(kGcPictures[i]);
+        if (HBITMAP known = LoadBitmapA(instance, name)) {
+            DeleteObject(known);
+            continue;
+        }
+        const std::vector<uint8_t> file =
+            DrawBitmapFile(kGcPictureWidth, kGcPictureHeight, [i](HDC dc) { DrawGcPicture(dc, i); });
+        if (!file.empty()) RegisterBitmapResource(instance, name, file.data(), file.size());
+    }
+}
+
+HIMAGELIST MakeGcImageList() {
+    HIMAGELIST list = ImageList_Create(kGcPictureWidth, kGcPictureHeight, ILC_COLOR24 | ILC_MASK, 4, 0);
+    if (!list) return 0;
+    for (int id : kGcPictures) {
+        HBITMAP picture = LoadBitmapA(GetModuleHandle(nullptr), MAKEINTRESOURCE(id));
+        if (!picture) continue;
+        ImageList_AddMasked(list, picture, RGB(255, 255, 255));
+        DeleteObject(picture);
+    }
+    return list;
+}
+
+void SetGcImageLists(HWND page) {
+    auto& s = GcState();
+    const int trees[] = {kGcStructureTree, kGcIndexTree};
+    for (int i = 0; i < 2; ++i) {
+        s.images[i] = MakeGcImageList();
+        SendDlgItemMessageA(page, trees[i], TVM_SETIMAGELIST, TVSIL_NORMAL, static_cast<LPARAM>(s.images[i]));
+    }
+}
+
+void FreeGcImageLists(HWND page) {
+    auto& s = GcState();
+    const int trees[] = {kGcStructureTree, kGcIndexTree};
+    for (int i = 0; i < 2; ++i) {
+        if (!s.images[i]) continue;
+        if (page) SendDlgItemMessageA(page, trees[i], TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+        ImageList_Destroy(s.images[i]);
+        s.images[i] = 0;
+    }
 }
 
 // The stored indexes of the process (tables 109 and 110) into the page's list.
@@ -368,6 +744,7 @@ void RefreshGcPage(HWND page) {
     MarkGcBadFields();
     FillGcIndexTree(page, 0, 0);
     FillGcStructureCombo(page, bytes::load_i32(GcRecord(), kGcStructureAt));
+    RefreshGcRows();
 }
 
 std::string GcTableNameText() {
@@ -422,6 +799,9 @@ bool GcTableNameUsedElsewhere(const std::string& name) {
 int32_t ValidateGcPage(HWND page) {
     uint8_t* r = GcRecord();
     bytes::store_i32(r, kGcStructureAt, SelectedGcStructure(page));
+    for (int32_t row = 0, count = GcRowCount(); row < count; ++row) {
+        if (GcRowBad(row)) return kGcBadField;
+    }
     for (const ContainerIndex& index : GcState().list.indexes) {
         for (const ContainerIndexField& f : index.fields)
             if (f.bad) return kGcBadField;
@@ -507,15 +887,19 @@ int32_t SaveGcPage() {
     // The organisation's table stays loaded over the writes and is written back after them.
     const RepoTableLock indexLock(kGcIndexTable, 0);
     if (indexLock.failed()) return repo_status::NotLoaded;
-    const int32_t status = WriteGcIndexes();
+    int32_t status = WriteGcIndexes();
     const int32_t written = WriteRepoTableBack(kGcIndexTable);
-    return status != 0 ? status : written;
+    if (status == 0) status = written;
+    return status != 0 ? status : SaveGcValues();
 }
 
 void OnGcInitDialog(HWND page) {
     auto& s = GcState();
-    s = GlobalContainerPageState{};
+    if (!s.prepared) PrepareGlobalContainerGrid(GetParent(page));
+    s.prepared = false;
     s.page = page;
+    BindPageGrid(s.grid, page, false);
+    gcp::ShowItem(page, kGcRowHeight, false);
     ShowProcessKindLabels(page);
     const uint8_t* r = GcRecord();
     FillGcStructureCombo(page, bytes::load_i32(r, kGcStructureAt));
@@ -523,7 +907,9 @@ void OnGcInitDialog(HWND page) {
     SendDlgItemMessageA(page, kGcTableName, EM_LIMITTEXT, 27, 0);
     gcp::SetItemText(page, kGcTableName, GcTableNameText());
     gcp::SetCheck(page, kGcNoQueries, r[kGcQueriesAt] == 0);
+    SetGcImageLists(page);
     FillGcStructureTree(page);
+    LoadGcRows(true);
     LoadGcIndexes();
     MarkGcBadFields();
     FillGcIndexTree(page, 0, 0);
@@ -543,6 +929,7 @@ void OnGcStructureChanged(HWND page) {
     bytes::store_i32(GcRecord(), kGcStructureAt, structure);
     if (structure == 0) gcp::SetCheck(page, kGcNoQueries, true);
     FillGcStructureTree(page);
+    LoadGcRows(false);
     gcp::SetItemText(page, kGcIndexName, "");
     RemoveAllGcIndexes(page);
 }
@@ -600,7 +987,12 @@ bool OnGcCommand(HWND page, int id, int code) {
     case 2:
     case 407: SendMessageA(GetParent(page), WM_COMMAND, static_cast<WPARAM>(id), 0); return true;
     case 141:
-    case kGcDeleteRow: ShowErrorBox(page, "Deletion only permitted for bad rows", 0, MB_OK | MB_ICONEXCLAMATION); return true;
+    case kGcDeleteRow: {
+        const int32_t row = PageGridCurrentRow(GcState().grid);
+        if (row >= 0 && row < GcRowCount() && GcRowBad(row)) ForwardToPageGrid(page, GcState().grid, kGcDeleteRow);
+        else ShowErrorBox(page, "Deletion only permitted for bad rows", 0, MB_OK | MB_ICONEXCLAMATION);
+        return true;
+    }
     case kGcStructureCombo:
         if (code == CBN_SELCHANGE) OnGcStructureChanged(page);
         UpdateGcEnabling(page);
@@ -637,8 +1029,17 @@ void OnGcActivated(HWND page) {
     gcp::SetItemText(page, kGcIndexName, "");
     gcp::SetCheck(page, kGcNoQueries, true);
     RemoveAllGcIndexes(page);
+    LoadGcRows(false);
     ClearGcTableName();
     UpdateGcEnabling(page);
+}
+
+void PaintGcPage(HWND page) {
+    static const int32_t kFramed[] = {kGcProcessName};
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(page, &ps);
+    DrawDialogControlFrames(dc, page, kFramed, 0, 0, 0);
+    EndPaint(page, &ps);
 }
 
 #define GC_ITEM(id_, kind_, caption_, style_, x_, y_, cx_, cy_) \
@@ -652,16 +1053,18 @@ const DialogItem kGcItems[] = {
     GC_ITEM(kGcNoQueries, "Button", "No Queries", BS_AUTOCHECKBOX, 230, 18, 80, 12),
     GC_ITEM(IDC_STATIC, "Static", "Table Name  GC_", 0, 6, 36, 60, 10),
     GC_ITEM(kGcTableName, "Edit", "", ES_AUTOHSCROLL, 70, 34, 150, 12),
-    GC_ITEM(kGcStructureTree, "SysTreeView32", "", TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER, 6, 52, 160, 110),
+    GC_ITEM(kGcStructureTree, "SysTreeView32", "", TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER, 6, 52, 160, 84),
     GC_ITEM(IDC_STATIC, "Static", "Index  GC_", 0, 172, 54, 40, 10),
     GC_ITEM(kGcIndexName, "Edit", "", ES_AUTOHSCROLL, 172, 66, 40, 12),
     GC_ITEM(kGcAddIndex, "Button", ">&>", BS_PUSHBUTTON, 172, 82, 40, 14),
     GC_ITEM(kGcRemove, "Button", "&Remove", BS_PUSHBUTTON, 172, 100, 40, 14),
-    GC_ITEM(kGcIndexTree, "SysTreeView32", "", TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER, 218, 52, 156, 110),
-    GC_ITEM(kGcDeleteRow, "Button", "De&lete row", BS_PUSHBUTTON, 6, 168, 50, 14),
-    GC_ITEM(kGcFieldsButton, "Button", "Fiel&ds", BS_PUSHBUTTON, 62, 168, 50, 14),
-    GC_ITEM(407, "Button", "&OK", BS_PUSHBUTTON, 268, 168, 50, 14),
-    GC_ITEM(IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 324, 168, 50, 14),
+    GC_ITEM(kGcIndexTree, "SysTreeView32", "", TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER, 218, 52, 156, 84),
+    {.id = kGcRowHeight, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 4, .cx = 20, .cy = 12, .hidden = true},
+    GC_ITEM(kGcGrid, "FormClass", "", WS_BORDER, 6, 140, 368, 62),
+    GC_ITEM(kGcDeleteRow, "Button", "De&lete row", BS_PUSHBUTTON, 6, 206, 50, 14),
+    GC_ITEM(kGcFieldsButton, "Button", "Fiel&ds", BS_PUSHBUTTON, 62, 206, 50, 14),
+    GC_ITEM(407, "Button", "&OK", BS_PUSHBUTTON, 268, 206, 50, 14),
+    GC_ITEM(IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 324, 206, 50, 14),
 };
 
 #undef GC_ITEM
@@ -698,6 +1101,7 @@ INT_PTR GlobalContainerDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     namespace opm = object_page_message;
     switch (message) {
     case WM_INITDIALOG: OnGcInitDialog(page); return TRUE;
+    case WM_PAINT: PaintGcPage(page); return TRUE;
     case WM_COMMAND: return OnGcCommand(page, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -708,6 +1112,10 @@ INT_PTR GlobalContainerDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         return FALSE;
     }
     case opm::PageValidate: {
+        if (!EndPageGridEdit(GcState().grid)) {
+            ReplyGc(lParam, 1);
+            return TRUE;
+        }
         const int32_t failed = ValidateGcPage(page);
         if (failed != 0 && failed != kGcAlreadyReported) ShowCatalogError(GetParent(page), failed, 0);
         ReplyGc(lParam, failed != 0 ? 1 : 0);
@@ -729,6 +1137,8 @@ INT_PTR GlobalContainerDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         return TRUE;
     }
     case opm::PageClosing:
+        ReleasePageGrid(GcState().grid);
+        FreeGcImageLists(page);
         GcState() = GlobalContainerPageState{};
         ReplyGc(lParam, 0);
         return TRUE;
@@ -738,7 +1148,20 @@ INT_PTR GlobalContainerDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
+int32_t PrepareGlobalContainerGrid(HWND) {
+    auto& s = GcState();
+    try {
+        s = GlobalContainerPageState{};
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    DefineGcColumns();
+    s.prepared = true;
+    return 0;
+}
+
 void RegisterGlobalContainerPage(HINSTANCE instance) {
+    RegisterGcPictures(instance);
     RegisterObjectPageTemplate(instance, "TABPATGC", kGcItems, std::size(kGcItems), 0);
-    RegisterObjectPage("TABPATGC", GlobalContainerDlgProc);
+    RegisterObjectPage("TABPATGC", GlobalContainerDlgProc, PrepareGlobalContainerGrid);
 }

@@ -54,7 +54,10 @@ std::string ContainerIndexShownName(const ContainerIndex& index);
 
 // ---- The "Global Container" tab ("TABPATGC") of the process dialog ----
 
-// Registers the template and the page with the object dialog host.
+// The initial values grid's rows (200 of 272 bytes) and columns, cleared. 0, or 1 when memory runs
+// out (the page is then not made).
+int32_t PrepareGlobalContainerGrid(HWND host = 0);
+// Registers the template, the tree pictures and the page with the object dialog host.
 void RegisterGlobalContainerPage(HINSTANCE instance);
 INT_PTR GlobalContainerDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 // The open page's indexes (tests drive the trees through them).

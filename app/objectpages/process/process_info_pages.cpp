@@ -1007,6 +1007,8 @@ const DialogItem kInfoItems[] = {
     {kFunctionButton, "Button", "&Function", BS_PUSHBUTTON},
     {kEmployeeSheet, "Button", "&Employees", BS_PUSHBUTTON},
     {kFieldsList, "Button", "Fiel&ds", BS_PUSHBUTTON},
+    {407, "Button", "&OK", BS_DEFPUSHBUTTON},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON},
 };
 
 const DialogItem kScheduleItems[] = {
@@ -1026,6 +1028,8 @@ const DialogItem kScheduleItems[] = {
     {IDC_STATIC, "Static", "Decision Choices List"},
     {kChoiceList, "ListBox", "", WS_VSCROLL | WS_HSCROLL | LBS_USETABSTOPS},
     {kScheduleButton, "Button", "&Schedule", BS_PUSHBUTTON},
+    {407, "Button", "&OK", BS_DEFPUSHBUTTON},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON},
 };
 
 

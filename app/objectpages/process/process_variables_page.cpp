@@ -6,6 +6,7 @@
 #include "app/objectpages/process/process_application.h"
 #include "app/objectpages/process/process_pages.h"
 
+#include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/base/typed_value_check.h"
@@ -24,6 +25,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -49,6 +51,8 @@ enum : int {
 };
 constexpr int32_t kPvRows = 200, kPvRowBytes = 44, kPvValueAt = 4, kPvValueBytes = 36, kPvCurrencyAt = 40;
 constexpr int32_t kPvValueTable = 64, kPvRecordBytes = 56, kPvRemovedChange = 21;
+constexpr size_t kPvBlockBytes = static_cast<size_t>(kPvRows) * kPvRecordBytes;  // 11,200
+constexpr int32_t kPvFramed[] = {1005, 1004, 1022, kPvInput, kPvOutput, kPvApplication, kPvName};
 constexpr int32_t kPvInputAt = 448, kPvOutputAt = 452, kPvApplicationAt = 580, kPvExportAt = 628;
 
 struct ProcessVariablesState {
@@ -57,6 +61,13 @@ struct ProcessVariablesState {
     HWND page = 0;
     uint8_t exportType = 0;  // decides the toolbox layout when the page closes
     bool prepared = false;
+    // The value records (200 of 56 bytes) in the creator's block when it handed one in, else in
+    // the page's own; their count; the data fields of the records beyond them, which the page
+    // neither shows nor deletes.
+    HGLOBAL valueBlock = 0;
+    std::vector<uint8_t> ownBlock = std::vector<uint8_t>(kPvBlockBytes);
+    int32_t valueCount = 0;
+    std::vector<int32_t> unshownFields;
 };
 ProcessVariablesState& PvState() {
     static ProcessVariablesState state;
@@ -156,19 +167,52 @@ void ReloadPvLists(HWND page) {
     RepaintPageGrid(s.grid);
 }
 
+// The value records' block locked while it is in use.
+class PvValueBlock {
+public:
+    PvValueBlock() {
+        auto& s = PvState();
+        if (s.valueBlock) data_ = static_cast<uint8_t*>(GlobalLock(s.valueBlock));
+        if (data_) locked_ = true;
+        else data_ = s.ownBlock.data();
+    }
+    ~PvValueBlock() {
+        if (locked_) GlobalUnlock(PvState().valueBlock);
+    }
+    PvValueBlock(const PvValueBlock&) = delete;
+    PvValueBlock& operator=(const PvValueBlock&) = delete;
+    uint8_t* entry(int32_t i) const { return data_ + static_cast<size_t>(i) * kPvRecordBytes; }
+    void clear() const { std::memset(data_, 0, kPvBlockBytes); }
+
+private:
+    uint8_t* data_ = nullptr;
+    bool locked_ = false;
+};
+
+// The block filled with the records of table 64 in key order (the first 200), then the rows from it.
 void LoadPvRows() {
     auto& s = PvState();
     for (int32_t row = 0; row < kPvRows; ++row) ClearPvRow(row);
     std::vector<std::vector<uint8_t>> records;
     CopyRecordsInIndexOrder(kPvValueTable, 0, records);
-    int32_t row = 0;
+    const PvValueBlock block;
+    block.clear();
+    s.valueCount = 0;
+    s.unshownFields.clear();
     for (const std::vector<uint8_t>& r : records) {
-        if (row >= kPvRows || r.size() < static_cast<size_t>(kPvRecordBytes)) break;
-        bytes::store_i32(PvRow(row), 0, bytes::load_i32(r.data(), 4));
-        std::memcpy(PvRow(row) + kPvValueAt, r.data() + 8, kPvValueBytes);
+        if (r.size() < static_cast<size_t>(kPvRecordBytes)) continue;
+        if (s.valueCount >= kPvRows) {
+            s.unshownFields.push_back(bytes::load_i32(r.data(), 4));
+            continue;
+        }
+        std::memcpy(block.entry(s.valueCount++), r.data(), kPvRecordBytes);
+    }
+    for (int32_t row = 0; row < s.valueCount; ++row) {
+        const uint8_t* entry = block.entry(row);
+        bytes::store_i32(PvRow(row), 0, bytes::load_i32(entry, 4));
+        std::memcpy(PvRow(row) + kPvValueAt, entry + 8, kPvValueBytes);
         PvRow(row)[kPvValueAt + kPvValueBytes - 1] = 0;
-        bytes::store_i32(PvRow(row), kPvCurrencyAt, bytes::load_i32(r.data(), 44));
-        ++row;
+        bytes::store_i32(PvRow(row), kPvCurrencyAt, bytes::load_i32(entry, 44));
     }
     RepaintPageGrid(s.grid);
 }
@@ -228,8 +272,19 @@ int32_t ValidatePv(HWND page) {
 // Table 64 made to hold one record per row: new data fields added, gone ones deleted (each with a
 // change entry), the rest given the row's value and currency. The first failed write's status.
 int32_t SavePvRows() {
+    auto& s = PvState();
     int32_t count = 0;
     while (count < kPvRows && PvField(count) != 0) ++count;
+    {
+        const PvValueBlock block;
+        block.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            bytes::store_i32(block.entry(i), 4, PvField(i));
+            std::memcpy(block.entry(i) + 8, PvRow(i) + kPvValueAt, kPvValueBytes);
+            bytes::store_i32(block.entry(i), 44, bytes::load_i32(PvRow(i), kPvCurrencyAt));
+        }
+        s.valueCount = count;
+    }
     const auto rowOf = [&](int32_t field) {
         for (int32_t i = 0; i < count; ++i)
             if (PvField(i) == field) return i;
@@ -253,6 +308,7 @@ int32_t SavePvRows() {
         const int32_t field = bytes::load_i32(r.data(), 4);
         const int32_t row = rowOf(field);
         int32_t status = 0;
+        if (row < 0 && std::find(s.unshownFields.begin(), s.unshownFields.end(), field) != s.unshownFields.end()) continue;
         if (row < 0) {
             status = WriteRepoRecordLocked(repo_write::Delete, kPvValueTable, r.data());
             if (status == 0) AppendProcessChange(kPvRemovedChange, field);
@@ -307,7 +363,7 @@ bool OnPvCommand(HWND page, int id, int code) {
 const DialogItem kPvItems[] = {
     PV_ITEM(1022, "Static", "", 0, 6, 4, 120, 10),
     PV_ITEM(1005, "Static", "", 0, 130, 4, 240, 10),
-    PV_ITEM(kPvName, "Static", "", 0, 6, 4, 1, 1),
+    {.id = kPvName, .kind = "Static", .caption = "", .x = 6, .y = 4, .cx = 1, .cy = 1, .hidden = true},
     PV_ITEM(133, "Button", "Export Type", BS_GROUPBOX, 6, 16, 364, 24),
     PV_ITEM(kPvProcess, "Button", "Process", BS_AUTORADIOBUTTON | WS_GROUP, 10, 26, 50, 10),
     PV_ITEM(kPvBlock, "Button", "Block", BS_AUTORADIOBUTTON, 64, 26, 40, 10),
@@ -331,17 +387,41 @@ const DialogItem kPvItems[] = {
     PV_ITEM(IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 318, 188, 52, 14),
 };
 
+// The smaller page of the organisation dialogs' process data dialog.
+const DialogItem kPvValueItems[] = {
+    PV_ITEM(IDC_STATIC, "Static", "Process", 0, 6, 6, 40, 10),
+    PV_ITEM(kPvName, "Static", "", 0, 50, 5, 320, 12),
+    {.id = kPvRowHeight, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 4, .cx = 20, .cy = 12, .hidden = true},
+    PV_ITEM(kPvGrid, "FormClass", "", WS_BORDER, 6, 22, 364, 160),
+    PV_ITEM(kPvDeleteRow, "Button", "De&lete row", BS_PUSHBUTTON, 6, 188, 52, 14),
+    PV_ITEM(kPvFields, "Button", "Fiel&ds", BS_PUSHBUTTON, 62, 188, 52, 14),
+    PV_ITEM(kPvCurrency, "Button", "Currenc&y", BS_PUSHBUTTON, 118, 188, 52, 14),
+    PV_ITEM(407, "Button", "&OK", BS_DEFPUSHBUTTON, 262, 188, 52, 14),
+    PV_ITEM(IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 318, 188, 52, 14),
+};
+
+void PaintPvPage(HWND page) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(page, &ps);
+    DrawDialogControlFrames(dc, page, kPvFramed, 0, static_cast<int32_t>(std::size(kPvFramed)) - 1, 0);
+    EndPaint(page, &ps);
+}
+
+// In the object dialog the page's value records go into the process set's second block.
+int32_t PrepareProcessVariablesInHost(HWND host) { return AllocProcessValueBuffers(host, ObjectDialogBlock(1)); }
+
 #undef PV_ITEM
 
 }  // namespace
 
-int32_t AllocProcessValueBuffers(HWND) {
+int32_t AllocProcessValueBuffers(HWND, HGLOBAL values) {
     auto& s = PvState();
     try {
         s = ProcessVariablesState{};
     } catch (const std::bad_alloc&) {
         return 1;
     }
+    if (values && GlobalSize(values) >= kPvBlockBytes) s.valueBlock = values;
     DefinePvColumns();
     s.prepared = true;
     return 0;
@@ -360,6 +440,7 @@ INT_PTR ProcessVariablesDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM l
     auto& s = PvState();
     switch (message) {
     case WM_INITDIALOG: OnPvInit(page); return TRUE;
+    case WM_PAINT: PaintPvPage(page); return TRUE;
     case WM_COMMAND: return OnPvCommand(page, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case opm::PageValidate: {
         if (!EndPageGridEdit(s.grid)) {
@@ -396,5 +477,8 @@ INT_PTR ProcessVariablesDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM l
 
 void RegisterProcessVariablesPage(HINSTANCE instance) {
     RegisterObjectPageTemplate(instance, "TABPATFIELD", kPvItems, std::size(kPvItems), 0);
-    RegisterObjectPage("TABPATFIELD", ProcessVariablesDlgProc, AllocProcessValueBuffers);
+    RegisterObjectPageTemplate(instance, "TABPATVAL", kPvValueItems, std::size(kPvValueItems), 0);
+    RegisterObjectPage("TABPATFIELD", ProcessVariablesDlgProc, PrepareProcessVariablesInHost);
 }
+
+int32_t ProcessValueBlockCount() { return PvState().valueCount; }

@@ -8,11 +8,17 @@
 #include <cstdint>
 
 // The grid's rows (200 of 44 bytes), state and columns, cleared, the grid at its first cell. 0, or 1
-// when memory runs out (the page is then not made).
-int32_t AllocProcessValueBuffers(HWND host = 0);
+// when memory runs out (the page is then not made). `values`, when given, is the creator's block of
+// 200 value records (11,200 bytes) that the page fills from table 64 and saves from; without it the
+// page keeps the records in a block of its own.
+int32_t AllocProcessValueBuffers(HWND host = 0, HGLOBAL values = 0);
+// The dialog procedure of both templates: "TABPATFIELD", the object dialog's Fields tab, and
+// "TABPATVAL", the smaller page of the process data dialog (name, grid and its buttons).
 INT_PTR ProcessVariablesDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-// Registers the template and the page with the object dialog host.
+// Registers both templates, and the Fields tab with the object dialog host.
 void RegisterProcessVariablesPage(HINSTANCE instance);
+// The number of value records in the block (loaded, or written by the last save).
+int32_t ProcessValueBlockCount();
 // A row of the grid (tests): its data field, value text and currency.
 struct ProcessValueRow {
     int32_t dataField = 0;

@@ -116,6 +116,8 @@ TEST(GlobalContainerIndexTest, StoredNumbersRaiseTheAutomaticNumber) {
 // ---- The tab over a process whose structure has 17 Int and 4 Char members ----
 
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/text_records.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
@@ -128,11 +130,44 @@ TEST(GlobalContainerIndexTest, StoredNumbersRaiseTheAutomaticNumber) {
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
 constexpr int32_t kStructureKey = 500;
+
+// The initial values grid driven through its window.
+struct ContainerGridHand {
+    HWND grid = 0;
+    const PageGrid* g() const { return FindPageGrid(grid); }
+    int32_t def(size_t offset) const { return bytes::load_i32(g()->definition, offset); }
+    std::string text(int32_t r, int32_t c) const { return g()->text(r, c); }
+    int32_t rows() const {
+        int32_t n = 0;
+        while (n < 200 && !text(n, 1).empty()) ++n;
+        return n;
+    }
+    void click(int32_t r, int32_t c) const {
+        const int x = bytes::load_i32(g()->columns, c * 81 + 4) + 3;
+        const int y = def(8) + (r - def(32)) * def(12) + 3;
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    // Makes the cell current, moving down the names' column and scrolling as the arrow does.
+    void select(int32_t r, int32_t c) const {
+        click(0, 1);
+        SendMessageA(grid, WM_VSCROLL, SB_TOP, 0);
+        while (def(44) < r) SendMessageA(grid, WM_VSCROLL, SB_LINEDOWN, 0);
+        if (c != 1) click(r, c);
+    }
+    bool type(int32_t r, int32_t c, const char* typed) const {
+        select(r, c);
+        SetWindowTextA(static_cast<HWND>(def(56)), typed);
+        return SendMessageA(grid, 1124, 0, 0) == 0;
+    }
+};
 
 class GlobalContainerPageTest : public OrganisationFixture {
 protected:
@@ -157,12 +192,45 @@ protected:
         ASSERT_EQ(ReadOpenProcessRecord(process, record), 0);
         bytes::store_i32(record, 652, kStructureKey);
         record[656] = 1;
+        // A date member after the structure's first 21.
+        addField(22, "DUE", 9);
+        std::vector<uint8_t> member(222, 0);
+        bytes::store_i32(member.data(), 0, 22);
+        bytes::store_i32(member.data(), 4, kStructureKey);
+        bytes::store_i32(member.data(), 8, 22);
+        bytes::store_i32(member.data(), 12, 22);
+        ASSERT_EQ(addOrgRecord(59, member), 0);
         InitCommonControls();
+        EnsurePageGridClass();
         RegisterGlobalContainerPage(GetModuleHandle(nullptr));
         host_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 500, 0, 0, 0, nullptr);
         page_ = CreateDialogParamA(GetModuleHandle(nullptr), "TABPATGC", host_, GlobalContainerDlgProc, 0);
         ASSERT_NE(page_, HWND{});
     }
+    // Closes the page and makes it again from what is stored.
+    void reopen() {
+        SendMessageA(page_, object_page_message::PageClosing, 0, 0);
+        DestroyWindow(page_);
+        ASSERT_EQ(ReadOpenProcessRecord(CurrentProcessId(), ObjectDialogWorkingData().processRecord), 0);
+        bytes::store_i32(ObjectDialogWorkingData().processRecord, 652, kStructureKey);
+        ASSERT_EQ(PrepareGlobalContainerGrid(host_), 0);
+        page_ = CreateDialogParamA(GetModuleHandle(nullptr), "TABPATGC", host_, GlobalContainerDlgProc, 0);
+        ASSERT_NE(page_, HWND{});
+    }
+    // An initial value record of table 97 (80 bytes) with its text record.
+    static void addValue(int32_t key, int32_t row, int32_t field, uint8_t side, const char* value) {
+        std::vector<uint8_t> record(80, 0);
+        bytes::store_i32(record.data(), 0, key);
+        bytes::store_i32(record.data(), 4, row);
+        bytes::store_i32(record.data(), 12, field);
+        record[16] = 1;
+        record[57] = side;
+        const int32_t text = StoreTextRecord(value, 0);
+        ASSERT_NE(text, 0);
+        bytes::store_i32(record.data(), 58, text);
+        ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 97, record.data()), 0);
+    }
+    ContainerGridHand grid() const { return ContainerGridHand{GetDlgItem(page_, 9003)}; }
     void TearDown() override {
         if (page_) {
             SendMessageA(page_, object_page_message::PageClosing, 0, 0);
@@ -292,4 +360,186 @@ TEST_F(GlobalContainerPageTest, TableNameMustBePlainAndUnusedByAnotherProcess) {
     SetDlgItemTextA(page_, 1008, "   ");
     EXPECT_EQ(validate(), 0);
     EXPECT_EQ(ObjectDialogWorkingData().processRecord[657], 0);
+}
+
+// ---- The initial values grid ----
+
+TEST_F(GlobalContainerPageTest, InitialValuesLoadMarkBadRowsAndSurviveASave) {
+    // Stored: values of two members and of a field that is no member; an input-side row of the
+    // structures page that the container leaves alone.
+    addField(600, "GONE", 1);
+    addValue(1, 1, 50, 0, "input side");
+    addValue(2, 4, 1, 2, "42");
+    addValue(3, 5, 18, 2, "abc");
+    addValue(4, 6, 600, 2, "17");
+    reopen();
+    const ContainerGridHand g = grid();
+    ASSERT_NE(g.g(), nullptr);
+    // 22 members in position order, then the bad row.
+    ASSERT_EQ(g.rows(), 23);
+    struct Cell {
+        int32_t row;
+        const char* mark;
+        const char* name;
+        const char* value;
+    } const cells[] = {
+        {0, "", "INT101", "42"}, {1, "", "INT102", ""}, {17, "", "CHAR118", "abc"}, {21, "", "DUE", ""}, {22, "x", "GONE", "17"},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(g.text(c.row, 0), c.mark);
+        EXPECT_EQ(g.text(c.row, 1), c.name);
+        EXPECT_EQ(g.text(c.row, 2), c.value);
+    }
+    // A bad row refuses the page with 313 until it is deleted.
+    presenter_->clear();
+    EXPECT_EQ(validate(), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "An end element cannot send a connector.");
+
+    // A good row may not be deleted; the bad one may.
+    g.select(0, 2);
+    presenter_->clear();
+    SendMessageA(page_, WM_COMMAND, MAKEWPARAM(142, BN_CLICKED), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Deletion only permitted for bad rows");
+    EXPECT_EQ(g.rows(), 23);
+    EXPECT_EQ(g.text(0, 2), "42");
+    g.select(22, 1);
+    ASSERT_EQ(g.def(44), 22);
+    presenter_->clear();
+    SendMessageA(page_, WM_COMMAND, MAKEWPARAM(142, BN_CLICKED), 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(g.rows(), 22);
+    EXPECT_EQ(g.text(21, 1), "DUE");
+
+    // Typed values are checked against the field's type with 59; an empty one is no value.
+    struct Typed {
+        int32_t row;
+        const char* typed;
+        bool accepted;
+        const char* shown;
+    } const typed[] = {
+        {1, "abc", false, ""}, {1, "7", true, "7"}, {18, "hello", true, "hello"}, {0, "", true, ""}, {0, "1.5", false, ""},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.typed);
+        presenter_->clear();
+        EXPECT_EQ(g.type(t.row, 2, t.typed), t.accepted);
+        if (!t.accepted) {
+            ASSERT_EQ(presenter_->boxes().size(), 1u);
+            EXPECT_EQ(presenter_->boxes()[0].text, "The initial value does not fit the type of the field. Please correct it.");
+            SetWindowTextA(static_cast<HWND>(g.def(56)), "");  // the user clears the refused text
+            EXPECT_TRUE(g.type(t.row, 2, ""));
+        }
+        EXPECT_EQ(g.text(t.row, 2), t.shown);
+    }
+    EXPECT_TRUE(g.type(0, 2, "42"));
+
+    ASSERT_EQ(validate(), 0);
+    ASSERT_EQ(save(), 0);
+    // The input-side record stays; the container's are one per row with a value, numbered after it.
+    const auto stored = RecordsOf(97);
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(bytes::load_i32(stored[0].data(), 0), 1);
+    EXPECT_EQ(stored[0][57], 0);
+    struct Stored {
+        int32_t field;
+        int32_t row;
+        const char* value;
+    } const expected[] = {{1, 2, "42"}, {2, 3, "7"}, {18, 19, "abc"}, {19, 20, "hello"}};
+    const int32_t firstKey = bytes::load_i32(stored[1].data(), 0);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].field);
+        const uint8_t* r = stored[i + 1].data();
+        EXPECT_EQ(bytes::load_i32(r, 0), firstKey + expected[i].row - 2);
+        EXPECT_EQ(bytes::load_i32(r, 4), expected[i].row);
+        EXPECT_EQ(bytes::load_i32(r, 8), 0);
+        EXPECT_EQ(bytes::load_i32(r, 12), expected[i].field);
+        EXPECT_EQ(r[16], 1);
+        EXPECT_EQ(r[57], 2);
+        std::string text;
+        ASSERT_EQ(ReadTextRecord(bytes::load_i32(r, 58), text), 0);
+        EXPECT_EQ(text, expected[i].value);
+    }
+    // The replaced records' texts went with them.
+    EXPECT_EQ(RecordsOf(108).size(), 5u);
+
+    // Reopened, the page shows what was saved.
+    reopen();
+    const ContainerGridHand again = grid();
+    ASSERT_EQ(again.rows(), 22);
+    for (const auto& [row, value] : std::vector<std::pair<int32_t, const char*>>{{0, "42"}, {1, "7"}, {17, "abc"}, {18, "hello"}}) {
+        EXPECT_EQ(again.text(row, 2), value) << row;
+        EXPECT_EQ(again.text(row, 0), "") << row;
+    }
+}
+
+TEST_F(GlobalContainerPageTest, DatesShowAsSetAndKeepTheirStoredFormThroughTheEditor) {
+    addValue(1, 1, 22, 2, "20261214");
+    reopen();
+    const ContainerGridHand g = grid();
+    const std::string shown = g.text(21, 2);
+    EXPECT_NE(shown, "20261214");
+    EXPECT_NE(shown.find("2026"), std::string::npos) << shown;
+    // Leaving the cell as shown keeps the date.
+    g.select(21, 2);
+    char editing[100] = {};
+    GetWindowTextA(static_cast<HWND>(g.def(56)), editing, sizeof editing);
+    EXPECT_EQ(SendMessageA(g.grid, 1124, 0, 0), 0) << shown << " / " << editing << " row " << g.def(44) << " col " << g.def(48);
+    ASSERT_EQ(save(), 0);
+    const auto stored = RecordsOf(97);
+    ASSERT_EQ(stored.size(), 1u);
+    std::string text;
+    ASSERT_EQ(ReadTextRecord(bytes::load_i32(stored[0].data(), 58), text), 0);
+    EXPECT_EQ(text, "20261214");
+}
+
+TEST_F(GlobalContainerPageTest, ABlockProcessStoresNoInitialValues) {
+    addValue(1, 1, 1, 2, "42");
+    reopen();
+    ObjectDialogWorkingData().processRecord[628] = 1;
+    SendMessageA(page_, object_page_message::PageActivated, 0, 0);
+    EXPECT_EQ(grid().rows(), 0);
+    ASSERT_EQ(save(), 0);
+    EXPECT_TRUE(RecordsOf(97).empty());
+    std::string text;
+    EXPECT_EQ(ReadTextRecord(1, text), 1);
+}
+
+TEST_F(GlobalContainerPageTest, TreeItemsCarryTheirPictures) {
+    addField(600, "GONE", 1);
+    addIndex("keys");
+    ASSERT_EQ(AddMemberToSelectedContainerIndex(page_, 1), "");
+    ContainerIndexList& list = GlobalContainerIndexes();
+    list.indexes[0].fields.push_back(ContainerIndexField{600, "GONE", 1, true});
+    SendMessageA(page_, object_page_message::PageActivated, 0, 0);  // the refresh redraws the trees
+    const auto imageOf = [&](int tree, HTREEITEM item) {
+        TVITEMA data{};
+        data.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_HANDLE | TVIF_TEXT;
+        char text[64] = {};
+        data.pszText = text;
+        data.cchTextMax = sizeof text;
+        data.hItem = item;
+        SendDlgItemMessageA(page_, tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&data));
+        return std::make_tuple(std::string(text), data.iImage, data.iSelectedImage);
+    };
+    const auto child = [&](int tree, HTREEITEM item) {
+        return static_cast<HTREEITEM>(SendDlgItemMessageA(page_, tree, TVM_GETNEXTITEM, TVGN_CHILD, static_cast<LPARAM>(item)));
+    };
+    const auto root = [&](int tree) {
+        return static_cast<HTREEITEM>(SendDlgItemMessageA(page_, tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    };
+    EXPECT_EQ(imageOf(126, root(126)), std::make_tuple(std::string("ORDER"), 1, 1));
+    EXPECT_EQ(imageOf(126, child(126, root(126))), std::make_tuple(std::string("INT101"), 2, 2));
+    EXPECT_EQ(imageOf(125, root(125)), std::make_tuple(std::string("INDEX GC_KEYS"), 0, 1));
+    HTREEITEM first = child(125, root(125));
+    HTREEITEM second = static_cast<HTREEITEM>(SendDlgItemMessageA(page_, 125, TVM_GETNEXTITEM, TVGN_NEXT, static_cast<LPARAM>(first)));
+    // A field that is no member: its picture, no "x " before its name.
+    std::vector<std::tuple<std::string, int, int>> fields = {imageOf(125, first), imageOf(125, second)};
+    std::sort(fields.begin(), fields.end());
+    EXPECT_EQ(fields[0], std::make_tuple(std::string("GONE"), 3, 3));
+    EXPECT_EQ(fields[1], std::make_tuple(std::string("INT101"), 2, 2));
+    HIMAGELIST images = static_cast<HIMAGELIST>(SendDlgItemMessageA(page_, 125, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+    EXPECT_EQ(ImageList_GetImageCount(images), 4);
 }

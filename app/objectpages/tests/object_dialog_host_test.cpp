@@ -4,6 +4,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/host/table_sets.h"
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
@@ -30,6 +31,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -389,6 +391,77 @@ TEST_F(ObjectDialogHostTest, ApplyOnAProcessClosesTheDialog) {
     for (const PageCall& c : callsOf(1175)) saved.push_back(c.page);
     EXPECT_EQ(saved, (std::vector<std::string>{"TABPATDET", "TABPATCOST", "TABPATFIELD", "TABPATNOTE", "TABPATINFO"}));
     EXPECT_EQ(callsOf(1176).size(), 6u);
+}
+
+// The process set's own pages (not the recording ones): every page lies inside the tab control's
+// display area, which lies inside the dialog's client area, however tall the page's layout is.
+TEST_F(ObjectDialogHostTest, EveryProcessPageFitsInsideTheTabArea) {
+    struct Case {
+        int32_t mode;
+        uint8_t kind;
+        size_t pages;
+    } const cases[] = {{0, 3, 5}, {0, 2, 6}, {6, 3, 6}, {5, 3, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << int{c.kind});
+        ResetObjectDialogHostForTest();
+        RegisterGridWindowClasses();
+        makeProcessOfKindCurrent(c.kind);
+        std::vector<std::string> outside;
+        size_t pages = 0;
+        LONG tallest = 0;
+        open(9, c.mode, [&](HWND host) {
+            HWND tab = GetDlgItem(host, 109);
+            RECT display{};
+            GetWindowRect(tab, &display);
+            RECT client{};
+            GetClientRect(host, &client);
+            POINT corner{0, 0};
+            ClientToScreen(host, &corner);
+            OffsetRect(&client, corner.x, corner.y);
+            EXPECT_GE(client.right, display.right);
+            EXPECT_GE(client.bottom, display.bottom);
+            SendMessageA(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+            const std::vector<HWND> windows = ObjectDialogPages();
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            for (size_t i = 0; i < windows.size(); ++i) {
+                if (!windows[i]) continue;
+                ++pages;
+                RECT r{};
+                GetWindowRect(windows[i], &r);
+                tallest = std::max(tallest, r.bottom - r.top);
+                if (r.left < display.left || r.top < display.top || r.right > display.right || r.bottom > display.bottom)
+                    outside.push_back(names[i]);
+            }
+            SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_TRUE(outside.empty()) << outside.front();
+        // The information page is taller than the dialog's own template (260 units, 487 pixels).
+        EXPECT_GT(tallest, 487);
+    }
+}
+
+// The information page's own buttons reach the host: OK stores the process, Cancel nothing.
+TEST_F(ObjectDialogHostTest, InformationPageButtonsCloseTheProcessDialog) {
+    for (const auto& [button, caption, saved] : {std::tuple{2, "&Cancel", 0}, std::tuple{407, "&OK", 1}}) {
+        SCOPED_TRACE(caption);
+        ResetObjectDialogHostForTest();
+        RegisterGridWindowClasses();
+        makeProcessOfKindCurrent(3);
+        OrgValues().editingMode = 0;
+        presenter_->onDialog("SAMPLESpat", [&, button = button, caption = caption](HWND) {
+            HWND info = ObjectDialogPages().front();
+            ASSERT_EQ(ObjectDialogPageTemplates().front(), "TABPATINFO");
+            HWND control = GetDlgItem(info, button);
+            ASSERT_NE(control, HWND{});
+            char text[20] = {};
+            GetWindowTextA(control, text, sizeof text);
+            EXPECT_STREQ(text, caption);
+            EXPECT_TRUE(IsWindowVisible(control));
+            SendMessageA(control, BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(OpenProcessObjectDialog(0), saved);
+    }
 }
 
 TEST_F(ObjectDialogHostTest, ProcessLauncherOpensTheProcessSetAndAnswersWhetherItWasSaved) {

@@ -167,3 +167,135 @@ TEST_F(ProcessVariablesTest, ExportTypeAndApplicationGoIntoTheProcessRecordCopy)
     EXPECT_EQ(bytes::load_i32(record, 580), 0);  // "Block" has no application
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, 239)));
 }
+
+// ---- The process data dialog's page over its creator's value block ----
+
+#include "platform/win32/memory.h"
+
+namespace {
+
+class ProcessValuePageTest : public ProcessVariablesTest {
+protected:
+    void TearDown() override {
+        ProcessVariablesTest::TearDown();
+        if (block_) GlobalFree(block_);
+    }
+    // Closes the Fields tab and makes "TABPATVAL" with a handed-in block of `bytes`.
+    HWND openValuePage(SIZE_T bytes) {
+        SendMessageA(page_, object_page_message::PageClosing, 0, 0);
+        DestroyWindow(page_);
+        block_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+        EXPECT_EQ(AllocProcessValueBuffers(host_, block_), 0);
+        page_ = CreateDialogParamA(GetModuleHandle(nullptr), "TABPATVAL", host_, ProcessVariablesDlgProc, 0);
+        EXPECT_NE(page_, HWND{});
+        return page_;
+    }
+    static void addValue(int32_t key, int32_t field, const char* value) {
+        std::vector<uint8_t> record(56, 0);
+        bytes::store_i32(record.data(), 0, key);
+        bytes::store_i32(record.data(), 4, field);
+        std::strncpy(reinterpret_cast<char*>(record.data() + 8), value, 35);
+        ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 64, record.data()), 0);
+    }
+    std::string cell(int32_t row, int32_t column) const {
+        const PageGrid* g = FindPageGrid(GetDlgItem(page_, 9002));
+        return g ? g->text(row, column) : "?";
+    }
+    HGLOBAL block_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ProcessValuePageTest, SmallerPageFillsAndSavesTheCreatorsBlock) {
+    addValue(3, kFloat, "2.5");
+    addValue(5, kInt, "12");
+    openValuePage(11200);
+    // Name, grid and its buttons; none of the Fields tab's choices.
+    for (int id : {240, 9002, 142, 10301, 630, 407, 2}) EXPECT_NE(GetDlgItem(page_, id), HWND{}) << id;
+    for (int id : {1031, 1033, 239, 737, 738}) EXPECT_EQ(GetDlgItem(page_, id), HWND{}) << id;
+    char name[64] = {};
+    GetDlgItemTextA(page_, 240, name, sizeof name);
+    EXPECT_STREQ(name, "Variables");
+    // The block holds the records in key order, the rows show them.
+    ASSERT_EQ(ProcessValueBlockCount(), 2);
+    {
+        const auto* b = static_cast<const uint8_t*>(GlobalLock(block_));
+        EXPECT_EQ(bytes::load_i32(b, 0), 3);
+        EXPECT_EQ(bytes::load_i32(b, 4), kFloat);
+        EXPECT_STREQ(reinterpret_cast<const char*>(b + 8), "2.5");
+        EXPECT_EQ(bytes::load_i32(b, 56), 5);
+        EXPECT_EQ(bytes::load_i32(b, 112), 0);
+        GlobalUnlock(block_);
+    }
+    EXPECT_EQ(cell(0, 0), "AMOUNT");
+    EXPECT_EQ(cell(0, 2), "2.5");
+    EXPECT_EQ(cell(1, 0), "COUNT");
+    EXPECT_EQ(cell(1, 2), "12");
+
+    setRows({{kInt, "13", 0}, {kChar, "abc", 0}});
+    ASSERT_EQ(send(object_page_message::PageValidate), 0);
+    ASSERT_EQ(send(object_page_message::PageSave), 0);
+    // The block holds one entry per row, key 0; table 64 the rows.
+    ASSERT_EQ(ProcessValueBlockCount(), 2);
+    {
+        const auto* b = static_cast<const uint8_t*>(GlobalLock(block_));
+        EXPECT_EQ(bytes::load_i32(b, 0), 0);
+        EXPECT_EQ(bytes::load_i32(b, 4), kInt);
+        EXPECT_STREQ(reinterpret_cast<const char*>(b + 8), "13");
+        EXPECT_EQ(bytes::load_i32(b, 60), kChar);
+        GlobalUnlock(block_);
+    }
+    const auto now = values();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(bytes::load_i32(now[0].data(), 0), 5);
+    EXPECT_STREQ(reinterpret_cast<const char*>(now[0].data() + 8), "13");
+    EXPECT_EQ(bytes::load_i32(now[1].data(), 4), kChar);
+}
+
+TEST_F(ProcessValuePageTest, RecordsBeyondTheTwoHundredShownSurviveASave) {
+    // 205 data fields with a value each: the grid shows the first 200 by key.
+    for (int32_t i = 0; i < 205; ++i) {
+        addField(2000 + i, "F" + std::to_string(i), 1);
+        addValue(i + 1, 2000 + i, std::to_string(i).c_str());
+    }
+    // The second round over the page's own block: a block too small is not taken.
+    for (const int32_t round : {0, 1}) {
+        SCOPED_TRACE(round);
+        if (block_) GlobalFree(block_);
+        block_ = 0;
+        openValuePage(round == 0 ? 11200 : 100);
+        ASSERT_EQ(ProcessValueBlockCount(), 200);
+        EXPECT_EQ(cell(199, 2), std::to_string(199 + round));
+        // The first row removed: its record goes; the ones not shown stay.
+        for (int32_t row = 0; row < 199; ++row) {
+            const int32_t number = row + round + 1;
+            SetProcessValueRow(row, {2000 + number, std::to_string(number).c_str(), 0});
+        }
+        SetProcessValueRow(199, {});
+        ASSERT_EQ(send(object_page_message::PageSave), 0);
+        const auto now = values();
+        ASSERT_EQ(now.size(), static_cast<size_t>(204 - round));
+        EXPECT_EQ(bytes::load_i32(now.front().data(), 4), 2001 + round);
+        EXPECT_EQ(bytes::load_i32(now.back().data(), 4), 2204);
+    }
+}
+
+#include "platform/testing/render_window.h"
+
+TEST_F(ProcessValuePageTest, PaintingFramesTheProcessName) {
+    EnsureGuiForTests();
+    openValuePage(11200);
+    ShowWindow(host_, SW_SHOW);
+    ShowWindow(page_, SW_SHOW);
+    RECT name{};
+    GetWindowRect(GetDlgItem(page_, 240), &name);
+    POINT corner{name.left, name.top}, end{name.right, name.bottom};
+    ScreenToClient(page_, &corner);
+    ScreenToClient(page_, &end);
+    const RenderedImage image = RenderWindowToImage(page_);
+    ASSERT_FALSE(image.empty());
+    const COLORREF grey = RGB(128, 128, 128);
+    // Grey bevel lines left of and above the name.
+    EXPECT_GE(image.count(RECT{corner.x - 1, corner.y - 1, corner.x, end.y}, grey), end.y - corner.y);
+    EXPECT_GE(image.count(RECT{corner.x - 1, corner.y - 1, end.x, corner.y}, grey), end.x - corner.x);
+}
