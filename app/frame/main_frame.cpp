@@ -132,6 +132,11 @@ void RunStartupChoice(HWND frame) {
     }
 }
 
+void InstallProcedureReportServices() {
+    SetProcedureReportServices({AskRtfFileName, CreateRtfDocument, WriteProcedureReport, WriteRtfPageBreak, CloseRtfDocument,
+                                LoadProcedureCombo});
+}
+
 int CreateMainFrame(HINSTANCE instance, int showCommand) {
     if (!CreateFrameWindows(instance)) return 0;
     FrameState& f = Frame();
@@ -152,8 +157,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetOpenElementFormService([](HWND diagramWindow) { OpenElementForm(diagramWindow); });
     SetRefreshElementsService(RefreshElementsFromRepository);
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
-    SetProcedureReportServices({AskRtfFileName, CreateRtfDocument, WriteProcedureReport, WriteRtfPageBreak, CloseRtfDocument,
-                                LoadProcedureCombo});
+    InstallProcedureReportServices();
     SetElementRecordUpdater(UpdateElementRecordValues);
     SetProcessDataRoleWriters({SetElementRole, UpdateElementRoleAssignments});
     RegisterFormGridClass(GetModuleHandleA(nullptr));
