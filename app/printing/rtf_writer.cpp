@@ -203,11 +203,9 @@ void CloseRtfDocument(int32_t show) {
     if (!s.file) return;
     PutRtf(std::string("\\par }") + kRtfLineEnd);
     CloseRtfFileQuietly();
-    if (!show) return;
-    const char* path = s.path.c_str();
-    if (ShellExecuteA(0, "open", path, nullptr, nullptr, SW_SHOWNORMAL) > 32) return;
-    if (ShellExecuteA(0, "open", "WORDPAD.EXE", path, nullptr, SW_SHOWNORMAL) > 32) return;
-    ShellExecuteA(0, "open", "WRITE.EXE", path, nullptr, SW_SHOWNORMAL);
+    // Only the program associated with the document: the word processors of the other system have
+    // no counterpart here, and their names would start unrelated programs of this one.
+    if (show) ShellExecuteA(0, "open", s.path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 int32_t AskRtfFileName(HWND owner, std::string* path) {

@@ -55,8 +55,7 @@ void WriteRtfIndentedParagraph();
 void WriteRtfTableRow(const RtfTableCell* cells, int32_t count);
 // "{\i \page}" and a line end.
 void WriteRtfPageBreak();
-// Ends and closes the document; with `show` opens it with its associated program, else WordPad or
-// Write.
+// Ends and closes the document; with `show` opens it with the program associated with it.
 void CloseRtfDocument(int32_t show);
 
 // The Save As dialog for an RTF document, starting in the organisation folder and asking before an

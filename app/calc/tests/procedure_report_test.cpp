@@ -253,6 +253,12 @@ TEST_F(ProcedureReportTest, Steps_NumberedAlongTheConnectors) {
          {{1, 1, 100, 200, "S"}, {2, 1, 300, 200, "A"}, {3, 1, 500, 100, "B"}, {4, 1, 500, 300, "C"}},
          {{1, 2}, {2, 3}, {2, 4}, {4, 2, true}},
          {{"1", "S", 1, "2"}, {"2", "A", 1, "3"}, {"", "", 0, "4"}, {"3", "B", 1, ""}, {"4", "C", 1, "2"}}},
+        // A Go To jumps to the step after the Go To of the same definition that has a way out.
+        {"go to",
+         {{1, 1, 100, 100, "A"}, {2, 1, 300, 100, "B"}, {3, 1, 500, 100, "C"}, {4, 10, 700, 100, "Again", 30},
+          {5, 10, 100, 300, "Again", 30}},
+         {{1, 2}, {2, 3}, {3, 4}, {5, 2}},
+         {{"1", "A", 1, "2"}, {"2", "B", 1, "3"}, {"3", "C", 1, "2"}}},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -302,6 +308,38 @@ TEST_F(ProcedureReportTest, Steps_OfASubProcessAreNumberedUnderItsStep) {
     EXPECT_EQ(CurrentProcessId(), main);
 }
 
+// A role shared by several tasks is listed once, in the order of the elements' left edges; the
+// process's own role comes last when no element has it.
+TEST_F(ProcedureReportTest, Users_OncePerRoleByLeftEdge_ProcessRoleLast) {
+    openProcess();
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(processId_, record.data()), 0);
+    bytes::store_i32(record.data(), 460, 8);
+    ASSERT_EQ(WriteOpenProcessRecord(processId_, record.data()), 0);
+    drawFlow({{1, 1, 300, 100, "Second", 0, 3}, {2, 1, 100, 100, "First", 0, 5}, {3, 1, 500, 100, "Third", 0, 3},
+              {4, 4, 700, 100, "Sub", 0, 0}, {5, 11, 900, 100, "Stop", 0, 9}},
+             {});
+    EXPECT_EQ(ListProcedureUsers(), (std::vector<int32_t>{5, 3, 0, 0, 8}));
+}
+
+// Inputs are the phis nothing leads to, outputs those that lead nowhere, in diagram order.
+TEST_F(ProcedureReportTest, PhiRows_InputsAndOutputs) {
+    openProcess();
+    for (const auto& [key, name] : {std::pair{1, "Order form"}, std::pair{3, "Invoice"}, std::pair{4, "Loose"}}) {
+        std::vector<uint8_t> use(126, 0);
+        bytes::store_i32(use.data(), 0, key);
+        std::memcpy(use.data() + 8, name, std::strlen(name));
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, use.data()).status, 0);
+    }
+    drawFlow({{1, 6, 100, 100, "in"}, {2, 1, 300, 100, "Work"}, {3, 6, 500, 100, "out"}, {4, 6, 100, 300, "loose"}},
+             {{1, 2}, {2, 3}});
+    std::vector<std::string> inputs, outputs;
+    for (const PhiReportRow& r : BuildPhiReportRows(0)) inputs.push_back(r.name);
+    for (const PhiReportRow& r : BuildPhiReportRows(1)) outputs.push_back(r.name);
+    EXPECT_EQ(inputs, (std::vector<std::string>{"Order form", "Loose"}));
+    EXPECT_EQ(outputs, (std::vector<std::string>{"Invoice", "Loose"}));
+}
+
 TEST_F(ProcedureReportTest, NumberPath_OutermostFirst_BoundedAndCycleSafe) {
     addProcedure(4, "Top", "4");
     addProcedure(2, "Mid", "2");
@@ -343,6 +381,11 @@ TEST_F(ProcedureReportTest, Report_OfAProcedureWithoutDetails) {
     openProcess();
     setProcessProcedure(processId_, 7);
     drawFlow({{1, 1, 100, 100, "Task A"}, {2, 1, 300, 100, "Task B"}, {3, 11, 500, 100, "Stop"}}, {{1, 2}, {2, 3}});
+    std::vector<uint8_t> billing(734, 0);
+    bytes::store_i32(billing.data(), 0, 555);
+    std::memcpy(billing.data() + 141, "Billing", 7);
+    bytes::store_i32(billing.data(), 630, 7);
+    ASSERT_EQ(addOrgRecord(45, billing), 0);
 
     const std::string rtf = writeReport(7, processId_);
     EXPECT_NE(rtf.find("\\qc{\\fs36\\b\\ul " + Escaped("Procedure Report") + "}\\par"), std::string::npos);
@@ -363,6 +406,9 @@ TEST_F(ProcedureReportTest, Report_OfAProcedureWithoutDetails) {
     EXPECT_NE(rtf.find("{\\b 1}\\cell"), std::string::npos);
     EXPECT_NE(rtf.find("\\intbl Task A\\cell"), std::string::npos);
     EXPECT_NE(rtf.find("{\\b Stop}\\cell"), std::string::npos);
+    // Without a primary process every process of the procedure is another process using it.
+    EXPECT_NE(rtf.find("\\qr\\intbl {\\b 1. }\\cell"), std::string::npos);
+    EXPECT_NE(rtf.find("{\\b Billing}\\cell"), std::string::npos);
     EXPECT_EQ(CurrentProcessId(), processId_);
 }
 
