@@ -18,9 +18,11 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
