@@ -6,6 +6,7 @@
 #include "app/base/typed_value_operations.h"
 #include "app/calc/expressions/expression_editor.h"
 #include "app/calc/process_calculation.h"
+#include "app/calc/reports/procedure_report.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"
@@ -27,6 +28,7 @@
 #include "app/objectpages/data_mappings.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/printing/rtf_writer.h"
 #include "app/repository/list_fillers.h"
 #include "app/repository/old_org_conversion.h"
 #include "app/repository/process_commands.h"
@@ -130,6 +132,11 @@ void RunStartupChoice(HWND frame) {
     }
 }
 
+void InstallProcedureReportServices() {
+    SetProcedureReportServices({AskRtfFileName, CreateRtfDocument, WriteProcedureReport, WriteRtfPageBreak, CloseRtfDocument,
+                                LoadProcedureCombo});
+}
+
 int CreateMainFrame(HINSTANCE instance, int showCommand) {
     if (!CreateFrameWindows(instance)) return 0;
     FrameState& f = Frame();
@@ -150,6 +157,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetOpenElementFormService([](HWND diagramWindow) { OpenElementForm(diagramWindow); });
     SetRefreshElementsService(RefreshElementsFromRepository);
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
+    InstallProcedureReportServices();
     SetElementRecordUpdater(UpdateElementRecordValues);
     SetProcessDataRoleWriters({SetElementRole, UpdateElementRoleAssignments});
     RegisterFormGridClass(GetModuleHandleA(nullptr));

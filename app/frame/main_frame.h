@@ -10,6 +10,10 @@
 // by destroying the frame); 0 when a step failed and the program must end.
 int CreateMainFrame(HINSTANCE instance, int showCommand);
 
+// Gives the organisation dialogs' procedure report commands the RTF document, the report body and
+// the procedure list filler (start-up does this).
+void InstallProcedureReportServices();
+
 // The first steps alone (work area, menu "OruMENU", the frame window, the MDI client), for tests of
 // the frame's window procedure; false when the frame window could not be made.
 bool CreateFrameWindows(HINSTANCE instance);

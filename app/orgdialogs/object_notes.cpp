@@ -15,9 +15,11 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace on = object_notes;
@@ -189,6 +191,28 @@ void LoadNotesByOwner(uint8_t* block) {
     }
     bytes::store_u32(block, on::kTextHandle, text);
     bytes::store_i32(block, on::kTextLength, length);
+}
+
+int32_t CopyNoteSectionForReport(int32_t key, HGLOBAL* block, int32_t section) {
+    if (block) *block = 0;
+    if (!block || key == 0 || section < 0 || section > kLastNoteSection + 1) return 0;
+    int32_t length = 0;
+    HGLOBAL text = ReadLongText(key, &length, 0);
+    if (!text) return 0;
+    if (auto* p = static_cast<char*>(GlobalLock(text))) {
+        ExtractNoteSection(p, section == 0 ? kGeneralNoteSection : section - 1);
+        GlobalUnlock(text);
+    }
+    *block = text;
+    return length;
+}
+
+std::string NoteSectionText(int32_t key, int32_t section) {
+    HGLOBAL block = 0;
+    if (CopyNoteSectionForReport(key, &block, section) == 0 || !block) return {};
+    std::string text = BlockText(block);
+    GlobalFree(block);
+    return text;
 }
 
 int32_t ReadNoteTextInto(int32_t key, char* buffer, int32_t size) {

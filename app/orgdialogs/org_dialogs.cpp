@@ -49,16 +49,6 @@ int32_t TraceElementsCommand(HWND owner, int32_t kind) {
     return 0;
 }
 
-int32_t ProcedureReportCommand(HWND owner, int32_t) {
-    ShowNotAvailable(owner, "The procedure report");
-    return 0;
-}
-
-int32_t WriteProcedureReportFor(HWND owner, int32_t) {
-    ShowNotAvailable(owner, "The procedure report");
-    return -1;
-}
-
 int32_t ShowExternalEntityDialog(HWND owner) {
     ShowNotAvailable(owner, "The external entity dialog");
     return IDCANCEL;

@@ -113,6 +113,12 @@ void LoadNotesByOwner(uint8_t* block);
 // for key 0 or a text that cannot be read (the buffer then holds an empty text).
 int32_t ReadNoteTextInto(int32_t key, char* buffer, int32_t size);
 
+// One section of the stored note `key` (table 57) for a report: section 0 the general section, n the
+// note's section n-1. The section's text in a new movable block at *block that the caller frees;
+// the length of the whole stored text, 0 (and no block) when there is no text.
+int32_t CopyNoteSectionForReport(int32_t key, HGLOBAL* block, int32_t section);
+// The same section as a text; empty when the note or the section is missing.
+std::string NoteSectionText(int32_t key, int32_t section);
 // A copy of the organisation long text under a new key; 0 for key 0 or on failure.
 int32_t CopyNoteText(int32_t key);
 // Stores the text as a new organisation long text; the new key, 0 on failure.
@@ -237,8 +243,26 @@ int32_t ShowCurrencyAddDialog(HWND owner);
 int32_t OpenProcessDataDialog(HWND owner);
 int32_t OpenStructureListDialog(HWND owner, int32_t value, int32_t kind);
 int32_t TraceElementsCommand(HWND owner, int32_t kind);
+// The procedure report of the process's procedure (nothing when it has none), or with process id 0
+// of the procedures chosen in "PROCEDSEL", written into one RTF document with a page break between
+// procedures: 0, or -1 when no file was chosen or it could not be created (and when the report is
+// not available).
 int32_t ProcedureReportCommand(HWND owner, int32_t processId);
-int32_t WriteProcedureReportFor(HWND owner, int32_t processId);
+// The report of one procedure for a library: 0 (also for procedure 0, which does nothing) or -1 as
+// above.
+int32_t WriteProcedureReportFor(HWND owner, int32_t procedure);
+// What the report commands use of the layers above: the RTF document (the file's Save As dialog,
+// creating, a page break, closing and showing it), the report body, and the filler of the procedure
+// list. Installed by the frame; returns the services installed before.
+struct ProcedureReportServices {
+    int32_t (*askFileName)(HWND owner, std::string* path) = nullptr;
+    int32_t (*createDocument)(const char* path) = nullptr;
+    int32_t (*writeReport)(int32_t procedure, int32_t processId) = nullptr;
+    void (*pageBreak)() = nullptr;
+    void (*closeDocument)(int32_t show) = nullptr;
+    void (*fillProcedureList)(HWND dialog, int32_t controlId, int32_t kind) = nullptr;
+};
+ProcedureReportServices SetProcedureReportServices(const ProcedureReportServices& services);
 int32_t ShowExternalEntityDialog(HWND owner);
 int32_t EditProcessNotes(HWND owner, int32_t processId);
 int32_t ShowNotesDialog(HWND owner, uint8_t* record);

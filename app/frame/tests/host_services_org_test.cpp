@@ -8,6 +8,8 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/frame/main_frame.h"
+#include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
@@ -16,6 +18,7 @@
 #include "shared/records/org_structure_records.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,6 +253,42 @@ TEST_F(HostServicesOrgTest, HostCallback_HandsOutTheFieldTreeProcedureAsAToken) 
     EXPECT_NE(ResolveAddressToken(first), nullptr);
     EXPECT_EQ(send(2046, bytes), 0);
     EXPECT_EQ(bytes::load_u32(bytes.data(), 0), first);
+}
+
+// 2170 (+0 h32 owner; +48 i32 the procedure the library's report dialog chose): the procedure's
+// report goes into the file the user names; cancelling the file dialog writes nothing.
+TEST_F(HostServicesOrgTest, ProcedureReport2170_WritesTheChosenProcedureIntoTheNamedFile) {
+    const ProcedureReportServices before = SetProcedureReportServices({});
+    InstallProcedureReportServices();
+    std::vector<uint8_t> procedure(102, 0);
+    bytes::store_i32(procedure.data(), 0, 7);
+    std::memcpy(procedure.data() + 4, "Leaf", 4);
+    procedure[40] = 3;
+    std::memcpy(procedure.data() + 41, "7", 1);
+    ASSERT_EQ(addOrgRecord(78, procedure), 0);
+    auto read = [](const std::string& path) {
+        std::string text;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+            std::fclose(f);
+        }
+        return text;
+    };
+    std::vector<uint8_t> request = block(52u);
+    bytes::store_u32(request.data(), 0, static_cast<uint32_t>(frame_));
+    bytes::store_i32(request.data(), 48, 7);
+    presenter_->cancelFile();
+    EXPECT_EQ(send(2170, request), 0);
+    EXPECT_EQ(presenter_->fileRequests().size(), 1u);
+    presenter_->answerFile(orgFile("leaf"));
+    EXPECT_EQ(send(2170, request), 0);
+    const std::string rtf = read(orgFile("leaf.rtf"));
+    // "7 - Leaf" as the title line writes it, every byte escaped.
+    EXPECT_NE(rtf.find("\\'37\\'20\\'2d\\'20\\'4c\\'65\\'61\\'66"), std::string::npos);
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    SetProcedureReportServices(before);
 }
 
 }  // namespace

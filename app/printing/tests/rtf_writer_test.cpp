@@ -1,0 +1,197 @@
+// The RTF writer: the document's header and end, text runs with every byte escaped, table rows with
+// their borders, widths and cell texts (RTF's own bytes escaped, paragraph and line marks kept), the
+// failure to create a file, and the Save As dialog of the documents.
+#include "app/printing/rtf_writer.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/win32/files.h"
+#include "platform/win32/locale.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class RtfWriterTest : public PlatformTest {
+protected:
+    // The body the writes produce: the file's bytes after the header's last line, without the
+    // closing "\par }" line.
+    std::string body(const std::function<void()>& writes) {
+        const std::string path = folder_.file("doc.rtf");
+        EXPECT_EQ(CreateRtfDocument(path.c_str()), 1);
+        writes();
+        CloseRtfDocument(0);
+        const std::string all = folder_.read("doc.rtf");
+        const std::string headerEnd = "\\plain \\fi180\\li-10\r\n\\f4\\fs20\r\n";
+        const size_t at = all.find(headerEnd);
+        const std::string tail = "\\par }\r\n";
+        if (at == std::string::npos || all.size() < at + headerEnd.size() + tail.size()) return "<bad document>";
+        EXPECT_EQ(all.substr(all.size() - tail.size()), tail);
+        return all.substr(at + headerEnd.size(), all.size() - at - headerEnd.size() - tail.size());
+    }
+    static std::string lcid() { return std::to_string(GetSystemDefaultLCID()); }
+    TempFolder folder_;
+};
+
+TEST_F(RtfWriterTest, Header_OpensTheDocumentWithFontColoursAndNumbering) {
+    const std::string path = folder_.file("h.rtf");
+    ASSERT_EQ(CreateRtfDocument(path.c_str()), 1);
+    EXPECT_TRUE(RtfDocumentOpen());
+    CloseRtfDocument(0);
+    EXPECT_FALSE(RtfDocumentOpen());
+    const std::string all = folder_.read("h.rtf");
+    EXPECT_EQ(all.rfind("{\\rtf1\\ansi\\ansicpg1252\\deff4\\deflang1033\\deflang" + lcid() +
+                        "{\\fonttbl{\\f4\\froman\\fprq0\\fcharset0\r\nDEFAULT_GUI_FONT ;}}{\\colortbl;\\red0\\green0\\blue0;", 0),
+              0u);
+    EXPECT_NE(all.find("\\red192\\green192\\blue192;}{\\stylesheet{\\f4\\fs20\r\n\\snext0 Normal;}"), std::string::npos);
+    EXPECT_NE(all.find("{\\creatim\\yr1998\\mo2\\dy22\\hr12\\min59}"), std::string::npos);
+    EXPECT_NE(all.find("\\pard\\lang" + lcid() + "\\plain \\fi180\\li-10\r\n\\f4\\fs20\r\n\\par }\r\n"), std::string::npos);
+    // Seven header lines and the closing one.
+    size_t lines = 0;
+    for (size_t at = all.find("\r\n"); at != std::string::npos; at = all.find("\r\n", at + 2)) ++lines;
+    EXPECT_EQ(lines, 9u);  // the font table's own line break, seven pieces, the end
+}
+
+struct RunCase {
+    const char* text;
+    RtfTextFormat format;
+    bool withFormat;
+    bool line;
+    const char* expected;
+};
+
+TEST_F(RtfWriterTest, TextRuns_EscapeEveryByteAndCarryTheFormat) {
+    const RunCase cases[] = {
+        {"Ab", {18, 1, 0, 1, 2}, true, false, "\\qc{\\fs36\\b\\ul \\'41\\'62}\r\n"},
+        {"x", {0, 0, 1, 0, 3}, true, false, "\\qr{\\i \\'78}\r\n"},
+        {"{\\}", {}, false, false, "\\'7b\\'5c\\'7d\r\n"},
+        {"\xe9", {10, 1, 0, 0, 1}, true, true, "\\ql{\\fs20\\b \\'e9}\\par\r\n "},
+        {"", {14, 1, 0, 0, 0}, true, true, "\\ql{\\fs28\\b }\\par\r\n "},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(body([&] {
+                      if (c.line) WriteRtfLine(c.text, c.withFormat ? &c.format : nullptr);
+                      else WriteRtfText(c.text, c.withFormat ? &c.format : nullptr);
+                  }),
+                  c.expected);
+    }
+}
+
+TEST_F(RtfWriterTest, ParagraphsPageBreakAndIndentedStart) {
+    EXPECT_EQ(body([] {
+                  WriteRtfParagraphs(0);
+                  WriteRtfParagraphs(-3);
+                  WriteRtfParagraphs(2);
+                  WriteRtfPageBreak();
+                  WriteRtfIndentedParagraph();
+              }),
+              "\\par\r\n\\par\r\n{\\i \\page}\r\n\\pard\\lang" + lcid() + "\\fi180\\li-0\r\n");
+}
+
+// A header row with bottom borders only (mode 2) and widths 0.25/0.75; a row without borders and
+// equal shares (8500 / 3 = 2833 twips each).
+TEST_F(RtfWriterTest, TableRows_BordersWidthsAlignmentAndBold) {
+    const std::string b = "\\brdrs\\brdrw15\\brdrcf1\r\n";
+    const RtfTableCell header[] = {{"#", 1, 2, 0, 1, 0, 0, 2, 0.25f}, {"Step", 1, 2, 0, 1, 0, 0, 0, 0.75f}};
+    const std::string expectedHeader =
+        "\\trowd \\trgaph108\\trleft-0\r\n\\trbrdrt" + b + "\\trbrdrl" + b + "\\trbrdrb" + b + "\\trbrdrr" + b + "\\trbrdrh" +
+        b + "\\trbrdrv" + b + "\\clbrdrb" + b + "\\cellx2125\r\n\\clbrdrb" + b + "\\cellx8500\r\n" + "\r\n\\pard\\lang" +
+        lcid() + "\r\n\\qr\\intbl {\\b #}\\cell" + "\r\n\\pard\\lang" + lcid() + "\r\n\\intbl {\\b Step}\\cell" +
+        "\r\n\\pard\\lang" + lcid() + "\\intbl \\row";
+    EXPECT_EQ(body([&] { WriteRtfTableRow(header, 2); }), expectedHeader);
+
+    const RtfTableCell plain[] = {{"", 0, 0, 0, 0, 0, 0, 1, 0.0f}, {"a", 0, 0, 0, 0, 0, 0, 0, 0.0f}, {"b", 0, 7, 0, 0, 0, 0, 0, 0.0f}};
+    const std::string expectedPlain =
+        "\\trowd \\trgaph108\\trleft-0\\trhdr\r\n\\cellx2833\r\n\\cellx5666\r\n\\clbrdrt" + b + "\\clbrdrl" + b +
+        "\\clbrdrb" + b + "\\clbrdrr" + b + "\\cellx8499\r\n" + "\r\n\\pard\\lang" + lcid() + "\r\n\\qc\\intbl  \\cell" +
+        "\r\n\\pard\\lang" + lcid() + "\r\n\\intbl a\\cell" + "\r\n\\pard\\lang" + lcid() + "\r\n\\intbl b\\cell" +
+        "\r\n\\pard\\lang" + lcid() + "\\intbl \\row";
+    EXPECT_EQ(body([&] { WriteRtfTableRow(plain, 3); }), expectedPlain);
+    EXPECT_EQ(body([&] { WriteRtfTableRow(plain, 0); }), "");
+}
+
+struct CellCase {
+    std::string text;
+    std::string expected;  // between "\intbl " and "\cell"
+};
+
+// A stored name or note can neither open a group nor write an RTF word: "\", "{" and "}" are
+// escaped as text runs escape them; a carriage return is a paragraph mark, a line feed a line
+// break; the converted text stops before the piece that would pass 999 characters.
+TEST_F(RtfWriterTest, CellTexts_EscapeRtfBytesKeepMarksAndStayWithinTheLimit) {
+    const CellCase cases[] = {
+        {"a\\par b", "a\\'5cpar b"},
+        {"{\\b x}", "\\'7b\\'5cb x\\'7d"},
+        {"one\rtwo\nthree", "one\\par two\\line three"},
+        {"Caf\xe9", "Caf\xe9"},
+        {std::string(1200, 'x'), std::string(999, 'x')},
+        {std::string(300, '{'), [] {
+             std::string s;
+             for (int i = 0; i < 249; ++i) s += "\\'7b";
+             return s;
+         }()},
+    };
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        const RtfTableCell cell{c.text};
+        const std::string out = body([&] { WriteRtfTableRow(&cell, 1); });
+        const std::string open = "\\intbl ", close = "\\cell";
+        const size_t from = out.find(open);
+        const size_t to = out.rfind(close);
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        EXPECT_EQ(out.substr(from + open.size(), to - from - open.size()), c.expected);
+    }
+}
+
+TEST_F(RtfWriterTest, CreateFails_WarnsAndWritesNothing) {
+    const std::string path = folder_.file("missing/doc.rtf");
+    EXPECT_EQ(CreateRtfDocument(path.c_str()), 0);
+    EXPECT_FALSE(RtfDocumentOpen());
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Cannot create file..!");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Warning");
+    WriteRtfLine("lost", nullptr);
+    CloseRtfDocument(0);
+    EXPECT_EQ(presenter_->boxes().size(), 1u);
+}
+
+// A second document opened before the first is closed: the first keeps what was written to it.
+TEST_F(RtfWriterTest, SecondDocument_FinishesTheFirstFile) {
+    ASSERT_EQ(CreateRtfDocument(folder_.file("a.rtf").c_str()), 1);
+    WriteRtfText("A", nullptr);
+    ASSERT_EQ(CreateRtfDocument(folder_.file("b.rtf").c_str()), 1);
+    CloseRtfDocument(0);
+    EXPECT_NE(folder_.read("a.rtf").find("\\'41\r\n"), std::string::npos);
+    EXPECT_NE(folder_.read("b.rtf").find("\\par }\r\n"), std::string::npos);
+}
+
+TEST_F(RtfWriterTest, AskRtfFileName_AppendsTheExtensionAndReportsCancel) {
+    struct AskCase {
+        std::string answer;  // empty: cancelled
+        int32_t result;
+        std::string path;
+    };
+    const AskCase cases[] = {
+        {folder_.file("report"), 0, folder_.file("report.rtf")},
+        {folder_.file("report.doc"), 0, folder_.file("report.doc")},
+        {folder_.file("x.y/report"), 0, folder_.file("x.y/report.rtf")},
+        {"", -1, ""},
+    };
+    for (const AskCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        if (c.answer.empty()) presenter_->cancelFile();
+        else presenter_->answerFile(c.answer);
+        std::string path = "stale";
+        EXPECT_EQ(AskRtfFileName(0, &path), c.result);
+        EXPECT_EQ(path.empty() ? path : MapWindowsPath(path), c.path);
+    }
+    ASSERT_FALSE(presenter_->fileRequests().empty());
+    const FileDialogRequest& r = presenter_->fileRequests()[0];
+    EXPECT_TRUE(r.save);
+    EXPECT_NE(r.flags & 0x2u, 0u);  // asks before replacing a file
+    ASSERT_FALSE(r.filters.empty());
+}
+
+}  // namespace
