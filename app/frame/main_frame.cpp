@@ -25,6 +25,7 @@
 #include "app/frame/window_classes.h"
 #include "app/objectpages/calendar_hours.h"
 #include "app/objectpages/data_mappings.h"
+#include "app/objectpages/process/process_costs.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/list_fillers.h"
@@ -152,6 +153,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
     SetElementRecordUpdater(UpdateElementRecordValues);
     SetProcessDataRoleWriters({SetElementRole, UpdateElementRoleAssignments});
+    InstallCostShareRoutines();
     RegisterFormGridClass(GetModuleHandleA(nullptr));
     SetConnectorDialogServices({LoadTable6ComboByKey, LoadCalendarComboAt, ShowCodeListDialog});
     SetModelValidationBackground(GetGreyPatternBrush());
