@@ -18,6 +18,7 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -70,17 +71,17 @@ constexpr UINT Dedicated = 2507;
 constexpr UINT Distributed = 2508;
 }  // namespace cost_label
 
-CostShareRoutines& ShareRoutines() {
+CostShareRoutines& CostShareRoutineSlot() {
     static CostShareRoutines routines;
     return routines;
 }
 
-bool ShareRoutinesInstalled() {
-    const CostShareRoutines& r = ShareRoutines();
+bool CostShareRoutinesInstalled() {
+    const CostShareRoutines& r = CostShareRoutineSlot();
     return r.addOneTimeShare && r.addIndirectShare && r.computeProcessFigures && r.sumResourceUnits && r.volumePerYear;
 }
 
-bool IsCostItem(const uint8_t* record) { return record[cost_item::kRoleUsage] == 0; }
+bool IsListedCostItem(const uint8_t* record) { return record[cost_item::kRoleUsage] == 0; }
 bool IsOneTimeItem(const uint8_t* record) { return record[cost_item::kOneTime] == 1; }
 bool IsIndirectItem(const uint8_t* record) { return record[cost_item::kOneTime] == 0; }
 // A burden percentage that truncates to 100 marks a dedicated item.
@@ -97,18 +98,18 @@ bool ReadCostItemRecords(std::vector<std::vector<uint8_t>>& records) {
 }
 
 // The process made current for a query, and the earlier one current again at the end.
-class QueriedProcess {
+class CostQueryProcess {
 public:
-    explicit QueriedProcess(int32_t id) : id_(id), previous_(CurrentProcessId()) {
+    explicit CostQueryProcess(int32_t id) : id_(id), previous_(CurrentProcessId()) {
         if (id_ == 0) return;
         code_ = OpenProcessForQuery(id_, previous_);
         opened_ = code_ != process_query::NotOpened && CurrentProcessId() == id_;
     }
-    ~QueriedProcess() {
+    ~CostQueryProcess() {
         if (code_ != process_query::NotOpened) RestoreCurrentProcess(id_, previous_, code_);
     }
-    QueriedProcess(const QueriedProcess&) = delete;
-    QueriedProcess& operator=(const QueriedProcess&) = delete;
+    CostQueryProcess(const CostQueryProcess&) = delete;
+    CostQueryProcess& operator=(const CostQueryProcess&) = delete;
     bool opened() const { return opened_; }
 
 private:
@@ -122,7 +123,7 @@ private:
 // other's from its open simulation reports (0 without them).
 float ProcessCostPerCase(const uint8_t* header) {
     uint8_t figures[kCostFiguresBytes] = {};
-    if (header[cost_header::kKind] == cost_header::kGeneratedCase) ShareRoutines().computeProcessFigures(figures);
+    if (header[cost_header::kKind] == cost_header::kGeneratedCase) CostShareRoutineSlot().computeProcessFigures(figures);
     else if (ReadSimulatedCostFromReport(figures) != 0) return 0.0f;
     return bytes::load_f32(figures, kCostFiguresAmount);
 }
@@ -135,9 +136,9 @@ float ComputeMonthlyCostFigure(int32_t figure, const uint8_t* header) {
     ReadCostItemRecords(records);
     float oneTime = 0.0f, indirect = 0.0f;
     for (const auto& r : records) {
-        if (!IsCostItem(r.data())) continue;
-        if (IsOneTimeItem(r.data())) ShareRoutines().addOneTimeShare(r.data(), &oneTime);
-        else if (IsIndirectItem(r.data())) ShareRoutines().addIndirectShare(r.data(), &indirect, volume, volumeUnit);
+        if (!IsListedCostItem(r.data())) continue;
+        if (IsOneTimeItem(r.data())) CostShareRoutineSlot().addOneTimeShare(r.data(), &oneTime);
+        else if (IsIndirectItem(r.data())) CostShareRoutineSlot().addIndirectShare(r.data(), &indirect, volume, volumeUnit);
     }
     if (figure == cost_comparison::OneTimeCost) return oneTime;
     return (indirect + ProcessCostPerCase(header)) * ConvertPeriodToMonths(volume, volumeUnit, true);
@@ -159,7 +160,7 @@ int32_t PaybackMonths(const uint8_t* header) {
 }
 
 bool ReadProcessCostSide(int32_t id, ProcessCostSide& side) {
-    QueriedProcess process(id);
+    CostQueryProcess process(id);
     if (!process.opened()) return false;
     uint8_t header[cost_header::kBytes] = {};
     if (ReadCurrentProcessHeader(header) != 0) return false;
@@ -171,7 +172,7 @@ bool ReadProcessCostSide(int32_t id, ProcessCostSide& side) {
 
 // Which sum of the row kind a cost record adds to: 1 the listed sum, 2 the second sum, 0 none.
 int32_t MatchesCostRowKind(const uint8_t* record, int32_t kind) {
-    if (!IsCostItem(record)) return 0;
+    if (!IsListedCostItem(record)) return 0;
     const bool full = HasFullBurden(record);
     const bool indirect = IsIndirectItem(record), oneTime = IsOneTimeItem(record);
     switch (kind) {
@@ -192,10 +193,10 @@ bool ListsCostItemRows(int32_t kind) { return kind == 1 || kind == 2 || kind == 
 float CostItemAmount(const uint8_t* record, int32_t kind, const uint8_t* header) {
     float amount = 0.0f;
     if (kind >= 1 && kind <= 4)
-        ShareRoutines().addIndirectShare(record, &amount, bytes::load_f32(header, cost_header::kVolume),
+        CostShareRoutineSlot().addIndirectShare(record, &amount, bytes::load_f32(header, cost_header::kVolume),
                                          header[cost_header::kVolumeUnit]);
     else if (kind >= 5 && kind <= 8)
-        ShareRoutines().addOneTimeShare(record, &amount);
+        CostShareRoutineSlot().addOneTimeShare(record, &amount);
     else if (kind == 9)
         amount = bytes::load_f32(record, cost_item::kNumberRequired);
     return amount;
@@ -222,12 +223,12 @@ private:
 };
 
 // The text cut to the field, zero-terminated.
-void PutRowText(uint8_t* row, int32_t offset, int32_t width, const char* text) {
+void PutCostRowText(uint8_t* row, int32_t offset, int32_t width, const char* text) {
     const size_t n = std::min(std::strlen(text), static_cast<size_t>(width - 1));
     std::memcpy(row + offset, text, n);
 }
 
-std::string AmountText(float amount) {
+std::string CostAmountText(float amount) {
     uint8_t value[8] = {};
     bytes::store_f32(value, 0, amount);
     bytes::store_i32(value, 4, OrgValues().currentCurrency);
@@ -236,7 +237,7 @@ std::string AmountText(float amount) {
     return text;
 }
 
-std::string NumberText(float number) {
+std::string CostNumberText(float number) {
     uint8_t value[4] = {};
     bytes::store_f32(value, 0, number);
     char text[256] = {};
@@ -250,7 +251,7 @@ std::string CostLabel(UINT id) {
     return text;
 }
 
-std::string ResourceName(int32_t key) {
+std::string CostResourceName(int32_t key) {
     char name[300] = {};
     GetRepoItemName(kCostResourceTable, key, name, 0);
     std::string text = name;
@@ -261,19 +262,19 @@ std::string ResourceName(int32_t key) {
 void AppendCostRow(CostRowWriter& rows, const std::string& label, const std::string& value) {
     uint8_t* row = rows.next();
     if (row == nullptr) return;
-    PutRowText(row, 0, cost_comparison::LabelBytes, label.c_str());
-    PutRowText(row, cost_comparison::LabelBytes, cost_comparison::ValueBytes, value.c_str());
+    PutCostRowText(row, 0, cost_comparison::LabelBytes, label.c_str());
+    PutCostRowText(row, cost_comparison::LabelBytes, cost_comparison::ValueBytes, value.c_str());
 }
 
-void AppendAmountRow(CostRowWriter& rows, const std::string& label, float amount) { AppendCostRow(rows, label, AmountText(amount)); }
-void AppendNumberRow(CostRowWriter& rows, const std::string& label, float number) { AppendCostRow(rows, label, NumberText(number)); }
+void AppendAmountRow(CostRowWriter& rows, const std::string& label, float amount) { AppendCostRow(rows, label, CostAmountText(amount)); }
+void AppendNumberRow(CostRowWriter& rows, const std::string& label, float number) { AppendCostRow(rows, label, CostNumberText(number)); }
 
 void AppendCostSummaryRows(CostRowWriter& rows, int32_t kind, float a, float b, const uint8_t* header) {
     using namespace cost_label;
     switch (kind) {
     case 1:
         AppendAmountRow(rows, CostLabel(Total), a);
-        AppendNumberRow(rows, CostLabel(NumberOfProcesses), ShareRoutines().volumePerYear(header));
+        AppendNumberRow(rows, CostLabel(NumberOfProcesses), CostShareRoutineSlot().volumePerYear(header));
         AppendAmountRow(rows, CostLabel(TotalPerProcess), a);
         break;
     case 2: AppendAmountRow(rows, CostLabel(TotalPerProcess), a); break;
@@ -293,18 +294,18 @@ void AppendCostSummaryRows(CostRowWriter& rows, int32_t kind, float a, float b, 
 
 void BuildRoleUsageRows(CostRowWriter& rows, const std::vector<std::vector<uint8_t>>& records) {
     for (const auto& r : records) {
-        if (IsCostItem(r.data())) continue;
+        if (IsListedCostItem(r.data())) continue;
         uint8_t* row = rows.next();
         if (row == nullptr) return;
         const int32_t resource = bytes::load_i32(r.data(), cost_item::kResource);
-        const float units = ShareRoutines().sumResourceUnits(resource);
+        const float units = CostShareRoutineSlot().sumResourceUnits(resource);
         const float hours = bytes::load_f32(r.data(), cost_item::kHoursPerYear);
         const float used = bytes::load_f32(r.data(), cost_item::kPercentUsed);
-        PutRowText(row, 0, cost_comparison::LabelBytes, ResourceName(resource).c_str());
+        PutCostRowText(row, 0, cost_comparison::LabelBytes, CostResourceName(resource).c_str());
         const float numbers[4] = {units, hours, used, hours * used * units * 0.01f};
         for (int32_t i = 0; i < 4; ++i)
-            PutRowText(row, cost_comparison::LabelBytes + i * cost_comparison::ValueBytes, cost_comparison::ValueBytes,
-                       NumberText(numbers[i]).c_str());
+            PutCostRowText(row, cost_comparison::LabelBytes + i * cost_comparison::ValueBytes, cost_comparison::ValueBytes,
+                       CostNumberText(numbers[i]).c_str());
     }
 }
 
@@ -324,7 +325,7 @@ void BuildProcessCostRows(CostRowWriter& rows, const std::vector<std::vector<uin
             continue;
         }
         if (ListsCostItemRows(kind)) {
-            const std::string name = ResourceName(bytes::load_i32(r.data(), cost_item::kResource));
+            const std::string name = CostResourceName(bytes::load_i32(r.data(), cost_item::kResource));
             if (kind == 9) AppendNumberRow(rows, name, amount);
             else AppendAmountRow(rows, name, amount);
         }
@@ -335,7 +336,7 @@ void BuildProcessCostRows(CostRowWriter& rows, const std::vector<std::vector<uin
 
 }  // namespace
 
-void SetCostShareRoutines(const CostShareRoutines& routines) { ShareRoutines() = routines; }
+void SetCostShareRoutines(const CostShareRoutines& routines) { CostShareRoutineSlot() = routines; }
 
 float ConvertPeriodToMonths(float value, uint8_t unit, bool multiply) {
     float factor = 0.0f;
@@ -394,7 +395,7 @@ long double SolveMonthlyReturnRate(long double saving, long double oneTimeCost, 
 int32_t CompareProcessCosts(int32_t improved, int32_t kind, float* out, int32_t replaced) {
     *out = 0.0f;
     if (kind != cost_comparison::NetPresentValue && kind != cost_comparison::MonthlyReturnRate) return 1;
-    if (!ShareRoutinesInstalled()) return 1;
+    if (!CostShareRoutinesInstalled()) return 1;
     ProcessCostSide a, b;
     if (!ReadProcessCostSide(improved, a) || !ReadProcessCostSide(replaced, b)) return 1;
     const long double saving = static_cast<long double>(b.monthly) - static_cast<long double>(a.monthly);
@@ -409,8 +410,8 @@ int32_t CompareProcessCosts(int32_t improved, int32_t kind, float* out, int32_t 
 
 int32_t LoadProcessCostRows(HGLOBAL* block, int32_t processKey, int32_t rowKind) {
     *block = 0;
-    if (rowKind < 1 || rowKind > cost_comparison::RoleUsageKind || !ShareRoutinesInstalled()) return 0;
-    QueriedProcess process(processKey);
+    if (rowKind < 1 || rowKind > cost_comparison::RoleUsageKind || !CostShareRoutinesInstalled()) return 0;
+    CostQueryProcess process(processKey);
     if (!process.opened()) return 0;
     uint8_t header[cost_header::kBytes] = {};
     if (ReadCurrentProcessHeader(header) != 0) return 0;

@@ -38,13 +38,13 @@ constexpr int32_t kMinutesPerDay = 1440;
 constexpr int32_t kLoadIdleDayLimit = 3660;
 constexpr double kLoadWorkEpsilon = 1e-6;
 
-std::vector<HourCell>& LoadCells() {
+std::vector<HourCell>& HourCellStore() {
     static std::vector<HourCell> cells;
     return cells;
 }
 
 HourCell& FindOrAddHourCell(int32_t hourIndex) {
-    std::vector<HourCell>& cells = LoadCells();
+    std::vector<HourCell>& cells = HourCellStore();
     for (HourCell& c : cells) {
         if (c.hourIndex == hourIndex) return c;
     }
@@ -61,17 +61,17 @@ struct LoadWalk {
     CalendarTime periodStart;
 };
 
-bool SameDate(const CalendarTime& a, const CalendarTime& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
+bool IsSameLoadDate(const CalendarTime& a, const CalendarTime& b) { return a.year == b.year && a.month == b.month && a.day == b.day; }
 
-int32_t MinuteOfDay(const CalendarTime& t) { return static_cast<int32_t>(t.hour * 60 + t.minute); }
+int32_t LoadMinuteOfDay(const CalendarTime& t) { return static_cast<int32_t>(t.hour * 60 + t.minute); }
 
-int32_t DayIndexOf(const LoadWalk& w, const CalendarTime& date) {
+int32_t LoadDayIndexOf(const LoadWalk& w, const CalendarTime& date) {
     return DaysBetweenDates(static_cast<int32_t>(w.periodStart.year),
                             PackMonthDay(static_cast<int>(w.periodStart.month), static_cast<int>(w.periodStart.day)),
                             static_cast<int32_t>(date.year), PackMonthDay(static_cast<int>(date.month), static_cast<int>(date.day)));
 }
 
-CalendarTime DateOfStamp(const char* stamp) {
+CalendarTime LoadDateOfStamp(const char* stamp) {
     CalendarTime t = ParseStampToTm(stamp);
     NormaliseCalendarTime(t);
     return t;
@@ -86,7 +86,7 @@ bool PrepareLoadWalk(LoadWalk& w, const char* periodStart, float duration, uint8
     if (!std::isfinite(duration) || duration <= 0.0f) return false;
     w.remaining = static_cast<double>(duration) * 60.0;
     w.weight = std::trunc(share);
-    w.periodStart = DateOfStamp(periodStart);
+    w.periodStart = LoadDateOfStamp(periodStart);
     return true;
 }
 
@@ -113,7 +113,7 @@ void PlaceShiftMinutes(LoadWalk& w, int32_t dayIndex, int32_t hour, int32_t lo, 
 }
 
 // A shift's span in minutes of the day and the clock hours it touches; false for an empty shift.
-bool ShiftSpan(const ShiftEntry& shift, int32_t& start, int32_t& end, int32_t& firstHour, int32_t& lastHour) {
+bool LoadShiftSpan(const ShiftEntry& shift, int32_t& start, int32_t& end, int32_t& firstHour, int32_t& lastHour) {
     start = shift.start / 60;
     end = shift.end / 60;
     if (end <= start) return false;
@@ -125,7 +125,7 @@ bool ShiftSpan(const ShiftEntry& shift, int32_t& start, int32_t& end, int32_t& f
 // The shift's hours from the first, from minute `from` of the day on.
 void FillShiftHoursForward(LoadWalk& w, const ShiftEntry& shift, int32_t dayIndex, int32_t from) {
     int32_t start, end, firstHour, lastHour;
-    if (!ShiftSpan(shift, start, end, firstHour, lastHour)) return;
+    if (!LoadShiftSpan(shift, start, end, firstHour, lastHour)) return;
     for (int32_t h = firstHour; h <= lastHour && w.remaining > kLoadWorkEpsilon; ++h) {
         if (h < from / 60) continue;
         PlaceShiftMinutes(w, dayIndex, h, std::max({h * 60, start, from}), std::min(h * 60 + 60, end));
@@ -135,7 +135,7 @@ void FillShiftHoursForward(LoadWalk& w, const ShiftEntry& shift, int32_t dayInde
 // The shift's hours from the last, up to minute `to` of the day.
 void FillShiftHoursBackward(LoadWalk& w, const ShiftEntry& shift, int32_t dayIndex, int32_t to) {
     int32_t start, end, firstHour, lastHour;
-    if (!ShiftSpan(shift, start, end, firstHour, lastHour)) return;
+    if (!LoadShiftSpan(shift, start, end, firstHour, lastHour)) return;
     for (int32_t h = lastHour; h >= firstHour && w.remaining > kLoadWorkEpsilon; --h) {
         if (h * 60 >= to) continue;
         PlaceShiftMinutes(w, dayIndex, h, std::max(h * 60, start), std::min({h * 60 + 60, end, to}));
@@ -145,7 +145,7 @@ void FillShiftHoursBackward(LoadWalk& w, const ShiftEntry& shift, int32_t dayInd
 // The shift's hours inside the positions from..to (minutes of the day, either may lie outside it).
 void FillShiftHoursEvenly(LoadWalk& w, const ShiftEntry& shift, int32_t dayIndex, int64_t from, int64_t to) {
     int32_t start, end, firstHour, lastHour;
-    if (!ShiftSpan(shift, start, end, firstHour, lastHour)) return;
+    if (!LoadShiftSpan(shift, start, end, firstHour, lastHour)) return;
     for (int32_t h = firstHour; h <= lastHour; ++h) {
         const int64_t lo = std::max<int64_t>({h * 60, start, from});
         const int64_t hi = std::min<int64_t>({h * 60 + 60, end, to});
@@ -160,7 +160,7 @@ float HourAvailability(WorkingCalendar& calendar, CalendarTime date, int32_t hou
     const ShiftTable& table = calendar.shifts();
     for (int32_t s = 0; s <= table.last && s < 4; ++s) {
         int32_t start, end, firstHour, lastHour;
-        if (!ShiftSpan(table.shifts[s], start, end, firstHour, lastHour) || hour < firstHour || hour > lastHour) continue;
+        if (!LoadShiftSpan(table.shifts[s], start, end, firstHour, lastHour) || hour < firstHour || hour > lastHour) continue;
         if (hour == firstHour) return static_cast<float>(60 - start % 60) / 60.0f;
         const float endMinute = static_cast<float>(end - hour * 60);
         if (endMinute < 60.0f) return cell.startMinute >= endMinute ? 0.0f : (endMinute - cell.startMinute) / 60.0f;
@@ -171,9 +171,9 @@ float HourAvailability(WorkingCalendar& calendar, CalendarTime date, int32_t hou
 
 }  // namespace
 
-std::vector<HourCell>& HourCellTable() { return LoadCells(); }
+std::vector<HourCell>& HourCellTable() { return HourCellStore(); }
 
-void ResetHourCellTable() { LoadCells().clear(); }
+void ResetHourCellTable() { HourCellStore().clear(); }
 
 int32_t CompareHourCells(const HourCell& a, const HourCell& b) { return a.hourIndex < b.hourIndex ? -1 : (a.hourIndex > b.hourIndex ? 1 : 0); }
 
@@ -238,13 +238,13 @@ void SpreadLoadForward(const char* startStamp, const char* periodStart, float du
     LoadWalk w;
     if (!PrepareLoadWalk(w, periodStart, duration, unit, share, calendarKey)) return;
     WorkingCalendar& calendar = ResourceLoadCalendar();
-    const CalendarTime start = DateOfStamp(startStamp);
+    const CalendarTime start = LoadDateOfStamp(startStamp);
     CalendarTime day = start;
     for (int32_t idle = 0; w.remaining > kLoadWorkEpsilon && idle <= kLoadIdleDayLimit;) {
         if (calendar.ResolveWorkingDay(day, 1, nullptr) != 0) return;
-        const int32_t dayIndex = DayIndexOf(w, day);
+        const int32_t dayIndex = LoadDayIndexOf(w, day);
         if (dayIndex < 0) return;
-        const int32_t from = SameDate(day, start) ? MinuteOfDay(start) : 0;
+        const int32_t from = IsSameLoadDate(day, start) ? LoadMinuteOfDay(start) : 0;
         const double before = w.remaining;
         const ShiftTable& table = calendar.shifts();
         for (int32_t s = 0; s <= table.last && s < 4 && w.remaining > kLoadWorkEpsilon; ++s)
@@ -259,13 +259,13 @@ void SpreadLoadBackward(const char* finishStamp, const char* periodStart, float 
     LoadWalk w;
     if (!PrepareLoadWalk(w, periodStart, duration, unit, share, calendarKey)) return;
     WorkingCalendar& calendar = ResourceLoadCalendar();
-    const CalendarTime finish = DateOfStamp(finishStamp);
+    const CalendarTime finish = LoadDateOfStamp(finishStamp);
     CalendarTime day = finish;
     for (int32_t idle = 0; w.remaining > kLoadWorkEpsilon && idle <= kLoadIdleDayLimit;) {
         if (calendar.ResolveWorkingDay(day, -1, nullptr) != 0) return;
-        const int32_t dayIndex = DayIndexOf(w, day);
+        const int32_t dayIndex = LoadDayIndexOf(w, day);
         if (dayIndex < 0) return;
-        const int32_t to = SameDate(day, finish) ? MinuteOfDay(finish) : kMinutesPerDay;
+        const int32_t to = IsSameLoadDate(day, finish) ? LoadMinuteOfDay(finish) : kMinutesPerDay;
         const double before = w.remaining;
         const ShiftTable& table = calendar.shifts();
         for (int32_t s = std::min(table.last, 3); s >= 0 && w.remaining > kLoadWorkEpsilon; --s)
@@ -287,14 +287,14 @@ void SpreadLoadEvenly(const char* startStamp, const char* finishStamp, const cha
     // hours to the task's.
     w.weight *= static_cast<float>(w.remaining / 60.0 / static_cast<double>(taskDuration));
     w.remaining = std::numeric_limits<double>::infinity();
-    const CalendarTime finish = DateOfStamp(finishStamp);
-    const int64_t endPosition = static_cast<int64_t>(DayIndexOf(w, finish)) * kMinutesPerDay + MinuteOfDay(finish);
-    CalendarTime day = DateOfStamp(startStamp);
-    const int32_t startMinute = MinuteOfDay(day);
+    const CalendarTime finish = LoadDateOfStamp(finishStamp);
+    const int64_t endPosition = static_cast<int64_t>(LoadDayIndexOf(w, finish)) * kMinutesPerDay + LoadMinuteOfDay(finish);
+    CalendarTime day = LoadDateOfStamp(startStamp);
+    const int32_t startMinute = LoadMinuteOfDay(day);
     if (calendar.ResolveWorkingDay(day, 1, nullptr) != 0) return;
-    const int64_t startPosition = static_cast<int64_t>(DayIndexOf(w, day)) * kMinutesPerDay + startMinute;
+    const int64_t startPosition = static_cast<int64_t>(LoadDayIndexOf(w, day)) * kMinutesPerDay + startMinute;
     for (;;) {
-        const int32_t dayIndex = DayIndexOf(w, day);
+        const int32_t dayIndex = LoadDayIndexOf(w, day);
         const int64_t dayPosition = static_cast<int64_t>(dayIndex) * kMinutesPerDay;
         if (dayIndex < 0 || dayPosition > endPosition) return;
         const ShiftTable& table = calendar.shifts();
@@ -310,8 +310,8 @@ int32_t WeighByRoleAvailability(int32_t roleKey, const char* periodStart) {
     if (GetResourceCalendarKey(roleKey, &calendarKey) != 0) return -1;
     WorkingCalendar& calendar = ResourceLoadCalendar();
     calendar.Load(calendarKey);
-    const CalendarTime period = DateOfStamp(periodStart);
-    for (HourCell& cell : LoadCells()) {
+    const CalendarTime period = LoadDateOfStamp(periodStart);
+    for (HourCell& cell : HourCellStore()) {
         CalendarTime date = period;
         date.hour = date.minute = date.second = 0;
         date.day += cell.dayIndex;

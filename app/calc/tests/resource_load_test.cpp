@@ -104,6 +104,8 @@ TEST_F(ResourceLoadTest, ForwardAndBackwardThroughTheShifts) {
          {{M, 10, 0.5f}, {M, 11, 1.0f}, {M, 12, 1.0f}, {M, 13, 1.0f}, {M, 14, 0.5f}}},
         {"the lunch break of 12:00-13:00 is skipped", Way::Forward, "20240108103000", 4.0f, 2, 1.0f, kSplitCalendar,
          {{M, 10, 0.5f}, {M, 11, 1.0f}, {M, 13, 1.0f}, {M, 14, 1.0f}, {M, 15, 0.5f}}},
+        {"backward from 12:15 inside the break starts at 12:00", Way::Backward, "20240108121500", 4.0f, 2, 1.0f,
+         kSplitCalendar, {{M, 8, 1.0f}, {M, 9, 1.0f}, {M, 10, 1.0f}, {M, 11, 1.0f}}},
         {"backward over the break", Way::Backward, "20240108141500", 4.0f, 2, 1.0f, kSplitCalendar,
          {{M, 9, 0.75f}, {M, 10, 1.0f}, {M, 11, 1.0f}, {M, 13, 1.0f}, {M, 14, 0.25f}}},
         {"work carries into the next day", Way::Forward, "20240108153000", 4.0f, 2, 1.0f, kDayShiftCalendar,
