@@ -26,6 +26,7 @@
 #include "app/frame/window_classes.h"
 #include "app/objectpages/calendar_hours.h"
 #include "app/objectpages/data_mappings.h"
+#include "app/objectpages/process/process_costs.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/printing/rtf_writer.h"
@@ -160,6 +161,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     InstallProcedureReportServices();
     SetElementRecordUpdater(UpdateElementRecordValues);
     SetProcessDataRoleWriters({SetElementRole, UpdateElementRoleAssignments});
+    InstallCostShareRoutines();
     RegisterFormGridClass(GetModuleHandleA(nullptr));
     SetConnectorDialogServices({LoadTable6ComboByKey, LoadCalendarComboAt, ShowCodeListDialog});
     SetModelValidationBackground(GetGreyPatternBrush());

@@ -6,6 +6,7 @@
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/base/typed_value_operations.h"
+#include "app/calc/costs/process_cost_comparison.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
@@ -354,4 +355,26 @@ int32_t MergeRoleUsageRecords(const std::vector<CostRecordImage>& records, float
         if (int32_t status = WriteCostRecord(repo_write::Add, copy.data()); status != 0) return status;
     }
     return 0;
+}
+
+void InstallCostShareRoutines() {
+    CostShareRoutines routines;
+    routines.addOneTimeShare = [](const uint8_t* item, float* total) {
+        CostRecordImage image{};
+        std::memcpy(image.data(), item, image.size());
+        return AddPercentCostShare(image, total);
+    };
+    routines.addIndirectShare = [](const uint8_t* item, float* total, float volume, int32_t volumeUnit) {
+        CostRecordImage image{};
+        std::memcpy(image.data(), item, image.size());
+        return AddRoleCostShare(image, total, volume, volumeUnit);
+    };
+    routines.computeProcessFigures = [](uint8_t* figures) {
+        std::vector<CostRecordImage> pageList = std::move(ProcessPageRecordState().costs);
+        if (LoadProcessCostRecords() == 0) ComputeProcessCostTotals(figures);
+        ProcessPageRecordState().costs = std::move(pageList);
+    };
+    routines.sumResourceUnits = SumResourceUnits;
+    routines.volumePerYear = ProcessVolumePerYear;
+    SetCostShareRoutines(routines);
 }

@@ -61,3 +61,8 @@ std::vector<CostRecordImage> CollectRoleUsageRecords();
 // Adds a sub-process's role-usage records to the current process's: units add up for a role that
 // is there, a new role comes in as a copy. 0 or the failed write's status.
 int32_t MergeRoleUsageRecords(const std::vector<CostRecordImage>& records, float x);
+
+// Hands the cost routines above to the process cost comparison of the calculation, which compares
+// processes other than the one whose pages may be open: the figures of a process are computed from
+// its own cost records, the pages' lists untouched.
+void InstallCostShareRoutines();
