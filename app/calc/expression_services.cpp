@@ -662,9 +662,3 @@ void RemapPastedExpression(int32_t expressionId, const uint8_t* map, int32_t cou
 
 void SetConditionBuilderMode(int32_t mode) { g_builderMode = mode; }
 int32_t ConditionBuilderMode() { return g_builderMode; }
-
-int32_t BuildConditionExpression(int32_t, const void*, const void*, char*, char*, WPARAM) {
-    // The condition builder belongs to the expression engine, which is not part of this build:
-    // the texts stay as the caller passed them.
-    return 1;
-}
