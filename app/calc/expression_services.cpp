@@ -158,18 +158,9 @@ int32_t FindNameInLiteralTexts(const std::string& name) {
 
 // The scope text of an element: its name without trailing blanks, "_" and its number text.
 bool ElementScopeText(int32_t elementId, std::string& scope) {
-    std::vector<uint8_t> element;
-    const int32_t code = LockRepoTable(kElementTable, 1);
-    if (code == repo_lock::Failed) return false;
-    const int32_t status = FindFirstRecord(kElementTable, 1, &elementId, element);
-    ReleaseRepoTable(code, kElementTable, 1);
-    if (status != repo_status::Ok || element.size() < 251) return false;
-    const char* name = reinterpret_cast<const char*>(element.data() + 12);
-    std::string text(name, strnlen(name, 236));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-    const char* number = reinterpret_cast<const char*>(element.data() + 248);
-    scope = text + "_" + std::string(number, strnlen(number, 3));
+    std::string name, number;
+    if (!ReadScopeParts(elementId, name, number)) return false;
+    scope = name + "_" + number;
     return true;
 }
 
@@ -662,9 +653,3 @@ void RemapPastedExpression(int32_t expressionId, const uint8_t* map, int32_t cou
 
 void SetConditionBuilderMode(int32_t mode) { g_builderMode = mode; }
 int32_t ConditionBuilderMode() { return g_builderMode; }
-
-int32_t BuildConditionExpression(int32_t, const void*, const void*, char*, char*, WPARAM) {
-    // The condition builder belongs to the expression engine, which is not part of this build:
-    // the texts stay as the caller passed them.
-    return 1;
-}

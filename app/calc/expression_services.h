@@ -54,6 +54,11 @@ void RemapPastedExpression(int32_t expressionId, const uint8_t* map, int32_t cou
 // The condition-expression builder's mode flag, set by host service 1337 for one call.
 void SetConditionBuilderMode(int32_t mode);
 int32_t ConditionBuilderMode();
-// Builds the text of a condition expression from sorted field items; 0 when a text was built.
-int32_t BuildConditionExpression(int32_t itemCount, const void* items, const void* third, char* text,
+// Writes the condition of `itemCount` expression rows (sorted in place by row number) for a
+// workflow engine into `text` and, where subscripts differ, `secondText` (1,500 bytes each, both
+// cleared first): field names as members of the owner structure (a data-field id), scopes as quoted
+// identifiers, subscripts "[n]" in the first text and "(n)" in the second. Unless wParam is 2 the
+// fields must pass the export check. 0 when a text was built; -1 with both texts empty otherwise,
+// also for more than 100 rows or a text that would not fit.
+int32_t BuildConditionExpression(int32_t itemCount, void* items, int32_t ownerStructure, char* text,
                                  char* secondText, WPARAM wParam);

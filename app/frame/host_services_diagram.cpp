@@ -30,8 +30,9 @@ LRESULT ConditionExpression(HostCall& c) {
     char* text = static_cast<char*>(c.block.get(b::text));
     char* second = static_cast<char*>(c.block.get(b::second_text));
     SetConditionBuilderMode(c.block.get(b::mode));
-    BuildConditionExpression(c.block.get(b::item_count), c.block.get(b::items), c.block.get(b::third), text, second,
-                             c.wParam);
+    BuildConditionExpression(c.block.get(b::item_count), c.block.get(b::items), c.block.get(b::owner_structure), text,
+                             second, c.wParam);
+    // Both texts were cleared and filled within their 1,500 bytes, so they end inside them.
     if (second != nullptr && text != nullptr) {
         size_t first = std::strlen(text), own = std::strlen(second);
         if (own == 0) {

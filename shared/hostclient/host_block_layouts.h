@@ -25,7 +25,7 @@ constexpr Text value{0, 15};
 
 namespace condition_expression {  // 1337
 constexpr Size size{28};
-constexpr P32 third{4};
+constexpr I32 owner_structure{4};  // a data-field id
 constexpr P32 text{8};
 constexpr P32 items{12};
 constexpr I32 item_count{16};

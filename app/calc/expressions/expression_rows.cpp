@@ -73,12 +73,9 @@ std::string TrimRenderedBlanks(std::string s) {
 
 // "Name_01:" of a process element, empty when it is not found.
 std::string ReadScopeText(int32_t elementId) {
-    RepoTableLock lock(kScopeElementTable, 1);
-    std::vector<uint8_t> element;
-    if (lock.failed() || FindFirstRecord(kScopeElementTable, 1, &elementId, element) != repo_status::Ok ||
-        element.size() < 250)
-        return {};
-    return TrimRenderedBlanks(ZeroEndedText(element.data() + 12, 235)) + "_" + ZeroEndedText(element.data() + 248, 2) + ":";
+    std::string name, number;
+    if (!ReadScopeParts(elementId, name, number)) return {};
+    return name + "_" + number + ":";
 }
 
 // The name of a field-list entry, or null when the id is not listed.
@@ -91,8 +88,7 @@ const uint8_t* FindListedField(const uint8_t* list, int32_t count, int32_t id) {
     return nullptr;
 }
 
-std::string FieldReferenceText(const uint8_t* reference, const uint8_t* list, int32_t count) {
-    std::string text;
+void AppendFieldReferenceText(std::string& text, const uint8_t* reference, const uint8_t* list, int32_t count) {
     const int32_t scope = bytes::load_i32(reference, fr::kScope);
     if (scope == fr::kBlockScope) text += "_BLOCK:";
     else if (scope > 0) text += ReadScopeText(scope);
@@ -106,7 +102,6 @@ std::string FieldReferenceText(const uint8_t* reference, const uint8_t* list, in
         text += ZeroEndedText(entry + fe::kName, fe::kNameBytes);
         if (index >= 0) text += "[" + std::to_string(index) + "]";
     }
-    return text;
 }
 
 const char* OperatorText(uint8_t code, bool lowerWords) {
@@ -138,8 +133,14 @@ struct RenderSlot {
     const uint8_t* reference = nullptr;
 };
 
-std::string ConstantText(const uint8_t* operand) {
+std::string ConstantText(const uint8_t* operand, bool plainNumber) {
     const uint8_t type = operand[eo::kType];
+    if (plainNumber && type == 1) return std::to_string(bytes::load_i32(operand, eo::kData));
+    if (plainNumber && type == 2) {
+        char buffer[64] = {};
+        std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(bytes::load_f32(operand, eo::kData)));
+        return buffer;
+    }
     if (type == 1 || type == 2) {
         char buffer[128] = {};
         FormatTypedValue(type, operand + eo::kData, buffer, sizeof buffer);
@@ -149,9 +150,13 @@ std::string ConstantText(const uint8_t* operand) {
 }
 
 // Expands a row into its slots in reading order; a row reference expands that row in place. A row
-// already being expanded is not entered again, so a damaged expression cannot loop.
-void ExpandRow(const RowImages& rows, size_t r, bool lowerWords, std::vector<RenderSlot>& out, std::vector<bool>& active) {
+// already being expanded is not entered again, so a damaged expression cannot loop. The right-hand
+// constants of rows below the root are written plainly when the form asks for it.
+void ExpandRow(const RowImages& rows, size_t r, const ExpressionTextForm& form, std::vector<RenderSlot>& out,
+               std::vector<bool>& active) {
     const uint8_t* row = rows[r].data();
+    const bool inner = r + 1 != rows.size();
+    const bool lowerWords = form.lowerCaseWords;
     active[r] = true;
     auto operand = [&](size_t at) {
         const uint8_t* o = row + at;
@@ -164,7 +169,7 @@ void ExpandRow(const RowImages& rows, size_t r, bool lowerWords, std::vector<Ren
             break;
         case eo::kConstant:
             slot.kind = SlotKind::Literal;
-            slot.text = ConstantText(o);
+            slot.text = ConstantText(o, form.plainInnerNumbers && inner && at == er::kRight);
             break;
         case eo::kField:
             slot.kind = SlotKind::Field;
@@ -173,7 +178,7 @@ void ExpandRow(const RowImages& rows, size_t r, bool lowerWords, std::vector<Ren
         case eo::kRowReference: {
             const int target = std::atoi(ZeroEndedText(o + eo::kData, 4).c_str());
             if (target >= 0 && static_cast<size_t>(target) < rows.size() && !active[static_cast<size_t>(target)])
-                ExpandRow(rows, static_cast<size_t>(target), lowerWords, out, active);
+                ExpandRow(rows, static_cast<size_t>(target), form, out, active);
             return;
         }
         default:
@@ -203,11 +208,11 @@ bool IsWordOperator(const std::string& text) {
     return false;
 }
 
-std::string RenderRows(const RowImages& rows) {
+std::string RenderRows(const RowImages& rows, const ExpressionTextForm& form) {
     if (rows.empty()) return {};
     std::vector<RenderSlot> slots;
     std::vector<bool> active(rows.size(), false);
-    ExpandRow(rows, rows.size() - 1, OrgValues().editingMode == 2, slots, active);
+    ExpandRow(rows, rows.size() - 1, form, slots, active);
     const auto* list = static_cast<const uint8_t*>(GlobalLock(g_expressionState.fieldList));
     std::string text;
     bool join = false;
@@ -227,7 +232,8 @@ std::string RenderRows(const RowImages& rows) {
             text += slot.text + " ";
             break;
         case SlotKind::Field:
-            text += FieldReferenceText(slot.reference, list, g_expressionState.fieldCount);
+            if (form.fieldText) form.fieldText(text, slot.reference);
+            else AppendFieldReferenceText(text, slot.reference, list, g_expressionState.fieldCount);
             break;
         case SlotKind::Empty:
             break;
@@ -342,7 +348,9 @@ int32_t RenderExpression(int32_t id, char* text, HGLOBAL rowsHandle, int32_t row
             GlobalUnlock(rowsHandle);
         }
     }
-    const std::string rendered = RenderRows(rows);
+    ExpressionTextForm form;
+    form.lowerCaseWords = OrgValues().editingMode == 2;
+    const std::string rendered = RenderRows(rows, form);
     // The caller's buffer holds 1,499 characters: a longer text is refused rather than cut.
     if (rendered.size() >= kExpressionTextBytes) return 0;
     std::memset(text, 0, kExpressionTextBytes);
@@ -384,4 +392,30 @@ void FreeFieldList() {
     if (g_expressionState.fieldList != 0) GlobalFree(g_expressionState.fieldList);
     g_expressionState.fieldList = 0;
     g_expressionState.fieldCount = 0;
+}
+
+bool ReadScopeParts(int32_t elementId, std::string& name, std::string& number) {
+    RepoTableLock lock(kScopeElementTable, 1);
+    std::vector<uint8_t> element;
+    if (lock.failed() || FindFirstRecord(kScopeElementTable, 1, &elementId, element) != repo_status::Ok ||
+        element.size() < 250)
+        return false;
+    name = TrimRenderedBlanks(ZeroEndedText(element.data() + 12, 235));
+    number = ZeroEndedText(element.data() + 248, 2);
+    return true;
+}
+
+bool ListedFieldName(int32_t id, std::string& name) {
+    const auto* list = static_cast<const uint8_t*>(GlobalLock(g_expressionState.fieldList));
+    const uint8_t* entry = FindListedField(list, g_expressionState.fieldCount, id);
+    if (entry != nullptr) name = ZeroEndedText(entry + fe::kName, fe::kNameBytes);
+    if (list != nullptr) GlobalUnlock(g_expressionState.fieldList);
+    return entry != nullptr;
+}
+
+std::string RenderSortedRows(const uint8_t* rows, int32_t count, const ExpressionTextForm& form) {
+    RowImages images;
+    for (int32_t i = 0; rows != nullptr && i < count; ++i)
+        images.emplace_back(rows + static_cast<size_t>(i) * er::kBytes, rows + static_cast<size_t>(i + 1) * er::kBytes);
+    return RenderRows(images, form);
 }

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 // `ExpressionRow`, 94 bytes: id, row number text "%02d", operator, two operands, editing mode.
 namespace expression_row {
@@ -91,3 +93,20 @@ void BuildFieldList();
 void FreeFieldList();
 // Orders two rows by their row-number texts.
 bool RowNumberLess(const uint8_t* a, const uint8_t* b);
+
+// How RenderSortedRows writes a condition: the words of the imaging workflow in lower case; the
+// right-hand numbers of the rows below the root as "%d" and "%f" instead of the organisation's
+// number format; field references through `fieldText` (appending to the text so far) instead of
+// the field list's names.
+struct ExpressionTextForm {
+    bool lowerCaseWords = false;
+    bool plainInnerNumbers = false;
+    std::function<void(std::string& text, const uint8_t* reference)> fieldText;
+};
+// The text of `count` rows (94 bytes each) already sorted by row number, the last one the root;
+// unbounded (callers limit it to their buffers). The field list must be built.
+std::string RenderSortedRows(const uint8_t* rows, int32_t count, const ExpressionTextForm& form);
+// The name (trimmed) and two-character number text of a process element; false when not found.
+bool ReadScopeParts(int32_t elementId, std::string& name, std::string& number);
+// The field-list name of the id; false when the id is not listed.
+bool ListedFieldName(int32_t id, std::string& name);
