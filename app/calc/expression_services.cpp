@@ -7,6 +7,7 @@
 #include "app/calc/expressions/expression_rows.h"
 
 #include "app/base/org_values.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -220,14 +221,6 @@ struct RenameChunk {
     int next = -1;
     int prev = -1;
 };
-
-std::string TrimmedText(const char* text) {
-    std::string s(text);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    size_t start = 0;
-    while (start < s.size() && s[start] == ' ') ++start;
-    return s.substr(start);
-}
 
 bool RenameBoundaryAfter(char c) { return c == ')' || c == ',' || c == '.'; }
 bool RenameBoundaryBefore(char c) { return c == '(' || c == ',' || c == '.'; }

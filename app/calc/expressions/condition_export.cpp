@@ -5,6 +5,7 @@
 #include "app/calc/expressions/expression_rows.h"
 
 #include "app/base/typed_value_text.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/wfvalidation/wfvalidation_services.h"
@@ -27,12 +28,10 @@ constexpr size_t kMemberName = 17;
 constexpr size_t kMemberNameChars = 35;
 constexpr int32_t kExportNameChars = 32;
 
+// A blank-padded field of at most `width` bytes, without its blanks.
 std::string TrimmedMemberText(const uint8_t* data, size_t width) {
     const char* s = reinterpret_cast<const char*>(data);
-    std::string text(s, strnlen(s, width));
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return TrimmedText(std::string_view(s, strnlen(s, width)));
 }
 
 // The name the field has as a member of the structure (table 59), empty when it has none there.

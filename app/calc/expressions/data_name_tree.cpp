@@ -1,5 +1,6 @@
 #include "app/calc/expressions/data_name_tree.h"
 
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -21,12 +22,10 @@ constexpr size_t kTreeMemberField = 8;
 constexpr int32_t kTreeKeyIndex = 0;
 constexpr int32_t kTreeStructureIndex = 1;
 
+// A blank-padded field of at most `width` bytes, without its blanks.
 std::string TreeTrimmed(const uint8_t* data, size_t width) {
     const char* s = reinterpret_cast<const char*>(data);
-    std::string text(s, strnlen(s, width));
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return TrimmedText(std::string_view(s, strnlen(s, width)));
 }
 
 std::string NameOfListedField(const CDataFieldNode* fields, int32_t id) {
