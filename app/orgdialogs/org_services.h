@@ -250,6 +250,9 @@ void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId);
 int32_t DeleteAttachment(int32_t key);
 int32_t OpenDocumentFile(HWND owner, const char* path);
 int32_t StartUmlModeller(HWND owner, const char* filePath);
+// Starts "Panelcraft Designer.exe" of the program folder with the form name as its one argument;
+// an empty name starts nothing (0). Returns above 32 when started, as the shell does.
+INT_PTR StartFormDesigner(HWND owner, const char* formName);
 // Starts the program of the first attachment (table 44) with the second attachment's path (none for
 // key 0) and the text's arguments, each passed as its own argument: 0 started, 1 no program is
 // recorded, 2 it could not be started.
@@ -269,8 +272,13 @@ struct ElementDialogFillers {
                               int32_t integrationMode) = nullptr;
     void (*loadOrgUnitCombo)(HWND dialog, int32_t value, int32_t extras, int32_t controlId) = nullptr;
     void (*loadTable6ComboByKey)(HWND dialog, int32_t kind, int32_t controlId, int32_t extras) = nullptr;
+    // The user forms (attachments of kind 12, table 44) and the UML models (table 95), each behind a
+    // blank entry, keys in the item data.
+    void (*loadTable44Combo)(HWND dialog, int32_t controlId) = nullptr;
+    void (*loadTable95Combo)(HWND dialog, int32_t controlId) = nullptr;
 };
 void SetElementDialogFillers(const ElementDialogFillers& fillers);
+const ElementDialogFillers& InstalledElementDialogFillers();
 // The object-fields library's sheets that the Role dialog's button 1030 opens by design type (roles,
 // organisation units, functions and external entities, applications, partner roles), installed by
 // the frame, which holds the library's launchers. A sheet not installed is reported as not
