@@ -28,6 +28,7 @@ struct UmlItem {
     int32_t owner = 0;  // parent category, category, class or method
     int32_t kind = 0;   // diagrams only
     std::string name;
+    int32_t line = 0;   // where the file names it
 };
 
 struct UmlModel {
@@ -88,7 +89,7 @@ bool SplitLine(const std::string& line, size_t count, std::vector<std::string>& 
 }
 
 // One model line into the model; false when it is not understood.
-bool ParseModelLine(const std::string& line, UmlModel& m) {
+bool ParseModelLine(const std::string& line, int32_t number, UmlModel& m) {
     std::vector<std::string> words;
     std::string name;
     if (!SplitLine(line, 1, words, name)) return false;
@@ -97,6 +98,7 @@ bool ParseModelLine(const std::string& line, UmlModel& m) {
     if (!SplitLine(line, isDiagram ? 4 : 3, words, name)) return false;
     UmlItem item;
     item.name = name.substr(0, 35);
+    item.line = number;
     if (!ParseNumber(words[1], &item.id) || item.id <= 0 || !ParseNumber(words[2], &item.owner)) return false;
     if (isDiagram && (!ParseNumber(words[3], &item.kind) || item.kind < 1 || item.kind > 4)) return false;
     std::vector<UmlItem>* into = tag == "category"    ? &m.categories
@@ -110,22 +112,31 @@ bool ParseModelLine(const std::string& line, UmlModel& m) {
     return true;
 }
 
-// Every owner named must exist; a category's parents must end at the root.
-bool ModelHangsTogether(const UmlModel& m) {
+// Every owner named must exist and a category's parents must end at the root: 0, or the line of
+// the first element that breaks this.
+int32_t FirstUnownedLine(const UmlModel& m) {
+    int32_t first = 0;
+    const auto note = [&first](int32_t line) {
+        if (first == 0 || line < first) first = line;
+    };
     for (const UmlItem& c : m.categories) {
         int32_t at = c.owner, steps = 0;
         while (at != 0 && steps++ <= static_cast<int32_t>(m.categories.size())) {
             const UmlItem* parent = FindItem(m.categories, at);
-            if (!parent) return false;
+            if (!parent) break;
             at = parent->owner;
         }
-        if (at != 0) return false;
+        if (at != 0) note(c.line);
     }
-    const auto owned = [](const std::vector<UmlItem>& items, const std::vector<UmlItem>& owners) {
-        return std::all_of(items.begin(), items.end(), [&](const UmlItem& i) { return FindItem(owners, i.owner) != nullptr; });
+    const auto owned = [&note](const std::vector<UmlItem>& items, const std::vector<UmlItem>& owners) {
+        for (const UmlItem& i : items)
+            if (!FindItem(owners, i.owner)) note(i.line);
     };
-    return owned(m.classes, m.categories) && owned(m.methods, m.classes) && owned(m.parameters, m.methods) &&
-           owned(m.diagrams, m.categories);
+    owned(m.classes, m.categories);
+    owned(m.methods, m.classes);
+    owned(m.parameters, m.methods);
+    owned(m.diagrams, m.categories);
+    return first;
 }
 
 // The file's text; false when it cannot be read.
@@ -170,13 +181,13 @@ int32_t ParseModelText(const std::string& text, UmlModel& m) {
             continue;
         }
         if (line.empty() || line[0] == '#') continue;
-        if (!ParseModelLine(line, m)) return number;
+        if (!ParseModelLine(line, number, m)) return number;
     }
-    if (!ModelHangsTogether(m)) return number == 0 ? 1 : number;
+    // A model that names no root of its own hangs under the root "Model".
     const auto root = std::find_if(m.categories.begin(), m.categories.end(), [](const UmlItem& c) { return c.owner == 0; });
     if (root != m.categories.end()) m.root = root->id;
-    else m.categories.insert(m.categories.begin(), UmlItem{kRootCategory, 0, 0, "Model"});
-    return 0;
+    else if (!FindItem(m.categories, kRootCategory)) m.categories.insert(m.categories.begin(), UmlItem{kRootCategory, 0, 0, "Model", 0});
+    return FirstUnownedLine(m);
 }
 
 HWND ComboOf(const ObjvaneModelRecord& q, unsigned field) {

@@ -74,6 +74,7 @@ struct ParameterEntry {
 
 struct MethodBindingState {
     BindingImage binding{};
+    BindingImage storedBinding{};  // the binding record as the table holds it
     std::array<uint8_t, kModelBytes> model{};
     std::vector<ParameterEntry> parameters;
     ObjvaneModelRecord query{};
@@ -361,11 +362,12 @@ void InitMethodBindingPage(HWND page) {
         if (s.locks[i] == repo_lock::Failed) break;
     }
     s.binding.fill(0);
+    s.storedBinding.fill(0);
     s.parameters.clear();
     s.diagrams.fill(0);
     for (const BindingImage& r : StoredRecords()) {
         if (IsBindingRecord(r)) {
-            if (bytes::load_i32(s.binding.data(), 0) == 0) s.binding = r;
+            if (bytes::load_i32(s.binding.data(), 0) == 0) s.binding = s.storedBinding = r;
         } else if (IsParameterRecord(r)) {
             s.parameters.push_back({bytes::load_i32(r.data(), 0), bytes::load_i32(r.data(), kBdParameter), r[kBdDirection]});
         } else if (const uint8_t kind = r[kBdKind]; kind >= 1 && kind <= 4) {
@@ -548,21 +550,24 @@ int32_t SaveDiagrams(HWND page) {
 int32_t SaveBindingRecord() {
     auto& s = Binding();
     BindingImage& r = s.binding;
-    bytes::store_i32(r.data(), kBdElement, ElementKey());
-    bytes::store_i32(r.data(), kBdModel, ModelKey());
     const int32_t key = bytes::load_i32(r.data(), 0);
     if (ModelKey() == 0) {
         if (key == 0) return 0;
-        const int32_t status = WriteBinding(repo_write::Delete, r);
-        if (status == 0) bytes::store_i32(r.data(), 0, 0);
+        // A deletion names the record as it is stored.
+        const int32_t status = WriteBinding(repo_write::Delete, s.storedBinding);
+        if (status == 0) r.fill(0);
         return status;
     }
-    if (key != 0) return WriteBinding(repo_write::Update, r);
-    const int32_t next = NextRepoKey(kBindingTable);
-    if (next == 0) return repo_status::NoMemory;
-    bytes::store_i32(r.data(), 0, next);
-    const int32_t status = WriteBinding(repo_write::Add, r);
-    if (status != 0) bytes::store_i32(r.data(), 0, 0);
+    bytes::store_i32(r.data(), kBdElement, ElementKey());
+    bytes::store_i32(r.data(), kBdModel, ModelKey());
+    if (key == 0) {
+        const int32_t next = NextRepoKey(kBindingTable);
+        if (next == 0) return repo_status::NoMemory;
+        bytes::store_i32(r.data(), 0, next);
+    }
+    const int32_t status = WriteBinding(key != 0 ? repo_write::Update : repo_write::Add, r);
+    if (status == 0) s.storedBinding = r;
+    else if (key == 0) bytes::store_i32(r.data(), 0, 0);
     return status;
 }
 
@@ -802,7 +807,7 @@ INT_PTR TaskAttribute2DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
     case opm::PageSave: {
         // A page never shown has read nothing from its combos: what is stored stays as it is.
         int32_t status = Binding().shown ? SaveParameters() : 0;
-        if (status == 0) status = SaveDiagrams(page);
+        if (status == 0 && Binding().shown) status = SaveDiagrams(page);
         if (status == 0 && Binding().shown) status = SaveBindingRecord();
         if (status != 0) {
             ShowPageWriteFailure(GetParent(page), status);
