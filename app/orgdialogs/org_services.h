@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- Preferences and the program's working values ----
 
@@ -323,3 +324,44 @@ INT_PTR NotificationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
 // Tests: frees the buffers and blocks and brings the working values back to their defaults.
 void ResetOrgServicesForTests();
 
+
+// ---- Companions of the partner-interface (PIP) dialog ----
+// The partner-role records (table 87, 96 bytes) a PIP carries between its two elements travel as a
+// count and a movable block; message 1147 to the "PIPClass" control asks for them with lParam the
+// address of such a pair, which the control fills (its return non-zero) or leaves as it is.
+struct PipPartnerRoles {
+    int32_t count = 0;
+    HGLOBAL block = 0;
+};
+constexpr UINT kPipPartnerRolesRequest = 1147;
+constexpr int32_t kPartnerRoleBytes = 96;
+// The values FillPipElementValues writes: the PIP record's key and the two elements with their
+// fields at 551 and 555.
+struct PipElementValues {
+    int32_t pip = 0;
+    int32_t source = 0, source551 = 0, source555 = 0;
+    int32_t target = 0, target551 = 0, target555 = 0;
+};
+// Holds tables 16 and 87 on index fields 0 and 1 for the PIP dialog: true, or false when one cannot
+// be held (the others are given back then).
+bool HoldPipTables();
+// Gives back the holds of HoldPipTables; the partner-role copy not taken by a control is freed.
+void ReleasePipTables();
+// The copy of the existing partner-role records that the next "PIPClass" control takes when it is
+// created (the control then owns and frees it).
+void SetPipPartnerRoleCopy(const PipPartnerRoles& copy);
+void SetPipElementValues(const PipElementValues& values);
+// Sets a partner-role record's elements (4, 13), its PIP key (42) and the elements' fields (50, 54,
+// 58, 62).
+void FillPipElementValues(uint8_t* record);
+// The notes of the partner interface the PIP record (table 16) names, in the notes dialog; 20 when it
+// names none; else 0.
+int32_t EditPipNotes(const uint8_t* pipRecord, HWND window);
+// The "PIPClass" control: it shows how many partner-role pairs the two elements have and answers
+// 1147 only as the tests script it.
+LRESULT PipClassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Registers "PIPClass" unless a class of that name is registered.
+void RegisterPipClass(HINSTANCE instance);
+// Tests: from now on every "PIPClass" control answers 1147 with these records (answers true) or not
+// at all (answers false, as without a script).
+void ScriptPipClassAnswer(bool answers, const std::vector<std::vector<uint8_t>>& records);
