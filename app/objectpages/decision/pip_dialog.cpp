@@ -262,7 +262,8 @@ INT_PTR PipDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             return TRUE;
         case kPipPool: {
             const std::string chosen = InterfaceName(SelectedInterface(dialog));
-            if (auto pool = InstalledProcessPageSheets().showInterfacePoolDialog) pool(dialog, 0);
+            // A non-zero argument asks the pool for the partner interfaces, not the interactions.
+            if (auto pool = InstalledProcessPageSheets().showInterfacePoolDialog) pool(dialog, 1);
             else ShowNotAvailable(dialog, "The partner interface pool");
             FillInterfaces(dialog);
             SelectInterfaceNamed(dialog, chosen);

@@ -7,6 +7,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/process_services.h"
+#include "app/objectpages/process/process_pages.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
@@ -178,6 +179,38 @@ TEST_F(PipDialogTest, TheChosenInterfaceIsStoredAndBothPartnersTakeTheirPartnerT
     EXPECT_EQ(again, 1);
     ASSERT_EQ(PipRecords(0, 1).size(), 1u);
     EXPECT_EQ(bytes::load_i32(PipRecords(0, 1)[0].data(), 4), 21);
+}
+
+// The pool the Pool button runs is the partner interfaces' (a non-zero argument); a new interface
+// is offered afterwards and the one chosen before stays chosen.
+int32_t gPoolArgument = -1;
+int32_t AddInterfaceInPool(HWND, int32_t a) {
+    gPoolArgument = a;
+    std::vector<uint8_t> r(122, 0);
+    bytes::store_i32(r.data(), 0, 24);
+    bytes::store_padded(r.data(), 4, 36, "Delivery note");
+    r[106] = 17;
+    return RunRepoRequest(repo_op::Add, 12, 1, 0, r.data()).status;
+}
+
+TEST_F(PipDialogTest, ThePoolButtonRunsThePartnerInterfacePoolAndRefillsTheNames) {
+    ProcessPageSheets sheets;
+    sheets.showInterfacePoolDialog = AddInterfaceInPool;
+    const ProcessPageSheets before = SetProcessPageSheets(sheets);
+    std::string chosen;
+    LRESULT count = 0;
+    open(0, [&](HWND dialog) {
+        choose(dialog, 21);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1030, BN_CLICKED), 0);
+        count = SendDlgItemMessageA(dialog, 1013, CB_GETCOUNT, 0, 0);
+        char text[60] = {};
+        GetDlgItemTextA(dialog, 1013, text, sizeof text);
+        chosen = text;
+    });
+    SetProcessPageSheets(before);
+    EXPECT_EQ(gPoolArgument, 1);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(chosen, "Quote request");
 }
 
 TEST_F(PipDialogTest, AnInterfaceMustBeChosenAndNotUsedByAnotherPipAndNoPartnerProcessMayBeOpen) {
