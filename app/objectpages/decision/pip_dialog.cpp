@@ -9,6 +9,7 @@
 #include "app/documents/item_names.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
