@@ -470,6 +470,8 @@ constexpr StringTableEntry kMainStrings[] = {
     {3032, "DOMAIN"},
     {3033, "TWCGRP"},
     {3034, "TWCSYS"},
+    {3060, "Input"},
+    {3061, "Output"},
     {4001, "Lines not defined, Delete the red lines, and reconnect them "},
     {4002, "Phantom Tasks found , they are removed automatically, Save the process "},
     {4003, "Unerased lines found, they are removed automatically, Save the process "},

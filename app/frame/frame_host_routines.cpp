@@ -11,6 +11,7 @@
 #include "app/documents/record_getters.h"
 #include "app/base/frame_state.h"
 #include "app/base/org_values.h"
+#include "app/orgdialogs/org_services.h"
 #include "outside/options/options.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/bytes.h"
@@ -103,17 +104,6 @@ void SetProcessHeaderValue(int32_t processId, int32_t value) {
     if (ReadOpenProcessRecord(processId, record.data()) != 0) return;
     bytes::store_u8(record.data(), kHeaderFlagOffset, static_cast<uint8_t>(value));
     WriteOpenProcessRecord(processId, record.data());
-}
-
-INT_PTR StartFormDesigner(HWND owner, const char* formName) {
-    if (formName == nullptr || formName[0] == 0) return 0;
-    (void)owner;
-    // The form name is one argument of its own: quotes or blanks in it cannot add arguments.
-    std::string program = ProgramFolderSlash() + "Panelcraft Designer.exe";
-    HANDLE started = SpawnProcess({program, formName});
-    if (started == 0) return SE_ERR_FNF;
-    CloseHandle(started);
-    return 33;  // above 32: started, as the shell reports it
 }
 
 INT_PTR OpenElementForm(HWND owner) {

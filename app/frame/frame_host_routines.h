@@ -33,9 +33,8 @@ void SetProcessHeaderWord(int32_t processId, int32_t value);
 int32_t GetProcessHeaderFlag(int32_t processId);
 void SetProcessHeaderValue(int32_t processId, int32_t value);
 
-// Starts "Panelcraft Designer.exe" of the program folder with the form name as its one argument;
-// an empty name starts nothing (0). Returns above 32 when started, as the shell does.
-INT_PTR StartFormDesigner(HWND owner, const char* formName);
+// StartFormDesigner, which the host services and the object pages share, is one of the organisation
+// dialogs' starters (app/orgdialogs/org_services.h).
 // The form of the selected diagram element (a task, kind 1) in the form designer: the attachment
 // (table 44) named by field 631 of the element being edited. The selected element's kind when it
 // is not 1 (0 with nothing selected); else the designer's start result, or 0 without a form.

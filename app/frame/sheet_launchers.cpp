@@ -154,6 +154,7 @@ void InstallObjectDialogSheets() {
     processPages.showPhiPoolDialog = ShowPhiPoolDialogPlain;
     processPages.showInterfacePoolDialog = ShowInterfacePoolDialog;
     processPages.showEventNotesDialog = ShowEventNotesDialog;
+    processPages.showModelOrFormDialog = ShowModelOrFormDialog;
     SetProcessPageSheets(processPages);
     // A task definition renamed on the task page reaches the open processes and their views.
     SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {

@@ -15,6 +15,7 @@
 #include "app/frame/bitmap_button.h"
 #include "app/frame/host_services.h"
 #include "app/frame/main_frame_proc.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/repository/process_windows.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
@@ -71,7 +72,7 @@ const MainWindowClass kClasses[] = {
     {kHelpBarClassName, 0, 0, true, HelpBarWndProc, kGrey, true},
     {kHoverTipClassName, 0, 0, false, SmallBoxWndProc, kNone, true},
     {kPreviewClassName, HVD, 4, true, _Wnd_Proc, kGrey, true},
-    {"PIPClass", HVD, 4, true, PendingWindowProc, kGrey, true},
+    {"PIPClass", HVD, 4, true, PipClassWndProc, kGrey, true},
     {"Form1Class", HVD, 16, false, PendingWindowProc, kWhite, true},
 };
 

@@ -129,6 +129,14 @@ int32_t StartUmlModeller(HWND, const char* filePath) {
     return 0;
 }
 
+INT_PTR StartFormDesigner(HWND, const char* formName) {
+    if (formName == nullptr || formName[0] == 0) return 0;
+    // The form name is one argument of its own: quotes or blanks in it cannot add arguments.
+    return StartProgram({ProgramFolder() + "Panelcraft Designer.exe", std::string(formName, strnlen(formName, MAX_PATH))})
+               ? 33  // above 32: started, as the shell reports it
+               : SE_ERR_FNF;
+}
+
 int32_t RunProgramWithArgs(int32_t firstKey, const char* text, int32_t secondKey) {
     std::vector<std::string> arguments{AttachmentPath(firstKey)};
     if (arguments.front().empty()) return 1;

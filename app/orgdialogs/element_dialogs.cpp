@@ -387,6 +387,7 @@ void RunElementDialog(HWND owner, const char* templateName, DLGPROC procedure, i
 }  // namespace
 
 void SetElementDialogFillers(const ElementDialogFillers& fillers) { ElementDialogs().fillers = fillers; }
+const ElementDialogFillers& InstalledElementDialogFillers() { return ElementDialogs().fillers; }
 
 ElementDialogSheets SetElementDialogSheets(const ElementDialogSheets& sheets) {
     return std::exchange(ElementDialogs().sheets, sheets);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- Preferences and the program's working values ----
 
@@ -274,6 +275,9 @@ void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId);
 int32_t DeleteAttachment(int32_t key);
 int32_t OpenDocumentFile(HWND owner, const char* path);
 int32_t StartUmlModeller(HWND owner, const char* filePath);
+// Starts "Panelcraft Designer.exe" of the program folder with the form name as its one argument;
+// an empty name starts nothing (0). Returns above 32 when started, as the shell does.
+INT_PTR StartFormDesigner(HWND owner, const char* formName);
 // Starts the program of the first attachment (table 44) with the second attachment's path (none for
 // key 0) and the text's arguments, each passed as its own argument: 0 started, 1 no program is
 // recorded, 2 it could not be started.
@@ -293,8 +297,13 @@ struct ElementDialogFillers {
                               int32_t integrationMode) = nullptr;
     void (*loadOrgUnitCombo)(HWND dialog, int32_t value, int32_t extras, int32_t controlId) = nullptr;
     void (*loadTable6ComboByKey)(HWND dialog, int32_t kind, int32_t controlId, int32_t extras) = nullptr;
+    // The user forms (attachments of kind 12, table 44) and the UML models (table 95), each behind a
+    // blank entry, keys in the item data.
+    void (*loadTable44Combo)(HWND dialog, int32_t controlId) = nullptr;
+    void (*loadTable95Combo)(HWND dialog, int32_t controlId) = nullptr;
 };
 void SetElementDialogFillers(const ElementDialogFillers& fillers);
+const ElementDialogFillers& InstalledElementDialogFillers();
 // The object-fields library's sheets that the Role dialog's button 1030 opens by design type (roles,
 // organisation units, functions and external entities, applications, partner roles), installed by
 // the frame, which holds the library's launchers. A sheet not installed is reported as not
@@ -367,3 +376,44 @@ INT_PTR ActivitySettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
 // Tests: frees the buffers and blocks and brings the working values back to their defaults.
 void ResetOrgServicesForTests();
 
+
+// ---- Companions of the partner-interface (PIP) dialog ----
+// The partner-role records (table 87, 96 bytes) a PIP carries between its two elements travel as a
+// count and a movable block; message 1147 to the "PIPClass" control asks for them with lParam the
+// address of such a pair, which the control fills (its return non-zero) or leaves as it is.
+struct PipPartnerRoles {
+    int32_t count = 0;
+    HGLOBAL block = 0;
+};
+constexpr UINT kPipPartnerRolesRequest = 1147;
+constexpr int32_t kPartnerRoleBytes = 96;
+// The values FillPipElementValues writes: the PIP record's key and the two elements with their
+// fields at 551 and 555.
+struct PipElementValues {
+    int32_t pip = 0;
+    int32_t source = 0, source551 = 0, source555 = 0;
+    int32_t target = 0, target551 = 0, target555 = 0;
+};
+// Holds tables 16 and 87 on index fields 0 and 1 for the PIP dialog: true, or false when one cannot
+// be held (the others are given back then).
+bool HoldPipTables();
+// Gives back the holds of HoldPipTables; the partner-role copy not taken by a control is freed.
+void ReleasePipTables();
+// The copy of the existing partner-role records that the next "PIPClass" control takes when it is
+// created (the control then owns and frees it).
+void SetPipPartnerRoleCopy(const PipPartnerRoles& copy);
+void SetPipElementValues(const PipElementValues& values);
+// Sets a partner-role record's elements (4, 13), its PIP key (42) and the elements' fields (50, 54,
+// 58, 62).
+void FillPipElementValues(uint8_t* record);
+// The notes of the partner interface the PIP record (table 16) names, in the notes dialog; 20 when it
+// names none; else 0.
+int32_t EditPipNotes(const uint8_t* pipRecord, HWND window);
+// The "PIPClass" control: it shows how many partner-role pairs the two elements have and answers
+// 1147 only as the tests script it.
+LRESULT PipClassWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Registers "PIPClass" unless a class of that name is registered.
+void RegisterPipClass(HINSTANCE instance);
+// Tests: from now on every "PIPClass" control answers 1147 with these records (answers true) or not
+// at all (answers false, as without a script).
+void ScriptPipClassAnswer(bool answers, const std::vector<std::vector<uint8_t>>& records);

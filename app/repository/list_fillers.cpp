@@ -630,6 +630,8 @@ void InstallObjectDialogFillers() {
     elements.loadResourceCombo = LoadResourceComboOrList;
     elements.loadOrgUnitCombo = LoadOrgUnitCombo;
     elements.loadTable6ComboByKey = LoadTable6ComboByKey;
+    elements.loadTable44Combo = LoadTable44Combo;
+    elements.loadTable95Combo = LoadTable95Combo;
     SetElementDialogFillers(elements);
     NotificationPageServices notification = CurrentNotificationPageServices();
     notification.loadEmployeeCombo = [](HWND page, int32_t controlId) { LoadEmployeeCombo(page, 0, 0, controlId); };

@@ -1,34 +1,379 @@
-// Opening a UML model: the model file must exist or be creatable; the model's content is not read.
+// Opening and reading UML model files. Models stay open per path until their last use ends.
 #include "outside/objvane/objvane.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
-int32_t& RefuseOpen() {
-    static int32_t refuse = 0;
-    return refuse;
+namespace f = objvane_field;
+
+constexpr const char* kModelHeader = "PROCYRA-UML 1";
+constexpr int32_t kRootCategory = 1;
+constexpr size_t kLargestModelFile = 4u << 20;
+
+struct UmlItem {
+    int32_t id = 0;
+    int32_t owner = 0;  // parent category, category, class or method
+    int32_t kind = 0;   // diagrams only
+    std::string name;
+    int32_t line = 0;   // where the file names it
+};
+
+struct UmlModel {
+    std::vector<UmlItem> categories, classes, methods, parameters, diagrams;
+    int32_t root = kRootCategory;
+    int32_t uses = 0;
+};
+
+struct ObjvaneState {
+    std::map<std::string, UmlModel> open;
+    int32_t refuse = 0;
+};
+ObjvaneState& Objvane() {
+    static ObjvaneState state;
+    return state;
 }
 
-const char* ModelPathOf(const ObjvaneModelRecord& record) {
-    return static_cast<const char*>(ResolveAddressToken(bytes::load_u32(record.bytes, kObjvaneModelPathField)));
+std::string PathOf(const ObjvaneModelRecord& q) {
+    const auto* path = static_cast<const char*>(ResolveAddressToken(bytes::load_u32(q.bytes, f::kPath)));
+    return path ? std::string(path, strnlen(path, 1024)) : std::string();
+}
+
+UmlModel* ModelOf(const ObjvaneModelRecord& q) {
+    auto& open = Objvane().open;
+    const auto it = open.find(PathOf(q));
+    return it == open.end() ? nullptr : &it->second;
+}
+
+const UmlItem* FindItem(const std::vector<UmlItem>& items, int32_t id) {
+    for (const UmlItem& item : items)
+        if (item.id == id) return &item;
+    return nullptr;
+}
+
+bool ParseNumber(const std::string& word, int32_t* value) {
+    if (word.empty() || word.size() > 9 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    *value = std::stoi(word);
+    return true;
+}
+
+// Splits off `count` words; the rest of the line (trimmed) is the name.
+bool SplitLine(const std::string& line, size_t count, std::vector<std::string>& words, std::string& rest) {
+    size_t at = 0;
+    words.clear();
+    for (size_t i = 0; i < count; ++i) {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string::npos) return false;
+        const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos) return false;
+    rest = line.substr(at);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
+    return !rest.empty();
+}
+
+// One model line into the model; false when it is not understood.
+bool ParseModelLine(const std::string& line, int32_t number, UmlModel& m) {
+    std::vector<std::string> words;
+    std::string name;
+    if (!SplitLine(line, 1, words, name)) return false;
+    const std::string tag = words[0];
+    const bool isDiagram = tag == "diagram";
+    if (!SplitLine(line, isDiagram ? 4 : 3, words, name)) return false;
+    UmlItem item;
+    item.name = name.substr(0, 35);
+    item.line = number;
+    if (!ParseNumber(words[1], &item.id) || item.id <= 0 || !ParseNumber(words[2], &item.owner)) return false;
+    if (isDiagram && (!ParseNumber(words[3], &item.kind) || item.kind < 1 || item.kind > 4)) return false;
+    std::vector<UmlItem>* into = tag == "category"    ? &m.categories
+                                 : tag == "class"     ? &m.classes
+                                 : tag == "method"    ? &m.methods
+                                 : tag == "parameter" ? &m.parameters
+                                 : isDiagram          ? &m.diagrams
+                                                      : nullptr;
+    if (!into || FindItem(*into, item.id)) return false;
+    into->push_back(item);
+    return true;
+}
+
+// Every owner named must exist and a category's parents must end at the root: 0, or the line of
+// the first element that breaks this.
+int32_t FirstUnownedLine(const UmlModel& m) {
+    int32_t first = 0;
+    const auto note = [&first](int32_t line) {
+        if (first == 0 || line < first) first = line;
+    };
+    for (const UmlItem& c : m.categories) {
+        int32_t at = c.owner, steps = 0;
+        while (at != 0 && steps++ <= static_cast<int32_t>(m.categories.size())) {
+            const UmlItem* parent = FindItem(m.categories, at);
+            if (!parent) break;
+            at = parent->owner;
+        }
+        if (at != 0) note(c.line);
+    }
+    const auto owned = [&note](const std::vector<UmlItem>& items, const std::vector<UmlItem>& owners) {
+        for (const UmlItem& i : items)
+            if (!FindItem(owners, i.owner)) note(i.line);
+    };
+    owned(m.classes, m.categories);
+    owned(m.methods, m.classes);
+    owned(m.parameters, m.methods);
+    owned(m.diagrams, m.categories);
+    return first;
+}
+
+// The file's text; false when it cannot be read.
+bool ReadModelText(const std::string& path, std::string& text) {
+    const HFILE file = _lopen(path.c_str(), OF_READ);
+    if (file == HFILE_ERROR) return false;
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const UINT got = _lread(file, buffer, sizeof buffer);
+        if (got == static_cast<UINT>(HFILE_ERROR)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        text.append(buffer, got);
+        if (text.size() > kLargestModelFile) {
+            ok = false;
+            break;
+        }
+    }
+    _lclose(file);
+    return ok;
+}
+
+// 0 when the text is a model; else the number of the line not understood (1 for a wrong header).
+int32_t ParseModelText(const std::string& text, UmlModel& m) {
+    m = UmlModel{};
+    size_t at = 0;
+    int32_t number = 0;
+    bool headerSeen = false;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!headerSeen) {
+            if (line != kModelHeader) return number;
+            headerSeen = true;
+            continue;
+        }
+        if (line.empty() || line[0] == '#') continue;
+        if (!ParseModelLine(line, number, m)) return number;
+    }
+    // A model that names no root of its own hangs under the root "Model".
+    const auto root = std::find_if(m.categories.begin(), m.categories.end(), [](const UmlItem& c) { return c.owner == 0; });
+    if (root != m.categories.end()) m.root = root->id;
+    else if (!FindItem(m.categories, kRootCategory)) m.categories.insert(m.categories.begin(), UmlItem{kRootCategory, 0, 0, "Model", 0});
+    return FirstUnownedLine(m);
+}
+
+HWND ComboOf(const ObjvaneModelRecord& q, unsigned field) {
+    const HWND window = bytes::load_u32(q.bytes, f::kWindow);
+    const int32_t id = bytes::load_i32(q.bytes, field);
+    return window && id ? GetDlgItem(window, id) : 0;
+}
+
+void AddComboItem(HWND combo, const std::string& name, int32_t value) {
+    const LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    if (at >= 0) SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), value);
+}
+
+void FillCombo(HWND combo, const std::vector<UmlItem>& items, int32_t owner, int32_t kind, bool blankFirst) {
+    if (!combo) return;
+    SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    if (blankFirst) AddComboItem(combo, "", 0);
+    for (const UmlItem& item : items)
+        if (item.owner == owner && (kind == 0 || item.kind == kind)) AddComboItem(combo, item.name, item.id);
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+int32_t SelectInCombo(const ObjvaneModelRecord& q, const UmlItem* item) {
+    HWND combo = ComboOf(q, f::kCombo);
+    if (!item || !combo) return 0;
+    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != item->id) continue;
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        return 1;
+    }
+    AddComboItem(combo, item->name, item->id);
+    const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item->name.c_str()));
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    return 1;
+}
+
+int32_t WriteText(const ObjvaneModelRecord& q, const std::string& text) {
+    auto* buffer = static_cast<char*>(ResolveAddressToken(bytes::load_u32(q.bytes, f::kText)));
+    if (!buffer) return 0;
+    const size_t n = std::min(text.size(), static_cast<size_t>(kObjvaneTextBytes - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return 1;
+}
+
+std::vector<const UmlItem*> ParametersOf(const UmlModel* m, int32_t method) {
+    std::vector<const UmlItem*> found;
+    if (!m || method == 0) return found;
+    for (const UmlItem& p : m->parameters)
+        if (p.owner == method) found.push_back(&p);
+    return found;
 }
 
 }  // namespace
 
 extern "C" int32_t OpenModel(ObjvaneModelRecord record) {
-    const char* path = ModelPathOf(record);
-    if (RefuseOpen() != 0 || path == nullptr || path[0] == 0) return 0;
-    if (const DWORD attributes = GetFileAttributesA(path); attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : 1;
-    const HFILE file = _lcreat(path, 0);
-    if (file == HFILE_ERROR) return 0;
-    _lclose(file);
+    const std::string path = PathOf(record);
+    if (Objvane().refuse != 0 || path.empty()) return 0;
+    auto& open = Objvane().open;
+    if (const auto it = open.find(path); it != open.end()) {
+        ++it->second.uses;
+        return it->second.root;
+    }
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const HFILE file = _lcreat(path.c_str(), 0);
+        if (file == HFILE_ERROR) return 0;
+        _lclose(file);
+    }
+    std::string text;
+    if (!ReadModelText(path, text)) {
+        MessageBoxA(bytes::load_u32(record.bytes, f::kWindow), ("The UML model \"" + path + "\" cannot be read.").c_str(), "Objvane",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    UmlModel model;
+    if (text.empty()) {
+        model.categories.push_back(UmlItem{kRootCategory, 0, 0, "Model"});
+    } else if (const int32_t bad = ParseModelText(text, model); bad != 0) {
+        const std::string message = "\"" + path + "\" is not a UML model: line " + std::to_string(bad) + " is not understood.";
+        MessageBoxA(bytes::load_u32(record.bytes, f::kWindow), message.c_str(), "Objvane", MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    model.uses = 1;
+    const int32_t root = model.root;
+    open[path] = std::move(model);
+    return root;
+}
+
+extern "C" int32_t CloseModel(ObjvaneModelRecord record) {
+    auto& open = Objvane().open;
+    if (const auto it = open.find(PathOf(record)); it != open.end() && --it->second.uses <= 0) open.erase(it);
     return 1;
 }
 
-extern "C" int32_t CloseModel(ObjvaneModelRecord) { return 1; }
+extern "C" void ListModelCatsClasses(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    const int32_t category = bytes::load_i32(record.bytes, f::kCategory);
+    static const std::vector<UmlItem> kNone;
+    FillCombo(ComboOf(record, f::kCombo), m ? m->categories : kNone, category, 0, false);
+    FillCombo(ComboOf(record, f::kSecondCombo), m ? m->classes : kNone, category, 0, false);
+}
 
-extern "C" void ObjvaneRefuseOpenForTests(int32_t refuse) { RefuseOpen() = refuse; }
+extern "C" void ListDiagrams(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    static const std::vector<UmlItem> kNone;
+    FillCombo(ComboOf(record, f::kCombo), m ? m->diagrams : kNone, bytes::load_i32(record.bytes, f::kCategory),
+              record.bytes[f::kDiagramKind], true);
+}
+
+extern "C" void ListClassMethods(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    static const std::vector<UmlItem> kNone;
+    FillCombo(ComboOf(record, f::kCombo), m ? m->methods : kNone, bytes::load_i32(record.bytes, f::kClass), 0, false);
+}
+
+extern "C" void ListMethodParams(ObjvaneModelRecord record) {
+    const HGLOBAL block = bytes::load_u32(record.bytes, f::kParamBlock);
+    auto* entries = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (!entries) return;
+    const size_t room = GlobalSize(block) / kObjvaneParamEntryBytes;
+    const auto params = ParametersOf(ModelOf(record), bytes::load_i32(record.bytes, f::kMethod));
+    std::memset(entries, 0, room * kObjvaneParamEntryBytes);
+    for (size_t i = 0; i < params.size() && i < room; ++i) {
+        bytes::store_i32(entries, i * kObjvaneParamEntryBytes, params[i]->id);
+        bytes::store_text(entries, i * kObjvaneParamEntryBytes + 4, kObjvaneParamEntryBytes - 4, params[i]->name);
+    }
+    GlobalUnlock(block);
+}
+
+extern "C" int32_t GetMethodParamCount(ObjvaneModelRecord record) {
+    return static_cast<int32_t>(ParametersOf(ModelOf(record), bytes::load_i32(record.bytes, f::kMethod)).size());
+}
+
+extern "C" int32_t GetParamCount(ObjvaneModelRecord record) { return GetMethodParamCount(record); }
+
+extern "C" int32_t GetClassParent(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    const UmlItem* c = m ? FindItem(m->classes, bytes::load_i32(record.bytes, f::kClass)) : nullptr;
+    return c ? c->owner : 0;
+}
+
+extern "C" int32_t GetCatParent(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    const UmlItem* c = m ? FindItem(m->categories, bytes::load_i32(record.bytes, f::kCategory)) : nullptr;
+    if (!c) return 0;
+    return c->owner == 0 ? c->id : c->owner;
+}
+
+extern "C" int32_t GetCatDescFull(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    const UmlItem* c = m ? FindItem(m->categories, bytes::load_i32(record.bytes, f::kCategory)) : nullptr;
+    if (!c) return 0;
+    std::string path = c->name;
+    for (size_t steps = 0; c->owner != 0 && steps < m->categories.size(); ++steps) {
+        c = FindItem(m->categories, c->owner);
+        if (!c) break;
+        path = c->name + "::" + path;
+    }
+    return WriteText(record, path);
+}
+
+extern "C" int32_t GetParamDesc(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    const UmlItem* p = m ? FindItem(m->parameters, bytes::load_i32(record.bytes, f::kParameter)) : nullptr;
+    return p ? WriteText(record, p->name) : 0;
+}
+
+extern "C" int32_t GetClassDesc(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    const UmlItem* c = m ? FindItem(m->classes, bytes::load_i32(record.bytes, f::kClass)) : nullptr;
+    if (c) WriteText(record, c->name);
+    return SelectInCombo(record, c);
+}
+
+extern "C" int32_t GetMethodDesc(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    return SelectInCombo(record, m ? FindItem(m->methods, bytes::load_i32(record.bytes, f::kMethod)) : nullptr);
+}
+
+extern "C" int32_t GetDiagDesc(ObjvaneModelRecord record) {
+    const UmlModel* m = ModelOf(record);
+    const UmlItem* d = m ? FindItem(m->diagrams, bytes::load_i32(record.bytes, f::kDiagram)) : nullptr;
+    return SelectInCombo(record, d && d->kind == record.bytes[f::kDiagramKind] ? d : nullptr);
+}
+
+extern "C" void ObjvaneRefuseOpenForTests(int32_t refuse) { Objvane().refuse = refuse; }

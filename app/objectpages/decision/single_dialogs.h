@@ -76,3 +76,12 @@ void RegisterGroupNodeTemplates(HINSTANCE instance);
 void RegisterMultiInstanceTemplate(HINSTANCE instance);
 void RegisterExternalTemplates(HINSTANCE instance);
 const SingleDialogFillers& InstalledSingleDialogFillers();
+
+// ---- Partner interfaces ----
+
+// Runs "PIP" for the PIP shape (kind 17) at the working data's element index, whose phi-use key is
+// in `*objectId` (0 for a new shape); when stored the key comes back and the diagram window is marked
+// changed. A partner process open in the program refuses with message 1056. 0.
+int32_t OpenPipDialog(HWND owner, int32_t* objectId, int32_t kind);
+INT_PTR PipDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterPipDialogTemplate(HINSTANCE instance);

@@ -19,6 +19,7 @@
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/element_details_page.h"
 #include "app/objectpages/task/field_mapping_page.h"
+#include "app/objectpages/task/method_binding_page.h"
 #include "app/objectpages/task/page_grid.h"
 #include "app/objectpages/task/task_classification_page.h"
 #include "app/objectpages/task/object_notes_pages.h"
@@ -952,7 +953,8 @@ static void RegisterProcessPages() {
                                   {"TABPATPROCTIME", ProcessSettingsPageDlgProc, RegisterWorkflowSettingsTemplates},
                                   {"TABPATACT", ActivitySettingsPageDlgProc, RegisterWorkflowSettingsTemplates},
                                   {"TABPATFIELDTREE", ProcessStructuresPageDlgProc, RegisterProcessStructuresTemplate,
-                                   PrepareProcessStructuresPage}};
+                                   PrepareProcessStructuresPage},
+                                  {"TASKATTRIBUTE2", TaskAttribute2DlgProc, RegisterMethodBindingTemplate, PrepareMethodBindingPage}};
     for (const TaskPage& page : taskPages) {
         if (HostState().registry.find(page.name) != HostState().registry.end()) continue;
         page.registerTemplate(GetModuleHandle(nullptr));

@@ -2,6 +2,7 @@
 #include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/message_boxes.h"
+#include "app/objectpages/decision/single_dialogs.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
@@ -28,10 +29,7 @@ void RegisterPhiPages(HINSTANCE instance) {
 }
 
 int32_t OpenPhiObjectDialog(HWND parent, int32_t mode, int32_t* objectId, int32_t kind) {
-    if (kind == 17) {
-        ShowNotAvailable(parent, "The PIP dialog");
-        return 0;
-    }
+    if (kind == 17) return OpenPipDialog(parent, objectId, kind);
     if (mode != 1) return 0;
     ObjectDialogData& d = ObjectDialogWorkingData();
     std::memset(d.phiUse, 0, sizeof(d.phiUse));

@@ -71,6 +71,8 @@ struct ProcessPageSheets {
     int32_t (*showInterfacePoolDialog)(HWND owner, int32_t a) = nullptr;
     // The event filter dialog over two notes blocks (handles), as the activity settings page uses it.
     int32_t (*showEventNotesDialog)(HWND owner, void* firstNotes, void* secondNotes, int32_t a) = nullptr;
+    // The fields library's UML model list (a = 1) or user-form dialog (a = 0).
+    int32_t (*showModelOrFormDialog)(HWND owner, int32_t a) = nullptr;
 };
 ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);
 // The sheets installed now (a sheet left out is null).

@@ -913,6 +913,8 @@ bool OnTaskCommand(HWND page, int id, int code) {
 
 }  // namespace task_general_impl
 
+int32_t ApplyApplicationContainers(int32_t application) { return task_general_impl::TakeApplicationContainers(application); }
+
 void ShowCollaborationAndVerb(HWND page, int32_t application) {
     using namespace task_general_impl;
     SelectKeyIn(page, kTgApplicationCombo, application);
