@@ -27,7 +27,7 @@ public:
     TabBar(HWND hwnd, QWidget* parent) : QTabBar(parent), hwnd_(hwnd) {
         setDrawBase(false);
         setExpanding(false);
-        setUsesScrollButtons(false);
+        setUsesScrollButtons(true);  // a row of more tabs than fit scrolls, as the native control does
     }
 
 protected:

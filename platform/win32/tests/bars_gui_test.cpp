@@ -103,6 +103,36 @@ TEST_F(NativeBars, TabBarShowsTheTabsAndClicksAskTheParent) {
     DeleteObject(picture);
 }
 
+// More tabs than the row holds: arrows scroll the row without changing the selection, and a tab
+// scrolled into view can be clicked.
+TEST_F(NativeBars, TabRowLongerThanTheControlScrollsWithArrows) {
+    HWND t = make(WC_TABCONTROLA, 0, 110, 5, 5, 160, 120);
+    for (const char* text : {"General", "Details", "Classification", "Resources", "Staff", "Settings"}) {
+        TCITEMA item;
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(text);
+        SendMessageA(t, TCM_INSERTITEMA, 9, reinterpret_cast<LPARAM>(&item));
+    }
+    Pump();
+    auto* bar = win32::NativeControlWidget(t)->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_FALSE(bar->rect().contains(bar->tabRect(5))) << "the last tab starts out of view";
+    QToolButton* right = nullptr;
+    for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+        if (arrow->isVisible() && (right == nullptr || arrow->x() > right->x())) right = arrow;
+    ASSERT_NE(right, nullptr) << "no scroll arrows on an overfull row";
+    for (int i = 0; i < 6; ++i) right->click();
+    Pump();
+    EXPECT_TRUE(notes_.empty()) << "scrolling is not a selection";
+    EXPECT_EQ(SendMessageA(t, TCM_GETCURSEL, 0, 0), 0);
+    const QRect last = bar->tabRect(5);
+    ASSERT_TRUE(bar->rect().contains(last.center())) << "the arrows bring the last tab into view";
+    Click(bar, last.center());
+    EXPECT_EQ(notes_, (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+    EXPECT_EQ(SendMessageA(t, TCM_GETCURSEL, 0, 0), 5);
+    DestroyWindow(t);
+}
+
 TEST_F(NativeBars, ProgressAndTrackBarsFollowTheControls) {
     HWND p = make(PROGRESS_CLASSA, 0, 5000, 5, 5, 200, 20);
     auto* progress = widget<QProgressBar>(p);
