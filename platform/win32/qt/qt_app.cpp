@@ -2,11 +2,13 @@
 // and in the other qt_*.cpp files; nothing outside the platform layer sees it.
 #include "platform/win32/app.h"
 
+#include "platform/win32/gdi.h"
 #include "qt/qt_internal.h"
 #include "user/gui_hooks.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QPalette>
 #include <QTimer>
 
 #include <cstdlib>
@@ -75,6 +77,17 @@ QtState& qtState() {
     return s;
 }
 
+// Dialogs are painted in the button face colour; the style's own disabled text is nearly that
+// colour, so disabled captions and labels would vanish. They take the system's grey text instead.
+void useSystemDisabledText() {
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    const QColor text(GetRValue(grey), GetGValue(grey), GetBValue(grey));
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, text);
+    QApplication::setPalette(palette);
+}
+
 bool displayAvailable() {
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
@@ -99,6 +112,7 @@ BOOL PlatformStartup(int& argc, char** argv) {
     static bool registered = false;
     if (!registered) registered = std::atexit([] { PlatformShutdown(); }) == 0;
     QApplication::setQuitOnLastWindowClosed(false);
+    useSystemDisabledText();
     win32::SetEventPump(&s.pump);
     win32::InstallQtPresentation();
     return TRUE;

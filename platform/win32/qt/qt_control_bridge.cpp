@@ -55,8 +55,10 @@ void applyColors(HWND hwnd, QWidget* widget, UINT message) {
     if (solid) {
         for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
             palette.setColor(role, toQColor(lb.lbColor));
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(role, toQColor(text));
+        // A disabled control keeps the grey text whatever colour its parent gives.
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(group, role, toQColor(text));
     }
     if (palette != widget->palette()) widget->setPalette(palette);
     widget->setAutoFillBackground(solid);

@@ -123,6 +123,41 @@ TEST_F(NativeControls, CheckBoxFollowsTheControlAndClicksGoThroughIt) {
     EXPECT_FALSE(box->isEnabled());
 }
 
+// On the button face of a dialog a disabled caption or label is drawn in the system's grey text
+// (128, 128, 128), not in the style's near-face grey that made it disappear, whether the parent
+// answers the colour messages with its colours or, as the pages do, with 0.
+TEST_F(NativeControls, DisabledCaptionsAndLabelsUseTheGreyTextColour) {
+    const struct {
+        const char* cls;
+        DWORD style;
+        int id;
+    } cases[] = {
+        {"Button", BS_AUTOCHECKBOX, 120},
+        {"Button", BS_AUTORADIOBUTTON, 121},
+        {"Static", SS_LEFT, 122},
+        {"Button", BS_PUSHBUTTON, 123},
+    };
+    for (const bool parentColours : {true, false}) {
+        rec().handler = [parentColours](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+            const bool colour = message == WM_CTLCOLORBTN || message == WM_CTLCOLORSTATIC;
+            return colour && !parentColours ? 0 : -2;
+        };
+        for (const auto& c : cases) {
+            HWND control = make(c.cls, "Staff", c.style, c.id);
+            EnableWindow(control, FALSE);
+            Pump();
+            QWidget* w = win32::NativeControlWidget(control);
+            ASSERT_NE(w, nullptr) << c.id;
+            ASSERT_FALSE(w->isEnabled()) << c.id;
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+                EXPECT_EQ(w->palette().color(QPalette::Disabled, role), QColor(128, 128, 128))
+                    << c.id << " role " << role << (parentColours ? " with" : " without") << " parent colours";
+            DestroyWindow(control);
+        }
+    }
+    rec().handler = nullptr;
+}
+
 TEST_F(NativeControls, PushButtonsAndGroupBoxes) {
     HWND ok = make("Button", "OK", BS_DEFPUSHBUTTON, IDOK);
     auto* push = widget<QPushButton>(ok);
