@@ -81,7 +81,7 @@ INT_PTR ProcedureSelectionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             for (LRESULT i = 0; i < got; ++i) {
                 const LRESULT data = SendDlgItemMessageA(dialog, kProcedureSelectionList, LB_GETITEMDATA,
                                                          static_cast<WPARAM>(items[static_cast<size_t>(i)]), 0);
-                s.chosen.push_back(static_cast<int32_t>(data & 0xFFFF));
+                s.chosen.push_back(static_cast<int32_t>(data));  // the whole key: keys pass 65535
             }
             EndDialog(dialog, IDOK);
             return TRUE;

@@ -487,11 +487,12 @@ TEST_F(ProcedureReportTest, WriteProcedureReportFor_AsksForTheFileAndWritesThePr
 }
 
 // The command over the current process reports its procedure; a process without one asks for no
-// file. Without a process, the procedures chosen in PROCEDSEL share one document.
+// file. Without a process, the procedures chosen in PROCEDSEL share one document; a chosen key above
+// 65535 is reported whole.
 TEST_F(ProcedureReportTest, ProcedureReportCommand_ProcessOrChosenProcedures) {
     addProcedure(5, "Alpha", "5");
     addProcedure(6, "Beta", "6");
-    addProcedure(7, "Gamma", "7");
+    addProcedure(70007, "Gamma", "7");
     addProcedure(8, "Rule", "8", 1);
     openProcess();
     EXPECT_EQ(ProcedureReportCommand(0, processId_), 0);
@@ -521,6 +522,7 @@ TEST_F(ProcedureReportTest, ProcedureReportCommand_ProcessOrChosenProcedures) {
     rtf = readFile(orgFile("three.rtf"));
     EXPECT_EQ(count(rtf, "{\\i \\page}"), 2u);
     EXPECT_LT(rtf.find(Escaped("5 - Alpha")), rtf.find(Escaped("6 - Beta")));
+    ASSERT_NE(rtf.find(Escaped("7 - Gamma")), std::string::npos);
     EXPECT_LT(rtf.find(Escaped("6 - Beta")), rtf.find(Escaped("7 - Gamma")));
 }
 
