@@ -7,6 +7,7 @@
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
+#include "app/base/page_answer.h"
 #include "app/store/padded_texts.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -37,10 +38,6 @@ const win32::ResetRegistration kResetActivitySettingsPages([] { ActivitySettings
 const ActivitySettingsPageServices& AsServices() { return ActivitySettingsPages().services; }
 uint8_t* AsElement() { return AsServices().elementRecord ? AsServices().elementRecord() : nullptr; }
 uint8_t* AsSettings() { return AsServices().settingsRecord ? AsServices().settingsRecord() : nullptr; }
-
-void AsReply(LPARAM lParam, int32_t value) {
-    if (lParam) *reinterpret_cast<int32_t*>(lParam) = value;
-}
 
 void AsUpdateGroups(HWND page) {
     const ActivitySettingsPageServices& s = AsServices();
@@ -178,15 +175,15 @@ INT_PTR ActivitySettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
         if (HIWORD(wParam) == BN_CLICKED) AsUpdateGroups(page);
         return FALSE;
     }
-    case 1174: AsReply(lParam, AsValidate(page) != 0 ? 1 : 0); return TRUE;
-    case 1175: AsReply(lParam, 0); return TRUE;
+    case 1174: AnswerPageHost(lParam, AsValidate(page) != 0 ? 1 : 0); return TRUE;
+    case 1175: AnswerPageHost(lParam, 0); return TRUE;
     case 1176:
         if (s.freeEventNotes) s.freeEventNotes();
-        AsReply(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case 1177:
         AsShow(page);
-        AsReply(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

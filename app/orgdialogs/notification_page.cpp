@@ -7,6 +7,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/item_names.h"
 #include "app/store/padded_texts.h"
@@ -285,10 +286,6 @@ void ShowOwnerTexts(HWND page) {
     SetDlgItemTextA(page, 1012, TrimmedText(std::string(reinterpret_cast<const char*>(e + 277), 3)).c_str());
 }
 
-void SetOutFlag(LPARAM lParam, int32_t value) {
-    if (lParam) *reinterpret_cast<int32_t*>(lParam) = value;
-}
-
 const DialogItem kNotifyItems[] = {
     {.id = 1005, .kind = "Static", .cx = 160, .cy = 10},
     {.id = 1014, .kind = "Static", .cx = 60, .cy = 10},
@@ -353,17 +350,17 @@ INT_PTR NotificationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
     case 1174: {
         const int32_t code = ReadNotificationSettings(page);
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
-        SetOutFlag(lParam, code);
+        AnswerPageHost(lParam, code);
         return TRUE;
     }
     case 1175:
-    case 1176: SetOutFlag(lParam, 0); return TRUE;
+    case 1176: AnswerPageHost(lParam, 0); return TRUE;
     case 1177:
         ShowOwnerTexts(page);
         ShowNotificationSettings(page);
         RefreshNotificationCombos(page);
         EnableNotificationControls(page);
-        SetOutFlag(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);

@@ -5,6 +5,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_check.h"
 #include "app/base/typed_value_text.h"
 #include "app/diagram/diagram_services.h"
@@ -724,10 +725,6 @@ void ChangeStructure(HWND page) {
     RepaintPageGrid(s.grid);
 }
 
-void AnswerDataMapping(LPARAM lParam, int refuse) {
-    if (lParam != 0) *reinterpret_cast<int*>(lParam) = refuse;
-}
-
 // ---- Templates ----
 
 const DialogItem kTaskMappingItems[] = {
@@ -899,7 +896,7 @@ INT_PTR DataMappingPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         int32_t row = 0, column = 0;
         PageGridMoveTarget(wParam, &row, &column);
         ShowCurrentCell(row, column);
-        AnswerDataMapping(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     }
     case kFieldChosen:
@@ -915,7 +912,7 @@ INT_PTR DataMappingPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         return TRUE;
     case opm::PageRefresh:
         FillDataMappingPage(page);
-        AnswerDataMapping(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageEnterCheck:
         if (s.kind == kElementPage) {
@@ -923,24 +920,24 @@ INT_PTR DataMappingPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
             ShowStructureNames(page);
         }
         return TRUE;
-    case opm::PageValidate: AnswerDataMapping(lParam, CheckDataMappingPage(page) != 0 ? 1 : 0); return TRUE;
+    case opm::PageValidate: AnswerPageHost(lParam, CheckDataMappingPage(page) != 0 ? 1 : 0); return TRUE;
     case opm::PageSave: {
         if (!s.shown) {
             DropCache();
-            AnswerDataMapping(lParam, 0);
+            AnswerPageHost(lParam, 0);
             return TRUE;
         }
         int32_t status = 0;
         if (s.cacheExists) status = SaveDataMappings(page);
         if (status != 0) {
             ShowCatalogError(GetParent(page), 0, status);
-            AnswerDataMapping(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         SetDialogChanged(CurrentDiagramWindow());
         DropCache();
         PutRows({});
-        AnswerDataMapping(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     }
     case opm::PageClosing:
@@ -950,7 +947,7 @@ INT_PTR DataMappingPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
         DropCache();
         PutRows({});
         s.page = 0;
-        AnswerDataMapping(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

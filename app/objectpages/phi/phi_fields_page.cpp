@@ -7,6 +7,7 @@
 #include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/page_answer.h"
 #include "app/documents/long_texts.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
@@ -302,10 +303,6 @@ void DefinePfColumns() {
     for (int32_t row = 0; row < kPfRows; ++row) ClearPfRow(row);
 }
 
-void AnswerPf(LPARAM lParam, int refuse) {
-    if (lParam != 0) *reinterpret_cast<int*>(lParam) = refuse;
-}
-
 // The head of each template: the use's name, reference number and abbreviation.
 std::vector<DialogItem> PfTemplate(const char* kindLabel) {
     return {
@@ -383,7 +380,7 @@ INT_PTR PhiFieldsDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
             TakeCondition();
             ShowCondition(row);
         }
-        AnswerPf(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     }
     case opm::PageActivated:
@@ -393,22 +390,22 @@ INT_PTR PhiFieldsDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     case opm::PageValidate: {
         const int32_t code = CheckPfRows();
         if (code > 0) ShowCatalogError(GetParent(page), code, 0);
-        AnswerPf(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StorePfConditions();
         if (status != 0) ShowCatalogError(GetParent(page), 0, status);
-        AnswerPf(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
         ReleasePageGrid(s.grid);
         s.texts.clear();
         s.page = 0;
-        AnswerPf(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
-    case opm::PageRefresh: AnswerPf(lParam, 0); return TRUE;
+    case opm::PageRefresh: AnswerPageHost(lParam, 0); return TRUE;
     default: return FALSE;
     }
 }

@@ -9,6 +9,7 @@
 #include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/page_answer.h"
 #include "app/documents/long_texts.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/named_record_checks.h"
@@ -910,10 +911,6 @@ void PaintPhiGeneral(HWND page) {
     EndPaint(page, &ps);
 }
 
-void AnswerPhiProtocol(LPARAM lParam, int refuse) {
-    if (lParam != 0) *reinterpret_cast<int*>(lParam) = refuse;
-}
-
 }  // namespace phi_general_impl
 
 // ---- Shared routines ----
@@ -1018,21 +1015,21 @@ INT_PTR PhiDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         s.lastResult = result;
         if (result == kDeclined || result == kCopiesDeclined) s.question = -1;
         else if (result != 0 && result != kIdentityUnchanged && result != kAlreadyShown) ShowCatalogError(Host(page), result, 0);
-        AnswerPhiProtocol(lParam, result != 0 && result != kIdentityUnchanged ? 1 : 0);
+        AnswerPageHost(lParam, result != 0 && result != kIdentityUnchanged ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = SavePhiUse(page);
         if (status != 0) ShowCatalogError(Host(page), 0, status);
-        AnswerPhiProtocol(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageRefresh:
         if (s.lastResult != kIdentityUnchanged && lParam != 0) {
             ShowCatalogError(Host(page), 358, 0);
-            AnswerPhiProtocol(lParam, 1);
+            AnswerPageHost(lParam, 1);
         } else {
-            AnswerPhiProtocol(lParam, 0);
+            AnswerPageHost(lParam, 0);
         }
         return TRUE;
     case opm::PageClosing:
@@ -1040,7 +1037,7 @@ INT_PTR PhiDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         ReleaseRepoTable(s.phiLock, kPhiTable, 1);
         ReleaseRepoTable(s.useLock, kUseTable, 1);
         s.phiLock = s.useLock = repo_lock::Failed;
-        AnswerPhiProtocol(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

@@ -5,6 +5,7 @@
 #include "app/objectpages/phi/phi_pages.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/page_answer.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/named_record_checks.h"
 #include "app/objectpages/host/object_dialog_host.h"
@@ -148,10 +149,6 @@ int32_t SaveState() {
     return 0;
 }
 
-void AnswerStateProtocol(LPARAM lParam, int refuse) {
-    if (lParam != 0) *reinterpret_cast<int*>(lParam) = refuse;
-}
-
 constexpr DWORD kStateCombo = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
 
 const DialogItem kPhiStateItems[] = {
@@ -191,15 +188,15 @@ INT_PTR PhiStateDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case opm::PageValidate:
         ValidateState(page);
-        AnswerStateProtocol(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageSave: {
         const int32_t status = SaveState();
         if (status != 0) ShowCatalogError(GetParent(page), 0, status);
-        AnswerStateProtocol(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
-    case opm::PageClosing: AnswerStateProtocol(lParam, 0); return TRUE;
+    case opm::PageClosing: AnswerPageHost(lParam, 0); return TRUE;
     default: return FALSE;
     }
 }

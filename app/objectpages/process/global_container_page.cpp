@@ -8,6 +8,7 @@
 #include "app/base/drawn_resources.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_check.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/process_files.h"
@@ -976,10 +977,6 @@ void OnGcDoubleClick(HWND page) {
     ShowGcBox(page, AddMemberToSelectedContainerIndex(page, dataField));
 }
 
-void ReplyGc(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 bool OnGcCommand(HWND page, int id, int code) {
     if (code == BN_CLICKED) UpdateGcEnabling(page);
     switch (id) {
@@ -1113,12 +1110,12 @@ INT_PTR GlobalContainerDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
     }
     case opm::PageValidate: {
         if (!EndPageGridEdit(GcState().grid)) {
-            ReplyGc(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         const int32_t failed = ValidateGcPage(page);
         if (failed != 0 && failed != kGcAlreadyReported) ShowCatalogError(GetParent(page), failed, 0);
-        ReplyGc(lParam, failed != 0 ? 1 : 0);
+        AnswerPageHost(lParam, failed != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
@@ -1127,23 +1124,23 @@ INT_PTR GlobalContainerDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lP
                                strnlen(reinterpret_cast<const char*>(r + kGcTableNameAt), kGcTableNameBytes));
         if (!GcIsBlock() && GcTableNameUsedElsewhere(name)) {
             ShowCatalogError(GetParent(page), kGcNameUsed, 0);
-            ReplyGc(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         const int32_t status = SaveGcPage();
         if (status != 0) ShowCatalogError(GetParent(page), 0, status);
         else SetViewChangesPending(true);
-        ReplyGc(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
         ReleasePageGrid(GcState().grid);
         FreeGcImageLists(page);
         GcState() = GlobalContainerPageState{};
-        ReplyGc(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
-    case opm::PageActivated: OnGcActivated(page); ReplyGc(lParam, 0); return TRUE;
-    case 1579: ReplyGc(lParam, 0); return TRUE;
+    case opm::PageActivated: OnGcActivated(page); AnswerPageHost(lParam, 0); return TRUE;
+    case 1579: AnswerPageHost(lParam, 0); return TRUE;
     default: return FALSE;
     }
 }

@@ -8,6 +8,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_operations.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/organisation_files.h"
@@ -299,10 +300,6 @@ int32_t ReadPercentField(HWND page, int id, bool wholePrefixFirst, float* value)
     return 0;
 }
 
-void AnswerCostPage(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 }  // namespace process_cost_page_impl
 
 uint8_t* CostItemRows() { return process_cost_page_impl::CostPage().rows; }
@@ -475,24 +472,24 @@ INT_PTR TabPatCostDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case opm::PageValidate: {
         if (!EndPageGridEdit(CostPage().grid)) {
-            AnswerCostPage(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         int32_t code = CommitCostItemRows();
         if (code == 0) code = ReadCostPageFields(page);
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
-        AnswerCostPage(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StoreCostItems();
         ShowPageWriteFailure(GetParent(page), status);
-        AnswerCostPage(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
         ReleasePageGrid(CostPage().grid);
-        AnswerCostPage(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

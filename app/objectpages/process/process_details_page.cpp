@@ -9,6 +9,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
@@ -257,10 +258,6 @@ int32_t DropProcedureLinks() {
     return 0;
 }
 
-void AnswerDetailsPage(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 }  // namespace process_details_page_impl
 
 uint8_t* RoleUsageRows() { return process_details_page_impl::DetailsPage().rows; }
@@ -355,7 +352,7 @@ INT_PTR TabPatDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
             if (role != 0 && !ProcessAssignsRole(role)) code = 1121;
         }
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
-        AnswerDetailsPage(lParam, cellRefused || code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, cellRefused || code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageActivated: ShowProcessKindLabels(page); return TRUE;
@@ -363,19 +360,19 @@ INT_PTR TabPatDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         int32_t argument = 0;
         const int32_t code = ValidateDetailsPage(page, &argument);
         if (code > 0) ShowCatalogError(GetParent(page), code, argument);
-        AnswerDetailsPage(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         int32_t status = StoreRoleUsageRecords();
         if (status == 0 && DetailsRecord()[kDpRecMultiProcedure] == 0) status = DropProcedureLinks();
         ShowPageWriteFailure(GetParent(page), status);
-        AnswerDetailsPage(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
         ReleasePageGrid(DetailsPage().grid);
-        AnswerDetailsPage(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

@@ -15,6 +15,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/expression_services.h"
 #include "app/calc/expressions/expression_editor.h"
@@ -188,9 +189,6 @@ std::string Padded(const std::string& name) {
 int32_t FocusFail(HWND page, int id, int32_t code) {
     if (HWND control = Item(page, id)) SetFocus(control);
     return code;
-}
-void AnswerProtocol(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
 }
 std::string StringResource(UINT id) {
     char text[256] = {};
@@ -1128,7 +1126,7 @@ INT_PTR ProcessDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         if (Mode() != 6) {
             if (const int32_t priority = ReadPriorityControls(page, Element())) {
                 ShowCatalogError(GetParent(page), priority, 0);
-                AnswerProtocol(lParam, 1);
+                AnswerPageHost(lParam, 1);
                 return TRUE;
             }
         }
@@ -1136,13 +1134,13 @@ INT_PTR ProcessDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         s.lastResult = result;
         if (result == kDeclined) s.question = -1;
         else if (result != 0 && result != kRulesReported && result != kAlreadyReported) ShowCatalogError(GetParent(page), result, 0);
-        AnswerProtocol(lParam, result != 0 ? 1 : 0);
+        AnswerPageHost(lParam, result != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StoreProcessElementPage(page);
         if (status != 0 && status != 10 && status != 23) ShowCatalogError(GetParent(page), 0, status);
-        AnswerProtocol(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
@@ -1150,7 +1148,7 @@ INT_PTR ProcessDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         FreeElementNotes();
         // Cancel, or a refused save: a process the dialog made and did not save goes.
         DiscardCreatedProcess();
-        AnswerProtocol(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageBroadcast: FillWorkflowName(page, false); return TRUE;
     default: return FALSE;
@@ -1183,7 +1181,7 @@ INT_PTR ProcessExpDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         e[kElStartExecution] = IsChecked(page, kStartManual) ? 0 : 1;
         e[kElWaitFor] = IsChecked(page, kOneInput) ? 1 : 2;
         e[kElEndExecution] = ShownControl(page, kEndManual) && IsChecked(page, kEndManual) ? 0 : 1;
-        AnswerProtocol(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     }
     case opm::PageActivated: {

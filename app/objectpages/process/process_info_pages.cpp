@@ -16,6 +16,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/process_calculation.h"
 #include "app/documents/process_files.h"
@@ -459,11 +460,6 @@ void FillWorkflowNameFromName(HWND page, bool overwrite) {
     if (!Item(page, kWorkflowName)) return;
     if (!overwrite && !ItemText(page, kWorkflowName, kWorkflowNameWidth).empty()) return;
     SetItemText(page, kWorkflowName, WorkflowNameFrom(ItemText(page, kName, 300), ""));
-}
-
-// Page-protocol replies go through the int that lParam points to.
-void Reply(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
 }
 
 void OnInitDialog(HWND page) {
@@ -930,7 +926,7 @@ INT_PTR TabPatInfoDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     case opm::PageValidate: {
         const int32_t failed = ValidateProcessInfoPage(page);
         if (failed != 0 && failed != kAlreadyReported) ShowCatalogError(GetParent(page), failed, 0);
-        Reply(lParam, failed != 0 ? 1 : 0);
+        AnswerPageHost(lParam, failed != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
@@ -939,11 +935,11 @@ INT_PTR TabPatInfoDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         const int32_t status = StoreProcessPages();
         if (status != 0) ShowCatalogError(GetParent(page), 0, status);
         else InfoPages().saved = true;
-        Reply(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
-    case opm::PageClosing: OnClosing(page); Reply(lParam, 0); return TRUE;
-    case opm::PageRefresh: OnFirstRefresh(page); Reply(lParam, 0); return TRUE;
+    case opm::PageClosing: OnClosing(page); AnswerPageHost(lParam, 0); return TRUE;
+    case opm::PageRefresh: OnFirstRefresh(page); AnswerPageHost(lParam, 0); return TRUE;
     default: return FALSE;
     }
 }

@@ -3,6 +3,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_check.h"
 #include "app/base/typed_value_text.h"
 #include "app/diagram/diagram_services.h"
@@ -529,10 +530,6 @@ void FillStructuresPage(HWND page) {
     s.shown = false;
 }
 
-void ReplyToHost(LPARAM lParam, int refuse) {
-    if (lParam != 0) *reinterpret_cast<int*>(lParam) = refuse;
-}
-
 const DialogItem kStructuresItems[] = {
     {IDC_STATIC, "Static", "Name", 0, 7, 6, 24, 10},
     {kSpName, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 32, 4, 150, 12},
@@ -644,7 +641,7 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
         int32_t row = 0, column = 0;
         PageGridMoveTarget(wParam, &row, &column);
         ShowStructuresCell(row, column);
-        ReplyToHost(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     }
     case kSpFieldChosen:
@@ -656,11 +653,11 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
         ShowStructureTree(PageGridCurrentColumn(s.grid));
         RepaintPageGrid(s.grid);
         s.shown = true;
-        ReplyToHost(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageValidate: {
         if (!EndPageGridEdit(s.grid)) {
-            ReplyToHost(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         WorkingProcess()[kSpRecordExportType] = CheckedExportType(page);
@@ -672,23 +669,23 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
         const int32_t code = ValidateInitialValueRows(ProcessStructuresPageRows());
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
         else RestoreStructuresPageDates();
-        ReplyToHost(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         if (!s.shown) {
-            ReplyToHost(lParam, 0);
+            AnswerPageHost(lParam, 0);
             return TRUE;
         }
         s.exportType = WorkingProcess()[kSpRecordExportType];
         const int32_t status = SaveInitialValueRows(ProcessStructuresPageRows());
         if (status != 0) {
             ShowCatalogError(GetParent(page), 0, status);
-            ReplyToHost(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         SetViewChangesPending(true);
-        ReplyToHost(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     }
     case opm::PageClosing:
@@ -699,7 +696,7 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
         ReleaseStructuresTables();
         PutPageRows({});
         s.page = 0;
-        ReplyToHost(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

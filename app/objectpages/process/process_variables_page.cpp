@@ -9,6 +9,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_check.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/process_slots.h"
@@ -324,10 +325,6 @@ int32_t SavePvRows() {
     return 0;
 }
 
-void ReplyPv(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 bool OnPvCommand(HWND page, int id, int code) {
     auto& s = PvState();
     if (code == BN_CLICKED) UpdateProcessApplicationEnabling(page);
@@ -444,12 +441,12 @@ INT_PTR ProcessVariablesDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND: return OnPvCommand(page, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case opm::PageValidate: {
         if (!EndPageGridEdit(s.grid)) {
-            ReplyPv(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         const int32_t failed = ValidatePv(page);
         if (failed != 0) ShowCatalogError(GetParent(page), failed, 0);
-        ReplyPv(lParam, failed != 0 ? 1 : 0);
+        AnswerPageHost(lParam, failed != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
@@ -457,7 +454,7 @@ INT_PTR ProcessVariablesDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         const int32_t status = SavePvRows();
         if (status != 0) ShowCatalogError(GetParent(page), 0, status);
         else SetViewChangesPending(true);
-        ReplyPv(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
@@ -465,11 +462,11 @@ INT_PTR ProcessVariablesDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         if (HWND diagram = CurrentDiagramWindow()) InvalidateRect(diagram, nullptr, TRUE);
         ReleasePageGrid(s.grid);
         s = ProcessVariablesState{};
-        ReplyPv(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageActivated:
         ReloadPvLists(page);
-        ReplyPv(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

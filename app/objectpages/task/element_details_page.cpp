@@ -7,6 +7,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_operations.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/process_files.h"
@@ -151,10 +152,6 @@ int32_t ValidateElementDetails(HWND page) {
     return CommitProcedureRows(ElementDetails().links, ElementDetails().links.kind);
 }
 
-void AnswerElementDetails(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 }  // namespace element_details_impl
 
 ProcedureLinkGrid& ProcessDetailsLinks() { return element_details_impl::ElementDetails().links; }
@@ -271,18 +268,18 @@ INT_PTR ProcessDetDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     case opm::PageValidate: {
         const int32_t code = ValidateElementDetails(page);
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
-        AnswerElementDetails(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StoreProcedureLinks(s.links);
         if (status != 0) ShowCatalogError(GetParent(page), 0, status);
-        AnswerElementDetails(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
         FreeElementLinks();
-        AnswerElementDetails(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

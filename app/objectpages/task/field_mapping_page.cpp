@@ -4,6 +4,7 @@
 #include "app/objectpages/task/task_sheets.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/page_answer.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/item_names.h"
 #include "app/objectpages/element_services.h"
@@ -265,10 +266,6 @@ int32_t StoreMappingRows() {
     return status;
 }
 
-void AnswerMappingProtocol(LPARAM lParam, int refuse) {
-    if (lParam != 0) *reinterpret_cast<int*>(lParam) = refuse;
-}
-
 const DialogItem kFieldMappingItems[] = {
     {IDC_STATIC, "Static", "Task", 0, 7, 6, 30, 10},
     {kFmName, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 40, 4, 170, 12},
@@ -356,22 +353,22 @@ INT_PTR FieldMappingDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPara
     case opm::PageValidate: {
         const int32_t code = CheckMappingRows();
         if (code > 0) ShowCatalogError(GetParent(page), code, 0);
-        AnswerMappingProtocol(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StoreMappingRows();
         if (status != 0) ShowCatalogError(GetParent(page), 0, status);
-        AnswerMappingProtocol(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
         ReleasePageGrid(s.grid);
         s.grid.lists[kDataFieldColumn].clear();
         ReleaseMappingLocks();
-        AnswerMappingProtocol(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
-    case opm::PageRefresh: AnswerMappingProtocol(lParam, 0); return TRUE;
+    case opm::PageRefresh: AnswerPageHost(lParam, 0); return TRUE;
     default: return FALSE;
     }
 }

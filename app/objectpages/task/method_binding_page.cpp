@@ -6,6 +6,7 @@
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
+#include "app/base/page_answer.h"
 #include "app/documents/item_names.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
@@ -786,9 +787,6 @@ int32_t PrepareMethodBindingPage(HWND) {
 INT_PTR TaskAttribute2DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     using namespace method_binding_impl;
     namespace opm = object_page_message;
-    const auto answer = [lParam](int value) {
-        if (lParam) *reinterpret_cast<int*>(lParam) = value;
-    };
     switch (message) {
     case WM_INITDIALOG: InitMethodBindingPage(page); return TRUE;
     case WM_PAINT: PaintMethodBindingPage(page); return TRUE;
@@ -803,7 +801,7 @@ INT_PTR TaskAttribute2DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         const int32_t code = ValidateMethodBindingPage(page);
         // A refused cell has shown its own message.
         if (code > 0) ShowCatalogError(GetParent(page), code, 0);
-        answer(code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
@@ -813,15 +811,15 @@ INT_PTR TaskAttribute2DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
         if (status == 0 && Binding().shown) status = SaveBindingRecord();
         if (status != 0) {
             ShowPageWriteFailure(GetParent(page), status);
-            answer(1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
-        answer(0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     }
     case opm::PageClosing:
         CloseMethodBindingPage();
-        answer(0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

@@ -4,6 +4,7 @@
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/orgdialogs/org_services.h"
@@ -299,10 +300,6 @@ void DropNotesSlots() {
     s.split = false;
 }
 
-void AnswerNotesPage(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 void PaintNotesFrames(HWND page, const int32_t* ids, int32_t count) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(page, &paint);
@@ -463,12 +460,12 @@ INT_PTR NotesPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
         ShowNotesDocument(page);
         return TRUE;
     case opm::PageActivated: ActivateNotesPage(page); return TRUE;
-    case opm::PageValidate: AnswerNotesPage(lParam, TakeNotesIntoBlock(page) != 0 ? 1 : 0); return TRUE;
+    case opm::PageValidate: AnswerPageHost(lParam, TakeNotesIntoBlock(page) != 0 ? 1 : 0); return TRUE;
     case opm::PageSave:
     case opm::PageClosing:
     case opm::PageBroadcast:
         DropNotesSlots();
-        AnswerNotesPage(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case WM_PAINT: {
         static const int32_t ids[] = {kNotesOwnerAbbreviation, kNotesText, kNotesOwnerName, kNotesOwnerNumber,
@@ -523,10 +520,10 @@ INT_PTR PhiNotesPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPara
     case opm::PageActivated: ActivatePhiNotesPage(page); return TRUE;
     case opm::PageValidate:
         StorePhiNotesText(page);
-        AnswerNotesPage(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageSave:
-    case opm::PageClosing: AnswerNotesPage(lParam, 0); return TRUE;
+    case opm::PageClosing: AnswerPageHost(lParam, 0); return TRUE;
     case WM_PAINT: {
         static const int32_t ids[] = {kNotesOwnerAbbreviation, kNotesText, kNotesOwnerName, kNotesOwnerNumber,
                                       kNotesNameLabel, kNotesKindLabel, kNotesDocumentName};

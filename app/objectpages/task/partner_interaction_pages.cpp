@@ -6,6 +6,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
+#include "app/base/page_answer.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/named_record_checks.h"
 #include "app/objectpages/process/process_pages.h"
@@ -370,10 +371,6 @@ void ShowAttributeSlot(HWND page) {
     SetDlgItemTextA(page, kAttrText, NoteSlotText(s.slots, s.shownSlot).c_str());
 }
 
-void AnswerPartnerPage(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 bool ForwardPartnerCommand(HWND page, WPARAM wParam) {
     switch (LOWORD(wParam)) {
     case 1:
@@ -662,19 +659,19 @@ INT_PTR PartnerInteractionGeneralDlgProc(HWND page, UINT message, WPARAM wParam,
         const int32_t code = ValidatePartnerInteraction(page);
         if (code == 400 || code == 1000) s.question = -1;
         if (code != 0 && code != 400 && code != 1000 && code != 25885) ShowCatalogError(GetParent(page), code, 0);
-        AnswerPartnerPage(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = SavePartnerInteraction();
         if (status != 0) {
             ShowCatalogError(GetParent(page), 0, status);
-            AnswerPartnerPage(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         SetViewChangesPending(true);
         ObjectDialogWorkingData().newObject = true;
-        AnswerPartnerPage(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     }
     case opm::PageClosing: FreePartnerBlocks(); return TRUE;
@@ -763,14 +760,14 @@ INT_PTR PartnerInteractionAttributesDlgProc(HWND page, UINT message, WPARAM wPar
             JoinNoteSlots(s.slots, b);
             GlobalUnlock(s.securityTexts);
         }
-        AnswerPartnerPage(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageSave:
     case opm::PageClosing:
     case opm::PageBroadcast:
         FreeNoteSlots(s.slots);
         s.split = false;
-        AnswerPartnerPage(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case WM_PAINT: {
         static const int32_t frames[] = {kAttrAbbreviation, 450, kAttrName, kAttrNumber};

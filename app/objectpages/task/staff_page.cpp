@@ -10,6 +10,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
@@ -504,10 +505,6 @@ void PaintStaff(HWND page) {
     SetItemText(page, kSpAbbreviationText, StoredText(e, kElAbbreviation, 8));
 }
 
-void AnswerStaff(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 }  // namespace staff_page_impl
 
 HGLOBAL StaffAssignmentList() { return ObjectDialogBlock(staff_page_impl::kStaffListBlock); }
@@ -701,14 +698,14 @@ INT_PTR StaffDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case opm::PageValidate: {
         const int32_t code = ValidateStaffPage(page);
         if (code != 0 && code != 1111) ShowCatalogError(GetParent(page), code, 0);
-        AnswerStaff(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StoreStaffAssignments();
         if (status != 0) ShowPageWriteFailure(GetParent(page), status);
         else SetViewChangesPending(true);
-        AnswerStaff(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
@@ -717,7 +714,7 @@ INT_PTR StaffDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         ReleasePageGrid(Staff().people);
         ReleasePageGrid(Staff().containers);
         Staff().page = 0;
-        AnswerStaff(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

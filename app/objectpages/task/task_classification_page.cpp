@@ -2,6 +2,7 @@
 #include "app/objectpages/task/task_classification_page.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/page_answer.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process/process_pages.h"
@@ -125,10 +126,6 @@ void StoreClassification(HWND page) {
     GlobalUnlock(TaskWorkstepList());
 }
 
-void AnswerClassificationProtocol(LPARAM lParam) {
-    if (lParam != 0) *reinterpret_cast<int*>(lParam) = 0;
-}
-
 const DialogItem kClassificationItems[] = {
     {IDC_STATIC, "Static", "Task", 0, 7, 6, 30, 10},
     {kCpName, "Edit", "", ES_AUTOHSCROLL | ES_READONLY, 40, 4, 170, 12},
@@ -179,10 +176,10 @@ INT_PTR ClassificationDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPa
     case opm::PageActivated: ShowClassification(page); return TRUE;
     case opm::PageValidate:
         StoreClassification(page);
-        AnswerClassificationProtocol(lParam);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageSave:
-    case opm::PageClosing: AnswerClassificationProtocol(lParam); return TRUE;
+    case opm::PageClosing: AnswerPageHost(lParam, 0); return TRUE;
     default: return FALSE;
     }
 }

@@ -8,6 +8,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/documents/item_names.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
@@ -320,10 +321,6 @@ void PaintDetails(HWND page) {
     SetItemText(page, kTdAbbreviationText, StoredText(e, kElAbbreviation, 8));
 }
 
-void AnswerDetails(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 }  // namespace task_details_impl
 
 // The process element set keeps its links in its first block.
@@ -508,18 +505,18 @@ INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     case opm::PageValidate: {
         const int32_t code = ValidateDetails(page);
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
-        AnswerDetails(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StoreTaskProcedureLinks();
         ShowPageWriteFailure(GetParent(page), status);
-        AnswerDetails(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
         ReleasePageGrid(TaskLinks());
-        AnswerDetails(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

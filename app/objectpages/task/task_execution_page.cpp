@@ -8,6 +8,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/expression_services.h"
 #include "app/calc/expressions/expression_editor.h"
@@ -194,10 +195,6 @@ void PaintExecutionPage(HWND page) {
     SetItemText(page, kTxAbbreviationText, StoredText(e, kElAbbreviation, 8));
 }
 
-void AnswerExecution(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 }  // namespace task_execution_impl
 
 PendingEndCondition& TaskPendingCondition() { return task_execution_impl::Pending(); }
@@ -277,13 +274,13 @@ INT_PTR AutomateDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         int32_t code = ReadExecutionSettings(page);
         if (code == 0) code = ReadExpiration(page);
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
-        AnswerExecution(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
-    case opm::PageSave: AnswerExecution(lParam, 0); return TRUE;
+    case opm::PageSave: AnswerPageHost(lParam, 0); return TRUE;
     case opm::PageClosing:
         DropPendingCondition();
-        AnswerExecution(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageActivated:
         ShowTaskExecutionSettings(page);

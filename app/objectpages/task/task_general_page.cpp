@@ -13,6 +13,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/expressions/expression_rows.h"
 #include "app/documents/element_numbers.h"
@@ -174,9 +175,6 @@ std::string StringText(UINT id) {
 int32_t FocusFail(HWND page, int id, int32_t code) {
     if (HWND control = Item(page, id)) SetFocus(control);
     return code;
-}
-void AnswerProtocol(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
 }
 std::string Padded(const std::string& text, size_t width) {
     std::string padded = text.substr(0, width);
@@ -1251,7 +1249,7 @@ INT_PTR TaskDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     case opm::PageValidate: {
         if (const int32_t priority = ReadPriorityControls(page, Element())) {
             ShowCatalogError(GetParent(page), priority, 0);
-            AnswerProtocol(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         const int32_t result = ValidateTaskGeneralPage(page);
@@ -1259,27 +1257,27 @@ INT_PTR TaskDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         if (result == kDeclined) s.question = -1;
         else if (result != 0 && result != kApplicationUnchanged && result != kRulesReported && result != kAlreadyReported)
             ShowCatalogError(GetParent(page), result, 0);
-        AnswerProtocol(lParam, result != 0 && result != kApplicationUnchanged ? 1 : 0);
+        AnswerPageHost(lParam, result != 0 && result != kApplicationUnchanged ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = SaveTaskGeneralPage(page);
         if (status != 0) ShowCatalogError(GetParent(page), 0, status);
         else s.lastResult = kApplicationUnchanged;
-        AnswerProtocol(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageRefresh:
         if (s.lastResult != kApplicationUnchanged && lParam != 0) {
             ShowCatalogError(GetParent(page), 358, 0);
-            AnswerProtocol(lParam, 1);
+            AnswerPageHost(lParam, 1);
         } else {
-            AnswerProtocol(lParam, 0);
+            AnswerPageHost(lParam, 0);
         }
         return TRUE;
     case opm::PageClosing:
         FreeTaskNotes();
-        AnswerProtocol(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

@@ -6,6 +6,7 @@
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
+#include "app/base/page_answer.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/item_names.h"
 #include "app/documents/named_record_checks.h"
@@ -418,9 +419,6 @@ int32_t InitProcedPage(HWND) {
 INT_PTR ProcedDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     using namespace task_procedure_impl;
     namespace opm = object_page_message;
-    const auto answer = [lParam](int value) {
-        if (lParam) *reinterpret_cast<int*>(lParam) = value;
-    };
     switch (message) {
     case WM_INITDIALOG:
         Proced().filledRows = 0;
@@ -439,25 +437,25 @@ INT_PTR ProcedDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         const int32_t code = CommitWorkstepRows();
         // A refused cell has shown its own message.
         if (code > 0) ShowCatalogError(GetParent(page), code, 0);
-        answer(code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StoreTaskWorksteps();
         if (status != 0) {
             ShowPageWriteFailure(GetParent(page), status);
-            answer(1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         SetViewChangesPending(true);
-        answer(0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     }
     case opm::PageClosing:
         // The grid reads its blocks until it is gone: it goes before them.
         if (HWND grid = PageGridWindow(Proced().grid); grid && IsWindow(grid)) DestroyWindow(grid);
         FreeProcedPage();
-        answer(0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

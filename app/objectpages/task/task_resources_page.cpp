@@ -7,6 +7,7 @@
 #include "app/base/host_value_hook.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
@@ -371,10 +372,6 @@ void InitRequirementsPage(HWND page) {
     PrepareRequirementGrid(page);
 }
 
-void AnswerRequirements(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
-}
-
 }  // namespace task_resources_impl
 
 uint8_t* TaskRequirementRows() { return task_resources_impl::Resources().rows; }
@@ -707,30 +704,30 @@ INT_PTR ResourceAllocDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
         PageGridMoveTarget(wParam, &row, &column);
         const int32_t code = CheckRequirementMove(row, column);
         if (code != 0 && code != 1111) ShowCatalogError(GetParent(page), code, 0);
-        AnswerRequirements(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageActivated: ShowRequirements(page); return TRUE;
     case opm::PageValidate: {
         if (!EndPageGridEdit(Resources().grid)) {
-            AnswerRequirements(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         int32_t code = CommitRequirementRows();
         if (code == 0) code = ReadConcurrency(page);
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
-        AnswerRequirements(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StoreTaskRequirements();
         ShowPageWriteFailure(GetParent(page), status);
-        AnswerRequirements(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
         ReleasePageGrid(Resources().grid);
-        AnswerRequirements(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

@@ -7,6 +7,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_text.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
@@ -156,10 +157,6 @@ void PaintTransactions(HWND page) {
     SetItemText(page, kTxNameText, StoredText(e, kTxElName, 235));
     SetItemText(page, kTxNumberText, std::string(reinterpret_cast<const char*>(e + kTxElNumber), strnlen(reinterpret_cast<const char*>(e + kTxElNumber), 2)));
     SetItemText(page, kTxAbbreviationText, StoredText(e, kTxElAbbreviation, 8));
-}
-
-void AnswerTransactions(LPARAM lParam, int value) {
-    if (lParam) *reinterpret_cast<int*>(lParam) = value;
 }
 
 // Frees the entry blocks of list positions [from, to) and clears those entries and records.
@@ -809,7 +806,7 @@ INT_PTR TrxDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         PageGridMoveTarget(wParam, &row, &column);
         const int32_t code = CheckTransactionMove(row, column);
         if (code != 0 && code != 1111) ShowCatalogError(GetParent(page), code, 0);
-        AnswerTransactions(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageActivated:
@@ -821,19 +818,19 @@ INT_PTR TrxDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case opm::PageValidate: {
         if (!EndPageGridEdit(Transactions().transactions) || !EndPageGridEdit(Transactions().accounts)) {
-            AnswerTransactions(lParam, 1);
+            AnswerPageHost(lParam, 1);
             return TRUE;
         }
         int32_t code = CommitTransactionRows();
         if (code == 0) code = CommitAccountingRows();
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
-        AnswerTransactions(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageSave: {
         const int32_t status = StoreTaskTransactions();
         ShowPageWriteFailure(GetParent(page), status);
-        AnswerTransactions(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing:
@@ -841,7 +838,7 @@ INT_PTR TrxDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
         ReleasePageGrid(Transactions().accounts);
         FreeUncountedEntryBlocks();
         Transactions().page = 0;
-        AnswerTransactions(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     default: return FALSE;
     }

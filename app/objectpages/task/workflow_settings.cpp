@@ -3,6 +3,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
+#include "app/base/page_answer.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
@@ -127,10 +128,6 @@ const win32::ResetRegistration kResetWorkflowPages([] { WorkflowPages() = Workfl
 uint8_t* SettingsRecord() { return ObjectDialogWorkingData().settings; }
 
 std::string ProcessName() { return StoredText(ObjectDialogWorkingData().processRecord, 141, 235); }
-
-void ReplyTo(LPARAM lParam, int value) {
-    if (lParam != 0) *reinterpret_cast<int*>(lParam) = value;
-}
 
 void PaintNameFrame(HWND page) {
     static const int32_t kFramed[] = {kWsName};
@@ -528,10 +525,10 @@ INT_PTR ProcessSettingsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARA
     case opm::PageValidate: {
         const int32_t code = ValidateProcessSettings(page, SettingsRecord());
         if (code != 0) ShowCatalogError(GetParent(page), code, 0);
-        ReplyTo(lParam, code != 0 ? 1 : 0);
+        AnswerPageHost(lParam, code != 0 ? 1 : 0);
         return TRUE;
     }
-    case opm::PageSave: ReplyTo(lParam, 0); return TRUE;
+    case opm::PageSave: AnswerPageHost(lParam, 0); return TRUE;
     default: return FALSE;
     }
 }
@@ -563,18 +560,18 @@ INT_PTR ActivitySettingsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPAR
     case opm::PageActivated:
         ShowEventsButton(page, ObjectDialogWorkingData().processRecord[628] == 0 ? SW_SHOW : SW_HIDE);
         LoadEventFilters(SettingsRecord());
-        ReplyTo(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageValidate:
         ReadActivitySettings(page, SettingsRecord());
-        ReplyTo(lParam, 0);
+        AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageSave: {
         // The filters reach table 77 with the dialog's save, not when the tab is left, so that
         // Cancel discards them as it discards the options; a failed write keeps the dialog open.
         const int32_t status = StoreEventFilters(SettingsRecord());
         if (status != 0) ShowCatalogError(GetParent(page), 0, status);
-        ReplyTo(lParam, status != 0 ? 1 : 0);
+        AnswerPageHost(lParam, status != 0 ? 1 : 0);
         return TRUE;
     }
     case opm::PageClosing: FreeEventFilters(); return TRUE;
