@@ -447,6 +447,34 @@ void InitExternalDialog(HWND dialog) {
     SetWindowTextA(dialog, (LoadedText(784) + LoadedText(860)).c_str());
 }
 
+// The calendar list is filled again after the calendars were edited; the element's calendar stays
+// chosen.
+void RunCalendarButton(HWND dialog) {
+    const int32_t calendar = bytes::load_i32(ExternalElement(), 268);
+    RunCalendarDialog(dialog);
+    FillGeneralCombos(dialog);
+    SelectCalendarCombo(dialog, calendar);
+}
+
+// OK: a refusal keeps the dialog open (false); otherwise the objects are stored, a failed write
+// shown, and the dialog ends (true).
+bool ValidateAndStore(HWND dialog, int32_t (*validate)(HWND), int32_t (*store)()) {
+    const int32_t result = validate(dialog);
+    if (result == kDeclinedSilently || result == kRulesReported || result == kBoxShown) return false;
+    if (result != 0) {
+        ShowCatalogError(dialog, result, 0);
+        return false;
+    }
+    const int32_t status = store();
+    if (status != 0) {
+        ShowCatalogError(dialog, 0, status);
+    } else {
+        External().stored = true;
+        SetViewChangesPending(true);
+    }
+    return true;
+}
+
 INT_PTR ExternalCommand(HWND dialog, WPARAM wParam) {
     ExternalState& s = External();
     const int id = LOWORD(wParam), code = HIWORD(wParam);
@@ -478,30 +506,11 @@ INT_PTR ExternalCommand(HWND dialog, WPARAM wParam) {
         ReloadEntities(dialog, 0, false);
         return TRUE;
     }
-    case kCalendarButton: {
-        const int32_t calendar = bytes::load_i32(ExternalElement(), 268);
-        RunCalendarDialog(dialog);
-        FillGeneralCombos(dialog);
-        SelectCalendarCombo(dialog, calendar);
-        return TRUE;
-    }
+    case kCalendarButton: RunCalendarButton(dialog); return TRUE;
     case kExternalNotesButton: EditDefinitionNotes(dialog); return TRUE;
-    case IDOK: {
-        const int32_t result = ValidateExternalDialog(dialog);
-        if (result == kDeclinedSilently || result == kRulesReported || result == kBoxShown) return TRUE;
-        if (result != 0) {
-            ShowCatalogError(dialog, result, 0);
-            return TRUE;
-        }
-        const int32_t status = StoreExternalObjects();
-        if (status != 0) {
-            ShowCatalogError(dialog, 0, status);
-        } else {
-            s.stored = true;
-            SetViewChangesPending(true);
-        }
+    case IDOK:
+        if (!ValidateAndStore(dialog, ValidateExternalDialog, StoreExternalObjects)) return TRUE;
         break;
-    }
     case IDCANCEL: break;
     default: return FALSE;
     }
@@ -711,29 +720,10 @@ INT_PTR PartnerProcessCommand(HWND dialog, WPARAM wParam) {
         ReloadEntities(dialog, s.ownPartnerType, true);
         return TRUE;
     }
-    case kCalendarButton: {
-        const int32_t calendar = bytes::load_i32(ExternalElement(), 268);
-        RunCalendarDialog(dialog);
-        FillGeneralCombos(dialog);
-        SelectCalendarCombo(dialog, calendar);
-        return TRUE;
-    }
-    case IDOK: {
-        const int32_t result = ValidatePartnerProcess(dialog);
-        if (result == kDeclinedSilently || result == kRulesReported || result == kBoxShown) return TRUE;
-        if (result != 0) {
-            ShowCatalogError(dialog, result, 0);
-            return TRUE;
-        }
-        const int32_t status = StorePartnerProcess();
-        if (status != 0) {
-            ShowCatalogError(dialog, 0, status);
-        } else {
-            s.stored = true;
-            SetViewChangesPending(true);
-        }
+    case kCalendarButton: RunCalendarButton(dialog); return TRUE;
+    case IDOK:
+        if (!ValidateAndStore(dialog, ValidatePartnerProcess, StorePartnerProcess)) return TRUE;
         break;
-    }
     case IDCANCEL: BroadcastChangeNotice('O'); break;
     default: return FALSE;
     }
