@@ -4,6 +4,7 @@
 // page is driven as a user drives it: a cell clicked, a field double-clicked in the field tree, a
 // combo changed, a value typed, OK.
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/tests/dialog_test_steps.h"
 
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/host/object_dialog_host.h"
@@ -184,16 +185,8 @@ protected:
         bytes::store_i32(use.data(), 66, 1);
         ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 16, use.data()), 0);
         // Connectors first, each with its link record (mark 0), then Order Entry, the phi, Ship Order.
-        namespace de = diagram_element;
         const auto add = [](uint8_t kind, int32_t x1, int32_t x2, int32_t object) {
-            std::vector<uint8_t> e(de::kBytes, 0);
-            bytes::store_i32(e.data(), de::kLeft, x1);
-            bytes::store_i32(e.data(), de::kTop, kind == 7 ? 120 : 100);
-            bytes::store_i32(e.data(), de::kRight, x2);
-            bytes::store_i32(e.data(), de::kBottom, kind == 7 ? 120 : 140);
-            e[de::kKind] = kind;
-            bytes::store_i32(e.data(), de::kObjectId, object);
-            ASSERT_EQ(RunRepoRequest(repo_op::Add, kDiagramTable, 1, 0, e.data()).status, 0);
+            AddDiagramShape(kind, x1, kind == 7 ? 120 : 100, x2, kind == 7 ? 120 : 140, object);
         };
         const auto count = [] { return FindRepoTable(kDiagramTable)->liveCount; };
         add(7, 168, 300, 51);

@@ -3,6 +3,7 @@
 // it: the tab shown, a row clicked, a data field chosen in the cell's list, Delete row, OK.
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/tests/dialog_test_steps.h"
 #include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
@@ -141,16 +142,8 @@ protected:
         bytes::store_i32(task.data(), 563, 900);
         ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, task.data()).status, 0);
         // Connectors first, then phi B (use 32), the task, phi A (use 31).
-        namespace de = diagram_element;
         const auto add = [](uint8_t kind, int32_t x1, int32_t x2, int32_t object) {
-            std::vector<uint8_t> e(de::kBytes, 0);
-            bytes::store_i32(e.data(), de::kLeft, x1);
-            bytes::store_i32(e.data(), de::kTop, kind == 7 ? 120 : 100);
-            bytes::store_i32(e.data(), de::kRight, x2);
-            bytes::store_i32(e.data(), de::kBottom, kind == 7 ? 120 : 140);
-            e[de::kKind] = kind;
-            bytes::store_i32(e.data(), de::kObjectId, object);
-            ASSERT_EQ(RunRepoRequest(repo_op::Add, kDiagramTable, 1, 0, e.data()).status, 0);
+            AddDiagramShape(kind, x1, kind == 7 ? 120 : 100, x2, kind == 7 ? 120 : 140, object);
         };
         const auto count = [] { return FindRepoTable(kDiagramTable)->liveCount; };
         add(7, 168, 300, 51);

@@ -4,6 +4,7 @@
 // Numbers are stated as literals.
 #include "app/objectpages/tests/dialog_screenshots.h"
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/tests/dialog_test_steps.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/phi/phi_pages.h"
@@ -175,15 +176,7 @@ protected:
         return k;
     }
     void pickCheckOrder(HWND general) {
-        HWND combo = GetDlgItem(general, 1013);
-        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != checkOrder_) continue;
-            SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
-            return;
-        }
-        ADD_FAILURE() << "Check Order is not listed";
+        if (!PickComboEntry(general, 1013, checkOrder_)) ADD_FAILURE() << "Check Order is not listed";
     }
     static GridUser taskGrid(HWND page) { return {GetDlgItem(page, 9002), TaskDetailsLinks().definition}; }
     static void switchKind(HWND page, int index) {
@@ -523,17 +516,7 @@ TEST_F(WorkstepGridTest, ThePhiColumnOffersThePhisConnectedToTheTask) {
     }
     // Connectors first: the task (300-368) feeds phi 31 (500-568); phi 32 (100-168) feeds the task,
     // and so does phi 34 (a use no longer stored) from below; phi 33 (700-768) stands alone.
-    namespace de = diagram_element;
-    const auto add = [](uint8_t kind, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t object) {
-        std::vector<uint8_t> e(de::kBytes, 0);
-        bytes::store_i32(e.data(), de::kLeft, x1);
-        bytes::store_i32(e.data(), de::kTop, y1);
-        bytes::store_i32(e.data(), de::kRight, x2);
-        bytes::store_i32(e.data(), de::kBottom, y2);
-        e[de::kKind] = kind;
-        bytes::store_i32(e.data(), de::kObjectId, object);
-        ASSERT_EQ(RunRepoRequest(repo_op::Add, kDiagramTable, 1, 0, e.data()).status, 0);
-    };
+    const auto add = AddDiagramShape;
     const auto count = [] { return FindRepoTable(kDiagramTable)->liveCount; };
     add(7, 368, 120, 500, 120, 51);
     add(7, 168, 120, 300, 120, 52);

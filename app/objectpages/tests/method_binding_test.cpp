@@ -3,6 +3,7 @@
 // written at OK, a tab never shown that keeps them, a failed write that says so, and model files
 // that are not models. Offsets, ids and catalogue numbers are literals.
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/tests/dialog_test_steps.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/task/page_grid.h"
@@ -139,15 +140,7 @@ protected:
         ASSERT_EQ(addOrgRecord(95, r), 0);
     }
     void pickDefinition(HWND general) {
-        HWND combo = GetDlgItem(general, 1013);
-        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != definition_) continue;
-            SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
-            return;
-        }
-        ADD_FAILURE() << "Confirm Order is not listed";
+        if (!PickComboEntry(general, 1013, definition_)) ADD_FAILURE() << "Confirm Order is not listed";
     }
     // The task dialog on the element; with `design` the Application Design tab is shown and handed to
     // it, else `general` gets the host and the general page. Then `command` ends the dialog (Cancel

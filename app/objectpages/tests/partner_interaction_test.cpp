@@ -9,6 +9,7 @@
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/process/process_pages.h"
+#include "app/objectpages/tests/dialog_test_steps.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -293,15 +294,7 @@ std::vector<std::string> PartnerPhiNames() {
 }
 
 void PickPartner(HWND general, int32_t phi) {
-    HWND combo = GetDlgItem(general, 1013);
-    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != phi) continue;
-        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-        SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
-        return;
-    }
-    ADD_FAILURE() << "partner interaction " << phi << " not listed";
+    if (!PickComboEntry(general, 1013, phi)) ADD_FAILURE() << "partner interaction " << phi << " not listed";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/page_grid.h"
 #include "app/objectpages/task/task_pages.h"
+#include "app/objectpages/tests/dialog_test_steps.h"
 
 #include "app/base/host_value_hook.h"
 #include "app/base/message_boxes.h"
@@ -198,13 +199,7 @@ protected:
     }
     void chooseDefinition() const {
         HWND general = pageOf("TASK");
-        HWND combo = GetDlgItem(general, 1013);
-        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != definition_) continue;
-            SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
-        }
+        PickComboEntry(general, 1013, definition_);
     }
     // Opens the task dialog on the element (a new task gets the definition); `drive` gets the host;
     // then `command` (OK 1, Cancel 2) unless it ended the dialog. The element key.

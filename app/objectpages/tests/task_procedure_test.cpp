@@ -2,6 +2,7 @@
 // them, and the process element details page: its durations and its business-rule and procedure
 // links. Numbers are stated as literals.
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/tests/dialog_test_steps.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
@@ -94,15 +95,7 @@ protected:
         return k;
     }
     void pickCheckOrder(HWND general) {
-        HWND combo = GetDlgItem(general, 1013);
-        const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i) {
-            if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != definition_) continue;
-            SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-            SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
-            return;
-        }
-        ADD_FAILURE() << "Check Order is not listed";
+        if (!PickComboEntry(general, 1013, definition_)) ADD_FAILURE() << "Check Order is not listed";
     }
     // The workstep list as the page holds it: {key, task, sequence} per record.
     static std::vector<std::vector<int32_t>> listed() {

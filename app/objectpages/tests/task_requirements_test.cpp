@@ -2,6 +2,7 @@
 // as the diagram opens it: the cell and row checks, the concurrency, and the saves of tables 21, 23
 // and 24 that keep their keys across Apply and OK. Numbers are stated as literals.
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/tests/dialog_test_steps.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/task/task_resources_page.h"
@@ -92,13 +93,7 @@ protected:
     int32_t storedTask() {
         const int32_t key = run(0, [&](HWND) {
             HWND general = pageOf("TASK");
-            HWND combo = GetDlgItem(general, 1013);
-            const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
-            for (LRESULT i = 0; i < count; ++i) {
-                if (static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != definition_) continue;
-                SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-                SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(combo));
-            }
+            PickComboEntry(general, 1013, definition_);
         });
         EXPECT_NE(key, 0);
         return key;
