@@ -18,7 +18,7 @@
 
 // Selects the entry of combo `comboId` whose item data is `data` and tells the dialog of the change.
 // False when no entry has that data.
-inline bool PickComboEntry(HWND dialog, int comboId, int32_t data) {
+inline bool PickComboEntryByData(HWND dialog, int comboId, int32_t data) {
     HWND combo = GetDlgItem(dialog, comboId);
     const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {

@@ -176,7 +176,7 @@ protected:
         return k;
     }
     void pickCheckOrder(HWND general) {
-        if (!PickComboEntry(general, 1013, checkOrder_)) ADD_FAILURE() << "Check Order is not listed";
+        if (!PickComboEntryByData(general, 1013, checkOrder_)) ADD_FAILURE() << "Check Order is not listed";
     }
     static GridUser taskGrid(HWND page) { return {GetDlgItem(page, 9002), TaskDetailsLinks().definition}; }
     static void switchKind(HWND page, int index) {

@@ -140,7 +140,7 @@ protected:
         ASSERT_EQ(addOrgRecord(95, r), 0);
     }
     void pickDefinition(HWND general) {
-        if (!PickComboEntry(general, 1013, definition_)) ADD_FAILURE() << "Confirm Order is not listed";
+        if (!PickComboEntryByData(general, 1013, definition_)) ADD_FAILURE() << "Confirm Order is not listed";
     }
     // The task dialog on the element; with `design` the Application Design tab is shown and handed to
     // it, else `general` gets the host and the general page. Then `command` ends the dialog (Cancel

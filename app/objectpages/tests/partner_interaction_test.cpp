@@ -294,7 +294,7 @@ std::vector<std::string> PartnerPhiNames() {
 }
 
 void PickPartner(HWND general, int32_t phi) {
-    if (!PickComboEntry(general, 1013, phi)) ADD_FAILURE() << "partner interaction " << phi << " not listed";
+    if (!PickComboEntryByData(general, 1013, phi)) ADD_FAILURE() << "partner interaction " << phi << " not listed";
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ protected:
     }
     void chooseDefinition() const {
         HWND general = pageOf("TASK");
-        PickComboEntry(general, 1013, definition_);
+        PickComboEntryByData(general, 1013, definition_);
     }
     // Opens the task dialog on the element (a new task gets the definition); `drive` gets the host;
     // then `command` (OK 1, Cancel 2) unless it ended the dialog. The element key.

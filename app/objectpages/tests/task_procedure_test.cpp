@@ -95,7 +95,7 @@ protected:
         return k;
     }
     void pickCheckOrder(HWND general) {
-        if (!PickComboEntry(general, 1013, definition_)) ADD_FAILURE() << "Check Order is not listed";
+        if (!PickComboEntryByData(general, 1013, definition_)) ADD_FAILURE() << "Check Order is not listed";
     }
     // The workstep list as the page holds it: {key, task, sequence} per record.
     static std::vector<std::vector<int32_t>> listed() {

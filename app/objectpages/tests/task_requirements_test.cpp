@@ -93,7 +93,7 @@ protected:
     int32_t storedTask() {
         const int32_t key = run(0, [&](HWND) {
             HWND general = pageOf("TASK");
-            PickComboEntry(general, 1013, definition_);
+            PickComboEntryByData(general, 1013, definition_);
         });
         EXPECT_NE(key, 0);
         return key;
