@@ -588,3 +588,5 @@ void RegisterMainStrings() {
     // The platform keeps the first text registered for an instance and id, so a second call is harmless.
     RegisterStringTable(GetModuleHandle(nullptr), kMainStrings, std::size(kMainStrings));
 }
+
+std::string MainString(UINT id) { return std::string(FindStringResource(GetModuleHandle(nullptr), id)); }

@@ -6,6 +6,7 @@
 #include "platform/win32/strings.h"
 
 #include <cstddef>
+#include <string>
 
 // Registers the main program's string table for GetModuleHandle(nullptr). Calling it again changes
 // nothing.
@@ -13,3 +14,6 @@ void RegisterMainStrings();
 
 // The table itself, sorted by id (for tests and tools).
 const StringTableEntry* MainStringTable(size_t* count);
+
+// The text of that id in the main program's table (empty when it has none), whole.
+std::string MainString(UINT id);

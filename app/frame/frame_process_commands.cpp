@@ -6,6 +6,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
+#include "app/base/string_resources.h"
 #include "app/calc/calendar/working_calendar.h"
 #include "app/calc/process_calculation.h"
 #include "app/diagram/diagram_services.h"
@@ -87,12 +88,6 @@ constexpr size_t kTaskList = 8;
 constexpr size_t kPhiList = 12;
 }  // namespace design_result
 
-std::string LoadText(UINT id) {
-    char text[256] = "";
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
-
 bool InWorkflowModes() {
     const int32_t mode = CurrentEditingMode();
     return mode == editing_modes::Fluxten || mode == editing_modes::Integration;
@@ -162,7 +157,7 @@ CommandResult AutomatedValidation(const FrameCommand&) {
 
 CommandResult SystemManagerValidation(const FrameCommand&) {
     if (!InWorkflowModes()) return kDefaultProcessing;
-    if (ValidateJyProcessC(CurrentProcess(), CommandHost(), 1) == 0) ShowInfoAtFocus(LoadText(kNoSystemManagerErrors));
+    if (ValidateJyProcessC(CurrentProcess(), CommandHost(), 1) == 0) ShowInfoAtFocus(MainString(kNoSystemManagerErrors));
     return kDefaultProcessing;
 }
 
@@ -170,7 +165,7 @@ CommandResult KroviValidation(const FrameCommand&) {
     if (!InWorkflowModes()) return kDefaultProcessing;
     const int32_t id = CurrentProcess();
     if (GetProcessByte628(id) != kKroviProcess) return kDefaultProcessing;
-    if (ValidateKroviProcessC(id, CommandHost(), 1, 1) == 0) ShowInfoAtFocus(LoadText(kNoKroviFormattingErrors));
+    if (ValidateKroviProcessC(id, CommandHost(), 1, 1) == 0) ShowInfoAtFocus(MainString(kNoKroviFormattingErrors));
     return kDefaultProcessing;
 }
 
@@ -256,7 +251,7 @@ CommandResult Simulate(const FrameCommand&) {
     const int32_t id = CurrentProcess();
     if (id == 0) return kDefaultProcessing;
     if (HasProcessRecursion(id)) {
-        ShowErrorBoxAtFocus(LoadText(kRecursion).c_str(), 0, MB_OK | MB_ICONSTOP);
+        ShowErrorBoxAtFocus(MainString(kRecursion).c_str(), 0, MB_OK | MB_ICONSTOP);
         return kDefaultProcessing;
     }
     if (IsNewProcessOpen(id)) return kDefaultProcessing;
@@ -345,7 +340,7 @@ void ExportCurrentProcessTo(int32_t chosen, uint8_t option) {
     HWND view = 0;
     if (chosen == target::Imaging) {
         if (ProcessHasSubOrExternalProcesses(id)) {
-            ShowErrorBoxAtFocus(LoadText(kSubProcessesRefused).c_str(), 0, MB_OK | MB_ICONSTOP);
+            ShowErrorBoxAtFocus(MainString(kSubProcessesRefused).c_str(), 0, MB_OK | MB_ICONSTOP);
             return;
         }
         if ((view = MakeProcessChild(kImagingViewKind, kImagingViewTitle)))

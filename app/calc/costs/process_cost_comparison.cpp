@@ -4,6 +4,7 @@
 
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/string_resources.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/reports/process_query.h"
 #include "app/documents/item_names.h"
@@ -245,12 +246,6 @@ std::string CostNumberText(float number) {
     return text;
 }
 
-std::string CostLabel(UINT id) {
-    char text[128] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
-
 std::string CostResourceName(int32_t key) {
     char name[300] = {};
     GetRepoItemName(kCostResourceTable, key, name, 0);
@@ -273,21 +268,21 @@ void AppendCostSummaryRows(CostRowWriter& rows, int32_t kind, float a, float b, 
     using namespace cost_label;
     switch (kind) {
     case 1:
-        AppendAmountRow(rows, CostLabel(Total), a);
-        AppendNumberRow(rows, CostLabel(NumberOfProcesses), CostShareRoutineSlot().volumePerYear(header));
-        AppendAmountRow(rows, CostLabel(TotalPerProcess), a);
+        AppendAmountRow(rows, MainString(Total), a);
+        AppendNumberRow(rows, MainString(NumberOfProcesses), CostShareRoutineSlot().volumePerYear(header));
+        AppendAmountRow(rows, MainString(TotalPerProcess), a);
         break;
-    case 2: AppendAmountRow(rows, CostLabel(TotalPerProcess), a); break;
-    case 3: AppendAmountRow(rows, CostLabel(IndirectCosts), a); break;
+    case 2: AppendAmountRow(rows, MainString(TotalPerProcess), a); break;
+    case 3: AppendAmountRow(rows, MainString(IndirectCosts), a); break;
     case 4:
     case 8:
-        AppendAmountRow(rows, CostLabel(Dedicated), a);
-        AppendAmountRow(rows, CostLabel(Distributed), b);
-        AppendAmountRow(rows, CostLabel(Total), a + b);
+        AppendAmountRow(rows, MainString(Dedicated), a);
+        AppendAmountRow(rows, MainString(Distributed), b);
+        AppendAmountRow(rows, MainString(Total), a + b);
         break;
-    case 5: AppendAmountRow(rows, CostLabel(SubTotal), a); break;
-    case 6: AppendAmountRow(rows, CostLabel(WeightedSubTotal), a); break;
-    case 9: AppendNumberRow(rows, CostLabel(TotalRequired), a); break;
+    case 5: AppendAmountRow(rows, MainString(SubTotal), a); break;
+    case 6: AppendAmountRow(rows, MainString(WeightedSubTotal), a); break;
+    case 9: AppendNumberRow(rows, MainString(TotalRequired), a); break;
     default: break;
     }
 }

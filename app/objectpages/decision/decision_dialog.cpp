@@ -6,6 +6,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/string_resources.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/expression_services.h"
 #include "app/calc/expressions/expression_editor.h"
@@ -131,12 +132,6 @@ bool WorkflowMode() { return Mode() == 1 || Mode() == 5 || Mode() == 6; }
 uint8_t* Element() { return DecisionDialog().element; }
 size_t TrueOffset() { return Mode() == 2 ? 474 : 396; }
 size_t FalseOffset() { return TrueOffset() + 4; }
-
-std::string LoadedString(UINT id) {
-    char text[128] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
 
 int NameComboOf(int32_t style) { return style == 1 ? kPhiStateCombo : kDecisionNameCombo; }
 
@@ -319,13 +314,13 @@ bool InitDecisionDialog(HWND dialog) {
         }
     }
     for (UINT id = 1160; id <= 1162; ++id)
-        SendDlgItemMessageA(dialog, kTypeCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadedString(id).c_str()));
+        SendDlgItemMessageA(dialog, kTypeCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(MainString(id).c_str()));
     for (UINT id = 1180; id <= 1181; ++id)
-        SendDlgItemMessageA(dialog, kStartCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadedString(id).c_str()));
+        SendDlgItemMessageA(dialog, kStartCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(MainString(id).c_str()));
     SendDlgItemMessageA(dialog, kTypeCombo, CB_SETCURSEL, 0, 0);
     SendDlgItemMessageA(dialog, kStartCombo, CB_SETCURSEL, 0, 0);
     for (int id : {kTrueText, kFalseText, kPercentFrame}) ShowItem(dialog, id, false);
-    const std::string label = LoadedString(910);
+    const std::string label = MainString(910);
     SetItemText(dialog, kDecisionNameLabel, label);
     SetWindowTextA(dialog, (label + " Object").c_str());
     ShowItem(dialog, kBinaryRadio, s.style == 2 || s.style == 10);

@@ -17,6 +17,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/base/string_resources.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/element_numbers.h"
 #include "app/documents/named_record_checks.h"
@@ -136,12 +137,6 @@ void ExternalName(uint8_t* element, const std::string& name, size_t width) {
     std::memcpy(element + 12, padded.data(), padded.size());
 }
 
-std::string LoadedText(UINT id) {
-    char text[256] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
-
 void ReloadDefinitions(HWND dialog) {
     int32_t entity = 0;
     SelectedComboEntry(dialog, kEntityCombo, nullptr, &entity);
@@ -213,7 +208,7 @@ void EditDefinitionNotes(HWND dialog) {
     std::string name = bytes::load_trimmed(element, 12, 236);
     if (name.empty()) name = TrimmedText(ItemText(dialog, kDefinitionCombo, 511));
     bytes::store_padded(block, 4, 236, name);
-    bytes::store_text(block, 240, 21, LoadedText(820) + std::to_string(element[350]));
+    bytes::store_text(block, 240, 21, MainString(820) + std::to_string(element[350]));
     uint8_t stored[kDefinitionBytes] = {};
     bytes::store_i32(block, object_notes::kTextKey, ReadFirstStoredRecord(10, 0, definition, stored, sizeof stored) ? bytes::load_i32(stored, 284) : 0);
     bytes::store_i32(block, object_notes::kOwnerKind, element[350]);
@@ -425,9 +420,9 @@ void InitExternalDialog(HWND dialog) {
         return;
     }
     FillGeneralCombos(dialog);
-    SetDlgItemTextA(dialog, kEntityLabel, LoadedText(825).c_str());
-    SetDlgItemTextA(dialog, kDefinitionLabel, LoadedText(823).c_str());
-    SetDlgItemTextA(dialog, kEntitySheetButton, LoadedText(861).c_str());
+    SetDlgItemTextA(dialog, kEntityLabel, MainString(825).c_str());
+    SetDlgItemTextA(dialog, kDefinitionLabel, MainString(823).c_str());
+    SetDlgItemTextA(dialog, kEntitySheetButton, MainString(861).c_str());
     ReloadEntities(dialog, 0, false);
     uint8_t* element = ExternalElement();
     bytes::store_i32(element, 8, 0);
@@ -444,7 +439,7 @@ void InitExternalDialog(HWND dialog) {
     ApplyExternalKind(dialog, s.kind);
     if (s.existing && s.kind == 3) SelectComboEntryByData(dialog, kDefinitionCombo, s.lastDefinition);
     if (!s.existing) ShowExternalDesignOwner(dialog, s.kind);
-    SetWindowTextA(dialog, (LoadedText(784) + LoadedText(860)).c_str());
+    SetWindowTextA(dialog, (MainString(784) + MainString(860)).c_str());
 }
 
 // The calendar list is filled again after the calendars were edited; the element's calendar stays
@@ -668,8 +663,8 @@ void InitPartnerProcessDialog(HWND dialog) {
     s.locks[1] = LockRepoTable(15, 3);
     s.locks[2] = LockRepoTable(45, 5);
     FillGeneralCombos(dialog);
-    SetDlgItemTextA(dialog, kEntityLabel, LoadedText(2994).c_str());
-    SetDlgItemTextA(dialog, kEntitySheetButton, LoadedText(880).c_str());
+    SetDlgItemTextA(dialog, kEntityLabel, MainString(2994).c_str());
+    SetDlgItemTextA(dialog, kEntitySheetButton, MainString(880).c_str());
     ReloadEntities(dialog, s.ownPartnerType, true);
     uint8_t* element = ExternalElement();
     ResetGeneralFields(dialog, element);
@@ -687,7 +682,7 @@ void InitPartnerProcessDialog(HWND dialog) {
         ShowExternalDesignOwner(dialog, 3);
         ReloadPartnerProcesses(dialog);
     }
-    SetWindowTextA(dialog, LoadedText(788).c_str());
+    SetWindowTextA(dialog, MainString(788).c_str());
 }
 
 void EndPartnerProcessDialog(HWND dialog) {

@@ -9,6 +9,7 @@
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/base/page_answer.h"
+#include "app/base/string_resources.h"
 #include "app/base/typed_value_operations.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/organisation_files.h"
@@ -82,12 +83,6 @@ void ClearCostRow(int32_t n) {
     CostRow(n)[16] = kNoKind;
 }
 
-std::string CostString(UINT id) {
-    char text[64] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
-
 std::string NumberText(float value) {
     char text[128] = {};
     FormatTypedValue(2, &value, text, 0);
@@ -120,7 +115,7 @@ std::string CostCellText(int32_t row, int32_t column) {
         const float value = bytes::load_f32(r, column == 1 ? 12 : 8);
         return value != 0.0f ? NumberText(value) : std::string();
     }
-    case 3: return r[16] <= 1 ? CostString(1700 + r[16]) : std::string();
+    case 3: return r[16] <= 1 ? MainString(1700 + r[16]) : std::string();
     default: return {};
     }
 }
@@ -193,7 +188,7 @@ void PrepareCostGrid(HWND page) {
                                       {"Burden(%)", 10, 10, false, false, 0},
                                       {"Type", 10, 10, true, false, 8}};
     DefinePageGridColumns(g, columns, 4);
-    SetPageGridList(g, 3, {{0, CostString(1700)}, {1, CostString(1701)}});
+    SetPageGridList(g, 3, {{0, MainString(1700)}, {1, MainString(1701)}});
     ReloadCostResources(page, false);
     FillCostRows();
     RepaintPageGrid(g);
@@ -243,10 +238,10 @@ void InitCostPage(HWND page) {
     ShowProcessKindLabels(page);
     SendDlgItemMessageA(page, kCpPaybackUnit, CB_RESETCONTENT, 0, 0);
     const std::pair<UINT, int32_t> units[] = {{575, 5}, {576, 6}, {570, 0}, {571, 1}};
-    for (const auto& [id, unit] : units) AddKeyed(page, kCpPaybackUnit, CostString(id), unit);
+    for (const auto& [id, unit] : units) AddKeyed(page, kCpPaybackUnit, MainString(id), unit);
     SetItemText(page, kCpBurden, NumberText(bytes::load_f32(h, kHdrBurden)));
     SetItemText(page, kCpPayback, NumberText(bytes::load_f32(h, kHdrPayback)));
-    const std::string unit = CostString(570 + h[kHdrPaybackUnit]);
+    const std::string unit = MainString(570 + h[kHdrPaybackUnit]);
     const LRESULT at = unit.empty() ? CB_ERR
                                     : SendDlgItemMessageA(page, kCpPaybackUnit, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                           reinterpret_cast<LPARAM>(unit.c_str()));

@@ -10,6 +10,7 @@
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/base/page_answer.h"
+#include "app/base/string_resources.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
@@ -65,12 +66,6 @@ const win32::ResetRegistration kResetDetailsPage([] { DetailsPage() = DetailsPag
 uint8_t* DetailsHeader() { return ObjectDialogWorkingData().processHeader; }
 uint8_t* DetailsRecord() { return ObjectDialogWorkingData().processRecord; }
 uint8_t* UsageRow(int32_t n) { return DetailsPage().rows + n * kRoleUsageRowBytes; }
-
-std::string DetailsString(UINT id) {
-    char text[64] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
 
 std::string DetailsNumber(float value) {
     char text[128] = {};
@@ -202,11 +197,11 @@ void InitDetailsPage(HWND page) {
     }
     SendDlgItemMessageA(page, kDpVolumeUnit, CB_RESETCONTENT, 0, 0);
     const std::pair<UINT, int32_t> units[] = {{575, 5}, {576, 6}, {577, 7}, {570, 0}, {571, 1}, {572, 2}};
-    for (const auto& [id, unit] : units) AddKeyed(page, kDpVolumeUnit, DetailsString(id), unit);
+    for (const auto& [id, unit] : units) AddKeyed(page, kDpVolumeUnit, MainString(id), unit);
     SendDlgItemMessageA(page, kDpVolumeUnit, CB_SETCURSEL, 0, 0);
     if (IsOutOfFloatRange(bytes::load_f32(h, kDpHdrVolume))) bytes::store_f32(h, kDpHdrVolume, 0.0f);
     SetItemText(page, kDpVolume, DetailsNumber(bytes::load_f32(h, kDpHdrVolume)));
-    const std::string unit = DetailsString(570 + h[kDpHdrVolumeUnit]);
+    const std::string unit = MainString(570 + h[kDpHdrVolumeUnit]);
     const LRESULT at = unit.empty() ? CB_ERR
                                     : SendDlgItemMessageA(page, kDpVolumeUnit, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                                           reinterpret_cast<LPARAM>(unit.c_str()));

@@ -16,6 +16,7 @@
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/base/page_answer.h"
+#include "app/base/string_resources.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/expression_services.h"
 #include "app/calc/expressions/expression_editor.h"
@@ -190,11 +191,6 @@ int32_t FocusFail(HWND page, int id, int32_t code) {
     if (HWND control = Item(page, id)) SetFocus(control);
     return code;
 }
-std::string StringResource(UINT id) {
-    char text[256] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
 std::string NumberText() { return std::string(reinterpret_cast<const char*>(Element() + kElNumber), 2); }
 
 void SelectEntryByKey(HWND page, int id, int32_t key) {
@@ -326,7 +322,7 @@ void ReloadExecutionAndRepetition(HWND page) {
 void ShowExportTypeControls(HWND page) {
     static const char* const kExportTypes[] = {"Process", "Block", "Activity", "SM Process", "Krovi Process"};
     const uint8_t type = Record()[kPrExportType];
-    SetItemText(page, kExportLabel, StringResource(1120) + (type < std::size(kExportTypes) ? kExportTypes[type] : ""));
+    SetItemText(page, kExportLabel, MainString(1120) + (type < std::size(kExportTypes) ? kExportTypes[type] : ""));
     ShowItem(page, kApplicationLabel, false);
     SetItemText(page, kApplicationLabel, "");
     if (type == kActivityExportType) {
@@ -483,7 +479,7 @@ void ShowProcessElementPage(HWND page) {
     if (mode == 5) {
         for (int id : std::initializer_list<int>{kRepetitionLabel, 230, kLockedBox, kUnitFromField, kRoleFromField}) ShowItem(page, id, false);
     }
-    SetWindowTextA(GetParent(page), (StringResource(785) + StringResource(860)).c_str());
+    SetWindowTextA(GetParent(page), (MainString(785) + MainString(860)).c_str());
     if (NumberText() != "00") SetItemText(page, kNumber, NumberText());
     ShowElementStaff(page);
     LoadRepetitionCombo(page);
@@ -511,9 +507,9 @@ void ShowProcessElementPage(HWND page) {
     auto& s = ElementPages();
     s.settingsKeyAtFill = bytes::load_i32(e, kElSettingsKey);
     ReadOrNewWorkflowSettings(s.settingsKeyAtFill, 1, ObjectDialogWorkingData().settings);
-    if (mode == 1) SetItemText(page, kWorkflowLabel, StringResource(1154));
+    if (mode == 1) SetItemText(page, kWorkflowLabel, MainString(1154));
     if (mode == 6 && Record()[kPrExportType] != 1 && Record()[kPrExportType] != 2) {
-        SetItemText(page, kWorkflowLabel, StringResource(1153));
+        SetItemText(page, kWorkflowLabel, MainString(1153));
         ShowItem(page, kContainerCombo, true);
         ShowItem(page, kFromContainer, true);
         LoadDataFieldEntries(page, kContainerCombo);

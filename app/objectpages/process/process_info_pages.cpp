@@ -17,6 +17,7 @@
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/base/page_answer.h"
+#include "app/base/string_resources.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/process_calculation.h"
 #include "app/documents/process_files.h"
@@ -290,12 +291,6 @@ void ApplyValidFromLayout(HWND page) {
     ShowItem(page, kValidFrom, true);
 }
 
-std::string LoadedString(UINT id) {
-    char text[256] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
-
 // The workflow name made from the name: at most 35 characters, trimmed, an identifier of 28 with the
 // suffix, zero-filled to 35.
 std::string WorkflowNameFrom(const std::string& name, const char* suffix) {
@@ -555,7 +550,7 @@ int32_t ShowProcessKindLabels(HWND page) {
     case 4: kindText = 925, kindShort = 926; break;
     default: break;
     }
-    if (kindText != 0) SetItemText(page, kKindCaption, LoadedString(kindText) + " (" + LoadedString(kindShort) + ")");
+    if (kindText != 0) SetItemText(page, kKindCaption, MainString(kindText) + " (" + MainString(kindShort) + ")");
     SetItemText(page, kName, StoredText(h, kHdrName, kNameWidth));
     SetItemText(page, kElementName, StoredText(r, kRecName, kNameWidth));
     SetItemText(page, kElementNumber, std::string(reinterpret_cast<const char*>(ObjectDialogWorkingData().element + 248), 2));
@@ -660,7 +655,7 @@ int32_t ShowProcessInfoPage(HWND page) {
         SelectKey(page, kGroupUnitCombo, bytes::load_i32(r, kRecGroupUnit));
     }
     UpdateInputContainerOptions(page);
-    SetItemText(page, kWorkflowLabel, LoadedString(mode == 1 ? 1154 : 1153));
+    SetItemText(page, kWorkflowLabel, MainString(mode == 1 ? 1154 : 1153));
     if (Item(page, kValidFrom)) SetItemText(page, kValidFrom, StampText(reinterpret_cast<const char*>(h + kHdrValidFrom)));
     if (InputContainerMode() && r[kRecExportType] == 2) {
         for (int id : std::initializer_list<int>{kFunctionLabel, kFunctionCombo, kFunctionButton, kFunctionNote}) ShowItem(page, id, false);

@@ -7,6 +7,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/page_answer.h"
+#include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/named_record_checks.h"
 #include "app/objectpages/process/process_pages.h"
@@ -209,12 +210,6 @@ void ShowPartnerNumber(HWND page, int id, int32_t value) {
     SetDlgItemTextA(page, id, text);
 }
 
-std::string PartnerString(UINT id) {
-    char text[64] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
-
 void FillPartnerTypes(HWND page) {
     SendDlgItemMessageA(page, kPartnerType, CB_RESETCONTENT, 0, 0);
     AddComboEntry(page, kPartnerType, " ", 0);
@@ -309,7 +304,7 @@ void FillPartnerGeneralPage(HWND page) {
         SendDlgItemMessageA(page, kPartnerAccess, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
     SendDlgItemMessageA(page, kPartnerCategory, CB_RESETCONTENT, 0, 0);
-    for (UINT id : {603u, 604u, 605u}) AddComboEntry(page, kPartnerCategory, PartnerString(id).c_str(), 0);
+    for (UINT id : {603u, 604u, 605u}) AddComboEntry(page, kPartnerCategory, MainString(id).c_str(), 0);
     ClearPartnerFields(page);
     FillPartnerTypes(page);
     FillPartnerNames(page);

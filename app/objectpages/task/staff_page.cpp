@@ -11,6 +11,7 @@
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/base/page_answer.h"
+#include "app/base/string_resources.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
@@ -104,12 +105,6 @@ const win32::ResetRegistration kResetStaffPage([] { Staff() = StaffPageState{}; 
 
 uint8_t* Element() { return ObjectDialogWorkingData().element; }
 int32_t Mode() { return OrgValues().editingMode; }
-std::string KindText(UINT id) {
-    char text[64] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
-
 int32_t SelectedKey(HWND page, int id) {
     if (!Item(page, id)) return 0;
     const LRESULT at = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
@@ -281,7 +276,7 @@ std::string PeopleCellText(int32_t row, int32_t column) {
     const uint8_t* r = PeopleRow(row);
     const int32_t role = bytes::load_i32(r, kRwRole), employee = bytes::load_i32(r, kRwEmployee);
     const int32_t kind = GridKind();
-    if (column == 1) return role != 0 ? KindText(r[kRwMembership] == 1 ? 1051 : 1050) : "";
+    if (column == 1) return role != 0 ? MainString(r[kRwMembership] == 1 ? 1051 : 1050) : "";
     if (kind == 7 && employee != 0) return RecordName(26, employee, 52);
     if (kind == 0 && role != 0) {
         char name[256] = {};
@@ -329,7 +324,7 @@ void BuildStaffGrids(HWND page, bool keepCell) {
         WalkTableInIndexOrder(26, 0, [&](const uint8_t* r) { people.push_back({bytes::load_i32(r, 0), StoredText(r, 52, 35)}); });
     }
     SetPageGridList(s.people, 0, std::move(people));
-    SetPageGridList(s.people, 1, {{0, KindText(1050)}, {1, KindText(1051)}});
+    SetPageGridList(s.people, 1, {{0, MainString(1050)}, {1, MainString(1051)}});
     const PageGridColumn peopleColumns[] = {{kind == 7 ? "Employee" : "Role", 36, 36, true, true, 0}, {"Member", 18, 18, true, false, 8}};
     DefinePageGridColumns(s.people, peopleColumns, kind == 0 && Mode() == 1 ? 2 : 1);
     BindPageGrid(s.people, page, keepCell);
@@ -368,7 +363,7 @@ void InitPage(HWND page) {
     s.employeeLock = LockRepoTable(26, 0);
     const int32_t kinds = Mode() == 1 ? 9 : 14;
     for (int32_t i = 0; i < kinds; ++i)
-        AddKeyed(page, kSpKind, KindText(Mode() == 1 && i == 8 ? 1044 : 1030 + i), i);
+        AddKeyed(page, kSpKind, MainString(Mode() == 1 && i == 8 ? 1044 : 1030 + i), i);
     FillProcessCombo(page);
     for (int id : {kSpStartField, kSpEndField, kSpMembersField}) FillDataFields(page, id, 0);
     LoadRowsFromList();

@@ -14,6 +14,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/base/page_answer.h"
+#include "app/base/string_resources.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/expressions/expression_rows.h"
 #include "app/documents/element_numbers.h"
@@ -166,12 +167,6 @@ uint8_t* Element() { return ObjectDialogWorkingData().element; }
 int32_t Mode() { return OrgValues().editingMode; }
 bool WorkflowMode() { return Mode() == 1 || Mode() == 6; }
 uint8_t Flavour() { return Element()[kElFlavour]; }
-std::string StringText(UINT id) {
-    char text[256] = {};
-    LoadStringA(GetModuleHandle(nullptr), id, text, sizeof text);
-    return text;
-}
-
 int32_t FocusFail(HWND page, int id, int32_t code) {
     if (HWND control = Item(page, id)) SetFocus(control);
     return code;
@@ -300,7 +295,7 @@ void ShowTaskPriority(HWND page) {
 void ShowTaskCaption(HWND page) {
     static const UINT kKindTexts[] = {781, 896, 897};
     const UINT kind = Flavour() < std::size(kKindTexts) ? kKindTexts[Flavour()] : 781;
-    SetWindowTextA(GetParent(page), (StringText(kind) + StringText(860)).c_str());
+    SetWindowTextA(GetParent(page), (MainString(kind) + MainString(860)).c_str());
 }
 
 // "User Program Execution Agent" takes the server, the system and the call style out of play.
@@ -330,8 +325,8 @@ void ShowFlavourControls(HWND page) {
         SetItemText(page, kTgNameLabel, "Krovi Task Name");
     }
     if (mode == 2) {
-        SetItemText(page, kTgApplicationLabel, StringText(1921));
-        SetItemText(page, kTgApplicationButton, StringText(1923));
+        SetItemText(page, kTgApplicationLabel, MainString(1921));
+        SetItemText(page, kTgApplicationButton, MainString(1923));
     }
     if (flavour != 0 && Item(page, kTgAgent)) {
         SetCheck(page, kTgAgent, false);
