@@ -484,3 +484,9 @@ int32_t SanitizeExpressionName(char* name) {
     }
     return code;
 }
+
+std::string TypedNumberText(float value) {
+    char text[128] = {};
+    FormatTypedValue(2, &value, text, 0);
+    return text;
+}

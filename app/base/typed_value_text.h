@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Writes the text of the value into the destination (at least 100 bytes), zero-terminated;
 // `length` matters only for kind 0. A kind not handled leaves the destination unchanged.
 void FormatTypedValue(int32_t kind, const void* value, char* destination, int32_t length);
+// A number (kind 2) as FormatTypedValue writes it.
+std::string TypedNumberText(float value);
 // The same for reports and printed output: dates and times through the locale's pictures.
 void FormatTypedValueForOutput(int32_t kind, const void* value, char* destination, int32_t length);
 // A date (8 digits) by layout code and date order.

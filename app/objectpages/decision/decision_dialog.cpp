@@ -153,8 +153,8 @@ void ShowBranchNames(HWND dialog) {
 }
 
 void ShowPercents(HWND dialog, float yes, float no) {
-    SetItemText(dialog, kTrueEdit, DecisionPercentText(yes));
-    SetItemText(dialog, kFalseEdit, DecisionPercentText(no));
+    SetItemText(dialog, kTrueEdit, TypedNumberText(yes));
+    SetItemText(dialog, kFalseEdit, TypedNumberText(no));
 }
 
 void ApplyVisibility(HWND dialog) {
@@ -298,8 +298,8 @@ void TakeTypedDecision(HWND dialog) {
 void BalancePercent(HWND dialog, int id) {
     float value = 0.0f;
     if (ReadPercentControl(dialog, id, &value) != 0) return;
-    SetItemText(dialog, id, DecisionPercentText(value));
-    SetItemText(dialog, id == kTrueEdit ? kFalseEdit : kTrueEdit, DecisionPercentText(100.0f - value));
+    SetItemText(dialog, id, TypedNumberText(value));
+    SetItemText(dialog, id == kTrueEdit ? kFalseEdit : kTrueEdit, TypedNumberText(100.0f - value));
 }
 
 bool InitDecisionDialog(HWND dialog) {
@@ -564,12 +564,6 @@ const win32::ResetRegistration kResetDecisionDialog([] {
     DecisionDialog().fillers = kept;
 });
 }  // namespace
-
-std::string DecisionPercentText(float value) {
-    char text[100] = {};
-    FormatTypedValue(2, &value, text, 0);
-    return text;
-}
 
 std::string DecisionElementName(const uint8_t* element) {
     return TrimmedText(std::string(reinterpret_cast<const char*>(element + 12), strnlen(reinterpret_cast<const char*>(element + 12), 235)));

@@ -7,6 +7,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
+#include "app/base/typed_value_text.h"
 #include "app/calc/expression_services.h"
 #include "app/diagram/diagram_services.h"
 #include "app/documents/named_record_checks.h"
@@ -117,7 +118,7 @@ void ShowFollowedPercent(HWND dialog) {
     const int32_t followed = ResolveFollowedDecision(bytes::load_i32(OwningDecisionElement().data(), 384));
     float percent = 0.0f;
     if (followed != 0 && TwinPercent(followed, bytes::load_i32(Choice(), 8), 0, &percent))
-        SetItemText(dialog, kPercentEdit, DecisionPercentText(percent));
+        SetItemText(dialog, kPercentEdit, TypedNumberText(percent));
     else
         SetItemText(dialog, kPercentEdit, "");
     EnableItem(dialog, kPercentEdit, false);
@@ -145,7 +146,7 @@ void ChooseChoice(HWND dialog, int32_t key) {
     float percent = 0.0f;
     if (!TwinPercent(bytes::load_i32(e, 384), key, bytes::load_i32(e, 4), &percent)) GetChoicePercent(key, &percent);
     if (FollowsAnother()) ShowFollowedPercent(dialog);
-    else SetItemText(dialog, kPercentEdit, DecisionPercentText(percent));
+    else SetItemText(dialog, kPercentEdit, TypedNumberText(percent));
     ApplyOptionVisibility(dialog);
     const LRESULT at = SendDlgItemMessageA(dialog, kChoiceCombo, CB_GETCURSEL, 0, 0);
     if (at >= 0) {
@@ -202,7 +203,7 @@ void InitOptionDialog(HWND dialog) {
         std::memcpy(e, found[0].data(), 667);
         if (decisionElement != 0) bytes::store_i32(e, 384, decisionElement);
         SelectDecisionComboKey(dialog, kChoiceCombo, bytes::load_i32(e, 8));
-        SetItemText(dialog, kPercentEdit, DecisionPercentText(bytes::load_f32(e, 263)));
+        SetItemText(dialog, kPercentEdit, TypedNumberText(bytes::load_f32(e, 263)));
         char text[1500] = {};
         SetItemText(dialog, kExpressionText, GetObjectExpressionText(bytes::load_i32(e, 8), text) ? text : "");
         s.lastSelected = bytes::load_i32(e, 8);

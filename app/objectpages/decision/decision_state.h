@@ -18,8 +18,6 @@ struct DecisionDialogState {
 };
 DecisionDialogState& DecisionDialog();
 
-// The stored percentage shown as the dialogs show percentages.
-std::string DecisionPercentText(float value);
 // The name at byte 12 of the element, without its padding.
 std::string DecisionElementName(const uint8_t* element);
 // The item data of the combo's selected entry; 0 when none is selected.

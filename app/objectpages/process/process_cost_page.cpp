@@ -83,12 +83,6 @@ void ClearCostRow(int32_t n) {
     CostRow(n)[16] = kNoKind;
 }
 
-std::string NumberText(float value) {
-    char text[128] = {};
-    FormatTypedValue(2, &value, text, 0);
-    return text;
-}
-
 void ShowAmount(HWND page, int id, float amount, int32_t currency) {
     uint8_t value[kAmountBytes] = {};
     bytes::store_f32(value, 0, amount);
@@ -113,7 +107,7 @@ std::string CostCellText(int32_t row, int32_t column) {
     case 1:
     case 2: {
         const float value = bytes::load_f32(r, column == 1 ? 12 : 8);
-        return value != 0.0f ? NumberText(value) : std::string();
+        return value != 0.0f ? TypedNumberText(value) : std::string();
     }
     case 3: return r[16] <= 1 ? MainString(1700 + r[16]) : std::string();
     default: return {};
@@ -224,7 +218,7 @@ void RefreshCostFigures(HWND page, bool reset) {
     ShowAmount(page, kCpTotalCost, bytes::load_f32(total, 0), bytes::load_i32(total, 4));
     ShowAmount(page, kCpOneTimeCost, oneTime, currency);
     const float stored = bytes::load_f32(h, kHdrBurden);
-    SetItemText(page, kCpBurden, NumberText(stored != 0.0f && !reset ? stored : ProcessBurdenPercentage(h, s.figures)));
+    SetItemText(page, kCpBurden, TypedNumberText(stored != 0.0f && !reset ? stored : ProcessBurdenPercentage(h, s.figures)));
 }
 
 void InitCostPage(HWND page) {
@@ -234,13 +228,13 @@ void InitCostPage(HWND page) {
     s.storedDiscount = bytes::load_f32(s.settings, kOrgDiscount);
     // A bad stored rate is only shown as 0 here; the save writes it when the rate changed.
     if (IsOutOfFloatRange(s.storedDiscount)) bytes::store_f32(s.settings, kOrgDiscount, 0.0f);
-    SetItemText(page, kCpDiscount, NumberText(bytes::load_f32(s.settings, kOrgDiscount)));
+    SetItemText(page, kCpDiscount, TypedNumberText(bytes::load_f32(s.settings, kOrgDiscount)));
     ShowProcessKindLabels(page);
     SendDlgItemMessageA(page, kCpPaybackUnit, CB_RESETCONTENT, 0, 0);
     const std::pair<UINT, int32_t> units[] = {{575, 5}, {576, 6}, {570, 0}, {571, 1}};
     for (const auto& [id, unit] : units) AddKeyed(page, kCpPaybackUnit, MainString(id), unit);
-    SetItemText(page, kCpBurden, NumberText(bytes::load_f32(h, kHdrBurden)));
-    SetItemText(page, kCpPayback, NumberText(bytes::load_f32(h, kHdrPayback)));
+    SetItemText(page, kCpBurden, TypedNumberText(bytes::load_f32(h, kHdrBurden)));
+    SetItemText(page, kCpPayback, TypedNumberText(bytes::load_f32(h, kHdrPayback)));
     const std::string unit = MainString(570 + h[kHdrPaybackUnit]);
     const LRESULT at = unit.empty() ? CB_ERR
                                     : SendDlgItemMessageA(page, kCpPaybackUnit, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),

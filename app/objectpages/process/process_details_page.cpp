@@ -67,12 +67,6 @@ uint8_t* DetailsHeader() { return ObjectDialogWorkingData().processHeader; }
 uint8_t* DetailsRecord() { return ObjectDialogWorkingData().processRecord; }
 uint8_t* UsageRow(int32_t n) { return DetailsPage().rows + n * kRoleUsageRowBytes; }
 
-std::string DetailsNumber(float value) {
-    char text[128] = {};
-    FormatTypedValue(2, &value, text, 0);
-    return text;
-}
-
 std::string UsageCellText(int32_t row, int32_t column) {
     const uint8_t* r = UsageRow(row);
     if (column == 0) {
@@ -84,7 +78,7 @@ std::string UsageCellText(int32_t row, int32_t column) {
         return TrimmedText(name);
     }
     const float value = bytes::load_f32(r, column == 1 ? 8 : 12);
-    return value != 0.0f ? DetailsNumber(value) : std::string();
+    return value != 0.0f ? TypedNumberText(value) : std::string();
 }
 
 int32_t LeaveUsageCell(int32_t row, int32_t column, const std::string& typed) {
@@ -200,7 +194,7 @@ void InitDetailsPage(HWND page) {
     for (const auto& [id, unit] : units) AddKeyed(page, kDpVolumeUnit, MainString(id), unit);
     SendDlgItemMessageA(page, kDpVolumeUnit, CB_SETCURSEL, 0, 0);
     if (IsOutOfFloatRange(bytes::load_f32(h, kDpHdrVolume))) bytes::store_f32(h, kDpHdrVolume, 0.0f);
-    SetItemText(page, kDpVolume, DetailsNumber(bytes::load_f32(h, kDpHdrVolume)));
+    SetItemText(page, kDpVolume, TypedNumberText(bytes::load_f32(h, kDpHdrVolume)));
     const std::string unit = MainString(570 + h[kDpHdrVolumeUnit]);
     const LRESULT at = unit.empty() ? CB_ERR
                                     : SendDlgItemMessageA(page, kDpVolumeUnit, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),

@@ -181,12 +181,7 @@ uint8_t* TxRow(int32_t n) { return Transactions().rows + n * kTransactionRowByte
 uint8_t* AcRow(int32_t l) { return Transactions().entries + l * kAccountingRowBytes; }
 int32_t TxVariable(int32_t n) { return bytes::load_i32(TxRow(n), 4); }
 
-std::string NumberText(float value) {
-    if (value == 0.0f) return "";
-    char text[128] = {};
-    FormatTypedValue(2, &value, text, 0);
-    return text;
-}
+std::string NumberText(float value) { return value == 0.0f ? std::string() : TypedNumberText(value); }
 
 // A name from a pick list, else from its table (a record no longer offered still shows).
 std::string ListedName(const PageGrid& g, int32_t key, int32_t table, size_t nameAt, size_t width) {
