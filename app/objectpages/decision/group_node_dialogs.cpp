@@ -25,8 +25,11 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
