@@ -1,6 +1,7 @@
 // Annotations: painting, the border dialog, the in-place editor and the storing of the text.
 #include "app/diagram/annotations.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/paint_support.h"
 #include "app/diagram/shape_outlines.h"
 

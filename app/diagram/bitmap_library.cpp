@@ -1,14 +1,15 @@
 // The bitmap library window ("BitMap Library", class "BmpClass") and its table: pictures of 32 x 32
-// pixels in the 16 standard colours, 50 to a page; icon import; the process's picture cache.
+// pixels in the 16 standard colours, 50 to a page; icon import.
 //
 // States: closed -> open (OpenBitmapLibrary: the table is locked for the window, the owner is
 // disabled) -> closed (WM_DESTROY: the table is written back and released, the owner re-enabled).
 // Invariant while open: libraryCount and lastLibraryId describe the loaded table, and the page
 // lies in 1..pageCount once the owner has answered or the window has chosen page 1.
 #include "app/diagram/bitmap_library.h"
+#include "app/diagram/model/shape_pictures.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/element_display_texts.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/element_display_texts.h"
 
 #include "app/base/message_boxes.h"
 #include "app/store/repository.h"
@@ -35,11 +36,9 @@
 
 namespace {
 
-constexpr int32_t kLibraryTable = 51;
-constexpr int32_t kCacheTable = 56;
-constexpr int32_t kLibraryRecordBytes = 635;
-constexpr int32_t kPixelsAt = 25;
-constexpr int32_t kPictureCopyBytes = 600;
+constexpr int32_t kLibraryTable = kPictureLibraryTable;
+constexpr int32_t kLibraryRecordBytes = kPictureRecordBytes;
+constexpr int32_t kPixelsAt = kPicturePixelsAt;
 constexpr int kLibraryCell = 40;
 constexpr int kLibraryColumns = 10;
 constexpr RECT kGridInterior{15, 15, 416, 216};
@@ -50,10 +49,6 @@ constexpr UINT kOwnerPictureMessage = 1224;
 constexpr UINT kOwnerChoiceMessage = 1324;
 enum LibraryCommand { kSelect = 5, kAdd = 10, kDelete = 20, kNext = 30, kPrev = 40, kClose = 50, kCopy = 60,
                       kPaste = 70, kWriteBack = 90, kCancel = 100 };
-
-constexpr uint8_t kStandardPalette[16][3] = {
-    {0, 0, 0},       {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {128, 128, 128},
-    {192, 192, 192}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 
 struct BitmapLibraryState {
     HWND window = 0;
@@ -101,24 +96,10 @@ void RefreshLibraryCounts() {
     s.pageCount = std::max(1, (s.libraryCount + kLibraryPageSize - 1) / kLibraryPageSize);
 }
 
-std::vector<uint8_t> FindPictureRecord(int32_t table, int32_t field, int32_t id) {
-    std::vector<uint8_t> copy;
-    RepoReply found = RunRepoRequest(repo_op::FindAll, table, 0, field, &id);
-    if (found.status == 0 && found.block)
-        if (auto* p = static_cast<const uint8_t*>(GlobalLock(found.block))) {
-            copy.assign(p, p + std::min<size_t>(GlobalSize(found.block), kLibraryRecordBytes));
-            GlobalUnlock(found.block);
-        }
-    if (found.block) GlobalFree(found.block);
-    if (!copy.empty()) copy.resize(kLibraryRecordBytes, 0);
-    return copy;
-}
-
-
 uint8_t NearestStandardColour(uint8_t r, uint8_t g, uint8_t b) {
     int best = 0, bestDistance = 1 << 30;
     for (int i = 0; i < 16; ++i) {
-        const int dr = r - kStandardPalette[i][0], dg = g - kStandardPalette[i][1], db = b - kStandardPalette[i][2];
+        const int dr = r - kStandardPictureColours[i][0], dg = g - kStandardPictureColours[i][1], db = b - kStandardPictureColours[i][2];
         const int d = dr * dr + dg * dg + db * db;
         if (d < bestDistance) {
             best = i;
@@ -433,26 +414,6 @@ void CreateLibraryButtons(HWND window, bool hideSelect) {
 
 }  // namespace
 
-HBITMAP PixelsToBitmap(HDC dc, const uint8_t* pixels) {
-    uint8_t info[sizeof(BITMAPINFOHEADER) + 16 * sizeof(RGBQUAD)] = {};
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info);
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = 32;
-    header->biHeight = 32;
-    header->biPlanes = 1;
-    header->biBitCount = 4;
-    header->biCompression = BI_RGB;
-    auto* colours = reinterpret_cast<RGBQUAD*>(info + sizeof(BITMAPINFOHEADER));
-    for (int i = 0; i < 16; ++i) {
-        colours[i].rgbRed = kStandardPalette[i][0];
-        colours[i].rgbGreen = kStandardPalette[i][1];
-        colours[i].rgbBlue = kStandardPalette[i][2];
-    }
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, 32, 32);
-    if (bitmap) SetDIBits(dc, bitmap, 0, 32, pixels, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS);
-    return bitmap;
-}
-
 // ---- The library table ----
 
 int32_t LoadLibraryTable() {
@@ -576,60 +537,6 @@ int32_t ImportIconFile(HWND owner, const std::string& path) {
     }
     if (added && Library().window) RepaintGrid(Library().window);
     return added;
-}
-
-// ---- The picture cache ----
-
-HBITMAP GetShapeBitmap(HDC dc, int32_t libraryId, uint8_t* picture) {
-    std::vector<uint8_t> record = FindPictureRecord(kCacheTable, 1, libraryId);
-    if (record.empty()) {
-        // Only what is loaded here is unloaded here: the library window may hold the table open.
-        const int32_t code = LockRepoTable(kLibraryTable, 0);
-        if (code == repo_lock::Failed) return 0;
-        record = FindPictureRecord(kLibraryTable, 0, libraryId);
-        ReleaseRepoTable(code, kLibraryTable, 0);
-        if (record.empty()) return 0;
-        bytes::store_i32(record.data(), 4, libraryId);
-        const int32_t status = RunRepoRequest(repo_op::Add, kCacheTable, 1, 0, record.data()).status;
-        if (status != 0) ShowDataServerError(status);
-    }
-    if (picture) std::memcpy(picture, record.data() + kPixelsAt, kPictureCopyBytes);
-    return PixelsToBitmap(dc, record.data() + kPixelsAt);
-}
-
-void PurgeOrphanShapeBitmaps() {
-    RepoReply access = RunRepoRequest(repo_op::Access, kCacheTable, 0, 1, nullptr);
-    if (access.status != 0 && access.status != 17) {
-        if (access.status != 1) ShowDataServerError(access.status);
-        return;
-    }
-    if (access.count <= 0) return;
-    std::vector<int32_t> cached;
-    if (const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records))) {
-        const size_t size = access.recordNumber > 0 ? static_cast<size_t>(access.recordNumber) : kLibraryRecordBytes;
-        for (int32_t i = 0; i < access.count; ++i) cached.push_back(bytes::load_i32(records, static_cast<size_t>(i) * size + 4));
-        GlobalUnlock(access.records);
-    }
-    std::vector<int32_t> phiObjects;
-    {
-        ElementArray array;
-        for (int32_t i = array.lastConnector() + 1; array.ok() && i < array.count(); ++i)
-            if (array.at(i)[diagram_element::kKind] == 6 && ElementObjectId(array.at(i)) != 0)
-                phiObjects.push_back(ElementObjectId(array.at(i)));
-    }
-    std::vector<int32_t> used;
-    for (int32_t object : phiObjects) {
-        int32_t key = object;
-        GetPhiTypeColour(&key);
-        used.push_back(key);
-    }
-    std::vector<int32_t> removal;
-    for (int32_t id : cached)
-        if (std::find(used.begin(), used.end(), id) == used.end() && removal.size() < 100) removal.push_back(id);
-    for (int32_t id : removal) {
-        const std::vector<uint8_t> record = FindPictureRecord(kCacheTable, 1, id);
-        if (!record.empty()) RunRepoRequest(repo_op::Delete, kCacheTable, 1, 0, record.data());
-    }
 }
 
 // ---- The window ----

@@ -1,6 +1,5 @@
-// The bitmap library (table 51) of the organisation and the process's picture cache (table 56):
-// table access by position in key order, icon import, the window's page model, and the pictures
-// that painting fetches by library id.
+// The bitmap library (table 51) of the organisation: table access by position in key order, icon
+// import and the window's page model. The pictures painting fetches are app/diagram/model/shape_pictures.h.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -30,13 +29,6 @@ int32_t LibraryPageCount();
 // Imports the 32 x 32 images of an icon file (at most the first 6 of its directory); the number of
 // pictures added. Unreadable or invalid files are told the user over `owner`.
 int32_t ImportIconFile(HWND owner, const std::string& path);
-
-// The picture of the library id as a bitmap of the context (0 when in neither table 56 nor 51), its
-// pixel bytes (and those after them up to 600) into `picture` when not null.
-HBITMAP GetShapeBitmap(HDC dc, int32_t libraryId, uint8_t* picture);
-// A 32 x 32 bitmap of the context from a picture's 512 pixel bytes (4 bits, rows bottom-up, the
-// standard 16 colours).
-HBITMAP PixelsToBitmap(HDC dc, const uint8_t* pixels);
 
 // Tests: the library window's page state.
 int32_t LibraryCurrentPage();

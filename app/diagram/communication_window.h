@@ -2,7 +2,7 @@
 // phis they exchange with it, drawn from the model that the window builds once when it opens.
 #pragma once
 
-#include "app/diagram/communication_model.h"
+#include "app/diagram/model/communication_model.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>

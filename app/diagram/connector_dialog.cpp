@@ -3,7 +3,7 @@
 // calendar. The template is chosen by the shapes at the connector's two ends; two of them only
 // display. OK writes the link and the links of every twin connector of the same flow.
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"

@@ -8,7 +8,9 @@
 // next copy or when the organisation closes; forgotten (not closed) when a new table of open
 // processes is set up.
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/decision_links.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_painting.h"

@@ -3,14 +3,16 @@
 #include "app/diagram/diagram_painting.h"
 #include "app/diagram/annotations.h"
 #include "app/diagram/bitmap_library.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/drag_feedback.h"
-#include "app/diagram/element_display_texts.h"
+#include "app/diagram/model/element_display_texts.h"
+#include "app/diagram/model/shape_pictures.h"
 #include "app/diagram/paint_support.h"
 #include "app/diagram/shape_outlines.h"
 #include "app/diagram/shape_text_layout.h"
 
 #include "app/documents/process_slots.h"
+#include "app/wfvalidation/wfvalidation_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +29,6 @@ namespace {
 
 struct PaintingHooks {
     SensorMarksPainter sensorMarks = nullptr;
-    StopStartTaskReader stopStartTask = nullptr;
-    MarkValueFormatter markValue = nullptr;
 };
 
 PaintingHooks& Hooks() {
@@ -319,7 +319,7 @@ void ShapePainter::stop() {
         DrawTextA(dc_, "STOP", -1, &r, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
         SetBkMode(dc_, OPAQUE);
     }
-    if (objectId_ != 0 && CallStopStartTaskHook(objectId_) != 0) {
+    if (objectId_ != 0 && GetStopStartTask(objectId_) != 0) {
         const int32_t step = paint::GridStep(o_);
         const int32_t s8 = step / 8, s16 = step / 16, mx = b.x1 + b.width() / 2, bottom = b.y2 + s8;
         MoveToEx(dc_, mx, b.y2, nullptr);
@@ -571,20 +571,9 @@ int32_t IsWindows98OrMe() { return 0; }
 SensorMarksPainter SetSensorMarksHook(SensorMarksPainter painter) {
     return std::exchange(Hooks().sensorMarks, painter);
 }
-StopStartTaskReader SetStopStartTaskHook(StopStartTaskReader reader) {
-    return std::exchange(Hooks().stopStartTask, reader);
-}
-MarkValueFormatter SetMarkValueFormatter(MarkValueFormatter formatter) {
-    return std::exchange(Hooks().markValue, formatter);
-}
+
+bool IsSensorMarksPainterInstalled() { return Hooks().sensorMarks != nullptr; }
 
 void CallSensorMarksHook(HDC dc) {
     if (Hooks().sensorMarks) Hooks().sensorMarks(dc);
-}
-int32_t CallStopStartTaskHook(int32_t objectId) {
-    return Hooks().stopStartTask ? Hooks().stopStartTask(objectId) : 0;
-}
-int32_t CallMarkValueFormatter(int32_t value, char* text, int32_t limit) {
-    if (text) text[0] = '\0';
-    return Hooks().markValue ? Hooks().markValue(value, text, limit) : -1;
 }

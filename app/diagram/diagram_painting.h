@@ -1,6 +1,6 @@
 // Painting of one diagram level into any device context (the diagram window, the mini view, the
-// picture copy, a printed page), the element under a point, and the services of other subsystems
-// that painting calls through hooks they install.
+// picture copy, a printed page), the element under a point, and the measurement-point pictures
+// that the business measures draw through a hook they install.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -20,17 +20,12 @@ int32_t FindActivityGroupBorderAt(int32_t x, int32_t y, const LevelState* level)
 // 1 on the 9x systems with their old corner drawing; never here.
 int32_t IsWindows98OrMe();
 
-// ---- Services of other subsystems, installed by them ----
-// The measurement-point pictures drawn first in every pass (tables and charts).
+// ---- The business measures' service, installed by them ----
+// The measurement-point pictures drawn first in every pass.
 using SensorMarksPainter = void (*)(HDC dc);
-// The start task a Stop's record names (0 none), and a join or split value as mark text (workflow
-// export validation).
-using StopStartTaskReader = int32_t (*)(int32_t objectId);
-using MarkValueFormatter = int32_t (*)(int32_t value, char* text, int32_t limit);
 SensorMarksPainter SetSensorMarksHook(SensorMarksPainter painter);
-StopStartTaskReader SetStopStartTaskHook(StopStartTaskReader reader);
-MarkValueFormatter SetMarkValueFormatter(MarkValueFormatter formatter);
-// What painting calls: the installed service, else nothing drawn, no start task, no mark text (-1).
+// What painting calls: the installed painter, else nothing drawn.
 void CallSensorMarksHook(HDC dc);
-int32_t CallStopStartTaskHook(int32_t objectId);
-int32_t CallMarkValueFormatter(int32_t value, char* text, int32_t limit);
+// Whether a painter is installed: the sensor markers are not built in this version, so the Show
+// Sensors command says so instead of switching on markers that nothing draws.
+bool IsSensorMarksPainterInstalled();

@@ -4,13 +4,14 @@
 // copies every record the clipboard process holds under new keys of the destination and rewrites
 // the references between them through a map of old to new keys; an element whose number its
 // definition already uses there takes the next free number.
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/object_dialogs.h"
-
+#include "app/base/default_names.h"
 #include "app/base/message_boxes.h"
 #include "app/calc/expression_services.h"
-#include "app/base/default_names.h"
+#include "app/diagram/diagram_services.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/design_rows.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/object_dialogs.h"
 #include "app/documents/element_numbers.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -821,10 +822,10 @@ void RewritePastedElementRecords(SpecialPaste& p) {
             ElementArray array;
             roleTops.push_back(ElementInt(array.at(shape), de::kTop));
         } else {
-            ApplyDesignRowThroughHook(shape);
+            ApplyDesignRowToElement(shape);
         }
     }
-    for (int32_t top : roleTops) RecheckDesignRowThroughHook(top);
+    for (int32_t top : roleTops) RecheckDesignRow(top);
 }
 
 void RunSpecialStages(SpecialPaste& p) {

@@ -3,11 +3,12 @@
 // black and white beside a cross-hair whose centre is the hot spot.
 #include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/base/drawn_resources.h"
 #include "app/base/message_boxes.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/draw_options.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/cursor.h"

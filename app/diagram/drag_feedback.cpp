@@ -6,8 +6,9 @@
 
 #include "app/diagram/annotations.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/element_display_texts.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/element_display_texts.h"
 #include "app/diagram/paint_support.h"
 #include "app/diagram/shape_moves.h"
 #include "app/diagram/shape_outlines.h"

@@ -5,7 +5,8 @@
 // Paste mode: off -> on (BeginPasteMode while the clipboard process holds something) -> off
 // (EndPasteMode). No clipboard process exists until the editor's copy command makes one.
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"

@@ -2,7 +2,7 @@
 // bitmap library, model validation, find-and-replace and insert-objects windows have their own files).
 #include "app/base/message_boxes.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/store/repository.h"
 #include "platform/win32/controls.h"

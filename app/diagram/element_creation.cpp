@@ -4,10 +4,11 @@
 // twin connectors in step after an element's object changes. Points are diagram coordinates.
 #include "app/diagram/element_creation.h"
 
-#include "app/diagram/connector_rules.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/connector_rules.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/draw_options.h"
 #include "app/diagram/shape_moves.h"
 
 #include "app/base/message_boxes.h"

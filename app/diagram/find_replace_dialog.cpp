@@ -16,7 +16,7 @@
 #include "app/base/typed_value_operations.h"
 #include "app/base/typed_value_text.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/diagram_window.h"
 #include "app/documents/process_slots.h"
 #include "app/store/padded_texts.h"

@@ -2,14 +2,14 @@
 // Stop or Choice elements, dropped onto the current diagram's grid from the top-left corner outwards
 // in L-shaped bands. Each shape is created as the mouse would create it (placement check included)
 // and then bound to its object through the repository's element writer.
-#include "app/diagram/object_dialogs.h"
-
 #include "app/base/dialog_painting.h"
 #include "app/base/frame_drawing.h"
 #include "app/base/number_input.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
 #include "app/diagram/element_creation.h"
+#include "app/diagram/model/design_rows.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/object_dialogs.h"
 #include "app/documents/process_slots.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
@@ -66,11 +66,6 @@ bool IsCountKind(int32_t kind) { return kind == 10 || kind == 11 || kind == 12; 
 ObjectDialogServices& DialogServices() {
     static ObjectDialogServices services;
     return services;
-}
-
-DesignRowApplier& RowApplier() {
-    static DesignRowApplier applier = nullptr;
-    return applier;
 }
 
 void RegisterInsertObjectsTemplate() {
@@ -233,7 +228,7 @@ void BindInsertedShape(HWND dialog, int32_t index, int32_t kind, int32_t listPos
         ElementArray array;
         if (array.isElement(index)) SetElementInt(array.at(index), de::kObjectId, ref);
     }
-    ApplyDesignRowThroughHook(index);
+    ApplyDesignRowToElement(index);
     if (kind == kInsertExternalProcess) {
         ElementArray array;
         if (array.isElement(index)) SetElementInt(array.at(index), de::kAux1, 1);
@@ -244,12 +239,6 @@ void BindInsertedShape(HWND dialog, int32_t index, int32_t kind, int32_t listPos
 
 ObjectDialogServices SetObjectDialogServices(const ObjectDialogServices& services) {
     return std::exchange(DialogServices(), services);
-}
-
-DesignRowApplier SetDesignRowApplier(DesignRowApplier applier) { return std::exchange(RowApplier(), applier); }
-
-void ApplyDesignRowThroughHook(int32_t index) {
-    if (RowApplier()) RowApplier()(index);
 }
 
 void PlaceNewShapes(HWND dialog, int32_t kind, int32_t count, const std::vector<int32_t>& selected) {

@@ -1,10 +1,10 @@
 // The mini view and the grid lines. The mini view shows the diagram of its process at a third of its
 // size and scrolls by itself; a double click tells the diagram window which grid cell to show.
 #include "app/diagram/mini_view.h"
-
 #include "app/diagram/diagram_painting.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/design_rows.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_slots.h"
 #include "app/printing/page_settings.h"
 #include "platform/win32/bytes.h"
@@ -187,20 +187,11 @@ constexpr int32_t kDesignRowEntryBytes = 21;
 constexpr int32_t kDesignRowBottomAt = 13;
 constexpr int32_t kDesignFlowGridType = 4;
 
-struct DiagramGridHooks {
-    DesignRowLister designRows = nullptr;
-};
-
-DiagramGridHooks& GridHooks() {
-    static DiagramGridHooks hooks;
-    return hooks;
-}
-
 // The grid rows that have a row's closing line under them (bottom grid row + 1).
 std::vector<int32_t> DesignRowClosingLines() {
     std::vector<int32_t> lines;
     HGLOBAL block = 0;
-    const int32_t count = GridHooks().designRows ? GridHooks().designRows(&block) : 0;
+    const int32_t count = ListDesignRows(&block);
     if (block) {
         if (const auto* p = static_cast<const uint8_t*>(GlobalLock(block))) {
             const int32_t stored = static_cast<int32_t>(GlobalSize(block) / kDesignRowEntryBytes);
@@ -240,8 +231,6 @@ void DrawDesignFlowGrid(HDC dc, int32_t right, int32_t bottom, int32_t xOffset, 
 }
 
 }  // namespace
-
-DesignRowLister SetDesignRowLister(DesignRowLister lister) { return std::exchange(GridHooks().designRows, lister); }
 
 void DrawDiagramGrid(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xOffset, int32_t yOffset,
                      int32_t gridOn) {

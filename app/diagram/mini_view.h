@@ -18,11 +18,6 @@ void SetMiniViewProcess(HWND miniView, int32_t processId);
 // the plain lines, the vertical ones only with the vertical grid option.
 void DrawDiagramGrid(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t xOffset,
                      int32_t yOffset, int32_t gridOn);
-// The rows of a design-flow diagram for its grid: their count and a new movable block of 21-byte
-// entries (bottom grid row at byte 13) that the caller frees. The design-flow validation installs
-// it; without it a design-flow diagram shows no row lines.
-using DesignRowLister = int32_t (*)(HGLOBAL* block);
-DesignRowLister SetDesignRowLister(DesignRowLister lister);
 
 // The dotted page-break lines of the printer grid for a page of the size at the print scale; returns the number of lines
 // drawn. A page size or step that is not positive draws no line of that direction.

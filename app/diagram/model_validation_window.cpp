@@ -6,10 +6,10 @@
 // States: closed <-> open (OpenModelValidationWindow creates it; Close, the close of the last
 // process window or WM_DESTROY end it). Invariant: while open, the window owns the findings block
 // of its last run, which the list shows in order; closed, there is neither window nor block.
-#include "app/diagram/model_validation.h"
+#include "app/diagram/model/model_validation.h"
 
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/diagram_window.h"
 
 #include "app/base/dialog_painting.h"

@@ -27,12 +27,6 @@ struct ObjectDialogServices {
 // Installs the services; returns those installed before.
 ObjectDialogServices SetObjectDialogServices(const ObjectDialogServices& services);
 
-// Gives a shape just placed the assignment of the design row it lies in (design flows only).
-using DesignRowApplier = void (*)(int32_t index);
-DesignRowApplier SetDesignRowApplier(DesignRowApplier applier);
-// Runs the installed applier on the shape at the index; nothing without one.
-void ApplyDesignRowThroughHook(int32_t index);
-
 // ---- Insert Objects ----
 
 INT_PTR InsertObjectsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

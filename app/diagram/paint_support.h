@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/draw_options.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 

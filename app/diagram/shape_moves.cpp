@@ -3,10 +3,11 @@
 // leave its right side and arrive at its left side spread over three port heights. The zoom
 // rescales the diagram and re-places every shape with the same move.
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/design_rows.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/draw_options.h"
 #include "app/diagram/shape_moves.h"
-
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
@@ -406,15 +407,6 @@ int32_t MoveConnector(int32_t x, int32_t y, int32_t index, HRGN* oldRegion, HRGN
     return 1;
 }
 
-struct ShapeMoveHooks {
-    MovedElementRowHook movedRow = nullptr;
-};
-
-ShapeMoveHooks& MoveHooks() {
-    static ShapeMoveHooks hooks;
-    return hooks;
-}
-
 }  // namespace
 
 void KindDefaultSize(const ElementArray& array, uint8_t kind, int32_t* w, int32_t* h) {
@@ -616,11 +608,9 @@ int32_t MoveShape(int32_t x, int32_t y, int32_t index, HRGN* oldRegion, HRGN* ne
         newTop = ElementInt(e, de::kTop);
     }
     NotifyMove(PointParam(x, y));
-    if (MoveHooks().movedRow) MoveHooks().movedRow(ElementInt(before.data(), de::kTop), newTop, index);
+    RecheckMovedElementRow(ElementInt(before.data(), de::kTop), newTop, index);
     return 1;
 }
-
-MovedElementRowHook SetMovedElementRowHook(MovedElementRowHook hook) { return std::exchange(MoveHooks().movedRow, hook); }
 
 void MoveShapesInBand(const RECT& before, const RECT& after, HRGN* unionRegion, const LevelState& level) {
     if (!unionRegion) return;

@@ -25,10 +25,6 @@ int32_t CheckElementPlacement(int32_t x, int32_t y, uint8_t kind, int32_t index,
 void KindDefaultSize(const ElementArray& array, uint8_t kind, int32_t* w, int32_t* h);
 // The first shape whose rectangle, widened by 1, holds the point in its lower quarter; -1 none.
 int32_t FindShapeBottomQuarterAt(int32_t x, int32_t y);
-// Told after every shape move with the old and new top y and the index: in a design-flow diagram a
-// shape that changes grid row takes its new row's assignment. The design-flow validation installs it.
-using MovedElementRowHook = int32_t (*)(int32_t oldTop, int32_t newTop, int32_t index);
-MovedElementRowHook SetMovedElementRowHook(MovedElementRowHook hook);
 
 // Which side of which shape the connectors are spread over.
 enum class PortSide { OutgoingRect, OutgoingPhi, Incoming };

@@ -3,14 +3,16 @@
 #include "app/diagram/shape_outlines.h"
 #include "app/diagram/bitmap_library.h"
 #include "app/diagram/diagram_painting.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/element_display_texts.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/element_display_texts.h"
+#include "app/diagram/model/shape_pictures.h"
 #include "app/diagram/paint_support.h"
 
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/printing/printing_services.h"
 #include "app/store/repository.h"
+#include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 
@@ -438,8 +440,8 @@ void DrawJoinSplitMarks(HDC dc, const uint8_t* elements, int32_t index) {
     char joinText[12] = {}, splitText[12] = {};
     // The formatter answers 1 for a letter or a value above the limit: joins count from 2, splits
     // from 1.
-    const bool showJoin = CallMarkValueFormatter(join, joinText, 1) == 1;
-    const bool showSplit = CallMarkValueFormatter(split, splitText, 0) == 1;
+    const bool showJoin = FormatMarkValue(join, joinText, 1) == 1;
+    const bool showSplit = FormatMarkValue(split, splitText, 0) == 1;
     if (!showJoin && !showSplit) return;
     const OutlineRect r = RectOf(e);
     const int32_t hd = paint::TaskDefaultHeight(elements), cy = r.y1 + (r.y2 - r.y1) / 2;

@@ -2,8 +2,8 @@
 // wide (96 for the two-branch decision labels) by the context's extents, so that its line breaks do
 // not move with the zoom while the font grows and shrinks with the box.
 #include "app/diagram/shape_text_layout.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/element_display_texts.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/element_display_texts.h"
 #include "app/diagram/paint_support.h"
 #include "app/diagram/shape_outlines.h"
 

@@ -11,10 +11,11 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/diagram_pictures.h"
-#include "app/diagram/draw_options.h"
-#include "app/diagram/element_display_texts.h"
+#include "app/diagram/model/draw_options.h"
+#include "app/diagram/model/element_display_texts.h"
 #include "app/diagram/mini_view.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -463,6 +464,9 @@ int32_t ToolboxHelpNumber(int32_t button, int32_t diagramType) {
     if (button == 7 && diagramType == 3) return 71;
     return kButtonHelp[button];
 }
+
+// Pages that change a process's kind lay the toolbox out again through the diagram's model.
+[[maybe_unused]] const bool kToolboxShowerInstalled = (SetToolboxButtonsShower(ShowToolboxButtons), true);
 
 void ShowToolboxButtons(uint8_t processKind) {
     DiagramEditor().toolboxDiagramKind = processKind;

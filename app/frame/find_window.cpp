@@ -11,7 +11,7 @@
 #include "app/base/frame_state.h"
 #include "app/base/org_values.h"
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"

@@ -2,6 +2,7 @@
 // path, the validations, calculation and process data, the business measures, the design flow,
 // the simulation and the export to a workflow engine (each made in a general-purpose child of the
 // process window's inner MDI client), the charts and the organisation chart.
+#include "app/diagram/diagram_painting.h"
 #include "app/frame/frame_command_parts.h"
 
 #include "app/base/frame_state.h"
@@ -188,6 +189,10 @@ CommandResult Measures(const FrameCommand& c) {
 }
 
 CommandResult ShowSensors(const FrameCommand& c) {
+    if (ShowSensorsOption() == 0 && !IsSensorMarksPainterInstalled()) {
+        ShowNotAvailable(c.frame, "Show Sensors");
+        return kDefaultProcessing;
+    }
     SetShowSensorsOption(ToggleMenuCheck(c.frame, c.id, ShowSensorsOption()));
     return kDefaultProcessing;
 }

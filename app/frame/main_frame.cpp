@@ -38,7 +38,7 @@
 #include "app/repository/record_writers.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
-#include "app/wfvalidation/design_rows.h"
+#include "app/diagram/model/design_rows.h"
 #include "libs/currency/currency_file.h"
 #include "platform/formgrid/formgrid.h"
 #include "platform/win32/gdi.h"

@@ -3,8 +3,8 @@
 #include "app/objectpages/choice_services.h"
 #include "app/objectpages/element_services.h"
 
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/task/task_pages.h"
 #include "app/store/record_walks.h"

@@ -2,8 +2,8 @@
 // it, so it goes when the diagram no longer holds such a phi path.
 #include "app/objectpages/data_mappings.h"
 
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/objectpages/element_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"

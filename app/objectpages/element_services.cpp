@@ -5,8 +5,9 @@
 #include "app/base/org_values.h"
 #include "app/calc/expression_services.h"
 #include "app/calc/expressions/expression_rows.h"
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/decision_links.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
@@ -65,20 +66,6 @@ void DeleteElementExpressions(const uint8_t* element, std::initializer_list<size
         const int32_t id = bytes::load_i32(element, offset);
         if (id != 0) DeleteExpressionRows(id);
     }
-}
-
-int32_t AddOneLink(int32_t choice, int32_t decision, int32_t decisionElement, int32_t element, float percent) {
-    uint8_t link[28] = {};
-    const int32_t code = LockRepoTable(kDecisionLinks, RepoKeyField(kDecisionLinks));
-    bytes::store_i32(link, 0, choice);
-    bytes::store_i32(link, 4, decision);
-    bytes::store_i32(link, 8, decisionElement);
-    bytes::store_i32(link, 12, element);
-    bytes::store_f32(link, 16, percent);
-    bytes::store_i32(link, 20, NextRepoKey(kDecisionLinks));
-    const int32_t status = WriteRepoRecord(repo_write::Add, kDecisionLinks, link);
-    ReleaseRepoTable(code, kDecisionLinks, RepoKeyField(kDecisionLinks));
-    return status;
 }
 
 // Lets go of what hangs on a decision element (the elements naming it at 384): when decision
@@ -266,23 +253,6 @@ int32_t DeleteRemovedPhiFields(int32_t phiUseKey, const int32_t* keep, int32_t c
     return DeleteOwnedFieldRecords(kPhiFields, phiUseKey, keep, count, 8, 19);
 }
 
-int32_t AddDecisionLink(const uint8_t* element, int32_t single) {
-    const uint8_t kind = element[350];
-    if (kind != 8 && kind != 12) return 0;
-    const int32_t elementKey = bytes::load_i32(element, 4);
-    const int32_t definition = bytes::load_i32(element, 8);
-    if (single != 0) {
-        return AddOneLink(definition, bytes::load_i32(element, 259), bytes::load_i32(element, 384), elementKey,
-                          bytes::load_f32(element, 263));
-    }
-    int32_t yes = 0;
-    int32_t no = 0;
-    GetBinaryChoices(definition, &yes, &no);
-    const int32_t status = AddOneLink(yes, definition, 0, elementKey, bytes::load_f32(element, 263));
-    if (status != repo_status::Ok) return status;
-    return AddOneLink(no, definition, 0, elementKey, bytes::load_f32(element, 360));
-}
-
 int32_t RefreshDecisionElement(const uint8_t* element, HWND owner) {
     std::vector<uint8_t> decision(element, element + 667);
     decision[353] = 0;
@@ -302,14 +272,6 @@ bool HasOtherExitCondition(int32_t elementKey) {
         if (e[458] == 1 && bytes::load_i32(e, 4) != elementKey) found = true;
     });
     return status == 0 && found;
-}
-
-int32_t DeleteDecisionLinks(int32_t elementKey) {
-    std::vector<std::vector<uint8_t>> links;
-    if (!FindRecordsLocked(kDecisionLinks, 3, elementKey, links)) return repo_status::NotLoaded;
-    int32_t status = 0;
-    for (const auto& l : links) status = WriteRepoRecordLocked(repo_write::Delete, kDecisionLinks, l.data());
-    return status;
 }
 
 int32_t StoreDecisionElement(HWND owner, uint8_t* element, int32_t mode) {

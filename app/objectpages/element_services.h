@@ -1,6 +1,7 @@
 // What the object property pages keep around a process element that other parts rely on when an
 // element goes: the tables its pages read, its staff assignments, data mappings, field mappings,
-// phi fields and decision links, and the deletion of decision and choice elements.
+// phi fields, and the deletion of decision and choice elements. The decision links themselves are
+// app/diagram/model/decision_links.h.
 #pragma once
 
 #include "app/objectpages/host/table_sets.h"
@@ -28,11 +29,6 @@ int32_t DeleteRemovedFieldMappings(int32_t elementKey, const int32_t* keep, int3
 int32_t StoreFieldMappings(int32_t elementKey, uint8_t* list, int32_t count);
 // The same for the field records (table 62) of a phi use, with their condition texts (table 77).
 int32_t DeleteRemovedPhiFields(int32_t phiUseKey, const int32_t* keep, int32_t count);
-// Adds the decision links (table 41) of a decision (kind 8: its Yes and No choices, flag 0) or of a
-// choice element (kind 12, flag set); other kinds add nothing. 0 or the failed status.
-int32_t AddDecisionLink(const uint8_t* element, int32_t single);
-// Deletes every decision link of the element; the status of the last deletion, 0 for none.
-int32_t DeleteDecisionLinks(int32_t elementKey);
 // A decision element (667-byte record) that no longer follows another: its Follow flag and followed
 // element are cleared, its True and False percentages taken from its decision's choices with
 // outcome 1 and 0, and it is stored again (StoreDecisionElement mode 0). 0 or the failed status.

@@ -6,7 +6,7 @@
 #include "app/calc/reports/process_query.h"
 #include "app/objectpages/calendar_hours.h"
 #include "app/objectpages/process/process_costs.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_save.h"

@@ -3,7 +3,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/calc/expression_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"

@@ -5,6 +5,7 @@
 
 #include "app/base/typed_value_operations.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/model/decision_links.h"
 #include "app/diagram/object_dialogs.h"
 #include "app/documents/element_numbers.h"
 #include "app/documents/organisation_files.h"

@@ -5,9 +5,8 @@
 #include "app/wfvalidation/wfvalidation_services.h"
 
 #include "app/base/message_boxes.h"
-#include "app/diagram/diagram_painting.h"
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/repository.h"
@@ -137,6 +136,3 @@ int32_t FormatMarkValue(int32_t value, char* text, int32_t limit) {
     return value > limit ? 1 : 0;
 }
 
-// Painting reads the Stop's start task and writes the join and split marks through these.
-[[maybe_unused]] const bool kPaintingMarksInstalled =
-    (SetStopStartTaskHook(GetStopStartTask), SetMarkValueFormatter(FormatMarkValue), true);

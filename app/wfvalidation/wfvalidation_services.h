@@ -1,6 +1,7 @@
 // What the frame and the host services use of the workflow export validation: the export target
 // and options dialogs, the validation runs, the design-flow commands, the monitor data commands
-// and three small look-ups in the current process.
+// and three small look-ups in the current process. The diagram's own look-ups are in
+// app/diagram/model/flow_lookups.h.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -77,30 +78,3 @@ int32_t GetStopStartTask(int32_t objectId);
 // byte is 255 is the one character of its low byte (answer 1); other values are written in decimal
 // and answer 1 when above `limit`, else 0.
 int32_t FormatMarkValue(int32_t value, char* text, int32_t limit);
-
-// ---- What the condition parser and editor ask of the current process ----
-
-// Whether the process element (a task, or else a sub-process) lies upstream of the current element:
-// reachable from its shape by following incoming connectors any number of steps.
-bool IsActivityUpstream(int32_t currentId, int32_t currentKind, int32_t elementId);
-// Whether the element is reached from the current element through incoming connectors passing only
-// elements that are neither tasks nor sub-processes.
-bool IsNearestPrecedingActivity(int32_t currentId, int32_t currentKind, int32_t elementId);
-// Whether conditions of the element (table-15 key) may ask for states: false for a sub-process
-// whose process is not exported as an activity (or cannot be read), and when the element table
-// cannot be read; true otherwise, also when the element is not found.
-bool AllowsStateConditions(int32_t elementId);
-// Whether the element record is a sub-process whose process is exported as an activity.
-bool IsActivitySubProcess(const std::vector<uint8_t>& element);
-// The name of the data field (table 58) into a 40-byte buffer; its kind byte (121), -1 when the
-// field is not found (the buffer then empty).
-int32_t ReadDataFieldNameById(char* buffer, int32_t fieldId);
-
-// ---- What the condition export asks before it writes a condition ----
-
-// Checks the data fields that `count` expression rows (94 bytes each) use: every field must exist;
-// an unscoped path starts with a member of the owner structure (fields of the system kinds pass),
-// and each later component is a member of the component before it; a subscript must lie below the
-// array size there. 0 when they pass; -1 a field that does not exist, 4 a first component outside
-// the owner structure, 5 a later component outside its structure, 6 a subscript out of range.
-int32_t CheckRowsForExport(int32_t count, const uint8_t* rows, int32_t ownerStructure);

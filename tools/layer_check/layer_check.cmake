@@ -1,10 +1,14 @@
-# The direction of the layers, proved by building: each probe is a one-line source that includes a
+# The direction of the layers, proved at configuration (no ring of links) and by building: each probe is a one-line source that includes a
 # header while compiled as part of a target. A probe that must fail passes only when the compiler
 # cannot find that header (the target does not see the folder); a probe that must build passes when
 # it compiles. ctest runs them; they are not part of the build.
 set(PROCYRA_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/run_probe.cmake)
 
 function(procyra_layer_probe target header expect)
+  # A probe of a header that does not exist would "fail" for the wrong reason and prove nothing.
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
+    message(FATAL_ERROR "Layer probe of ${target}: ${header} does not exist")
+  endif()
   string(MAKE_C_IDENTIFIER "${target}_${header}" id)
   set(name layer_probe_${id})
   set(source ${CMAKE_BINARY_DIR}/layer_probes/${id}.cpp)
@@ -19,4 +23,48 @@ function(procyra_layer_probe target header expect)
       -DEXPECT=${expect} -P ${PROCYRA_LAYER_CHECK_SCRIPT})
   # The probes run the build tool in the build folder, one at a time.
   set_tests_properties(${name} PROPERTIES RESOURCE_LOCK build_folder LABELS layers)
+endfunction()
+
+# The main program's libraries link one way: a ring of any length among the given targets (through
+# what each links, publicly or privately) stops the configuration with the libraries of the ring.
+function(procyra_refuse_link_rings)
+  foreach(target IN LISTS ARGN)
+    set_property(GLOBAL PROPERTY PROCYRA_LINK_VISIT_${target} "")
+  endforeach()
+  foreach(target IN LISTS ARGN)
+    _procyra_visit_links(${target} "" "${ARGN}")
+  endforeach()
+endfunction()
+
+function(_procyra_visit_links target path checked)
+  get_property(state GLOBAL PROPERTY PROCYRA_LINK_VISIT_${target})
+  if(state STREQUAL "done")
+    return()
+  endif()
+  if(state STREQUAL "open")
+    list(FIND path ${target} at)
+    list(SUBLIST path ${at} -1 ring)
+    list(APPEND ring ${target})
+    list(JOIN ring " -> " ring)
+    message(FATAL_ERROR "The main program's libraries link in a ring: ${ring}. Libraries link one way; "
+      "a call that must go the other way is a hook the higher library installs at start-up.")
+  endif()
+  set_property(GLOBAL PROPERTY PROCYRA_LINK_VISIT_${target} open)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  set(next "")
+  foreach(entry IN LISTS links interface)
+    # Entries may be generator expressions ($<LINK_ONLY:...>): take every checked name they hold.
+    string(REGEX MATCHALL "[A-Za-z0-9_]+" names "${entry}")
+    foreach(name IN LISTS names)
+      if(NOT name STREQUAL target AND name IN_LIST checked)
+        list(APPEND next ${name})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES next)
+  foreach(name IN LISTS next)
+    _procyra_visit_links(${name} "${path};${target}" "${checked}")
+  endforeach()
+  set_property(GLOBAL PROPERTY PROCYRA_LINK_VISIT_${target} done)
 endfunction()

@@ -6,9 +6,9 @@
 #include "app/calc/calendar/working_calendar.h"
 #include "app/calc/process_calculation.h"
 
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/draw_options.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"

@@ -2,13 +2,13 @@
 // the exported structures, scopes quoted identifiers, and subscripts come in two notations, "[n]"
 // in the first text and "(n)" in the second. The caller's two buffers hold 1,500 bytes each.
 #include "app/calc/expression_services.h"
+#include "app/calc/expressions/export_row_checks.h"
 #include "app/calc/expressions/expression_rows.h"
 
 #include "app/base/typed_value_text.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
-#include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/win32/bytes.h"
 
 #include <algorithm>

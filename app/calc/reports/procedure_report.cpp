@@ -7,9 +7,9 @@
 
 #include "app/base/typed_value_text.h"
 #include "app/calc/reports/process_query.h"
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/element_display_texts.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/element_display_texts.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/orgdialogs/org_services.h"

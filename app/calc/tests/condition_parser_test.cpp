@@ -2,8 +2,8 @@
 // row per operator application with the root last. Codes and operator numbers are literals.
 #include "app/calc/tests/expression_fixture.h"
 
+#include "app/diagram/model/flow_lookups.h"
 #include "app/store/repository.h"
-#include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/win32/bytes.h"
 
 #include <gtest/gtest.h>

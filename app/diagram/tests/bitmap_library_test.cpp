@@ -1,5 +1,6 @@
 // The bitmap library: icon import and its checks, pages, the owner's protocol and deletion of a
 // picture that a phi type uses.
+#include "app/diagram/model/shape_pictures.h"
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/bitmap_library.h"

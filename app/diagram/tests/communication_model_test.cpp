@@ -5,7 +5,7 @@
 #include "app/base/menu_state_hook.h"
 #include "app/diagram/diagram_services.h"
 
-#include "app/diagram/communication_model.h"
+#include "app/diagram/model/communication_model.h"
 #include "app/diagram/communication_window.h"
 #include "app/tables/view_services.h"
 #include "platform/testing/scripted_presenter.h"

@@ -2,7 +2,7 @@
 // twins, and the refusals that keep the link as it was.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"

@@ -3,7 +3,7 @@
 // connectors per side with its messages, inner shapes, the toolbox offset and the repaint regions.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/scroll.h"

@@ -1,8 +1,8 @@
 // The rules of a new connector: attachment points, silent refusals and the rule groups' messages.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/connector_rules.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/connector_rules.h"
+#include "app/diagram/model/diagram_state.h"
 #include "platform/win32/bytes.h"
 
 #include <string>

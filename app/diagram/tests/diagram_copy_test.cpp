@@ -3,7 +3,7 @@
 // taken, the records that hang on a copied Task, and a Choice copied without what leads into it.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"

@@ -3,7 +3,7 @@
 // with their decision, and the repaint regions.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 
@@ -160,26 +160,18 @@ TEST_F(DiagramFixture, DeleteConnector_Regions_StraightOneRectElbowThree) {
     DeleteObject(elbow);
 }
 
-TEST_F(DiagramFixture, Deletion_RunsTheOtherSubsystemsCleanUps) {
+TEST_F(DiagramFixture, Deletion_RunsTheObjectPagesCleanUp) {
     static std::vector<std::vector<int32_t>> calls;
     calls.clear();
     SetStaleMappingsCleanup([](int32_t s, int32_t t, int32_t c) {
         calls.push_back({1, s, t, c});
         return 0;
     });
-    SetStalePipLinksCleanup([](int32_t s, int32_t t, int32_t c) {
-        calls.push_back({2, s, t, c});
-        return 0;
-    });
-    SetDesignRowRecheck([](int32_t y) { calls.push_back({3, y}); });
     ASSERT_EQ(addLinkRecord(40, 1, 2), 0);
     auto at = draw({{7, 168, 120, 300, 120, 40}, {7, 168, 130, 300, 130}},
-                   {{1, 100, 100, 168, 140, 1, 1}, {1, 300, 100, 368, 140, 2, 2}, {14, 10, 400, 60, 440, 0, 3}});
+                   {{1, 100, 100, 168, 140, 1, 1}, {1, 300, 100, 368, 140, 2, 2}});
     DeleteConnector(at[1], nullptr, 0);  // no link: nothing to clean
     EXPECT_TRUE(calls.empty());
     DeleteConnector(at[0], nullptr, 0);
-    EXPECT_EQ(calls, (std::vector<std::vector<int32_t>>{{1, at[2], at[3], at[0]}, {2, at[2], at[3], at[0]}}));
-    calls.clear();
-    EXPECT_EQ(DeleteDiagramElement(at[4], nullptr, 0, 1), 0);
-    EXPECT_EQ(calls, (std::vector<std::vector<int32_t>>{{3, 400}}));
+    EXPECT_EQ(calls, (std::vector<std::vector<int32_t>>{{1, at[2], at[3], at[0]}}));
 }

@@ -1,6 +1,6 @@
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/diagram_window.h"
 #include "app/diagram/mini_view.h"
 #include "app/diagram/toolbox.h"
@@ -42,8 +42,6 @@ void DiagramFixture::SetUp() {
     SetElementRecordDeleter(nullptr);
     SetPhiUseReleaser(nullptr);
     SetStaleMappingsCleanup(nullptr);
-    SetStalePipLinksCleanup(nullptr);
-    SetDesignRowRecheck(nullptr);
 }
 
 void DiagramFixture::setInt(int32_t index, int32_t offset, int32_t value) {

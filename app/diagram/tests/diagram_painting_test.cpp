@@ -5,8 +5,8 @@
 
 #include "app/diagram/annotations.h"
 #include "app/diagram/diagram_painting.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/draw_options.h"
 #include "app/diagram/shape_outlines.h"
 #include "app/diagram/shape_text_layout.h"
 #include "app/documents/long_texts.h"
@@ -102,8 +102,6 @@ protected:
         FreeDrawOptionObjects();
         FreeDrawOptionObjects2();
         SetSensorMarksHook(nullptr);
-        SetStopStartTaskHook(nullptr);
-        SetMarkValueFormatter(nullptr);
         DiagramFixture::TearDown();
     }
     static void setField(int32_t index, int32_t offset, int32_t value) {
@@ -115,6 +113,15 @@ protected:
         ElementArray array;
         ASSERT_TRUE(array.valid(index));
         array.at(index)[offset] = value;
+    }
+    // A Stop's element record (kind 11) naming the task it starts (byte 501).
+    static void addStopRecord(int32_t key, int32_t startTask) {
+        namespace er = records::element_record;
+        records::RecordBuffer r(er::size);
+        r.set(er::key, key);
+        r.set(er::kind, uint8_t{11});
+        bytes::store_i32(r.data(), 501, startTask);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
     }
     static void setOption(int32_t offset, int32_t value) { setField(0, offset, value); }
     static void setOptionByte(int32_t offset, uint8_t value) { setByte(0, offset, value); }
@@ -400,14 +407,6 @@ TEST_F(PaintingFixture, JoinAndSplitMarks_ShownByTheFormatter) {
         {0x0000FF41, 0, {"A"}},
         {3, 2, {"3", "2"}},
     };
-    SetMarkValueFormatter([](int32_t value, char* text, int32_t limit) {
-        if (((value >> 8) & 0xFF) == 0xFF) {
-            text[0] = static_cast<char>(value & 0xFF), text[1] = 0;
-            return 1;
-        }
-        std::snprintf(text, 12, "%d", value);
-        return value > limit ? 1 : 0;
-    });
     int32_t key = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.join);
@@ -475,7 +474,6 @@ TEST_F(PaintingFixture, TaskStateMark_SilverTriangleAlsoWithoutObject) {
 
 TEST_F(PaintingFixture, Stop_WithoutObjectStillShowsStopAndNoHook) {
     draw({}, {{11, 100, 100, 150, 140}});
-    SetStopStartTaskHook([](int32_t) { return 9; });
     Canvas canvas(300, 300);
     const std::vector<DrawCall> calls = paintLogged(canvas.dc());
     const std::vector<DrawCall> texts = CallsNamed(calls, "DrawText");
@@ -488,8 +486,8 @@ TEST_F(PaintingFixture, Stop_WithoutObjectStillShowsStopAndNoHook) {
 }
 
 TEST_F(PaintingFixture, Stop_WithStartTaskShowsTheHook) {
+    addStopRecord(4, 12);
     draw({}, {{11, 100, 100, 150, 140, 4}});
-    SetStopStartTaskHook([](int32_t id) { return id == 4 ? 12 : 0; });
     Canvas canvas(300, 300);
     const std::vector<DrawCall> lines = CallsNamed(paintLogged(canvas.dc()), "LineTo");
     ASSERT_EQ(lines.size(), 4u);

@@ -3,9 +3,11 @@
 // outside a design flow removes (only its own). Paste Special: numbers already taken, new keys for
 // the records and the references that follow them, and the design rows of pasted Tasks, Processes
 // and Roles.
+#include "app/diagram/editor_state.h"
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/design_rows.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/object_dialogs.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
@@ -398,20 +400,16 @@ TEST_F(DiagramPasteFixture, ToolboxMovedFromTheTopToTheLeft_ShiftsTheBlockByItsW
 
 namespace {
 
-// What the design-row hooks were asked: the objects of the shapes given their row, the rows re-checked.
-struct DesignRowCalls {
-    std::vector<int32_t> appliedObjects;
-    std::vector<int32_t> recheckedRows;
-};
-DesignRowCalls& RecordedDesignRowCalls() {
-    static DesignRowCalls calls;
-    return calls;
+// The shapes that were given a design row: their objects, in the order the rows reached them.
+std::vector<int32_t>& RowAppliedObjects() {
+    static std::vector<int32_t> objects;
+    return objects;
 }
-void RecordDesignRowApplied(int32_t index) {
+int32_t RecordRowApplied(int32_t index, const uint8_t*) {
     ElementArray array;
-    RecordedDesignRowCalls().appliedObjects.push_back(array.isElement(index) ? ElementObjectId(array.at(index)) : -1);
+    RowAppliedObjects().push_back(array.isElement(index) ? ElementObjectId(array.at(index)) : -1);
+    return 0;
 }
-void RecordDesignRowRecheck(int32_t y) { RecordedDesignRowCalls().recheckedRows.push_back(y); }
 
 }  // namespace
 
@@ -422,16 +420,16 @@ TEST_F(DiagramPasteFixture, PasteSpecial_GivesPastedTasksProcessesAndRolesTheirD
         bool role;  // a Role copied, else a Task and a Process
         int32_t x;  // Roles go into the first column of a design flow, the rest beside it
         std::vector<int32_t> applied;
-        std::vector<int32_t> rechecked;
     };
+    // Pasted tasks take the row of the destination's Role above them; a pasted Role's row is given
+    // to the destination's task (object 7) below it.
     const Case cases[] = {
-        {"task and process into a design flow", 4, false, 400, {1, 2}, {}},
-        {"task and process into a plain process", 3, false, 400, {}, {}},
-        {"role into a design flow", 4, true, 0, {}, {400}},
-        {"role into a plain process", 3, true, 0, {}, {}},
+        {"task and process into a design flow", 4, false, 400, {1, 2}},
+        {"task and process into a plain process", 3, false, 400, {}},
+        {"role into a design flow", 4, true, 0, {7}},
+        {"role into a plain process", 3, true, 0, {}},
     };
-    const DesignRowApplier applierBefore = SetDesignRowApplier(RecordDesignRowApplied);
-    const DesignRowRecheck recheckBefore = SetDesignRowRecheck(RecordDesignRowRecheck);
+    const RowAssignmentApplier applierBefore = SetRowAssignmentApplier(RecordRowApplied);
     AddDefinedElement(1, 1, 5, "Pack", "01");
     AddDefinedElement(2, 4, 0, "Ship", "01");
     AddDefinedElement(3, 14, 0, "Buyer", "");
@@ -445,12 +443,12 @@ TEST_F(DiagramPasteFixture, PasteSpecial_GivesPastedTasksProcessesAndRolesTheirD
         const int32_t destination = newProcess("Rows" + std::to_string(++n), c.destinationKind);
         ASSERT_EQ(SelectCurrentProcess(destination), 0);
         setInt(0, 16, 20);
+        if (c.role) draw({}, {{1, 100, 480, 168, 520, 7, 7}});
+        else draw({}, {{14, 0, 360, 40, 380, 0, 9}});
         ASSERT_EQ(BeginPasteMode(1), 0);
-        RecordedDesignRowCalls() = {};
+        RowAppliedObjects().clear();
         ASSERT_EQ(paste(c.x, 400), 0);
-        EXPECT_EQ(RecordedDesignRowCalls().appliedObjects, c.applied);
-        EXPECT_EQ(RecordedDesignRowCalls().recheckedRows, c.rechecked);
+        EXPECT_EQ(RowAppliedObjects(), c.applied);
     }
-    SetDesignRowApplier(applierBefore);
-    SetDesignRowRecheck(recheckBefore);
+    SetRowAssignmentApplier(applierBefore);
 }

@@ -1,9 +1,10 @@
 // The editor's cursors and toolbox pictures (registered, loaded, told apart, freed) and the
 // creation of the toolbox window by its placement.
+#include "app/diagram/editor_state.h"
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/diagram_pictures.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"

@@ -2,7 +2,8 @@
 // scrolling by grid cells with the selection handles, the keys, showing an element (also on an
 // inner level, and into the window's own process when another one became current), scrolling to a
 // grid cell, the grid toggle, the mini view, painting, and the logging of reported moves.
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/diagram_window.h"
 #include "app/diagram/mini_view.h"
 #include "app/diagram/tests/diagram_fixture.h"

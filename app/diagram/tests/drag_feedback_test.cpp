@@ -2,7 +2,8 @@
 // and leave the window as it was when drawn a second time; the auto-scroll scrolls while the
 // pointer is outside, carries the feedback along and stops for a waiting release.
 #include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/drag_feedback.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/documents/process_files.h"

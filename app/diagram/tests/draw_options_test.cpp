@@ -1,7 +1,7 @@
 // Drawing options of a new diagram and the style block handed to the libraries.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/draw_options.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 

@@ -2,7 +2,7 @@
 // finds, what it repairs and what it tells.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_passes.h"
 #include "app/documents/record_getters.h"

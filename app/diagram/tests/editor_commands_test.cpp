@@ -1,8 +1,9 @@
 // The editor services the frame uses: cursors, the autosave timer, paste mode, menu toggles, the
 // undo log, and the bitmap library window.
+#include "app/diagram/editor_state.h"
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
 #include "platform/win32/bytes.h"

@@ -3,7 +3,7 @@
 // zooming and sub-process names.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_save.h"

@@ -3,7 +3,7 @@
 // grid lines and shifted columns; inner counterparts and twins kept in step.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/element_creation.h"
 #include "platform/win32/bytes.h"
 

@@ -1,7 +1,7 @@
 // Display texts of elements and phis, and the display-field codes of shapes.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/element_display_texts.h"
+#include "app/diagram/model/element_display_texts.h"
 #include "app/store/repository.h"
 #include "shared/records/process_records.h"
 

@@ -2,7 +2,7 @@
 // connectors first, joined by geometry to the shapes of their ends.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/draw_options.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"

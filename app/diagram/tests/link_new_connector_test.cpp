@@ -3,7 +3,7 @@
 // and the choice and decision helpers.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "platform/win32/bytes.h"
 #include "app/store/repository.h"
 #include "shared/records/process_records.h"

@@ -1,6 +1,6 @@
 // The mini view: its cell, scroll ranges and the grid cell a double click asks the diagram window
 // for; the printer grid's page-break lines.
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/mini_view.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "platform/win32/bytes.h"

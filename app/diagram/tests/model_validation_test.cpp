@@ -1,8 +1,8 @@
 // The model validation: its checks on small diagrams, the Adjust repair and the window's texts.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/model_validation.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/model_validation.h"
 #include "app/documents/record_getters.h"
 #include "app/store/record_walks.h"
 #include "platform/win32/bytes.h"

@@ -3,7 +3,8 @@
 // have an inner level or may not be deleted, deleting what a band holds, double clicks, the copy
 // of a band, auto-scroll and the rubber line, and what a press tells the status box.
 #include "app/diagram/diagram_pictures.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/diagram_window.h"
 #include "app/diagram/drag_feedback.h"
 #include "app/diagram/mini_view.h"

@@ -4,7 +4,7 @@
 // placed on the grid in L-shaped bands and bound to their objects.
 #include "app/diagram/tests/diagram_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/object_dialogs.h"
 #include "app/repository/record_writers.h"
 #include "app/store/record_walks.h"

@@ -1,6 +1,6 @@
 // Shape moves: port heights of a shape's connectors, moves with grid snapping and re-attachment,
 // the placement and column rules, band moves and the zoom.
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/shape_moves.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/documents/process_files.h"

@@ -1,6 +1,6 @@
 // Data mappings between tasks that no phi joins any more go when a connector or a phi changes; the
 // others, those of unrelated tasks and those from the process to the process stay.
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/objectpages/data_mappings.h"

@@ -1,8 +1,9 @@
 // The toolbox: where its buttons stand by diagram type, placement, process kind and editing mode,
 // the zoom buttons' limits; the status box's texts.
 #include "app/base/org_values.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/draw_options.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"

@@ -5,7 +5,7 @@
 #include "app/frame/tests/frame_command_fixture.h"
 
 #include "app/base/frame_state.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"

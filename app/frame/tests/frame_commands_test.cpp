@@ -1,6 +1,7 @@
 // The frame's command dispatch: which entry each id reaches, the ids that do nothing, the results
 // the commands give, the editing-mode commands, the organisation commands' requests, and the
 // accelerator table "OruACC".
+#include "app/diagram/diagram_painting.h"
 #include "app/frame/tests/frame_command_fixture.h"
 
 #include "app/base/code_page_support.h"
@@ -637,6 +638,8 @@ TEST_F(FrameCommandTest, ImportMonitorData_WhileAProcessIsCurrent_ShowsMessage65
 }
 
 TEST_F(FrameCommandTest, GridAndSensorToggles_FlipTheCheckAndTheOption) {
+    // The sensor markers' painter stands in for the one the business measures will install.
+    const SensorMarksPainter before = SetSensorMarksHook([](HDC) {});
     struct Case {
         WORD id;
         int32_t (*option)();
@@ -653,6 +656,16 @@ TEST_F(FrameCommandTest, GridAndSensorToggles_FlipTheCheckAndTheOption) {
     if (state != 0xFFFFFFFFu) {
         EXPECT_EQ((state & MF_CHECKED) != 0, VerticalGridOption() != 0);
     }
+    SetSensorMarksHook(before);
+}
+
+TEST_F(FrameCommandTest, ShowSensors_WithoutSensorMarkers_SaysSoAndStaysOff) {
+    const SensorMarksPainter before = SetSensorMarksHook(nullptr);
+    SetShowSensorsOption(0);
+    command(1405);
+    EXPECT_THAT(texts(), testing::ElementsAre("Show Sensors is not available in this version."));
+    EXPECT_EQ(ShowSensorsOption(), 0);
+    SetSensorMarksHook(before);
 }
 
 // ---- The organisation commands pass their requests ----

@@ -1,9 +1,10 @@
 // The run-time menu sets: the exact items, ids, separators and grey states of each popup after
 // the state changes (no organisation, writable or read-only organisation, a process, a table or
 // view window) and per editing mode; the view menus built at start-up; the menu-set commands.
+#include "app/diagram/editor_state.h"
 #include "app/frame/tests/menu_sets_fixture.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/predefined_views.h"
 #include "app/frame/menu_sets.h"

@@ -10,7 +10,7 @@
 #include "app/base/typed_value_text.h"
 #include "app/calc/expression_services.h"
 #include "app/calc/expressions/expression_editor.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/element_numbers.h"
 #include "app/documents/item_names.h"
 #include "app/documents/named_record_checks.h"

@@ -9,7 +9,7 @@
 #include "app/base/org_values.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/expression_services.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/choice_services.h"

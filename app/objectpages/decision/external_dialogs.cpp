@@ -18,7 +18,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/base/string_resources.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/element_numbers.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/organisation_files.h"

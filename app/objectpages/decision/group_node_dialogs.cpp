@@ -12,8 +12,8 @@
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
-#include "app/diagram/connector_rules.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/connector_rules.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/named_record_checks.h"
 #include "app/orgdialogs/org_services.h"

@@ -5,7 +5,7 @@
 
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/item_names.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_files.h"

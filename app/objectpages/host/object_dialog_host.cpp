@@ -9,7 +9,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/calc/process_calculation.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/objectpages/process/process_cost_pages.h"

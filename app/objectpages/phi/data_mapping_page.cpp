@@ -8,7 +8,7 @@
 #include "app/base/page_answer.h"
 #include "app/base/typed_value_check.h"
 #include "app/base/typed_value_text.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"

@@ -11,7 +11,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/page_answer.h"
 #include "app/documents/long_texts.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/named_record_checks.h"
 #include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"

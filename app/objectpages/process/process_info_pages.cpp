@@ -855,27 +855,8 @@ bool ProcessInfoPagesSaved() {
     return InfoPages().saved;
 }
 
-namespace process_info_impl {
-// Installed once at start-up by the frame; the tests install and restore their own.
-ProcessPageSheets& InstalledPageSheets() {
-    static ProcessPageSheets sheets;
-    return sheets;
-}
-}  // namespace process_info_impl
-
-ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets) {
-    using namespace process_info_impl;
-    return std::exchange(InstalledPageSheets(), sheets);
-}
-
-const ProcessPageSheets& InstalledProcessPageSheets() {
-    using namespace process_info_impl;
-    return InstalledPageSheets();
-}
-
 bool OpenProcessPageSheet(HWND owner, int32_t buttonId) {
-    using namespace process_info_impl;
-    const ProcessPageSheets& s = InstalledPageSheets();
+    const ProcessPageSheets& s = InstalledProcessPageSheets();
     const char* missing = nullptr;
     switch (buttonId) {
     case 824:

@@ -3,6 +3,7 @@
 // header and process record, and the routines that the process element pages share with them.
 #pragma once
 
+#include "app/orgdialogs/org_sheets.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -45,38 +46,6 @@ void ClearProcessInfoPagesSaved();
 // The whole key of the selected entry of a combo the pages filled; 0 when none (or hidden).
 int32_t SelectedComboKey(HWND page, int32_t control);
 
-// The organisation's sheets and lists behind the process pages' buttons. They live in the
-// object-fields library, which the frame holds, so the frame installs them; a sheet left out is
-// reported as not available. Returns the sheets installed before.
-struct ProcessPageSheets {
-    int32_t (*showOrgObjectByType)(int32_t kind, HWND owner) = nullptr;  // 0 the units, 2 the functions
-    int32_t (*showRolesSheet)(uint8_t kind, HWND owner) = nullptr;
-    int32_t (*showEmployeeSheet)(HWND owner, int32_t openingMode) = nullptr;
-    int32_t (*showDataFieldsDialog)(HWND owner, int32_t kind, int32_t objectId) = nullptr;
-    int32_t (*showServerDialog)(HWND owner, int32_t a) = nullptr;
-    // The task pages' sheets: the task sheet answers whether it changed anything.
-    int32_t (*showTaskSheet)(HWND owner, int32_t a) = nullptr;
-    int32_t (*showApplicationsSheet)(HWND owner, int32_t a) = nullptr;
-    int32_t (*showCodeListDialog)(int32_t kind, HWND owner, int32_t second) = nullptr;
-    int32_t (*showDomainSheet)(HWND owner, int32_t second, int32_t a, int32_t* value) = nullptr;
-    int32_t (*showWorkPerformerSheet)(HWND owner, int32_t a) = nullptr;
-    int32_t (*showGoalSheet)(HWND owner, int32_t kind, int32_t a, int32_t* value) = nullptr;
-    int32_t (*showResourcePoolDialog)(uint8_t kind, HWND owner) = nullptr;
-    // The integration server's applications dialog, and its process designer of an application.
-    int32_t (*showIntegrationApplications)(HWND owner) = nullptr;
-    void (*showIntegrationProcessDesigner)(int32_t application) = nullptr;
-    // The phi pages' sheets: phi types, the phi pool and the partner interface pool.
-    int32_t (*showPhiTypeDialog)(HWND owner) = nullptr;
-    int32_t (*showPhiPoolDialog)(HWND owner, int32_t a) = nullptr;
-    int32_t (*showInterfacePoolDialog)(HWND owner, int32_t a) = nullptr;
-    // The event filter dialog over two notes blocks (handles), as the activity settings page uses it.
-    int32_t (*showEventNotesDialog)(HWND owner, void* firstNotes, void* secondNotes, int32_t a) = nullptr;
-    // The fields library's UML model list (a = 1) or user-form dialog (a = 0).
-    int32_t (*showModelOrFormDialog)(HWND owner, int32_t a) = nullptr;
-};
-ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);
-// The sheets installed now (a sheet left out is null).
-const ProcessPageSheets& InstalledProcessPageSheets();
 // Runs the sheet behind a process page's button over `owner`: 824 the organisation units, 825 the
 // roles, 1332 the functions, 1030 the employees, 10301 the data fields list, 1330 the servers.
 // False for any other id (nothing is run).

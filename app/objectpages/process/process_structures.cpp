@@ -6,7 +6,7 @@
 #include "app/base/page_answer.h"
 #include "app/base/typed_value_check.h"
 #include "app/base/typed_value_text.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/phi/data_mapping_page.h"
@@ -690,7 +690,7 @@ INT_PTR ProcessStructuresPageDlgProc(HWND page, UINT message, WPARAM wParam, LPA
     }
     case opm::PageClosing:
         RestoreStructuresPageDates();
-        ShowToolboxButtons(s.exportType);
+        ShowToolboxButtonsThroughHook(s.exportType);
         ClearFieldTreeHost();
         ReleasePageGrid(s.grid);
         ReleaseStructuresTables();

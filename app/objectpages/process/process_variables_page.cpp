@@ -11,7 +11,7 @@
 #include "app/base/org_values.h"
 #include "app/base/page_answer.h"
 #include "app/base/typed_value_check.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
@@ -458,7 +458,7 @@ INT_PTR ProcessVariablesDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     }
     case opm::PageClosing:
-        ShowToolboxButtons(s.exportType);
+        ShowToolboxButtonsThroughHook(s.exportType);
         if (HWND diagram = CurrentDiagramWindow()) InvalidateRect(diagram, nullptr, TRUE);
         ReleasePageGrid(s.grid);
         s = ProcessVariablesState{};

@@ -5,7 +5,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/base/page_answer.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/item_names.h"
 #include "app/objectpages/element_services.h"
 #include "app/objectpages/host/object_dialog_host.h"

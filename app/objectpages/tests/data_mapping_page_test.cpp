@@ -16,7 +16,7 @@
 #include "app/base/form_control.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"

@@ -2,13 +2,14 @@
 // choice elements: styles by connectors, percentages, Complex counts, the exit condition, the Yes
 // and No choices of a new binary decision with their links, followed decisions, twins of a choice
 // and duplicate branches. Numbers and texts are stated as literals.
+#include "app/diagram/model/decision_links.h"
 #include "app/objectpages/choice_services.h"
 #include "app/objectpages/decision/decision_dialogs.h"
 #include "app/objectpages/element_services.h"
 
 #include "app/base/org_values.h"
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_slots.h"
 #include "app/repository/list_fillers.h"
 #include "app/repository/process_scans.h"

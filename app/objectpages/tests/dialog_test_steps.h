@@ -2,7 +2,7 @@
 // shape into the current diagram.
 #pragma once
 
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/process_slots.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

@@ -13,7 +13,7 @@
 
 #include "app/base/form_control.h"
 #include "app/base/org_values.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
 #include "app/store/repo_state.h"

@@ -14,7 +14,7 @@
 #include "app/objectpages/task/task_procedure_page.h"
 
 #include "app/base/form_control.h"
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/base/org_values.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_slots.h"

@@ -6,6 +6,7 @@
 // Offsets, tables and codes are stated as numbers.
 #include "app/base/org_values.h"
 #include "app/calc/expression_services.h"
+#include "app/diagram/model/decision_links.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_slots.h"
 #include "app/objectpages/element_services.h"

@@ -4,7 +4,7 @@
 #include "app/repository/record_writers.h"
 #include "app/repository/tests/upgrade_test_tables.h"
 
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"

@@ -3,7 +3,8 @@
 // editing modes set by the accelerators Alt+1 to Alt+6 and the mode commands, with the menus,
 // diagrams and tool boxes that follow a change.
 #include "app/base/frame_state.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/editor_state.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"

@@ -2,7 +2,6 @@
 // join and split values.
 #include "app/wfvalidation/wfvalidation_services.h"
 
-#include "app/diagram/diagram_painting.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
@@ -51,9 +50,4 @@ TEST_F(StopStartTaskTest, GetStopStartTask_OnlyOfStopRecords) {
         int32_t id, task;
     } const cases[] = {{3, 17}, {4, 0}, {5, 0}, {9, 0}, {0, 0}, {-3, 0}};
     for (const Case& c : cases) EXPECT_EQ(GetStopStartTask(c.id), c.task) << c.id;
-    // Painting reaches both through its hooks.
-    EXPECT_EQ(CallStopStartTaskHook(3), 17);
-    char text[12];
-    EXPECT_EQ(CallMarkValueFormatter(2, text, 1), 1);
-    EXPECT_STREQ(text, "2");
 }

@@ -4,9 +4,9 @@
 // them (where their phi shapes stand); elements are strung on horizontal tracks, and the tracks are
 // stacked so that their flows do not collide. Connectors come first in the array, then shapes and
 // phi shapes; phi uses that no drawn flow carries are deleted.
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/draw_options.h"
 #include "app/base/message_boxes.h"
 #include "app/store/record_walks.h"
 

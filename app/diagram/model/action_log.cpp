@@ -1,7 +1,7 @@
 // The undo log of a diagram window. Gesture actions are taken back by replaying a gesture on the
 // window (a moved shape is dragged back); actions with codes above 100 by putting back the snapshot
 // of the process's tables taken when they were recorded.
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"

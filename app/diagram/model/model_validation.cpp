@@ -3,10 +3,10 @@
 // lists its findings in the order the checks make them; each finding names a shape of the diagram,
 // and an element without a shape gets none. The working data of a run is built fresh and dropped
 // at its end.
-#include "app/diagram/model_validation.h"
+#include "app/diagram/model/model_validation.h"
 
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"

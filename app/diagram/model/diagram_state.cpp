@@ -1,29 +1,12 @@
-// The diagram editor's state and the locked element array of the current process.
-#include "app/diagram/diagram_state.h"
+// The locked element array of the current process and the current diagram's state.
+#include "app/diagram/model/diagram_state.h"
 
-#include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
-#include "platform/win32/test_reset.h"
-
-DiagramEditorState& DiagramEditor() {
-    static DiagramEditorState state;
-    return state;
-}
 
 DiagramState& CurrentDiagram() { return ProcessSlots().currentDiagram; }
-
-void ResetDiagramServicesForTests() {
-    DiagramEditorState& s = DiagramEditor();
-    if (s.dottedPen) DeleteObject(s.dottedPen);
-    s = DiagramEditorState{};
-}
-
-namespace {
-const win32::ResetRegistration kResetDiagramState([] { DiagramEditor() = DiagramEditorState{}; });
-}  // namespace
 
 ElementArray::ElementArray() {
     const ProcessSlotsState& slots = ProcessSlots();

@@ -4,8 +4,8 @@
 // findings that need the user and the quiet repairs are each summed up in one box, and the passes
 // that save every process of the organisation keep even those to themselves. The answer never stops
 // a save.
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/base/message_boxes.h"
 #include "app/documents/process_files.h"

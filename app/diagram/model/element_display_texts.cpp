@@ -1,10 +1,10 @@
 // Element display texts: each accessor finds one record (operation 301), copies the field it shows,
 // trims it to its width and appends suffix and class parts. Missing records give the accessor's
 // default; repository statuses are not shown here.
-#include "app/diagram/element_display_texts.h"
-#include "app/diagram/connector_rules.h"
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/element_display_texts.h"
+#include "app/diagram/model/connector_rules.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/base/typed_value_text.h"
 #include "app/documents/process_files.h"

@@ -1,7 +1,8 @@
 // The fields a condition uses, checked against the structure that the exported condition reads
 // before its text is written for a workflow engine.
-#include "app/wfvalidation/wfvalidation_services.h"
+#include "app/calc/expressions/export_row_checks.h"
 
+#include "app/diagram/model/flow_lookups.h"
 #include "app/documents/record_getters.h"
 #include "platform/win32/bytes.h"
 

@@ -1,9 +1,9 @@
 // Walks over the current diagram's connectors, from the shape of the element a condition belongs
 // to, and the data-field names the expression editor lists.
-#include "app/wfvalidation/wfvalidation_services.h"
+#include "app/diagram/model/flow_lookups.h"
 
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/record_getters.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"

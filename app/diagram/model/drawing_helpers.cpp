@@ -1,8 +1,8 @@
 // Small drawing routines of the diagram editor that other parts of the program use: the selection
 // frame, the grid cell of a view point and the space a docked toolbox takes.
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/draw_options.h"
 
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

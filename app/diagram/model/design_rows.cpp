@@ -1,12 +1,9 @@
 // The rows of a design-flow diagram: listed from the Role elements on every call (nothing is
 // cached, so a moved or deleted Role shows at once), found by height, and re-applied after a move.
-#include "app/wfvalidation/design_rows.h"
+#include "app/diagram/model/design_rows.h"
 
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/mini_view.h"
-#include "app/diagram/object_dialogs.h"
-#include "app/diagram/shape_moves.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repository.h"
@@ -344,10 +341,8 @@ RowAssignmentApplier SetRowAssignmentApplier(RowAssignmentApplier applier) {
 }
 
 namespace {
-// The diagram's grid, its status box and its moves reach the rows through these.
+// The organisation dialogs' status box and element rules reach the rows through these.
 int32_t DesignElementLabelRow(int32_t y, uint8_t* row) { return FindDesignRow(y, row); }
 [[maybe_unused]] const bool kDesignRowHooksInstalled =
-    (SetDesignRowLister(ListDesignRows), SetDesignRowFinder(DesignElementLabelRow),
-     SetMovedElementRowHook(RecheckMovedElementRow), SetDesignRowRecheck(RecheckDesignRow),
-     SetDesignRowApplier(ApplyDesignRowToElement), SetDesignRuleChecks({GetRowAssignment, CheckRowConsistency}), true);
+    (SetDesignRowFinder(DesignElementLabelRow), SetDesignRuleChecks({GetRowAssignment, CheckRowConsistency}), true);
 }  // namespace

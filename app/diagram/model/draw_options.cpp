@@ -1,10 +1,11 @@
 // Drawing options of a diagram: the defaults written into a new process's header records, the
 // completion of groups that older diagrams lack, the pens and brushes built from the header records
 // and their release, and the style block handed to the libraries that draw diagrams.
-#include "app/diagram/draw_options.h"
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/draw_options.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 
+#include "app/diagram/model/shape_pictures.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/base/message_boxes.h"

@@ -7,8 +7,8 @@
 // elements (two decisions feeding each other) ends instead of recursing without end; an element
 // reached twice gives what it gave the first time, so the lists are the same as without the set.
 // Lists belong to the caller: a walk writes at most `capacity` entries and drops the rest.
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/base/message_boxes.h"
 #include "app/store/repository.h"

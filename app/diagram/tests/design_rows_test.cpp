@@ -1,6 +1,6 @@
 // The rows of a design-flow diagram: listed from its Role elements, found by height, drawn by the
 // diagram's grid, named in the status box, and re-applied when a shape changes grid row.
-#include "app/wfvalidation/design_rows.h"
+#include "app/diagram/model/design_rows.h"
 
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/mini_view.h"
@@ -293,19 +293,17 @@ TEST_F(DesignRowsTest, InsertedShape_TakesTheRowItLiesIn) {
     EXPECT_TRUE(AppliedRows().empty());
 }
 
-TEST(DesignRowHooks, TheDiagramReachesTheRowsThroughInstalledHooks) {
-    const DesignRowApplier inserted = SetDesignRowApplier(nullptr);
-    EXPECT_EQ(inserted, &ApplyDesignRowToElement);
-    SetDesignRowApplier(inserted);
-    const DesignRowLister lister = SetDesignRowLister(nullptr);
-    EXPECT_EQ(lister, &ListDesignRows);
-    SetDesignRowLister(lister);
-    const MovedElementRowHook moved = SetMovedElementRowHook(nullptr);
-    EXPECT_EQ(moved, &RecheckMovedElementRow);
-    SetMovedElementRowHook(moved);
+TEST(DesignRowHooks, TheOrganisationDialogsReachTheRowsThroughInstalledHooks) {
     const DesignRowFinder finder = SetDesignRowFinder(nullptr);
     EXPECT_NE(finder, nullptr);
     SetDesignRowFinder(finder);
+}
+
+TEST_F(DesignRowsTest, DeletingARole_GivesItsElementsTheRowAbove) {
+    // A third Role without object opens a row at grid row 9 over the task (grid row 11).
+    const std::vector<int32_t> at = drawTwoRows({{14, 0, 360, 40, 380}});
+    ASSERT_EQ(DeleteDiagramElement(at[3], nullptr, 0, 1), 0);
+    EXPECT_EQ(AppliedRows(), (std::vector<std::pair<int32_t, int32_t>>{{at[2], 21}}));
 }
 
 TEST_F(DesignRowsTest, StatusBox_ShowsTheRowAsTypeEqualsOwner) {

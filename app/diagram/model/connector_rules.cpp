@@ -1,10 +1,10 @@
 // Connector rules: the shapes under the ends of a new connector, the attachment points, and the
 // twelve rule groups that may refuse it (each refusal but the silent ones shows its catalogue
 // message over the diagram window). Works on the current diagram's element array.
-#include "app/diagram/connector_rules.h"
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
-#include "app/diagram/draw_options.h"
+#include "app/diagram/model/connector_rules.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/draw_options.h"
 
 #include "app/base/message_boxes.h"
 #include "app/documents/record_getters.h"

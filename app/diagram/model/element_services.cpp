@@ -5,8 +5,8 @@
 // Deletion is two steps: MarkElementDeleted leaves the record in place (its kind and level kept, so
 // compaction still knows a connector) and CompactDiagramElements removes the marked records later;
 // an index held across a compaction is stale.
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace de = diagram_element;
 namespace el = records::element_record;
@@ -55,6 +56,19 @@ HWND CurrentDiagramWindow() {
     if (!s.allocated || s.currentId == 0) return 0;
     HWND view = s.currentDiagram.viewWindow;
     return view && IsWindow(view) ? view : 0;
+}
+
+namespace {
+ToolboxButtonsShower& ToolboxShower() {
+    static ToolboxButtonsShower shower = nullptr;
+    return shower;
+}
+}  // namespace
+
+ToolboxButtonsShower SetToolboxButtonsShower(ToolboxButtonsShower shower) { return std::exchange(ToolboxShower(), shower); }
+
+void ShowToolboxButtonsThroughHook(uint8_t processKind) {
+    if (ToolboxShower()) ToolboxShower()(processKind);
 }
 
 void RepaintCurrentDiagram() {

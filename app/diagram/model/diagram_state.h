@@ -1,6 +1,6 @@
-// The diagram editor's program-wide state and the element array of the current process as the
-// editor's services see it: table 14's record block, locked for the length of one service, with its
-// element count (the table's live count) and the last-connector index.
+// The element array of the current process as the diagram's services see it: table 14's record
+// block, locked for the length of one service, with its element count (the table's live count) and
+// the last-connector index.
 //
 // The current-diagram state (counts, selection, tool, LevelState, windows) lives in the process
 // slots' DiagramState, so that the switch of the current process saves and restores it with the
@@ -18,44 +18,10 @@
 #include "platform/win32/types.h"
 #include "shared/records/record_fields.h"
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 // The process header kind of a design flow, whose diagram is divided into role rows.
 inline constexpr uint8_t kDesignFlowKind = 4;
-
-// States: no paste mode <-> paste mode (BeginPasteMode with a loaded clipboard process,
-// EndPasteMode). Invariant: paste mode is on only while a clipboard process is loaded.
-struct DiagramEditorState {
-    bool pasteMode = false;
-    int32_t pasteKind = 0;          // 0 paste, 1 paste special
-    bool clipboardLoaded = false;   // the hidden clipboard process holds something
-    int32_t clipboardProcessId = 0; // the hidden process a copy made, 0 none
-    int32_t copySource = 0;         // the process last copied from
-    int32_t showSensors = 0;        // menu check states: 0 or 8
-    int32_t printerGrid = 0;
-    int32_t verticalGrid = 0;
-    uint8_t toolboxDiagramKind = 0;
-    bool cursorsLoaded = false;
-    HPEN dottedPen = 0;
-    // The frame of an Activity Group while it is dragged (diagram coordinates): its outline follows
-    // the pointer and its centre is where the group goes.
-    RECT dragFrame{};
-    std::array<HCURSOR, 22> cursors{};        // in the order of DiagramCursorName
-    std::array<HBITMAP, 62> toolboxBitmaps{};  // in the order of ToolboxBitmapName
-    // The annotation editor's own procedure (the edit control's, which it passes messages on to)
-    // and the border dialog's flag byte while it runs.
-    WNDPROC annotationEditProc = nullptr;
-    uint8_t annotationBorders = 0;
-    // The selection band of the pointer tool while it is shown (diagram coordinates).
-    bool bandShown = false;
-    // 1 while an undo is replayed, 2 while a zoom groups its changes: nothing is logged meanwhile.
-    int32_t suppressLogging = 0;
-    RECT band{};
-};
-
-DiagramEditorState& DiagramEditor();
 
 // The current-diagram state of the current process (selection, tool, level shown, windows).
 DiagramState& CurrentDiagram();
@@ -100,11 +66,3 @@ bool ReadLinkRecord(int32_t key, records::RecordBuffer& link);
 
 // Repaints the current process's diagram window, when there is one.
 void RepaintCurrentDiagram();
-
-// What copy and paste carry between processes, read with the one process current and stored with
-// the other: a long text of the process text table (empty: none), the rows of a stored expression
-// (94 bytes each; empty: none). The stores answer the new key or id, 0 when nothing was written.
-std::vector<uint8_t> ReadProcessTextImage(int32_t key);
-int32_t StoreProcessTextImage(const std::vector<uint8_t>& text);
-std::vector<uint8_t> ReadExpressionImage(int32_t id);
-int32_t StoreExpressionImage(const std::vector<uint8_t>& rows);

@@ -5,8 +5,10 @@
 //
 // Records are only marked deleted while the rules recurse; the outermost caller compacts, so that
 // indexes taken from connector lists stay valid meanwhile.
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/design_rows.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/model/partner_links.h"
 
 #include "app/store/repository.h"
 #include "platform/win32/gdi.h"
@@ -37,8 +39,6 @@ struct DeletionHooks {
     ElementRecordDeleter deleteElement = nullptr;
     PhiUseReleaser releasePhiUse = nullptr;
     ConnectorChangeCleanup staleMappings = nullptr;
-    ConnectorChangeCleanup stalePipLinks = nullptr;
-    DesignRowRecheck designRow = nullptr;
 };
 
 DeletionHooks& DeletionHookState() {
@@ -344,18 +344,6 @@ ConnectorChangeCleanup SetStaleMappingsCleanup(ConnectorChangeCleanup cleanup) {
     return std::exchange(DeletionHookState().staleMappings, cleanup);
 }
 
-ConnectorChangeCleanup SetStalePipLinksCleanup(ConnectorChangeCleanup cleanup) {
-    return std::exchange(DeletionHookState().stalePipLinks, cleanup);
-}
-
-DesignRowRecheck SetDesignRowRecheck(DesignRowRecheck recheck) {
-    return std::exchange(DeletionHookState().designRow, recheck);
-}
-
-void RecheckDesignRowThroughHook(int32_t y) {
-    if (DeletionHookState().designRow) DeletionHookState().designRow(y);
-}
-
 int32_t IsLinkItemShared(const uint8_t* link) {
     if (!link) return 0;
     records::RecordView l(link, cl::size);
@@ -408,7 +396,7 @@ void DeleteConnector(int32_t connector, HRGN* region, int32_t compact) {
         } else {
             const DeletionHooks& hooks = DeletionHookState();
             if (hooks.staleMappings) hooks.staleMappings(s.index, t.index, connector);
-            if (hooks.stalePipLinks) hooks.stalePipLinks(s.index, t.index, connector);
+            DropStalePipLinksOfConnector(s.index, t.index, connector);
             if (link.get(cl::passes_through) != 0) MendFlowThroughPhi(link, s, t);
             else MendPlainFlow(link, s, t);
         }
@@ -516,6 +504,6 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
     MarkElementDeleted(slot);
     if (CurrentDiagram().selectedIndex == slot) CurrentDiagram().selectedIndex = -1;
     if (compact) CompactDiagramElements();
-    if (kind == kDeletionRoleKind) RecheckDesignRowThroughHook(ElementInt(element, de::kTop));
+    if (kind == kDeletionRoleKind) RecheckDesignRow(ElementInt(element, de::kTop));
     return 0;
 }

@@ -4,8 +4,8 @@
 // unsigned 32-bit values, so a tolerance subtracted below zero wraps and the test fails. Also the
 // limit of 60 connectors per shape side, the shape under a point, inner shapes, the shapes of an
 // object, and the repaint of grid cells, connector segments and elements.
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/base/message_boxes.h"
 #include "platform/win32/gdi.h"

@@ -3,10 +3,10 @@
 // the element record values that the connector rules read. A failing repository status is shown at
 // once in the "Data Server Error No:" box and the diagram array is left as it was; every successful
 // write marks the process's diagram changed and tells the open views of the process.
-#include "app/diagram/diagram_services.h"
-#include "app/diagram/diagram_state.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 
-#include "app/diagram/connector_rules.h"
+#include "app/diagram/model/connector_rules.h"
 
 #include "app/base/message_boxes.h"
 #include "app/documents/record_getters.h"

@@ -1,5 +1,5 @@
 // The Communication Diagram's model: units, phis and the exchanges between units on one level.
-#include "app/diagram/communication_model.h"
+#include "app/diagram/model/communication_model.h"
 
 #include "app/base/library_bitmaps.h"
 #include "app/store/record_walks.h"
