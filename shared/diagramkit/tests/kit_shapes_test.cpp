@@ -99,7 +99,9 @@ TEST_F(KitShapesTest, CentredOutlines_AroundTheirPoint) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].name, c.call);
         EXPECT_EQ(calls[0].args, c.args);
-        if (c.call != "Polyline") EXPECT_EQ(calls[0].brushStyle, static_cast<UINT>(BS_NULL));
+        if (c.call != "Polyline") {
+            EXPECT_EQ(calls[0].brushStyle, static_cast<UINT>(BS_NULL));
+        }
     }
 }
 
