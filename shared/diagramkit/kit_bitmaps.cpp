@@ -45,6 +45,20 @@ SIZE LogicalSize(HDC dc, const BITMAP& info) {
     return SIZE{extent[1].x - extent[0].x, extent[1].y - extent[0].y};
 }
 
+// Runs the copy with the bitmap selected into a memory context in the target's mapping mode, and
+// its size in that context's logical units.
+template <class Copy>
+void FromMemoryContext(HDC dc, HBITMAP bitmap, Copy copy) {
+    const BITMAP info = BitmapSize(bitmap);
+    if (info.bmWidth <= 0 || info.bmHeight <= 0) return;
+    HDC memory = CreateCompatibleDC(dc);
+    SetMapMode(memory, GetMapMode(dc));
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    copy(memory, LogicalSize(memory, info));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
 }  // namespace
 
 void BuildKitDibHeader(uint8_t* header, int32_t width, int32_t height, int32_t bitsPerPixel) {
@@ -97,26 +111,14 @@ void StretchBitmapThroughDib(HDC dc, HBITMAP bitmap, const RECT& destination) {
 }
 
 void CopyBitmapUnscaled(HDC dc, HBITMAP bitmap, int x, int y) {
-    const BITMAP info = BitmapSize(bitmap);
-    if (info.bmWidth <= 0 || info.bmHeight <= 0) return;
-    HDC memory = CreateCompatibleDC(dc);
-    SetMapMode(memory, GetMapMode(dc));
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const SIZE size = LogicalSize(memory, info);
-    BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    FromMemoryContext(dc, bitmap, [&](HDC memory, SIZE size) {
+        BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    });
 }
 
 void StretchBitmapInto(HDC dc, HBITMAP bitmap, const RECT& destination) {
-    const BITMAP info = BitmapSize(bitmap);
-    if (info.bmWidth <= 0 || info.bmHeight <= 0) return;
-    HDC memory = CreateCompatibleDC(dc);
-    SetMapMode(memory, GetMapMode(dc));
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const SIZE size = LogicalSize(memory, info);
-    StretchBlt(dc, destination.left, destination.top, destination.right - destination.left,
-               destination.bottom - destination.top, memory, 0, 0, size.cx, size.cy, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    FromMemoryContext(dc, bitmap, [&](HDC memory, SIZE size) {
+        StretchBlt(dc, destination.left, destination.top, destination.right - destination.left,
+                   destination.bottom - destination.top, memory, 0, 0, size.cx, size.cy, SRCCOPY);
+    });
 }

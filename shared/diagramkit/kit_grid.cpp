@@ -43,6 +43,20 @@ std::vector<CKitCell*> RowChain(const CKitGridHeader* header) {
 
 }  // namespace
 
+// Rows or columns: where a node and a link's ends keep their place along it, and whether links bend
+// across it.
+struct KitGridAxis {
+    int32_t CKitCell::*place;
+    float CKitLink::*from;
+    float CKitLink::*to;
+    bool bends;
+};
+
+namespace {
+constexpr KitGridAxis kRowAxis{&CKitCell::row, &CKitLink::fromRow, &CKitLink::toRow, false};
+constexpr KitGridAxis kColumnAxis{&CKitCell::column, &CKitLink::fromColumn, &CKitLink::toColumn, true};
+}  // namespace
+
 KitCellPosition KitPagePosition(int32_t page, bool acrossFirst, int32_t pageRows, int32_t pageColumns) {
     const int32_t i = page - 1;
     KitCellPosition p;
@@ -299,33 +313,25 @@ int32_t CKitGrid::FindFreeColumn(int32_t row, int32_t column) const {
     return column;
 }
 
-void CKitGrid::InsertRows(int32_t firstRow, int32_t count) {
+void CKitGrid::insertLines(const KitGridAxis& axis, CSlotList* headers, int32_t first, int32_t count) {
     if (count <= 0) return;
     for (CKitCell* node : ItemsOf<CKitCell>(nodes_))
-        if (node->row >= firstRow && node->row > kKitLargestGridIndex - count) return;  // would leave the grid
+        if (node->*axis.place >= first && node->*axis.place > kKitLargestGridIndex - count) return;  // off the grid
     for (CKitLink* link : ItemsOf<CKitLink>(links_)) {
-        if (link->fromRow >= firstRow) link->fromRow += count;
-        if (link->toRow >= firstRow) link->toRow += count;
+        if (link->*axis.from >= first) link->*axis.from += count;
+        if (axis.bends && link->bendColumn >= 0 && link->bendColumn >= first) link->bendColumn += count;
+        if (link->*axis.to >= first) link->*axis.to += count;
     }
     for (CKitCell* node : ItemsOf<CKitCell>(nodes_))
-        if (node->row >= firstRow) node->row += count;
-    for (CKitGridHeader* header : ItemsOf<CKitGridHeader>(rowHeaders_))
-        if (header->index >= firstRow) header->index += count;
+        if (node->*axis.place >= first) node->*axis.place += count;
+    for (CKitGridHeader* header : ItemsOf<CKitGridHeader>(headers))
+        if (header->index >= first) header->index += count;
 }
 
+void CKitGrid::InsertRows(int32_t firstRow, int32_t count) { insertLines(kRowAxis, rowHeaders_, firstRow, count); }
+
 void CKitGrid::InsertColumns(int32_t firstColumn, int32_t count) {
-    if (count <= 0) return;
-    for (CKitCell* node : ItemsOf<CKitCell>(nodes_))
-        if (node->column >= firstColumn && node->column > kKitLargestGridIndex - count) return;
-    for (CKitLink* link : ItemsOf<CKitLink>(links_)) {
-        if (link->fromColumn >= firstColumn) link->fromColumn += count;
-        if (link->bendColumn >= 0 && link->bendColumn >= firstColumn) link->bendColumn += count;
-        if (link->toColumn >= firstColumn) link->toColumn += count;
-    }
-    for (CKitCell* node : ItemsOf<CKitCell>(nodes_))
-        if (node->column >= firstColumn) node->column += count;
-    for (CKitGridHeader* header : ItemsOf<CKitGridHeader>(columnHeaders_))
-        if (header->index >= firstColumn) header->index += count;
+    insertLines(kColumnAxis, columnHeaders_, firstColumn, count);
 }
 
 void CKitGrid::ShiftBandRight(int32_t firstRow, int32_t firstColumn, int32_t rowCount, int32_t distance) {
@@ -345,42 +351,28 @@ void CKitGrid::ShiftRowRight(int32_t row, int32_t firstColumn) {
     for (auto it = moving.rbegin(); it != moving.rend(); ++it) MoveCell(0, *it, row, (*it)->column + 1);
 }
 
-void CKitGrid::DeleteRow(int32_t row) {
+void CKitGrid::deleteLine(const KitGridAxis& axis, CSlotList* headers, int32_t line) {
     int32_t position = 0;
-    CKitGridHeader* header = FindHeader(rowHeaders_, row, &position);
+    CKitGridHeader* header = FindHeader(headers, line, &position);
     if (header != nullptr && header->firstCell != nullptr) return;
     if (header != nullptr) {
-        rowHeaders_->SlotListRemoveAt(position);
+        headers->SlotListRemoveAt(position);
         delete header;
     }
     for (CKitLink* link : ItemsOf<CKitLink>(links_)) {
-        if (link->fromRow >= row + 1) link->fromRow -= 1;
-        if (link->toRow >= row + 1) link->toRow -= 1;
+        if (link->*axis.from >= line + 1) link->*axis.from -= 1;
+        if (axis.bends && link->bendColumn >= line + 1) link->bendColumn -= 1;
+        if (link->*axis.to >= line + 1) link->*axis.to -= 1;
     }
     for (CKitCell* node : ItemsOf<CKitCell>(nodes_))
-        if (node->row > row) node->row -= 1;
-    for (CKitGridHeader* h : ItemsOf<CKitGridHeader>(rowHeaders_))
-        if (h->index > row) h->index -= 1;
+        if (node->*axis.place > line) node->*axis.place -= 1;
+    for (CKitGridHeader* h : ItemsOf<CKitGridHeader>(headers))
+        if (h->index > line) h->index -= 1;
 }
 
-void CKitGrid::DeleteColumn(int32_t column) {
-    int32_t position = 0;
-    CKitGridHeader* header = FindHeader(columnHeaders_, column, &position);
-    if (header != nullptr && header->firstCell != nullptr) return;
-    if (header != nullptr) {
-        columnHeaders_->SlotListRemoveAt(position);
-        delete header;
-    }
-    for (CKitLink* link : ItemsOf<CKitLink>(links_)) {
-        if (link->fromColumn >= column + 1) link->fromColumn -= 1;
-        if (link->bendColumn >= column + 1) link->bendColumn -= 1;
-        if (link->toColumn >= column + 1) link->toColumn -= 1;
-    }
-    for (CKitCell* node : ItemsOf<CKitCell>(nodes_))
-        if (node->column > column) node->column -= 1;
-    for (CKitGridHeader* h : ItemsOf<CKitGridHeader>(columnHeaders_))
-        if (h->index > column) h->index -= 1;
-}
+void CKitGrid::DeleteRow(int32_t row) { deleteLine(kRowAxis, rowHeaders_, row); }
+
+void CKitGrid::DeleteColumn(int32_t column) { deleteLine(kColumnAxis, columnHeaders_, column); }
 
 CKitCell* CKitGrid::MoveCell(HWND window, CKitCell* node, int32_t row, int32_t column) {
     if (node == nullptr) return nullptr;

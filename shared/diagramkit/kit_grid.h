@@ -22,6 +22,7 @@ class CKitElement;
 class CKitLinkElement;
 class CKitGrid;
 class CSlotList;
+struct KitGridAxis;
 
 // The largest row or column a node may take.
 constexpr int32_t kKitLargestGridIndex = 32000;
@@ -215,6 +216,8 @@ public:
 
 private:
     void makeLists();
+    void insertLines(const KitGridAxis& axis, CSlotList* headers, int32_t first, int32_t count);
+    void deleteLine(const KitGridAxis& axis, CSlotList* headers, int32_t line);
     void unlinkFromChains(CKitCell* node);
     void linkIntoChains(CKitCell* node, CKitGridHeader* rowHeader, CKitGridHeader* columnHeader);
     void notifySelection(HWND window, WPARAM kind, LPARAM element) const;

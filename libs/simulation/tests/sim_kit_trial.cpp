@@ -5,6 +5,8 @@
 #include "libs/simulation/sim_host.h"
 #include "libs/simulation/sim_tool_pictures.h"
 
+#include "shared/diagramkit/tests/kit_test_support.h"
+
 #include "platform/win32/app.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
@@ -24,27 +26,19 @@ namespace {
 
 constexpr UINT_PTR kTrialEndTimer = 1;
 
-class TrialElement : public CKitElement {
+// A filled element with its name under its shape.
+class TrialElement : public FilledElement {
 public:
     TrialElement(CKitOwner* owner, CKitShape* shape, const char* name, COLORREF colour)
-        : CKitElement(owner, shape), colour_(colour) {
-        InitialiseWithPointer(nullptr, name, 0);
-    }
+        : FilledElement(owner, shape, colour, name) {}
     void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override {
-        HBRUSH brush = CreateSolidBrush(colour_);
-        HGDIOBJ old = SelectObject(dc, brush);
-        CKitElement::DrawInCell(dc, grid, row, column);
-        SelectObject(dc, old);
-        DeleteObject(brush);
+        FilledElement::DrawInCell(dc, grid, row, column);
         const POINT left = grid->CellToPixel(row + 0.78f, column);
         const POINT right = grid->CellToPixel(row + 1.0f, column + 1.0f);
         RECT label{left.x, left.y, right.x, right.y};
         SetBkMode(dc, TRANSPARENT);
         DrawTextA(dc, Name(), -1, &label, DT_CENTER | DT_SINGLELINE);
     }
-
-private:
-    COLORREF colour_;
 };
 
 class TrialView;

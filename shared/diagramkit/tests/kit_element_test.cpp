@@ -1,6 +1,6 @@
 // The element base: its rectangle in a cell, drawing with and without handles, side positions,
 // names, and the link lists that link elements join and leave; the link element's label.
-#include "kit_test_support.h"
+#include "kit_grid_fixture.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/win32/drawing_log.h"
@@ -12,20 +12,16 @@
 
 namespace {
 
-class KitElementTest : public PlatformTest {
+class KitElementTest : public KitGridTestBase {
 protected:
     void SetUp() override {
-        PlatformTest::SetUp();
-        fixture_ = std::make_unique<GridFixture>();
+        KitGridTestBase::SetUp();
         dc_ = CreateCompatibleDC(0);
     }
     void TearDown() override {
         DeleteDC(dc_);
-        fixture_.reset();
-        PlatformTest::TearDown();
+        KitGridTestBase::TearDown();
     }
-    GridFixture& fx() { return *fixture_; }
-    std::unique_ptr<GridFixture> fixture_;
     HDC dc_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // The grid's geometry as tables: zoom limits, pixels of cells and their limits, pages of a print,
 // grid-line hits, link ends placed on element sides, straight and bent links, link hits and the
 // pages painted at their origin.
-#include "kit_test_support.h"
+#include "kit_grid_fixture.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/win32/bytes.h"
@@ -13,20 +13,7 @@
 
 namespace {
 
-class KitGeometryTest : public PlatformTest {
-protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        fixture_ = std::make_unique<GridFixture>();
-    }
-    void TearDown() override {
-        fixture_.reset();
-        PlatformTest::TearDown();
-    }
-    GridFixture& fx() { return *fixture_; }
-    CKitGrid& grid() { return *fixture_->grid; }
-    std::unique_ptr<GridFixture> fixture_;
-};
+class KitGeometryTest : public KitGridTestBase {};
 
 TEST_F(KitGeometryTest, Zoom_StopsAtTheLimits) {
     struct Case {

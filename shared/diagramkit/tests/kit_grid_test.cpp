@@ -1,7 +1,7 @@
 // The grid's store: cells in sorted chains under their headers, links between nodes, rows and
 // columns inserted and deleted, moves that carry links along, selection notices, untangling, bounds
 // and the lifetimes of nodes, links and elements.
-#include "kit_test_support.h"
+#include "kit_grid_fixture.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/win32/window.h"
@@ -10,21 +10,8 @@
 
 namespace {
 
-class KitGridTest : public PlatformTest {
+class KitGridTest : public KitGridTestBase {
 protected:
-    // Made after the platform's reset and gone before the next one.
-    void SetUp() override {
-        PlatformTest::SetUp();
-        fixture_ = std::make_unique<GridFixture>();
-    }
-    void TearDown() override {
-        fixture_.reset();
-        PlatformTest::TearDown();
-    }
-    std::unique_ptr<GridFixture> fixture_;
-    GridFixture& fx() { return *fixture_; }
-    CKitGrid& grid() { return *fixture_->grid; }
-
     std::vector<int32_t> headerIndexes(CSlotList* headers) {
         std::vector<int32_t> out;
         for (int32_t i = 0; i < headers->count(); ++i) out.push_back(headers->at<CKitGridHeader>(i)->index);

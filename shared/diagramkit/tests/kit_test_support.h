@@ -1,7 +1,8 @@
-// What the kit's tests share: an owner with its pool, elements whose extent, type and drawing the
-// test chooses, and a grid of named nodes.
+// What the kit's tests (and the kit's trial window) share: an owner with its pool, elements whose
+// extent, type, drawing and fill the test chooses, and a grid of named nodes.
 #pragma once
 
+#include "platform/win32/gdi.h"
 #include "shared/diagramkit/kit_element.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/slot_pool.h"
@@ -43,6 +44,23 @@ public:
 
 private:
     int32_t typeId_;
+};
+
+// An element that paints its shape in a brush of its own colour.
+class FilledElement : public TestElement {
+public:
+    FilledElement(CKitOwner* owner, CKitShape* shape, COLORREF colour, const char* name = "filled")
+        : TestElement(owner, name, shape), colour_(colour) {}
+    void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override {
+        HBRUSH brush = CreateSolidBrush(colour_);
+        HGDIOBJ old = SelectObject(dc, brush);
+        TestElement::DrawInCell(dc, grid, row, column);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+    }
+
+private:
+    COLORREF colour_;
 };
 
 // A grid over a test owner whose elements and link elements the fixture keeps and frees.

@@ -267,22 +267,6 @@ TEST_F(KitToolBarTest, TheScrollPane_ScrollsAPageRightOnEndAndNotOnAThumbDrag) {
     EXPECT_LE(client.right, 250);
 }
 
-// An element that paints its shape in a brush of its own colour.
-class FilledElement : public TestElement {
-public:
-    FilledElement(CKitOwner* owner, CKitShape* shape, COLORREF colour) : TestElement(owner, "filled", shape), colour_(colour) {}
-    void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override {
-        HBRUSH brush = CreateSolidBrush(colour_);
-        HGDIOBJ old = SelectObject(dc, brush);
-        CKitElement::DrawInCell(dc, grid, row, column);
-        SelectObject(dc, old);
-        DeleteObject(brush);
-    }
-
-private:
-    COLORREF colour_;
-};
-
 TEST_F(KitToolBarTest, AGridOfThreeNodesAndTwoLinks_RendersItsNodesAndArrows) {
     TestOwner owner;
     CRectShape box;
