@@ -3,11 +3,14 @@
 // user so in the window made for it.
 #include "libs/simulation/simulation.h"
 
+#include "libs/simulation/sim_host.h"
+
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 
-extern "C" void _Create_SIM(HINSTANCE, HWND, HWND child, HGLOBAL processHeader) {
+extern "C" void _Create_SIM(HINSTANCE, HWND host, HWND child, HGLOBAL processHeader) {
+    SetSimHostWindow(host);
     if (processHeader) GlobalFree(processHeader);
     char caption[64] = "";
     LoadStringA(0, 11895, caption, sizeof caption);

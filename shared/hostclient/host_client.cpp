@@ -36,7 +36,12 @@ HostRepoReply HostServiceClient::SendHostRequest(const HostRepoRequest& request)
         return reply;
     }
     HGLOBAL shared = static_cast<HGLOBAL>(GetWindowLong(host_, 0));
-    void* p = shared != 0 ? GlobalLock(shared) : nullptr;
+    if (shared == 0 && makesMissingBlock_) {
+        shared = GlobalAlloc(GHND, kHostCommExchangeSize);
+        if (shared != 0) SetWindowLong(host_, 0, static_cast<LONG>(shared));
+    }
+    // A block too small for the exchange is never written or read past its end.
+    void* p = shared != 0 && GlobalSize(shared) >= kHostCommExchangeSize ? GlobalLock(shared) : nullptr;
     if (p == nullptr) {
         reply.status = kHostNoReply;
         return reply;
@@ -48,7 +53,8 @@ HostRepoReply HostServiceClient::SendHostRequest(const HostRepoRequest& request)
     bytes::store_u32(p, 16, request.key);
     GlobalUnlock(shared);
     HGLOBAL answer = static_cast<HGLOBAL>(SendMessage(host_, host_msg::RepoRequest, 0, 0));
-    const void* r = answer != 0 ? GlobalLock(answer) : nullptr;
+    if (makesMissingBlock_) answer = shared;
+    const void* r = answer != 0 && GlobalSize(answer) >= kHostCommExchangeSize ? GlobalLock(answer) : nullptr;
     if (r == nullptr) {
         reply.status = kHostNoReply;
         return reply;

@@ -42,11 +42,15 @@ public:
     // The window setter's storage (SetCommWnd... of each library).
     void setHostWindow(HWND window) { host_ = window; }
     HWND hostWindow() const { return host_; }
+    // The copies that keep the exchange in the host window's block themselves (the simulation's,
+    // the diagram kit's): a host window without a block in its window long 0 gets a zeroed 20-byte
+    // one there before the request is written, and the reply is read back from that block.
+    void setMakesMissingBlock(bool on) { makesMissingBlock_ = on; }
 
     // Writes the five request values into the block in window long 0 of the host window, sends
     // 1224 and reads the reply from the block it returns. Without a host window the reply is
     // {1, table, argument, field, key} and nothing is sent; when the host answers 0 the status is
-    // kHostNoReply.
+    // kHostNoReply (unless this copy makes and reads its own block, above).
     HostRepoReply SendHostRequest(const HostRepoRequest& request) const;
 
     // One routine per host service (host_request_table.h).
@@ -64,4 +68,5 @@ public:
 
 private:
     HWND host_ = 0;
+    bool makesMissingBlock_ = false;
 };

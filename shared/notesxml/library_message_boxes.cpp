@@ -15,4 +15,8 @@ int ShowFieldsErrorBox(HWND owner, const char* text, const char*, UINT style) {
     return MessageBoxA(owner, text, kLibraryErrorCaption, style);
 }
 
-int ShowFieldsMessage(HWND window, const char* text) { return MessageBoxA(window, text, kLibraryProgramName, MB_OK); }
+int ShowFieldsMessage(HWND window, const char* text) { return ShowProgramMessageBox(window, text, MB_OK); }
+
+int ShowProgramMessageBox(HWND window, const char* text, UINT style) {
+    return MessageBoxA(window, text, kLibraryProgramName, style);
+}

@@ -9,3 +9,5 @@
 int ShowFieldsErrorBox(HWND owner, const char* text, const char* ignoredCaption, UINT style);
 // A box with the program's name as caption and an OK button. The button pressed.
 int ShowFieldsMessage(HWND window, const char* text);
+// A box with the program's name as caption and the caller's style. The button pressed.
+int ShowProgramMessageBox(HWND window, const char* text, UINT style);
