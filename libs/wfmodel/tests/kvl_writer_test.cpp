@@ -5,6 +5,7 @@
 
 #include "app/documents/organisation_files.h"
 #include "libs/tests/host_window_fixture.h"
+#include "platform/testing/file_size_limit.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -12,12 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <sys/resource.h>
 
 std::vector<std::string> KvlFileLines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -347,19 +346,13 @@ TEST_F(KvlWriterTest, File_Uncreatable_ShowsTheErrorAndWritesNothing) {
 TEST_F(KvlWriterTest, File_WriteFailure_KeepsTheOldFile) {
     folder_.write("out.kvl", "old");
     for (int i = 0; i < 40; ++i) InheritEverything(*model_.getTopologyMgr()->addDomain(("Domain" + std::to_string(i)).c_str()));
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     {
+        FileSizeLimit full(200);
+        ASSERT_TRUE(full.active());
         char ok = 0;
         CKVLMgr writer(&model_, path().c_str(), ok);
         writer.Export(30302);
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_NE(presenter_->boxes()[0].text.find("not enough space"), std::string::npos) << presenter_->boxes()[0].text;
     EXPECT_EQ(folder_.read("out.kvl"), "old");

@@ -13,11 +13,11 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/testing/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -26,7 +26,6 @@
 #include <sstream>
 #include <thread>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -225,6 +224,10 @@ protected:
         AddLink(14, 5, 6, Text("Goods leave"));  // out of the choice: from Check
         AddLink(15, 10, 6);  // from a shape that is no activity
         AddLink(16, 6, 99);  // to nothing
+        AddElement(11, "Other pick", 12);
+        AddLink(17, 10, 11);  // the second choice is entered from a shape that is no activity
+        AddLink(18, 3, 11);
+        AddLink(19, 11, 1);   // so its way out gives no transition
         ASSERT_EQ(CurrentProcessId(), main_);
     }
 
@@ -429,15 +432,11 @@ TEST_F(WpdlExportTest, WriteFailure_KeepsTheOldFileAndShowsNoViewer) {
     makeProcesses();
     std::ofstream(outputPath(), std::ios::binary) << "old export";
     const size_t namesBefore = std::distance(fs::directory_iterator(orgFolder()), fs::directory_iterator());
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 400;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    _CreateWFMC(host_);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit full(400);
+        ASSERT_TRUE(full.active());
+        _CreateWFMC(host_);
+    }
 
     ASSERT_EQ(presenter_->boxes().size(), 1u) << "the write failure only";
     EXPECT_NE(presenter_->boxes()[0].text.find("not enough space on the disk"), std::string::npos)

@@ -4,12 +4,12 @@
 #include "platform/win32/files.h"
 #include "platform/win32/test_reset.h"
 
+#include "platform/testing/file_size_limit.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -831,20 +830,16 @@ TEST_F(FilesTest, WriteFileAtomically_ReadOnlyFolder_KeepsTheOldFile) {
 // whole and no temporary file is left behind.
 TEST_F(FilesTest, WriteFileAtomically_FailingHalfWay_KeepsTheOldFile) {
     makeFile("big.dat", "old content");
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-
     std::string data(4096, 'n');
-    SetLastError(0);
-    BOOL ok = WriteFileAtomically(win("big.dat").c_str(), data.data(), data.size());
-    DWORD error = GetLastError();
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    BOOL ok = TRUE;
+    DWORD error = 0;
+    {
+        FileSizeLimit full(100);
+        ASSERT_TRUE(full.active());
+        SetLastError(0);
+        ok = WriteFileAtomically(win("big.dat").c_str(), data.data(), data.size());
+        error = GetLastError();
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, 112u);  // ERROR_DISK_FULL
     EXPECT_EQ(dir_.read("big.dat"), "old content");
