@@ -1,5 +1,6 @@
-// The WPDL export entry. Writing the workflow definition comes with the workflow definition model;
-// this version tells the user so, over the frame that owns the host-services window.
+// The WPDL export as the main program still reaches it here: the export itself lives in its own
+// library (libs/wpdl, Coalwrite), which the main program does not link yet; until it does, this
+// entry tells the user so, over the frame that owns the host-services window.
 #include "libs/wfmodel/wfmodel.h"
 
 #include "platform/win32/presenter.h"

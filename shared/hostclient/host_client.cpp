@@ -10,6 +10,7 @@
 #include "shared/hostclient/host_messages.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -91,4 +92,50 @@ int32_t HostServiceClient::workFilePaths(HWND owner, int32_t mode, int32_t* case
     if (first != nullptr) *first = b.view().get(work_file_paths::first_path);
     if (second != nullptr) *second = b.view().get(work_file_paths::second_path);
     return 0;
+}
+
+int32_t HostServiceClient::workspaceProcessId() const {
+    if (host_ == 0) return 0;
+    return static_cast<int32_t>(SendMessage(host_, host_msg::WorkspaceProcessId, 0, 0));
+}
+
+int32_t HostServiceClient::selectProcess(int32_t processId) const {
+    if (host_ == 0) return 10;
+    return static_cast<int32_t>(SendMessage(host_, host_msg::SelectProcess, static_cast<WPARAM>(processId), 0));
+}
+
+int32_t HostServiceClient::openProcess(int32_t processId) const {
+    if (host_ == 0) return kHostNoWindow;
+    return static_cast<int32_t>(SendMessage(host_, host_msg::OpenProcess, static_cast<WPARAM>(processId), 0));
+}
+
+void HostServiceClient::closeProcess(int32_t processId) const {
+    if (host_ != 0) SendMessage(host_, host_msg::CloseProcess, static_cast<WPARAM>(processId), 0);
+}
+
+int32_t HostServiceClient::readProcessHeader(int32_t processId, uint8_t* header) const {
+    if (host_ == 0 || header == nullptr) return 1;
+    bytes::store_i32(header, 0, processId);
+    return static_cast<int32_t>(SendMessage(host_, host_msg::ReadProcessHeader, 0, reinterpret_cast<LPARAM>(header)));
+}
+
+int32_t HostServiceClient::readProcessRecord(int32_t processId, uint8_t* record) const {
+    if (host_ == 0 || record == nullptr) return 1;
+    return static_cast<int32_t>(
+        SendMessage(host_, host_msg::ReadProcessRecord, static_cast<WPARAM>(processId), reinterpret_cast<LPARAM>(record)));
+}
+
+std::string HostServiceClient::noteText(UINT message, int32_t key) const {
+    if (host_ == 0) return {};
+    int32_t length = 0;
+    HGLOBAL block = static_cast<HGLOBAL>(
+        SendMessage(host_, message, static_cast<WPARAM>(key), reinterpret_cast<LPARAM>(&length)));
+    if (block == 0) return {};
+    std::string text;
+    if (const char* p = static_cast<const char*>(GlobalLock(block))) {
+        text.assign(p, strnlen(p, GlobalSize(block)));
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+    return text;
 }

@@ -66,6 +66,20 @@ public:
     // which `caseCount` carries in and out). 0, or kHostNoWindow without a host window.
     int32_t workFilePaths(HWND owner, int32_t mode, int32_t* caseCount, std::string* first, std::string* second) const;
 
+    // The workspace of open processes. Without a host window: no current process, nothing open.
+    int32_t workspaceProcessId() const;             // 1329: the current process, 0 when none
+    int32_t selectProcess(int32_t processId) const;  // 1330: 0, or 10 when it is not open
+    // 1331: 0 opened, 10 open already, else the failure (14, 33, 30, 23, 13; 1 without a host).
+    int32_t openProcess(int32_t processId) const;
+    void closeProcess(int32_t processId) const;  // 1333
+    // 1328: the open process's 421-byte header over `header`; 0, or 1 when it is not open.
+    int32_t readProcessHeader(int32_t processId, uint8_t* header) const;
+    // 1342: the open process's 734-byte process record; 0, or 1 when it is not open.
+    int32_t readProcessRecord(int32_t processId, uint8_t* record) const;
+    // A text that the host hands over as a movable block (1341 by text key, 4194 by element key):
+    // the block's text, which is freed; empty when there is no block or no text.
+    std::string noteText(UINT message, int32_t key) const;
+
 private:
     HWND host_ = 0;
     bool makesMissingBlock_ = false;

@@ -8,7 +8,15 @@
 namespace host_msg {
 constexpr UINT RepoRequest = 1224;       // WM_USER + 200: the repository request in the block
 constexpr UINT HoverTip = 1125;          // a library control joins or leaves the hover-tip table
+constexpr UINT ReadProcessHeader = 1328;  // the header of an open process, over the caller's block
+constexpr UINT WorkspaceProcessId = 1329;
+constexpr UINT SelectProcess = 1330;
+constexpr UINT OpenProcess = 1331;
+constexpr UINT CloseProcess = 1333;
 constexpr UINT WorkFilePaths = 1335;     // the two work-file paths of the current process
+constexpr UINT OrgTextNote = 1341;       // the general note of an organisation long text
+constexpr UINT ReadProcessRecord = 1342;
+constexpr UINT ElementTaskNote = 4194;   // the general note of the task behind a process element
 constexpr UINT CurrentProcessId = 1932;
 constexpr UINT CurrentDiagramView = 1933;
 constexpr UINT SelectedElement = 1934;

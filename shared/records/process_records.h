@@ -269,6 +269,7 @@ inline constexpr Int32Field value_56{56};
 inline constexpr Int32Field value_60{60};
 inline constexpr Int32Field choice{64};  // table 47
 inline constexpr Int32Field second_choice{69};  // table 47
+inline constexpr Int32Field long_text{109};     // table 57, the link's notes; 0 for none
 inline constexpr ByteField mark{120};
 inline constexpr BytesField cleared_by_upgrade{121, 16};
 inline constexpr Int32Field value_121{121};

@@ -132,6 +132,16 @@ BOOL GetDiskFreeSpaceExA(LPCSTR path, uint64_t* freeToCaller, uint64_t* total, u
 // the target is always the old file or the new one, whole. FALSE (last error set) on failure.
 BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes);
 
+// A file written piece by piece in place of another. CreateReplacingFile opens a new temporary file
+// beside `path` (read-write, as _lcreat) whose handle serves every call on open files;
+// CommitReplacingFile brings it to disk, closes it and renames it over `path`, which keeps its
+// permissions. Closing the handle without a commit deletes the temporary file. Until a commit
+// succeeds the target keeps its old content, whole; a failed commit deletes the temporary file too.
+// HFILE_ERROR / FALSE with the last error set on failure (ERROR_ACCESS_DENIED for a folder or a
+// read-only target, ERROR_PATH_NOT_FOUND without its folder). These files do not join a batch.
+HFILE CreateReplacingFile(LPCSTR path);
+BOOL CommitReplacingFile(HFILE file);
+
 // The atomic writes of one save, brought to disk together: one flush for the save instead of one per
 // file. While a batch is open on the calling thread, WriteFileAtomically leaves each new content in
 // its temporary file; CommitFileBatch brings them all to disk at once, then renames each over its

@@ -36,8 +36,13 @@ struct OpenedFile {
     int fd = -1;
     bool canRead = false;
     bool canWrite = false;
+    // A replacing file (CreateReplacingFile): its temporary name and the target it is to replace.
+    // The temporary file goes with the handle unless a commit placed it.
+    std::string temp;
+    std::string target;
     ~OpenedFile() {
         if (fd >= 0) ::close(fd);
+        if (!temp.empty()) ::unlink(temp.c_str());
     }
 };
 
@@ -231,6 +236,14 @@ std::string randomSuffix() {
     std::string suffix;
     for (int i = 0; i < 8; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
     return suffix;
+}
+
+// A replacement takes over the permissions and, where allowed, the owner of the file it replaces.
+void keepModeAndOwner(int fd, const struct stat& old) {
+    fchmod(fd, old.st_mode & 07777);
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Only root may give a file away; the caller's own file keeps the caller as owner.
+    }
 }
 
 // A new, empty file in `folder` with a hidden name derived from `name`; -1 with errno on failure.
@@ -856,12 +869,7 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
         return FALSE;
     }
     bool ok = writeAll(fd, data, bytes);
-    if (ok && existed) {
-        fchmod(fd, old.st_mode & 07777);
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only root may give a file away; the caller's own file keeps the caller as owner.
-        }
-    }
+    if (ok && existed) keepModeAndOwner(fd, old);
     // In a batch the commit brings every file to disk at once.
     if (ok && !batch.open) ok = fsync(fd) == 0;
     int savedErrno = errno;
@@ -883,6 +891,69 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
         return FALSE;
     }
     syncFolder(folder);
+    return TRUE;
+}
+
+HFILE CreateReplacingFile(LPCSTR path) {
+    std::string target = path ? MapWindowsPath(path) : std::string();
+    if (target.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return HFILE_ERROR;
+    }
+    struct stat old{};
+    if (statPath(target, old) && (S_ISDIR(old.st_mode) || win32::IsReadOnlyMode(old.st_mode))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return HFILE_ERROR;
+    }
+    const std::string folder = win32::FolderOf(target);
+    if (!isDirectory(folder)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return HFILE_ERROR;
+    }
+    auto file = std::make_shared<OpenedFile>();
+    file->fd = createTemporary(folder, win32::NameOf(target), file->temp);
+    if (file->fd < 0) {
+        file->temp.clear();
+        win32::SetLastErrorFromErrno(target);
+        return HFILE_ERROR;
+    }
+    file->canRead = true;
+    file->canWrite = true;
+    file->target = target;
+    return addFile(std::move(file));
+}
+
+BOOL CommitReplacingFile(HFILE handle) {
+    std::shared_ptr<OpenedFile> f;
+    {
+        std::lock_guard<std::mutex> lock(tableMutex());
+        auto it = table().open.find(handle);
+        if (it == table().open.end() || it->second->temp.empty()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        f = std::move(it->second);
+        table().open.erase(it);
+    }
+    struct stat old{};
+    if (statPath(f->target, old)) keepModeAndOwner(f->fd, old);
+    bool ok = fsync(f->fd) == 0;
+    int savedErrno = errno;
+    if (::close(f->fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    f->fd = -1;
+    if (ok && ::rename(f->temp.c_str(), f->target.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        SetLastError(win32::ErrorFromErrno(savedErrno, f->target));
+        return FALSE;  // the temporary file goes with `f`
+    }
+    f->temp.clear();
+    syncFolder(win32::FolderOf(f->target));
     return TRUE;
 }
 

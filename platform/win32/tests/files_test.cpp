@@ -4,12 +4,12 @@
 #include "platform/win32/files.h"
 #include "platform/win32/test_reset.h"
 
+#include "platform/testing/file_size_limit.h"
 #include "platform/testing/platform_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -831,24 +830,83 @@ TEST_F(FilesTest, WriteFileAtomically_ReadOnlyFolder_KeepsTheOldFile) {
 // whole and no temporary file is left behind.
 TEST_F(FilesTest, WriteFileAtomically_FailingHalfWay_KeepsTheOldFile) {
     makeFile("big.dat", "old content");
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-
     std::string data(4096, 'n');
-    SetLastError(0);
-    BOOL ok = WriteFileAtomically(win("big.dat").c_str(), data.data(), data.size());
-    DWORD error = GetLastError();
-
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    BOOL ok = TRUE;
+    DWORD error = 0;
+    {
+        FileSizeLimit full(100);
+        ASSERT_TRUE(full.active());
+        SetLastError(0);
+        ok = WriteFileAtomically(win("big.dat").c_str(), data.data(), data.size());
+        error = GetLastError();
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, 112u);  // ERROR_DISK_FULL
     EXPECT_EQ(dir_.read("big.dat"), "old content");
     EXPECT_EQ(listing(), std::vector<std::string>{"big.dat"});
+}
+
+// ---- replacing files -----------------------------------------------------------------------------
+
+// The pieces go to a hidden temporary file; the target keeps its old content and permissions until
+// the commit puts the new file in its place.
+TEST_F(FilesTest, ReplacingFile_Commit_PlacesTheNewFileWhole) {
+    makeFile("out.txt", "old content");
+    fs::permissions(lin("out.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    HFILE f = CreateReplacingFile(win("OUT.TXT").c_str());
+    ASSERT_NE(f, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(f, "new ", 4), 4u);
+    EXPECT_EQ(_lwrite(f, "text", 4), 4u);
+    EXPECT_EQ(dir_.read("out.txt"), "old content");
+    EXPECT_EQ(listing().size(), 2u) << "the temporary file lies beside the target";
+    ASSERT_TRUE(CommitReplacingFile(f));
+    EXPECT_EQ(dir_.read("out.txt"), "new text");
+    EXPECT_EQ(fs::status(lin("out.txt")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(listing(), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(_lclose(f), HFILE_ERROR) << "a commit closes the handle";
+
+    // A new target is made by the commit.
+    f = CreateReplacingFile(win("fresh.txt").c_str());
+    ASSERT_NE(f, HFILE_ERROR);
+    EXPECT_FALSE(fs::exists(lin("fresh.txt")));
+    ASSERT_TRUE(CommitReplacingFile(f));
+    EXPECT_EQ(dir_.read("fresh.txt"), "");
+}
+
+TEST_F(FilesTest, ReplacingFile_ClosedWithoutCommitOrRefused_LeavesTheOldFile) {
+    makeFile("out.txt", "old");
+    HFILE f = CreateReplacingFile(win("out.txt").c_str());
+    ASSERT_NE(f, HFILE_ERROR);
+    EXPECT_EQ(_lwrite(f, "new", 3), 3u);
+    EXPECT_EQ(_lclose(f), 0);
+    EXPECT_EQ(dir_.read("out.txt"), "old");
+    EXPECT_EQ(listing(), std::vector<std::string>{"out.txt"});
+
+    // Only a replacing file commits.
+    HFILE plain = _lcreat(win("plain.txt").c_str(), 0);
+    ASSERT_NE(plain, HFILE_ERROR);
+    EXPECT_FALSE(CommitReplacingFile(plain));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(_lclose(plain), 0) << "a refused commit leaves the handle open";
+
+    makeFile("locked.txt", "old");
+    SetFileAttributesA(win("locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    fs::create_directories(lin("folder"));
+    struct Case {
+        const char* path;
+        DWORD error;
+    } cases[] = {
+        {"locked.txt", ERROR_ACCESS_DENIED},
+        {"folder", ERROR_ACCESS_DENIED},
+        {"nowhere\\x.txt", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(CreateReplacingFile(win(c.path).c_str()), HFILE_ERROR) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"folder", "locked.txt", "out.txt", "plain.txt"}));
 }
 
 // ---- batched atomic writes ------------------------------------------------------------------------

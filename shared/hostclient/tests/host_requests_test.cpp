@@ -437,6 +437,14 @@ TEST_F(HostRequestsTest, WithoutHostWindow_NothingIsSentAndResultsSayUnserved) {
     EXPECT_EQ(none.RequestWriteRepoTable(26), 99);
     EXPECT_EQ(none.RequestAskCatalogOkCancel(0, 44, 0), 0);
     EXPECT_STREQ(none.RequestLoadShortString(863, text), "");
+    // The workspace: no process current, none to select, open or read.
+    uint8_t header[421] = {};
+    EXPECT_EQ(none.workspaceProcessId(), 0);
+    EXPECT_EQ(none.selectProcess(3), 10);
+    EXPECT_EQ(none.openProcess(3), 1);
+    EXPECT_EQ(none.readProcessHeader(3, header), 1);
+    EXPECT_EQ(none.readProcessRecord(3, header), 1);
+    EXPECT_EQ(none.noteText(1341, 7), "");
     EXPECT_TRUE(Fake().calls.empty());
 }
 
