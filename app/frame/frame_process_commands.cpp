@@ -27,6 +27,7 @@
 #include "libs/stationview/stationview.h"
 #include "libs/wfexport/wfexport.h"
 #include "libs/wfmodel/wfmodel.h"
+#include "libs/wpdl/wpdl.h"
 #include "outside/norrow/norrow.h"
 #include "outside/reportane/reportane.h"
 #include "outside/tsw/tsw.h"

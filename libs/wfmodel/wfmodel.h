@@ -20,6 +20,4 @@ int32_t RemoveAllQuotes(char* text, int32_t length);
 // double quotes are then turned into apostrophes: delimit with double quotes), else 1 when they hold
 // a double quote, 0 when neither (delimit with apostrophes).
 int32_t RemoveAllQuotes2(char* text, int32_t length);
-// The WPDL export's notice while the main program still reaches it here and not in Coalwrite.
-void _CreateWFMC(HWND host);
 }  // extern "C"

@@ -21,6 +21,7 @@
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -38,8 +39,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -369,6 +377,34 @@ TEST_F(FrameCommandActionTest, DesignFlowChecks_1407And1408_SayTheyAreNotAvailab
 
 // ---- Export to a workflow engine ----
 
+TEST_F(FrameCommandActionTest, ExportToWpdl_WritesTheProcessBesideItAndShowsItInTheViewer) {
+    savedProcessInWindow("Order Handling");
+    // The desktop's text viewer is a script that records what it is given.
+    TempFolder tools;
+    std::filesystem::create_directory(tools.file("bin"));
+    tools.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.file("viewer") + "'\n");
+    chmod(tools.file("bin/xdg-open").c_str(), 0755);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", tools.file("bin").c_str(), 1);
+    ExportCurrentProcessTo(4, 0);
+    for (int i = 0; i < 500 && !std::filesystem::exists(tools.file("viewer")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(orgFolder())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("CS2", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt") written.push_back(entry.path().string());
+    }
+    ASSERT_EQ(written.size(), 1u);
+    std::ifstream file(written[0]);
+    std::string firstLine;
+    std::getline(file, firstLine);
+    EXPECT_EQ(firstLine, "/" + std::string(53, '*') + "\r");  // lines end in CR LF
+    ASSERT_TRUE(std::filesystem::exists(tools.file("viewer")));
+    EXPECT_EQ(tools.read("viewer"), written[0]);
+}
+
 TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
     savedProcessInWindow();
     struct Case {
@@ -382,7 +418,6 @@ TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
         {5, "Fluxten Workflow", 15, "workflow definition export"},
         {12, "Drennor Workflow", 15, "workflow definition export"},
         {17, "Drennor Workflow", 15, "workflow definition export"},
-        {4, nullptr, 0, "WPDL"},
         {0, nullptr, 0, nullptr},
         {2, nullptr, 0, nullptr},
         {6, nullptr, 0, nullptr},
