@@ -5,28 +5,13 @@
 #include "libs/umlmodel/diagrams.h"
 #include "libs/umlmodel/model.h"
 #include "libs/umlmodel/model_internal.h"
+#include "libs/umlmodel/model_lists.h"
 #include "libs/umlmodel/relations.h"
 #include "libs/umlmodel/scenario.h"
 
-#include <algorithm>
 #include <unordered_set>
-#include <utility>
 
 namespace {
-
-// Destroys what a list held, after emptying it, so that nothing reached during a destruction
-// finds the list's old entries.
-template <class T>
-void DestroyAll(std::vector<T*>& list) {
-    std::vector<T*> doomed;
-    doomed.swap(list);
-    for (T* element : doomed) delete element;
-}
-
-template <class T>
-void WriteCount(CArchive& ar, const std::vector<T*>& list) {
-    ar << static_cast<int>(list.size());
-}
 
 // True when `ancestor` is `cls` or one of its ancestors, by the generalizations that hold now.
 bool IsAncestorOrSelf(const CMClass* cls, const CMClass* ancestor) {
@@ -64,14 +49,14 @@ CMCategory::CMCategory(CMModel* model, CMCategory* parent) : CMModelElement(" ")
 }
 
 CMCategory::~CMCategory() {
-    DestroyAll(m_associations);
-    DestroyAll(m_generalizations);
-    DestroyAll(m_classes);
-    DestroyAll(m_useCases);
-    DestroyAll(m_classDiagrams);
-    DestroyAll(m_useCaseDiagrams);
-    DestroyAll(m_scenarioDiagrams);
-    DestroyAll(m_categories);
+    umlmodel_detail::DestroyElements(m_associations);
+    umlmodel_detail::DestroyElements(m_generalizations);
+    umlmodel_detail::DestroyElements(m_classes);
+    umlmodel_detail::DestroyElements(m_useCases);
+    umlmodel_detail::DestroyElements(m_classDiagrams);
+    umlmodel_detail::DestroyElements(m_useCaseDiagrams);
+    umlmodel_detail::DestroyElements(m_scenarioDiagrams);
+    umlmodel_detail::DestroyElements(m_categories);
     if (m_stateModel && m_model) m_model->DeleteStateModel(this);
 }
 
@@ -87,42 +72,26 @@ void CMCategory::Serialize(CArchive& ar) {
 }
 
 void CMCategory::serializeElements(CArchive& ar) {
+    using umlmodel_detail::ReadOwned;
+    using umlmodel_detail::WriteOwned;
     if (ar.IsStoring()) {
         ar << m_stateModelOid;
-        WriteCount(ar, m_classes);
-        for (CMClass* cls : m_classes) cls->Serialize(ar);
-        WriteCount(ar, m_useCases);
-        for (CMUseCase* useCase : m_useCases) useCase->Serialize(ar);
-        WriteCount(ar, m_categories);
-        for (CMCategory* package : m_categories) package->Serialize(ar);
+        WriteOwned(ar, m_classes);
+        WriteOwned(ar, m_useCases);
+        WriteOwned(ar, m_categories);
         return;
     }
     ar >> m_stateModelOid;
-    int count = umlmodel_detail::ReadCount(ar);
-    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-        CMClass* cls = new CMClass(this, "", 0);
-        m_classes.push_back(cls);
-        cls->Serialize(ar);
-    }
-    count = umlmodel_detail::ReadCount(ar);
-    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-        CMUseCase* useCase = new CMUseCase(this, "");
-        m_useCases.push_back(useCase);
-        useCase->Serialize(ar);
-    }
-    count = umlmodel_detail::ReadCount(ar);
-    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-        CMCategory* package = new CMCategory(m_model, this);
-        m_categories.push_back(package);
-        package->Serialize(ar);
-    }
+    ReadOwned(ar, m_classes, [this] { return new CMClass(this, "", 0); });
+    ReadOwned(ar, m_useCases, [this] { return new CMUseCase(this, ""); });
+    ReadOwned(ar, m_categories, [this] { return new CMCategory(m_model, this); });
 }
 
 // The later passes read the sub-packages the first pass made; a count that differs from theirs
 // is damaged data.
 bool CMCategory::serializeSubPackageCount(CArchive& ar) {
     if (ar.IsStoring()) {
-        WriteCount(ar, m_categories);
+        ar << getCategoriesCount();
         return true;
     }
     const int count = umlmodel_detail::ReadCount(ar);
@@ -136,10 +105,8 @@ bool CMCategory::serializeSubPackageCount(CArchive& ar) {
 
 void CMCategory::serializeRelations(CArchive& ar) {
     if (ar.IsStoring()) {
-        WriteCount(ar, m_generalizations);
-        for (CMGeneralization* g : m_generalizations) g->Serialize(ar);
-        WriteCount(ar, m_associations);
-        for (CMAssociation* a : m_associations) a->Serialize(ar);
+        umlmodel_detail::WriteOwned(ar, m_generalizations);
+        umlmodel_detail::WriteOwned(ar, m_associations);
     } else {
         int count = umlmodel_detail::ReadCount(ar);
         for (int i = 0; i < count && !ar.HasFailed(); ++i) {
@@ -171,32 +138,16 @@ void CMCategory::serializeRelations(CArchive& ar) {
 }
 
 void CMCategory::serializeDiagrams(CArchive& ar) {
+    using umlmodel_detail::ReadOwned;
+    using umlmodel_detail::WriteOwned;
     if (ar.IsStoring()) {
-        WriteCount(ar, m_classDiagrams);
-        for (CMClassDiagram* d : m_classDiagrams) d->Serialize(ar);
-        WriteCount(ar, m_useCaseDiagrams);
-        for (CMUseCaseDiagram* d : m_useCaseDiagrams) d->Serialize(ar);
-        WriteCount(ar, m_scenarioDiagrams);
-        for (CMScenarioDiagram* d : m_scenarioDiagrams) d->Serialize(ar);
+        WriteOwned(ar, m_classDiagrams);
+        WriteOwned(ar, m_useCaseDiagrams);
+        WriteOwned(ar, m_scenarioDiagrams);
     } else {
-        int count = umlmodel_detail::ReadCount(ar);
-        for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-            CMClassDiagram* d = new CMClassDiagram(this, "");
-            m_classDiagrams.push_back(d);
-            d->Serialize(ar);
-        }
-        count = umlmodel_detail::ReadCount(ar);
-        for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-            CMUseCaseDiagram* d = new CMUseCaseDiagram(this, "");
-            m_useCaseDiagrams.push_back(d);
-            d->Serialize(ar);
-        }
-        count = umlmodel_detail::ReadCount(ar);
-        for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-            CMScenarioDiagram* d = new CMScenarioDiagram(this);
-            m_scenarioDiagrams.push_back(d);
-            d->Serialize(ar);
-        }
+        ReadOwned(ar, m_classDiagrams, [this] { return new CMClassDiagram(this, ""); });
+        ReadOwned(ar, m_useCaseDiagrams, [this] { return new CMUseCaseDiagram(this, ""); });
+        ReadOwned(ar, m_scenarioDiagrams, [this] { return new CMScenarioDiagram(this); });
     }
     if (!serializeSubPackageCount(ar)) return;
     for (size_t i = 0; i < m_categories.size() && !ar.HasFailed(); ++i) m_categories[i]->Serialize(ar);
@@ -204,26 +155,14 @@ void CMCategory::serializeDiagrams(CArchive& ar) {
 
 // ---- Search by kind and OID ----
 
-namespace {
-
-template <class T>
-T* ByOid(const std::vector<T*>& list, LONG oid) {
-    for (T* element : list) {
-        if (element->getOID() == oid) return element;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 CMModelElement* CMCategory::findElement(char kind, LONG oid) {
     switch (kind) {
     case uml_type::Class: {
-        if (CMClass* cls = ByOid(m_classes, oid)) return cls;
+        if (CMClass* cls = umlmodel_detail::FindByOid(m_classes, oid)) return cls;
         for (CMCategory* package : m_categories) {
             if (CMModelElement* found = package->findElement(uml_type::Class, oid)) return found;
         }
-        if (CMUseCase* useCase = ByOid(m_useCases, oid)) return useCase;
+        if (CMUseCase* useCase = umlmodel_detail::FindByOid(m_useCases, oid)) return useCase;
         for (CMCategory* package : m_categories) {
             if (CMModelElement* found = package->findElement(uml_type::UseCase, oid)) return found;
         }
@@ -231,7 +170,7 @@ CMModelElement* CMCategory::findElement(char kind, LONG oid) {
     }
     case uml_type::Category: {
         if (getOID() == oid) return this;
-        if (CMCategory* package = ByOid(m_categories, oid)) return package;
+        if (CMCategory* package = umlmodel_detail::FindByOid(m_categories, oid)) return package;
         for (CMCategory* package : m_categories) {
             if (CMModelElement* found = package->findElement(uml_type::Category, oid)) return found;
         }
@@ -245,12 +184,12 @@ CMModelElement* CMCategory::findElement(char kind, LONG oid) {
     case uml_type::UseCaseDiagram: {
         CMModelElement* own = nullptr;
         switch (kind) {
-        case uml_type::UseCase: own = ByOid(m_useCases, oid); break;
-        case uml_type::Association: own = ByOid(m_associations, oid); break;
-        case uml_type::Generalization: own = ByOid(m_generalizations, oid); break;
-        case uml_type::ClassDiagram: own = ByOid(m_classDiagrams, oid); break;
-        case uml_type::ScenarioDiagram: own = ByOid(m_scenarioDiagrams, oid); break;
-        default: own = ByOid(m_useCaseDiagrams, oid); break;
+        case uml_type::UseCase: own = umlmodel_detail::FindByOid(m_useCases, oid); break;
+        case uml_type::Association: own = umlmodel_detail::FindByOid(m_associations, oid); break;
+        case uml_type::Generalization: own = umlmodel_detail::FindByOid(m_generalizations, oid); break;
+        case uml_type::ClassDiagram: own = umlmodel_detail::FindByOid(m_classDiagrams, oid); break;
+        case uml_type::ScenarioDiagram: own = umlmodel_detail::FindByOid(m_scenarioDiagrams, oid); break;
+        default: own = umlmodel_detail::FindByOid(m_useCaseDiagrams, oid); break;
         }
         if (own) return own;
         for (CMCategory* package : m_categories) {
@@ -265,15 +204,10 @@ CMModelElement* CMCategory::findElement(char kind, LONG oid) {
 
 // ---- Notifications ----
 
-void CMCategory::addObserver(CModelObserver* observer) {
-    if (!observer || std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end()) return;
-    m_observers.push_back(observer);
-}
+void CMCategory::addObserver(CModelObserver* observer) { umlmodel_detail::AddObserverOnce(m_observers, observer); }
 
 void CMCategory::notifyObservers(char kind, char operation, void* element) {
-    // An observer may register another while it is told; that one hears the next change.
-    const size_t count = m_observers.size();
-    for (size_t i = 0; i < count && i < m_observers.size(); ++i) m_observers[i]->modelChanged(kind, operation, element);
+    umlmodel_detail::TellObservers(m_observers, kind, operation, element);
 }
 
 void CMCategory::notify(char kind, char operation, void* element) {

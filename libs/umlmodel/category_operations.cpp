@@ -7,52 +7,33 @@
 #include "libs/umlmodel/diagrams.h"
 #include "libs/umlmodel/model.h"
 #include "libs/umlmodel/model_internal.h"
+#include "libs/umlmodel/model_lists.h"
 #include "libs/umlmodel/relations.h"
 #include "libs/umlmodel/scenario.h"
 #include "libs/umlmodel/state_model.h"
 
-#include <algorithm>
+using umlmodel_detail::CountOf;
+using umlmodel_detail::ElementAt;
+using umlmodel_detail::FindByName;
+using umlmodel_detail::FindByOid;
+using umlmodel_detail::TakeOut;
 
 namespace {
-
-template <class T>
-T* At(const std::vector<T*>& list, int index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
-}
-
-template <class T>
-int CountOf(const std::vector<T*>& list) {
-    return static_cast<int>(list.size());
-}
-
-template <class T>
-T* Named(const std::vector<T*>& list, const CString& name) {
-    for (T* element : list) {
-        if (element->getName() == name) return element;
-    }
-    return nullptr;
-}
-
-template <class T>
-T* WithOid(const std::vector<T*>& list, LONG oid) {
-    for (T* element : list) {
-        if (element->getOID() == oid) return element;
-    }
-    return nullptr;
-}
-
-// Takes an element out of the own list; false when the list does not hold it.
-template <class T>
-bool TakeOut(std::vector<T*>& list, T* element) {
-    auto it = std::find(list.begin(), list.end(), element);
-    if (!element || it == list.end()) return false;
-    list.erase(it);
-    return true;
-}
 
 CString Trimmed(CString text) {
     text.Trim();
     return text;
+}
+
+// The first element that `find` (a lookup of one package's own list) finds in the package, then
+// in each package below it, depth first.
+template <class Find>
+auto InSubtree(const CMCategory* package, const Find& find) -> decltype(find(package)) {
+    if (auto found = find(package)) return found;
+    for (int i = 0; i < package->getCategoriesCount(); ++i) {
+        if (auto found = InSubtree(package->getCategoryAt(i), find)) return found;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -60,21 +41,21 @@ CString Trimmed(CString text) {
 // ---- Own lists ----
 
 int CMCategory::getClassesCount() const { return CountOf(m_classes); }
-CMClass* CMCategory::getClassAt(int index) const { return At(m_classes, index); }
+CMClass* CMCategory::getClassAt(int index) const { return ElementAt(m_classes, index); }
 int CMCategory::getAssociationsCount() const { return CountOf(m_associations); }
-CMAssociation* CMCategory::getAssociationAt(int index) const { return At(m_associations, index); }
+CMAssociation* CMCategory::getAssociationAt(int index) const { return ElementAt(m_associations, index); }
 int CMCategory::getGeneralizationsCount() const { return CountOf(m_generalizations); }
-CMGeneralization* CMCategory::getGeneralizationAt(int index) const { return At(m_generalizations, index); }
+CMGeneralization* CMCategory::getGeneralizationAt(int index) const { return ElementAt(m_generalizations, index); }
 int CMCategory::getClassDiagramsCount() const { return CountOf(m_classDiagrams); }
-CMClassDiagram* CMCategory::getClassDiagramAt(int index) const { return At(m_classDiagrams, index); }
+CMClassDiagram* CMCategory::getClassDiagramAt(int index) const { return ElementAt(m_classDiagrams, index); }
 int CMCategory::getScenarioDiagramsCount() const { return CountOf(m_scenarioDiagrams); }
-CMScenarioDiagram* CMCategory::getScenarioDiagramAt(int index) const { return At(m_scenarioDiagrams, index); }
+CMScenarioDiagram* CMCategory::getScenarioDiagramAt(int index) const { return ElementAt(m_scenarioDiagrams, index); }
 int CMCategory::getUseCaseDiagramsCount() const { return CountOf(m_useCaseDiagrams); }
-CMUseCaseDiagram* CMCategory::getUseCaseDiagramAt(int index) const { return At(m_useCaseDiagrams, index); }
+CMUseCaseDiagram* CMCategory::getUseCaseDiagramAt(int index) const { return ElementAt(m_useCaseDiagrams, index); }
 int CMCategory::getCategoriesCount() const { return CountOf(m_categories); }
-CMCategory* CMCategory::getCategoryAt(int index) const { return At(m_categories, index); }
+CMCategory* CMCategory::getCategoryAt(int index) const { return ElementAt(m_categories, index); }
 int CMCategory::getUseCasesCount() const { return CountOf(m_useCases); }
-CMUseCase* CMCategory::getUseCaseAt(int index) const { return At(m_useCases, index); }
+CMUseCase* CMCategory::getUseCaseAt(int index) const { return ElementAt(m_useCases, index); }
 
 // ---- The subtree ----
 
@@ -135,70 +116,42 @@ void CMCategory::getDiagramsList(CTypedPtrArray<CPtrArray, CMDiagram*>* list) co
 
 // ---- Finding ----
 
-CMClass* CMCategory::findClass(LONG oid) const { return WithOid(m_classes, oid); }
-CMClass* CMCategory::findClass(CString name) const { return Named(m_classes, name); }
+CMClass* CMCategory::findClass(LONG oid) const { return FindByOid(m_classes, oid); }
+CMClass* CMCategory::findClass(CString name) const { return FindByName(m_classes, name); }
 
 CMClass* CMCategory::findClassAll(LONG oid) const {
-    if (CMClass* cls = findClass(oid)) return cls;
-    for (const CMCategory* package : m_categories) {
-        if (CMClass* cls = package->findClassAll(oid)) return cls;
-    }
-    return nullptr;
+    return InSubtree(this, [&oid](const CMCategory* p) { return p->findClass(oid); });
 }
 
 CMClass* CMCategory::findClassAll(CString name) const {
-    if (CMClass* cls = findClass(name)) return cls;
-    for (const CMCategory* package : m_categories) {
-        if (CMClass* cls = package->findClassAll(name)) return cls;
-    }
-    return nullptr;
+    return InSubtree(this, [&name](const CMCategory* p) { return p->findClass(name); });
 }
 
-CMUseCase* CMCategory::findUseCase(LONG oid) const { return WithOid(m_useCases, oid); }
-CMUseCase* CMCategory::findUseCase(CString name) const { return Named(m_useCases, name); }
+CMUseCase* CMCategory::findUseCase(LONG oid) const { return FindByOid(m_useCases, oid); }
+CMUseCase* CMCategory::findUseCase(CString name) const { return FindByName(m_useCases, name); }
 
 CMUseCase* CMCategory::findUseCaseAll(LONG oid) const {
-    if (CMUseCase* useCase = findUseCase(oid)) return useCase;
-    for (const CMCategory* package : m_categories) {
-        if (CMUseCase* useCase = package->findUseCaseAll(oid)) return useCase;
-    }
-    return nullptr;
+    return InSubtree(this, [&oid](const CMCategory* p) { return p->findUseCase(oid); });
 }
 
 CMUseCase* CMCategory::findUseCaseAll(CString name) const {
-    if (CMUseCase* useCase = findUseCase(name)) return useCase;
-    for (const CMCategory* package : m_categories) {
-        if (CMUseCase* useCase = package->findUseCaseAll(name)) return useCase;
-    }
-    return nullptr;
+    return InSubtree(this, [&name](const CMCategory* p) { return p->findUseCase(name); });
 }
 
-CMClassDiagram* CMCategory::findClassDiagram(CString name) const { return Named(m_classDiagrams, name); }
-CMScenarioDiagram* CMCategory::findScenarioDiagram(CString name) const { return Named(m_scenarioDiagrams, name); }
-CMUseCaseDiagram* CMCategory::findUseCaseDiagram(CString name) const { return Named(m_useCaseDiagrams, name); }
+CMClassDiagram* CMCategory::findClassDiagram(CString name) const { return FindByName(m_classDiagrams, name); }
+CMScenarioDiagram* CMCategory::findScenarioDiagram(CString name) const { return FindByName(m_scenarioDiagrams, name); }
+CMUseCaseDiagram* CMCategory::findUseCaseDiagram(CString name) const { return FindByName(m_useCaseDiagrams, name); }
 
 CMClassDiagram* CMCategory::findClassDiagramAll(CString name) const {
-    if (CMClassDiagram* d = findClassDiagram(name)) return d;
-    for (const CMCategory* package : m_categories) {
-        if (CMClassDiagram* d = package->findClassDiagramAll(name)) return d;
-    }
-    return nullptr;
+    return InSubtree(this, [&name](const CMCategory* p) { return p->findClassDiagram(name); });
 }
 
 CMScenarioDiagram* CMCategory::findScenarioDiagramAll(CString name) const {
-    if (CMScenarioDiagram* d = findScenarioDiagram(name)) return d;
-    for (const CMCategory* package : m_categories) {
-        if (CMScenarioDiagram* d = package->findScenarioDiagramAll(name)) return d;
-    }
-    return nullptr;
+    return InSubtree(this, [&name](const CMCategory* p) { return p->findScenarioDiagram(name); });
 }
 
 CMUseCaseDiagram* CMCategory::findUseCaseDiagramAll(CString name) const {
-    if (CMUseCaseDiagram* d = findUseCaseDiagram(name)) return d;
-    for (const CMCategory* package : m_categories) {
-        if (CMUseCaseDiagram* d = package->findUseCaseDiagramAll(name)) return d;
-    }
-    return nullptr;
+    return InSubtree(this, [&name](const CMCategory* p) { return p->findUseCaseDiagram(name); });
 }
 
 CMCategory* CMCategory::findCategory(LONG oid) {

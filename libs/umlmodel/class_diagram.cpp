@@ -6,16 +6,17 @@
 
 #include "libs/umlmodel/category.h"
 #include "libs/umlmodel/model_internal.h"
+#include "libs/umlmodel/model_lists.h"
 #include "libs/umlmodel/relations.h"
 
 #include <algorithm>
 
-namespace {
+using umlmodel_detail::ElementAt;
+using umlmodel_detail::FindByOid;
+using umlmodel_detail::PositionOf;
+using umlmodel_detail::TakeOut;
 
-template <class T>
-T* EntryAt(const std::vector<T*>& list, int index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
-}
+namespace {
 
 template <class T>
 int IndexByOid(const std::vector<T*>& list, const CMModelElement* element) {
@@ -24,20 +25,6 @@ int IndexByOid(const std::vector<T*>& list, const CMModelElement* element) {
         if (list[i]->getOID() == element->getOID()) return static_cast<int>(i);
     }
     return -1;
-}
-
-template <class T>
-int IndexOf(const std::vector<T*>& list, const T* element) {
-    auto it = std::find(list.begin(), list.end(), element);
-    return element && it != list.end() ? static_cast<int>(it - list.begin()) : -1;
-}
-
-template <class T>
-T* ShownWithOid(const std::vector<T*>& list, LONG oid) {
-    for (T* element : list) {
-        if (element->getOID() == oid) return element;
-    }
-    return nullptr;
 }
 
 template <class T>
@@ -72,16 +59,13 @@ CMDiagram::~CMDiagram() = default;
 
 void CMDiagram::Serialize(CArchive& ar) {
     CMModelElement::Serialize(ar);
+    umlmodel_detail::SerializeFlag<BYTE>(ar, m_visible);
+    umlmodel_detail::SerializeFlag<BYTE>(ar, m_useCaseView);
     if (ar.IsStoring()) {
-        ar << static_cast<BYTE>(m_visible ? 1 : 0) << static_cast<BYTE>(m_useCaseView ? 1 : 0) << m_objectType
-           << m_useCaseName;
-        return;
+        ar << m_objectType << m_useCaseName;
+    } else {
+        ar >> m_objectType >> m_useCaseName;
     }
-    BYTE visible = 0;
-    BYTE useCaseView = 0;
-    ar >> visible >> useCaseView >> m_objectType >> m_useCaseName;
-    m_visible = visible != 0;
-    m_useCaseView = useCaseView != 0;
 }
 
 void CMDiagram::setUseCaseName(CString name) {
@@ -175,23 +159,23 @@ CMGeneralization* CMClassDiagram::addGeneralization(CMClass* superClass, CMClass
     return g;
 }
 
-namespace {
-
-// Takes the first identical entry out of a diagram's list; false when it has none.
-template <class T>
-bool TakeShown(std::vector<T*>& list, const T* element) {
-    auto it = std::find(list.begin(), list.end(), element);
-    if (!element || it == list.end()) return false;
-    list.erase(it);
-    return true;
+CMClass* CMClassDiagram::removeClass(CMClass* cls) {
+    if (!TakeOut(m_classes, cls)) return nullptr;
+    notifyObservers(uml_type::Class, uml_change::Deleted, cls);
+    removeRelationsOf(cls);
+    return cls;
 }
 
-}  // namespace
+CMUseCase* CMClassDiagram::removeUseCase(CMUseCase* useCase) {
+    if (!TakeOut(m_useCases, useCase)) return nullptr;
+    notifyObservers(uml_type::UseCase, uml_change::Deleted, useCase);
+    removeRelationsOf(useCase);
+    return useCase;
+}
 
-CMClass* CMClassDiagram::removeClass(CMClass* cls) {
-    if (!TakeShown(m_classes, cls)) return nullptr;
-    notifyObservers(uml_type::Class, uml_change::Deleted, cls);
-    // The class's own generalizations and associations cannot be shown without it.
+// A class's own generalizations (as the derived class) and its associations cannot be shown
+// without it.
+void CMClassDiagram::removeRelationsOf(const CMClass* cls) {
     std::vector<CMGeneralization*> generalizations;
     for (int i = 0; i < cls->getGeneralizationsCount(); ++i) generalizations.push_back(cls->getGeneralizationAt(i));
     for (CMGeneralization* g : generalizations) removeGeneralization(g);
@@ -200,56 +184,41 @@ CMClass* CMClassDiagram::removeClass(CMClass* cls) {
         if (CMRole* role = cls->getRoleAt(i)) associations.push_back(role->getAssociation());
     }
     for (CMAssociation* association : associations) removeAssociation(association);
-    return cls;
-}
-
-CMUseCase* CMClassDiagram::removeUseCase(CMUseCase* useCase) {
-    if (!TakeShown(m_useCases, useCase)) return nullptr;
-    notifyObservers(uml_type::UseCase, uml_change::Deleted, useCase);
-    std::vector<CMGeneralization*> generalizations;
-    for (int i = 0; i < useCase->getGeneralizationsCount(); ++i) generalizations.push_back(useCase->getGeneralizationAt(i));
-    for (CMGeneralization* g : generalizations) removeGeneralization(g);
-    std::vector<CMAssociation*> associations;
-    for (int i = 0; i < useCase->getRolesCount(); ++i) {
-        if (CMRole* role = useCase->getRoleAt(i)) associations.push_back(role->getAssociation());
-    }
-    for (CMAssociation* association : associations) removeAssociation(association);
-    return useCase;
 }
 
 CMAssociation* CMClassDiagram::removeAssociation(CMAssociation* association) {
-    if (!TakeShown(m_associations, association)) return nullptr;
+    if (!TakeOut(m_associations, association)) return nullptr;
     notifyObservers(uml_type::Association, uml_change::Deleted, association);
     return association;
 }
 
 CMGeneralization* CMClassDiagram::removeGeneralization(CMGeneralization* generalization) {
-    if (!TakeShown(m_generalizations, generalization)) return nullptr;
+    if (!TakeOut(m_generalizations, generalization)) return nullptr;
     notifyObservers(uml_type::Generalization, uml_change::Deleted, generalization);
     return generalization;
 }
 
 CMCategory* CMClassDiagram::removeCategory(CMCategory* package) {
-    if (!TakeShown(m_categories, package)) return nullptr;
+    if (!TakeOut(m_categories, package)) return nullptr;
     notifyObservers(uml_type::Category, uml_change::Deleted, package);
     return package;
 }
 
-CMClass* CMClassDiagram::getClassAt(int index) const { return EntryAt(m_classes, index); }
-CMAssociation* CMClassDiagram::getAssociationAt(int index) const { return EntryAt(m_associations, index); }
-CMGeneralization* CMClassDiagram::getGeneralizationAt(int index) const { return EntryAt(m_generalizations, index); }
-CMCategory* CMClassDiagram::getCategoryAt(int index) const { return EntryAt(m_categories, index); }
-CMUseCase* CMClassDiagram::getUseCaseAt(int index) const { return EntryAt(m_useCases, index); }
-CMClass* CMClassDiagram::getClass(LONG oid) const { return ShownWithOid(m_classes, oid); }
-CMCategory* CMClassDiagram::getCategory(LONG oid) const { return ShownWithOid(m_categories, oid); }
-CMUseCase* CMClassDiagram::getUseCase(LONG oid) const { return ShownWithOid(m_useCases, oid); }
+CMClass* CMClassDiagram::getClassAt(int index) const { return ElementAt(m_classes, index); }
+CMAssociation* CMClassDiagram::getAssociationAt(int index) const { return ElementAt(m_associations, index); }
+CMGeneralization* CMClassDiagram::getGeneralizationAt(int index) const { return ElementAt(m_generalizations, index); }
+CMCategory* CMClassDiagram::getCategoryAt(int index) const { return ElementAt(m_categories, index); }
+CMUseCase* CMClassDiagram::getUseCaseAt(int index) const { return ElementAt(m_useCases, index); }
+CMClass* CMClassDiagram::getClass(LONG oid) const { return FindByOid(m_classes, oid); }
+CMCategory* CMClassDiagram::getCategory(LONG oid) const { return FindByOid(m_categories, oid); }
+CMUseCase* CMClassDiagram::getUseCase(LONG oid) const { return FindByOid(m_useCases, oid); }
 
 int CMClassDiagram::findClass(const CMClass* cls) const { return IndexByOid(m_classes, cls); }
 int CMClassDiagram::findCategory(const CMCategory* package) const { return IndexByOid(m_categories, package); }
 int CMClassDiagram::findUseCase(const CMUseCase* useCase) const { return IndexByOid(m_useCases, useCase); }
-int CMClassDiagram::findAssociation(const CMAssociation* association) const { return IndexOf(m_associations, association); }
+int CMClassDiagram::findAssociation(const CMAssociation* association) const { return PositionOf(m_associations, association); }
 int CMClassDiagram::findGeneralization(const CMGeneralization* generalization) const {
-    return IndexOf(m_generalizations, generalization);
+    return PositionOf(m_generalizations, generalization);
 }
 
 void CMClassDiagram::ReplaceClass(int index, CMClass* cls) {
@@ -307,14 +276,10 @@ void CMClassDiagram::notify(char kind, char operation, void* element) {
     }
 }
 
-void CMClassDiagram::addObserver(CModelObserver* observer) {
-    if (!observer || std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end()) return;
-    m_observers.push_back(observer);
-}
+void CMClassDiagram::addObserver(CModelObserver* observer) { umlmodel_detail::AddObserverOnce(m_observers, observer); }
 
 void CMClassDiagram::notifyObservers(char kind, char operation, void* element) {
-    const size_t count = m_observers.size();
-    for (size_t i = 0; i < count && i < m_observers.size(); ++i) m_observers[i]->modelChanged(kind, operation, element);
+    umlmodel_detail::TellObservers(m_observers, kind, operation, element);
 }
 
 // ---- CMUseCaseDiagram ----

@@ -6,48 +6,16 @@
 #include "libs/umlmodel/component_model.h"
 #include "libs/umlmodel/model.h"
 #include "libs/umlmodel/model_internal.h"
+#include "libs/umlmodel/model_lists.h"
 #include "libs/umlmodel/relations.h"
 #include "libs/umlmodel/state_model.h"
 
-#include <algorithm>
 
-namespace {
-
-template <class T>
-T* MemberAt(const std::vector<T*>& list, int index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
-}
-
-template <class T>
-void RemoveFirst(std::vector<T*>& list, T* element) {
-    auto it = std::find(list.begin(), list.end(), element);
-    if (it != list.end()) list.erase(it);
-}
-
-template <class T>
-void DestroyMembers(std::vector<T*>& list) {
-    std::vector<T*> doomed;
-    doomed.swap(list);
-    for (T* element : doomed) delete element;
-}
-
-template <class T>
-void AppendOnce(std::vector<T*>& list, T* element) {
-    if (element && std::find(list.begin(), list.end(), element) == list.end()) list.push_back(element);
-}
-
-// A flag stored as a 32-bit 0 or 1; any non-zero value reads as 1.
-void SerializeFlag(CArchive& ar, bool& flag) {
-    if (ar.IsStoring()) {
-        ar << static_cast<int>(flag ? 1 : 0);
-    } else {
-        int value = 0;
-        ar >> value;
-        flag = value != 0;
-    }
-}
-
-}  // namespace
+using umlmodel_detail::AppendOnce;
+using umlmodel_detail::DestroyElements;
+using umlmodel_detail::ElementAt;
+using umlmodel_detail::SerializeFlag;
+using umlmodel_detail::TakeOut;
 
 // ---- CMClass ----
 
@@ -62,8 +30,8 @@ CMClass::CMClass(CMCategory* package, CString name, int kind)
 
 CMClass::~CMClass() {
     m_beingDeleted = true;
-    DestroyMembers(m_attributes);
-    DestroyMembers(m_operations);
+    DestroyElements(m_attributes);
+    DestroyElements(m_operations);
 
     // Each association once, also one that joins the class with itself: deleting the role at this
     // class deletes the whole association through its package.
@@ -93,25 +61,13 @@ void CMClass::Serialize(CArchive& ar) {
     CMModelElement::Serialize(ar);
     if (ar.IsStoring()) {
         ar << m_abstract << m_visibility << m_singleton << m_persistence << m_kind << m_stateModelOid;
-        ar << getAttributesCount();
-        for (CMAttribute* attribute : m_attributes) attribute->Serialize(ar);
-        ar << getOperationsCount();
-        for (CMOperation* operation : m_operations) operation->Serialize(ar);
+        umlmodel_detail::WriteOwned(ar, m_attributes);
+        umlmodel_detail::WriteOwned(ar, m_operations);
         return;
     }
     ar >> m_abstract >> m_visibility >> m_singleton >> m_persistence >> m_kind >> m_stateModelOid;
-    int count = umlmodel_detail::ReadCount(ar);
-    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-        CMAttribute* attribute = new CMAttribute(this);
-        m_attributes.push_back(attribute);
-        attribute->Serialize(ar);
-    }
-    count = umlmodel_detail::ReadCount(ar);
-    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-        CMOperation* operation = new CMOperation(this);
-        m_operations.push_back(operation);
-        operation->Serialize(ar);
-    }
+    umlmodel_detail::ReadOwned(ar, m_attributes, [this] { return new CMAttribute(this); });
+    umlmodel_detail::ReadOwned(ar, m_operations, [this] { return new CMOperation(this); });
 }
 
 CMAttribute* CMClass::addAttribute(CString name) {
@@ -129,17 +85,13 @@ CMOperation* CMClass::addOperation(CString name) {
 }
 
 void CMClass::deleteAttribute(CMAttribute* attribute) {
-    auto it = std::find(m_attributes.begin(), m_attributes.end(), attribute);
-    if (!attribute || it == m_attributes.end()) return;
-    m_attributes.erase(it);
+    if (!TakeOut(m_attributes, attribute)) return;
     if (m_package) m_package->notify(uml_type::Attribute, uml_change::Deleted, attribute);
     delete attribute;
 }
 
 void CMClass::deleteOperation(CMOperation* operation) {
-    auto it = std::find(m_operations.begin(), m_operations.end(), operation);
-    if (!operation || it == m_operations.end()) return;
-    m_operations.erase(it);
+    if (!TakeOut(m_operations, operation)) return;
     if (m_package) m_package->notify(uml_type::Operation, uml_change::Deleted, operation);
     umlmodel_detail::DoomedElements doomed;
     doomed.operations.insert(operation);
@@ -147,33 +99,28 @@ void CMClass::deleteOperation(CMOperation* operation) {
     delete operation;
 }
 
-CMOperation* CMClass::findOperation(LONG oid) const {
-    for (CMOperation* operation : m_operations) {
-        if (operation->getOID() == oid) return operation;
-    }
-    return nullptr;
-}
+CMOperation* CMClass::findOperation(LONG oid) const { return umlmodel_detail::FindByOid(m_operations, oid); }
 
-CMAttribute* CMClass::getAttributeAt(int index) const { return MemberAt(m_attributes, index); }
-CMOperation* CMClass::getOperationAt(int index) const { return MemberAt(m_operations, index); }
-CMRole* CMClass::getRoleAt(int index) const { return MemberAt(m_roles, index); }
-CMGeneralization* CMClass::getGeneralizationAt(int index) const { return MemberAt(m_generalizations, index); }
-CMGeneralization* CMClass::getSpecializationAt(int index) const { return MemberAt(m_specializations, index); }
+CMAttribute* CMClass::getAttributeAt(int index) const { return ElementAt(m_attributes, index); }
+CMOperation* CMClass::getOperationAt(int index) const { return ElementAt(m_operations, index); }
+CMRole* CMClass::getRoleAt(int index) const { return ElementAt(m_roles, index); }
+CMGeneralization* CMClass::getGeneralizationAt(int index) const { return ElementAt(m_generalizations, index); }
+CMGeneralization* CMClass::getSpecializationAt(int index) const { return ElementAt(m_specializations, index); }
 
 void CMClass::insertRole(CMRole* role) { m_roles.push_back(role); }
 void CMClass::insertGernralization(CMGeneralization* generalization) { m_generalizations.push_back(generalization); }
 void CMClass::insertSpecialization(CMGeneralization* generalization) { m_specializations.push_back(generalization); }
 
 void CMClass::removeRole(CMRole* role) {
-    if (!m_beingDeleted) RemoveFirst(m_roles, role);
+    if (!m_beingDeleted) TakeOut(m_roles, role);
 }
 
 void CMClass::removeGernralization(CMGeneralization* generalization) {
-    if (!m_beingDeleted) RemoveFirst(m_generalizations, generalization);
+    if (!m_beingDeleted) TakeOut(m_generalizations, generalization);
 }
 
 void CMClass::removeSpecialization(CMGeneralization* generalization) {
-    if (!m_beingDeleted) RemoveFirst(m_specializations, generalization);
+    if (!m_beingDeleted) TakeOut(m_specializations, generalization);
 }
 
 char CMClass::IsSuperClass(const CMClass* other) const {
@@ -228,7 +175,7 @@ void CMAttribute::Serialize(CArchive& ar) {
     } else {
         ar >> m_type >> m_scope >> m_initValue;
     }
-    SerializeFlag(ar, m_static);
+    SerializeFlag<int>(ar, m_static);
 }
 
 // ---- CMOperation ----
@@ -243,7 +190,7 @@ CMOperation::CMOperation(CMClass* owner, CString name) : CMModelElement(name), m
     setClassType(uml_type::Operation);
 }
 
-CMOperation::~CMOperation() { DestroyMembers(m_parameters); }
+CMOperation::~CMOperation() { DestroyElements(m_parameters); }
 
 void CMOperation::Serialize(CArchive& ar) {
     CMModelElement::Serialize(ar);
@@ -252,18 +199,13 @@ void CMOperation::Serialize(CArchive& ar) {
     } else {
         ar >> m_returnType >> m_scope >> m_condition;
     }
-    SerializeFlag(ar, m_virtual);
+    SerializeFlag<int>(ar, m_virtual);
     if (ar.IsStoring()) {
-        ar << m_precondition << m_postcondition << m_semantics << getParametersCount();
-        for (CMParameter* parameter : m_parameters) parameter->Serialize(ar);
-        return;
-    }
-    ar >> m_precondition >> m_postcondition >> m_semantics;
-    const int count = umlmodel_detail::ReadCount(ar);
-    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-        CMParameter* parameter = new CMParameter;
-        m_parameters.push_back(parameter);
-        parameter->Serialize(ar);
+        ar << m_precondition << m_postcondition << m_semantics;
+        umlmodel_detail::WriteOwned(ar, m_parameters);
+    } else {
+        ar >> m_precondition >> m_postcondition >> m_semantics;
+        umlmodel_detail::ReadOwned(ar, m_parameters, [] { return new CMParameter; });
     }
 }
 
@@ -276,15 +218,12 @@ CMParameter* CMOperation::addNewParameter(CString name) {
 }
 
 void CMOperation::deleteParameter(CMParameter* parameter) {
-    auto it = std::find(m_parameters.begin(), m_parameters.end(), parameter);
-    if (!parameter || it == m_parameters.end()) return;
-    m_parameters.erase(it);
-    delete parameter;
+    if (TakeOut(m_parameters, parameter)) delete parameter;
 }
 
-void CMOperation::deleteAllParameters() { DestroyMembers(m_parameters); }
+void CMOperation::deleteAllParameters() { DestroyElements(m_parameters); }
 
-CMParameter* CMOperation::getParameterAt(int index) const { return MemberAt(m_parameters, index); }
+CMParameter* CMOperation::getParameterAt(int index) const { return ElementAt(m_parameters, index); }
 
 // ---- CMParameter ----
 
@@ -301,5 +240,5 @@ void CMParameter::Serialize(CArchive& ar) {
     } else {
         ar >> m_type >> m_initial;
     }
-    SerializeFlag(ar, m_const);
+    SerializeFlag<int>(ar, m_const);
 }

@@ -123,6 +123,7 @@ private:
     friend class CMCategory;
     friend struct UmlModelAccess;
     bool shows(const CMClass* cls) const;
+    void removeRelationsOf(const CMClass* cls);
     void clearObservers() { m_observers.clear(); }
 
     CMCategory* m_package = nullptr;

@@ -7,12 +7,11 @@
 #include "libs/umlmodel/component_model.h"
 #include "libs/umlmodel/diagrams.h"
 #include "libs/umlmodel/model_internal.h"
+#include "libs/umlmodel/model_lists.h"
 #include "libs/umlmodel/model_testing.h"
 #include "libs/umlmodel/state_model.h"
 
 #include "platform/win32/test_reset.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -98,50 +97,27 @@ CMStateModel* CMModel::CreateStateModel(CMModelElement* owner) {
 
 int CMModel::DeleteStateModel(CMModelElement* owner) {
     if (!owner) return 0;
-    LONG oid = 0;
+    // The owner's state model as it knows it; none is made for an owner that has none.
+    auto known = [](auto* o) { return o->HasStateModel() ? o->GetStateModel() : nullptr; };
+    const CMStateModel* stateModel = nullptr;
     switch (owner->getClassType()) {
     case uml_type::Class:
-    case uml_type::UseCase: {
-        CMClass* cls = static_cast<CMClass*>(owner);
-        if (!cls->HasStateModel()) return 0;
-        CMStateModel* stateModel = cls->GetStateModel();
-        if (!stateModel) return 0;
-        oid = stateModel->getOID();
-        break;
+    case uml_type::UseCase: stateModel = known(static_cast<CMClass*>(owner)); break;
+    case uml_type::Category: stateModel = known(static_cast<CMCategory*>(owner)); break;
+    default: return 0;
     }
-    case uml_type::Category: {
-        CMCategory* package = static_cast<CMCategory*>(owner);
-        if (!package->HasStateModel()) return 0;
-        CMStateModel* stateModel = package->GetStateModel();
-        if (!stateModel) return 0;
-        oid = stateModel->getOID();
-        break;
-    }
-    default:
-        return 0;
-    }
-    auto it = std::find_if(m_stateModels.begin(), m_stateModels.end(),
-                           [oid](const CMStateModel* s) { return s->getOID() == oid; });
-    if (it == m_stateModels.end()) return 0;
-    CMStateModel* stateModel = *it;
-    m_stateModels.erase(it);
+    CMStateModel* listed = stateModel ? umlmodel_detail::FindByOid(m_stateModels, stateModel->getOID()) : nullptr;
+    if (!listed) return 0;
+    umlmodel_detail::TakeOut(m_stateModels, listed);
     // The owner forgets it, so that it never hands out the state model destroyed here.
-    UmlModelAccess::forgetStateModel(owner, stateModel);
-    delete stateModel;
+    UmlModelAccess::forgetStateModel(owner, listed);
+    delete listed;
     return 1;
 }
 
-CMStateModel* CMModel::GetStateModelAt(int index) const {
-    if (index < 0 || index >= GetStateModelsCount()) return nullptr;
-    return m_stateModels[static_cast<size_t>(index)];
-}
+CMStateModel* CMModel::GetStateModelAt(int index) const { return umlmodel_detail::ElementAt(m_stateModels, index); }
 
-CMStateModel* CMModel::FindStateModel(LONG oid) const {
-    for (CMStateModel* stateModel : m_stateModels) {
-        if (stateModel->getOID() == oid) return stateModel;
-    }
-    return nullptr;
-}
+CMStateModel* CMModel::FindStateModel(LONG oid) const { return umlmodel_detail::FindByOid(m_stateModels, oid); }
 
 CMStateActivityDiagram* CMModel::FindStateActivityDiagram(LONG oid) const {
     for (CMStateModel* stateModel : m_stateModels) {

@@ -7,6 +7,7 @@
 #include "libs/umlmodel/category.h"
 #include "libs/umlmodel/component_model.h"
 #include "libs/umlmodel/model_internal.h"
+#include "libs/umlmodel/model_lists.h"
 #include "libs/umlmodel/state_model.h"
 
 #include "platform/mfc/file.h"
@@ -36,8 +37,7 @@ void CMModel::Serialize(CArchive& ar) {
             m_phase = phase;
             m_rootCategory->Serialize(ar);
         }
-        ar << GetStateModelsCount();
-        for (CMStateModel* stateModel : m_stateModels) stateModel->Serialize(ar);
+        umlmodel_detail::WriteOwned(ar, m_stateModels);
         m_rootComCat->Serialize(ar);
         return;
     }
@@ -55,12 +55,7 @@ void CMModel::Serialize(CArchive& ar) {
         m_phase = phase;
         m_rootCategory->Serialize(ar);
     }
-    const int count = umlmodel_detail::ReadCount(ar);
-    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-        CMStateModel* stateModel = new CMStateModel(this);
-        m_stateModels.push_back(stateModel);
-        stateModel->Serialize(ar);
-    }
+    umlmodel_detail::ReadOwned(ar, m_stateModels, [this] { return new CMStateModel(this); });
     if (version > kLastVersionWithoutComponents && !ar.HasFailed()) m_rootComCat->Serialize(ar);
 }
 

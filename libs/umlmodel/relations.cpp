@@ -7,6 +7,7 @@
 #include "libs/umlmodel/category.h"
 #include "libs/umlmodel/class_model.h"
 #include "libs/umlmodel/model_internal.h"
+#include "libs/umlmodel/model_lists.h"
 
 #include <initializer_list>
 
@@ -22,19 +23,9 @@ bool PackageHolds(const CMCategory* package, int (CMCategory::*count)() const, T
     return false;
 }
 
-LONG OidOf(const CMClass* cls) { return cls ? cls->getOID() : 0; }
-
-void SerializeBoolByte(CArchive& ar, bool& flag) {
-    if (ar.IsStoring()) {
-        ar << static_cast<BYTE>(flag ? 1 : 0);
-    } else {
-        BYTE value = 0;
-        ar >> value;
-        flag = value != 0;
-    }
-}
-
 }  // namespace
+
+using umlmodel_detail::OidOrZero;
 
 // ---- CMAssociation ----
 
@@ -65,7 +56,7 @@ CMAssociation::~CMAssociation() {
 void CMAssociation::Serialize(CArchive& ar) {
     CMModelElement::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << m_kind << OidOf(m_roleA ? m_roleA->getClass() : nullptr) << OidOf(m_roleB ? m_roleB->getClass() : nullptr);
+        ar << m_kind << OidOrZero(m_roleA ? m_roleA->getClass() : nullptr) << OidOrZero(m_roleB ? m_roleB->getClass() : nullptr);
         for (CMRole* role : {m_roleA, m_roleB}) {
             if (role) {
                 role->Serialize(ar);
@@ -151,8 +142,8 @@ void CMRole::Serialize(CArchive& ar) {
     } else {
         ar >> m_containment >> m_cardinality;
     }
-    SerializeBoolByte(ar, m_aggregate);
-    SerializeBoolByte(ar, m_navigable);
+    umlmodel_detail::SerializeFlag<BYTE>(ar, m_aggregate);
+    umlmodel_detail::SerializeFlag<BYTE>(ar, m_navigable);
 }
 
 void CMRole::removeClass() {
@@ -187,7 +178,7 @@ CMGeneralization::~CMGeneralization() {
 void CMGeneralization::Serialize(CArchive& ar) {
     CMModelElement::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << m_visibility << OidOf(m_superClass) << OidOf(m_derivedClass);
+        ar << m_visibility << OidOrZero(m_superClass) << OidOrZero(m_derivedClass);
         return;
     }
     LONG superOid = 0;

@@ -7,31 +7,16 @@
 
 #include "libs/umlmodel/category.h"
 #include "libs/umlmodel/model_internal.h"
+#include "libs/umlmodel/model_lists.h"
 
 #include <algorithm>
 
-namespace {
-
-template <class T>
-T* ItemAt(const std::vector<T*>& list, int index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : nullptr;
-}
-
-template <class T>
-int PositionOf(const std::vector<T*>& list, const T* element) {
-    auto it = std::find(list.begin(), list.end(), element);
-    return element && it != list.end() ? static_cast<int>(it - list.begin()) : -1;
-}
-
-template <class T>
-void EraseFirst(std::vector<T*>& list, const T* element) {
-    auto it = std::find(list.begin(), list.end(), element);
-    if (it != list.end()) list.erase(it);
-}
-
-LONG OidOrZero(const CMModelElement* element) { return element ? element->getOID() : 0; }
-
-}  // namespace
+using umlmodel_detail::AppendOnce;
+using umlmodel_detail::ElementAt;
+using umlmodel_detail::FindByOid;
+using umlmodel_detail::OidOrZero;
+using umlmodel_detail::PositionOf;
+using umlmodel_detail::TakeOut;
 
 // ---- CMScenarioDiagram ----
 
@@ -65,20 +50,14 @@ CMScenarioDiagram::~CMScenarioDiagram() {
 void CMScenarioDiagram::Serialize(CArchive& ar) {
     CMDiagram::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << m_type << getScenarioObjectsCount();
-        for (CMScenarioObject* object : m_objects) object->Serialize(ar);
-        ar << getMessagesCount();
-        for (CMMessage* message : m_messages) message->Serialize(ar);
+        ar << m_type;
+        umlmodel_detail::WriteOwned(ar, m_objects);
+        umlmodel_detail::WriteOwned(ar, m_messages);
         return;
     }
     ar >> m_type;
-    int count = umlmodel_detail::ReadCount(ar);
-    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-        CMScenarioObject* object = new CMScenarioObject(m_package, this);
-        m_objects.push_back(object);
-        object->Serialize(ar);
-    }
-    count = umlmodel_detail::ReadCount(ar);
+    umlmodel_detail::ReadOwned(ar, m_objects, [this] { return new CMScenarioObject(m_package, this); });
+    const int count = umlmodel_detail::ReadCount(ar);
     for (int i = 0; i < count && !ar.HasFailed(); ++i) {
         CMMessage* message = new CMMessage(this);
         message->Serialize(ar);
@@ -103,7 +82,7 @@ CMScenarioObject* CMScenarioDiagram::addScenarioObject(CMClass* cls, CString* na
 void CMScenarioDiagram::deleteScenarioObject(CMScenarioObject* object) {
     if (!holds(object)) return;
     notifyObservers(uml_type::ScenarioObject, uml_change::Deleted, object);
-    EraseFirst(m_objects, object);
+    TakeOut(m_objects, object);
     delete object;
 }
 
@@ -118,7 +97,7 @@ CMMessage* CMScenarioDiagram::addMessage(CMScenarioObject* sender, CMScenarioObj
 void CMScenarioDiagram::deleteMessage(CMMessage* message) {
     if (PositionOf(m_messages, message) < 0) return;
     notifyObservers(uml_type::Message, uml_change::Deleted, message);
-    EraseFirst(m_messages, message);
+    TakeOut(m_messages, message);
     delete message;
 }
 
@@ -135,11 +114,7 @@ int CMScenarioDiagram::setMsgSeqNo(CMMessage* message, int number) {
 }
 
 CMScenarioObject* CMScenarioDiagram::findScenarioObject(CString* name) const {
-    if (!name) return nullptr;
-    for (CMScenarioObject* object : m_objects) {
-        if (object->getName() == *name) return object;
-    }
-    return nullptr;
+    return name ? umlmodel_detail::FindByName(m_objects, *name) : nullptr;
 }
 
 CMScenarioObject* CMScenarioDiagram::findScenarioObject(const CMClass* cls) const {
@@ -150,22 +125,12 @@ CMScenarioObject* CMScenarioDiagram::findScenarioObject(const CMClass* cls) cons
     return nullptr;
 }
 
-CMScenarioObject* CMScenarioDiagram::findScenarioObject(LONG oid) const {
-    for (CMScenarioObject* object : m_objects) {
-        if (object->getOID() == oid) return object;
-    }
-    return nullptr;
-}
+CMScenarioObject* CMScenarioDiagram::findScenarioObject(LONG oid) const { return FindByOid(m_objects, oid); }
 
-CMMessage* CMScenarioDiagram::findMessage(LONG oid) const {
-    for (CMMessage* message : m_messages) {
-        if (message->getOID() == oid) return message;
-    }
-    return nullptr;
-}
+CMMessage* CMScenarioDiagram::findMessage(LONG oid) const { return FindByOid(m_messages, oid); }
 
-CMMessage* CMScenarioDiagram::getMessageAt(int index) const { return ItemAt(m_messages, index); }
-CMScenarioObject* CMScenarioDiagram::getScenarioObjectAt(int index) const { return ItemAt(m_objects, index); }
+CMMessage* CMScenarioDiagram::getMessageAt(int index) const { return ElementAt(m_messages, index); }
+CMScenarioObject* CMScenarioDiagram::getScenarioObjectAt(int index) const { return ElementAt(m_objects, index); }
 
 bool CMScenarioDiagram::holds(const CMScenarioObject* object) const { return PositionOf(m_objects, object) >= 0; }
 
@@ -204,14 +169,10 @@ void CMScenarioDiagram::removeOperation(const CMOperation* operation) {
     }
 }
 
-void CMScenarioDiagram::addObserver(CModelObserver* observer) {
-    if (!observer || std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end()) return;
-    m_observers.push_back(observer);
-}
+void CMScenarioDiagram::addObserver(CModelObserver* observer) { umlmodel_detail::AddObserverOnce(m_observers, observer); }
 
 void CMScenarioDiagram::notifyObservers(char kind, char operation, void* element) {
-    const size_t count = m_observers.size();
-    for (size_t i = 0; i < count && i < m_observers.size(); ++i) m_observers[i]->modelChanged(kind, operation, element);
+    umlmodel_detail::TellObservers(m_observers, kind, operation, element);
 }
 
 // ---- CMScenarioObject ----
@@ -235,12 +196,8 @@ CMScenarioObject::~CMScenarioObject() {
     m_beingDeleted = true;
     // Every message once, also one this object sends to itself.
     std::vector<CMMessage*> messages;
-    for (CMMessage* message : m_sent) {
-        if (std::find(messages.begin(), messages.end(), message) == messages.end()) messages.push_back(message);
-    }
-    for (CMMessage* message : m_received) {
-        if (std::find(messages.begin(), messages.end(), message) == messages.end()) messages.push_back(message);
-    }
+    for (CMMessage* message : m_sent) AppendOnce(messages, message);
+    for (CMMessage* message : m_received) AppendOnce(messages, message);
     m_sent.clear();
     m_received.clear();
     for (CMMessage* message : messages) {
@@ -274,8 +231,8 @@ void CMScenarioObject::Serialize(CArchive& ar) {
     }
 }
 
-CMMessage* CMScenarioObject::getSndMsgAt(int index) const { return ItemAt(m_sent, index); }
-CMMessage* CMScenarioObject::getRcvMsgAt(int index) const { return ItemAt(m_received, index); }
+CMMessage* CMScenarioObject::getSndMsgAt(int index) const { return ElementAt(m_sent, index); }
+CMMessage* CMScenarioObject::getRcvMsgAt(int index) const { return ElementAt(m_received, index); }
 
 void CMScenarioObject::addSndMsg(CMMessage* message) {
     if (message) m_sent.push_back(message);
