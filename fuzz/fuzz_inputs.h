@@ -34,10 +34,10 @@ void FuzzRequire(bool holds, const char* what);
 
 // Runs one input. The result is the status of the reader: the start of the server (0 or 99), the
 // open of the organisation, process or view file, or 0 for notes, long texts and profiles, whose
-// properties are checked inside (a broken one aborts, so the fuzzer reports it).
-// A UML model file gives 0 when it opened as a model, else 1. Another
+// properties are checked inside (a broken one aborts, so the fuzzer reports it). Another
 // organisation's file (read table by table, as an import reads its source) gives 0 when its process
 // table could be read, else 1.
+// A UML model file gives 0 when it opened as a model, else 1.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -110,7 +110,8 @@ std::vector<FuzzSample> FuzzSeeds() {
         "Office Laser=winspool,LPT1:\r\n");
     add(FuzzTarget::Profiles, "numbers", "[Numbers]\nplain=42\nsigned=-17\nwrapped=99999999999\nword=abc\nempty=\n");
 
-    for (const auto& [name, bytes] : UmlModelSeedFiles(FuzzWorkFolder("uml-seeds"))) add(FuzzTarget::UmlModel, name.c_str(), bytes);
+    for (const auto& [name, bytes] : UmlModelSeedFiles(FuzzWorkFolder("uml-seeds")))
+        add(FuzzTarget::UmlModel, name.c_str(), bytes);
     return seeds;
 }
 

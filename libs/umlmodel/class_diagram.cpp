@@ -216,7 +216,9 @@ CMUseCase* CMClassDiagram::getUseCase(LONG oid) const { return FindByOid(m_useCa
 int CMClassDiagram::findClass(const CMClass* cls) const { return IndexByOid(m_classes, cls); }
 int CMClassDiagram::findCategory(const CMCategory* package) const { return IndexByOid(m_categories, package); }
 int CMClassDiagram::findUseCase(const CMUseCase* useCase) const { return IndexByOid(m_useCases, useCase); }
-int CMClassDiagram::findAssociation(const CMAssociation* association) const { return PositionOf(m_associations, association); }
+int CMClassDiagram::findAssociation(const CMAssociation* association) const {
+    return PositionOf(m_associations, association);
+}
 int CMClassDiagram::findGeneralization(const CMGeneralization* generalization) const {
     return PositionOf(m_generalizations, generalization);
 }

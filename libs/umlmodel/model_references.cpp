@@ -50,7 +50,8 @@ void DoomedElements::addPackageTree(CMCategory* package) {
     for (int i = 0; i < package->getClassesCount(); ++i) addClass(package->getClassAt(i));
     for (int i = 0; i < package->getUseCasesCount(); ++i) addClass(package->getUseCaseAt(i));
     for (int i = 0; i < package->getAssociationsCount(); ++i) associations.insert(package->getAssociationAt(i));
-    for (int i = 0; i < package->getGeneralizationsCount(); ++i) generalizations.insert(package->getGeneralizationAt(i));
+    for (int i = 0; i < package->getGeneralizationsCount(); ++i)
+        generalizations.insert(package->getGeneralizationAt(i));
     for (int i = 0; i < package->getCategoriesCount(); ++i) addPackageTree(package->getCategoryAt(i));
 }
 
@@ -71,7 +72,8 @@ T* FirstDoomed(const Diagram* diagram, int (Diagram::*count)() const, T* (Diagra
 void ForgetInClassDiagram(CMClassDiagram* d, const DoomedElements& doomed) {
     while (CMClass* c = FirstDoomed(d, &CMClassDiagram::getClassesCount, &CMClassDiagram::getClassAt, doomed.classes))
         d->removeClass(c);
-    while (CMUseCase* u = FirstDoomed(d, &CMClassDiagram::getUseCasesCount, &CMClassDiagram::getUseCaseAt, doomed.classes))
+    while (CMUseCase* u =
+               FirstDoomed(d, &CMClassDiagram::getUseCasesCount, &CMClassDiagram::getUseCaseAt, doomed.classes))
         d->removeUseCase(u);
     while (CMAssociation* a = FirstDoomed(d, &CMClassDiagram::getAssociationsCount, &CMClassDiagram::getAssociationAt,
                                           doomed.associations))
@@ -97,8 +99,8 @@ void ForgetInScenarioDiagram(CMScenarioDiagram* d, const DoomedElements& doomed)
     if (doomed.operations.empty()) return;
     for (int i = 0; i < d->getMessagesCount(); ++i) {
         CMMessage* message = d->getMessageAt(i);
-        const bool sender = message->getSenderOperation() && doomed.operations.count(message->getSenderOperation());
-        const bool receiver = message->getReceiverOperation() && doomed.operations.count(message->getReceiverOperation());
+        const bool sender = doomed.operations.count(message->getSenderOperation()) != 0;
+        const bool receiver = doomed.operations.count(message->getReceiverOperation()) != 0;
         if (!sender && !receiver) continue;
         if (receiver) message->setReceiverOperation(nullptr);
         if (sender) message->setSenderOperation(nullptr);
@@ -114,7 +116,8 @@ void ForgetElements(CMModel* model, const DoomedElements& doomed) {
     model->getRootCategory()->getAllCategoriesList(&packages);
     for (INT_PTR p = 0; p < packages.GetSize(); ++p) {
         CMCategory* package = packages.GetAt(p);
-        for (int i = 0; i < package->getClassDiagramsCount(); ++i) ForgetInClassDiagram(package->getClassDiagramAt(i), doomed);
+        for (int i = 0; i < package->getClassDiagramsCount(); ++i)
+            ForgetInClassDiagram(package->getClassDiagramAt(i), doomed);
         for (int i = 0; i < package->getUseCaseDiagramsCount(); ++i)
             ForgetInClassDiagram(package->getUseCaseDiagramAt(i), doomed);
         for (int i = 0; i < package->getScenarioDiagramsCount(); ++i)
@@ -123,7 +126,8 @@ void ForgetElements(CMModel* model, const DoomedElements& doomed) {
     for (int i = 0; i < model->GetStateModelsCount(); ++i) {
         CMStateModel* stateModel = model->GetStateModelAt(i);
         const CMModelElement* owner = stateModel->GetOwner();
-        if (owner && (doomed.classes.count(owner) || doomed.packages.count(owner))) UmlModelAccess::clearOwner(stateModel);
+        if (owner && (doomed.classes.count(owner) || doomed.packages.count(owner)))
+            UmlModelAccess::clearOwner(stateModel);
     }
 }
 

@@ -56,7 +56,8 @@ CMAssociation::~CMAssociation() {
 void CMAssociation::Serialize(CArchive& ar) {
     CMModelElement::Serialize(ar);
     if (ar.IsStoring()) {
-        ar << m_kind << OidOrZero(m_roleA ? m_roleA->getClass() : nullptr) << OidOrZero(m_roleB ? m_roleB->getClass() : nullptr);
+        ar << m_kind << OidOrZero(m_roleA ? m_roleA->getClass() : nullptr)
+           << OidOrZero(m_roleB ? m_roleB->getClass() : nullptr);
         for (CMRole* role : {m_roleA, m_roleB}) {
             if (role) {
                 role->Serialize(ar);

@@ -139,7 +139,8 @@ void CMScenarioDiagram::notify(char kind, char operation, void* element) {
     if (kind == uml_type::Class && operation == uml_change::Changed) {
         const CMClass* cls = static_cast<const CMClass*>(element);
         for (size_t i = 0; i < m_objects.size(); ++i) {
-            if (m_objects[i]->getClass() == cls) notifyObservers(uml_type::ScenarioObject, uml_change::Changed, m_objects[i]);
+            if (m_objects[i]->getClass() == cls)
+                notifyObservers(uml_type::ScenarioObject, uml_change::Changed, m_objects[i]);
         }
     } else if (kind == uml_type::Class && operation == uml_change::Deleted) {
         removeClass(static_cast<const CMClass*>(element));
@@ -169,7 +170,9 @@ void CMScenarioDiagram::removeOperation(const CMOperation* operation) {
     }
 }
 
-void CMScenarioDiagram::addObserver(CModelObserver* observer) { umlmodel_detail::AddObserverOnce(m_observers, observer); }
+void CMScenarioDiagram::addObserver(CModelObserver* observer) {
+    umlmodel_detail::AddObserverOnce(m_observers, observer);
+}
 
 void CMScenarioDiagram::notifyObservers(char kind, char operation, void* element) {
     umlmodel_detail::TellObservers(m_observers, kind, operation, element);

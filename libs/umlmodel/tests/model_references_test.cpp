@@ -137,7 +137,8 @@ std::string WithReferencesBroken(std::string bytes, LONG oid) {
     const std::string from = Int32Bytes(oid);
     const std::string to = Int32Bytes(0x7FFFFF00);
     size_t at = bytes.find(from);
-    for (at = bytes.find(from, at + 4); at != std::string::npos; at = bytes.find(from, at + 4)) bytes.replace(at, 4, to);
+    for (at = bytes.find(from, at + 4); at != std::string::npos; at = bytes.find(from, at + 4))
+        bytes.replace(at, 4, to);
     return bytes;
 }
 

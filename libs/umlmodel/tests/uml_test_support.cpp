@@ -35,8 +35,9 @@ std::string NameOf(const CMModelElement* element) { return element ? element->ge
 
 std::string Int32Bytes(int32_t value) {
     const uint32_t v = static_cast<uint32_t>(value);
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
-                       static_cast<char>((v >> 24) & 0xFF)};
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((v >> shift) & 0xFF);
+    return bytes;
 }
 
 std::string TextBytes(const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; }
@@ -168,7 +169,8 @@ public:
             role(a->getRoleB());
         }
         for (int i = 0; i < p->getClassDiagramsCount(); ++i) classDiagram("classdiagram", p->getClassDiagramAt(i));
-        for (int i = 0; i < p->getUseCaseDiagramsCount(); ++i) classDiagram("usecasediagram", p->getUseCaseDiagramAt(i));
+        for (int i = 0; i < p->getUseCaseDiagramsCount(); ++i)
+            classDiagram("usecasediagram", p->getUseCaseDiagramAt(i));
         for (int i = 0; i < p->getScenarioDiagramsCount(); ++i) scenario(p->getScenarioDiagramAt(i));
         for (int i = 0; i < p->getCategoriesCount(); ++i) package(p->getCategoryAt(i));
     }
