@@ -5,6 +5,8 @@
 // /dev/shm when the machine has one, which keeps the file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
 
+#include "fuzz/uml_model_harness.h"
+
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
@@ -448,7 +450,14 @@ int RunProfiles(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int RunUmlModel(const uint8_t* data, size_t size) {
+    CleanStart(State().sysFiles);
+    return RunUmlModelFile(Folder("umlmodel"), data, size);
+}
+
 }  // namespace
+
+void FuzzRequire(bool holds, const char* what) { Require(holds, what); }
 
 const char* FuzzTargetName(FuzzTarget target) {
     switch (target) {
@@ -460,6 +469,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::LongTexts: return "longtexts";
     case FuzzTarget::Profiles: return "profiles";
     case FuzzTarget::OtherOrganisation: return "otherorganisation";
+    case FuzzTarget::UmlModel: return "umlmodel";
     }
     return "unknown";
 }
@@ -500,6 +510,7 @@ bool FuzzSetUp() {
 std::string FuzzSampleFolder() { return State().work + "sample/"; }
 std::string FuzzSampleOrganisation() { return kSampleOrganisation; }
 std::string FuzzSampleProcessFile() { return State().processFile; }
+std::string FuzzWorkFolder(const std::string& name) { return Folder(name); }
 
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     Require(FuzzSetUp(), "the fuzz environment is set up");
@@ -512,6 +523,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::LongTexts: return RunLongTexts(data, size);
     case FuzzTarget::Profiles: return RunProfiles(data, size);
     case FuzzTarget::OtherOrganisation: return RunOtherOrganisation(data, size);
+    case FuzzTarget::UmlModel: return RunUmlModel(data, size);
     }
     return 0;
 }

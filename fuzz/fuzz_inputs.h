@@ -11,14 +11,17 @@
 #include <string>
 #include <string_view>
 
-enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation };
+enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
+                        UmlModel };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
-                                              FuzzTarget::Profiles,  FuzzTarget::OtherOrganisation};
+                                              FuzzTarget::Profiles,  FuzzTarget::OtherOrganisation,
+                                              FuzzTarget::UmlModel};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
-// "profiles", "otherorganisation"), which names its program (fuzz_<name>) and its corpus folders too.
+// "profiles", "otherorganisation", "umlmodel"), which names its program (fuzz_<name>) and its corpus
+// folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
 // Prepares the environment once: a fresh work folder (removed at exit), the program's strings, a
@@ -26,11 +29,15 @@ const char* FuzzTargetName(FuzzTarget target);
 // organisation with two saved processes. False (with the reason on stderr) when it cannot.
 bool FuzzSetUp();
 
+// A property of the program that an input broke aborts with `what`, so the fuzzer keeps the input.
+void FuzzRequire(bool holds, const char* what);
+
 // Runs one input. The result is the status of the reader: the start of the server (0 or 99), the
 // open of the organisation, process or view file, or 0 for notes, long texts and profiles, whose
 // properties are checked inside (a broken one aborts, so the fuzzer reports it). Another
 // organisation's file (read table by table, as an import reads its source) gives 0 when its process
 // table could be read, else 1.
+// A UML model file gives 0 when it opened as a model, else 1.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -41,3 +48,5 @@ inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
 std::string FuzzSampleFolder();
 std::string FuzzSampleOrganisation();
 std::string FuzzSampleProcessFile();
+// A folder of that name in the work folder (made when missing), with a trailing separator.
+std::string FuzzWorkFolder(const std::string& name);

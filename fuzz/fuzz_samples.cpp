@@ -3,6 +3,8 @@
 // containers' 20-byte directory entries {table, record size, count, capacity, offset}.
 #include "fuzz/fuzz_samples.h"
 
+#include "fuzz/uml_model_harness.h"
+
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 
@@ -107,6 +109,9 @@ std::vector<FuzzSample> FuzzSeeds() {
         "\xEF\xBB\xBF[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n[Devices]\r\nPlotter=winspool,COM2:\r\n"
         "Office Laser=winspool,LPT1:\r\n");
     add(FuzzTarget::Profiles, "numbers", "[Numbers]\nplain=42\nsigned=-17\nwrapped=99999999999\nword=abc\nempty=\n");
+
+    for (const auto& [name, bytes] : UmlModelSeedFiles(FuzzWorkFolder("uml-seeds")))
+        add(FuzzTarget::UmlModel, name.c_str(), bytes);
     return seeds;
 }
 

@@ -7,7 +7,7 @@
 # makes the script fail (earlier runs' findings stay there but do not count). The corpora grow in
 # build-fuzz/corpus/<harness>/ from run to run.
 #   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
-#   harnesses: sysfiles organisation process viewfile notes longtexts profiles otherorganisation
+#   harnesses: sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel
 set -e
 cd "$(dirname "$0")/.."
 
@@ -27,7 +27,7 @@ fi
 
 SECONDS_EACH="${1:-60}"
 [ $# -gt 0 ] && shift
-HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation}"
+HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel}"
 JOBS="${JOBS:-4}"
 OUT=build-fuzz
 

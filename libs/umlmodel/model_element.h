@@ -1,0 +1,98 @@
+// The base of every element of the UML model (identity, name, stereotype, documentation and the
+// class-type number that names its kind) and the observer interface through which the model tells
+// its views of changes. OIDs are drawn from one counter of the process (model_element.cpp).
+#pragma once
+
+#include "platform/mfc/archive.h"
+#include "platform/mfc/collections.h"
+#include "platform/mfc/cstring.h"
+#include "platform/mfc/object.h"
+
+// The model XML writer's element handle (platform/xmldom/xmldom.h); only named here.
+class IXMLDOMElement;
+using IXMLDOMElementPtr = IXMLDOMElement;
+
+// Class-type numbers: the kind of an element, written into the model XML and passed as the kind of
+// every change notification.
+namespace uml_type {
+constexpr int Class = 1;
+constexpr int Association = 2;
+constexpr int Generalization = 3;
+constexpr int Category = 4;
+constexpr int ScenarioObject = 5;
+constexpr int ClassDiagram = 6;
+constexpr int ScenarioDiagram = 7;
+constexpr int Attribute = 8;
+constexpr int Operation = 9;
+constexpr int Message = 10;
+constexpr int UseCase = 11;
+constexpr int UseCaseDiagram = 12;
+constexpr int Role = 13;
+constexpr int Parameter = 14;
+constexpr int StateModel = 15;
+constexpr int ComCategory = 28;
+}  // namespace uml_type
+
+// What a change notification says happened to its element.
+namespace uml_change {
+constexpr char Added = 1;
+constexpr char Changed = 2;
+constexpr char Deleted = 3;
+}  // namespace uml_change
+
+// Told of every change by the packages and diagrams it is registered with. Never owned by them:
+// whoever registers one keeps it alive as long as the package or diagram lives.
+class CModelObserver {
+public:
+    CModelObserver() = default;
+    CModelObserver(const CModelObserver&) = default;
+    CModelObserver& operator=(const CModelObserver&) = default;
+
+    // kind: a class-type number; operation: 1 added, 2 changed, 3 deleted; element: the element.
+    virtual void modelChanged(char kind, char operation, void* element) = 0;
+
+protected:
+    ~CModelObserver() = default;
+};
+
+class CMModelElement : public CObject {
+    DECLARE_SERIAL(CMModelElement)
+public:
+    CMModelElement();
+    // The name is stored as given, blanks included.
+    explicit CMModelElement(CString name);
+    ~CMModelElement() override;
+
+    // OID, name, stereotype and documentation.
+    void Serialize(CArchive& ar) override;
+    void AssertValid() const override {}
+    void Dump(CDumpContext& dc) const override;
+    // The element as model XML under `parent`.
+    virtual IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent, int number, CString tag);
+
+    LONG getOID() const { return m_oid; }
+    int getClassType() const { return m_classType; }
+    // True when the other element has this element's OID.
+    bool IsEquale(const CMModelElement* other) const;
+
+    CString getName() const { return m_name; }
+    // Trims white space on both sides.
+    void setName(CString name);
+    CString getStereoType() const { return m_stereoType; }
+    // Trims white space on both sides.
+    void setStereoType(CString stereoType);
+    CString getDocumentation() const { return m_documentation; }
+    void setDocumentation(CString documentation) { m_documentation = documentation; }
+    // The name of the element's class type ("Class", "Association", ...; "Event" for unknown ones).
+    CString getClassTypeByName() const;
+
+protected:
+    void setClassType(int classType) { m_classType = classType; }
+
+private:
+    LONG m_oid;
+    int m_classType = 0;
+    CString m_name;
+    CString m_stereoType;
+    CString m_documentation;
+};

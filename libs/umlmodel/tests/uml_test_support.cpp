@@ -1,0 +1,203 @@
+#include "uml_test_support.h"
+
+#include "libs/umlmodel/model_testing.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+// The model's code makes no window.
+const bool kUmlTestsMakeNoWindow = PlatformTest::ForbidWindows();
+
+int64_t g_clockSeconds = 0;
+int64_t TestClock() { return g_clockSeconds; }
+
+}  // namespace
+
+void UseClock(int64_t seconds) {
+    g_clockSeconds = seconds;
+    UmlModelSetClockForTests(&TestClock);
+}
+
+CMClass* NamedClass(CMCategory* package, const char* name, int kind) {
+    CString text(name);
+    return package->addNewClass(&text, kind);
+}
+
+CMCategory* NamedPackage(CMCategory* parent, const char* name) {
+    CString text(name);
+    return parent->addNewCategory(&text);
+}
+
+std::string NameOf(const CMModelElement* element) { return element ? element->getName().str() : "null"; }
+
+std::string Int32Bytes(int32_t value) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((v >> shift) & 0xFF);
+    return bytes;
+}
+
+std::string TextBytes(const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; }
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+class Dumper {
+public:
+    std::ostringstream out;
+    std::vector<LONG> oids;
+
+    void element(const char* tag, const CMModelElement* e) {
+        oids.push_back(e->getOID());
+        out << tag << ' ' << e->getOID() << " [" << e->getName().str() << "] <" << e->getStereoType().str() << "> {"
+            << e->getDocumentation().str() << "} type " << e->getClassType();
+    }
+    static LONG oid(const CMModelElement* e) { return e ? e->getOID() : 0; }
+
+    void cls(const char* tag, CMClass* c) {
+        element(tag, c);
+        out << " abstract " << c->getAbstract() << " visibility " << int(c->getVisibility()) << " singleton "
+            << c->getSinglton() << " persistent " << c->getPersistance() << " kind " << c->getType() << " package "
+            << oid(c->getCategory()) << " states " << c->HasStateModel() << '\n';
+        for (int i = 0; i < c->getAttributesCount(); ++i) {
+            CMAttribute* a = c->getAttributeAt(i);
+            element("  attribute", a);
+            out << " : " << a->getType().str() << " = " << a->getInitValue().str() << " scope " << a->getScope()
+                << " static " << a->getStatic() << " of " << oid(a->getClass()) << '\n';
+        }
+        for (int i = 0; i < c->getOperationsCount(); ++i) {
+            CMOperation* o = c->getOperationAt(i);
+            element("  operation", o);
+            out << " : " << o->getReturnType().str() << " scope " << o->getScope() << " virtual " << o->getVirtual()
+                << " pre " << o->getPrecondition().str() << " post " << o->getPostcondition().str() << " semantics "
+                << o->getSemantics().str() << " of " << oid(o->getClass()) << '\n';
+            for (int j = 0; j < o->getParametersCount(); ++j) {
+                CMParameter* p = o->getParameterAt(j);
+                element("    parameter", p);
+                out << " : " << p->getType().str() << " = " << p->getInitial().str() << " const " << p->getConst()
+                    << '\n';
+            }
+        }
+        out << "  roles";
+        for (int i = 0; i < c->getRolesCount(); ++i) out << ' ' << oid(c->getRoleAt(i));
+        out << " generalizations";
+        for (int i = 0; i < c->getGeneralizationsCount(); ++i) out << ' ' << oid(c->getGeneralizationAt(i));
+        out << " specializations";
+        for (int i = 0; i < c->getSpecializationsCount(); ++i) out << ' ' << oid(c->getSpecializationAt(i));
+        out << '\n';
+    }
+
+    void role(CMRole* r) {
+        element("  role", r);
+        out << " class " << oid(r->getClass()) << " containment " << int(r->getContainment()) << " cardinality "
+            << r->getCardinality().str() << " aggregate " << r->getAggregate() << " navigable " << r->getNavigable()
+            << '\n';
+    }
+
+    void diagramPart(const char* tag, CMDiagram* d) {
+        element(tag, d);
+        out << " visible " << d->getVisible() << " view " << d->getViewType() << " object " << d->getObjectType()
+            << " use case [" << d->getUseCaseName().str() << "]";
+    }
+
+    void classDiagram(const char* tag, CMClassDiagram* d) {
+        diagramPart(tag, d);
+        out << " package " << oid(d->getDiagramCategory()) << "\n  classes";
+        for (int i = 0; i < d->getClassesCount(); ++i) out << ' ' << oid(d->getClassAt(i));
+        out << " use cases";
+        for (int i = 0; i < d->getUseCasesCount(); ++i) out << ' ' << oid(d->getUseCaseAt(i));
+        out << " associations";
+        for (int i = 0; i < d->getAssociationsCount(); ++i) out << ' ' << oid(d->getAssociationAt(i));
+        out << " generalizations";
+        for (int i = 0; i < d->getGeneralizationsCount(); ++i) out << ' ' << oid(d->getGeneralizationAt(i));
+        out << " packages";
+        for (int i = 0; i < d->getCategoriesCount(); ++i) out << ' ' << oid(d->getCategoryAt(i));
+        out << '\n';
+    }
+
+    void scenario(CMScenarioDiagram* d) {
+        diagramPart("sequence", d);
+        out << " kind " << int(d->getType()) << " package " << oid(d->getDiagramCategory()) << '\n';
+        for (int i = 0; i < d->getScenarioObjectsCount(); ++i) {
+            CMScenarioObject* o = d->getScenarioObjectAt(i);
+            element("  object", o);
+            out << " kind " << int(o->getType()) << " class " << oid(o->getClass()) << " persistence "
+                << o->getPersistance() << " sends";
+            for (int j = 0; j < o->getSndMsgsCount(); ++j) out << ' ' << oid(o->getSndMsgAt(j));
+            out << " receives";
+            for (int j = 0; j < o->getRcvMsgsCount(); ++j) out << ' ' << oid(o->getRcvMsgAt(j));
+            out << '\n';
+        }
+        for (int i = 0; i < d->getMessagesCount(); ++i) {
+            CMMessage* m = d->getMessageAt(i);
+            element("  message", m);
+            out << " from " << oid(m->getSender()) << " to " << oid(m->getReceiver()) << " frequency "
+                << m->getFrequency() << " synchronization " << m->getSynchronization() << " grade "
+                << m->getGrade().str() << " operations " << oid(m->getSenderOperation()) << ' '
+                << oid(m->getReceiverOperation()) << " number " << m->getSeqNo() << '\n';
+        }
+    }
+
+    void package(CMCategory* p) {
+        element("package", p);
+        out << " parent " << oid(p->getParent()) << " states " << p->HasStateModel() << '\n';
+        for (int i = 0; i < p->getClassesCount(); ++i) cls("class", p->getClassAt(i));
+        for (int i = 0; i < p->getUseCasesCount(); ++i) cls("usecase", p->getUseCaseAt(i));
+        for (int i = 0; i < p->getGeneralizationsCount(); ++i) {
+            CMGeneralization* g = p->getGeneralizationAt(i);
+            element("generalization", g);
+            out << " visibility " << int(g->getVisibilty()) << " super " << oid(g->getSuperClass()) << " derived "
+                << oid(g->getDrivedClass()) << '\n';
+        }
+        for (int i = 0; i < p->getAssociationsCount(); ++i) {
+            CMAssociation* a = p->getAssociationAt(i);
+            element("association", a);
+            out << " kind " << int(a->getAssocType()) << '\n';
+            role(a->getRoleA());
+            role(a->getRoleB());
+        }
+        for (int i = 0; i < p->getClassDiagramsCount(); ++i) classDiagram("classdiagram", p->getClassDiagramAt(i));
+        for (int i = 0; i < p->getUseCaseDiagramsCount(); ++i)
+            classDiagram("usecasediagram", p->getUseCaseDiagramAt(i));
+        for (int i = 0; i < p->getScenarioDiagramsCount(); ++i) scenario(p->getScenarioDiagramAt(i));
+        for (int i = 0; i < p->getCategoriesCount(); ++i) package(p->getCategoryAt(i));
+    }
+
+    void model(CMModel* m) {
+        out << "model version " << m->getVersion() << " file " << m->getFileName().str() << '\n';
+        package(m->getRootCategory());
+        for (int i = 0; i < m->GetStateModelsCount(); ++i) {
+            CMStateModel* s = m->GetStateModelAt(i);
+            element("statemodel", s);
+            out << " owner " << oid(s->GetOwner()) << " stereotype " << s->GetLocalStereotype().str() << '\n';
+        }
+        element("components", m->getRootComCat());
+        out << '\n';
+    }
+};
+
+}  // namespace
+
+std::string DumpModel(CMModel* model) {
+    Dumper d;
+    d.model(model);
+    return d.out.str();
+}
+
+std::vector<LONG> AllOids(CMModel* model) {
+    Dumper d;
+    d.model(model);
+    return d.oids;
+}
