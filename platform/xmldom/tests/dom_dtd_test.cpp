@@ -3,39 +3,17 @@
 // stand beside the document, and DTDs that point further (nothing more is read, nothing expands).
 #include "platform/xmldom/xmldom.h"
 
+#include "platform/testing/access_watch.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 namespace {
-
-// Counts the opens of one file from its construction on.
-class OpenWatch {
-public:
-    explicit OpenWatch(const std::string& path) {
-        fd_ = inotify_init1(IN_NONBLOCK);
-        if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_ACCESS);
-    }
-    ~OpenWatch() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int events() const {
-        char buffer[4096];
-        ssize_t n = read(fd_, buffer, sizeof buffer);
-        return n > 0 ? static_cast<int>(n) : 0;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 class DomDtdTest : public PlatformTest {
 protected:
@@ -108,7 +86,7 @@ TEST_F(DomDtdTest, DtdInASubfolder_IsFound_OneOutsideIsNeverRead) {
     outside.write("grammar.dtd", "<!ELEMENT a EMPTY>");
     std::filesystem::create_directories(folder_.file("down"));
     const std::string upward = std::filesystem::relative(outside.file("grammar.dtd"), folder_.file("down")).string();
-    OpenWatch watch(outside.file("grammar.dtd"));
+    FileWatch watch(outside.file("grammar.dtd"));
     const std::string texts[] = {
         "<!DOCTYPE a SYSTEM \"" + upward + "\"><a>text</a>",
         "<!DOCTYPE a SYSTEM \"" + outside.file("grammar.dtd") + "\"><a>text</a>",
@@ -119,7 +97,7 @@ TEST_F(DomDtdTest, DtdInASubfolder_IsFound_OneOutsideIsNeverRead) {
         IXMLDOMDocument doc = IXMLDOMDocument::Create();
         EXPECT_TRUE(doc.load(folder_.file("down/doc.xml").c_str())) << text;
     }
-    EXPECT_EQ(watch.events(), 0);
+    EXPECT_EQ(watch.count(), 0);
 }
 
 TEST_F(DomDtdTest, EntitiesOfTheDtd_AreNeitherReadNorExpanded) {
@@ -127,12 +105,12 @@ TEST_F(DomDtdTest, EntitiesOfTheDtd_AreNeitherReadNorExpanded) {
     folder_.write("more.ent", "<!ENTITY inner \"FROMPARAM\">");
     folder_.write("entities.dtd",
                   "<!ELEMENT a (#PCDATA)><!ENTITY ext SYSTEM \"secret.txt\"><!ENTITY % more SYSTEM \"more.ent\"> %more;");
-    OpenWatch secret(folder_.file("secret.txt"));
-    OpenWatch more(folder_.file("more.ent"));
+    FileWatch secret(folder_.file("secret.txt"));
+    FileWatch more(folder_.file("more.ent"));
     loadFile("doc.xml", "<!DOCTYPE a SYSTEM \"entities.dtd\"><a>&ext;</a>");
     EXPECT_EQ(doc_.xml().find("SECRET"), std::string::npos);
-    EXPECT_EQ(secret.events(), 0);
-    EXPECT_EQ(more.events(), 0);
+    EXPECT_EQ(secret.count(), 0);
+    EXPECT_EQ(more.count(), 0);
 }
 
 TEST_F(DomDtdTest, NestedEntities_ValidateInBoundedTime) {
