@@ -2,6 +2,7 @@
 // system data file's dictionary lines (52 bytes, number text, name, two values and a kind) and the
 // containers' 20-byte directory entries {table, record size, count, capacity, offset}.
 #include "fuzz/fuzz_samples.h"
+#include "fuzz/rule_inputs.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -107,6 +108,15 @@ std::vector<FuzzSample> FuzzSeeds() {
         "\xEF\xBB\xBF[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n[Devices]\r\nPlotter=winspool,COM2:\r\n"
         "Office Laser=winspool,LPT1:\r\n");
     add(FuzzTarget::Profiles, "numbers", "[Numbers]\nplain=42\nsigned=-17\nwrapped=99999999999\nword=abc\nempty=\n");
+
+    // The rules' XML files as the program writes them.
+    for (RuleFileSeed& seed : RuleFileSeeds()) {
+        const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
+                                  : seed.kind == RuleFileKind::RuleSetXml ? FuzzTarget::RuleSetXml
+                                  : seed.kind == RuleFileKind::Tovex      ? FuzzTarget::Tovex
+                                                                          : FuzzTarget::Srml;
+        add(target, seed.name, std::move(seed.bytes));
+    }
     return seeds;
 }
 
