@@ -19,7 +19,7 @@ using canonix::WriteAttribute;
 namespace {
 
 // Each child element that makes an object of class T (or one derived from it) is read into that
-// object and handed to `store` with its position among the child elements.
+// object and handed to `store` with the element and its position among the child elements.
 template <class T, class Store>
 void importEach(CXMLElement* element, Store store) {
     const std::vector<CXMLElement*> children = ChildElements(element);
@@ -28,7 +28,7 @@ void importEach(CXMLElement* element, Store store) {
         T* typed = dynamic_cast<T*>(object.get());
         if (!typed) continue;
         typed->importXML(children[i]);
-        store(typed, i);
+        store(typed, children[i], i);
     }
 }
 
@@ -143,7 +143,7 @@ void CField::ExportAttributes(CXMLElement*) const {}
 void CField::ImportAttributes(CXMLElement*) {}
 void CField::ExportChildren(CXMLElement* e) const { exportChild(e, expression_); }
 void CField::ImportChildren(CXMLElement* e) {
-    importEach<CExpression>(e, [this](CExpression* x, size_t) { setExpression(x); });
+    importEach<CExpression>(e, [this](CExpression* x, CXMLElement*, size_t) { setExpression(x); });
 }
 
 void CArgument::ExportAttributes(CXMLElement* e) const {
@@ -156,14 +156,14 @@ void CArgument::ImportAttributes(CXMLElement* e) {
 }
 void CArgument::ExportChildren(CXMLElement* e) const { exportEach(e, expressions_); }
 void CArgument::ImportChildren(CXMLElement* e) {
-    importEach<CExpression>(e, [this](CExpression* x, size_t) { addExpression(x); });
+    importEach<CExpression>(e, [this](CExpression* x, CXMLElement*, size_t) { addExpression(x); });
 }
 
 void CFunction::ExportAttributes(CXMLElement* e) const { writeNumber(e, "Arity", arity_); }
 void CFunction::ImportAttributes(CXMLElement* e) { readNumber(e, "Arity", &arity_); }
 void CFunction::ExportChildren(CXMLElement* e) const { exportEach(e, arguments_); }
 void CFunction::ImportChildren(CXMLElement* e) {
-    importEach<CArgument>(e, [this](CArgument* a, size_t) { addArgument(a); });
+    importEach<CArgument>(e, [this](CArgument* a, CXMLElement*, size_t) { addArgument(a); });
 }
 
 void COperator::ExportAttributes(CXMLElement* e) const {
@@ -187,42 +187,42 @@ void CAnd::ExportAttributes(CXMLElement*) const {}
 void CAnd::ImportAttributes(CXMLElement*) {}
 void CAnd::ExportChildren(CXMLElement* e) const { exportEach(e, conditions_); }
 void CAnd::ImportChildren(CXMLElement* e) {
-    importEach<CAndOrCondition>(e, [this](CAndOrCondition* c, size_t) { addAndOrCondition(c); });
+    importEach<CAndOrCondition>(e, [this](CAndOrCondition* c, CXMLElement*, size_t) { addAndOrCondition(c); });
 }
 
 void COr::ExportAttributes(CXMLElement*) const {}
 void COr::ImportAttributes(CXMLElement*) {}
 void COr::ExportChildren(CXMLElement* e) const { exportEach(e, conditions_); }
 void COr::ImportChildren(CXMLElement* e) {
-    importEach<CAndOrCondition>(e, [this](CAndOrCondition* c, size_t) { addAndOrCondition(c); });
+    importEach<CAndOrCondition>(e, [this](CAndOrCondition* c, CXMLElement*, size_t) { addAndOrCondition(c); });
 }
 
 void CCondition::ExportAttributes(CXMLElement* e) const { writeFlag(e, "NotFlag", notFlag_); }
 void CCondition::ImportAttributes(CXMLElement* e) { readFlag(e, "NotFlag", &notFlag_); }
 void CCondition::ExportChildren(CXMLElement* e) const { exportEach(e, expressions_); }
 void CCondition::ImportChildren(CXMLElement* e) {
-    importEach<CExpression>(e, [this](CExpression* x, size_t) { addExpression(x); });
+    importEach<CExpression>(e, [this](CExpression* x, CXMLElement*, size_t) { addExpression(x); });
 }
 
 void CConditionPart::ExportAttributes(CXMLElement*) const {}
 void CConditionPart::ImportAttributes(CXMLElement*) {}
 void CConditionPart::ExportChildren(CXMLElement* e) const { exportChild(e, root_); }
 void CConditionPart::ImportChildren(CXMLElement* e) {
-    importEach<CAndOrCondition>(e, [this](CAndOrCondition* c, size_t) { setAndOrCondition(c); });
+    importEach<CAndOrCondition>(e, [this](CAndOrCondition* c, CXMLElement*, size_t) { setAndOrCondition(c); });
 }
 
 void CAction::ExportAttributes(CXMLElement* e) const { writeFlag(e, "NotFlag", notFlag_); }
 void CAction::ImportAttributes(CXMLElement* e) { readFlag(e, "NotFlag", &notFlag_); }
 void CAction::ExportChildren(CXMLElement* e) const { exportChild(e, function_); }
 void CAction::ImportChildren(CXMLElement* e) {
-    importEach<CFunction>(e, [this](CFunction* f, size_t) { setFunction(f); });
+    importEach<CFunction>(e, [this](CFunction* f, CXMLElement*, size_t) { setFunction(f); });
 }
 
 void CActionPart::ExportAttributes(CXMLElement*) const {}
 void CActionPart::ImportAttributes(CXMLElement*) {}
 void CActionPart::ExportChildren(CXMLElement* e) const { exportEach(e, actions_); }
 void CActionPart::ImportChildren(CXMLElement* e) {
-    importEach<CAction>(e, [this](CAction* a, size_t) { addAction(a); });
+    importEach<CAction>(e, [this](CAction* a, CXMLElement*, size_t) { addAction(a); });
 }
 
 // ---- Rules and rule sets ---------------------------------------------------------------------------
@@ -246,7 +246,7 @@ void CRule::ExportChildren(CXMLElement* e) const {
     exportChild(e, conditionPart_);
 }
 void CRule::ImportChildren(CXMLElement* e) {
-    importEach<CRuleObject>(e, [this](CRuleObject* o, size_t) {
+    importEach<CRuleObject>(e, [this](CRuleObject* o, CXMLElement*, size_t) {
         if (auto* label = dynamic_cast<CRuleLabel*>(o)) setRuleLabel(label);
         else if (auto* priority = dynamic_cast<CPriority*>(o)) setPriority(priority);
         else if (auto* actions = dynamic_cast<CActionPart*>(o)) setActionPart(actions);
@@ -286,7 +286,7 @@ void CMutex::ExportChildren(CXMLElement* e) const {
     exportChild(e, given_);
 }
 void CMutex::ImportChildren(CXMLElement* e) {
-    importEach<CRuleObject>(e, [this](CRuleObject* o, size_t position) {
+    importEach<CRuleObject>(e, [this](CRuleObject* o, CXMLElement*, size_t position) {
         if (auto* action = dynamic_cast<CAction*>(o)) {
             if (position == 0) setOpposer1(action);
             else setOpposer2(action);
@@ -313,13 +313,13 @@ void CRuleSet::ExportChildren(CXMLElement* e) const {
 // A rules priority names its rules by the labels of the two Rule elements it holds; the rules must
 // have been read before it.
 void CRuleSet::ImportChildren(CXMLElement* e) {
-    importEach<CRuleObject>(e, [this, e](CRuleObject* o, size_t position) {
+    importEach<CRuleObject>(e, [this](CRuleObject* o, CXMLElement* child, size_t) {
         if (auto* rule = dynamic_cast<CRule*>(o)) {
             addRule(rule);
         } else if (auto* mutex = dynamic_cast<CMutex*>(o)) {
             addMutex(mutex);
         } else if (auto* priority = dynamic_cast<CRulesPriority*>(o)) {
-            const std::vector<CXMLElement*> rules = ChildElements(ChildElements(e)[position]);
+            const std::vector<CXMLElement*> rules = ChildElements(child);
             if (rules.size() < 2) return;
             CRule higher;
             CRule lower;

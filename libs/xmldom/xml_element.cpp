@@ -137,7 +137,12 @@ int CXMLElement::LoadAttributes(IXMLDOMNode& node) {
         IXMLDOMNode item = map.item(i);
         if (!item) return 0;
         if (item.nodeType() != NODE_ATTRIBUTE) continue;
-        if (!loadAndAdd<CXMLAttribute>(item, [this](CXMLAttribute* a) { addAttribute(a); })) return 0;
+        auto add = [this](CXMLAttribute* a) {
+            if (!attributes_) attributes_ = new CXMLAttributeList;
+            a->setParent(this);
+            attributes_->Add(a);
+        };
+        if (!loadAndAdd<CXMLAttribute>(item, add)) return 0;
     }
     return 1;
 }
@@ -145,7 +150,13 @@ int CXMLElement::LoadAttributes(IXMLDOMNode& node) {
 int CXMLElement::LoadMembers(IXMLDOMNode& node) {
     IXMLDOMNodeList list = node.childNodes();
     if (!list) return 0;
-    auto add = [this](CXMLNode* n) { addElement(n); };
+    // A node just made is in no list: it is appended without looking for it, so that loading stays
+    // linear in the number of children.
+    auto add = [this](CXMLNode* n) {
+        if (!children_) children_ = new CXMLNodeList;
+        n->setParent(this);
+        children_->Add(n);
+    };
     for (long i = 0; i < list.length(); ++i) {
         IXMLDOMNode item = list.item(i);
         if (!item) return 0;
