@@ -42,22 +42,30 @@ CString CAndOrCondition::toString() const { return DumpFrame("CAndOrCondition", 
 
 // ---- CAnd, COr -------------------------------------------------------------------------------------
 
-CAnd::CAnd() = default;
-CAnd::~CAnd() = default;
-CANONIX_DEFINE_COMMON(CAnd, CAndOrCondition, "And")
-CANONIX_DEFINE_CLONE(CAnd)
+template <class X>
+CRuleObject* CAndOrList<X>::Clone() const {
+    return new X(static_cast<const X&>(*this));
+}
 
-bool CAnd::addAndOrCondition(const CAndOrCondition* condition) { return conditions_.add(condition, this) != nullptr; }
+template <class X>
+bool CAndOrList<X>::addAndOrCondition(const CAndOrCondition* condition) {
+    return conditions_.add(condition, this) != nullptr;
+}
 
-bool CAnd::removeAndOrCondition(const CAndOrCondition* condition) { return conditions_.remove(condition); }
+template <class X>
+bool CAndOrList<X>::removeAndOrCondition(const CAndOrCondition* condition) {
+    return conditions_.remove(condition);
+}
 
-void CAnd::setEmpty() {
+template <class X>
+void CAndOrList<X>::setEmpty() {
     conditions_.clear();
     setParent(nullptr);
 }
 
-bool CAnd::Copy(const CRuleObject* source) {
-    auto* src = dynamic_cast<const CAnd*>(source);
+template <class X>
+bool CAndOrList<X>::Copy(const CRuleObject* source) {
+    auto* src = dynamic_cast<const X*>(source);
     if (!src) return false;
     if (src == this) return true;
     setEmpty();
@@ -65,42 +73,55 @@ bool CAnd::Copy(const CRuleObject* source) {
     return CAndOrCondition::Copy(source);
 }
 
-bool CAnd::Equals(const CRuleObject* other) const {
-    auto* o = dynamic_cast<const CAnd*>(other);
+template <class X>
+bool CAndOrList<X>::Equals(const CRuleObject* other) const {
+    auto* o = dynamic_cast<const X*>(other);
     return o && conditions_.equals(o->conditions_) && CAndOrCondition::Equals(other);
 }
 
-CString CAnd::toString() const { return DumpFrame("CAnd", this, dumpAll(conditions_) + CAndOrCondition::toString()); }
-
-COr::COr() = default;
-COr::~COr() = default;
-CANONIX_DEFINE_COMMON(COr, CAndOrCondition, "Or")
-CANONIX_DEFINE_CLONE(COr)
-
-bool COr::addAndOrCondition(const CAndOrCondition* condition) { return conditions_.add(condition, this) != nullptr; }
-
-bool COr::removeAndOrCondition(const CAndOrCondition* condition) { return conditions_.remove(condition); }
-
-void COr::setEmpty() {
-    conditions_.clear();
-    setParent(nullptr);
+template <class X>
+CString CAndOrList<X>::toString() const {
+    return DumpFrame(X::kClassName, this, dumpAll(conditions_) + CAndOrCondition::toString());
 }
 
-bool COr::Copy(const CRuleObject* source) {
-    auto* src = dynamic_cast<const COr*>(source);
-    if (!src) return false;
-    if (src == this) return true;
+template <class X>
+void CAndOrList<X>::SetXMLElementName(CXMLElement* e) const {
+    e->setName(X::kElementName);
+}
+
+template <class X>
+void CAndOrList<X>::ExportBase(CXMLElement* e) const {
+    CAndOrCondition::ExportBase(e);
+    CAndOrCondition::ExportAttributes(e);
+    CAndOrCondition::ExportChildren(e);
+}
+
+template <class X>
+void CAndOrList<X>::ImportBase(CXMLElement* e) {
+    CAndOrCondition::ImportBase(e);
+    CAndOrCondition::ImportAttributes(e);
+    CAndOrCondition::ImportChildren(e);
+}
+
+template <class X>
+void CAndOrList<X>::EmptyForImport() {
     setEmpty();
-    for (CAndOrCondition* c : src->conditions_.items()) addAndOrCondition(c);
-    return CAndOrCondition::Copy(source);
+    CAndOrCondition::EmptyForImport();
 }
 
-bool COr::Equals(const CRuleObject* other) const {
-    auto* o = dynamic_cast<const COr*>(other);
-    return o && conditions_.equals(o->conditions_) && CAndOrCondition::Equals(other);
+// The members are the children of the And or Or element.
+template <class X>
+void CAndOrList<X>::ExportChildren(CXMLElement* e) const {
+    canonix::exportEach(e, conditions_);
 }
 
-CString COr::toString() const { return DumpFrame("COr", this, dumpAll(conditions_) + CAndOrCondition::toString()); }
+template <class X>
+void CAndOrList<X>::ImportChildren(CXMLElement* e) {
+    canonix::importEach<CAndOrCondition>(e, [this](CAndOrCondition* c, CXMLElement*, size_t) { addAndOrCondition(c); });
+}
+
+template class CAndOrList<CAnd>;
+template class CAndOrList<COr>;
 
 // ---- CCondition ------------------------------------------------------------------------------------
 

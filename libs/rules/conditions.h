@@ -10,27 +10,59 @@ class CAndOrCondition : public CRuleObject {
     CANONIX_RULE_CLASS(CAndOrCondition)
 };
 
-// Members combined by conjunction (CAnd) or disjunction (COr); order counts for equality.
-class CAnd : public CAndOrCondition {
-    CANONIX_RULE_CLASS(CAnd)
+// Members combined by conjunction (CAnd) or disjunction (COr); order counts for equality. The two
+// differ in their class alone, which carries the meaning: one implementation serves both, and an
+// And never equals an Or.
+template <class X>
+class CAndOrList : public CAndOrCondition {
+public:
+    CRuleObject* Clone() const override;
+    bool Copy(const CRuleObject* source) override;
+    bool Equals(const CRuleObject* other) const override;
+    CString toString() const override;
+    // Deletes the members, clears the parent.
+    void setEmpty();
     bool addAndOrCondition(const CAndOrCondition* condition);
     bool removeAndOrCondition(const CAndOrCondition* condition);
     int getAndOrConditionsCount() const { return conditions_.count(); }
     CAndOrCondition* getAndOrCondition(int index) const { return conditions_.at(index); }
+
+protected:
+    CAndOrList() = default;
+    CAndOrList(const CAndOrList&) : CAndOrCondition() {}
+    void SetXMLElementName(CXMLElement* element) const override;
+    void ExportBase(CXMLElement* element) const override;
+    void ExportChildren(CXMLElement* element) const override;
+    void ImportChildren(CXMLElement* element) override;
+    void ImportBase(CXMLElement* element) override;
+    void EmptyForImport() override;
 
 private:
     RuleList<CAndOrCondition> conditions_;
 };
 
-class COr : public CAndOrCondition {
-    CANONIX_RULE_CLASS(COr)
-    bool addAndOrCondition(const CAndOrCondition* condition);
-    bool removeAndOrCondition(const CAndOrCondition* condition);
-    int getAndOrConditionsCount() const { return conditions_.count(); }
-    CAndOrCondition* getAndOrCondition(int index) const { return conditions_.at(index); }
+class CAnd : public CAndOrList<CAnd> {
+public:
+    static constexpr const char* kElementName = "And";
+    static constexpr const char* kClassName = "CAnd";
+    CAnd() = default;
+    CAnd(const CAnd& other) : CAndOrList<CAnd>(other) { Copy(&other); }
+    CAnd& operator=(const CAnd& other) {
+        Copy(&other);
+        return *this;
+    }
+};
 
-private:
-    RuleList<CAndOrCondition> conditions_;
+class COr : public CAndOrList<COr> {
+public:
+    static constexpr const char* kElementName = "Or";
+    static constexpr const char* kClassName = "COr";
+    COr() = default;
+    COr(const COr& other) : CAndOrList<COr>(other) { Copy(&other); }
+    COr& operator=(const COr& other) {
+        Copy(&other);
+        return *this;
+    }
 };
 
 class CCondition : public CAndOrCondition {

@@ -6,6 +6,7 @@
 
 #include "libs/xmldom/xml_node.h"
 
+#include <memory>
 #include <vector>
 
 class CRule;
@@ -61,5 +62,25 @@ bool Named(const CXMLElement* element, const char* name);
 bool HasNamedLabel(const CRule* rule);
 // A new element of that name appended to `parent`.
 CXMLElement* AppendElement(CXMLElement* parent, const char* name);
+
+// Each child element that makes an object of class T (or one derived from it) is read into that
+// object and handed to `store` with the element and its position among the child elements.
+template <class T, class Store>
+void importEach(CXMLElement* element, Store store) {
+    const std::vector<CXMLElement*> children = ChildElements(element);
+    for (size_t i = 0; i < children.size(); ++i) {
+        std::unique_ptr<CRuleObject> object(CRuleObjectFactory::GetInstance()->CreateRuleObject(children[i]->getName()));
+        T* typed = dynamic_cast<T*>(object.get());
+        if (!typed) continue;
+        typed->importXML(children[i]);
+        store(typed, children[i], i);
+    }
+}
+
+// One child element per list element, in order.
+template <class T>
+void exportEach(CXMLElement* element, const RuleList<T>& list) {
+    for (T* item : list.items()) element->addElement(item->toXMLElement());
+}
 
 }  // namespace canonix

@@ -12,33 +12,16 @@
 
 using canonix::ChildElements;
 using canonix::DecimalText;
+using canonix::exportEach;
+using canonix::importEach;
 using canonix::ReadAttribute;
 using canonix::ReadDecimal;
 using canonix::WriteAttribute;
 
 namespace {
 
-// Each child element that makes an object of class T (or one derived from it) is read into that
-// object and handed to `store` with the element and its position among the child elements.
-template <class T, class Store>
-void importEach(CXMLElement* element, Store store) {
-    const std::vector<CXMLElement*> children = ChildElements(element);
-    for (size_t i = 0; i < children.size(); ++i) {
-        std::unique_ptr<CRuleObject> object(CRuleObjectFactory::GetInstance()->CreateRuleObject(children[i]->getName()));
-        T* typed = dynamic_cast<T*>(object.get());
-        if (!typed) continue;
-        typed->importXML(children[i]);
-        store(typed, children[i], i);
-    }
-}
-
 void exportChild(CXMLElement* element, const CRuleObject* child) {
     if (child) element->addElement(child->toXMLElement());
-}
-
-template <class T>
-void exportEach(CXMLElement* element, const RuleList<T>& list) {
-    for (T* item : list.items()) element->addElement(item->toXMLElement());
 }
 
 void writeFlag(CXMLElement* element, const char* name, bool flag) {
@@ -182,20 +165,6 @@ void CAndOrCondition::ExportAttributes(CXMLElement*) const {}
 void CAndOrCondition::ImportAttributes(CXMLElement*) {}
 void CAndOrCondition::ExportChildren(CXMLElement*) const {}
 void CAndOrCondition::ImportChildren(CXMLElement*) {}
-
-void CAnd::ExportAttributes(CXMLElement*) const {}
-void CAnd::ImportAttributes(CXMLElement*) {}
-void CAnd::ExportChildren(CXMLElement* e) const { exportEach(e, conditions_); }
-void CAnd::ImportChildren(CXMLElement* e) {
-    importEach<CAndOrCondition>(e, [this](CAndOrCondition* c, CXMLElement*, size_t) { addAndOrCondition(c); });
-}
-
-void COr::ExportAttributes(CXMLElement*) const {}
-void COr::ImportAttributes(CXMLElement*) {}
-void COr::ExportChildren(CXMLElement* e) const { exportEach(e, conditions_); }
-void COr::ImportChildren(CXMLElement* e) {
-    importEach<CAndOrCondition>(e, [this](CAndOrCondition* c, CXMLElement*, size_t) { addAndOrCondition(c); });
-}
 
 void CCondition::ExportAttributes(CXMLElement* e) const { writeFlag(e, "NotFlag", notFlag_); }
 void CCondition::ImportAttributes(CXMLElement* e) { readFlag(e, "NotFlag", &notFlag_); }

@@ -297,23 +297,34 @@ bool CTovexLoader::readHead(CXMLElement* head, CActionPart* actions) {
 bool CTovexLoader::readLiteral(CXMLElement* literal, CAction* action) {
     CString negated;
     action->setNotFlag(ReadAttribute(literal, "cneg", &negated) && negated == "yes");
-    std::unique_ptr<CFunction> function = readPredicate(literal);
+    std::unique_ptr<CFunction> function = readCall(literal, false, "predicate Must Have A Name Error While Importing Tovex");
     if (!function) return false;
     action->setFunction(function.get());
     return true;
 }
 
-std::unique_ptr<CFunction> CTovexLoader::readPredicate(CXMLElement* literal) {
-    CXMLElement* predicate = ChildAt(literal, 0);
+// A predicate (in a literal) or a term (in an argument list): its first child names the function
+// and gives its arity, a second child holds the arguments. A term named by a comparison word is that
+// operator.
+std::unique_ptr<CFunction> CTovexLoader::readCall(CXMLElement* holder, bool comparisons, const char* fault) {
+    CXMLElement* named = ChildAt(holder, 0);
     CString name;
-    if (!ReadAttribute(predicate, "name", &name)) {
-        fail("predicate Must Have A Name Error While Importing Tovex");
+    if (!ReadAttribute(named, "name", &name)) {
+        fail(fault);
         return nullptr;
     }
-    auto function = std::make_unique<CFunction>();
+    std::unique_ptr<CFunction> function;
+    const int comparison = comparisons ? comparisonNumber(operatorWords_, name) : -1;
+    if (comparison >= 0) {
+        auto op = std::make_unique<COperator>();
+        op->setOperatorType(comparison);
+        function = std::move(op);
+    } else {
+        function = std::make_unique<CFunction>();
+    }
     function->setName(name);
-    readArity(predicate, function.get());
-    if (CXMLElement* list = ChildAt(literal, 1)) {
+    readArity(named, function.get());
+    if (CXMLElement* list = ChildAt(holder, 1)) {
         if (!readArguments(list, function.get())) return nullptr;
     }
     return function;
@@ -331,7 +342,7 @@ std::unique_ptr<CAndOrCondition> CTovexLoader::readCondition(CXMLElement* elemen
         auto leaf = std::make_unique<CCondition>();
         CString negated;
         leaf->setNotFlag(ReadAttribute(element, "cneg", &negated) && negated == "yes");
-        std::unique_ptr<CFunction> function = readPredicate(element);
+        std::unique_ptr<CFunction> function = readCall(element, false, "predicate Must Have A Name Error While Importing Tovex");
         if (!function) return nullptr;
         leaf->addExpression(function.get());
         return leaf;
@@ -353,7 +364,7 @@ bool CTovexLoader::readArguments(CXMLElement* list, CFunction* function) {
     for (CXMLElement* child : ChildElements(list)) {
         CArgument argument;
         if (Named(child, "functerm")) {
-            std::unique_ptr<CFunction> term = readTerm(child);
+            std::unique_ptr<CFunction> term = readCall(child, true, "lfunction Must Have A Name Error While Importing Tovex");
             if (!term) return false;
             argument.addExpression(term.get());
         } else {
@@ -366,30 +377,6 @@ bool CTovexLoader::readArguments(CXMLElement* list, CFunction* function) {
         function->addArgument(&argument);
     }
     return true;
-}
-
-std::unique_ptr<CFunction> CTovexLoader::readTerm(CXMLElement* functerm) {
-    CXMLElement* lfunction = ChildAt(functerm, 0);
-    CString name;
-    if (!ReadAttribute(lfunction, "name", &name)) {
-        fail("lfunction Must Have A Name Error While Importing Tovex");
-        return nullptr;
-    }
-    std::unique_ptr<CFunction> function;
-    const int comparison = comparisonNumber(operatorWords_, name);
-    if (comparison >= 0) {
-        auto op = std::make_unique<COperator>();
-        op->setOperatorType(comparison);
-        function = std::move(op);
-    } else {
-        function = std::make_unique<CFunction>();
-    }
-    function->setName(name);
-    readArity(lfunction, function.get());
-    if (CXMLElement* list = ChildAt(functerm, 1)) {
-        if (!readArguments(list, function.get())) return nullptr;
-    }
-    return function;
 }
 
 bool CTovexLoader::readMutex(CXMLElement* element, CRuleSet& set) {

@@ -49,9 +49,9 @@ private:
     // A missing condition is no fault: `condition` stays empty.
     bool readConditionOf(CXMLElement* holder, std::unique_ptr<CAndOrCondition>* condition);
     std::unique_ptr<CAndOrCondition> readCondition(CXMLElement* element);
-    std::unique_ptr<CFunction> readPredicate(CXMLElement* literal);
+    // A predicate or a term; `fault` is the text when its name is missing.
+    std::unique_ptr<CFunction> readCall(CXMLElement* holder, bool comparisons, const char* fault);
     bool readArguments(CXMLElement* list, CFunction* function);
-    std::unique_ptr<CFunction> readTerm(CXMLElement* functerm);
     bool readMutex(CXMLElement* mutex, CRuleSet& set);
     bool readPriority(CXMLElement* literal, CRuleSet& set);
 
