@@ -170,5 +170,15 @@ std::vector<FuzzSample> FuzzReproducers() {
 
     // Profiles: a key list that fills a buffer to one byte short of its size, and many devices.
     add(FuzzTarget::Profiles, "key-list-one-byte-short", ManyKeys(), 0);
+
+    // An SRML operator word outside its list was read as "plus" and written back as that.
+    for (const RuleFileSeed& seed : RuleFileSeeds()) {
+        if (seed.kind != RuleFileKind::Srml) continue;
+        std::string changed = seed.bytes;
+        const std::string word = "operator = \"not\"";
+        const size_t at = changed.find(word);
+        if (at != std::string::npos) changed.replace(at, word.size(), "operator =\"n ot\"");
+        add(FuzzTarget::Srml, "unknown-unary-operator-word", changed, 1);
+    }
     return found;
 }

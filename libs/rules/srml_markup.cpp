@@ -48,15 +48,19 @@ struct OperatorKind {
     int operands;
     const char* notOneOperator;
     const char* outOfRange;
+    const char* unknownWord;
 };
 
 constexpr OperatorKind kOperatorKinds[] = {
     {"unaryExp", 0, 2, 1, "unaryExp Must Have One Operator Argument Error While Exporting SRML",
-     "unaryExp Operator Must Be One Of(plus, minus, not) Error While Exporting SRML"},
+     "unaryExp Operator Must Be One Of(plus, minus, not) Error While Exporting SRML",
+     "unaryExp Operator Must Be One Of(plus, minus, not) Error While Importing SRML"},
     {"binaryExp", 3, 8, 2, "binaryExp Must Have One Operator Argument Error While Exporting SRML",
-     "binaryExp Operator Must Be One Of(eq, neq, lt, lte, gt, gte) Error While Exporting SRML"},
+     "binaryExp Operator Must Be One Of(eq, neq, lt, lte, gt, gte) Error While Exporting SRML",
+     "binaryExp Operator Must Be One Of(eq, neq, lt, lte, gt, gte) Error While Importing SRML"},
     {"naryExp", 9, 15, 0, "naryExp Must Have One Operator Argument Error While Exporting SRML",
-     "naryExp Operator Must Be One Of(add, subtract, multiply, divide, remainder, and, or) Error While Exporting SRML"},
+     "naryExp Operator Must Be One Of(add, subtract, multiply, divide, remainder, and, or) Error While Exporting SRML",
+     "naryExp Operator Must Be One Of(add, subtract, multiply, divide, remainder, and, or) Error While Importing SRML"},
 };
 
 const OperatorKind* operatorKind(const CString& name) {
@@ -517,13 +521,21 @@ bool CSRMLLoader::readOperatorExpression(CXMLElement* element, std::unique_ptr<C
         errors_.Add(text);
         return false;
     }
+    // A word outside the kind's list would be written back as another operator: it is refused.
     CString word;
-    ReadAttribute(element, "operator", &word);
+    int number = -1;
+    if (ReadAttribute(element, "operator", &word)) {
+        for (int n = kind.first; n <= kind.last; ++n) {
+            if (operatorWords_.GetAt(n) == word) number = n;
+        }
+    }
+    if (number < 0) {
+        errors_.Add(CString(kind.unknownWord));
+        return false;
+    }
     COperator op;
     op.setName(word);
-    for (int number = kind.first; number <= kind.last; ++number) {
-        if (operatorWords_.GetAt(number) == word) op.setOperatorType(number);
-    }
+    op.setOperatorType(number);
     for (size_t i = 0; i < count; ++i) {
         std::unique_ptr<CExpression> operand;
         if (!readExpression(operands[i], &operand)) return false;

@@ -250,6 +250,18 @@ TEST_F(SrmlTest, LoadFaults_GiveTheirTextAndNoSet) {
                                       actions("<assertobj><binaryExp operator=\"eq\"><variable name=\"v\"/></binaryExp></assertobj>") +
                                       "</rule>",
          "binaryExp Is Missing Operands Error While Importing SRML"},
+        {"unary of an unknown word", "<rule name=\"r\">" + conditions +
+                                         actions("<assertobj><unaryExp operator=\"n ot\"><variable name=\"v\"/></unaryExp></assertobj>") +
+                                         "</rule>",
+         "unaryExp Operator Must Be One Of(plus, minus, not) Error While Importing SRML"},
+        {"binary of a word of another kind", "<rule name=\"r\">" + conditions +
+                                                 actions("<assertobj><binaryExp operator=\"add\"><variable name=\"v\"/>"
+                                                         "<variable name=\"w\"/></binaryExp></assertobj>") +
+                                                 "</rule>",
+         "binaryExp Operator Must Be One Of(eq, neq, lt, lte, gt, gte) Error While Importing SRML"},
+        {"nary without word", "<rule name=\"r\">" + conditions +
+                                  actions("<assertobj><naryExp><variable name=\"v\"/></naryExp></assertobj>") + "</rule>",
+         "naryExp Operator Must Be One Of(add, subtract, multiply, divide, remainder, and, or) Error While Importing SRML"},
     };
     for (const Case& c : cases) {
         srml().getErrors().RemoveAll();
