@@ -25,6 +25,10 @@ using canonix::WriteAttribute;
 
 namespace {
 
+constexpr const char* kNoCondition = "conditionPart Must Have At Least One Condition Error While Exporting SRML";
+constexpr const char* kNoAssertedExpression = "assertobj Must Have One Expression Error While Importing SRML";
+constexpr const char* kNoBoundExpression = "bind Must Have One Expression Error While Importing SRML";
+
 int attributeCount(CXMLElement* element) {
     CXMLAttributeList* attributes = element->getAttributes();
     return attributes ? static_cast<int>(attributes->GetSize()) : 0;
@@ -105,11 +109,11 @@ bool CSRMLSaver::writeConditionPart(const CConditionPart* part, CXMLElement* rul
     if (!part) return fail("NULL ConditionPart Error While Exporting SRML");
     CXMLElement* element = AppendElement(rule, "conditionPart");
     const CAndOrCondition* root = part->getAndOrCondition();
-    if (!root) return fail("conditionPart Must Have At Least One Condition Error While Exporting SRML");
+    if (!root) return fail(kNoCondition);
     if (auto* condition = dynamic_cast<const CCondition*>(root)) return writeCondition(*condition, element);
     if (dynamic_cast<const COr*>(root)) return fail("Oring Between Conditions Not Supported Error While Exporting SRML");
     if (auto* all = dynamic_cast<const CAnd*>(root)) {
-        if (all->getAndOrConditionsCount() == 0) return fail("conditionPart Must Have At Least One Condition Error While Exporting SRML");
+        if (all->getAndOrConditionsCount() == 0) return fail(kNoCondition);
         for (int i = 0; i < all->getAndOrConditionsCount(); ++i) {
             auto* member = dynamic_cast<const CCondition*>(all->getAndOrCondition(i));
             if (!member) return fail("Bad Condition Error While Exporting SRML");
@@ -441,10 +445,10 @@ bool CSRMLLoader::readOperation(CXMLElement* element, std::unique_ptr<CFunction>
         }
         if (!children.empty()) function->setArity(function->getArgumentsCount());
     } else if (name == "assertobj") {
-        if (children.empty()) return fail("assertobj Must Have One Expression Error While Importing SRML");
+        if (children.empty()) return fail(kNoAssertedExpression);
         std::unique_ptr<CExpression> expression;
         if (!readExpression(children[0], &expression)) return false;
-        if (!expression) return fail("assertobj Must Have One Expression Error While Importing SRML");
+        if (!expression) return fail(kNoAssertedExpression);
         addArgumentWith(*function, expression.get());
     } else if (name == "retract") {
         CString target;
@@ -456,9 +460,9 @@ bool CSRMLLoader::readOperation(CXMLElement* element, std::unique_ptr<CFunction>
         CString bound;
         if (!ReadAttribute(element, "name", &bound)) return fail("bind Must Have A name Error While Importing SRML");
         std::unique_ptr<CExpression> value;
-        if (children.empty()) return fail("bind Must Have One Expression Error While Importing SRML");
+        if (children.empty()) return fail(kNoBoundExpression);
         if (!readExpression(children[0], &value)) return false;
-        if (!value) return fail("bind Must Have One Expression Error While Importing SRML");
+        if (!value) return fail(kNoBoundExpression);
         addArgumentWith(*function, value.get());
         CVariable variable;
         variable.setName(bound);

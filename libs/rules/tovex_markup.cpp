@@ -21,6 +21,9 @@ using canonix::WriteAttribute;
 
 namespace {
 
+constexpr const char* kNoPredicateName = "predicate Must Have A Name Error While Importing Tovex";
+constexpr const char* kPriorityNotRead = "Can't Import Priority Error While Importing Tovex";
+
 void writeArity(CXMLElement* element, int arity) {
     if (arity != 0) WriteAttribute(element, "arity", DecimalText(arity));
 }
@@ -297,7 +300,7 @@ bool CTovexLoader::readHead(CXMLElement* head, CActionPart* actions) {
 bool CTovexLoader::readLiteral(CXMLElement* literal, CAction* action) {
     CString negated;
     action->setNotFlag(ReadAttribute(literal, "cneg", &negated) && negated == "yes");
-    std::unique_ptr<CFunction> function = readCall(literal, false, "predicate Must Have A Name Error While Importing Tovex");
+    std::unique_ptr<CFunction> function = readCall(literal, false, kNoPredicateName);
     if (!function) return false;
     action->setFunction(function.get());
     return true;
@@ -342,7 +345,7 @@ std::unique_ptr<CAndOrCondition> CTovexLoader::readCondition(CXMLElement* elemen
         auto leaf = std::make_unique<CCondition>();
         CString negated;
         leaf->setNotFlag(ReadAttribute(element, "cneg", &negated) && negated == "yes");
-        std::unique_ptr<CFunction> function = readCall(element, false, "predicate Must Have A Name Error While Importing Tovex");
+        std::unique_ptr<CFunction> function = readCall(element, false, kNoPredicateName);
         if (!function) return nullptr;
         leaf->addExpression(function.get());
         return leaf;
@@ -405,7 +408,7 @@ bool CTovexLoader::readPriority(CXMLElement* literal, CRuleSet& set) {
     CString lowerName;
     if (terms.size() != 2 || !Named(terms[0], "functerm") || !Named(terms[1], "functerm") ||
         !ReadAttribute(ChildAt(terms[0], 0), "name", &higherName) || !ReadAttribute(ChildAt(terms[1], 0), "name", &lowerName)) {
-        return fail("Can't Import Priority Error While Importing Tovex");
+        return fail(kPriorityNotRead);
     }
     // The rules' labels were stored as their setter stores names.
     higherName = RuleTextWithoutBlanks(higherName);
@@ -418,7 +421,7 @@ bool CTovexLoader::readPriority(CXMLElement* literal, CRuleSet& set) {
         if (!higher && label->getName() == higherName) higher = set.getRule(i);
         if (!lower && label->getName() == lowerName) lower = set.getRule(i);
     }
-    if (!higher || !lower) return fail("Can't Import Priority Error While Importing Tovex");
+    if (!higher || !lower) return fail(kPriorityNotRead);
     CRulesPriority priority;
     priority.setHigherRule(higher);
     priority.setLowerRule(lower);
