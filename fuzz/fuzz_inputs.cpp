@@ -4,6 +4,7 @@
 // checks that each input leaves its text tables as it found them. Files go to a work folder under
 // /dev/shm when the machine has one, which keeps the file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
+#include "fuzz/rule_inputs.h"
 
 #include "fuzz/uml_model_harness.h"
 
@@ -470,6 +471,10 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::Profiles: return "profiles";
     case FuzzTarget::OtherOrganisation: return "otherorganisation";
     case FuzzTarget::UmlModel: return "umlmodel";
+    case FuzzTarget::XmlFile: return "xmlfile";
+    case FuzzTarget::RuleSetXml: return "rulesetxml";
+    case FuzzTarget::Tovex: return "tovex";
+    case FuzzTarget::Srml: return "srml";
     }
     return "unknown";
 }
@@ -524,6 +529,10 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::Profiles: return RunProfiles(data, size);
     case FuzzTarget::OtherOrganisation: return RunOtherOrganisation(data, size);
     case FuzzTarget::UmlModel: return RunUmlModel(data, size);
+    case FuzzTarget::XmlFile: return RunRuleFileInput(RuleFileKind::XmlFile, Folder("xmlfile"), data, size);
+    case FuzzTarget::RuleSetXml: return RunRuleFileInput(RuleFileKind::RuleSetXml, Folder("rulesetxml"), data, size);
+    case FuzzTarget::Tovex: return RunRuleFileInput(RuleFileKind::Tovex, Folder("tovex"), data, size);
+    case FuzzTarget::Srml: return RunRuleFileInput(RuleFileKind::Srml, Folder("srml"), data, size);
     }
     return 0;
 }

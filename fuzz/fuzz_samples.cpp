@@ -2,6 +2,7 @@
 // system data file's dictionary lines (52 bytes, number text, name, two values and a kind) and the
 // containers' 20-byte directory entries {table, record size, count, capacity, offset}.
 #include "fuzz/fuzz_samples.h"
+#include "fuzz/rule_inputs.h"
 
 #include "fuzz/uml_model_harness.h"
 
@@ -112,6 +113,14 @@ std::vector<FuzzSample> FuzzSeeds() {
 
     for (const auto& [name, bytes] : UmlModelSeedFiles(FuzzWorkFolder("uml-seeds")))
         add(FuzzTarget::UmlModel, name.c_str(), bytes);
+    // The rules' XML files as the program writes them.
+    for (RuleFileSeed& seed : RuleFileSeeds()) {
+        const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
+                                  : seed.kind == RuleFileKind::RuleSetXml ? FuzzTarget::RuleSetXml
+                                  : seed.kind == RuleFileKind::Tovex      ? FuzzTarget::Tovex
+                                                                          : FuzzTarget::Srml;
+        add(target, seed.name, std::move(seed.bytes));
+    }
     return seeds;
 }
 
@@ -165,5 +174,15 @@ std::vector<FuzzSample> FuzzReproducers() {
 
     // Profiles: a key list that fills a buffer to one byte short of its size, and many devices.
     add(FuzzTarget::Profiles, "key-list-one-byte-short", ManyKeys(), 0);
+
+    // An SRML operator word outside its list was read as "plus" and written back as that.
+    for (const RuleFileSeed& seed : RuleFileSeeds()) {
+        if (seed.kind != RuleFileKind::Srml) continue;
+        std::string changed = seed.bytes;
+        const std::string word = "operator = \"not\"";
+        const size_t at = changed.find(word);
+        if (at != std::string::npos) changed.replace(at, word.size(), "operator =\"n ot\"");
+        add(FuzzTarget::Srml, "unknown-unary-operator-word", changed, 1);
+    }
     return found;
 }

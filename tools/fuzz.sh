@@ -8,6 +8,7 @@
 # build-fuzz/corpus/<harness>/ from run to run.
 #   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
 #   harnesses: sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel
+#              xmlfile rulesetxml tovex srml
 set -e
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,7 @@ fi
 
 SECONDS_EACH="${1:-60}"
 [ $# -gt 0 ] && shift
-HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel}"
+HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml}"
 JOBS="${JOBS:-4}"
 OUT=build-fuzz
 

@@ -386,8 +386,8 @@ xmlDocPtr ParseDocument(const std::string& bytes, const char* url, bool forceUtf
 
 namespace {
 
-// Checks a document against the declarations of its own internal subset (an external DTD is never
-// read). True when valid or when there is nothing to check against.
+// Checks a document against the declarations of its own internal subset. True when valid or when
+// there is nothing to check against.
 bool validInternalSubset(xmlDocPtr doc) {
     xmlDtdPtr dtd = doc->intSubset;
     if (!dtd || (!dtd->elements && !dtd->attributes)) return true;
@@ -398,19 +398,66 @@ bool validInternalSubset(xmlDocPtr doc) {
     return ok == 1;
 }
 
-bool loadInto(DocState& state, const std::string& bytes, const std::string& url, bool forceUtf8) {
+// The DTD file that a document type names, when it is a local file beside the document: a relative
+// name without a scheme, a drive or a step up, looked for in the folder of `documentPath` (a Windows
+// path). Empty when the document type names none, names something else, or the text has no file.
+std::string localDtdPath(xmlDocPtr doc, const std::string& documentPath) {
+    xmlDtdPtr subset = doc->intSubset;
+    if (!subset || !subset->SystemID || documentPath.empty()) return std::string();
+    std::string name = FromUtf8(subset->SystemID);
+    if (name.empty() || name.find(':') != std::string::npos || name[0] == '/' || name[0] == '\\') return std::string();
+    std::string steps = "/" + name + "/";
+    std::replace(steps.begin(), steps.end(), '\\', '/');
+    if (steps.find("/../") != std::string::npos) return std::string();
+    size_t slash = documentPath.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string() : documentPath.substr(0, slash + 1)) + name;
+}
+
+// Checks a document against its internal subset together with the local DTD its document type
+// names. The DTD is read here, once; what it refers to (external parameter entities) is not.
+bool validDocument(xmlDocPtr doc, const std::string& documentPath, std::string* reason) {
+    std::string dtdPath = localDtdPath(doc, documentPath);
+    if (dtdPath.empty()) return validInternalSubset(doc);
+    std::string bytes;
+    if (!ReadWholeFile(dtdPath.c_str(), &bytes, nullptr)) {
+        *reason = "The document type definition \"" + ToUtf8(dtdPath.c_str()) + "\" could not be read.";
+        return false;
+    }
+    xmlParserInputBufferPtr input =
+        xmlParserInputBufferCreateMem(bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
+    if (!input) return false;
+    xmlDtdPtr dtd = xmlIOParseDTD(nullptr, input, XML_CHAR_ENCODING_NONE);  // frees the input
+    if (!dtd) {
+        *reason = "The document type definition \"" + ToUtf8(dtdPath.c_str()) + "\" is not well-formed.";
+        return false;
+    }
+    // Given as the external subset, the DTD is not looked for again; it goes with the check.
+    doc->extSubset = dtd;
+    xmlValidCtxtPtr valid = xmlNewValidCtxt();
+    int ok = valid ? xmlValidateDocument(valid, doc) : 0;
+    if (valid) xmlFreeValidCtxt(valid);
+    doc->extSubset = nullptr;
+    xmlFreeDtd(dtd);
+    return ok == 1;
+}
+
+// `documentPath`: the Windows path of the file the document stands for (its DTD lies beside it);
+// empty for a text.
+bool loadInto(DocState& state, const std::string& bytes, const std::string& url, bool forceUtf8,
+              const std::string& documentPath) {
     ErrorCapture capture(true);
     xmlDocPtr doc = ParseDocument(bytes, url.empty() ? nullptr : url.c_str(), forceUtf8);
     state.source = bytes;
-    if (doc && state.validateOnParse && !validInternalSubset(doc)) {
+    std::string reason;
+    if (doc && state.validateOnParse && !validDocument(doc, documentPath, &reason)) {
         xmlFreeDoc(doc);
         doc = nullptr;
     }
     if (!doc) {
         state.install(xmlNewDoc(BAD_CAST "1.0"));
+        if (reason.empty()) reason = capture.any() ? capture.message() : std::string("The document could not be read.");
         state.setError(capture.any() && capture.code() ? capture.code() : XML_ERR_INTERNAL_ERROR, capture.line(),
-                       capture.column(), capture.any() ? capture.message() : std::string("The document could not be read."),
-                       url);
+                       capture.column(), reason, url);
         return false;
     }
     state.install(doc);
@@ -435,7 +482,9 @@ IXMLDOMDocument IXMLDOMDocument::Create() {
 IXMLDOMDocument::IXMLDOMDocument(const IXMLDOMNode& node)
     : IXMLDOMNode(node.nodeType() == NODE_DOCUMENT ? node : IXMLDOMNode()) {}
 
-bool IXMLDOMDocument::load(const char* path) {
+bool IXMLDOMDocument::load(const char* path) { return load(path, path); }
+
+bool IXMLDOMDocument::load(const char* path, const char* documentPath) {
     if (!doc_) return false;
     std::string bytes;
     std::string mapped;
@@ -445,12 +494,12 @@ bool IXMLDOMDocument::load(const char* path) {
         doc_->setError(E_ACCESSDENIED, 0, 0, "The file could not be read.", path ? path : "");
         return false;
     }
-    return loadInto(*doc_, bytes, mapped, false);
+    return loadInto(*doc_, bytes, mapped, false, documentPath ? documentPath : "");
 }
 
 bool IXMLDOMDocument::loadXML(const char* text) {
     if (!doc_) return false;
-    return loadInto(*doc_, ToUtf8(text), std::string(), true);
+    return loadInto(*doc_, ToUtf8(text), std::string(), true, std::string());
 }
 
 IXMLDOMParseError IXMLDOMDocument::parseError() const { return doc_ ? doc_->error : IXMLDOMParseError(); }

@@ -15,7 +15,11 @@
 // only are dropped while loading (unless xml:space="preserve" holds), and the XML declaration becomes
 // the document's first child, a processing instruction named "xml", from which save takes the
 // encoding (UTF-8 when there is none). With validateOnParse, a document type is checked against the
-// declarations of the document itself (its internal subset) only.
+// declarations of the document itself (its internal subset) and, for a document loaded from a file,
+// against the DTD its document type names when that is a local file beside the document (a relative
+// name without scheme, drive or step up). That DTD is the one file read besides the document; the
+// external entities and parameter entities it declares are not. A document type that names anything
+// else is not checked against.
 #pragma once
 
 #include "platform/com/comutil.h"
@@ -246,6 +250,8 @@ public:
     // Replace the content; false (with parseError set, the document left empty) when the text is
     // not well-formed, fails validateOnParse or the file cannot be read.
     bool load(const char* path);
+    // As load, for a copy of a document that stands at `documentPath`: its DTD is looked for there.
+    bool load(const char* path, const char* documentPath);
     bool loadXML(const char* text);
     IXMLDOMParseError parseError() const;
     // Writes the document in the encoding its declaration names, replacing the file only when the

@@ -3,6 +3,7 @@
 // watched with inotify, the network address is a listening socket that must see no connection.
 #include "platform/xmldom/xmldom.h"
 
+#include "platform/testing/access_watch.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 
@@ -10,7 +11,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,54 +18,6 @@
 #include <string>
 
 namespace {
-
-// Counts the opens and reads of one file between its construction and count().
-class FileWatch {
-public:
-    explicit FileWatch(const std::string& path) {
-        fd_ = inotify_init1(IN_NONBLOCK);
-        if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_ACCESS);
-    }
-    ~FileWatch() {
-        if (fd_ >= 0) close(fd_);
-    }
-    bool ready() const { return fd_ >= 0; }
-    int count() const {
-        char buffer[4096];
-        ssize_t n = read(fd_, buffer, sizeof buffer);
-        return n > 0 ? static_cast<int>(n) : 0;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-// A TCP listener on the loopback address; connections() counts those that reached it.
-class Listener {
-public:
-    Listener() {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 && listen(fd_, 4) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-            port_ = ntohs(address.sin_port);
-        }
-    }
-    ~Listener() { close(fd_); }
-    int port() const { return port_; }
-    int connections() const {
-        int n = 0;
-        for (int c; (c = accept(fd_, nullptr, nullptr)) >= 0; ++n) close(c);
-        return n;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
 
 class DomLoadingSafetyTest : public PlatformTest {
 protected:
