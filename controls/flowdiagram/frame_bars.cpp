@@ -43,8 +43,8 @@ void makeListFont(CFont& font) {
     font.CreateFontIndirect(&lf);
 }
 
-// A drop-down list over the placeholder at `index`: from `top` to `bottom`, its right edge at
-// `right` when given.
+// A drop-down list over the placeholder at `index`: from `top` to `bottom` when dropped, its right
+// edge at `right` when given. Closed, the list is as high as its field.
 BOOL makeList(CComboBox& list, CToolBar& bar, int index, UINT id, DWORD extraStyle, int top, int bottom,
               int right = -1) {
     CRect room;
@@ -52,8 +52,12 @@ BOOL makeList(CComboBox& list, CToolBar& bar, int index, UINT id, DWORD extraSty
     room.top = top;
     room.bottom = bottom;
     if (right >= 0) room.right = right;
-    return list.Create("ComboBox", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | extraStyle, room, &bar,
-                       id);
+    if (!list.Create("ComboBox", nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST | extraStyle, room,
+                     &bar, id))
+        return FALSE;
+    const int field = static_cast<int>(list.SendMessage(CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    list.MoveWindow(room.left, room.top, room.Width(), field + 6, FALSE);
+    return TRUE;
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST_F(NodeEditing, ClassNode_IsNamedClassAndItsId_WithBlankAttributesAndOperati
     EXPECT_EQ(classBox->Centre().x, 500);
     EXPECT_EQ(events, std::vector<LONG>{flow_event::CreateNode});
     EXPECT_EQ(View()->GetSelectedId(), 3) << "a new object is the selection";
+    EXPECT_EQ(Frame()->m_formattingBar.m_sizeList.GetCurSel(), 4) << "its font's size, 12";
+    EXPECT_EQ(Frame()->m_shapeStyleBar.m_shapeColour.GetCurSel(), 15) << "white";
+    EXPECT_EQ(Frame()->m_shapeStyleBar.m_lineStyle.GetCurSel(), 0);
     EXPECT_EQ(Get(flow_dispid::SelectedNode).iVal, 3);
 }
 
