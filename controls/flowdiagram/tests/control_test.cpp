@@ -88,7 +88,13 @@ TEST_F(ControlTest, DiagramInit_BuildsTheConstructionBar_AndKeepsEveryKindsShape
     EXPECT_EQ(Frame()->GetButtonImage(600), 0);
     EXPECT_EQ(Get(flow_dispid::ToolBarStatus, VTS_I2, 1).boolVal, VARIANT_TRUE);
     EXPECT_TRUE(bar.GetStyle() & CCS_VERT) << "docked on the left";
-    EXPECT_NE(Frame()->m_rulers, nullptr);
+    // The rulers read the grid width from the template; the ruler block keeps what it held.
+    ASSERT_NE(Frame()->m_rulers, nullptr);
+    EXPECT_EQ(Frame()->m_rulers->GridWidth(), 100);
+    control->m_template.gridWidth = 150;
+    EXPECT_EQ(Frame()->m_rulers->GridWidth(), 150);
+    control->m_template.gridWidth = 100;
+    for (int offset = 0; offset < 4; ++offset) EXPECT_EQ(control->m_template.ruler[offset], 0) << offset;
     EXPECT_EQ(control->m_backColour, 0xFFFFFFFFu) << "the template's background colour";
 
     EXPECT_EQ(Call(flow_dispid::DiagramInit, VTS_I2, 7).boolVal, VARIANT_TRUE);
