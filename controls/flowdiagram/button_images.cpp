@@ -311,29 +311,22 @@ void drawShapeStyleImage(ImageStrip& s, int index) {
 }  // namespace
 
 HBITMAP MakeBarImages(int resource) {
-    switch (resource) {
-    case kConstructionImages: {
-        ImageStrip strip(55);
-        for (int geometry = 0; geometry < 55; ++geometry) drawShape(strip, geometry);
+    struct Strip {
+        int resource;
+        int count;
+        void (*draw)(ImageStrip&, int);
+    };
+    static const Strip strips[] = {{kConstructionImages, 55, &drawShape},
+                                   {kDiagramViewImages, 5, &drawDiagramViewImage},
+                                   {kFormattingImages, 7, &drawFormattingImage},
+                                   {kShapeStyleImages, 2, &drawShapeStyleImage}};
+    for (const Strip& s : strips) {
+        if (s.resource != resource) continue;
+        ImageStrip strip(s.count);
+        for (int i = 0; i < s.count; ++i) s.draw(strip, i);
         return strip.Finish();
     }
-    case kDiagramViewImages: {
-        ImageStrip strip(5);
-        for (int i = 0; i < 5; ++i) drawDiagramViewImage(strip, i);
-        return strip.Finish();
-    }
-    case kFormattingImages: {
-        ImageStrip strip(7);
-        for (int i = 0; i < 7; ++i) drawFormattingImage(strip, i);
-        return strip.Finish();
-    }
-    case kShapeStyleImages: {
-        ImageStrip strip(2);
-        for (int i = 0; i < 2; ++i) drawShapeStyleImage(strip, i);
-        return strip.Finish();
-    }
-    default: return 0;
-    }
+    return 0;
 }
 
 HBITMAP MakePatternBitmap(int index) {

@@ -48,6 +48,27 @@ void followRectangle(CNode& node, const RECT& old, const RECT& now) {
     }
 }
 
+// Each link that ends at the node (incoming) and then each that leaves it, with the node at its
+// other end (null when that node is missing).
+template <class Visit>
+void forEachLink(const CNodeMap& nodes, const std::vector<uint16_t>& incoming, const std::vector<uint16_t>& outgoing,
+                 Visit visit) {
+    for (uint16_t id : incoming)
+        if (CNode* link = nodes.Find(id)) visit(link, nodes.Find(link->m_fromId), true);
+    for (uint16_t id : outgoing)
+        if (CNode* link = nodes.Find(id)) visit(link, nodes.Find(link->m_toId), false);
+}
+
+// Routes a link of `node` again between it and the node at the link's other end.
+void routeAgain(CNode* link, CNode* node, CNode* other, bool incoming) {
+    if (incoming) link->RouteLink(other, node, 0);
+    else link->RouteLink(node, other, 0);
+}
+
+void addOnce(std::vector<CNode*>& list, CNode* node) {
+    if (node && std::find(list.begin(), list.end(), node) == list.end()) list.push_back(node);
+}
+
 }  // namespace
 
 // ---- Finding ---------------------------------------------------------------------------------------
@@ -397,11 +418,9 @@ void CMainView::MoveNode(CNode* node, int dx, int dy, BOOL redraw) {
     if (node->m_kind == shape_kind::kSequenceObject) dy = 0;
     std::vector<uint16_t> incoming, outgoing;
     GetLinksOf(node, &incoming, &outgoing);
+    const CNodeMap& nodes = control->m_nodes;
     HRGN before = redraw ? NodeRegion(node) : 0;
-    if (redraw)
-        for (uint16_t id : incoming) AddRegion(before, control->m_nodes.Find(id));
-    if (redraw)
-        for (uint16_t id : outgoing) AddRegion(before, control->m_nodes.Find(id));
+    if (redraw) forEachLink(nodes, incoming, outgoing, [&](CNode* link, CNode*, bool) { AddRegion(before, link); });
     OffsetRect(&node->m_rect, dx, dy);
     for (int i = 0; i < node->m_partCount && i < kNodeBlockCount; ++i) OffsetRect(&node->m_parts[i].rect, dx, dy);
     for (int i = 0; i <= node->m_lastPort && i < kConnectionPointCount; ++i) offsetPoint(node->m_ports[i], dx, dy);
@@ -409,22 +428,10 @@ void CMainView::MoveNode(CNode* node, int dx, int dy, BOOL redraw) {
     offsetPoint(node->m_lifelineStart, dx, dy);
     offsetPoint(node->m_lifelineEnd, dx, dy);
     std::vector<CNode*> neighbours;
-    auto addNeighbour = [&](CNode* neighbour) {
-        if (neighbour && neighbour != node && std::find(neighbours.begin(), neighbours.end(), neighbour) == neighbours.end())
-            neighbours.push_back(neighbour);
-    };
-    for (uint16_t id : incoming) {
-        CNode* link = control->m_nodes.Find(id);
-        CNode* source = control->m_nodes.Find(link->m_fromId);
-        addNeighbour(source);
-        if (dx != 0 || dy != 0) link->RouteLink(source, node, 0);
-    }
-    for (uint16_t id : outgoing) {
-        CNode* link = control->m_nodes.Find(id);
-        CNode* target = control->m_nodes.Find(link->m_toId);
-        addNeighbour(target);
-        if (dx != 0 || dy != 0) link->RouteLink(node, target, 0);
-    }
+    forEachLink(nodes, incoming, outgoing, [&](CNode* link, CNode* other, bool in) {
+        if (other != node) addOnce(neighbours, other);
+        if (dx != 0 || dy != 0) routeAgain(link, node, other, in);
+    });
     neighbours.push_back(node);
     for (CNode* each : neighbours) {
         RECT spreadBefore, spreadAfter;
@@ -432,8 +439,7 @@ void CMainView::MoveNode(CNode* node, int dx, int dy, BOOL redraw) {
     }
     if (redraw) {
         HRGN after = NodeRegion(node);
-        for (uint16_t id : incoming) AddRegion(after, control->m_nodes.Find(id));
-        for (uint16_t id : outgoing) AddRegion(after, control->m_nodes.Find(id));
+        forEachLink(nodes, incoming, outgoing, [&](CNode* link, CNode*, bool) { AddRegion(after, link); });
         InvalidateRegion(before);
         InvalidateRegion(after);
         UpdateWindow();
@@ -521,27 +527,17 @@ void CMainView::UpdateNode(uint16_t id, BOOL redraw) {
     if (!node->IsLink()) {
         std::vector<uint16_t> incoming, outgoing;
         GetLinksOf(node, &incoming, &outgoing);
+        const CNodeMap& nodes = control->m_nodes;
         std::vector<CNode*> neighbours;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (uint16_t linkId : incoming) {
-                CNode* link = control->m_nodes.Find(linkId);
-                if (pass == 0) AddRegion(before, link);
-                CNode* source = control->m_nodes.Find(link->m_fromId);
-                link->RouteLink(source, node, 0);
-                if (pass == 1 && source && std::find(neighbours.begin(), neighbours.end(), source) == neighbours.end())
-                    neighbours.push_back(source);
-                if (pass == 1) AddRegion(after, link);
-            }
-            for (uint16_t linkId : outgoing) {
-                CNode* link = control->m_nodes.Find(linkId);
-                if (pass == 0) AddRegion(before, link);
-                CNode* target = control->m_nodes.Find(link->m_toId);
-                link->RouteLink(node, target, 0);
-                if (pass == 1 && target && std::find(neighbours.begin(), neighbours.end(), target) == neighbours.end())
-                    neighbours.push_back(target);
-                if (pass == 1) AddRegion(after, link);
-            }
-        }
+        forEachLink(nodes, incoming, outgoing, [&](CNode* link, CNode* other, bool in) {
+            AddRegion(before, link);
+            routeAgain(link, node, other, in);
+        });
+        forEachLink(nodes, incoming, outgoing, [&](CNode* link, CNode* other, bool in) {
+            routeAgain(link, node, other, in);
+            addOnce(neighbours, other);
+            AddRegion(after, link);
+        });
         neighbours.push_back(node);
         for (CNode* each : neighbours) {
             RECT spreadBefore, spreadAfter;

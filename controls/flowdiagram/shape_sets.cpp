@@ -174,6 +174,17 @@ void fillGenericSlots(DiagramTemplate& t) {
 
 // ---- Kind set-ups ----------------------------------------------------------------------------------
 
+// The rulers of a kind: the switch, the horizontal ruler's unit and whether it is on; the vertical
+// ruler counts in unit 0 and is off.
+void setRulers(DiagramTemplate& t, int rulerSwitch, int horizontalUnit, int horizontalOn) {
+    records::RecordSpan ruler = t.Ruler();
+    ruler.set(ruler_settings::rulerSwitch, rulerSwitch);
+    ruler.set(ruler_settings::horizontalUnit, horizontalUnit);
+    ruler.set(ruler_settings::verticalUnit, 0);
+    ruler.set(ruler_settings::horizontalEnabled, horizontalOn);
+    ruler.set(ruler_settings::verticalEnabled, 0);
+}
+
 constexpr int kFirstKindButtons[] = {600, 0, 552, 524, 551, 557, 0};
 
 void setButtons(ConstructionButtons& buttons, std::initializer_list<int> own, int count) {
@@ -267,13 +278,8 @@ void setUpCollaborationOrSequence(DiagramTemplate& t, ConstructionButtons& butto
         setParts(object, {{1, 0, 0, 80, 40}, {1, 38, 40, 42, 90}});
         object.inSides = 5;
         object.outSides = 5;
-        records::RecordSpan ruler = t.Ruler();
-        ruler.set(ruler_settings::rulerSwitch, 1);
-        ruler.set(ruler_settings::horizontalUnit, 5);
-        ruler.set(ruler_settings::verticalUnit, 0);
-        ruler.set(ruler_settings::horizontalEnabled, 1);
-        ruler.set(ruler_settings::verticalEnabled, 0);
-        ruler.set(ruler_settings::trailingValue, 0);
+        setRulers(t, 1, 5, 1);
+        t.Ruler().set(ruler_settings::trailingValue, 0);
     } else {
         ShapeDefinition& object = define(t, 8, "Object", 0x100, 27);
         setSize(object, 80, 40);
@@ -390,12 +396,7 @@ void setUpActivity(DiagramTemplate& t, ConstructionButtons& buttons) {
     flow.patternBackColour = 0;
     setTexts(flow, {{"n..n", 1}, {"n..n", 3}});
     flow.textCount = 0;
-    records::RecordSpan ruler = t.Ruler();
-    ruler.set(ruler_settings::rulerSwitch, 1);
-    ruler.set(ruler_settings::horizontalUnit, 6);
-    ruler.set(ruler_settings::verticalUnit, 0);
-    ruler.set(ruler_settings::horizontalEnabled, 1);
-    ruler.set(ruler_settings::verticalEnabled, 0);
+    setRulers(t, 1, 6, 1);
     setButtons(buttons, {510, 511, 513, 514, 502, 504, 529, 528, 530, 0, 554, 531, 558}, 20);
 }
 

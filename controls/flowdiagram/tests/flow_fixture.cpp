@@ -53,11 +53,16 @@ void FlowTest::ReleaseControl() {
     controlWindow = 0;
 }
 
+_variant_t FlowTest::InvokeV(DISPID dispid, WORD flags, const char* params, va_list args) {
+    _variant_t result;
+    EXPECT_EQ(InvokeHelperV(dispatch, dispid, flags, &result, params, args), S_OK) << dispid;
+    return result;
+}
+
 _variant_t FlowTest::Call(DISPID dispid, const char* params, ...) {
     va_list args;
     va_start(args, params);
-    _variant_t result;
-    EXPECT_EQ(InvokeHelperV(dispatch, dispid, DISPATCH_METHOD, &result, params, args), S_OK) << dispid;
+    _variant_t result = InvokeV(dispid, DISPATCH_METHOD, params, args);
     va_end(args);
     return result;
 }
@@ -65,8 +70,7 @@ _variant_t FlowTest::Call(DISPID dispid, const char* params, ...) {
 _variant_t FlowTest::Get(DISPID dispid, const char* params, ...) {
     va_list args;
     va_start(args, params);
-    _variant_t result;
-    EXPECT_EQ(InvokeHelperV(dispatch, dispid, DISPATCH_PROPERTYGET, &result, params, args), S_OK) << dispid;
+    _variant_t result = InvokeV(dispid, DISPATCH_PROPERTYGET, params, args);
     va_end(args);
     return result;
 }

@@ -8,6 +8,7 @@
 #include "platform/com/comutil.h"
 #include "platform/testing/platform_test.h"
 
+#include <cstdarg>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,7 @@ protected:
     std::function<void(LONG event, const DispatchArgs& args)> onEvent;
 
 private:
+    _variant_t InvokeV(DISPID dispid, WORD flags, const char* params, va_list args);
     CEventSink* sink_ = nullptr;
     DWORD cookie_ = 0;
 };
