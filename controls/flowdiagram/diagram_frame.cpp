@@ -50,11 +50,6 @@ BOOL CFrame::OnCreateClient(CREATESTRUCT*, CCreateContext* context) {
 
 HWND CFrame::PaneWindow() const { return m_view ? m_view->m_hWnd : 0; }
 
-void CFrame::PostNcDestroy() {
-    if (CQz_FlowCtrl* control = Control(); control && control->m_frame == this) control->m_frame = nullptr;
-    CFrameWnd::PostNcDestroy();
-}
-
 BOOL CFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
     if (m_view && m_view->OnCmdMsg(id, code, extra, info)) {
         if (code == CN_COMMAND && !info) OnUpdateControlBars();
@@ -198,6 +193,8 @@ BOOL CFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resul
         }
         break;
     case WM_DESTROY:
+        // The control forgets its frame while the frame still knows its parent.
+        if (CQz_FlowCtrl* control = Control(); control && control->m_frame == this) control->m_frame = nullptr;
         CloseBirdsEye();
         if (m_rulers) {
             m_rulers->CleanUp();

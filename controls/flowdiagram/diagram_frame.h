@@ -136,7 +136,6 @@ public:
     void RecalcLayout(BOOL notify = TRUE) override;
     int OnCreate(CREATESTRUCT* cs) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    void PostNcDestroy() override;
 
 protected:
     HWND PaneWindow() const override;

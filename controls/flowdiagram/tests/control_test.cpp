@@ -64,6 +64,14 @@ TEST_F(ControlTest, InPlace_TheFrameFillsTheControl_WithTheViewAndThreeBars) {
     char caption[32] = {};
     GetWindowTextA(frame->m_shapeStyleBar.m_hWnd, caption, sizeof caption);
     EXPECT_STREQ(caption, "Shape Style");
+
+    // The window goes with its host's: the frame and the view with it, the objects stay.
+    ASSERT_NE(Place(kClassTool, 200, 200), nullptr);
+    DestroyWindow(controlWindow);
+    EXPECT_EQ(control->m_frame, nullptr);
+    EXPECT_EQ(control->View(), nullptr);
+    EXPECT_EQ(control->m_nodes.GetCount(), 1);
+    EXPECT_EQ(Call(flow_dispid::GetGridWidth, VTS_NONE).lVal, 0);
 }
 
 TEST_F(ControlTest, DiagramInit_BuildsTheConstructionBar_AndKeepsEveryKindsShapesActive) {
