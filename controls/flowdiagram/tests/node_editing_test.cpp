@@ -224,6 +224,45 @@ TEST_F(NodeEditing, TextField_IsOnePerSpot_AndGroupsGoAlone) {
     EXPECT_EQ(events, std::vector<LONG>{flow_event::DeleteNode});
 }
 
+TEST_F(NodeEditing, CopyFrom_TakesEveryField_AndTheOidOnlyWhenAsked) {
+    CNode* source = Place(kClassTool, 300, 300);
+    ASSERT_NE(source, nullptr);
+    source->m_modelOid = 42;
+    source->m_texts[1].text = "+ name : String";
+    auto copy = std::make_unique<CNode>();
+    copy->m_modelOid = 7;
+    copy->CopyFrom(*source, TRUE);
+    EXPECT_EQ(copy->m_id, source->m_id);
+    EXPECT_EQ(copy->m_modelOid, 7) << "kept";
+    EXPECT_EQ(copy->m_texts[1].text, "+ name : String");
+    EXPECT_EQ(copy->m_rect.left, source->m_rect.left);
+    EXPECT_EQ(copy->m_pView, View());
+    copy->CopyFrom(*source, FALSE);
+    EXPECT_EQ(copy->m_modelOid, 42);
+}
+
+TEST_F(NodeEditing, AttachLinkEnds_PutsTheRouteEndsOnTheLinksPoints_TheNextPointsFollowing) {
+    CNode* a = Place(kClassTool, 200, 200);
+    CNode* b = Place(kClassTool, 600, 400);
+    CNode* joined = link(a, b);
+    ASSERT_NE(joined, nullptr);
+    // An orthogonal route of four points; then both ends' points move.
+    joined->m_routeCount = 4;
+    joined->m_route[0] = POINT{280, 200};
+    joined->m_route[1] = POINT{400, 200};
+    joined->m_route[2] = POINT{400, 400};
+    joined->m_route[3] = POINT{520, 400};
+    a->m_ports[joined->m_fromPort] = POINT{280, 220};
+    b->m_ports[joined->m_toPort] = POINT{520, 380};
+    joined->AttachLinkEnds(a, b);
+    EXPECT_EQ(joined->m_route[0].y, 220);
+    EXPECT_EQ(joined->m_route[1].y, 220) << "the second point shared the first's y";
+    EXPECT_EQ(joined->m_route[2].y, 380);
+    EXPECT_EQ(joined->m_route[3].y, 380);
+    joined->AttachLinkEnds(a, nullptr);
+    EXPECT_EQ(joined->m_route[0].y, 220) << "nothing without both nodes";
+}
+
 TEST(ScaleCoordinates, TruncateThenRoundUpAboveOneHalf) {
     struct Case {
         int32_t value;
