@@ -1,5 +1,6 @@
 // Control bars along a frame's sides, and the tool bar over the win32 layer's tool bar control:
-// its buttons by command id and their enable and check state kept by update handlers.
+// its buttons by command id and their enable and check state kept by update handlers, its
+// separators made room for lists, laid out as a row or a column.
 #include "platform/mfc/ui/frames.h"
 
 #include "platform/win32/commctrl.h"
@@ -24,6 +25,25 @@ CSize CControlBar::CalcDynamicLayout(int, DWORD mode) {
 void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 CFrameWnd* CControlBar::GetDockingFrame() const { return dockFrame_ ? dockFrame_ : GetParentFrame(); }
+
+BOOL CControlBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    HWND owner = m_hWnd ? ::GetParent(m_hWnd) : 0;
+    switch (message) {
+    case WM_COMMAND:
+        // A child control's notification: the owner routes it (and offers it to the control's object).
+        if (!lParam || !owner) break;
+        *result = ::SendMessageA(owner, message, wParam, lParam);
+        return TRUE;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        if (CWnd::OnWndMsg(message, wParam, lParam, result)) return TRUE;
+        if (!owner) return FALSE;
+        *result = ::SendMessageA(owner, message, wParam, lParam);
+        return TRUE;
+    default: break;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+}
 
 // ---- Tool bars ----------------------------------------------------------------------------------------
 
@@ -98,11 +118,41 @@ UINT CToolBar::GetButtonState(int index) const {
     return state < 0 ? 0 : static_cast<UINT>(state);
 }
 
+BOOL CToolBar::SetButtonInfo(int index, UINT id, UINT style, int image) {
+    TBBUTTON button;
+    if (!m_hWnd || !SendMessage(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
+        return FALSE;
+    const bool wasSeparator = (button.fsStyle & TBSTYLE_SEP) != 0;
+    button.iBitmap = image;
+    button.idCommand = static_cast<int>(id);
+    button.fsStyle = static_cast<BYTE>(style);
+    if (style & TBBS_SEPARATOR) button.fsState = 0;
+    else if (wasSeparator) button.fsState = TBSTATE_ENABLED;
+    SendMessage(TB_DELETEBUTTON, static_cast<WPARAM>(index), 0);
+    return SendMessage(TB_INSERTBUTTONA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)) != 0;
+}
+
+void CToolBar::GetItemRect(int index, RECT* rect) const {
+    if (!rect) return;
+    *rect = CRect();
+    if (m_hWnd) SendMessage(TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect));
+}
+
 CSize CToolBar::CalcFixedLayout(BOOL, BOOL horizontal) {
-    const auto size = static_cast<uintptr_t>(m_hWnd ? SendMessage(TB_GETBUTTONSIZE, 0, 0) : 0);
-    // The buttons with a border of 3 pixels on either side.
-    if (horizontal) return CSize(32767, HIWORD(size) + 6);
-    return CSize(LOWORD(size) + 6, 32767);
+    if (!m_hWnd) return CSize();
+    const DWORD style = GetStyle();
+    const DWORD wanted = horizontal ? (style & ~CCS_VERT) : (style | CCS_VERT);
+    if (wanted != style) ::SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<LONG>(wanted));
+    const auto size = static_cast<uintptr_t>(SendMessage(TB_GETBUTTONSIZE, 0, 0));
+    // The items' extent along the bar, the buttons across it, and a border of 3 pixels on either side.
+    int extent = 0;
+    for (int i = GetCount() - 1; i >= 0 && extent == 0; --i) {
+        CRect item;
+        if (SendMessage(TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
+            extent = horizontal ? item.right : item.bottom;
+    }
+    if (horizontal) return CSize(extent + 6, HIWORD(size) + 6);
+    return CSize(LOWORD(size) + 6, extent + 6);
 }
 
 namespace {

@@ -25,7 +25,7 @@ DWORD FirstSide(DWORD sides) {
 }  // namespace
 
 CFrameWnd::~CFrameWnd() {
-    for (auto& entry : docked_) entry.first->dockFrame_ = nullptr;
+    for (DockedBar& entry : docked_) entry.bar->dockFrame_ = nullptr;
 }
 
 BOOL CFrameWnd::Create(const char* className, const char* title, DWORD style, const RECT& rect, CWnd* parent,
@@ -98,55 +98,92 @@ void CFrameWnd::RecalcLayout(BOOL) {
     inLayout_ = true;
     CRect client;
     GetClientRect(&client);
-    for (auto& [bar, side] : docked_) {
-        // Its own style: a frame not shown yet still lays out the bars it will show.
-        if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE)) continue;
-        const CSize size = bar->CalcFixedLayout(FALSE, IsHorizontalSide(side));
-        const int cx = std::min<int>(size.cx, client.Width());
-        const int cy = std::min<int>(size.cy, client.Height());
-        switch (side) {
-        case CBRS_ALIGN_TOP:
-            bar->MoveWindow(client.left, client.top, client.Width(), cy);
-            client.top += cy;
-            break;
-        case CBRS_ALIGN_BOTTOM:
-            bar->MoveWindow(client.left, client.bottom - cy, client.Width(), cy);
-            client.bottom -= cy;
-            break;
-        case CBRS_ALIGN_LEFT:
-            bar->MoveWindow(client.left, client.top, cx, client.Height());
-            client.left += cx;
-            break;
-        default:
-            bar->MoveWindow(client.right - cx, client.top, cx, client.Height());
-            client.right -= cx;
-            break;
+    // Its own style: a frame not shown yet still lays out the bars it will show.
+    auto shown = [](const DockedBar& d) { return d.bar->m_hWnd && (d.bar->GetStyle() & WS_VISIBLE); };
+    for (DWORD side : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT}) {
+        const bool across = IsHorizontalSide(side);
+        std::vector<int> rows;
+        for (const DockedBar& d : docked_)
+            if (d.side == side && shown(d) && std::find(rows.begin(), rows.end(), d.row) == rows.end())
+                rows.push_back(d.row);
+        for (int row : rows) {
+            std::vector<std::pair<CControlBar*, CSize>> bars;
+            int thickness = 0;
+            for (const DockedBar& d : docked_) {
+                if (d.side != side || d.row != row || !shown(d)) continue;
+                const CSize size = d.bar->CalcFixedLayout(FALSE, across);
+                bars.emplace_back(d.bar, size);
+                thickness = std::max<int>(thickness, across ? size.cy : size.cx);
+            }
+            thickness = std::min(thickness, across ? client.Height() : client.Width());
+            const int length = across ? client.Width() : client.Height();
+            int at = across ? client.left : client.top;
+            for (auto& [bar, size] : bars) {
+                // Alone in its row a bar takes the row's length; sharing it, its own.
+                const int own = bars.size() == 1 ? length : std::max(0, std::min<int>(across ? size.cx : size.cy,
+                                                                                   (across ? client.right : client.bottom) - at));
+                switch (side) {
+                case CBRS_ALIGN_TOP: bar->MoveWindow(at, client.top, own, thickness); break;
+                case CBRS_ALIGN_BOTTOM: bar->MoveWindow(at, client.bottom - thickness, own, thickness); break;
+                case CBRS_ALIGN_LEFT: bar->MoveWindow(client.left, at, thickness, own); break;
+                default: bar->MoveWindow(client.right - thickness, at, thickness, own); break;
+                }
+                at += own;
+            }
+            switch (side) {
+            case CBRS_ALIGN_TOP: client.top += thickness; break;
+            case CBRS_ALIGN_BOTTOM: client.bottom -= thickness; break;
+            case CBRS_ALIGN_LEFT: client.left += thickness; break;
+            default: client.right -= thickness; break;
+            }
         }
     }
     if (HWND pane = PaneWindow()) ::MoveWindow(pane, client.left, client.top, client.Width(), client.Height(), TRUE);
     inLayout_ = false;
 }
 
-void CFrameWnd::AddBar(CControlBar* bar, DWORD side) {
+void CFrameWnd::AddBar(CControlBar* bar, DWORD side, int row, CControlBar* after) {
     RemoveBar(bar);
-    docked_.emplace_back(bar, side ? side : CBRS_ALIGN_TOP);
+    side = side ? side : CBRS_ALIGN_TOP;
+    auto at = docked_.end();
+    if (row < 0) {
+        row = nextRow_++;
+    } else {
+        for (auto it = docked_.begin(); it != docked_.end(); ++it)
+            if (it->bar == after) at = it + 1;
+    }
+    docked_.insert(at, DockedBar{bar, side, row});
     bar->dockFrame_ = this;
 }
 
 void CFrameWnd::RemoveBar(CControlBar* bar) {
     for (auto it = docked_.begin(); it != docked_.end(); ++it) {
-        if (it->first != bar) continue;
+        if (it->bar != bar) continue;
         docked_.erase(it);
         break;
     }
 }
 
-BOOL CFrameWnd::DockControlBar(CControlBar* bar, DWORD side) {
+BOOL CFrameWnd::DockControlBar(CControlBar* bar, DWORD side, const RECT* rect) {
     if (!bar) return FALSE;
     if (!side) side = FirstSide(bar->GetBarStyle() & CBRS_ALIGN_ANY);
     side = FirstSide(side);
     if (!side || !(dockSides_ & side) || !(bar->DockSides() & side)) return FALSE;
-    AddBar(bar, side);
+    int row = -1;
+    CControlBar* after = nullptr;
+    if (rect && !CRect(*rect).IsRectEmpty()) {
+        const POINT corner{rect->left, rect->top};
+        for (const DockedBar& d : docked_) {
+            if (d.bar == bar || d.side != side || !d.bar->m_hWnd) continue;
+            CRect placed;
+            d.bar->GetWindowRect(&placed);
+            if (!::PtInRect(&placed, corner)) continue;
+            row = d.row;
+            after = d.bar;
+            break;
+        }
+    }
+    AddBar(bar, side, row, after);
     bar->SetBarStyle((bar->GetBarStyle() & ~CBRS_ALIGN_ANY) | side);
     RecalcLayout();
     return TRUE;
@@ -161,8 +198,8 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
 void CFrameWnd::OnUpdateControlBars() {
     // Copied: an update handler may show, hide or add bars.
     auto bars = docked_;
-    for (auto& entry : bars)
-        if (entry.first->m_hWnd) entry.first->OnUpdateCmdUI(this, TRUE);
+    for (DockedBar& entry : bars)
+        if (entry.bar->m_hWnd) entry.bar->OnUpdateCmdUI(this, TRUE);
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument* document, BOOL makeVisible) {

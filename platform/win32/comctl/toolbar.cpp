@@ -1,4 +1,5 @@
-// The "ToolbarWindow32" class: one row of buttons along the top (CCS_BOTTOM: bottom) of its parent,
+// The "ToolbarWindow32" class: one row of buttons along the top (CCS_BOTTOM: bottom) of its parent
+// (with CCS_VERT one column, placed by its owner),
 // each showing an image of the bitmaps added to the tool bar. A click on an enabled button changes
 // a check button's state first and then sends WM_COMMAND to the parent. With TBSTYLE_TOOLTIPS the
 // tool bar owns a tooltip control with one callback tool per button; the tooltip's TTN_GETDISPINFO
@@ -39,17 +40,22 @@ ToolbarState* toolbarState(HWND hwnd) { return StateAs<ToolbarState>(hwnd); }
 
 bool isSeparator(const TBBUTTON& b) { return (b.fsStyle & TBSTYLE_SEP) != 0; }
 
-std::vector<RECT> buttonRects(const ToolbarState& s) {
+std::vector<RECT> buttonRects(HWND hwnd, const ToolbarState& s) {
+    const bool column = (StyleOf(hwnd) & CCS_VERT) != 0;
     std::vector<RECT> rects;
-    int x = 0;
+    int along = 0;
     for (const TBBUTTON& b : s.buttons) {
         RECT r;
         if (b.fsState & TBSTATE_HIDDEN) {
             SetRectEmpty(&r);
+        } else if (column) {
+            int height = isSeparator(b) ? (b.iBitmap > 0 ? b.iBitmap : kSeparatorWidth) : s.buttonSize.cy;
+            SetRect(&r, kToolbarPadding, along, kToolbarPadding + s.buttonSize.cx, along + height);
+            along += height;
         } else {
             int width = isSeparator(b) ? (b.iBitmap > 0 ? b.iBitmap : kSeparatorWidth) : s.buttonSize.cx;
-            SetRect(&r, x, kToolbarPadding, x + width, kToolbarPadding + s.buttonSize.cy);
-            x += width;
+            SetRect(&r, along, kToolbarPadding, along + width, kToolbarPadding + s.buttonSize.cy);
+            along += width;
         }
         rects.push_back(r);
     }
@@ -63,8 +69,8 @@ int indexOfCommand(const ToolbarState& s, WPARAM command) {
     return -1;
 }
 
-int toolbarHitTest(const ToolbarState& s, POINT p) {
-    std::vector<RECT> rects = buttonRects(s);
+int toolbarHitTest(HWND hwnd, const ToolbarState& s, POINT p) {
+    std::vector<RECT> rects = buttonRects(hwnd, s);
     for (size_t i = 0; i < rects.size(); ++i)
         if (!isSeparator(s.buttons[i]) && PtInRect(&rects[i], p)) return static_cast<int>(i);
     return -1;
@@ -105,7 +111,7 @@ void syncTools(HWND hwnd, ToolbarState* s) {
     removeTools(hwnd, s);
     TOOLINFOA info;
     info.hwnd = hwnd;
-    std::vector<RECT> rects = buttonRects(*s);
+    std::vector<RECT> rects = buttonRects(hwnd, *s);
     for (size_t i = 0; i < s->buttons.size(); ++i) {
         const TBBUTTON& b = s->buttons[i];
         if (isSeparator(b) || (b.fsState & TBSTATE_HIDDEN)) continue;
@@ -224,7 +230,7 @@ void setPressed(HWND hwnd, ToolbarState* s, int index) {
 LRESULT onMouse(HWND hwnd, ToolbarState* s, UINT message, WPARAM wParam, LPARAM lParam) {
     relayToTooltip(hwnd, s, message, wParam, lParam);
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    int hit = toolbarHitTest(*s, p);
+    int hit = toolbarHitTest(hwnd, *s, p);
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
         if (hit >= 0 && (s->buttons[static_cast<size_t>(hit)].fsState & TBSTATE_ENABLED)) {
             setPressed(hwnd, s, hit);
@@ -240,6 +246,9 @@ LRESULT onMouse(HWND hwnd, ToolbarState* s, UINT message, WPARAM wParam, LPARAM 
 }
 
 LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A row that becomes a column (CCS_VERT) moves its buttons: the tips follow them.
+    if (message == WM_STYLECHANGED)
+        if (ToolbarState* s = toolbarState(hwnd)) syncTools(hwnd, s);
     LRESULT common;
     if (HandleCommonControlMessage(hwnd, message, wParam, lParam, &common)) return common;
     if (message == WM_NCCREATE) {
@@ -339,7 +348,7 @@ LRESULT CALLBACK toolbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case TB_GETITEMRECT: {
         auto* out = reinterpret_cast<RECT*>(lParam);
         if (wParam >= s->buttons.size() || !out || (s->buttons[wParam].fsState & TBSTATE_HIDDEN)) return FALSE;
-        *out = buttonRects(*s)[wParam];
+        *out = buttonRects(hwnd, *s)[wParam];
         return TRUE;
     }
     case TB_GETTOOLTIPS: return s->tooltip;
@@ -390,7 +399,7 @@ HBITMAP ToolbarImage(HWND hwnd, int index, RECT* source) {
 void ToolbarUserHover(HWND hwnd, int index) {
     ToolbarState* s = toolbarState(hwnd);
     if (!s || index < 0 || index >= static_cast<int>(s->buttons.size())) return;
-    RECT r = buttonRects(*s)[static_cast<size_t>(index)];
+    RECT r = buttonRects(hwnd, *s)[static_cast<size_t>(index)];
     relayToTooltip(hwnd, s, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>((r.left + r.right) / 2),
                                                         static_cast<WORD>((r.top + r.bottom) / 2)));
 }

@@ -34,6 +34,7 @@ constexpr DWORD CCS_BOTTOM = 0x0003;
 constexpr DWORD CCS_NORESIZE = 0x0004;
 constexpr DWORD CCS_NOPARENTALIGN = 0x0008;
 constexpr DWORD CCS_NODIVIDER = 0x0040;
+constexpr DWORD CCS_VERT = 0x0080;  // a tool bar: buttons one below the other, separators across
 
 // ---- Tab control -----------------------------------------------------------------------------------
 // One row of tabs over a display area. The first tab inserted into an empty control becomes the
@@ -123,7 +124,7 @@ struct PBRANGE {
 };
 
 // ---- Tool bar --------------------------------------------------------------------------------------
-// A row of buttons showing images from the bitmaps added with TB_ADDBITMAP. A click on an enabled
+// A row of buttons (a column with CCS_VERT) showing images from the bitmaps added with TB_ADDBITMAP. A click on an enabled
 // button sends WM_COMMAND (the command id, lParam the tool bar) to the parent; a check button
 // toggles first, and a button of a check group (consecutive TBSTYLE_CHECKGROUP buttons) becomes the
 // group's only checked one. With TBSTYLE_TOOLTIPS the tool bar owns a tooltip control whose texts
@@ -175,7 +176,7 @@ struct TBADDBITMAP {
     HINSTANCE hInst = 0;
     UINT_PTR nID = 0;
 };
-// For separators, iBitmap is the width in pixels (0: the default of 8).
+// For separators, iBitmap is the width in pixels (0: the default of 8); in a column, the height.
 struct TBBUTTON {
     int iBitmap = 0;
     int idCommand = 0;

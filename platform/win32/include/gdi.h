@@ -145,6 +145,17 @@ inline int GetTextFace(HDC d, int n, LPSTR f) { return GetTextFaceA(d, n, f); }
 inline BOOL GetCharWidth(HDC d, UINT a, UINT b, INT* w) { return GetCharWidthA(d, a, b, w); }
 inline BOOL GetCharWidth32(HDC d, UINT a, UINT b, INT* w) { return GetCharWidth32A(d, a, b, w); }
 
+// ---- Font enumeration ------------------------------------------------------------------------------
+// With `family` null or empty: one call per font family the system has (the face name, ANSI_CHARSET
+// for families that write Latin text, TRUETYPE_FONTTYPE for scalable ones); with a face name (any
+// case): one call per style of that family (weight, italic). The font record holds the height and
+// average width of the font at the default cell height of 16 and the metrics are those of that
+// font on `dc`. A callback answering 0 ends the enumeration. Returns the last callback's answer, 1
+// when nothing was reported, 0 for a bad DC or no callback. Without the GUI there are no fonts.
+using FONTENUMPROCA = int (*)(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD fontType, LPARAM lParam);
+int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA proc, LPARAM lParam);
+inline int EnumFontFamilies(HDC d, LPCSTR f, FONTENUMPROCA p, LPARAM l) { return EnumFontFamiliesA(d, f, p, l); }
+
 // ---- Bitmaps ---------------------------------------------------------------------------------------
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);

@@ -217,6 +217,10 @@ constexpr BYTE TMPF_FIXED_PITCH = 0x01;
 constexpr BYTE TMPF_VECTOR = 0x02;
 constexpr BYTE TMPF_TRUETYPE = 0x04;
 constexpr BYTE TMPF_DEVICE = 0x08;
+// Font types that the font enumeration reports.
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
 
 // Background modes, drawing modes, fill modes, stretch modes.
 constexpr int TRANSPARENT = 1;

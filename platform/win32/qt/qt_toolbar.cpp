@@ -1,7 +1,8 @@
 // Native widget of the "ToolbarWindow32" class: a QToolButton at each button's place, showing its
 // image from the tool bar's bitmaps (light grey, the classic button face, taken as transparent),
-// pressed while checked, disabled and hidden as the control says. Clicks go to the control; when the
-// mouse rests on a button the control's tooltip is asked for the tip.
+// pressed while checked (a plain button as well as a check button), disabled and hidden as the
+// control says. Clicks go to the control; when the mouse rests on a button the control's tooltip
+// is asked for the tip.
 #include "qt/qt_internal.h"
 
 #include "comctl/commctrl_bars_internal.h"
@@ -64,6 +65,9 @@ public:
                 parts_.push_back(part);
             RECT r;
             bool shown = SendMessageA(hwnd_, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) != 0;
+            // A separator of a column runs across it.
+            if (auto* line = qobject_cast<QFrame*>(part))
+                line->setFrameShape(r.right - r.left > r.bottom - r.top ? QFrame::HLine : QFrame::VLine);
             part->setVisible(shown);
             if (shown) part->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
             if (auto* button = qobject_cast<QToolButton*>(part)) {
@@ -71,7 +75,8 @@ public:
                 button->setIcon(iconOf(hwnd_, b.iBitmap));
                 button->setCheckable((b.fsStyle & TBSTYLE_CHECK) != 0);
                 button->setChecked((b.fsState & TBSTATE_CHECKED) != 0);
-                button->setDown((b.fsState & TBSTATE_PRESSED) != 0 && !(b.fsStyle & TBSTYLE_CHECK));
+                // A plain button that is checked (the current tool of a palette) shows pressed.
+                button->setDown((b.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0 && !(b.fsStyle & TBSTYLE_CHECK));
                 button->setEnabled((b.fsState & TBSTATE_ENABLED) != 0);
                 button->setAutoRaise((StyleOf(hwnd_) & TBSTYLE_FLAT) != 0);
             }

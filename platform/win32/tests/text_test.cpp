@@ -1,8 +1,11 @@
 // Text: fonts by height and face, metrics, extents, TextOut alignment and the current position,
-// opaque backgrounds, escapement, and DrawText's layout flags as a table.
+// opaque backgrounds, escapement, DrawText's layout flags as a table, and the font enumeration.
 #include "gdi_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -284,6 +287,59 @@ TEST_F(Text, DrawText_ExpandsTabs) {
     RECT t{0, 0, 200, 30};
     DrawTextA(drawn, "\tH", -1, &t, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
     EXPECT_NEAR(ink(drawn, t).left, 4 * tm.tmAveCharWidth, 2);
+}
+
+struct EnumeratedFont {
+    std::string face;
+    LONG weight;
+    LONG width;
+    DWORD type;
+    BYTE charSet;
+};
+
+int CALLBACK collectFont(const LOGFONTA* lf, const TEXTMETRICA* tm, DWORD type, LPARAM lParam) {
+    auto* seen = reinterpret_cast<std::vector<EnumeratedFont>*>(lParam);
+    seen->push_back({lf->lfFaceName, lf->lfWeight, lf->lfWidth, type, lf->lfCharSet});
+    EXPECT_EQ(tm->tmAveCharWidth, lf->lfWidth);
+    return seen->size() < 1000 ? 1 : 0;
+}
+
+int CALLBACK stopAtFirst(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM lParam) {
+    ++*reinterpret_cast<int*>(lParam);
+    return 0;
+}
+
+TEST_F(Text, FontEnumeration_ReportsFamiliesThenTheStylesOfOne) {
+    HDC dc = canvas();
+    std::vector<EnumeratedFont> families;
+    EXPECT_NE(EnumFontFamiliesA(dc, nullptr, &collectFont, reinterpret_cast<LPARAM>(&families)), 0);
+    auto sans = std::find_if(families.begin(), families.end(), [](const EnumeratedFont& f) { return f.face == "DejaVu Sans"; });
+    ASSERT_NE(sans, families.end());
+    EXPECT_EQ(sans->type, TRUETYPE_FONTTYPE);
+    EXPECT_EQ(sans->charSet, ANSI_CHARSET);
+    EXPECT_EQ(sans->weight, FW_NORMAL);
+    EXPECT_GT(sans->width, 0);
+
+    // A face name in another case names the same family.
+    std::vector<EnumeratedFont> styles;
+    EnumFontFamiliesA(dc, "dejavu sans", &collectFont, reinterpret_cast<LPARAM>(&styles));
+    ASSERT_GE(styles.size(), 2u);
+    std::vector<LONG> weights;
+    for (const EnumeratedFont& f : styles) {
+        EXPECT_EQ(f.face, "DejaVu Sans");
+        weights.push_back(f.weight);
+    }
+    EXPECT_NE(std::find(weights.begin(), weights.end(), FW_NORMAL), weights.end());
+    EXPECT_NE(std::find(weights.begin(), weights.end(), FW_BOLD), weights.end());
+
+    int calls = 0;
+    EXPECT_EQ(EnumFontFamiliesA(dc, nullptr, &stopAtFirst, reinterpret_cast<LPARAM>(&calls)), 0);
+    EXPECT_EQ(calls, 1);
+    calls = 0;
+    EXPECT_EQ(EnumFontFamiliesA(dc, "No Such Family Here", &stopAtFirst, reinterpret_cast<LPARAM>(&calls)), 1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(EnumFontFamiliesA(dc, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(EnumFontFamiliesA(0xBAD, nullptr, &stopAtFirst, reinterpret_cast<LPARAM>(&calls)), 0);
 }
 
 }  // namespace

@@ -125,6 +125,28 @@ TEST_F(Toolbar, LayoutPlacementAndSizes) {
     EXPECT_EQ(SendMessageA(t, TB_COMMANDTOINDEX, kNew, 0), 0);
 }
 
+TEST_F(Toolbar, AColumnStacksItsButtons_AndItsSeparatorsRunAcross) {
+    HWND t = bar(CCS_VERT | CCS_NORESIZE);
+    RECT first, second, separator, third;
+    SendMessageA(t, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    SendMessageA(t, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+    SendMessageA(t, TB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&separator));
+    SendMessageA(t, TB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&third));
+    EXPECT_EQ(second.left, first.left);
+    EXPECT_EQ(second.top, first.bottom);
+    EXPECT_EQ(separator.bottom - separator.top, 8);
+    EXPECT_EQ(separator.right - separator.left, 24);
+    EXPECT_EQ(third.top, separator.bottom);
+    // Clicks find the buttons where the column put them; made a row again, the buttons follow.
+    click(t, 3);
+    EXPECT_EQ(commands(), (std::vector<int>{kBold}));
+    SetWindowLongA(t, GWL_STYLE, static_cast<LONG>(GetWindowLongA(t, GWL_STYLE) & ~CCS_VERT));
+    SendMessageA(t, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    SendMessageA(t, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+    EXPECT_EQ(second.left, first.right);
+    EXPECT_EQ(second.top, first.top);
+}
+
 TEST_F(Toolbar, BitmapsGiveConsecutiveImageIndexes) {
     HWND t = bar();
     HBITMAP strip = CreateBitmap(16 * 3, 15, 1, 32, nullptr);

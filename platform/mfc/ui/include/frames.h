@@ -33,6 +33,11 @@ constexpr DWORD CBRS_TOOLTIPS = 0x0010;
 constexpr DWORD CBRS_FLYBY = 0x0020;
 constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0400;
 
+// Button styles of SetButtonInfo.
+constexpr UINT TBBS_BUTTON = 0x00;
+constexpr UINT TBBS_SEPARATOR = 0x01;
+constexpr UINT TBBS_CHECKBOX = 0x02;
+
 // Ids of the frame's own children.
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
@@ -42,6 +47,8 @@ constexpr UINT ID_SEPARATOR = 0;
 constexpr DWORD LM_STRETCH = 0x01;
 constexpr DWORD LM_HORZ = 0x02;
 
+// A bar forwards what its child controls tell it (commands, owner drawing) to the frame that owns
+// it, once the control's own object has had its say.
 class CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
 public:
@@ -58,6 +65,7 @@ public:
     DWORD DockSides() const { return dockSides_; }
     BOOL IsVisible() const { return m_hWnd && (GetStyle() & WS_VISIBLE); }
     CFrameWnd* GetDockingFrame() const;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     ~CControlBar() override;
 
@@ -85,6 +93,13 @@ public:
     int CommandToIndex(UINT id) const;
     // TBSTATE_ bits of the button at the index.
     UINT GetButtonState(int index) const;
+    // Makes the item at the index a button (TBBS_BUTTON, TBBS_CHECKBOX) with that command and image,
+    // or a separator (TBBS_SEPARATOR) `image` pixels wide, the usual room for a list made over it.
+    BOOL SetButtonInfo(int index, UINT id, UINT style, int image);
+    // The item's place in the bar's client area; empty for an index outside the bar.
+    void GetItemRect(int index, RECT* rect) const;
+    // Lays the buttons out as a row (horizontal) or a column and gives the size they take, with a
+    // border of 3 pixels on either side.
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 };
@@ -120,13 +135,17 @@ public:
     // The frame whose document is worked on: this one, or for an MDI frame its active child.
     virtual CFrameWnd* GetActiveFrame() { return this; }
 
-    // Places the visible bars along their sides, in the order they were docked, and gives the rest of
-    // the client area to the pane.
+    // Places the visible bars along their sides and gives the rest of the client area to the pane.
+    // The rows along the top and the bottom come first, across the whole width, then the columns
+    // along the left and the right between them; rows and columns in the order they were docked. A
+    // bar alone in its row takes the row's length, bars sharing a row their own, one after another.
     virtual void RecalcLayout(BOOL notify = TRUE);
     void EnableDocking(DWORD sides) { dockSides_ = sides; }
     // Docks a bar on a side (CBRS_ALIGN_ bit; 0: the bar's own side); refused for a side that the
-    // frame or the bar does not allow.
-    BOOL DockControlBar(CControlBar* bar, DWORD side = 0);
+    // frame or the bar does not allow. Without a rectangle (or with an empty one) the bar starts a
+    // row of its own after the others of that side; with one (screen coordinates) whose top-left
+    // corner lies on a bar docked on that side, it joins that bar's row right after it.
+    BOOL DockControlBar(CControlBar* bar, DWORD side = 0, const RECT* rect = nullptr);
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
     // Runs the update handlers of every bar (what idle time does).
     void OnUpdateControlBars();
@@ -148,12 +167,19 @@ protected:
     void OnInitMenuPopup(HMENU popup);
     friend class CToolBar;
     friend class CControlBar;
-    void AddBar(CControlBar* bar, DWORD side);
+    struct DockedBar {
+        CControlBar* bar;
+        DWORD side;
+        int row;
+    };
+    // A new row of its own unless `row` names one (then right after `after` in it).
+    void AddBar(CControlBar* bar, DWORD side, int row = -1, CControlBar* after = nullptr);
     void RemoveBar(CControlBar* bar);
     CView* activeView_ = nullptr;
     CCreateContext* creatingContext_ = nullptr;
     DWORD dockSides_ = 0;
-    std::vector<std::pair<CControlBar*, DWORD>> docked_;
+    std::vector<DockedBar> docked_;
+    int nextRow_ = 0;
     bool inLayout_ = false;
     bool routedByMainFrame_ = false;  // the MDI frame asks the application itself, after its own turn
     friend class CView;

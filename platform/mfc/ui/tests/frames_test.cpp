@@ -137,6 +137,82 @@ TEST_F(FramesTest, DockedBars_TakeTheirSides_AndThePaneTheRest) {
     EXPECT_EQ(placed(frame->pane), CRect(leftWidth, topHeight, client.right, client.bottom));
 }
 
+TEST_F(FramesTest, BarsDockedRightOfOthers_ShareTheirRow_AndAColumnStacksItsButtons) {
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    CToolBar third;
+    ASSERT_TRUE(third.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR + 2));
+    const UINT ids[] = {304, 305};
+    third.SetButtons(ids, 2);
+    for (CToolBar* bar : {&frame->top, &frame->bottom, &third}) bar->EnableDocking(CBRS_ALIGN_ANY);
+    auto placed = [&](CWnd& wnd) {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        frame->ScreenToClient(&r);
+        return r;
+    };
+    // Each next bar in the rectangle of the one before, moved right by that one's width less 2.
+    auto dockRightOf = [&](CToolBar& bar, CToolBar& reference) {
+        frame->RecalcLayout();
+        CRect r;
+        reference.GetWindowRect(&r);
+        const int width = r.Width();
+        r.left += width - 2;
+        r.right += width - 2;
+        return frame->DockControlBar(&bar, CBRS_ALIGN_TOP, &r);
+    };
+    ASSERT_TRUE(frame->DockControlBar(&frame->top, CBRS_ALIGN_TOP, nullptr));
+    ASSERT_TRUE(dockRightOf(frame->bottom, frame->top));
+    ASSERT_TRUE(dockRightOf(third, frame->bottom));
+    const CSize topSize = frame->top.CalcFixedLayout(FALSE, TRUE);
+    const CSize bottomSize = frame->bottom.CalcFixedLayout(FALSE, TRUE);
+    EXPECT_EQ(topSize.cx, 4 * 24 + 8 + 6) << "four buttons, a separator, the border";
+    EXPECT_EQ(placed(frame->top), CRect(0, 0, topSize.cx, topSize.cy));
+    EXPECT_EQ(placed(frame->bottom), CRect(topSize.cx, 0, topSize.cx + bottomSize.cx, bottomSize.cy));
+    EXPECT_EQ(placed(third).left, topSize.cx + bottomSize.cx);
+    EXPECT_EQ(placed(frame->pane).top, topSize.cy);
+    // A hidden bar gives its place in the row to the next.
+    frame->ShowControlBar(&frame->bottom, FALSE, FALSE);
+    EXPECT_EQ(placed(third).left, topSize.cx);
+
+    // A bar docked on the left runs down the side below the row, its buttons one below the other.
+    ASSERT_TRUE(frame->DockControlBar(&third, CBRS_ALIGN_LEFT));
+    EXPECT_TRUE(third.GetStyle() & CCS_VERT);
+    CRect first, second;
+    third.GetItemRect(0, &first);
+    third.GetItemRect(1, &second);
+    EXPECT_EQ(second.top, first.bottom);
+    const CRect column = placed(third);
+    EXPECT_EQ(column.top, topSize.cy);
+    EXPECT_EQ(column.Width(), 24 + 6);
+    EXPECT_EQ(placed(frame->pane).left, column.right);
+}
+
+TEST_F(FramesTest, ToolBarSeparators_MakeRoomForLists_WhoseNotificationsReachTheFrame) {
+    CToolBar& bar = frame->top;
+    ASSERT_TRUE(bar.SetButtonInfo(1, 310, TBBS_SEPARATOR, 120));
+    CRect room;
+    bar.GetItemRect(1, &room);
+    EXPECT_EQ(room.Width(), 120);
+    EXPECT_EQ(bar.GetItemID(1), ID_SEPARATOR);
+    ASSERT_TRUE(bar.SetButtonInfo(1, 306, TBBS_BUTTON, 3));
+    EXPECT_EQ(bar.GetItemID(1), 306u);
+    EXPECT_EQ(bar.GetButtonState(1) & TBSTATE_ENABLED, static_cast<UINT>(TBSTATE_ENABLED));
+    EXPECT_FALSE(bar.SetButtonInfo(9, 306, TBBS_BUTTON, 0));
+    CRect none;
+    bar.GetItemRect(9, &none);
+    EXPECT_TRUE(none.IsRectEmpty());
+
+    int changes = 0;
+    frame->MapControlNotify(310, CBN_SELCHANGE, [&] { ++changes; });
+    CComboBox list;
+    ASSERT_TRUE(list.Create("ComboBox", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 120, 200), &bar, 310));
+    list.AddString("one");
+    list.AddString("two");
+    list.SendMessage(CB_SETCURSEL, 1, 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(310, CBN_SELCHANGE), static_cast<LPARAM>(list.m_hWnd));
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(FramesTest, ControlsWithCommandIds_FollowTheHandlersOfTheTargetGiven) {
     CWnd host;
     ASSERT_TRUE(host.CreateEx(0, nullptr, "tools", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0));

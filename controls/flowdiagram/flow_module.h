@@ -1,0 +1,52 @@
+// The control module: what every control of the process shares for the module's life, made once
+// when the first control is made. The colour table of the colour lists, the 32 fill patterns, the
+// images of the four tool bars, the cursors and the clipboard format "Node Object".
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <vector>
+
+// Bar image resources: Diagram View, Formatting, Shape Style and the Construction bar's shapes.
+inline constexpr int kDiagramViewImages = 111;
+inline constexpr int kFormattingImages = 112;
+inline constexpr int kShapeStyleImages = 113;
+inline constexpr int kConstructionImages = 234;
+inline constexpr int kPatternCount = 32;
+
+class CQz_FlowApp {
+public:
+    // Makes the bitmaps, then the colour table, then the cursors; registers the clipboard format in
+    // every case. Runs once; later calls only answer.
+    BOOL InitInstance();
+    // Frees what InitInstance made.
+    int ExitInstance();
+
+    const std::vector<COLORREF>& ColourTable() const { return colours_; }
+    // Monochrome 8 x 8 patterns, index 0 to 31; 0 outside.
+    HBITMAP PatternBitmap(int index) const;
+    // One of the four bar image strips by its resource number; 0 for another number.
+    HBITMAP BarImages(int resource) const;
+    // The six cursors in the order 253, 255, 251, 250, 252, 254.
+    HCURSOR Cursor(int index) const;
+    UINT NodeObjectFormat() const { return nodeObjectFormat_; }
+
+private:
+    bool started_ = false;
+    std::vector<HBITMAP> patterns_;
+    HBITMAP barImages_[4] = {};
+    std::vector<COLORREF> colours_;
+    std::vector<HCURSOR> cursors_;
+    UINT nodeObjectFormat_ = 0;
+};
+
+// The module, started on first use; tests end it between cases.
+CQz_FlowApp& FlowModule();
+
+// The colour table for a display reporting `numColors` (the NUMCOLORS capability): 252 entries
+// when it reports -1 (more than 256 colours), 16 otherwise; the first 16 the standard colours.
+std::vector<COLORREF> BuildColourTable(int numColors);
+
+// The images, drawn when the module starts: 16 x 15 pixels each on light grey.
+HBITMAP MakeBarImages(int resource);
+HBITMAP MakePatternBitmap(int index);

@@ -1,0 +1,382 @@
+// The diagram view as a window: the commands of the frame's bars it answers, its painting (the
+// grid, the band lines, the objects, the selection, the link being drawn) and the mouse: a shape
+// tool places its shape, a link tool draws from one object to another, the pointer selects and
+// drags. The editing itself is node_editing.cpp and link_editing.cpp.
+#include "controls/flowdiagram/main_view.h"
+
+#include "controls/flowdiagram/diagram_frame.h"
+#include "controls/flowdiagram/flow_control.h"
+#include "controls/flowdiagram/flow_module.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/scroll.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+IMPLEMENT_DYNCREATE(CMainView, CView)
+
+namespace {
+
+constexpr int kScrollExtent = 3000;
+
+}  // namespace
+
+CMainView::CMainView() {
+    MapCommandRange(500, 600, [this](UINT command) { SetTool(static_cast<int>(command)); });
+    MapCommand(frame_command::kGrid, [this] {
+        if (CQz_FlowCtrl* control = Control()) control->EnableGrid(!control->m_gridShown);
+    });
+    MapUpdateCommandUI(frame_command::kGrid, [this](CCmdUI* ui) {
+        const CQz_FlowCtrl* control = Control();
+        ui->SetCheck(control && control->m_gridShown ? 1 : 0);
+    });
+    MapCommand(frame_command::kProperties, [this] {
+        if (CQz_FlowCtrl* control = Control(); control && m_selectedNode) control->FireGetNodeProperty(m_selectedNode);
+    });
+    for (UINT command : {frame_command::kBold, frame_command::kItalic, frame_command::kUnderline, frame_command::kAlignLeft,
+                         frame_command::kAlignCentre, frame_command::kAlignRight, frame_command::kShadow})
+        MapCommand(command, [this, command] { ChangeTextStyle(command); });
+    for (UINT list : {frame_command::kFontList, frame_command::kSizeList, frame_command::kShapeColourList,
+                      frame_command::kPatternBackColourList, frame_command::kPatternList, frame_command::kLineStyleList})
+        MapControlNotify(list, CBN_SELCHANGE, [this, list] { ChangeTextStyle(list); });
+}
+
+CMainView::~CMainView() = default;
+
+CQz_FlowCtrl* CMainView::Control() const {
+    const CFrame* frame = Frame();
+    return frame ? frame->Control() : nullptr;
+}
+
+CFrame* CMainView::Frame() const {
+    CWnd* parent = m_hWnd ? CWnd::FromHandlePermanent(::GetParent(m_hWnd)) : nullptr;
+    return parent && parent->IsKindOf(RUNTIME_CLASS(CFrame)) ? static_cast<CFrame*>(parent) : nullptr;
+}
+
+int CMainView::OnCreate(CREATESTRUCT* cs) {
+    if (CView::OnCreate(cs) == -1) return -1;
+    m_gridPen = CreatePen(PS_SOLID, 1, 0xC0C0C0);
+    m_dottedPen = CreatePen(PS_DOT, 1, 0x000000);
+    if (const CQz_FlowCtrl* control = Control()) {
+        m_gridWidth = control->m_template.gridWidth;
+        m_snap = control->m_template.snapToGrid;
+    }
+    SetScrollRange(m_hWnd, SB_HORZ, 0, kScrollExtent, FALSE);
+    SetScrollRange(m_hWnd, SB_VERT, 0, kScrollExtent, FALSE);
+    return 0;
+}
+
+void CMainView::OnDestroy() {
+    if (m_editor && m_editor->m_hWnd) m_editor->DestroyWindow();
+    m_editor = nullptr;
+    DeleteObject(m_gridPen);
+    DeleteObject(m_dottedPen);
+    m_gridPen = m_dottedPen = 0;
+    CView::OnDestroy();
+}
+
+// ---- Commands --------------------------------------------------------------------------------------
+
+void CMainView::SetTool(int command) {
+    m_currentTool = command;
+    if (m_drawingMode) {
+        m_drawingMode = 0;
+        Invalidate(TRUE);
+    }
+    if (CFrame* frame = Frame()) frame->CheckCurrentTool();
+}
+
+// A style command of the bars on the selected object's texts or shape.
+void CMainView::ChangeTextStyle(UINT command) {
+    CFrame* frame = Frame();
+    CNode* node = m_selectedNode;
+    if (!frame || !node) return;
+    auto eachText = [node](auto change) {
+        for (int i = 0; i < node->m_textCount && i < kNodeTextCount; ++i) change(node->m_texts[i]);
+    };
+    auto listValue = [frame](CComboBox& list) -> LONG {
+        const int selected = list.GetCurSel();
+        return selected < 0 ? -1 : static_cast<LONG>(list.GetItemData(selected));
+    };
+    CShapeBar& shapes = frame->m_shapeStyleBar;
+    switch (command) {
+    case frame_command::kBold:
+        eachText([](TextEntry& t) { t.font.lfWeight = t.font.lfWeight < FW_BOLD ? FW_BOLD : FW_NORMAL; });
+        break;
+    case frame_command::kItalic: eachText([](TextEntry& t) { t.font.lfItalic = !t.font.lfItalic; }); break;
+    case frame_command::kUnderline: eachText([](TextEntry& t) { t.font.lfUnderline = !t.font.lfUnderline; }); break;
+    case frame_command::kAlignLeft: eachText([](TextEntry& t) { t.alignment = 0; }); break;
+    case frame_command::kAlignCentre: eachText([](TextEntry& t) { t.alignment = 1; }); break;
+    case frame_command::kAlignRight: eachText([](TextEntry& t) { t.alignment = 2; }); break;
+    case frame_command::kShadow: node->m_shadow = node->m_shadow ? 0 : 1; break;
+    case frame_command::kFontList: {
+        LOGFONTA chosen;
+        if (frame->GetChosenFont(&chosen))
+            eachText([&chosen](TextEntry& t) { std::copy(std::begin(chosen.lfFaceName), std::end(chosen.lfFaceName), t.font.lfFaceName); });
+        break;
+    }
+    case frame_command::kSizeList: {
+        int size = 0;
+        if (frame->GetChosenSize(&size)) eachText([size](TextEntry& t) { t.font.lfHeight = -size; });
+        break;
+    }
+    case frame_command::kShapeColourList:
+        if (LONG v = listValue(shapes.m_shapeColour); v >= 0) node->m_fillColor = static_cast<COLORREF>(v);
+        break;
+    case frame_command::kPatternBackColourList:
+        if (LONG v = listValue(shapes.m_patternBackColour); v >= 0) node->m_fillBackColor = static_cast<COLORREF>(v);
+        break;
+    case frame_command::kPatternList:
+        if (LONG v = listValue(shapes.m_pattern); v >= 0) node->m_pattern = static_cast<uint16_t>(v);
+        break;
+    case frame_command::kLineStyleList:
+        if (LONG v = listValue(shapes.m_lineStyle); v >= 0) {
+            node->m_penStyle = static_cast<uint16_t>(v <= 3 ? v : 0);
+            node->m_penWidth = static_cast<uint16_t>(v <= 3 ? 1 : v - 2);
+        }
+        break;
+    default: break;
+    }
+    for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, m_gridWidth, 0);
+    Invalidate(TRUE);
+}
+
+void CMainView::ShowSelectionStyle() {
+    CFrame* frame = Frame();
+    if (!frame) return;
+    const CNode* node = m_selectedNode;
+    frame->ShowTextStyle(node && node->m_textCount > 0 ? &node->m_texts[0].font : nullptr);
+    frame->ShowShapeStyle(0xFFFFFFFFu, 0xFFFFFFFFu, -1, -1);
+    if (!node) return;
+    int line = -1;
+    if (node->m_penStyle == 0 && node->m_penWidth >= 1 && node->m_penWidth <= 4) {
+        static const int byWidth[5] = {-1, 0, 4, 5, 6};
+        line = byWidth[node->m_penWidth];
+    } else if (node->m_penStyle >= 1 && node->m_penStyle <= 3) {
+        line = node->m_penStyle;
+    }
+    if (node->IsPlainNode())
+        frame->ShowShapeStyle(node->m_fillColor, node->m_fillBackColor, node->m_pattern, line);
+    else
+        frame->ShowShapeStyle(0xFFFFFFFFu, 0xFFFFFFFFu, -1, line);
+}
+
+// ---- Painting --------------------------------------------------------------------------------------
+
+void CMainView::OnDraw(CDC* cdc) {
+    const CQz_FlowCtrl* control = Control();
+    HDC dc = cdc->m_hDC;
+    CRect client;
+    GetClientRect(&client);
+    const COLORREF background =
+        !control || control->m_template.backgroundColour == 0xFFFFFFFFu ? GetSysColor(COLOR_WINDOW) : control->m_template.backgroundColour;
+    HBRUSH fill = CreateSolidBrush(background);
+    FillRect(dc, &client, fill);
+    DeleteObject(fill);
+    if (!control) return;
+    SetWindowOrgEx(dc, m_scrollX, m_scrollY, nullptr);
+    const int g = control->m_template.gridWidth;
+    if (control->m_gridShown && g > 0) {
+        HGDIOBJ old = SelectObject(dc, m_gridPen);
+        for (int y = (m_scrollY / g) * g; y <= m_scrollY + client.bottom; y += g) {
+            MoveToEx(dc, m_scrollX, y, nullptr);
+            LineTo(dc, m_scrollX + client.right, y);
+        }
+        for (int x = (m_scrollX / g) * g; x <= m_scrollX + client.right; x += g) {
+            MoveToEx(dc, x, m_scrollY, nullptr);
+            LineTo(dc, x, m_scrollY + client.bottom);
+        }
+        SelectObject(dc, old);
+    }
+    const records::RecordView bands = control->m_template.Bands();
+    if (bands.get(band_settings::enabled)) {
+        HPEN pen = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(bands.get(band_settings::colour)));
+        HGDIOBJ old = SelectObject(dc, pen);
+        int y = 0;
+        const int count = std::clamp<int>(bands.get(band_settings::count), 0, band_settings::maxBands);
+        for (int i = 0; i < count; ++i) {
+            y += bands.get(band_settings::EntryRows(i)) * g;
+            MoveToEx(dc, m_scrollX, y, nullptr);
+            LineTo(dc, m_scrollX + 10000, y);
+        }
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+    for (bool links : {false, true})
+        for (const auto& [id, node] : control->m_nodes)
+            if (node->IsLink() == links) node->Draw(dc, 0, g);
+    HGDIOBJ oldPen = SelectObject(dc, m_dottedPen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    if (m_selectedNode && !m_drawingMode) {
+        if (m_selectedNode->IsLink()) {
+            Polyline(dc, m_selectedNode->m_route, std::min(m_selectedNode->m_routeCount, kRoutePointCount));
+        } else {
+            const RECT& r = m_selectedNode->m_rect;
+            Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+        }
+    }
+    if (!CRect(m_rubberBand).IsRectEmpty())
+        Rectangle(dc, m_rubberBand.left, m_rubberBand.top, m_rubberBand.right, m_rubberBand.bottom);
+    if (m_drawingMode) {
+        MoveToEx(dc, m_rubberStart.x, m_rubberStart.y, nullptr);
+        LineTo(dc, m_rubberEnd.x, m_rubberEnd.y);
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+}
+
+// ---- Mouse, keys and scrolling -------------------------------------------------------------------
+
+BOOL CMainView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    switch (message) {
+    case WM_LBUTTONDOWN: OnLButtonDown(x, y); break;
+    case WM_MOUSEMOVE: OnMouseMove(x, y); break;
+    case WM_LBUTTONUP: OnLButtonUp(x, y); break;
+    case WM_LBUTTONDBLCLK: {
+        CNode* node = nullptr;
+        if (HitTest(x + m_scrollX, y + m_scrollY, nullptr, &node))
+            if (CQz_FlowCtrl* control = Control()) control->FireNodeDblClick(node);
+        break;
+    }
+    case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam)); break;
+    case WM_HSCROLL: OnScroll(0, LOWORD(wParam)); break;
+    case WM_VSCROLL: OnScroll(1, LOWORD(wParam)); break;
+    case WM_SETCURSOR:
+        SetCursor(FlowModule().Cursor(m_currentTool != 0 && m_currentTool != static_cast<int32_t>(frame_command::kPointer) ? 1 : 0));
+        *result = TRUE;
+        return TRUE;
+    default: return CView::OnWndMsg(message, wParam, lParam, result);
+    }
+    *result = 0;
+    return TRUE;
+}
+
+void CMainView::OnLButtonDown(int x, int y) {
+    const POINT at{x + m_scrollX, y + m_scrollY};
+    ::SetFocus(m_hWnd);
+    if (m_currentTool >= 500 && m_currentTool < static_cast<int32_t>(frame_command::kPointer)) {
+        CreateNode(m_currentTool, at.x, at.y, 0, 0);
+        if (m_drawingMode) SetCapture(m_hWnd);
+        return;
+    }
+    SetCapture(m_hWnd);
+    CNode* hit = nullptr;
+    uint16_t id = 0;
+    if (HitTest(at.x, at.y, &id, &hit)) {
+        SelectNode(id);
+        if (hit->IsPlainNode()) {
+            dragMode_ = 1;
+            m_dragStart = at;
+        }
+        return;
+    }
+    if (m_selectedNode) InvalidateNode(m_selectedNode);
+    m_selectedId = 0;
+    m_selectedNode = nullptr;
+    ShowSelectionStyle();
+}
+
+void CMainView::DrawRubberLine() {
+    RECT box{std::min(m_rubberStart.x, m_rubberEnd.x) - 2, std::min(m_rubberStart.y, m_rubberEnd.y) - 2,
+             std::max(m_rubberStart.x, m_rubberEnd.x) + 2, std::max(m_rubberStart.y, m_rubberEnd.y) + 2};
+    OffsetRect(&box, -m_scrollX, -m_scrollY);
+    InvalidateRect(m_hWnd, &box, TRUE);
+}
+
+void CMainView::OnMouseMove(int x, int y) {
+    const POINT at{x + m_scrollX, y + m_scrollY};
+    if (m_drawingMode) {
+        DrawRubberLine();
+        m_rubberEnd = at;
+        DrawRubberLine();
+        return;
+    }
+    if (dragMode_ == 0 || !m_selectedNode) return;
+    dragMode_ = 2;
+    // The outline follows the mouse; a sequence object only sideways.
+    RECT moved = m_selectedNode->m_rect;
+    const int dy = m_selectedNode->m_kind == shape_kind::kSequenceObject ? 0 : at.y - m_dragStart.y;
+    OffsetRect(&moved, at.x - m_dragStart.x, dy);
+    RECT old = m_rubberBand;
+    m_rubberBand = moved;
+    for (RECT r : {old, moved}) {
+        InflateRect(&r, 2, 2);
+        OffsetRect(&r, -m_scrollX, -m_scrollY);
+        InvalidateRect(m_hWnd, &r, TRUE);
+    }
+}
+
+void CMainView::OnLButtonUp(int x, int y) {
+    const POINT at{x + m_scrollX, y + m_scrollY};
+    if (GetCapture() == m_hWnd) ReleaseCapture();
+    if (m_drawingMode) {
+        m_drawingMode = 0;
+        CreateLink(m_rubberStart.x, m_rubberStart.y, at.x, at.y, m_currentTool, TRUE, 0, 0);
+        Invalidate(TRUE);
+        return;
+    }
+    const int mode = dragMode_;
+    dragMode_ = 0;
+    if (!CRect(m_rubberBand).IsRectEmpty()) {
+        RECT r = m_rubberBand;
+        InflateRect(&r, 2, 2);
+        OffsetRect(&r, -m_scrollX, -m_scrollY);
+        InvalidateRect(m_hWnd, &r, TRUE);
+        m_rubberBand = RECT{0, 0, 0, 0};
+    }
+    CNode* node = m_selectedNode;
+    CQz_FlowCtrl* control = Control();
+    if (mode != 2 || !node || !control) return;
+    LONG oldX, oldY, newX, newY;
+    const int g = m_gridWidth;
+    if (m_snap && g > 0) {
+        const POINT centre = node->Centre();
+        const POINT cell{(at.x / g) * g + g / 2, (at.y / g) * g + g / 2};
+        RECT target = node->m_rect;
+        OffsetRect(&target, cell.x - centre.x, cell.y - centre.y);
+        if (!IsRectFree(target, node->m_id)) return;  // another node holds that cell
+        oldX = centre.x, oldY = centre.y, newX = cell.x, newY = cell.y;
+    } else {
+        oldX = m_dragStart.x, oldY = m_dragStart.y, newX = at.x, newY = at.y;
+    }
+    const uint16_t id = node->m_id;
+    control->FireMoveNode(node, &oldX, &oldY, &newX, &newY);
+    if (CNode* still = FindNode(id)) MoveNode(still, newX - oldX, newY - oldY, TRUE);
+}
+
+void CMainView::OnKeyDown(UINT key) {
+    CQz_FlowCtrl* control = Control();
+    if (key != VK_DELETE || !control || !m_selectedNode) return;
+    if (control->FireAskToDeleteNode(m_selectedNode)) DeleteNode(m_selectedId, TRUE);
+}
+
+void CMainView::OnScroll(int bar, UINT code) {
+    const int which = bar == 0 ? SB_HORZ : SB_VERT;
+    CRect client;
+    GetClientRect(&client);
+    const int page = bar == 0 ? client.Width() : client.Height();
+    int& position = bar == 0 ? m_scrollX : m_scrollY;
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(m_hWnd, which, &info);
+    int wanted = position;
+    switch (code) {
+    case SB_LINEUP: wanted -= m_gridWidth; break;
+    case SB_LINEDOWN: wanted += m_gridWidth; break;
+    case SB_PAGEUP: wanted -= page; break;
+    case SB_PAGEDOWN: wanted += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: wanted = info.nTrackPos; break;
+    default: return;
+    }
+    wanted = std::clamp(wanted, 0, kScrollExtent);
+    if (wanted == position) return;
+    position = wanted;
+    SetScrollPos(m_hWnd, which, position, TRUE);
+    Invalidate(TRUE);
+    if (CFrame* frame = Frame()) frame->ViewScrolled(bar, position);
+}

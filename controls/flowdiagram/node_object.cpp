@@ -1,0 +1,269 @@
+// The diagram object in its plain form: made from a shape definition, copied, hit by a point, its
+// texts placed around it, its route a straight line between the connection points it owns. The
+// geometry of routed links and of text layout by font belongs to the diagram objects' own rules;
+// this form keeps every field those rules read and write.
+#include "controls/flowdiagram/diagram_template.h"
+#include "controls/flowdiagram/flowdiagram.h"
+
+#include "platform/win32/gdi.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The text's extent at the grid width: its widest line and all its lines.
+SIZE measureText(const TextEntry& entry, int gridWidth) {
+    LOGFONTA font = entry.font;
+    if (font.lfHeight != 0) {
+        int32_t height = font.lfHeight;
+        ScaleCoordinate(height, static_cast<float>(gridWidth) / 100.0f);
+        font.lfHeight = height;
+    }
+    HDC dc = GetDC(0);
+    HFONT made = CreateFontIndirectA(&font);
+    HGDIOBJ old = SelectObject(dc, made);
+    SIZE total{0, 0};
+    const std::string text = entry.text.str();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        SIZE size{0, 0};
+        GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        total.cx = std::max(total.cx, size.cx);
+        total.cy += size.cy;
+        if (end == std::string::npos) break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    SelectObject(dc, old);
+    DeleteObject(made);
+    ReleaseDC(0, dc);
+    return total;
+}
+
+RECT scaledRect(const RECT& r, int gridWidth) {
+    RECT out = r;
+    if (gridWidth == 100) return out;
+    const float f = static_cast<float>(gridWidth) / 100.0f;
+    ScaleCoordinate(out.left, f);
+    ScaleCoordinate(out.top, f);
+    ScaleCoordinate(out.right, f);
+    ScaleCoordinate(out.bottom, f);
+    return out;
+}
+
+void takeDrawingValues(CNode& node, const ShapeDefinition& d) {
+    node.m_shapeIndex = d.slot;
+    node.m_lineColor = d.lineColour;
+    node.m_penStyle = d.lineStyle;
+    node.m_penWidth = d.lineWidth;
+    node.m_startHead = d.startArrowHead;
+    node.m_endHead = d.endArrowHead;
+    node.m_shapeWord = d.spareValue;
+    node.m_geometry = d.geometry;
+    node.m_pattern = d.fillPattern;
+    node.m_fillColor = d.fillColour;
+    node.m_fillBackColor = d.patternBackColour;
+    node.m_memoryValue = d.memoryOnlyValue;
+    node.m_name = d.name;
+    node.m_inKinds = d.inShapesMask;
+    node.m_outKinds = d.outShapesMask;
+    node.m_inSides = d.inSides;
+    node.m_outSides = d.outSides;
+    node.m_textCount = std::min<uint16_t>(d.textCount, kNodeTextCount);
+    for (int i = 0; i < kNodeTextCount; ++i) node.m_texts[i] = d.texts[i];
+}
+
+bool segmentBoxHolds(POINT a, POINT b, int x, int y, int grow) {
+    return x >= std::min(a.x, b.x) - grow && x <= std::max(a.x, b.x) + grow && y >= std::min(a.y, b.y) - grow &&
+           y <= std::max(a.y, b.y) + grow;
+}
+
+void boundRoute(CNode& link) {
+    if (link.m_routeCount <= 0) return;
+    RECT r{link.m_route[0].x, link.m_route[0].y, link.m_route[0].x, link.m_route[0].y};
+    for (int i = 1; i < link.m_routeCount && i < kRoutePointCount; ++i) {
+        r.left = std::min(r.left, link.m_route[i].x);
+        r.top = std::min(r.top, link.m_route[i].y);
+        r.right = std::max(r.right, link.m_route[i].x);
+        r.bottom = std::max(r.bottom, link.m_route[i].y);
+    }
+    link.m_rect = r;
+}
+
+}  // namespace
+
+void ScaleCoordinate(int32_t& value, float factor) {
+    const float product = static_cast<float>(value) * factor;
+    int32_t truncated = static_cast<int32_t>(product);
+    if (product - static_cast<float>(truncated) > 0.5f) ++truncated;
+    value = truncated;
+}
+
+CNode::CNode(int x, int y, ShapeKindFlags kind, const ShapeDefinition& d, CMainView* view, int gridWidth) {
+    m_kind = kind;
+    m_pView = view;
+    takeDrawingValues(*this, d);
+    const RECT size = scaledRect(d.defaultRect, gridWidth);
+    const int width = size.right - size.left, height = size.bottom - size.top;
+    m_rect = RECT{x - width / 2, y - height / 2, x - width / 2 + width, y - height / 2 + height};
+    m_partCount = std::min<uint16_t>(d.primitiveCount, kNodeBlockCount);
+    for (int i = 0; i < kNodeBlockCount; ++i) {
+        const ShapePrimitive& p = d.primitives[i];
+        const RECT part = scaledRect(RECT{p.x1, p.y1, p.x2, p.y2}, gridWidth);
+        m_parts[i].rect = RECT{m_rect.left + part.left, m_rect.top + part.top, m_rect.left + part.right,
+                               m_rect.top + part.bottom};
+        m_parts[i].extra = p.memoryValue;
+        m_parts[i].partKind = p.partKind;
+    }
+    for (int i = 0; i < kNodeTextCount; ++i) {
+        // A text's own rectangle is relative to the shape's corner; its anchor keeps that offset.
+        TextEntry& t = m_texts[i];
+        const RECT relative = scaledRect(t.rect, gridWidth);
+        t.anchorX = relative.left;
+        t.anchorY = relative.top;
+        t.rect = RECT{m_rect.left + relative.left, m_rect.top + relative.top, m_rect.left + relative.right,
+                      m_rect.top + relative.bottom};
+    }
+    for (int i = 0; i < m_textCount; ++i) PlaceText(i, gridWidth, 0);
+    if (kind == shape_kind::kSequenceObject) {
+        const RECT line = m_partCount > 1 ? m_parts[1].rect : m_rect;
+        const int centre = (m_rect.left + m_rect.right) / 2;
+        m_lifelineStart = POINT{centre, line.top};
+        m_lifelineEnd = POINT{centre, line.bottom};
+    }
+}
+
+CNode::CNode(POINT at, const ShapeDefinition& d, CMainView* view) {
+    m_kind = d.kindFlags;
+    m_pView = view;
+    takeDrawingValues(*this, d);
+    const RECT text = m_textCount > 0 ? d.texts[0].rect : RECT{0, 0, 50, 20};
+    m_rect = RECT{at.x, at.y, at.x + (text.right - text.left), at.y + (text.bottom - text.top)};
+    for (TextEntry& t : m_texts) t.rect = m_rect;
+}
+
+CNode::CNode(POINT source, POINT target, ShapeKindFlags kind, const ShapeDefinition& d, CMainView* view) {
+    m_kind = kind;
+    m_pView = view;
+    takeDrawingValues(*this, d);
+    m_routeCount = 2;
+    m_routeReserved = 0;
+    m_route[0] = source;
+    m_route[1] = target;
+    boundRoute(*this);
+    for (int i = 0; i < m_textCount; ++i) PlaceText(i, 100, 0);
+}
+
+void CNode::CopyFrom(const CNode& source, BOOL keepOid) {
+    if (&source == this) return;
+    const int32_t oid = m_modelOid;
+    *this = source;
+    if (keepOid) m_modelOid = oid;
+}
+
+BOOL CNode::HitTest(int x, int y) const {
+    if (IsLink()) {
+        for (int i = 0; i + 1 < m_routeCount && i + 1 < kRoutePointCount; ++i)
+            if (segmentBoxHolds(m_route[i], m_route[i + 1], x, y, 4)) return TRUE;
+        return FALSE;
+    }
+    const int left = std::min(m_rect.left, m_rect.right), right = std::max(m_rect.left, m_rect.right);
+    const int top = std::min(m_rect.top, m_rect.bottom), bottom = std::max(m_rect.top, m_rect.bottom);
+    return x >= left && x <= right && y >= top && y <= bottom;
+}
+
+void CNode::PlaceText(int index, int gridWidth, int) {
+    if (index < 0 || index >= kNodeTextCount) return;
+    TextEntry& t = m_texts[index];
+    const SIZE size = measureText(t, gridWidth);
+    const int w = size.cx, h = size.cy;
+    if (IsLink()) {
+        if (m_routeCount < 2) return;
+        const POINT first = m_route[0], last = m_route[std::min(m_routeCount, kRoutePointCount) - 1];
+        POINT at;
+        if (t.position == 1) at = POINT{first.x + (last.x > first.x ? 6 : -6 - w), first.y - h - 2};
+        else if (t.position == 3) at = POINT{last.x + (last.x > first.x ? -6 - w : 6), last.y - h - 2};
+        else at = POINT{(first.x + last.x) / 2 - w / 2, (first.y + last.y) / 2 - h - 2};
+        t.anchorX = at.x;
+        t.anchorY = at.y;
+        t.rect = RECT{at.x, at.y, at.x + w, at.y + h};
+        return;
+    }
+    if (m_kind == shape_kind::kTextField) {
+        t.rect = RECT{m_rect.left, m_rect.top, m_rect.left + std::max<int>(w, t.rect.right - t.rect.left),
+                      m_rect.top + std::max<int>(h, t.rect.bottom - t.rect.top)};
+        return;
+    }
+    const RECT& r = m_rect;
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    if (m_kind == shape_kind::kClass && index < 3) {
+        // The class's compartments lie between its horizontal lines.
+        std::vector<int> lines{r.top};
+        for (int i = 0; i < m_partCount; ++i)
+            if (m_parts[i].partKind == 20 && m_parts[i].rect.top == m_parts[i].rect.bottom) lines.push_back(m_parts[i].rect.top);
+        lines.push_back(r.bottom);
+        std::sort(lines.begin(), lines.end());
+        const int top = lines[std::min<size_t>(index, lines.size() - 2)];
+        const int bottom = lines[std::min<size_t>(index + 1, lines.size() - 1)];
+        const int left = index == 0 ? cx - w / 2 : r.left + 4;
+        t.rect = RECT{left, top + 2, left + w, top + 2 + std::min(h, std::max(0, bottom - top - 2))};
+        return;
+    }
+    int left = cx - w / 2, top = cy - h / 2;
+    switch (t.position) {
+    case 1: left = r.left - 4 - w; break;
+    case 2: top = r.top - 4 - h; break;
+    case 3: left = r.right + 4; break;
+    case 4: top = r.bottom + 4; break;
+    case 6: left = r.left - 4; top = r.top - 4 - h; break;
+    case 7: left = r.right + 4 - w; top = r.top - 4 - h; break;
+    case 8: left = r.left - 4; top = r.bottom + 4; break;
+    case 9: left = r.right + 4 - w; top = r.bottom + 4; break;
+    case 10: left = r.left + 8; break;
+    case 11: left = r.right - 8 - w; break;
+    default: break;
+    }
+    t.rect = RECT{left, top, left + w, top + h};
+}
+
+void CNode::RouteLink(const CNode* source, const CNode* target, int) {
+    if (!source || !target || !IsLink()) return;
+    if (m_fromPort > source->m_lastPort || m_toPort > target->m_lastPort) return;
+    m_routeCount = 2;
+    m_route[0] = source->m_ports[m_fromPort];
+    m_route[1] = target->m_ports[m_toPort];
+    m_straight = 1;
+    boundRoute(*this);
+}
+
+void CNode::AttachLinkEnds(const CNode* source, const CNode* target) {
+    if (!source || !target || m_routeCount < 2 || m_routeCount > kRoutePointCount) return;
+    if (m_fromPort > source->m_lastPort || m_toPort > target->m_lastPort) return;
+    const int last = m_routeCount - 1;
+    auto follow = [](POINT& next, POINT old, POINT moved) {
+        if (next.x == old.x) next.x = moved.x;
+        else if (next.y == old.y) next.y = moved.y;
+    };
+    const POINT start = source->m_ports[m_fromPort], end = target->m_ports[m_toPort];
+    if (last > 1) follow(m_route[1], m_route[0], start);
+    m_route[0] = start;
+    if (last > 1) follow(m_route[last - 1], m_route[last], end);
+    m_route[last] = end;
+    boundRoute(*this);
+}
+
+void CNode::SpreadLinkEnds(BOOL, RECT* before, RECT* after) {
+    // Each end keeps the point it was given: nothing moves, nothing to repaint.
+    if (before) *before = RECT{0, 0, 0, 0};
+    if (after) *after = RECT{0, 0, 0, 0};
+}
+
+int CNode::AddPort(POINT at) {
+    if (m_lastPort + 1 >= kConnectionPointCount) return -1;
+    m_ports[++m_lastPort] = at;
+    return m_lastPort;
+}

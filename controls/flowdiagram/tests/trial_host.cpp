@@ -1,0 +1,81 @@
+// A small host for trying the flow diagram control by hand: a window with the control in it, set
+// up as a class diagram. It answers the control's events as a host would (new objects get a model
+// id) and prints them, one line each, so a trial can follow what the control told its host.
+#include "controls/flowdiagram/flowdiagram.h"
+
+#include "platform/com/dispatch.h"
+#include "platform/win32/app.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <cstdio>
+
+namespace {
+
+HWND g_control = 0;
+
+LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        if (g_control) MoveWindow(g_control, 0, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), TRUE);
+        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!PlatformStartup(argc, argv)) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    RegisterFlowDiagramClass();
+    WNDCLASSA wc;
+    wc.lpfnWndProc = &hostProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "FlowDiagramTrialHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "FlowDiagramTrialHost", "Class diagram", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700, 0,
+                                0, wc.hInstance, nullptr);
+    RECT client;
+    GetClientRect(host, &client);
+    IDispatch* control = nullptr;
+    g_control = CreateControlWindow(CLSID_FlowDiagramControl, host, client, 412, WS_CHILD | WS_VISIBLE, &control);
+    if (!g_control) {
+        std::fprintf(stderr, "the control could not be made\n");
+        return 1;
+    }
+    CEventSink* sink = new CEventSink;
+    static const char* const names[16] = {"",        "CreateNode", "Connect",   "DeleteNode",      "GetNodeProperty",
+                                          "NodeTextBeingChange",  "AskToDeleteNode", "NodeDblClick",
+                                          "AskToPasteNode", "EnterDrag", "ObjectDroped", "UpdateNodeData",
+                                          "MoveNode", "UpdateViews", "UpdateTemplate", "LayOutActivity"};
+    int nextOid = 1000;
+    for (LONG event = 1; event <= 15; ++event) {
+        sink->On(event, [event, &nextOid](const DispatchArgs& args) {
+            const CNode* node = event == flow_event::LayOutActivity ? nullptr : args.Ref<CNode>(0);
+            if (event == flow_event::CreateNode && node) const_cast<CNode*>(node)->m_modelOid = ++nextOid;
+            std::printf("%s %d %s\n", names[event], node ? node->m_id : 0, node ? static_cast<const char*>(node->m_name) : "");
+            std::fflush(stdout);
+        });
+    }
+    DWORD cookie = 0;
+    ConnectionAdvise(control, DIID_FlowDiagramEvents, sink, &cookie);
+    InvokeHelper(control, flow_dispid::DiagramInit, DISPATCH_METHOD, nullptr, VTS_I2, kClassDiagram);
+    ShowWindow(host, SW_SHOW);
+    UpdateWindow(host);
+
+    MSG msg;
+    while (GetMessageA(&msg, 0, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    ConnectionUnadvise(control, DIID_FlowDiagramEvents, cookie);
+    control->Release();
+    sink->Release();
+    PlatformShutdown();
+    return 0;
+}
