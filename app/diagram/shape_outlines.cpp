@@ -407,7 +407,7 @@ int32_t GetElementCellFlagsAndCounts(int32_t objectId, int32_t* flags, int32_t* 
 
 void DrawLoopMark(HDC dc, const uint8_t* elements, int32_t index) {
     const uint8_t* e = paint::ElementAt(elements, index);
-    if (GetElementField400(ElementObjectId(e)) == 0) return;
+    if (GetElementExpression(ElementObjectId(e)) == 0) return;
     const OutlineRect r = RectOf(e);
     const int32_t cx = r.x1 + UHalf(r.x2 - r.x1), cy = r.y1 + UHalf(r.y2 - r.y1);
     const int32_t step = paint::GridStep(elements);

@@ -360,7 +360,7 @@ void AddDefaultAppStructures() {
     for (uint8_t io : {uint8_t{0}, uint8_t{1}}) {
         std::vector<uint8_t> p(kAppParameterSize, 0);
         bytes::store_i32(p.data(), app_parameter_rec::application, AppKey());
-        bytes::store_i32(p.data(), app_parameter_rec::field, LibraryHost().RequestFindDataFieldKey7());
+        bytes::store_i32(p.data(), app_parameter_rec::field, LibraryHost().RequestFindDefaultStructureKey());
         bytes::store_i32(p.data(), app_parameter_rec::order, io + 1);
         p[app_parameter_rec::io] = io;
         d.parameters.push_back(std::move(p));

@@ -187,9 +187,9 @@ std::string ChoiceCodeText(const uint8_t* element, bool fraction) {
         ElementArray array;
         if (array.valid(source)) sourceObject = ElementObjectId(array.at(source));
     }
-    if (GetElementByte353(sourceObject) != 0) return {};
+    if (GetElementFollowFlag(sourceObject) != 0) return {};
     float f = 0.0f;
-    GetElementFloat263(ElementObjectId(element), &f);
+    GetElementElapsedDuration(ElementObjectId(element), &f);
     if (fraction) return ChoiceValueText(f);
     return std::to_string(static_cast<int>(std::trunc(f)));
 }
@@ -484,11 +484,11 @@ int32_t GetShapeDisplayText(const uint8_t* element, int32_t position, int32_t co
             char right[300] = {}, lower[300] = {};
             int32_t rightKey = 0, lowerKey = 0;
             ReadDecisionBranches(id, right, &rightKey, lower, &lowerKey);
-            if (GetElementByte353(id) != 0) {
+            if (GetElementFollowFlag(id) != 0) {
                 t1 = lower;
             } else {
                 float first = 0.0f, second = 0.0f;
-                GetElementFloats263And360(id, &first, &second);
+                GetElementDurations(id, &first, &second);
                 Keep(text2, std::string(right) + " " + BranchValueText(first));
                 t1 = std::string(lower) + " " + BranchValueText(second);
             }

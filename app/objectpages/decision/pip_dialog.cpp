@@ -72,7 +72,7 @@ std::vector<uint8_t> ReadElement(int32_t key) {
 void TakePartnerType(int32_t key, int32_t process) {
     std::vector<uint8_t> e = ReadElement(key);
     if (e.empty()) return;
-    bytes::store_i32(e.data(), kElPartner555, GetProcessField634(process));
+    bytes::store_i32(e.data(), kElPartner555, GetProcessListUnit(process));
     WriteRepoRecordLocked(repo_write::Update, kElementTable, e.data());
 }
 

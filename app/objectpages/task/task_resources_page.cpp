@@ -109,11 +109,11 @@ bool EnsureBlockBytes(HGLOBAL& block, SIZE_T bytes) {
 void FillOwnRequirement(uint8_t* record, int32_t workstep, int32_t resource) {
     const uint8_t* e = ReElement();
     char name[256] = {};
-    int32_t value72 = 0;
+    int32_t attachment = 0;
     bytes::store_i32(record, kRqElement, bytes::load_i32(e, kReElKey));
     bytes::store_i32(record, kRqWorkstep, workstep);
     bytes::store_i32(record, kRqResource, resource);
-    record[kRqKind] = static_cast<uint8_t>(GetResourceNameAndKind(resource, name, &value72));
+    record[kRqKind] = static_cast<uint8_t>(GetResourceNameAndKind(resource, name, &attachment));
     bytes::store_f32(record, kRqNumber, 1.0f);
     bytes::store_f32(record, kRqDuration, bytes::load_f32(e, kReElDuration));
     record[kRqUnit] = e[kReElUnit];
@@ -130,8 +130,8 @@ struct BlockRef {
 
 std::string ResourceName(int32_t key) {
     char name[256] = {};
-    int32_t value72 = 0;
-    GetResourceNameAndKind(key, name, &value72);
+    int32_t attachment = 0;
+    GetResourceNameAndKind(key, name, &attachment);
     return TrimmedText(name);
 }
 
@@ -325,8 +325,8 @@ void RunRequirementApplication(HWND page) {
     if (row < 0 || row >= kRequirementRows) return;
     const int32_t resource = RequirementResource(row);
     char name[256] = {};
-    int32_t value72 = 0;
-    if (resource != 0 && GetResourceNameAndKind(resource, name, &value72) == 3) RunTaskApplication(GetParent(page), resource);
+    int32_t attachment = 0;
+    if (resource != 0 && GetResourceNameAndKind(resource, name, &attachment) == 3) RunTaskApplication(GetParent(page), resource);
 }
 
 // A move of the grid's cell (message 1579): 0 or the catalogue number that refuses it.
@@ -531,12 +531,12 @@ int32_t CommitRequirementRows() {
         const int32_t key = bytes::load_i32(r, 0);
         const int32_t resource = resourceOf(row);
         char name[256] = {};
-        int32_t value72 = 0;
+        int32_t attachment = 0;
         bytes::store_i32(r, 0, key);
         bytes::store_i32(r, kRqElement, bytes::load_i32(e, kReElKey));
         bytes::store_i32(r, kRqWorkstep, workstep);
         bytes::store_i32(r, kRqResource, resource);
-        r[kRqKind] = static_cast<uint8_t>(IsCreatedRole(resource) ? 2 : GetResourceNameAndKind(resource, name, &value72));
+        r[kRqKind] = static_cast<uint8_t>(IsCreatedRole(resource) ? 2 : GetResourceNameAndKind(resource, name, &attachment));
         bytes::store_f32(r, kRqNumber, numberOf(row));
         bytes::store_f32(r, kRqDuration, bytes::load_f32(e, kReElDuration));
         r[kRqUnit] = e[kReElUnit];
