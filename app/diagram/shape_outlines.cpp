@@ -264,7 +264,7 @@ int32_t SubprocessFrameMargin(int32_t gridStep, int32_t height) {
 
 int32_t DrawSubprocessIcon(HDC dc, const uint8_t* element) {
     if (!element) return 0;
-    const int32_t v = GetSubprocessFlag628(ElementObjectId(element));
+    const int32_t v = GetSubprocessDiagramKind(ElementObjectId(element));
     if (v != 3 && v != 4) return 0;
     const std::vector<uint8_t> options = CurrentOptionRecords();
     const uint8_t* o = options.data();
