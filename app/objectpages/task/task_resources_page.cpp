@@ -62,7 +62,7 @@ constexpr size_t kRqKind = 16;
 constexpr size_t kRqNumber = 17;
 constexpr size_t kRqDuration = 21;
 constexpr size_t kRqUnit = 25;
-constexpr size_t kRqByte26 = 26;
+constexpr size_t kRqLoadKind = 26;
 constexpr size_t kRqOwn = 27;
 constexpr int32_t kWorkstepTable = 18;
 constexpr int32_t kRequirementTable = 21;
@@ -117,7 +117,7 @@ void FillOwnRequirement(uint8_t* record, int32_t workstep, int32_t resource) {
     bytes::store_f32(record, kRqNumber, 1.0f);
     bytes::store_f32(record, kRqDuration, bytes::load_f32(e, kReElDuration));
     record[kRqUnit] = e[kReElUnit];
-    record[kRqByte26] = 0;
+    record[kRqLoadKind] = 0;
     record[kRqOwn] = 1;
 }
 
@@ -540,7 +540,7 @@ int32_t CommitRequirementRows() {
         bytes::store_f32(r, kRqNumber, numberOf(row));
         bytes::store_f32(r, kRqDuration, bytes::load_f32(e, kReElDuration));
         r[kRqUnit] = e[kReElUnit];
-        r[kRqByte26] = 0;
+        r[kRqLoadKind] = 0;
         r[kRqOwn] = 0;
     }
     // Records past the new count would keep the keys of requirements the save deletes.
@@ -551,7 +551,7 @@ int32_t CommitRequirementRows() {
         bytes::store_f32(r, kRqNumber, 1.0f);
         bytes::store_f32(r, kRqDuration, bytes::load_f32(e, kReElDuration));
         r[kRqUnit] = e[kReElUnit];
-        r[kRqByte26] = 0;
+        r[kRqLoadKind] = 0;
     }
     bytes::store_i32(entry, 0, after);
     GlobalUnlock(block);
@@ -581,7 +581,7 @@ bool WriteOwnRequirements(int32_t role, int32_t application, bool withApplicatio
         bytes::store_f32(r, kRqNumber, 1.0f);
         bytes::store_f32(r, kRqDuration, bytes::load_f32(e, kReElDuration));
         r[kRqUnit] = e[kReElUnit];
-        r[kRqByte26] = 0;
+        r[kRqLoadKind] = 0;
         r[kRqOwn] = 1;
     };
     write(records, role, 2);
