@@ -97,7 +97,7 @@ void EnsureOrganisation() {
         const int32_t id = header.get(ph::id);
         for (int32_t e = 0; e < kOrgElementsPerProcess; ++e) {
             records::RecordBuffer shape(de::size);
-            shape.set(de::value_0, 100 * (e + 1));
+            shape.set(de::x1, 100 * (e + 1));
             shape.set(de::element_kind, static_cast<uint8_t>(1 + e % 4));
             shape.set(de::object_id, static_cast<int16_t>(e + 1));
             if (RunRepoRequest(repo_op::Add, de::table.number, 1, 0, shape.data()).status != 0) Fail("adding a diagram element");

@@ -140,7 +140,7 @@ bool MakeSampleOrganisation(const std::string& folder) {
             element.set(el::name, name);
             element.set(el::kind, uint8_t{1});
             records::RecordBuffer shape(de::size);
-            shape.set(de::value_0, 100 * key);
+            shape.set(de::x1, 100 * key);
             shape.set(de::element_kind, uint8_t{1});
             shape.set(de::object_id, static_cast<int16_t>(key));
             if (RunRepoRequest(repo_op::Add, el::table.number, 1, 1, element.data()).status != 0 ||

@@ -265,7 +265,7 @@ void FitToNamesFrame(HWND dialog) {
 void ShowLinkValues(HWND dialog, const records::RecordBuffer& link) {
     ShowDuration(dialog, link.get(cl::lag_value), link.get(cl::lag_unit));
     SelectMedium(dialog, link.get(cl::lag_setting));
-    SelectCalendar(dialog, link.get(cl::value_56));
+    SelectCalendar(dialog, link.get(cl::calendar));
     SendDlgItemMessageA(dialog, kDependencyCombo, CB_SETCURSEL, link.get(cl::dependency_type), 0);
 }
 
@@ -306,7 +306,7 @@ BOOL InitConnectorDialog(HWND dialog) {
     } else {
         ShowLinkValues(dialog, s.link);
     }
-    SelectCalendar(dialog, s.link.get(cl::value_56));
+    SelectCalendar(dialog, s.link.get(cl::calendar));
     return TRUE;
 }
 
@@ -388,8 +388,8 @@ void OnConnectorDialogOk(HWND dialog) {
     link.set(cl::lag_setting, medium > 0 ? medium : 0);
     link.set(cl::link_code, 0);
     const int32_t calendar = GetComboSelKey(dialog, kCalendarCombo);
-    link.set(cl::value_56, calendar);
-    link.set(cl::value_60, calendar);
+    link.set(cl::calendar, calendar);
+    link.set(cl::second_calendar, calendar);
     if (medium > 0) {
         uint8_t duration[5] = {};
         if (const int32_t error = ReadDurationControls(dialog, kDurationEdit, kDurationUnitCombo, duration); error != 0) {

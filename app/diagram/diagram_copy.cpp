@@ -150,14 +150,14 @@ void TakeElementRows(CopiedBlock& block, int32_t table, int32_t element) {
 void TakeProcedures(CopiedBlock& block, int32_t element, int32_t source) {
     const int32_t table = records::table_83::table.number;
     const std::vector<CopyBytes> rows = FindCopyRecords(table, 1, element);
-    if (GetProcessByte629(source) != 0) {
+    if (GetProcessMultiProcedure(source) != 0) {
         for (const CopyBytes& r : rows)
             if (r[kProcedureTypeAt] == 3) TakeRecord(block, table, r);
     } else {
         CopyBytes created(records::table_83::size.bytes, 0);
         SetCopyInt(created, 0, kCopyNewKey);
         SetCopyInt(created, 4, element);
-        SetCopyInt(created, 8, GetProcessField630(source));
+        SetCopyInt(created, 8, GetProcessProcedure(source));
         created[kProcedureTypeAt] = 3;
         block.records.emplace_back(table, std::move(created));
     }

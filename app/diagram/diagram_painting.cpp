@@ -172,7 +172,7 @@ void ShapePainter::task() {
 
 void ShapePainter::process() {
     const PaintBox& b = box_;
-    const bool partner = objectId_ != 0 && GetSubprocessFlag640(objectId_) != 0;
+    const bool partner = objectId_ != 0 && GetSubprocessDialogProcess(objectId_) != 0;
     {
         paint::DcKeeper keep(dc_);
         keep.pen(outlinePen());

@@ -657,7 +657,7 @@ void PasteMappingsAndSettings(SpecialPaste& p) {
         SetPasteInt(r, 13, MapOrZero(p, r, 13, kMapElement));
         if (AddUnderNewKey(87, r) == 0) break;
     }
-    const bool ownProcedures = GetProcessByte629(p.destination) != 0;
+    const bool ownProcedures = GetProcessMultiProcedure(p.destination) != 0;
     for (uint8_t type : {uint8_t{3}, uint8_t{1}}) {
         if (type == 3 && !ownProcedures) continue;
         for (PasteBytes r : p.block.table(83)) {

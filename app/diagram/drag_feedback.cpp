@@ -138,7 +138,7 @@ void GoToOutlineAt(HDC dc, int32_t index, const FeedbackBox& b) {
 
 void ProcessOutlineAt(HDC dc, const ElementArray& array, const uint8_t* e, int32_t cx, int32_t cy) {
     const int32_t objectId = ElementObjectId(e);
-    if (objectId != 0 && GetSubprocessFlag640(objectId) != 0) {
+    if (objectId != 0 && GetSubprocessDialogProcess(objectId) != 0) {
         const FeedbackBox b = DefaultBoxAt(array, de::kPipKind, cx, cy);
         DrawPartnerSymbol(dc, b.left, b.top, b.right, b.bottom);
         return;
@@ -149,7 +149,7 @@ void ProcessOutlineAt(HDC dc, const ElementArray& array, const uint8_t* e, int32
     const int32_t m = SubprocessFrameMargin(paint::GridStep(array.at(0)), b.bottom - b.top);
     const int32_t top = cy - (m + h - 3), bottom = cy + (m + h - 2);
     Rectangle(dc, b.left, top, b.right, bottom);
-    const int32_t symbol = objectId != 0 ? GetSubprocessFlag628(objectId) : 0;
+    const int32_t symbol = objectId != 0 ? GetSubprocessDiagramKind(objectId) : 0;
     if (symbol == 3) DrawSlantedSides(dc, b.left, top, b.right, bottom - 1);
     if (symbol == 4) DrawThreeBoxMark(dc, b.left, b.top, b.right, b.bottom);
 }

@@ -395,7 +395,7 @@ int32_t HasElementRecordFlags(int32_t objectId) {
     if (found.status == 0 && found.block) {
         if (auto* p = static_cast<const uint8_t*>(GlobalLock(found.block))) {
             records::RecordView e(p, er::size);
-            flagged = e.get(er::rework) != 0 || e.get(er::flag_352) != 0 ? 1 : 0;
+            flagged = e.get(er::rework) != 0 || e.get(er::resource_requirements) != 0 ? 1 : 0;
             GlobalUnlock(found.block);
         }
     }

@@ -751,7 +751,7 @@ void SearchConnectorLinks(const FindReplaceCriteria& c, std::vector<int32_t>& hi
     namespace cl = records::connector_link_table;
     for (const auto& r : ReplaceLinkRecords()) {
         if (r.size() < cl::size.bytes) continue;
-        const int32_t calendar = bytes::load_i32(r.data(), cl::value_56.offset);
+        const int32_t calendar = bytes::load_i32(r.data(), cl::calendar.offset);
         ReplaceCriteriaTally t;
         t.test(!c.name.empty(), NameBegins(ConnectorLinkText(r.data()), c.name));
         if (c.elapsedFrom.given)
@@ -851,7 +851,7 @@ void ShowObjectValues(HWND dialog, int32_t elementId) {
                 ShowReplaceDuration(dialog, kElapsedTo, kElapsedToUnit, link.data() + cl::lag_value.offset);
             }
             SelectReplaceEntryByData(dialog, ReplaceRowFind(0), bytes::load_i32(link.data(), cl::lag_setting.offset));
-            SelectReplaceEntryByData(dialog, ReplaceRowFind(1), bytes::load_i32(link.data(), cl::value_56.offset));
+            SelectReplaceEntryByData(dialog, ReplaceRowFind(1), bytes::load_i32(link.data(), cl::calendar.offset));
             SelectReplaceEntryByPrefix(dialog, kNameCombo, ConnectorLinkText(link.data()));
         }
     } else if (shapeKind == de::kPhiKind) {
@@ -977,7 +977,7 @@ void ReplaceCurrentObject(HWND dialog) {
         bytes::store_f32(values.data(), cl::lag_value.offset, c.elapsedNew.given ? c.elapsedNew.amount : -1.0f);
         values[cl::lag_unit.offset] = c.elapsedNew.unit;
         bytes::store_i32(values.data(), cl::lag_setting.offset, c.replaceKey[0]);
-        bytes::store_i32(values.data(), cl::value_56.offset, c.replaceKey[1]);
+        bytes::store_i32(values.data(), cl::calendar.offset, c.replaceKey[1]);
         const int32_t status = services.updateConnectorLink ? services.updateConnectorLink(values.data()) : 1;
         if (status == kRecordMissing) return;
         if (status != 0) {

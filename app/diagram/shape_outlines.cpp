@@ -264,7 +264,7 @@ int32_t SubprocessFrameMargin(int32_t gridStep, int32_t height) {
 
 int32_t DrawSubprocessIcon(HDC dc, const uint8_t* element) {
     if (!element) return 0;
-    const int32_t v = GetSubprocessFlag628(ElementObjectId(element));
+    const int32_t v = GetSubprocessDiagramKind(ElementObjectId(element));
     if (v != 3 && v != 4) return 0;
     const std::vector<uint8_t> options = CurrentOptionRecords();
     const uint8_t* o = options.data();
@@ -407,7 +407,7 @@ int32_t GetElementCellFlagsAndCounts(int32_t objectId, int32_t* flags, int32_t* 
 
 void DrawLoopMark(HDC dc, const uint8_t* elements, int32_t index) {
     const uint8_t* e = paint::ElementAt(elements, index);
-    if (GetElementField400(ElementObjectId(e)) == 0) return;
+    if (GetElementExpression(ElementObjectId(e)) == 0) return;
     const OutlineRect r = RectOf(e);
     const int32_t cx = r.x1 + UHalf(r.x2 - r.x1), cy = r.y1 + UHalf(r.y2 - r.y1);
     const int32_t step = paint::GridStep(elements);

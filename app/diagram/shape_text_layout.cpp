@@ -144,7 +144,7 @@ void DrawKindMark(HDC dc, const uint8_t* element) {
 
 void DrawAutoMark(HDC dc, const uint8_t* element, RECT* box, UINT format) {
     const int32_t objectId = ElementObjectId(element);
-    if (objectId == 0 || GetElementFlag509(objectId) == 0) return;
+    if (objectId == 0 || GetElementAutomatic(objectId) == 0) return;
     DrawTextA(dc, "Auto", -1, box, format);
 }
 
@@ -153,21 +153,21 @@ void SubprocessLettersText(int32_t objectId, char* text, size_t size) {
     text[0] = '\0';
     if (objectId == 0) return;
     std::string letters;
-    const int32_t flag496 = GetElementFlag496(objectId);
-    if (flag496 == 1) {
+    const int32_t instanceKind = GetElementInstanceKind(objectId);
+    if (instanceKind == 1) {
         letters = "CB";
         if (const int32_t count = GetElementChooseCount(objectId)) letters += "-" + std::to_string(count);
-    } else if (flag496 == 2) {
+    } else if (instanceKind == 2) {
         letters = "MT";
     } else {
-        switch (GetSubprocessFlag628(objectId)) {
+        switch (GetSubprocessDiagramKind(objectId)) {
         case 0: letters = "P"; break;
         case 1: letters = "B"; break;
         case 2: letters = "A"; break;
         default: return;
         }
     }
-    if (GetSubprocessFlag694(objectId) == 1) letters += "--X";
+    if (GetSubprocessExceptionProcess(objectId) == 1) letters += "--X";
     std::snprintf(text, size, "%s", letters.c_str());
 }
 

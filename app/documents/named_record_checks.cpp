@@ -103,7 +103,7 @@ void PrepareNewTask(uint8_t* r) {
     namespace task = records::task_table;
     records::RecordSpan t(r, task::size);
     for (records::Int32Field f :
-         {task::unit, task::role, task::function, task::value_253, task::value_276, task::attachment, task::long_text}) {
+         {task::unit, task::role, task::function, task::cleared_link, task::cleared_value, task::attachment, task::long_text}) {
         t.set(f, 0);
     }
     t.set(task::elapsed_duration, 1.0f);
@@ -111,7 +111,7 @@ void PrepareNewTask(uint8_t* r) {
     const auto unit = static_cast<uint8_t>(OrgValues().durationUnit);
     t.set(task::elapsed_unit, unit);
     t.set(task::working_unit, unit);
-    t.set(task::flag_288, 1);
+    t.set(task::is_new, 1);
 }
 
 int32_t SameTaskKind(const uint8_t* f, uint8_t* r) {

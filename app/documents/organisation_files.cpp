@@ -109,11 +109,11 @@ uint8_t* SettingsSlot(RecordsLock& lock, const RepoTableEntry& t) {
 records::RecordBuffer NewSettingsRecord() {
     records::RecordBuffer settings(os::size);
     settings.set(os::default_calendar, 1);
-    settings.set(os::setting_7, 1);
+    settings.set(os::own_location, 1);
     settings.set(os::currency, 1);
     settings.set(os::organisation_name, "");
     settings.set(os::code_page, static_cast<int32_t>(GetACP()));
-    settings.set(os::setting_394, 1);
+    settings.set(os::preference_set, 1);
     return settings;
 }
 

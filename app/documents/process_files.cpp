@@ -325,8 +325,8 @@ int32_t AddProcessSlot(uint8_t* header) {
     records::RecordBuffer h(ph::size);
     if (header) std::memcpy(h.data(), header, ph::size.bytes);
     h.set(ph::id, id);
-    h.set(ph::value_267, 80);
-    h.set(ph::flag_271, 0);
+    h.set(ph::preset_value, 80);
+    h.set(ph::preset_flag, 0);
     const std::string stamp = CreationStamp();
     h.set(ph::created, stamp);
 
@@ -335,7 +335,7 @@ int32_t AddProcessSlot(uint8_t* header) {
     block.processRecord.fill(0);
     record.set(pr::id, id);
     record.set(pr::process_kind, h.get(ph::process_kind));
-    record.set(pr::header_251, h.get(ph::value_251));
+    record.set(pr::header_carried_value, h.get(ph::carried_value));
     record.set(pr::generated_from, h.get(ph::generated_from));
     std::memcpy(block.processRecord.data() + pr::name.offset, h.data() + ph::name.offset, ph::name.width);
     record.set(pr::created, stamp);
@@ -498,7 +498,7 @@ int32_t UpdateProcessHeader(int32_t id, const uint8_t* header) {
     records::RecordSpan record(block.processRecord.data(), pr::size);
     record.set(pr::id, id);
     record.set(pr::process_kind, h.get(ph::process_kind));
-    record.set(pr::header_251, h.get(ph::value_251));
+    record.set(pr::header_carried_value, h.get(ph::carried_value));
     std::memcpy(block.processRecord.data() + pr::name.offset, h.data() + ph::name.offset, ph::name.width);
     record.set(pr::generated_from, h.get(ph::generated_from));
     if (previous != 0 && previous != id) SelectCurrentProcess(previous);

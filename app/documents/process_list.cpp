@@ -97,8 +97,8 @@ int32_t ReadProcessRecord(int32_t id, uint8_t* record) {
 
 int32_t AddProcessRecord(uint8_t* record) {
     records::RecordSpan r(record, pr::size);
-    r.set(pr::value_133, 0);
-    r.set(pr::value_647, 0);
+    r.set(pr::shown_note, 0);
+    r.set(pr::fixed_name, 0);
     return RunRepoRequest(repo_op::Add, kProcessListTable, 1, pr::id_index, record).status;
 }
 

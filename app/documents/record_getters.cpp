@@ -1,8 +1,8 @@
 // Record getters by key and the selection routines. Organisation tables are opened for the read
 // with LockRepoTable and released on every path; the current process's tables 15 to 17 and the
-// tables the getters read as loaded (3, 10 for the task name and value 280, 39 for the flags, 45)
-// are searched without opening them, so an unloaded table gives the missing result. Process
-// getters prefer the open process's own copy of its record.
+// tables the getters read as loaded (3, 10 for the task name and attachment, 39 for the class and
+// type, 45) are searched without opening them, so an unloaded table gives the missing result.
+// Process getters prefer the open process's own copy of its record.
 #include "app/documents/record_getters.h"
 
 #include "app/documents/named_record_checks.h"
@@ -34,7 +34,7 @@ constexpr int32_t kProcessTrimmedNameChars = 235;
 constexpr int32_t kUnitLookupTable = 2;
 constexpr size_t kUnitNameOffset = 4;
 constexpr int kUnitNameChars = 35;
-constexpr size_t kUnitField57Offset = 57;   // read unaligned
+constexpr size_t kUnitColourOffset = 57;   // read unaligned
 
 enum class Access { Opened, AsLoaded };
 
@@ -189,12 +189,12 @@ void GetDecisionName(int32_t key, char* name) {
     if (ReadDecision(key, Access::Opened, r)) CopyField(r, 4, kNameBytes, name);
 }
 
-int32_t GetDecisionFlag48(int32_t key) {
+int32_t GetDecisionClass(int32_t key) {
     std::vector<uint8_t> r;
     return ReadDecision(key, Access::AsLoaded, r) ? bytes::load_i8(r.data(), 48) : -1;
 }
 
-int32_t GetDecisionFlag49(int32_t key) {
+int32_t GetDecisionType(int32_t key) {
     std::vector<uint8_t> r;
     return ReadDecision(key, Access::AsLoaded, r) ? bytes::load_u8(r.data(), 49) : 0;
 }
@@ -270,12 +270,12 @@ void GetElementProcessText(int32_t key, char* text) {
     }
 }
 
-void GetElementFloat263(int32_t key, float* value) {
+void GetElementElapsedDuration(int32_t key, float* value) {
     std::vector<uint8_t> r;
     *value = ReadElement(key, r) ? bytes::load_f32(r.data(), 263) : 0.0f;
 }
 
-void GetElementFloats263And360(int32_t key, float* first, float* second) {
+void GetElementDurations(int32_t key, float* first, float* second) {
     std::vector<uint8_t> r;
     if (!ReadElement(key, r)) {
         *first = 0.0f;
@@ -285,26 +285,26 @@ void GetElementFloats263And360(int32_t key, float* first, float* second) {
     *second = bytes::load_f32(r.data(), 360);
 }
 
-int32_t GetElementValueGroup263(int32_t key, uint8_t* group) {
+int32_t GetElementElapsedDurationValue(int32_t key, uint8_t* group) {
     std::vector<uint8_t> r;
     if (ReadElement(key, r)) std::memcpy(group, r.data() + 263, 9);
     return 0;
 }
 
-int32_t GetElementByte353(int32_t key) {
+int32_t GetElementFollowFlag(int32_t key) {
     std::vector<uint8_t> r;
     return ReadElement(key, r) ? bytes::load_u8(r.data(), 353) : 0;
 }
 
-int32_t GetElementByte510(int32_t key) {
+int32_t GetElementDecisionType(int32_t key) {
     std::vector<uint8_t> r;
     return ReadElement(key, r) ? bytes::load_i8(r.data(), 510) : 0;
 }
 
-int32_t GetElementField631(int32_t key) { return ElementI32(key, 631); }
-int32_t GetElementField404Or379(int32_t key, int32_t selector) { return ElementI32(key, selector == 0 ? 379 : 404); }
-int32_t GetElementField412(int32_t key) { return ElementI32(key, 412); }
-int32_t GetElementField400(int32_t key) { return ElementI32(key, 400); }
+int32_t GetElementAttachment(int32_t key) { return ElementI32(key, 631); }
+int32_t GetElementInputOrOutputField(int32_t key, int32_t selector) { return ElementI32(key, selector == 0 ? 379 : 404); }
+int32_t GetElementApplication(int32_t key) { return ElementI32(key, 412); }
+int32_t GetElementExpression(int32_t key) { return ElementI32(key, 400); }
 
 int32_t GetPhiUsePhiKey(int32_t key) {
     std::vector<uint8_t> r;
@@ -326,20 +326,20 @@ int32_t GetTaskName(int32_t key, char* name) {
     return status;
 }
 
-int32_t GetTaskField280(int32_t key) {
+int32_t GetTaskAttachment(int32_t key) {
     std::vector<uint8_t> r;
     return key != 0 && ReadByKey(10, 0, key, Access::AsLoaded, r) ? bytes::load_i32(r.data(), 280) : 0;
 }
 
 int32_t GetTaskNotesKey(int32_t key) { return OpenedI32(10, key, 284); }
 
-int32_t GetResourceNameAndKind(int32_t key, char* name, int32_t* value72) {
+int32_t GetResourceNameAndKind(int32_t key, char* name, int32_t* attachment) {
     constexpr int32_t kNoResource = 9;
     name[0] = 0;
     std::vector<uint8_t> r;
     if (key == 0 || !ReadByKey(3, 0, key, Access::AsLoaded, r)) return kNoResource;
     CopyField(r, 4, kNameBytes, name);
-    *value72 = bytes::load_i32(r.data(), 72);
+    *attachment = bytes::load_i32(r.data(), 72);
     return bytes::load_i8(r.data(), 40);
 }
 
@@ -349,8 +349,8 @@ int32_t GetResourceKind(int32_t key) {
     return bytes::load_u8(r.data(), 40);
 }
 
-int32_t GetProcedureField60(int32_t key) { return OpenedI32(78, key, 60); }
-int32_t GetProcedureField56(int32_t key) { return OpenedI32(78, key, 56); }
+int32_t GetProcedureNotesKey(int32_t key) { return OpenedI32(78, key, 60); }
+int32_t GetProcedureType(int32_t key) { return OpenedI32(78, key, 56); }
 
 int32_t GetProcedureKind(int32_t key) {
     std::vector<uint8_t> r;
@@ -364,7 +364,7 @@ int32_t ReadDataFieldType(int32_t key) {
     return ReadOpened(58, key, r) ? bytes::load_u8(r.data(), 40) : 0;
 }
 
-int32_t GetDataFieldByte121(int32_t key) {
+int32_t GetDataFieldSystemKind(int32_t key) {
     std::vector<uint8_t> r;
     return ReadOpened(58, key, r) ? bytes::load_i8(r.data(), 121) : 0;
 }
@@ -396,23 +396,23 @@ int32_t GetProcessKind(int32_t processId) {
     return ReadProcess(processId, record) ? bytes::load_u8(record.data(), 132) : 0;
 }
 
-int32_t GetProcessField630(int32_t processId) { return ProcessI32(processId, 630); }
-int32_t GetProcessField460(int32_t processId) { return ProcessI32(processId, 460); }
-int32_t GetProcessField576(int32_t processId) { return ProcessI32(processId, 576); }
-int32_t GetProcessField634(int32_t processId) { return ProcessI32(processId, 634); }
+int32_t GetProcessProcedure(int32_t processId) { return ProcessI32(processId, 630); }
+int32_t GetProcessResource(int32_t processId) { return ProcessI32(processId, 460); }
+int32_t GetProcessAttachment(int32_t processId) { return ProcessI32(processId, 576); }
+int32_t GetProcessListUnit(int32_t processId) { return ProcessI32(processId, 634); }
 int32_t GetProcessNotesKey(int32_t processId) { return ProcessI32(processId, 542); }
 
-int32_t GetProcessByte629(int32_t processId) {
+int32_t GetProcessMultiProcedure(int32_t processId) {
     std::array<uint8_t, kProcessRecordSize> record{};
     return ReadProcess(processId, record) ? bytes::load_i8(record.data(), 629) : 0;
 }
 
-int32_t GetProcessByte628(int32_t processId) {
+int32_t GetProcessDiagramKind(int32_t processId) {
     std::array<uint8_t, kProcessRecordSize> record{};
     return ReadProcess(processId, record) ? bytes::load_u8(record.data(), 628) : 0;
 }
 
-int32_t GetProcessField448Or452(int32_t processId, int32_t selector) {
+int32_t GetProcessStructure(int32_t processId, int32_t selector) {
     switch (selector) {
     case 0: return ProcessI32(processId, 448);
     case 1: return ProcessI32(processId, 452);
@@ -421,7 +421,7 @@ int32_t GetProcessField448Or452(int32_t processId, int32_t selector) {
     }
 }
 
-int32_t SetProcessField630(int32_t processId, int32_t value) {
+int32_t SetProcessProcedure(int32_t processId, int32_t value) {
     namespace pr = records::process_record;
     std::array<uint8_t, kProcessRecordSize> record{};
     if (ReadOpenProcessRecord(processId, record.data()) == 0) {
@@ -446,10 +446,10 @@ void GetOrgUnitName(char* text, int32_t unitKey) {
     TrimName(text, kUnitNameChars);
 }
 
-int32_t GetOrgUnitField57(int32_t unitKey) {
+int32_t GetOrgUnitColour(int32_t unitKey) {
     std::vector<uint8_t> unit;
-    if (!ReadByKey(kUnitLookupTable, 0, unitKey, Access::Opened, unit) || unit.size() < kUnitField57Offset + 4) return 0;
-    return bytes::load_i32(unit.data(), kUnitField57Offset);
+    if (!ReadByKey(kUnitLookupTable, 0, unitKey, Access::Opened, unit) || unit.size() < kUnitColourOffset + 4) return 0;
+    return bytes::load_i32(unit.data(), kUnitColourOffset);
 }
 
 int32_t GetProcessNameTrimmed(char* text, int32_t processId) {

@@ -34,8 +34,8 @@ int32_t AddTypedComboEntry(HWND dialog, int32_t kind, int32_t controlId, int32_t
 // ---- Decisions and choices (tables 39 and 47) ----
 
 void GetDecisionName(int32_t key, char* name);             // empty when missing
-int32_t GetDecisionFlag48(int32_t key);                    // type byte 48 (signed); -1
-int32_t GetDecisionFlag49(int32_t key);                    // byte 49; 0
+int32_t GetDecisionClass(int32_t key);                     // class byte 48 (signed); -1
+int32_t GetDecisionType(int32_t key);                      // type byte 49; 0
 void GetChoiceName(int32_t key, char* name);               // empty when missing
 // The name, and the percentage to `percent` (-1.0 when missing, untouched for key 0).
 void GetChoiceNameAndPercent(int32_t key, char* name, float* percent);
@@ -56,18 +56,22 @@ void GetElementSecondText(int32_t key, char* text);        // number text 248 (4
 int32_t GetElementProcessKey(int32_t key);                 // process key 273; 0
 // Text 565 (11 bytes) of the process the element refers to; empty when there is none.
 void GetElementProcessText(int32_t key, char* text);
-void GetElementFloat263(int32_t key, float* value);        // 0.0 when missing
-// Float 263 to `first` (0.0 when missing) and float 360 to `second` (untouched when missing).
-void GetElementFloats263And360(int32_t key, float* first, float* second);
-// The float at 263, the byte at 267 and the 32-bit value at 268, packed into 9 bytes (float at 0,
-// byte at 4, value at 5); `group` untouched when missing. Returns 0.
-int32_t GetElementValueGroup263(int32_t key, uint8_t* group);
-int32_t GetElementByte353(int32_t key);                    // 0
-int32_t GetElementByte510(int32_t key);                    // signed; 0
-int32_t GetElementField631(int32_t key);                   // 0
-int32_t GetElementField404Or379(int32_t key, int32_t selector);  // 0: 379, else 404; 0
-int32_t GetElementField412(int32_t key);                   // 0
-int32_t GetElementField400(int32_t key);                   // 0
+// The elapsed duration (for decisions and choices a percentage); 0.0 when missing.
+void GetElementElapsedDuration(int32_t key, float* value);
+// The elapsed duration 263 to `first` (0.0 when missing) and the working duration 360 to `second`
+// (untouched when missing): a two-way decision's two percentages.
+void GetElementDurations(int32_t key, float* first, float* second);
+// The elapsed duration as a typed value: the float at 263, the unit byte at 267 and the calendar
+// at 268, packed into 9 bytes (float at 0, byte at 4, calendar at 5); `group` untouched when
+// missing. Returns 0.
+int32_t GetElementElapsedDurationValue(int32_t key, uint8_t* group);
+int32_t GetElementFollowFlag(int32_t key);                 // follow byte 353; 0
+int32_t GetElementDecisionType(int32_t key);               // decision type byte 510 (signed); 0
+int32_t GetElementAttachment(int32_t key);                 // attachment 631; 0
+// Selector 0: the input field 379; any other: the output field 404; 0 when missing.
+int32_t GetElementInputOrOutputField(int32_t key, int32_t selector);
+int32_t GetElementApplication(int32_t key);                // application 412; 0
+int32_t GetElementExpression(int32_t key);                 // expression 400; 0
 int32_t GetPhiUsePhiKey(int32_t key);                      // phi key 4; 0
 int32_t GetConnectorLinkField(int32_t key);                // 32-bit 64; 0
 
@@ -75,18 +79,18 @@ int32_t GetConnectorLinkField(int32_t key);                // 32-bit 64; 0
 
 // The name (236 bytes, empty when missing); 0 when found, else the repository status.
 int32_t GetTaskName(int32_t key, char* name);
-int32_t GetTaskField280(int32_t key);                      // 0
+int32_t GetTaskAttachment(int32_t key);                    // attachment 280; 0
 int32_t GetTaskNotesKey(int32_t key);                      // notes key 284; 0
-// The name into `name` and the 32-bit value 72 to `value72`; returns the kind byte 40 (signed).
-// Missing: 9, `name` empty, `value72` untouched.
-int32_t GetResourceNameAndKind(int32_t key, char* name, int32_t* value72);
+// The name into `name` and the attachment 72 to `attachment`; returns the kind byte 40 (signed).
+// Missing: 9, `name` empty, `attachment` untouched.
+int32_t GetResourceNameAndKind(int32_t key, char* name, int32_t* attachment);
 int32_t GetResourceKind(int32_t key);                      // kind byte 40; 9
-int32_t GetProcedureField60(int32_t key);                  // 0
-int32_t GetProcedureField56(int32_t key);                  // 0
+int32_t GetProcedureNotesKey(int32_t key);                 // notes key 60; 0
+int32_t GetProcedureType(int32_t key);                     // procedure type 56; 0
 int32_t GetProcedureKind(int32_t key);                     // kind byte 40 (signed); 0
 int32_t GetPhiNotesKey(int32_t key);                       // notes key 102; 0
 int32_t ReadDataFieldType(int32_t key);                    // data type byte 40; 0
-int32_t GetDataFieldByte121(int32_t key);                  // system kind byte 121 (signed); 0
+int32_t GetDataFieldSystemKind(int32_t key);               // system kind byte 121 (signed); 0
 // The 70-byte record into `record`; 1 when found, 0 (record untouched) when not.
 int32_t ReadTable94Record(int32_t key, uint8_t* record);
 
@@ -95,25 +99,26 @@ int32_t ReadTable94Record(int32_t key, uint8_t* record);
 // The process name (236 bytes): empty for 0 or a missing process, "NONE" for -1.
 void ReadProcessName(int32_t processId, char* buffer);
 int32_t GetProcessKind(int32_t processId);     // kind byte 132; 0
-int32_t GetProcessField630(int32_t processId);  // 0
-int32_t GetProcessField460(int32_t processId);  // 0
-int32_t GetProcessField576(int32_t processId);  // 0
-int32_t GetProcessField634(int32_t processId);  // group value; 0
-int32_t GetProcessByte629(int32_t processId);  // signed; 0
-int32_t GetProcessByte628(int32_t processId);  // 0
+int32_t GetProcessProcedure(int32_t processId);       // procedure 630; 0
+int32_t GetProcessResource(int32_t processId);        // resource 460; 0
+int32_t GetProcessAttachment(int32_t processId);      // attachment 576; 0
+int32_t GetProcessListUnit(int32_t processId);        // list unit 634, the group value; 0
+int32_t GetProcessMultiProcedure(int32_t processId);  // multi-procedure byte 629 (signed); 0
+int32_t GetProcessDiagramKind(int32_t processId);     // diagram kind byte 628; 0
 // The organisation unit's name (table 2) trimmed to 35 characters (`text` of at least 36 bytes);
 // empty when the unit is missing.
 void GetOrgUnitName(char* text, int32_t unitKey);
-// The 32-bit value at byte 57 of the unit's record; 0 when the unit is missing.
-int32_t GetOrgUnitField57(int32_t unitKey);
+// The unit's colour (byte 57); 0 when the unit is missing.
+int32_t GetOrgUnitColour(int32_t unitKey);
 // The process name (open copy, else table 45) trimmed to 235 characters (`text` of at least 236
 // bytes). 0, or 1 when the process is neither open nor listed (the text is left as it was).
 int32_t GetProcessNameTrimmed(char* text, int32_t processId);
-// Selector 0: 448; 1: 452; 2: 652; others 0.
-int32_t GetProcessField448Or452(int32_t processId, int32_t selector);
+// The process's data structures: selector 0 the first (448), 1 the second (452), 2 the global
+// container (652); others 0.
+int32_t GetProcessStructure(int32_t processId, int32_t selector);
 int32_t GetProcessNotesKey(int32_t processId);  // notes key 542; 0
-// Writes the 32-bit value at 630 (the open copy, else the stored record, written back); 0.
-int32_t SetProcessField630(int32_t processId, int32_t value);
+// Writes the procedure 630 (the open copy, else the stored record, written back); 0.
+int32_t SetProcessProcedure(int32_t processId, int32_t value);
 
 // ---- Scans of the records of one key ----
 
@@ -133,12 +138,12 @@ int32_t FindTable44ByResource(int32_t resourceKey);
 int32_t GetResourceTable60Entries(int32_t resourceKey, int32_t* first, int32_t* second);
 // The key of the first element whose field 38, else field 39, equals the value; 0.
 int32_t FindElementInTwoIndexes(int32_t value);
-int32_t FindDataFieldKey7();                   // first data field of system kind 2; 0
+int32_t FindDefaultStructureKey();  // first data field of system kind 2; 0
 // 1 when a structure key cannot serve as an input or output structure: 0, a data field that is not
 // a structure (type byte 40 not 4, also a missing one), or one whose byte 121 is 1; else 0.
 int32_t IsUnusableStructureRef(int32_t structureKey);
 // 1 when a member of the structure has the data field as its member field; 0.
-int32_t FindStructureByField8(int32_t structureKey, int32_t dataFieldKey);
+int32_t FindStructureMember(int32_t structureKey, int32_t dataFieldKey);
 // The data field's value 113, or its member record's value 57 in the structure; -1 when neither.
 int32_t GetDataFieldOrStructLink(int32_t structureKey, int32_t dataFieldKey);
 int32_t FindMarkedTable90Record(int8_t value);  // table 90 field 2 = value, byte 140 set; 0

@@ -108,7 +108,7 @@ int32_t FindElementInTwoIndexes(int32_t value) {
     return 0;
 }
 
-int32_t FindDataFieldKey7() {
+int32_t FindDefaultStructureKey() {
     const uint8_t defaultStructure = 2;
     const FoundRecords found = ScanByField(58, 7, &defaultStructure);
     return found.empty() ? 0 : bytes::load_i32(found.front().data(), 0);
@@ -116,10 +116,10 @@ int32_t FindDataFieldKey7() {
 
 int32_t IsUnusableStructureRef(int32_t structureKey) {
     if (structureKey == 0 || ReadDataFieldType(structureKey) != kStructureDataType) return 1;
-    return GetDataFieldByte121(structureKey) == 1 ? 1 : 0;
+    return GetDataFieldSystemKind(structureKey) == 1 ? 1 : 0;
 }
 
-int32_t FindStructureByField8(int32_t structureKey, int32_t dataFieldKey) {
+int32_t FindStructureMember(int32_t structureKey, int32_t dataFieldKey) {
     if (structureKey == 0 || dataFieldKey == 0) return 0;
     for (const auto& r : ScanByField(59, 1, &structureKey)) {
         if (bytes::load_i32(r.data(), 8) == dataFieldKey) return 1;
@@ -129,7 +129,7 @@ int32_t FindStructureByField8(int32_t structureKey, int32_t dataFieldKey) {
 
 int32_t GetDataFieldOrStructLink(int32_t structureKey, int32_t dataFieldKey) {
     constexpr int32_t kNotFound = -1;
-    if (GetDataFieldByte121(dataFieldKey) != 0 || structureKey == 0) {
+    if (GetDataFieldSystemKind(dataFieldKey) != 0 || structureKey == 0) {
         const FoundRecords field = ScanByField(58, 0, &dataFieldKey);
         return field.empty() ? kNotFound : bytes::load_i32(field.front().data(), 113);
     }
@@ -163,9 +163,9 @@ int32_t CompareElementProcessGroup(int32_t elementKey) {
     if (OrgValues().editingMode != kECommerceMode) return 0;
     std::vector<uint8_t> element;
     if (elementKey == 0 || FindFirstRecord(15, 1, &elementKey, element) != repo_status::Ok) return 0;
-    const int32_t own = GetProcessField634(CurrentProcessId());
+    const int32_t own = GetProcessListUnit(CurrentProcessId());
     const int32_t process = bytes::load_i32(element.data(), 273);
-    const int32_t other = process != 0 ? GetProcessField634(process) : bytes::load_i32(element.data(), 555);
+    const int32_t other = process != 0 ? GetProcessListUnit(process) : bytes::load_i32(element.data(), 555);
     switch (element[350]) {
     case 4: return own != other && own != 0 && other != 0 ? 1 : 0;
     case 5:

@@ -113,7 +113,7 @@ INT_PTR OpenElementForm(HWND owner) {
     if (kind != 1) return kind;
     const int32_t edited = SetCurrentElementObjectId(0) & 0xFFFF;
     if (edited == 0) return 0;
-    const int32_t attachment = GetElementField631(edited);
+    const int32_t attachment = GetElementAttachment(edited);
     if (attachment == 0) return 0;
     char name[300] = {};
     GetRepoItemName(44, attachment, name, 0);

@@ -144,7 +144,7 @@ CommandResult WorkflowModelValidation(const FrameCommand& c) {
     if (!InWorkflowModes()) return kDefaultProcessing;
     if (ViewWindowKind(ActiveCommandView()) != view_record::kDiagramKind) return kDefaultProcessing;
     const int32_t id = CurrentProcess();
-    if (GetProcessByte628(id) != kKroviProcess) {
+    if (GetProcessDiagramKind(id) != kKroviProcess) {
         RunWorkflowExportValidation(c.id == 1400 ? 0 : 1, 1);
     } else if (ValidateKroviProcessC(id, CommandHost(), 1, 0) == 0) {
         ShowInfoAtFocus(kNoKroviErrors);
@@ -166,7 +166,7 @@ CommandResult SystemManagerValidation(const FrameCommand&) {
 CommandResult KroviValidation(const FrameCommand&) {
     if (!InWorkflowModes()) return kDefaultProcessing;
     const int32_t id = CurrentProcess();
-    if (GetProcessByte628(id) != kKroviProcess) return kDefaultProcessing;
+    if (GetProcessDiagramKind(id) != kKroviProcess) return kDefaultProcessing;
     if (ValidateKroviProcessC(id, CommandHost(), 1, 1) == 0) ShowInfoAtFocus(MainString(kNoKroviFormattingErrors));
     return kDefaultProcessing;
 }

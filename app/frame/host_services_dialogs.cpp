@@ -250,12 +250,12 @@ LRESULT PercentControl(HostCall& c) {
 }
 
 LRESULT Table6List(HostCall& c) {
-    LoadTable6List(c.block.get(dialog_kind_at_8::dialog), c.block.get(dialog_kind_at_8::value));
+    LoadTable6List(c.block.get(dialog_list_kind::dialog), c.block.get(dialog_list_kind::value));
     return 0;
 }
 
 LRESULT PhiTypeCombo(HostCall& c) {
-    LoadPhiTypeCombo(c.block.get(dialog_kind_at_8::dialog), c.block.get(dialog_kind_at_8::value));
+    LoadPhiTypeCombo(c.block.get(dialog_list_kind::dialog), c.block.get(dialog_list_kind::value));
     return 0;
 }
 
@@ -518,10 +518,10 @@ constexpr HostServiceEntry kDialogServiceEntries[] = {
     {2105, HostArgs::Block, amount_control::size, CostAmount},
     {2107, HostArgs::Block, owner_only::size, CurrencyAdd},
     {2109, HostArgs::Block, owner_record::size, NotesPlain},
-    {2110, HostArgs::Block, dialog_kind_at_8::size, Table6List},
+    {2110, HostArgs::Block, dialog_list_kind::size, Table6List},
     {2117, HostArgs::Block, keyed_combo::size, Table6ByGroup},
     {2119, HostArgs::Block, path_owner::size, DocumentFile},
-    {2121, HostArgs::Block, dialog_kind_at_8::size, PhiTypeCombo},
+    {2121, HostArgs::Block, dialog_list_kind::size, PhiTypeCombo},
     {2126, HostArgs::Block, owner_flag::size, BitmapLibrary},
     {2128, HostArgs::Block, attach_document::size, AttachDocument},
     {2130, HostArgs::Block, owner_two_values::size, StructureList},

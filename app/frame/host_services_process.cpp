@@ -194,24 +194,24 @@ LRESULT ProcessName(HostCall& c) {
 
 LRESULT SetProcessProcedureField(HostCall& c) {
     namespace b = two_values_result;
-    c.block.set(b::result, SetProcessField630(c.block.get(b::first), c.block.get(b::second)));
+    c.block.set(b::result, SetProcessProcedure(c.block.get(b::first), c.block.get(b::second)));
     return 0;
 }
 
-LRESULT ProcessFlag629(HostCall& c) {
+LRESULT ProcessMultiProcedure(HostCall& c) {
     namespace b = two_values_result;
-    c.block.set(b::result, GetProcessByte629(c.block.get(b::first)));
+    c.block.set(b::result, GetProcessMultiProcedure(c.block.get(b::first)));
     return 0;
 }
 
 LRESULT ProcessStructureField(HostCall& c) {
     namespace b = two_values_result;
-    c.block.set(b::result, GetProcessField448Or452(c.block.get(b::first), c.block.get(b::second)));
+    c.block.set(b::result, GetProcessStructure(c.block.get(b::first), c.block.get(b::second)));
     return 0;
 }
 
 LRESULT ProcessDiagramKind(HostCall& c) {
-    c.block.set(process_byte::value, static_cast<uint8_t>(GetProcessByte628(c.block.get(process_byte::process_id))));
+    c.block.set(process_byte::value, static_cast<uint8_t>(GetProcessDiagramKind(c.block.get(process_byte::process_id))));
     return 0;
 }
 
@@ -312,7 +312,7 @@ constexpr HostServiceEntry kProcessServiceEntries[] = {
     {1935, HostArgs::Values, kNoBlockSize, CurrentId},
     {2135, HostArgs::Block, process_name::size, ProcessName},
     {2142, HostArgs::Block, two_values_result::size, SetProcessProcedureField},
-    {2144, HostArgs::Block, two_values_result::size, ProcessFlag629},
+    {2144, HostArgs::Block, two_values_result::size, ProcessMultiProcedure},
     {2178, HostArgs::Block, out_value::size, CurrentIdInBlock},
     {2179, HostArgs::Block, out_value::size, SelectInBlock},
     {2180, HostArgs::Block, open_process::size, OpenInBlock},

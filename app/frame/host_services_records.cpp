@@ -250,8 +250,8 @@ LRESULT Table78Record(HostCall& c) {
     return 0;
 }
 
-LRESULT DataFieldKey7(HostCall& c) {
-    c.block.set(out_value::value, FindDataFieldKey7());
+LRESULT DefaultStructureKey(HostCall& c) {
+    c.block.set(out_value::value, FindDefaultStructureKey());
     return 0;
 }
 
@@ -261,9 +261,9 @@ LRESULT ResourceKind(HostCall& c) {
     return 0;
 }
 
-LRESULT DecisionFlag(HostCall& c) {
+LRESULT DecisionClass(HostCall& c) {
     namespace b = two_values_result;
-    c.block.set(b::result, GetDecisionFlag48(c.block.get(b::first)));
+    c.block.set(b::result, GetDecisionClass(c.block.get(b::first)));
     return 0;
 }
 
@@ -385,7 +385,7 @@ constexpr HostServiceEntry kRecordServiceEntries[] = {
     {2096, HostArgs::Block, long_text::size, StoreText},
     {2097, HostArgs::Block, long_text::size, DeleteText},
     {2106, HostArgs::Block, org_settings::size, OrgSettings},
-    {2108, HostArgs::Block, out_value::size, DataFieldKey7},
+    {2108, HostArgs::Block, out_value::size, DefaultStructureKey},
     {2111, HostArgs::Block, object_change::size, PropagateAll},
     {2115, HostArgs::Block, named_record::size, NameCheck<AddNamedRecordTable3>},
     {2116, HostArgs::Block, named_record::size, NameCheck<AddNamedRecordTable2>},
@@ -398,7 +398,7 @@ constexpr HostServiceEntry kRecordServiceEntries[] = {
     {2143, HostArgs::Block, two_values_result::size, PairedRecord},
     {2145, HostArgs::Block, unit_record::size, Table78Record},
     {2147, HostArgs::Block, two_values_result::size, ResourceKind},
-    {2151, HostArgs::Block, two_values_result::size, DecisionFlag},
+    {2151, HostArgs::Block, two_values_result::size, DecisionClass},
     {2153, HostArgs::Block, named_record::size, NameCheck<AddNamedRecordTable12>},
     {2154, HostArgs::Block, named_record::size, NameCheck<AddNamedRecordTable39>},
     {2155, HostArgs::Block, yes_no::size, YesNo},

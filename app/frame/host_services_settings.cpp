@@ -11,13 +11,13 @@ namespace {
 
 using namespace host_block;
 
-LRESULT ZeroAt10(HostCall& c) {
-    c.block.set(zero_at_10::result, 0);
+LRESULT ZeroAfterTwoWords(HostCall& c) {
+    c.block.set(zero_after_two_words::result, 0);
     return 0;
 }
 
-LRESULT ZeroAt12(HostCall& c) {
-    c.block.set(zero_at_12::result, 0);
+LRESULT ZeroAfterThreeValues(HostCall& c) {
+    c.block.set(zero_after_three_values::result, 0);
     return 0;
 }
 
@@ -74,7 +74,7 @@ LRESULT SetValue(HostCall& c) {
 }
 
 LRESULT NoteRtfPath(HostCall& c) {
-    if (auto* buffer = static_cast<char*>(c.block.get(path_at_12::buffer))) GetNoteRtfPath(buffer);
+    if (auto* buffer = static_cast<char*>(c.block.get(name_suffix_buffer::buffer))) GetNoteRtfPath(buffer);
     return 0;
 }
 
@@ -93,18 +93,18 @@ LRESULT OrgFilePathService(HostCall& c) {
 }
 
 constexpr HostServiceEntry kSettingServiceEntries[] = {
-    {2030, HostArgs::Block, zero_at_10::size, ZeroAt10},
+    {2030, HostArgs::Block, zero_after_two_words::size, ZeroAfterTwoWords},
     {2044, HostArgs::Block, four_values::size, DurationCallback},
     {2045, HostArgs::Block, date_style::size, DateStyle},
     {2046, HostArgs::Block, host_callback::size, HostCallback},
     {2048, HostArgs::Block, host_instance::size, Instance},
-    {2050, HostArgs::Block, zero_at_10::size, ZeroAt10},
-    {2051, HostArgs::Block, zero_at_10::size, ZeroAt10},
-    {2055, HostArgs::Block, zero_at_12::size, ZeroAt12},
+    {2050, HostArgs::Block, zero_after_two_words::size, ZeroAfterTwoWords},
+    {2051, HostArgs::Block, zero_after_two_words::size, ZeroAfterTwoWords},
+    {2055, HostArgs::Block, zero_after_three_values::size, ZeroAfterThreeValues},
     {2067, HostArgs::Block, host_value::size, HostValue},
     {2068, HostArgs::Block, host_value::size, SetValue},
-    {2083, HostArgs::Block, zero_at_12::size, ZeroAt12},
-    {2157, HostArgs::Block, path_at_12::size, NoteRtfPath},
+    {2083, HostArgs::Block, zero_after_three_values::size, ZeroAfterThreeValues},
+    {2157, HostArgs::Block, name_suffix_buffer::size, NoteRtfPath},
     {2167, HostArgs::Block, folder_path::size, OrgFolder},
     {2188, HostArgs::NoBlock, kNoBlockSize, Nothing},
     {2204, HostArgs::Block, folder_path::size, OrgFilePathService},

@@ -272,7 +272,7 @@ LRESULT Timestamp(HostCall& c) {
 }
 
 LRESULT DefaultIdentifier(HostCall& c) {
-    namespace b = path_at_12;
+    namespace b = name_suffix_buffer;
     const char* name = static_cast<const char*>(c.block.get(b::name));
     const char* suffix = static_cast<const char*>(c.block.get(b::suffix));
     char* target = static_cast<char*>(c.block.get(b::buffer));
@@ -344,7 +344,7 @@ constexpr HostServiceEntry kTextServiceEntries[] = {
     {2162, HostArgs::Block, note_text::size, ExtractSection},
     {2163, HostArgs::Block, timestamp::size, Timestamp},
     {2168, HostArgs::Block, folder_path::size, UniqueFileName},
-    {2183, HostArgs::Block, path_at_12::size, DefaultIdentifier},
+    {2183, HostArgs::Block, name_suffix_buffer::size, DefaultIdentifier},
     {26909, HostArgs::Block, typed_value_text::size, TypedValueForOutput},
     {101034, HostArgs::Block, date_time_text::size, DateTimeForOutput},
 };

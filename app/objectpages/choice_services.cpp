@@ -74,7 +74,7 @@ HGLOBAL UpstreamPairs(int32_t diagramIndex, int32_t* count) {
     }
     for (int32_t i = 0; i < n && i < kMaxUpstreamTasks; ++i) {
         bytes::store_i32(pairs, static_cast<size_t>(i) * 8, ids[i]);
-        bytes::store_i32(pairs, static_cast<size_t>(i) * 8 + 4, GetElementField404Or379(ids[i], 1));
+        bytes::store_i32(pairs, static_cast<size_t>(i) * 8 + 4, GetElementInputOrOutputField(ids[i], 1));
     }
     GlobalUnlock(block);
     *count = n;

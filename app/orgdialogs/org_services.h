@@ -388,11 +388,11 @@ struct PipPartnerRoles {
 constexpr UINT kPipPartnerRolesRequest = 1147;
 constexpr int32_t kPartnerRoleBytes = 96;
 // The values FillPipElementValues writes: the PIP record's key and the two elements with their
-// fields at 551 and 555.
+// partner roles and partner types.
 struct PipElementValues {
     int32_t pip = 0;
-    int32_t source = 0, source551 = 0, source555 = 0;
-    int32_t target = 0, target551 = 0, target555 = 0;
+    int32_t source = 0, sourcePartnerRole = 0, sourcePartnerType = 0;
+    int32_t target = 0, targetPartnerRole = 0, targetPartnerType = 0;
 };
 // Holds tables 16 and 87 on index fields 0 and 1 for the PIP dialog: true, or false when one cannot
 // be held (the others are given back then).

@@ -123,10 +123,10 @@ void FillPipElementValues(uint8_t* record) {
     bytes::store_i32(record, 4, v.source);
     bytes::store_i32(record, 13, v.target);
     bytes::store_i32(record, 42, v.pip);
-    bytes::store_i32(record, 50, v.source551);
-    bytes::store_i32(record, 54, v.source555);
-    bytes::store_i32(record, 58, v.target551);
-    bytes::store_i32(record, 62, v.target555);
+    bytes::store_i32(record, 50, v.sourcePartnerRole);
+    bytes::store_i32(record, 54, v.sourcePartnerType);
+    bytes::store_i32(record, 58, v.targetPartnerRole);
+    bytes::store_i32(record, 62, v.targetPartnerType);
 }
 
 int32_t EditPipNotes(const uint8_t* pipRecord, HWND window) {

@@ -108,7 +108,7 @@ int32_t ProcedureReportCommand(HWND owner, int32_t processId) {
     }
     ProcedureReportCommandState& s = ReportCommands();
     if (processId != 0) {
-        const int32_t procedure = GetProcessField630(processId);
+        const int32_t procedure = GetProcessProcedure(processId);
         if (procedure == 0) return 0;
         return WriteReportDocument(owner, {procedure}, processId);
     }

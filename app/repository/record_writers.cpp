@@ -51,7 +51,7 @@ constexpr size_t kElDefinition = 8;
 constexpr size_t kElSuffix = 248;
 constexpr size_t kElUnit = 251;
 constexpr size_t kElRole = 255;
-constexpr size_t kElValue259 = 259;
+constexpr size_t kElFunction = 259;
 constexpr size_t kElElapsed = 263;
 constexpr size_t kElElapsedUnit = 267;
 constexpr size_t kElCalendar = 268;
@@ -275,7 +275,7 @@ int32_t ApplyTaskValuesToElements(int32_t taskKey) {
             }
             bytes::store_i32(e, kElRole, role);
             bytes::store_i32(e, kElUnit, bytes::load_i32(t, kTaskUnit));
-            bytes::store_i32(e, kElValue259, bytes::load_i32(t, kTaskValue));
+            bytes::store_i32(e, kElFunction, bytes::load_i32(t, kTaskValue));
         }
         bytes::store_f32(e, kElElapsed, bytes::load_f32(t, kTaskElapsed));
         bytes::store_u8(e, kElElapsedUnit, bytes::load_u8(t, kTaskElapsedUnit));
@@ -311,7 +311,7 @@ int32_t ApplyTwoWayDecision(int32_t decisionKey) {
         uint8_t* e = r.data();
         if (bytes::load_u8(e, kElKind) != 8) continue;
         WriterNameFromTable(e, 39, 0, decisionKey, 4);
-        if (bytes::load_i32(e, kElValue259) == 2 && !choices.empty()) {
+        if (bytes::load_i32(e, kElFunction) == 2 && !choices.empty()) {
             for (const Record& c : choices) {
                 const float percentage = bytes::load_f32(c.data(), 45);
                 const uint8_t outcome = bytes::load_u8(c.data(), 49);
@@ -352,7 +352,7 @@ int32_t ApplyAllDecisions() {
     int32_t status = 0;
     for (const Record& d : decisions) {
         const int32_t key = bytes::load_i32(d.data(), kElDefinition);
-        status = bytes::load_i32(d.data(), kElValue259) == 2 ? ApplyTwoWayDecision(key) : ApplyDecisionChoices(key);
+        status = bytes::load_i32(d.data(), kElFunction) == 2 ? ApplyTwoWayDecision(key) : ApplyDecisionChoices(key);
         if (status != 0) return status;
     }
     return status;
@@ -394,7 +394,7 @@ int32_t AddTaskElement(uint8_t kind, int32_t taskKey, uint8_t* e) {
     std::memcpy(e + kElText, t + kTaskText, 4);
     bytes::store_i32(e, kElUnit, bytes::load_i32(t, kTaskUnit));
     bytes::store_i32(e, kElRole, bytes::load_i32(t, kTaskRole));
-    bytes::store_i32(e, kElValue259, bytes::load_i32(t, kTaskValue));
+    bytes::store_i32(e, kElFunction, bytes::load_i32(t, kTaskValue));
     bytes::store_f32(e, kElElapsed, bytes::load_f32(t, kTaskElapsed));
     bytes::store_u8(e, kElElapsedUnit, bytes::load_u8(t, kTaskElapsedUnit));
     bytes::store_i32(e, kElCalendar, 1);
@@ -471,7 +471,7 @@ int32_t AddDecisionElement(int32_t decisionKey, uint8_t* e) {
     std::memcpy(name, decision.data() + 4, 36);
     WriterSetName(e, name, 0);
     const int32_t flag = static_cast<int8_t>(decision[48]);
-    bytes::store_i32(e, kElValue259, flag);
+    bytes::store_i32(e, kElFunction, flag);
     if (flag == 2) {
         float yes = 0.0f;
         float no = 0.0f;
@@ -820,8 +820,8 @@ int32_t UpdateElementRecordValues(const uint8_t* v) {
         bytes::store_i32(e, kElRole, bytes::load_i32(v, kElRole));
         if (kind == 4) StoreProcessHeader(e, 1);
     }
-    if (given(kElValue259)) {
-        bytes::store_i32(e, kElValue259, bytes::load_i32(v, kElValue259));
+    if (given(kElFunction)) {
+        bytes::store_i32(e, kElFunction, bytes::load_i32(v, kElFunction));
         if (kind == 4) StoreProcessHeader(e, 1);
     }
     if (given(492)) bytes::store_i32(e, 492, bytes::load_i32(v, 492));

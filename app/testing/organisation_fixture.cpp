@@ -47,7 +47,7 @@ namespace {
 // drawing check before a save wants it.
 int32_t AddShapeRecord(int32_t key, uint8_t drawnKind) {
     records::RecordBuffer shape(de::size);
-    shape.set(de::value_0, 100 * key);
+    shape.set(de::x1, 100 * key);
     bytes::store_i32(shape.data(), 4, 20);
     bytes::store_i32(shape.data(), 8, 100 * key + 60);
     bytes::store_i32(shape.data(), 12, 60);

@@ -49,7 +49,8 @@ constexpr size_t kAppNodeChars = 70, kAppBitmapChars = 255;
 
 namespace app_rec {
 constexpr size_t key = 0, name = 4, kind = 40, standard = 41, standard_unit = 45, overtime = 46, overtime_unit = 50,
-                 per_unit = 51, currency = 55, calendar = 59, text63 = 63, text63_width = 9, bitmap = 72, platform = 76,
+                 per_unit = 51, currency = 55, calendar = 59, cleared_text = 63, cleared_text_width = 9, bitmap = 72,
+                 platform = 76,
                  same_data = 84, note = 85, tcpip = 89, appc = 107, node_width = 18, unattended = 125,
                  ignore_binding = 194, show_names = 195, one_time = 196;
 }
@@ -360,7 +361,7 @@ void AddDefaultAppStructures() {
     for (uint8_t io : {uint8_t{0}, uint8_t{1}}) {
         std::vector<uint8_t> p(kAppParameterSize, 0);
         bytes::store_i32(p.data(), app_parameter_rec::application, AppKey());
-        bytes::store_i32(p.data(), app_parameter_rec::field, LibraryHost().RequestFindDataFieldKey7());
+        bytes::store_i32(p.data(), app_parameter_rec::field, LibraryHost().RequestFindDefaultStructureKey());
         bytes::store_i32(p.data(), app_parameter_rec::order, io + 1);
         p[app_parameter_rec::io] = io;
         d.parameters.push_back(std::move(p));
@@ -387,7 +388,7 @@ int32_t CheckApplicationGeneralPage(HWND page) {
     bytes::store_i32(r, app_rec::currency, AppComboKeyOrZero(page, appc::kCurrency));
     if (SendDlgItemMessageA(page, appc::kCalendar, CB_GETCURSEL, 0, 0) < 0) return RefuseApp(56, GetDlgItem(page, appc::kCalendar));
     bytes::store_i32(r, app_rec::calendar, AppComboKeyOrZero(page, appc::kCalendar));
-    std::memset(r + app_rec::text63, 0, app_rec::text63_width);
+    std::memset(r + app_rec::cleared_text, 0, app_rec::cleared_text_width);
     if (ReadAppNode(page, appc::kTcpIp, 1, app_rec::tcpip) || ReadAppNode(page, appc::kAppc, 0, app_rec::appc)) return 1;
     bytes::store_i32(r, app_rec::platform,
                      static_cast<int32_t>(SendDlgItemMessageA(page, appc::kPlatform, CB_GETCURSEL, 0, 0)) + 1);

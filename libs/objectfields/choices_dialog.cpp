@@ -28,11 +28,11 @@ namespace {
 constexpr const char* kChoiceTemplate = "ANSWER";
 
 namespace choice_rec {
-constexpr size_t kBytes = 78, key = 0, name = 4, decision = 40, byte44 = 44, percent = 45, outcome = 49,
-                 value50 = 50, note = 55;
+constexpr size_t kBytes = 78, key = 0, name = 4, decision = 40, cleared_flag = 44, percent = 45, outcome = 49,
+                 expression = 50, note = 55;
 }
 namespace choice_decision_rec {
-constexpr size_t kBytes = 56, key = 0, name = 4, value40 = 40, type = 48;
+constexpr size_t kBytes = 56, key = 0, name = 4, cleared_value = 40, type = 48;
 }
 
 namespace choicectl {
@@ -308,13 +308,13 @@ int32_t SaveChoiceDecision() {
     ChoiceDialogState& s = Choices();
     int32_t status = 0;
     if (s.decisionTyped) {
-        bytes::store_i32(s.decision.data(), choice_decision_rec::value40, 0);
+        bytes::store_i32(s.decision.data(), choice_decision_rec::cleared_value, 0);
         status = LibraryHost().RequestWriteRepoRecord(kChoiceWriteAdd, kChoiceDecisionTable, s.decision.data());
         if (status == 0) s.decisionTyped = false;
     } else {
         std::vector<uint8_t> d = ReadChoiceDecision(s.decisionKey);
         if (!d.empty()) {
-            bytes::store_i32(d.data(), choice_decision_rec::value40, 0);
+            bytes::store_i32(d.data(), choice_decision_rec::cleared_value, 0);
             status = LibraryHost().RequestWriteRepoRecord(kChoiceWriteUpdate, kChoiceDecisionTable, d.data());
         }
     }

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kConditionTemplate = "QUESTION";
 
 namespace cond_rec {
-constexpr size_t kBytes = 56, key = 0, name = 4, value44 = 44, kind = 48, type = 49;
+constexpr size_t kBytes = 56, key = 0, name = 4, phi = 44, kind = 48, type = 49;
 }
 
 namespace condctl {
@@ -175,7 +175,7 @@ int32_t ValidateCondition(HWND dialog) {
         if (bytes::load_i32(other, cond_rec::key) != s.frame.recordKey() && other[cond_rec::kind] != kCondPhiStates)
             return kCondNameTaken;
     }
-    bytes::store_i32(r, cond_rec::value44, 0);
+    bytes::store_i32(r, cond_rec::phi, 0);
     const LRESULT type = SendDlgItemMessageA(dialog, condctl::kType, CB_GETCURSEL, 0, 0);
     const bool typeShown = (static_cast<DWORD>(GetWindowLongA(GetDlgItem(dialog, condctl::kType), GWL_STYLE)) & WS_VISIBLE) != 0;
     r[cond_rec::type] = typeShown && type > 0 ? static_cast<uint8_t>(type) : 0;

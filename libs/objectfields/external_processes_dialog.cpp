@@ -26,10 +26,10 @@ namespace {
 constexpr const char* kExtTemplate = "EXTPOOLNEW";
 
 namespace ext_rec {
-constexpr size_t kBytes = 384, key = 0, kind = 4, name = 5, name_width = 236, entity = 241, int245 = 245, int249 = 249,
-                 int253 = 253, elapsed = 257, elapsed_unit = 261, abbreviation = 262, abbreviation_width = 9,
-                 working = 271, working_unit = 275, int280 = 280, note = 284, byte288 = 288, int289 = 289,
-                 int293 = 293, int297 = 297, int301 = 301, int305 = 305;
+constexpr size_t kBytes = 384, key = 0, kind = 4, name = 5, name_width = 236, entity = 241, role = 245, function = 249,
+                 cleared_link = 253, elapsed = 257, elapsed_unit = 261, abbreviation = 262, abbreviation_width = 9,
+                 working = 271, working_unit = 275, attachment = 280, note = 284, is_new = 288, value_added = 289,
+                 quality = 293, workflow = 297, class4 = 301, class5 = 305;
 }  // namespace ext_rec
 
 namespace extctl {
@@ -156,18 +156,18 @@ void ClearExt(HWND dialog) {
     bytes::store_i32(r, ext_rec::key, 0);
     r[ext_rec::kind] = s.kind;
     std::memset(r + ext_rec::name, 0, ext_rec::name_width);
-    for (size_t at : {ext_rec::entity, ext_rec::int245, ext_rec::int249, ext_rec::int253, ext_rec::int280, ext_rec::note,
-                      ext_rec::int301, ext_rec::int305})
+    for (size_t at : {ext_rec::entity, ext_rec::role, ext_rec::function, ext_rec::cleared_link, ext_rec::attachment,
+                      ext_rec::note, ext_rec::class4, ext_rec::class5})
         bytes::store_i32(r, at, 0);
     bytes::store_f32(r, ext_rec::elapsed, 1.0f);
     r[ext_rec::elapsed_unit] = static_cast<uint8_t>(unit);
     std::memset(r + ext_rec::abbreviation, 0, ext_rec::abbreviation_width);
     bytes::store_f32(r, ext_rec::working, 1.0f);
     r[ext_rec::working_unit] = static_cast<uint8_t>(unit);
-    r[ext_rec::byte288] = 1;
-    bytes::store_i32(r, ext_rec::int289, 1);
-    bytes::store_i32(r, ext_rec::int293, 4);
-    bytes::store_i32(r, ext_rec::int297, 6);
+    r[ext_rec::is_new] = 1;
+    bytes::store_i32(r, ext_rec::value_added, 1);
+    bytes::store_i32(r, ext_rec::quality, 4);
+    bytes::store_i32(r, ext_rec::workflow, 6);
     ShowExtElapsed(dialog);
     s.typedEntity = false;
     SetFocus(GetDlgItem(dialog, list_ctl::kName));

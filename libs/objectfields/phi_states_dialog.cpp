@@ -26,10 +26,11 @@ namespace {
 constexpr const char* kPhiStateTemplate = "PHISTATE";
 
 namespace state_rec {
-constexpr size_t kBytes = 78, key = 0, name = 4, decision = 40, byte44 = 44, percent = 45, outcome = 49, byte54 = 54;
+constexpr size_t kBytes = 78, key = 0, name = 4, decision = 40, cleared_flag = 44, percent = 45, outcome = 49,
+                 check_flag = 54;
 }
 namespace state_decision_rec {
-constexpr size_t kBytes = 56, key = 0, name = 4, byte40 = 40, phi = 44, flag = 48;
+constexpr size_t kBytes = 56, key = 0, name = 4, cleared_value = 40, phi = 44, flag = 48;
 }
 namespace state_phi_rec {
 constexpr size_t kBytes = 122, key = 0, name = 4, kind = 106;
@@ -140,7 +141,7 @@ void ClearState(HWND dialog) {
     SetDlgItemTextA(dialog, list_ctl::kName, "");
     bytes::store_i32(r, state_rec::key, 0);
     bytes::store_padded(r, state_rec::name, kListNameBytes, "");
-    r[state_rec::byte44] = 0;
+    r[state_rec::cleared_flag] = 0;
     bytes::store_f32(r, state_rec::percent, 0);
     r[state_rec::outcome] = kStateNoOutcome;
     SetFocus(GetDlgItem(dialog, list_ctl::kName));
@@ -245,7 +246,7 @@ int32_t CheckState(HWND dialog, int* focus) {
             bytes::load_i32(same.record(i), state_rec::decision) == s.decisionKey)
             return kStateNameTaken;
     bytes::store_f32(r, state_rec::percent, 0);
-    r[state_rec::byte54] = 0;
+    r[state_rec::check_flag] = 0;
     s.frame.record = copy;
     return 0;
 }
@@ -268,7 +269,7 @@ int32_t SaveStateWith(int32_t mode) {
     }
     if (status != 0) return status;
     if (s.newDecision) {
-        s.decision[state_decision_rec::byte40] = 0;
+        s.decision[state_decision_rec::cleared_value] = 0;
         if ((status = LibraryHost().RequestWriteRepoRecord(kStateWriteAdd, kStateDecisionTable, s.decision.data())) != 0) return status;
         s.newDecision = false;
     }

@@ -402,7 +402,7 @@ int32_t ValidateProcedureFields(HWND page) {
             SetFocus(GetDlgItem(page, procc::kPrimary));
             return 1;
         }
-        if (LibraryHost().RequestGetProcessByte629(process) != 0) return RefuseProcedure(740, page, procc::kPrimary);
+        if (LibraryHost().RequestGetProcessMultiProcedure(process) != 0) return RefuseProcedure(740, page, procc::kPrimary);
     }
     bytes::store_i32(x, proc_detail::process, process);
     return 0;
@@ -545,7 +545,7 @@ int32_t SaveProcedure(HWND page) {
         return 1;
     }
     if (const int32_t process = bytes::load_i32(d.detail.data(), proc_detail::process); process != 0)
-        LibraryHost().RequestSetProcessField630(process, ProcedureKey());
+        LibraryHost().RequestSetProcessProcedure(process, ProcedureKey());
     RefreshSkillsGridItems(d.grid, page);
     return 0;
 }

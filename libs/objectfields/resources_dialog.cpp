@@ -478,7 +478,7 @@ int32_t ValidateResource(HWND dialog, int* focus) {
         bytes::store_i32(r, resrec::calendar.offset, ResComboKeyOrZero(dialog, resctl::kCalendar));
     }
 
-    std::memset(r + resrec::text_63.offset, 0, resrec::text_63.width);
+    std::memset(r + resrec::cleared_text.offset, 0, resrec::cleared_text.width);
     if (int32_t n = ReadInstalledPercentage(dialog, focus)) return n;
     if (const int32_t platform = SelectedItemData(dialog, resctl::kPlatform, -1); platform >= 0)
         r[resrec::platform_type.offset] = static_cast<uint8_t>(platform);

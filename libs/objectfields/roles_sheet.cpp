@@ -48,7 +48,8 @@ constexpr int32_t kRoleObjectKind = 4;
 
 namespace role_rec {
 constexpr size_t key = 0, name = 4, kind = 40, standard = 41, standard_unit = 45, overtime = 46, overtime_unit = 50,
-                 per_unit = 51, currency = 55, calendar = 59, text63 = 63, text63_width = 9, coordinator = 80, note = 85;
+                 per_unit = 51, currency = 55, calendar = 59, cleared_text = 63, cleared_text_width = 9,
+                 coordinator = 80, note = 85;
 }
 namespace role_skill_rec {
 constexpr size_t key = 0, owner = 4, owner_kind = 8, skill = 9, level = 13;
@@ -340,7 +341,7 @@ int32_t ValidateRole(HWND page) {
     bytes::store_i32(r, role_rec::currency, RoleComboKeyOrZero(page, rolec::kCurrency));
     if (SendDlgItemMessageA(page, rolec::kCalendar, CB_GETCURSEL, 0, 0) < 0) return RefuseRole(56, GetDlgItem(page, rolec::kCalendar));
     bytes::store_i32(r, role_rec::calendar, RoleComboKeyOrZero(page, rolec::kCalendar));
-    std::memset(r + role_rec::text63, 0, role_rec::text63_width);
+    std::memset(r + role_rec::cleared_text, 0, role_rec::cleared_text_width);
     bytes::store_i32(r, role_rec::coordinator, RoleComboKeyOrZero(page, rolec::kCoordinator));
     if (const int32_t n = CheckRoleSkillRows(); n != 0) return RefuseRole(n, 0);
     return 0;

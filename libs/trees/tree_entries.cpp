@@ -78,7 +78,7 @@ extern "C" int32_t CallLocationTree(HINSTANCE, HWND owner, HWND host, int32_t) {
         TreeTableLock units(unit::table.number, 0);
         status = WalkHostTable(unit::table.number, 0, unit::size.bytes, [&](const uint8_t* r) {
             const records::RecordView u(r, unit::size);
-            const int32_t at = u.get(unit::value_48);
+            const int32_t at = u.get(unit::location);
             if (at == 0) return;
             items.push_back({u.get(unit::key), kLocationKeyBase + at, u.get(unit::name)});
         });

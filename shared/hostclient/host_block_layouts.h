@@ -133,10 +133,10 @@ constexpr Size size{7};
 constexpr Text text{0, 7};
 }  // namespace start_time
 
-namespace zero_at_10 {  // 2030, 2050, 2051
+namespace zero_after_two_words {  // 2030, 2050, 2051: two 16-bit values and a 32-bit one, not read
 constexpr Size size{14};
 constexpr I32 result{10};
-}  // namespace zero_at_10
+}  // namespace zero_after_two_words
 
 namespace control_range_frames {  // 2031
 constexpr Size size{20};
@@ -273,10 +273,10 @@ constexpr I32 enable{48};
 constexpr B8 kind{52};
 }  // namespace list_add_mode
 
-namespace zero_at_12 {  // 2055, 2083
+namespace zero_after_three_values {  // 2055, 2083: three 32-bit values, not read
 constexpr Size size{16};
 constexpr I32 result{12};
-}  // namespace zero_at_12
+}  // namespace zero_after_three_values
 
 namespace attachment_name {  // 2057
 constexpr Size size{12};
@@ -494,11 +494,11 @@ constexpr H32 owner{0};
 constexpr P32 record{4};
 }  // namespace owner_record
 
-namespace dialog_kind_at_8 {  // 2110, 2121
+namespace dialog_list_kind {  // 2110, 2121
 constexpr Size size{12};
 constexpr H32 dialog{0};
 constexpr I32 value{8};
-}  // namespace dialog_kind_at_8
+}  // namespace dialog_list_kind
 
 namespace note_text {  // 2112, 2113, 2162
 constexpr Size size{16};
@@ -666,12 +666,12 @@ constexpr I32 no{4};
 constexpr I32 decision{8};
 }  // namespace yes_no
 
-namespace path_at_12 {  // 2157, 2183 (+12 buffer)
+namespace name_suffix_buffer {  // 2157 (the buffer only), 2183
 constexpr Size size{16};
 constexpr P32 name{4};
 constexpr P32 suffix{8};
 constexpr P32 buffer{12};
-}  // namespace path_at_12
+}  // namespace name_suffix_buffer
 
 namespace trailing_blanks {  // 2158
 constexpr Size size{260};

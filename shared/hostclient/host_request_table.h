@@ -34,7 +34,7 @@ R(int32_t, RequestRepoKeyExists, (int32_t table, int32_t key, int32_t indexField
   .i32(0, table).i32(4, key).i32(8, indexField).unanswered(12, 1), , .field(12)) \
 R(int32_t, RequestGetRepoItemName, (int32_t table, int32_t key, char* buffer, int32_t option), 2092, \
   .i32(0, table).i32(4, key).i32(8, option).addr(16, buffer), , .field(12)) \
-R(int32_t, RequestFindDataFieldKey7, (), 2108, , , .field(0)) \
+R(int32_t, RequestFindDefaultStructureKey, (), 2108, , , .field(0)) \
 R(int32_t, RequestFindMarkedTable90Record, (int32_t kind), 2160, \
   .b8(4, kind), , .field(0)) \
 R(int32_t, RequestAddNamedRecordTable2, (void* record), 2116, \
@@ -225,11 +225,11 @@ R(int32_t, RequestIsKeyUsedByOpenProcess, (int32_t key), 2192, \
   .i32(0, key), , .field(8)) \
 R(int32_t, RequestReadProcessName, (int32_t processId, char* buffer), 2135, \
   .i32(0, processId).addr(16, buffer), , .message()) \
-R(int32_t, RequestSetProcessField630, (int32_t processId, int32_t value), 2142, \
+R(int32_t, RequestSetProcessProcedure, (int32_t processId, int32_t value), 2142, \
   .i32(0, processId).i32(4, value), , .field(8)) \
-R(int32_t, RequestGetProcessByte629, (int32_t processId), 2144, \
+R(int32_t, RequestGetProcessMultiProcedure, (int32_t processId), 2144, \
   .i32(0, processId), , .field(8)) \
-R(int32_t, RequestGetProcessByte628, (int32_t processId), 2214, \
+R(int32_t, RequestGetProcessDiagramKind, (int32_t processId), 2214, \
   .i32(0, processId), , .field(4)) \
 R(int32_t, RequestGetProcessDate, (int32_t processId, int32_t selector), 2185, \
   .i32(0, processId).i32(4, selector), , .field(8)) \
@@ -385,7 +385,7 @@ R(int32_t, RequestGetRoleKind, (int32_t key), 2147, \
   .i32(0, key), , .field(8)) \
 R(int32_t, RequestCheckOrgUnitHead, (int32_t candidateHead, int32_t unit), 2141, \
   .i32(0, candidateHead).i32(4, unit), , .field(8)) \
-R(int32_t, RequestGetDecisionFlag48, (int32_t key), 2151, \
+R(int32_t, RequestGetDecisionClass, (int32_t key), 2151, \
   .i32(0, key), , .field(8)) \
 R(int32_t, RequestNoOpService, (int32_t a, int32_t b, int32_t c), 2188, \
   .i32(0, a).i32(8, b).i32(12, c), , .message()) \

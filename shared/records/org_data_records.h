@@ -203,11 +203,10 @@ inline constexpr Int32Field long_text{60};       // table 57
 inline constexpr Int32Field unit{72};            // table 2
 inline constexpr Int32Field colour{76};
 inline constexpr PaddedTextField version{80, 6};
-inline constexpr Int16Field value_100{100};
 inline constexpr FieldLine fields[] = {key,       name, kind, number, procedure_type, long_text,
                                        Int32Field{64},  // placeholders
                                        Int32Field{68},
-                                       unit, colour, version, value_100};
+                                       unit, colour, version, Int16Field{100} /* placeholder */};
 inline constexpr TableDef table = make_table(78, TableKind::organisation, size, organisation_room, fields, "procedure_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int name_index = index_of(fields, name);
@@ -238,8 +237,8 @@ inline constexpr Int32Field employee{34};  // table 26
 inline constexpr ByteField state{38};
 inline constexpr Int32Field process{39};  // table 45
 inline constexpr PaddedTextField version{43, 6};
-inline constexpr Int16Field value_84{84};
-inline constexpr FieldLine fields[] = {procedure, created, modified, employee, state, process, version, value_84};
+inline constexpr FieldLine fields[] = {procedure, created, modified, employee, state, process, version,
+                                       Int16Field{84} /* placeholder */};
 inline constexpr TableDef table = make_table(80, TableKind::organisation, size, organisation_room, fields, "procedure_detail_table");
 inline constexpr int procedure_index = index_of(fields, procedure);
 inline constexpr int process_index = index_of(fields, process);
@@ -275,9 +274,8 @@ inline constexpr RecordSize size{38};
 inline constexpr Int32Field key{0};
 inline constexpr Int32Field procedure{4};  // table 78
 inline constexpr Int32Field linked{8};     // an organisation unit when selector is 5, else a process
-inline constexpr Int32Field value_12{12};
 inline constexpr ByteField selector{16};
-inline constexpr FieldLine fields[] = {key, procedure, linked, value_12, selector};
+inline constexpr FieldLine fields[] = {key, procedure, linked, Int32Field{12} /* placeholder */, selector};
 inline constexpr TableDef table = make_table(84, TableKind::organisation, size, organisation_room, fields, "goal_link_table");
 inline constexpr int procedure_index = index_of(fields, procedure);
 inline constexpr int linked_index = index_of(fields, linked);
@@ -340,12 +338,12 @@ inline constexpr Int32Field employee{32};       // table 26
 inline constexpr ByteField default_mark{140};   // 1 for the default record of its level
 constexpr ByteField setting_byte(uint32_t offset) { return ByteField{offset}; }
 constexpr Int32Field setting_int(uint32_t offset) { return Int32Field{offset}; }
-inline constexpr TextField setting_text_64{64, 10};
+inline constexpr TextField system_qualifier{64, 10};  // at most 8 characters
 inline constexpr FieldLine fields[] = {
     key, name, level, below_domain, parent, node, queue_manager, long_text, employee, Int32Field{36},
     ByteField{40}, Int32Field{41}, ByteField{45}, ByteField{46}, Int32Field{47}, ByteField{51}, Int32Field{52},
     ByteField{56}, ByteField{57}, ByteField{58}, ByteField{59}, ByteField{60}, ByteField{61}, ByteField{62},
-    ByteField{63}, setting_text_64, ByteField{74}, Int32Field{75}, ByteField{79}, ByteField{80}, Int32Field{81},
+    ByteField{63}, system_qualifier, ByteField{74}, Int32Field{75}, ByteField{79}, ByteField{80}, Int32Field{81},
     ByteField{85}, ByteField{86}, Int32Field{87}, ByteField{91}, ByteField{92}, ByteField{93}, ByteField{94},
     Int32Field{95}, ByteField{99}, ByteField{100}, Int32Field{101}, ByteField{105}, Int32Field{106},
     ByteField{110}, ByteField{111}, Int32Field{112}, ByteField{116}, ByteField{117}, ByteField{118},
@@ -376,10 +374,10 @@ inline constexpr Int32Field long_text{19};   // table 57
 inline constexpr ByteField default_server{149};
 constexpr ByteField setting_byte(uint32_t offset) { return ByteField{offset}; }
 constexpr Int32Field setting_int(uint32_t offset) { return Int32Field{offset}; }
-inline constexpr TextField setting_text_87{87, 7};
+inline constexpr TextField stop_time_text{87, 7};  // the server stop time as hours and minutes
 inline constexpr FieldLine fields[] = {
     key, code, server_kind, owner, long_text, Int32Field{24}, Int32Field{66}, ByteField{70}, ByteField{71},
-    ByteField{72}, ByteField{82}, Int32Field{83}, setting_text_87, Int32Field{94}, Int32Field{99}, Int32Field{104},
+    ByteField{72}, ByteField{82}, Int32Field{83}, stop_time_text, Int32Field{94}, Int32Field{99}, Int32Field{104},
     Int32Field{109}, ByteField{113}, ByteField{119}, Int32Field{121}, ByteField{125}, Int32Field{127},
     ByteField{131}, ByteField{135}, Int32Field{142}, ByteField{146}, ByteField{147}, default_server,
     // placeholders

@@ -17,16 +17,16 @@ inline constexpr TextField name{5, 236};
 inline constexpr Int32Field unit{241};      // table 2
 inline constexpr Int32Field role{245};      // table 3
 inline constexpr Int32Field function{249};  // table 2, copied to the element's byte 259
-inline constexpr Int32Field value_253{253};
+inline constexpr Int32Field cleared_link{253};  // cleared with unit, role and function in a new task
 inline constexpr FloatField elapsed_duration{257};
 inline constexpr ByteField elapsed_unit{261};
 inline constexpr TextField abbreviation{262, 4};  // unique among kind-10 records
 inline constexpr FloatField working_duration{271};
 inline constexpr ByteField working_unit{275};
-inline constexpr Int32Field value_276{276};
+inline constexpr Int32Field cleared_value{276};  // 0 in a new task
 inline constexpr Int32Field attachment{280};  // table 44
 inline constexpr Int32Field long_text{284};   // table 57
-inline constexpr ByteField flag_288{288};     // 1 in a new task
+inline constexpr ByteField is_new{288};       // 1 in a new task
 // Five kind-2 entries of table 6, copied to bytes 16 to 35 of the element's task values.
 constexpr Int32Field classification(uint32_t n) { return Int32Field{289 + 4 * n}; }
 inline constexpr FieldLine fields[] = {key,
@@ -35,16 +35,16 @@ inline constexpr FieldLine fields[] = {key,
                                        unit,
                                        role,
                                        function,
-                                       value_253,
+                                       cleared_link,
                                        elapsed_duration,
                                        elapsed_unit,
                                        abbreviation,
                                        working_duration,
                                        working_unit,
-                                       value_276,
+                                       cleared_value,
                                        attachment,
                                        long_text,
-                                       flag_288,
+                                       is_new,
                                        classification(0),
                                        classification(1),
                                        classification(2),
@@ -80,15 +80,15 @@ inline constexpr RecordSize size{122};
 inline constexpr Int32Field key{0};
 inline constexpr PaddedTextField name{4, 36};
 inline constexpr TextField short_text{40, 9};  // copied to the phi use's byte 49
-inline constexpr ByteField flag_49{49};        // '0' in a new phi; copied to the phi use's byte 48
-inline constexpr Int32Field value_50{50};      // placeholder
+inline constexpr ByteField access{49};          // '0' in a new phi; copied to the phi use's multiple (48)
+inline constexpr Int32Field copy_count{50};
 inline constexpr BytesField state_values{54, 40};
 constexpr Int32Field state_value(uint32_t state) { return Int32Field{54 + 4 * (state - 1)}; }  // states 1..10
 inline constexpr Int32Field phi_type{94};    // table 11
 inline constexpr Int32Field attachment{98};  // table 44
 inline constexpr Int32Field long_text{102};  // table 57
 inline constexpr ByteField left_out{106};    // not offered in the phi lists
-inline constexpr FieldLine fields[] = {key,      name,       short_text, flag_49,   value_50,
+inline constexpr FieldLine fields[] = {key,          name,     short_text, access,    copy_count,
                                        state_values, phi_type, attachment, long_text, left_out};
 inline constexpr TableDef table = make_table(12, TableKind::organisation, size, organisation_room, fields, "phi_table");
 inline constexpr int key_index = index_of(fields, key);
@@ -101,11 +101,11 @@ namespace decision_table {
 inline constexpr RecordSize size{56};
 inline constexpr Int32Field key{0};
 inline constexpr PaddedTextField name{4, 36};
-inline constexpr Int32Field value_40{40};
+inline constexpr Int32Field cleared_value{40};  // 0 whenever a decision is saved
 inline constexpr Int32Field phi{44};  // table 12, of a phi-state decision
 inline constexpr ByteField decision_class{48};  // 2 a two-way decision
-inline constexpr ByteField flag_49{49};
-inline constexpr FieldLine fields[] = {key, name, value_40, phi, decision_class, flag_49};
+inline constexpr ByteField decision_type{49};   // as the element's decision_type
+inline constexpr FieldLine fields[] = {key, name, cleared_value, phi, decision_class, decision_type};
 inline constexpr TableDef table = make_table(39, TableKind::organisation, size, organisation_room, fields, "decision_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int name_index = index_of(fields, name);
@@ -157,10 +157,10 @@ inline constexpr RecordSize size{734};
 inline constexpr Int32Field id{0};
 inline constexpr TextField file_name{4, 128};
 inline constexpr ByteField process_kind{132};  // 2 generated case, 3 standard, 4 line of visibility, 5 scenario
-inline constexpr Int32Field value_133{133};    // 0 when the record is added
-inline constexpr Int32Field header_251{137};   // copy of the header's byte 251
+inline constexpr Int32Field shown_note{133};   // table 57, shown read-only by the process page; 0 when added
+inline constexpr Int32Field header_carried_value{137};  // copy of the header's carried_value
 inline constexpr PaddedTextField name{141, 236};
-inline constexpr Int32Field value_377{377};
+inline constexpr Int32Field figure_calendar{377};  // the calendar of the calculated figures
 inline constexpr FloatField elapsed_duration{381};
 inline constexpr ByteField elapsed_unit{385};
 inline constexpr FloatField working_duration{386};
@@ -172,7 +172,9 @@ inline constexpr Int32Field second_structure{452};  // table 58
 inline constexpr Int32Field unit{456};              // table 2
 inline constexpr Int32Field resource{460};          // table 3
 inline constexpr Int32Field function{464};          // table 2
-inline constexpr Int32Field value_468{468};
+// Two figures that a times-only calculation keeps and the other calculations clear.
+inline constexpr Int32Field first_kept_figure{468};
+inline constexpr Int32Field second_kept_figure{480};
 inline constexpr FloatField cost{484};
 inline constexpr Int32Field generated_from{492};  // the process this one was generated from
 inline constexpr TextField created{496, 15};      // 14 digits
@@ -182,12 +184,12 @@ inline constexpr Int32Field notes{542};  // table 57
 inline constexpr ByteField locked{564};  // takes no changes of repository objects
 inline constexpr TextField element_text{565, 11};
 inline constexpr Int32Field attachment{576};  // table 44
-inline constexpr Int32Field resource_580{580};
+inline constexpr Int32Field application{580};  // table 3
 inline constexpr DigitsField created_copy{605, 14};  // all 14 digits of the header's stamp
 inline constexpr Int32Field unit_field{620};  // table 58, valid when unit_field_valid is 1
 inline constexpr Int32Field role_field{624};  // table 58, valid when role_field_valid is 1
 inline constexpr ByteField diagram_kind{628};
-inline constexpr ByteField flag_629{629};
+inline constexpr ByteField multi_procedure{629};  // 0: the process offers business rules only
 inline constexpr Int32Field procedure{630};  // table 78
 inline constexpr Int32Field list_unit{634};  // table 2
 inline constexpr ByteField unit_field_valid{638};
@@ -195,28 +197,27 @@ inline constexpr ByteField role_field_valid{639};
 inline constexpr ByteField dialog_process{640};
 inline constexpr ByteField staff_predefined{641};
 inline constexpr ByteField return_code{642};
-inline constexpr Int32Field value_647{647};   // 0 when the record is added
+inline constexpr Int32Field fixed_name{647};  // not 0: the name is not edited; 0 when added
 inline constexpr ByteField diagram_state{651};  // 2 with elements beyond the reserved records, else 1
 inline constexpr Int32Field global_container{652};  // table 58
 inline constexpr TextField second_name{657, 33};    // unique among the processes
 inline constexpr Int32Field host_value{690};
-inline constexpr Int16Field value_732{732};
 inline constexpr FieldLine fields[] = {
-    id, file_name, process_kind, value_133, header_251, name, value_377, elapsed_duration, elapsed_unit,
-    working_duration, working_unit,
+    id, file_name, process_kind, shown_note, header_carried_value, name, figure_calendar, elapsed_duration,
+    elapsed_unit, working_duration, working_unit,
     // placeholders up to the generated-from reference, which searches use as field 40
     ByteField{391}, Int32Field{392}, Int32Field{396}, ByteField{400}, Int32Field{401}, Int32Field{405},
     Int32Field{409}, ByteField{413}, ByteField{414}, ByteField{415},
     unit_count, task_count,
     Int32Field{424}, Int32Field{428}, Int32Field{432}, Int32Field{436}, Int32Field{440}, Int32Field{444},
-    first_structure, second_structure, unit, resource, function, value_468,
-    Int32Field{472}, Int32Field{476}, Int32Field{480},
+    first_structure, second_structure, unit, resource, function, first_kept_figure,
+    Int32Field{472}, Int32Field{476}, second_kept_figure,
     cost,
     Int32Field{488},
-    generated_from, created, second_stamp, editor_flag, notes, locked, element_text, attachment, resource_580,
-    created_copy, unit_field, role_field, diagram_kind, flag_629, procedure, list_unit, unit_field_valid,
-    role_field_valid, dialog_process, staff_predefined, return_code, value_647, diagram_state, global_container,
-    second_name, host_value, value_732};
+    generated_from, created, second_stamp, editor_flag, notes, locked, element_text, attachment, application,
+    created_copy, unit_field, role_field, diagram_kind, multi_procedure, procedure, list_unit, unit_field_valid,
+    role_field_valid, dialog_process, staff_predefined, return_code, fixed_name, diagram_state, global_container,
+    second_name, host_value, Int16Field{732} /* placeholder */};
 inline constexpr TableDef table = make_table(45, TableKind::organisation, size, organisation_room, fields, "process_record");
 inline constexpr int id_index = index_of(fields, id);
 inline constexpr int kind_index = index_of(fields, process_kind);
@@ -234,8 +235,8 @@ inline constexpr FloatField percentage{45};
 inline constexpr ByteField outcome{49};     // 1 true, 0 false
 inline constexpr Int32Field expression{50};  // table 61
 inline constexpr Int32Field long_text{55};   // table 57
-inline constexpr Int16Field value_76{76};
-inline constexpr FieldLine fields[] = {key, name, decision, percentage, outcome, expression, long_text, value_76};
+inline constexpr FieldLine fields[] = {key, name, decision, percentage, outcome, expression, long_text,
+                                       Int16Field{76} /* placeholder */};
 inline constexpr TableDef table = make_table(47, TableKind::organisation, size, organisation_room, fields, "choice_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int name_index = index_of(fields, name);

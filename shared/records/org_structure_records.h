@@ -23,15 +23,14 @@ namespace org_settings_record {
 inline constexpr RecordSize size{416};
 inline constexpr uint32_t moved_bytes = 415;
 inline constexpr Int32Field default_calendar{3};  // table 8; 1 in a new organisation
-inline constexpr Int32Field setting_7{7};         // 1 in a new organisation
+inline constexpr Int32Field own_location{7};      // table 30; 1 in a new organisation
 inline constexpr Int32Field currency{11};         // table 5; 1 in a new organisation
 inline constexpr TextField organisation_name{15, 35};
 inline constexpr FloatField discount_rate{50};  // percent
 inline constexpr Int32Field code_page{184};
-inline constexpr Int32Field setting_394{394};  // 1 in a new organisation
-inline constexpr ByteField setting_410{410};
-inline constexpr FieldLine fields[] = {default_calendar, setting_7,  currency,    organisation_name,
-                                       discount_rate,    code_page, setting_394, setting_410};
+inline constexpr Int32Field preference_set{394};  // the current preference set; 1 in a new organisation
+inline constexpr FieldLine fields[] = {default_calendar, own_location, currency,       organisation_name,
+                                       discount_rate,    code_page,    preference_set, ByteField{410} /* placeholder */};
 inline constexpr TableDef table = make_table(1, TableKind::organisation, size, 1, fields, "org_settings_record");
 }  // namespace org_settings_record
 
@@ -42,15 +41,15 @@ inline constexpr Int32Field key{0};
 inline constexpr PaddedTextField name{4, 36};
 inline constexpr Int32Field parent_unit{40};  // table 2
 inline constexpr Int32Field resource{44};     // table 3
-inline constexpr Int32Field value_48{48};
+inline constexpr Int32Field location{48};  // table 30
 inline constexpr Int32Field calendar{52};  // table 8
 inline constexpr ByteField kind{56};       // 0 unit, 1 external entity, 2 function
 inline constexpr Int32Field colour{57};    // RGB
-inline constexpr ByteField flag_61{61};
+inline constexpr ByteField line_or_staff{61};  // 0 line, 1 staff
 inline constexpr Int32Field employee{62};   // table 26
 inline constexpr Int32Field long_text{66};  // table 57
-inline constexpr FieldLine fields[] = {key,      name, parent_unit, resource, value_48, calendar,
-                                       kind,     colour, flag_61,   employee, long_text};
+inline constexpr FieldLine fields[] = {key,  name,   parent_unit,   resource, location, calendar,
+                                       kind, colour, line_or_staff, employee, long_text};
 inline constexpr TableDef table = make_table(2, TableKind::organisation, size, organisation_room, fields, "org_unit_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int name_index = index_of(fields, name);
@@ -71,7 +70,7 @@ inline constexpr ByteField overtime_cost_unit{50};
 inline constexpr FloatField unit_cost{51};
 inline constexpr Int32Field currency{55};  // table 5
 inline constexpr Int32Field calendar{59};  // table 8
-inline constexpr TextField text_63{63, 9};
+inline constexpr TextField cleared_text{63, 9};  // emptied by every save
 inline constexpr Int32Field attachment{72};       // table 44
 inline constexpr Int32Field attachment_kind{76};  // compared with byte 260 of its attachments
 inline constexpr Int32Field employee{80};         // table 26, the coordinator of a role
@@ -96,7 +95,7 @@ inline constexpr FieldLine fields[] = {key,
                                        unit_cost,
                                        currency,
                                        calendar,
-                                       text_63,
+                                       cleared_text,
                                        attachment,
                                        attachment_kind,
                                        employee,
@@ -331,10 +330,10 @@ inline constexpr PaddedTextField city{111, 36};
 inline constexpr PaddedTextField zip_code{147, 11};
 inline constexpr PaddedTextField state{158, 36};
 inline constexpr PaddedTextField country{194, 36};
-inline constexpr BytesField bytes_230{230, 11};
 inline constexpr Int32Field time_zone{241};      // table 29
 inline constexpr Int32Field head_location{245};  // table 30
-inline constexpr FieldLine fields[] = {key, name, address, city, zip_code, state, country, bytes_230, time_zone, head_location};
+inline constexpr FieldLine fields[] = {key,     name, address, city, zip_code, state,
+                                       country, BytesField{230, 11} /* placeholder */, time_zone, head_location};
 inline constexpr TableDef table = make_table(30, TableKind::organisation, size, organisation_room, fields, "location_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int name_index = index_of(fields, name);

@@ -24,12 +24,14 @@ inline constexpr Int32Field element{4};
 inline constexpr TextField label{8, 36};
 inline constexpr Int32Field variable{44};  // table 58
 inline constexpr FloatField percent{48};
-inline constexpr ByteField value_52{52};
+// The carried values: the transaction page takes them into its rows and writes them back unchanged.
+inline constexpr ByteField carried_byte{52};
 inline constexpr ByteField reporting{53};
-inline constexpr Int32Field value_54{54};
-inline constexpr ByteField value_58{58};
-inline constexpr Int32Field value_59{59};
-inline constexpr FieldLine fields[] = {key, element, label, variable, percent, value_52, reporting, value_54, value_58, value_59};
+inline constexpr Int32Field carried_value{54};
+inline constexpr ByteField second_carried_byte{58};
+inline constexpr Int32Field second_carried_value{59};
+inline constexpr FieldLine fields[] = {key,          element,   label,         variable,            percent,
+                                       carried_byte, reporting, carried_value, second_carried_byte, second_carried_value};
 inline constexpr TableDef table = make_table(23, TableKind::process, size, process_room, fields, "financial_transaction_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int element_index = index_of(fields, element);
@@ -159,12 +161,12 @@ inline constexpr int data_field_index = index_of(fields, data_field);
 namespace table_69 {
 inline constexpr RecordSize size{94};
 inline constexpr Int32Field key{0};
-inline constexpr Int32Field value_4{4};
+inline constexpr Int32Field row_number{4};  // the row number as two digits and a terminator
 inline constexpr ByteField first_flag{8};  // '1': the first part holds data-field keys
 inline constexpr BytesField first_part{10, 36};
 inline constexpr ByteField second_flag{46};
 inline constexpr BytesField second_part{48, 36};
-inline constexpr FieldLine fields[] = {key, value_4, first_flag, first_part, second_flag, second_part};
+inline constexpr FieldLine fields[] = {key, row_number, first_flag, first_part, second_flag, second_part};
 inline constexpr TableDef table = make_table(69, TableKind::process, size, process_room, fields, "table_69");
 inline constexpr int key_index = index_of(fields, key);
 }  // namespace table_69
@@ -215,8 +217,8 @@ inline constexpr RecordSize size{26};
 inline constexpr Int32Field key{0};
 inline constexpr Int32Field element{4};
 inline constexpr Int32Field procedure{8};  // table 78
-inline constexpr Int32Field value_12{12};
-inline constexpr FieldLine fields[] = {key, element, procedure, value_12};
+inline constexpr Int32Field linked_kind{12};  // its byte: 1 a business rule, 3 a procedure
+inline constexpr FieldLine fields[] = {key, element, procedure, linked_kind};
 inline constexpr TableDef table = make_table(83, TableKind::process, size, process_room, fields, "table_83");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int element_index = index_of(fields, element);
@@ -250,10 +252,10 @@ inline constexpr Int32Field key{0};
 inline constexpr Int32Field source_element{4};
 inline constexpr Int32Field target_element{13};
 inline constexpr Int32Field interaction{42};  // table 16
-inline constexpr Int32Field source_value_551{50};
-inline constexpr Int32Field source_value_555{54};
+inline constexpr Int32Field source_partner_role{50};  // the source element's partner role
+inline constexpr Int32Field source_partner_type{54};  // the source element's partner type
 inline constexpr FieldLine fields[] = {key,          source_element, Int32Field{8}, ByteField{12} /* placeholders */,
-                                       target_element, interaction,  source_value_551, source_value_555};
+                                       target_element, interaction,  source_partner_role, source_partner_type};
 inline constexpr TableDef table = make_table(87, TableKind::process, size, process_room, fields, "partner_role_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int source_element_index = index_of(fields, source_element);

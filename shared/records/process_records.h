@@ -17,10 +17,10 @@ inline constexpr PaddedTextField name{4, 236};
 inline constexpr ByteField process_kind{240};  // the values of the process record's byte 132
 inline constexpr ByteField zoom{243};          // 8 in a new header
 inline constexpr Int32Field kept_value{244};   // kept from the stored header when read-only
-inline constexpr Int32Field value_251{251};    // copied to the process record's byte 137
+inline constexpr Int32Field carried_value{251};  // the process record carries a copy (header_carried_value)
 inline constexpr Int32Field generated_from{263};  // copied to the process record's byte 492
-inline constexpr Int32Field value_267{267};    // 80 in a new header
-inline constexpr ByteField flag_271{271};
+inline constexpr Int32Field preset_value{267};  // 80 in a new header
+inline constexpr ByteField preset_flag{271};    // 0 in a new header
 inline constexpr Int32Field process_id_field{272};  // table 58
 inline constexpr Int32Field administrator{276};     // table 26, valid when administrator_selector is 0
 inline constexpr ByteField audit_trail{280};
@@ -51,7 +51,7 @@ inline constexpr Int32Field administrator_employee{393};  // table 26
 inline constexpr ByteField duration_field_valid{397};
 inline constexpr Int32Field duration_field{398};  // table 58
 inline constexpr FieldLine fields[] = {
-    id, name, process_kind, zoom, kept_value, value_251, generated_from, value_267, flag_271, process_id_field,
+    id, name, process_kind, zoom, kept_value, carried_value, generated_from, preset_value, preset_flag, process_id_field,
     administrator, audit_trail, terminate_on_error, prompt_at_start, endless_duration, input_container,
     staff_inherited, duration, duration_unit, created, upgrade_step_2, upgrade_step_5, upgrade_step_1,
     upgrade_step_3, upgrade_step_4, owner, volume, volume_unit, count, kept_positive(0), kept_positive(1),
@@ -66,7 +66,6 @@ inline constexpr int id_index = index_of(fields, id);
 namespace diagram_element_array {
 inline constexpr RecordSize size{53};
 inline constexpr uint32_t reserved_records = 35;
-inline constexpr Int32Field value_0{0};
 inline constexpr Int32Field x1{0};       // shape: left edge; connector: start x (the source end)
 inline constexpr Int32Field y1{4};       // shape: top edge; connector: start y
 inline constexpr Int32Field x2{8};       // shape: right edge; connector: end x (the target end)
@@ -85,7 +84,7 @@ inline constexpr Int32Field aux2{39};
 inline constexpr Int32Field text_key{43};    // table 47
 inline constexpr ByteField aux3{47};
 inline constexpr BytesField aux4{48, 5};
-inline constexpr FieldLine fields[] = {value_0, element_kind, object_id};
+inline constexpr FieldLine fields[] = {x1, element_kind, object_id};
 inline constexpr TableDef table = make_table(14, TableKind::diagram, size, 100, fields, "diagram_element_array");
 }  // namespace diagram_element_array
 
@@ -107,8 +106,12 @@ inline constexpr Int32Field process{273};   // table 45
 inline constexpr TextField target_text{277, 4};  // a go-to's target; else the task's abbreviation
 inline constexpr ByteField kind{350};
 inline constexpr ByteField rework{351};
-inline constexpr ByteField flag_352{352};  // 1 in new task elements
-inline constexpr ByteField flag_353{353};  // 0 in new decision elements
+// 0 no resource requirement, 1 requirements without resources, 3 with resource entries; 1 in new
+// task elements.
+inline constexpr ByteField resource_requirements{352};
+// A decision: 1 when it follows another occurrence of its decision (its choices show no
+// percentage), 0 in new decision elements; a task: the kind of its start option.
+inline constexpr ByteField follow_flag{353};
 inline constexpr FloatField working_duration{360};  // for a two-way decision the second percentage
 inline constexpr ByteField working_unit{364};
 inline constexpr Int32Field classification{366};  // table 6, kind 5
@@ -127,8 +130,8 @@ inline constexpr Int32Field notification_employee{433};
 inline constexpr ByteField priority_flag{442};
 inline constexpr ByteField server_selector{443};
 inline constexpr Int32Field server{444};
-inline constexpr ByteField selector_448{448};  // 1 employee at 449, else data field
-inline constexpr Int32Field value_449{449};
+inline constexpr ByteField member_is_employee{448};  // 1: member is an employee, else a data field
+inline constexpr Int32Field member{449};
 inline constexpr Int32Field long_text{454};       // table 77
 inline constexpr Int32Field activity_group{470};  // table 6
 inline constexpr Int32Field second_expression{478};  // table 69
@@ -136,7 +139,8 @@ inline constexpr ByteField owner_kind{487};
 inline constexpr Int32Field owner{488};
 inline constexpr Int32Field start_element{501};   // a multiple-instance end: its start element
 inline constexpr Int32Field instance_count{505};  // a multiple-instance element's replication count
-inline constexpr ByteField flag_510{510};
+// A decision's type: 0 exclusive, 1 inclusive, 2 complex; a process element's choose mode.
+inline constexpr ByteField decision_type{510};
 inline constexpr ByteField task_subkind{511};
 inline constexpr ByteField left_out{514};
 inline constexpr TextField identifier{515, 36};
@@ -145,39 +149,39 @@ inline constexpr Int32Field work_performer{559};  // table 88
 inline constexpr Int32Field resource{563};        // table 3
 inline constexpr Int32Field coordinator_unit_field{568};
 inline constexpr Int32Field coordinator_field{573};
-inline constexpr ByteField selector_577{577};
-inline constexpr Int32Field value_578{578};
-inline constexpr ByteField field_583_valid{582};
-inline constexpr Int32Field field_583{583};
-inline constexpr ByteField field_588_valid{587};
-inline constexpr Int32Field field_588{588};
+// Settings that may come from a data field of the input container: a flag byte, 1 when the field
+// after it holds that data field (table 58).
+inline constexpr ByteField unit_field_valid{577};
+inline constexpr Int32Field unit_field{578};  // else an organisation unit (table 2)
+inline constexpr ByteField level_start_field_valid{582};
+inline constexpr Int32Field level_start_field{583};
+inline constexpr ByteField level_end_field_valid{587};
+inline constexpr Int32Field level_end_field{588};
 inline constexpr Int32Field notification_field{592};
-inline constexpr ByteField field_597_valid{596};
-inline constexpr Int32Field field_597{597};
-inline constexpr ByteField field_602_valid{601};
-inline constexpr Int32Field field_602{602};
+inline constexpr ByteField notify_duration_field_valid{596};
+inline constexpr Int32Field notify_duration_field{597};
+inline constexpr ByteField decision_duration_mode{601};  // 0 the decision duration, 1 the field, 2 none
+inline constexpr Int32Field decision_duration_field{602};
 inline constexpr Int32Field settings_record{611};  // table 94
-inline constexpr ByteField field_616_valid{615};
-inline constexpr Int32Field field_616{616};
+inline constexpr ByteField role_field_valid{615};
+inline constexpr Int32Field role_field{616};
 inline constexpr Int32Field element_process{620};  // table 45
-inline constexpr ByteField flag_624{624};
+inline constexpr ByteField user_program_agent{624};  // 1: a user program execution agent
 inline constexpr ByteField action_blocked{272};  // not 0: a task's actions are not logged for undo
 inline constexpr Int32Field attachment{631};  // table 44
-inline constexpr ByteField field_636_valid{635};
-inline constexpr Int32Field field_636{636};
+inline constexpr ByteField expiration_mode{635};  // 0 none, 1 the field, 2 the duration
+inline constexpr Int32Field expiration_field{636};
 inline constexpr FloatField expiration_duration{640};
 inline constexpr ByteField expiration_unit{644};
-inline constexpr ByteField field_646_valid{645};
-inline constexpr Int32Field field_646{646};
+inline constexpr ByteField process_field_valid{645};
+inline constexpr Int32Field process_field{646};
 inline constexpr ByteField integration_application{650};
-inline constexpr Int16Field value_664{664};
-inline constexpr ByteField value_666{666};
 inline constexpr FieldLine fields[] = {
     container, key, definition, name, number_text, unit, role, function, elapsed_duration, elapsed_unit, calendar,
     ByteField{272},  // placeholder
     process, target_text,
     Int32Field{281}, Int32Field{285}, Int32Field{289}, Int32Field{293}, Int32Field{297}, Int32Field{301},
-    kind, rework, flag_352, flag_353,
+    kind, rework, resource_requirements, follow_flag,
     ByteField{354}, ByteField{355}, Int32Field{356},
     working_duration, working_unit,
     ByteField{365},
@@ -191,7 +195,7 @@ inline constexpr FieldLine fields[] = {
     Int32Field{419}, Int32Field{423}, Int32Field{427}, ByteField{431},
     notification_selector, notification_employee,
     Int32Field{437}, ByteField{441},
-    priority_flag, server_selector, server, selector_448, value_449, long_text,
+    priority_flag, server_selector, server, member_is_employee, member, long_text,
     Int32Field{458}, Int32Field{462}, Int32Field{466},
     activity_group,
     Int32Field{474},
@@ -200,14 +204,16 @@ inline constexpr FieldLine fields[] = {
     owner_kind, owner,
     Int32Field{492}, Int32Field{496}, ByteField{500},
     start_element, instance_count, ByteField{509},
-    flag_510,
+    decision_type,
     task_subkind,
     ByteField{512}, ByteField{513},
     left_out, identifier, element_unit, work_performer, resource, coordinator_unit_field, coordinator_field,
-    selector_577, value_578, field_583_valid, field_583, field_588_valid, field_588, notification_field,
-    field_597_valid, field_597, field_602_valid, field_602, settings_record, field_616_valid, field_616,
-    element_process, flag_624, attachment, field_636_valid, field_636, expiration_duration, expiration_unit,
-    field_646_valid, field_646, integration_application, value_664, value_666};
+    unit_field_valid, unit_field, level_start_field_valid, level_start_field, level_end_field_valid,
+    level_end_field, notification_field, notify_duration_field_valid, notify_duration_field,
+    decision_duration_mode, decision_duration_field, settings_record, role_field_valid, role_field,
+    element_process, user_program_agent, attachment, expiration_mode, expiration_field, expiration_duration,
+    expiration_unit, process_field_valid, process_field, integration_application,
+    Int16Field{664}, ByteField{666}};  // placeholders
 inline constexpr TableDef table = make_table(15, TableKind::process, size, process_room, fields, "element_record");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int definition_index = index_of(fields, definition);
@@ -265,17 +271,15 @@ inline constexpr Int32Field lag_setting{43};  // table 6, kind 3
 inline constexpr Int32Field link_code{47};    // table 6, kind 3
 inline constexpr FloatField second_amount{51};
 inline constexpr ByteField second_amount_unit{55};
-inline constexpr Int32Field value_56{56};
-inline constexpr Int32Field value_60{60};
+inline constexpr Int32Field calendar{56};  // table 8
+inline constexpr Int32Field second_calendar{60};
 inline constexpr Int32Field choice{64};  // table 47
 inline constexpr Int32Field second_choice{69};  // table 47
 inline constexpr Int32Field long_text{109};     // table 57, the link's notes; 0 for none
 inline constexpr ByteField mark{120};
 inline constexpr BytesField cleared_by_upgrade{121, 16};
-inline constexpr Int32Field value_121{121};
-inline constexpr Int32Field value_125{125};
-inline constexpr Int32Field value_129{129};
-inline constexpr Int32Field value_133{133};
+// The four 32-bit values inside cleared_by_upgrade, 0 in a new link.
+constexpr Int32Field cleared_value(uint32_t n) { return Int32Field{121 + 4 * n}; }
 inline constexpr ByteField trailing_byte{136};
 inline constexpr FieldLine fields[] = {key,
                                        passes_through,
@@ -293,15 +297,15 @@ inline constexpr FieldLine fields[] = {key,
                                        link_code,
                                        second_amount,
                                        second_amount_unit,
-                                       value_56,
-                                       value_60,
+                                       calendar,
+                                       second_calendar,
                                        choice,
                                        second_choice,
                                        mark,
-                                       value_121,
-                                       value_125,
-                                       value_129,
-                                       value_133,
+                                       cleared_value(0),
+                                       cleared_value(1),
+                                       cleared_value(2),
+                                       cleared_value(3),
                                        trailing_byte};
 inline constexpr TableDef table = make_table(17, TableKind::process, size, process_room, fields, "connector_link_table");
 inline constexpr int key_index = index_of(fields, key);
@@ -317,19 +321,19 @@ inline constexpr RecordSize size{58};
 inline constexpr Int32Field key{0};
 inline constexpr Int32Field element{4};
 inline constexpr Int32Field task{8};  // table 10
-inline constexpr Int32Field value_12{12};  // 0
+inline constexpr Int32Field phi_use{12};  // table 16, 0 for none
 constexpr Int32Field classification(uint32_t n) { return Int32Field{16 + 4 * n}; }  // five, table 6 kind 2
-inline constexpr Int32Field value_36{36};  // 1
+inline constexpr Int32Field sequence{36};  // 1 for the first
 inline constexpr FieldLine fields[] = {key,
                                        element,
                                        task,
-                                       value_12,
+                                       phi_use,
                                        classification(0),
                                        classification(1),
                                        classification(2),
                                        classification(3),
                                        classification(4),
-                                       value_36};
+                                       sequence};
 inline constexpr TableDef table = make_table(18, TableKind::process, size, process_room, fields, "element_task_values_record");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int element_index = index_of(fields, element);
@@ -346,9 +350,9 @@ inline constexpr ByteField role_kind{16};
 inline constexpr FloatField share{17};  // 1.0 for the element's own role
 inline constexpr FloatField working_duration{21};
 inline constexpr ByteField working_unit{25};
-inline constexpr ByteField value_26{26};
+inline constexpr ByteField load_kind{26};  // 0, 1 or 2: how the resource load is counted
 inline constexpr ByteField own_role{27};
-inline constexpr FieldLine fields[] = {key, element, task_values, role, role_kind, share, working_duration, working_unit, value_26, own_role};
+inline constexpr FieldLine fields[] = {key, element, task_values, role, role_kind, share, working_duration, working_unit, load_kind, own_role};
 inline constexpr TableDef table = make_table(21, TableKind::process, size, process_room, fields, "role_assignment_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int element_index = index_of(fields, element);
@@ -365,8 +369,8 @@ inline constexpr Int32Field decision_element{8};
 inline constexpr Int32Field element{12};
 inline constexpr FloatField percentage{16};
 inline constexpr Int32Field key{20};
-inline constexpr Int32Field value_24{24};
-inline constexpr FieldLine fields[] = {choice, decision, decision_element, element, percentage, key, value_24};
+inline constexpr FieldLine fields[] = {choice, decision, decision_element, element, percentage, key,
+                                       Int32Field{24} /* placeholder */};
 inline constexpr TableDef table = make_table(41, TableKind::process, size, process_room, fields, "decision_link_record");
 inline constexpr int choice_index = index_of(fields, choice);
 inline constexpr int element_index = index_of(fields, element);

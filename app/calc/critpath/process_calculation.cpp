@@ -35,8 +35,8 @@ enum CountFigure { kInternalHandOffs, kTasks, kDecisions, kExternalProcesses, kE
                    kPhiUses, kAssignments, kCountFigures };
 constexpr uint32_t kCountOffsets[kCountFigures] = {416, 420, 424, 428, 432, 436, 440, 444};
 constexpr uint32_t kFigureCalendar = 377;
-constexpr uint32_t kKeptFigure468 = 468;
-constexpr uint32_t kKeptFigure480 = 480;
+constexpr uint32_t kFirstKeptFigure = 468;
+constexpr uint32_t kSecondKeptFigure = 480;
 constexpr uint32_t kTotalCost = 484;
 constexpr uint32_t kCostCurrency = 488;
 constexpr uint8_t kTaskKind = 1;
@@ -51,8 +51,8 @@ struct CalculationResults {
     int32_t calendar = 0;
     uint8_t durations[kDurationFigures][kDurationBytes] = {};
     int32_t counts[kCountFigures] = {};
-    int32_t kept468 = 0;
-    int32_t kept480 = 0;
+    int32_t firstKeptFigure = 0;
+    int32_t secondKeptFigure = 0;
     uint8_t cost[kAmountBytes] = {};
 };
 
@@ -84,8 +84,8 @@ void ReadStoredCalculation(CalculationResults& r) {
     for (int f = 0; f < kDurationFigures; ++f)
         MakeDuration(r.durations[f], bytes::load_f32(record, kDurationOffsets[f]), record[kDurationOffsets[f] + 4], 0);
     for (int c = 0; c < kCountFigures; ++c) r.counts[c] = bytes::load_i32(record, kCountOffsets[c]);
-    r.kept468 = bytes::load_i32(record, kKeptFigure468);
-    r.kept480 = bytes::load_i32(record, kKeptFigure480);
+    r.firstKeptFigure = bytes::load_i32(record, kFirstKeptFigure);
+    r.secondKeptFigure = bytes::load_i32(record, kSecondKeptFigure);
     std::memcpy(r.cost, record + kTotalCost, kAmountBytes);
 }
 
@@ -98,8 +98,8 @@ void StoreCalculationResults(const CalculationResults& r) {
         record[kDurationOffsets[f] + 4] = r.durations[f][4];
     }
     for (int c = 0; c < kCountFigures; ++c) bytes::store_i32(record, kCountOffsets[c], r.counts[c]);
-    bytes::store_i32(record, kKeptFigure468, r.kept468);
-    bytes::store_i32(record, kKeptFigure480, r.kept480);
+    bytes::store_i32(record, kFirstKeptFigure, r.firstKeptFigure);
+    bytes::store_i32(record, kSecondKeptFigure, r.secondKeptFigure);
     std::memcpy(record + kTotalCost, r.cost, kAmountBytes);
     WriteOpenProcessRecord(CurrentProcessId(), record);
 }

@@ -801,7 +801,7 @@ std::vector<int32_t> ListProcedureUsers() {
         const int32_t role = element ? RecordI32(*element, 255) : 0;
         users.push_back(role != 0 && !listed(role) ? role : 0);
     }
-    if (const int32_t own = GetProcessField460(CurrentProcessId()); own != 0 && !listed(own)) users.push_back(own);
+    if (const int32_t own = GetProcessResource(CurrentProcessId()); own != 0 && !listed(own)) users.push_back(own);
     return users;
 }
 
@@ -815,7 +815,7 @@ std::vector<StepReportRow> BuildProcedureSteps() {
 }
 
 int32_t WriteProcedureReport(int32_t procedure, int32_t processId) {
-    const int32_t primary = processId != 0 ? PrimaryProcessOf(GetProcessField630(processId)) : PrimaryProcessOf(procedure);
+    const int32_t primary = processId != 0 ? PrimaryProcessOf(GetProcessProcedure(processId)) : PrimaryProcessOf(procedure);
     const int32_t queryProcess = processId != 0 ? processId : primary;
     WriteRtfLine(ReportString(kTitleString), &kReportTitleLook);
     WriteRtfParagraphs(3);

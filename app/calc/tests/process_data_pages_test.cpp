@@ -30,16 +30,17 @@ namespace {
 // Page positions in the dialog.
 constexpr int kDurations = 0, kClassifications = 1, kBinary = 2, kMultiple = 3;
 
-std::vector<uint8_t> DecisionElement(int32_t key, const char* name, uint8_t kind, int32_t value259, float p263, float p360) {
+std::vector<uint8_t> DecisionElement(int32_t key, const char* name, uint8_t kind, int32_t decisionStyle,
+                                     float firstPercent, float secondPercent) {
     std::vector<uint8_t> e(667, 0);
     bytes::store_i32(e.data(), 4, key);
     std::memset(e.data() + 12, ' ', 235);
     std::memcpy(e.data() + 12, name, std::strlen(name));
     std::memcpy(e.data() + 248, "00", 2);
-    bytes::store_i32(e.data(), 259, value259);
-    bytes::store_f32(e.data(), 263, p263);
+    bytes::store_i32(e.data(), 259, decisionStyle);
+    bytes::store_f32(e.data(), 263, firstPercent);
     e[350] = kind;
-    bytes::store_f32(e.data(), 360, p360);
+    bytes::store_f32(e.data(), 360, secondPercent);
     return e;
 }
 

@@ -98,13 +98,13 @@ int32_t AddConnectorLink(const uint8_t* record) {
     link.set(cl::link_code, 0);
     link.set(cl::second_amount, 0.0f);
     link.set(cl::second_amount_unit, kNewLinkAmountUnit);
-    link.set(cl::value_56, 0);
-    link.set(cl::value_60, 0);
+    link.set(cl::calendar, 0);
+    link.set(cl::second_calendar, 0);
     link.set(cl::mark, 0);
-    link.set(cl::value_121, 0);
-    link.set(cl::value_125, 0);
-    link.set(cl::value_129, 0);
-    link.set(cl::value_133, 0);
+    link.set(cl::cleared_value(0), 0);
+    link.set(cl::cleared_value(1), 0);
+    link.set(cl::cleared_value(2), 0);
+    link.set(cl::cleared_value(3), 0);
     return WriteLink(repo_write::Add, link.data());
 }
 
@@ -163,8 +163,8 @@ void GetElementAssignmentFlags(int32_t objectId, int32_t* value, int32_t* flagA,
     if (FindFirstRecord(er::table.number, er::key_index, objectId, element, sizeof element)) {
         records::RecordView e(element, er::size);
         v = static_cast<int8_t>(e.get(er::rework));
-        a = e.get(er::flag_352) > 0 ? 1 : 0;
-        b = e.get(er::flag_352) > 2 ? 1 : 0;
+        a = e.get(er::resource_requirements) > 0 ? 1 : 0;
+        b = e.get(er::resource_requirements) > 2 ? 1 : 0;
         if (b == 0) {
             int32_t status = 0;
             b = FindFirstRecord(ra::table.number, ra::element_index, objectId, nullptr, 0, &status) ? 1 : 0;

@@ -259,7 +259,7 @@ int32_t CheckDrawingConsistency(HWND owner, int32_t saveMode) {
 
     std::vector<int32_t> phantomKeys;
     if (reachedRecords) {
-        const int32_t fallback = FindDataFieldKey7();
+        const int32_t fallback = FindDefaultStructureKey();
         UpdateRecordsInIndexOrder(kCheckElementTable, kCheckElementKeyField, [&](uint8_t* e) {
             records::RecordSpan r(e, er::size);
             const int32_t key = r.get(er::key);
@@ -282,7 +282,7 @@ int32_t CheckDrawingConsistency(HWND owner, int32_t saveMode) {
         std::vector<uint8_t> process(pr::size.bytes);
         if (id != 0 && ReadOpenProcessRecord(id, process.data()) == 0) {
             records::RecordSpan p(process.data(), pr::size);
-            const int32_t fallback = FindDataFieldKey7();
+            const int32_t fallback = FindDefaultStructureKey();
             bool changed = false;
             for (records::Int32Field field : {pr::first_structure, pr::second_structure}) {
                 if (fallback == 0 || p.get(field) == fallback || IsUnusableStructureRef(p.get(field)) == 0) continue;

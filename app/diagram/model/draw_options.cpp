@@ -129,13 +129,13 @@ void InitDefaultDrawOptions(uint8_t* e) {
     bytes::store_i32(e, dop::kUnmarkedLineWidth, 2);
     bytes::store_i32(e, dop::kGridLineWidth, 1);
     bytes::store_i32(e, dop::kGridStep, 136);
-    e[dop::kOptionByte20] = 10;
+    e[dop::kGridOption] = 10;
     e[dop::kShowGrid] = 1;
     e[dop::kToolboxPlacement] = 1;
     bytes::store_u32(e, dop::kMarkedLineColour, RGB(255, 0, 0));
     bytes::store_u32(e, dop::kUnmarkedLineColour, RGB(0, 0, 255));
     e[dop::kShowArrowheads] = 1;
-    e[dop::kOptionByte74] = 1;
+    e[dop::kPresetOption] = 1;
     e[dop::kShowStatusBox] = 1;
     bytes::store_u32(e, dop::kGridLineColour, RGB(192, 192, 192));
     for (int32_t offset : {106, 110, 114}) bytes::store_i32(e, static_cast<size_t>(offset), 0);
@@ -168,7 +168,7 @@ HGLOBAL NewDiagramStyleBlock() {
         return 0;
     }
     bytes::store_i32(b, 0, bytes::load_i32(o, dop::kGridStep));
-    b[4] = o[dop::kOptionByte20];
+    b[4] = o[dop::kGridOption];
     b[5] = o[dop::kShowGrid];
     bytes::store_u32(b, 6, bytes::load_u32(o, dop::kGridPen));
     b[10] = o[dop::kShowArrowheads];

@@ -39,8 +39,8 @@ constexpr int32_t kSuffix = 248;
 constexpr int32_t kDivision = 251, kResource = 255, kUnit3 = 259, kUnit2 = 555, kResource2 = 412;
 constexpr int32_t kDuration = 263, kDurationUnit = 267, kProcess = 273, kAbbreviation = 277;
 constexpr int32_t kKind = 350, kSecondDuration = 360, kSecondUnit = 364, kReferenced = 384;
-constexpr int32_t kDesignType = 487, kDesignOwner = 488, kFlag496 = 496, kChooseCount = 497;
-constexpr int32_t kInstanceCount = 505, kFlag509 = 509, kChooseMode = 510;
+constexpr int32_t kDesignType = 487, kDesignOwner = 488, kInstanceKind = 496, kChooseCount = 497;
+constexpr int32_t kInstanceCount = 505, kAutomatic = 509, kChooseMode = 510;
 }  // namespace el15
 namespace phi16 {
 constexpr int32_t kName = 8, kSuffix = 44, kClass = 47, kAbbreviation = 49, kType = 70;
@@ -187,9 +187,9 @@ std::string ChoiceCodeText(const uint8_t* element, bool fraction) {
         ElementArray array;
         if (array.valid(source)) sourceObject = ElementObjectId(array.at(source));
     }
-    if (GetElementByte353(sourceObject) != 0) return {};
+    if (GetElementFollowFlag(sourceObject) != 0) return {};
     float f = 0.0f;
-    GetElementFloat263(ElementObjectId(element), &f);
+    GetElementElapsedDuration(ElementObjectId(element), &f);
     if (fraction) return ChoiceValueText(f);
     return std::to_string(static_cast<int>(std::trunc(f)));
 }
@@ -322,21 +322,21 @@ const char* GetChooseText(int32_t objectId) {
 
 int32_t GetElementInstanceCount(int32_t objectId) { return FieldInt(ElementRecordOf(objectId), el15::kInstanceCount); }
 int32_t GetElementChooseCount(int32_t objectId) { return FieldInt(ElementRecordOf(objectId), el15::kChooseCount); }
-int32_t GetElementFlag509(int32_t objectId) { return FieldByte(ElementRecordOf(objectId), el15::kFlag509); }
-int32_t GetElementFlag496(int32_t objectId) { return FieldByte(ElementRecordOf(objectId), el15::kFlag496); }
+int32_t GetElementAutomatic(int32_t objectId) { return FieldByte(ElementRecordOf(objectId), el15::kAutomatic); }
+int32_t GetElementInstanceKind(int32_t objectId) { return FieldByte(ElementRecordOf(objectId), el15::kInstanceKind); }
 int32_t GetUnitValue1(int32_t objectId) { return UnitColourAt(objectId, el15::kDivision); }
 int32_t GetUnitValue2(int32_t objectId) { return UnitColourAt(objectId, el15::kUnit2); }
 int32_t GetUnitValue3(int32_t objectId) { return UnitColourAt(objectId, el15::kUnit3); }
 
-int32_t GetSubprocessFlag628(int32_t objectId) {
+int32_t GetSubprocessDiagramKind(int32_t objectId) {
     const std::vector<uint8_t> r = SubprocessRecordOf(objectId);
     return r.empty() ? 0x20 : r[628];
 }
-int32_t GetSubprocessFlag640(int32_t objectId) {
+int32_t GetSubprocessDialogProcess(int32_t objectId) {
     const std::vector<uint8_t> r = SubprocessRecordOf(objectId);
     return r.empty() ? 0 : r[640];
 }
-int32_t GetSubprocessFlag694(int32_t objectId) {
+int32_t GetSubprocessExceptionProcess(int32_t objectId) {
     const std::vector<uint8_t> r = SubprocessRecordOf(objectId);
     return r.empty() ? 0x20 : r[694];
 }
@@ -484,11 +484,11 @@ int32_t GetShapeDisplayText(const uint8_t* element, int32_t position, int32_t co
             char right[300] = {}, lower[300] = {};
             int32_t rightKey = 0, lowerKey = 0;
             ReadDecisionBranches(id, right, &rightKey, lower, &lowerKey);
-            if (GetElementByte353(id) != 0) {
+            if (GetElementFollowFlag(id) != 0) {
                 t1 = lower;
             } else {
                 float first = 0.0f, second = 0.0f;
-                GetElementFloats263And360(id, &first, &second);
+                GetElementDurations(id, &first, &second);
                 Keep(text2, std::string(right) + " " + BranchValueText(first));
                 t1 = std::string(lower) + " " + BranchValueText(second);
             }

@@ -28,17 +28,19 @@ const char* GetChooseText(int32_t objectId);
 
 int32_t GetElementInstanceCount(int32_t objectId);
 int32_t GetElementChooseCount(int32_t objectId);
-int32_t GetElementFlag509(int32_t objectId);
-int32_t GetElementFlag496(int32_t objectId);
+// The element's Automatic flag (byte 509) and its instance kind (byte 496: 1 a choice box, 2 a
+// multiple thread); 0 when missing.
+int32_t GetElementAutomatic(int32_t objectId);
+int32_t GetElementInstanceKind(int32_t objectId);
 // The colour of the organisation unit named at byte 251 (1), 555 (2) or 259 (3); -1 when missing.
 int32_t GetUnitValue1(int32_t objectId);
 int32_t GetUnitValue2(int32_t objectId);
 int32_t GetUnitValue3(int32_t objectId);
-// Bytes of the referenced process's record (its open copy first): 628 and 694 give a blank when
-// missing, 640 gives 0.
-int32_t GetSubprocessFlag628(int32_t objectId);
-int32_t GetSubprocessFlag640(int32_t objectId);
-int32_t GetSubprocessFlag694(int32_t objectId);
+// Bytes of the referenced process's record (its open copy first): its diagram kind (628) and its
+// exception-process flag (694) give a blank when missing, its dialog-process flag (640) gives 0.
+int32_t GetSubprocessDiagramKind(int32_t objectId);
+int32_t GetSubprocessDialogProcess(int32_t objectId);
+int32_t GetSubprocessExceptionProcess(int32_t objectId);
 
 // ---- Phi uses (argument: the phi use's object id) ----
 const char* GetPhiNameText(int32_t objectId);

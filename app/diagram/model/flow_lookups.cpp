@@ -87,7 +87,7 @@ bool IsActivitySubProcess(const std::vector<uint8_t>& element) {
     if (element.size() < kElementProcess + 4 || element.size() <= kElementKindByte) return false;
     if (element[kElementKindByte] != kSubProcessKind) return false;
     // A process record that cannot be read reads as 0, never as an activity.
-    return GetProcessByte628(bytes::load_i32(element.data(), kElementProcess)) == kActivityExportType;
+    return GetProcessDiagramKind(bytes::load_i32(element.data(), kElementProcess)) == kActivityExportType;
 }
 
 bool AllowsStateConditions(int32_t elementId) {

@@ -318,7 +318,7 @@ bool IsHundred(double sum) { return std::fabs(sum - 100.0) <= kPercentTolerance;
 
 void CheckDecisionPercentages(const ModelRun& run) {
     for (const FlowElement& d : run.elements) {
-        if (d.kind != kValidationDecisionKind || d.record[er::flag_353.offset] != 0) continue;
+        if (d.kind != kValidationDecisionKind || d.record[er::follow_flag.offset] != 0) continue;
         const uint8_t* r = d.record.data();
         if (bytes::load_i32(r, er::function.offset) == kTwoWayDecision) {
             const double sum = static_cast<double>(bytes::load_f32(r, er::elapsed_duration.offset)) +
@@ -493,7 +493,7 @@ int32_t FindOrCreateTaskDefinition(const char* name, int32_t /*kind*/) {
     const auto unit = static_cast<uint8_t>(OrgValues().durationUnit);
     task.set(tt::elapsed_unit, unit);
     task.set(tt::working_unit, unit);
-    task.set(tt::flag_288, 1);
+    task.set(tt::is_new, 1);
     const int32_t classifications[] = {1, 4, 6, 0, 0};
     for (uint32_t n = 0; n < 5; ++n) task.set(tt::classification(n), classifications[n]);
     if (WriteRepoRecord(repo_write::Add, kValidationTaskTable, task.data()) != 0) return 0;

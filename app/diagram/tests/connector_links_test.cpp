@@ -183,8 +183,8 @@ TEST_F(DiagramFixture, GetElementAssignmentFlags_FromTheElementRecordAndTable21)
     namespace ra = records::role_assignment_table;
     struct Case {
         const char* what;
-        int8_t value351;
-        uint8_t byte352;
+        int8_t rework;
+        uint8_t requirements;
         bool roleRecord;
         int32_t value, a, b;
     } const cases[] = {
@@ -198,8 +198,8 @@ TEST_F(DiagramFixture, GetElementAssignmentFlags_FromTheElementRecordAndTable21)
         SCOPED_TRACE(c.what);
         records::RecordBuffer r(er::size);
         r.set(er::key, key);
-        r.data()[351] = static_cast<uint8_t>(c.value351);
-        r.data()[352] = c.byte352;
+        r.data()[351] = static_cast<uint8_t>(c.rework);
+        r.data()[352] = c.requirements;
         ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, er::key_index, r.data()).status, 0);
         if (c.roleRecord) {
             records::RecordBuffer role(ra::size);

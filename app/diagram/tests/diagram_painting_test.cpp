@@ -742,7 +742,7 @@ TEST_F(PaintingFixture, DrawShapeDisplayField_BoxIs144UnitsWideAtEveryZoom) {
 TEST_F(PaintingFixture, KindMarks_AutoOnTasksAndSubprocessLetters) {
     namespace er = records::element_record;
     struct Case {
-        uint8_t flag509, flag496;
+        uint8_t automatic, instanceKind;
         int32_t chooseCount;
         const char* letters;
     } const cases[] = {
@@ -756,8 +756,8 @@ TEST_F(PaintingFixture, KindMarks_AutoOnTasksAndSubprocessLetters) {
         records::RecordBuffer r(er::size);
         r.set(er::key, ++key);
         r.set(er::kind, static_cast<uint8_t>(4));
-        r.data()[509] = c.flag509;
-        r.data()[496] = c.flag496;
+        r.data()[509] = c.automatic;
+        r.data()[496] = c.instanceKind;
         bytes::store_i32(r.data(), 497, c.chooseCount);
         ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
         char letters[32];
@@ -772,7 +772,7 @@ TEST_F(PaintingFixture, KindMarks_AutoOnTasksAndSubprocessLetters) {
         StartDrawingLog(canvas.dc());
         DrawKindMark(canvas.dc(), task.data());
         const std::vector<DrawCall> texts = CallsNamed(StopDrawingLog(canvas.dc()), "DrawText");
-        EXPECT_EQ(texts.size(), c.flag509 ? 1u : 0u);
+        EXPECT_EQ(texts.size(), c.automatic ? 1u : 0u);
         if (!texts.empty()) {
             EXPECT_EQ(texts[0].text, "Auto");
         }

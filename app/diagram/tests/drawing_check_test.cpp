@@ -56,14 +56,14 @@ protected:
         DeletionCalls().clear();
         g_checkPresenter = presenter_.get();
         SetElementRecordDeleter(DeleteElementForCheck);
-        if (FindDataFieldKey7() == 0) {
+        if (FindDefaultStructureKey() == 0) {
             std::vector<uint8_t> structure(348, 0);
             bytes::store_i32(structure.data(), 0, 500);
             structure[40] = 4;   // a structure
             structure[121] = 2;  // the default one
             ASSERT_EQ(addOrgRecord(58, structure), 0);
         }
-        fallback_ = FindDataFieldKey7();
+        fallback_ = FindDefaultStructureKey();
         ASSERT_NE(fallback_, 0);
         // The process's own structures are usable from the start.
         std::vector<uint8_t> process(734, 0);
@@ -266,7 +266,7 @@ TEST_F(DrawingCheckTest, ChoiceWithAStaleDecision_IsRepairedWithItsDecisionLinks
 // Without a default structure to fall back on, a task keeps its structure keys and nothing is said
 // to be adjusted.
 TEST_F(DiagramFixture, DrawingCheck_WithoutAFallbackStructure_LeavesTheKeys) {
-    ASSERT_EQ(FindDataFieldKey7(), 0);
+    ASSERT_EQ(FindDefaultStructureKey(), 0);
     std::vector<uint8_t> task(667, 0);
     bytes::store_i32(task.data(), 4, 1);
     task[350] = 1;

@@ -75,15 +75,17 @@ namespace {
 
 namespace ler = records::element_record;
 
-// An element record with the fields the layout reads: container, kind, decision type, byte 650.
-int32_t AddGeneratedElement(int32_t key, uint8_t kind, int32_t container = 0, int32_t decisionType = 0, uint8_t byte650 = 0) {
+// An element record with the fields the layout reads: container, kind, decision type, integration
+// application.
+int32_t AddGeneratedElement(int32_t key, uint8_t kind, int32_t container = 0, int32_t decisionType = 0,
+                            uint8_t integrationApplication = 0) {
     records::RecordBuffer r(ler::size);
     r.set(ler::key, key);
     r.set(ler::kind, kind);
     r.set(ler::container, container);
     r.set(ler::name, "Task");
     bytes::store_i32(r.data(), 259, decisionType);
-    r.data()[650] = byte650;
+    r.data()[650] = integrationApplication;
     return RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status;
 }
 

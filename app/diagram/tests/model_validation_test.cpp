@@ -174,7 +174,7 @@ TEST_F(ModelValidationTest, DecisionPercentages_TwoWayAndChoices) {
         const char* label;
         bool twoWay;
         std::vector<std::pair<int32_t, float>> choices;  // definition key, percentage; two-way: the two values
-        uint8_t flag353;
+        uint8_t followFlag;
         bool percentFinding;
         bool duplicateFinding;
     };
@@ -186,14 +186,14 @@ TEST_F(ModelValidationTest, DecisionPercentages_TwoWayAndChoices) {
         {"choices 50/40", false, {{5, 50.0f}, {6, 40.0f}}, 0, true, false},
         {"duplicate choice left out of the sum", false, {{5, 60.0f}, {6, 40.0f}, {5, 40.0f}}, 0, false, true},
         {"duplicate and short", false, {{5, 60.0f}, {5, 40.0f}}, 0, true, true},
-        {"flag 353 set: not examined", false, {{5, 10.0f}}, 1, false, false},
+        {"follow flag set: not examined", false, {{5, 10.0f}}, 1, false, false},
         {"no choices: not examined", false, {}, 0, false, false},
     };
     std::vector<Shape> shapes;
     int32_t decisionKey = 100;
     for (const Case& c : cases) {
         std::vector<uint8_t> d = element(decisionKey, 8, "Route");
-        d[353] = c.flag353;
+        d[353] = c.followFlag;
         if (c.twoWay) {
             bytes::store_i32(d.data(), 259, 2);
             bytes::store_f32(d.data(), 263, c.choices[0].second);

@@ -203,7 +203,7 @@ int32_t& ToolboxRefreshKind() {
 }
 
 // A table-15 element record with its byte 272 set.
-void AddTaskRecordWithByte272(int32_t key, uint8_t value) {
+void AddTaskRecordWithActionBlocked(int32_t key, uint8_t value) {
     namespace er = records::element_record;
     records::RecordBuffer r(er::size);
     r.set(er::key, key);
@@ -215,8 +215,8 @@ void AddTaskRecordWithByte272(int32_t key, uint8_t value) {
 }  // namespace
 
 TEST_F(DiagramFixture, TaskActionSuppressed_ByKindObjectLevelAndElementRecord) {
-    AddTaskRecordWithByte272(5, 0);
-    AddTaskRecordWithByte272(6, 1);
+    AddTaskRecordWithActionBlocked(5, 0);
+    AddTaskRecordWithActionBlocked(6, 1);
     const auto idx = draw({}, {{1, 100, 100, 168, 140, 5, 1}, {5, 300, 100, 368, 140, 5, 2}, {2, 100, 300, 168, 340, 6, 3}});
     struct Case {
         int32_t selected;

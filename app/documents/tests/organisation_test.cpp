@@ -93,10 +93,10 @@ TEST_F(OrganisationTest, Create_SettingsRecordAndTwentyFourHourCalendar) {
     ASSERT_EQ(ReadOrgSettings(settings.data()), 0);
     records::RecordView s(settings.data(), kOrgSettingsBytes);
     EXPECT_EQ(s.get(os::default_calendar), 1);
-    EXPECT_EQ(s.get(os::setting_7), 1);
+    EXPECT_EQ(s.get(os::own_location), 1);
     EXPECT_EQ(s.get(os::currency), 1);
     EXPECT_EQ(s.get(os::code_page), static_cast<int32_t>(GetACP()));
-    EXPECT_EQ(s.get(os::setting_394), 1);
+    EXPECT_EQ(s.get(os::preference_set), 1);
 
     auto all = calendars();
     auto it = std::find_if(all.begin(), all.end(), [](const auto& c) { return c.first == "24 Hours calendar"; });

@@ -181,9 +181,9 @@ struct IntGetterCase {
 
 TEST_F(RecordReadsTest, IntGetters_PresentAndMissing) {
     const IntGetterCase cases[] = {
-        {"GetDecisionFlag48", GetDecisionFlag48, kDecision, 2, -1},
-        {"GetDecisionFlag48 signed", GetDecisionFlag48, 14, -2, -1},
-        {"GetDecisionFlag49", GetDecisionFlag49, kDecision, 5, 0},
+        {"GetDecisionClass", GetDecisionClass, kDecision, 2, -1},
+        {"GetDecisionClass signed", GetDecisionClass, 14, -2, -1},
+        {"GetDecisionType", GetDecisionType, kDecision, 5, 0},
         {"GetChoiceDecisionKey", GetChoiceDecisionKey, kYes, kDecision, 0},
         {"GetChoiceOutcome", GetChoiceOutcome, kYes, 1, 0},
         {"GetChoiceNotesKey", GetChoiceNotesKey, kYes, 21, 0},
@@ -191,24 +191,24 @@ TEST_F(RecordReadsTest, IntGetters_PresentAndMissing) {
         {"GetElementDefinitionKey", GetElementDefinitionKey, kTaskElement, kTask, 0},
         {"GetElementDecisionFlag", GetElementDecisionFlag, kDecisionElement, 2, 10},
         {"GetElementDecisionFlag of no decision", GetElementDecisionFlag, kProcessElement, 10, 10},
-        {"GetElementByte353", GetElementByte353, kTaskElement, 3, 0},
-        {"GetElementByte510", GetElementByte510, kTaskElement, -1, 0},
-        {"GetElementField631", GetElementField631, kTaskElement, 631, 0},
-        {"GetElementField404Or379 0", [](int32_t k) { return GetElementField404Or379(k, 0); }, kTaskElement, 379, 0},
-        {"GetElementField404Or379 1", [](int32_t k) { return GetElementField404Or379(k, 1); }, kTaskElement, 404, 0},
-        {"GetElementField412", GetElementField412, kTaskElement, 412, 0},
-        {"GetElementField400", GetElementField400, kTaskElement, 400, 0},
+        {"GetElementFollowFlag", GetElementFollowFlag, kTaskElement, 3, 0},
+        {"GetElementDecisionType", GetElementDecisionType, kTaskElement, -1, 0},
+        {"GetElementAttachment", GetElementAttachment, kTaskElement, 631, 0},
+        {"GetElementInputOrOutputField 0", [](int32_t k) { return GetElementInputOrOutputField(k, 0); }, kTaskElement, 379, 0},
+        {"GetElementInputOrOutputField 1", [](int32_t k) { return GetElementInputOrOutputField(k, 1); }, kTaskElement, 404, 0},
+        {"GetElementApplication", GetElementApplication, kTaskElement, 412, 0},
+        {"GetElementExpression", GetElementExpression, kTaskElement, 400, 0},
         {"GetPhiUsePhiKey", GetPhiUsePhiKey, 2, kPhi, 0},
         {"GetConnectorLinkField", GetConnectorLinkField, 3, 64, 0},
-        {"GetTaskField280", GetTaskField280, kTask, 44, 0},
+        {"GetTaskAttachment", GetTaskAttachment, kTask, 44, 0},
         {"GetTaskNotesKey", GetTaskNotesKey, kTask, 23, 0},
         {"GetResourceKind", GetResourceKind, kResource, 0xFD, 9},
-        {"GetProcedureField60", GetProcedureField60, kProcedure, 60, 0},
-        {"GetProcedureField56", GetProcedureField56, kProcedure, 56, 0},
+        {"GetProcedureNotesKey", GetProcedureNotesKey, kProcedure, 60, 0},
+        {"GetProcedureType", GetProcedureType, kProcedure, 56, 0},
         {"GetProcedureKind", GetProcedureKind, kProcedure, -4, 0},
         {"GetPhiNotesKey", GetPhiNotesKey, kPhi, 24, 0},
         {"ReadDataFieldType", ReadDataFieldType, kStructure, 4, 0},
-        {"GetDataFieldByte121", GetDataFieldByte121, kPlainField, 2, 0},
+        {"GetDataFieldSystemKind", GetDataFieldSystemKind, kPlainField, 2, 0},
     };
     for (const IntGetterCase& c : cases) {
         EXPECT_EQ(c.get(c.key), c.present) << c.name;
@@ -279,28 +279,28 @@ TEST_F(RecordReadsTest, GettersWithSeveralOutputs_MissingLeavesTheStatedOutputs)
     GetChoicePercent(99, &f1);
     EXPECT_FLOAT_EQ(f1, -1.0f);
 
-    GetElementFloat263(kTaskElement, &f1);
+    GetElementElapsedDuration(kTaskElement, &f1);
     EXPECT_FLOAT_EQ(f1, 1.5f);
-    GetElementFloat263(99, &f1);
+    GetElementElapsedDuration(99, &f1);
     EXPECT_FLOAT_EQ(f1, 0.0f);
 
-    GetElementFloats263And360(kTaskElement, &f1, &f2);
+    GetElementDurations(kTaskElement, &f1, &f2);
     EXPECT_FLOAT_EQ(f1, 1.5f);
     EXPECT_FLOAT_EQ(f2, 2.5f);
     f1 = 7.0f;
     f2 = 7.0f;
-    GetElementFloats263And360(99, &f1, &f2);
+    GetElementDurations(99, &f1, &f2);
     EXPECT_FLOAT_EQ(f1, 0.0f);
     EXPECT_FLOAT_EQ(f2, 7.0f);
 
     uint8_t group[9];
     std::memset(group, 0xAA, sizeof group);
-    EXPECT_EQ(GetElementValueGroup263(kTaskElement, group), 0);
+    EXPECT_EQ(GetElementElapsedDurationValue(kTaskElement, group), 0);
     EXPECT_FLOAT_EQ(bytes::load_f32(group, 0), 1.5f);
     EXPECT_EQ(group[4], 2);
     EXPECT_EQ(bytes::load_i32(group, 5), 268);
     std::memset(group, 0xAA, sizeof group);
-    EXPECT_EQ(GetElementValueGroup263(99, group), 0);
+    EXPECT_EQ(GetElementElapsedDurationValue(99, group), 0);
     EXPECT_EQ(group[0], 0xAA);
 
     std::strcpy(name, "untouched");
@@ -334,17 +334,17 @@ TEST_F(RecordReadsTest, ProcessGetters_ReadTheOpenCopyOrTheStoredRecord) {
         int32_t present;
     } cases[] = {
         {"GetProcessKind", GetProcessKind, 3},
-        {"GetProcessField630", GetProcessField630, 630},
-        {"GetProcessField460", GetProcessField460, 460},
-        {"GetProcessField576", GetProcessField576, 576},
-        {"GetProcessField634", GetProcessField634, 6},
-        {"GetProcessByte629", GetProcessByte629, -1},
-        {"GetProcessByte628", GetProcessByte628, 4},
+        {"GetProcessProcedure", GetProcessProcedure, 630},
+        {"GetProcessResource", GetProcessResource, 460},
+        {"GetProcessAttachment", GetProcessAttachment, 576},
+        {"GetProcessListUnit", GetProcessListUnit, 6},
+        {"GetProcessMultiProcedure", GetProcessMultiProcedure, -1},
+        {"GetProcessDiagramKind", GetProcessDiagramKind, 4},
         {"GetProcessNotesKey", GetProcessNotesKey, 542},
-        {"GetProcessField448Or452 0", [](int32_t p) { return GetProcessField448Or452(p, 0); }, 448},
-        {"GetProcessField448Or452 1", [](int32_t p) { return GetProcessField448Or452(p, 1); }, 452},
-        {"GetProcessField448Or452 2", [](int32_t p) { return GetProcessField448Or452(p, 2); }, 652},
-        {"GetProcessField448Or452 3", [](int32_t p) { return GetProcessField448Or452(p, 3); }, 0},
+        {"GetProcessStructure 0", [](int32_t p) { return GetProcessStructure(p, 0); }, 448},
+        {"GetProcessStructure 1", [](int32_t p) { return GetProcessStructure(p, 1); }, 452},
+        {"GetProcessStructure 2", [](int32_t p) { return GetProcessStructure(p, 2); }, 652},
+        {"GetProcessStructure 3", [](int32_t p) { return GetProcessStructure(p, 3); }, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.get(other_), c.present) << c.name;
@@ -358,11 +358,11 @@ TEST_F(RecordReadsTest, ProcessGetters_ReadTheOpenCopyOrTheStoredRecord) {
     bytes::store_i32(stored.data(), 652, 77);
     ASSERT_EQ(WriteRepoRecord(repo_write::Add, 45, stored.data()), 0);
     EXPECT_EQ(GetProcessKind(500), 5);
-    EXPECT_EQ(GetProcessField448Or452(500, 2), 77);
-    EXPECT_EQ(SetProcessField630(500, 31), 0);
-    EXPECT_EQ(GetProcessField630(500), 31);
-    EXPECT_EQ(SetProcessField630(other_, 32), 0);
-    EXPECT_EQ(GetProcessField630(other_), 32);
+    EXPECT_EQ(GetProcessStructure(500, 2), 77);
+    EXPECT_EQ(SetProcessProcedure(500, 31), 0);
+    EXPECT_EQ(GetProcessProcedure(500), 31);
+    EXPECT_EQ(SetProcessProcedure(other_, 32), 0);
+    EXPECT_EQ(GetProcessProcedure(other_), 32);
 }
 
 TEST_F(RecordReadsTest, Scans_FindTheRecordsOfOneKey) {
@@ -406,9 +406,9 @@ TEST_F(RecordReadsTest, Scans_FindTheRecordsOfOneKey) {
     EXPECT_EQ(FindElementInTwoIndexes(0), 0);
     EXPECT_EQ(FindElementInTwoIndexes(4321), 0);
 
-    EXPECT_EQ(FindStructureByField8(kStructure, kMemberField), 1);
-    EXPECT_EQ(FindStructureByField8(kStructure, kPlainField), 0);
-    EXPECT_EQ(FindStructureByField8(0, kMemberField), 0);
+    EXPECT_EQ(FindStructureMember(kStructure, kMemberField), 1);
+    EXPECT_EQ(FindStructureMember(kStructure, kPlainField), 0);
+    EXPECT_EQ(FindStructureMember(0, kMemberField), 0);
 
     EXPECT_EQ(GetDataFieldOrStructLink(kStructure, kMemberField), 7);   // the member record's 57
     EXPECT_EQ(GetDataFieldOrStructLink(0, kMemberField), 9);            // the data field's 113
@@ -418,7 +418,7 @@ TEST_F(RecordReadsTest, Scans_FindTheRecordsOfOneKey) {
 
     EXPECT_EQ(FindMarkedTable90Record(1), 2);
     EXPECT_EQ(FindMarkedTable90Record(0), 0);
-    EXPECT_EQ(FindDataFieldKey7(), kPlainField);
+    EXPECT_EQ(FindDefaultStructureKey(), kPlainField);
 
     EXPECT_EQ(HasTable73Link(88, kResource), 1);
     EXPECT_EQ(HasTable73Link(89, kResource), 0);
@@ -622,14 +622,14 @@ TEST_F(RecordReadsTest, EveryReadReleasesTheTablesItOpened) {
         {"GetPhiNotesKey", [&] { GetPhiNotesKey(99); }},
         {"ReadDataFieldType", [&] { ReadDataFieldType(kStructure); }},
         {"ReadTable94Record", [&] { ReadTable94Record(1, block); }},
-        {"GetElementFloats263And360", [&] { GetElementFloats263And360(kTaskElement, &f1, &f2); }},
+        {"GetElementDurations", [&] { GetElementDurations(kTaskElement, &f1, &f2); }},
         {"GetTable6NameByCode", [&] { GetTable6NameByCode(2, 42, text); }},
         {"FindChoiceByOutcome", [&] { FindChoiceByOutcome(kDecision, 1, &f1); }},
         {"GetBinaryChoices", [&] { GetBinaryChoices(kDecision, &a, &b); }},
         {"FindTable44ByResource", [&] { FindTable44ByResource(kResource); }},
         {"GetResourceTable60Entries", [&] { GetResourceTable60Entries(kResource, &a, &b); }},
         {"FindElementInTwoIndexes", [&] { FindElementInTwoIndexes(1234); }},
-        {"FindDataFieldKey7", [&] { FindDataFieldKey7(); }},
+        {"FindDefaultStructureKey", [&] { FindDefaultStructureKey(); }},
         {"GetDataFieldOrStructLink", [&] { GetDataFieldOrStructLink(kStructure, kMemberField); }},
         {"FindMarkedTable90Record", [&] { FindMarkedTable90Record(1); }},
         {"HasTable73Link", [&] { HasTable73Link(88, kResource); }},

@@ -319,10 +319,10 @@ TEST_F(ToolWindowsTest, NameLookups_UnitsAndProcesses_TrimmedOrEmpty) {
     ASSERT_EQ(addOrgRecord(2, unit.bytes()), 0);
     GetOrgUnitName(name, 3);
     EXPECT_STREQ(name, "Sales");
-    EXPECT_EQ(GetOrgUnitField57(3), 0x01020304);
+    EXPECT_EQ(GetOrgUnitColour(3), 0x01020304);
     GetOrgUnitName(name, 4);
     EXPECT_STREQ(name, "");
-    EXPECT_EQ(GetOrgUnitField57(4), 0);
+    EXPECT_EQ(GetOrgUnitColour(4), 0);
 }
 
 TEST_F(ToolWindowsTest, FileDialogHook_OpenShowsItsHelpAndRelabelsTheTypeBox_SaveKeepsTheLabel) {

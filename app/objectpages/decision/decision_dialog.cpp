@@ -265,7 +265,7 @@ void ChooseDecision(HWND dialog, int32_t key) {
     if (GetObjectExpressionText(yesChoice, text)) SetItemText(dialog, kTrueText, text);
     text[0] = 0;
     if (GetObjectExpressionText(noChoice, text)) SetItemText(dialog, kFalseText, text);
-    e[510] = static_cast<uint8_t>(GetDecisionFlag49(key));
+    e[510] = static_cast<uint8_t>(GetDecisionType(key));
     SendDlgItemMessageA(dialog, kTypeCombo, CB_SETCURSEL, e[510], 0);
     ApplyTypeRule(dialog, true);
     ShowBranchNames(dialog);
@@ -335,7 +335,7 @@ bool InitDecisionDialog(HWND dialog) {
     const bool existing = key != 0 && FindRecordsLocked(kElements, 1, key, found) && !found.empty() && found[0].size() >= 667;
     if (existing) {
         std::memcpy(e, found[0].data(), 667);
-        s.style = GetDecisionFlag48(bytes::load_i32(e, 8));
+        s.style = GetDecisionClass(bytes::load_i32(e, 8));
         if (s.style < 0) s.style = bytes::load_i32(e, 259);
         SendDlgItemMessageA(dialog, kTypeCombo, CB_SETCURSEL, e[510], 0);
         SendDlgItemMessageA(dialog, kStartCombo, CB_SETCURSEL, e[512], 0);
@@ -614,7 +614,7 @@ bool EditDecisionExpression(HWND dialog, const uint8_t* element, size_t offset, 
     const int32_t n = shape >= 0 ? ListPrecedingTasksAll(shape, upstream) : 0;
     request.elementKey = n > 0 ? upstream[0] : 0;
     request.elementIndex = shape;
-    request.outputContainer = n > 0 ? GetElementField404Or379(upstream[0], 1) : 0;
+    request.outputContainer = n > 0 ? GetElementInputOrOutputField(upstream[0], 1) : 0;
     request.structures = ListUpstreamTasks(shape, &request.structureCount);
     RunExpressionEditor(request);
     if (request.structures) GlobalFree(request.structures);

@@ -649,7 +649,7 @@ int32_t StorePartnerProcess() {
     uint8_t record[kPartnerProcessBytes] = {};
     if (ReadOpenProcessRecord(target, record) != 0) return 0;
     bytes::store_i32(record, 634, bytes::load_i32(element, 555));
-    const int32_t field = FindDataFieldKey7();
+    const int32_t field = FindDefaultStructureKey();
     bytes::store_i32(record, 448, field);
     bytes::store_i32(record, 452, field);
     if (s.renameProcess) std::memcpy(record + 141, element + 12, 235);
@@ -848,7 +848,7 @@ int32_t OpenExternalProcessDialog(HWND owner, int32_t kind, int32_t* entityResul
 }
 
 int32_t OpenPartnerProcessDialog(HWND owner, int32_t* elementKey, int32_t* entityResult) {
-    External().ownPartnerType = GetProcessField634(CurrentProcessId());
+    External().ownPartnerType = GetProcessListUnit(CurrentProcessId());
     ResetExternalState(19, elementKey ? *elementKey : 0, 0);
     return RunExternalTemplate(owner, "EXTROSETTA", PartnerProcessDlgProc, elementKey, entityResult);
 }

@@ -45,7 +45,7 @@ constexpr int32_t kElementTable = 15;
 constexpr size_t kPipBytes = 126;
 constexpr size_t kPipInterface = 4, kPipNameAt = 8, kPipNameBytes = 36, kPipUses = 66, kPipKind = 78;
 constexpr size_t kPhiName = 4, kPhiKind = 106;
-constexpr size_t kElKey = 4, kElPartner551 = 551, kElPartner555 = 555;
+constexpr size_t kElKey = 4, kElPartnerRole = 551, kElPartnerType = 555;
 constexpr size_t kRoleSource = 4, kRoleTarget = 13;
 constexpr int32_t kNoMessage = 25885;
 
@@ -72,7 +72,7 @@ std::vector<uint8_t> ReadElement(int32_t key) {
 void TakePartnerType(int32_t key, int32_t process) {
     std::vector<uint8_t> e = ReadElement(key);
     if (e.empty()) return;
-    bytes::store_i32(e.data(), kElPartner555, GetProcessField634(process));
+    bytes::store_i32(e.data(), kElPartnerType, GetProcessListUnit(process));
     WriteRepoRecordLocked(repo_write::Update, kElementTable, e.data());
 }
 
@@ -203,12 +203,12 @@ void OkPipDialog(HWND dialog) {
         const std::vector<uint8_t> source = ReadElement(s.source), target = ReadElement(s.target);
         PipElementValues values{bytes::load_i32(s.record.data(), 0), s.source, 0, 0, s.target, 0, 0};
         if (!source.empty()) {
-            values.source551 = bytes::load_i32(source.data(), kElPartner551);
-            values.source555 = bytes::load_i32(source.data(), kElPartner555);
+            values.sourcePartnerRole = bytes::load_i32(source.data(), kElPartnerRole);
+            values.sourcePartnerType = bytes::load_i32(source.data(), kElPartnerType);
         }
         if (!target.empty()) {
-            values.target551 = bytes::load_i32(target.data(), kElPartner551);
-            values.target555 = bytes::load_i32(target.data(), kElPartner555);
+            values.targetPartnerRole = bytes::load_i32(target.data(), kElPartnerRole);
+            values.targetPartnerType = bytes::load_i32(target.data(), kElPartnerType);
         }
         SetPipElementValues(values);
         status = StorePartnerRoles(dialog);

@@ -95,8 +95,8 @@ void ShowAmount(HWND page, int id, float amount, int32_t currency) {
 std::string ResourceNameOf(int32_t key) {
     if (key == 0) return {};
     char name[256] = {};
-    int32_t value72 = 0;
-    GetResourceNameAndKind(key, name, &value72);
+    int32_t attachment = 0;
+    GetResourceNameAndKind(key, name, &attachment);
     return TrimmedText(name);
 }
 
@@ -257,8 +257,8 @@ void RunCostRowApplication(HWND page) {
     if (row < 0 || row >= kProcessPageRows) return;
     const int32_t resource = bytes::load_i32(CostRow(row), 4);
     char name[256] = {};
-    int32_t value72 = 0;
-    if (resource != 0 && GetResourceNameAndKind(resource, name, &value72) == 3) RunTaskApplication(GetParent(page), resource);
+    int32_t attachment = 0;
+    if (resource != 0 && GetResourceNameAndKind(resource, name, &attachment) == 3) RunTaskApplication(GetParent(page), resource);
 }
 
 // A percentage field (20 characters at most, written back trimmed): 0 with the value, else the code.

@@ -73,8 +73,8 @@ std::string UsageCellText(int32_t row, int32_t column) {
         const int32_t role = bytes::load_i32(r, 4);
         if (role == 0) return {};
         char name[256] = {};
-        int32_t value72 = 0;
-        GetResourceNameAndKind(role, name, &value72);
+        int32_t attachment = 0;
+        GetResourceNameAndKind(role, name, &attachment);
         return TrimmedText(name);
     }
     const float value = bytes::load_f32(r, column == 1 ? 8 : 12);

@@ -330,8 +330,8 @@ void ShowExportTypeControls(HWND page) {
         // for the process's own.
         const int32_t application = bytes::load_i32(Record(), kPrApplication);
         char name[300] = {};
-        int32_t value72 = 0;
-        GetResourceNameAndKind(application, name, &value72);
+        int32_t attachment = 0;
+        GetResourceNameAndKind(application, name, &attachment);
         SetItemText(page, kApplicationLabel, TrimmedText(name));
         ShowItem(page, kApplicationLabel, true);
         if (Mode() != 2) {

@@ -338,7 +338,7 @@ int32_t ContainerOrDefault(int32_t key) {
             found[0][121] != 1)
             return key;
     }
-    return FindDataFieldKey7();
+    return FindDefaultStructureKey();
 }
 
 std::string DurationText(const uint8_t* value) {

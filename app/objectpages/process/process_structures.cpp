@@ -500,7 +500,7 @@ void FillStructuresPage(HWND page) {
     LockStructuresTables();
     uint8_t* r = WorkingProcess();
     for (size_t at : {kSpRecordInput, kSpRecordOutput}) {
-        if (!NamesStructure(bytes::load_i32(r, at))) bytes::store_i32(r, at, FindDataFieldKey7());
+        if (!NamesStructure(bytes::load_i32(r, at))) bytes::store_i32(r, at, FindDefaultStructureKey());
     }
     SetItemText(page, kSpName, StoredText(r, kSpRecordName, 235));
     FillProcessApplicationCombo(page);

@@ -131,7 +131,7 @@ void InitElementDetailsPage(HWND page) {
     SendDlgItemMessageA(page, kEdKind, CB_SETCURSEL, 0, 0);
     auto& grid = ElementDetails().links;
     grid.kind = 1;
-    if (GetProcessByte629(CurrentProcessId()) == 0) {
+    if (GetProcessMultiProcedure(CurrentProcessId()) == 0) {
         EnableItem(page, kEdKind, false);
         ShowItem(page, kEdProcedures, false);
     }

@@ -97,7 +97,7 @@ void LoadOperationParameters() {
         packed.insert(packed.end(), r.begin(), r.begin() + kParameterBytes);
     }
     const size_t count = packed.size() / kParameterBytes;
-    if (count > 1) std::qsort(packed.data(), count, kParameterBytes, CompareByInt12);
+    if (count > 1) std::qsort(packed.data(), count, kParameterBytes, CompareByOrder);
     for (size_t i = 0; i < count; ++i) s.parameters.push_back(bytes::load_i32(packed.data(), i * kParameterBytes + 8));
 }
 
@@ -111,7 +111,7 @@ void BuildMappingPickList() {
         std::vector<std::vector<uint8_t>> fields;
         if (ids[i] == 0 || !FindRecordsLocked(62, 1, ids[i], fields)) continue;
         std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) {
-            return CompareByInt12(a.data(), b.data()) < 0;
+            return CompareByOrder(a.data(), b.data()) < 0;
         });
         for (const auto& f : fields) {
             const int32_t field = bytes::load_i32(f.data(), 8);
@@ -291,7 +291,7 @@ const DialogItem kFieldMappingItems[] = {
 
 void* StubReturnNull() { return nullptr; }
 
-int CompareByInt12(const void* a, const void* b) {
+int CompareByOrder(const void* a, const void* b) {
     return bytes::load_i32(static_cast<const uint8_t*>(a), 12) - bytes::load_i32(static_cast<const uint8_t*>(b), 12);
 }
 

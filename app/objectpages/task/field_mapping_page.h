@@ -19,4 +19,4 @@ int32_t FieldMappingCount();
 // A null pointer: the accept answer of grid commit callbacks with nothing to check.
 void* StubReturnNull();
 // The int32 at byte 12 of a minus that of b (positions of field lists, directions of parameters).
-int CompareByInt12(const void* a, const void* b);
+int CompareByOrder(const void* a, const void* b);

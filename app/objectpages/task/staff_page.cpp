@@ -280,8 +280,8 @@ std::string PeopleCellText(int32_t row, int32_t column) {
     if (kind == 7 && employee != 0) return RecordName(26, employee, 52);
     if (kind == 0 && role != 0) {
         char name[256] = {};
-        int32_t value72 = 0;
-        GetResourceNameAndKind(role, name, &value72);
+        int32_t attachment = 0;
+        GetResourceNameAndKind(role, name, &attachment);
         return TrimmedText(name);
     }
     return "";

@@ -264,7 +264,7 @@ void InitDetailsPage(HWND page) {
     AddKeyed(page, kTdKind, "Procedures", 3);
     SendDlgItemMessageA(page, kTdKind, CB_SETCURSEL, 0, 0);
     s.kind = 1;
-    if (GetProcessByte629(CurrentProcessId()) == 0) {
+    if (GetProcessMultiProcedure(CurrentProcessId()) == 0) {
         EnableItem(page, kTdKind, false);
         ShowItem(page, kTdProcedureButton, false);
     }

@@ -274,7 +274,7 @@ int32_t TakeApplicationContainers(int32_t application) {
 // A container that is no usable structure gives way to the organisation's default container.
 void ReplaceUnusableContainers() {
     for (size_t at : {kElInput, kElOutput}) {
-        if (IsUnusableStructureRef(bytes::load_i32(Element(), at)) != 0) bytes::store_i32(Element(), at, FindDataFieldKey7());
+        if (IsUnusableStructureRef(bytes::load_i32(Element(), at)) != 0) bytes::store_i32(Element(), at, FindDefaultStructureKey());
     }
 }
 
@@ -914,8 +914,8 @@ void ShowCollaborationAndVerb(HWND page, int32_t application) {
     if (application != 0 && SelectedKey(page, kTgApplicationCombo) != application && Item(page, kTgApplicationCombo)) {
         // An application the combo does not list (another kind of resource) is shown by its name.
         char name[300] = {};
-        int32_t value72 = 0;
-        GetResourceNameAndKind(application, name, &value72);
+        int32_t attachment = 0;
+        GetResourceNameAndKind(application, name, &attachment);
         AddKeyed(page, kTgApplicationCombo, TrimmedText(name), application);
         SelectKeyIn(page, kTgApplicationCombo, application);
     }

@@ -62,7 +62,7 @@ constexpr size_t kRqKind = 16;
 constexpr size_t kRqNumber = 17;
 constexpr size_t kRqDuration = 21;
 constexpr size_t kRqUnit = 25;
-constexpr size_t kRqByte26 = 26;
+constexpr size_t kRqLoadKind = 26;
 constexpr size_t kRqOwn = 27;
 constexpr int32_t kWorkstepTable = 18;
 constexpr int32_t kRequirementTable = 21;
@@ -109,15 +109,15 @@ bool EnsureBlockBytes(HGLOBAL& block, SIZE_T bytes) {
 void FillOwnRequirement(uint8_t* record, int32_t workstep, int32_t resource) {
     const uint8_t* e = ReElement();
     char name[256] = {};
-    int32_t value72 = 0;
+    int32_t attachment = 0;
     bytes::store_i32(record, kRqElement, bytes::load_i32(e, kReElKey));
     bytes::store_i32(record, kRqWorkstep, workstep);
     bytes::store_i32(record, kRqResource, resource);
-    record[kRqKind] = static_cast<uint8_t>(GetResourceNameAndKind(resource, name, &value72));
+    record[kRqKind] = static_cast<uint8_t>(GetResourceNameAndKind(resource, name, &attachment));
     bytes::store_f32(record, kRqNumber, 1.0f);
     bytes::store_f32(record, kRqDuration, bytes::load_f32(e, kReElDuration));
     record[kRqUnit] = e[kReElUnit];
-    record[kRqByte26] = 0;
+    record[kRqLoadKind] = 0;
     record[kRqOwn] = 1;
 }
 
@@ -130,8 +130,8 @@ struct BlockRef {
 
 std::string ResourceName(int32_t key) {
     char name[256] = {};
-    int32_t value72 = 0;
-    GetResourceNameAndKind(key, name, &value72);
+    int32_t attachment = 0;
+    GetResourceNameAndKind(key, name, &attachment);
     return TrimmedText(name);
 }
 
@@ -325,8 +325,8 @@ void RunRequirementApplication(HWND page) {
     if (row < 0 || row >= kRequirementRows) return;
     const int32_t resource = RequirementResource(row);
     char name[256] = {};
-    int32_t value72 = 0;
-    if (resource != 0 && GetResourceNameAndKind(resource, name, &value72) == 3) RunTaskApplication(GetParent(page), resource);
+    int32_t attachment = 0;
+    if (resource != 0 && GetResourceNameAndKind(resource, name, &attachment) == 3) RunTaskApplication(GetParent(page), resource);
 }
 
 // A move of the grid's cell (message 1579): 0 or the catalogue number that refuses it.
@@ -531,16 +531,16 @@ int32_t CommitRequirementRows() {
         const int32_t key = bytes::load_i32(r, 0);
         const int32_t resource = resourceOf(row);
         char name[256] = {};
-        int32_t value72 = 0;
+        int32_t attachment = 0;
         bytes::store_i32(r, 0, key);
         bytes::store_i32(r, kRqElement, bytes::load_i32(e, kReElKey));
         bytes::store_i32(r, kRqWorkstep, workstep);
         bytes::store_i32(r, kRqResource, resource);
-        r[kRqKind] = static_cast<uint8_t>(IsCreatedRole(resource) ? 2 : GetResourceNameAndKind(resource, name, &value72));
+        r[kRqKind] = static_cast<uint8_t>(IsCreatedRole(resource) ? 2 : GetResourceNameAndKind(resource, name, &attachment));
         bytes::store_f32(r, kRqNumber, numberOf(row));
         bytes::store_f32(r, kRqDuration, bytes::load_f32(e, kReElDuration));
         r[kRqUnit] = e[kReElUnit];
-        r[kRqByte26] = 0;
+        r[kRqLoadKind] = 0;
         r[kRqOwn] = 0;
     }
     // Records past the new count would keep the keys of requirements the save deletes.
@@ -551,7 +551,7 @@ int32_t CommitRequirementRows() {
         bytes::store_f32(r, kRqNumber, 1.0f);
         bytes::store_f32(r, kRqDuration, bytes::load_f32(e, kReElDuration));
         r[kRqUnit] = e[kReElUnit];
-        r[kRqByte26] = 0;
+        r[kRqLoadKind] = 0;
     }
     bytes::store_i32(entry, 0, after);
     GlobalUnlock(block);
@@ -581,7 +581,7 @@ bool WriteOwnRequirements(int32_t role, int32_t application, bool withApplicatio
         bytes::store_f32(r, kRqNumber, 1.0f);
         bytes::store_f32(r, kRqDuration, bytes::load_f32(e, kReElDuration));
         r[kRqUnit] = e[kReElUnit];
-        r[kRqByte26] = 0;
+        r[kRqLoadKind] = 0;
         r[kRqOwn] = 1;
     };
     write(records, role, 2);

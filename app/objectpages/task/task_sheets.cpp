@@ -74,8 +74,8 @@ int32_t OpenTaskPageSheet(HWND owner, TaskSheet sheet, int32_t object) {
 // An application's program is named by its attachment record of the application's kind.
 void RunTaskApplication(HWND, int32_t application) {
     char name[300] = {};
-    int32_t value72 = 0;
-    if (application == 0 || GetResourceNameAndKind(application, name, &value72) != 3) return;
+    int32_t resourceAttachment = 0;
+    if (application == 0 || GetResourceNameAndKind(application, name, &resourceAttachment) != 3) return;
     if (const int32_t attachment = FindTable44ByResource(application); attachment != 0) RunProgramWithArgs(attachment, "", 0);
 }
 

@@ -44,11 +44,11 @@ constexpr size_t kTrElement = 4;
 constexpr size_t kTrLabel = 8;
 constexpr size_t kTrVariable = 44;
 constexpr size_t kTrPercent = 48;
-constexpr size_t kTrCarried52 = 52;
+constexpr size_t kTrCarriedByte = 52;
 constexpr size_t kTrReporting = 53;
-constexpr size_t kTrCarried54 = 54;
-constexpr size_t kTrCarried58 = 58;
-constexpr size_t kTrCarried59 = 59;
+constexpr size_t kTrCarriedValue = 54;
+constexpr size_t kTrSecondCarriedByte = 58;
+constexpr size_t kTrSecondCarriedValue = 59;
 constexpr size_t kAeTransaction = 4;
 constexpr size_t kAeDebit = 8;
 constexpr size_t kAeAccount = 9;
@@ -136,10 +136,10 @@ void ShowTransactions(HWND page) {
             bytes::store_i32(row, 4, bytes::load_i32(r, kTrVariable));
             bytes::store_f32(row, 8, bytes::load_f32(r, kTrPercent));
             row[12] = r[kTrReporting];
-            row[13] = r[kTrCarried52];
-            bytes::store_i32(row, 14, bytes::load_i32(r, kTrCarried54));
-            row[18] = r[kTrCarried58];
-            bytes::store_i32(row, 19, bytes::load_i32(r, kTrCarried59));
+            row[13] = r[kTrCarriedByte];
+            bytes::store_i32(row, 14, bytes::load_i32(r, kTrCarriedValue));
+            row[18] = r[kTrSecondCarriedByte];
+            bytes::store_i32(row, 19, bytes::load_i32(r, kTrSecondCarriedValue));
         }
         GlobalUnlock(list);
     }
@@ -577,10 +577,10 @@ int32_t CommitTransactionRows() {
         bytes::store_i32(r, kTrVariable, bytes::load_i32(in, 4));
         bytes::store_f32(r, kTrPercent, bytes::load_f32(in, 8));
         r[kTrReporting] = in[12];
-        r[kTrCarried52] = in[13];
-        bytes::store_i32(r, kTrCarried54, bytes::load_i32(in, 14));
-        r[kTrCarried58] = in[18];
-        bytes::store_i32(r, kTrCarried59, bytes::load_i32(in, 19));
+        r[kTrCarriedByte] = in[13];
+        bytes::store_i32(r, kTrCarriedValue, bytes::load_i32(in, 14));
+        r[kTrSecondCarriedByte] = in[18];
+        bytes::store_i32(r, kTrSecondCarriedValue, bytes::load_i32(in, 19));
         uint8_t* entry = table + j * kTxEntryBytes;
         if (bytes::load_i32(entry, 0) == 0 && bytes::load_u32(entry, 12) == 0) {
             HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kEntryBlockBytes);

@@ -254,7 +254,7 @@ TEST_F(ProcessCostsTest, RoleAssignmentsMakeTheRoleUsageRecords) {
     ASSERT_EQ(records.size(), 3u);
     struct Expect {
         int32_t key, role;
-        uint8_t kindAt8, kindAt26;
+        uint8_t roleKind, recordKind;
         float used, hours, units;
     };
     const Expect expected[] = {{5, 50, 0, 0, 0, 0, 0}, {9, 52, 0, 1, 100, 2008, 4}, {10, 50, 2, 1, 100, 2008, 3.5f}};
@@ -262,8 +262,8 @@ TEST_F(ProcessCostsTest, RoleAssignmentsMakeTheRoleUsageRecords) {
         const uint8_t* r = records[i].data();
         EXPECT_EQ(bytes::load_i32(r, 0), expected[i].key);
         EXPECT_EQ(bytes::load_i32(r, 4), expected[i].role);
-        EXPECT_EQ(r[8], expected[i].kindAt8);
-        EXPECT_EQ(r[26], expected[i].kindAt26);
+        EXPECT_EQ(r[8], expected[i].roleKind);
+        EXPECT_EQ(r[26], expected[i].recordKind);
         EXPECT_FLOAT_EQ(bytes::load_f32(r, 18), expected[i].used);
         EXPECT_FLOAT_EQ(bytes::load_f32(r, 22), expected[i].hours);
         EXPECT_FLOAT_EQ(bytes::load_f32(r, 27), expected[i].units);

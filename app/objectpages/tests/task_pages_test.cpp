@@ -320,16 +320,16 @@ TEST_F(TaskPagesTest, ActivityNamesOfTheWorkflowExportAreChecked) {
         SCOPED_TRACE(c.name);
         presenter_->clear();
         int32_t result = -1;
-        std::string stored515;
+        std::string storedActivityName;
         run(0, [&](HWND, HWND general) {
             pick(general, checkOrder_);
             SetDlgItemTextA(general, 458, c.name.c_str());
             result = ValidateTaskGeneralPage(general);
-            stored515 = Bytes(ObjectDialogWorkingData().element, 515, c.name.size());
+            storedActivityName = Bytes(ObjectDialogWorkingData().element, 515, c.name.size());
         }, 2);
         if (c.accepted) {
             EXPECT_TRUE(result == 0 || result == 2000) << result;
-            EXPECT_EQ(stored515, c.name);
+            EXPECT_EQ(storedActivityName, c.name);
             EXPECT_TRUE(presenter_->boxes().empty());
         } else {
             EXPECT_EQ(result, 25885);
@@ -1405,11 +1405,11 @@ TEST_F(TaskPagesTest, RunStartsTheProgramAttachedToTheApplication) {
     TempFolder scratch;
     scratch.write("run me", "#!/bin/sh\n: > \"$(dirname \"$0\")/ran\"\n");
     ASSERT_EQ(chmod(scratch.file("run me").c_str(), 0755), 0);
-    const auto addApplication = [](const char* name, int32_t value76) {
+    const auto addApplication = [](const char* name, int32_t attachmentKind) {
         std::vector<uint8_t> r(218, 0);
         bytes::store_padded(r.data(), 4, 36, name);
         r[40] = 3;
-        bytes::store_i32(r.data(), 76, value76);
+        bytes::store_i32(r.data(), 76, attachmentKind);
         EXPECT_EQ(AddNamedRecordTable3(r.data()), 0);
         EXPECT_EQ(addOrgRecord(3, r), 0);
         return bytes::load_i32(r.data(), 0);

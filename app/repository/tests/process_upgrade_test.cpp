@@ -67,7 +67,7 @@ protected:
         l.set(records::connector_link_table::source, source);
         l.set(records::connector_link_table::target, target);
         l.set(records::connector_link_table::mark, 7);
-        l.set(records::connector_link_table::value_125, 99);
+        l.set(records::connector_link_table::cleared_value(1), 99);
         ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, l.data()).status, 0);
     }
     // The live elements of that kind in the current process's element array.

@@ -42,7 +42,7 @@ protected:
         payment.set(task::unit, kBank);
         payment.set(task::elapsed_duration, 2.0f);
         payment.set(task::elapsed_unit, uint8_t{1});
-        payment.set(task::value_276, 77);
+        payment.set(task::cleared_value, 77);
         addRecord(10, payment);
     }
     void run(const std::function<void(HWND)>& drive) {

@@ -146,7 +146,7 @@ TEST_F(LocationsDialogTest, Delete_LocationsInUseAreKept) {
     records::RecordBuffer unit(records::org_unit_table::size);
     unit.set(records::org_unit_table::key, 7);
     unit.set(records::org_unit_table::name, "Sales");
-    unit.set(records::org_unit_table::value_48, 3);
+    unit.set(records::org_unit_table::location, 3);
     addRecord(2, unit);
     std::vector<uint8_t> settings(416);
     ASSERT_EQ(ReadOrgSettings(settings.data()), 0);

@@ -88,7 +88,7 @@ TEST_F(TreeDialogsTest, LocationTree_LocationsNestedWithTheirUnits) {
     floor.set(loc::head_location, 1);
     sales.set(unit::key, 1);
     sales.set(unit::name, "Sales");
-    sales.set(unit::value_48, 2);
+    sales.set(unit::location, 2);
     finance.set(unit::key, 2);
     finance.set(unit::name, "Finance");  // at no location: not in this tree
     ASSERT_EQ(addOrgRecord(30, floor.bytes()), 0);

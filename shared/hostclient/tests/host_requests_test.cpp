@@ -379,7 +379,7 @@ TEST_F(HostRequestsTest, CopiesBack_ExactlyWhatTheServiceReturns) {
 
     // 2214: the whole 32-bit field into which the host wrote one byte.
     Fake().reply = [](uint8_t* block) { block[4] = 9; };
-    EXPECT_EQ(client_.RequestGetProcessByte628(3), 9);
+    EXPECT_EQ(client_.RequestGetProcessDiagramKind(3), 9);
 
     // 2041 and 2163: the result texts into the caller's buffer.
     Fake().reply = [](uint8_t* block) { std::memcpy(block + 4, "Resource", 9); };

@@ -45,10 +45,10 @@ TEST(Layouts, RecordSizesOfKeyTables) {
 
 TEST(Layouts, OrganisationSettings) {
     ExpectPlaces("org_settings_record", {PLACE(org_settings_record, default_calendar, 3, 4),
-                                         PLACE(org_settings_record, setting_7, 7, 4),
+                                         PLACE(org_settings_record, own_location, 7, 4),
                                          PLACE(org_settings_record, currency, 11, 4),
                                          PLACE(org_settings_record, code_page, 184, 4),
-                                         PLACE(org_settings_record, setting_394, 394, 4)});
+                                         PLACE(org_settings_record, preference_set, 394, 4)});
 }
 
 TEST(Layouts, CurrencyAndCalendar) {
@@ -73,7 +73,7 @@ TEST(Layouts, TaskAndElement) {
     ExpectPlaces("task_table", {PLACE(task_table, kind, 4, 1), PLACE(task_table, name, 5, 236),
                                 PLACE(task_table, unit, 241, 4), PLACE(task_table, elapsed_duration, 257, 4),
                                 PLACE(task_table, abbreviation, 262, 4), PLACE(task_table, working_duration, 271, 4),
-                                PLACE(task_table, flag_288, 288, 1)});
+                                PLACE(task_table, is_new, 288, 1)});
     EXPECT_EQ(task_table::classification(0).offset, 289u);
     EXPECT_EQ(task_table::classification(4).offset, 305u);
     ExpectPlaces("element_record",

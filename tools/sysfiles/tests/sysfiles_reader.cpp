@@ -59,7 +59,8 @@ LoadedFile ReadSysfiles(const std::vector<uint8_t>& image, std::string& error) {
     for (size_t i = 0; i < out.sorted.size(); ++i) {
         const DictLine& line = out.sorted[i];
         if (line.name != "HHH") {
-            descriptors.push_back({line.value_8, line.value_12, static_cast<int8_t>(line.value_16)});
+            descriptors.push_back(
+                {line.size_or_offset, line.capacity_or_length, static_cast<int8_t>(line.kind_or_type)});
             continue;
         }
         if (current < 0 || static_cast<size_t>(current) >= table_count) {
@@ -71,9 +72,9 @@ LoadedFile ReadSysfiles(const std::vector<uint8_t>& image, std::string& error) {
             return out;
         }
         TableEntry& t = out.tables[current];
-        t.kind = static_cast<char>(line.value_16);
-        t.record_size = line.value_8;
-        t.initial_capacity = line.value_12;
+        t.kind = static_cast<char>(line.kind_or_type);
+        t.record_size = line.size_or_offset;
+        t.initial_capacity = line.capacity_or_length;
         t.fields.assign(descriptors.begin() + list_start[current], descriptors.end());
         if (i + 1 < out.sorted.size()) {
             current = std::atoi(out.sorted[i + 1].table_text.c_str());

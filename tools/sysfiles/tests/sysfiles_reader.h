@@ -21,9 +21,9 @@ struct HeaderEntry {
 struct DictLine {
     std::string table_text;
     std::string name;
-    int32_t value_8;   // record size or field offset
-    int32_t value_12;  // initial capacity or field length
-    uint8_t value_16;  // kind letter or field type
+    int32_t size_or_offset;      // a table line's record size or a field line's offset
+    int32_t capacity_or_length;  // a table line's initial capacity or a field line's length
+    uint8_t kind_or_type;        // a table line's kind letter or a field line's type
 };
 
 struct FieldDesc {
