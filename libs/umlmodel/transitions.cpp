@@ -1,0 +1,160 @@
+// Transitions, events and actions with their records. A transition read from an archive keeps the
+// OIDs of its ends until its state model has read every node (UpdateRef); an event or action is
+// stored behind its OID, 0 standing for none.
+#include "libs/umlmodel/transitions.h"
+
+#include "libs/umlmodel/model_internal.h"
+#include "libs/umlmodel/model_lists.h"
+#include "libs/umlmodel/state_model.h"
+
+namespace {
+
+// An owned event or action behind its OID in a record: 0 for none, else the OID and its record.
+template <class T, class Make>
+void SerializeOptional(CArchive& ar, T*& element, const Make& make) {
+    if (ar.IsStoring()) {
+        ar << umlmodel_detail::OidOrZero(element);
+        if (element) element->Serialize(ar);
+        return;
+    }
+    LONG oid = 0;
+    ar >> oid;
+    delete element;
+    element = nullptr;
+    if (oid == 0 || ar.HasFailed()) return;
+    element = make();
+    element->Serialize(ar);
+}
+
+}  // namespace
+
+// ---- CMTransition ----
+
+IMPLEMENT_SERIAL(CMTransition, CMModelElement, 5)
+
+CMTransition::CMTransition() = default;
+
+CMTransition::CMTransition(CMStateModel* stateModel) : CMModelElement(" "), m_stateModel(stateModel) {
+    setClassType(uml_type::Transition);
+}
+
+CMTransition::CMTransition(CMStateModel* stateModel, CMModelElement* source, CMModelElement* target)
+    : CMModelElement(" "), m_stateModel(stateModel), m_source(source), m_target(target),
+      m_sourceOid(umlmodel_detail::OidOrZero(source)), m_targetOid(umlmodel_detail::OidOrZero(target)) {
+    setClassType(uml_type::Transition);
+}
+
+CMTransition::~CMTransition() {
+    delete m_triggerEvent;
+    delete m_triggerAction;
+}
+
+void CMTransition::Serialize(CArchive& ar) {
+    CMModelElement::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << umlmodel_detail::OidOrZero(m_source) << umlmodel_detail::OidOrZero(m_target);
+    } else {
+        ar >> m_sourceOid >> m_targetOid;
+        m_source = nullptr;
+        m_target = nullptr;
+    }
+    SerializeOptional(ar, m_triggerEvent, [] { return new CMEvent(); });
+    SerializeOptional(ar, m_triggerAction, [] { return new CMAction(); });
+}
+
+CMEvent* CMTransition::CreateTriggerEvent(CString name) {
+    if (m_triggerEvent) {
+        m_triggerEvent->setName(name);
+    } else {
+        m_triggerEvent = new CMEvent(name);
+    }
+    return m_triggerEvent;
+}
+
+CMAction* CMTransition::CreateTriggerAction(CString name) {
+    if (m_triggerAction) {
+        m_triggerAction->setName(name);
+    } else {
+        m_triggerAction = new CMAction(name, uml_action_kind::Plain);
+    }
+    return m_triggerAction;
+}
+
+void CMTransition::UpdateRef() {
+    m_source = m_stateModel ? m_stateModel->FindTransiantState(m_sourceOid) : nullptr;
+    m_target = m_stateModel ? m_stateModel->FindTransiantState(m_targetOid) : nullptr;
+}
+
+// ---- CMEvent ----
+
+IMPLEMENT_SERIAL(CMEvent, CMModelElement, 5)
+
+CMEvent::CMEvent() = default;
+
+CMEvent::CMEvent(CString name) : CMModelElement(name) { setClassType(uml_type::Event); }
+
+CMEvent::~CMEvent() = default;
+
+void CMEvent::Serialize(CArchive& ar) {
+    CMModelElement::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_arguments << m_condition;
+    } else {
+        ar >> m_arguments >> m_condition;
+    }
+}
+
+// ---- CMAction ----
+
+IMPLEMENT_SERIAL(CMAction, CMModelElement, 5)
+
+CMAction::CMAction() : CMModelElement(" ") { setClassType(uml_type::Action); }
+
+CMAction::CMAction(CString name, int kind) : CMModelElement(name), m_kind(kind) { setClassType(uml_type::Action); }
+
+CMAction::~CMAction() {
+    delete m_onEvent;
+    delete m_sendEvent;
+}
+
+void CMAction::Serialize(CArchive& ar) {
+    CMModelElement::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_kind << m_arguments << m_target;
+    } else {
+        ar >> m_kind >> m_arguments >> m_target;
+    }
+    SerializeOptional(ar, m_onEvent, [] { return new CMEvent(); });
+    SerializeOptional(ar, m_sendEvent, [] { return new CMEvent(); });
+}
+
+void CMAction::SetActionType(int kind) {
+    if (m_onEvent && (kind == uml_action_kind::Do || kind == uml_action_kind::Entry || kind == uml_action_kind::Exit)) {
+        delete m_onEvent;
+        m_onEvent = nullptr;
+    }
+    m_kind = kind;
+}
+
+CMEvent* CMAction::CreateOnEvent(CString name) {
+    if (m_onEvent) {
+        m_onEvent->setName(name);
+    } else {
+        m_onEvent = new CMEvent(name);
+    }
+    return m_onEvent;
+}
+
+CMEvent* CMAction::CreateSendEvent(CString name) {
+    if (m_sendEvent) {
+        m_sendEvent->setName(name);
+    } else {
+        m_sendEvent = new CMEvent(name);
+    }
+    return m_sendEvent;
+}
+
+void CMAction::DeleteSendEvent() {
+    delete m_sendEvent;
+    m_sendEvent = nullptr;
+}
