@@ -23,6 +23,8 @@ public:
 
     // Base record, kind, the two classes' OIDs and the two role records.
     void Serialize(CArchive& ar) override;
+    // "Association" with the ends that exist as "RoleA" and "RoleB"; gives `parent`.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
 
     CMRole* getRoleA() const { return m_roleA; }
     CMRole* getRoleB() const { return m_roleB; }
@@ -55,6 +57,8 @@ public:
     ~CMRole() override;
 
     void Serialize(CArchive& ar) override;
+    // Written with the end's tag ("RoleA", "RoleB"); gives `parent`.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent, int number, CString tag) override;
 
     CString getCardinality() const { return m_cardinality; }
     void setCardinality(CString cardinality) { m_cardinality = cardinality; }
@@ -94,6 +98,7 @@ public:
 
     // Base record, visibility, super-class OID, derived-class OID.
     void Serialize(CArchive& ar) override;
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
 
     CMClass* getSuperClass() const { return m_superClass; }
     CMClass* getDrivedClass() const { return m_derivedClass; }
