@@ -19,6 +19,7 @@ public:
     // Element header, the class's OID (0: none).
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMStateModel* GetStateModel() const { return m_stateModel; }
     CMClass* GetClass() const { return m_class; }
@@ -41,6 +42,7 @@ public:
     // Element header, source OID, target OID.
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMStateModel* GetStateModel() const { return m_stateModel; }
     CMModelElement* GetSourceElement() const { return m_source; }
@@ -63,6 +65,7 @@ public:
     // Element header, multiple instances, persistence, the class's and the state's OIDs (0: none).
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMStateModel* GetStateModel() const { return m_stateModel; }
     CMClass* GetClass() const { return m_class; }

@@ -31,6 +31,7 @@ public:
     void Serialize(CArchive& ar) override;
     // The package's "Category" element under `parent`, with its sections; gives `parent`.
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMModel* getModel() const { return m_model; }
     CMCategory* getParent() const { return m_parent; }

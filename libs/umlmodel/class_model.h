@@ -28,6 +28,7 @@ public:
     void Serialize(CArchive& ar) override;
     // The "Class" element under `parent` (which a use case extends); gives the element.
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     bool getAbstract() const { return m_abstract != 0; }
     void setAbstract(bool value) { m_abstract = value ? 1 : 0; }
@@ -107,6 +108,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CString getType() const { return m_type; }
     void setType(CString type) { m_type = type; }
@@ -137,6 +139,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CString getReturnType() const { return m_returnType; }
     void setReturnType(CString type) { m_returnType = type; }

@@ -35,6 +35,7 @@ public:
     void Serialize(CArchive& ar) override;
     // The package's "ComCategory" element under `parent`, with everything below it.
     void toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMModel* getModel() const { return m_model; }
     CMComCat* getParent() const { return m_parent; }
@@ -128,6 +129,7 @@ public:
     // Element header, kind and the OIDs of the classes realised.
     void Serialize(CArchive& ar) override;
     void toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     void setType(int kind) { m_kind = kind; }
     int getType() const { return m_kind; }
@@ -157,6 +159,7 @@ public:
     // Element header, source OID, target OID.
     void Serialize(CArchive& ar) override;
     void toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     LONG getSourceID() const { return m_source; }
     LONG getTargetID() const { return m_target; }
@@ -179,6 +182,7 @@ public:
     // Element header, then the OIDs of the components, dependencies and packages shown.
     void Serialize(CArchive& ar) override;
     void toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMComCat* getDiagramComCat() const { return m_package; }
 

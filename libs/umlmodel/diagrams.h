@@ -33,6 +33,7 @@ public:
     void Serialize(CArchive& ar) override;
     // The element with the diagram part, which the diagram classes extend; gives the element.
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     int getObjectType() const { return m_objectType; }
     bool getVisible() const { return m_visible; }
@@ -65,6 +66,7 @@ public:
     void Serialize(CArchive& ar) override;
     // Gives the element (a use-case diagram extends it).
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMCategory* getDiagramCategory() const { return m_package; }
 
@@ -147,6 +149,7 @@ public:
     ~CMUseCaseDiagram() override;
 
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 };
 
 class CMUseCase : public CMClass {
@@ -159,6 +162,7 @@ public:
     void Serialize(CArchive& ar) override;
     // Written as a class, then its diagrams in three sections; gives `parent`.
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     // The package's diagram of the name (existing or new), attached to this use case.
     CMClassDiagram* addClassDiagram(CString name);

@@ -25,6 +25,7 @@ public:
     void Serialize(CArchive& ar) override;
     // "Association" with the ends that exist as "RoleA" and "RoleB"; gives `parent`.
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMRole* getRoleA() const { return m_roleA; }
     CMRole* getRoleB() const { return m_roleB; }
@@ -99,6 +100,7 @@ public:
     // Base record, visibility, super-class OID, derived-class OID.
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMClass* getSuperClass() const { return m_superClass; }
     CMClass* getDrivedClass() const { return m_derivedClass; }

@@ -22,6 +22,7 @@ public:
     // Diagram part, type, the object records and the message records.
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     char getType() const { return m_type; }
     void setType(char type) { m_type = type; }
@@ -85,6 +86,7 @@ public:
     // Base record, persistence, kind and (kind 2) the class's OID.
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     // 2 when the object stands for a class, else 1.
     char getType() const { return m_kind; }
@@ -131,6 +133,7 @@ public:
     // operations' OIDs.
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMScenarioObject* getSender() const { return m_sender; }
     CMScenarioObject* getReceiver() const { return m_receiver; }

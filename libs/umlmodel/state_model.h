@@ -40,6 +40,7 @@ public:
     void Serialize(CArchive& ar) override;
     // The "StateModel" element under `parent`.
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMModel* GetModel() const { return m_model; }
     CMModelElement* GetOwner() const { return m_owner; }
@@ -167,6 +168,7 @@ public:
     // Element header, kind, visible, then the OIDs of each list.
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMStateModel* GetStateModel() const { return m_stateModel; }
     int IsStateDiagram() const { return m_kind == 0 ? 1 : 0; }

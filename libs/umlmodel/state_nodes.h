@@ -30,6 +30,7 @@ public:
     void Serialize(CArchive& ar) override;
     // The element with the transient-state part, which the node classes extend.
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMStateModel* GetStateModel() const { return m_stateModel; }
     CMSwimLane* GetSwimLane() const { return m_swimLane; }
@@ -64,6 +65,7 @@ public:
     // The transient-state record, the actions' records and the sub-state machine's OID.
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     // Actions of kind 1, 2, 3; an event action (kind 4) triggered by an event of that name.
     CMAction* AddDoAction(CString name);
@@ -99,6 +101,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     int GetStateKind() const { return m_kind; }
     void SetHistory(int history) { m_history = history; }
@@ -120,6 +123,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 };
 
 class CMDecision : public CMTransiantState {
@@ -131,6 +135,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 };
 
 class CMSynchronization : public CMTransiantState {
@@ -143,6 +148,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     int IsHorizontal() const { return m_horizontal; }
 

@@ -32,6 +32,7 @@ public:
     // Element header, the ends' OIDs, then the trigger event and action, each behind its OID (0: none).
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMStateModel* GetStateModel() const { return m_stateModel; }
     CMModelElement* GetSourceElement() const { return m_source; }
@@ -90,6 +91,7 @@ public:
     // OID (0: none).
     void Serialize(CArchive& ar) override;
     IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     int GetActionType() const { return m_kind; }
     // Kinds 1, 2 and 3 delete the on-event first.

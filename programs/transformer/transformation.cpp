@@ -88,7 +88,7 @@ int CTransformerDialog::RunTransformation() {
     }
     const CString sheetPath = programFolder_ + StyleSheetName();
     if (!sheet.load(sheetPath.str().c_str()) || FAILED(xslt.putref_stylesheet(sheet))) {
-        message((CString(text::StyleSheetNotLoaded) + sheetPath + ".").str().c_str());
+        message((text::StyleSheetNotLoaded + NativePathText(sheetPath.str()) + text::StyleSheetHint).c_str());
         return transformer_exit::Failed;
     }
     IXSLProcessor processor = xslt.createProcessor();
@@ -104,7 +104,7 @@ int CTransformerDialog::RunTransformation() {
     if (IsDeclaration(source.firstChild()) && IsDeclaration(result.firstChild()))
         result.replaceChild(source.firstChild(), result.firstChild());
     if (FAILED(result.save(m_outputFile.str().c_str()))) {
-        message((CString(text::OutputNotWritten) + m_outputFile + ".").str().c_str());
+        message((text::OutputNotWritten + NativePathText(m_outputFile.str()) + ".").c_str());
         return transformer_exit::Failed;
     }
     if (!m_commandLine) message(text::Done);

@@ -200,7 +200,7 @@ void CTransformerDialog::browseInput() {
     }
     _lclose(file);
     m_inputFile = path;
-    SetDlgItemTextA(m_hWnd, id::InputEdit, path);
+    SetDlgItemTextA(m_hWnd, id::InputEdit, NativePathText(path).c_str());
 }
 
 void CTransformerDialog::browseOutput() {
@@ -216,5 +216,5 @@ void CTransformerDialog::browseOutput() {
     ofn.lpstrInitialDir = folder.c_str();
     if (!GetSaveFileNameA(&ofn)) return;
     m_outputFile = path;
-    SetDlgItemTextA(m_hWnd, id::OutputEdit, path);
+    SetDlgItemTextA(m_hWnd, id::OutputEdit, NativePathText(path).c_str());
 }

@@ -21,6 +21,7 @@ constexpr const char* Done = " Transformation is Done.";
 constexpr const char* BadFileName = "Bad file name.";
 // Failures the transformer reports in its own words.
 constexpr const char* StyleSheetNotLoaded = "Error Loading Style Sheet: the transformer cannot read ";
+constexpr const char* StyleSheetHint = ". The style sheets belong beside the transformer.";
 constexpr const char* TransformationFailed = "Error Transforming XML File: ";
 constexpr const char* OutputNotWritten = "Error Saving Output File: the transformer cannot write ";
 constexpr const char* WrongArguments =

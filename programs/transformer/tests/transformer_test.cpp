@@ -17,7 +17,6 @@
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -232,7 +231,8 @@ TEST_F(TransformerRuns, FailuresOfTheStyleSheetOrTheOutputWriteNothing) {
     std::filesystem::remove(programs_.file("SAD_To_ADF.xsl"));
     EXPECT_EQ(run({"1", "1", file("in.xml"), file("kept.xml")}), 3);
     ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_EQ(boxTexts()[0].rfind("Error Loading Style Sheet: the transformer cannot read ", 0), 0u);
+    EXPECT_EQ(boxTexts()[0], "Error Loading Style Sheet: the transformer cannot read " + programs_.file("SAD_To_ADF.xsl") +
+                                 ". The style sheets belong beside the transformer.");
     EXPECT_EQ(read("kept.xml"), "kept");
 
     presenter_->clear();
@@ -299,12 +299,6 @@ std::string ItemText(HWND dialog, int id) {
     return text;
 }
 
-// Paths as the file dialogs hand them out.
-std::string WindowsForm(std::string path) {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
 void Choose(HWND dialog, int list, int index) {
     SendDlgItemMessageA(dialog, list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(dialog, list)));
@@ -358,8 +352,8 @@ TEST_F(TransformerRuns, Dialog_ListsMappingBrowseAndTransform) {
         SendMessageA(dialog, WM_COMMAND, 1001, 0);  // a file that cannot be opened
         SendMessageA(dialog, WM_COMMAND, 1001, 0);
         SendMessageA(dialog, WM_COMMAND, 1003, 0);
-        EXPECT_EQ(ItemText(dialog, 1000), WindowsForm(file("in.xml")));
-        EXPECT_EQ(ItemText(dialog, 1002), WindowsForm(file("dialog out.xml")));
+        EXPECT_EQ(ItemText(dialog, 1000), file("in.xml")) << "as the user knows the path";
+        EXPECT_EQ(ItemText(dialog, 1002), file("dialog out.xml"));
         SendMessageA(dialog, WM_COMMAND, 1016, 0);
         SendMessageA(dialog, WM_COMMAND, 1007, 0);
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
