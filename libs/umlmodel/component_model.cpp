@@ -24,14 +24,7 @@ using umlmodel_detail::TakeOut;
 
 namespace {
 
-bool Holds(const std::vector<const void*>& items, const void* item) {
-    return std::find(items.begin(), items.end(), item) != items.end();
-}
-
-template <class T>
-void EraseDoomed(std::vector<T*>& list, const std::vector<const void*>& doomed) {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](T* e) { return Holds(doomed, e); }), list.end());
-}
+bool Holds(const std::unordered_set<const void*>& items, const void* item) { return items.count(item) != 0; }
 
 // Reads a count and that many OIDs, kept for later resolution.
 void ReadPendingOids(CArchive& ar, std::vector<LONG>& oids) {
@@ -293,7 +286,7 @@ int CMComCat::getAllComCatsCount() const {
 
 void CMComCat::deleteComCat(CMComCat* package) {
     if (umlmodel_detail::PositionOf(m_packages, package) < 0) return;
-    std::vector<const void*> items;
+    std::unordered_set<const void*> items;
     std::vector<LONG> oids;
     package->collectTree(&items, &oids);
     forgetEverywhere(std::move(items), oids);
@@ -301,19 +294,19 @@ void CMComCat::deleteComCat(CMComCat* package) {
     delete package;
 }
 
-void CMComCat::collectTree(std::vector<const void*>* items, std::vector<LONG>* oids) const {
-    items->push_back(this);
+void CMComCat::collectTree(std::unordered_set<const void*>* items, std::vector<LONG>* oids) const {
+    items->insert(this);
     oids->push_back(getOID());
     for (CMComElement* component : m_components) {
-        items->push_back(component);
+        items->insert(component);
         oids->push_back(component->getOID());
     }
-    items->insert(items->end(), m_dependencies.begin(), m_dependencies.end());
-    items->insert(items->end(), m_diagrams.begin(), m_diagrams.end());
+    items->insert(m_dependencies.begin(), m_dependencies.end());
+    items->insert(m_diagrams.begin(), m_diagrams.end());
     for (CMComCat* package : m_packages) package->collectTree(items, oids);
 }
 
-void CMComCat::forgetEverywhere(std::vector<const void*> items, const std::vector<LONG>& oids) {
+void CMComCat::forgetEverywhere(std::unordered_set<const void*> items, const std::vector<LONG>& oids) {
     // The dependencies that would be left naming a doomed end go with it.
     std::vector<CMComDependency*> dependents;
     std::vector<CMComCat*> packages{top()};
@@ -325,7 +318,7 @@ void CMComCat::forgetEverywhere(std::vector<const void*> items, const std::vecto
         }
         packages.insert(packages.end(), packages[i]->m_packages.begin(), packages[i]->m_packages.end());
     }
-    items.insert(items.end(), dependents.begin(), dependents.end());
+    items.insert(dependents.begin(), dependents.end());
     for (CMComCat* package : packages) {
         for (CMComDiagram* diagram : package->m_diagrams) {
             if (!Holds(items, diagram)) diagram->forget(items);
@@ -500,8 +493,8 @@ CMComElement* CMComDiagram::getComElementAt(int index) const { return ElementAt(
 CMComDependency* CMComDiagram::getComDependencyAt(int index) const { return ElementAt(m_dependencies, index); }
 CMComCat* CMComDiagram::getComCatAt(int index) const { return ElementAt(m_packages, index); }
 
-void CMComDiagram::forget(const std::vector<const void*>& doomed) {
-    EraseDoomed(m_components, doomed);
-    EraseDoomed(m_dependencies, doomed);
-    EraseDoomed(m_packages, doomed);
+void CMComDiagram::forget(const std::unordered_set<const void*>& doomed) {
+    umlmodel_detail::EraseDoomed(m_components, doomed);
+    umlmodel_detail::EraseDoomed(m_dependencies, doomed);
+    umlmodel_detail::EraseDoomed(m_packages, doomed);
 }

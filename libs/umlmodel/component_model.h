@@ -7,6 +7,7 @@
 
 #include "libs/umlmodel/model_element.h"
 
+#include <unordered_set>
 #include <vector>
 
 class CMModel;
@@ -105,10 +106,10 @@ private:
     // tree as it now stands; what finds nothing is dropped.
     void resolveAfterLoad(CMComCat* root);
     // This package and everything below it, by address, and the OIDs of its packages and components.
-    void collectTree(std::vector<const void*>* items, std::vector<LONG>* oids) const;
+    void collectTree(std::unordered_set<const void*>* items, std::vector<LONG>* oids) const;
     // Before elements go: every diagram of this tree that stays takes them out, and every dependency
     // that stays and starts or ends at one of the OIDs is deleted.
-    void forgetEverywhere(std::vector<const void*> items, const std::vector<LONG>& oids);
+    void forgetEverywhere(std::unordered_set<const void*> items, const std::vector<LONG>& oids);
     CMComCat* top();
 
     std::vector<CMComCat*> m_packages;
@@ -224,7 +225,7 @@ private:
     friend class CMComCat;
     friend struct UmlModelAccess;
     // Every entry of what is about to go (compared by address).
-    void forget(const std::vector<const void*>& doomed);
+    void forget(const std::unordered_set<const void*>& doomed);
 
     CMComCat* m_package = nullptr;
     std::vector<CMComCat*> m_packages;

@@ -7,6 +7,7 @@
 #include "libs/umlmodel/model_internal.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace umlmodel_detail {
@@ -66,6 +67,12 @@ bool TakeOut(std::vector<T*>& list, const T* element) {
     if (!element || it == list.end()) return false;
     list.erase(it);
     return true;
+}
+
+// Takes every entry that is about to go (compared by address) out of the list.
+template <class T>
+void EraseDoomed(std::vector<T*>& list, const std::unordered_set<const void*>& doomed) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](T* e) { return doomed.count(e) != 0; }), list.end());
 }
 
 template <class T>

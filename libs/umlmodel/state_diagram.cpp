@@ -11,6 +11,7 @@
 #include <algorithm>
 
 using umlmodel_detail::ElementAt;
+using umlmodel_detail::EraseDoomed;
 using umlmodel_detail::FindByName;
 using umlmodel_detail::FindByOid;
 using umlmodel_detail::IndexByOid;
@@ -29,11 +30,6 @@ bool TakeOutByOid(std::vector<T*>& list, const T* element) {
     if (index < 0) return false;
     list.erase(list.begin() + index);
     return true;
-}
-
-template <class T>
-void EraseDoomed(std::vector<T*>& list, const std::unordered_set<const void*>& doomed) {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](T* e) { return doomed.count(e) != 0; }), list.end());
 }
 
 }  // namespace

@@ -26,6 +26,17 @@ void SerializeOptional(CArchive& ar, T*& element, const Make& make) {
     element->Serialize(ar);
 }
 
+// Renames the element in the slot, or makes one of that name there; gives it.
+template <class T, class Make>
+T* RenameOrMake(T*& slot, const CString& name, const Make& make) {
+    if (slot) {
+        slot->setName(name);
+    } else {
+        slot = make();
+    }
+    return slot;
+}
+
 }  // namespace
 
 // ---- CMTransition ----
@@ -63,21 +74,11 @@ void CMTransition::Serialize(CArchive& ar) {
 }
 
 CMEvent* CMTransition::CreateTriggerEvent(CString name) {
-    if (m_triggerEvent) {
-        m_triggerEvent->setName(name);
-    } else {
-        m_triggerEvent = new CMEvent(name);
-    }
-    return m_triggerEvent;
+    return RenameOrMake(m_triggerEvent, name, [&] { return new CMEvent(name); });
 }
 
 CMAction* CMTransition::CreateTriggerAction(CString name) {
-    if (m_triggerAction) {
-        m_triggerAction->setName(name);
-    } else {
-        m_triggerAction = new CMAction(name, uml_action_kind::Plain);
-    }
-    return m_triggerAction;
+    return RenameOrMake(m_triggerAction, name, [&] { return new CMAction(name, uml_action_kind::Plain); });
 }
 
 void CMTransition::UpdateRef() {
@@ -137,21 +138,11 @@ void CMAction::SetActionType(int kind) {
 }
 
 CMEvent* CMAction::CreateOnEvent(CString name) {
-    if (m_onEvent) {
-        m_onEvent->setName(name);
-    } else {
-        m_onEvent = new CMEvent(name);
-    }
-    return m_onEvent;
+    return RenameOrMake(m_onEvent, name, [&] { return new CMEvent(name); });
 }
 
 CMEvent* CMAction::CreateSendEvent(CString name) {
-    if (m_sendEvent) {
-        m_sendEvent->setName(name);
-    } else {
-        m_sendEvent = new CMEvent(name);
-    }
-    return m_sendEvent;
+    return RenameOrMake(m_sendEvent, name, [&] { return new CMEvent(name); });
 }
 
 void CMAction::DeleteSendEvent() {

@@ -78,6 +78,7 @@ private:
     void useArguments(const CString& kind, const CString& direction, const CString& input, const CString& output);
     int message(const char* text) const;
     void showMappingTitle();
+    std::string chooseFile(bool save) const;
     void browseInput();
     void browseOutput();
 

@@ -181,7 +181,9 @@ LRESULT CTransformerDialog::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return CDialog::WindowProc(msg, wParam, lParam);
 }
 
-void CTransformerDialog::browseInput() {
+// A file chosen in the open or save dialog (XML files, starting from the program's folder); empty
+// when the user cancels.
+std::string CTransformerDialog::chooseFile(bool save) const {
     char path[MAX_PATH] = "";
     OPENFILENAMEA ofn;
     ofn.hwndOwner = m_hWnd;
@@ -192,29 +194,26 @@ void CTransformerDialog::browseInput() {
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     const std::string folder = programFolder_.str();
     ofn.lpstrInitialDir = folder.c_str();
-    if (!GetOpenFileNameA(&ofn)) return;
-    HFILE file = _lopen(path, OF_READ);
+    const BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    return chosen ? std::string(path) : std::string();
+}
+
+void CTransformerDialog::browseInput() {
+    const std::string path = chooseFile(false);
+    if (path.empty()) return;
+    HFILE file = _lopen(path.c_str(), OF_READ);
     if (file == HFILE_ERROR) {
         message(text::BadFileName);
         return;
     }
     _lclose(file);
-    m_inputFile = path;
+    m_inputFile = path.c_str();
     SetDlgItemTextA(m_hWnd, id::InputEdit, NativePathText(path).c_str());
 }
 
 void CTransformerDialog::browseOutput() {
-    char path[MAX_PATH] = "";
-    OPENFILENAMEA ofn;
-    ofn.hwndOwner = m_hWnd;
-    ofn.lpstrFilter = "XML Files\0*.xml\0\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrDefExt = "xml";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    const std::string folder = programFolder_.str();
-    ofn.lpstrInitialDir = folder.c_str();
-    if (!GetSaveFileNameA(&ofn)) return;
-    m_outputFile = path;
+    const std::string path = chooseFile(true);
+    if (path.empty()) return;
+    m_outputFile = path.c_str();
     SetDlgItemTextA(m_hWnd, id::OutputEdit, NativePathText(path).c_str());
 }
