@@ -8,6 +8,7 @@
 // archive); a reference that finds nothing is dropped.
 #include "libs/umlmodel/component_model.h"
 
+#include "libs/umlmodel/class_model.h"
 #include "libs/umlmodel/model.h"
 #include "libs/umlmodel/model_internal.h"
 #include "libs/umlmodel/model_lists.h"

@@ -5,6 +5,7 @@
 #include "libs/umlmodel/model_xml.h"
 
 #include "libs/umlmodel/activity_elements.h"
+#include "libs/umlmodel/category.h"
 #include "libs/umlmodel/model.h"
 #include "libs/umlmodel/scenario.h"
 #include "libs/umlmodel/state_model.h"

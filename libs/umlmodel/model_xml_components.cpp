@@ -3,6 +3,7 @@
 #include "libs/umlmodel/model_xml.h"
 
 #include "libs/umlmodel/component_model.h"
+#include "libs/umlmodel/class_model.h"
 #include "libs/umlmodel/model.h"
 
 using namespace umlmodel_xml;

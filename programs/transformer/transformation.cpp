@@ -7,6 +7,7 @@
 #include "programs/transformer/transformer_texts.h"
 
 #include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
 #include "platform/xmldom/xmldom.h"
 
 #include <string>
