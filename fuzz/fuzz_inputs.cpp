@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
 
+#include "fuzz/transformer_input_harness.h"
 #include "fuzz/uml_model_harness.h"
 
 #include "app/base/string_resources.h"
@@ -475,6 +476,9 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::RuleSetXml: return "rulesetxml";
     case FuzzTarget::Tovex: return "tovex";
     case FuzzTarget::Srml: return "srml";
+    case FuzzTarget::UmlStateModels: return "umlstatemodels";
+    case FuzzTarget::UmlComponents: return "umlcomponents";
+    case FuzzTarget::TransformerInput: return "transformerinput";
     }
     return "unknown";
 }
@@ -533,6 +537,15 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::RuleSetXml: return RunRuleFileInput(RuleFileKind::RuleSetXml, Folder("rulesetxml"), data, size);
     case FuzzTarget::Tovex: return RunRuleFileInput(RuleFileKind::Tovex, Folder("tovex"), data, size);
     case FuzzTarget::Srml: return RunRuleFileInput(RuleFileKind::Srml, Folder("srml"), data, size);
+    case FuzzTarget::UmlStateModels:
+        CleanStart(State().sysFiles);
+        return RunUmlStateModels(Folder("umlstatemodels"), data, size);
+    case FuzzTarget::UmlComponents:
+        CleanStart(State().sysFiles);
+        return RunUmlComponents(Folder("umlcomponents"), data, size);
+    case FuzzTarget::TransformerInput:
+        CleanStart(State().sysFiles);
+        return RunTransformerInput(Folder("transformerinput"), data, size);
     }
     return 0;
 }

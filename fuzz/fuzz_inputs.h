@@ -12,16 +12,19 @@
 #include <string_view>
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
-                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml };
+                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
                                               FuzzTarget::Profiles,  FuzzTarget::OtherOrganisation,
                                               FuzzTarget::UmlModel, FuzzTarget::XmlFile, FuzzTarget::RuleSetXml,
-                                              FuzzTarget::Tovex, FuzzTarget::Srml};
+                                              FuzzTarget::Tovex, FuzzTarget::Srml,
+                                              FuzzTarget::UmlStateModels, FuzzTarget::UmlComponents,
+                                              FuzzTarget::TransformerInput};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
-// "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml"), which
+// "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
+// "umlstatemodels", "umlcomponents", "transformerinput"), which
 // names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -38,8 +41,9 @@ void FuzzRequire(bool holds, const char* what);
 // properties are checked inside (a broken one aborts, so the fuzzer reports it). Another
 // organisation's file (read table by table, as an import reads its source) gives 0 when its process
 // table could be read, else 1.
-// A UML model file gives 0 when it opened as a model, else 1. The XML files of the rules give 0
-// when read, 1 when refused.
+// A UML model file gives 0 when it opened as a model, else 1 (so do the state models and the
+// component tree of a model file). The XML files of the rules give 0 when read, 1 when refused; an
+// input of the transformer gives 0 when its check accepts it, 1 when it refuses it.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

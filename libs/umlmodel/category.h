@@ -29,6 +29,9 @@ public:
 
     // Base record, then the pass the model's phase names.
     void Serialize(CArchive& ar) override;
+    // The package's "Category" element under `parent`, with its sections; gives `parent`.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMModel* getModel() const { return m_model; }
     CMCategory* getParent() const { return m_parent; }

@@ -13,39 +13,11 @@
 
 using umlmodel_detail::ElementAt;
 using umlmodel_detail::FindByOid;
+using umlmodel_detail::IndexByOid;
 using umlmodel_detail::PositionOf;
+using umlmodel_detail::ReadOids;
+using umlmodel_detail::WriteOids;
 using umlmodel_detail::TakeOut;
-
-namespace {
-
-template <class T>
-int IndexByOid(const std::vector<T*>& list, const CMModelElement* element) {
-    if (!element) return -1;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->getOID() == element->getOID()) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-template <class T>
-void WriteOids(CArchive& ar, const std::vector<T*>& list) {
-    ar << static_cast<int>(list.size());
-    for (const T* element : list) ar << element->getOID();
-}
-
-// Reads a count and that many OIDs, appending what `resolve` finds for each.
-template <class T, class Resolve>
-void ReadOids(CArchive& ar, std::vector<T*>& list, Resolve resolve) {
-    const int count = umlmodel_detail::ReadCount(ar);
-    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
-        LONG oid = 0;
-        ar >> oid;
-        if (ar.HasFailed()) break;
-        if (T* element = resolve(oid)) list.push_back(element);
-    }
-}
-
-}  // namespace
 
 // ---- CMDiagram ----
 

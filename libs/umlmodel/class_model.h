@@ -26,6 +26,9 @@ public:
 
     // The class record: flags, kind, state-model OID, attributes and operations.
     void Serialize(CArchive& ar) override;
+    // The "Class" element under `parent` (which a use case extends); gives the element.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     bool getAbstract() const { return m_abstract != 0; }
     void setAbstract(bool value) { m_abstract = value ? 1 : 0; }
@@ -104,6 +107,8 @@ public:
     ~CMAttribute() override;
 
     void Serialize(CArchive& ar) override;
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CString getType() const { return m_type; }
     void setType(CString type) { m_type = type; }
@@ -133,6 +138,8 @@ public:
     ~CMOperation() override;
 
     void Serialize(CArchive& ar) override;
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CString getReturnType() const { return m_returnType; }
     void setReturnType(CString type) { m_returnType = type; }
@@ -175,6 +182,8 @@ public:
     ~CMParameter() override;
 
     void Serialize(CArchive& ar) override;
+    // Written under its operation's "CParameters" with the tag "CParameter"; gives `parent`.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent, int number, CString tag) override;
 
     CString getType() const { return m_type; }
     void setType(CString type) { m_type = type; }

@@ -31,6 +31,9 @@ public:
 
     // Base record, visible, use-case view, object type, use-case name.
     void Serialize(CArchive& ar) override;
+    // The element with the diagram part, which the diagram classes extend; gives the element.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     int getObjectType() const { return m_objectType; }
     bool getVisible() const { return m_visible; }
@@ -61,6 +64,9 @@ public:
     // Diagram part, then the OIDs of the classes, use cases, associations, generalizations and
     // packages shown.
     void Serialize(CArchive& ar) override;
+    // Gives the element (a use-case diagram extends it).
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMCategory* getDiagramCategory() const { return m_package; }
 
@@ -141,6 +147,9 @@ public:
     CMUseCaseDiagram();
     CMUseCaseDiagram(CMCategory* package, CString name);
     ~CMUseCaseDiagram() override;
+
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 };
 
 class CMUseCase : public CMClass {
@@ -151,6 +160,9 @@ public:
     ~CMUseCase() override;
 
     void Serialize(CArchive& ar) override;
+    // Written as a class, then its diagrams in three sections; gives `parent`.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     // The package's diagram of the name (existing or new), attached to this use case.
     CMClassDiagram* addClassDiagram(CString name);

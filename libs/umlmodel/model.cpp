@@ -109,6 +109,12 @@ int CMModel::DeleteStateModel(CMModelElement* owner) {
     CMStateModel* listed = stateModel ? umlmodel_detail::FindByOid(m_stateModels, stateModel->getOID()) : nullptr;
     if (!listed) return 0;
     umlmodel_detail::TakeOut(m_stateModels, listed);
+    // Elements of other state models keep nothing of this one.
+    if (!m_closing) {
+        std::unordered_set<const void*> doomed;
+        UmlModelAccess::collectStateModel(listed, &doomed);
+        for (CMStateModel* other : m_stateModels) UmlModelAccess::forgetInStateModel(other, doomed);
+    }
     // The owner forgets it, so that it never hands out the state model destroyed here.
     UmlModelAccess::forgetStateModel(owner, listed);
     delete listed;

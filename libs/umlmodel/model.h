@@ -43,6 +43,14 @@ public:
     // The model part: version, file name, the package tree in three passes, the state models and
     // the component package tree.
     void Serialize(CArchive& ar) override;
+    // Writes the model XML to `file` (which becomes the model's file name first) through the DOM of
+    // `version` (3 or 4). Throws _com_error: E_POINTER for any other version, the DOM's HRESULT when
+    // an element cannot be made or the file cannot be written; no file is written then.
+    void toXML(CString file, int version);
+    // The host's code page, whose encoding the model XML is declared in; -1 (the default): the
+    // system's ANSI code page.
+    static void setCodePage(int codePage);
+    static int getCodePage();
 
     CMCategory* getRootCategory() const { return m_rootCategory; }
     CMComCat* getRootComCat() const { return m_rootComCat; }

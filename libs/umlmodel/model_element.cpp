@@ -6,8 +6,6 @@
 #include "libs/umlmodel/model_internal.h"
 #include "libs/umlmodel/model_testing.h"
 
-#include "platform/xmldom/xmldom.h"
-
 #include <cstdint>
 #include <ctime>
 
@@ -119,9 +117,6 @@ void CMModelElement::Serialize(CArchive& ar) {
 }
 
 void CMModelElement::Dump(CDumpContext&) const {}
-
-// The model XML is not written by this version: no element is made.
-IXMLDOMElementPtr CMModelElement::toXML(IXMLDOMElementPtr, int, CString) { return IXMLDOMElementPtr(); }
 
 bool CMModelElement::IsEquale(const CMModelElement* other) const { return other && other->m_oid == m_oid; }
 

@@ -30,7 +30,21 @@ constexpr int UseCaseDiagram = 12;
 constexpr int Role = 13;
 constexpr int Parameter = 14;
 constexpr int StateModel = 15;
+constexpr int State = 16;
+constexpr int Activity = 17;
+constexpr int Decision = 18;
+constexpr int Synchronization = 19;
+constexpr int SwimLane = 20;
+constexpr int StateActivityDiagram = 21;
+constexpr int Action = 23;
+constexpr int Event = 24;
+constexpr int Transition = 25;
+constexpr int ObjectFlow = 26;
+constexpr int ObjectInstance = 27;
 constexpr int ComCategory = 28;
+constexpr int ComElement = 29;
+constexpr int ComDiagram = 30;
+constexpr int ComDependency = 31;
 }  // namespace uml_type
 
 // What a change notification says happened to its element.
@@ -50,6 +64,8 @@ public:
 
     // kind: a class-type number; operation: 1 added, 2 changed, 3 deleted; element: the element.
     virtual void modelChanged(char kind, char operation, void* element) = 0;
+    // Observers have no model XML of their own: gives `parent`.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
 
 protected:
     ~CModelObserver() = default;
@@ -67,7 +83,8 @@ public:
     void Serialize(CArchive& ar) override;
     void AssertValid() const override {}
     void Dump(CDumpContext& dc) const override;
-    // The element as model XML under `parent`.
+    // Appends the element's model XML element, with the five common attributes, to `parent` and
+    // gives it; named `tag` when number is 1 or more, else by the class type.
     virtual IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent, int number, CString tag);
 
     LONG getOID() const { return m_oid; }

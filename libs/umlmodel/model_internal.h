@@ -66,6 +66,10 @@ class CMStateModel;
 // packages and classes (cleared when the model deletes their state model) and a state model's owner.
 struct UmlModelAccess {
     static void forgetStateModel(CMModelElement* owner, const CMStateModel* stateModel);
+    // The references a state model's elements hold to elements about to go (compared by address).
+    static void forgetInStateModel(CMStateModel* stateModel, const std::unordered_set<const void*>& doomed);
+    // Every element a state model owns.
+    static void collectStateModel(const CMStateModel* stateModel, std::unordered_set<const void*>* items);
     static void clearOwner(CMStateModel* stateModel);
     static void clearObservers(CMCategory* package);
 };

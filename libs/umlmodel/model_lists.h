@@ -7,6 +7,7 @@
 #include "libs/umlmodel/model_internal.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace umlmodel_detail {
@@ -39,6 +40,16 @@ T* FindByName(const std::vector<T*>& list, const CString& name) {
     return nullptr;
 }
 
+// Index of the first entry with the element's OID, -1 when there is none.
+template <class T>
+int IndexByOid(const std::vector<T*>& list, const CMModelElement* element) {
+    if (!element) return -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->getOID() == element->getOID()) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 // The element's OID, 0 for none (as records store a missing reference).
 inline LONG OidOrZero(const CMModelElement* element) { return element ? element->getOID() : 0; }
 
@@ -56,6 +67,12 @@ bool TakeOut(std::vector<T*>& list, const T* element) {
     if (!element || it == list.end()) return false;
     list.erase(it);
     return true;
+}
+
+// Takes every entry that is about to go (compared by address) out of the list.
+template <class T>
+void EraseDoomed(std::vector<T*>& list, const std::unordered_set<const void*>& doomed) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](T* e) { return doomed.count(e) != 0; }), list.end());
 }
 
 template <class T>
@@ -110,6 +127,26 @@ void SerializeFlag(CArchive& ar, bool& flag) {
         Stored value = 0;
         ar >> value;
         flag = value != 0;
+    }
+}
+
+// A list of references in a record: its count, then each element's OID.
+template <class T>
+void WriteOids(CArchive& ar, const std::vector<T*>& list) {
+    ar << CountOf(list);
+    for (const T* element : list) ar << element->getOID();
+}
+
+// Reads a count and that many OIDs, appending what `resolve` finds for each; an OID that finds
+// nothing is skipped.
+template <class T, class Resolve>
+void ReadOids(CArchive& ar, std::vector<T*>& list, const Resolve& resolve) {
+    const int count = ReadCount(ar);
+    for (int i = 0; i < count && !ar.HasFailed(); ++i) {
+        LONG oid = 0;
+        ar >> oid;
+        if (ar.HasFailed()) break;
+        if (T* element = resolve(oid)) list.push_back(element);
     }
 }
 

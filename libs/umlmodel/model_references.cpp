@@ -128,6 +128,8 @@ void ForgetElements(CMModel* model, const DoomedElements& doomed) {
         const CMModelElement* owner = stateModel->GetOwner();
         if (owner && (doomed.classes.count(owner) || doomed.packages.count(owner)))
             UmlModelAccess::clearOwner(stateModel);
+        // Swimlanes and object instances stand for no class that is gone.
+        if (!doomed.classes.empty()) UmlModelAccess::forgetInStateModel(stateModel, doomed.classes);
     }
 }
 
@@ -151,3 +153,11 @@ void UmlModelAccess::forgetStateModel(CMModelElement* owner, const CMStateModel*
 }
 
 void UmlModelAccess::clearOwner(CMStateModel* stateModel) { stateModel->m_owner = nullptr; }
+
+void UmlModelAccess::forgetInStateModel(CMStateModel* stateModel, const std::unordered_set<const void*>& doomed) {
+    stateModel->forget(doomed);
+}
+
+void UmlModelAccess::collectStateModel(const CMStateModel* stateModel, std::unordered_set<const void*>* items) {
+    stateModel->collect(items);
+}

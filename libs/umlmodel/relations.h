@@ -23,6 +23,9 @@ public:
 
     // Base record, kind, the two classes' OIDs and the two role records.
     void Serialize(CArchive& ar) override;
+    // "Association" with the ends that exist as "RoleA" and "RoleB"; gives `parent`.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMRole* getRoleA() const { return m_roleA; }
     CMRole* getRoleB() const { return m_roleB; }
@@ -55,6 +58,8 @@ public:
     ~CMRole() override;
 
     void Serialize(CArchive& ar) override;
+    // Written with the end's tag ("RoleA", "RoleB"); gives `parent`.
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent, int number, CString tag) override;
 
     CString getCardinality() const { return m_cardinality; }
     void setCardinality(CString cardinality) { m_cardinality = cardinality; }
@@ -94,6 +99,8 @@ public:
 
     // Base record, visibility, super-class OID, derived-class OID.
     void Serialize(CArchive& ar) override;
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMClass* getSuperClass() const { return m_superClass; }
     CMClass* getDrivedClass() const { return m_derivedClass; }

@@ -8,6 +8,97 @@ CMClass* AddClass(CMCategory* package, const char* name, int kind = 0) {
     return package->addNewClass(&text, kind);
 }
 
+CString Text(const char* text) { return CString(text); }
+
+void BuildBehaviour(SampleModel& s) {
+    s.lifecycle = s.customer->GetStateModel();
+    s.lifecycle->SetLocalStereotype("lifecycle");
+    CString frontName = Text("Front");
+    s.front = s.lifecycle->CreateSwimLane(&frontName);
+    s.front->SetClass(s.customer);
+    s.front->setDocumentation("Where customers are served.");
+    s.start = s.lifecycle->CreateState(nullptr, 1);
+    CString activeName = Text("Active");
+    s.active = s.lifecycle->CreateState(&activeName, 0);
+    s.active->SetHistory(1);
+    s.active->SetSwimLane(s.front);
+    s.active->AddEntryAction("greet")->SetArgument("name");
+    s.active->AddDoAction("serve");
+    CMAction* timeout = s.active->AddEventAction("remind", "timeout");
+    timeout->SetTarget("customer");
+    timeout->GetOnEvent()->setCondition("idle > 5");
+    timeout->GetOnEvent()->SetArgument("minutes");
+    timeout->CreateSendEvent("reminded");
+    s.active->AddExitAction("leave");
+    CString closedName = Text("Closed");
+    s.closed = s.lifecycle->CreateState(&closedName, 2);
+    s.check = s.lifecycle->CreateDecision(nullptr);
+    s.check->SetSwimLane(s.front);
+    s.join = s.lifecycle->CreateSynchronization(nullptr, 1);
+
+    s.opening = s.start->AddTransition(s.active);
+    s.opening->CreateTriggerEvent("open")->setCondition("registered");
+    s.checking = s.active->AddTransition(s.check);
+    CMAction* notify = s.checking->CreateTriggerAction("notify");
+    notify->CreateSendEvent("checked");
+    s.check->AddTransition(s.join);
+    s.join->AddTransition(s.closed)->setName("done");
+    s.active->AddTransition(s.active);  // to itself, without trigger
+
+    s.stateDiagram = s.lifecycle->CreateStateActivityDiagram(nullptr, 0);
+    s.stateDiagram->InsertState(s.start);
+    s.stateDiagram->InsertState(s.active);
+    s.stateDiagram->InsertState(s.closed);
+    s.stateDiagram->InsertDecision(s.check);
+    s.stateDiagram->InsertSynchronization(s.join);
+    s.stateDiagram->InsertSwimLane(s.front);
+
+    s.orderFlow = s.placeOrder->GetStateModel();
+    s.takeOrder = s.orderFlow->CreateActivity(nullptr);
+    CString shipName = Text("Ship");
+    s.ship = s.orderFlow->CreateActivity(&shipName);
+    s.ship->AddSubStateMachine(s.lifecycle);
+    s.ship->AddDoAction("pack");
+    s.takeOrder->AddTransition(s.ship);
+    CString openName = Text("Open");
+    CMState* open = s.orderFlow->CreateState(&openName, 0);
+    CString orderName = Text("Order");
+    s.orderInstance = s.orderFlow->CreateObjectInst(&orderName);
+    s.orderInstance->SetClass(s.invoice);
+    s.orderInstance->SetState(open);
+    s.orderInstance->SetMultipleInstances(3);
+    s.orderInstance->SetPersistence(1);
+    CString salesLane = Text("Sales Desk");
+    CMSwimLane* desk = s.orderFlow->CreateSwimLane(&salesLane);
+    s.takeOrder->SetSwimLane(desk);
+    s.activityDiagram = s.orderFlow->CreateStateActivityDiagram(nullptr, 1);
+    s.activityDiagram->InsertActivity(s.takeOrder);
+    s.activityDiagram->InsertActivity(s.ship);
+    s.activityDiagram->InsertObjectInst(s.orderInstance);
+    s.activityDiagram->InsertSwimLane(desk);
+    s.activityDiagram->InsertState(open);
+    s.produces = s.activityDiagram->CreateObjectFlow(s.takeOrder, s.orderInstance);
+    s.consumes = s.activityDiagram->CreateObjectFlow(s.orderInstance, s.ship);
+}
+
+void BuildComponents(SampleModel& s) {
+    CMComCat* components = s.model->getRootComCat();
+    components->setDocumentation("How the shop is deployed.");
+    CString serverName = Text("Server");
+    s.server = components->addNewComCat(&serverName);
+    s.deployment = s.server->addComDiagram("Deployment");
+    CString serviceName = Text("Order Service");
+    s.service = s.deployment->addComElement(&serviceName, 3);
+    s.service->AddClass(s.customer);
+    s.service->AddClass(s.invoice);
+    CString databaseName = Text("Database");
+    s.database = s.deployment->addComElement(&databaseName, 4);
+    s.uses = s.deployment->addComDependency(s.service->getOID(), s.database->getOID());
+    s.client = components->addComElement(nullptr, 0);
+    s.deployed = components->addComDependency(s.client->getOID(), s.server->getOID());
+    s.deployment->insertComCat(s.server);
+}
+
 }  // namespace
 
 SampleModel BuildSampleModel() {
@@ -92,6 +183,7 @@ SampleModel BuildSampleModel() {
     answer->setSenderOperation(s.order);
     s.ordering->addMessage(buyerObject, buyerObject);
 
-    s.customer->GetStateModel()->SetLocalStereotype("lifecycle");
+    BuildBehaviour(s);
+    BuildComponents(s);
     return s;
 }

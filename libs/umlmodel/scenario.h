@@ -21,6 +21,8 @@ public:
 
     // Diagram part, type, the object records and the message records.
     void Serialize(CArchive& ar) override;
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     char getType() const { return m_type; }
     void setType(char type) { m_type = type; }
@@ -83,6 +85,8 @@ public:
 
     // Base record, persistence, kind and (kind 2) the class's OID.
     void Serialize(CArchive& ar) override;
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     // 2 when the object stands for a class, else 1.
     char getType() const { return m_kind; }
@@ -128,6 +132,8 @@ public:
     // Base record, the two objects' OIDs, frequency, synchronization, option, grade and the two
     // operations' OIDs.
     void Serialize(CArchive& ar) override;
+    IXMLDOMElementPtr toXML(IXMLDOMElementPtr parent);
+    using CMModelElement::toXML;
 
     CMScenarioObject* getSender() const { return m_sender; }
     CMScenarioObject* getReceiver() const { return m_receiver; }

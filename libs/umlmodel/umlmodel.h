@@ -3,6 +3,7 @@
 // Every class is exported whole; callers include this header.
 #pragma once
 
+#include "libs/umlmodel/activity_elements.h"
 #include "libs/umlmodel/category.h"
 #include "libs/umlmodel/class_model.h"
 #include "libs/umlmodel/component_model.h"
@@ -12,3 +13,5 @@
 #include "libs/umlmodel/relations.h"
 #include "libs/umlmodel/scenario.h"
 #include "libs/umlmodel/state_model.h"
+#include "libs/umlmodel/state_nodes.h"
+#include "libs/umlmodel/transitions.h"

@@ -257,9 +257,9 @@ TEST_F(PackageOperations, PackageAndClassStateModelsAreMadeOnceAndDeletedWithThe
     EXPECT_EQ(machine->getName(), "Sales State Machine Model");
     EXPECT_EQ(s.sales->GetStateModel(), machine);
     EXPECT_EQ(s.model->FindStateModelOwner(s.sales->getOID()), s.sales);
-    EXPECT_EQ(s.model->GetStateModelsCount(), 2);
+    EXPECT_EQ(s.model->GetStateModelsCount(), 3);
     s.root->deleteCategory(s.sales);
-    EXPECT_EQ(s.model->GetStateModelsCount(), 0) << "the package's and the customer's";
+    EXPECT_EQ(s.model->GetStateModelsCount(), 0) << "the package's, the customer's and the use case's";
     EXPECT_EQ(s.model->DeleteStateModel(s.party), 0);
 }
 

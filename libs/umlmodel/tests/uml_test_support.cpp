@@ -62,7 +62,7 @@ public:
     void element(const char* tag, const CMModelElement* e) {
         oids.push_back(e->getOID());
         out << tag << ' ' << e->getOID() << " [" << e->getName().str() << "] <" << e->getStereoType().str() << "> {"
-            << e->getDocumentation().str() << "} type " << e->getClassType();
+            << e->getDocumentation().str() << "} " << e->getClassTypeByName().str();
     }
     static LONG oid(const CMModelElement* e) { return e ? e->getOID() : 0; }
 
@@ -175,16 +175,129 @@ public:
         for (int i = 0; i < p->getCategoriesCount(); ++i) package(p->getCategoryAt(i));
     }
 
+    void event(const char* tag, CMEvent* e) {
+        if (!e) {
+            out << "    " << tag << " none\n";
+            return;
+        }
+        element(tag, e);
+        out << " arguments " << e->GetArguments().str() << " condition " << e->GetCondition().str() << '\n';
+    }
+
+    void action(const char* tag, CMAction* a) {
+        if (!a) {
+            out << "    " << tag << " none\n";
+            return;
+        }
+        element(tag, a);
+        out << " kind " << a->GetActionType() << " arguments " << a->GetArguments().str() << " target "
+            << a->GetTarget().str() << '\n';
+        event("      on", a->GetOnEvent());
+        event("      sends", a->GetSendEvent());
+    }
+
+    void node(const char* tag, CMTransiantState* n) {
+        element(tag, n);
+        out << " model " << oid(n->GetStateModel()) << " lane " << oid(n->GetSwimLane()) << '\n';
+        for (int i = 0; i < n->GetTransitionsCount(); ++i) {
+            CMTransition* t = n->GetTransitionAt(i);
+            element("  transition", t);
+            out << " from " << oid(t->GetSourceElement()) << " to " << oid(t->GetTargetElement()) << '\n';
+            event("    trigger", t->GetTriggerEvent());
+            action("    action", t->GetTriggerAction());
+        }
+    }
+
+    void abstractNode(const char* tag, CMAbstractState* n) {
+        node(tag, n);
+        out << "  substates " << n->GetSubStateModelId() << '\n';
+        for (int i = 0; i < n->GetActionsCount(); ++i) action("  action", n->GetActionAt(i));
+    }
+
+    template <class T>
+    void refs(const char* tag, int count, T* (CMStateActivityDiagram::*at)(int) const, CMStateActivityDiagram* d) {
+        out << ' ' << tag;
+        for (int i = 0; i < count; ++i) out << ' ' << oid((d->*at)(i));
+    }
+
+    void stateModel(CMStateModel* s) {
+        element("statemodel", s);
+        out << " owner " << oid(s->GetOwner()) << " stereotype " << s->GetLocalStereotype().str() << '\n';
+        for (int i = 0; i < s->GetSwimLanesCount(); ++i) {
+            element("lane", s->GetSwimLaneAt(i));
+            out << " class " << oid(s->GetSwimLaneAt(i)->GetClass()) << '\n';
+        }
+        for (int i = 0; i < s->GetStatesCount(); ++i) {
+            CMState* state = s->GetStateAt(i);
+            abstractNode("state", state);
+            out << "  kind " << state->GetStateKind() << " history " << state->GetHistory() << '\n';
+        }
+        for (int i = 0; i < s->GetActivitiesCount(); ++i) abstractNode("activity", s->GetActivityAt(i));
+        for (int i = 0; i < s->GetDecisionsCount(); ++i) node("decision", s->GetDecisionAt(i));
+        for (int i = 0; i < s->GetSynchronizationsCount(); ++i) {
+            node("synchronization", s->GetSynchronizationAt(i));
+            out << "  horizontal " << s->GetSynchronizationAt(i)->IsHorizontal() << '\n';
+        }
+        for (int i = 0; i < s->GetObjectInstsCount(); ++i) {
+            CMObjectInst* o = s->GetObjectInstAt(i);
+            element("object", o);
+            out << " class " << oid(o->GetClass()) << " state " << oid(o->GetState()) << " multiple "
+                << o->GetMultipleInstances() << " persistence " << o->GetPersistence() << '\n';
+        }
+        for (int i = 0; i < s->GetObjectFlowsCount(); ++i) {
+            CMObjectFlow* f = s->GetObjectFlowAt(i);
+            element("flow", f);
+            out << " from " << oid(f->GetSourceElement()) << " to " << oid(f->GetTargetElement()) << '\n';
+        }
+        for (int i = 0; i < s->GetStateActivityDiagramsCount(); ++i) {
+            CMStateActivityDiagram* d = s->GetStateActivityDiagramAt(i);
+            element("statediagram", d);
+            out << " activity " << d->IsActivityDiagram() << " visible " << d->GetVisible();
+            refs("states", d->GetStatesCount(), &CMStateActivityDiagram::GetStateAt, d);
+            refs("activities", d->GetActivitiesCount(), &CMStateActivityDiagram::GetActivityAt, d);
+            refs("decisions", d->GetDecisionsCount(), &CMStateActivityDiagram::GetDecisionAt, d);
+            refs("bars", d->GetSynchronizationsCount(), &CMStateActivityDiagram::GetSynchronizationAt, d);
+            refs("lanes", d->GetSwimLanesCount(), &CMStateActivityDiagram::GetSwimLaneAt, d);
+            refs("objects", d->GetObjectInstsCount(), &CMStateActivityDiagram::GetObjectInstAt, d);
+            refs("flows", d->GetObjectFlowsCount(), &CMStateActivityDiagram::GetObjectFlowAt, d);
+            out << '\n';
+        }
+    }
+
+    void components(CMComCat* p) {
+        element("componentpackage", p);
+        out << " parent " << oid(p->getParent()) << '\n';
+        for (int i = 0; i < p->getComElementsCount(); ++i) {
+            CMComElement* c = p->getComElementAt(i);
+            element("component", c);
+            out << " kind " << c->getType() << " package " << oid(c->getComCat()) << " classes";
+            for (int j = 0; j < c->getClassesCount(); ++j) out << ' ' << oid(c->getClassAt(j));
+            out << '\n';
+        }
+        for (int i = 0; i < p->getComDependenciesCount(); ++i) {
+            CMComDependency* d = p->getComDependencyAt(i);
+            element("dependency", d);
+            out << " from " << d->getSourceID() << " to " << d->getTargetID() << '\n';
+        }
+        for (int i = 0; i < p->getComDiagramsCount(); ++i) {
+            CMComDiagram* d = p->getComDiagramAt(i);
+            element("componentdiagram", d);
+            out << " components";
+            for (int j = 0; j < d->getComElementsCount(); ++j) out << ' ' << oid(d->getComElementAt(j));
+            out << " dependencies";
+            for (int j = 0; j < d->getComDependenciesCount(); ++j) out << ' ' << oid(d->getComDependencyAt(j));
+            out << " packages";
+            for (int j = 0; j < d->getComCatsCount(); ++j) out << ' ' << oid(d->getComCatAt(j));
+            out << '\n';
+        }
+        for (int i = 0; i < p->getComCatsCount(); ++i) components(p->getComCatAt(i));
+    }
+
     void model(CMModel* m) {
         out << "model version " << m->getVersion() << " file " << m->getFileName().str() << '\n';
         package(m->getRootCategory());
-        for (int i = 0; i < m->GetStateModelsCount(); ++i) {
-            CMStateModel* s = m->GetStateModelAt(i);
-            element("statemodel", s);
-            out << " owner " << oid(s->GetOwner()) << " stereotype " << s->GetLocalStereotype().str() << '\n';
-        }
-        element("components", m->getRootComCat());
-        out << '\n';
+        for (int i = 0; i < m->GetStateModelsCount(); ++i) stateModel(m->GetStateModelAt(i));
+        components(m->getRootComCat());
     }
 };
 

@@ -1,4 +1,5 @@
 // GUID texts, BSTR lengths and code-page conversions, and VARIANT conversions in a table.
+#include "platform/com/com_error.h"
 #include "platform/com/comutil.h"
 #include "platform/com/oleauto.h"
 
@@ -97,6 +98,30 @@ TEST_F(AutomationTypesTest, ByReferenceValues_AreReadThrough) {
     EXPECT_STREQ(static_cast<const char*>(_bstr_t(out)), "12");
     VariantClear(&ref);  // by-reference values are not owned
     EXPECT_EQ(value, 12);
+}
+
+TEST_F(AutomationTypesTest, ComError_CarriesItsResultOutOfTheLibrary) {
+    struct Case {
+        HRESULT hr;
+        const char* message;
+    } cases[] = {
+        {static_cast<HRESULT>(0x80004003u), "Invalid pointer"},
+        {static_cast<HRESULT>(0x80004005u), "Unspecified error"},
+        {static_cast<HRESULT>(0x8007000Eu), "Ran out of memory"},
+        {static_cast<HRESULT>(0x80041234u), "Unknown error 0x80041234"},
+    };
+    for (const Case& c : cases) {
+        try {
+            _com_issue_error(c.hr);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const _com_error& e) {
+            EXPECT_EQ(e.Error(), c.hr);
+            EXPECT_STREQ(e.ErrorMessage(), c.message);
+            EXPECT_TRUE(e.Description().empty());
+        }
+    }
+    const _com_error described(E_FAIL, "The file could not be written.");
+    EXPECT_EQ(described.Description(), "The file could not be written.");
 }
 
 }  // namespace
