@@ -21,9 +21,10 @@ extern "C" int _Create_SIM(HINSTANCE hostInstance, HWND host, HWND child, HGLOBA
     SimvexLibraryState& library = SimvexLibrary();
     SetWindowTextA(child, kExpandedProcessTitle);
     library.lastProcessHeader = processHeader;
+    // A child made without a module instance (0) names no other module: it is the host's.
     const HINSTANCE childInstance = static_cast<HINSTANCE>(GetWindowLongA(child, GWL_HINSTANCE));
-    library.classInstance = childInstance;
-    if (childInstance != hostInstance) {
+    library.classInstance = childInstance != 0 ? childInstance : hostInstance;
+    if (childInstance != 0 && childInstance != hostInstance) {
         // Nothing will use the block the library now owns.
         if (processHeader != 0) GlobalFree(processHeader);
         library.lastProcessHeader = 0;

@@ -165,6 +165,13 @@ TEST_F(SimViewTest, AChildOfAnotherInstance_GetsNoViewAndItsInstanceIsReturned) 
     EXPECT_EQ(GlobalLiveCount(), live) << "the header block is not kept";
 }
 
+TEST_F(SimViewTest, AChildMadeWithoutAnInstance_IsTheHosts) {
+    HWND child = makeChild(0);
+    host_ = std::make_unique<RecordingHost>();
+    EXPECT_EQ(_Create_SIM(GetModuleHandleA(nullptr), host_->window(), child, headerBlock()), 0);
+    EXPECT_NE(SimulationViewOf(contentOf(child)), nullptr);
+}
+
 TEST_F(SimViewTest, WithATableShown_AResizeKeepsTheBarAndHalvesTheRest) {
     HWND child = makeChild();
     CSimulationView* view = open(child);
