@@ -11,6 +11,7 @@
 #include "libs/simulation/sim_view.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"

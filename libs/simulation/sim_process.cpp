@@ -13,6 +13,8 @@
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/records/process_records.h"
 
+#include <algorithm>
+
 namespace {
 
 namespace process_rec = records::element_record;

@@ -15,6 +15,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_toolbar.h"
 
 #include <gtest/gtest.h>
