@@ -107,8 +107,10 @@ JobStateRecord* CSimElement::EnsureJobStateRecord(int32_t k) {
     return jobStates_.back().get();
 }
 
+// An element keeps inputs for its first 200 incoming links only (the loading refuses more than 127).
 int32_t CSimElement::IncomingLinkIndex(CKitLinkElement* link) {
-    return link != nullptr && IncomingLinks() != nullptr ? IncomingLinks()->SlotListFind(link) : -1;
+    const int32_t i = link != nullptr && IncomingLinks() != nullptr ? IncomingLinks()->SlotListFind(link) : -1;
+    return i < JobStateRecord::kInputs ? i : -1;
 }
 
 int32_t CSimElement::IncomingCount() { return IncomingLinks() != nullptr ? IncomingLinks()->count() : 0; }

@@ -6,7 +6,10 @@
 #include "libs/simulation/service_times.h"
 #include "libs/simulation/sim_element_kinds.h"
 
+#include "platform/win32/gdi.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+#include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +168,50 @@ TEST_F(SimElementTest, MoreThan127IncomingLinks_AreRefusedWithOneMessage) {
     SimMessage message{sources[126], r, 22, 6, {}};
     EXPECT_TRUE(target->ReceiveMessage(message, target->IncomingLink(126), {}));
     EXPECT_EQ(r->inputs[126], 6);
+}
+
+TEST_F(SimElementTest, DrawTextInBox_WrapsTheTextInsideTheBoxOnly) {
+    EnsureGuiForTests();
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 100);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const RECT box{20, 20, 120, 80};
+    DrawTextInBox(dc, view_->font, RGB(255, 0, 0), "Check the order and its lines", box);
+    DrawTextInBox(dc, view_->font, RGB(0, 0, 255), "", RECT{130, 20, 190, 80});
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            if (GetPixel(dc, x, y) == RGB(255, 255, 255)) continue;
+            const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+            (in ? inside : outside) += 1;
+        }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0) << "nothing beyond the box, and nothing for an empty text";
+    EXPECT_EQ(GetMapMode(dc), MM_TEXT) << "the context is left as it was";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(0, screen);
+}
+
+TEST_F(SimElementTest, ResetForARun_ClearsCountersAndForgetsJobStates) {
+    CSimElement* t = task(80, "Pack");
+    t->completed = 4;
+    t->serviceTime = 12;
+    t->enteredHead = 3;
+    t->EnsureJobStateRecord(5);
+    view_->clock.hour = 9;
+    JobStateRecord context(31);
+    SimMessage reset{nullptr, &context, 31, 0, {}};
+    t->HandleMessage(reset);
+    EXPECT_EQ(t->completed, 0);
+    EXPECT_EQ(t->serviceTime, 0);
+    EXPECT_EQ(t->enteredHead, -1);
+    EXPECT_EQ(t->JobStateCount(), 0);
+    EXPECT_EQ(t->firstStartTime.hour, 9);
 }
 
 TEST_F(SimElementTest, ServiceTime_OfARepeatedElementIsMultipliedByItsFactor) {
