@@ -7,7 +7,9 @@
 extern "C" {
 void SetCommWndSimvex(HWND window);
 HWND SimvexHostWindow();
-// Builds the simulation of the process described by the header block (the library owns and frees
-// it) in the MDI child, and returns when the window is set up.
-void _Create_SIM(HINSTANCE instance, HWND host, HWND child, HGLOBAL processHeader);
+// Builds the simulation view of the current process in the MDI child, titled "Expanded Process",
+// and returns 0 when the window is set up; the library owns and frees the header block. A child of
+// another instance than `instance` gets no view: its instance is returned (a child made without an
+// instance is the host's).
+int _Create_SIM(HINSTANCE instance, HWND host, HWND child, HGLOBAL processHeader);
 }  // extern "C"

@@ -1,6 +1,7 @@
 // The entries of the libraries as their callers rely on them: the object-fields entry registers
 // and removes its classes around the call, the search window of the administration library exists
-// once, blocks handed over are freed, and the preview control paints.
+// once, blocks handed over are freed (the simulation's when its window goes), and the preview
+// control paints.
 #include "libs/tests/host_window_fixture.h"
 
 #include "libs/admin/admin.h"
@@ -79,13 +80,17 @@ TEST_F(LibraryEntriesTest, StewardySearchWindow_EscapeFromTheMessageLoopClosesIt
 }
 
 TEST_F(LibraryEntriesTest, HandedOverBlocks_AreFreedByTheLibrary) {
+    const size_t live = GlobalLiveCount();
     HGLOBAL header = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339);
     HGLOBAL settings = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kDataImportSettingsBytes);
-    const size_t live = GlobalLiveCount();
-    _Create_SIM(0, host_, frame_, header);
+    // The simulation keeps its header block while its window lives.
+    HWND child = CreateWindowExA(0, "LibraryTestFrame", "", WS_CHILD, 0, 0, 300, 200, frame_, 0, 0, nullptr);
+    _Create_SIM(0, host_, child, header);
+    EXPECT_NE(GetWindow(child, GW_CHILD), 0u);
     IVeskD(frame_, host_, settings);
-    EXPECT_EQ(GlobalLiveCount(), live - 2);
-    EXPECT_EQ(presenter_->boxes().size(), 2u);
+    DestroyWindow(child);
+    EXPECT_EQ(GlobalLiveCount(), live);
+    EXPECT_EQ(presenter_->boxes().size(), 1u);
 }
 
 TEST_F(LibraryEntriesTest, CallExceptionDlg_TellsTheUser) {

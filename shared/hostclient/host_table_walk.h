@@ -4,6 +4,8 @@
 // caller owns and frees).
 #pragma once
 
+#include "shared/hostclient/host_client.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,8 @@
 // size is the server's. Returns the request's status (0 when the records were visited; 17 when the
 // server's records are smaller than `minimumSize`).
 int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
+                      const std::function<void(const uint8_t* record)>& visit);
+int32_t WalkHostTable(const HostServiceClient& host, int32_t table, int32_t field, int32_t minimumSize,
                       const std::function<void(const uint8_t* record)>& visit);
 
 // The records that request 301 found, copied out of the reply's block (which is freed).
@@ -29,3 +33,7 @@ struct FoundHostRecords {
 // key, or a blank-padded name). A status other than 0 leaves no records.
 FoundHostRecords FindHostRecords(int32_t table, int32_t field, const void* key, size_t keyBytes);
 FoundHostRecords FindHostRecordsByKey(int32_t table, int32_t field, int32_t key);
+// The same through another host client than the library's (the simulation's own host window).
+FoundHostRecords FindHostRecords(const HostServiceClient& host, int32_t table, int32_t field, const void* key,
+                                 size_t keyBytes);
+FoundHostRecords FindHostRecordsByKey(const HostServiceClient& host, int32_t table, int32_t field, int32_t key);

@@ -1,0 +1,86 @@
+// CSimCalendar: the working-time calendar of a simulation, built from a calendar of repository
+// table 8 and its special days of table 9. It answers what a run asks while it goes: is a day a
+// working day, where the next working period begins, which calendar time a working duration
+// reaches, how much working time lies between two times, when a recurrence next falls. A day holds
+// four periods; a period whose end hour is 0 is empty. Periods of a weekday pattern that touch are
+// kept one second apart (the later one starts at second 1); those of a special day are not.
+//
+// "Never": a calendar without a working day in a year, or whose working days hold no working
+// time, has nothing to find. Its searches stop after 366 days and answer SimNeverTime() (or no
+// working time), which lies beyond the end of every run.
+#pragma once
+
+#include "libs/simulation/sim_time.h"
+
+#include "shared/hostclient/host_client.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct WorkPeriod {
+    int32_t startHour = 0;
+    int32_t startMinute = 0;
+    int32_t startSecond = 0;
+    int32_t endHour = 0;
+    int32_t endMinute = 0;
+    int32_t endSecond = 0;
+};
+
+struct SimCalendarDay {
+    char letter = 'N';  // 'W' a working day
+    WorkPeriod periods[4];
+};
+
+// The float amount and unit byte of a stored duration (0 weeks, 1 days, 2 hours, 3 minutes, 4 seconds).
+struct SimDuration {
+    float amount = 0;
+    uint8_t unit = 0;
+};
+
+// CompareTimeWithPeriod: -1 before the start, 0 at it, 1 inside, 2 at the end, 3 after it.
+int32_t CompareTimeWithPeriod(const SimTime& time, const WorkPeriod& period);
+
+class CSimCalendar {
+public:
+    static constexpr int32_t kNoWorkingDay = -2;  // GetDayPeriods found no working day in 366 days
+    static constexpr int32_t kDaySearchLimit = 366;
+
+    // Reads the calendar through the host: key, else calendar 1, else the built-in
+    // Monday-to-Friday 08:00-17:00 calendar (reported as key 1).
+    static std::unique_ptr<CSimCalendar> LoadSimCalendar(const HostServiceClient& host, int32_t key);
+    // The built-in calendar: Monday to Friday 08:00 to 17:00, 9 hours a day, 45 a week.
+    static std::unique_ptr<CSimCalendar> BuiltIn();
+    // A calendar from the bytes of a table-8 record (312 bytes) and its table-9 records (46 each).
+    static std::unique_ptr<CSimCalendar> FromRecords(const uint8_t* calendarRecord,
+                                                     std::vector<uint8_t> specialDayRecords);
+
+    bool IsWorkingDay(SimTime time) const;
+    std::unique_ptr<SimCalendarDay> FindSpecialDay(const SimTime& time) const;
+    // Advances the time day by day to a working day ('Y' into status when it moved) and copies that
+    // day's periods; the index of the last non-empty period, -1 when all four are empty,
+    // kNoWorkingDay when no working day comes within 366 days.
+    int32_t GetDayPeriods(SimTime& time, WorkPeriod periods[4], char& status) const;
+    int32_t DurationToSeconds(SimDuration duration) const;
+    SimTime AddWorkingTime(SimTime start, SimDuration duration) const;
+    int32_t SecondsLeftInPeriod(SimTime time, SimTime& end) const;
+    void NextWorkingMoment(SimTime time, SimTime& out) const;
+    int64_t WorkingSecondsBetween(SimTime end, SimTime start) const;
+    bool MoveToWorkingTime(SimTime& time) const;
+    bool AdvanceToRecurrence(SimTime& time, int32_t kind, const char* pattern) const;
+
+    uint8_t ignoreCalendar = 0;
+    int32_t key = 1;
+    int32_t hoursPerWeek = 0;
+    int32_t hoursPerDay = 0;
+    std::vector<uint8_t> specialDays;  // the table-9 records as the repository gave them
+    int32_t specialDayCount = 0;
+    SimCalendarDay days[7];            // Sunday first
+
+private:
+    // GetDayPeriods, going on past working days without working time; -1 is never answered:
+    // kNoWorkingDay when no day with a period comes within 366 days.
+    int32_t DayWithPeriods(SimTime& time, WorkPeriod periods[4], char& status) const;
+    // The day after the time's day, at midnight, normalised, with its periods.
+    int32_t NextDayWithPeriods(SimTime& time, WorkPeriod periods[4]) const;
+};

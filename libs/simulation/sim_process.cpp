@@ -1,0 +1,153 @@
+// The process element's part in the waves, and the Initial and Final Task of an expansion.
+#include "libs/simulation/sim_process.h"
+
+#include "libs/simulation/sim_diagrams.h"
+#include "libs/simulation/sim_goto.h"
+#include "libs/simulation/sim_host.h"
+#include "libs/simulation/sim_link.h"
+#include "libs/simulation/sim_view.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "shared/diagramkit/kit_grid.h"
+#include "shared/records/process_records.h"
+
+#include <algorithm>
+
+namespace {
+
+namespace process_rec = records::element_record;
+
+constexpr int32_t kCaseStatusOfYesNoBranch = 2;
+
+bool ReachedStatus(int32_t s) { return s == sim_status::Reached || s == sim_status::ReachedSecond; }
+
+}  // namespace
+
+CSimProcess::CSimProcess(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
+    : CSimElement(view, shape, record, owner), processId(bytes::load_i32(record.data(), process_rec::process.offset)) {
+    if (view != nullptr) view->processes.push_back(this);
+}
+
+CSimProcess::~CSimProcess() {
+    if (view() != nullptr) {
+        auto& list = view()->processes;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        if (view()->currentProcess == this) view()->currentProcess = nullptr;
+    }
+}
+
+KitExtent CSimProcess::PortExtent(CKitLinkElement*, int32_t side) {
+    if (view() != nullptr && view()->runState >= sim_run_state::SteppedPause)
+        return KitExtent{0, side == 0 ? 0.5f : 0.53f, 0.7f, 0.1f};
+    return Extent();
+}
+
+CKitGrid* CSimProcess::ExpandedGrid() {
+    return expansionShown && view() != nullptr ? view()->expandedDiagram.get() : nullptr;
+}
+
+CKitGrid* CSimProcess::MainLayoutGrid() {
+    for (CSimProcess* p = this; p != nullptr; p = p->owningProcess())
+        if (p->ownGrid != nullptr) return p->ownGrid.get();
+    return nullptr;
+}
+
+bool CSimInitialTask::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) {
+    if (message.kind != sim_kind::MarkExpansion && message.kind != sim_kind::LayOutExpansion) return false;
+    return CSimElement::ReceiveMessage(message, link, data);
+}
+
+bool CSimInitialTask::HandleMessage(SimMessage& message) {
+    switch (message.kind) {
+    case sim_kind::MarkExpansion:
+    case sim_kind::RearmLoop:
+    case sim_kind::RearmLoopStart:
+        message.sender = this;
+        SendToSuccessors(message);
+        return false;
+    case sim_kind::LayOutExpansion:
+        if (owningProcess() == nullptr || !owningProcess()->expansionShown) return false;
+        for (int32_t i = 0; i < OutgoingCount(); ++i) {
+            CSimLink* link = OutgoingLink(i);
+            if (link != nullptr && link->caseStatus != kCaseStatusOfYesNoBranch) MarkLinkInExpansion(link, this, link->phi);
+        }
+        message.status = sim_status::Reached;
+        message.sender = this;
+        SendToSuccessors(message);
+        return false;
+    case sim_kind::ShowCase:
+    case sim_kind::WriteCase: {
+        // The wave's context is one of the records that go; a fresh one for the key carries it on.
+        const int32_t k = message.context != nullptr ? message.context->key : 0;
+        DeleteJobStateRecords();
+        shownCount = 0;
+        message.context = EnsureJobStateRecord(k);
+        message.status = sim_status::Reached;
+        message.sender = nullptr;
+        SendToSuccessors(message);
+        return false;
+    }
+    case sim_kind::ProbeGoTo:
+        view()->probeOrigin = nullptr;
+        SendToSuccessors(message);
+        return false;
+    default: return CSimElement::HandleMessage(message);
+    }
+}
+
+void CSimInitialTask::SendToSuccessors(SimMessage& message) {
+    const SimMessageData data = message.data;
+    const bool valueData = message.kind == sim_kind::LayOutExpansion || message.kind == sim_kind::ShowCase ||
+                           message.kind == sim_kind::WriteCase;
+    for (int32_t i = 0; i < OutgoingCount(); ++i) {
+        CSimLink* link = OutgoingLink(i);
+        if (link == nullptr) continue;
+        link->Deliver(message, valueData ? SimMessageData{nullptr, nullptr, link->value} : data);
+    }
+    CSimulationView* v = view();
+    if (message.kind <= sim_kind::LayOutExpansion || v->currentProcess == nullptr || v->currentProcess->initialTask != this)
+        return;
+    const int32_t status = message.status;
+    for (CSimGoTo* target : v->goTos) {
+        if (target->role != 1 || target->IncomingCount() != 0) continue;
+        SimMessage weak = message;
+        weak.status = sim_status::WeakBypass;
+        weak.data = message.kind == sim_kind::EnumerateChoices ? SimMessageData{} : data;
+        target->SendToSuccessors(weak);
+    }
+    message.status = status;
+}
+
+bool CSimFinalTask::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) {
+    CSimProcess* process = owningProcess();
+    if (process == nullptr) return false;
+    switch (message.kind) {
+    case sim_kind::LayOutExpansion:
+    case sim_kind::EnumerateChoices:
+    case sim_kind::ProbeGoTo: return process->ReceiveMessage(message, link, data);
+    case sim_kind::RearmLoopStart: {
+        const int32_t i = IncomingLinkIndex(link);
+        if (i < 0) {
+            ShowSimMessage(view()->window, "Invalid Nex", "receive 222", MB_OK);
+            return false;
+        }
+        EnsureJobStateRecord(message.context != nullptr ? message.context->key : 0)->inputs[i] = sim_status::Rearm;
+        return process->ReceiveMessage(message, link, data);
+    }
+    case sim_kind::ShowCase:
+    case sim_kind::WriteCase:
+        if (process != view()->currentProcess) return process->ReceiveMessage(message, link, data);
+        if (!ReachedStatus(message.status)) return false;
+        if (message.kind == sim_kind::ShowCase) LinkInCaseDiagram(link, message.sender, this, data.phi);
+        else WriteCaseLink(link, message.sender, this, data.phi);
+        return false;
+    default: return CSimElement::ReceiveMessage(message, link, data);
+    }
+}
+
+bool CSimFinalTask::HandleMessage(SimMessage& message) {
+    if (message.kind == sim_kind::MarkExpansion || message.kind == sim_kind::LayOutExpansion) return false;
+    return CSimElement::HandleMessage(message);
+}

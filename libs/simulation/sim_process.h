@@ -1,0 +1,58 @@
+// The process element (a Process shape, and the top process of a simulation) and the two
+// expansion nodes that wrap its expanded sub-process, the Initial Task and the Final Task. This is
+// the part the message waves use: the called process, the diagrams it is laid out in, and the
+// nodes' own receive, handle and send. Loading and expanding the called process, its ports and
+// its job flow come with the runs.
+#pragma once
+
+#include "libs/simulation/sim_element.h"
+
+#include <memory>
+
+class CKitGrid;
+
+class CSimProcess : public CSimElement {
+public:
+    CSimProcess(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owningProcess);
+    ~CSimProcess() override;
+
+    int32_t TypeId() override { return sim_type::Process; }
+    KitExtent Extent() override { return KitExtent{0.3f, 0.3f, 0.4f, 0.4f}; }
+    KitExtent PortExtent(CKitLinkElement* link, int32_t side) override;
+    // Waves enter an expansion through its ports, which its loading builds; until then a process
+    // element takes none.
+    bool ReceiveMessage(SimMessage&, CSimLink*, SimMessageData) override { return false; }
+
+    // The view's expanded diagram while the expansion is shown; none otherwise.
+    CKitGrid* ExpandedGrid();
+    // The laid-out diagram of the process: its own grid, or that of the process above it.
+    CKitGrid* MainLayoutGrid();
+
+    int32_t processId = 0;
+    uint8_t openedHere = 0;
+    CSimElement* initialTask = nullptr;
+    CSimElement* finalTask = nullptr;
+    std::unique_ptr<CKitGrid> ownGrid;  // the top process's laid-out diagram
+    int32_t expansionShown = 1;
+    uint8_t closed = 0;
+    int32_t arrivals = 0;
+};
+
+// The Initial Task of an expansion: the entry every wave of the sub-process starts from.
+class CSimInitialTask : public CSimElement {
+public:
+    using CSimElement::CSimElement;
+    int32_t TypeId() override { return sim_type::ExpansionNode; }
+    bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
+    bool HandleMessage(SimMessage& message) override;
+    void SendToSuccessors(SimMessage& message) override;
+};
+
+// The Final Task of an expansion: what reaches it leaves through its process element.
+class CSimFinalTask : public CSimElement {
+public:
+    using CSimElement::CSimElement;
+    int32_t TypeId() override { return sim_type::ExpansionNode; }
+    bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
+    bool HandleMessage(SimMessage& message) override;
+};

@@ -1,0 +1,46 @@
+// Simulated time: a broken-down local calendar time of nine 32-bit integers, normalised as the
+// runtime's local-time conversion (mktime with the daylight flag at -1) normalises it, by a
+// normaliser of our own: every event of a run normalises, so it must not reach the system each time.
+// The zone's offsets come from the runtime's UTC-to-local conversion (localtime_r), which reads the
+// zone once; the inversion and its guess of the offset from the previous call are ours, probing as
+// the runtime does, so gaps and doubled hours come out as they would from mktime.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct SimTime {
+    int32_t second = 0;
+    int32_t minute = 0;
+    int32_t hour = 0;
+    int32_t day = 1;     // of the month, 1-31
+    int32_t month = 0;   // 0-11
+    int32_t year = 70;   // years since 1900
+    int32_t weekday = 0;  // 0 Sunday
+    int32_t yearDay = 0;
+    int32_t daylight = -1;
+};
+
+constexpr int64_t kSimTimeInvalid = -1;
+
+// Sets the daylight flag to -1, normalises every field in place and answers the seconds since
+// 1 January 1970 UTC; kSimTimeInvalid (the time left as it was) when the date is beyond conversion.
+int64_t NormaliseSimTime(SimTime& time);
+// The local calendar time of seconds since 1970 (every field set).
+SimTime SimTimeFromSeconds(int64_t seconds);
+// Seconds from b to a, both normalised (copies).
+int64_t SecondsBetween(SimTime a, SimTime b);
+// Adds the seconds field by field with one carry each (second, minute, hour, then whole days into
+// the day of the month); the result is not normalised.
+void AddSecondsToTime(SimTime& time, int64_t seconds);
+// "YYYY/MM/DD hh:mm:ss" of the fields as they stand.
+void FormatSimTimestamp(const SimTime& time, char* out, size_t size);
+// "YYYYMMDDhhmmss", the form the host formats for titles.
+void FormatSimDigits(const SimTime& time, char* out, size_t size);
+
+// The time that stands for "never": beyond every run's end (runs stop after 2035).
+SimTime SimNeverTime();
+bool IsSimNever(const SimTime& time);
+
+// The offset guess starts again at 0 (tests compare with the runtime's conversion in step).
+void ResetSimTimeGuess();

@@ -1,0 +1,293 @@
+// The simulation view in an MDI child as the host makes it (a child whose window long 0 holds the
+// 74-byte view window record), driven offscreen: what _Create_SIM builds and where it writes its
+// kit window, the three tool bars, the layout of the pane and a lower table window, the messages
+// the child passes on, the commands of the process bar, and what each window keeps of its own.
+#include "sim_wave_fixture.h"
+
+#include "libs/simulation/simulation.h"
+#include "libs/simulation/sim_library_state.h"
+
+#include "libs/tests/recording_host.h"
+
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+#include "shared/diagramkit/kit_grid.h"
+#include "shared/diagramkit/kit_toolbar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kViewWindowRecordBytes = 74;
+
+LRESULT CALLBACK TestChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);
+        SetWindowLongA(window, 0, 0);
+    }
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TestFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class SimViewTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        ResetSimvexLibraryForTests();
+        WNDCLASSA frameClass{};
+        frameClass.lpfnWndProc = TestFrameProc;
+        frameClass.lpszClassName = "SimViewTestFrame";
+        RegisterClassA(&frameClass);
+        WNDCLASSA childClass{};
+        childClass.lpfnWndProc = TestChildProc;
+        childClass.cbWndExtra = 8;
+        childClass.lpszClassName = "SimViewTestChild";
+        RegisterClassA(&childClass);
+        frame_ = CreateWindowExA(0, "SimViewTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        client_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, frame_, 0, 0, &ccs);
+    }
+    void TearDown() override {
+        host_.reset();
+        if (IsWindow(frame_)) DestroyWindow(frame_);
+        ResetSimvexLibraryForTests();
+        PlatformTest::TearDown();
+    }
+
+    // A kind-13 child of the instance, as the host makes it, sized width x height.
+    HWND makeChild(HINSTANCE instance = 0, int width = 600, int height = 422) {
+        HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kViewWindowRecordBytes);
+        static_cast<uint8_t*>(GlobalLock(record))[0] = 13;
+        GlobalUnlock(record);
+        MDICREATESTRUCTA create{};
+        create.szClass = "SimViewTestChild";
+        create.szTitle = "";
+        create.hOwner = instance;
+        create.cx = width;
+        create.cy = height;
+        HWND child = static_cast<HWND>(SendMessageA(client_, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+        SetWindowLongA(child, 0, static_cast<LONG>(record));
+        return child;
+    }
+    HGLOBAL headerBlock() { return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339); }
+    HWND contentOf(HWND child) {
+        HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(child, 0));
+        const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
+        const HWND content = bytes::load_u32(r, 5);
+        GlobalUnlock(record);
+        return content;
+    }
+    CSimulationView* open(HWND child) {
+        host_ = std::make_unique<RecordingHost>();
+        EXPECT_EQ(_Create_SIM(0, host_->window(), child, headerBlock()), 0);
+        return SimulationViewOf(contentOf(child));
+    }
+    static std::string title(HWND window) {
+        char text[128] = "";
+        GetWindowTextA(window, text, sizeof text);
+        return text;
+    }
+    static RECT placeOf(HWND window) {
+        RECT r{};
+        GetWindowRect(window, &r);
+        POINT topLeft{r.left, r.top};
+        ScreenToClient(GetParent(window), &topLeft);
+        return RECT{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+    }
+
+    HWND frame_ = 0;
+    HWND client_ = 0;
+    std::unique_ptr<RecordingHost> host_;
+};
+
+TEST_F(SimViewTest, CreateSim_BuildsTheViewInTheChildAndWritesItsWindowIntoTheRecord) {
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(title(child), "Expanded Process");
+    EXPECT_EQ(GetParent(view->window), child);
+    EXPECT_EQ(view->runState, 0);
+    EXPECT_EQ(GetClassLongA(view->window, GCL_STYLE), 0u);
+    char className[32] = "";
+    GetClassNameA(view->window, className, sizeof className);
+    EXPECT_STREQ(className, "OruSimDiag");
+    // Three bars: the process bar shown with its hand pressed, the others hidden.
+    const struct {
+        CKitToolBar* bar;
+        std::vector<int32_t> commands;
+        bool visible;
+    } bars[] = {
+        {view->processBar, {1, 11, 10, 21, 14, 17, 31, 30, 24}, true},
+        {view->caseBar, {1, 11, 10, 15, 22, 13}, false},
+        {view->simulationBar, {1, 11, 10, 18, 19, 25, 26, 20, 32, 16}, false},
+    };
+    for (const auto& b : bars) {
+        std::vector<int32_t> commands;
+        for (CKitToolButton* button : b.bar->buttons)
+            if (button != nullptr) commands.push_back(button->commandId);
+        EXPECT_EQ(commands, b.commands);
+        EXPECT_EQ((GetWindowLongA(b.bar->window, GWL_STYLE) & WS_VISIBLE) != 0, b.visible);
+        EXPECT_EQ(placeOf(b.bar->window).bottom - placeOf(b.bar->window).top, 22);
+    }
+    EXPECT_EQ(view->processBar->currentModeButton, view->processBar->buttons[0]);
+    EXPECT_EQ(view->processBar->buttons[0]->state, 1);
+    EXPECT_EQ(view->processBar->buttons[4]->x, 131);
+    EXPECT_EQ(view->processBar->buttons[4]->helpTextId, 1301);
+    // The pane fills the client area below the bar.
+    RECT client{};
+    GetClientRect(child, &client);
+    const RECT pane = placeOf(view->pane->window);
+    EXPECT_EQ(pane.top, 22);
+    EXPECT_EQ(pane.bottom, client.bottom);
+    EXPECT_EQ(pane.right - pane.left, client.right);
+    EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
+}
+
+TEST_F(SimViewTest, AChildOfAnotherInstance_GetsNoViewAndItsInstanceIsReturned) {
+    const HINSTANCE other = GetModuleHandleA("another module");
+    HWND child = makeChild(other);
+    host_ = std::make_unique<RecordingHost>();
+    const size_t live = GlobalLiveCount();
+    HGLOBAL header = headerBlock();
+    EXPECT_EQ(_Create_SIM(0, host_->window(), child, header), static_cast<int>(other));
+    EXPECT_EQ(title(child), "Expanded Process");
+    EXPECT_EQ(GetWindow(child, GW_CHILD), 0u) << "nothing built";
+    EXPECT_EQ(contentOf(child), 0u);
+    EXPECT_EQ(GlobalLiveCount(), live) << "the header block is not kept";
+}
+
+TEST_F(SimViewTest, AChildMadeWithoutAnInstance_IsTheHosts) {
+    HWND child = makeChild(0);
+    host_ = std::make_unique<RecordingHost>();
+    EXPECT_EQ(_Create_SIM(GetModuleHandleA(nullptr), host_->window(), child, headerBlock()), 0);
+    EXPECT_NE(SimulationViewOf(contentOf(child)), nullptr);
+}
+
+TEST_F(SimViewTest, WithATableShown_AResizeKeepsTheBarAndHalvesTheRest) {
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    HWND table = CreateWindowExA(0, "SimViewTestFrame", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, view->window, 0, 0, nullptr);
+    view->tableWindow = table;
+    view->SetRunState(1);
+    SetWindowPos(view->window, 0, 0, 0, 500, 422, SWP_NOZORDER);
+    const int d = (422 - 22) / 2;
+    const RECT pane = placeOf(view->pane->window);
+    EXPECT_EQ(pane.top, 22);
+    EXPECT_EQ(pane.bottom - pane.top, d);
+    EXPECT_EQ(pane.right - pane.left, 500);
+    const RECT t = placeOf(table);
+    EXPECT_EQ(t.left, -5);
+    EXPECT_EQ(t.right - t.left, 510) << "5 pixels wider on each side";
+    EXPECT_EQ(t.top, d + 27);
+    EXPECT_EQ(t.bottom - t.top, d + 3);
+    EXPECT_EQ(placeOf(view->processBar->window).bottom, 22);
+    // A new table height re-splits; the same height again changes nothing.
+    SendMessageA(view->window, 1835, 150, 0);
+    EXPECT_EQ(placeOf(view->pane->window).bottom - 22, 422 - 150 - 19);
+    EXPECT_EQ(placeOf(table).top, 422 - 150 + 8);
+    MoveWindow(view->pane->window, 0, 22, 500, 10, TRUE);
+    SendMessageA(view->window, 1835, 150, 0);
+    EXPECT_EQ(placeOf(view->pane->window).bottom - 22, 10);
+    // In state 0 the pane fills the area again.
+    view->SetRunState(0);
+    SetWindowPos(view->window, 0, 0, 0, 500, 400, SWP_NOZORDER);
+    EXPECT_EQ(placeOf(view->pane->window).bottom, 400);
+}
+
+TEST_F(SimViewTest, EachWindowKeepsItsOwnStreamsAndState) {
+    CSimulationView* first = open(makeChild());
+    auto firstHost = std::move(host_);
+    CSimulationView* second = open(makeChild());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    const int32_t before = second->streams.State(1, 3);
+    for (int i = 0; i < 10; ++i) first->streams.RandomUniform01(1, 3);
+    EXPECT_EQ(second->streams.State(1, 3), before);
+    EXPECT_NE(first->streams.State(1, 3), before);
+    first->SetRunState(1);
+    EXPECT_EQ(second->runState, 0);
+    EXPECT_NE(first->Calendar(1), second->Calendar(1));
+    EXPECT_NE(first->expandedDiagram.get(), second->expandedDiagram.get());
+    host_.reset();
+    firstHost.reset();
+}
+
+TEST_F(SimViewTest, ClosingTheChild_FreesTheHeaderBlockAndEverythingOfTheView) {
+    const size_t live = GlobalLiveCount();
+    HWND child = makeChild();
+    host_ = std::make_unique<RecordingHost>();
+    const size_t withHost = GlobalLiveCount();
+    _Create_SIM(0, host_->window(), child, headerBlock());
+    EXPECT_GT(GlobalLiveCount(), withHost);
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+    host_.reset();
+    EXPECT_EQ(GlobalLiveCount(), live);
+}
+
+TEST_F(SimViewTest, NewDisplaySettings_ReplaceTheBlockAndCopyItsPens) {
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    HPEN marked = CreatePen(PS_SOLID, 2, RGB(255, 0, 0));
+    HGLOBAL block = headerBlock();
+    auto* b = static_cast<uint8_t*>(GlobalLock(block));
+    bytes::store_u32(b, 11, marked);
+    b[20 + 32 * 6 + 21] = 3;  // the decision's lower label choice
+    GlobalUnlock(block);
+    const HGLOBAL old = view->processHeader;
+    SendMessageA(view->window, 1513, static_cast<WPARAM>(block), 0);
+    EXPECT_EQ(view->processHeader, block);
+    EXPECT_EQ(GlobalSize(old), 0u) << "the old block is freed";
+    EXPECT_EQ(view->kindDisplay[6].labelChoices[0], 3);
+    ASSERT_NE(view->markedPen, 0u);
+    EXPECT_NE(view->markedPen, marked) << "a copy of its own";
+    DeleteObject(marked);
+}
+
+TEST_F(SimViewTest, ProcessBarCommands) {
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    const int32_t cell = view->expandedDiagram->cellWidth;
+    SendMessageA(view->window, 1224, 10, 0);
+    EXPECT_EQ(view->expandedDiagram->cellWidth, cell + 10);
+    SendMessageA(view->window, 1224, 11, 0);
+    EXPECT_EQ(view->expandedDiagram->cellWidth, cell);
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 14, 0);
+    SendMessageA(view->window, 1224, 17, 0);
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Finding the cases of a process is not available in this version.");
+    EXPECT_EQ(presenter_->boxes()[1].text, "Running a simulation is not available in this version.");
+    // Neither diagram command changes anything with one process or none.
+    SendMessageA(view->window, 1224, 30, 0);
+    EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
+    // Exit closes the child once the button's press is over.
+    SendMessageA(view->window, 1224, 24, 0);
+    EXPECT_TRUE(IsWindow(child));
+    MSG m;
+    while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(SimViewTest, ReportMessagesWithoutCases_AnswerNoBlock) {
+    CSimulationView* view = open(makeChild());
+    ASSERT_NE(view, nullptr);
+    HGLOBAL cases = 0x1234;
+    SendMessageA(view->window, 1357, 0, reinterpret_cast<LPARAM>(&cases));
+    EXPECT_EQ(cases, 0u);
+}
+
+}  // namespace
