@@ -183,7 +183,35 @@ static HWND GeneralPurposeContentOf(HWND window) {
     return content && IsWindow(content) && GetParent(content) == window ? content : 0;
 }
 
+namespace {
+
+// The messages a general-purpose child passes on to the window it hosts (the simulation view's among
+// them), answering 0 itself.
+bool IsPassedToContent(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == 1142 || message == 1143 ||
+           (message >= 1238 && message <= 1241) || (message >= 1825 && message <= 1828);
+}
+
+constexpr uint8_t kSimulationChildKind = 13;
+
+uint8_t GeneralPurposeKindOf(HWND window) {
+    uint8_t kind = 0;
+    if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) {
+        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(record))) {
+            kind = r[view_window_record::kKind];
+            GlobalUnlock(record);
+        }
+    }
+    return kind;
+}
+
+}  // namespace
+
 LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsPassedToContent(message)) {
+        if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, message, wParam, lParam);
+        return 0;
+    }
     if (message == WM_SIZE) {
         // The hosted content window fills the client area, however the child was sized.
         if (HWND content = GeneralPurposeContentOf(window)) MoveWindow(content, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
@@ -193,6 +221,8 @@ LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, WM_MDIACTIVATE, wParam, lParam);
     }
     if (message == WM_DESTROY) {
+        // A closed simulation window lets the simulation of its process be started again.
+        if (GeneralPurposeKindOf(window) == kSimulationChildKind) ClearProcessDialogRef(window);
         RemoveOpenView(window);
         if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);
         SetWindowLongA(window, 0, 0);

@@ -29,7 +29,6 @@ constexpr size_t kBranchName = 4;
 constexpr size_t kBranchNameBytes = 36;
 constexpr size_t kBranchProbability = 41;
 constexpr int32_t kNoSplitMark = 1;
-constexpr size_t kLeaderFlagOffset = 352;  // the flag a made-up leader record carries
 
 bool IsBypassed(int32_t s) { return s == sim_status::Bypassed || s == sim_status::BypassedSecond; }
 bool IsReached(int32_t s) { return s == sim_status::Reached || s == sim_status::ReachedSecond; }
@@ -417,7 +416,7 @@ CSimDecisionBase* MakeCaseLeader(CSimulationView* view) {
     std::memset(record.data() + decision_rec::name.offset, ' ', decision_rec::name.width - 1);
     std::memcpy(record.data() + decision_rec::name.offset, "Leader Param", 12);
     std::memcpy(record.data() + decision_rec::number_text.offset, "00", 2);
-    record[kLeaderFlagOffset] = 1;
+    record[decision_rec::resource_requirements.offset] = 1;
     view->ownBases.push_back(std::make_unique<CSimDecisionBase>(view, record, nullptr, nullptr));
     view->leader = view->ownBases.back().get();
     return view->leader;

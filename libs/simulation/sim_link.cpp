@@ -19,7 +19,6 @@ namespace phi_rec = records::phi_use_record;
 namespace link_rec = records::connector_link_table;
 
 constexpr size_t kConnectorTailOffset = 136;
-constexpr size_t kLagCalendarOffset = 56;  // the calendar of a positive lag
 constexpr int32_t kDecisionType = 8;
 constexpr int32_t kProcessType = 4;
 constexpr int32_t kYesNoDecision = 2;
@@ -93,7 +92,7 @@ CSimLink::CSimLink(CSimulationView* v, CSimElement* source, CSimElement* target,
     targetKey = bytes::load_i32(connector, link_rec::choice.offset);
     lag = bytes::load_f32(connector, link_rec::lag_value.offset);
     lagUnit = connector[link_rec::lag_unit.offset];
-    if (lag > 0 && view != nullptr) lagCalendar = view->Calendar(bytes::load_i32(connector, kLagCalendarOffset));
+    if (lag > 0 && view != nullptr) lagCalendar = view->Calendar(bytes::load_i32(connector, link_rec::calendar.offset));
 }
 
 CSimElement* CSimLink::sourceElement() const { return static_cast<CSimElement*>(source()); }

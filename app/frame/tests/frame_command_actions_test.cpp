@@ -300,17 +300,25 @@ TEST_F(FrameCommandActionTest, Simulation_NewUnsavedProcess_SaysSoAndMakesNoWind
 
 // The simulation library of this version builds nothing: the "Expanded Process" child made for it
 // goes again, each time the command is given.
-TEST_F(FrameCommandActionTest, Simulation_NotAvailable_SaysSoAndLeavesNoExpandedProcessWindow) {
+TEST_F(FrameCommandActionTest, Simulation_OpensOneExpandedProcessWindowThatClosingLetsOpenAgain) {
     const int32_t id = savedProcessInWindow();
-    const int32_t viewsBefore = OpenViewCount();
+    HWND inner = innerClientOf(window_);
     for (int attempt = 0; attempt < 2; ++attempt) {
         presenter_->clear();
         command(1330);
-        EXPECT_THAT(texts(), testing::ElementsAre("The simulation of a process is not available in this version."));
-        EXPECT_EQ(GetProcessDialogRef(id), 0u);
-        EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
-        EXPECT_EQ(OpenViewCount(), viewsBefore);
+        EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
+        const std::vector<HWND> children = ChildrenOf(inner);
+        ASSERT_EQ(children.size(), 1u) << "the command again shows the same window";
+        EXPECT_EQ(TitleOf(children[0]), "Expanded Process");
+        EXPECT_EQ(ViewWindowKind(children[0]), 13);
+        EXPECT_EQ(GetProcessDialogRef(id), children[0]);
+        EXPECT_NE(GetWindow(children[0], GW_CHILD), 0u) << "the simulation's view inside it";
     }
+    HWND child = GetProcessDialogRef(id);
+    SendMessage(inner, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+    EXPECT_EQ(GetProcessDialogRef(id), 0u);
+    command(1330);
+    EXPECT_NE(GetProcessDialogRef(id), 0u);
 }
 
 // ---- Element-identifier check ----

@@ -2,11 +2,15 @@
 // the change notice.
 #include "app/tables/view_services.h"
 
+#include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,42 @@ TEST_F(ViewManagerTest, GeneralPurposeChild_KeepsItsKindAndLeavesTheListWhenClos
     while (OpenViewCount() > 0 && guard++ < 5) SendMessageA(OpenViewAt(0), WM_CLOSE, 0, 0);
     EXPECT_EQ(OpenViewCount(), 0);
     EXPECT_EQ(IsViewKindOpen(20), 0);
+}
+
+std::vector<UINT>& ContentMessages() {
+    static std::vector<UINT> messages;
+    return messages;
+}
+LRESULT RecordingContentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m >= WM_USER || m == WM_KEYDOWN || m == WM_KEYUP) ContentMessages().push_back(m);
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(ViewManagerTest, GeneralPurposeChild_PassesItsContentTheViewMessagesOnly) {
+    WNDCLASSA content{};
+    content.lpfnWndProc = RecordingContentProc;
+    content.lpszClassName = "ViewTestContent";
+    RegisterClassA(&content);
+    HWND child = CreateGeneralPurposeChild(client_, 13);
+    ASSERT_NE(child, 0u);
+    HWND inside = CreateWindowExA(0, "ViewTestContent", "", WS_CHILD, 0, 0, 10, 10, child, 0, 0, nullptr);
+    HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(child, 0));
+    auto* r = static_cast<uint8_t*>(GlobalLock(record));
+    bytes::store_i32(r, 5, static_cast<int32_t>(inside));
+    GlobalUnlock(record);
+    ContentMessages().clear();
+    const UINT sent[] = {WM_KEYDOWN, WM_KEYUP, 1142, 1143, 1237, 1238, 1241, 1242, 1824, 1825, 1828, 1829, 1513};
+    for (UINT m : sent) EXPECT_EQ(SendMessageA(child, m, 0, 0), 0) << m;
+    EXPECT_EQ(ContentMessages(), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP, 1142, 1143, 1238, 1241, 1825, 1828}));
+}
+
+TEST_F(ViewManagerTest, ClosingASimulationChild_ClearsItsProcessReference) {
+    createOrganisation();
+    const int32_t id = newProcess("Orders");
+    HWND child = CreateGeneralPurposeChild(client_, 13);
+    SetProcessDialogRef(id, child);
+    SendMessageA(child, WM_CLOSE, 0, 0);
+    EXPECT_EQ(GetProcessDialogRef(id), 0u);
 }
 
 TEST_F(ViewManagerTest, CreateGeneralPurposeChild_NoClient_GivesNone) {
