@@ -390,12 +390,15 @@ TEST_F(FrameCommandActionTest, ExportToWpdl_WritesTheProcessBesideItAndShowsItIn
     // The desktop's text viewer is a script that records what it is given.
     TempFolder tools;
     std::filesystem::create_directory(tools.file("bin"));
-    tools.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.file("viewer") + "'\n");
+    // The record appears whole (written aside, then renamed), so the test never reads it half-written.
+    tools.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.file("viewer.part") + "' && mv '" +
+                                    tools.file("viewer.part") + "' '" + tools.file("viewer") + "'\n");
     chmod(tools.file("bin/xdg-open").c_str(), 0755);
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", tools.file("bin").c_str(), 1);
     ExportCurrentProcessTo(4, 0);
-    for (int i = 0; i < 500 && !std::filesystem::exists(tools.file("viewer")); ++i)
+    // The viewer starts as a process of its own; a loaded machine may take seconds.
+    for (int i = 0; i < 6000 && !std::filesystem::exists(tools.file("viewer")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     setenv("PATH", savedPath.c_str(), 1);
     EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());

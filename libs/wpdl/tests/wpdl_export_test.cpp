@@ -69,7 +69,9 @@ protected:
         HostWindowFixture::SetUp();
         if (const char* p = std::getenv("PATH")) savedPath_ = p;
         fs::create_directory(tools_.file("bin"));
-        tools_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + tools_.file("viewer") + "'\n");
+        // The record appears whole (written aside, then renamed), so a test never reads it half-written.
+        tools_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + tools_.file("viewer.part") + "' && mv '" +
+                                         tools_.file("viewer.part") + "' '" + tools_.file("viewer") + "'\n");
         chmod(tools_.file("bin/xdg-open").c_str(), 0755);
         setenv("PATH", tools_.file("bin").c_str(), 1);
     }
@@ -80,7 +82,7 @@ protected:
 
     // What the viewer was given, after waiting for one call; empty when none came.
     std::string viewerArguments(bool expectCall) {
-        for (int i = 0; i < (expectCall ? 500 : 20) && !fs::exists(tools_.file("viewer")); ++i)
+        for (int i = 0; i < (expectCall ? 6000 : 20) && !fs::exists(tools_.file("viewer")); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(tools_.file("viewer")) ? tools_.read("viewer") : std::string();
     }
