@@ -391,7 +391,7 @@ TEST_F(FrameCommandActionTest, ExportToWpdl_WritesTheProcessBesideItAndShowsItIn
     TempFolder tools;
     std::filesystem::create_directory(tools.file("bin"));
     // The record appears whole (written aside, then renamed), so the test never reads it half-written.
-    tools.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.file("viewer.part") + "' && mv '" +
+    tools.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.file("viewer.part") + "' && /bin/mv '" +
                                     tools.file("viewer.part") + "' '" + tools.file("viewer") + "'\n");
     chmod(tools.file("bin/xdg-open").c_str(), 0755);
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";

@@ -70,7 +70,7 @@ protected:
         if (const char* p = std::getenv("PATH")) savedPath_ = p;
         fs::create_directory(tools_.file("bin"));
         // The record appears whole (written aside, then renamed), so a test never reads it half-written.
-        tools_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + tools_.file("viewer.part") + "' && mv '" +
+        tools_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + tools_.file("viewer.part") + "' && /bin/mv '" +
                                          tools_.file("viewer.part") + "' '" + tools_.file("viewer") + "'\n");
         chmod(tools_.file("bin/xdg-open").c_str(), 0755);
         setenv("PATH", tools_.file("bin").c_str(), 1);
