@@ -161,7 +161,7 @@ CNode::CNode(POINT source, POINT target, ShapeKindFlags kind, const ShapeDefinit
 void CNode::CopyFrom(const CNode& source, BOOL keepOid) {
     if (&source == this) return;
     const int32_t oid = m_modelOid;
-    *this = source;
+    static_cast<NodeRecord&>(*this) = source;
     if (keepOid) m_modelOid = oid;
 }
 
@@ -260,6 +260,18 @@ void CNode::SpreadLinkEnds(BOOL, RECT* before, RECT* after) {
     // Each end keeps the point it was given: nothing moves, nothing to repaint.
     if (before) *before = RECT{0, 0, 0, 0};
     if (after) *after = RECT{0, 0, 0, 0};
+}
+
+void CNode::KeepPortsOnSides(const RECT& old, const RECT& now) {
+    for (int i = 0; i <= m_lastPort && i < kConnectionPointCount; ++i) {
+        POINT& p = m_ports[i];
+        if (std::abs(p.x - old.left) <= 2) p.x = now.left;
+        else if (std::abs(p.x - old.right) <= 2) p.x = now.right;
+        if (std::abs(p.y - old.top) <= 2) p.y = now.top;
+        else if (std::abs(p.y - old.bottom) <= 2) p.y = now.bottom;
+        if (p.y < now.top - 2 || p.y > now.bottom + 2) p.y = (now.top + now.bottom) / 2;
+        if (p.x < now.left - 2 || p.x > now.right + 2) p.x = (now.left + now.right) / 2;
+    }
 }
 
 int CNode::AddPort(POINT at) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controls/flowdiagram/diagram_frame.h"
+#include "controls/flowdiagram/edit_box.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/main_view.h"
 #include "platform/com/comutil.h"
