@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_samples.h"
 #include "fuzz/rule_inputs.h"
 
+#include "fuzz/diagram_section_harness.h"
 #include "fuzz/uml_model_harness.h"
 
 #include "platform/win32/bytes.h"
@@ -113,6 +114,7 @@ std::vector<FuzzSample> FuzzSeeds() {
 
     for (const auto& [name, bytes] : UmlModelSeedFiles(FuzzWorkFolder("uml-seeds")))
         add(FuzzTarget::UmlModel, name.c_str(), bytes);
+    for (auto& [name, bytes] : DiagramSectionSeeds()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
@@ -184,5 +186,7 @@ std::vector<FuzzSample> FuzzReproducers() {
         if (at != std::string::npos) changed.replace(at, word.size(), "operator =\"n ot\"");
         add(FuzzTarget::Srml, "unknown-unary-operator-word", changed, 1);
     }
+    // The flow diagram control's diagram section: a count past its array is refused whole.
+    for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     return found;
 }
