@@ -176,6 +176,12 @@ void CMainView::ShowSelectionStyle() {
     CFrame* frame = Frame();
     if (!frame) return;
     const CNode* node = m_selectedNode;
+    if (m_editor && m_editor->m_hWnd) {
+        // While a text is edited the font boxes show the editor's font; the shape boxes show nothing.
+        frame->ShowTextStyle(&m_editor->m_font);
+        frame->ShowShapeStyle(0xFFFFFFFFu, 0xFFFFFFFFu, -1, -1);
+        return;
+    }
     frame->ShowTextStyle(node && node->m_textCount > 0 ? &node->m_texts[0].font : nullptr);
     frame->ShowShapeStyle(0xFFFFFFFFu, 0xFFFFFFFFu, -1, -1);
     if (!node) return;

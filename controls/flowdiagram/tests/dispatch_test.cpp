@@ -195,6 +195,23 @@ TEST_F(DispatchTest, DeleteNode_SilentTellsNothing_AndWithoutRecordingOrForALink
     EXPECT_FALSE(Bool(flow_dispid::CanUndo));
 }
 
+TEST_F(DispatchTest, UpdateView_GivesEveryObjectItsShapeAgainAt100_AndKind0OnlyRepaints) {
+    CNode* node = Place(kClassTool, 300, 300);
+    ASSERT_NE(node, nullptr);
+    node->m_texts[0].text = "Order";
+    node->m_fillColor = 0x00FF00;
+    node->m_rect = RECT{250, 270, 330, 310};
+    Call(flow_dispid::UpdateView, VTS_I2, 0);
+    EXPECT_EQ(node->m_fillColor, 0x00FF00u);
+    View()->SetZoom(50, FALSE);
+    Call(flow_dispid::UpdateView, VTS_I2, 1);
+    EXPECT_EQ(View()->m_gridWidth, 100);
+    EXPECT_EQ(node->m_fillColor, 0xFFFFFFu);
+    EXPECT_EQ(node->m_rect.right - node->m_rect.left, 160) << "the definition's size";
+    EXPECT_EQ(node->m_rect.bottom - node->m_rect.top, 80);
+    EXPECT_EQ(node->m_texts[0].text, "Order") << "its own texts stay";
+}
+
 TEST_F(DispatchTest, ToolBarStatus_ShowsAndHidesEachBar) {
     for (int16_t bar : {1, 2, 3, 4}) {
         EXPECT_EQ(Get(flow_dispid::ToolBarStatus, VTS_I2, bar).boolVal, VARIANT_TRUE) << bar;

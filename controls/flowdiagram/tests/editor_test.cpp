@@ -43,6 +43,8 @@ TEST_F(EditorTest, ActivateEditField_OpensAnMYeditOverTheText_ClearedWhileOpen) 
     EXPECT_EQ(text, "Invoice");
     EXPECT_EQ(node->m_texts[0].text, "") << "cleared under the editor";
     EXPECT_EQ(View()->GetSelectedId(), node->m_id);
+    EXPECT_EQ(Frame()->m_formattingBar.m_sizeList.GetCurSel(), 4) << "the editor's 12 points";
+    EXPECT_EQ(Frame()->m_shapeStyleBar.m_shapeColour.GetCurSel(), -1) << "no shape style while editing";
     Call(flow_dispid::ActivateEditField, VTS_I2 VTS_I2, node->m_id, 7);  // past the text count: nothing
     EXPECT_EQ(View()->m_editor, editor);
     // A second editor in the process reuses the class.
