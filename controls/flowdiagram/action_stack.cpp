@@ -23,21 +23,21 @@ void CHNodePtrList::RemoveAll() {
 
 // ---- Move --------------------------------------------------------------------------------------------
 
-BOOL CMoveAction::Undo() {
-    if (!m_undoable) return FALSE;
+// The host hears of the move from where the node is to where it goes, and may change both; the
+// node then moves by the difference of the values it left.
+BOOL CMoveAction::Replay(bool undo) {
+    LONG* fromX = undo ? &m_endX : &m_beginX;
+    LONG* fromY = undo ? &m_endY : &m_beginY;
+    LONG* toX = undo ? &m_beginX : &m_endX;
+    LONG* toY = undo ? &m_beginY : &m_endY;
     CNode* node = m_view->FindNode(m_id);
-    if (CQz_FlowCtrl* control = m_view->Control()) control->FireMoveNode(node, &m_endX, &m_endY, &m_beginX, &m_beginY);
-    m_view->MoveNodeById(m_id, m_beginX - m_endX, m_beginY - m_endY, TRUE);
-    return Flip(true);
+    if (CQz_FlowCtrl* control = m_view->Control()) control->FireMoveNode(node, fromX, fromY, toX, toY);
+    m_view->MoveNodeById(m_id, *toX - *fromX, *toY - *fromY, TRUE);
+    return Flip(undo);
 }
 
-BOOL CMoveAction::Redo() {
-    if (m_undoable) return FALSE;
-    CNode* node = m_view->FindNode(m_id);
-    if (CQz_FlowCtrl* control = m_view->Control()) control->FireMoveNode(node, &m_beginX, &m_beginY, &m_endX, &m_endY);
-    m_view->MoveNodeById(m_id, m_endX - m_beginX, m_endY - m_beginY, TRUE);
-    return Flip(false);
-}
+BOOL CMoveAction::Undo() { return m_undoable ? Replay(true) : FALSE; }
+BOOL CMoveAction::Redo() { return m_undoable ? FALSE : Replay(false); }
 
 // ---- Create ------------------------------------------------------------------------------------------
 

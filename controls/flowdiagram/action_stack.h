@@ -78,6 +78,9 @@ public:
     BOOL Undo() override;
     uint16_t m_id;
     LONG m_beginX, m_beginY, m_endX, m_endY;
+
+private:
+    BOOL Replay(bool undo);
 };
 
 class CDeleteAction : public CAction {

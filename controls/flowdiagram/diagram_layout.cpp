@@ -126,23 +126,8 @@ void CQz_FlowCtrl::UpdateView(int16_t type) {
             const ShapeDefinition* d = view->DefinitionOfSlot(node->m_shapeIndex);
             if (!d) continue;
             const RECT old = node->m_rect;
-            const POINT c = node->Centre();
-            const int w = d->defaultRect.right - d->defaultRect.left, h = d->defaultRect.bottom - d->defaultRect.top;
-            node->m_rect = RECT{c.x - w / 2, c.y - h / 2, c.x - w / 2 + w, c.y - h / 2 + h};
-            node->m_lineColor = d->lineColour;
-            node->m_penStyle = d->lineStyle;
-            node->m_penWidth = d->lineWidth;
-            node->m_startHead = d->startArrowHead;
-            node->m_endHead = d->endArrowHead;
-            node->m_shapeWord = d->spareValue;
-            node->m_pattern = d->fillPattern;
-            node->m_fillColor = d->fillColour;
-            node->m_fillBackColor = d->patternBackColour;
-            node->m_inKinds = d->inShapesMask;
-            node->m_outKinds = d->outShapesMask;
-            node->m_inSides = d->inSides;
-            node->m_outSides = d->outSides;
-            node->m_memoryValue = d->memoryOnlyValue;
+            node->CentreDefaultSize(*d);
+            node->TakeShapeStyle(*d);
             node->SetView(view);
             node->m_partCount = std::min<uint16_t>(d->primitiveCount, kNodeBlockCount);
             for (int i = 0; i < kNodeBlockCount; ++i) {
@@ -152,12 +137,7 @@ void CQz_FlowCtrl::UpdateView(int16_t type) {
                 node->m_parts[i].extra = p.memoryValue;
                 node->m_parts[i].partKind = p.partKind;
             }
-            node->m_textCount = std::min<uint16_t>(d->textCount, kNodeTextCount);
-            for (int i = 0; i < kNodeTextCount; ++i) {
-                const CString own = node->m_texts[i].text;
-                node->m_texts[i] = d->texts[i];
-                node->m_texts[i].text = own;
-            }
+            node->TakeTextLayouts(*d);
             for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, 100, 0);
             if (node->m_kind == shape_kind::kSequenceObject) EqualiseLifelines();
             else node->KeepPortsOnSides(old, node->m_rect);

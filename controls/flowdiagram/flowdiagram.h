@@ -240,6 +240,13 @@ public:
     bool IsLink() const { return IsLinkKind(m_kind); }
     bool IsPlainNode() const { return IsPlainNodeKind(m_kind); }
     POINT Centre() const { return POINT{(m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2}; }
+    // From a shape definition: the line, arrow heads, spare value, pattern, fill colours, memory-only
+    // value, connection masks and sides.
+    void TakeShapeStyle(const ShapeDefinition& definition);
+    // The definition's text count and every text entry but the text itself, which the object keeps.
+    void TakeTextLayouts(const ShapeDefinition& definition);
+    // A rectangle of the definition's default size on the object's centre.
+    void CentreDefaultSize(const ShapeDefinition& definition);
     // After the rectangle changed from `old` to `now`: a connection point that lay within 2 of an
     // old side goes to that side; one then outside the new rectangle (grown by 2) takes its middle.
     void KeepPortsOnSides(const RECT& old, const RECT& now);

@@ -470,32 +470,11 @@ void CMainView::UpdateNode(uint16_t id, BOOL redraw) {
         OffsetRect(&old, -m_scrollX, -m_scrollY);
         if (m_hWnd) InvalidateRect(m_hWnd, &old, TRUE);
         const RECT oldRect = node->m_rect;
-        const POINT centre = node->Centre();
         node->m_shapeIndex = static_cast<uint16_t>(newSlot);
-        node->m_lineColor = d->lineColour;
-        node->m_penStyle = d->lineStyle;
-        node->m_penWidth = d->lineWidth;
-        node->m_startHead = d->startArrowHead;
-        node->m_endHead = d->endArrowHead;
-        node->m_shapeWord = d->spareValue;
+        node->TakeShapeStyle(*d);
         node->m_geometry = d->geometry;
-        node->m_pattern = d->fillPattern;
-        node->m_fillColor = d->fillColour;
-        node->m_fillBackColor = d->patternBackColour;
-        node->m_memoryValue = d->memoryOnlyValue;
-        node->m_inKinds = d->inShapesMask;
-        node->m_outKinds = d->outShapesMask;
-        node->m_inSides = d->inSides;
-        node->m_outSides = d->outSides;
-        node->m_textCount = std::min<uint16_t>(d->textCount, kNodeTextCount);
-        for (int i = 0; i < kNodeTextCount; ++i) {
-            const CString own = node->m_texts[i].text;
-            node->m_texts[i] = d->texts[i];
-            node->m_texts[i].text = own;
-        }
-        const int width = d->defaultRect.right - d->defaultRect.left, height = d->defaultRect.bottom - d->defaultRect.top;
-        node->m_rect = RECT{centre.x - width / 2, centre.y - height / 2, centre.x - width / 2 + width,
-                            centre.y - height / 2 + height};
+        node->TakeTextLayouts(*d);
+        node->CentreDefaultSize(*d);
         for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, 100, 0);
         node->KeepPortsOnSides(oldRect, node->m_rect);
     }

@@ -15,14 +15,8 @@
 
 namespace {
 
-class ArchiveTest : public FlowTest {
+class ArchiveTest : public ClassDiagramTest {
 protected:
-    void SetUp() override {
-        FlowTest::SetUp();
-        MakeControl();
-        Call(flow_dispid::DiagramInit, VTS_I2, 1);
-    }
-
     // Hands the control a host archive through Serial, its address token in a 4-byte block.
     void Serial(CArchive& ar) {
         const DWORD token = MakeAddressToken(&ar);

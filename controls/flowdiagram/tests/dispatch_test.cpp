@@ -12,19 +12,9 @@
 
 namespace {
 
-class DispatchTest : public FlowTest {
+class DispatchTest : public ClassDiagramTest {
 protected:
-    void SetUp() override {
-        FlowTest::SetUp();
-        MakeControl();
-        Call(flow_dispid::DiagramInit, VTS_I2, 1);
-        events.clear();
-    }
     bool Bool(DISPID id) { return Call(id, VTS_NONE).boolVal == VARIANT_TRUE; }
-    CNode* CreateKind(ShapeKindFlags kind, int x, int y) {
-        const int id = Call(flow_dispid::CreateNewNode, VTS_I4 VTS_I4 VTS_PI2, x, y, &kind).iVal;
-        return control->m_nodes.Find(static_cast<uint16_t>(id));
-    }
 };
 
 // One table, in dispatch-id order: each member is found by its name and takes its kinds of

@@ -11,12 +11,10 @@
 
 namespace {
 
-class EditorTest : public FlowTest {
+class EditorTest : public ClassDiagramTest {
 protected:
     void SetUp() override {
-        FlowTest::SetUp();
-        MakeControl();
-        Call(flow_dispid::DiagramInit, VTS_I2, 1);
+        ClassDiagramTest::SetUp();
         node = Place(kClassTool, 250, 250);
         ASSERT_NE(node, nullptr);
         node->m_texts[0].text = "Invoice";

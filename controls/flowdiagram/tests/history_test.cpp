@@ -9,14 +9,8 @@
 
 namespace {
 
-class HistoryTest : public FlowTest {
+class HistoryTest : public ClassDiagramTest {
 protected:
-    void SetUp() override {
-        FlowTest::SetUp();
-        MakeControl();
-        Call(flow_dispid::DiagramInit, VTS_I2, 1);
-        events.clear();
-    }
     CActionStack& History() { return View()->m_history; }
     // Moves of objects that do not exist: their undo tells the host and moves nothing.
     void RecordMoves(std::initializer_list<uint16_t> ids) {
@@ -31,10 +25,6 @@ protected:
     bool CanRedo() { return Call(flow_dispid::CanRedo, VTS_NONE).boolVal == VARIANT_TRUE; }
     bool Undo() { return Call(flow_dispid::Undo, VTS_NONE).boolVal == VARIANT_TRUE; }
     bool Redo() { return Call(flow_dispid::Redo, VTS_NONE).boolVal == VARIANT_TRUE; }
-    CNode* CreateKind(ShapeKindFlags kind, int x, int y) {
-        const int id = Call(flow_dispid::CreateNewNode, VTS_I4 VTS_I4 VTS_PI2, x, y, &kind).iVal;
-        return control->m_nodes.Find(static_cast<uint16_t>(id));
-    }
 };
 
 TEST_F(HistoryTest, Recording_DropsWhatWasTakenBack) {

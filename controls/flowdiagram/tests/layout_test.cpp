@@ -134,10 +134,8 @@ protected:
         FlowTest::SetUp();
         MakeControl();
     }
-    CNode* Make(int kind, ShapeKindFlags shape, int x, int y, uint16_t id = 0) {
-        const uint16_t command = control->FindShapeCommand(shape);
-        (void)kind;
-        return View()->CreateNode(command, x, y, id, 0);
+    CNode* Make(ShapeKindFlags shape, int x, int y, uint16_t id = 0) {
+        return View()->CreateNode(control->FindShapeCommand(shape), x, y, id, 0);
     }
     std::vector<POINT> Centres() const {
         std::vector<POINT> out;
@@ -165,8 +163,8 @@ TEST_F(LayoutTest, StateAndActivityDiagrams_AreLeftToTheHost) {
 
 TEST_F(LayoutTest, AComponentDiagram_WithoutADirection_MovesEveryNode50Down) {
     Call(flow_dispid::DiagramInit, VTS_I2, 9);
-    ASSERT_NE(Make(9, kComponent, 200, 200), nullptr);
-    ASSERT_NE(Make(9, kComponent, 500, 300), nullptr);
+    ASSERT_NE(Make(kComponent, 200, 200), nullptr);
+    ASSERT_NE(Make(kComponent, 500, 300), nullptr);
     const std::vector<POINT> before = Centres();
     Call(flow_dispid::Layout, VTS_I2 VTS_I4, 0, 0);
     const std::vector<POINT> after = Centres();
@@ -185,9 +183,9 @@ TEST_F(LayoutTest, DiagramInitRefused_StillLaysOutInLayers_AndBendNodesMoveNoObj
     // The Generic shapes are inactive; the component shapes of kind 9 are found by a set-up.
     Call(flow_dispid::DiagramInit, VTS_I2, 9);
     control->m_diagramKind = 12;
-    CNode* a = Make(9, kComponent, 100, 100, 1);
-    CNode* b = Make(9, kComponent, 300, 300, 2000);  // an id a bend node gets too
-    CNode* c = Make(9, kComponent, 500, 100, 2001);
+    CNode* a = Make(kComponent, 100, 100, 1);
+    CNode* b = Make(kComponent, 300, 300, 2000);  // an id a bend node gets too
+    CNode* c = Make(kComponent, 500, 100, 2001);
     ASSERT_TRUE(a && b && c);
     const uint16_t dependency = control->FindShapeCommand(kDependency);
     for (auto [from, to] : {std::pair{a, b}, std::pair{b, c}, std::pair{a, c}}) {
@@ -241,7 +239,7 @@ TEST_F(LayoutTest, NothingSizeable_MovesNothing) {
     EXPECT_EQ(Centres()[0].x, before[0].x) << "only a swimlane";
     EXPECT_FALSE(Call(flow_dispid::CanUndo, VTS_NONE).boolVal);
     // A node of size 0.
-    CNode* flat = Make(8, 0x4, 600, 200);
+    CNode* flat = Make(0x4, 600, 200);
     ASSERT_NE(flat, nullptr);
     flat->m_rect = RECT{600, 200, 600, 200};
     Call(flow_dispid::Layout, VTS_I2 VTS_I4, 2, 0);

@@ -8,14 +8,8 @@
 
 namespace {
 
-class NodeEditing : public FlowTest {
+class NodeEditing : public ClassDiagramTest {
 protected:
-    void SetUp() override {
-        FlowTest::SetUp();
-        MakeControl();
-        Call(flow_dispid::DiagramInit, VTS_I2, 1);
-        events.clear();
-    }
     CNode* link(CNode* from, CNode* to) {
         const POINT a = from->Centre(), b = to->Centre();
         return View()->CreateLink(a.x, a.y, b.x, b.y, kAssociationTool, FALSE, 0, 0);
