@@ -5,6 +5,7 @@
 //
 // Loading is all or nothing: the objects and the template are read aside and take their places
 // only when the whole section read well, so a damaged section never leaves half a diagram.
+#include "controls/flowdiagram/archive_exchange.h"
 #include "controls/flowdiagram/diagram_template.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/main_view.h"
@@ -15,54 +16,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-namespace {
-
-void exchangeWord(CArchive& ar, uint16_t& value) {
-    if (ar.IsStoring()) ar << static_cast<WORD>(value);
-    else ar >> value;
-}
-
-void exchangeDword(CArchive& ar, uint32_t& value) {
-    if (ar.IsStoring()) ar << static_cast<DWORD>(value);
-    else ar >> value;
-}
-
-void exchangeLong(CArchive& ar, int32_t& value) {
-    if (ar.IsStoring()) ar << static_cast<int>(value);
-    else ar >> value;
-}
-
-void exchangeRect(CArchive& ar, RECT& r) {
-    for (LONG* v : {&r.left, &r.top, &r.right, &r.bottom}) exchangeLong(ar, *v);
-}
-
-void exchangePoint(CArchive& ar, POINT& p) {
-    exchangeLong(ar, p.x);
-    exchangeLong(ar, p.y);
-}
-
-void exchangeString(CArchive& ar, CString& text) {
-    if (ar.IsStoring()) ar << text;
-    else ar >> text;
-}
-
-void exchangeBlock(CArchive& ar, void* data, UINT size) {
-    if (ar.IsStoring()) ar.Write(data, size);
-    else ar.Read(data, size);
-}
-
-void exchangeKinds(CArchive& ar, uint64_t& value) {
-    if (ar.IsStoring()) {
-        ar << static_cast<unsigned long long>(value);
-    } else {
-        unsigned long long read = 0;
-        ar >> read;
-        value = read;
-    }
-}
-
-}  // namespace
 
 void SerializeLogFont(CArchive& ar, LOGFONTA& font) {
     char raw[LOGFONT_BYTES];
@@ -78,48 +31,48 @@ void SerializeShapeDefinition(CArchive& ar, ShapeDefinition& shape) {
     for (uint16_t* word : {&shape.slot, &shape.active, &shape.geometry, &shape.commandId, &shape.spareValue,
                            &shape.lineStyle, &shape.lineWidth, &shape.startArrowHead, &shape.endArrowHead,
                            &shape.primitiveCount, &shape.textCount, &shape.pointCount, &shape.fillPattern})
-        exchangeWord(ar, *word);
+        ExchangeWord(ar, *word);
     if (ar.IsLoading() && (shape.primitiveCount > kShapePrimitiveCount || shape.textCount > kShapeTextCount ||
                            shape.pointCount > kShapePointCount))
         return ar.Fail(CArchiveException::generic);
-    exchangeRect(ar, shape.defaultRect);
-    exchangeString(ar, shape.name);
-    exchangeDword(ar, shape.lineColour);
-    exchangeDword(ar, shape.fillColour);
-    exchangeDword(ar, shape.patternBackColour);
-    for (POINT& p : shape.points) exchangePoint(ar, p);
-    exchangeKinds(ar, shape.kindFlags);
+    ExchangeRect(ar, shape.defaultRect);
+    ExchangeString(ar, shape.name);
+    ExchangeDword(ar, shape.lineColour);
+    ExchangeDword(ar, shape.fillColour);
+    ExchangeDword(ar, shape.patternBackColour);
+    for (POINT& p : shape.points) ExchangePoint(ar, p);
+    ExchangeQword(ar, shape.kindFlags);
     for (TextEntry& t : shape.texts) {
-        exchangeWord(ar, t.position);
-        exchangeWord(ar, t.alignment);
-        exchangeRect(ar, t.rect);
-        exchangeString(ar, t.text);
-        exchangeDword(ar, t.colour);
-        exchangeLong(ar, t.editable);
+        ExchangeWord(ar, t.position);
+        ExchangeWord(ar, t.alignment);
+        ExchangeRect(ar, t.rect);
+        ExchangeString(ar, t.text);
+        ExchangeDword(ar, t.colour);
+        ExchangeDword(ar, t.editable);
         SerializeLogFont(ar, t.font);
     }
     for (ShapePrimitive& p : shape.primitives) {
-        for (int32_t* v : {&p.x2, &p.y2, &p.x1, &p.y1}) exchangeLong(ar, *v);
-        exchangeWord(ar, p.partKind);
+        for (int32_t* v : {&p.x2, &p.y2, &p.x1, &p.y1}) ExchangeDword(ar, *v);
+        ExchangeWord(ar, p.partKind);
     }
-    exchangeWord(ar, shape.inSides);
-    exchangeWord(ar, shape.outSides);
-    exchangeKinds(ar, shape.inShapesMask);
-    exchangeKinds(ar, shape.outShapesMask);
+    ExchangeWord(ar, shape.inSides);
+    ExchangeWord(ar, shape.outSides);
+    ExchangeQword(ar, shape.inShapesMask);
+    ExchangeQword(ar, shape.outShapesMask);
 }
 
 namespace {
 
 // Items 4 to 12 of the section: the template's settings and its shapes.
 void exchangeTemplate(CArchive& ar, DiagramTemplate& diagram, BOOL& gridShown) {
-    exchangeWord(ar, diagram.templateValue);
-    exchangeLong(ar, diagram.gridWidth);
-    exchangeLong(ar, diagram.snapToGrid);
-    exchangeLong(ar, gridShown);
-    exchangeString(ar, diagram.name);
-    exchangeDword(ar, diagram.backgroundColour);
-    exchangeBlock(ar, diagram.bands, sizeof diagram.bands);
-    exchangeBlock(ar, diagram.ruler, sizeof diagram.ruler);
+    ExchangeWord(ar, diagram.templateValue);
+    ExchangeDword(ar, diagram.gridWidth);
+    ExchangeDword(ar, diagram.snapToGrid);
+    ExchangeDword(ar, gridShown);
+    ExchangeString(ar, diagram.name);
+    ExchangeDword(ar, diagram.backgroundColour);
+    ExchangeBlock(ar, diagram.bands, sizeof diagram.bands);
+    ExchangeBlock(ar, diagram.ruler, sizeof diagram.ruler);
     if (ar.IsLoading() && !ar.HasFailed() &&
         (diagram.gridWidth < 1 || static_cast<uint16_t>(diagram.Bands().get(band_settings::count)) > band_settings::maxBands))
         return ar.Fail(CArchiveException::generic);
