@@ -9,6 +9,7 @@
 
 #include "controls/flowdiagram/diagram_frame.h"
 #include "controls/flowdiagram/diagram_rules.h"
+#include "controls/flowdiagram/edit_box.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"

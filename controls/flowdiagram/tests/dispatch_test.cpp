@@ -3,6 +3,7 @@
 // history, ConnectTwoNode, the bars, printing, the About box), and the diagram rules they meet.
 #include "flow_fixture.h"
 
+#include "platform/win32/memory.h"
 #include "platform/win32/profile.h"
 
 #include <gtest/gtest.h>
