@@ -7,6 +7,7 @@
 #include "fuzz/rule_inputs.h"
 
 #include "fuzz/transformer_input_harness.h"
+#include "fuzz/diagram_section_harness.h"
 #include "fuzz/uml_model_harness.h"
 
 #include "app/base/string_resources.h"
@@ -479,6 +480,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::UmlStateModels: return "umlstatemodels";
     case FuzzTarget::UmlComponents: return "umlcomponents";
     case FuzzTarget::TransformerInput: return "transformerinput";
+    case FuzzTarget::DiagramSection: return "diagramsection";
     }
     return "unknown";
 }
@@ -546,6 +548,9 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::TransformerInput:
         CleanStart(State().sysFiles);
         return RunTransformerInput(Folder("transformerinput"), data, size);
+    case FuzzTarget::DiagramSection:
+        CleanStart(State().sysFiles);
+        return RunDiagramSection(data, size);
     }
     return 0;
 }

@@ -12,7 +12,8 @@
 #include <string_view>
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
-                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput };
+                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
+                        DiagramSection };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -20,11 +21,11 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::UmlModel, FuzzTarget::XmlFile, FuzzTarget::RuleSetXml,
                                               FuzzTarget::Tovex, FuzzTarget::Srml,
                                               FuzzTarget::UmlStateModels, FuzzTarget::UmlComponents,
-                                              FuzzTarget::TransformerInput};
+                                              FuzzTarget::TransformerInput, FuzzTarget::DiagramSection};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
-// "umlstatemodels", "umlcomponents", "transformerinput"), which
+// "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection"), which
 // names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -42,8 +43,9 @@ void FuzzRequire(bool holds, const char* what);
 // organisation's file (read table by table, as an import reads its source) gives 0 when its process
 // table could be read, else 1.
 // A UML model file gives 0 when it opened as a model, else 1 (so do the state models and the
-// component tree of a model file). The XML files of the rules give 0 when read, 1 when refused; an
-// input of the transformer gives 0 when its check accepts it, 1 when it refuses it.
+// component tree of a model file). The XML files of the rules give 0 when read, 1 when refused; so
+// does a flow diagram control's diagram section; an input of the transformer gives 0 when its check
+// accepts it, 1 when it refuses it.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -5,6 +5,7 @@
 #include "fuzz/rule_inputs.h"
 
 #include "fuzz/transformer_input_harness.h"
+#include "fuzz/diagram_section_harness.h"
 #include "fuzz/uml_model_harness.h"
 
 #include "platform/win32/bytes.h"
@@ -120,6 +121,7 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::UmlComponents, name.c_str(), bytes);
     for (const auto& [name, bytes] : TransformerInputSeeds(FuzzWorkFolder("transformer-seeds")))
         add(FuzzTarget::TransformerInput, name.c_str(), bytes);
+    for (auto& [name, bytes] : DiagramSectionSeeds()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
@@ -191,5 +193,7 @@ std::vector<FuzzSample> FuzzReproducers() {
         if (at != std::string::npos) changed.replace(at, word.size(), "operator =\"n ot\"");
         add(FuzzTarget::Srml, "unknown-unary-operator-word", changed, 1);
     }
+    // The flow diagram control's diagram section: a count past its array is refused whole.
+    for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     return found;
 }

@@ -16,6 +16,7 @@ IMPLEMENT_DYNCREATE(CFrame, CFrameWnd)
 CFrame::CFrame() {
     m_creationContext = new CCreateContext;
     m_creationContext->m_pNewViewClass = RUNTIME_CLASS(CMainView);
+    MapCommand(frame_command::kBirdsEye, [this] { ToggleBirdsEye(); });
 }
 
 CFrame::~CFrame() {

@@ -126,6 +126,9 @@ public:
     BOOL GetChosenFont(LOGFONTA* font) const;
     BOOL GetChosenSize(int* size) const;
     void ViewScrolled(int bar, int position);
+    // Command 32805: opens the bird's-eye window ("Bird's Eye View" at (100, 100), 200 x 200) when
+    // there is none, else closes it.
+    void ToggleBirdsEye();
     void CloseBirdsEye();
     void FillFontList();
     // The band-title column's width, 0 when the bands are off.

@@ -106,5 +106,12 @@ LOGFONTA TemplateFont();
 LOGFONTA LoadFont(records::RecordView block, records::BytesField field);
 void StoreFont(records::RecordSpan block, records::BytesField field, const LOGFONTA& font);
 
+class CArchive;
+// A LOGFONT in its 60-byte stored form, written or read by the archive's direction.
+void SerializeLogFont(CArchive& ar, LOGFONTA& font);
+// One shape definition as the diagram section stores it (the memory-only values stay out). Reading
+// refuses, failing the archive, more than 10 primitives, 8 texts or 40 points.
+void SerializeShapeDefinition(CArchive& ar, ShapeDefinition& shape);
+
 // Copies a template field by field except the target's grid width and snap flag.
 void CopyTemplate(DiagramTemplate& target, const DiagramTemplate& source);

@@ -12,6 +12,7 @@
 
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ CQz_FlowCtrl::~CQz_FlowCtrl() {
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
     for (const auto& [id, node] : m_nodes) delete node;
     m_nodes.RemoveAll();
+    if (mapToken_) ReleaseAddressToken(mapToken_);
 }
 
 void* CQz_FlowCtrl::QueryOtherInterface(REFIID iid) {

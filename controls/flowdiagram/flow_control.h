@@ -12,8 +12,13 @@
 #include "controls/flowdiagram/flowdiagram.h"
 #include "platform/com/dispatch.h"
 
+class CArchive;
 class CFrame;
 class CMainView;
+
+// Where ConnectTwoNode draws a link between two nodes: their centres drawn 5 apart vertically (and
+// horizontally when they coincide), or the foot of a sequence object's lifeline less 2.
+void ConnectionEnds(const CNode& first, const CNode& second, POINT* a, POINT* b);
 
 class CQz_FlowCtrl : public CDispatchObject, public IControlWindow {
 public:
@@ -47,7 +52,27 @@ public:
     // the lowest message end, at 140 at least.
     void EqualiseLifelines();
 
+    // The diagram section in the archive's direction: the node map (a count, then each id and
+    // object), the template's settings and its 64 shape definitions. Loading reads into a scratch
+    // map and template first; a section that fails to read (damaged, truncated, a count past its
+    // array, a grid width below 1) fails the archive and leaves the control without objects, its
+    // template unchanged.
+    void Serialize(CArchive& ar);
+    // Deletes every object (the view's selection and history forget them first).
+    void DeleteAllNodes();
+    // The node map's address token (the content of GetMap's blocks), made once, ended with the
+    // control.
+    DWORD MapToken() const;
+
     BOOL DiagramInit(int16_t type);
+    // The automatic layout by diagram kind; `dir` 1 lays out left to right, 2 top to bottom.
+    void Layout(int16_t dir, LONG startId);
+    // Applies the template's shapes to every object again at zoom 100 (type above 0).
+    void UpdateView(int16_t type);
+    // The dispatch member: deletes an object after asking (silent: unasked and untold), recorded for
+    // undo when asked and the object is not a link; otherwise the history is emptied first.
+    void DeleteNodeMember(uint16_t id, BOOL silent, BOOL storeAction);
+    void EditTemplate(int16_t type);
     void LoadCurrentDefaultTemplate(int16_t type);
     void EnableGrid(BOOL enable);
     void SnapToGrid(BOOL snap);
@@ -85,4 +110,5 @@ private:
 
     HWND m_hWnd = 0;
     BOOL modified_ = FALSE;
+    mutable DWORD mapToken_ = 0;
 };

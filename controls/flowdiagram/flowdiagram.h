@@ -9,12 +9,12 @@
 
 #include "platform/com/oleauto.h"
 #include "platform/mfc/cstring.h"
+#include "platform/mfc/object.h"
 #include "platform/win32/gdi_types.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
 #include <map>
-#include <type_traits>
 
 // ---- Identity ------------------------------------------------------------------------------------
 extern const CLSID CLSID_FlowDiagramControl;   // {757E17DC-96E5-482B-9FA0-CB89957A8DA6}
@@ -158,10 +158,9 @@ inline constexpr int kNodeTextCount = 8;
 inline constexpr int kNodeBlockCount = 10;
 inline constexpr int kRoutePointCount = 10;
 
-// A node, a link or a free text field of a diagram. Standard layout: the host reads and writes its
-// fields in place, in this order.
-class CNode {
-public:
+// The fields of a diagram object, in the order the host knows them. The host reads and writes them
+// in place through the object's typed members (node map from GetMap, GetNode, event parameters).
+struct NodeRecord {
     uint16_t m_id = 0;
     ShapeKindFlags m_kind = 0;
     uint16_t m_shapeIndex = 0;  // the shape definition's slot
@@ -176,7 +175,7 @@ public:
     uint16_t m_pattern = 0;
     COLORREF m_fillColor = 0xFFFFFF;
     COLORREF m_fillBackColor = 0xFFFFFF;
-    uint16_t m_memoryValue = 0;
+    uint16_t m_memoryValue = 0;  // the definition's memory-only value (1: the shape may be re-fitted)
     RECT m_rect{0, 0, 0, 0};
     CString m_name;
     uint64_t m_inKinds = 0;
@@ -203,14 +202,25 @@ public:
     uint16_t m_straight = 0;  // non-zero: one straight segment
     int32_t m_modelOid = 0;   // written by the host; -1 in the CreateNode event refuses the object
     CMainView* m_pView = nullptr;
+};
 
+// A node, a link or a free text field of a diagram: serialisable as class "CNode", schema 10.
+class CNode : public CObject, public NodeRecord {
+    DECLARE_SERIAL(CNode)
+public:
     CNode() = default;
+    ~CNode() override;
     // A node of the definition's default size, scaled to the grid width, centred on (x, y).
     CNode(int x, int y, ShapeKindFlags kind, const ShapeDefinition& definition, CMainView* view, int gridWidth);
     // A free text field at the point.
     CNode(POINT at, const ShapeDefinition& definition, CMainView* view);
     // A link from the source point to the target point (two route points), texts placed at 100 %.
     CNode(POINT source, POINT target, ShapeKindFlags kind, const ShapeDefinition& definition, CMainView* view);
+
+    // Writes or reads the object's stored form. Reading refuses (failing the archive with its format
+    // cause) a text count above 8, a part count above 10, a last connection point outside -1 to 200
+    // and a link route of fewer than 2 or more than 10 points; the object is then not to be used.
+    void Serialize(CArchive& ar) override;
 
     // Every field of the other object, the node id included; the OID only when keepOid is 0.
     void CopyFrom(const CNode& source, BOOL keepOid);
@@ -230,10 +240,25 @@ public:
     bool IsLink() const { return IsLinkKind(m_kind); }
     bool IsPlainNode() const { return IsPlainNodeKind(m_kind); }
     POINT Centre() const { return POINT{(m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2}; }
+    // From a shape definition: the line, arrow heads, spare value, pattern, fill colours, memory-only
+    // value, connection masks and sides.
+    void TakeShapeStyle(const ShapeDefinition& definition);
+    // The definition's text count and every text entry but the text itself, which the object keeps.
+    void TakeTextLayouts(const ShapeDefinition& definition);
+    // A rectangle of the definition's default size on the object's centre.
+    void CentreDefaultSize(const ShapeDefinition& definition);
+    // After the rectangle changed from `old` to `now`: a connection point that lay within 2 of an
+    // old side goes to that side; one then outside the new rectangle (grown by 2) takes its middle.
+    void KeepPortsOnSides(const RECT& old, const RECT& now);
     // Appends a connection point; -1 when the array is full.
     int AddPort(POINT at);
+    // The object's address as a 32-bit token (GetNode's answer), made on first use and ended when
+    // the object goes.
+    DWORD AddressToken() const;
+
+private:
+    mutable DWORD addressToken_ = 0;
 };
-static_assert(std::is_standard_layout_v<CNode>, "the host reads CNode in place");
 
 // The value times the factor in single precision, truncated toward zero, plus 1 when the dropped
 // fraction is more than one half.

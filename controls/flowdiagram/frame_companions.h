@@ -1,6 +1,6 @@
 // What the frame keeps beside its bars and view: the rulers along the view and the bird's-eye
-// window. This version of the rulers takes no room and paints nothing; the bird's-eye window keeps
-// its fields and tells the frame when the user closes it.
+// window. This version of the rulers takes no room and paints nothing; the bird's-eye window shows
+// the diagram reduced and tells the frame when the user closes it.
 #pragma once
 
 #include "platform/mfc/ui/wnd.h"
@@ -45,5 +45,7 @@ public:
     // Redraws the reduced diagram and the view's place.
     void UpdateZoom();
     void OnClose() override;
+    // Paints the diagram at a tenth of its size and, in red, the part the view shows.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void PostNcDestroy() override { delete this; }
 };

@@ -5,6 +5,7 @@
 #include "controls/flowdiagram/main_view.h"
 
 #include "controls/flowdiagram/diagram_frame.h"
+#include "controls/flowdiagram/edit_box.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/flow_module.h"
 #include "platform/win32/controls.h"
@@ -15,12 +16,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 IMPLEMENT_DYNCREATE(CMainView, CView)
 
 namespace {
 
 constexpr int kScrollExtent = 3000;
+constexpr UINT kUndoCommand = 32787;
+constexpr UINT kRedoCommand = 32788;
+constexpr UINT kDeleteCommand = 32777;
 
 }  // namespace
 
@@ -37,8 +42,19 @@ CMainView::CMainView() {
         if (CQz_FlowCtrl* control = Control(); control && m_selectedNode) control->FireGetNodeProperty(m_selectedNode);
     });
     for (UINT command : {frame_command::kBold, frame_command::kItalic, frame_command::kUnderline, frame_command::kAlignLeft,
-                         frame_command::kAlignCentre, frame_command::kAlignRight, frame_command::kShadow})
+                         frame_command::kAlignCentre, frame_command::kAlignRight, frame_command::kShadow,
+                         frame_command::kNextTextColour})
         MapCommand(command, [this, command] { ChangeTextStyle(command); });
+    for (UINT command : {frame_command::kEnlarge, frame_command::kReduce})
+        MapCommand(command, [this, command] { ZoomCommand(command); });
+    MapControlNotify(frame_command::kZoomList, CBN_SELCHANGE, [this] { ZoomCommand(frame_command::kZoomList); });
+    MapUpdateCommandUI(frame_command::kEnlarge,
+                       [this](CCmdUI* ui) { ui->Enable(m_gridWidth < kZoomValues[std::size(kZoomValues) - 1]); });
+    MapUpdateCommandUI(frame_command::kReduce, [this](CCmdUI* ui) { ui->Enable(m_gridWidth > kZoomValues[0]); });
+    // The context menu's Undo and Redo stay enabled whatever the history holds.
+    MapCommand(kUndoCommand, [this] { m_history.Undo(); });
+    MapCommand(kRedoCommand, [this] { m_history.Redo(); });
+    MapCommand(kDeleteCommand, [this] { OnKeyDown(VK_DELETE); });
     for (UINT list : {frame_command::kFontList, frame_command::kSizeList, frame_command::kShapeColourList,
                       frame_command::kPatternBackColourList, frame_command::kPatternList, frame_command::kLineStyleList})
         MapControlNotify(list, CBN_SELCHANGE, [this, list] { ChangeTextStyle(list); });
@@ -66,11 +82,16 @@ int CMainView::OnCreate(CREATESTRUCT* cs) {
     }
     SetScrollRange(m_hWnd, SB_HORZ, 0, kScrollExtent, FALSE);
     SetScrollRange(m_hWnd, SB_VERT, 0, kScrollExtent, FALSE);
+    SetTimer(m_hWnd, kBlinkTimer, kBlinkMilliseconds, nullptr);
     return 0;
 }
 
 void CMainView::OnDestroy() {
-    if (m_editor && m_editor->m_hWnd) m_editor->DestroyWindow();
+    KillTimer(m_hWnd, kBlinkTimer);
+    if (EditBox* editor = m_editor; editor && editor->m_hWnd) {
+        m_editedId = 0;  // the diagram is going: nothing to hand over
+        editor->DestroyWindow();
+    }
     m_editor = nullptr;
     DeleteObject(m_gridPen);
     DeleteObject(m_dottedPen);
@@ -91,6 +112,7 @@ void CMainView::SetTool(int command) {
 
 // A style command of the bars on the selected object's texts or shape.
 void CMainView::ChangeTextStyle(UINT command) {
+    if (ChangeEditorStyle(command)) return;
     CFrame* frame = Frame();
     CNode* node = m_selectedNode;
     if (!frame || !node) return;
@@ -112,6 +134,12 @@ void CMainView::ChangeTextStyle(UINT command) {
     case frame_command::kAlignCentre: eachText([](TextEntry& t) { t.alignment = 1; }); break;
     case frame_command::kAlignRight: eachText([](TextEntry& t) { t.alignment = 2; }); break;
     case frame_command::kShadow: node->m_shadow = node->m_shadow ? 0 : 1; break;
+    case frame_command::kNextTextColour:
+        eachText([](TextEntry& t) {
+            const COLORREF* at = std::find(std::begin(kEditorColours), std::end(kEditorColours), t.colour);
+            t.colour = at == std::end(kEditorColours) || at + 1 == std::end(kEditorColours) ? kEditorColours[0] : at[1];
+        });
+        break;
     case frame_command::kFontList: {
         LOGFONTA chosen;
         if (frame->GetChosenFont(&chosen))
@@ -148,6 +176,12 @@ void CMainView::ShowSelectionStyle() {
     CFrame* frame = Frame();
     if (!frame) return;
     const CNode* node = m_selectedNode;
+    if (m_editor && m_editor->m_hWnd) {
+        // While a text is edited the font boxes show the editor's font; the shape boxes show nothing.
+        frame->ShowTextStyle(&m_editor->m_font);
+        frame->ShowShapeStyle(0xFFFFFFFFu, 0xFFFFFFFFu, -1, -1);
+        return;
+    }
     frame->ShowTextStyle(node && node->m_textCount > 0 ? &node->m_texts[0].font : nullptr);
     frame->ShowShapeStyle(0xFFFFFFFFu, 0xFFFFFFFFu, -1, -1);
     if (!node) return;
@@ -208,16 +242,10 @@ void CMainView::OnDraw(CDC* cdc) {
     for (bool links : {false, true})
         for (const auto& [id, node] : control->m_nodes)
             if (node->IsLink() == links) node->Draw(dc, 0, g);
+    m_focusToggle = 0;  // a fresh paint shows the selection plainly
+    DrawSelectionFeedback(dc);
     HGDIOBJ oldPen = SelectObject(dc, m_dottedPen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    if (m_selectedNode && !m_drawingMode) {
-        if (m_selectedNode->IsLink()) {
-            Polyline(dc, m_selectedNode->m_route, std::min(m_selectedNode->m_routeCount, kRoutePointCount));
-        } else {
-            const RECT& r = m_selectedNode->m_rect;
-            Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
-        }
-    }
     if (!CRect(m_rubberBand).IsRectEmpty())
         Rectangle(dc, m_rubberBand.left, m_rubberBand.top, m_rubberBand.right, m_rubberBand.bottom);
     if (m_drawingMode) {
@@ -226,6 +254,51 @@ void CMainView::OnDraw(CDC* cdc) {
     }
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
+}
+
+void CMainView::DrawSelectionFeedback(HDC dc) {
+    if (!m_selectedNode || m_drawingMode) return;
+    const int previousMode = SetROP2(dc, m_focusToggle ? R2_NOT : R2_COPYPEN);
+    m_focusToggle = m_focusToggle ? 0 : 1;
+    HGDIOBJ oldPen = SelectObject(dc, m_dottedPen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    if (m_editor && m_editor->m_hWnd) {
+        RECT r;
+        m_editor->GetWindowRect(&r);
+        ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r.left));
+        ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r.right));
+        OffsetRect(&r, m_scrollX, m_scrollY);  // the context draws in diagram coordinates
+        Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+    } else if (m_selectedNode->IsLink()) {
+        const CNode* link = m_selectedNode;
+        for (const RECT& handle : m_handles) FillRect(dc, &handle, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        Polyline(dc, link->m_route, std::clamp(link->m_routeCount, 0, kRoutePointCount));
+        HPEN red = CreatePen(PS_SOLID, 1, RGB(0xFF, 0, 0));
+        SelectObject(dc, red);
+        for (int i = 0; i < link->m_textCount && i < kNodeTextCount; ++i) {
+            const int x = link->m_texts[i].anchorX, y = link->m_texts[i].anchorY;
+            MoveToEx(dc, x - 3, y - 3, nullptr);
+            LineTo(dc, x + 4, y + 4);
+            MoveToEx(dc, x + 3, y - 3, nullptr);
+            LineTo(dc, x - 4, y + 4);
+        }
+        SelectObject(dc, m_dottedPen);
+        DeleteObject(red);
+    } else {
+        const RECT& r = m_selectedNode->m_rect;
+        Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    SetROP2(dc, previousMode);
+}
+
+void CMainView::OnTimer(UINT_PTR id) {
+    if (id != kBlinkTimer || !m_selectedNode || !m_hWnd) return;
+    HDC dc = ::GetDC(m_hWnd);
+    SetWindowOrgEx(dc, m_scrollX, m_scrollY, nullptr);
+    DrawSelectionFeedback(dc);
+    ::ReleaseDC(m_hWnd, dc);
 }
 
 // ---- Mouse, keys and scrolling -------------------------------------------------------------------
@@ -243,6 +316,16 @@ BOOL CMainView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         break;
     }
     case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam)); break;
+    case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); break;
+    case WM_PARENTNOTIFY:
+        if (LOWORD(wParam) == WM_DESTROY && HIWORD(wParam) == kEditorId && m_editor) EndTextEdit();
+        break;
+    case WM_CTLCOLOREDIT:
+        if (m_editor && static_cast<HWND>(lParam) == m_editor->m_hWnd) {
+            *result = static_cast<LRESULT>(m_editor->CtlColor(static_cast<HDC>(wParam)));
+            return TRUE;
+        }
+        return CView::OnWndMsg(message, wParam, lParam, result);
     case WM_HSCROLL: OnScroll(0, LOWORD(wParam)); break;
     case WM_VSCROLL: OnScroll(1, LOWORD(wParam)); break;
     case WM_SETCURSOR:
@@ -259,7 +342,8 @@ void CMainView::OnLButtonDown(int x, int y) {
     const POINT at{x + m_scrollX, y + m_scrollY};
     ::SetFocus(m_hWnd);
     if (m_currentTool >= 500 && m_currentTool < static_cast<int32_t>(frame_command::kPointer)) {
-        CreateNode(m_currentTool, at.x, at.y, 0, 0);
+        if (CNode* made = CreateNode(m_currentTool, at.x, at.y, 0, 0); made)
+            m_history.RecordCreate(*made, this);
         if (m_drawingMode) SetCapture(m_hWnd);
         return;
     }
@@ -315,7 +399,8 @@ void CMainView::OnLButtonUp(int x, int y) {
     if (GetCapture() == m_hWnd) ReleaseCapture();
     if (m_drawingMode) {
         m_drawingMode = 0;
-        CreateLink(m_rubberStart.x, m_rubberStart.y, at.x, at.y, m_currentTool, TRUE, 0, 0);
+        if (CNode* link = CreateLink(m_rubberStart.x, m_rubberStart.y, at.x, at.y, m_currentTool, TRUE, 0, 0))
+            m_history.RecordCreate(*link, this);
         Invalidate(TRUE);
         return;
     }
@@ -345,7 +430,12 @@ void CMainView::OnLButtonUp(int x, int y) {
     }
     const uint16_t id = node->m_id;
     control->FireMoveNode(node, &oldX, &oldY, &newX, &newY);
-    if (CNode* still = FindNode(id)) MoveNode(still, newX - oldX, newY - oldY, TRUE);
+    CNode* still = FindNode(id);
+    if (!still) return;
+    MoveNode(still, newX - oldX, newY - oldY, TRUE);
+    // A swimlane dropped elsewhere empties the history instead of becoming a step of it.
+    if (still->m_kind == shape_kind::kSwimlane) m_history.DiscardFrom(0);
+    else m_history.RecordMove(id, oldX, oldY, newX, newY, this);
 }
 
 void CMainView::OnKeyDown(UINT key) {

@@ -8,6 +8,7 @@
 // their object exists.
 #pragma once
 
+#include "controls/flowdiagram/action_stack.h"
 #include "controls/flowdiagram/flowdiagram.h"
 #include "platform/mfc/ui/docview.h"
 
@@ -15,7 +16,13 @@
 
 class CFrame;
 class CQz_FlowCtrl;
+class EditBox;
 struct ShapeDefinition;
+
+// The in-place editor's window id, and the blinking timer of the selection frame.
+inline constexpr UINT kEditorId = 312;
+inline constexpr UINT_PTR kBlinkTimer = 20;
+inline constexpr UINT kBlinkMilliseconds = 300;
 
 class CMainView : public CView {
     DECLARE_DYNCREATE(CMainView)
@@ -33,7 +40,10 @@ public:
     uint16_t m_selectedId = 0;
     uint16_t m_selectedText = 0;
     CNode* m_selectedNode = nullptr;
-    CWnd* m_editor = nullptr;  // the in-place editor, when one is open
+    EditBox* m_editor = nullptr;  // the in-place editor, when one is open
+    uint16_t m_editedId = 0;  // the object whose text the editor holds (0: none)
+    uint16_t m_editedText = 0;
+    TextEntry m_textBeforeEdit;
     int32_t m_focusToggle = 0;
     int32_t m_currentTool = 0;  // command 500 to 600, 0 for none
     int m_scrollX = 0;
@@ -41,6 +51,8 @@ public:
     HPEN m_gridPen = 0;
     HPEN m_dottedPen = 0;
     std::vector<RECT> m_handles;  // of a selected link
+    CActionStack m_history{this};
+    CString m_printer;  // chosen in the printer set-up; empty: the default printer
 
     CQz_FlowCtrl* Control() const;
     CFrame* Frame() const;
@@ -59,6 +71,8 @@ public:
     uint16_t NextFreeId() const;
     int32_t GetNodeOID(uint16_t id) const;
     int SlotOfCommand(int command) const;
+    // The shape definition of a slot, null outside 0 to 63.
+    const ShapeDefinition* DefinitionOfSlot(int slot) const;
     ShapeKindFlags KindOfCommand(int command) const;
     BOOL HitTest(int x, int y, uint16_t* id, CNode** node) const;
     BOOL IsRectFree(const RECT& rect, uint16_t ignore) const;
@@ -68,9 +82,45 @@ public:
     void GetLinksOf(const CNode* node, std::vector<uint16_t>* incoming, std::vector<uint16_t>* outgoing) const;
     void SelectNode(uint16_t id);
     uint16_t GetSelectedId() const { return m_selectedId; }
-    // Moves every object that is not a link and whose centre lies below y - g/2 one grid cell down
-    // (snapping only).
-    void ShiftRows(int y);
+    // Adds the object's region to a region (window coordinates); InvalidateRegion invalidates it
+    // with erasing and deletes it.
+    void AddRegion(HRGN target, const CNode* node) const;
+    void InvalidateRegion(HRGN region);
+
+    // ---- Zoom, rows and columns ---------------------------------------------------------------------
+    // Rescales every coordinate to the grid width `g` (the zoom in percent); centre scrolls the
+    // selection into view. A width below 1 is refused.
+    void SetZoom(int g, BOOL centre);
+    void RefreshZoomWindow();
+    // Snapping only: the objects beyond x (below y) move by `cells` grid cells; a negative count
+    // removes an empty column (row) and does nothing while a node is centred inside it. Rows also
+    // grow or shrink the band at y, never below 0 rows.
+    void ShiftColumns(int x, int y, int cells, BOOL redraw);
+    void ShiftRows(int x, int y, int cells, BOOL redraw);
+    // The host's forms, whatever the snapping: dx (dy) in pixels; the band at y takes dy / g rows.
+    void InsertColumnAt(int x, int y, int dx, BOOL invalidate, uint16_t leaveOut);
+    void InsertRowAt(int x, int y, int dy, BOOL invalidate);
+    void SortByRightEdge(std::vector<uint16_t>& ids, BOOL descending) const;
+    void SortByBottomEdge(std::vector<uint16_t>& ids, BOOL descending) const;
+
+    // ---- In-place text editor ------------------------------------------------------------------------
+    // Opens the editor on a text of the selected node; OpenTextEditor selects the node, scrolls the
+    // text into view and selects all of it.
+    void BeginTextEdit(uint16_t textIndex);
+    void OpenTextEditor(CNode* node, int field);
+    // The editor's window is going: its text (when the host allows), colour, font and alignment go
+    // into the edited text, and the change becomes one undo step.
+    void EndTextEdit();
+
+    // ---- Clipboard and printing ------------------------------------------------------------------------
+    void CopySelection();
+    void CutSelection();
+    void PasteNodes();
+    void PrintDiagramView();
+    void ShowPrintPreview();
+    void ShowPrintSetup();
+    // The template dialog for the kind over a default and the current template.
+    void OpenTemplateEditor(int kind, const struct DiagramTemplate& defaults, struct DiagramTemplate& current);
 
     // ---- Links ------------------------------------------------------------------------------------
     CNode* CreateLink(int x1, int y1, int x2, int y2, int command, BOOL erase, uint16_t id, int32_t oid);
@@ -86,24 +136,36 @@ public:
     void ShowSelectionStyle();
 
     void OnDraw(CDC* dc) override;
+    // The selection's outline (an open editor's, a link's handles and route with a red cross at each
+    // text anchor, a node's frame): drawn plainly, then inverted on the next call.
+    void DrawSelectionFeedback(HDC dc);
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     int OnCreate(CREATESTRUCT* cs) override;
     void OnDestroy() override;
 
 private:
-    void InvalidateRegion(HRGN region);
-    void AddRegion(HRGN target, const CNode* node) const;
     // Where a link end meets its node: the lifeline of a sequence object, else the outline.
     RECT ReferenceRect(const CNode* node) const;
     void SetTool(int command);
     void ChangeTextStyle(UINT command);
+    // Bold, italic, underline, colour, font and size while an editor is open; FALSE without one.
+    BOOL ChangeEditorStyle(UINT command);
+    void ZoomCommand(UINT command);
+    // The editor over text `index` of the object at `where` (view coordinates).
+    void OpenEditorOn(CNode* node, uint16_t index, RECT where);
+    void OnTimer(UINT_PTR id);
     void OnLButtonDown(int x, int y);
     void OnMouseMove(int x, int y);
     void OnLButtonUp(int x, int y);
     void OnKeyDown(UINT key);
     void OnScroll(int bar, UINT code);
     void DrawRubberLine();
-    const ShapeDefinition* DefinitionOfSlot(int slot) const;
+    // The ids of the objects (links never) whose centre lies beyond x (columns) or y (rows).
+    std::vector<uint16_t> ObjectsBeyond(bool columns, int at, uint16_t leaveOut) const;
+    // A plain node centred strictly between `at` and `at` + g.
+    bool CellLineHoldsNode(bool columns, int at) const;
+    // The band whose bottom lies at or below y - 2 changes by `rows`, never below 0.
+    void ChangeBandAt(int y, int rows);
 
     int dragMode_ = 0;  // 1 pressed on a node, 2 dragging it
 };

@@ -9,6 +9,7 @@
 
 #include "controls/flowdiagram/diagram_frame.h"
 #include "controls/flowdiagram/diagram_rules.h"
+#include "controls/flowdiagram/edit_box.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
@@ -32,20 +33,6 @@ bool isRemovedAlone(ShapeKindFlags kind) {
 void offsetPoint(POINT& p, int dx, int dy) {
     p.x += dx;
     p.y += dy;
-}
-
-// The points that lay on an edge of the old rectangle go to that edge of the new one; a point then
-// outside the new rectangle (grown by 2) takes the rectangle's middle in that coordinate.
-void followRectangle(CNode& node, const RECT& old, const RECT& now) {
-    for (int i = 0; i <= node.m_lastPort && i < kConnectionPointCount; ++i) {
-        POINT& p = node.m_ports[i];
-        if (std::abs(p.x - old.left) <= 2) p.x = now.left;
-        else if (std::abs(p.x - old.right) <= 2) p.x = now.right;
-        if (std::abs(p.y - old.top) <= 2) p.y = now.top;
-        else if (std::abs(p.y - old.bottom) <= 2) p.y = now.bottom;
-        if (p.y < now.top - 2 || p.y > now.bottom + 2) p.y = (now.top + now.bottom) / 2;
-        if (p.x < now.left - 2 || p.x > now.right + 2) p.x = (now.left + now.right) / 2;
-    }
 }
 
 // Each link that ends at the node (incoming) and then each that leaves it, with the node at its
@@ -278,8 +265,11 @@ CNode* CMainView::CreateNode(int command, int x, int y, uint16_t id, int32_t oid
         m_selectedId = newId;
         m_selectedText = 0;
         m_selectedNode = field;
-        InvalidateNode(field);
-        ShowSelectionStyle();
+        // The editor opens at once over the field's text, a little inside its left edge.
+        RECT where = field->m_texts[0].rect;
+        where.left += 4;
+        where.right += 1;
+        OpenEditorOn(field, 0, where);
         return field;
     }
     if (IsLinkKind(kind) || kind == shape_kind::kToSelf) {
@@ -296,7 +286,7 @@ CNode* CMainView::CreateNode(int command, int x, int y, uint16_t id, int32_t oid
 
     POINT at{x, y};
     if (!AllowCreation(*this, kind, at)) return nullptr;
-    if (hit && hit->m_kind < shape_kind::kPlainNodeLimit) ShiftRows(at.y);
+    if (hit && hit->m_kind < shape_kind::kPlainNodeLimit) ShiftRows(at.x, at.y - g / 2, 1, TRUE);
     const uint16_t newId = id ? id : NextFreeId();
     if (newId == 0 || control->m_nodes.Find(newId)) return nullptr;
     auto* node = new CNode(at.x, at.y, kind, d, this, g);
@@ -331,21 +321,9 @@ CNode* CMainView::CreateNode(int command, int x, int y, uint16_t id, int32_t oid
     return node;
 }
 
-void CMainView::ShiftRows(int y) {
-    CQz_FlowCtrl* control = Control();
-    const int g = m_gridWidth;
-    if (!control || !m_snap || g <= 0) return;
-    const int below = y - g / 2;
-    std::vector<CNode*> moving;
-    for (const auto& [id, node] : control->m_nodes)
-        if (!node->IsLink() && node->Centre().y > below) moving.push_back(node);
-    for (CNode* node : moving) MoveNode(node, 0, g, FALSE);
-    if (!moving.empty()) Invalidate(TRUE);
-}
-
 // ---- Deleting --------------------------------------------------------------------------------------
 
-void CMainView::DeleteNode(uint16_t id, BOOL) {
+void CMainView::DeleteNode(uint16_t id, BOOL record) {
     CQz_FlowCtrl* control = Control();
     if (!control) return;
     if (m_editor && m_editor->m_hWnd) {
@@ -357,6 +335,8 @@ void CMainView::DeleteNode(uint16_t id, BOOL) {
     m_selectedId = 0;
     if (m_selectedNode == node) m_selectedNode = nullptr;
     if (!node) return;
+    if (node->m_kind == shape_kind::kSwimlane) m_history.DiscardFrom(0);
+    else if (record) m_history.RecordDelete(*node, this);
     HRGN region = NodeRegion(node);
     auto discard = [&](CNode* object) {
         if (m_selectedNode == object) m_selectedNode = nullptr;
@@ -491,34 +471,13 @@ void CMainView::UpdateNode(uint16_t id, BOOL redraw) {
         OffsetRect(&old, -m_scrollX, -m_scrollY);
         if (m_hWnd) InvalidateRect(m_hWnd, &old, TRUE);
         const RECT oldRect = node->m_rect;
-        const POINT centre = node->Centre();
         node->m_shapeIndex = static_cast<uint16_t>(newSlot);
-        node->m_lineColor = d->lineColour;
-        node->m_penStyle = d->lineStyle;
-        node->m_penWidth = d->lineWidth;
-        node->m_startHead = d->startArrowHead;
-        node->m_endHead = d->endArrowHead;
-        node->m_shapeWord = d->spareValue;
+        node->TakeShapeStyle(*d);
         node->m_geometry = d->geometry;
-        node->m_pattern = d->fillPattern;
-        node->m_fillColor = d->fillColour;
-        node->m_fillBackColor = d->patternBackColour;
-        node->m_memoryValue = d->memoryOnlyValue;
-        node->m_inKinds = d->inShapesMask;
-        node->m_outKinds = d->outShapesMask;
-        node->m_inSides = d->inSides;
-        node->m_outSides = d->outSides;
-        node->m_textCount = std::min<uint16_t>(d->textCount, kNodeTextCount);
-        for (int i = 0; i < kNodeTextCount; ++i) {
-            const CString own = node->m_texts[i].text;
-            node->m_texts[i] = d->texts[i];
-            node->m_texts[i].text = own;
-        }
-        const int width = d->defaultRect.right - d->defaultRect.left, height = d->defaultRect.bottom - d->defaultRect.top;
-        node->m_rect = RECT{centre.x - width / 2, centre.y - height / 2, centre.x - width / 2 + width,
-                            centre.y - height / 2 + height};
+        node->TakeTextLayouts(*d);
+        node->CentreDefaultSize(*d);
         for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, 100, 0);
-        followRectangle(*node, oldRect, node->m_rect);
+        node->KeepPortsOnSides(oldRect, node->m_rect);
     }
     SetNodeRect(node, node->m_rect);
     AddRegion(before, node);

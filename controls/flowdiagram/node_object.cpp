@@ -57,22 +57,9 @@ RECT scaledRect(const RECT& r, int gridWidth) {
 
 void takeDrawingValues(CNode& node, const ShapeDefinition& d) {
     node.m_shapeIndex = d.slot;
-    node.m_lineColor = d.lineColour;
-    node.m_penStyle = d.lineStyle;
-    node.m_penWidth = d.lineWidth;
-    node.m_startHead = d.startArrowHead;
-    node.m_endHead = d.endArrowHead;
-    node.m_shapeWord = d.spareValue;
+    node.TakeShapeStyle(d);
     node.m_geometry = d.geometry;
-    node.m_pattern = d.fillPattern;
-    node.m_fillColor = d.fillColour;
-    node.m_fillBackColor = d.patternBackColour;
-    node.m_memoryValue = d.memoryOnlyValue;
     node.m_name = d.name;
-    node.m_inKinds = d.inShapesMask;
-    node.m_outKinds = d.outShapesMask;
-    node.m_inSides = d.inSides;
-    node.m_outSides = d.outSides;
     node.m_textCount = std::min<uint16_t>(d.textCount, kNodeTextCount);
     for (int i = 0; i < kNodeTextCount; ++i) node.m_texts[i] = d.texts[i];
 }
@@ -161,7 +148,7 @@ CNode::CNode(POINT source, POINT target, ShapeKindFlags kind, const ShapeDefinit
 void CNode::CopyFrom(const CNode& source, BOOL keepOid) {
     if (&source == this) return;
     const int32_t oid = m_modelOid;
-    *this = source;
+    static_cast<NodeRecord&>(*this) = source;
     if (keepOid) m_modelOid = oid;
 }
 
@@ -260,6 +247,50 @@ void CNode::SpreadLinkEnds(BOOL, RECT* before, RECT* after) {
     // Each end keeps the point it was given: nothing moves, nothing to repaint.
     if (before) *before = RECT{0, 0, 0, 0};
     if (after) *after = RECT{0, 0, 0, 0};
+}
+
+void CNode::TakeShapeStyle(const ShapeDefinition& d) {
+    m_lineColor = d.lineColour;
+    m_penStyle = d.lineStyle;
+    m_penWidth = d.lineWidth;
+    m_startHead = d.startArrowHead;
+    m_endHead = d.endArrowHead;
+    m_shapeWord = d.spareValue;
+    m_pattern = d.fillPattern;
+    m_fillColor = d.fillColour;
+    m_fillBackColor = d.patternBackColour;
+    m_memoryValue = d.memoryOnlyValue;
+    m_inKinds = d.inShapesMask;
+    m_outKinds = d.outShapesMask;
+    m_inSides = d.inSides;
+    m_outSides = d.outSides;
+}
+
+void CNode::TakeTextLayouts(const ShapeDefinition& d) {
+    m_textCount = std::min<uint16_t>(d.textCount, kNodeTextCount);
+    for (int i = 0; i < kNodeTextCount; ++i) {
+        const CString own = m_texts[i].text;
+        m_texts[i] = d.texts[i];
+        m_texts[i].text = own;
+    }
+}
+
+void CNode::CentreDefaultSize(const ShapeDefinition& d) {
+    const POINT c = Centre();
+    const int width = d.defaultRect.right - d.defaultRect.left, height = d.defaultRect.bottom - d.defaultRect.top;
+    m_rect = RECT{c.x - width / 2, c.y - height / 2, c.x - width / 2 + width, c.y - height / 2 + height};
+}
+
+void CNode::KeepPortsOnSides(const RECT& old, const RECT& now) {
+    for (int i = 0; i <= m_lastPort && i < kConnectionPointCount; ++i) {
+        POINT& p = m_ports[i];
+        if (std::abs(p.x - old.left) <= 2) p.x = now.left;
+        else if (std::abs(p.x - old.right) <= 2) p.x = now.right;
+        if (std::abs(p.y - old.top) <= 2) p.y = now.top;
+        else if (std::abs(p.y - old.bottom) <= 2) p.y = now.bottom;
+        if (p.y < now.top - 2 || p.y > now.bottom + 2) p.y = (now.top + now.bottom) / 2;
+        if (p.x < now.left - 2 || p.x > now.right + 2) p.x = (now.left + now.right) / 2;
+    }
 }
 
 int CNode::AddPort(POINT at) {

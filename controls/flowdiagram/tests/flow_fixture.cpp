@@ -85,4 +85,9 @@ HRESULT FlowTest::Put(DISPID dispid, const char* params, ...) {
 
 CNode* FlowTest::Place(int command, int x, int y) { return View()->CreateNode(command, x, y, 0, 0); }
 
+CNode* FlowTest::CreateKind(ShapeKindFlags kind, int x, int y) {
+    const int id = Call(flow_dispid::CreateNewNode, VTS_I4 VTS_I4 VTS_PI2, x, y, &kind).iVal;
+    return control->m_nodes.Find(static_cast<uint16_t>(id));
+}
+
 int FlowTest::CountEvents(LONG event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }

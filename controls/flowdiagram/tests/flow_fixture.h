@@ -3,6 +3,7 @@
 #pragma once
 
 #include "controls/flowdiagram/diagram_frame.h"
+#include "controls/flowdiagram/edit_box.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/main_view.h"
 #include "platform/com/comutil.h"
@@ -28,6 +29,8 @@ protected:
     HRESULT Put(DISPID dispid, const char* params, ...);
     // The node made by the view from the shape of `command` at (x, y).
     CNode* Place(int command, int x, int y);
+    // The node the host's CreateNewNode makes of the kind at (x, y) (one undo step); null for none.
+    CNode* CreateKind(ShapeKindFlags kind, int x, int y);
     int CountEvents(LONG event) const;
 
     CWnd host;
@@ -42,6 +45,17 @@ private:
     _variant_t InvokeV(DISPID dispid, WORD flags, const char* params, va_list args);
     CEventSink* sink_ = nullptr;
     DWORD cookie_ = 0;
+};
+
+// A control in its window, set up as a class diagram, its events so far forgotten.
+class ClassDiagramTest : public FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        MakeControl();
+        Call(flow_dispid::DiagramInit, VTS_I2, 1);
+        events.clear();
+    }
 };
 
 // Commands of the class set's shapes.

@@ -7,12 +7,10 @@
 
 namespace {
 
-class Links : public FlowTest {
+class Links : public ClassDiagramTest {
 protected:
     void SetUp() override {
-        FlowTest::SetUp();
-        MakeControl();
-        Call(flow_dispid::DiagramInit, VTS_I2, 1);
+        ClassDiagramTest::SetUp();
         a = Place(kClassTool, 200, 200);  // 120..280 x 160..240
         b = Place(kClassTool, 600, 200);  // 520..680 x 160..240
         events.clear();

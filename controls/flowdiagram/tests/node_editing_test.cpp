@@ -8,14 +8,8 @@
 
 namespace {
 
-class NodeEditing : public FlowTest {
+class NodeEditing : public ClassDiagramTest {
 protected:
-    void SetUp() override {
-        FlowTest::SetUp();
-        MakeControl();
-        Call(flow_dispid::DiagramInit, VTS_I2, 1);
-        events.clear();
-    }
     CNode* link(CNode* from, CNode* to) {
         const POINT a = from->Centre(), b = to->Centre();
         return View()->CreateLink(a.x, a.y, b.x, b.y, kAssociationTool, FALSE, 0, 0);
@@ -217,6 +211,10 @@ TEST_F(NodeEditing, TextField_IsOnePerSpot_AndGroupsGoAlone) {
     EXPECT_EQ(field->m_rect.left, 100) << "at the point, not snapped";
     EXPECT_EQ(field->m_texts[0].font.lfFaceName[0], '\0');
     EXPECT_EQ(field->m_name, "Text Field:1");
+    ASSERT_NE(View()->m_editor, nullptr) << "its editor opens at once";
+    EXPECT_EQ(Place(552, 300, 400), nullptr) << "while an editor is open";
+    View()->m_editor->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(View()->m_editor, nullptr);
     EXPECT_EQ(Place(552, 105, 405), nullptr) << "a text field lies there";
     EXPECT_EQ(control->m_nodes.GetCount(), 1);
     events.clear();

@@ -1,11 +1,13 @@
 // A small host for trying the flow diagram control by hand: a window with the control in it, set
 // up as a class diagram. It answers the control's events as a host would (new objects get a model
-// id) and prints them, one line each, so a trial can follow what the control told its host.
+// id; a double click opens the editor on an object's name) and prints them, one line each, so a
+// trial can follow what the control told its host. Its Edit menu undoes, redoes and lays out.
 #include "controls/flowdiagram/flowdiagram.h"
 
 #include "platform/com/dispatch.h"
 #include "platform/win32/app.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
@@ -14,9 +16,23 @@
 namespace {
 
 HWND g_control = 0;
+IDispatch* g_dispatch = nullptr;
+
+constexpr UINT kUndo = 100;
+constexpr UINT kRedo = 101;
+constexpr UINT kLayout = 102;
 
 LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kUndo: InvokeHelper(g_dispatch, flow_dispid::Undo, DISPATCH_METHOD, nullptr, VTS_NONE); return 0;
+        case kRedo: InvokeHelper(g_dispatch, flow_dispid::Redo, DISPATCH_METHOD, nullptr, VTS_NONE); return 0;
+        case kLayout:
+            InvokeHelper(g_dispatch, flow_dispid::Layout, DISPATCH_METHOD, nullptr, VTS_I2 VTS_I4, 2, 0);
+            return 0;
+        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+        }
     case WM_SIZE:
         if (g_control) MoveWindow(g_control, 0, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), TRUE);
         return 0;
@@ -40,6 +56,13 @@ int main(int argc, char** argv) {
     RegisterClassA(&wc);
     HWND host = CreateWindowExA(0, "FlowDiagramTrialHost", "Class diagram", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700, 0,
                                 0, wc.hInstance, nullptr);
+    HMENU edit = CreatePopupMenu();
+    AppendMenuA(edit, MF_STRING, kUndo, "&Undo");
+    AppendMenuA(edit, MF_STRING, kRedo, "&Redo");
+    AppendMenuA(edit, MF_STRING, kLayout, "&Layout");
+    HMENU bar = CreateMenu();
+    AppendMenuA(bar, MF_POPUP, edit, "&Edit");
+    SetMenu(host, bar);
     RECT client;
     GetClientRect(host, &client);
     IDispatch* control = nullptr;
@@ -48,6 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the control could not be made\n");
         return 1;
     }
+    g_dispatch = control;
     CEventSink* sink = new CEventSink;
     static const char* const names[16] = {"",        "CreateNode", "Connect",   "DeleteNode",      "GetNodeProperty",
                                           "NodeTextBeingChange",  "AskToDeleteNode", "NodeDblClick",
@@ -58,6 +82,9 @@ int main(int argc, char** argv) {
         sink->On(event, [event, &nextOid](const DispatchArgs& args) {
             const CNode* node = event == flow_event::LayOutActivity ? nullptr : args.Ref<CNode>(0);
             if (event == flow_event::CreateNode && node) const_cast<CNode*>(node)->m_modelOid = ++nextOid;
+            if (event == flow_event::NodeDblClick && node && node->m_textCount > 0)
+                InvokeHelper(g_dispatch, flow_dispid::ActivateEditField, DISPATCH_METHOD, nullptr, VTS_I2 VTS_I2,
+                             node->m_id, 0);
             std::printf("%s %d %s\n", names[event], node ? node->m_id : 0, node ? static_cast<const char*>(node->m_name) : "");
             std::fflush(stdout);
         });

@@ -11,12 +11,10 @@
 
 namespace {
 
-class ViewTest : public FlowTest {
+class ViewTest : public ClassDiagramTest {
 protected:
     void SetUp() override {
-        FlowTest::SetUp();
-        MakeControl();
-        Call(flow_dispid::DiagramInit, VTS_I2, 1);
+        ClassDiagramTest::SetUp();
         Call(flow_dispid::EnableGrid, VTS_BOOL, TRUE);
         events.clear();
     }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <climits>
 
@@ -146,6 +147,13 @@ public:
         if (text != toPlainText()) setPlainText(text);
         setReadOnly(style & ES_READONLY);
         setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        if (!(style & WS_BORDER) && !(GetWindowLongA(hwnd_, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
+            // A borderless edit shows neither frame nor scroll bars it did not ask for.
+            setFrameShape(QFrame::NoFrame);
+            setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            document()->setDocumentMargin(1);
+        }
         setEnabled(IsWindowEnabled(hwnd_));
         QTextCursor cursor = textCursor();
         int anchor = shownPosition(t, s->buffer.anchor(), true);

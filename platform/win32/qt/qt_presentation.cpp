@@ -31,6 +31,17 @@
 
 namespace {
 
+// A class's native widget: its own, else that of the control class whose procedure it was registered
+// with under another name (a superclass shows as the control it copies).
+win32::NativeWidgetFactory nativeFactoryOf(const win32::WindowClass& cls) {
+    if (win32::NativeWidgetFactory factory = win32::FindNativeWidgetFactory(cls.name)) return factory;
+    for (const auto& [name, other] : win32::WindowState().classes) {
+        if (other.get() == &cls || other->proc != cls.proc) continue;
+        if (win32::NativeWidgetFactory factory = win32::FindNativeWidgetFactory(other->name)) return factory;
+    }
+    return nullptr;
+}
+
 struct View {
     QPointer<QWidget> outer;   // the whole window (or the native widget)
     QPointer<QWidget> client;  // painted windows only
@@ -282,7 +293,7 @@ private:
             if (!w) return nullptr;
         }
         View v;
-        if (win32::NativeWidgetFactory factory = win32::FindNativeWidgetFactory(w->cls->name)) {
+        if (win32::NativeWidgetFactory factory = nativeFactoryOf(*w->cls)) {
             v.outer = factory(hwnd, parent);
             v.native = v.outer != nullptr;
             if (v.outer && parent && v.outer->parentWidget() != parent) v.outer->setParent(parent);

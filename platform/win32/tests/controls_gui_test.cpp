@@ -104,6 +104,24 @@ TEST_F(NativeControls, MultiLineEditConvertsLineBreaks) {
     EXPECT_EQ(SendMessageA(e, EM_GETLINECOUNT, 0, 0), 3);
 }
 
+TEST_F(NativeControls, ABorderlessMultiLineEdit_ShowsNoFrameOrScrollBars_AndASuperclassShowsAsAnEdit) {
+    WNDCLASSA edit;
+    ASSERT_TRUE(GetClassInfoA(0, "Edit", &edit));
+    edit.lpszClassName = "RenamedEdit";
+    ASSERT_NE(RegisterClassA(&edit), 0);
+    HWND e = make("RenamedEdit", "one", ES_MULTILINE, 103, 150, 40);
+    auto* text = widget<QPlainTextEdit>(e);
+    ASSERT_NE(text, nullptr) << "the edit's own widget";
+    EXPECT_EQ(text->toPlainText(), "one");
+    EXPECT_EQ(text->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    HWND framed = make("Edit", "", ES_MULTILINE | WS_BORDER | WS_VSCROLL, 104, 150, 40);
+    auto* other = widget<QPlainTextEdit>(framed);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(other->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
 TEST_F(NativeControls, CheckBoxFollowsTheControlAndClicksGoThroughIt) {
     HWND b = make("Button", "&Urgent", BS_AUTOCHECKBOX, 102);
     auto* box = widget<QCheckBox>(b);

@@ -1,0 +1,158 @@
+// The layered layout of a diagram: a directed graph of layout nodes (one per diagram object that is
+// not a link, each known by the object's id) and edges (one per link), which computes a drawing in
+// layers: layers by longest path from the sources after a greedy cycle breaker, bend nodes on long
+// edges, barycentre ordering against crossings, 25 rounds of block moves towards the neighbours,
+// normalisation and compaction, a column for the unconnected nodes and an optional exchange of the
+// axes. The lists the graph is built from are here too, with the owning list of diagram objects.
+//
+// A layout needs at least one node and positive cell width, cell height and step; Arrange and
+// ComputeLayout do nothing otherwise. Bend nodes carry their flag and ids from 2000 up (the count
+// survives Clear), so the caller tells them apart by the flag.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CGraph;
+class CNode;
+
+// A layout node; copied by value into every graph operation.
+class CTNode {
+public:
+    CTNode() = default;
+    virtual ~CTNode() = default;
+    CTNode(const CTNode&) = default;
+    CTNode& operator=(const CTNode&) = default;
+
+    int x = 0;
+    int y = 0;
+    int id = -1;
+    int layerMark = -1;  // -1 while the layering has not placed the node, 0 once it has
+    int layer = 0;
+    int order = 0;       // 1-based place in the layer
+    int savedOrder = 0;
+    float barycentre = 0.0f;
+    int bend = 0;  // 1 for a bend node made by the layout
+    CGraph* nested = nullptr;  // owned
+};
+
+class CEdge {
+public:
+    CEdge(int source0 = 0, int target0 = 0, int reversed0 = 0) : source(source0), target(target0), reversed(reversed0) {}
+    virtual ~CEdge() = default;
+    int source;
+    int target;
+    int reversed;  // 1 while the cycle breaker has turned the edge round
+};
+
+// Pointers to layout nodes it does not own (a layer, a block, an answer of the graph).
+class CNodesPtrList {
+public:
+    CNodesPtrList() = default;
+    ~CNodesPtrList() { RemoveAll(); }
+    CNodesPtrList(const CNodesPtrList&) = default;
+    CNodesPtrList& operator=(const CNodesPtrList&) = default;
+    void Add(CTNode* node) { nodes_.push_back(node); }
+    // Null outside the list.
+    CTNode* GetAt(int index) const { return index >= 0 && index < GetCount() ? nodes_[index] : nullptr; }
+    void SetAt(int index, CTNode* node) { nodes_[index] = node; }
+    int GetCount() const { return static_cast<int>(nodes_.size()); }
+    void RemoveAll() { nodes_.clear(); }
+    auto begin() const { return nodes_.begin(); }
+    auto end() const { return nodes_.end(); }
+
+private:
+    std::vector<CTNode*> nodes_;
+};
+
+// The owning list of a graph's nodes, in insertion order, with the bend counter.
+class CNodeList {
+public:
+    CNodeList() = default;
+    ~CNodeList() { Clear(); }
+    CNodeList(const CNodeList&) = delete;
+    CNodeList& operator=(const CNodeList&) = delete;
+    // Deletes every node (a nested graph cleared and deleted first); the bend counter stays.
+    void Clear();
+    // The first node with the id (linear), null when none.
+    CTNode* Lookup(int id) const;
+    // A new node copying x, y, id, layer mark, layer, bend flag and nested graph; returns its place.
+    int Add(const CTNode& node);
+    void RemoveAt(int index);
+    int GetCount() const { return static_cast<int>(nodes_.size()); }
+    CTNode* GetAt(int index) const { return index >= 0 && index < GetCount() ? nodes_[index] : nullptr; }
+    auto begin() const { return nodes_.begin(); }
+    auto end() const { return nodes_.end(); }
+
+    int m_bendCounter = 2000;
+    // Set by the construction; no layout reads them.
+    int m_reserved[4] = {-1000, -1000, 1000, 0};
+
+private:
+    std::vector<CTNode*> nodes_;
+};
+
+class CGraph {
+public:
+    CGraph() = default;
+    virtual ~CGraph() { Clear(); }
+    CGraph(const CGraph&) = delete;
+    CGraph& operator=(const CGraph&) = delete;
+
+    // Deletes every edge of the three edge lists and every node.
+    void Clear();
+    int AddNode(const CTNode& node);
+    // Nothing for equal ids or an edge with the same source and target already there.
+    void AddEdge(const CTNode& source, const CTNode& target) { AddEdgeById(source.id, target.id); }
+    void AddEdgeWithFlag(const CTNode& source, const CTNode& target, int reversed);
+    void AddEdgeById(int source, int target);
+    void RemoveEdgesOf(const CTNode& node);
+    void RemoveNode(int id);
+    // The out list is emptied, then holds one entry per edge; the count is returned.
+    int GetPredecessors(CNodesPtrList& out, const CTNode& node) const;
+    int GetSuccessors(CNodesPtrList& out, const CTNode& node) const;
+    int GetRoots(CNodesPtrList& out) const;
+    int GetSinks(CNodesPtrList& out) const;
+    // Orientation 2 exchanges the axes at the end; start id -1 (or one no node has) means none.
+    void ComputeLayout(int orientation, int startId);
+    void Arrange(int orientation) { ComputeLayout(orientation, -1); }
+
+    // The step a block pulled by `pull` aims at: whole steps, a remainder of half a step or more
+    // rounded up (for a pull towards smaller y, 10/17 of a step or more).
+    static int PullTarget(int pull, int step);
+
+    int m_cellWidth = 0;
+    int m_cellHeight = 0;
+    int m_step = 0;
+    int m_reserved1 = 1;
+    std::vector<CEdge*> m_outBoundary;  // of a nested graph: edges leaving it
+    std::vector<CEdge*> m_inBoundary;   // edges entering it
+    CNodeList m_nodes;
+    std::vector<CEdge*> m_edges;
+    int m_reserved2 = 0;
+
+private:
+    using Layers = std::vector<CNodesPtrList>;
+    CTNode* Find(int id) const { return m_nodes.Lookup(id); }
+    bool HasPredecessor(const CTNode& node) const;
+    bool HasSuccessor(const CTNode& node) const;
+    void AssignLayers(Layers& layers, int startId);
+    void LayerScan(bool givesOrphansLayerOne, int* highest);
+    void BreakCycles();
+    void InsertBendNodes();
+    void RetargetBoundaryEdges(CGraph* graph, int from, int to, int bend, bool outgoing);
+    int TotalCrossings(const Layers& layers) const;
+    int CountCrossings(const CNodesPtrList& layer) const;
+    void SortLayer(CNodesPtrList& layer, bool save);
+    void RestoreOrders(Layers& layers);
+    void RestoreLayerOrder(Layers& layers, CNodesPtrList& layer);
+    void ReduceCrossings(Layers& layers);
+    float NodePull(const CTNode& node) const;
+    void PlaceCoordinates(Layers& layers);
+    std::vector<std::vector<CTNode*>> BuildBlocks(const CNodesPtrList& layer) const;
+    int BlockPull(const std::vector<CTNode*>& block) const;
+    void MoveBlock(const CNodesPtrList& layer, const std::vector<CTNode*>& block, int pull);
+    void Normalize(bool horizontal);
+    void Compact(bool rows);
+    bool IsBandUsed(bool rows, int from, int to) const;
+};
