@@ -17,7 +17,12 @@ constexpr int32_t kWalkRecordsTooSmall = 17;
 
 int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
                       const std::function<void(const uint8_t* record)>& visit) {
-    const HostRepoReply reply = LibraryHost().SendHostRequest({kWalkAccessRequest, table, 0, field, 0});
+    return WalkHostTable(LibraryHost(), table, field, minimumSize, visit);
+}
+
+int32_t WalkHostTable(const HostServiceClient& host, int32_t table, int32_t field, int32_t minimumSize,
+                      const std::function<void(const uint8_t* record)>& visit) {
+    const HostRepoReply reply = host.SendHostRequest({kWalkAccessRequest, table, 0, field, 0});
     if (reply.status != 0) return reply.status;
     const int32_t size = reply.recordNumber;
     if (size < minimumSize || reply.records == 0 || reply.block == 0) return kWalkRecordsTooSmall;
@@ -39,11 +44,16 @@ int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
 }
 
 FoundHostRecords FindHostRecords(int32_t table, int32_t field, const void* key, size_t keyBytes) {
+    return FindHostRecords(LibraryHost(), table, field, key, keyBytes);
+}
+
+FoundHostRecords FindHostRecords(const HostServiceClient& host, int32_t table, int32_t field, const void* key,
+                                 size_t keyBytes) {
     // The key travels in a copy of its own, so the server never reads beyond the caller's bytes.
     std::vector<uint8_t> keyCopy(static_cast<const uint8_t*>(key), static_cast<const uint8_t*>(key) + keyBytes);
     keyCopy.push_back(0);
     const uint32_t token = MakeAddressToken(keyCopy.data());
-    const HostRepoReply reply = LibraryHost().SendHostRequest({kWalkFindAllRequest, table, 1, field, token});
+    const HostRepoReply reply = host.SendHostRequest({kWalkFindAllRequest, table, 1, field, token});
     ReleaseAddressToken(token);
     FoundHostRecords found;
     found.status = reply.status;
@@ -67,7 +77,11 @@ FoundHostRecords FindHostRecords(int32_t table, int32_t field, const void* key, 
 }
 
 FoundHostRecords FindHostRecordsByKey(int32_t table, int32_t field, int32_t key) {
+    return FindHostRecordsByKey(LibraryHost(), table, field, key);
+}
+
+FoundHostRecords FindHostRecordsByKey(const HostServiceClient& host, int32_t table, int32_t field, int32_t key) {
     uint8_t bytes4[4];
     bytes::store_i32(bytes4, 0, key);
-    return FindHostRecords(table, field, bytes4, sizeof bytes4);
+    return FindHostRecords(host, table, field, bytes4, sizeof bytes4);
 }
