@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
 
+#include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
 
 #include "app/base/string_resources.h"
@@ -475,6 +476,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::RuleSetXml: return "rulesetxml";
     case FuzzTarget::Tovex: return "tovex";
     case FuzzTarget::Srml: return "srml";
+    case FuzzTarget::LayoutFile: return "layoutfile";
     }
     return "unknown";
 }
@@ -533,6 +535,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::RuleSetXml: return RunRuleFileInput(RuleFileKind::RuleSetXml, Folder("rulesetxml"), data, size);
     case FuzzTarget::Tovex: return RunRuleFileInput(RuleFileKind::Tovex, Folder("tovex"), data, size);
     case FuzzTarget::Srml: return RunRuleFileInput(RuleFileKind::Srml, Folder("srml"), data, size);
+    case FuzzTarget::LayoutFile: return RunLayoutFileInput(Folder("layoutfile"), data, size);
     }
     return 0;
 }

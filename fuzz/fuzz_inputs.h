@@ -12,16 +12,17 @@
 #include <string_view>
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
-                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml };
+                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml, LayoutFile };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
                                               FuzzTarget::Profiles,  FuzzTarget::OtherOrganisation,
                                               FuzzTarget::UmlModel, FuzzTarget::XmlFile, FuzzTarget::RuleSetXml,
-                                              FuzzTarget::Tovex, FuzzTarget::Srml};
+                                              FuzzTarget::Tovex, FuzzTarget::Srml,
+                                              FuzzTarget::LayoutFile};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
-// "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml"), which
+// "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml", "layoutfile"), which
 // names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -39,7 +40,7 @@ void FuzzRequire(bool holds, const char* what);
 // organisation's file (read table by table, as an import reads its source) gives 0 when its process
 // table could be read, else 1.
 // A UML model file gives 0 when it opened as a model, else 1. The XML files of the rules give 0
-// when read, 1 when refused.
+// when read, 1 when refused. A layout exchange file gives 0.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_samples.h"
 #include "fuzz/rule_inputs.h"
 
+#include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
 
 #include "platform/win32/bytes.h"
@@ -113,6 +114,8 @@ std::vector<FuzzSample> FuzzSeeds() {
 
     for (const auto& [name, bytes] : UmlModelSeedFiles(FuzzWorkFolder("uml-seeds")))
         add(FuzzTarget::UmlModel, name.c_str(), bytes);
+    for (const auto& [name, bytes] : LayoutFileSeeds(FuzzWorkFolder("layout-seeds")))
+        add(FuzzTarget::LayoutFile, name.c_str(), bytes);
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
