@@ -35,6 +35,7 @@ constexpr int32_t kLockedTables[] = {51, 3, 58, 26, 27, 44, 68, 59, 60, 67, 10, 
 constexpr int32_t kReleaseOrder[] = {51, 58, 26, 27, 44, 68, 60, 67, 90, 92, 95, 3, 59, 10};
 
 constexpr int32_t kLevelTable = 6;
+constexpr int32_t kUnitTable = 2;
 constexpr int32_t kLevelField = 1;
 constexpr uint8_t kLevelKind = 7;
 constexpr int32_t kRoleKind = 2;
@@ -112,7 +113,8 @@ void LoadServerList(const KvlLoadContext& c) {
 }
 
 void LoadOrganisationUnits(const KvlLoadContext& c) {
-    EachRecord(c.host, 2, 0, unit::size, [&](const RecordView& r) {
+    HostTableLock units(c.host, kUnitTable, 0);  // not among the tables held for the whole loading
+    EachRecord(c.host, kUnitTable, 0, unit::size, [&](const RecordView& r) {
         const uint8_t kind = r.get(unit::kind);
         if (kind != kUnitKind && kind != kCategoryKind) return;
         auto u = std::make_unique<KvlOrganisationUnit>();
