@@ -96,6 +96,7 @@ CKvlExportView::CKvlExportView(HWND child, HWND host, HGLOBAL drawing, uint8_t t
         bitmaps.push_back(LoadBitmapA(WrenfoldInstance(), name));
     for (const char* name : kCommonBitmaps) bitmaps.push_back(LoadBitmapA(WrenfoldInstance(), name));
     treeLinks = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTreeLinkBytes);
+    gridPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
 }
 
 CKvlExportView::~CKvlExportView() {
@@ -105,6 +106,7 @@ CKvlExportView::~CKvlExportView() {
     if (drawingSettings != 0) GlobalFree(drawingSettings);
     for (HBITMAP b : bitmaps)
         if (b != 0) DeleteObject(b);
+    if (gridPen != 0) DeleteObject(gridPen);
 }
 
 int32_t CKvlExportView::ReleaseCodeOfTarget(uint8_t target) { return target == 0 ? kEarlierRelease : kMessagingRelease; }
@@ -159,6 +161,8 @@ LRESULT CKvlExportView::OnDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     for (HBITMAP b : bitmaps)
         if (b != 0) DeleteObject(b);
     bitmaps.clear();
+    if (gridPen != 0) DeleteObject(gridPen);
+    gridPen = 0;
     if (treeLinks != 0) GlobalFree(treeLinks);
     treeLinks = 0;
     return CKitHostWindow::OnDestroy(w, m, wp, lp);

@@ -146,6 +146,7 @@ public:
     int32_t splitPosition = 0;
     bool layoutFailureTold = false;
     std::vector<HBITMAP> bitmaps;
+    HPEN gridPen = 0;  // the light grey of the process windows' cell lines
     std::unique_ptr<KvlLockedTables> lockedTables;
 
 private:

@@ -16,7 +16,10 @@ constexpr size_t kProcessNameRoom = 260;  // what the hierarchy window gives
 }  // namespace
 
 CKvlSpaceWindow::CKvlSpaceWindow(CKvlExportView* v, int32_t left, int32_t top, int32_t w, int32_t h)
-    : CKitScrollPane(v, v, left, top, w, h), view(v), grid_(std::make_unique<CKitGrid>(v, KitGridSettings{})) {
+    : CKitScrollPane(v, v, left, top, w, h), view(v) {
+    KitGridSettings settings;
+    settings.gridPen = v->gridPen;
+    grid_ = std::make_unique<CKitGrid>(v, settings);
     SetContent(grid_.get());
 }
 
