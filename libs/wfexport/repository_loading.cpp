@@ -8,6 +8,7 @@
 #include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/records/org_data_records.h"
+#include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 
 #include "libs/wfexport/export_view.h"
 #include "libs/wfexport/kvl_process.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
 
