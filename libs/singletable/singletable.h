@@ -6,6 +6,27 @@
 
 #include <cstdint>
 
+// The table record that the caller fills (276 bytes) and the cells of its cell file (272 bytes
+// each, row by row; the text ends with a blank).
+namespace unitab_record {
+constexpr uint32_t size = 276;
+constexpr uint32_t columns = 0;
+constexpr uint32_t cells = 4;
+constexpr uint32_t names = 8;
+constexpr uint32_t file = 12;
+constexpr uint32_t path = 16;
+constexpr uint32_t path_bytes = 260;
+constexpr uint32_t name_bytes = 37;
+}  // namespace unitab_record
+
+namespace sheet_cell {
+constexpr uint32_t size = 272;
+constexpr uint32_t text = 0;
+constexpr uint32_t text_bytes = 264;
+constexpr uint32_t text_colour = 264;
+constexpr uint32_t background = 268;
+}  // namespace sheet_cell
+
 extern "C" {
 // `rectangle` holds x, y, width and height; `record` is a movable 276-byte table record (column
 // count, cell count, handle of a block of 37-byte column names, handle of the open cell file, the

@@ -33,16 +33,6 @@ constexpr char kFinishedCaption[] = "Note";
 constexpr char kLayoutFailedText[] =
     "The processes could not be arranged: the auto-arrange program did not start. They keep the places they have.";
 
-namespace table_record {
-constexpr uint32_t size = 276;
-constexpr uint32_t columns = 0;
-constexpr uint32_t cells = 4;
-constexpr uint32_t names = 8;
-constexpr uint32_t file = 12;
-constexpr uint32_t path = 16;
-constexpr uint32_t path_bytes = 260;
-constexpr uint32_t name_bytes = 37;
-}  // namespace table_record
 constexpr const char* kConnectorColumns[] = {"From", "To", "Control Exp"};
 
 bool StartAutoArrange(const char* path) {
@@ -150,8 +140,8 @@ void CKvlExportView::buildConnectorTable(CKvlProcess*) {
     if (connectorFile != HFILE_ERROR) _lclose(connectorFile);
     connectorPath = WithExtension(workPath, kConnectorExtension);
     connectorFile = connectorPath.empty() ? HFILE_ERROR : _lcreat(connectorPath.c_str(), 0);
-    HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, table_record::name_bytes * std::size(kConnectorColumns));
-    HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, table_record::size);
+    HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, unitab_record::name_bytes * std::size(kConnectorColumns));
+    HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, unitab_record::size);
     auto* n = names != 0 ? static_cast<uint8_t*>(GlobalLock(names)) : nullptr;
     auto* r = record != 0 ? static_cast<uint8_t*>(GlobalLock(record)) : nullptr;
     if (n == nullptr || r == nullptr) {
@@ -162,15 +152,15 @@ void CKvlExportView::buildConnectorTable(CKvlProcess*) {
         return;
     }
     for (size_t i = 0; i < std::size(kConnectorColumns); ++i)
-        bytes::store_text(n, i * table_record::name_bytes, table_record::name_bytes, kConnectorColumns[i]);
+        bytes::store_text(n, i * unitab_record::name_bytes, unitab_record::name_bytes, kConnectorColumns[i]);
     GlobalUnlock(names);
     // The connectors' rows come with the process graph; a process without connectors has none.
     const int32_t cells = 0;
-    bytes::store_i32(r, table_record::columns, static_cast<int32_t>(std::size(kConnectorColumns)));
-    bytes::store_i32(r, table_record::cells, cells);
-    bytes::store_u32(r, table_record::names, static_cast<uint32_t>(names));
-    bytes::store_i32(r, table_record::file, connectorFile);
-    bytes::store_text(r, table_record::path, table_record::path_bytes, connectorPath);
+    bytes::store_i32(r, unitab_record::columns, static_cast<int32_t>(std::size(kConnectorColumns)));
+    bytes::store_i32(r, unitab_record::cells, cells);
+    bytes::store_u32(r, unitab_record::names, static_cast<uint32_t>(names));
+    bytes::store_i32(r, unitab_record::file, connectorFile);
+    bytes::store_text(r, unitab_record::path, unitab_record::path_bytes, connectorPath);
     GlobalUnlock(record);
     const int32_t half = (height - kvl_view::ToolBarHeight) / 2;
     const std::array<int32_t, 4> rectangle{-5, half + 27, width + 10, half + 3};

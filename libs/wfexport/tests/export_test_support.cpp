@@ -79,13 +79,6 @@ LRESULT CALLBACK ChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(w, m, wp, lp);
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 std::vector<int32_t>& KvlExportFixtureLayoutsStarted() {
@@ -249,8 +242,15 @@ std::vector<std::string> KvlExportFixture::boxesStartingWith(const std::string& 
     return texts;
 }
 
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 std::vector<std::string> KvlFileLines(const std::string& path, bool* crLfOnly) {
-    const std::string text = ReadAll(path);
+    const std::string text = ReadWholeFile(path);
     std::vector<std::string> lines;
     bool sound = true;
     size_t start = 0;

@@ -91,6 +91,8 @@ private:
     std::string savedPath_;
 };
 
+// The file's bytes (empty when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
 // The file's lines split at CR LF; `crLfOnly` false when a line feed stands alone or the file
 // does not end with CR LF.
 std::vector<std::string> KvlFileLines(const std::string& path, bool* crLfOnly = nullptr);

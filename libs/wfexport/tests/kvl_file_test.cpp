@@ -13,19 +13,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class KvlFileTest : public KvlExportFixture {
 protected:
@@ -58,11 +50,11 @@ TEST_F(KvlFileTest, EarlierForm_BannerAndHeaderOfTheChosenRelease) {
     EXPECT_TRUE(crLf);
     EXPECT_EQ(viewerArguments(true), path + "|");
 
-    const std::string first = ReadFile(path);
+    const std::string first = ReadWholeFile(path);
     options.release = 4;
     fs::remove(tools_.file("viewer"));
     SendMessageA(view->window, 1224, 18, 0);
-    EXPECT_EQ(ReadFile(path), first) << "choices 3 and 4 write the same file";
+    EXPECT_EQ(ReadWholeFile(path), first) << "choices 3 and 4 write the same file";
 }
 
 TEST_F(KvlFileTest, EarlierHeaderLines_ByRelease) {
@@ -127,7 +119,7 @@ TEST_F(KvlFileTest, WriteFailure_OneBoxNoViewerAndThePreviousFileWhole) {
     }
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_NE(presenter_->boxes()[0].text.find("not enough space"), std::string::npos) << presenter_->boxes()[0].text;
-    EXPECT_EQ(ReadFile(workFile("KVL")), "old");
+    EXPECT_EQ(ReadWholeFile(workFile("KVL")), "old");
     EXPECT_EQ(viewerArguments(false), "");
     for (const auto& entry : fs::directory_iterator(orgFolder()))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
