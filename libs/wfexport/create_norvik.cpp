@@ -29,8 +29,9 @@ constexpr int32_t kOtherProcessCode = 21;
 extern "C" int32_t _Create_Norvik(HINSTANCE instance, HWND host, HWND child, HGLOBAL drawingSettings, int32_t target,
                                   uint8_t option) {
     LibraryHost().setHostWindow(host);
+    // A child that the main program made without naming an instance is its own.
     const auto childInstance = static_cast<HINSTANCE>(GetWindowLongA(child, GWL_HINSTANCE));
-    if (childInstance != instance) {
+    if (childInstance != 0 && childInstance != instance) {
         if (drawingSettings != 0) GlobalFree(drawingSettings);  // nobody else would
         return static_cast<int32_t>(childInstance);
     }

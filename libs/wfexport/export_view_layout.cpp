@@ -31,7 +31,8 @@ constexpr char kAutoArrangeProgram[] = "tidyform";
 constexpr char kFinishedText[] = "Drenn Expansion is finished successfully";
 constexpr char kFinishedCaption[] = "Note";
 constexpr char kLayoutFailedText[] =
-    "The processes could not be arranged: the auto-arrange program did not start. They keep the places they have.";
+    "The workflow definition export could not arrange the processes: the auto-arrange program did not start. They "
+    "keep the places they have.";
 
 constexpr const char* kConnectorColumns[] = {"From", "To", "Control Exp"};
 

@@ -151,7 +151,7 @@ TEST_F(KvlExportViewTest, LayoutProgramMissing_TellsOnceAndTheExportGoesOn) {
     layoutProgramMissing();
     CKvlExportView* view = openExport(13);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(boxesStartingWith("The processes could not be arranged").size(), 1u);
+    EXPECT_EQ(boxesStartingWith("The workflow definition export could not arrange the processes").size(), 1u);
     EXPECT_TRUE(boxesStartingWith("Drenn Expansion").empty());
     EXPECT_EQ(view->shownWindow, view->processes[0]->window);
     EXPECT_EQ(ButtonState(view, 5), KitButtonNormal);
