@@ -6,6 +6,7 @@
 
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
+#include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
 
 #include "platform/win32/bytes.h"
@@ -122,6 +123,8 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (const auto& [name, bytes] : TransformerInputSeeds(FuzzWorkFolder("transformer-seeds")))
         add(FuzzTarget::TransformerInput, name.c_str(), bytes);
     for (auto& [name, bytes] : DiagramSectionSeeds()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes));
+    for (const auto& [name, bytes] : LayoutFileSeeds(FuzzWorkFolder("layout-seeds")))
+        add(FuzzTarget::LayoutFile, name.c_str(), bytes);
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

@@ -43,6 +43,9 @@ extern "C" int32_t CallJyApplicationsDlg(HINSTANCE, HWND owner, HWND) {
     TellNotAvailable(owner, "The collaboration applications dialog");
     return IDCANCEL;
 }
+extern "C" void CallExportProcessDlg(HINSTANCE, HWND owner, HWND) {
+    TellNotAvailable(owner, "The export of the process to the System Manager");
+}
 extern "C" void DisplayJyProcessDesigner(int32_t, int32_t, HWND host) {
     TellNotAvailable(host, "The process designer of the integration server");
 }

@@ -19,4 +19,7 @@ int32_t CallJyApplicationsDlg(HINSTANCE instance, HWND owner, HWND host);
 // The integration server's process designer for one of its applications (mode 1: the task's own);
 // it reports its own failures over the host window and has no result.
 void DisplayJyProcessDesigner(int32_t application, int32_t mode, HWND host);
+// The modal dialog that exports the current process as a collaboration to the integration server.
+// The callers use no result; here it tells the user that it is not available.
+void CallExportProcessDlg(HINSTANCE instance, HWND owner, HWND host);
 }  // extern "C"

@@ -66,13 +66,28 @@ CKVLMgr::CKVLMgr(CWorkFlowModel* model, CString path, char& ok)
     if (file_ == HFILE_ERROR) reportFileError(GetLastError());
 }
 
-CKVLMgr::~CKVLMgr() {
-    if (file_ == HFILE_ERROR) return;
+CKVLMgr::~CKVLMgr() { finish(); }
+
+bool CKVLMgr::finish() {
+    if (file_ == HFILE_ERROR) return false;
+    const HFILE file = file_;
+    file_ = HFILE_ERROR;
     if (failed_) {
-        _lclose(file_);  // takes the temporary file with it
-    } else if (!CommitReplacingFile(file_)) {
-        reportFileError(GetLastError());
+        _lclose(file);  // takes the temporary file with it
+        return false;
     }
+    if (!CommitReplacingFile(file)) {
+        failed_ = true;
+        reportFileError(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+void CKVLMgr::reportOwnLineFailure(DWORD error) {
+    if (failed_) return;
+    failed_ = true;
+    reportFileError(error);
 }
 
 void CKVLMgr::reportFileError(DWORD error) {

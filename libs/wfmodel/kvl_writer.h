@@ -25,6 +25,14 @@ public:
 
     // The operating-system handle of the open output file (HFILE_ERROR when none).
     int32_t getHandle() const { return file_; }
+    // A line that the caller wrote through getHandle and that did not reach the file fails the
+    // output as one of the writer's own would: reported once, the target left as it was.
+    void reportOwnLineFailure(DWORD error);
+    // True once a line did not reach the file.
+    bool hasFailed() const { return failed_; }
+    // Puts the file in place of the target now (the destructor does it otherwise); true when the
+    // target holds the new file. Nothing more is written afterwards.
+    bool finish();
 
     // A whole file: the banner comment, the header, the levels and the topology sections.
     void Export(int32_t releaseCode);

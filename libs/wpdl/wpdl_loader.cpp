@@ -10,6 +10,7 @@
 
 #include "platform/win32/bytes.h"
 #include "shared/hostclient/host_messages.h"
+#include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/records/org_data_records.h"
@@ -40,7 +41,6 @@ constexpr int32_t kElementTable = 15;
 constexpr int32_t kElementKeyField = 1;
 constexpr int32_t kLinkTable = 17;
 constexpr int32_t kStructureType = 4;
-constexpr int32_t kLockFailed = -1;
 constexpr int32_t kAlreadyOpen = 10;
 constexpr int32_t kProcessListTable = 45;
 
@@ -66,31 +66,11 @@ std::string TrimRight(std::string text) {
 // The general note of an organisation long text; empty for key 0.
 std::string OrgText(int32_t key) { return key != 0 ? Host().noteText(host_msg::OrgTextNote, key) : std::string(); }
 
-// A repository table held for reading on one index field, released as the lock found it.
-class CHostTable {
+// A table held for reading through the library's client.
+class CHostTable : public HostTableLock {
 public:
-    CHostTable(int32_t table, int32_t field)
-        : table_(table), field_(field), lock_(Host().RequestLockRepoTable(table, field)) {}
-    ~CHostTable() {
-        if (lock_ != kLockFailed) Host().RequestReleaseRepoTable(lock_, table_, field_);
-    }
-    CHostTable(const CHostTable&) = delete;
-    CHostTable& operator=(const CHostTable&) = delete;
-
-    // Copies of the records in the index's order (at least `size` bytes each); none when the table
-    // is unavailable.
-    std::vector<std::vector<uint8_t>> records(records::RecordSize size) const {
-        std::vector<std::vector<uint8_t>> out;
-        if (lock_ == kLockFailed) return out;
-        WalkHostTable(table_, field_, static_cast<int32_t>(size.bytes),
-                      [&](const uint8_t* r) { out.emplace_back(r, r + size.bytes); });
-        return out;
-    }
-
-private:
-    int32_t table_;
-    int32_t field_;
-    int32_t lock_;
+    CHostTable(int32_t table, int32_t field) : HostTableLock(Host(), table, field) {}
+    std::vector<std::vector<uint8_t>> records(records::RecordSize size) const { return HostTableLock::records(size.bytes); }
 };
 
 records::RecordView View(const std::vector<uint8_t>& r) { return records::RecordView(r.data(), r.size()); }

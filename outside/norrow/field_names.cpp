@@ -70,7 +70,12 @@ extern "C" int32_t NorrowWriteJyCalls() { return JyCalls().count; }
 
 extern "C" int32_t NorrowLastWriteJyKey() { return JyCalls().lastKey; }
 
-extern "C" void ResetNorrowForTests() { JyCalls() = WriteJyCalls{}; }
+void ResetNorrowValidation();
+
+extern "C" void ResetNorrowForTests() {
+    JyCalls() = WriteJyCalls{};
+    ResetNorrowValidation();
+}
 
 extern "C" int32_t Write_jy(uint8_t* record) {
     ++JyCalls().count;

@@ -37,9 +37,12 @@ int32_t IsLumbraneAppRec(const uint8_t* resource, HWND host);
 // version knows no such commands).
 int32_t IsLumbraneCommand(const char* commandLine, HWND host);
 // Validate a process for the integration server and for the integrator; 0 when the process has no
-// errors, non-zero when it has or could not be checked.
+// errors, non-zero when it has or could not be checked. With showResult 0 nothing is shown.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);
 int32_t ValidateKroviProcessC(int32_t processId, HWND host, int32_t showResult, int32_t variant);
+// Tells the user that the process (named) did not pass: code 20 an integration-server process, 21
+// another process, 22 an integrator process.
+void MsgValidationError(int32_t code, const char* name, HWND host);
 // The integration server's collaboration and verb of an application (resource key) into two
 // 100-byte outputs; 0, or 1 with an empty collaboration when the server names none.
 int32_t GetCollabAndVerbFromApp(int32_t applicationKey, char* collaboration, char* verb, HWND organisation);
@@ -47,4 +50,6 @@ int32_t GetCollabAndVerbFromApp(int32_t applicationKey, char* collaboration, cha
 int32_t NorrowWriteJyCalls();
 int32_t NorrowLastWriteJyKey();
 void ResetNorrowForTests();
+// The two validations answer these from now on, without a box, until ResetNorrowForTests.
+void SetNorrowValidationForTests(int32_t jyAnswer, int32_t kroviAnswer);
 }  // extern "C"

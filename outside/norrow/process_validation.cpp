@@ -1,24 +1,71 @@
 // The process validations of Norrow. The integration-server and integrator rules are the outside
-// library's own; this version tells the user and answers 1, so that no caller reports a process
-// as free of errors that was never checked.
+// library's own; this version checks nothing and answers 1 (not checked), so that no caller reports
+// a process as free of errors that was never checked. With showResult set it says so; without, it
+// shows nothing and the caller reports through MsgValidationError. Tests script the answers.
 #include "outside/norrow/norrow.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
+#include <string>
+
 namespace {
 
-int32_t NotChecked(HWND host, const char* what) {
-    MessageBoxA(host ? GetParent(host) : 0, what, "Validation", MB_OK | MB_ICONINFORMATION);
-    return 1;
+constexpr int32_t kNotChecked = 1;
+constexpr char kCaption[] = "Validation";
+
+struct ScriptedValidation {
+    bool scripted = false;
+    int32_t jy = kNotChecked;
+    int32_t krovi = kNotChecked;
+};
+
+ScriptedValidation& Script() {
+    static ScriptedValidation script;
+    return script;
+}
+
+HWND Owner(HWND host) { return host ? GetParent(host) : 0; }
+
+int32_t NotChecked(HWND host, int32_t showResult, const char* what) {
+    if (showResult != 0) MessageBoxA(Owner(host), what, kCaption, MB_OK | MB_ICONINFORMATION);
+    return kNotChecked;
 }
 
 }  // namespace
 
-extern "C" int32_t ValidateJyProcessC(int32_t, HWND host, int32_t) {
-    return NotChecked(host, "The System Manager validation is not available in this version.");
+extern "C" int32_t ValidateJyProcessC(int32_t, HWND host, int32_t showResult) {
+    if (Script().scripted) return Script().jy;
+    return NotChecked(host, showResult, "The System Manager validation is not available in this version.");
 }
 
-extern "C" int32_t ValidateKroviProcessC(int32_t, HWND host, int32_t, int32_t) {
-    return NotChecked(host, "The Krovi validation is not available in this version.");
+extern "C" int32_t ValidateKroviProcessC(int32_t, HWND host, int32_t showResult, int32_t) {
+    if (Script().scripted) return Script().krovi;
+    return NotChecked(host, showResult, "The Krovi validation is not available in this version.");
 }
+
+extern "C" void MsgValidationError(int32_t code, const char* name, HWND host) {
+    const std::string process = name != nullptr ? name : "";
+    std::string text;
+    switch (code) {
+    case 20:
+        text = "The System Manager process \"" + process +
+               "\" was not validated for the System Manager, so it cannot be exported.";
+        break;
+    case 22:
+        text = "The Krovi process \"" + process + "\" was not validated for Krovi, so it is exported as a sub-process.";
+        break;
+    default:
+        text = "The process \"" + process +
+               "\" was not validated for the System Manager, so it cannot be exported to the System Manager.";
+        break;
+    }
+    text += "\nThe validation is not available in this version.";
+    MessageBoxA(Owner(host), text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+}
+
+extern "C" void SetNorrowValidationForTests(int32_t jyAnswer, int32_t kroviAnswer) {
+    Script() = ScriptedValidation{true, jyAnswer, kroviAnswer};
+}
+
+void ResetNorrowValidation() { Script() = ScriptedValidation{}; }

@@ -11,11 +11,14 @@
 #include <functional>
 #include <vector>
 
+class HostServiceClient;
+
 // Visits every record of the table in the order of its index on `field` (request 311); the record
 // size is the server's. Returns the request's status (0 when the records were visited; 17 when the
 // server's records are smaller than `minimumSize`).
 int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
                       const std::function<void(const uint8_t* record)>& visit);
+// The same through another host client than the library's own (a window object's).
 int32_t WalkHostTable(const HostServiceClient& host, int32_t table, int32_t field, int32_t minimumSize,
                       const std::function<void(const uint8_t* record)>& visit);
 
@@ -33,7 +36,7 @@ struct FoundHostRecords {
 // key, or a blank-padded name). A status other than 0 leaves no records.
 FoundHostRecords FindHostRecords(int32_t table, int32_t field, const void* key, size_t keyBytes);
 FoundHostRecords FindHostRecordsByKey(int32_t table, int32_t field, int32_t key);
-// The same through another host client than the library's (the simulation's own host window).
+// The same through another host client than the library's own.
 FoundHostRecords FindHostRecords(const HostServiceClient& host, int32_t table, int32_t field, const void* key,
                                  size_t keyBytes);
 FoundHostRecords FindHostRecordsByKey(const HostServiceClient& host, int32_t table, int32_t field, int32_t key);

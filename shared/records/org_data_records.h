@@ -56,10 +56,10 @@ inline constexpr Int32Field key{0};
 inline constexpr Int32Field resource{4};    // table 3
 inline constexpr Int32Field data_field{8};  // table 58
 inline constexpr Int32Field role{12};       // 1 or 2
-inline constexpr ByteField compared{16};
+inline constexpr ByteField structure_kind{16};  // 0 the program's input structure, 1 its output
 inline constexpr ByteField usage{17};
 inline constexpr ByteField skipped{18};
-inline constexpr FieldLine fields[] = {key, resource, data_field, role, compared, usage, skipped};
+inline constexpr FieldLine fields[] = {key, resource, data_field, role, structure_kind, usage, skipped};
 inline constexpr TableDef table = make_table(60, TableKind::organisation, size, organisation_room, fields, "resource_data_field_table");
 inline constexpr int resource_index = index_of(fields, resource);
 }  // namespace resource_data_field_table
@@ -96,6 +96,8 @@ inline constexpr Int32Field key{0};
 inline constexpr Int32Field employee{4};             // table 26
 inline constexpr Int32Field unit{8};                 // table 2
 inline constexpr Int32Field authorized_employee{12};  // table 26
+inline constexpr ByteField kind{16};           // 0 the process category at `unit`, else the work list of the employee
+inline constexpr ByteField administrator{17};  // of the process category
 inline constexpr FieldLine fields[] = {key, employee, unit, authorized_employee};
 inline constexpr TableDef table = make_table(67, TableKind::organisation, size, organisation_room, fields, "employee_authorization_table");
 inline constexpr int employee_index = index_of(fields, employee);
@@ -336,6 +338,13 @@ inline constexpr Int32Field queue_manager{24};  // table 92
 inline constexpr Int32Field long_text{28};      // table 57
 inline constexpr Int32Field employee{32};       // table 26
 inline constexpr ByteField default_mark{140};   // 1 for the default record of its level
+inline constexpr ByteField primary{15};                 // systems: the primary system of the group
+inline constexpr Int32Field system_id{36};              // systems
+inline constexpr ByteField version{40};                 // systems
+inline constexpr Int32Field maximum_message_size{41};   // domains
+inline constexpr ByteField unlimited_message_size{45};  // domains
+inline constexpr Int32Field audit_queue{178};           // groups: table 92, kind 2
+inline constexpr Int32Field audit_topic_text{182};      // groups: table 57
 constexpr ByteField setting_byte(uint32_t offset) { return ByteField{offset}; }
 constexpr Int32Field setting_int(uint32_t offset) { return Int32Field{offset}; }
 inline constexpr TextField system_qualifier{64, 10};  // at most 8 characters
@@ -371,7 +380,11 @@ inline constexpr TextField code{4, 10};
 inline constexpr ByteField server_kind{14};  // 0 CLEANSVR, 1 EXECSVR, 2 SCHEDSVR, 3 PESERVER
 inline constexpr Int32Field owner{15};       // table 90
 inline constexpr Int32Field long_text{19};   // table 57
-inline constexpr ByteField default_server{149};
+inline constexpr ByteField default_server{149};  // 1: the owner's server settings of this kind, no server
+inline constexpr TextField physical_queue{150, 50};  // user-defined program execution servers
+inline constexpr TextField queue_manager_name{200, 50};
+inline constexpr ByteField version{250};
+inline constexpr ByteField message_format{251};
 constexpr ByteField setting_byte(uint32_t offset) { return ByteField{offset}; }
 constexpr Int32Field setting_int(uint32_t offset) { return Int32Field{offset}; }
 inline constexpr TextField stop_time_text{87, 7};  // the server stop time as hours and minutes
@@ -416,6 +429,14 @@ inline constexpr RecordSize size{160};
 inline constexpr Int32Field key{0};
 inline constexpr Int32Field resource{4};     // table 3
 inline constexpr Int32Field match_value{8};  // by which the import matches records
+inline constexpr TextField service{8, 10};   // the same bytes as text, as the export reads them
+inline constexpr TextField invocation_type{18, 10};
+inline constexpr TextField executable{28, 10};
+inline constexpr TextField service_type{38, 36};
+inline constexpr TextField executable_type{74, 36};
+inline constexpr ByteField local_user{110};
+inline constexpr ByteField security_checking{111};
+inline constexpr ByteField mapping{112};
 constexpr Int32Field attachment(uint32_t n) { return Int32Field{113 + 4 * n}; }  // five, table 44
 inline constexpr FieldLine fields[] = {key,           resource,      match_value,   attachment(0),
                                        attachment(1), attachment(2), attachment(3), attachment(4)};

@@ -126,6 +126,10 @@ inline constexpr Int32Field long_text{344};           // table 57
 inline constexpr Int32Field second_long_text{348};    // table 57
 inline constexpr Int32Field further_attachment{352};  // table 44
 inline constexpr Int32Field owner{356};
+// Platforms of an application (owner): where and how the workflow engine starts it.
+inline constexpr ByteField platform_kind{260};        // 1 Windows, 2 Orvios, 3 Quenix, 4 HP-UX, 5 Windows NT, 6 Solaris
+inline constexpr ByteField implementation_kind{261};  // 0 EXE, 1 DLL, 2 COM, 3 CMD, 4 BAT, 5 PIF
+inline constexpr TextField entry_point{262, 36};
 inline constexpr FieldLine fields[] = {key,
                                        text,
                                        kind,

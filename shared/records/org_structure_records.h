@@ -85,6 +85,14 @@ inline constexpr ByteField installed{150};
 inline constexpr Int32Field installed_percentage{151};
 inline constexpr ByteField application_location{155};
 inline constexpr FloatField one_time_cost{196};
+// Applications run by the workflow engine (each byte 10 when not given).
+inline constexpr TextField tcpip_address{89, 18};
+inline constexpr TextField appc_address{107, 18};
+inline constexpr ByteField input_container_access{200};
+inline constexpr ByteField output_container_access{201};
+inline constexpr ByteField execution_user{202};  // 0 the agent, 1 the starter
+inline constexpr ByteField execution_mode{203};  // 0 normal, 1 safe
+inline constexpr ByteField trusted{204};
 inline constexpr FieldLine fields[] = {key,
                                        name,
                                        kind,

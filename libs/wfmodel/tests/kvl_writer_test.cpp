@@ -361,6 +361,35 @@ TEST_F(KvlWriterTest, File_WriteFailure_KeepsTheOldFile) {
     EXPECT_EQ(names, std::vector<std::string>{"out.kvl"});
 }
 
+// A line the caller wrote through the handle and that did not reach the file fails the output like
+// one of the writer's own: one box, the old file whole; finishing early places a sound file.
+TEST_F(KvlWriterTest, File_CallersOwnLines_FailOrPlaceTheFileWithTheWritersOwn) {
+    folder_.write("out.kvl", "old");
+    {
+        char ok = 0;
+        CKVLMgr writer(&model_, path().c_str(), ok);
+        writer.exportKVLHeader(30302);
+        EXPECT_FALSE(writer.hasFailed());
+        writer.reportOwnLineFailure(112);
+        writer.reportOwnLineFailure(112);
+        EXPECT_TRUE(writer.hasFailed());
+        EXPECT_FALSE(writer.finish());
+    }
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("not enough space"), std::string::npos);
+    EXPECT_EQ(folder_.read("out.kvl"), "old");
+    {
+        char ok = 0;
+        CKVLMgr writer(&model_, path().c_str(), ok);
+        const std::string own = "// own line\r\n";
+        EXPECT_EQ(_lwrite(writer.getHandle(), own.data(), static_cast<UINT>(own.size())), own.size());
+        EXPECT_TRUE(writer.finish());
+        EXPECT_EQ(folder_.read("out.kvl"), own);
+        EXPECT_FALSE(writer.finish());  // once only
+    }
+    EXPECT_EQ(presenter_->boxes().size(), 1u);
+}
+
 // ---- The code page from the host ----
 
 class KvlHostTest : public HostWindowFixture {

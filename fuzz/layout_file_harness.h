@@ -1,0 +1,15 @@
+// The harness of the layout exchange file's read-back (ReadLayoutFile of the diagram kit): a grid of
+// four nodes and three links is written, the input stands in for the file that the auto-arrange
+// program rewrote, and a new grid is built from it. Its seeds are files the kit writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// 0 always; a broken property aborts. `folder` ends with a separator.
+int RunLayoutFileInput(const std::string& folder, const uint8_t* data, size_t size);
+// Named layout files: the grid as the kit writes it, and as the program would rewrite it.
+std::vector<std::pair<std::string, std::string>> LayoutFileSeeds(const std::string& folder);

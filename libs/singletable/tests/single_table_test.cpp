@@ -1,0 +1,154 @@
+// The single-table window over a cell file written here: whole rows only, titles with a blank,
+// the record and its names freed, the parent told the height (1835) and the clicked row (1836), the
+// cells drawn in their own colours.
+#include "libs/singletable/singletable.h"
+#include "libs/singletable/single_table_window.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/testing/render_window.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::pair<UINT, LPARAM>>& ParentMessages() {
+    static std::vector<std::pair<UINT, LPARAM>> messages;
+    return messages;
+}
+std::vector<WPARAM>& SplitHeights() {
+    static std::vector<WPARAM> heights;
+    return heights;
+}
+
+LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == 1835) SplitHeights().push_back(wp);
+    if (m == 1835 || m == 1836) ParentMessages().push_back({m, lp});
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+class SingleTableTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        EnsureGuiForTests();
+        ParentMessages().clear();
+        SplitHeights().clear();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = "UnitabTestParent";
+        RegisterClassA(&wc);
+        parent_ = CreateWindowExA(0, "UnitabTestParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, 0, 0, 0, nullptr);
+    }
+    void TearDown() override {
+        if (file_ != HFILE_ERROR) _lclose(file_);
+        DestroyWindow(parent_);
+        PlatformTest::TearDown();
+    }
+
+    // A cell file of `cells` cells "r<row>c<column>" in blue on silver, and its record.
+    HGLOBAL record(const std::vector<std::string>& names, int32_t cells) {
+        const int32_t columns = static_cast<int32_t>(names.size());
+        file_ = _lcreat(folder_.file("cells").c_str(), 0);
+        for (int32_t i = 0; i < cells; ++i) {
+            std::vector<uint8_t> cell(272, 0);
+            const std::string text = "r" + std::to_string(i / columns + 1) + "c" + std::to_string(i % columns + 1) + " ";
+            bytes::store_text(cell.data(), 0, 264, text);
+            bytes::store_u32(cell.data(), 264, RGB(0, 0, 255));
+            bytes::store_u32(cell.data(), 268, RGB(192, 192, 192));
+            _lwrite(file_, cell.data(), 272);
+        }
+        names_ = GlobalAlloc(GHND, 37 * names.size());
+        auto* n = static_cast<uint8_t*>(GlobalLock(names_));
+        for (size_t i = 0; i < names.size(); ++i) bytes::store_text(n, 37 * i, 37, names[i]);
+        GlobalUnlock(names_);
+        HGLOBAL r = GlobalAlloc(GHND, 276);
+        auto* p = static_cast<uint8_t*>(GlobalLock(r));
+        bytes::store_i32(p, 0, columns);
+        bytes::store_i32(p, 4, cells);
+        bytes::store_u32(p, 8, names_);
+        bytes::store_i32(p, 12, file_);
+        bytes::store_text(p, 16, 260, folder_.file("cells"));
+        GlobalUnlock(r);
+        return r;
+    }
+
+    TempFolder folder_;
+    HWND parent_ = 0;
+    HFILE file_ = HFILE_ERROR;
+    HGLOBAL names_ = 0;
+};
+
+TEST_F(SingleTableTest, TheRecord_GivesWholeRowsAndTitlesEndingWithABlank_AndIsFreed) {
+    struct Case {
+        int32_t cells;
+        int32_t rows;
+    } cases[] = {{12, 3}, {13, 3}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        HGLOBAL r = record({"From", "To", "Control Exp", "Four"}, c.cells);
+        const int32_t rect[4] = {-5, 100, 400, 120};
+        HWND table = _CreateUNITABTable(parent_, rect, r);
+        ASSERT_NE(table, 0u);
+        EXPECT_EQ(GetParent(table), parent_);
+        const UnitabTable* t = UnitabTableOf(table);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->columns, 4);
+        EXPECT_EQ(t->rows, c.rows);
+        EXPECT_EQ(t->titles, (std::vector<std::string>{"From ", "To ", "Control Exp ", "Four "}));
+        EXPECT_EQ(t->cellFile, file_);
+        EXPECT_EQ(GlobalSize(r), 0u);  // freed
+        EXPECT_EQ(GlobalSize(names_), 0u);
+        DestroyWindow(table);
+        _lclose(file_);
+        file_ = HFILE_ERROR;
+    }
+}
+
+TEST_F(SingleTableTest, TheParent_IsToldTheHeightWhenSizedAndTheRowClicked) {
+    const int32_t rect[4] = {0, 0, 300, 120};
+    HWND table = _CreateUNITABTable(parent_, rect, record({"From", "To", "Control Exp"}, 9));
+    ASSERT_NE(table, 0u);
+    SplitHeights().clear();
+    SetWindowPos(table, 0, 0, 0, 300, 150, SWP_NOZORDER);
+    RECT client{};
+    GetClientRect(table, &client);
+    ASSERT_FALSE(SplitHeights().empty());
+    EXPECT_EQ(SplitHeights().back(), static_cast<WPARAM>(client.bottom));
+    ParentMessages().clear();
+    SendMessageA(table, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 18 * 2 + 5));  // the second row under the titles
+    ASSERT_EQ(ParentMessages().size(), 1u);
+    EXPECT_EQ(ParentMessages()[0], (std::pair<UINT, LPARAM>{1836, 2}));
+    SendMessageA(table, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 5));  // the titles choose nothing
+    EXPECT_EQ(ParentMessages().size(), 1u);
+    DestroyWindow(table);
+}
+
+TEST_F(SingleTableTest, TheCells_AreDrawnOnTheirBackgroundUnderSilverTitles) {
+    const int32_t rect[4] = {0, 0, 360, 120};
+    HWND table = _CreateUNITABTable(parent_, rect, record({"From", "To", "Control Exp"}, 3));
+    const RenderedImage image = RenderWindowToImage(table);
+    ASSERT_FALSE(image.empty());
+    EXPECT_GT(image.count(RECT{0, 0, 100, 17}, RGB(192, 192, 192)), 500);   // titles
+    EXPECT_GT(image.count(RECT{0, 19, 100, 35}, RGB(192, 192, 192)), 500);  // the row's background
+    EXPECT_GT(image.count(RECT{0, 19, 100, 35}, RGB(0, 0, 255)), 5);        // its blue text
+    EXPECT_EQ(image.count(RECT{0, 40, 100, 55}, RGB(192, 192, 192)), 0);    // no second row
+    DestroyWindow(table);
+}
+
+TEST_F(SingleTableTest, NoParent_NoWindowAndTheRecordIsFreed) {
+    HGLOBAL r = record({"From"}, 1);
+    const int32_t rect[4] = {0, 0, 10, 10};
+    EXPECT_EQ(_CreateUNITABTable(0, rect, r), 0u);
+    EXPECT_EQ(GlobalSize(r), 0u);
+}
+
+}  // namespace

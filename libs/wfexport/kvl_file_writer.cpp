@@ -1,0 +1,195 @@
+// Writing the KVL file (tool command 18): the export options from the host, the file named after
+// the current process's work path with "KVL" as its last three characters, the banner, the header
+// of the release, the organisation's sections in their fixed order and the processes section; then
+// the file opens in the desktop's text viewer.
+//
+// The file is written beside its target and put in its place only when every line reached it: a
+// file that cannot be made or written is reported once, the target keeps what it held, and no
+// viewer starts. The messaging releases' header, levels and topology come from the model's writer,
+// which shares the file with the export's own lines.
+#include "libs/wfexport/export_view.h"
+
+#include "libs/wfexport/kvl_process.h"
+#include "libs/wfexport/kvl_text.h"
+#include "libs/wfmodel/wfmodel.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/process.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr char kKvlExtension[] = "KVL";
+
+namespace options_block {  // the 21 bytes of the export options (held in 24)
+constexpr size_t size = 24;
+constexpr size_t owner = 0;
+constexpr size_t organisation = 4;
+constexpr size_t process_mode = 5;
+constexpr size_t chosen_process = 6;
+constexpr size_t entry_count = 10;
+constexpr size_t entries = 14;
+constexpr size_t release = 18;
+constexpr size_t server = 19;
+constexpr size_t mainframe = 20;
+}  // namespace options_block
+
+namespace process_entry {
+constexpr size_t size = 240;
+constexpr size_t id = 0;
+constexpr size_t name = 4;
+constexpr size_t name_bytes = 236;
+}  // namespace process_entry
+
+// The sections of the organisation, in the order the file has them.
+enum class OrganisationSection {
+    Structures,
+    ProcessCategories,
+    Domains,
+    Programs,
+    SystemGroups,
+    Systems,
+    LevelsAndPersons,
+    PersonUpdates,
+    Roles,
+    Organizations,
+    OrganizationUpdates,
+    Servers,
+    QueueManagersAndNodes,
+    ProgramExecutionAgents,
+};
+
+struct SectionRule {
+    OrganisationSection section;
+    bool messagingOnly;  // release code above 30000
+    bool needsServers;   // the options' server flag
+};
+constexpr SectionRule kSectionOrder[] = {
+    {OrganisationSection::Structures, false, false},
+    {OrganisationSection::ProcessCategories, true, false},
+    {OrganisationSection::Domains, true, true},
+    {OrganisationSection::Programs, false, false},
+    {OrganisationSection::SystemGroups, true, true},
+    {OrganisationSection::Systems, true, true},
+    {OrganisationSection::LevelsAndPersons, false, false},
+    {OrganisationSection::PersonUpdates, false, false},
+    {OrganisationSection::Roles, false, false},
+    {OrganisationSection::Organizations, false, false},
+    {OrganisationSection::OrganizationUpdates, false, false},
+    {OrganisationSection::Servers, true, false},
+    {OrganisationSection::QueueManagersAndNodes, true, true},
+    {OrganisationSection::ProgramExecutionAgents, true, false},
+};
+
+struct EarlierHeader {
+    int32_t release;
+    const char* line;
+};
+constexpr EarlierHeader kEarlierHeaders[] = {
+    {20300, "TW_RELEASE V2R3"},   {30102, "TW_RELEASE V3R1 2"}, {30200, "TW_RELEASE V3R2 0"},
+    {30300, "TW_RELEASE V3R3 0"}, {30302, "TW_RELEASE V3R3 2"}, {30400, "TW_RELEASE V3R4 0"},
+    {30500, "TW_RELEASE V3R5 0"},
+};
+constexpr char kOtherEarlierHeader[] = "TW_RELEASE V3R2 1";
+
+void WriteFileBanner(HFILE file, const char* target) {
+    WriteKvlLine(file, "/" + std::string(53, '*'));
+    WriteKvlLine(file, "Source         : Norvik Velmora Kestrelle");
+    WriteKvlLine(file, std::string("Target         : ") + target);
+    WriteKvlLine(file, "Build of : 2/15/2003");
+    WriteKvlLine(file, std::string(53, '*') + "/");
+}
+
+std::string EarlierHeaderLine(int32_t release) {
+    const char* line = kOtherEarlierHeader;
+    for (const EarlierHeader& h : kEarlierHeaders)
+        if (h.release == release) line = h.line;
+    return "CODEPAGE " + std::to_string(GetACP()) + " " + line;
+}
+
+}  // namespace
+
+void CKvlExportView::WriteKvlFile() {
+    const HostServiceClient& host = hostClient();
+    // The processes that are not blocks, for the dialog's choice of one process.
+    int32_t entryCount = 0;
+    for (const auto& p : processes)
+        if (p->blockFlag == 0) ++entryCount;
+    HGLOBAL entries = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(std::max(entryCount, 1)) * process_entry::size);
+    if (auto* e = entries != 0 ? static_cast<uint8_t*>(GlobalLock(entries)) : nullptr) {
+        size_t at = 0;
+        for (const auto& p : processes) {
+            if (p->blockFlag != 0) continue;
+            bytes::store_i32(e, at + process_entry::id, p->processId);
+            bytes::store_text(e, at + process_entry::name, process_entry::name_bytes, p->name);
+            at += process_entry::size;
+        }
+        GlobalUnlock(entries);
+    }
+    std::array<uint8_t, options_block::size> options{};
+    bytes::store_u32(options.data(), options_block::owner, static_cast<uint32_t>(mdiChild));
+    options[options_block::organisation] = 1;
+    options[options_block::process_mode] = 1;
+    bytes::store_i32(options.data(), options_block::entry_count, entryCount);
+    bytes::store_u32(options.data(), options_block::entries, static_cast<uint32_t>(entries));
+    options[options_block::release] = ReleasePresetOfTarget(targetByte);
+    if (hostWindow() != 0) {
+        SendMessageA(hostWindow(), kvl_msg::ExportOptions, 0, reinterpret_cast<LPARAM>(options.data()));
+    } else {
+        options[options_block::organisation] = 0;
+        options[options_block::process_mode] = 0;
+    }
+    if (entries != 0) GlobalFree(entries);
+    const bool organisation = options[options_block::organisation] != 0;
+    const uint8_t processMode = options[options_block::process_mode];
+    if (!organisation && processMode == 0) return;
+
+    mainframe = options[options_block::mainframe];
+    std::string path;
+    host.workFilePaths(window, 1, nullptr, nullptr, &path);
+    releaseCode = ReleaseCodeOfChoice(options[options_block::release], releaseCode);
+    if (!path.empty()) path.replace(path.size() >= 3 ? path.size() - 3 : 0, std::string::npos, kKvlExtension);
+
+    char ok = 0;
+    auto manager = std::make_unique<CKVLMgr>(model.get(), CString(path.c_str()), ok);
+    if (ok == 0) return;  // the writer has said why
+    const HFILE file = manager->getHandle();
+    ResetKvlLineFailure();
+    if (releaseCode >= kvl_view::FirstMessagingRelease && organisation) {
+        WriteFileBanner(file, "Norvik DrennWorkFlow");
+        manager->exportKVLHeader(releaseCode);
+        // The levels in the UPDATE LEVEL form come with the staff sections.
+    } else {
+        WriteFileBanner(file, "Norvik Fluxten");
+        WriteKvlLine(file, EarlierHeaderLine(releaseCode));
+    }
+    if (organisation) writeOrganisationSections(manager.get(), file, options[options_block::server] != 0);
+    // processMode 1 (every process) or 2 (the chosen one): the processes section comes with the
+    // process graph's writers.
+
+    if (const DWORD failure = KvlLineFailure(); failure != 0) manager->reportOwnLineFailure(failure);
+    const bool placed = manager->finish();
+    manager.reset();
+    // The path is one argument of the viewer: no shell sees it.
+    if (placed) ShellExecuteA(window, "open", path.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void CKvlExportView::writeOrganisationSections(CKVLMgr* manager, HFILE, bool serverFlag) {
+    const bool messaging = releaseCode > kvl_view::FirstMessagingRelease;
+    for (const SectionRule& rule : kSectionOrder) {
+        if ((rule.messagingOnly && !messaging) || (rule.needsServers && !serverFlag)) continue;
+        switch (rule.section) {
+        case OrganisationSection::Domains: manager->exportDomains(); break;
+        case OrganisationSection::SystemGroups: manager->exportSYSGroups(); break;
+        case OrganisationSection::Systems: manager->exportSystems(); break;
+        case OrganisationSection::Servers: manager->exportServers(); break;
+        // The structures, programs, staff and messaging sections come with their writers.
+        default: break;
+        }
+    }
+}

@@ -1,0 +1,264 @@
+// The export view through its entry, over an organisation of the main program: the target byte and
+// what it selects, the validation boxes and the write button, the layouts from the last process to
+// the first, the connector table, the tool commands, and the tables the export leaves as it found
+// them.
+#include "export_test_support.h"
+
+#include "libs/singletable/single_table_window.h"
+#include "libs/wfexport/export_view.h"
+#include "libs/wfexport/kvl_process.h"
+#include "libs/wfexport/space_window.h"
+#include "libs/wfexport/wfexport.h"
+
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repository.h"
+#include "outside/norrow/norrow.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+#include "shared/diagramkit/kit_toolbar.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KvlExportViewTest : public KvlExportFixture {
+protected:
+    static uint8_t ButtonState(CKvlExportView* view, int32_t index) { return view->toolBar->buttons[index]->state; }
+    // Shown in its parent (the test's frame itself is never shown).
+    static bool Shown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+};
+
+TEST_F(KvlExportViewTest, TargetByte_SelectsReleaseValidationLevelAndTexts) {
+    struct Case {
+        int32_t target;
+        uint8_t storedTarget;
+        int32_t release;
+        int32_t level;
+        const char* tool;
+    } cases[] = {{18, 0, 20300, 1000, "Fluxten Validation."}, {5, 0, 20300, 1000, "Fluxten Validation."},
+                 {12, 12, 30102, 3, "Drenn Workflow Validation."}, {14, 14, 30102, 7, "Drenn Workflow Validation."},
+                 {16, 16, 30102, 8, "Drenn Workflow Validation."}, {17, 17, 30102, 1000, "Drenn Workflow Validation."}};
+    const int32_t process = currentProcess("Order Handling");
+    validation[process] = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        presenter_->clear();
+        validationLevels.clear();
+        CKvlExportView* view = openExport(c.target);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->targetByte, c.storedTarget);
+        EXPECT_EQ(view->releaseCode, c.release);
+        EXPECT_EQ(validationLevels, std::vector<int32_t>{c.level});
+        EXPECT_EQ(boxesStartingWith("Errors found"),
+                  std::vector<std::string>{std::string("Errors found !!\nFor details, run \"") + c.tool +
+                                           "\"  Export will be disabled"});
+        // Writing stays off after the layouts: its state is 2, not the waiting mark.
+        EXPECT_EQ(view->toolBar->rememberedState, KitButtonDisabled);
+        EXPECT_EQ(ButtonState(view, 5), KitButtonDisabled);
+        EXPECT_EQ(ButtonState(view, 4), KitButtonNormal);
+        EXPECT_EQ(ButtonState(view, 7), KitButtonNormal);
+    }
+}
+
+TEST_F(KvlExportViewTest, ValidationAnswers_GiveTheirBoxes) {
+    struct Case {
+        int32_t answer;
+        const char* text;
+    } cases[] = {
+        {-2, "Version conflict !!\nPrexil server or System version is more recent than KVL file version, Export will be "
+             "disabled"},
+        {-3, "Errors found !!Prexil server or System version is more recent than KVL file version,\nand other errors, run "
+             "\"Drenn Workflow Validation.\"  Export will be disabled"},
+        {5, "Process \"Order Handling\" has errors \nFor details, run \"Drenn Workflow Validation.\"  Export will be "
+            "disabled"},
+    };
+    const int32_t process = currentProcess("Order Handling");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        presenter_->clear();
+        validation[process] = c.answer;
+        CKvlExportView* view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(presenter_->boxes().size(), 2u);  // the validation, then the layouts' end
+        EXPECT_EQ(presenter_->boxes()[0].text, c.text);
+        EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle Error");
+        EXPECT_EQ(ButtonState(view, 5), KitButtonDisabled);
+    }
+}
+
+TEST_F(KvlExportViewTest, CleanProcess_LayoutDone_EnablesWritingAndSaysSoOnce) {
+    currentProcess("Order Handling");
+    CKvlExportView* view = openExport(15);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Drenn Expansion is finished successfully");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Note");
+    EXPECT_EQ(view->toolBar->rememberedState, KitButtonNormal);
+    for (int32_t button : {4, 5, 7}) EXPECT_EQ(ButtonState(view, button), KitButtonNormal) << button;
+    EXPECT_EQ(ButtonState(view, 3), KitButtonDisabled);  // one process: no hierarchy
+    EXPECT_EQ(layoutsStarted().size(), 1u);
+}
+
+TEST_F(KvlExportViewTest, ThreeProcesses_LayoutsRunFromTheLastAndTheCurrentIsShownLast) {
+    const int32_t c = savedProcess("Check stock");
+    const int32_t b = savedProcess("Pick goods", c);
+    const int32_t a = currentProcess("Ship order", b);
+    CKvlExportView* view = openExport(14);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->processes.size(), 3u);
+    EXPECT_EQ(view->processes[0]->processId, a);
+    EXPECT_EQ(view->processes[1]->processId, b);
+    EXPECT_EQ(view->processes[2]->processId, c);
+    EXPECT_EQ(layoutsStarted(), (std::vector<int32_t>{c, b, a}));
+    ASSERT_NE(view->shownWindow, nullptr);
+    EXPECT_EQ(view->shownWindow, view->processes[0]->window);
+    EXPECT_EQ(view->shownCount, 1);
+    EXPECT_TRUE(Shown(view->shownWindow->window));
+    EXPECT_FALSE(Shown(view->processes[2]->window->window));
+    EXPECT_EQ(ButtonState(view, 3), KitButtonNormal);
+    EXPECT_EQ(view->treeLinkCount, 3);
+    // The processes the export opened are closed again; the current one is current.
+    EXPECT_EQ(CurrentProcessId(), a);
+    EXPECT_FALSE((FindProcessSlot(b) >= 0));
+    EXPECT_FALSE((FindProcessSlot(c) >= 0));
+    EXPECT_EQ(boxesStartingWith("Drenn Expansion").size(), 1u);
+}
+
+TEST_F(KvlExportViewTest, ProcessCallingItsCaller_EntersTheListOnce) {
+    const int32_t b = newProcess("Loop back");
+    ASSERT_GT(b, 0);
+    const int32_t a = b + 1;  // the next process's id
+    addElement(1, "Back", 4, a);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    ASSERT_EQ(CloseProcess(b), 0);
+    ASSERT_EQ(currentProcess("Start here", b), a);
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->processes.size(), 2u);
+    EXPECT_EQ(view->processes[1]->processId, b);
+}
+
+TEST_F(KvlExportViewTest, LayoutProgramMissing_TellsOnceAndTheExportGoesOn) {
+    const int32_t b = savedProcess("Pick goods");
+    currentProcess("Ship order", b);
+    layoutProgramMissing();
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(boxesStartingWith("The workflow definition export could not arrange the processes").size(), 1u);
+    EXPECT_TRUE(boxesStartingWith("Drenn Expansion").empty());
+    EXPECT_EQ(view->shownWindow, view->processes[0]->window);
+    EXPECT_EQ(ButtonState(view, 5), KitButtonNormal);
+}
+
+TEST_F(KvlExportViewTest, ConnectorTable_ThreeColumnsOverItsOwnRowFile) {
+    currentProcess("Order Handling");
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->connectorTable, 0u);
+    const UnitabTable* table = UnitabTableOf(view->connectorTable);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->titles, (std::vector<std::string>{"From ", "To ", "Control Exp "}));
+    EXPECT_EQ(table->rows, 0);
+    // The rows' file lies beside the work files under a name of its own.
+    EXPECT_EQ(view->connectorPath, workFile("KCT"));
+    EXPECT_NE(view->connectorPath, view->workPath);
+    EXPECT_TRUE(fs::exists(view->connectorPath));
+    const std::string rows = view->connectorPath;
+    DestroyWindow(child_);
+    child_ = 0;
+    EXPECT_FALSE(fs::exists(rows)) << "the view deletes its rows' file when it closes";
+}
+
+TEST_F(KvlExportViewTest, ToolCommands_CloseHierarchyAndTheIntegrationServer) {
+    const int32_t b = savedProcess("Pick goods");
+    currentProcess("Ship order", b);
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 21, 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The export of the process to the System Manager is not available in this version.");
+
+    override_->answers[1338] = [](WPARAM, LPARAM block) -> LRESULT {
+        const auto* b = reinterpret_cast<const uint8_t*>(block);
+        EXPECT_EQ(bytes::load_i32(b, 12), 2);  // the two links
+        return 0;
+    };
+    SendMessageA(view->window, 1224, 12, 0);
+    ASSERT_FALSE(override_->served.empty());
+    EXPECT_EQ(override_->served.back().first, 1338u);
+    // No hierarchy window came: the buttons are back.
+    for (int32_t i = 0; i <= 6; ++i) EXPECT_NE(ButtonState(view, i), KitButtonDisabled) << i;
+
+    const HWND child = child_;
+    SendMessageA(view->window, 1224, 19, 0);
+    pump();
+    EXPECT_FALSE(IsWindow(child));
+    child_ = 0;
+}
+
+TEST_F(KvlExportViewTest, ChildOfAnotherInstance_BuildsNothing) {
+    currentProcess("Order Handling");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "KvlOtherChild";
+    RegisterClassA(&wc);
+    const HINSTANCE other = GetModuleHandleA("SomeOtherModule");
+    HWND child = CreateWindowExA(0, "KvlOtherChild", "", WS_CHILD, 0, 0, 10, 10, frame_, 0, other, nullptr);
+    const HGLOBAL settings = GlobalAlloc(GMEM_MOVEABLE, 300);
+    EXPECT_EQ(_Create_Norvik(0, override_->window(), child, settings, 13, 0), static_cast<int32_t>(other));
+    EXPECT_EQ(GetWindow(child, GW_CHILD), 0u);
+    EXPECT_EQ(GlobalSize(settings), 0u) << "the block is not left behind";
+    DestroyWindow(child);
+}
+
+TEST_F(KvlExportViewTest, IntegrationServerCheck_FailingTellsAndTurnsItsButtonOff) {
+    currentProcess("Order Handling");
+    SetNorrowValidationForTests(1, 1);
+    int32_t result = 0;
+    CKvlExportView* view = openExport(13, 0, &result);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(boxesStartingWith("The process \"Order Handling\" was not validated for the System Manager").size(), 1u);
+    EXPECT_EQ(ButtonState(view, 6), KitButtonDisabled);
+    EXPECT_EQ(ButtonState(view, 5), KitButtonNormal);
+}
+
+// Tables that the organisation had loaded (one with an unsaved edit) stay as they were; the ones
+// the export loaded are closed again.
+TEST_F(KvlExportViewTest, LoadedTablesAndTheirEditsSurvive_OthersAreClosedAgain) {
+    currentProcess("Order Handling");
+    auto role = Blank(218);
+    bytes::store_i32(role.data(), 0, 901);
+    bytes::store_padded(role.data(), 4, 36, "Clerk");
+    role[40] = 2;
+    addRecord(3, role);
+    bytes::store_padded(role.data(), 4, 36, "Senior clerk");
+    ASSERT_EQ(RunRepoRequest(repo_op::IndexField, 3, 0, 0, nullptr).status, 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::Update, 3, 1, 0, role.data()).status, 0);
+    for (int32_t table : {44, 26, 95}) RunRepoRequest(repo_op::Close, table, 0, 0, nullptr);
+
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->objects.roles.size(), 1u);
+    EXPECT_EQ(view->objects.roles[0]->name, "'Senior clerk'");
+
+    int32_t key = 901;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, 3, 0, 0, &key);
+    ASSERT_EQ(found.status, 0) << "the resources stay loaded";
+    const auto* copy = static_cast<const uint8_t*>(GlobalLock(found.block));
+    EXPECT_EQ(bytes::load_trimmed(copy, 4, 36), "Senior clerk") << "the unsaved edit survives";
+    GlobalUnlock(found.block);
+    GlobalFree(found.block);
+    for (int32_t table : {44, 26, 95})
+        EXPECT_EQ(RunRepoRequest(repo_op::Access, table, 0, 0, nullptr).status, 1) << table << " is closed again";
+}
+
+}  // namespace

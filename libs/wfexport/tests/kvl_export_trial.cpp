@@ -1,0 +1,92 @@
+// A trial of the KVL export view for a person to try under a display (not a ctest): an organisation
+// with "Ship order" calling "Pick goods", the main program's host services, and the view on a
+// window of its own for the target given (default 14). The message boxes and the export options
+// dialog are the real ones; the engine validation, which the main program does not do yet, passes.
+// Runs for the seconds in KVL_TRIAL_SECONDS (default 60); the file's path goes to stdout.
+//   QT_QPA_PLATFORM=xcb DISPLAY=:78 wrenfold_trial [target]
+#include "export_test_support.h"
+
+#include "libs/wfexport/export_view.h"
+#include "libs/wfexport/wfexport.h"
+
+#include "platform/testing/render_window.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int g_target = 14;
+
+LRESULT CALLBACK TrialFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SIZE)
+        if (HWND child = GetWindow(w, GW_CHILD)) MoveWindow(child, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+    if (m == WM_TIMER) PostQuitMessage(0);
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+LRESULT CALLBACK TrialChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SIZE)
+        if (HWND view = GetWindow(w, GW_CHILD)) MoveWindow(view, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+    if (m == WM_CLOSE) {
+        DestroyWindow(w);
+        return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+class KvlExportTrial : public KvlExportFixture {};
+
+TEST_F(KvlExportTrial, Run) {
+    EnsureGuiForTests();
+    const char* seconds = std::getenv("KVL_TRIAL_SECONDS");
+    const int32_t b = savedProcess("Pick goods");
+    currentProcess("Ship order", b);
+    override_->answers.erase(1343);  // the main program's export options dialog
+    presenter_.reset();              // the real boxes and dialogs
+    SetKvlLayoutStarterForTests(nullptr);
+    // The desktop's viewer: the path is recorded and the file shown in a text editor.
+    tools_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + tools_.file("viewer") + "'\nexec /usr/bin/xedit \"$1\"\n");
+
+    WNDCLASSA frame{};
+    frame.lpfnWndProc = TrialFrameProc;
+    frame.lpszClassName = "KvlTrialFrame";
+    RegisterClassA(&frame);
+    WNDCLASSA child{};
+    child.lpfnWndProc = TrialChildProc;
+    child.cbWndExtra = 4;
+    child.lpszClassName = "KvlTrialChild";
+    RegisterClassA(&child);
+    HWND window = CreateWindowExA(0, "KvlTrialFrame", "Drennor Workflow - Ship order", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  0, 0, 680, 600, 0, 0, 0, nullptr);
+    RECT client{};
+    GetClientRect(window, &client);
+    child_ = CreateWindowExA(0, "KvlTrialChild", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, window, 0,
+                             0, nullptr);
+    SetWindowLongA(child_, 0, static_cast<LONG>(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 74)));
+    _Create_Norvik(0, override_->window(), child_, GlobalAlloc(GMEM_MOVEABLE, 300), g_target, 0);
+    std::printf("KVL file: %s\n", workFile("KVL").c_str());
+    std::fflush(stdout);
+    SetTimer(window, 1, static_cast<UINT>((seconds != nullptr ? std::atoi(seconds) : 60) * 1000), nullptr);
+    MSG msg{};
+    while (GetMessageA(&msg, 0, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    std::printf("viewer given: %s\n", viewerArguments(false).c_str());
+    if (IsWindow(window)) DestroyWindow(window);
+    child_ = 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 1) g_target = std::atoi(argv[1]);
+    return RUN_ALL_TESTS();
+}

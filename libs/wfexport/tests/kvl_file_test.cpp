@@ -1,0 +1,128 @@
+// The KVL file that tool command 18 writes: its name beside the work files, the banner and header
+// of the earlier form and of the model writer's form, the release chosen in the options, the text
+// viewer started once with the path, and no file and no viewer after a cancel or a failed write.
+#include "export_test_support.h"
+
+#include "libs/wfexport/export_view.h"
+
+#include "platform/testing/file_size_limit.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class KvlFileTest : public KvlExportFixture {
+protected:
+    // Opens the export and presses the write button.
+    CKvlExportView* write(int32_t target) {
+        CKvlExportView* view = openExport(target);
+        EXPECT_NE(view, nullptr);
+        if (view != nullptr) SendMessageA(view->window, 1224, 18, 0);
+        return view;
+    }
+    static Lines Banner(const std::string& target) {
+        return {"/" + std::string(53, '*'), "Source         : Norvik Velmora Kestrelle", "Target         : " + target,
+                "Build of : 2/15/2003", std::string(53, '*') + "/"};
+    }
+};
+
+TEST_F(KvlFileTest, EarlierForm_BannerAndHeaderOfTheChosenRelease) {
+    currentProcess("Order Handling");
+    options = {0, 1, 3, 0};
+    CKvlExportView* view = write(15);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(releasePresetSeen, 4);
+    EXPECT_EQ(view->releaseCode, 30302);
+    const std::string path = workFile("KVL");
+    ASSERT_TRUE(fs::exists(path)) << path;
+    bool crLf = false;
+    Lines expected = Banner("Norvik Fluxten");
+    expected.push_back("CODEPAGE 1252 TW_RELEASE V3R3 2");
+    EXPECT_EQ(KvlFileLines(path, &crLf), expected);
+    EXPECT_TRUE(crLf);
+    EXPECT_EQ(viewerArguments(true), path + "|");
+
+    const std::string first = ReadWholeFile(path);
+    options.release = 4;
+    fs::remove(tools_.file("viewer"));
+    SendMessageA(view->window, 1224, 18, 0);
+    EXPECT_EQ(ReadWholeFile(path), first) << "choices 3 and 4 write the same file";
+}
+
+TEST_F(KvlFileTest, EarlierHeaderLines_ByRelease) {
+    struct Case {
+        uint8_t choice;
+        const char* line;
+    } cases[] = {{0, "CODEPAGE 1252 TW_RELEASE V2R3"},     {1, "CODEPAGE 1252 TW_RELEASE V3R2 0"},
+                 {2, "CODEPAGE 1252 TW_RELEASE V3R3 0"},   {5, "CODEPAGE 1252 TW_RELEASE V3R4 0"},
+                 {6, "CODEPAGE 1252 TW_RELEASE V3R5 0"},   {9, "CODEPAGE 1252 TW_RELEASE V3R1 2"}};
+    currentProcess("Order Handling");
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.choice));
+        view->releaseCode = 30102;  // a choice outside 0 to 6 keeps the view's code
+        options = {0, 1, c.choice, 0};
+        SendMessageA(view->window, 1224, 18, 0);
+        const Lines lines = KvlFileLines(workFile("KVL"));
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[5], c.line);
+    }
+}
+
+TEST_F(KvlFileTest, EarlierEngineTarget_WithAMessagingChoice_WritesTheModelWritersHeader) {
+    currentProcess("Order Handling");
+    options = {1, 0, 5, 0};
+    CKvlExportView* view = write(0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(releasePresetSeen, 0);
+    EXPECT_EQ(view->releaseCode, 30400);
+    bool crLf = false;
+    const Lines lines = KvlFileLines(workFile("KVL"), &crLf);
+    EXPECT_TRUE(crLf);
+    ASSERT_GE(lines.size(), 8u);
+    Lines expected = Banner("Norvik DrennWorkFlow");
+    expected.insert(expected.end(), {"CODEPAGE 1252", "TW_RELEASE V3R4 0", ""});
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 8), expected);
+}
+
+TEST_F(KvlFileTest, Cancelled_NoFileAndNoViewer) {
+    currentProcess("Order Handling");
+    cancelOptions = true;
+    write(13);
+    EXPECT_EQ(optionsAsked, 1);
+    EXPECT_FALSE(fs::exists(workFile("KVL")));
+    EXPECT_EQ(viewerArguments(false), "");
+}
+
+// A disk that fills up while the file is written (the file-size limit stands in for it): one box,
+// no viewer, and the file as it was.
+TEST_F(KvlFileTest, WriteFailure_OneBoxNoViewerAndThePreviousFileWhole) {
+    currentProcess("Order Handling");
+    options = {0, 1, 3, 0};
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    std::ofstream(workFile("KVL"), std::ios::binary) << "old";
+    presenter_->clear();
+    {
+        FileSizeLimit full(100);
+        ASSERT_TRUE(full.active());
+        SendMessageA(view->window, 1224, 18, 0);
+    }
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("not enough space"), std::string::npos) << presenter_->boxes()[0].text;
+    EXPECT_EQ(ReadWholeFile(workFile("KVL")), "old");
+    EXPECT_EQ(viewerArguments(false), "");
+    for (const auto& entry : fs::directory_iterator(orgFolder()))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// The layout exchange file between a kit grid and the auto-arrange program: the grid writes its
+// nodes and links, the program rewrites the row and column of every node in place, and the grid's
+// owner builds a new grid from the rewritten rows and columns and the links of the old one.
+//
+// Layout (little-endian, packed): a 12-byte header (node count, link count, the window to notify);
+// 16-byte node records (element value, row, column, kind: the element's type id, 99 for a
+// decision); 20-byte link records (from node, to node: indexes among the node records; connector
+// value; the bend column as a float; link type). The file holds no addresses: a node's element
+// value is its position in the grid's node list plus one (0 marks a record the program did not
+// place) and a link's connector value its position in the link list plus one.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+class CKitGrid;
+
+constexpr int32_t kKitLayoutDecisionKind = 99;
+
+// Writes from offset 0 of the open file and leaves it open: the header with the list counts, every
+// node, every link whose two ends are different nodes of the grid and which has an element, and the
+// header again with the numbers written. 0, or -1 when a write failed.
+int32_t WriteLayoutFile(CKitGrid* grid, HFILE file, HWND notify);
+// Fills `newGrid`, an empty twin of `oldGrid`, from the open file: each node record whose element
+// value names a node of the old grid puts that node's element at the record's row and column;
+// every old link whose two elements got nodes is joined again (its bend column 0 for a link type 2,
+// whose route bends next to its source, else 1000). Records that name no node, and records beyond
+// the end of a short file, change nothing. 0.
+int32_t ReadLayoutFile(CKitGrid* newGrid, HFILE file, CKitGrid* oldGrid);
