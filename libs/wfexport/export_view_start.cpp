@@ -107,7 +107,7 @@ void CKvlExportView::validateProcesses() {
                                                                        reinterpret_cast<LPARAM>(&handle)))
                                    : -1;
         if (handle != 0) GlobalFree(handle);
-        const int32_t kind = host.RequestGetProcessByte628(process->processId);
+        const int32_t kind = host.RequestGetProcessDiagramKind(process->processId);
         if (kind == kvl_view::IntegrationServerProcess || kind == kvl_view::IntegratorProcess || answer == 0) continue;
         ShowFieldsErrorBox(window, ValidationText(answer, releaseCode, process->name).c_str(), "", MB_OK | MB_ICONERROR);
         SetButton(kvl_button::Generate, KitButtonDisabled);
@@ -126,6 +126,6 @@ void CKvlExportView::closeOpenedProcesses() {
 
 int32_t CKvlExportView::checkIntegrationServerUse() const {
     for (const auto& process : processes)
-        if (hostClient().RequestGetProcessByte628(process->processId) == kvl_view::IntegrationServerProcess) return 2;
+        if (hostClient().RequestGetProcessDiagramKind(process->processId) == kvl_view::IntegrationServerProcess) return 2;
     return 0;
 }
