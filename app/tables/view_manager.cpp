@@ -6,6 +6,7 @@
 // window is in the open-view list from its creation until its WM_DESTROY.
 #include "app/tables/view_services.h"
 
+#include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
@@ -162,6 +163,7 @@ HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
     create.y = CW_USEDEFAULT;
     create.cx = CW_USEDEFAULT;
     create.cy = CW_USEDEFAULT;
+    create.hOwner = ProgramInstance();
     HWND child = static_cast<HWND>(SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
     if (!child) {
         GlobalFree(record);

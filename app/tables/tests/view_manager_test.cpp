@@ -2,6 +2,7 @@
 // the change notice.
 #include "app/tables/view_services.h"
 
+#include "app/base/frame_state.h"
 #include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
@@ -83,6 +84,17 @@ TEST_F(ViewManagerTest, GeneralPurposeChild_KeepsItsKindAndLeavesTheListWhenClos
     while (OpenViewCount() > 0 && guard++ < 5) SendMessageA(OpenViewAt(0), WM_CLOSE, 0, 0);
     EXPECT_EQ(OpenViewCount(), 0);
     EXPECT_EQ(IsViewKindOpen(20), 0);
+}
+
+// Views loaded from a library build their windows with the instance of the child they sit in.
+TEST_F(ViewManagerTest, GeneralPurposeChild_BelongsToTheProgramInstance) {
+    const HINSTANCE saved = Frame().instance;
+    Frame().instance = static_cast<HINSTANCE>(0x4000);
+    HWND child = CreateGeneralPurposeChild(client_, 20);
+    Frame().instance = saved;
+    ASSERT_NE(child, 0u);
+    EXPECT_EQ(GetWindowLongPtrA(child, GWLP_HINSTANCE), 0x4000);
+    SendMessageA(child, WM_CLOSE, 0, 0);
 }
 
 std::vector<UINT>& ContentMessages() {
