@@ -47,8 +47,9 @@ struct ImportSample {
 // Builds the model as the process's model (CMModel::newModel must give one).
 ImportSample BuildImportSample();
 
+// Its members are public for the tables of cases, whose checks are functions of the fixture.
 class XmlImportTest : public UmlModelTest {
-protected:
+public:
     void TearDown() override;
 
     std::string file(const std::string& name) const { return folder_.file(name); }
