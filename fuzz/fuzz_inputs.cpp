@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
 
+#include "fuzz/model_xml_import_harness.h"
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/uml_model_harness.h"
 
@@ -479,6 +480,8 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::UmlStateModels: return "umlstatemodels";
     case FuzzTarget::UmlComponents: return "umlcomponents";
     case FuzzTarget::TransformerInput: return "transformerinput";
+    case FuzzTarget::ModelXmlImport: return "modelxmlimport";
+    case FuzzTarget::ModelXmlReaders: return "modelxmlreaders";
     }
     return "unknown";
 }
@@ -546,6 +549,12 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::TransformerInput:
         CleanStart(State().sysFiles);
         return RunTransformerInput(Folder("transformerinput"), data, size);
+    case FuzzTarget::ModelXmlImport:
+        CleanStart(State().sysFiles);
+        return RunModelXmlImport(Folder("modelxmlimport"), data, size);
+    case FuzzTarget::ModelXmlReaders:
+        CleanStart(State().sysFiles);
+        return RunModelXmlReaders(Folder("modelxmlreaders"), data, size);
     }
     return 0;
 }

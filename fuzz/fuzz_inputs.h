@@ -12,7 +12,8 @@
 #include <string_view>
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
-                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput };
+                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
+                        ModelXmlImport, ModelXmlReaders };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -20,11 +21,12 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::UmlModel, FuzzTarget::XmlFile, FuzzTarget::RuleSetXml,
                                               FuzzTarget::Tovex, FuzzTarget::Srml,
                                               FuzzTarget::UmlStateModels, FuzzTarget::UmlComponents,
-                                              FuzzTarget::TransformerInput};
+                                              FuzzTarget::TransformerInput,
+                                              FuzzTarget::ModelXmlImport, FuzzTarget::ModelXmlReaders};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
-// "umlstatemodels", "umlcomponents", "transformerinput"), which
+// "umlstatemodels", "umlcomponents", "transformerinput", "modelxmlimport", "modelxmlreaders"), which
 // names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -43,7 +45,9 @@ void FuzzRequire(bool holds, const char* what);
 // table could be read, else 1.
 // A UML model file gives 0 when it opened as a model, else 1 (so do the state models and the
 // component tree of a model file). The XML files of the rules give 0 when read, 1 when refused; an
-// input of the transformer gives 0 when its check accepts it, 1 when it refuses it.
+// input of the transformer gives 0 when its check accepts it, 1 when it refuses it. A model XML file
+// gives 0 when the modeller's import read it, 1 when the import refused it (or, for the readers
+// alone, when it does not load as XML).
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

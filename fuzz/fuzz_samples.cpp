@@ -120,6 +120,10 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::UmlComponents, name.c_str(), bytes);
     for (const auto& [name, bytes] : TransformerInputSeeds(FuzzWorkFolder("transformer-seeds")))
         add(FuzzTarget::TransformerInput, name.c_str(), bytes);
+    for (const auto& [name, bytes] : UmlModelXmlSeeds(FuzzWorkFolder("model-xml-seeds"))) {
+        add(FuzzTarget::ModelXmlImport, name.c_str(), bytes);
+        add(FuzzTarget::ModelXmlReaders, name.c_str(), bytes);
+    }
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
