@@ -20,8 +20,8 @@
 #include <cstdio>
 
 using namespace xml_import_detail;
-namespace result = xml_import_result;
-namespace text = xml_import_text;
+namespace import_result = xml_import_result;
+namespace import_text = xml_import_text;
 
 namespace {
 
@@ -55,7 +55,7 @@ CXMLImport::CXMLImport(CString file, CMModel* model, CMapStringToString* map, in
 CXMLImport::~CXMLImport() = default;
 
 int CXMLImport::Import(CString file, CMModel* model, CMapStringToString* map, int version) {
-    if (!model || !map || !model->getRootCategory() || !model->getRootComCat()) return result::NoParser;
+    if (!model || !map || !model->getRootCategory() || !model->getRootComCat()) return import_result::NoParser;
     // Versions 3 and 4 are the one DOM of the platform; any other has no objects to make.
     IXMLDOMSchemaCollection schemas;
     IXMLDOMDocument document;
@@ -65,28 +65,28 @@ int CXMLImport::Import(CString file, CMModel* model, CMapStringToString* map, in
     }
     if (!schemas || !document) {
         CString message;
-        message.Format("%s%d.", text::NoParser, version);
+        message.Format("%s%d.", import_text::NoParser, version);
         Tell(message);
-        return result::NoParser;
+        return import_result::NoParser;
     }
-    if (FAILED(schemas.add("", m_dataFolder + "\\" + text::SchemaFile))) {
-        Tell(text::SchemaNotLoaded);
-        return result::SchemaNotLoaded;
+    if (FAILED(schemas.add("", m_dataFolder + "\\" + import_text::SchemaFile))) {
+        Tell(import_text::SchemaNotLoaded);
+        return import_result::SchemaNotLoaded;
     }
     // The schema is the check: no DTD is read, whatever the document names.
     document.put_validateOnParse(false);
     if (!document.load(file)) {
-        Tell(text::FileNotLoaded);
-        return result::FileNotLoaded;
+        Tell(import_text::FileNotLoaded);
+        return import_result::FileNotLoaded;
     }
     document.putref_schemas(schemas);
     const IXMLDOMParseError error = document.validate();
     if (error.errorCode() != 0) {
-        Tell(CString(text::DoesNotMatch) + error.reason().c_str());
-        return result::DoesNotMatch;
+        Tell(CString(import_text::DoesNotMatch) + error.reason().c_str());
+        return import_result::DoesNotMatch;
     }
     ReadPasses(document);
-    return result::Imported;
+    return import_result::Imported;
 }
 
 void CXMLImport::ReadDocument(const IXMLDOMDocument& document, CMModel* model, CMapStringToString* map) {

@@ -22,7 +22,7 @@ class XmlImportFailures : public XmlImportTest {
 public:
     void SetUp() override {
         XmlImportTest::SetUp();
-        ImportSample sample = BuildImportSample();
+        SampleModel sample = BuildImportSample();
         ASSERT_TRUE(sample.model);
         path_ = written(sample.model, "sample.xml");
         sample.model->close();
@@ -113,7 +113,7 @@ TEST_F(XmlImportFailures, StateModelsWithoutChildren_PackagesAndComponentPackage
     ASSERT_EQ(import(saved(document, "no state models.xml")), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(model_->GetStateModelsCount(), 0);
-    EXPECT_TRUE(model_->getRootCategory()->findCategory(CString("Archive")));
+    EXPECT_TRUE(model_->getRootCategory()->findCategory(CString("Billing")));
     EXPECT_TRUE(classNamed("Customer"));
     EXPECT_FALSE(classNamed("Customer")->HasStateModel());
     EXPECT_TRUE(model_->getRootComCat()->findComCat(CString("Server")));

@@ -1,11 +1,12 @@
 // What the tests of the model XML import share: a model with an element of every kind the import
-// reads, built in code as the modeller builds one; its model XML written to a temporary folder,
+// reads; its model XML written to a temporary folder,
 // loaded as a document and changed where a test needs another shape; and the import of a file or a
 // document into a fresh model with its map.
 #pragma once
 
 #include "libs/umlmodel/tests/uml_test_support.h"
 
+#include "libs/umlmodel/sample_model.h"
 #include "programs/umlmodeller/xmlimport/xml_import.h"
 
 #include "platform/xmldom/xmldom.h"
@@ -14,38 +15,10 @@
 #include <string>
 #include <vector>
 
-// The elements of the model that the tests look at again.
-struct ImportSample {
-    CMModel* model = nullptr;
-    CMCategory* sales = nullptr;      // below the root
-    CMCategory* billing = nullptr;    // below sales
-    CMCategory* archive = nullptr;    // below billing
-    CMClass* party = nullptr;         // in the root, abstract
-    CMClass* customer = nullptr;      // in sales, derives from party
-    CMClass* invoice = nullptr;       // in billing
-    CMClass* clerk = nullptr;         // an actor in sales, with an operation
-    CMOperation* order = nullptr;     // of customer, three parameters
-    CMAssociation* billed = nullptr;  // customer with invoice, in sales
-    CMAssociation* referral = nullptr;  // customer with itself, in sales
-    CMUseCase* placeOrder = nullptr;  // in sales, with a class, a use-case and a sequence diagram
-    CMScenarioDiagram* ordering = nullptr;
-    CMClassDiagram* overview = nullptr;  // of sales
-
-    CMStateModel* lifecycle = nullptr;  // of customer: every node kind
-    CMState* start = nullptr;
-    CMState* active = nullptr;
-    CMDecision* check = nullptr;
-    CMSynchronization* join = nullptr;
-    CMStateModel* orderFlow = nullptr;  // of placeOrder: activities, an object instance, flows
-    CMActivity* takeOrder = nullptr;
-    CMActivity* ship = nullptr;
-    CMObjectInst* orderInstance = nullptr;
-
-    CMComCat* server = nullptr;  // below the root component package
-};
-
-// Builds the model as the process's model (CMModel::newModel must give one).
-ImportSample BuildImportSample();
+// The library's sample model (an element of every kind), with what the import does not read taken
+// out and a few names and fields the tests look for, as the process's model (CMModel::newModel must
+// give one).
+SampleModel BuildImportSample();
 
 // Its members are public for the tables of cases, whose checks are functions of the fixture.
 class XmlImportTest : public UmlModelTest {

@@ -10,7 +10,7 @@ class XmlImportReading : public XmlImportTest {
 public:
     void SetUp() override {
         XmlImportTest::SetUp();
-        ImportSample sample = BuildImportSample();
+        SampleModel sample = BuildImportSample();
         ASSERT_TRUE(sample.model);
         path_ = written(sample.model, "sample.xml");
         sample.model->close();
@@ -104,7 +104,7 @@ TEST_F(XmlImportReading, ElementWithoutAnAttributeOrListItsReaderReads_IsLeftOut
         {"a transition without \"ClientType\"", removeAttribute("//State[@Name='State 1']/Transitions/Transition", "ClientType"),
          [](XmlImportReading* t) {
              return t->lifecycle()->FindState(CString("State 1"))->GetTransitionsCount() == 0 &&
-                    t->lifecycle()->FindState(CString("Active"))->GetTransitionsCount() == 3;
+                    t->lifecycle()->FindState(CString("Active"))->GetTransitionsCount() == 2;
          }},
     };
     for (const Missing& c : cases) {
@@ -125,20 +125,18 @@ TEST_F(XmlImportReading, TransitionFromASourceNeverImported_IsLeftOutWithoutAWor
         Set(document, "//State[@Name='State 1']/Transitions/Transition", attribute, "999999");
         ASSERT_EQ(import(saved(document, "unmapped.xml")), 0);
         EXPECT_EQ(lifecycle()->FindState(CString("State 1"))->GetTransitionsCount(), 0);
-        EXPECT_EQ(lifecycle()->FindState(CString("Active"))->GetTransitionsCount(), 3);
+        EXPECT_EQ(lifecycle()->FindState(CString("Active"))->GetTransitionsCount(), 2);
         EXPECT_TRUE(presenter_->boxes().empty());
     }
 }
 
 TEST_F(XmlImportReading, TransitionWhoseClientTypeDoesNotFitItsTarget_IsDropped) {
     IXMLDOMDocument document = Loaded(path_);
-    Set(document, "//State[@Name='Active']/Transitions/Transition[@ClientType='Activity']", "ClientType", "Decision");
+    Set(document, "//Activity[@Name='Activity 1']/Transitions/Transition", "ClientType", "Decision");
     ASSERT_EQ(import(saved(document, "wrong kind.xml")), 0);
-    CMState* active = lifecycle()->FindState(CString("Active"));
-    ASSERT_EQ(active->GetTransitionsCount(), 2);
-    EXPECT_EQ(active->GetTransitionAt(0)->GetTargetElement()->getName(), "Decision 1");
-    EXPECT_EQ(active->GetTransitionAt(1)->GetTargetElement(), active);
-    EXPECT_TRUE(lifecycle()->FindActivity(CString("Working")));
+    EXPECT_EQ(orderFlow()->FindActivity(CString("Activity 1"))->GetTransitionsCount(), 0);
+    EXPECT_TRUE(orderFlow()->FindActivity(CString("Ship")));
+    EXPECT_EQ(lifecycle()->FindState(CString("Active"))->GetTransitionsCount(), 2);
 }
 
 TEST_F(XmlImportReading, ObjectFlowToAnObjectInstanceLaterInTheFile_Resolves) {

@@ -21,7 +21,7 @@ class XmlImportRoundTrip : public XmlImportTest {
 protected:
     // The sample's structure and OIDs, and its model XML; the sample is closed afterwards.
     void writeSample() {
-        ImportSample sample = BuildImportSample();
+        SampleModel sample = BuildImportSample();
         ASSERT_TRUE(sample.model);
         original_ = Structure(sample.model);
         originalOids_ = AllOids(sample.model);
@@ -48,7 +48,7 @@ TEST_F(XmlImportRoundTrip, WrittenAndImported_GivesTheSameModel) {
     EXPECT_EQ(order->getParameterAt(1)->getName(), "quantity");
     EXPECT_EQ(order->getParameterAt(2)->getName(), "when");
     EXPECT_EQ(order->getCondition(), 7);
-    EXPECT_EQ(model_->getRootCategory()->getDocumentation(), "Orders and the parties\r\nthat place them.");
+    EXPECT_EQ(model_->getRootCategory()->getDocumentation(), "Orders and the parties that place them.\r\n");
 }
 
 TEST_F(XmlImportRoundTrip, EveryMapValueIsTheNewOidOfTheElementTheFileOidStoodFor) {
