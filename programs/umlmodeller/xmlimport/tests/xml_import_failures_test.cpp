@@ -22,10 +22,7 @@ class XmlImportFailures : public XmlImportTest {
 public:
     void SetUp() override {
         XmlImportTest::SetUp();
-        SampleModel sample = BuildImportSample();
-        ASSERT_TRUE(sample.model);
-        path_ = written(sample.model, "sample.xml");
-        sample.model->close();
+        path_ = writtenSample();
         std::filesystem::create_directory(file("empty folder"));
     }
     // The sample's text with `doctype` after its declaration and `from` replaced by `to` once.

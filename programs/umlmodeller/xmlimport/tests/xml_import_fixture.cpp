@@ -59,6 +59,15 @@ std::string XmlImportTest::written(CMModel* model, const std::string& name) {
     return path;
 }
 
+std::string XmlImportTest::writtenSample() {
+    SampleModel sample = BuildImportSample();
+    EXPECT_TRUE(sample.model);
+    if (!sample.model) return std::string();
+    const std::string path = written(sample.model, "sample.xml");
+    sample.model->close();
+    return path;
+}
+
 IXMLDOMDocument XmlImportTest::Loaded(const std::string& path) {
     IXMLDOMDocument document = IXMLDOMDocument::Create();
     document.put_validateOnParse(false);

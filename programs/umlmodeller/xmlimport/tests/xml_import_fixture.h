@@ -28,6 +28,8 @@ public:
     std::string file(const std::string& name) const { return folder_.file(name); }
     // The model written as model XML to `name` in the temporary folder; its path.
     std::string written(CMModel* model, const std::string& name);
+    // The import sample written as "sample.xml" and closed; its path.
+    std::string writtenSample();
     // A document loaded from the file (not validated).
     static IXMLDOMDocument Loaded(const std::string& path);
     // Saves the document to `name` in the temporary folder; its path.
@@ -52,6 +54,9 @@ public:
     // The model's class of that name anywhere below the root, or null.
     CMClass* classNamed(const char* name) const;
     CMStateModel* stateModelNamed(const char* name) const;
+    // The sample's two state models in the imported model.
+    CMStateModel* lifecycle() const { return stateModelNamed("Customer State Machine Model"); }
+    CMStateModel* orderFlow() const { return stateModelNamed("Place Order State Machine Model"); }
 
     TempFolder folder_;
     CMModel* model_ = nullptr;

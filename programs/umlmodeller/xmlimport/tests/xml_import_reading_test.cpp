@@ -10,13 +10,8 @@ class XmlImportReading : public XmlImportTest {
 public:
     void SetUp() override {
         XmlImportTest::SetUp();
-        SampleModel sample = BuildImportSample();
-        ASSERT_TRUE(sample.model);
-        path_ = written(sample.model, "sample.xml");
-        sample.model->close();
+        path_ = writtenSample();
     }
-    CMStateModel* lifecycle() const { return stateModelNamed("Customer State Machine Model"); }
-    CMStateModel* orderFlow() const { return stateModelNamed("Place Order State Machine Model"); }
     std::string path_;
 };
 

@@ -100,9 +100,8 @@ TEST_F(XmlImportRoundTrip, AssociationOfAClassWithItself_EachEndKeepsItsOwnField
 TEST_F(XmlImportRoundTrip, EventActionComesBackAsAnEventActionWithItsEvent) {
     writeSample();
     ASSERT_EQ(import(path_), 0);
-    CMStateModel* lifecycle = stateModelNamed("Customer State Machine Model");
-    ASSERT_TRUE(lifecycle);
-    CMState* active = lifecycle->FindState(CString("Active"));
+    ASSERT_TRUE(lifecycle());
+    CMState* active = lifecycle()->FindState(CString("Active"));
     ASSERT_TRUE(active);
     std::vector<int> kinds;
     for (int i = 0; i < active->GetActionsCount(); ++i) kinds.push_back(active->GetActionAt(i)->GetActionType());
@@ -119,15 +118,14 @@ TEST_F(XmlImportRoundTrip, EventActionComesBackAsAnEventActionWithItsEvent) {
 TEST_F(XmlImportRoundTrip, ReferencesOfLanesAndObjectInstancesResolveToTheImportedElements) {
     writeSample();
     ASSERT_EQ(import(path_), 0);
-    CMStateModel* orderFlow = stateModelNamed("Place Order State Machine Model");
-    ASSERT_TRUE(orderFlow);
-    CMObjectInst* order = orderFlow->FindObjectInst(CString("Order"));
+    ASSERT_TRUE(orderFlow());
+    CMObjectInst* order = orderFlow()->FindObjectInst(CString("Order"));
     ASSERT_TRUE(order);
     EXPECT_EQ(order->GetClass(), classNamed("Invoice"));
     ASSERT_TRUE(order->GetState());
     EXPECT_EQ(order->GetState()->getName(), "Open");
     EXPECT_EQ(order->GetMultipleInstances(), 1);
-    CMSwimLane* desk = orderFlow->FindSwimLane(CString("Sales Desk"));
+    CMSwimLane* desk = orderFlow()->FindSwimLane(CString("Sales Desk"));
     ASSERT_TRUE(desk);
     EXPECT_EQ(desk->GetClass(), classNamed("Clerk"));
 }
