@@ -5,6 +5,7 @@
 #include "programs/umlmodeller/xmlimport/xml_import.h"
 
 #include "programs/umlmodeller/xmlimport/xml_import_nodes.h"
+#include "programs/umlmodeller/xmlimport/xml_import_read_order.h"
 
 #include "libs/umlmodel/umlmodel.h"
 
@@ -12,24 +13,8 @@ using namespace xml_import_detail;
 
 namespace {
 
-// Child lists of a package, by position.
-namespace package_list {
-constexpr int Associations = 0;
-constexpr int Categories = 1;
-constexpr int ClassDiagrams = 2;
-constexpr int Classes = 3;
-constexpr int Generalizations = 4;
-constexpr int ScenarioDiagrams = 5;
-constexpr int UseCaseDiagrams = 6;
-constexpr int UseCases = 7;
-constexpr int Count = 8;
-}  // namespace package_list
-
-// Child lists of a class (a use case has these first).
-namespace class_list {
-constexpr int Attributes = 0;
-constexpr int Operations = 2;
-}  // namespace class_list
+namespace package_list = ModelXmlReadOrder::Package;
+namespace class_list = ModelXmlReadOrder::Class;
 
 bool PackageReadable(const IXMLDOMNode& node) { return Readable(node, true, {}, package_list::Count); }
 
@@ -64,7 +49,7 @@ void CXMLImport::ReadPackage(const IXMLDOMNode& node, CMCategory* package) {
 }
 
 void CXMLImport::ReadClassEntry(const IXMLDOMNode& node, CMCategory* package) {
-    if (!Readable(node, true, {"Abstract", "Persistance", "Singlton", "Type", "Visibility"}, class_list::Operations + 1))
+    if (!Readable(node, true, {"Abstract", "Persistance", "Singlton", "Type", "Visibility"}, class_list::Count))
         return;
     // A class diagram read earlier may have made the class in the root package, named with the file
     // OID; addNewClass gives that class back, which stays where it is.
@@ -97,14 +82,15 @@ void CXMLImport::ReadAttribute(const IXMLDOMNode& node, CMClass* cls) {
 
 void CXMLImport::ReadOperation(const IXMLDOMNode& node, CMClass* cls) {
     if (!Readable(node, true,
-                  {"Condition", "Postcondition", "Precondition", "ReturnType", "Scope", "Semantics", "Virtual"}, 1))
+                  {"Condition", "Postcondition", "Precondition", "ReturnType", "Scope", "Semantics", "Virtual"},
+                  ModelXmlReadOrder::Operation::Count))
         return;
     CMOperation* operation = cls->addOperation("");
     ReadElementBasics(node, operation);
     operation->setCondition(NumberOf(AttributeText(node, "Condition")));
     operation->setPostcondition(AttributeText(node, "Postcondition"));
     // In the order of the file.
-    for (const IXMLDOMNode& entry : ListEntries(node, 0)) ReadParameter(entry, operation);
+    for (const IXMLDOMNode& entry : ListEntries(node, ModelXmlReadOrder::Operation::Parameters)) ReadParameter(entry, operation);
     operation->setPrecondition(AttributeText(node, "Precondition"));
     operation->setReturnType(AttributeText(node, "ReturnType"));
     operation->setScope(NumberOf(AttributeText(node, "Scope")));
@@ -133,9 +119,10 @@ void CXMLImport::ReadGeneralization(const IXMLDOMNode& node, CMCategory* package
 }
 
 void CXMLImport::ReadAssociation(const IXMLDOMNode& node, CMCategory* package) {
-    if (!Readable(node, true, {"Type"}, 2)) return;
-    const IXMLDOMNode roleA = ChildElement(node, 0);
-    const IXMLDOMNode roleB = ChildElement(node, 1);
+    namespace roles = ModelXmlReadOrder::Association;
+    if (!Readable(node, true, {"Type"}, roles::Count)) return;
+    const IXMLDOMNode roleA = ChildElement(node, roles::RoleA);
+    const IXMLDOMNode roleB = ChildElement(node, roles::RoleB);
     if (!RoleReadable(roleA) || !RoleReadable(roleB)) return;
     CMClass* classA = FindClassOrUseCase(Translate(AttributeText(roleA, "class")));
     CMClass* classB = FindClassOrUseCase(Translate(AttributeText(roleB, "class")));

@@ -4,6 +4,7 @@
 #include "programs/umlmodeller/xmlimport/xml_import.h"
 
 #include "programs/umlmodeller/xmlimport/xml_import_nodes.h"
+#include "programs/umlmodeller/xmlimport/xml_import_read_order.h"
 
 #include "libs/umlmodel/umlmodel.h"
 
@@ -11,22 +12,8 @@ using namespace xml_import_detail;
 
 namespace {
 
-// Child lists of a component package.
-namespace component_package_list {
-constexpr int Packages = 0;
-constexpr int Dependencies = 1;
-constexpr int Diagrams = 2;
-constexpr int Components = 3;
-constexpr int Count = 4;
-}  // namespace component_package_list
-
-// Reference lists of a component diagram.
-namespace component_diagram_list {
-constexpr int Packages = 0;
-constexpr int Dependencies = 1;
-constexpr int Components = 2;
-constexpr int Count = 3;
-}  // namespace component_diagram_list
+namespace component_package_list = ModelXmlReadOrder::ComponentPackage;
+namespace component_diagram_list = ModelXmlReadOrder::ComponentDiagram;
 
 bool ComponentPackageReadable(const IXMLDOMNode& node) {
     return Readable(node, true, {}, component_package_list::Count);
@@ -56,14 +43,14 @@ void CXMLImport::ReadComponentPackage(const IXMLDOMNode& node, CMComCat* package
 }
 
 void CXMLImport::ReadComponent(const IXMLDOMNode& node, CMComCat* package) {
-    if (!Readable(node, true, {"type"}, 1)) return;
+    if (!Readable(node, true, {"type"}, ModelXmlReadOrder::Component::Count)) return;
     CString fileOid = AttributeText(node, "OID");
     CMComElement* component = m_model->getRootComCat()->findComElementAll(Translate(fileOid));
     if (!component) component = package->addComElement(&fileOid, 0);
     if (!component) return;
     ReadElementBasics(node, component);
     component->setType(NumberOf(AttributeText(node, "type")));
-    for (const CString& id : ReferenceIds(node, 0)) {
+    for (const CString& id : ReferenceIds(node, ModelXmlReadOrder::Component::AssignedClasses)) {
         if (CMClass* cls = m_model->getRootCategory()->findClassAll(Translate(id))) component->AddClass(cls);
     }
 }

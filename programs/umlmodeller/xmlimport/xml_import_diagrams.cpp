@@ -5,6 +5,7 @@
 #include "programs/umlmodeller/xmlimport/xml_import.h"
 
 #include "programs/umlmodeller/xmlimport/xml_import_nodes.h"
+#include "programs/umlmodeller/xmlimport/xml_import_read_order.h"
 #include "programs/umlmodeller/xmlimport/xml_import_texts.h"
 
 #include "libs/umlmodel/umlmodel.h"
@@ -13,30 +14,9 @@ using namespace xml_import_detail;
 
 namespace {
 
-// Child lists of a use case after those of a class.
-namespace use_case_list {
-constexpr int ClassDiagrams = 5;
-constexpr int ScenarioDiagrams = 6;
-constexpr int UseCaseDiagrams = 7;
-constexpr int Count = 8;
-}  // namespace use_case_list
-
-// Reference lists of a class or use-case diagram.
-namespace diagram_list {
-constexpr int Associations = 0;
-constexpr int Categories = 1;
-constexpr int Classes = 2;
-constexpr int Generalizations = 3;
-constexpr int UseCases = 4;
-constexpr int Count = 5;
-}  // namespace diagram_list
-
-// Child lists of a sequence diagram.
-namespace scenario_list {
-constexpr int Messages = 0;
-constexpr int Objects = 1;
-constexpr int Count = 2;
-}  // namespace scenario_list
+namespace use_case_list = ModelXmlReadOrder::UseCase;
+namespace diagram_list = ModelXmlReadOrder::ClassDiagram;
+namespace scenario_list = ModelXmlReadOrder::ScenarioDiagram;
 
 bool ClassDiagramReadable(const IXMLDOMNode& node) {
     return Readable(node, true, {"UseCaseName", "Visible"}, diagram_list::Count);

@@ -8,6 +8,7 @@
 #include "programs/umlmodeller/xmlimport/xml_import.h"
 
 #include "programs/umlmodeller/xmlimport/xml_import_nodes.h"
+#include "programs/umlmodeller/xmlimport/xml_import_read_order.h"
 
 #include "libs/umlmodel/umlmodel.h"
 
@@ -17,36 +18,11 @@ using namespace xml_import_detail;
 
 namespace {
 
-// Child lists of a state model.
-namespace state_model_list {
-constexpr int Activities = 0;
-constexpr int Decisions = 1;
-constexpr int ObjectFlows = 2;
-constexpr int ObjectInsts = 3;
-constexpr int Diagrams = 4;
-constexpr int States = 5;
-constexpr int SwimLanes = 6;
-constexpr int Synchronizations = 7;
-constexpr int Count = 8;
-}  // namespace state_model_list
-
-// Child lists of a node: transitions first, then (states and activities) actions.
-namespace node_list {
-constexpr int Transitions = 0;
-constexpr int Actions = 1;
-}  // namespace node_list
-
-// Reference lists of a state or activity diagram (2, the object flows, is not read: the flows are
-// drawn from the state model).
-namespace state_diagram_list {
-constexpr int Activities = 0;
-constexpr int Decisions = 1;
-constexpr int ObjectInsts = 3;
-constexpr int States = 4;
-constexpr int SwimLanes = 5;
-constexpr int Synchronizations = 6;
-constexpr int Count = 7;
-}  // namespace state_diagram_list
+namespace state_model_list = ModelXmlReadOrder::StateModel;
+namespace node_list = ModelXmlReadOrder::Node;
+namespace state_diagram_list = ModelXmlReadOrder::StateDiagram;
+namespace action_list = ModelXmlReadOrder::Action;
+namespace transition_list = ModelXmlReadOrder::Transition;
 
 // A placeholder child ("ClassType" "null") stands for no action or event.
 bool IsPlaceholder(const IXMLDOMNode& node) { return AttributeText(node, "ClassType") == "null"; }
@@ -196,7 +172,7 @@ void CXMLImport::ReadStateAction(const IXMLDOMNode& node, CMAbstractState* state
     case uml_action_kind::Exit: action = state->AddExitAction(name); break;
     case uml_action_kind::OnEvent: {
         // An event action is triggered by its on-event, named here and read in full below.
-        const IXMLDOMNode onEvent = ChildElement(node, 0);
+        const IXMLDOMNode onEvent = ChildElement(node, action_list::OnEvent);
         const CString event = onEvent && !IsPlaceholder(onEvent) ? AttributeText(onEvent, "Name") : CString();
         action = state->AddEventAction(name, event);
         break;
@@ -210,11 +186,11 @@ void CXMLImport::ReadAction(const IXMLDOMNode& node, CMAction* action) {
     ReadElementBasics(node, action);
     action->SetArgument(AttributeText(node, "Arguments"));
     action->SetTarget(AttributeText(node, "Target"));
-    const IXMLDOMNode onEvent = ChildElement(node, 0);
+    const IXMLDOMNode onEvent = ChildElement(node, action_list::OnEvent);
     if (EventReadable(onEvent) && !IsPlaceholder(onEvent)) {
         if (CMEvent* event = action->CreateOnEvent(AttributeText(onEvent, "ClassType"))) ReadEvent(onEvent, event);
     }
-    const IXMLDOMNode sendEvent = ChildElement(node, 1);
+    const IXMLDOMNode sendEvent = ChildElement(node, action_list::SendEvent);
     if (EventReadable(sendEvent) && !IsPlaceholder(sendEvent)) {
         if (CMEvent* event = action->CreateSendEvent(AttributeText(sendEvent, "ClassType"))) ReadEvent(sendEvent, event);
     }
@@ -311,13 +287,13 @@ void CXMLImport::ReadTransition(const IXMLDOMNode& node, CMTransiantState* sourc
     if (!target) return;
     CMTransition* transition = source->AddTransition(target);
     if (!transition) return;
-    const IXMLDOMNode action = ChildElement(node, 0);
+    const IXMLDOMNode action = ChildElement(node, transition_list::TriggerAction);
     if (ActionReadable(action) && !IsPlaceholder(action)) {
         if (CMAction* trigger = transition->CreateTriggerAction(AttributeText(action, "ClassType"))) {
             ReadAction(action, trigger);
         }
     }
-    const IXMLDOMNode event = ChildElement(node, 1);
+    const IXMLDOMNode event = ChildElement(node, transition_list::TriggerEvent);
     if (EventReadable(event) && !IsPlaceholder(event)) {
         if (CMEvent* trigger = transition->CreateTriggerEvent(AttributeText(event, "ClassType"))) ReadEvent(event, trigger);
     }
