@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
 
+#include "fuzz/model_xml_import_harness.h"
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/layout_file_harness.h"
@@ -483,6 +484,8 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::TransformerInput: return "transformerinput";
     case FuzzTarget::DiagramSection: return "diagramsection";
     case FuzzTarget::LayoutFile: return "layoutfile";
+    case FuzzTarget::ModelXmlImport: return "modelxmlimport";
+    case FuzzTarget::ModelXmlReaders: return "modelxmlreaders";
     }
     return "unknown";
 }
@@ -554,6 +557,12 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
         CleanStart(State().sysFiles);
         return RunDiagramSection(data, size);
     case FuzzTarget::LayoutFile: return RunLayoutFileInput(Folder("layoutfile"), data, size);
+    case FuzzTarget::ModelXmlImport:
+        CleanStart(State().sysFiles);
+        return RunModelXmlImport(Folder("modelxmlimport"), data, size);
+    case FuzzTarget::ModelXmlReaders:
+        CleanStart(State().sysFiles);
+        return RunModelXmlReaders(Folder("modelxmlreaders"), data, size);
     }
     return 0;
 }

@@ -125,6 +125,10 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : DiagramSectionSeeds()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes));
     for (const auto& [name, bytes] : LayoutFileSeeds(FuzzWorkFolder("layout-seeds")))
         add(FuzzTarget::LayoutFile, name.c_str(), bytes);
+    for (const auto& [name, bytes] : UmlModelXmlSeeds(FuzzWorkFolder("model-xml-seeds"))) {
+        add(FuzzTarget::ModelXmlImport, name.c_str(), bytes);
+        add(FuzzTarget::ModelXmlReaders, name.c_str(), bytes);
+    }
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

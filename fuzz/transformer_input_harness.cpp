@@ -2,13 +2,12 @@
 // or acceptance) and reads no file besides the input and the schema.
 #include "fuzz/transformer_input_harness.h"
 
-#include "libs/umlmodel/sample_model.h"
+#include "fuzz/uml_model_harness.h"
 #include "programs/transformer/transformer.h"
 
 #include "platform/win32/files.h"
 
 #include <fstream>
-#include <iterator>
 
 int RunTransformerInput(const std::string& folder, const uint8_t* data, size_t size) {
     const std::string input = folder + "input.xml";
@@ -26,16 +25,5 @@ int RunTransformerInput(const std::string& folder, const uint8_t* data, size_t s
 }
 
 std::vector<std::pair<std::string, std::string>> TransformerInputSeeds(const std::string& folder) {
-    std::vector<std::pair<std::string, std::string>> seeds;
-    auto written = [&](CMModel* model, const char* name) {
-        const std::string file = folder + name + ".xml";
-        model->toXML(file.c_str(), 4);
-        model->close();
-        std::ifstream in(file, std::ios::binary);
-        seeds.emplace_back(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
-    };
-    if (CMModel* empty = CMModel::newModel()) written(empty, "empty");
-    SampleModel sample = BuildSampleModel();
-    if (sample.model) written(sample.model, "sample");
-    return seeds;
+    return UmlModelXmlSeeds(folder);
 }

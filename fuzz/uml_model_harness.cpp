@@ -209,3 +209,17 @@ std::vector<std::pair<std::string, std::string>> UmlComponentSeeds(const std::st
     const SampleCuts& cuts = Cuts(folder);
     return {{"sample", cuts.whole.substr(cuts.beforeComponents.size())}};
 }
+
+std::vector<std::pair<std::string, std::string>> UmlModelXmlSeeds(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> seeds;
+    auto written = [&](CMModel* model, const char* name) {
+        const std::string file = folder + name + ".xml";
+        model->toXML(file.c_str(), 4);
+        model->close();
+        seeds.emplace_back(name, FileBytes(file));
+    };
+    if (CMModel* empty = CMModel::newModel()) written(empty, "empty");
+    SampleModel sample = BuildSampleModel();
+    if (sample.model) written(sample.model, "sample");
+    return seeds;
+}

@@ -24,3 +24,5 @@ std::vector<std::pair<std::string, std::string>> UmlModelSeedFiles(const std::st
 // The sample's state models with its component tree, and its component tree alone.
 std::vector<std::pair<std::string, std::string>> UmlStateModelSeeds(const std::string& folder);
 std::vector<std::pair<std::string, std::string>> UmlComponentSeeds(const std::string& folder);
+// Model XML files the library writes (CMModel::toXML): an empty model and the sample.
+std::vector<std::pair<std::string, std::string>> UmlModelXmlSeeds(const std::string& folder);

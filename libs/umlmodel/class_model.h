@@ -151,6 +151,9 @@ public:
     void setSemantics(CString text) { m_semantics = text; }
     int getScope() const { return m_scope; }
     void setScope(int scope) { m_scope = scope; }
+    // The number of the condition the operation is bound to.
+    int getCondition() const { return m_condition; }
+    void setCondition(int condition) { m_condition = condition; }
     bool getVirtual() const { return m_virtual; }
     void setVirtual(bool value) { m_virtual = value; }
     CMClass* getClass() const { return m_class; }

@@ -151,6 +151,11 @@ public:
     void setSynchronization(unsigned short value) { m_synchronization = value; }
     CString getGrade() const { return m_grade; }
     void setGrade(CString grade) { m_grade = grade; }
+    // The option the message belongs to, by name and number.
+    CString getOptionName() const { return m_optionName; }
+    void setOptionName(CString name) { m_optionName = name; }
+    int getOptionNo() const { return m_optionNumber; }
+    void setOptionNo(int number) { m_optionNumber = number; }
     // Has the diagram delete the message, unless it is being deleted.
     void resetSender();
     void resetReceiver();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -58,13 +59,21 @@ class Dumper {
 public:
     std::ostringstream out;
     std::vector<LONG> oids;
+    // When set, every OID is written as "#" and the element's place in the walk (0 stays 0, an OID
+    // of no element of the model "?"), so that two models with different OIDs compare.
+    const std::unordered_map<LONG, size_t>* places = nullptr;
 
+    std::string id(LONG value) const {
+        if (!places || value == 0) return std::to_string(value);
+        auto it = places->find(value);
+        return it == places->end() ? std::string("?") : "#" + std::to_string(it->second);
+    }
     void element(const char* tag, const CMModelElement* e) {
         oids.push_back(e->getOID());
-        out << tag << ' ' << e->getOID() << " [" << e->getName().str() << "] <" << e->getStereoType().str() << "> {"
-            << e->getDocumentation().str() << "} " << e->getClassTypeByName().str();
+        out << tag << ' ' << id(e->getOID()) << " [" << e->getName().str() << "] <" << e->getStereoType().str()
+            << "> {" << e->getDocumentation().str() << "} " << e->getClassTypeByName().str();
     }
-    static LONG oid(const CMModelElement* e) { return e ? e->getOID() : 0; }
+    std::string oid(const CMModelElement* e) const { return id(e ? e->getOID() : 0); }
 
     void cls(const char* tag, CMClass* c) {
         element(tag, c);
@@ -82,7 +91,8 @@ public:
             element("  operation", o);
             out << " : " << o->getReturnType().str() << " scope " << o->getScope() << " virtual " << o->getVirtual()
                 << " pre " << o->getPrecondition().str() << " post " << o->getPostcondition().str() << " semantics "
-                << o->getSemantics().str() << " of " << oid(o->getClass()) << '\n';
+                << o->getSemantics().str() << " condition " << o->getCondition() << " of " << oid(o->getClass())
+                << '\n';
             for (int j = 0; j < o->getParametersCount(); ++j) {
                 CMParameter* p = o->getParameterAt(j);
                 element("    parameter", p);
@@ -145,8 +155,9 @@ public:
             element("  message", m);
             out << " from " << oid(m->getSender()) << " to " << oid(m->getReceiver()) << " frequency "
                 << m->getFrequency() << " synchronization " << m->getSynchronization() << " grade "
-                << m->getGrade().str() << " operations " << oid(m->getSenderOperation()) << ' '
-                << oid(m->getReceiverOperation()) << " number " << m->getSeqNo() << '\n';
+                << m->getGrade().str() << " option " << m->getOptionName().str() << ' ' << m->getOptionNo()
+                << " operations " << oid(m->getSenderOperation()) << ' ' << oid(m->getReceiverOperation())
+                << " number " << m->getSeqNo() << '\n';
         }
     }
 
@@ -210,7 +221,7 @@ public:
 
     void abstractNode(const char* tag, CMAbstractState* n) {
         node(tag, n);
-        out << "  substates " << n->GetSubStateModelId() << '\n';
+        out << "  substates " << id(n->GetSubStateModelId()) << '\n';
         for (int i = 0; i < n->GetActionsCount(); ++i) action("  action", n->GetActionAt(i));
     }
 
@@ -277,7 +288,7 @@ public:
         for (int i = 0; i < p->getComDependenciesCount(); ++i) {
             CMComDependency* d = p->getComDependencyAt(i);
             element("dependency", d);
-            out << " from " << d->getSourceID() << " to " << d->getTargetID() << '\n';
+            out << " from " << id(d->getSourceID()) << " to " << id(d->getTargetID()) << '\n';
         }
         for (int i = 0; i < p->getComDiagramsCount(); ++i) {
             CMComDiagram* d = p->getComDiagramAt(i);
@@ -294,7 +305,9 @@ public:
     }
 
     void model(CMModel* m) {
-        out << "model version " << m->getVersion() << " file " << m->getFileName().str() << '\n';
+        out << "model version " << m->getVersion();
+        if (!places) out << " file " << m->getFileName().str();
+        out << '\n';
         package(m->getRootCategory());
         for (int i = 0; i < m->GetStateModelsCount(); ++i) stateModel(m->GetStateModelAt(i));
         components(m->getRootComCat());
@@ -313,4 +326,14 @@ std::vector<LONG> AllOids(CMModel* model) {
     Dumper d;
     d.model(model);
     return d.oids;
+}
+
+std::string DumpModelStructure(CMModel* model) {
+    std::unordered_map<LONG, size_t> places;
+    const std::vector<LONG> oids = AllOids(model);
+    for (size_t i = 0; i < oids.size(); ++i) places.emplace(oids[i], i);
+    Dumper d;
+    d.places = &places;
+    d.model(model);
+    return d.out.str();
 }

@@ -48,3 +48,7 @@ void WriteWholeFile(const std::string& path, const std::string& bytes);
 std::string DumpModel(CMModel* model);
 // The OIDs of every element of the model.
 std::vector<LONG> AllOids(CMModel* model);
+// DumpModel with every OID written as the element's place in the walk and without the file name:
+// equal for two models that hold the same elements, names, fields and references in the same order,
+// whatever their OIDs.
+std::string DumpModelStructure(CMModel* model);
