@@ -2,7 +2,7 @@
 # organisation, the progress window, the autosave, the start-up choice and the editing modes
 # (included from CMakeLists.txt). The frame's test support brings the frame, its resources and
 # the shared organisation fixtures.
-procyra_add_test(recovery_tests
+procyra_add_test(recovery_tests COST 37
   recovery_fixture.cpp
   process_backups_test.cpp
   killed_save_test.cpp
