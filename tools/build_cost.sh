@@ -1,8 +1,9 @@
 #!/bin/sh
 # What the test command costs to build: clones this checkout's HEAD into a fresh folder beside it,
 # runs the README's test command there with the compiler cache off, and prints the CPU seconds of
-# the build steps (from Ninja's log), the lines of C++ and the CPU seconds per 1,000 lines, and the
-# wall time of the whole test command. The clone is removed afterwards.
+# the build steps (from Ninja's log: compiles, links and the longest compile apart), the lines of
+# C++ and the CPU seconds per 1,000 lines, and the wall time of the tests and of the whole test
+# command. The clone is removed afterwards.
 #
 #   sh tools/build_cost.sh            all cores
 #   sh tools/build_cost.sh --cores 2  pinned to the first two cores, as on a small CI machine
@@ -38,11 +39,22 @@ jobs="CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)"
 env $jobs CCACHE_DISABLE=1 $pin sh tools/test.sh >"$log" 2>&1 || status=$?
 end=$(date +%s)
 
-cpu=$(awk 'NR > 1 { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' build-test/.ninja_log)
+# Ninja's log: start and end in milliseconds, then the output. Objects are compiles; libraries and
+# programs are links; the rest (generated data files) is counted with the total only.
+steps=build-test/.ninja_log
+cpu=$(awk 'NR > 1 { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' "$steps")
+compile=$(awk 'NR > 1 && $4 ~ /\.o$/ { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' "$steps")
+link=$(awk 'NR > 1 && ($4 ~ /\.so$/ || $4 ~ /\.a$/ || $4 ~ /^bin\//) { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' "$steps")
+longest=$(awk 'NR > 1 && $4 ~ /\.o$/ && $2 - $1 > ms { ms = $2 - $1; o = $4 } END { printf "%.0f seconds, %s", ms / 1000, o }' "$steps")
+tests=$(sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec.*/\1/p' "$log")
 lines=$(git ls-files '*.cpp' '*.h' | xargs cat | wc -l)
 echo "build steps:        $cpu CPU seconds"
+echo "  compiles:         $compile CPU seconds"
+echo "  links:            $link CPU seconds"
+echo "  longest compile:  $longest"
 echo "lines of C++:       $lines"
 awk -v c="$cpu" -v l="$lines" 'BEGIN { printf "per 1,000 lines:    %.1f CPU seconds\n", c * 1000 / l }'
+echo "tests:              ${tests:-?} seconds wall"
 echo "test command:       $((end - start)) seconds wall${cores:+ on $cores cores}"
 tail -n 3 "$log" | sed 's/^/  /'
 if [ "$status" -ne 0 ]; then
