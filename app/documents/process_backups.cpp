@@ -14,7 +14,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 #include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
