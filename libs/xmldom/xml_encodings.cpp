@@ -4,6 +4,7 @@
 #include "libs/xmldom/xml_file.h"
 
 #include "platform/win32/strings.h"
+#include "shared/xmlencoding/xml_encoding_table.h"
 
 #include <iconv.h>
 
@@ -12,25 +13,6 @@
 #include <strings.h>
 
 namespace {
-
-struct EncodingRow {
-    int codePage;
-    const char* name;
-};
-
-// Searched in this order; 1252 names ISO-8859-15, which has the euro sign.
-constexpr EncodingRow kEncodingRows[] = {
-    {1252, "ISO-8859-15"}, {1250, "ISO-8859-2"}, {1251, "ISO-8859-5"},  {1253, "ISO-8859-7"},
-    {1254, "ISO-8859-9"},  {1255, "ISO-8859-8"}, {1256, "ISO-8859-6"},  {874, "ISO-8859-11"},
-    {932, "Shift-JIS"},    {936, "GB2312"},      {949, "EUC-KR"},       {950, "Big5"},
-};
-
-const char* rowName(int codePage) {
-    for (const EncodingRow& row : kEncodingRows) {
-        if (row.codePage == codePage) return row.name;
-    }
-    return nullptr;
-}
 
 // The name a code page goes by itself, for an ANSI code page that no row has.
 std::string ownEncodingName(unsigned codePage) {
@@ -66,8 +48,8 @@ char32_t codePointAt(const char* p, size_t left, size_t* length) {
 CString XMLEncodingName(int codePage) {
     const int ansi = static_cast<int>(GetACP());
     if (codePage == -1) codePage = ansi;
-    if (const char* name = rowName(codePage)) return name;
-    if (const char* name = rowName(ansi)) return name;
+    if (const char* name = XmlEncodingOfCodePage(codePage)) return name;
+    if (const char* name = XmlEncodingOfCodePage(ansi)) return name;
     return CString(std::string_view(ownEncodingName(static_cast<unsigned>(ansi))));
 }
 
