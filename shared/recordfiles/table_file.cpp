@@ -55,12 +55,6 @@ std::vector<uint8_t> SizedRecord(const TableFileDesc& table, const uint8_t* imag
     return record;
 }
 
-// Drive and folder of a path, with its separator ("" for a bare name).
-std::string FolderPart(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 CTableFile::CTableFile(int32_t codePage, TableFileOptions options) : options_(std::move(options)) {
@@ -170,7 +164,12 @@ void CTableFile::CollectProcessTables(TableDescList& list) const {
     }
 }
 
-std::string CTableFile::GetFolder() const { return FolderPart(orgPath_); }
+std::string CTableFile::GetFolder() const { return FolderOfPath(orgPath_); }
+
+std::string FolderOfPath(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 int CTableFile::WriteOrganizationFile() {
     std::vector<TableFileDesc*> organisationTables;

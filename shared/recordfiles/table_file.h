@@ -72,6 +72,8 @@ private:
     int loaded_ = 0;
 };
 
+// Drive and folder of a path, ending in its separator ("" for a bare name).
+std::string FolderOfPath(const std::string& path);
 // A plain box with an OK button under the program's name.
 void ShowTextMessage(HWND owner, const std::string& text);
 // Tells the user that the file at `path` could not be created: the system's text of the last error
