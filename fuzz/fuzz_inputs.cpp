@@ -5,6 +5,7 @@
 // /dev/shm when the machine has one, which keeps the file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
+#include "fuzz/table_file_inputs.h"
 
 #include "fuzz/uml_model_harness.h"
 
@@ -475,6 +476,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::RuleSetXml: return "rulesetxml";
     case FuzzTarget::Tovex: return "tovex";
     case FuzzTarget::Srml: return "srml";
+    case FuzzTarget::TableFiles: return "tablefiles";
     }
     return "unknown";
 }
@@ -533,6 +535,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::RuleSetXml: return RunRuleFileInput(RuleFileKind::RuleSetXml, Folder("rulesetxml"), data, size);
     case FuzzTarget::Tovex: return RunRuleFileInput(RuleFileKind::Tovex, Folder("tovex"), data, size);
     case FuzzTarget::Srml: return RunRuleFileInput(RuleFileKind::Srml, Folder("srml"), data, size);
+    case FuzzTarget::TableFiles: return RunTableFileInput(Folder("tablefiles"), data, size);
     }
     return 0;
 }

@@ -12,17 +12,17 @@
 #include <string_view>
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
-                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml };
+                        UmlModel, XmlFile, RuleSetXml, Tovex, Srml, TableFiles };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
                                               FuzzTarget::Profiles,  FuzzTarget::OtherOrganisation,
                                               FuzzTarget::UmlModel, FuzzTarget::XmlFile, FuzzTarget::RuleSetXml,
-                                              FuzzTarget::Tovex, FuzzTarget::Srml};
+                                              FuzzTarget::Tovex, FuzzTarget::Srml, FuzzTarget::TableFiles};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
-// "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml"), which
-// names its program (fuzz_<name>) and its corpus folders too.
+// "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
+// "tablefiles"), which names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
 // Prepares the environment once: a fresh work folder (removed at exit), the program's strings, a
@@ -39,7 +39,8 @@ void FuzzRequire(bool holds, const char* what);
 // organisation's file (read table by table, as an import reads its source) gives 0 when its process
 // table could be read, else 1.
 // A UML model file gives 0 when it opened as a model, else 1. The XML files of the rules give 0
-// when read, 1 when refused.
+// when read, 1 when refused. A system data file read by the record-file layer gives 0 when taken
+// (and written as organisation and process files), 1 when refused.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

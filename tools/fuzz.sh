@@ -8,7 +8,7 @@
 # build-fuzz/corpus/<harness>/ from run to run.
 #   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
 #   harnesses: sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel
-#              xmlfile rulesetxml tovex srml
+#              xmlfile rulesetxml tovex srml tablefiles
 set -e
 cd "$(dirname "$0")/.."
 
@@ -28,7 +28,7 @@ fi
 
 SECONDS_EACH="${1:-60}"
 [ $# -gt 0 ] && shift
-HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml}"
+HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml tablefiles}"
 JOBS="${JOBS:-4}"
 OUT=build-fuzz
 
