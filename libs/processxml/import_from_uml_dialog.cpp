@@ -19,9 +19,10 @@ const DialogItem kUmlItems[] = {
     {IDOK, "Button", "OK", BS_DEFPUSHBUTTON, 179, 15, 50, 14},
     {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON, 179, 38, 50, 14},
     {1026, "Button", "Options", BS_GROUPBOX, 7, 9, 167, 44},
+    // As wide as the group box allows, so that the captions fit the program's font.
     {kUmlActivityDiagram, "Button", "UML Activity Diagram to Zelt Process ", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 21, 20,
-     139, 10},
-    {kUmlUseCase, "Button", "UML Use Case to Zelt Task", BS_AUTORADIOBUTTON, 21, 38, 107, 10},
+     150, 10},
+    {kUmlUseCase, "Button", "UML Use Case to Zelt Task", BS_AUTORADIOBUTTON, 21, 38, 150, 10},
 };
 const DialogTemplate kUmlTemplate{"Import From UML", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 236, 67, kUmlItems,
                                std::size(kUmlItems)};

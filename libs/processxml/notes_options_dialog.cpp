@@ -23,13 +23,15 @@ const DialogItem kNotesItems[] = {
     {kIntroText, "Static",
      "Some of organization data have Drenn Workflow Description notes, in addition to Basic Description notes. "
      "Choose the type of the exported notes:",
-     SS_LEFT, 7, 7, 252, 17},
-    {kBasicNotes, "Button", "Export Basic Description notes", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 22, 27, 119, 10},
-    {kWorkflowNotes, "Button", "Export Drenn Workflow Description notes", BS_AUTORADIOBUTTON, 22, 40, 138, 10},
-    {kOkButton, "Button", "&OK", BS_PUSHBUTTON, 147, 51, 50, 14},
-    {kCancelButton, "Button", "&Cancel", BS_PUSHBUTTON, 207, 51, 50, 14},
+     SS_LEFT, 7, 7, 252, 25},
+    {kBasicNotes, "Button", "Export Basic Description notes", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 22, 35, 200, 10},
+    {kWorkflowNotes, "Button", "Export Drenn Workflow Description notes", BS_AUTORADIOBUTTON, 22, 48, 200, 10},
+    {kOkButton, "Button", "&OK", BS_PUSHBUTTON, 147, 61, 50, 14},
+    {kCancelButton, "Button", "&Cancel", BS_PUSHBUTTON, 207, 61, 50, 14},
 };
-const DialogTemplate kNotesTemplate{"Export Notes Options", WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER, 266, 74,
+// The texts take more room in the program's font than the template's positions gave them: the
+// introduction a third line, the radio buttons their whole captions.
+const DialogTemplate kNotesTemplate{"Export Notes Options", WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER, 266, 82,
                                kNotesItems, std::size(kNotesItems)};
 
 struct NotesOptions {
