@@ -29,55 +29,57 @@ RECT ItemRect(HWND dialog, int id) {
 
 using XmlDialogsTest = PlatformTest;
 
-TEST_F(XmlDialogsTest, NotesOptions_ExportModeAsTheTemplate_ChoiceOnOk) {
-    struct Case {
-        int pick;  // radio clicked, 0 none
-        int choice;
-    } cases[] = {{0, 0}, {1033, 1}, {1031, 0}};
-    for (const Case& c : cases) {
+TEST_F(XmlDialogsTest, NotesOptions_TextsOfEachMode_ImportHasNoCancel) {
+    struct Mode {
+        int mode;
+        const char* caption;
+        const char* word;  // of the radio buttons and the introduction
+        bool cancelShown;
+    } modes[] = {{0, "Export Notes Options", "export", true}, {1, "Import Notes Options", "import", false}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.caption);
         presenter_->onDialog("#102", [&](HWND d) {
+            std::string word = m.word;
+            std::string Word = word;
+            Word[0] = static_cast<char>(Word[0] - 'a' + 'A');
             char caption[64] = "";
             GetWindowTextA(d, caption, sizeof caption);
-            EXPECT_STREQ(caption, "Export Notes Options");
-            EXPECT_EQ(ItemText(d, 1031), "Export Basic Description notes");
-            EXPECT_EQ(ItemText(d, 1033), "Export Drenn Workflow Description notes");
-            EXPECT_EQ(ItemText(d, 1035),
-                      "Some of organization data have Drenn Workflow Description notes, in addition to Basic Description "
-                      "notes. Choose the type of the exported notes:");
-            EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 1034)));
+            EXPECT_STREQ(caption, m.caption);
+            EXPECT_EQ(ItemText(d, 1031), Word + " Basic Description notes");
+            EXPECT_EQ(ItemText(d, 1033), Word + " Drenn Workflow Description notes");
+            EXPECT_EQ(ItemText(d, 1035), "Some of organization data have Drenn Workflow Description notes, in addition to "
+                                         "Basic Description notes. Choose the type of the " + word + "ed notes:");
             EXPECT_EQ(IsDlgButtonChecked(d, 1031), static_cast<UINT>(BST_CHECKED));
-            if (c.pick) SendMessageA(GetDlgItem(d, c.pick), BM_CLICK, 0, 0);
-            SendMessageA(GetDlgItem(d, 1032), BM_CLICK, 0, 0);
+            EXPECT_EQ(IsWindowVisible(GetDlgItem(d, 1034)) != FALSE, m.cancelShown);
+            if (!m.cancelShown) {
+                // OK stands where Cancel stood.
+                EXPECT_EQ(ItemRect(d, 1032).left, ItemRect(d, 1034).left);
+                EXPECT_EQ(ItemRect(d, 1032).top, ItemRect(d, 1034).top);
+            }
+            SendMessageA(d, WM_COMMAND, IDCANCEL, 0);  // what Escape sends
         });
         int choice = -1;
-        EXPECT_EQ(RunNotesOptionsDialog(0, 0, &choice), IDOK);
-        EXPECT_EQ(choice, c.choice);
+        EXPECT_EQ(RunNotesOptionsDialog(0, m.mode, &choice), IDCANCEL);
+        EXPECT_EQ(choice, -1);
     }
-    presenter_->onDialog("#102", [](HWND d) { SendMessageA(GetDlgItem(d, 1034), BM_CLICK, 0, 0); });
-    int choice = -1;
-    EXPECT_EQ(RunNotesOptionsDialog(0, 0, &choice), IDCANCEL);
-    EXPECT_EQ(choice, -1);
 }
 
-TEST_F(XmlDialogsTest, NotesOptions_ImportMode_RetitledWithoutCancel_EscapeStillCancels) {
-    presenter_->onDialog("#102", [](HWND d) {
-        char caption[64] = "";
-        GetWindowTextA(d, caption, sizeof caption);
-        EXPECT_STREQ(caption, "Import Notes Options");
-        EXPECT_EQ(ItemText(d, 1031), "Import Basic Description notes");
-        EXPECT_EQ(ItemText(d, 1033), "Import Drenn Workflow Description notes");
-        EXPECT_EQ(ItemText(d, 1035),
-                  "Some of organization data have Drenn Workflow Description notes, in addition to Basic Description "
-                  "notes. Choose the type of the imported notes:");
-        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1034)));
-        const RECT ok = ItemRect(d, 1032);
-        const RECT cancel = ItemRect(d, 1034);
-        EXPECT_EQ(ok.left, cancel.left);
-        EXPECT_EQ(ok.top, cancel.top);
-        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);  // what Escape sends
-    });
-    int choice = 0;
-    EXPECT_EQ(RunNotesOptionsDialog(0, 1, &choice), IDCANCEL);
+TEST_F(XmlDialogsTest, NotesOptions_ChoiceOnOk_NoneOnCancel) {
+    struct Case {
+        int pick;    // radio clicked, 0 none
+        int button;  // OK or Cancel
+        INT_PTR result;
+        int choice;
+    } cases[] = {{0, 1032, IDOK, 0}, {1033, 1032, IDOK, 1}, {1031, 1032, IDOK, 0}, {1033, 1034, IDCANCEL, -1}};
+    for (const Case& c : cases) {
+        presenter_->onDialog("#102", [&](HWND d) {
+            if (c.pick) SendMessageA(GetDlgItem(d, c.pick), BM_CLICK, 0, 0);
+            SendMessageA(GetDlgItem(d, c.button), BM_CLICK, 0, 0);
+        });
+        int choice = -1;
+        EXPECT_EQ(RunNotesOptionsDialog(0, 0, &choice), c.result) << c.pick;
+        EXPECT_EQ(choice, c.choice) << c.pick;
+    }
 }
 
 TEST_F(XmlDialogsTest, ImportFromUml_ActivityDiagramPreset_UseCaseGivesZero) {

@@ -13,7 +13,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 std::string Shape(const IXMLDOMNode& node) {
     if (node.nodeType() == NODE_TEXT) return "\"" + node.text() + "\"";
@@ -46,13 +45,6 @@ IXMLDOMDocument Skeleton(const std::string& encoding) {
 }
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ElementBaseTest : public PlatformTest {
 protected:
@@ -125,7 +117,7 @@ TEST_F(ElementBaseTest, Export_CharactersTheEncodingLacks_AreReferences_AndReadB
     const std::string name = "Half \xBD, \x93quoted\x94 \x80";  // the euro sign is in ISO-8859-15, the others are not
     File(root_, 13, new TestElement("Task", 13))->SetName(name);
     Export("references.xml");
-    const std::string bytes = ReadBytes(folder_.file("references.xml"));
+    const std::string bytes = folder_.read("references.xml");
     EXPECT_NE(bytes.find("Half &#189;, &#8220;quoted&#8221; \xA4"), std::string::npos) << bytes;
     IXMLDOMDocument again = IXMLDOMDocument::Create();
     ASSERT_TRUE(again.load(folder_.file("references.xml").c_str()));
@@ -401,7 +393,7 @@ protected:
 
 TEST_F(WriteBackTest, ImportedRecords_AppendedInListOrder_AndWritten) {
     ASSERT_EQ(root_.WriteOrganisation(0), 0);
-    const std::string file = ReadBytes(folder_.file("New.org"));
+    const std::string file = folder_.read("New.org");
     ASSERT_GE(file.size(), 36u);
     ASSERT_EQ(bytes::load_i32(file.data(), 8), 3);
     // Tables 1, 3, 57 in that order: 3's two records, then 57's two chunks of the notes.

@@ -10,8 +10,6 @@
 #include "platform/win32/bytes.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -30,10 +28,7 @@ TEST_F(WrittenOrganisationTest, OrganisationFileOfTheLayer_OpensInTheMainProgram
     EXPECT_TRUE(presenter_->boxes().empty());
 
     // The classifications carry the main program's names.
-    std::ifstream in(orgFile("Imported/Imported.org"), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string file = s.str();
+    const std::string file = orgFolder_.read("Imported/Imported.org");
     const int32_t tables = bytes::load_i32(file.data(), 8);
     std::vector<std::string> names;
     for (int32_t i = 0; i < tables; ++i) {
