@@ -5,6 +5,7 @@
 // raises inside a run.
 #pragma once
 
+#include "platform/com/oleauto.h"
 #include "platform/win32/types.h"
 
 #include <string>

@@ -11,6 +11,8 @@
 
 #include "app/documents/organisation_files.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
