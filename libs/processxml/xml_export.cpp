@@ -10,7 +10,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "shared/hostclient/library_host.h"
-#include "shared/xmlencoding/xml_encoding_table.h"
+#include "shared/xmlencoding/xml_encoding_names.h"
 
 #include <iconv.h>
 
@@ -47,7 +47,7 @@ void ShowError(const char* text) { ShowXmlErrorBox(XmlRun().host, text, nullptr,
 std::string GetEncodingName(int codePage) {
     if (codePage == 0) codePage = static_cast<int>(GetACP());
     std::string name;
-    if (const char* row = XmlEncodingOfCodePage(codePage))
+    if (const char* row = XMLEncodingRowName(codePage))
         name = row;
     else if (ConverterKnows("windows-" + std::to_string(codePage)))
         name = "windows-" + std::to_string(codePage);

@@ -1,10 +1,8 @@
-// Encoding names of the declaration by code page, and the conversion of the ANSI file text into the
-// declared encoding (iconv), with character references for what the encoding cannot hold.
+// The conversion of the ANSI file text into the encoding its declaration names (iconv), with
+// character references for what the encoding cannot hold.
 #include "libs/xmldom/xml_encodings.h"
-#include "libs/xmldom/xml_file.h"
 
 #include "platform/win32/strings.h"
-#include "shared/xmlencoding/xml_encoding_table.h"
 
 #include <iconv.h>
 
@@ -13,19 +11,6 @@
 #include <strings.h>
 
 namespace {
-
-// The name a code page goes by itself, for an ANSI code page that no row has.
-std::string ownEncodingName(unsigned codePage) {
-    if (codePage == CP_UTF8) return "UTF-8";
-    if (codePage >= 1250 && codePage <= 1258) return "windows-" + std::to_string(codePage);
-    if (codePage >= 28591 && codePage <= 28599) return "ISO-8859-" + std::to_string(codePage - 28590);
-    if (codePage == 28603) return "ISO-8859-13";
-    if (codePage == 28605) return "ISO-8859-15";
-    if (codePage == 20127) return "US-ASCII";
-    if (codePage == 20866) return "KOI8-R";
-    if (codePage == 21866) return "KOI8-U";
-    return "IBM" + std::to_string(codePage);
-}
 
 // One UTF-8 sequence's code point and length (at least 1; malformed bytes count singly).
 char32_t codePointAt(const char* p, size_t left, size_t* length) {
@@ -44,14 +29,6 @@ char32_t codePointAt(const char* p, size_t left, size_t* length) {
 }
 
 }  // namespace
-
-CString XMLEncodingName(int codePage) {
-    const int ansi = static_cast<int>(GetACP());
-    if (codePage == -1) codePage = ansi;
-    if (const char* name = XmlEncodingOfCodePage(codePage)) return name;
-    if (const char* name = XmlEncodingOfCodePage(ansi)) return name;
-    return CString(std::string_view(ownEncodingName(static_cast<unsigned>(ansi))));
-}
 
 namespace domkeep {
 

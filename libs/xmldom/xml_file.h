@@ -6,6 +6,7 @@
 #pragma once
 
 #include "libs/xmldom/xml_node.h"
+#include "shared/xmlencoding/xml_encoding_names.h"
 
 class IXMLDOMDocument;
 
@@ -61,7 +62,3 @@ private:
 
 // Loads the file into a file object and discards it; always 0.
 int ImportXML(CString path);
-
-// The encoding name the declaration gives for a code page: the table's row, else the ANSI code
-// page's row, else the ANSI code page's own name ("windows-1257").
-CString XMLEncodingName(int codePage);
