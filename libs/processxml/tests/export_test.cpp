@@ -4,6 +4,7 @@
 // that records what it was given; the temporary folder is the test's own.
 #include "libs/processxml/processxml.h"
 #include "libs/processxml/xml_export.h"
+#include "libs/processxml/xml_run.h"
 
 #include "libs/processxml/tests/element_stand_ins.h"
 #include "libs/processxml/tests/kept_documents.h"
@@ -127,6 +128,35 @@ TEST_F(XmlExportTest, FailedSave_KeepsTheOldFile_SaysSo_AndOpensNothing) {
     EXPECT_EQ(TempFiles(), 0u);
     EXPECT_EQ(Viewer(false), "");
     chmod(out_.file("Locked.xml").c_str(), 0644);
+}
+
+TEST_F(XmlExportTest, Backup_DeletedOnceTheTargetIsWhole_PutBackWhenTheTargetIsGone) {
+    struct Case {
+        bool targetThere;
+        const char* target;
+    } cases[] = {{true, "new content"}, {false, "old content"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetThere);
+        out_.write("Backup.tmp", "old content");
+        if (c.targetThere)
+            out_.write("Target.xml", "new content");
+        else
+            fs::remove(out_.file("Target.xml"));
+        XmlRun().backupPath = out_.file("Backup.tmp");
+        XmlRun().backupMade = true;
+        FinishBackup(out_.file("Target.xml"));
+        EXPECT_EQ(out_.read("Target.xml"), c.target);
+        EXPECT_FALSE(fs::exists(out_.file("Backup.tmp")));
+        EXPECT_FALSE(XmlRun().backupMade);
+        EXPECT_EQ(XmlRun().backupPath, "");
+    }
+    // Without a backup of this run nothing is touched.
+    out_.write("Stray.tmp", "x");
+    XmlRun().backupPath = out_.file("Stray.tmp");
+    fs::remove(out_.file("Target.xml"));
+    FinishBackup(out_.file("Target.xml"));
+    EXPECT_TRUE(fs::exists(out_.file("Stray.tmp")));
+    EXPECT_FALSE(fs::exists(out_.file("Target.xml")));
 }
 
 TEST_F(XmlExportTest, AnyDialogCancelled_NothingWritten_NothingSaid) {
