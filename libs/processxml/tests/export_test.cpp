@@ -110,6 +110,7 @@ TEST_F(XmlExportTest, Export_OverAnExistingFile_ReplacesIt_AndDropsTheBackup) {
     presenter_->answerFile(out_.file("Export.xml"));
     EXPECT_EQ(Create_XML(0, host_), 0);
     EXPECT_EQ(out_.read("Export.xml").substr(0, 5), "<?xml");
+    ExpectValidAndKeep(out_.file("Export.xml"), "replaced.xml");
     EXPECT_EQ(TempFiles(), 0u);
     EXPECT_EQ(Viewer(true), out_.file("Export.xml") + "|");
 }
