@@ -5,6 +5,7 @@
 // /dev/shm when the machine has one, which keeps the file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
+#include "fuzz/table_file_inputs.h"
 
 #include "fuzz/model_xml_import_harness.h"
 #include "fuzz/transformer_input_harness.h"
@@ -486,6 +487,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::LayoutFile: return "layoutfile";
     case FuzzTarget::ModelXmlImport: return "modelxmlimport";
     case FuzzTarget::ModelXmlReaders: return "modelxmlreaders";
+    case FuzzTarget::TableFiles: return "tablefiles";
     }
     return "unknown";
 }
@@ -563,6 +565,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::ModelXmlReaders:
         CleanStart(State().sysFiles);
         return RunModelXmlReaders(Folder("modelxmlreaders"), data, size);
+    case FuzzTarget::TableFiles: return RunTableFileInput(Folder("tablefiles"), data, size);
     }
     return 0;
 }

@@ -92,6 +92,7 @@ std::vector<FuzzSample> FuzzSeeds() {
         seeds.push_back({target, name, std::move(bytes), std::nullopt});
     };
     add(FuzzTarget::SysFiles, "generated", ReadWhole(ProgramFolder() + "sysfiles.dat"));
+    add(FuzzTarget::TableFiles, "generated", ReadWhole(ProgramFolder() + "sysfiles.dat"));
     add(FuzzTarget::Organisation, "sample", ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation()));
     add(FuzzTarget::OtherOrganisation, "sample", ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation()));
     add(FuzzTarget::Process, "order-handling", SampleProcessFile());
@@ -152,6 +153,13 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::SysFiles, "table-2-room-0x7fffffff", WithInt(sys, DictLine(sys, "2", "HHH") + 12, 0x7FFFFFFF), 99);
     add(FuzzTarget::SysFiles, "table-40-line-renamed", WithText(sys, DictLine(sys, "40", "HHH") + 4, "HHG", 4), 99);
     add(FuzzTarget::SysFiles, "table-15-of-kind-c", WithText(sys, DictLine(sys, "15", "HHH") + 16, "c", 1), 99);
+
+    // The record-file layer: a dictionary beyond the file is refused; a table line of a size no
+    // container takes, or a system entry of another record size, is left out of what it writes.
+    add(FuzzTarget::TableFiles, "dictionary-count-0x7fffffff", WithInt(sys, 8, 0x7FFFFFFF), 1);
+    add(FuzzTarget::TableFiles, "table-1-records-of-1000000-bytes", WithInt(sys, DictLine(sys, "1", "HHH") + 8, 1000000), 0);
+    add(FuzzTarget::TableFiles, "table-8-room-0x7fffffff", WithInt(sys, DictLine(sys, "8", "HHH") + 12, 0x7FFFFFFF), 0);
+    add(FuzzTarget::TableFiles, "table-0-records-of-52-bytes", WithInt(sys, DictLine(sys, "0", "HHH") + 8, 52), 0);
 
     // The organisation file: refused whole (14), or as a newer program's (1).
     const std::string org = ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation());

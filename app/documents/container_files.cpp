@@ -83,15 +83,6 @@ void SetAsideProcessTables() {
     }
 }
 
-std::vector<uint8_t> ContainerHeaderBytes(int32_t entries, int32_t dataVersion) {
-    std::vector<uint8_t> header(kContainerHeaderSize, 0);
-    std::memcpy(header.data(), kContainerTag, sizeof kContainerTag);
-    bytes::store_i32(header.data(), 4, dataVersion);
-    bytes::store_i32(header.data(), 8, entries);
-    header[12] = 1;
-    return header;
-}
-
 std::vector<uint8_t> BuildProcessContainer(const std::vector<ProcessTableImage>& tables, int32_t dataVersion) {
     const size_t n = tables.size();
     std::vector<uint8_t> file = ContainerHeaderBytes(static_cast<int32_t>(n), dataVersion);
@@ -115,16 +106,10 @@ std::vector<uint8_t> BuildProcessContainer(const std::vector<ProcessTableImage>&
 
 std::vector<uint8_t> BuildOrgFile(const std::vector<OrgTableRoom>& tables, int32_t dataVersion,
                                   std::vector<ContainerDirEntry>& directory) {
-    directory.clear();
-    std::vector<uint8_t> file = ContainerHeaderBytes(static_cast<int32_t>(tables.size()), dataVersion);
-    size_t offset = kContainerHeaderSize + tables.size() * kContainerDirEntrySize;
-    for (const OrgTableRoom& t : tables) {
-        directory.push_back({t.table, t.recordSize, 0, t.capacity, static_cast<int32_t>(offset)});
-        offset += static_cast<size_t>(std::max(t.capacity, 0)) * static_cast<size_t>(std::max(t.recordSize, 0));
-    }
-    file.resize(offset, 0);
-    WriteEntries(file, kContainerHeaderSize, directory);
-    return file;
+    std::vector<ContainerTableRoom> rooms;
+    for (const OrgTableRoom& t : tables)
+        rooms.push_back({t.table, t.recordSize, 0, std::max(t.capacity, 0), nullptr, 0});
+    return BuildContainerFile(rooms, dataVersion, &directory);
 }
 
 int32_t WriteOrgFile(const std::string& path) {
@@ -149,6 +134,7 @@ int32_t WriteOrgFile(const std::string& path) {
     } catch (const std::bad_alloc&) {
         return 1;  // no memory for the new file's image
     }
+    if (file.empty()) return 1;  // rooms beyond what a container can hold
 
     // The default records, copied whole from the system data file into their tables' room.
     ContainerReader system;

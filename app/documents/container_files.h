@@ -5,16 +5,11 @@
 // built in memory and written whole through a temporary file, so a file on disk is always complete.
 #pragma once
 
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-constexpr const char kContainerTag[4] = {'V', '3', '2', '\0'};
-
-// The 36-byte header of a tagged container.
-std::vector<uint8_t> ContainerHeaderBytes(int32_t entries, int32_t dataVersion);
 
 // One table of a process file, as it is written.
 struct ProcessTableImage {

@@ -5,7 +5,7 @@
 #include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 

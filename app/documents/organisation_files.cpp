@@ -28,6 +28,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
+#include "shared/recordfiles/new_org_records.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 
@@ -104,34 +105,6 @@ uint8_t* SettingsSlot(RecordsLock& lock, const RepoTableEntry& t) {
     std::vector<int32_t> live = LiveSlots(t, lock.get(), false);
     if (live.empty()) return nullptr;
     return lock.get() + static_cast<size_t>(live.front()) * static_cast<size_t>(t.recordSize);
-}
-
-records::RecordBuffer NewSettingsRecord() {
-    records::RecordBuffer settings(os::size);
-    settings.set(os::default_calendar, 1);
-    settings.set(os::own_location, 1);
-    settings.set(os::currency, 1);
-    settings.set(os::organisation_name, "");
-    settings.set(os::code_page, static_cast<int32_t>(GetACP()));
-    settings.set(os::preference_set, 1);
-    return settings;
-}
-
-records::RecordBuffer DefaultCalendarRecord(int32_t key) {
-    const int32_t day = cal::packed_time(24, 0);
-    records::RecordBuffer c(cal::size);
-    c.set(cal::key, key);
-    c.set(cal::name, "24 Hours calendar");
-    c.set(cal::weekday_letters, "WWWWWWW");
-    for (uint32_t d = 0; d < 7; ++d) {
-        c.set(records::Int32Field{48 + 16 * d}, 0);
-        c.set(records::Int32Field{160 + 16 * d}, day);
-    }
-    c.set(cal::start_time, 0);
-    c.set(cal::end_time, day);
-    c.set(cal::day_working_time, day);
-    c.set(cal::week_working_time, cal::packed_time(168, 0));
-    return c;
 }
 
 // The code-page check of an opened organisation: an unsupported code page counts as 1252; one that
@@ -228,7 +201,7 @@ int32_t CreateOrganization(const std::string& folder, const std::string& fileNam
     if (RequestOrgTable(repo_op::LoadTable, kOrgSettingsTable) != 0) return fail();
     AllocProcessSlotTable();
 
-    records::RecordBuffer settings = NewSettingsRecord();
+    records::RecordBuffer settings = NewOrgSettingsRecord(static_cast<int32_t>(GetACP()));
     if (RunRepoRequest(repo_op::Add, kOrgSettingsTable, 1, 0, settings.data()).status != 0) return fail();
     const int32_t settingsWritten = RequestOrgTable(repo_op::WriteBack, kOrgSettingsTable);
     if (OpenOrgProcessTable() != 0) return fail();

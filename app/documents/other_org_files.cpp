@@ -11,7 +11,7 @@
 #include "app/documents/process_backups.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 #include "app/store/record_store.h"
 #include "app/store/record_walks.h"
 #include "app/store/repo_state.h"

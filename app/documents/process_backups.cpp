@@ -14,7 +14,8 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
+#include "shared/recordfiles/process_table_file.h"
 #include "app/store/repo_state.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -89,12 +90,7 @@ bool IsWholeProcessFile(const std::string& path) {
 
 std::string NthUniqueSuffix(uint64_t n) {
     if (n >= kUniqueSuffixCount) return {};
-    char letters[5];
-    for (int i = 4; i >= 0; --i) {
-        letters[i] = static_cast<char>('a' + n % 26);
-        n /= 26;
-    }
-    return std::string{letters[0], letters[1], '.', letters[2], letters[3], letters[4]};
+    return GetNthNameSuffix(static_cast<uint32_t>(n)).value_or(std::string());
 }
 
 bool MakeUniqueFileName(std::string& path) {
@@ -110,16 +106,7 @@ bool MakeUniqueFileName(std::string& path) {
     return false;
 }
 
-const char* ProcessFileTemplate(int32_t kind) {
-    switch (kind) {
-    case 1: return "SPDWFXXXXXX";
-    case 2: return "BPDWFXXXXXX";
-    case 3: return "DECWFXXXXXX";
-    case 4: return "DESWFXXXXXX";
-    case 5: return "MIRWFXXXXXX";
-    default: return "PPDWFXXXXXX";
-    }
-}
+std::string ProcessFileTemplate(int32_t kind) { return std::string(ProcessFilePrefix(kind)) + "XXXXXX"; }
 
 int32_t MakeTempProcessFileName(std::string& fileName, int32_t kind) {
     const std::string folder = OrgFilePath("");

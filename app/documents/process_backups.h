@@ -17,7 +17,7 @@ std::string NthUniqueSuffix(uint64_t n);
 // exist. False (path unchanged) when every name exists or the path is shorter than six.
 bool MakeUniqueFileName(std::string& path);
 // The process file name template of a process kind ("DECWFXXXXXX" for kind 3 ...).
-const char* ProcessFileTemplate(int32_t kind);
+std::string ProcessFileTemplate(int32_t kind);
 // A new unique process file name (without folder) for the kind in the organisation folder.
 // 0, or 1 when none is free.
 int32_t MakeTempProcessFileName(std::string& fileName, int32_t kind);

@@ -10,7 +10,7 @@
 #include "app/documents/org_conversion_hook.h"
 #include "app/documents/process_backups.h"
 #include "app/orgdialogs/org_services.h"
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 #include "app/store/repo_state.h"
 #include "libs/currency/currency.h"
 #include "outside/orvanti/orvanti.h"

@@ -4,7 +4,7 @@
 // keeps the table's in-memory indexes current. Results are repository statuses.
 #pragma once
 
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 #include "app/store/repo_state.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // liveCount = slotCount - (slots on the free list); every in-memory index holds exactly the live slots.
 #pragma once
 
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 #include "app/store/repo_index.h"
 #include "app/store/repository.h"
 #include "shared/records/table_catalogue.h"

@@ -19,19 +19,10 @@
 
 namespace {
 
-constexpr int32_t kHeaderBytes = kSysFilesHeaderEntries * kContainerDirEntrySize;
-constexpr int32_t kDictRecordSize = 52;
 constexpr int32_t kMessageRecordSize = 120;
 constexpr int32_t kVersionRecordNumber = 9999;
-constexpr const char* kTableLineName = "HHH";
 
-struct DictLine {
-    std::string number;  // table number as text
-    std::string name;    // "HHH" for a table line, else the field's name
-    int32_t size = 0;    // record size, or the field's offset
-    int32_t room = 0;    // initial capacity, or the field's length
-    int8_t kind = 0;     // kind letter, or the field's type
-};
+using DictLine = SysFilesDictLine;
 
 struct StartFailure {
     std::string detail;
@@ -43,23 +34,14 @@ int Damaged(const std::string& path, const std::string& detail) {
     return 99;
 }
 
-// A dictionary table number: decimal text; anything else is no table (-1).
-int32_t ParseTableNumber(const std::string& text) {
-    if (text.empty()) return -1;
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || v < 0 || v > 0x7FFFFFFF) return -1;
-    return static_cast<int32_t>(v);
-}
-
 std::string EntryName(int i) { return "Header entry " + std::to_string(i); }
 
 // Every header entry must describe a space inside the file. Entry 0 is the dictionary.
 std::string CheckHeader(const ContainerReader& file, const std::vector<ContainerDirEntry>& header) {
     const ContainerDirEntry& dict = header[0];
-    if (dict.recordSize != kDictRecordSize)
+    if (dict.recordSize != kSysFilesDictLineSize)
         return "The dictionary's record size is " + std::to_string(dict.recordSize) + ", not 52.";
-    int64_t dictBytes = RecordSpaceBytes(dict.count, kDictRecordSize);
+    int64_t dictBytes = RecordSpaceBytes(dict.count, kSysFilesDictLineSize);
     if (dictBytes < 0 || !file.fits(dict.offset, dictBytes))
         return "The dictionary's " + std::to_string(dict.count) + " records at offset " + std::to_string(dict.offset) +
                " do not lie inside the file of " + std::to_string(file.size()) + " bytes.";
@@ -76,23 +58,8 @@ std::string CheckHeader(const ContainerReader& file, const std::vector<Container
 }
 
 std::vector<DictLine> ReadDictionary(ContainerReader& file, const ContainerDirEntry& dict) {
-    std::vector<uint8_t> raw(static_cast<size_t>(dict.count) * kDictRecordSize);
-    if (!file.read(dict.offset, raw.data(), static_cast<int64_t>(raw.size()))) throw StartFailure{"The dictionary cannot be read."};
-    std::vector<DictLine> lines(static_cast<size_t>(dict.count));
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const uint8_t* r = raw.data() + i * kDictRecordSize;
-        lines[i].number = bytes::load_text(r, 0, 4);
-        lines[i].name = bytes::load_text(r, 4, 4);
-        lines[i].size = bytes::load_i32(r, 8);
-        lines[i].room = bytes::load_i32(r, 12);
-        lines[i].kind = bytes::load_i8(r, 16);
-    }
-    // By table-number text, then by name, in the system's string order.
-    std::stable_sort(lines.begin(), lines.end(), [](const DictLine& a, const DictLine& b) {
-        int c = lstrcmpA(a.number.c_str(), b.number.c_str());
-        if (c != 0) return c < 0;
-        return lstrcmpA(a.name.c_str(), b.name.c_str()) < 0;
-    });
+    std::vector<DictLine> lines;
+    if (!ReadSysFilesDictionary(file, dict, lines)) throw StartFailure{"The dictionary cannot be read."};
     return lines;
 }
 
@@ -107,13 +74,13 @@ std::string CompareWithCatalogue(const std::vector<DictLine>& lines, std::span<c
         size_t end = first;
         while (end < lines.size() && lines[end].number == lines[first].number) ++end;
         ++groups;
-        const int32_t n = ParseTableNumber(lines[first].number);
+        const int32_t n = ParseDictTableNumber(lines[first].number);
         const records::TableDef* t = n >= 0 && static_cast<size_t>(n) < tables.size() ? &tables[static_cast<size_t>(n)] : nullptr;
         if (!t || std::to_string(n) != lines[first].number)
             return "The dictionary names table \"" + lines[first].number + "\", which this program does not have.";
         described[static_cast<size_t>(n)] = true;
         const DictLine& tableLine = lines[end - 1];
-        if (end - first != t->fields.size() + 1 || tableLine.name != kTableLineName)
+        if (end - first != t->fields.size() + 1 || tableLine.name != kSysFilesTableLineName)
             return TableName(static_cast<size_t>(n)) + " has " + std::to_string(end - first - 1) + " field lines; this program's has " +
                    std::to_string(t->fields.size()) + ".";
         if (tableLine.size != static_cast<int32_t>(t->record_size))
@@ -141,18 +108,18 @@ std::string CompareWithCatalogue(const std::vector<DictLine>& lines, std::span<c
 void BuildDirectory(const std::vector<DictLine>& lines) {
     auto& s = RepoServer();
     size_t tableCount = static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [](const DictLine& l) { return l.name == kTableLineName; }));
+        std::count_if(lines.begin(), lines.end(), [](const DictLine& l) { return l.name == kSysFilesTableLineName; }));
     s.tables.assign(tableCount, RepoTableEntry{});
     s.indexes = std::vector<RepoIndexPlaces>(tableCount);
     s.fields.clear();
     s.fields.reserve(lines.size() - std::min(lines.size(), tableCount));
     if (lines.empty()) return;
 
-    int32_t current = ParseTableNumber(lines[0].number);
+    int32_t current = ParseDictTableNumber(lines[0].number);
     if (RepoTableEntry* t = FindRepoTable(current)) t->firstField = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const DictLine& line = lines[i];
-        if (line.name != kTableLineName) {
+        if (line.name != kSysFilesTableLineName) {
             s.fields.push_back(RepoFieldDesc{line.size, line.room, line.kind});
             continue;
         }
@@ -166,7 +133,7 @@ void BuildDirectory(const std::vector<DictLine>& lines) {
             t->fieldCount = static_cast<int32_t>(s.fields.size()) - t->firstField;
         }
         if (i + 1 < lines.size()) {
-            current = ParseTableNumber(lines[i + 1].number);
+            current = ParseDictTableNumber(lines[i + 1].number);
             if (RepoTableEntry* t = FindRepoTable(current)) t->firstField = static_cast<int32_t>(s.fields.size());
         }
     }
@@ -265,11 +232,9 @@ int LoadSysFiles() {
     if (!file.open(path)) return 99;
 
     try {
-        uint8_t raw[kHeaderBytes];
-        if (!file.read(0, raw, kHeaderBytes))
-            return Damaged(path, "The file is " + std::to_string(file.size()) + " bytes long, shorter than its header.");
         std::vector<ContainerDirEntry> header;
-        for (int i = 0; i < kSysFilesHeaderEntries; ++i) header.push_back(LoadDirEntry(raw + i * kContainerDirEntrySize));
+        if (!ReadSysFilesHeader(file, header))
+            return Damaged(path, "The file is " + std::to_string(file.size()) + " bytes long, shorter than its header.");
         std::string wrong = CheckHeader(file, header);
         if (!wrong.empty()) return Damaged(path, wrong);
         if (CheckInstallation(file, header) != 0) return 99;

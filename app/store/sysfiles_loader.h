@@ -3,7 +3,7 @@
 // freeing all of it again.
 #pragma once
 
-#include "app/store/container_io.h"
+#include "shared/recordfiles/sysfiles_dictionary.h"
 #include "shared/records/table_definition.h"
 
 #include <cstdint>
@@ -18,12 +18,6 @@ struct OrgDefaultEntry {
     bool copyRecords;
 };
 inline constexpr OrgDefaultEntry kOrgDefaultEntries[] = {{0, 25, true}, {8, 8, true}, {5, 5, true}, {53, 53, false}};
-
-// Records of more bytes cannot be compared through an index (its key buffers hold 1024 bytes).
-constexpr int32_t kMaxRecordSize = 1024;
-// A table's initial room in the dictionary: at least one record and at most this many bytes (rooms
-// are tens of records), so that no damaged dictionary makes a new container of gigabytes.
-constexpr int64_t kMaxInitialRoomBytes = 1 << 20;
 
 // Starts the server from the system data file. 0, or 99 when the file is missing (silently), does
 // not belong to this program or is damaged (each with its message). The file is checked whole

@@ -4,7 +4,7 @@
 // change spread over many tables either completes or leaves the container untouched.
 #pragma once
 
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 #include "app/store/repo_state.h"
 
 #include <cstdint>

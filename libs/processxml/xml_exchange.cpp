@@ -1,10 +1,14 @@
-// The XML and UML exchange entries. The exchange itself (the DOM, the schema check, the sections and
-// the transformer) comes with the process XML exchange; until then each entry tells the user over
-// the frame that owns the host-services window and answers that nothing was exchanged.
+// The XML and UML exchange entries. The export of process XML is built; the import and the UML
+// exchange come with the import of process XML and the UML transformer, and until then tell the
+// user over the frame that owns the host-services window that nothing was exchanged.
 #include "libs/processxml/processxml.h"
+
+#include "libs/processxml/xml_export.h"
+#include "libs/processxml/xml_run.h"
 #include "shared/hostclient/library_host.h"
 
 #include "platform/win32/presenter.h"
+#include "platform/win32/process.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
@@ -26,6 +30,14 @@ int32_t NotAvailable(HWND host, const char* what) {
 }  // namespace
 
 extern "C" int32_t Parse_XML(HINSTANCE, HWND host) { return NotAvailable(host, "The import of process XML"); }
-extern "C" int32_t Create_XML(HINSTANCE, HWND host) { return NotAvailable(host, "The export of process XML"); }
+
+extern "C" int32_t Create_XML(HINSTANCE instance, HWND host) {
+    const std::string path = WriteProcessXml(instance, host, 0, nullptr);
+    if (path.empty()) return 1;
+    FinishBackup(path);
+    ShellExecuteA(GetFocus(), nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return 0;
+}
+
 extern "C" int32_t Parse_UML(HINSTANCE, HWND host) { return NotAvailable(host, "The import from UML"); }
 extern "C" int32_t Create_UML(HINSTANCE, HWND host) { return NotAvailable(host, "The export to UML"); }

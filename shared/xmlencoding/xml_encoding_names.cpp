@@ -43,6 +43,8 @@ std::string ownEncodingName(unsigned codePage) {
 
 }  // namespace
 
+const char* XMLEncodingRowName(int codePage) { return rowName(codePage); }
+
 CString XMLEncodingName(int codePage) {
     const int ansi = static_cast<int>(GetACP());
     if (codePage == -1) codePage = ansi;

@@ -7,3 +7,5 @@
 // The table's row for the code page (-1: the system's ANSI code page), else the ANSI code page's
 // row, else the ANSI code page's own name ("windows-1257").
 CString XMLEncodingName(int codePage);
+// The table's row for the code page alone; null when the table has none.
+const char* XMLEncodingRowName(int codePage);

@@ -2,7 +2,7 @@
 // they are on disk, and the repository's live records of a table.
 #pragma once
 
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 
 #include <cstdint>
 #include <string>

@@ -189,7 +189,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {109, "Close all open processes before using this command."},
         {112, "The data import is not available in this version."},
         {497, "The import of process XML is not available in this version."},
-        {498, "The export of process XML is not available in this version."},
         {4991, "The import from UML is not available in this version."},
         {5991, "The export to UML is not available in this version."},
         {5992, "The workflow monitor export is not available in this version."},
@@ -299,7 +298,6 @@ TEST_F(FrameCommandTest, PrinterSetup_ShowsThePageSetupOfTheProgramsPrinterOverT
 TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_WithOne_ReachTheirEntries) {
     const Reach cases[] = {
         {7790, "Saving an organization to the System Manager"},
-        {498, "The export of process XML"},
         {5991, "The export to UML"},
         {499, "The data structures tree"},
     };
@@ -314,6 +312,15 @@ TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_With
         command(r.id);
         EXPECT_TRUE(shown(r.fragment)) << r.id;
     }
+}
+
+TEST_F(FrameCommandTest, ExportZeltXml_WithAnOrganisation_AsksWhichNotesToExport) {
+    command(498);
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    createOrganisation();
+    command(498);
+    EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"#102"});
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 TEST_F(FrameCommandTest, IdsWithoutEffect_ShowNothingAndTheRouterOnesReturnZero) {

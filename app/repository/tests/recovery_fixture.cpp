@@ -3,7 +3,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"

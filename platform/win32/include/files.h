@@ -95,6 +95,13 @@ inline BOOL MoveFileEx(LPCSTR a, LPCSTR b, DWORD f) { return MoveFileExA(a, b, f
 inline BOOL CopyFile(LPCSTR a, LPCSTR b, BOOL f) { return CopyFileA(a, b, f); }
 inline DWORD GetTempPath(DWORD n, LPSTR b) { return GetTempPathA(n, b); }
 
+// The system's text of an error code (FORMAT_MESSAGE_FROM_SYSTEM; inserts and languages are not
+// used): the characters copied, 0 when the buffer is too small (the text is then not copied).
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                     void* arguments);
+
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
 constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
@@ -213,6 +220,12 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 // to a name without one; a name with a folder part is only checked where it points. The full path
 // in Windows form; 0 with ERROR_FILE_NOT_FOUND when there is none. Return values as GetFullPathNameA.
 DWORD SearchPathA(LPCSTR path, LPCSTR fileName, LPCSTR extension, DWORD size, LPSTR buffer, LPSTR* filePart);
+// A name for a temporary file in `path`: the first three characters of `prefix`, a hexadecimal
+// number and ".tmp". With `unique` 0 the number is chosen so that the name is new, and the file is
+// created empty (never replacing one); otherwise the name is made from `unique` and nothing is
+// created. `out` (MAX_PATH) receives the path in Windows form. The number used, 0 on failure.
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out);
+inline UINT GetTempFileName(LPCSTR p, LPCSTR x, UINT u, LPSTR o) { return GetTempFileNameA(p, x, u, o); }
 inline DWORD GetFullPathName(LPCSTR n, DWORD s, LPSTR b, LPSTR* f) { return GetFullPathNameA(n, s, b, f); }
 inline DWORD GetShortPathName(LPCSTR l, LPSTR s, DWORD n) { return GetShortPathNameA(l, s, n); }
 inline DWORD SearchPath(LPCSTR p, LPCSTR f, LPCSTR e, DWORD n, LPSTR b, LPSTR* fp) {

@@ -1,12 +1,13 @@
 // The Win32 file calls beyond files.cpp: free space as clusters, the long-count 16-bit style reads
-// and writes, size and times of an open file, full and short path names, and the file search over
-// a folder list.
+// and writes, size and times of an open file, full and short path names, the file search over a
+// folder list, temporary file names and the system's texts of file errors.
 #include "kernel/files_extra_internal.h"
 #include "kernel/files_internal.h"
 #include "platform/win32/files.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -231,4 +232,77 @@ DWORD SearchPathA(LPCSTR path, LPCSTR fileName, LPCSTR extension, DWORD size, LP
     }
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
+}
+
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out) {
+    if (!path || !out) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string folder(path);
+    if (folder.empty()) folder = ".";
+    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    const std::string start = folder + std::string(prefix ? prefix : "").substr(0, 3);
+    auto nameOf = [&](UINT number) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", number & 0xFFFFu);
+        return start + hex + ".tmp";
+    };
+    if (nameOf(0).size() + 4 >= MAX_PATH) {
+        SetLastError(win32::ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    if (unique != 0) {
+        win32::CopyTextOut(nameOf(unique), out, MAX_PATH);
+        return unique;
+    }
+    // Numbers from a varying start, so that names made in a row do not meet old files one by one.
+    static UINT next = static_cast<UINT>(getpid());
+    for (UINT tries = 0; tries < 0xFFFFu; ++tries) {
+        UINT number = (next++ & 0xFFFFu);
+        if (number == 0) continue;
+        const std::string name = nameOf(number);
+        const std::string mapped = MapWindowsPath(name);
+        int fd = open(mapped.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            win32::CopyTextOut(name, out, MAX_PATH);
+            return number;
+        }
+        if (errno != EEXIST) {
+            win32::SetLastErrorFromErrno(mapped);
+            return 0;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
+}
+
+DWORD FormatMessageA(DWORD flags, const void*, DWORD messageId, DWORD, LPSTR buffer, DWORD size, void*) {
+    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || !buffer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string text;
+    switch (messageId) {
+    case ERROR_SUCCESS: text = "The operation completed successfully."; break;
+    case ERROR_FILE_NOT_FOUND: text = "The system cannot find the file specified."; break;
+    case ERROR_PATH_NOT_FOUND: text = "The system cannot find the path specified."; break;
+    case win32::ERROR_TOO_MANY_OPEN_FILES: text = "The system cannot open the file."; break;
+    case ERROR_ACCESS_DENIED: text = "Access is denied."; break;
+    case ERROR_INVALID_HANDLE: text = "The handle is invalid."; break;
+    case ERROR_NOT_ENOUGH_MEMORY: text = "Not enough memory resources are available to process this command."; break;
+    case ERROR_FILE_EXISTS: text = "The file exists."; break;
+    case ERROR_INVALID_PARAMETER: text = "The parameter is incorrect."; break;
+    case win32::ERROR_DISK_FULL: text = "There is not enough space on the disk."; break;
+    case ERROR_ALREADY_EXISTS: text = "Cannot create a file when that file already exists."; break;
+    case win32::ERROR_FILENAME_EXCED_RANGE: text = "The filename or extension is too long."; break;
+    default: text = "The operation failed (error " + std::to_string(messageId) + ")."; break;
+    }
+    text += "\r\n";
+    if (text.size() >= size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    return win32::CopyTextOut(text, buffer, size);
 }

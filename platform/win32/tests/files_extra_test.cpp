@@ -1,6 +1,6 @@
 // The file calls beyond the 16-bit basics: free space as clusters (cut below 2 GB), long-count
-// reads and writes, size and times of an open file, full and short path names, and the search
-// order of SearchPathA.
+// reads and writes, size and times of an open file, full and short path names, the search order of
+// SearchPathA, temporary file names and the texts of file errors.
 #include "kernel/files_extra_internal.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win32/files.h"
@@ -244,6 +244,49 @@ TEST_F(FilesExtra, SearchPath_ExtensionsFoldersAndBufferSizes) {
     std::string full = windowsForm(cwd + "/report.txt");
     EXPECT_EQ(SearchPathA(here.c_str(), "report.txt", nullptr, 4, buffer, nullptr), full.size() + 1);
     EXPECT_EQ(SearchPathA(here.c_str(), nullptr, nullptr, sizeof buffer, buffer, nullptr), 0u);
+}
+
+// ---- temporary file names and error texts --------------------------------------------------------
+
+TEST_F(FilesExtra, TempFileName_NewEmptyFilesWithThePrefix_OrANameFromTheNumber) {
+    char first[MAX_PATH] = "";
+    char second[MAX_PATH] = "";
+    const UINT a = GetTempFileNameA(work_.path().c_str(), "ZeltXML", 0, first);
+    const UINT b = GetTempFileNameA(work_.path().c_str(), "ZeltXML", 0, second);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(std::string(first), std::string(second));
+    for (const char* made : {first, second}) {
+        const std::string name = fs::path(MapWindowsPath(made)).filename().string();
+        EXPECT_EQ(name.substr(0, 3), "Zel") << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
+        EXPECT_TRUE(fs::exists(MapWindowsPath(made)));
+        EXPECT_EQ(fs::file_size(MapWindowsPath(made)), 0u);
+    }
+    char named[MAX_PATH] = "";
+    EXPECT_EQ(GetTempFileNameA(work_.path().c_str(), "Ab", 0x2A, named), 0x2Au);
+    EXPECT_EQ(fs::path(MapWindowsPath(named)).filename().string(), "Ab2A.tmp");
+    EXPECT_FALSE(fs::exists(MapWindowsPath(named)));
+    EXPECT_EQ(GetTempFileNameA(work_.file("missing").c_str(), "x", 0, named), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST(FormatMessage, SystemTextsOfFileErrors) {
+    struct Case {
+        DWORD error;
+        const char* text;
+    } cases[] = {{ERROR_PATH_NOT_FOUND, "The system cannot find the path specified.\r\n"},
+                 {ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
+                 {112, "There is not enough space on the disk.\r\n"},
+                 {4711, "The operation failed (error 4711).\r\n"}};
+    for (const Case& c : cases) {
+        char text[200] = "";
+        EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, c.error, 0, text, sizeof text, nullptr),
+                  std::strlen(c.text));
+        EXPECT_STREQ(text, c.text);
+    }
+    char small[4] = "";
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, small, sizeof small, nullptr), 0u);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // Directory entries, checked reads and whole-file write-back of container files. A write-back reads
 // the container, changes a copy in memory (growth, directory, records) and replaces the file through
 // a temporary file, so a failure at any step leaves the old file untouched.
-#include "app/store/container_io.h"
+#include "shared/recordfiles/container_io.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -31,6 +32,39 @@ void StoreDirEntry(uint8_t* at, const ContainerDirEntry& e) {
     bytes::store_i32(at, 8, e.count);
     bytes::store_i32(at, 12, e.capacity);
     bytes::store_i32(at, 16, e.offset);
+}
+
+std::vector<uint8_t> ContainerHeaderBytes(int32_t entries, int32_t dataVersion) {
+    std::vector<uint8_t> header(kContainerHeaderSize, 0);
+    std::memcpy(header.data(), kContainerTag, sizeof kContainerTag);
+    bytes::store_i32(header.data(), 4, dataVersion);
+    bytes::store_i32(header.data(), 8, entries);
+    header[12] = 1;
+    return header;
+}
+
+std::vector<uint8_t> BuildContainerFile(const std::vector<ContainerTableRoom>& tables, int32_t dataVersion,
+                                        std::vector<ContainerDirEntry>* directory) {
+    std::vector<ContainerDirEntry> entries;
+    int64_t offset = RecordSpaceBytes(static_cast<int64_t>(tables.size()), kContainerDirEntrySize);
+    if (offset < 0) return {};
+    offset += kContainerHeaderSize;
+    for (const ContainerTableRoom& t : tables) {
+        const int64_t room = RecordSpaceBytes(t.capacity, t.recordSize);
+        if (room < 0 || offset > kMaxFileBytes - room) return {};
+        entries.push_back({t.table, t.recordSize, t.count, t.capacity, static_cast<int32_t>(offset)});
+        offset += room;
+    }
+    std::vector<uint8_t> file = ContainerHeaderBytes(static_cast<int32_t>(tables.size()), dataVersion);
+    file.resize(static_cast<size_t>(offset), 0);
+    for (size_t i = 0; i < tables.size(); ++i) {
+        StoreDirEntry(file.data() + kContainerHeaderSize + i * kContainerDirEntrySize, entries[i]);
+        const ContainerTableRoom& t = tables[i];
+        const size_t room = static_cast<size_t>(RecordSpaceBytes(t.capacity, t.recordSize));
+        if (t.records && room > 0) std::memcpy(file.data() + entries[i].offset, t.records, std::min(room, t.recordBytes));
+    }
+    if (directory) *directory = std::move(entries);
+    return file;
 }
 
 ContainerReader::~ContainerReader() {

@@ -1,8 +1,9 @@
-// Container files as the record store sees them: a directory of 20-byte entries {table, record size,
-// record count, capacity, offset} at a known offset (after the 36-byte "V32" header of organisation
-// and process files, at 0 in "sysfiles.dat" and the view file), followed by the tables' records.
-// Reads are checked against the file's size; writes replace the whole file through a temporary file,
-// so on disk a container is always the old version or the new one.
+// Container files as the record store and the record-file layer of the libraries see them: a
+// directory of 20-byte entries {table, record size, record count, capacity, offset} at a known offset
+// (after the 36-byte "V32" header of organisation and process files, at 0 in "sysfiles.dat" and the
+// view file), followed by the tables' records. Reads are checked against the file's size; writes
+// replace the whole file through a temporary file, so on disk a container is always the old version
+// or the new one.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,29 @@ struct ContainerDirEntry {
 
 ContainerDirEntry LoadDirEntry(const uint8_t* at);
 void StoreDirEntry(uint8_t* at, const ContainerDirEntry& entry);
+
+constexpr const char kContainerTag[4] = {'V', '3', '2', '\0'};
+
+// The 36-byte header of a tagged container: "V32" and its terminator, the data version, the number
+// of directory entries, the byte 1, zeros.
+std::vector<uint8_t> ContainerHeaderBytes(int32_t entries, int32_t dataVersion);
+
+// One table of a tagged container being laid out: its directory values and the bytes of its room
+// (capacity x record size; fewer bytes given leave the rest zero, none a zeroed room).
+struct ContainerTableRoom {
+    int32_t table = 0;
+    int32_t recordSize = 0;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    const uint8_t* records = nullptr;
+    size_t recordBytes = 0;
+};
+
+// A whole tagged container: header, the directory at 36, then each table's room in the given order
+// from 36 + 20 x tables. `directory` (when given) receives the entries. Empty when a room is negative
+// or the file would pass 2 GB.
+std::vector<uint8_t> BuildContainerFile(const std::vector<ContainerTableRoom>& tables, int32_t dataVersion,
+                                        std::vector<ContainerDirEntry>* directory = nullptr);
 
 // Where a container lives and its directory as last read or written.
 struct ContainerPlace {

@@ -1,0 +1,203 @@
+// The process XML export through the main program's host-services window: the document written in
+// the organisation's encoding and opened, a replaced file and its backup, a save that fails, the
+// dialogs cancelled, and the encoding of each code page. The desktop's opener is a script on PATH
+// that records what it was given; the temporary folder is the test's own.
+#include "libs/processxml/processxml.h"
+#include "libs/processxml/xml_export.h"
+#include "libs/processxml/xml_run.h"
+
+#include "libs/processxml/tests/element_stand_ins.h"
+#include "libs/processxml/tests/kept_documents.h"
+#include "libs/tests/host_window_fixture.h"
+
+#include "app/documents/organisation_files.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class XmlExportTest : public HostWindowFixture {
+protected:
+    void SetUp() override {
+        HostWindowFixture::SetUp();
+        if (const char* p = std::getenv("PATH")) savedPath_ = p;
+        if (const char* t = std::getenv("TMPDIR")) savedTemp_ = t;
+        fs::create_directory(tools_.file("bin"));
+        fs::create_directory(tools_.file("tmp"));
+        tools_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + tools_.file("viewer") + "'\n");
+        chmod(tools_.file("bin/xdg-open").c_str(), 0755);
+        setenv("PATH", tools_.file("bin").c_str(), 1);
+        setenv("TMPDIR", tools_.file("tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath_.c_str(), 1);
+        if (savedTemp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", savedTemp_.c_str(), 1);
+        HostWindowFixture::TearDown();
+    }
+
+    // Answers the notes and export options dialogs with OK (or cancels the one named).
+    void AnswerDialogs(const std::string& cancelled = "") {
+        presenter_->onDialog("#102", [cancelled](HWND d) { SendMessageA(GetDlgItem(d, cancelled == "#102" ? 1034 : 1032), BM_CLICK, 0, 0); });
+        presenter_->onDialog("#1000", [cancelled](HWND d) { SendMessageA(GetDlgItem(d, cancelled == "#1000" ? IDCANCEL : IDOK), BM_CLICK, 0, 0); });
+    }
+    // What the desktop's opener was given, after waiting for a call when one is expected.
+    std::string Viewer(bool expectCall) {
+        for (int i = 0; i < (expectCall ? 500 : 30) && !fs::exists(tools_.file("viewer")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return fs::exists(tools_.file("viewer")) ? tools_.read("viewer") : std::string();
+    }
+    size_t TempFiles() { return static_cast<size_t>(std::distance(fs::directory_iterator(tools_.file("tmp")), fs::directory_iterator())); }
+    static void SetCodePage(int32_t codePage) {
+        uint8_t settings[416] = {};
+        ASSERT_EQ(ReadOrgSettings(settings), 0);
+        bytes::store_i32(settings, 184, codePage);
+        ASSERT_EQ(WriteOrgSettings(settings), 0);
+    }
+
+    TempFolder tools_;
+    TempFolder out_;
+    std::string savedPath_;
+    std::string savedTemp_;
+};
+
+TEST_F(XmlExportTest, Export_WritesTheDocumentInTheOrganisationsEncoding_AndOpensIt) {
+    struct Case {
+        int32_t codePage;
+        const char* encoding;
+    } cases[] = {{1252, "ISO-8859-15"}, {1250, "ISO-8859-2"}, {0, "ISO-8859-15"}, {4242, "UTF-8"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        SetCodePage(c.codePage);
+        fs::remove(tools_.file("viewer"));
+        presenter_->clear();
+        AnswerDialogs();
+        const std::string path = out_.file("Export" + std::to_string(c.codePage) + ".xml");
+        presenter_->answerFile(path);
+        EXPECT_EQ(Create_XML(0, host_), 0);
+        EXPECT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
+        const std::string text = out_.read(fs::path(path).filename().string());
+        EXPECT_EQ(text.substr(0, text.find('\n')), std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>");
+        IXMLDOMDocument document = IXMLDOMDocument::Create();
+        ASSERT_TRUE(document.load(path.c_str()));
+        EXPECT_EQ(Shape(document.documentElement()), "BRVL(RepositoryData(OrganizationData,ProcessData))");
+        ExpectValidAndKeep(path, "skeleton" + std::to_string(c.codePage) + ".xml");
+        EXPECT_EQ(Viewer(true), path + "|");
+        ASSERT_GE(presenter_->dialogsShown().size(), 2u);
+        EXPECT_EQ(*(presenter_->dialogsShown().end() - 2), "#102");
+        EXPECT_EQ(presenter_->dialogsShown().back(), "#1000");
+    }
+    EXPECT_EQ(TempFiles(), 0u);
+}
+
+TEST_F(XmlExportTest, Export_OverAnExistingFile_ReplacesIt_AndDropsTheBackup) {
+    out_.write("Export.xml", "old content");
+    AnswerDialogs();
+    presenter_->answerFile(out_.file("Export.xml"));
+    EXPECT_EQ(Create_XML(0, host_), 0);
+    EXPECT_EQ(out_.read("Export.xml").substr(0, 5), "<?xml");
+    ExpectValidAndKeep(out_.file("Export.xml"), "replaced.xml");
+    EXPECT_EQ(TempFiles(), 0u);
+    EXPECT_EQ(Viewer(true), out_.file("Export.xml") + "|");
+}
+
+TEST_F(XmlExportTest, FailedSave_KeepsTheOldFile_SaysSo_AndOpensNothing) {
+    out_.write("Locked.xml", "old content");
+    chmod(out_.file("Locked.xml").c_str(), 0444);
+    AnswerDialogs();
+    presenter_->answerFile(out_.file("Locked.xml"));
+    EXPECT_EQ(Create_XML(0, host_), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Error Saving XML Document");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle Error");
+    EXPECT_EQ(presenter_->boxes()[0].owner, host_);
+    EXPECT_EQ(out_.read("Locked.xml"), "old content");
+    EXPECT_EQ(TempFiles(), 0u);
+    EXPECT_EQ(Viewer(false), "");
+    chmod(out_.file("Locked.xml").c_str(), 0644);
+}
+
+TEST_F(XmlExportTest, Backup_DeletedOnceTheTargetIsWhole_PutBackWhenTheTargetIsGone) {
+    struct Case {
+        bool targetThere;
+        const char* target;
+    } cases[] = {{true, "new content"}, {false, "old content"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetThere);
+        out_.write("Backup.tmp", "old content");
+        if (c.targetThere)
+            out_.write("Target.xml", "new content");
+        else
+            fs::remove(out_.file("Target.xml"));
+        XmlRun().backupPath = out_.file("Backup.tmp");
+        XmlRun().backupMade = true;
+        FinishBackup(out_.file("Target.xml"));
+        EXPECT_EQ(out_.read("Target.xml"), c.target);
+        EXPECT_FALSE(fs::exists(out_.file("Backup.tmp")));
+        EXPECT_FALSE(XmlRun().backupMade);
+        EXPECT_EQ(XmlRun().backupPath, "");
+    }
+    // Without a backup of this run nothing is touched.
+    out_.write("Stray.tmp", "x");
+    XmlRun().backupPath = out_.file("Stray.tmp");
+    fs::remove(out_.file("Target.xml"));
+    FinishBackup(out_.file("Target.xml"));
+    EXPECT_TRUE(fs::exists(out_.file("Stray.tmp")));
+    EXPECT_FALSE(fs::exists(out_.file("Target.xml")));
+}
+
+TEST_F(XmlExportTest, AnyDialogCancelled_NothingWritten_NothingSaid) {
+    struct Case {
+        const char* cancelled;
+        size_t fileDialogs;
+    } cases[] = {{"#102", 0}, {"#1000", 0}, {"save", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cancelled);
+        presenter_->clear();
+        AnswerDialogs(c.cancelled);
+        const size_t asked = presenter_->fileRequests().size();
+        EXPECT_EQ(Create_XML(0, host_), 1);
+        EXPECT_EQ(presenter_->fileRequests().size() - asked, c.fileDialogs);
+        EXPECT_TRUE(presenter_->boxes().empty());
+    }
+    EXPECT_TRUE(fs::is_empty(out_.path()));
+    EXPECT_EQ(Viewer(false), "");
+}
+
+TEST_F(XmlExportTest, EncodingNames_ByCodePage) {
+    struct Case {
+        unsigned system;
+        int codePage;
+        const char* encoding;
+    } cases[] = {
+        {1252, 0, "ISO-8859-15"}, {1250, 0, "ISO-8859-2"},  {1252, 1250, "ISO-8859-2"}, {1252, 1252, "ISO-8859-15"},
+        {1252, 1251, "ISO-8859-5"}, {1252, 1253, "ISO-8859-7"}, {1252, 1254, "ISO-8859-9"}, {1252, 1255, "ISO-8859-8"},
+        {1252, 1256, "ISO-8859-6"}, {1252, 874, "ISO-8859-11"}, {1252, 932, "Shift-JIS"},  {1252, 936, "GB2312"},
+        {1252, 949, "EUC-KR"},     {1252, 950, "Big5"},        {1252, 1257, "windows-1257"}, {1257, 0, "windows-1257"},
+        {1252, 4242, "UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SetActiveCodePage(c.system);
+        EXPECT_EQ(GetEncodingName(c.codePage), c.encoding) << c.system << " " << c.codePage;
+    }
+    EXPECT_EQ(GetDomVersion(), 3);
+    EXPECT_TRUE(CreateDomDocument(3));
+    EXPECT_TRUE(CreateDomDocument(4));
+    EXPECT_FALSE(CreateDomDocument(1));
+}
+
+}  // namespace

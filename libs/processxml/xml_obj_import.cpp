@@ -1,0 +1,126 @@
+// The import of one element into a new object (its list, the name test, duplicates and placeholders,
+// the id, name and notes), and the write-back pass that appends the imported records to the new
+// organisation's files.
+#include "libs/processxml/xml_obj.h"
+
+#include "libs/processxml/xml_notes.h"
+#include "libs/processxml/xml_org.h"
+#include "shared/recordfiles/process_table_file.h"
+
+namespace {
+
+constexpr int kDataFieldList = 8;
+constexpr int kStructureType = 4;
+
+// The repository table whose highest id the root keeps for an organisation-level element; 0 for
+// the elements that number within their own list.
+int IdTableOf(const std::string& name) {
+    if (name == "Task" || name == "ExternalProcess") return 10;
+    if (name == "OrganizationUnit" || name == "ExternalEntity") return 2;
+    if (name == "Application" || name == "Role" || name == "Resource") return 3;
+    return 0;
+}
+
+}  // namespace
+
+int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
+    std::string name = CheckDom(node).nodeName();
+    const int kind = ListKindOf(name);
+    const int recordKind = RecordKindOf(name);
+    XMLObjList* list = parent_ ? parent_->FindList(kind) : nullptr;
+    if (!list) return 1;
+    const bool inProcess = parent_->IsRuntimeClass("XMLProcess");
+    if (inProcess) name = WithoutFirstObject(name);
+
+    std::string readName;
+    if (name == "DataStructure") {
+        const IXMLDOMElement header = FindElement(node, "DataStructureHeaderField");
+        const IXMLDOMElement field = header ? FindElement(header, "DataFieldName") : IXMLDOMElement();
+        if (!field) return 1;
+        const _variant_t attribute = field.getAttribute("Name");
+        if (attribute.vt == VT_NULL) return 1;
+        GetAttribute(field, readName, "Name");
+        const XMLObj* dataField = parent_->FindChildByName(kDataFieldList, readName);
+        if (dataField && dataField->GetDataType() != kStructureType) return 1;
+    } else if (name != "Connector" && name != "OrganizationInfo") {
+        const IXMLDOMElement nameElement = FindElement(node, name + "Name");
+        if (!nameElement || !GetAttribute(nameElement, readName, "Name")) return 1;
+    }
+
+    int notes = 0;
+    if (readNotes) notes = IsRuntimeClass("XMLProcess") ? ImportProcessNotes(node) : parent_->ImportNotes(node, *this);
+
+    if (name != "Connector" && !inProcess) {
+        if (XMLObj* existing = parent_->FindChildByName(kind, readName)) {
+            // The first element of a name wins, unless a reference made it up before.
+            if (existing->IsPlaceholder()) {
+                existing->SetName(readName);
+                existing->SetNotesNumberOnly(notes);
+                existing->FillRecord(recordKind);
+                existing->ImportContent(node);
+                existing->FinishImport();
+            }
+            return 1;
+        }
+    }
+
+    XMLOrg* root = FindOrg(parent_);
+    int id = 0;
+    const int idTable = inProcess ? 0 : IdTableOf(name);
+    if (idTable != 0 && root) {
+        id = root->GetMaxId(idTable) + 1;
+        root->SetMaxId(idTable, id);
+        if (name == "ExternalProcess") SetNotesKind(0);
+    } else {
+        id = parent_->GetLastId(kind) + 1;
+        parent_->SetLastId(kind, id);
+    }
+    SetId(id);
+    SetName(readName);
+    SetNotesNumberOnly(notes);
+    FillRecord(recordKind);
+    placeholder_ = 0;
+    ImportContent(node);
+    FinishImport();
+    list->Elements().push_back(this);
+    return 0;
+}
+
+int XMLObj::ImportNotes(const IXMLDOMNode& node, XMLObj& owner) {
+    std::string text;
+    if (!GetElementText(node, text, "Notes")) return 0;
+    auto notes = std::make_unique<XMLNotes>();
+    notes->SetParent(this);
+    notes->CopyNotesKind(owner);
+    if (CheckDom(node).nodeName() == "AnnotationObject") notes->SetProcessLevel(1);
+    const int id = notes->AddNotes(0, text);
+    if (id != 0) notes.release();  // filed in the Notes list, which owns it now
+    return id;
+}
+
+TableFileDesc* XMLObj::FindTableDesc() {
+    if (processLevel_) {
+        const XMLObj* process = FindProcess(this);
+        const ProcessTableFile* file = process ? process->GetProcessTables() : nullptr;
+        return file ? file->FindTable(static_cast<uint32_t>(table_)) : nullptr;
+    }
+    const XMLOrg* root = FindOrg(this);
+    const CTableFile* tables = root ? root->GetTableFile() : nullptr;
+    return tables ? tables->FindTable(static_cast<uint32_t>(table_)) : nullptr;
+}
+
+int XMLObj::WriteBack() {
+    tableDesc_ = FindTableDesc();
+    if (!tableDesc_) return 0;
+    if (const int failed = StoreRecord()) return failed;
+    return WriteBackLists();
+}
+
+int XMLObj::WriteBackLists() {
+    for (auto& list : lists_) {
+        if (!list->GetImportFlag()) continue;
+        for (XMLObj* object : list->Elements())
+            if (const int failed = object->WriteBack()) return failed;
+    }
+    return 0;
+}
