@@ -119,7 +119,7 @@ int RunDiagramSection(const uint8_t* data, size_t size) {
         return 1;
     }
     for (const auto& [id, node] : control->m_nodes) {
-        FuzzRequire(node->m_textCount <= kNodeTextCount && node->m_partCount <= kNodeBlockCount &&
+        FuzzRequire(node->m_textCount <= kNodeTextCount && node->m_partCount <= kNodePartCount &&
                         node->m_lastPort >= -1 && node->m_lastPort < kConnectionPointCount,
                     "every count of an object read lies within its array");
         FuzzRequire(!node->IsLink() || (node->m_routeCount >= 2 && node->m_routeCount <= kRoutePointCount),

@@ -136,14 +136,7 @@ void CQz_FlowCtrl::UpdateView(int16_t type) {
             node->CentreDefaultSize(*d);
             node->TakeShapeStyle(*d);
             node->SetView(view);
-            node->m_partCount = std::min<uint16_t>(d->primitiveCount, kNodeBlockCount);
-            for (int i = 0; i < kNodeBlockCount; ++i) {
-                const ShapePrimitive& p = d->primitives[i];
-                node->m_parts[i].rect = RECT{p.x1 + node->m_rect.left, p.y1 + node->m_rect.top,
-                                             p.x2 + node->m_rect.left, p.y2 + node->m_rect.top};
-                node->m_parts[i].extra = p.memoryValue;
-                node->m_parts[i].partKind = p.partKind;
-            }
+            node->TakeParts(*d);
             node->TakeTextLayouts(*d);
             for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, 100, 0);
             if (node->m_kind == shape_kind::kSequenceObject) EqualiseLifelines();

@@ -246,12 +246,12 @@ TEST_F(DispatchTest, Rules_ALinkNeedsBothMasks_AndANodeAtItsEnd) {
     CNode* a = Place(kClassTool, 200, 200);
     CNode* b = Place(kClassTool, 500, 200);
     ASSERT_TRUE(a && b);
-    a->m_outKinds = ~shape_kind::kClass;  // a may not lead to a class, though b takes one
+    a->m_connectRule.outKinds = ~shape_kind::kClass;  // a may not lead to a class, though b takes one
     EXPECT_EQ(View()->CreateLink(200, 200, 500, 200, kAssociationTool, FALSE, 0, 0), nullptr);
-    a->m_outKinds = ~uint64_t{0};
-    b->m_inKinds = 0x1000;
+    a->m_connectRule.outKinds = ~uint64_t{0};
+    b->m_connectRule.inKinds = 0x1000;
     EXPECT_EQ(View()->CreateLink(200, 200, 500, 200, kAssociationTool, FALSE, 0, 0), nullptr);
-    b->m_inKinds = ~uint64_t{0};
+    b->m_connectRule.inKinds = ~uint64_t{0};
     EXPECT_NE(View()->CreateLink(200, 200, 500, 200, kAssociationTool, FALSE, 0, 0), nullptr);
 
     CNode* group = View()->CreateNode(551, 400, 500, 0, 0);
