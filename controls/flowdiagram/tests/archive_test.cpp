@@ -183,27 +183,30 @@ TEST_F(ArchiveTest, DamagedSection_IsRefusedWhole_AndLeavesTheDiagramAsItWas) {
     ASSERT_EQ(word(good, bandsAt), 0) << "no bands";
     ASSERT_EQ(word(good, shapesAt + 18), 1) << "slot 0: one primitive";
 
+    // Causes: 1 a format breach, 3 the end of the data, 5 a bad index, 7 a bad schema.
     struct Case {
         const char* what;
         size_t at;
         std::string bytes;
+        int cause;
     };
     const Case cases[] = {
-        {"schema 11", 8, std::string("\x0B\x00", 2)},
-        {"text count 9", textCountAt, std::string("\x09\x00", 2)},
-        {"part count 101", partCountAt, std::string("\x65\x00", 2)},
-        {"last connection point 201", lastPortAt, std::string("\xC9\x00\x00\x00", 4)},
-        {"last connection point -2", lastPortAt, std::string("\xFE\xFF\xFF\xFF", 4)},
-        {"route count 1", linkRouteAt, std::string("\x01\x00\x00\x00", 4)},
-        {"route count 11", linkRouteAt, std::string("\x0B\x00\x00\x00", 4)},
-        {"a name longer than the data", nameAt, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7)},
-        {"grid width 0", templateAt + 2, std::string("\x00\x00\x00\x00", 4)},
-        {"31 bands", bandsAt, std::string("\x1F\x00", 2)},
-        {"11 primitives", shapesAt + 18, std::string("\x0B\x00", 2)},
-        {"9 texts", shapesAt + 20, std::string("\x09\x00", 2)},
-        {"41 points", shapesAt + 22, std::string("\x29\x00", 2)},
-        {"the second object a reference to the first", linkEntry + 2, std::string("\x02\x00", 2)},
+        {"schema 11", 6, std::string("\x0B\x00", 2), 7},
+        {"text count 9", textCountAt, std::string("\x09\x00", 2), 1},
+        {"part count 101", partCountAt, std::string("\x65\x00", 2), 1},
+        {"last connection point 201", lastPortAt, std::string("\xC9\x00\x00\x00", 4), 1},
+        {"last connection point -2", lastPortAt, std::string("\xFE\xFF\xFF\xFF", 4), 1},
+        {"route count 1", linkRouteAt, std::string("\x01\x00\x00\x00", 4), 1},
+        {"route count 11", linkRouteAt, std::string("\x0B\x00\x00\x00", 4), 1},
+        {"a name longer than the data", nameAt, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7), 3},
+        {"grid width 0", templateAt + 2, std::string("\x00\x00\x00\x00", 4), 1},
+        {"31 bands", bandsAt, std::string("\x1F\x00", 2), 1},
+        {"11 primitives", shapesAt + 18, std::string("\x0B\x00", 2), 1},
+        {"9 texts", shapesAt + 20, std::string("\x09\x00", 2), 1},
+        {"41 points", shapesAt + 22, std::string("\x29\x00", 2), 1},
+        {"the second object a reference to the first", linkEntry + 2, std::string("\x02\x00", 2), 5},
     };
+    ASSERT_EQ(word(good, 6), 10) << "the schema after the first class tag";
     ASSERT_NE(Place(kPackageTool, 700, 500), nullptr);
     const CNode* selected = View()->m_selectedNode;
     auto objects = [&] {
@@ -216,7 +219,7 @@ TEST_F(ArchiveTest, DamagedSection_IsRefusedWhole_AndLeavesTheDiagramAsItWas) {
     for (const Case& c : cases) {
         std::string damaged = good;
         damaged.replace(c.at, c.bytes.size(), c.bytes);
-        EXPECT_NE(Load(damaged), 0) << c.what;
+        EXPECT_EQ(Load(damaged), c.cause) << c.what;
         EXPECT_EQ(objects(), before) << c.what;
         EXPECT_EQ(control->m_template.gridWidth, 100) << c.what;
         EXPECT_EQ(control->m_template.name, "Generic") << c.what;
