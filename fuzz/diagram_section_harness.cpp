@@ -1,7 +1,7 @@
-// The diagram section harness. Properties: a refused section leaves the control without objects; a
-// section read well keeps every count within its array and, written and read into a fresh control,
-// gives the same bytes again. The controls are made by class id, without a window, as a host makes
-// one before it is placed.
+// The diagram section harness. Properties: a refused section leaves the control's objects as they
+// were (it already holds one); a section read well keeps every count within its array and, written
+// and read into a fresh control, gives the same bytes again. The controls are made by class id,
+// without a window, as a host makes one before it is placed.
 #include "fuzz/diagram_section_harness.h"
 
 #include "fuzz/fuzz_inputs.h"
@@ -96,6 +96,29 @@ void join(CQz_FlowCtrl* control, uint16_t id, ShapeKindFlags kind, CNode* from, 
     control->m_nodes.SetAt(id, link);
 }
 
+// One shape with every array full (8 texts, 100 parts, 201 connection points, a name of 300
+// characters) and a link with 10 route points, of kinds whose halves differ.
+std::string fullArrays() {
+    Control control(kClassDiagram);
+    if (!control) return {};
+    CNode* full = place(control.operator->(), 1, shape_kind::kClass, 300, 300);
+    CNode* other = place(control.operator->(), 2, shape_kind::kClass, 700, 300);
+    if (!full || !other) return {};
+    full->m_name = CString(std::string(300, 'n').c_str());
+    full->m_textCount = kNodeTextCount;
+    for (int i = 0; i < kNodeTextCount; ++i) full->m_texts[i].text = CString(std::string(254 + i % 2, 't').c_str());
+    full->m_partCount = kNodePartCount;
+    for (int i = 0; i < kNodePartCount; ++i) full->m_parts[i] = NodePart{RECT{i, i, i + 10, i + 10}, 0, 20};
+    while (full->AddPort(POINT{full->m_rect.right, full->m_rect.top + full->m_lastPort + 1}) >= 0) {
+    }
+    join(control.operator->(), 3, 0x0200000000000000ull, other, other);
+    if (CNode* link = control->m_nodes.Find(3)) {
+        link->m_routeCount = kRoutePointCount;
+        for (int i = 0; i < kRoutePointCount; ++i) link->m_route[i] = POINT{700 + 10 * i, 250 - 5 * i};
+    }
+    return store(control.operator->());
+}
+
 std::string classDiagram() {
     Control control(kClassDiagram);
     if (!control) return {};
@@ -114,12 +137,15 @@ std::string classDiagram() {
 int RunDiagramSection(const uint8_t* data, size_t size) {
     Control control(kClassDiagram);
     FuzzRequire(static_cast<bool>(control), "the control is made by its class id");
+    const CNode* held = place(control.operator->(), 0xFFFF, shape_kind::kClass, 100, 100);
+    FuzzRequire(held != nullptr, "the control holds an object before it reads");
     if (!load(control.operator->(), data, size)) {
-        FuzzRequire(control->m_nodes.IsEmpty(), "a refused section leaves no object");
+        FuzzRequire(control->m_nodes.GetCount() == 1 && control->m_nodes.Find(0xFFFF) == held,
+                    "a refused section leaves the objects as they were");
         return 1;
     }
     for (const auto& [id, node] : control->m_nodes) {
-        FuzzRequire(node->m_textCount <= kNodeTextCount && node->m_partCount <= kNodeBlockCount &&
+        FuzzRequire(node->m_textCount <= kNodeTextCount && node->m_partCount <= kNodePartCount &&
                         node->m_lastPort >= -1 && node->m_lastPort < kConnectionPointCount,
                     "every count of an object read lies within its array");
         FuzzRequire(!node->IsLink() || (node->m_routeCount >= 2 && node->m_routeCount <= kRoutePointCount),
@@ -139,6 +165,7 @@ std::vector<std::pair<std::string, std::string>> DiagramSectionSeeds() {
         if (empty) seeds.emplace_back("empty-class-diagram", store(empty.operator->()));
     }
     seeds.emplace_back("two-classes-and-a-link", classDiagram());
+    seeds.emplace_back("every-array-full", fullArrays());
     {
         Control activity(kActivityDiagram);
         if (activity) {
@@ -159,14 +186,25 @@ std::vector<std::pair<std::string, std::string>> DiagramSectionReproducers() {
         damaged.replace(at, bytes.size(), bytes);
         found.emplace_back(name, damaged);
     };
-    // The first object's text count: count, id, class tag (2 + 2 + 11), then 26 bytes of its head.
+    // The first object: after the count and id (2 + 2), its class tag (0xFFFF, schema at 6, name
+    // "CNode"), then its head from 15: its text count 26 bytes on, its name 6 after that.
+    with("schema-11", 6, std::string("\x0B\x00", 2));
     with("text-count-9", 15 + 26, std::string("\x09\x00", 2));
+    with("name-longer-than-the-data", 15 + 26 + 6, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7));
     // The link, last of the three objects: its route count 80 bytes before the template items.
     Control control(kClassDiagram);
     const size_t templateAt = good.size() - (store(control.operator->()).size() - 2);
     with("route-count-11", templateAt - 80, std::string("\x0B\x00\x00\x00", 4));
+    with("route-count-1", templateAt - 80, std::string("\x01\x00\x00\x00", 4));
     const size_t linkEntry = good.find(std::string("\x03\x00\x01\x80", 4));
-    if (linkEntry != std::string::npos) with("link-as-a-reference-to-the-first-object", linkEntry + 2, std::string("\x02\x00", 2));
+    if (linkEntry != std::string::npos) {
+        with("link-as-a-reference-to-the-first-object", linkEntry + 2, std::string("\x02\x00", 2));
+        // The second class ends with its one connection point and its three parts; before them its
+        // rule (20), route point 1 (8), resizable flag and part count, and before that its last point.
+        const size_t partCountAt = linkEntry - 3 * 20 - 8 - 20 - 8 - 2 - 2;
+        with("part-count-101", partCountAt, std::string("\x65\x00", 2));
+        with("last-connection-point-201", partCountAt - 4, std::string("\xC9\x00\x00\x00", 4));
+    }
     with("grid-width-0", templateAt + 2, std::string(4, '\0'));
     return found;
 }

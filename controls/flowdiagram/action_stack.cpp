@@ -155,7 +155,7 @@ BOOL CZoomAction::Redo() {
     return Flip(false);
 }
 
-BOOL CTextAction::Apply(const TextEntry& entry, bool undone) {
+BOOL CTextAction::Apply(const NodeText& entry, bool undone) {
     CNode* node = m_view->FindNode(m_id);
     CQz_FlowCtrl* control = m_view->Control();
     if (!node || !control || m_index >= kNodeTextCount) return FALSE;
@@ -278,7 +278,7 @@ void CActionStack::RecordZoom(int32_t before, int32_t after, CMainView* view) {
     Record(std::make_unique<CZoomAction>(before, after, view));
 }
 
-void CActionStack::RecordText(const TextEntry& before, const TextEntry& after, uint16_t id, uint16_t index, CMainView* view) {
+void CActionStack::RecordText(const NodeText& before, const NodeText& after, uint16_t id, uint16_t index, CMainView* view) {
     Record(std::make_unique<CTextAction>(id, index, before, after, view));
 }
 

@@ -117,15 +117,15 @@ public:
 
 class CTextAction : public CAction {
 public:
-    CTextAction(uint16_t id, uint16_t index, const TextEntry& before, const TextEntry& after, CMainView* view)
+    CTextAction(uint16_t id, uint16_t index, const NodeText& before, const NodeText& after, CMainView* view)
         : CAction(kText, view), m_id(id), m_index(index), m_before(before), m_after(after) {}
     BOOL Redo() override;
     BOOL Undo() override;
     uint16_t m_id, m_index;
-    TextEntry m_before, m_after;
+    NodeText m_before, m_after;
 
 private:
-    BOOL Apply(const TextEntry& entry, bool undone);
+    BOOL Apply(const NodeText& entry, bool undone);
 };
 
 class CLayOutAction : public CAction {
@@ -152,7 +152,7 @@ public:
 
     void RecordMove(uint16_t id, int32_t beginX, int32_t beginY, int32_t endX, int32_t endY, CMainView* view);
     void RecordZoom(int32_t before, int32_t after, CMainView* view);
-    void RecordText(const TextEntry& before, const TextEntry& after, uint16_t id, uint16_t index, CMainView* view);
+    void RecordText(const NodeText& before, const NodeText& after, uint16_t id, uint16_t index, CMainView* view);
     void RecordCreate(const CNode& node, CMainView* view);
     // While the node and its links are still in the node map.
     void RecordDelete(const CNode& node, CMainView* view);

@@ -38,8 +38,13 @@ void ConnectionEnds(const CNode& first, const CNode& second, POINT* a, POINT* b)
     const bool firstSequence = first.m_kind == shape_kind::kSequenceObject;
     const bool secondSequence = second.m_kind == shape_kind::kSequenceObject;
     if (firstSequence || secondSequence) {
-        if (firstSequence) *a = POINT{first.m_lifelineEnd.x - 2, first.m_lifelineEnd.y - 2};
-        if (secondSequence) *b = POINT{second.m_lifelineEnd.x - 2, second.m_lifelineEnd.y - 2};
+        // The foot of the life line: its bar's bottom-right corner less 2.
+        const auto foot = [](const CNode& node) {
+            const RECT bar = node.LifelineBar();
+            return POINT{bar.right - 2, bar.bottom - 2};
+        };
+        if (firstSequence) *a = foot(first);
+        if (secondSequence) *b = foot(second);
         return;
     }
     if (b->y > a->y) {

@@ -4,7 +4,7 @@
 // records. The host owns the archive; the section is written and read at its current position.
 //
 // Loading is all or nothing: the objects and the template are read aside and take their places
-// only when the whole section read well, so a damaged section never leaves half a diagram.
+// only when the whole section read well; a damaged section leaves the diagram as it was.
 #include "controls/flowdiagram/archive_exchange.h"
 #include "controls/flowdiagram/diagram_template.h"
 #include "controls/flowdiagram/flow_control.h"
@@ -42,12 +42,12 @@ void SerializeShapeDefinition(CArchive& ar, ShapeDefinition& shape) {
     ExchangeDword(ar, shape.patternBackColour);
     for (POINT& p : shape.points) ExchangePoint(ar, p);
     ExchangeQword(ar, shape.kindFlags);
-    for (TextEntry& t : shape.texts) {
-        ExchangeWord(ar, t.position);
-        ExchangeWord(ar, t.alignment);
+    for (NodeText& t : shape.texts) {
+        ExchangeWord(ar, t.placement);
+        ExchangeWord(ar, t.align);
         ExchangeRect(ar, t.rect);
         ExchangeString(ar, t.text);
-        ExchangeDword(ar, t.colour);
+        ExchangeDword(ar, t.color);
         ExchangeDword(ar, t.editable);
         SerializeLogFont(ar, t.font);
     }
@@ -128,10 +128,7 @@ void CQz_FlowCtrl::Serialize(CArchive& ar) {
         auto scratch = std::make_unique<DiagramTemplate>(m_template);
         BOOL gridShown = m_gridShown;
         if (!ar.HasFailed()) exchangeTemplate(ar, *scratch, gridShown);
-        if (ar.HasFailed()) {
-            DeleteAllNodes();
-            return;  // the objects read aside go with `read`
-        }
+        if (ar.HasFailed()) return;  // the objects read aside go with `read`
         if (view) view->m_history.DiscardFrom(0);
         for (auto& [id, node] : read) {
             CNode* replaced = m_nodes.Find(id);

@@ -43,8 +43,8 @@ BOOL standardCreation(CMainView& view, ShapeKindFlags kind, POINT& at) {
 }
 
 BOOL standardConnection(CMainView&, const CNode& source, const CNode& target) {
-    if (target.m_inSides == 0 || target.m_inKinds == 0) return FALSE;
-    return (target.m_inKinds & source.m_kind) != 0 && (source.m_outKinds & target.m_kind) != 0;
+    if (target.m_connectRule.inSides == 0 || target.m_connectRule.inKinds == 0) return FALSE;
+    return (target.m_connectRule.inKinds & source.m_kind) != 0 && (source.m_connectRule.outKinds & target.m_kind) != 0;
 }
 
 DiagramRules& installedRules() {

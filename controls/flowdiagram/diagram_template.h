@@ -41,7 +41,7 @@ struct ShapeDefinition {
     uint16_t fillPattern = 0;
     COLORREF fillColour = 0xFFFFFF;
     COLORREF patternBackColour = 0xFFFFFF;
-    TextEntry texts[kShapeTextCount];
+    NodeText texts[kShapeTextCount];
     ShapePrimitive primitives[kShapePrimitiveCount];
     POINT points[kShapePointCount] = {};
     uint16_t primitiveCount = 0;

@@ -41,6 +41,12 @@ std::string programFolder() {
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
 
+// The middle of a sequence object's life line.
+int lifelineX(const CNode& node) {
+    const RECT bar = node.LifelineBar();
+    return (bar.left + bar.right) / 2;
+}
+
 }  // namespace
 
 void RegisterFlowDiagramClass() { RegisterInProcClass(CLSID_FlowDiagramControl, kFlowDiagramProgId, &makeFlowControl); }
@@ -159,9 +165,9 @@ uint16_t CQz_FlowCtrl::FindShapeCommand(ShapeKindFlags kind) const {
 void CQz_FlowCtrl::SetLifelineLength(int y) {
     for (const auto& [id, node] : m_nodes) {
         if (node->m_kind != shape_kind::kSequenceObject) continue;
-        node->m_lifelineStart.y = node->m_rect.bottom;
-        node->m_lifelineEnd.y = y;
-        if (node->m_partCount > 1) node->m_parts[1].rect.bottom = y;
+        if (node->m_partCount < 2) continue;
+        node->m_parts[1].rect.top = node->m_rect.bottom;
+        node->m_parts[1].rect.bottom = y;
     }
 }
 
@@ -172,12 +178,12 @@ void CQz_FlowCtrl::EqualiseLifelines() {
         const int last = std::min(link->m_routeCount, kRoutePointCount) - 1;
         const CNode* source = m_nodes.Find(link->m_fromId);
         if (source && source->m_kind == shape_kind::kSequenceObject) {
-            link->m_route[0].x = source->m_lifelineStart.x;
+            link->m_route[0].x = lifelineX(*source);
             lowest = std::max<int>(lowest, link->m_route[0].y);
         }
         const CNode* target = m_nodes.Find(link->m_toId);
         if (target && target->m_kind == shape_kind::kSequenceObject) {
-            link->m_route[last].x = target->m_lifelineStart.x;
+            link->m_route[last].x = lifelineX(*target);
             lowest = std::max<int>(lowest, link->m_route[last].y);
         }
     }

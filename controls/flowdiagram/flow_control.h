@@ -55,8 +55,8 @@ public:
     // The diagram section in the archive's direction: the node map (a count, then each id and
     // object), the template's settings and its 64 shape definitions. Loading reads into a scratch
     // map and template first; a section that fails to read (damaged, truncated, a count past its
-    // array, a grid width below 1) fails the archive and leaves the control without objects, its
-    // template unchanged.
+    // array, a grid width below 1) fails the archive and leaves the objects and the template as
+    // they were.
     void Serialize(CArchive& ar);
     // Deletes every object (the view's selection and history forget them first).
     void DeleteAllNodes();

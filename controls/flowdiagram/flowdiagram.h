@@ -100,21 +100,29 @@ enum DiagramKind : int32_t {
 };
 
 // ---- Kinds of diagram objects ------------------------------------------------------------------------
-// One bit per shape definition; compared as whole 64-bit values.
+// One bit per shape definition; always compared as whole 64-bit values, never masked. What a bit
+// means is given by the diagram kind's shape set; the values below have a fixed role.
 using ShapeKindFlags = uint64_t;
 namespace shape_kind {
-inline constexpr ShapeKindFlags kFirstLink = 0x0020000000000000ull;       // 2^53: this and above are links
-inline constexpr ShapeKindFlags kPlainNodeLimit = 0x0002000000000000ull;  // 2^49: at most this, a plain node
+inline constexpr ShapeKindFlags kFirstLink = 0x0020000000000000ull;       // this and above are links
+inline constexpr ShapeKindFlags kPlainNodeLimit = 0x0002000000000000ull;  // at most this, a plain node
+inline constexpr ShapeKindFlags kState = 0x1;
 inline constexpr ShapeKindFlags kStart = 0x400;
+inline constexpr ShapeKindFlags kPackage = 0x1000;
+inline constexpr ShapeKindFlags kNoteLike = 0x10000;  // drawn and laid out as a note; no set makes it
+inline constexpr ShapeKindFlags kNote = 0x01000000;
 inline constexpr ShapeKindFlags kClass = 0x02000000;
 inline constexpr ShapeKindFlags kSequenceObject = 0x08000000;
 inline constexpr ShapeKindFlags kActor = 0x10000000;
+inline constexpr ShapeKindFlags kEnd = 0x20000000;
 inline constexpr ShapeKindFlags kSwimlane = 0x40000000;
 inline constexpr ShapeKindFlags kToSelf = 0x80000000ull;
 inline constexpr ShapeKindFlags kGroup = 0x0004000000000000ull;
 inline constexpr ShapeKindFlags kTextField = 0x0008000000000000ull;
-inline constexpr ShapeKindFlags kSlot53 = 0x0010000000000000ull;
+inline constexpr ShapeKindFlags kPlainLine = 0x0010000000000000ull;  // one line corner to corner
 inline constexpr ShapeKindFlags kGeneralization = kFirstLink;
+inline constexpr ShapeKindFlags kAsynchronousMessage = 0x0200000000000000ull;
+inline constexpr ShapeKindFlags kSynchronousMessage = 0x0800000000000000ull;
 }  // namespace shape_kind
 inline bool IsLinkKind(ShapeKindFlags kind) { return kind >= shape_kind::kFirstLink; }
 inline bool IsPlainNodeKind(ShapeKindFlags kind) { return kind <= shape_kind::kPlainNodeLimit; }
@@ -128,26 +136,38 @@ inline constexpr uint16_t kBottom = 8;
 }  // namespace node_side
 
 // ---- Diagram objects ---------------------------------------------------------------------------------
-// A text of a shape definition and of a diagram object. Its rectangle is relative to the shape's
-// top-left corner in a definition and in view coordinates in an object.
-struct TextEntry {
-    int32_t anchorX = 0;
-    int32_t anchorY = 0;
-    int32_t distance = 0;
+// A text of a diagram object, and a text template of a shape definition. In an object its
+// rectangle and anchor are in diagram coordinates; in a definition the rectangle is relative to
+// the shape's top-left corner.
+struct NodeText {
+    int32_t x = 0;       // anchor (link texts)
+    int32_t y = 0;
+    int32_t height = 0;  // link texts: the laid-out height plus one
     RECT rect{0, 0, 0, 0};
-    uint16_t position = 0;   // placement code
-    uint16_t alignment = 0;  // 0 left, 1 centre, 2 right
-    COLORREF colour = 0;
+    uint16_t placement = 0;  // where the text stands beside its object or along its link
+    uint16_t align = 0;      // 0 left, 1 centred, 2 right
+    COLORREF color = 0;
     CString text;
     LOGFONTA font;
-    BOOL editable = FALSE;
+    BOOL editable = FALSE;  // a double click opens the in-place editor on it
 };
 
-// A drawing part of an object: a rectangle (or the two ends of a line) and its part kind.
-struct NodeBlock {
+// A drawing primitive of an object: a rectangle (or the two ends of a line) in diagram coordinates,
+// a picture number (primitive 21 only) and the primitive's kind.
+struct NodePart {
     RECT rect{0, 0, 0, 0};
     uint16_t extra = 0;
-    uint16_t partKind = 0;
+    uint16_t kind = 0;
+};
+
+// Which objects may be linked to and from an object, and on which sides (node_side bits) the ends
+// may lie. A link from A to B needs B's inSides and inKinds nonzero, A's kind in B's inKinds and
+// B's kind in A's outKinds.
+struct NodeConnectRule {
+    uint64_t inKinds = 0;
+    uint64_t outKinds = 0;
+    uint16_t inSides = 0;
+    uint16_t outSides = 0;
 };
 
 class CMainView;
@@ -155,43 +175,42 @@ struct ShapeDefinition;
 
 inline constexpr int kConnectionPointCount = 201;
 inline constexpr int kNodeTextCount = 8;
-inline constexpr int kNodeBlockCount = 10;
+inline constexpr int kNodePartCount = 100;
 inline constexpr int kRoutePointCount = 10;
 
-// The fields of a diagram object, in the order the host knows them. The host reads and writes them
-// in place through the object's typed members (node map from GetMap, GetNode, event parameters).
+// The fields of a diagram object. Host and control share them in one process through these typed
+// members (the node map from GetMap, GetNode's answer, the events' object addresses); only the
+// stored form (CNode::Serialize) is laid out byte for byte. Where the host once used fixed offsets:
+// 4 m_id, 6 and 10 the halves of m_kind, 32 m_rect, 48 m_name, 1696 m_textCount, 1698 + 104 n
+// m_texts[n] (+28 placement, +36 text, +100 editable), 2530 m_partCount, 4546 m_route[0].y,
+// 4622 m_fromId, 4624 m_toId, 4634 m_modelOid.
 struct NodeRecord {
-    uint16_t m_id = 0;
+    NodeRecord();
+
+    uint16_t m_id = 0;  // the key in the node map
     ShapeKindFlags m_kind = 0;
     uint16_t m_shapeIndex = 0;  // the shape definition's slot
-    // Drawing values taken from the shape definition.
     COLORREF m_lineColor = 0;
-    uint16_t m_penStyle = 0;
-    uint16_t m_penWidth = 1;
-    uint16_t m_startHead = 0;
+    uint32_t m_penStyle = 0;
+    uint32_t m_penWidth = 0;
+    uint16_t m_startHead = 0;  // links: decorations at the route's start and end
     uint16_t m_endHead = 0;
-    uint16_t m_shapeWord = 0;  // the definition's spare value
-    uint16_t m_geometry = 0;
-    uint16_t m_pattern = 0;
-    COLORREF m_fillColor = 0xFFFFFF;
-    COLORREF m_fillBackColor = 0xFFFFFF;
-    uint16_t m_memoryValue = 0;  // the definition's memory-only value (1: the shape may be re-fitted)
-    RECT m_rect{0, 0, 0, 0};
+    RECT m_rect{0, 0, 0, 0};  // shapes; a link's stays 0
     CString m_name;
-    uint64_t m_inKinds = 0;
-    uint64_t m_outKinds = 0;
-    uint16_t m_inSides = 0;
-    uint16_t m_outSides = 0;
-    POINT m_ports[kConnectionPointCount] = {};
-    int32_t m_lastPort = -1;  // the last connection point in use; -1 for none
+    uint16_t m_shapeWord = 0;  // carried from the shape definition, not interpreted
+    uint16_t m_pattern = 0;
+    COLORREF m_fillColor = 0;
+    COLORREF m_fillBackColor = 0;
+    NodeConnectRule m_connectRule;
+    POINT m_ports[kConnectionPointCount] = {};  // connection points; links attach by index
+    int32_t m_lastPort = -1;                     // the last used connection point, -1 for none
     uint16_t m_textCount = 0;
-    TextEntry m_texts[kNodeTextCount];
+    NodeText m_texts[kNodeTextCount];
     uint16_t m_partCount = 0;
-    NodeBlock m_parts[kNodeBlockCount];
+    NodePart m_parts[kNodePartCount];
     uint16_t m_shadow = 0;
-    POINT m_lifelineStart{0, 0};  // of a sequence object
-    POINT m_lifelineEnd{0, 0};
-    // A link's route: m_route[0] is point 1 (at the source), m_route[m_routeCount - 1] point n.
+    // A link's route: m_route[0] is point 1 (at the source), m_route[m_routeCount - 1] the end.
+    // Shapes keep point 1 too (a list object's row count and row height).
     int32_t m_routeCount = 0;
     int32_t m_routeReserved = 0;
     POINT m_route[kRoutePointCount] = {};
@@ -199,34 +218,41 @@ struct NodeRecord {
     uint16_t m_toId = 0;
     uint16_t m_fromPort = 0;
     uint16_t m_toPort = 0;
-    uint16_t m_straight = 0;  // non-zero: one straight segment
-    int32_t m_modelOid = 0;   // written by the host; -1 in the CreateNode event refuses the object
-    CMainView* m_pView = nullptr;
+    uint16_t m_textAlongLink = 0;  // nonzero: one straight segment, its texts turned along it
+    uint16_t m_resizable = 0;      // nonzero: the shape is fitted again when it is resized
+    int32_t m_modelOid = 0;        // written by the host; -1 in the CreateNode event refuses the object
+    CMainView* m_pView = nullptr;  // not stored
 };
 
-// A node, a link or a free text field of a diagram: serialisable as class "CNode", schema 10.
+// A shape, a link or a free text field of a diagram: serialisable as class "CNode", schema 10.
 class CNode : public CObject, public NodeRecord {
     DECLARE_SERIAL(CNode)
 public:
+    // Name "No name", eight texts of five blanks that may be edited, everything else 0 (no
+    // connection point).
     CNode() = default;
     ~CNode() override;
-    // A node of the definition's default size, scaled to the grid width, centred on (x, y).
-    CNode(int x, int y, ShapeKindFlags kind, const ShapeDefinition& definition, CMainView* view, int gridWidth);
-    // A free text field at the point.
+    // A shape of the definition's default size at the zoom (sides scaled and halved with
+    // truncation), centred on (x, y), its parts moved onto it, its texts laid out at 100.
+    CNode(int x, int y, ShapeKindFlags kind, const ShapeDefinition& definition, CMainView* view, int zoom);
+    // A free text field of 40 x 20 centred on the point, its text the definition's first.
     CNode(POINT at, const ShapeDefinition& definition, CMainView* view);
-    // A link from the source point to the target point (two route points), texts placed at 100 %.
+    // A link from the source point to the target point (two route points), texts laid out at 100.
     CNode(POINT source, POINT target, ShapeKindFlags kind, const ShapeDefinition& definition, CMainView* view);
 
-    // Writes or reads the object's stored form. Reading refuses (failing the archive with its format
-    // cause) a text count above 8, a part count above 10, a last connection point outside -1 to 200
-    // and a link route of fewer than 2 or more than 10 points; the object is then not to be used.
+    // Writes or reads the stored form: a common head (ids, colours, counts, OID, name, kind, texts),
+    // then a link's ends, heads and route, or a shape's rectangle, connection rule, connection
+    // points and parts. Reading checks each count before it fills an array (texts at most 8, parts
+    // at most 100, last connection point -1 to 200, route points 2 to 10) and fails the archive
+    // with its format cause on a breach; such an object is not to be used.
     void Serialize(CArchive& ar) override;
 
-    // Every field of the other object, the node id included; the OID only when keepOid is 0.
+    // Every field of the other object, the node id and the view included; the OID only when
+    // keepOid is 0.
     void CopyFrom(const CNode& source, BOOL keepOid);
     BOOL HitTest(int x, int y) const;
-    // Places text `index` again for the grid width (flag: unused by this placement).
-    void PlaceText(int index, int gridWidth, int flag);
+    // Places text `index` again for the zoom (flag: unused by this placement).
+    void PlaceText(int index, int zoom, int flag);
     // The route between the connection points this link owns at its two nodes; nothing when either
     // is missing.
     void RouteLink(const CNode* source, const CNode* target, int flag);
@@ -235,16 +261,20 @@ public:
     // Spreads the ends of the node's links along its sides and reports the regions to repaint.
     void SpreadLinkEnds(BOOL redraw, RECT* before, RECT* after);
     void SetView(CMainView* view) { m_pView = view; }
-    void Draw(HDC dc, int option, int gridWidth) const;
+    void Draw(HDC dc, int option, int zoom) const;
 
     bool IsLink() const { return IsLinkKind(m_kind); }
     bool IsPlainNode() const { return IsPlainNodeKind(m_kind); }
     POINT Centre() const { return POINT{(m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2}; }
-    // From a shape definition: the line, arrow heads, spare value, pattern, fill colours, memory-only
-    // value, connection masks and sides.
+    // A sequence object's life line: its part 1 (its rectangle while it has no second part).
+    RECT LifelineBar() const { return m_partCount > 1 ? m_parts[1].rect : m_rect; }
+    // From a shape definition: the line, arrow heads, shape word, pattern, fill colours, the
+    // resizable flag and the connection rule.
     void TakeShapeStyle(const ShapeDefinition& definition);
     // The definition's text count and every text entry but the text itself, which the object keeps.
     void TakeTextLayouts(const ShapeDefinition& definition);
+    // The definition's parts, each moved by the object's top-left corner.
+    void TakeParts(const ShapeDefinition& definition);
     // A rectangle of the definition's default size on the object's centre.
     void CentreDefaultSize(const ShapeDefinition& definition);
     // After the rectangle changed from `old` to `now`: a connection point that lay within 2 of an
@@ -283,6 +313,8 @@ public:
     BOOL RemoveKey(uint16_t id) { return nodes_.erase(id) != 0; }
     void RemoveAll() { nodes_.clear(); }
     uint16_t LargestId() const { return nodes_.empty() ? 0 : nodes_.rbegin()->first; }
+    // The lowest id from 1 that no entry holds; 0 when all 65,535 are taken (0 is no object's id).
+    uint16_t LowestFreeId() const;
     auto begin() const { return nodes_.begin(); }
     auto end() const { return nodes_.end(); }
 

@@ -43,6 +43,7 @@ CNode* CMainView::CreateLink(int x1, int y1, int x2, int y2, int command, BOOL e
         InvalidateRect(m_hWnd, &rubber, TRUE);
     }
     m_drawingMode = 0;
+    if (id ? control->m_nodes.Find(id) != nullptr : NewNodeId() == 0) return nullptr;  // no id for it: nobody asked
     CNode* target = nullptr;
     CNode* source = nullptr;
     if (!HitTest(x2, y2, nullptr, &target) || !target->IsPlainNode()) return nullptr;
@@ -74,7 +75,7 @@ CNode* CMainView::CreateLink(int x1, int y1, int x2, int y2, int command, BOOL e
         to = POINT{t.left, t.top + (t.bottom - t.top) / 2};
         from = POINT{s.left + (s.right - s.left) / 2, s.top};
     }
-    const uint16_t newId = id ? id : NextFreeId();
+    const uint16_t newId = id ? id : NewNodeId();
     if (newId == 0 || control->m_nodes.Find(newId)) {
         takeBack();
         return nullptr;
@@ -135,8 +136,8 @@ BOOL CMainView::PlaceLinkEnds(int x1, int y1, int x2, int y2, CNode* source, CNo
         return true;
     };
     if (!source || !target || !sourceIndex || !targetIndex) return FALSE;
-    if (!placeEnd(source, x1, y1, source->m_outSides, sourceIndex)) return FALSE;
-    return placeEnd(target, x2, y2, target->m_inSides, targetIndex) ? TRUE : FALSE;
+    if (!placeEnd(source, x1, y1, source->m_connectRule.outSides, sourceIndex)) return FALSE;
+    return placeEnd(target, x2, y2, target->m_connectRule.inSides, targetIndex) ? TRUE : FALSE;
 }
 
 void CMainView::RerouteLinks(CNode* node, BOOL redraw) {
@@ -169,7 +170,7 @@ void CMainView::RerouteLinks(CNode* node, BOOL redraw) {
 
 void CMainView::PlaceTextEntry(CNode* node, int index, int x, int y) {
     if (!node || index < 0 || index >= kNodeTextCount) return;
-    TextEntry& entry = node->m_texts[index];
+    NodeText& entry = node->m_texts[index];
     // Measured as drawn: the font mapped for the system's character set, at the grid width's scale.
     LOGFONTA font = entry.font;
     LOGFONTA system;
@@ -190,22 +191,22 @@ void CMainView::PlaceTextEntry(CNode* node, int index, int x, int y) {
     DeleteObject(made);
     ReleaseDC(m_hWnd, dc);
     const int w = box.right - box.left, h = box.bottom - box.top;
-    if (node->IsLink() && node->m_straight) {
-        OffsetRect(&entry.rect, x - entry.anchorX, y - entry.anchorY);
+    if (node->IsLink() && node->m_textAlongLink) {
+        OffsetRect(&entry.rect, x - entry.x, y - entry.y);
     } else if (entry.font.lfEscapement == 0 && entry.font.lfOrientation == 0) {
         entry.rect = RECT{x, y, x + w, y + h};
     } else {
         entry.rect = RECT{x, y - w, x + h, y};  // turned by 90 degrees
     }
-    entry.anchorX = x;
-    entry.anchorY = y;
+    entry.x = x;
+    entry.y = y;
 }
 
 BOOL CMainView::SnapLinkLabel(CNode* link, int index, POINT* p) const {
     if (!link || !p || index < 0 || index >= kNodeTextCount || link->m_routeCount < 2) return FALSE;
-    TextEntry& entry = link->m_texts[index];
-    const double d = entry.distance;
-    if (link->m_straight) {
+    NodeText& entry = link->m_texts[index];
+    const double d = entry.height;  // the label's distance from its link
+    if (link->m_textAlongLink) {
         const POINT a = link->m_route[0], b = link->m_route[1];
         if (a.x == b.x) {
             // A vertical line has no slope: the label keeps its distance beside it.

@@ -126,29 +126,29 @@ void CMainView::ChangeTextStyle(UINT command) {
     CShapeBar& shapes = frame->m_shapeStyleBar;
     switch (command) {
     case frame_command::kBold:
-        eachText([](TextEntry& t) { t.font.lfWeight = t.font.lfWeight < FW_BOLD ? FW_BOLD : FW_NORMAL; });
+        eachText([](NodeText& t) { t.font.lfWeight = t.font.lfWeight < FW_BOLD ? FW_BOLD : FW_NORMAL; });
         break;
-    case frame_command::kItalic: eachText([](TextEntry& t) { t.font.lfItalic = !t.font.lfItalic; }); break;
-    case frame_command::kUnderline: eachText([](TextEntry& t) { t.font.lfUnderline = !t.font.lfUnderline; }); break;
-    case frame_command::kAlignLeft: eachText([](TextEntry& t) { t.alignment = 0; }); break;
-    case frame_command::kAlignCentre: eachText([](TextEntry& t) { t.alignment = 1; }); break;
-    case frame_command::kAlignRight: eachText([](TextEntry& t) { t.alignment = 2; }); break;
+    case frame_command::kItalic: eachText([](NodeText& t) { t.font.lfItalic = !t.font.lfItalic; }); break;
+    case frame_command::kUnderline: eachText([](NodeText& t) { t.font.lfUnderline = !t.font.lfUnderline; }); break;
+    case frame_command::kAlignLeft: eachText([](NodeText& t) { t.align = 0; }); break;
+    case frame_command::kAlignCentre: eachText([](NodeText& t) { t.align = 1; }); break;
+    case frame_command::kAlignRight: eachText([](NodeText& t) { t.align = 2; }); break;
     case frame_command::kShadow: node->m_shadow = node->m_shadow ? 0 : 1; break;
     case frame_command::kNextTextColour:
-        eachText([](TextEntry& t) {
-            const COLORREF* at = std::find(std::begin(kEditorColours), std::end(kEditorColours), t.colour);
-            t.colour = at == std::end(kEditorColours) || at + 1 == std::end(kEditorColours) ? kEditorColours[0] : at[1];
+        eachText([](NodeText& t) {
+            const COLORREF* at = std::find(std::begin(kEditorColours), std::end(kEditorColours), t.color);
+            t.color = at == std::end(kEditorColours) || at + 1 == std::end(kEditorColours) ? kEditorColours[0] : at[1];
         });
         break;
     case frame_command::kFontList: {
         LOGFONTA chosen;
         if (frame->GetChosenFont(&chosen))
-            eachText([&chosen](TextEntry& t) { std::copy(std::begin(chosen.lfFaceName), std::end(chosen.lfFaceName), t.font.lfFaceName); });
+            eachText([&chosen](NodeText& t) { std::copy(std::begin(chosen.lfFaceName), std::end(chosen.lfFaceName), t.font.lfFaceName); });
         break;
     }
     case frame_command::kSizeList: {
         int size = 0;
-        if (frame->GetChosenSize(&size)) eachText([size](TextEntry& t) { t.font.lfHeight = -size; });
+        if (frame->GetChosenSize(&size)) eachText([size](NodeText& t) { t.font.lfHeight = -size; });
         break;
     }
     case frame_command::kShapeColourList:
@@ -276,7 +276,7 @@ void CMainView::DrawSelectionFeedback(HDC dc) {
         HPEN red = CreatePen(PS_SOLID, 1, RGB(0xFF, 0, 0));
         SelectObject(dc, red);
         for (int i = 0; i < link->m_textCount && i < kNodeTextCount; ++i) {
-            const int x = link->m_texts[i].anchorX, y = link->m_texts[i].anchorY;
+            const int x = link->m_texts[i].x, y = link->m_texts[i].y;
             MoveToEx(dc, x - 3, y - 3, nullptr);
             LineTo(dc, x + 4, y + 4);
             MoveToEx(dc, x + 3, y - 3, nullptr);

@@ -4,8 +4,8 @@
 // user's clicks into those operations. It reaches its control as the parent of its parent window.
 //
 // Coordinates are view coordinates at the current zoom; the scroll position is subtracted only
-// where a rectangle or region is handed to the window system. Node ids are never reused while
-// their object exists.
+// where a rectangle or region is handed to the window system. A new object takes the lowest free
+// node id; an id is never given to a second object while the first exists, and never 0.
 #pragma once
 
 #include "controls/flowdiagram/action_stack.h"
@@ -43,7 +43,7 @@ public:
     EditBox* m_editor = nullptr;  // the in-place editor, when one is open
     uint16_t m_editedId = 0;  // the object whose text the editor holds (0: none)
     uint16_t m_editedText = 0;
-    TextEntry m_textBeforeEdit;
+    NodeText m_textBeforeEdit;
     int32_t m_focusToggle = 0;
     int32_t m_currentTool = 0;  // command 500 to 600, 0 for none
     int m_scrollX = 0;
@@ -67,8 +67,8 @@ public:
     void MoveNodeById(uint16_t id, int dx, int dy, BOOL redraw);
     void SetNodeRect(CNode* node, const RECT& rect);
     CNode* FindNode(uint16_t id) const;
-    // One above the largest id in use; past 65535 the lowest free id; 0 when every id is taken.
-    uint16_t NextFreeId() const;
+    // The lowest id from 1 that no object holds; 0 when every id is taken.
+    uint16_t NewNodeId() const;
     int32_t GetNodeOID(uint16_t id) const;
     int SlotOfCommand(int command) const;
     // The shape definition of a slot, null outside 0 to 63.

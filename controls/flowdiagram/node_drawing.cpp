@@ -26,11 +26,11 @@ void polygon(HDC dc, std::initializer_list<POINT> points) {
     Polygon(dc, p.data(), static_cast<int>(p.size()));
 }
 
-void drawPart(HDC dc, const NodeBlock& part) {
+void drawPart(HDC dc, const NodePart& part) {
     const RECT& r = part.rect;
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     const int w = r.right - r.left, h = r.bottom - r.top;
-    switch (part.partKind) {
+    switch (part.kind) {
     case 2: RoundRect(dc, r.left, r.top, r.right, r.bottom, std::min(w, h) / 2, std::min(w, h) / 2); break;
     case 11:
     case 12: Ellipse(dc, r.left, r.top, r.right, r.bottom); break;
@@ -71,7 +71,7 @@ void drawPart(HDC dc, const NodeBlock& part) {
         const int radius = std::abs(h) / 2;
         const int x = r.left;
         const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
-        if (part.partKind == 18)
+        if (part.kind == 18)
             Arc(dc, x - radius, top, x + radius, bottom, x, bottom, x, top);
         else
             Arc(dc, x - radius, top, x + radius, bottom, x, top, x, bottom);
@@ -112,7 +112,7 @@ void arrowHead(HDC dc, POINT from, POINT to, uint16_t head) {
 void drawTexts(HDC dc, const CNode& node, int gridWidth) {
     SetBkMode(dc, TRANSPARENT);
     for (int i = 0; i < node.m_textCount && i < kNodeTextCount; ++i) {
-        const TextEntry& t = node.m_texts[i];
+        const NodeText& t = node.m_texts[i];
         if (t.text.IsEmpty()) continue;
         LOGFONTA font = t.font;
         if (font.lfHeight != 0 && gridWidth != 100) {
@@ -122,9 +122,9 @@ void drawTexts(HDC dc, const CNode& node, int gridWidth) {
         }
         HFONT made = CreateFontIndirectA(&font);
         HGDIOBJ old = SelectObject(dc, made);
-        SetTextColor(dc, t.colour);
+        SetTextColor(dc, t.color);
         RECT r = t.rect;
-        const UINT align = t.alignment == 1 ? DT_CENTER : t.alignment == 2 ? DT_RIGHT : DT_LEFT;
+        const UINT align = t.align == 1 ? DT_CENTER : t.align == 2 ? DT_RIGHT : DT_LEFT;
         DrawTextA(dc, t.text, t.text.GetLength(), &r, align | DT_NOPREFIX | DT_NOCLIP);
         SelectObject(dc, old);
         DeleteObject(made);
@@ -169,7 +169,7 @@ void CNode::Draw(HDC dc, int, int gridWidth) const {
         FillRect(dc, &shadow, grey);
         DeleteObject(grey);
     }
-    for (int i = 0; i < m_partCount && i < kNodeBlockCount; ++i) drawPart(dc, m_parts[i]);
+    for (int i = 0; i < m_partCount && i < kNodePartCount; ++i) drawPart(dc, m_parts[i]);
     SelectObject(dc, oldBrush);
     if (brush) DeleteObject(brush);
     SetTextColor(dc, oldText);

@@ -27,7 +27,7 @@ RECT normalised(const RECT& r) {
 RECT spanned(POINT a, POINT b) { return normalised(RECT{a.x, a.y, b.x, b.y}); }
 
 bool isRemovedAlone(ShapeKindFlags kind) {
-    return kind == shape_kind::kTextField || kind == shape_kind::kSlot53 || kind == shape_kind::kGroup;
+    return kind == shape_kind::kTextField || kind == shape_kind::kPlainLine || kind == shape_kind::kGroup;
 }
 
 void offsetPoint(POINT& p, int dx, int dy) {
@@ -65,15 +65,9 @@ CNode* CMainView::FindNode(uint16_t id) const {
     return control ? control->m_nodes.Find(id) : nullptr;
 }
 
-uint16_t CMainView::NextFreeId() const {
+uint16_t CMainView::NewNodeId() const {
     const CQz_FlowCtrl* control = Control();
-    if (!control) return 0;
-    const uint16_t largest = control->m_nodes.LargestId();
-    if (largest < 0xFFFF) return static_cast<uint16_t>(largest + 1);
-    // Past the last id: the lowest one free, if any is.
-    for (uint32_t id = 1; id <= 0xFFFF; ++id)
-        if (!control->m_nodes.Find(static_cast<uint16_t>(id))) return static_cast<uint16_t>(id);
-    return 0;
+    return control ? control->m_nodes.LowestFreeId() : 0;
 }
 
 int32_t CMainView::GetNodeOID(uint16_t id) const {
@@ -161,7 +155,7 @@ void CMainView::AddRegion(HRGN target, const CNode* node) const {
     };
     if (node->IsLink()) {
         const int count = std::min(node->m_routeCount, kRoutePointCount);
-        const int segments = node->m_straight ? std::min(count - 1, 1) : count - 1;
+        const int segments = node->m_textAlongLink ? std::min(count - 1, 1) : count - 1;
         for (int i = 0; i < segments; ++i) {
             RECT box = spanned(node->m_route[i], node->m_route[i + 1]);
             InflateRect(&box, 4, 4);
@@ -249,7 +243,7 @@ CNode* CMainView::CreateNode(int command, int x, int y, uint16_t id, int32_t oid
         }
         for (const auto& [key, object] : control->m_nodes)
             if (object->m_kind == shape_kind::kTextField && object->HitTest(pressed.x, pressed.y)) return nullptr;
-        const uint16_t newId = id ? id : NextFreeId();
+        const uint16_t newId = id ? id : NewNodeId();
         if (newId == 0 || control->m_nodes.Find(newId)) return nullptr;
         auto* field = new CNode(pressed, d, this);
         field->m_id = newId;
@@ -276,19 +270,20 @@ CNode* CMainView::CreateNode(int command, int x, int y, uint16_t id, int32_t oid
         // A link is drawn from the object under the press to where the button is released.
         uint16_t fromId = 0;
         CNode* from = nullptr;
-        if (HitTest(pressed.x, pressed.y, &fromId, &from) && from->m_kind != 0 && from->m_outSides != 0 &&
-            from->m_outKinds != 0) {
+        if (HitTest(pressed.x, pressed.y, &fromId, &from) && from->m_kind != 0 && from->m_connectRule.outSides != 0 &&
+            from->m_connectRule.outKinds != 0) {
             m_drawingMode = 1;
             m_rubberStart = m_rubberEnd = pressed;
         }
         return nullptr;
     }
 
+    // Refused before anything moves: every id taken, or the one asked for in use.
+    const uint16_t newId = id ? id : NewNodeId();
+    if (newId == 0 || control->m_nodes.Find(newId)) return nullptr;
     POINT at{x, y};
     if (!AllowCreation(*this, kind, at)) return nullptr;
     if (hit && hit->m_kind < shape_kind::kPlainNodeLimit) ShiftRows(at.x, at.y - g / 2, 1, TRUE);
-    const uint16_t newId = id ? id : NextFreeId();
-    if (newId == 0 || control->m_nodes.Find(newId)) return nullptr;
     auto* node = new CNode(at.x, at.y, kind, d, this, g);
     node->m_id = newId;
     control->m_nodes.SetAt(newId, node);
@@ -297,10 +292,11 @@ CNode* CMainView::CreateNode(int command, int x, int y, uint16_t id, int32_t oid
         node->m_texts[0].text = node->m_name;
         node->m_texts[1].text = " ";
         node->m_texts[2].text = " ";
-        for (int i = 0; i < 3; ++i) node->PlaceText(i, g, 0);
     } else {
         node->m_name = CString(d.name) + ":" + std::to_string(newId).c_str();
     }
+    // The constructor laid the texts out at 100; the view shows them at its zoom.
+    for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, g, 0);
     node->m_modelOid = oid;
     control->FireCreateNode(node);
     if (FindNode(newId) != node) return nullptr;  // the host took it away again
@@ -402,11 +398,9 @@ void CMainView::MoveNode(CNode* node, int dx, int dy, BOOL redraw) {
     HRGN before = redraw ? NodeRegion(node) : 0;
     if (redraw) forEachLink(nodes, incoming, outgoing, [&](CNode* link, CNode*, bool) { AddRegion(before, link); });
     OffsetRect(&node->m_rect, dx, dy);
-    for (int i = 0; i < node->m_partCount && i < kNodeBlockCount; ++i) OffsetRect(&node->m_parts[i].rect, dx, dy);
+    for (int i = 0; i < node->m_partCount && i < kNodePartCount; ++i) OffsetRect(&node->m_parts[i].rect, dx, dy);
     for (int i = 0; i <= node->m_lastPort && i < kConnectionPointCount; ++i) offsetPoint(node->m_ports[i], dx, dy);
-    for (TextEntry& text : node->m_texts) OffsetRect(&text.rect, dx, dy);
-    offsetPoint(node->m_lifelineStart, dx, dy);
-    offsetPoint(node->m_lifelineEnd, dx, dy);
+    for (NodeText& text : node->m_texts) OffsetRect(&text.rect, dx, dy);
     std::vector<CNode*> neighbours;
     forEachLink(nodes, incoming, outgoing, [&](CNode* link, CNode* other, bool in) {
         if (other != node) addOnce(neighbours, other);
@@ -444,19 +438,15 @@ void CMainView::SetNodeRect(CNode* node, const RECT& rect) {
     // The scaled parts, moved so that the scaled default rectangle is centred on the new one.
     const int dx = (rect.left + rect.right) / 2 - (scaled.left + scaled.right) / 2;
     const int dy = (rect.top + rect.bottom) / 2 - (scaled.top + scaled.bottom) / 2;
-    node->m_partCount = std::min<uint16_t>(d->primitiveCount, kNodeBlockCount);
-    for (int i = 0; i < kNodeBlockCount; ++i) {
+    node->m_partCount = std::min<uint16_t>(d->primitiveCount, kShapePrimitiveCount);
+    for (int i = 0; i < node->m_partCount; ++i) {
         const ShapePrimitive& p = d->primitives[i];
-        node->m_parts[i].rect = RECT{scale(p.x1, sx) + dx, scale(p.y1, sy) + dy, scale(p.x2, sx) + dx, scale(p.y2, sy) + dy};
-        node->m_parts[i].extra = p.memoryValue;
-        node->m_parts[i].partKind = p.partKind;
+        node->m_parts[i] = NodePart{RECT{scale(p.x1, sx) + dx, scale(p.y1, sy) + dy, scale(p.x2, sx) + dx, scale(p.y2, sy) + dy},
+                                    p.memoryValue, p.partKind};
     }
     node->m_rect = rect;
-    if (node->m_kind == shape_kind::kSequenceObject) {
-        const int centre = (rect.left + rect.right) / 2;
-        node->m_lifelineStart.x = node->m_lifelineEnd.x = centre;
+    if (node->m_kind == shape_kind::kSequenceObject)
         if (CQz_FlowCtrl* control = Control()) control->EqualiseLifelines();
-    }
 }
 
 void CMainView::UpdateNode(uint16_t id, BOOL redraw) {
@@ -473,7 +463,6 @@ void CMainView::UpdateNode(uint16_t id, BOOL redraw) {
         const RECT oldRect = node->m_rect;
         node->m_shapeIndex = static_cast<uint16_t>(newSlot);
         node->TakeShapeStyle(*d);
-        node->m_geometry = d->geometry;
         node->TakeTextLayouts(*d);
         node->CentreDefaultSize(*d);
         for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, 100, 0);

@@ -15,11 +15,11 @@
 namespace {
 
 // The text's extent at the grid width: its widest line and all its lines.
-SIZE measureText(const TextEntry& entry, int gridWidth) {
+SIZE measureText(const NodeText& entry, int zoom) {
     LOGFONTA font = entry.font;
     if (font.lfHeight != 0) {
         int32_t height = font.lfHeight;
-        ScaleCoordinate(height, static_cast<float>(gridWidth) / 100.0f);
+        ScaleCoordinate(height, static_cast<float>(zoom) / 100.0f);
         font.lfHeight = height;
     }
     HDC dc = GetDC(0);
@@ -44,44 +44,28 @@ SIZE measureText(const TextEntry& entry, int gridWidth) {
     return total;
 }
 
-RECT scaledRect(const RECT& r, int gridWidth) {
-    RECT out = r;
-    if (gridWidth == 100) return out;
-    const float f = static_cast<float>(gridWidth) / 100.0f;
-    ScaleCoordinate(out.left, f);
-    ScaleCoordinate(out.top, f);
-    ScaleCoordinate(out.right, f);
-    ScaleCoordinate(out.bottom, f);
-    return out;
-}
-
-void takeDrawingValues(CNode& node, const ShapeDefinition& d) {
-    node.m_shapeIndex = d.slot;
-    node.TakeShapeStyle(d);
-    node.m_geometry = d.geometry;
-    node.m_name = d.name;
-    node.m_textCount = std::min<uint16_t>(d.textCount, kNodeTextCount);
-    for (int i = 0; i < kNodeTextCount; ++i) node.m_texts[i] = d.texts[i];
-}
+// The value times the zoom as a single-precision factor, truncated toward zero.
+int32_t zoomed(int32_t value, float factor) { return static_cast<int32_t>(static_cast<float>(value) * factor); }
 
 bool segmentBoxHolds(POINT a, POINT b, int x, int y, int grow) {
     return x >= std::min(a.x, b.x) - grow && x <= std::max(a.x, b.x) + grow && y >= std::min(a.y, b.y) - grow &&
            y <= std::max(a.y, b.y) + grow;
 }
 
-void boundRoute(CNode& link) {
-    if (link.m_routeCount <= 0) return;
-    RECT r{link.m_route[0].x, link.m_route[0].y, link.m_route[0].x, link.m_route[0].y};
-    for (int i = 1; i < link.m_routeCount && i < kRoutePointCount; ++i) {
-        r.left = std::min(r.left, link.m_route[i].x);
-        r.top = std::min(r.top, link.m_route[i].y);
-        r.right = std::max(r.right, link.m_route[i].x);
-        r.bottom = std::max(r.bottom, link.m_route[i].y);
-    }
-    link.m_rect = r;
-}
-
 }  // namespace
+
+uint16_t CNodeMap::LowestFreeId() const {
+    // Ids 1 to n all taken: n + 1 at once; else the first gap.
+    if (nodes_.empty() || (nodes_.begin()->first == 1 && LargestId() == nodes_.size()))
+        return LargestId() < 0xFFFF ? static_cast<uint16_t>(LargestId() + 1) : 0;
+    uint32_t expected = 1;
+    for (const auto& [id, node] : nodes_) {
+        if (id == 0) continue;
+        if (id != expected) return static_cast<uint16_t>(expected);
+        ++expected;
+    }
+    return expected <= 0xFFFF ? static_cast<uint16_t>(expected) : 0;
+}
 
 void ScaleCoordinate(int32_t& value, float factor) {
     const float product = static_cast<float>(value) * factor;
@@ -90,58 +74,68 @@ void ScaleCoordinate(int32_t& value, float factor) {
     value = truncated;
 }
 
-CNode::CNode(int x, int y, ShapeKindFlags kind, const ShapeDefinition& d, CMainView* view, int gridWidth) {
-    m_kind = kind;
-    m_pView = view;
-    takeDrawingValues(*this, d);
-    const RECT size = scaledRect(d.defaultRect, gridWidth);
-    const int width = size.right - size.left, height = size.bottom - size.top;
-    m_rect = RECT{x - width / 2, y - height / 2, x - width / 2 + width, y - height / 2 + height};
-    m_partCount = std::min<uint16_t>(d.primitiveCount, kNodeBlockCount);
-    for (int i = 0; i < kNodeBlockCount; ++i) {
-        const ShapePrimitive& p = d.primitives[i];
-        const RECT part = scaledRect(RECT{p.x1, p.y1, p.x2, p.y2}, gridWidth);
-        m_parts[i].rect = RECT{m_rect.left + part.left, m_rect.top + part.top, m_rect.left + part.right,
-                               m_rect.top + part.bottom};
-        m_parts[i].extra = p.memoryValue;
-        m_parts[i].partKind = p.partKind;
-    }
-    for (int i = 0; i < kNodeTextCount; ++i) {
-        // A text's own rectangle is relative to the shape's corner; its anchor keeps that offset.
-        TextEntry& t = m_texts[i];
-        const RECT relative = scaledRect(t.rect, gridWidth);
-        t.anchorX = relative.left;
-        t.anchorY = relative.top;
-        t.rect = RECT{m_rect.left + relative.left, m_rect.top + relative.top, m_rect.left + relative.right,
-                      m_rect.top + relative.bottom};
-    }
-    for (int i = 0; i < m_textCount; ++i) PlaceText(i, gridWidth, 0);
-    if (kind == shape_kind::kSequenceObject) {
-        const RECT line = m_partCount > 1 ? m_parts[1].rect : m_rect;
-        const int centre = (m_rect.left + m_rect.right) / 2;
-        m_lifelineStart = POINT{centre, line.top};
-        m_lifelineEnd = POINT{centre, line.bottom};
+NodeRecord::NodeRecord() {
+    m_name = "No name";
+    for (NodeText& t : m_texts) {
+        t.text = "     ";
+        t.editable = TRUE;
     }
 }
 
-CNode::CNode(POINT at, const ShapeDefinition& d, CMainView* view) {
-    m_kind = d.kindFlags;
+CNode::CNode(int x, int y, ShapeKindFlags kind, const ShapeDefinition& d, CMainView* view, int zoom) {
+    m_kind = kind;
+    m_shapeIndex = d.slot;
+    // The definition's size and parts at the zoom, each product truncated.
+    RECT size = d.defaultRect;
+    ShapePrimitive parts[kShapePrimitiveCount];
+    std::copy(std::begin(d.primitives), std::end(d.primitives), parts);
+    if (zoom != 100) {
+        const float factor = static_cast<float>(zoom) * 0.01f;
+        for (LONG* v : {&size.left, &size.top, &size.right, &size.bottom}) *v = zoomed(*v, factor);
+        for (ShapePrimitive& p : parts)
+            for (int32_t* v : {&p.x1, &p.y1, &p.x2, &p.y2}) *v = zoomed(*v, factor);
+    }
+    const int halfWidth = size.right / 2, halfHeight = size.bottom / 2;
+    m_rect = RECT{x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight};
+    TakeShapeStyle(d);
+    m_name = d.name;
     m_pView = view;
-    takeDrawingValues(*this, d);
-    const RECT text = m_textCount > 0 ? d.texts[0].rect : RECT{0, 0, 50, 20};
-    m_rect = RECT{at.x, at.y, at.x + (text.right - text.left), at.y + (text.bottom - text.top)};
-    for (TextEntry& t : m_texts) t.rect = m_rect;
+    m_partCount = std::min<uint16_t>(d.primitiveCount, kShapePrimitiveCount);
+    for (int i = 0; i < m_partCount; ++i) {
+        const ShapePrimitive& p = parts[i];
+        m_parts[i] = NodePart{RECT{m_rect.left + p.x1, m_rect.top + p.y1, m_rect.left + p.x2, m_rect.top + p.y2},
+                              p.memoryValue, p.partKind};
+    }
+    m_textCount = std::min<uint16_t>(d.textCount, kNodeTextCount);
+    std::copy(std::begin(d.texts), std::end(d.texts), m_texts);
+    for (int i = 0; i < m_textCount; ++i) PlaceText(i, 100, 0);
+}
+
+CNode::CNode(POINT at, const ShapeDefinition& d, CMainView* view) {
+    m_kind = shape_kind::kTextField;
+    m_shapeIndex = d.slot;
+    m_rect = RECT{at.x - 20, at.y - 10, at.x + 20, at.y + 10};
+    TakeShapeStyle(d);
+    m_connectRule = NodeConnectRule{};  // a free text field takes no links
+    if (d.textCount > 0) m_texts[0] = d.texts[0];
+    m_texts[0].rect = m_rect;
+    m_textCount = 1;
+    m_pView = view;
+    PlaceText(0, 100, 0);
 }
 
 CNode::CNode(POINT source, POINT target, ShapeKindFlags kind, const ShapeDefinition& d, CMainView* view) {
     m_kind = kind;
-    m_pView = view;
-    takeDrawingValues(*this, d);
+    m_shapeIndex = d.slot;
     m_routeCount = 2;
     m_routeReserved = 0;
     m_route[0] = source;
     m_route[1] = target;
-    boundRoute(*this);
+    m_textAlongLink = 0;
+    TakeShapeStyle(d);
+    m_pView = view;
+    m_textCount = std::min<uint16_t>(d.textCount, kNodeTextCount);
+    std::copy(std::begin(d.texts), std::end(d.texts), m_texts);
     for (int i = 0; i < m_textCount; ++i) PlaceText(i, 100, 0);
 }
 
@@ -163,20 +157,20 @@ BOOL CNode::HitTest(int x, int y) const {
     return x >= left && x <= right && y >= top && y <= bottom;
 }
 
-void CNode::PlaceText(int index, int gridWidth, int) {
+void CNode::PlaceText(int index, int zoom, int) {
     if (index < 0 || index >= kNodeTextCount) return;
-    TextEntry& t = m_texts[index];
-    const SIZE size = measureText(t, gridWidth);
+    NodeText& t = m_texts[index];
+    const SIZE size = measureText(t, zoom);
     const int w = size.cx, h = size.cy;
     if (IsLink()) {
         if (m_routeCount < 2) return;
         const POINT first = m_route[0], last = m_route[std::min(m_routeCount, kRoutePointCount) - 1];
         POINT at;
-        if (t.position == 1) at = POINT{first.x + (last.x > first.x ? 6 : -6 - w), first.y - h - 2};
-        else if (t.position == 3) at = POINT{last.x + (last.x > first.x ? -6 - w : 6), last.y - h - 2};
+        if (t.placement == 1) at = POINT{first.x + (last.x > first.x ? 6 : -6 - w), first.y - h - 2};
+        else if (t.placement == 3) at = POINT{last.x + (last.x > first.x ? -6 - w : 6), last.y - h - 2};
         else at = POINT{(first.x + last.x) / 2 - w / 2, (first.y + last.y) / 2 - h - 2};
-        t.anchorX = at.x;
-        t.anchorY = at.y;
+        t.x = at.x;
+        t.y = at.y;
         t.rect = RECT{at.x, at.y, at.x + w, at.y + h};
         return;
     }
@@ -191,7 +185,7 @@ void CNode::PlaceText(int index, int gridWidth, int) {
         // The class's compartments lie between its horizontal lines.
         std::vector<int> lines{r.top};
         for (int i = 0; i < m_partCount; ++i)
-            if (m_parts[i].partKind == 20 && m_parts[i].rect.top == m_parts[i].rect.bottom) lines.push_back(m_parts[i].rect.top);
+            if (m_parts[i].kind == 20 && m_parts[i].rect.top == m_parts[i].rect.bottom) lines.push_back(m_parts[i].rect.top);
         lines.push_back(r.bottom);
         std::sort(lines.begin(), lines.end());
         const int top = lines[std::min<size_t>(index, lines.size() - 2)];
@@ -201,7 +195,7 @@ void CNode::PlaceText(int index, int gridWidth, int) {
         return;
     }
     int left = cx - w / 2, top = cy - h / 2;
-    switch (t.position) {
+    switch (t.placement) {
     case 1: left = r.left - 4 - w; break;
     case 2: top = r.top - 4 - h; break;
     case 3: left = r.right + 4; break;
@@ -223,8 +217,7 @@ void CNode::RouteLink(const CNode* source, const CNode* target, int) {
     m_routeCount = 2;
     m_route[0] = source->m_ports[m_fromPort];
     m_route[1] = target->m_ports[m_toPort];
-    m_straight = 1;
-    boundRoute(*this);
+    m_textAlongLink = 1;
 }
 
 void CNode::AttachLinkEnds(const CNode* source, const CNode* target) {
@@ -240,7 +233,6 @@ void CNode::AttachLinkEnds(const CNode* source, const CNode* target) {
     m_route[0] = start;
     if (last > 1) follow(m_route[last - 1], m_route[last], end);
     m_route[last] = end;
-    boundRoute(*this);
 }
 
 void CNode::SpreadLinkEnds(BOOL, RECT* before, RECT* after) {
@@ -253,17 +245,18 @@ void CNode::TakeShapeStyle(const ShapeDefinition& d) {
     m_lineColor = d.lineColour;
     m_penStyle = d.lineStyle;
     m_penWidth = d.lineWidth;
-    m_startHead = d.startArrowHead;
-    m_endHead = d.endArrowHead;
-    m_shapeWord = d.spareValue;
-    m_pattern = d.fillPattern;
     m_fillColor = d.fillColour;
     m_fillBackColor = d.patternBackColour;
-    m_memoryValue = d.memoryOnlyValue;
-    m_inKinds = d.inShapesMask;
-    m_outKinds = d.outShapesMask;
-    m_inSides = d.inSides;
-    m_outSides = d.outSides;
+    if (IsLink()) {
+        // Decorations are a link's; the pattern, the shape word, the flag and the rule a shape's.
+        m_startHead = d.startArrowHead;
+        m_endHead = d.endArrowHead;
+        return;
+    }
+    m_pattern = d.fillPattern;
+    m_shapeWord = d.spareValue;
+    m_resizable = d.memoryOnlyValue;
+    m_connectRule = NodeConnectRule{d.inShapesMask, d.outShapesMask, d.inSides, d.outSides};
 }
 
 void CNode::TakeTextLayouts(const ShapeDefinition& d) {
@@ -272,6 +265,15 @@ void CNode::TakeTextLayouts(const ShapeDefinition& d) {
         const CString own = m_texts[i].text;
         m_texts[i] = d.texts[i];
         m_texts[i].text = own;
+    }
+}
+
+void CNode::TakeParts(const ShapeDefinition& d) {
+    m_partCount = std::min<uint16_t>(d.primitiveCount, kShapePrimitiveCount);
+    for (int i = 0; i < m_partCount; ++i) {
+        const ShapePrimitive& p = d.primitives[i];
+        m_parts[i] = NodePart{RECT{p.x1 + m_rect.left, p.y1 + m_rect.top, p.x2 + m_rect.left, p.y2 + m_rect.top},
+                              p.memoryValue, p.partKind};
     }
 }
 

@@ -1,7 +1,8 @@
-// The stored form of a diagram object, as the control's diagram section holds it inside the host's
-// archive: a common head (ids, colours, texts, OID, name, kind), then a link's ends, heads and route
-// or a shape's rectangle, connection rule, connection points and parts. Fields a form does not hold
-// keep the values of a new object when read. Every count is checked before it fills an array.
+// The stored form of a diagram object, as the control's diagram section and the clipboard hold it:
+// a common head (ids, colours, counts, OID, name, kind, texts), then a link's ends, heads and
+// route, or a shape's rectangle, connection rule, connection points and parts. Fields a form does
+// not hold keep the values of a new object when read. A count read is checked before it is taken
+// into the record, so a damaged or foreign record never overruns an array.
 #include "controls/flowdiagram/archive_exchange.h"
 #include "controls/flowdiagram/diagram_template.h"
 #include "controls/flowdiagram/flowdiagram.h"
@@ -17,18 +18,37 @@ namespace {
 
 constexpr int kStoredRoutePoints = 9;
 
-void exchangeText(CArchive& ar, TextEntry& t) {
-    ExchangeDword(ar, t.anchorX);
-    ExchangeDword(ar, t.anchorY);
-    ExchangeDword(ar, t.distance);
+void exchangeText(CArchive& ar, NodeText& t) {
+    ExchangeDword(ar, t.x);
+    ExchangeDword(ar, t.y);
+    ExchangeDword(ar, t.height);
     ExchangeRect(ar, t.rect);
     ExchangeString(ar, t.text);
-    ExchangeDword(ar, t.colour);
-    ExchangeWord(ar, t.position);
-    ExchangeWord(ar, t.alignment);
+    ExchangeDword(ar, t.color);
+    ExchangeWord(ar, t.placement);
+    ExchangeWord(ar, t.align);
     ExchangeDword(ar, t.editable);
     SerializeLogFont(ar, t.font);
 }
+
+// A count exchanged through a scratch value: when loading, the field takes it only when it lies
+// within [lowest, highest]; otherwise the archive fails with its format cause. False then.
+template <class T, class Exchange>
+bool exchangeCount(CArchive& ar, T& field, int64_t lowest, int64_t highest, Exchange exchange) {
+    T value = field;
+    exchange(ar, value);
+    if (ar.IsStoring()) return true;
+    if (ar.HasFailed()) return false;
+    if (static_cast<int64_t>(value) < lowest || static_cast<int64_t>(value) > highest) {
+        ar.Fail(CArchiveException::generic);
+        return false;
+    }
+    field = value;
+    return true;
+}
+
+void exchangeWord(CArchive& ar, uint16_t& v) { ExchangeWord(ar, v); }
+void exchangeDword(CArchive& ar, int32_t& v) { ExchangeDword(ar, v); }
 
 }  // namespace
 
@@ -42,7 +62,6 @@ DWORD CNode::AddressToken() const {
 }
 
 void CNode::Serialize(CArchive& ar) {
-    const bool storing = ar.IsStoring();
     ExchangeWord(ar, m_id);
     ExchangeWord(ar, m_shapeIndex);
     ExchangeDword(ar, m_lineColor);
@@ -51,53 +70,42 @@ void CNode::Serialize(CArchive& ar) {
     ExchangeDword(ar, m_fillColor);
     ExchangeDword(ar, m_fillBackColor);
     ExchangeWord(ar, m_shadow);
-    ExchangeWord(ar, m_textCount);
+    if (!exchangeCount(ar, m_textCount, 0, kNodeTextCount, exchangeWord)) return;
     ExchangeDword(ar, m_modelOid);
     ExchangeString(ar, m_name);
     ExchangeQword(ar, m_kind);
-    if (!storing && m_textCount > kNodeTextCount) return ar.Fail(CArchiveException::generic);
     for (int i = 0; i < m_textCount && !ar.HasFailed(); ++i) exchangeText(ar, m_texts[i]);
+    if (ar.HasFailed()) return;
 
     if (IsLink()) {
         ExchangeWord(ar, m_fromId);
         ExchangeWord(ar, m_toId);
         ExchangeWord(ar, m_fromPort);
         ExchangeWord(ar, m_toPort);
-        ExchangeWord(ar, m_straight);
+        ExchangeWord(ar, m_textAlongLink);
         ExchangeWord(ar, m_startHead);
         ExchangeWord(ar, m_endHead);
-        ExchangeDword(ar, m_routeCount);
+        if (!exchangeCount(ar, m_routeCount, 2, kRoutePointCount, exchangeDword)) return;
         ExchangeDword(ar, m_routeReserved);
         for (int i = 0; i < kStoredRoutePoints; ++i) ExchangePoint(ar, m_route[i]);
-        if (!storing && !ar.HasFailed() && (m_routeCount < 2 || m_routeCount > kRoutePointCount))
-            ar.Fail(CArchiveException::generic);
         return;
     }
     ExchangeRect(ar, m_rect);
     ExchangeWord(ar, m_shapeWord);
     ExchangeWord(ar, m_pattern);
-    ExchangeDword(ar, m_lastPort);
-    ExchangeWord(ar, m_partCount);
-    ExchangeWord(ar, m_memoryValue);
+    if (!exchangeCount(ar, m_lastPort, -1, kConnectionPointCount - 1, exchangeDword)) return;
+    if (!exchangeCount(ar, m_partCount, 0, kNodePartCount, exchangeWord)) return;
+    ExchangeWord(ar, m_resizable);
     ExchangePoint(ar, m_route[0]);
-    ExchangeQword(ar, m_inKinds);
-    ExchangeQword(ar, m_outKinds);
-    ExchangeWord(ar, m_inSides);
-    ExchangeWord(ar, m_outSides);
-    if (!storing && (m_lastPort < -1 || m_lastPort >= kConnectionPointCount || m_partCount > kNodeBlockCount))
-        return ar.Fail(CArchiveException::generic);
+    ExchangeQword(ar, m_connectRule.inKinds);
+    ExchangeQword(ar, m_connectRule.outKinds);
+    ExchangeWord(ar, m_connectRule.inSides);
+    ExchangeWord(ar, m_connectRule.outSides);
     for (int i = 0; i <= m_lastPort && !ar.HasFailed(); ++i) ExchangePoint(ar, m_ports[i]);
     for (int i = 0; i < m_partCount && !ar.HasFailed(); ++i) {
-        NodeBlock& part = m_parts[i];
+        NodePart& part = m_parts[i];
         ExchangeRect(ar, part.rect);
         ExchangeWord(ar, part.extra);
-        ExchangeWord(ar, part.partKind);
-    }
-    if (!storing && m_kind == shape_kind::kSequenceObject) {
-        // The lifeline is the object's second part; its ends are not stored on their own.
-        const RECT line = m_partCount > 1 ? m_parts[1].rect : m_rect;
-        const int centre = (m_rect.left + m_rect.right) / 2;
-        m_lifelineStart = POINT{centre, line.top};
-        m_lifelineEnd = POINT{centre, line.bottom};
+        ExchangeWord(ar, part.kind);
     }
 }

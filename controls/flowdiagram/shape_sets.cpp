@@ -37,9 +37,9 @@ void setParts(ShapeDefinition& d, std::initializer_list<Part> parts) {
 void setTexts(ShapeDefinition& d, std::initializer_list<Label> labels) {
     int i = 0;
     for (const Label& l : labels) {
-        TextEntry& t = d.texts[i++];
+        NodeText& t = d.texts[i++];
         if (l.text) t.text = l.text;
-        if (l.position != kKeep) t.position = static_cast<uint16_t>(l.position);
+        if (l.position != kKeep) t.placement = static_cast<uint16_t>(l.position);
     }
     d.textCount = static_cast<uint16_t>(labels.size());
 }
@@ -68,10 +68,10 @@ ShapeDefinition patternDefinition() {
     d.fillColour = 0;
     d.patternBackColour = 0;
     const LOGFONTA font = TemplateFont();
-    for (TextEntry& t : d.texts) {
-        t.position = 13;
-        t.alignment = 1;
-        t.colour = 0;
+    for (NodeText& t : d.texts) {
+        t.placement = 13;
+        t.align = 1;
+        t.color = 0;
         t.text = " ";
         t.font = font;
         t.editable = TRUE;

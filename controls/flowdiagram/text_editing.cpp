@@ -23,17 +23,17 @@ DWORD alignmentStyle(uint16_t alignment) {
 }  // namespace
 
 void CMainView::OpenEditorOn(CNode* node, uint16_t index, RECT where) {
-    TextEntry& entry = node->m_texts[index];
+    NodeText& entry = node->m_texts[index];
     auto* editor = new EditBox;
     editor->m_font = entry.font;
     editor->m_font.lfEscapement = editor->m_font.lfOrientation = 0;
-    editor->m_colour = entry.colour;
-    editor->m_alignment = entry.alignment;
+    editor->m_colour = entry.color;
+    editor->m_alignment = entry.align;
     editor->m_zoom = m_gridWidth;
     for (int i = 0; i < 16; ++i)
-        if (kEditorColours[i] == entry.colour) editor->m_colourIndex = i;
+        if (kEditorColours[i] == entry.color) editor->m_colourIndex = i;
     OffsetRect(&where, -m_scrollX, -m_scrollY);
-    const DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | alignmentStyle(entry.alignment);
+    const DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | alignmentStyle(entry.align);
     if (!editor->CreateEditor(style, where, this, kEditorId)) {
         delete editor;
         return;
@@ -110,12 +110,12 @@ void CMainView::EndTextEdit() {
     m_editor = nullptr;
     m_editedId = 0;
     if (node) {
-        TextEntry& edited = node->m_texts[index];
+        NodeText& edited = node->m_texts[index];
         // A refused text keeps the one it had before the edit.
         edited.text = allowed ? text : m_textBeforeEdit.text;
-        edited.colour = editor->m_colour;
+        edited.color = editor->m_colour;
         edited.font = editor->m_font;
-        edited.alignment = editor->m_alignment;
+        edited.align = editor->m_alignment;
         edited.rect = m_textBeforeEdit.rect;
         node->PlaceText(index, m_gridWidth, 0);
         InvalidateNode(node);

@@ -32,7 +32,7 @@ void CMainView::SetZoom(int g, BOOL centre) {
             const int shift = left - node->m_rect.left;
             node->m_rect.left += shift;
             node->m_rect.right += shift;
-            for (NodeBlock& part : node->m_parts) {
+            for (NodePart& part : node->m_parts) {
                 part.rect.left += shift;
                 part.rect.right += shift;
             }

@@ -1,6 +1,6 @@
 // The diagram section in the host's archive through Serial, and the node map handed over by GetMap
 // and GetNode: the bytes of the object tags and shape records, a round trip into a fresh control,
-// and damaged sections that are refused whole, leaving the control without objects.
+// and damaged sections that are refused whole, leaving the control's objects as they were.
 #include "flow_fixture.h"
 
 #include "platform/mfc/archive.h"
@@ -59,7 +59,7 @@ protected:
         size_t length = 2 + 4 + 4 + 4 + 1 + control->m_template.name.GetLength() + 4 + 1030 + 88;
         for (const ShapeDefinition& d : control->m_template.shapes) {
             length += 1295 + d.name.GetLength();
-            for (const TextEntry& t : d.texts) length += t.text.GetLength();
+            for (const NodeText& t : d.texts) length += t.text.GetLength();
         }
         return length;
     }
@@ -155,9 +155,9 @@ TEST_F(ArchiveTest, GetMap_GivesANewBlockPerCall_HoldingTheMapsToken_AndGetNodeT
     EXPECT_EQ(ResolveAddressToken(mapToken), nullptr);
 }
 
-// Damaged sections: each is refused whole with the archive's error; the control keeps no object and
-// its template as it was.
-TEST_F(ArchiveTest, DamagedSection_IsRefusedWhole_AndLeavesTheControlEmpty) {
+// Damaged sections: each is refused whole with the archive's error; the control keeps its objects and
+// its template as they were.
+TEST_F(ArchiveTest, DamagedSection_IsRefusedWhole_AndLeavesTheDiagramAsItWas) {
     DrawTwoClassesAndALink();
     const std::string good = Store();
     const size_t templateAt = good.size() - TemplateLength();
@@ -173,48 +173,61 @@ TEST_F(ArchiveTest, DamagedSection_IsRefusedWhole_AndLeavesTheControlEmpty) {
     const size_t partCountAt = linkEntry - 3 * 20 - 8 - 20 - 8 - 2 - 2;
     const size_t lastPortAt = partCountAt - 4;
     const size_t textCountAt = 15 + 26;  // first object: after its tag, id ... shadow
+    const size_t nameAt = textCountAt + 2 + 4;
 
     ASSERT_EQ(word(good, textCountAt), 3) << "the class's three texts";
+    ASSERT_EQ(good.substr(nameAt, 9), std::string("\x08" "Class :1")) << "its name";
     ASSERT_EQ(word(good, partCountAt), 3) << "the class's three parts";
     ASSERT_EQ(bytes::load_u32(good.data(), lastPortAt), 0u) << "its one connection point";
     ASSERT_EQ(bytes::load_u32(good.data(), linkRouteAt), 2u) << "the link's two route points";
     ASSERT_EQ(word(good, bandsAt), 0) << "no bands";
     ASSERT_EQ(word(good, shapesAt + 18), 1) << "slot 0: one primitive";
 
+    // Causes: 1 a format breach, 3 the end of the data, 5 a bad index, 7 a bad schema.
     struct Case {
         const char* what;
         size_t at;
         std::string bytes;
+        int cause;
     };
     const Case cases[] = {
-        {"schema 11", 8, std::string("\x0B\x00", 2)},
-        {"text count 9", textCountAt, std::string("\x09\x00", 2)},
-        {"part count 11", partCountAt, std::string("\x0B\x00", 2)},
-        {"last connection point 201", lastPortAt, std::string("\xC9\x00\x00\x00", 4)},
-        {"last connection point -2", lastPortAt, std::string("\xFE\xFF\xFF\xFF", 4)},
-        {"route count 1", linkRouteAt, std::string("\x01\x00\x00\x00", 4)},
-        {"route count 11", linkRouteAt, std::string("\x0B\x00\x00\x00", 4)},
-        {"grid width 0", templateAt + 2, std::string("\x00\x00\x00\x00", 4)},
-        {"31 bands", bandsAt, std::string("\x1F\x00", 2)},
-        {"11 primitives", shapesAt + 18, std::string("\x0B\x00", 2)},
-        {"9 texts", shapesAt + 20, std::string("\x09\x00", 2)},
-        {"41 points", shapesAt + 22, std::string("\x29\x00", 2)},
-        {"the second object a reference to the first", linkEntry + 2, std::string("\x02\x00", 2)},
+        {"schema 11", 6, std::string("\x0B\x00", 2), 7},
+        {"text count 9", textCountAt, std::string("\x09\x00", 2), 1},
+        {"part count 101", partCountAt, std::string("\x65\x00", 2), 1},
+        {"last connection point 201", lastPortAt, std::string("\xC9\x00\x00\x00", 4), 1},
+        {"last connection point -2", lastPortAt, std::string("\xFE\xFF\xFF\xFF", 4), 1},
+        {"route count 1", linkRouteAt, std::string("\x01\x00\x00\x00", 4), 1},
+        {"route count 11", linkRouteAt, std::string("\x0B\x00\x00\x00", 4), 1},
+        {"a name longer than the data", nameAt, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 7), 3},
+        {"grid width 0", templateAt + 2, std::string("\x00\x00\x00\x00", 4), 1},
+        {"31 bands", bandsAt, std::string("\x1F\x00", 2), 1},
+        {"11 primitives", shapesAt + 18, std::string("\x0B\x00", 2), 1},
+        {"9 texts", shapesAt + 20, std::string("\x09\x00", 2), 1},
+        {"41 points", shapesAt + 22, std::string("\x29\x00", 2), 1},
+        {"the second object a reference to the first", linkEntry + 2, std::string("\x02\x00", 2), 5},
     };
+    ASSERT_EQ(word(good, 6), 10) << "the schema after the first class tag";
+    ASSERT_NE(Place(kPackageTool, 700, 500), nullptr);
+    const CNode* selected = View()->m_selectedNode;
+    auto objects = [&] {
+        std::vector<std::pair<uint16_t, const CNode*>> out;
+        for (const auto& [id, node] : control->m_nodes) out.emplace_back(id, node);
+        return out;
+    };
+    const auto before = objects();
+    ASSERT_EQ(before.size(), 4u);
     for (const Case& c : cases) {
         std::string damaged = good;
         damaged.replace(c.at, c.bytes.size(), c.bytes);
-        ASSERT_NE(Place(kPackageTool, 700, 500), nullptr);
-        EXPECT_NE(Load(damaged), 0) << c.what;
-        EXPECT_EQ(control->m_nodes.GetCount(), 0) << c.what;
+        EXPECT_EQ(Load(damaged), c.cause) << c.what;
+        EXPECT_EQ(objects(), before) << c.what;
         EXPECT_EQ(control->m_template.gridWidth, 100) << c.what;
         EXPECT_EQ(control->m_template.name, "Generic") << c.what;
-        EXPECT_EQ(View()->GetSelectedId(), 0) << c.what;
+        EXPECT_EQ(View()->m_selectedNode, selected) << c.what;
     }
     for (size_t cut : {size_t{1}, size_t{20}, good.size() / 2, good.size() - 1}) {
-        ASSERT_EQ(Load(good), 0);
         EXPECT_EQ(Load(good.substr(0, cut)), 3) << "end of file after " << cut;
-        EXPECT_EQ(control->m_nodes.GetCount(), 0);
+        EXPECT_EQ(objects(), before);
     }
 }
 

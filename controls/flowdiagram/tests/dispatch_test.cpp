@@ -246,12 +246,12 @@ TEST_F(DispatchTest, Rules_ALinkNeedsBothMasks_AndANodeAtItsEnd) {
     CNode* a = Place(kClassTool, 200, 200);
     CNode* b = Place(kClassTool, 500, 200);
     ASSERT_TRUE(a && b);
-    a->m_outKinds = ~shape_kind::kClass;  // a may not lead to a class, though b takes one
+    a->m_connectRule.outKinds = ~shape_kind::kClass;  // a may not lead to a class, though b takes one
     EXPECT_EQ(View()->CreateLink(200, 200, 500, 200, kAssociationTool, FALSE, 0, 0), nullptr);
-    a->m_outKinds = ~uint64_t{0};
-    b->m_inKinds = 0x1000;
+    a->m_connectRule.outKinds = ~uint64_t{0};
+    b->m_connectRule.inKinds = 0x1000;
     EXPECT_EQ(View()->CreateLink(200, 200, 500, 200, kAssociationTool, FALSE, 0, 0), nullptr);
-    b->m_inKinds = ~uint64_t{0};
+    b->m_connectRule.inKinds = ~uint64_t{0};
     EXPECT_NE(View()->CreateLink(200, 200, 500, 200, kAssociationTool, FALSE, 0, 0), nullptr);
 
     CNode* group = View()->CreateNode(551, 400, 500, 0, 0);
@@ -261,6 +261,99 @@ TEST_F(DispatchTest, Rules_ALinkNeedsBothMasks_AndANodeAtItsEnd) {
         << "the end lies on the group box only";
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(presenter_->boxes().empty()) << "refused silently";
+}
+
+// DeleteNode (24) as the host calls it: on a shape with its links, asked once, then told of each link
+// and last of the shape, one undo step whether told or not; on a link, the history emptied first.
+TEST_F(DispatchTest, DeleteNode_OfAShape_TellsEachLinkThenTheShape_AsOneStep_AndOfALinkEmptiesTheHistory) {
+    CNode* a = Place(kClassTool, 200, 200);
+    CNode* b = Place(kClassTool, 500, 200);
+    CNode* c = Place(kClassTool, 200, 500);
+    ASSERT_TRUE(a && b && c);
+    CNode* out = View()->CreateLink(200, 200, 500, 200, kAssociationTool, FALSE, 0, 0);
+    CNode* in = View()->CreateLink(200, 500, 200, 200, kAssociationTool, FALSE, 0, 0);
+    ASSERT_TRUE(out && in);
+    const uint16_t shape = a->m_id, outId = out->m_id, inId = in->m_id;
+    std::vector<uint16_t> told;
+    onEvent = [&](LONG event, const DispatchArgs& args) {
+        if (event == flow_event::DeleteNode) told.push_back(args.Ref<CNode>(0)->m_id);
+    };
+    for (BOOL silent : {FALSE, TRUE}) {
+        SCOPED_TRACE(silent ? "silent" : "told");
+        Call(flow_dispid::ClearActionStack, VTS_NONE);
+        events.clear();
+        told.clear();
+        Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, shape, silent, TRUE);
+        EXPECT_EQ(control->m_nodes.GetCount(), 2);
+        if (silent) {
+            EXPECT_TRUE(events.empty());
+        } else {
+            EXPECT_EQ(events, (std::vector<LONG>{flow_event::AskToDeleteNode, flow_event::DeleteNode, flow_event::DeleteNode,
+                                                 flow_event::DeleteNode}));
+            ASSERT_EQ(told.size(), 3u);
+            EXPECT_EQ(told[2], shape) << "the shape last";
+            EXPECT_TRUE((told[0] == outId && told[1] == inId) || (told[0] == inId && told[1] == outId));
+        }
+        EXPECT_EQ(View()->m_history.Count(), 1) << "one undo step";
+        EXPECT_TRUE(Bool(flow_dispid::Undo));
+        EXPECT_FALSE(Bool(flow_dispid::CanUndo));
+        EXPECT_EQ(control->m_nodes.GetCount(), 5) << "the shape and its links back";
+    }
+    // A link, recording asked: the undo and the redo stack are emptied, nothing is recorded.
+    View()->m_history.RecordMove(c->m_id, 200, 500, 200, 600, View());
+    View()->m_history.RecordMove(c->m_id, 200, 600, 200, 700, View());
+    EXPECT_TRUE(Bool(flow_dispid::Undo));
+    ASSERT_TRUE(Bool(flow_dispid::CanUndo));
+    ASSERT_TRUE(Bool(flow_dispid::CanRedo));
+    Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, outId, FALSE, TRUE);
+    EXPECT_EQ(control->m_nodes.Find(outId), nullptr);
+    EXPECT_FALSE(Bool(flow_dispid::CanUndo));
+    EXPECT_FALSE(Bool(flow_dispid::CanRedo));
+    EXPECT_EQ(View()->m_history.Count(), 0);
+}
+
+// All 65,535 ids in use (five objects of the diagram, the rest one object the test lends the map):
+// nothing is made and the host hears nothing; a freed id is the next one given.
+TEST_F(DispatchTest, WithEveryIdInUse_CreationIsRefusedUnannounced_AndTheFreedIdIsGivenNext) {
+    ShapeKindFlags package = 0x1000;
+    ShapeKindFlags association = 0x0080000000000000ull;
+    for (int i = 0; i < 5; ++i) ASSERT_NE(CreateKind(package, 200 + 200 * i, 200), nullptr);
+    ASSERT_NE(control->m_nodes.Find(5), nullptr);
+    CNode lent;
+    for (uint32_t id = 6; id <= 65535; ++id) control->m_nodes.SetAt(static_cast<uint16_t>(id), &lent);
+    // The lent entries leave the map before the control deletes its objects, whatever fails.
+    struct GiveBack {
+        CNodeMap& map;
+        ~GiveBack() {
+            for (uint32_t id = 6; id <= 65535; ++id) map.RemoveKey(static_cast<uint16_t>(id));
+        }
+    } giveBack{control->m_nodes};
+    ASSERT_EQ(control->m_nodes.GetCount(), 65535);
+    events.clear();
+    EXPECT_EQ(Call(flow_dispid::CreateNewNode, VTS_I4 VTS_I4 VTS_PI2, 300, 600, &package).iVal, 0);
+    EXPECT_EQ(Call(flow_dispid::ConnectTwoNode, VTS_I2 VTS_I2 VTS_PI2, 1, 2, &association).iVal, 0);
+    EXPECT_TRUE(events.empty()) << "no CreateNode, no Connect";
+    EXPECT_EQ(control->m_nodes.GetCount(), 65535);
+
+    Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, 5, FALSE, TRUE);
+    ASSERT_EQ(control->m_nodes.Find(5), nullptr);
+    EXPECT_EQ(Call(flow_dispid::CreateNewNode, VTS_I4 VTS_I4 VTS_PI2, 300, 600, &package).iVal, 5);
+}
+
+// The host makes the control by its program id's class id, as a child window of its own.
+class HostTest : public FlowTest {};
+
+TEST_F(HostTest, TheControl_IsMadeByTheClassIdOfItsProgramId_AsAChildOfTheHost) {
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID("Procyra.FlowDiagram.1", &clsid), S_OK);
+    EXPECT_TRUE(clsid == CLSID_FlowDiagramControl);
+    IDispatch* made = nullptr;
+    const HWND window = CreateControlWindow(clsid, host.m_hWnd, CRect(0, 0, 400, 300), 412, WS_CHILD | WS_VISIBLE, &made);
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(GetParent(window), host.m_hWnd);
+    EXPECT_EQ(InvokeHelper(made, flow_dispid::DiagramInit, DISPATCH_METHOD, nullptr, VTS_I2, 1), S_OK);
+    made->Release();
 }
 
 }  // namespace

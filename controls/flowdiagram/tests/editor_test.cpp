@@ -102,7 +102,7 @@ TEST_F(EditorTest, EndOfAnEdit_TheHostMayChangeOrRefuseTheText_AndItIsOneUndoSte
     editor->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(View()->m_editor, nullptr);
     EXPECT_EQ(node->m_texts[0].text, "Bill of lading") << "as the host left it";
-    EXPECT_EQ(node->m_texts[0].colour, 0x000080u);
+    EXPECT_EQ(node->m_texts[0].color, 0x000080u);
     EXPECT_EQ(CountEvents(flow_event::NodeTextBeingChange), 1);
     EXPECT_TRUE(Call(flow_dispid::CanUndo, VTS_NONE).boolVal);
 

@@ -85,7 +85,7 @@ TEST_F(Links, ALinkToItsOwnNode_RunsFromTheTopMiddleToTheLeftMiddle) {
 
 TEST_F(Links, AnEndWhoseNearestSideIsNotAllowed_TakesTheFirstAllowedInOrder) {
     // Only left and bottom ends; pressed 2 inside the right edge, farther from the bottom.
-    a->m_outSides = node_side::kLeft | node_side::kBottom;
+    a->m_connectRule.outSides = node_side::kLeft | node_side::kBottom;
     CNode* link = draw(278, 190, 600, 200);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->m_route[0].x, 120);
@@ -105,8 +105,8 @@ TEST_F(Links, NodesThatCannotTakeAnEnd_GetNoLink) {
     };
     CNode* existing = nullptr;
     const Case cases[] = {
-        {"a source without out-sides", [&] { a->m_outSides = 0; }, 275, 200, 525, 200},
-        {"a target without in-sides", [&] { b->m_inSides = 0; }, 275, 200, 525, 200},
+        {"a source without out-sides", [&] { a->m_connectRule.outSides = 0; }, 275, 200, 525, 200},
+        {"a target without in-sides", [&] { b->m_connectRule.inSides = 0; }, 275, 200, 525, 200},
         {"no object at the end", [] {}, 275, 200, 400, 400},
         {"no object at the start", [] {}, 400, 400, 525, 200},
         {"a source whose points are all used", [&] { a->m_lastPort = 200; }, 275, 200, 525, 200},
@@ -114,7 +114,7 @@ TEST_F(Links, NodesThatCannotTakeAnEnd_GetNoLink) {
         {"a link at the end", [&] { existing = draw(275, 200, 525, 200); }, 275, 200, 400, 200},
     };
     for (const Case& c : cases) {
-        a->m_outSides = b->m_inSides = 15;
+        a->m_connectRule.outSides = b->m_connectRule.inSides = 15;
         a->m_lastPort = b->m_lastPort = -1;
         c.prepare();
         const int before = control->m_nodes.GetCount();
@@ -148,13 +148,13 @@ TEST_F(Links, Labels_SnapBesideTheLink) {
     ASSERT_NE(link, nullptr);
     // A horizontal straight link: its slope counts as 0.001, the label goes to the foot of the
     // perpendicular moved by the distance along it.
-    link->m_texts[0].distance = 10;
+    link->m_texts[0].height = 10;
     POINT p{400, 230};
     ASSERT_TRUE(View()->SnapLinkLabel(link, 0, &p));
     EXPECT_NEAR(p.x, 400, 1);
     EXPECT_NEAR(p.y, 210, 1);
     // A routed link: beside a vertical segment the text turns, unless it has a line break.
-    link->m_straight = 0;
+    link->m_textAlongLink = 0;
     link->m_routeCount = 4;
     link->m_route[0] = POINT{280, 200};
     link->m_route[1] = POINT{400, 200};

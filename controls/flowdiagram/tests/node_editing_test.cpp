@@ -16,8 +16,8 @@ protected:
     }
 };
 
-TEST_F(NodeEditing, Ids_StartAtOne_AndTheLargestIsFreedByItsDeletion) {
-    EXPECT_EQ(View()->NextFreeId(), 1);
+TEST_F(NodeEditing, Ids_StartAtOne_AndANewObjectTakesTheLowestFree) {
+    EXPECT_EQ(View()->NewNodeId(), 1);
     CNode* a = Place(kPackageTool, 100, 100);
     CNode* b = Place(kPackageTool, 300, 100);
     CNode* c = Place(kPackageTool, 500, 100);
@@ -26,24 +26,25 @@ TEST_F(NodeEditing, Ids_StartAtOne_AndTheLargestIsFreedByItsDeletion) {
     EXPECT_EQ(c->m_id, 3);
     EXPECT_EQ(c->m_name, "Package:3");
     View()->DeleteNode(3, FALSE);
-    EXPECT_EQ(View()->NextFreeId(), 3);
+    EXPECT_EQ(View()->NewNodeId(), 3);
     View()->DeleteNode(1, FALSE);
-    EXPECT_EQ(View()->NextFreeId(), 3) << "one above the largest";
-    EXPECT_EQ(Place(kPackageTool, 500, 300)->m_id, 3);
+    EXPECT_EQ(View()->NewNodeId(), 1) << "the lowest free";
+    EXPECT_EQ(Place(kPackageTool, 500, 300)->m_id, 1);
+    EXPECT_EQ(Place(kPackageTool, 700, 300)->m_id, 3);
 }
 
-TEST_F(NodeEditing, NextFreeId_PastTheLastId_TakesTheLowestFree_AndRefusesWhenNoneIsLeft) {
+TEST_F(NodeEditing, NewNodeId_PastTheLastId_TakesTheLowestFree_AndRefusesWhenNoneIsLeft) {
     CNode* last = View()->CreateNode(kPackageTool, 100, 100, 65535, 0);
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(View()->NextFreeId(), 1);
+    EXPECT_EQ(View()->NewNodeId(), 1);
     CNode* lowest = Place(kPackageTool, 300, 100);
     ASSERT_NE(lowest, nullptr);
     EXPECT_EQ(lowest->m_id, 1);
-    EXPECT_EQ(View()->NextFreeId(), 2);
+    EXPECT_EQ(View()->NewNodeId(), 2);
     // Every id taken (the map borrowing one object for the ids it lacks): no new object, never id 0.
     CNode borrowed;
     for (uint32_t id = 2; id < 65535; ++id) control->m_nodes.SetAt(static_cast<uint16_t>(id), &borrowed);
-    EXPECT_EQ(View()->NextFreeId(), 0);
+    EXPECT_EQ(View()->NewNodeId(), 0);
     events.clear();
     EXPECT_EQ(Place(kPackageTool, 500, 500), nullptr);
     EXPECT_TRUE(events.empty());
@@ -171,7 +172,7 @@ TEST_F(NodeEditing, ClassMadeActorByTheHost_IsReshapedAroundTheSameCentre) {
     EXPECT_EQ(node->Centre().x, 300);
     EXPECT_EQ(node->Centre().y, 300);
     EXPECT_EQ(node->m_partCount, 5);
-    EXPECT_EQ(node->m_parts[0].partKind, 11) << "the head";
+    EXPECT_EQ(node->m_parts[0].kind, 11) << "the head";
     EXPECT_EQ(node->m_textCount, 1);
     EXPECT_EQ(node->m_texts[0].text, "Class :1") << "its own text stays";
     // The link end that lay on the class's bottom edge is on the actor's now.
@@ -208,7 +209,9 @@ TEST_F(NodeEditing, TextField_IsOnePerSpot_AndGroupsGoAlone) {
     CNode* field = Place(552, 100, 400);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->m_kind, 0x0008000000000000u);
-    EXPECT_EQ(field->m_rect.left, 100) << "at the point, not snapped";
+    const RECT& r = field->m_rect;
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{80, 390, 120, 410}))
+        << "40 x 20 centred on the point, not snapped";
     EXPECT_EQ(field->m_texts[0].font.lfFaceName[0], '\0');
     EXPECT_EQ(field->m_name, "Text Field:1");
     ASSERT_NE(View()->m_editor, nullptr) << "its editor opens at once";

@@ -79,7 +79,7 @@ TEST_F(ShapeSets, Generic_HasNoActiveShape_AndItsDefaults) {
     EXPECT_EQ(unnamed.inShapesMask, ~0ull);
     EXPECT_EQ(unnamed.outSides, 15);
     EXPECT_EQ(unnamed.texts[7].text, " ");
-    EXPECT_EQ(unnamed.texts[7].position, 13);
+    EXPECT_EQ(unnamed.texts[7].placement, 13);
     EXPECT_EQ(unnamed.fillColour, 0u);
     EXPECT_EQ(std::strcmp(unnamed.texts[0].font.lfFaceName, "Arial"), 0);
     EXPECT_EQ(unnamed.texts[0].font.lfHeight, -12);

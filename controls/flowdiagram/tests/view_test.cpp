@@ -115,4 +115,26 @@ TEST_F(ViewTest, Painting_ShowsTheGridUnderTheShapes) {
     EXPECT_EQ(RenderWindowToImage(View()->m_hWnd).pixel(100, 50), 0xFFFFFFu);
 }
 
+// The host's MoveNode handler decides where a dragged shape goes: the values it leaves are the move
+// and its undo step.
+TEST_F(ViewTest, AMoveNodeHandlerWriting400IntoNewX_PutsTheCentreThere_WithSnapping) {
+    choose(kClassTool);
+    click(130, 170);
+    CNode* node = control->m_nodes.Find(1);
+    ASSERT_NE(node, nullptr);
+    choose(600);
+    onEvent = [](LONG event, const DispatchArgs& args) {
+        if (event == flow_event::MoveNode) *args.Ref<LONG>(3) = 400;
+    };
+    press(150, 150);
+    moveTo(150, 250);
+    release(150, 350);
+    EXPECT_EQ(node->Centre().x, 400);
+    EXPECT_EQ(node->Centre().y, 350);
+    onEvent = nullptr;
+    EXPECT_TRUE(Call(flow_dispid::Undo, VTS_NONE).boolVal);
+    EXPECT_EQ(node->Centre().x, 150);
+    EXPECT_EQ(node->Centre().y, 150);
+}
+
 }  // namespace
