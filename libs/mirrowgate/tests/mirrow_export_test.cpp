@@ -7,12 +7,15 @@
 #include "libs/umlmodel/umlmodel.h"
 #include "outside/mirrowtool/mirrowtool.h"
 #include "platform/testing/platform_test.h"
-#include "shared/bridgekit/bridge_progress.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/window.h"
 #include "shared/bridgekit/tool_calls.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -21,11 +24,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using toolserver::CallRecord;
 using toolserver::ElementId;
 using toolserver::ToolServer;
+
+// The export's progress window (the library keeps its own; this program's copy stays closed).
+HWND ProgressWindow() { return FindWindowA(nullptr, "Progress"); }
 
 class MirrowExportTest : public PlatformTest {
 protected:
@@ -108,7 +116,7 @@ TEST_F(MirrowExportTest, MachineWithoutTheTool_SaysItCannotStartIt) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Cannot Initialize Sorbeck Mirrow");
     EXPECT_EQ(presenter_->boxes()[0].caption, "Export Error");
-    EXPECT_EQ(OpenProgressWindow(), nullptr);
+    EXPECT_EQ(ProgressWindow(), HWND{0});
 }
 
 TEST_F(MirrowExportTest, GeneralizationAcrossPackages_IsMadeOnce_FromTheSecondClass) {
@@ -187,7 +195,7 @@ TEST_F(MirrowExportTest, EveryRun_SavesThenEndsTheTool_AlsoWhenTheToolMadeNoMode
         EXPECT_EQ(calls[calls.size() - 2].arguments, (std::vector<std::string>{file_, "FALSE"}));
         EXPECT_EQ(calls.back().dispid, 212);
         EXPECT_EQ(calls.back().object, "Application");
-        EXPECT_EQ(OpenProgressWindow(), nullptr);
+        EXPECT_EQ(ProgressWindow(), HWND{0});
     }
 }
 
@@ -325,7 +333,7 @@ TEST_F(MirrowExportTest, ToolErrorMidway_IsShown_EndsTheToolUnsaved_AndClosesThe
     EXPECT_EQ(Export(), 0);
 
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The model is locked by another user."});
-    EXPECT_EQ(OpenProgressWindow(), nullptr);
+    EXPECT_EQ(ProgressWindow(), HWND{0});
     EXPECT_EQ(tool_->Calls().back().dispid, 212);
     EXPECT_TRUE(Calls(215, "Application").empty());
     EXPECT_TRUE(Calls(421, "Category").size() == 1u) << "the run stopped at the failing call";
@@ -344,6 +352,46 @@ TEST_F(MirrowExportTest, FileExport_CarriesNoComponentModel) {
     EXPECT_FALSE(Calls(421, "Category").empty());
     EXPECT_TRUE(Calls(416, "Subsystem").empty());
     EXPECT_TRUE(std::filesystem::exists(file_));
+}
+
+std::string DialogText(HWND window, int control) {
+    char text[128] = "";
+    GetDlgItemTextA(window, control, text, sizeof text);
+    return text;
+}
+
+// Halfway through a large export the progress window shows the phase, the class just made, the
+// range and the share done. With PROCYRA_SCREENSHOTS naming a folder (and a display), the screen
+// is saved there at that moment.
+TEST_F(MirrowExportTest, LargeExport_ShowsItsProgressWhileItRuns) {
+    const char* folder = std::getenv("PROCYRA_SCREENSHOTS");
+    if (folder) EnsureGuiForTests();
+    CMCategory* package = Package(root_, "Warehouse");
+    for (int i = 1; i <= 200; ++i) Class(package, ("Item" + std::to_string(i)).c_str());
+    std::vector<std::string> seen;
+    prepare_ = [&](ToolServer& tool) {
+        tool.SetCallObserver([&](const CallRecord& call) {
+            if (call.dispid != 421 || call.object != "Category" || call.arguments != std::vector<std::string>{"Item101"})
+                return;
+            const HWND window = ProgressWindow();
+            if (!window) return;
+            seen = {IsWindowVisible(window) ? "visible" : "hidden", DialogText(window, 100), DialogText(window, 200),
+                    DialogText(window, 300), DialogText(window, 400), DialogText(window, 500)};
+            if (!folder) return;
+            for (int round = 0; round < 30; ++round) {
+                MSG message;
+                while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+                usleep(10000);
+            }
+            const std::string path = std::string(folder) + "/j3-export-progress.png";
+            if (std::system(("import -window root " + path + " 2>/dev/null").c_str()) == 0) return;
+            RenderedImage image = GrabWindowToImage(window);
+            (image.empty() ? RenderWindowToImage(window) : image).savePng(path);
+        });
+    };
+    EXPECT_EQ(Export(), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"visible", "Extract Classes", "Warehouse.Item100", "0", "50 %", "200"}));
+    EXPECT_EQ(ProgressWindow(), HWND{0});
 }
 
 }  // namespace
