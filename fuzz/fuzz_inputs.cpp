@@ -9,6 +9,7 @@
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/uml_model_harness.h"
+#include "fuzz/tool_model_harness.h"
 
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
@@ -481,6 +482,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::UmlComponents: return "umlcomponents";
     case FuzzTarget::TransformerInput: return "transformerinput";
     case FuzzTarget::DiagramSection: return "diagramsection";
+    case FuzzTarget::ToolModel: return "toolmodel";
     }
     return "unknown";
 }
@@ -551,6 +553,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::DiagramSection:
         CleanStart(State().sysFiles);
         return RunDiagramSection(data, size);
+    case FuzzTarget::ToolModel: return RunToolModelFile(Folder("toolmodel"), data, size);
     }
     return 0;
 }

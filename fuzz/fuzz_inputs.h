@@ -13,7 +13,8 @@
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
-                        DiagramSection };
+                        DiagramSection,
+                        ToolModel };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -21,11 +22,12 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::UmlModel, FuzzTarget::XmlFile, FuzzTarget::RuleSetXml,
                                               FuzzTarget::Tovex, FuzzTarget::Srml,
                                               FuzzTarget::UmlStateModels, FuzzTarget::UmlComponents,
-                                              FuzzTarget::TransformerInput, FuzzTarget::DiagramSection};
+                                              FuzzTarget::TransformerInput, FuzzTarget::DiagramSection,
+                                              FuzzTarget::ToolModel};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
-// "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection"), which
+// "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection", "toolmodel"), which
 // names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -45,7 +47,7 @@ void FuzzRequire(bool holds, const char* what);
 // A UML model file gives 0 when it opened as a model, else 1 (so do the state models and the
 // component tree of a model file). The XML files of the rules give 0 when read, 1 when refused; so
 // does a flow diagram control's diagram section; an input of the transformer gives 0 when its check
-// accepts it, 1 when it refuses it.
+// accepts it, 1 when it refuses it. The tool stand-in's model file gives 0 when it opened, 1 when refused.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
