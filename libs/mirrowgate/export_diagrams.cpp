@@ -88,39 +88,32 @@ void CMirrowExport::ExportDiagrams(CMCategory* package) {
 }
 
 void CMirrowExport::ExportClassDiagrams(CMCategory* package) {
-    ToolObject category = FindToolCategory(package->getName());
-    SetProgressText("Export Class Diagrams");
-    SetProgressRange(0, static_cast<short>(package->getClassDiagramsCount()));
-    for (int i = 0; i < package->getClassDiagramsCount(); ++i) {
-        CMClassDiagram* diagram = package->getClassDiagramAt(i);
-        if (!diagram) continue;
-        ExportClassDiagram(category, diagram);
-        StepProgress(package->getName() + "." + diagram->getName());
-    }
+    ExportDiagramsOfKind(package, "Export Class Diagrams", package->getClassDiagramsCount(),
+                         [&](int i) { return package->getClassDiagramAt(i); },
+                         [&](ToolObject& category, CMClassDiagram* diagram) { ExportClassDiagram(category, diagram); });
 }
 
 void CMirrowExport::ExportUseCaseDiagrams(CMCategory* package) {
-    ToolObject category = FindToolCategory(package->getName());
-    SetProgressText("Export UseCase Diagrams");
-    SetProgressRange(0, static_cast<short>(package->getUseCaseDiagramsCount()));
-    for (int i = 0; i < package->getUseCaseDiagramsCount(); ++i) {
-        CMUseCaseDiagram* diagram = package->getUseCaseDiagramAt(i);
-        if (!diagram) continue;
-        ExportUseCaseDiagram(category, diagram);
-        StepProgress(package->getName() + "." + diagram->getName());
-    }
+    ExportDiagramsOfKind(package, "Export UseCase Diagrams", package->getUseCaseDiagramsCount(),
+                         [&](int i) { return package->getUseCaseDiagramAt(i); },
+                         [&](ToolObject& category, CMUseCaseDiagram* diagram) { ExportUseCaseDiagram(category, diagram); });
 }
 
 void CMirrowExport::ExportScenarioDiagrams(CMCategory* package) {
-    ToolObject category = FindToolCategory(package->getName());
-    SetProgressText("Export Scenario Diagrams");
-    SetProgressRange(0, static_cast<short>(package->getScenarioDiagramsCount()));
-    for (int i = 0; i < package->getScenarioDiagramsCount(); ++i) {
-        CMScenarioDiagram* diagram = package->getScenarioDiagramAt(i);
-        if (!diagram) continue;
-        ExportScenarioDiagram(category, diagram);
-        StepProgress(package->getName() + "." + diagram->getName());
-    }
+    ExportDiagramsOfKind(package, "Export Scenario Diagrams", package->getScenarioDiagramsCount(),
+                         [&](int i) { return package->getScenarioDiagramAt(i); },
+                         [&](ToolObject& category, CMScenarioDiagram* diagram) { ExportScenarioDiagram(category, diagram); });
+}
+
+CString CMirrowExport::PackageName(const CMCategory* package) { return package->getName(); }
+
+void CMirrowExport::SetPhase(const char* phase, int count) {
+    SetProgressText(phase);
+    SetProgressRange(0, static_cast<short>(count));
+}
+
+void CMirrowExport::StepItem(const CMCategory* package, const CMModelElement* element) {
+    StepProgress(package->getName() + "." + element->getName());
 }
 
 ToolObject CMirrowExport::FindToolCategory(const CString& name) {
@@ -133,16 +126,16 @@ ToolObject CMirrowExport::FindToolCategory(const CString& name) {
 
 void CMirrowExport::ExportClassDiagram(ToolObject& category, CMClassDiagram* diagram) {
     ToolObject toolDiagram = CallTool(category, category_dispid::AddClassDiagram, diagram->getName());
-    if (IsNone(toolDiagram)) return;
-    AddPackageViews(toolDiagram, diagram);
-    AddClassViews(toolDiagram, diagram);
-    AddUseCaseViews(toolDiagram, diagram);
-    RemoveHiddenAssociations(toolDiagram, diagram);
-    CallToolVoid(toolDiagram, diagram_dispid::Finish);
+    FillClassDiagram(toolDiagram, diagram);
 }
 
 void CMirrowExport::ExportUseCaseDiagram(ToolObject& category, CMClassDiagram* diagram) {
     ToolObject toolDiagram = CallTool(category, category_dispid::AddUseCaseDiagram, diagram->getName());
+    FillClassDiagram(toolDiagram, diagram);
+}
+
+// The steps a class and a use-case diagram share, then the tool finishes the diagram.
+void CMirrowExport::FillClassDiagram(ToolObject& toolDiagram, CMClassDiagram* diagram) {
     if (IsNone(toolDiagram)) return;
     AddPackageViews(toolDiagram, diagram);
     AddClassViews(toolDiagram, diagram);

@@ -98,13 +98,12 @@ int CMirrowExport::ExportPackage(ToolObject& category, CMCategory* package) {
 }
 
 int CMirrowExport::ExportClasses(ToolObject& category, CMCategory* package) {
-    SetProgressText("Extract Classes");
-    SetProgressRange(0, static_cast<short>(package->getClassesCount()));
+    SetPhase("Extract Classes", package->getClassesCount());
     for (int i = 0; i < package->getClassesCount(); ++i) {
         CMClass* cls = package->getClassAt(i);
         if (!cls) continue;
         ExportClass(category, cls);
-        StepProgress(package->getName() + "." + cls->getName());
+        StepItem(package, cls);
     }
     return 1;
 }
@@ -162,13 +161,12 @@ int CMirrowExport::ExportParameter(ToolObject& toolOperation, CMParameter* param
 }
 
 int CMirrowExport::ExportUseCases(ToolObject& category, CMCategory* package) {
-    SetProgressText("Extract UseCases");
-    SetProgressRange(0, static_cast<short>(package->getUseCasesCount()));
+    SetPhase("Extract UseCases", package->getUseCasesCount());
     for (int i = 0; i < package->getUseCasesCount(); ++i) {
         CMUseCase* useCase = package->getUseCaseAt(i);
         if (!useCase) continue;
         ExportUseCase(category, useCase);
-        StepProgress(package->getName() + "." + useCase->getName());
+        StepItem(package, useCase);
     }
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "shared/bridgekit/tool_calls.h"
 
 class CMModel;
+class CMModelElement;
 class CMCategory;
 class CMClass;
 class CMUseCase;
@@ -79,6 +80,22 @@ public:
 
 private:
     void Start(const CString& toolFile, CItemViewList* itemViews);
+    void FillClassDiagram(ToolObject& toolDiagram, CMClassDiagram* diagram);
+    // The diagrams of one kind of a package, each into the tool category of the package's name.
+    template <class At, class Export>
+    void ExportDiagramsOfKind(CMCategory* package, const char* phase, int count, At at, Export exportOne) {
+        ToolObject category = FindToolCategory(PackageName(package));
+        SetPhase(phase, count);
+        for (int i = 0; i < count; ++i) {
+            auto* diagram = at(i);
+            if (!diagram) continue;
+            exportOne(category, diagram);
+            StepItem(package, diagram);
+        }
+    }
+    static CString PackageName(const CMCategory* package);
+    static void SetPhase(const char* phase, int count);
+    static void StepItem(const CMCategory* package, const CMModelElement* element);
     // The parts of a class's and a use case's export that are the same for both.
     int ExportGeneralizations(ToolObject& toolElement, CMClass* element, bool useCase);
     int ExportAssociations(ToolObject& toolElement, CMClass* element, bool useCase);
