@@ -12,6 +12,7 @@
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
+#include "fuzz/tool_model_harness.h"
 
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
@@ -488,6 +489,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::ModelXmlImport: return "modelxmlimport";
     case FuzzTarget::ModelXmlReaders: return "modelxmlreaders";
     case FuzzTarget::TableFiles: return "tablefiles";
+    case FuzzTarget::ToolModel: return "toolmodel";
     }
     return "unknown";
 }
@@ -566,6 +568,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
         CleanStart(State().sysFiles);
         return RunModelXmlReaders(Folder("modelxmlreaders"), data, size);
     case FuzzTarget::TableFiles: return RunTableFileInput(Folder("tablefiles"), data, size);
+    case FuzzTarget::ToolModel: return RunToolModelFile(Folder("toolmodel"), data, size);
     }
     return 0;
 }

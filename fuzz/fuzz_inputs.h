@@ -13,7 +13,7 @@
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
-                        DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles };
+                        DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -23,12 +23,12 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::UmlStateModels, FuzzTarget::UmlComponents,
                                               FuzzTarget::TransformerInput, FuzzTarget::DiagramSection,
                                               FuzzTarget::LayoutFile, FuzzTarget::ModelXmlImport,
-                                              FuzzTarget::ModelXmlReaders, FuzzTarget::TableFiles};
+                                              FuzzTarget::ModelXmlReaders, FuzzTarget::TableFiles, FuzzTarget::ToolModel};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
 // "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection", "layoutfile",
-// "modelxmlimport", "modelxmlreaders", "tablefiles"), which
+// "modelxmlimport", "modelxmlreaders", "tablefiles", "toolmodel"), which
 // names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -52,6 +52,7 @@ void FuzzRequire(bool holds, const char* what);
 // gives 0 when the modeller's import read it, 1 when the import refused it (or, for the readers
 // alone, when it does not load as XML). A system data file read by the record-file layer gives 0
 // when taken (and written as organisation and process files), 1 when refused.
+// The tool stand-in's model file gives 0 when it opened, 1 when refused.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

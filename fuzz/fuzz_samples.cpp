@@ -8,6 +8,7 @@
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
+#include "fuzz/tool_model_harness.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -130,6 +131,7 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::ModelXmlImport, name.c_str(), bytes);
         add(FuzzTarget::ModelXmlReaders, name.c_str(), bytes);
     }
+    for (auto& [name, bytes] : ToolModelSeedFiles()) add(FuzzTarget::ToolModel, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
@@ -210,5 +212,10 @@ std::vector<FuzzSample> FuzzReproducers() {
     }
     // The flow diagram control's diagram section: a count past its array is refused whole.
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
+    // The tool stand-in's model file: cut short, another program's JSON, a reference to no element.
+    const std::string toolModel = ToolModelSeedFiles().back().second;
+    add(FuzzTarget::ToolModel, "cut-short", toolModel.substr(0, toolModel.size() / 2), 1);
+    add(FuzzTarget::ToolModel, "foreign-json", "{\"name\": \"not a tool model\", \"elements\": 3}", 1);
+    add(FuzzTarget::ToolModel, "empty", "", 1);
     return found;
 }

@@ -35,6 +35,16 @@ void RegisterInProcClass(REFCLSID clsid, const char* progId, ClassFactoryFunctio
     inProcClasses().push_back(InProcClass{clsid, progId ? progId : "", factory});
 }
 
+void UnregisterInProcClass(REFCLSID clsid) {
+    auto& classes = inProcClasses();
+    for (auto it = classes.begin(); it != classes.end(); ++it) {
+        if (it->clsid == clsid) {
+            classes.erase(it);
+            return;
+        }
+    }
+}
+
 HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid) {
     if (!clsid) return E_POINTER;
     *clsid = GUID_NULL;

@@ -4,6 +4,8 @@
 #include "platform/com/dispatch.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -133,8 +135,42 @@ void DispatchCall::MakePropertyPut() {
     params_.cNamedArgs = 1;
 }
 
+// ---- Dispatch exceptions -----------------------------------------------------------------------------
+
+namespace {
+
+struct PendingDispatchException {
+    bool pending = false;
+    DispatchExceptionInfo info;
+};
+
+PendingDispatchException& Pending() {
+    thread_local PendingDispatchException pending;
+    return pending;
+}
+
+}  // namespace
+
+HRESULT RaiseDispatchException(std::string source, std::string description, WORD code, HRESULT scode) {
+    PendingDispatchException& p = Pending();
+    p.pending = true;
+    p.info = DispatchExceptionInfo{code, std::move(source), std::move(description), scode};
+    return DISP_E_EXCEPTION;
+}
+
+bool TakeDispatchException(DispatchExceptionInfo* info) {
+    PendingDispatchException& p = Pending();
+    if (!p.pending) return false;
+    if (info) *info = std::move(p.info);
+    p = PendingDispatchException{};
+    return true;
+}
+
+void ClearDispatchException() { Pending() = PendingDispatchException{}; }
+
 HRESULT InvokeHelperV(IDispatch* target, DISPID dispid, WORD flags, VARIANT* result, const char* paramInfo,
                       va_list args) {
+    ClearDispatchException();
     if (!target) return E_POINTER;
     DispatchCall call(paramInfo, args);
     if (!call.Valid()) return DISP_E_BADVARTYPE;

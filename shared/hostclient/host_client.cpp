@@ -94,6 +94,30 @@ int32_t HostServiceClient::workFilePaths(HWND owner, int32_t mode, int32_t* case
     return 0;
 }
 
+int32_t HostServiceClient::enterRepoTable(int32_t table, int32_t field) const {
+    if (host_ == 0) return -1;
+    return static_cast<int32_t>(SendMessage(host_, host_msg::EnterRepoTable, static_cast<WPARAM>(table),
+                                            static_cast<LPARAM>(field)));
+}
+
+void HostServiceClient::leaveRepoTable(int32_t table, int32_t field, int32_t code) const {
+    if (host_ == 0) return;
+    SendMessage(host_, host_msg::LeaveRepoTable, static_cast<WPARAM>(table),
+                MAKELPARAM(static_cast<WORD>(field), static_cast<WORD>(code)));
+}
+
+void HostServiceClient::createDataStructure(const char* name, int32_t count, HGLOBAL members) const {
+    if (host_ == 0) {
+        if (members != 0) GlobalFree(members);
+        return;
+    }
+    CallBlock<data_structure::size.bytes> b;
+    b.view().set(data_structure::name, name);
+    b.view().set(data_structure::member_count, count);
+    b.view().set(data_structure::members, members);
+    SendMessage(host_, host_msg::CreateDataStructure, 0, b.address());
+}
+
 int32_t HostServiceClient::workspaceProcessId() const {
     if (host_ == 0) return 0;
     return static_cast<int32_t>(SendMessage(host_, host_msg::WorkspaceProcessId, 0, 0));

@@ -65,6 +65,13 @@ public:
     // 1335: the two work-file paths of the current process (mode 0 first asks for the case count,
     // which `caseCount` carries in and out). 0, or kHostNoWindow without a host window.
     int32_t workFilePaths(HWND owner, int32_t mode, int32_t* caseCount, std::string* first, std::string* second) const;
+    // 1924: the table made available on that index field; the code to hand back to 1925 (2 when it
+    // was held already, -1 on failure, and -1 without a host window).
+    int32_t enterRepoTable(int32_t table, int32_t field) const;
+    void leaveRepoTable(int32_t table, int32_t field, int32_t code) const;  // 1925
+    // 3026: a data structure named `name` (cut to 35 bytes) with `count` 80-byte member entries in
+    // the movable block `members`, which passes to the host. Without a host window the block is freed.
+    void createDataStructure(const char* name, int32_t count, HGLOBAL members) const;
 
     // The workspace of open processes. Without a host window: no current process, nothing open.
     int32_t workspaceProcessId() const;             // 1329: the current process, 0 when none

@@ -52,8 +52,6 @@ const Reach kReaches[] = {
     {5992, "The workflow monitor export"},
     {999, "The workflow monitor data import"},
     {599, "The import of workflow definitions"},
-    {4999, "The import of structures from UML"},
-    {5999, "The export of structures to UML"},
     {6999, "employee"},
     {112, "The data import"},
     {111, "The data export"},
@@ -173,6 +171,17 @@ TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
     }
 }
 
+// The structure commands reach the UML bridge library: the import asks for its model file; the
+// export, with no organisation to read the structures of, ends before asking.
+TEST_F(FrameCommandTest, StructureCommands_ReachTheUmlBridge) {
+    command(4999);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Import Structures From UML Model");
+    command(5999);
+    EXPECT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
 // Every menu command whose dialog or window this version does not have yet says so under the name
 // of its own dialog, the name the user chose it by. Run with an organisation and a saved process
 // shown, in the editing mode whose menus hold the item (0 advanced).
@@ -192,8 +201,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {4991, "The import from UML is not available in this version."},
         {5991, "The export to UML is not available in this version."},
         {5992, "The workflow monitor export is not available in this version."},
-        {4999, "The import of structures from UML is not available in this version."},
-        {5999, "The export of structures to UML is not available in this version."},
         {105, "The page setup is not available in this version."},
         {2222, "Multiple print is not available in this version."},
         {7791, "Opening an organization from the System Manager is not available in this version.", 3},

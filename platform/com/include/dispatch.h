@@ -156,6 +156,23 @@ private:
     bool valid_ = true;
 };
 
+// ---- A server's error with its text -----------------------------------------------------------------
+// In place of Invoke's exception argument: a member that fails with a message records it for the
+// calling thread and answers DISP_E_EXCEPTION (RaiseDispatchException does both); the caller takes
+// the record right after the call. Every call made through InvokeHelper starts with none pending.
+struct DispatchExceptionInfo {
+    WORD code = 0;            // the server's own error number, 0 when it gives one in scode
+    std::string source;       // who raised it ("Mirrow.Application", ...)
+    std::string description;  // the message for the user
+    HRESULT scode = E_FAIL;
+};
+// Records the error for this thread and answers DISP_E_EXCEPTION.
+HRESULT RaiseDispatchException(std::string source, std::string description, WORD code = 0,
+                               HRESULT scode = E_FAIL);
+// The error raised since the last call began, handed over once; false when none is pending.
+bool TakeDispatchException(DispatchExceptionInfo* info);
+void ClearDispatchException();
+
 // Calls a member by id; the result (when given) is left in *result, which the caller clears.
 HRESULT InvokeHelperV(IDispatch* target, DISPID dispid, WORD flags, VARIANT* result, const char* paramInfo,
                       va_list args);
@@ -240,6 +257,8 @@ HRESULT ConnectionUnadvise(IUnknown* source, REFIID iid, DWORD cookie);
 using ClassFactoryFunction = IUnknown* (*)();
 // Files the class of a library when it loads (a class id registered twice keeps its first factory).
 void RegisterInProcClass(REFCLSID clsid, const char* progId, ClassFactoryFunction factory);
+// Takes the class out again (an uninstalled server): it can no longer be created, by id or name.
+void UnregisterInProcClass(REFCLSID clsid);
 HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid);
 // A new object of the class asking for `iid`: REGDB_E_CLASSNOTREG for an unknown class.
 HRESULT CoCreateInstance(REFCLSID clsid, REFIID iid, void** object);

@@ -57,6 +57,13 @@ public:
                        return S_OK;
                    }});
         // Raises event 1 (new value, reply flag preset to 1) and answers the reply.
+        // Fails with the server's message when the argument is negative.
+        AddMember({6, "Check", DISPATCH_METHOD, VTS_I4, VT_I4, [](WORD, const DispatchArgs& a, VARIANT* r) {
+                       if (a.I4(0) < 0) return RaiseDispatchException("Test.Counter", "negative: refused", 7);
+                       r->vt = VT_I4;
+                       r->lVal = a.I4(0);
+                       return S_OK;
+                   }});
         AddMember({5, "Notify", DISPATCH_METHOD, VTS_NONE, VT_BOOL, [this](WORD, const DispatchArgs&, VARIANT* r) {
                        LONG reply = 1;
                        FireEvent(1, VTS_I4 VTS_PBOOL, value, &reply);
@@ -217,6 +224,36 @@ TEST_F(DispatchTest, Classes_AreCreatedByClassIdOrProgramId) {
     EXPECT_EQ(g_liveCounters, 1);
     EXPECT_EQ(CoCreateInstance(kUnknownClass, IID_IDispatch, &object), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(DispatchTest, ServerError_ReachesTheCallerWithItsText_Once) {
+    _variant_t result;
+    ASSERT_EQ(InvokeHelper(counter, 6, DISPATCH_METHOD, &result, VTS_I4, -1), DISP_E_EXCEPTION);
+    DispatchExceptionInfo info;
+    ASSERT_TRUE(TakeDispatchException(&info));
+    EXPECT_EQ(info.description, "negative: refused");
+    EXPECT_EQ(info.source, "Test.Counter");
+    EXPECT_EQ(info.code, 7);
+    EXPECT_FALSE(TakeDispatchException(&info)) << "handed over once";
+
+    // A record left untaken does not outlive the next call.
+    ASSERT_EQ(InvokeHelper(counter, 6, DISPATCH_METHOD, &result, VTS_I4, -1), DISP_E_EXCEPTION);
+    result.Clear();
+    ASSERT_EQ(InvokeHelper(counter, 6, DISPATCH_METHOD, &result, VTS_I4, 5), S_OK);
+    EXPECT_EQ(result.lVal, 5);
+    EXPECT_FALSE(TakeDispatchException(&info));
+}
+
+TEST_F(DispatchTest, UnregisteredClass_CannotBeCreatedAnyMore) {
+    const CLSID kGone{0x0A0A0A0A, 0x1, 0x2, {9, 9, 9, 9, 9, 9, 9, 4}};
+    RegisterInProcClass(kGone, "Test.Gone.1", &makeCounter);
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromProgID("Test.Gone.1", &clsid), S_OK);
+    UnregisterInProcClass(kGone);
+    EXPECT_EQ(CLSIDFromProgID("Test.Gone.1", &clsid), REGDB_E_CLASSNOTREG);
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(kGone, IID_IDispatch, &object), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CLSIDFromProgID("Test.Counter.1", &clsid), S_OK) << "the others stay";
 }
 
 TEST_F(DispatchTest, Control_GetsItsWindowUnderTheHost) {

@@ -74,6 +74,10 @@ BOOL CComboBox::OnChildNotify(UINT message, WPARAM, LPARAM lParam, LRESULT* resu
 void CProgressCtrl::SetRange(short lower, short upper) {
     SendMessage(PBM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(lower), static_cast<WORD>(upper)));
 }
+void CProgressCtrl::GetRange(int& lower, int& upper) const {
+    lower = static_cast<int>(SendMessage(PBM_GETRANGE, TRUE, 0));
+    upper = static_cast<int>(SendMessage(PBM_GETRANGE, FALSE, 0));
+}
 int CProgressCtrl::SetPos(int pos) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(pos), 0)); }
 int CProgressCtrl::GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS, 0, 0)); }
 int CProgressCtrl::SetStep(int step) { return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(step), 0)); }

@@ -4,8 +4,28 @@
 
 #include "platform/mfc/cstring.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+
+COleDispatchException::COleDispatchException(const DispatchExceptionInfo& info)
+    : m_wCode(info.code),
+      m_strDescription(info.description.c_str()),
+      m_strSource(info.source.c_str()),
+      m_scError(info.scode) {}
+
+COleDispatchException::~COleDispatchException() = default;
+
+BOOL COleDispatchException::GetErrorMessage(char* buffer, UINT max, UINT* helpContext) const {
+    if (helpContext) *helpContext = m_dwHelpContext;
+    if (!buffer || max == 0) return FALSE;
+    const size_t length = std::min<size_t>(static_cast<size_t>(m_strDescription.GetLength()), max - 1);
+    std::memcpy(buffer, static_cast<const char*>(m_strDescription), length);
+    buffer[length] = '\0';
+    return length > 0 ? TRUE : FALSE;
+}
+
+const char* COleDispatchException::what() const noexcept { return m_strDescription; }
 
 COleDispatchDriver::COleDispatchDriver(IDispatch* object, BOOL autoRelease)
     : m_lpDispatch(object), m_bAutoRelease(autoRelease) {}
@@ -100,6 +120,8 @@ void COleDispatchDriver::InvokeV(DISPID dispid, WORD flags, VARTYPE resultType, 
                                : E_POINTER;
     StoreDispatchResult(resultType, result, &value, SUCCEEDED(lastResult_));
     VariantClear(&value);
+    DispatchExceptionInfo raised;
+    if (lastResult_ == DISP_E_EXCEPTION && TakeDispatchException(&raised)) throw COleDispatchException(raised);
 }
 
 void COleDispatchDriver::InvokeHelper(DISPID dispid, WORD flags, VARTYPE resultType, void* result,

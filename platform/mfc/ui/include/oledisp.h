@@ -1,8 +1,32 @@
 // A holder of one automation object: it owns one reference, releases it when emptied, reassigned
-// or destroyed, and calls the object's members by dispatch id.
+// or destroyed, and calls the object's members by dispatch id. An error that the object raises with
+// its own text (DISP_E_EXCEPTION) is thrown as COleDispatchException; every other failure leaves
+// the result empty and is kept in LastResult.
 #pragma once
 
 #include "platform/com/dispatch.h"
+#include "platform/mfc/cstring.h"
+
+#include <exception>
+
+// The error an automation server raised in a call, with its text. Thrown by value, caught by
+// reference.
+class COleDispatchException : public std::exception {
+public:
+    COleDispatchException(const DispatchExceptionInfo& info);  // NOLINT: implicit
+    ~COleDispatchException() override;
+
+    // The description into `buffer` (at most max - 1 characters, terminated); FALSE with an empty
+    // buffer when the server gave none.
+    BOOL GetErrorMessage(char* buffer, UINT max, UINT* helpContext = nullptr) const;
+    const char* what() const noexcept override;
+
+    WORD m_wCode = 0;
+    CString m_strDescription;
+    CString m_strSource;
+    DWORD m_dwHelpContext = 0;
+    HRESULT m_scError = 0;
+};
 
 class COleDispatchDriver {
 public:
@@ -21,7 +45,8 @@ public:
     void ReleaseDispatch();
 
     // Calls by id as InvokeHelper does. Without an object, or when the call fails, the result is left
-    // empty (zero) and the failure is kept in LastResult.
+    // empty (zero) and the failure is kept in LastResult; a server's error with its text is thrown
+    // (COleDispatchException) after that.
     void InvokeHelper(DISPID dispid, WORD flags, VARTYPE resultType, void* result, const char* paramInfo, ...);
     void GetProperty(DISPID dispid, VARTYPE type, void* value);
     void SetProperty(DISPID dispid, VARTYPE type, ...);

@@ -338,6 +338,7 @@ class CProgressCtrl : public CWnd {
     DECLARE_DYNAMIC(CProgressCtrl)
 public:
     void SetRange(short lower, short upper);
+    void GetRange(int& lower, int& upper) const;
     int SetPos(int pos);
     int GetPos() const;
     int SetStep(int step);

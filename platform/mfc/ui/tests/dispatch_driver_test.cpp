@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 const CLSID kGaugeClass{0x5B5B5B5B, 0x10, 0x20, {1, 1, 2, 3, 5, 8, 13, 21}};
@@ -34,6 +36,10 @@ public:
                        r->vt = VT_BSTR;
                        r->bstrVal = AnsiToBSTR(text.c_str());
                        return S_OK;
+                   }});
+        // Refuses with the server's text, as long as the caller asks.
+        AddMember({3, "Refuse", DISPATCH_METHOD, VTS_I4, VT_I4, [](WORD, const DispatchArgs& a, VARIANT*) {
+                       return RaiseDispatchException("Test.Gauge", std::string(static_cast<size_t>(a.I4(0)), 'x'), 12);
                    }});
     }
     HRESULT QueryInterface(REFIID iid, void** object) override { return CDispatchObject::QueryInterface(iid, object); }
@@ -98,6 +104,35 @@ TEST_F(DispatchDriverTest, CallsById_GiveTypedResults_AndTheHolderOwnsOneReferen
     EXPECT_EQ(empty.LastResult(), E_POINTER);
     EXPECT_FALSE(empty.CreateDispatch(kMissingClass));
     EXPECT_EQ(empty.LastResult(), REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(DispatchDriverTest, ServerError_IsThrownWithItsText_CutToTheCallersBuffer) {
+    COleDispatchDriver gauge;
+    ASSERT_TRUE(gauge.CreateDispatch("Test.Gauge.1"));
+    LONG out = 5;
+    try {
+        gauge.InvokeHelper(3, DISPATCH_METHOD, VT_I4, &out, VTS_I4, 300);
+        FAIL() << "the server's error is thrown";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.m_wCode, 12);
+        EXPECT_STREQ(e.m_strSource, "Test.Gauge");
+        EXPECT_EQ(e.m_strDescription.GetLength(), 300);
+        char message[250];
+        EXPECT_TRUE(e.GetErrorMessage(message, sizeof message));
+        EXPECT_EQ(std::string(message), std::string(249, 'x'));
+    }
+    EXPECT_EQ(out, 0) << "the result is left empty";
+    EXPECT_EQ(gauge.LastResult(), DISP_E_EXCEPTION);
+
+    // An empty text still reaches the caller as the server's error.
+    try {
+        gauge.InvokeHelper(3, DISPATCH_METHOD, VT_I4, &out, VTS_I4, 0);
+        FAIL() << "thrown";
+    } catch (const COleDispatchException& e) {
+        char message[250] = "?";
+        EXPECT_FALSE(e.GetErrorMessage(message, sizeof message));
+        EXPECT_STREQ(message, "");
+    }
 }
 
 TEST_F(DispatchDriverTest, HostedControl_HasItsChildWindowAndAnswersThroughItsInterface) {

@@ -1,0 +1,181 @@
+// The export of the component model: component packages become subsystems, component elements
+// modules (with a stereotype from their kind and the classes they realise), and component diagrams
+// show their modules and subsystems where the modeller had them, with the dependencies between them.
+#include "libs/mirrowgate/mirrow_export.h"
+
+#include "libs/umlmodel/umlmodel.h"
+#include "shared/bridgekit/bridge_progress.h"
+
+namespace {
+
+namespace subsystem_dispid {
+constexpr DISPID AddModule = 416;
+constexpr DISPID AddSubsystem = 419;
+constexpr DISPID AddComponentDiagram = 418;
+constexpr DISPID Modules = 412;
+constexpr DISPID Subsystems = 413;
+constexpr DISPID DependOnModule = 430;
+constexpr DISPID DependOnSubsystem = 434;
+}  // namespace subsystem_dispid
+
+namespace module_dispid {
+constexpr DISPID DependOnModule = 419;
+constexpr DISPID DependOnSubsystem = 428;
+}  // namespace module_dispid
+
+namespace component_diagram_dispid {
+constexpr DISPID Documentation = 12656;
+constexpr DISPID Owner = 411;
+constexpr DISPID ShowModule = 424;
+constexpr DISPID ShowSubsystem = 426;
+constexpr DISPID ShowRelation = 12787;
+}  // namespace component_diagram_dispid
+
+constexpr DISPID kModelClassesNamed = 12474;
+constexpr DISPID kClassAssignToModule = 12522;
+constexpr DISPID kViewY = 202;
+constexpr DISPID kViewX = 203;
+
+constexpr int kComponentPackageType = 28;
+constexpr int kComponentElementType = 29;
+constexpr int kComponentDiagramType = 30;
+
+// The stereotype a module gets from its element's kind; null: none is set.
+const char* ModuleStereotype(const CMComElement* element, CString* own) {
+    switch (element->getType()) {
+    case 0: *own = element->getStereoType(); return *own;
+    case 1: return "Subprogram Specification";
+    case 2: return "Package Specification";
+    case 3: return "Task Specification";
+    case 4: return "Database";
+    default: return nullptr;
+    }
+}
+
+// A view placed where the modeller had the shape: twice the centre of the recorded box.
+void PlaceView(ToolObject& view, const CItemView* item) {
+    if (!item || IsNone(view)) return;
+    const RECT& r = item->m_rect;
+    PutToolShort(view, kViewX, ((r.left + r.right) / 2) * 2);
+    PutToolShort(view, kViewY, ((r.top + r.bottom) / 2) * 2);
+}
+
+}  // namespace
+
+void CMirrowExport::ExportComponentPackage(ToolObject& subsystem, CMComCat* package) {
+    if (IsNone(subsystem) || !package) return;
+    SetProgressText("Export A Component Category");
+    PutToolText(subsystem, tool_dispid::Documentation, package->getDocumentation());
+    PutToolText(subsystem, tool_dispid::Stereotype, package->getStereoType());
+    for (int i = 0; i < package->getComElementsCount(); ++i) {
+        CMComElement* element = package->getComElementAt(i);
+        if (!element) continue;
+        SetProgressText("Export A Component Element");
+        SetProgressRange(0, static_cast<short>(i + 1));
+        ToolObject module = CallTool(subsystem, subsystem_dispid::AddModule, element->getName());
+        ExportComponentElement(module, element);
+    }
+    for (int i = 0; i < package->getComCatsCount(); ++i) {
+        CMComCat* sub = package->getComCatAt(i);
+        if (!sub) continue;
+        SetProgressText("Export A Component Category");
+        SetProgressRange(0, static_cast<short>(i + 1));
+        ToolObject toolSub = CallTool(subsystem, subsystem_dispid::AddSubsystem, sub->getName());
+        ExportComponentPackage(toolSub, sub);
+    }
+    for (int i = 0; i < package->getComDiagramsCount(); ++i) {
+        CMComDiagram* diagram = package->getComDiagramAt(i);
+        if (!diagram) continue;
+        SetProgressText("Export A Component Diagram");
+        SetProgressRange(0, static_cast<short>(i + 1));
+        ToolObject toolDiagram = CallTool(subsystem, subsystem_dispid::AddComponentDiagram, diagram->getName());
+        if (IsNone(toolDiagram)) continue;
+        ExportComponentDiagram(toolDiagram, diagram);
+        ExportComponentDependencies(toolDiagram, diagram);
+    }
+}
+
+// A module the tool did not make gets nothing, not even its classes.
+void CMirrowExport::ExportComponentElement(ToolObject& module, CMComElement* element) {
+    if (IsNone(module) || !element) return;
+    PutToolText(module, tool_dispid::Documentation, element->getDocumentation());
+    CString own;
+    if (const char* stereotype = ModuleStereotype(element, &own)) PutToolText(module, tool_dispid::Stereotype, stereotype);
+    for (int i = 0; i < element->getClassesCount(); ++i) {
+        CMClass* cls = element->getClassAt(i);
+        if (!cls) continue;
+        ToolObject classes = CallTool(m_toolModel, kModelClassesNamed, cls->getName());
+        const int count = ToolCount(classes);
+        for (int k = 1; k <= count; ++k) {
+            ToolObject toolClass = ToolItem(classes, k);
+            if (!IsNone(toolClass)) {
+                toolClass.InvokeHelper(kClassAssignToModule, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH,
+                                       module.m_lpDispatch);
+            }
+        }
+    }
+}
+
+void CMirrowExport::ExportComponentDiagram(ToolObject& toolDiagram, CMComDiagram* diagram) {
+    PutToolText(toolDiagram, tool_dispid::Name, diagram->getName());
+    PutToolText(toolDiagram, component_diagram_dispid::Documentation, diagram->getDocumentation());
+    for (int i = 0; i < diagram->getComElementsCount(); ++i) {
+        CMComElement* element = diagram->getComElementAt(i);
+        if (!element) continue;
+        ToolObject owner = GetToolObject(toolDiagram, component_diagram_dispid::Owner);
+        ToolObject modules = GetToolObject(owner, subsystem_dispid::Modules);
+        ToolObject module = FindToolNamed(modules, element->getName());
+        if (IsNone(module)) continue;
+        ToolObject view = CallTool(toolDiagram, component_diagram_dispid::ShowModule, module);
+        PlaceView(view, FindItemView(element->getOID(), kComponentElementType, diagram->getOID(),
+                                     kComponentDiagramType, m_pItemViews));
+    }
+    for (int i = 0; i < diagram->getComCatsCount(); ++i) {
+        CMComCat* package = diagram->getComCatAt(i);
+        if (!package) continue;
+        ToolObject owner = GetToolObject(toolDiagram, component_diagram_dispid::Owner);
+        ToolObject subsystems = GetToolObject(owner, subsystem_dispid::Subsystems);
+        ToolObject subsystem = FindToolNamed(subsystems, package->getName());
+        if (IsNone(subsystem)) continue;
+        ToolObject view = CallTool(toolDiagram, component_diagram_dispid::ShowSubsystem, subsystem);
+        PlaceView(view, FindItemView(package->getOID(), kComponentPackageType, diagram->getOID(),
+                                     kComponentDiagramType, m_pItemViews));
+    }
+}
+
+// Only modules and subsystems of the diagram's own subsystem are found; a dependency the tool does
+// not make is not offered to the diagram.
+void CMirrowExport::ExportComponentDependencies(ToolObject& toolDiagram, CMComDiagram* diagram) {
+    CMComCat* root = m_pModel->getRootComCat();
+    if (!root) return;
+    ToolObject owner = GetToolObject(toolDiagram, component_diagram_dispid::Owner);
+    // An end of a dependency: its tool counterpart, and whether it is a module.
+    auto toolEnd = [&](LONG oid, bool* isModule) {
+        if (CMComElement* element = root->findComElementAll(oid)) {
+            *isModule = true;
+            ToolObject modules = GetToolObject(owner, subsystem_dispid::Modules);
+            return FindToolNamed(modules, element->getName());
+        }
+        if (CMComCat* package = root->findComCat(oid)) {
+            *isModule = false;
+            ToolObject subsystems = GetToolObject(owner, subsystem_dispid::Subsystems);
+            return FindToolNamed(subsystems, package->getName());
+        }
+        return ToolObject();
+    };
+    for (int i = 0; i < diagram->getComDependenciesCount(); ++i) {
+        CMComDependency* dependency = diagram->getComDependencyAt(i);
+        if (!dependency) continue;
+        bool sourceIsModule = false;
+        bool targetIsModule = false;
+        ToolObject source = toolEnd(dependency->getSourceID(), &sourceIsModule);
+        if (IsNone(source)) continue;
+        ToolObject target = toolEnd(dependency->getTargetID(), &targetIsModule);
+        if (IsNone(target)) continue;
+        const DISPID make = sourceIsModule ? (targetIsModule ? module_dispid::DependOnModule : module_dispid::DependOnSubsystem)
+                                           : (targetIsModule ? subsystem_dispid::DependOnModule
+                                                             : subsystem_dispid::DependOnSubsystem);
+        ToolObject toolDependency = CallTool(source, make, target);
+        if (!IsNone(toolDependency)) CallToolBool(toolDiagram, component_diagram_dispid::ShowRelation, toolDependency);
+    }
+}
