@@ -1,8 +1,10 @@
 // The critical path: a graph of the process's elements (table 15) joined by their connector links
 // (table 17), a forward pass for the earliest times and a backward pass for the latest, both in
-// working time on each element's calendar, then the chain that drives the finish. Nodes go 'N'
-// (waiting) to 'Y' (done) in each pass; a node is queued once all its predecessors (successors)
-// are done, so nodes on a cycle of links are never computed.
+// working time on each element's calendar. One topological order, found by counting each node's
+// predecessors, serves both passes, so a run takes time linear in elements and links whatever the
+// fan-out; nodes on a cycle of links, and those reached only through one, are never computed.
+// The critical chain is every element whose latest start is its earliest start and every link that
+// binds its target with both ends critical: the elements and links without slack.
 #include "app/calc/calendar/working_calendar.h"
 #include "app/calc/process_calculation.h"
 
@@ -12,6 +14,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
+#include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
@@ -21,10 +24,11 @@
 #include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,18 +54,37 @@ constexpr uint8_t kChoiceKind = 12;
 constexpr UINT kStatusCaptionMessage = 1724;
 constexpr char kCriticalPathCaption[] = "Critical Path";
 
-using Stamp = std::string;  // at most 14 characters; "" earliest, "9" latest
+// A time stamp as its text: "" earlier and "9" later than every stamp.
+struct Stamp {
+    char text[kStampBytes] = {};
+
+    static Stamp Of(const char* from) {
+        Stamp s;
+        if (from) std::memcpy(s.text, from, strnlen(from, kStampBytes - 1));
+        return s;
+    }
+    bool operator==(const Stamp& o) const { return std::strcmp(text, o.text) == 0; }
+    bool operator<(const Stamp& o) const { return std::strcmp(text, o.text) < 0; }
+    bool operator>(const Stamp& o) const { return o < *this; }
+};
+
+const Stamp kLatestOfAll = Stamp::Of("9");
 
 struct PathNode {
-    std::vector<uint8_t> element;
-    std::vector<int32_t> outgoing, incoming;  // link indexes in the order of table 17
-    char state = 0;
-    bool leftOut = false;
-    bool critical = false;
-    bool criticalCopy = false;
-    int32_t level = 0;
-    Stamp earliestStart, earliestFinish, latestStart = "9", latestFinish = "9";
+    int32_t key = 0;
+    int32_t owner = 0;
     int32_t calendar = 0;
+    uint8_t kind = 0;
+    uint8_t containerFlag = 0;
+    uint8_t ruleKind = 0;
+    char ruleText[5] = {};
+    float elapsed = 0.0f, working = 0.0f;
+    uint8_t elapsedUnit = 0, workingUnit = 0;
+    bool leftOut = false;  // a container whose owned elements stand in for it
+    bool forwardDone = false, backwardDone = false;
+    bool critical = false;
+    int32_t level = 0;
+    Stamp earliestStart, earliestFinish, latestStart = kLatestOfAll, latestFinish = kLatestOfAll;
 };
 
 struct PathLink {
@@ -72,55 +95,85 @@ struct PathLink {
     float lag = 0.0f;
     uint8_t lagUnit = 0;
     int32_t calendar = 0;
-    Stamp imposedIn, imposedOut;
-    bool driving = false;
-};
-
-struct PathGraph {
-    std::vector<PathNode> nodes;
-    std::vector<PathLink> links;
-    std::unordered_map<int32_t, int32_t> nodeOfKey;
-    std::vector<int32_t> queue;
-    size_t head = 0;
-    Stamp runStart;
-    int32_t calendarLock = repo_lock::Failed;
-    int32_t dayLock = repo_lock::Failed;
+    bool firstFromSource = false;  // the first link from its source to its target
+    bool critical = false;
+    Stamp imposed;  // the time the forward pass let it impose on its target
 };
 
 enum : uint8_t { kFinishToStart = 0, kFinishToFinish = 1, kStartToStart = 2, kStartToFinish = 3 };
 
-Stamp StampOf(const char* text) { return Stamp(text, strnlen(text, kStampBytes - 1)); }
+// The lists of a node's links in the order of table 17: links[first[n]] to links[first[n + 1]].
+struct LinkLists {
+    std::vector<int32_t> first, links;
+
+    const int32_t* begin(int32_t n) const { return links.data() + first[n]; }
+    const int32_t* end(int32_t n) const { return links.data() + first[n + 1]; }
+    bool empty(int32_t n) const { return first[n] == first[n + 1]; }
+};
+
+struct PathGraph {
+    std::vector<PathNode> nodes;  // in key order
+    std::vector<PathLink> links;  // in key order of table 17, links of left-out containers skipped
+    LinkLists outgoing, incoming;
+    std::vector<int32_t> order;   // the nodes both passes compute, predecessors first
+    std::vector<std::pair<int32_t, int32_t>> nodeOfKey;  // sorted by key
+    Stamp runStart;
+    Stamp finish;
+    int32_t loadedCalendar = -1;  // the key last asked of the calendar in this run
+    int32_t calendarLock = repo_lock::Failed;
+    int32_t dayLock = repo_lock::Failed;
+};
+
+int32_t FindNode(const PathGraph& g, int32_t key) {
+    auto at = std::lower_bound(g.nodeOfKey.begin(), g.nodeOfKey.end(), std::pair<int32_t, int32_t>{key, INT32_MIN});
+    return at != g.nodeOfKey.end() && at->first == key ? at->second : -1;
+}
+
+// Calendars do not change during a run, so a calendar already loaded is not read again.
+void LoadCalendar(PathGraph& g, int32_t key) {
+    if (key == g.loadedCalendar) return;
+    CriticalPathCalendar().Load(key);
+    g.loadedCalendar = key;
+}
 
 Stamp AddTime(const Stamp& from, float value, uint8_t unit) {
-    char out[kStampBytes] = {};
-    CriticalPathCalendar().AddWorkingTime(from.c_str(), value, unit, out);
-    return StampOf(out);
+    Stamp out;
+    CriticalPathCalendar().AddWorkingTime(from.text, value, unit, out.text);
+    out.text[kStampBytes - 1] = 0;
+    return out;
 }
 
 Stamp SubtractTime(const Stamp& from, float value, uint8_t unit) {
-    char out[kStampBytes] = {};
-    CriticalPathCalendar().SubtractWorkingTime(from.c_str(), value, unit, out);
-    return StampOf(out);
+    Stamp out;
+    CriticalPathCalendar().SubtractWorkingTime(from.text, value, unit, out.text);
+    out.text[kStampBytes - 1] = 0;
+    return out;
 }
 
-void ElementDuration(const PathNode& node, float* value, uint8_t* unit) {
-    const uint8_t kind = node.element[el::kind.offset];
-    if (kind == kDecisionKind || kind == kChoiceKind) {
+// The next working moment: a shift's end and the next shift's start are one moment.
+Stamp NextWorkingMoment(const Stamp& at) { return AddTime(at, 0.0f, duration_unit::Hours); }
+
+// True when no working time lies between the two stamps on the node's calendar.
+bool SameWorkingMoment(PathGraph& g, int32_t calendar, const Stamp& a, const Stamp& b) {
+    if (a == b) return true;
+    LoadCalendar(g, calendar);
+    return NextWorkingMoment(a) == NextWorkingMoment(b);
+}
+
+void GetElementDuration(const PathNode& node, float* value, uint8_t* unit) {
+    if (node.kind == kDecisionKind || node.kind == kChoiceKind) {
         *value = 0.0f;
         *unit = 0;
     } else if (CalculationValues().durationMode == 0) {
-        *value = bytes::load_f32(node.element.data(), el::elapsed_duration.offset);
-        *unit = node.element[el::elapsed_unit.offset];
+        *value = node.elapsed;
+        *unit = node.elapsedUnit;
     } else {
-        *value = bytes::load_f32(node.element.data(), el::working_duration.offset);
-        *unit = node.element[el::working_unit.offset];
+        *value = node.working;
+        *unit = node.workingUnit;
     }
 }
 
-int32_t KeyOf(const PathNode& node) { return bytes::load_i32(node.element.data(), el::key.offset); }
-int32_t OwnerOf(const PathNode& node) { return bytes::load_i32(node.element.data(), el::container.offset); }
-
-void ReleaseGraphTables(PathGraph& g) {
+void FreeCriticalPathGraph(PathGraph& g) {
     namespace cal = records::calendar_table;
     namespace calday = records::calendar_day_table;
     if (g.dayLock != repo_lock::Failed) ReleaseRepoTable(g.dayLock, calday::table.number, calday::date_index);
@@ -128,97 +181,144 @@ void ReleaseGraphTables(PathGraph& g) {
     g.dayLock = g.calendarLock = repo_lock::Failed;
 }
 
-// The graph of the current process; false (tables released) when it cannot be built.
+PathNode NodeOfRecord(const uint8_t* record) {
+    PathNode node;
+    node.key = bytes::load_i32(record, el::key.offset);
+    node.owner = bytes::load_i32(record, el::container.offset);
+    node.calendar = bytes::load_i32(record, el::calendar.offset);
+    node.kind = record[el::kind.offset];
+    node.containerFlag = record[kContainerFlag];
+    node.ruleKind = record[kRuleKind];
+    std::memcpy(node.ruleText, record + kRuleText, 4);
+    node.elapsed = bytes::load_f32(record, el::elapsed_duration.offset);
+    node.elapsedUnit = record[el::elapsed_unit.offset];
+    node.working = bytes::load_f32(record, el::working_duration.offset);
+    node.workingUnit = record[el::working_unit.offset];
+    return node;
+}
+
+// Both link lists of every node, each in the order of the links.
+void BuildLinkLists(PathGraph& g) {
+    const size_t n = g.nodes.size();
+    g.outgoing.first.assign(n + 1, 0);
+    g.incoming.first.assign(n + 1, 0);
+    for (const PathLink& link : g.links) {
+        if (link.source >= 0) ++g.outgoing.first[link.source + 1];
+        if (link.target >= 0) ++g.incoming.first[link.target + 1];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        g.outgoing.first[i + 1] += g.outgoing.first[i];
+        g.incoming.first[i + 1] += g.incoming.first[i];
+    }
+    g.outgoing.links.resize(g.outgoing.first[n]);
+    g.incoming.links.resize(g.incoming.first[n]);
+    std::vector<int32_t> outAt(g.outgoing.first.begin(), g.outgoing.first.end() - 1);
+    std::vector<int32_t> inAt(g.incoming.first.begin(), g.incoming.first.end() - 1);
+    for (int32_t l = 0; l < static_cast<int32_t>(g.links.size()); ++l) {
+        if (g.links[l].source >= 0) g.outgoing.links[outAt[g.links[l].source]++] = l;
+        if (g.links[l].target >= 0) g.incoming.links[inAt[g.links[l].target]++] = l;
+    }
+}
+
+// True when the table's records are at least as long as the layout the run reads.
+bool RecordsHold(int32_t table, uint32_t bytes) {
+    const RepoTableEntry* entry = FindRepoTable(table);
+    return entry != nullptr && entry->recordSize >= static_cast<int32_t>(bytes);
+}
+
+// The graph of the current process; false when it cannot be built.
 bool LoadCriticalPathGraph(PathGraph& g) {
     namespace cal = records::calendar_table;
     namespace calday = records::calendar_day_table;
     g.calendarLock = LockRepoTable(cal::table.number, cal::key_index);
     g.dayLock = LockRepoTable(calday::table.number, calday::date_index);
     if (g.dayLock == repo_lock::Failed) return false;
-    std::vector<std::vector<uint8_t>> elements, links;
-    if (CopyRecordsInIndexOrder(el::table.number, el::key_index, elements) != repo_status::Ok || elements.empty())
+    if (!RecordsHold(el::table.number, el::size.bytes) || !RecordsHold(ln::table.number, ln::size.bytes)) return false;
+    if (WalkTableInIndexOrder(el::table.number, el::key_index,
+                              [&](const uint8_t* record) { g.nodes.push_back(NodeOfRecord(record)); }) != repo_status::Ok ||
+        g.nodes.empty())
         return false;
-    if (CopyRecordsInIndexOrder(ln::table.number, ln::key_index, links) != repo_status::Ok) return false;
-    std::unordered_set<int32_t> ownersWithTimedContents;
-    for (auto& record : elements) {
-        if (record.size() < el::size.bytes) return false;
-        PathNode node;
-        node.element = std::move(record);
-        node.state = 'N';
-        node.calendar = bytes::load_i32(node.element.data(), el::calendar.offset);
-        if (OwnerOf(node) != 0 && node.element[el::kind.offset] != kExternalEntityKind)
-            ownersWithTimedContents.insert(OwnerOf(node));
-        g.nodeOfKey.emplace(KeyOf(node), static_cast<int32_t>(g.nodes.size()));
-        g.nodes.push_back(std::move(node));
+    g.nodeOfKey.reserve(g.nodes.size());
+    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) g.nodeOfKey.emplace_back(g.nodes[n].key, n);
+    std::stable_sort(g.nodeOfKey.begin(), g.nodeOfKey.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A container is left out when it owns an element other than an external entity.
+    for (const PathNode& node : g.nodes) {
+        if (node.owner == 0 || node.kind == kExternalEntityKind) continue;
+        const int32_t owner = FindNode(g, node.owner);
+        if (owner >= 0 && g.nodes[owner].containerFlag == 1) g.nodes[owner].leftOut = true;
     }
-    for (PathNode& node : g.nodes)
-        node.leftOut = node.element[kContainerFlag] == 1 && ownersWithTimedContents.count(KeyOf(node)) != 0;
-    for (const auto& record : links) {
-        if (record.size() < ln::size.bytes) return false;
+    bool missingEnd = false;
+    const int32_t status = WalkTableInIndexOrder(ln::table.number, ln::key_index, [&](const uint8_t* record) {
         PathLink link;
-        link.key = bytes::load_i32(record.data(), ln::key.offset);
+        link.key = bytes::load_i32(record, ln::key.offset);
         link.type = record[ln::dependency_type.offset];
-        link.lag = bytes::load_f32(record.data(), ln::lag_value.offset);
+        link.lag = bytes::load_f32(record, ln::lag_value.offset);
         link.lagUnit = record[ln::lag_unit.offset];
-        link.calendar = bytes::load_i32(record.data(), kLinkCalendar);
-        for (auto [offset, end] : {std::pair{ln::source.offset, &link.source}, std::pair{ln::target.offset, &link.target}}) {
-            const int32_t key = bytes::load_i32(record.data(), offset);
-            if (key == 0) continue;
-            auto found = g.nodeOfKey.find(key);
-            if (found == g.nodeOfKey.end()) return false;
-            *end = found->second;
-        }
+        link.calendar = bytes::load_i32(record, kLinkCalendar);
+        const int32_t sourceKey = bytes::load_i32(record, ln::source.offset);
+        const int32_t targetKey = bytes::load_i32(record, ln::target.offset);
+        if (sourceKey != 0 && (link.source = FindNode(g, sourceKey)) < 0) missingEnd = true;
+        if (targetKey != 0 && (link.target = FindNode(g, targetKey)) < 0) missingEnd = true;
+        if (missingEnd) return;
         if ((link.source >= 0 && g.nodes[link.source].leftOut) || (link.target >= 0 && g.nodes[link.target].leftOut))
-            continue;
-        const int32_t index = static_cast<int32_t>(g.links.size());
-        if (link.source >= 0) g.nodes[link.source].outgoing.push_back(index);
-        if (link.target >= 0) g.nodes[link.target].incoming.push_back(index);
+            return;
         g.links.push_back(link);
-    }
+    });
+    if (status != repo_status::Ok || missingEnd) return false;
+    BuildLinkLists(g);
     return true;
 }
 
-bool IsNodePending(const PathGraph& g, int32_t node) {
-    for (size_t i = g.head; i < g.queue.size(); ++i)
-        if (g.queue[i] == node) return true;
-    return false;
-}
-
-// Ready when not queued already and no node at the other end of the list's links is waiting.
-bool IsNodeReady(const PathGraph& g, int32_t node, bool incomingSide) {
-    if (IsNodePending(g, node) || g.nodes[node].state == 'Y') return false;
-    const auto& list = incomingSide ? g.nodes[node].incoming : g.nodes[node].outgoing;
-    for (int32_t l : list) {
-        const int32_t other = incomingSide ? g.links[l].source : g.links[l].target;
-        if (other >= 0 && g.nodes[other].state == 'N') return false;
+// The order both passes compute the nodes in: each node after all its predecessors, found
+// breadth-first from the nodes without any, a node counting each predecessor once however many
+// links join them. Nodes on a cycle, and those after one, never come free and stay out.
+void OrderNodes(PathGraph& g) {
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    std::vector<int32_t> waitingFor(count, 0), lastSeenBy(count, -1);
+    for (int32_t n = 0; n < count; ++n) {
+        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
+            PathLink& link = g.links[*l];
+            if (link.source < 0 || lastSeenBy[link.source] == n) continue;
+            lastSeenBy[link.source] = n;
+            link.firstFromSource = true;
+            ++waitingFor[n];
+        }
     }
-    return true;
+    g.order.clear();
+    g.order.reserve(count);
+    for (int32_t n = 0; n < count; ++n)
+        if (!g.nodes[n].leftOut && waitingFor[n] == 0) g.order.push_back(n);
+    for (size_t head = 0; head < g.order.size(); ++head) {
+        const int32_t n = g.order[head];
+        for (const int32_t* l = g.outgoing.begin(n); l != g.outgoing.end(n); ++l) {
+            const PathLink& link = g.links[*l];
+            if (link.target >= 0 && link.firstFromSource && --waitingFor[link.target] == 0) g.order.push_back(link.target);
+        }
+    }
 }
 
+// The start of every node from the process start: a node without links starts at the next working
+// moment of its own calendar, and each link without a source holds its target's start at the
+// lagged process start on the link's calendar, wherever it stands in the node's list.
 void SeedForwardPass(PathGraph& g) {
     for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
         PathNode& node = g.nodes[n];
         if (node.leftOut) continue;
-        node.state = 'N';
-        if (node.incoming.empty()) {
-            CriticalPathCalendar().Load(node.calendar);
+        if (g.incoming.empty(n)) {
+            LoadCalendar(g, node.calendar);
             node.level = 1;
-            node.earliestStart = AddTime(g.runStart, 0.0f, duration_unit::Hours);
-            g.queue.push_back(n);
+            node.earliestStart = NextWorkingMoment(g.runStart);
             continue;
         }
-        bool reachedEnd = true;
-        for (int32_t l : node.incoming) {
-            const PathLink& link = g.links[l];
-            if (link.source >= 0) {
-                reachedEnd = false;
-                break;
-            }
+        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
+            PathLink& link = g.links[*l];
+            if (link.source >= 0) continue;
             node.level = 1;
-            CriticalPathCalendar().Load(link.calendar);
-            node.earliestStart = AddTime(g.runStart, link.lag, link.lagUnit);
+            LoadCalendar(g, link.calendar);
+            link.imposed = AddTime(g.runStart, link.lag, link.lagUnit);
+            if (link.imposed > node.earliestStart) node.earliestStart = link.imposed;
         }
-        if (reachedEnd) g.queue.push_back(n);
     }
 }
 
@@ -227,160 +327,135 @@ void ComputeNodeForward(PathGraph& g, int32_t n) {
     if (node.earliestStart < g.runStart) node.earliestStart = g.runStart;
     float duration = 0.0f;
     uint8_t unit = 0;
-    ElementDuration(node, &duration, &unit);
-    CriticalPathCalendar().Load(node.calendar);
+    GetElementDuration(node, &duration, &unit);
+    LoadCalendar(g, node.calendar);
     const Stamp candidate = AddTime(node.earliestStart, duration, unit);
     if (node.earliestFinish < candidate) {
         node.earliestFinish = candidate;
     } else {  // finish-type links dominate
-        node.earliestFinish = AddTime(node.earliestFinish, 0.0f, duration_unit::Hours);
+        node.earliestFinish = NextWorkingMoment(node.earliestFinish);
         node.earliestStart = SubtractTime(node.earliestFinish, duration, unit);
     }
-    int32_t driving = -1;
-    for (int32_t l : node.incoming) {
-        if (driving < 0 || g.links[l].imposedIn >= g.links[driving].imposedIn) driving = l;
-    }
-    for (int32_t l : node.incoming) g.links[l].driving = l == driving;
-    if (duration > 0.0f) {
-        char stamp[kStampBytes] = {};
-        std::memcpy(stamp, node.earliestStart.c_str(), node.earliestStart.size());
-        char rule[5] = {};
-        std::memcpy(rule, node.element.data() + kRuleText, 4);
-        CriticalPathCalendar().ApplyScheduleRule(stamp, node.element[kRuleKind], rule, 0);
-        node.earliestStart = StampOf(stamp);
-    }
+    if (duration > 0.0f) CriticalPathCalendar().ApplyScheduleRule(node.earliestStart.text, node.ruleKind, node.ruleText, 0);
     node.earliestFinish = AddTime(node.earliestStart, duration, unit);
 }
 
+// With the predecessor's calendar loaded.
 void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) {
-    PathNode& predecessor = g.nodes[from];
+    const PathNode& predecessor = g.nodes[from];
     PathNode& successor = g.nodes[to];
     successor.level = predecessor.level + 1;
     const bool fromStart = link.type == kStartToStart || link.type == kStartToFinish;
-    const Stamp t = AddTime(fromStart ? predecessor.earliestStart : predecessor.earliestFinish, link.lag, link.lagUnit);
+    link.imposed = AddTime(fromStart ? predecessor.earliestStart : predecessor.earliestFinish, link.lag, link.lagUnit);
     Stamp& bound = link.type == kFinishToFinish || link.type == kStartToFinish ? successor.earliestFinish
                                                                                 : successor.earliestStart;
-    if (t > bound) bound = t;
-    link.imposedIn = t;
+    if (link.imposed > bound) bound = link.imposed;
 }
 
-void ComputeNodeBackward(PathGraph& g, int32_t n, const Stamp& finish) {
+void ComputeNodeBackward(PathGraph& g, int32_t n) {
     PathNode& node = g.nodes[n];
-    if (node.latestFinish > finish) node.latestFinish = finish;
+    if (node.latestFinish > g.finish) node.latestFinish = g.finish;
     float duration = 0.0f;
     uint8_t unit = 0;
-    ElementDuration(node, &duration, &unit);
-    CriticalPathCalendar().Load(node.calendar);
+    GetElementDuration(node, &duration, &unit);
+    LoadCalendar(g, node.calendar);
     const Stamp candidate = SubtractTime(node.latestFinish, duration, unit);
     if (node.latestStart < candidate)
         node.latestFinish = AddTime(node.latestStart, duration, unit);
     else
         node.latestStart = candidate;
-    if (duration > 0.0f) {
-        char stamp[kStampBytes] = {};
-        std::memcpy(stamp, node.latestFinish.c_str(), node.latestFinish.size());
-        CriticalPathCalendar().ApplyScheduleRule(stamp, 0, "", 1);
-        node.latestFinish = StampOf(stamp);
-    }
+    if (duration > 0.0f) CriticalPathCalendar().ApplyScheduleRule(node.latestFinish.text, 0, "", 1);
     node.latestStart = SubtractTime(node.latestFinish, duration, unit);
 }
 
-void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) {
-    PathNode& successor = g.nodes[from];
+// With the successor's calendar loaded.
+void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink& link) {
+    const PathNode& successor = g.nodes[from];
     PathNode& predecessor = g.nodes[to];
     const bool fromFinish = link.type == kFinishToFinish || link.type == kStartToFinish;
     const Stamp t = SubtractTime(fromFinish ? successor.latestFinish : successor.latestStart, link.lag, link.lagUnit);
     Stamp& bound = link.type == kStartToStart || link.type == kStartToFinish ? predecessor.latestStart
                                                                               : predecessor.latestFinish;
     if (t < bound) bound = t;
-    link.imposedOut = t;
 }
 
-void PropagateCriticalPathTimes(PathGraph& g, int32_t direction, const Stamp& finish) {
-    const int32_t n = g.queue[g.head];
-    g.nodes[n].state = 'Y';
-    if (direction == 0) {
+void ForwardPass(PathGraph& g) {
+    SeedForwardPass(g);
+    for (int32_t n : g.order) {
+        g.nodes[n].forwardDone = true;
         ComputeNodeForward(g, n);
-        ++g.head;
-        for (int32_t l : g.nodes[n].outgoing) {
-            PathLink& link = g.links[l];
-            if (link.target < 0) continue;
-            ForwardThroughLink(g, n, link.target, link);
-            if (IsNodeReady(g, link.target, true)) g.queue.push_back(link.target);
-        }
-    } else {
-        ComputeNodeBackward(g, n, finish);
-        ++g.head;
-        for (int32_t l : g.nodes[n].incoming) {
-            PathLink& link = g.links[l];
-            if (link.source < 0) continue;
-            BackwardThroughLink(g, n, link.source, link);
-            if (IsNodeReady(g, link.source, false)) g.queue.push_back(link.source);
+        for (const int32_t* l = g.outgoing.begin(n); l != g.outgoing.end(n); ++l) {
+            PathLink& link = g.links[*l];
+            if (link.target >= 0) ForwardThroughLink(g, n, link.target, link);
         }
     }
 }
 
-Stamp SeedBackwardPass(PathGraph& g) {
+// The process finish: the latest earliest finish of the computed nodes, empty when none.
+Stamp ProjectFinish(const PathGraph& g) {
     Stamp finish;
-    for (const PathNode& node : g.nodes)
-        if (node.state == 'Y' && !node.leftOut && node.earliestFinish > finish) finish = node.earliestFinish;
-    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
-        PathNode& node = g.nodes[n];
-        node.state = 'N';
-        bool reachedEnd = true;
-        for (int32_t l : node.outgoing) {
-            if (g.links[l].target >= 0) {
-                reachedEnd = false;
-                break;
-            }
-            node.latestFinish = finish;
-        }
-        if (reachedEnd) g.queue.push_back(n);
-    }
+    for (int32_t n : g.order)
+        if (g.nodes[n].earliestFinish > finish) finish = g.nodes[n].earliestFinish;
     return finish;
 }
 
-int32_t DrivingSource(const PathGraph& g, const PathNode& node) {
-    for (int32_t l : node.incoming)
-        if (g.links[l].source >= 0 && g.links[l].driving) return g.links[l].source;
-    return -1;
+// The same order backwards, from the process finish; a node whose successors could not all be
+// computed keeps its latest times unset.
+void BackwardPass(PathGraph& g) {
+    for (auto at = g.order.rbegin(); at != g.order.rend(); ++at) {
+        const int32_t n = *at;
+        bool ready = true;
+        for (const int32_t* l = g.outgoing.begin(n); ready && l != g.outgoing.end(n); ++l) {
+            const int32_t target = g.links[*l].target;
+            ready = target < 0 || g.nodes[target].backwardDone;
+        }
+        if (!ready) continue;
+        g.nodes[n].backwardDone = true;
+        ComputeNodeBackward(g, n);
+        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
+            const PathLink& link = g.links[*l];
+            if (link.source >= 0) BackwardThroughLink(g, n, link.source, link);
+        }
+    }
 }
 
-void TraceCriticalChain(PathGraph& g) {
-    int32_t end = -1;
-    for (size_t i = g.head; i < g.queue.size(); ++i) {
-        const int32_t n = g.queue[i];
-        if (end < 0 || g.nodes[n].earliestFinish > g.nodes[end].earliestFinish) end = n;
-    }
+// A link binds when the time it imposes is its target's start (a start-type link, or one without
+// a source) or finish (a finish-type link), as a working moment of the target's calendar.
+bool LinkBinds(PathGraph& g, const PathLink& link) {
+    const PathNode& target = g.nodes[link.target];
+    const bool toFinish = link.source >= 0 && (link.type == kFinishToFinish || link.type == kStartToFinish);
+    const Stamp& bound = toFinish ? target.earliestFinish : target.earliestStart;
+    if (link.imposed > bound) return true;
+    return SameWorkingMoment(g, target.calendar, link.imposed, bound);
+}
+
+// The chain without slack: critical elements start as late as they may, and a critical link binds
+// its target with both ends critical (a link without a source starts at the process start).
+void MarkZeroSlackChain(PathGraph& g) {
     for (PathNode& node : g.nodes)
-        if (!node.leftOut) node.critical = false;
-    for (size_t steps = 0; end >= 0 && steps <= g.nodes.size() && !g.nodes[end].critical; ++steps) {
-        g.nodes[end].critical = true;
-        end = DrivingSource(g, g.nodes[end]);
-    }
-    for (PathNode& node : g.nodes) {
-        node.criticalCopy = node.critical;
-        if (!node.critical)
-            for (int32_t l : node.incoming) g.links[l].driving = false;
-    }
+        node.critical = !node.leftOut && node.forwardDone && node.backwardDone &&
+                        SameWorkingMoment(g, node.calendar, node.latestStart, node.earliestStart);
+    for (PathLink& link : g.links)
+        link.critical = link.target >= 0 && g.nodes[link.target].critical &&
+                        (link.source < 0 || g.nodes[link.source].critical) && LinkBinds(g, link);
 }
 
 // Highlights the chain in the current diagram: the critical elements' shapes, the connectors of
-// their driving links, and the phis at those connectors' ends.
+// their critical links, and the phis at those connectors' ends.
 void MarkCriticalPath(const PathGraph& g) {
     namespace de = diagram_element;
     std::unordered_set<int32_t> shapeKeys, connectorKeys;
-    for (const PathNode& node : g.nodes) {
-        if (!node.critical) continue;
-        shapeKeys.insert(KeyOf(node));
-        bool anyDriving = false;
-        for (int32_t l : node.incoming) {
-            if (g.links[l].source >= 0 && g.links[l].driving) {
-                connectorKeys.insert(g.links[l].key);
-                anyDriving = true;
+    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
+        if (!g.nodes[n].critical) continue;
+        shapeKeys.insert(g.nodes[n].key);
+        bool anyCritical = false;
+        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
+            if (g.links[*l].source >= 0 && g.links[*l].critical) {
+                connectorKeys.insert(g.links[*l].key);
+                anyCritical = true;
             }
         }
-        if (!anyDriving && !node.incoming.empty()) connectorKeys.insert(g.links[node.incoming.front()].key);
+        if (!anyCritical && !g.incoming.empty(n)) connectorKeys.insert(g.links[*g.incoming.begin(n)].key);
     }
     // Shapes carry only the low 16 bits of an object's key: a larger key matches no shape.
     auto matches = [](const std::unordered_set<int32_t>& keys, const uint8_t* e) {
@@ -431,61 +506,100 @@ void MarkCriticalPath(const PathGraph& g) {
     if (statusBox != 0) SendMessage(statusBox, kStatusCaptionMessage, 1, reinterpret_cast<LPARAM>(kCriticalPathCaption));
 }
 
+// The node of a record met in a walk of table 15: the next one in key order, as loaded, unless the
+// table changed.
+int32_t NodeOfWalkedRecord(const PathGraph& g, const uint8_t* record, int32_t& cursor) {
+    const int32_t key = bytes::load_i32(record, el::key.offset);
+    if (cursor < static_cast<int32_t>(g.nodes.size()) && g.nodes[cursor].key == key) return cursor++;
+    return FindNode(g, key);
+}
+
 void StoreCriticalFlags(const PathGraph& g) {
+    int32_t cursor = 0;
     UpdateRecordsInIndexOrder(el::table.number, el::key_index, [&](uint8_t* record) {
-        auto found = g.nodeOfKey.find(bytes::load_i32(record, el::key.offset));
-        if (found != g.nodeOfKey.end()) record[kCriticalFlag] = g.nodes[found->second].criticalCopy ? 1 : 0;
+        const int32_t n = NodeOfWalkedRecord(g, record, cursor);
+        if (n >= 0) record[kCriticalFlag] = g.nodes[n].critical ? 1 : 0;
     });
-    std::unordered_map<int32_t, bool> drivingOfKey;
+    // A link record takes the flag of the first link of its key that has a target.
+    std::unordered_map<int32_t, bool> criticalOfKey;
+    criticalOfKey.reserve(g.links.size());
     for (const PathLink& link : g.links)
-        if (link.target >= 0 && !drivingOfKey.count(link.key)) drivingOfKey[link.key] = link.driving;
+        if (link.target >= 0) criticalOfKey.emplace(link.key, link.critical);
     UpdateRecordsInIndexOrder(ln::table.number, ln::key_index, [&](uint8_t* record) {
-        auto found = drivingOfKey.find(bytes::load_i32(record, ln::key.offset));
-        record[kLinkCriticalFlag] = found != drivingOfKey.end() && found->second ? 1 : 0;
+        auto found = criticalOfKey.find(bytes::load_i32(record, ln::key.offset));
+        record[kLinkCriticalFlag] = found != criticalOfKey.end() && found->second ? 1 : 0;
     });
 }
 
-// A container's times and level from the elements it owns (external entities aside), containers
-// among them rolled up first.
-void RollUpContainerTimes(PathGraph& g, int32_t n, std::vector<char>& done) {
-    if (done[n]) return;
-    done[n] = 1;
-    PathNode& container = g.nodes[n];
-    container.earliestStart = container.latestStart = "99999999999999";
-    container.earliestFinish = container.latestFinish = "00000000000000";
-    container.level = 32000;
-    const int32_t key = KeyOf(container);
-    for (int32_t m = 0; m < static_cast<int32_t>(g.nodes.size()); ++m) {
-        if (m == n || OwnerOf(g.nodes[m]) != key || g.nodes[m].element[el::kind.offset] == kExternalEntityKind) continue;
-        if (g.nodes[m].leftOut) RollUpContainerTimes(g, m, done);
-        const PathNode& owned = g.nodes[m];
-        if (owned.earliestStart < container.earliestStart ||
-            (owned.earliestStart == container.earliestStart && owned.latestStart > container.latestStart)) {
-            container.earliestStart = owned.earliestStart;
-            container.latestStart = owned.latestStart;
+// Every left-out container's times and level from the elements it owns (external entities aside),
+// containers among them rolled up first.
+void RollUpContainerTimes(PathGraph& g) {
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    LinkLists owned;  // owned elements by owner node, reusing the list shape
+    owned.first.assign(count + 1, 0);
+    std::vector<int32_t> ownerOf(count, -1);
+    for (int32_t m = 0; m < count; ++m) {
+        const PathNode& node = g.nodes[m];
+        if (node.owner == 0 || node.kind == kExternalEntityKind) continue;
+        const int32_t owner = FindNode(g, node.owner);
+        if (owner < 0 || owner == m || !g.nodes[owner].leftOut) continue;
+        ownerOf[m] = owner;
+        ++owned.first[owner + 1];
+    }
+    for (int32_t n = 0; n < count; ++n) owned.first[n + 1] += owned.first[n];
+    owned.links.resize(owned.first[count]);
+    std::vector<int32_t> at(owned.first.begin(), owned.first.end() - 1);
+    for (int32_t m = 0; m < count; ++m)
+        if (ownerOf[m] >= 0) owned.links[at[ownerOf[m]]++] = m;
+
+    enum : char { kWaiting, kEntered, kDone };
+    std::vector<char> state(count, kWaiting);
+    std::vector<int32_t> stack;
+    for (int32_t root = 0; root < count; ++root) {
+        if (!g.nodes[root].leftOut || state[root] != kWaiting) continue;
+        stack.push_back(root);
+        while (!stack.empty()) {
+            const int32_t n = stack.back();
+            if (state[n] == kWaiting) {  // owned containers first; one met again on a ring counts as it is
+                state[n] = kEntered;
+                for (const int32_t* m = owned.begin(n); m != owned.end(n); ++m)
+                    if (g.nodes[*m].leftOut && state[*m] == kWaiting) stack.push_back(*m);
+                continue;
+            }
+            stack.pop_back();
+            if (state[n] == kDone) continue;
+            state[n] = kDone;
+            PathNode& container = g.nodes[n];
+            container.earliestStart = container.latestStart = Stamp::Of("99999999999999");
+            container.earliestFinish = container.latestFinish = Stamp::Of("00000000000000");
+            container.level = 32000;
+            for (const int32_t* m = owned.begin(n); m != owned.end(n); ++m) {
+                const PathNode& element = g.nodes[*m];
+                if (element.earliestStart < container.earliestStart ||
+                    (element.earliestStart == container.earliestStart && element.latestStart > container.latestStart)) {
+                    container.earliestStart = element.earliestStart;
+                    container.latestStart = element.latestStart;
+                }
+                if (element.earliestFinish > container.earliestFinish ||
+                    (element.earliestFinish == container.earliestFinish && element.latestFinish < container.latestFinish)) {
+                    container.earliestFinish = element.earliestFinish;
+                    container.latestFinish = element.latestFinish;
+                }
+                if (element.level < container.level) container.level = element.level;
+            }
         }
-        if (owned.earliestFinish > container.earliestFinish ||
-            (owned.earliestFinish == container.earliestFinish && owned.latestFinish < container.latestFinish)) {
-            container.earliestFinish = owned.earliestFinish;
-            container.latestFinish = owned.latestFinish;
-        }
-        if (owned.level < container.level) container.level = owned.level;
     }
 }
 
-void StoreStamp(uint8_t* record, uint32_t offset, const Stamp& stamp) {
-    std::memset(record + offset, 0, kStampBytes);
-    std::memcpy(record + offset, stamp.data(), stamp.size() < kStampBytes ? stamp.size() : kStampBytes - 1);
-}
+void StoreStamp(uint8_t* record, uint32_t offset, const Stamp& stamp) { std::memcpy(record + offset, stamp.text, kStampBytes); }
 
 void StoreCriticalPathTimes(PathGraph& g) {
-    std::vector<char> done(g.nodes.size(), 0);
-    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n)
-        if (g.nodes[n].leftOut) RollUpContainerTimes(g, n, done);
+    RollUpContainerTimes(g);
+    int32_t cursor = 0;
     UpdateRecordsInIndexOrder(el::table.number, el::key_index, [&](uint8_t* record) {
-        auto found = g.nodeOfKey.find(bytes::load_i32(record, el::key.offset));
-        if (found == g.nodeOfKey.end()) return;
-        const PathNode& node = g.nodes[found->second];
+        const int32_t n = NodeOfWalkedRecord(g, record, cursor);
+        if (n < 0) return;
+        const PathNode& node = g.nodes[n];
         StoreStamp(record, kEarliestStart, node.earliestStart);
         StoreStamp(record, kEarliestFinish, node.earliestFinish);
         StoreStamp(record, kLatestStart, node.latestStart);
@@ -520,29 +634,26 @@ int32_t TraceCriticalPath(const char* startStamp, int32_t mark) {
     CalculationState& values = CalculationValues();
     PathGraph g;
     if (!LoadCriticalPathGraph(g)) {
-        ReleaseGraphTables(g);
+        FreeCriticalPathGraph(g);
         std::memset(values.projectFinish, 0, sizeof values.projectFinish);
         return 1;
     }
-    g.runStart = StampOf(startStamp ? startStamp : "");
-    SeedForwardPass(g);
-    while (g.head < g.queue.size()) PropagateCriticalPathTimes(g, 0, Stamp());
-    g.queue.clear();
-    g.head = 0;
-    const Stamp finish = SeedBackwardPass(g);
-    std::memset(values.projectFinish, 0, sizeof values.projectFinish);
-    std::memcpy(values.projectFinish, finish.data(), finish.size() < kStampBytes ? finish.size() : kStampBytes - 1);
+    g.runStart = Stamp::Of(startStamp);
+    OrderNodes(g);
+    ForwardPass(g);
+    g.finish = ProjectFinish(g);
+    std::memcpy(values.projectFinish, g.finish.text, kStampBytes);
     if (mark == 0) {
-        ReleaseGraphTables(g);
+        FreeCriticalPathGraph(g);
         return 0;
     }
-    TraceCriticalChain(g);
-    while (g.head < g.queue.size()) PropagateCriticalPathTimes(g, 1, finish);
+    BackwardPass(g);
+    MarkZeroSlackChain(g);
     MarkCriticalPath(g);
     StoreCriticalFlags(g);
     StoreCriticalPathTimes(g);
-    StoreRunInProcessRecord(g.runStart, finish);
-    ReleaseGraphTables(g);
+    StoreRunInProcessRecord(g.runStart, g.finish);
+    FreeCriticalPathGraph(g);
     BroadcastChangeNotice('P');
     return 0;
 }

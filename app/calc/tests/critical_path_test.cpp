@@ -125,16 +125,16 @@ TEST_F(CriticalPathTest, GraphThatCannotBeBuiltClearsTheFinish) {
     EXPECT_EQ(processRecord(), p);
 }
 
-TEST_F(CriticalPathTest, LaterOfTwoEqualLinksDrives) {
+TEST_F(CriticalPathTest, TwoEqualChainsAreBothCritical) {
     addTask({1, 8});
     addTask({2, 8});
     addTask({3, 1});
     addLink({20, 1, 3});
     addLink({21, 2, 3});
     ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
-    EXPECT_EQ(link(20)[kLinkCritical], 0);
+    EXPECT_EQ(link(20)[kLinkCritical], 1);
     EXPECT_EQ(link(21)[kLinkCritical], 1);
-    EXPECT_EQ(element(1)[kCritical], 0);
+    EXPECT_EQ(element(1)[kCritical], 1);
     EXPECT_EQ(element(2)[kCritical], 1);
     EXPECT_EQ(element(3)[kCritical], 1);
 }
@@ -169,6 +169,29 @@ TEST_F(CriticalPathTest, ContainerTakesTheTimesOfItsContents) {
     EXPECT_EQ(bytes::load_i32(c.data(), kLevel), 1);
     EXPECT_EQ(c[kCritical], 0);
     EXPECT_EQ(finish(), "20240108130000");
+}
+
+TEST_F(CriticalPathTest, ContainerInsideAContainerIsRolledUpFirst) {
+    addTask({5, 40, 4, kOfficeCalendar, 0, 1});
+    addTask({6, 2, 1, kOfficeCalendar, 5});
+    addTask({9, 40, 4, kOfficeCalendar, 5, 1});
+    addTask({10, 3, 1, kOfficeCalendar, 9});
+    addTask({11, 2, 1, kOfficeCalendar, 9});
+    addLink({30, 10, 11});
+    ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
+    struct Row { int32_t key; const char *es, *ef, *ls, *lf; } rows[] = {
+        {9, "20240108080000", "20240108130000", "20240108080000", "20240108130000"},
+        // Equal earliest starts of 6 and 9: the later latest start (6's) goes with them.
+        {5, "20240108080000", "20240108130000", "20240108110000", "20240108130000"},
+    };
+    for (const Row& r : rows) {
+        const auto c = element(r.key);
+        EXPECT_EQ(text(c, kEs), r.es) << r.key;
+        EXPECT_EQ(text(c, kEf), r.ef) << r.key;
+        EXPECT_EQ(text(c, kLs), r.ls) << r.key;
+        EXPECT_EQ(text(c, kLf), r.lf) << r.key;
+        EXPECT_EQ(bytes::load_i32(c.data(), kLevel), 1) << r.key;
+    }
 }
 
 TEST_F(CriticalPathTest, ChainIsHighlightedInTheDiagram) {
