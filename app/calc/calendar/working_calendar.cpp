@@ -546,7 +546,8 @@ int32_t WorkingCalendar::SubtractWorkingTime(const char* stamp, float value, int
 void WorkingCalendar::ApplyScheduleRule(char* stamp, uint8_t ruleKind, const char* ruleText, int32_t direction) {
     CalendarTime t = ParseStampToTm(stamp);
     if (direction != 0) {
-        if (AlignToWorkingTime(t, 1) == 0) FormatStampText(t, stamp, 1);
+        // A shift ending at 24:00 is written as the next day's 00:00, as every other step writes it.
+        if (AlignToWorkingTime(t, 1) == 0 && NormaliseCalendarTime(t)) FormatStampText(t, stamp, 1);
         return;
     }
     if (AlignToWorkingTime(t, 0) != 0) return;
