@@ -6,6 +6,7 @@
 // The critical chain is every element whose latest start is its earliest start and every link that
 // binds its target with both ends critical: the elements and links without slack.
 #include "app/calc/calendar/working_calendar.h"
+#include "app/calc/calendar/working_time_line.h"
 #include "app/calc/process_calculation.h"
 
 #include "app/diagram/model/diagram_model.h"
@@ -54,50 +55,72 @@ constexpr uint8_t kChoiceKind = 12;
 constexpr UINT kStatusCaptionMessage = 1724;
 constexpr char kCriticalPathCaption[] = "Critical Path";
 
-// A time stamp as its text: "" earlier and "9" later than every stamp.
-struct Stamp {
-    char text[kStampBytes] = {};
-
-    static Stamp Of(const char* from) {
-        Stamp s;
-        if (from) std::memcpy(s.text, from, strnlen(from, kStampBytes - 1));
-        return s;
-    }
-    bool operator==(const Stamp& o) const { return std::strcmp(text, o.text) == 0; }
-    bool operator<(const Stamp& o) const { return std::strcmp(text, o.text) < 0; }
-    bool operator>(const Stamp& o) const { return o < *this; }
-};
-
-const Stamp kLatestOfAll = Stamp::Of("9");
-
 struct PathNode {
+    Moment earliestStart = kNoMoment, earliestFinish = kNoMoment;
+    Moment latestStart = kLastMoment, latestFinish = kLastMoment;
     int32_t key = 0;
     int32_t owner = 0;
     int32_t calendar = 0;
+    int32_t level = 0;
+    WorkingTimeLines::Line* line = nullptr;  // of the element's calendar
+    int64_t seconds = 0;    // the duration on that calendar
+    float duration = 0.0f;  // in the run's duration mode
+    uint8_t unit = 0;
     uint8_t kind = 0;
-    uint8_t containerFlag = 0;
     uint8_t ruleKind = 0;
     char ruleText[5] = {};
-    float elapsed = 0.0f, working = 0.0f;
-    uint8_t elapsedUnit = 0, workingUnit = 0;
-    bool leftOut = false;  // a container whose owned elements stand in for it
-    bool forwardDone = false, backwardDone = false;
-    bool critical = false;
-    int32_t level = 0;
-    Stamp earliestStart, earliestFinish, latestStart = kLatestOfAll, latestFinish = kLatestOfAll;
+    bool container : 1 = false;  // element byte 272 is 1
+    bool leftOut : 1 = false;    // a container whose owned elements stand in for it
+    bool forwardDone : 1 = false;
+    bool backwardDone : 1 = false;
+    bool critical : 1 = false;
 };
 
 struct PathLink {
+    int64_t lagSeconds = 0;  // the lag's seconds when its unit counts alike on every calendar
     int32_t key = 0;
     int32_t source = -1;  // node indexes; -1 none
     int32_t target = -1;
-    uint8_t type = 0;     // 0 FS, 1 FF, 2 SS, 3 SF
     float lag = 0.0f;
-    uint8_t lagUnit = 0;
     int32_t calendar = 0;
-    bool firstFromSource = false;  // the first link from its source to its target
-    bool critical = false;
-    Stamp imposed;  // the time the forward pass let it impose on its target
+    uint8_t type = 0;  // 0 FS, 1 FF, 2 SS, 3 SF
+    uint8_t lagUnit = 0;
+    bool firstFromSource : 1 = false;  // the first link from its source to its target
+    bool lagByCalendar : 1 = false;    // a lag in days or weeks: its seconds are the calendar's
+    bool critical : 1 = false;
+};
+
+// Node indexes by element key: a table over the keys' range when they lie close together, as the
+// repository hands them out, else the keys sorted.
+class NodeKeys {
+public:
+    void build(const std::vector<int32_t>& keys) {
+        const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+        low_ = keys.empty() ? 0 : *low;
+        const int64_t span = keys.empty() ? 0 : static_cast<int64_t>(*high) - *low + 1;
+        if (span <= 4 * static_cast<int64_t>(keys.size()) + 1024) {
+            direct_.assign(static_cast<size_t>(span), -1);
+            for (int32_t n = static_cast<int32_t>(keys.size()) - 1; n >= 0; --n) direct_[keys[n] - low_] = n;
+            return;
+        }
+        sorted_.reserve(keys.size());
+        for (int32_t n = 0; n < static_cast<int32_t>(keys.size()); ++n) sorted_.emplace_back(keys[n], n);
+        std::stable_sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    // The first node of the key; -1 for none.
+    int32_t find(int32_t key) const {
+        if (sorted_.empty()) {
+            const int64_t at = static_cast<int64_t>(key) - low_;
+            return at >= 0 && at < static_cast<int64_t>(direct_.size()) ? direct_[static_cast<size_t>(at)] : -1;
+        }
+        auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<int32_t, int32_t>{key, INT32_MIN});
+        return at != sorted_.end() && at->first == key ? at->second : -1;
+    }
+
+private:
+    int32_t low_ = 0;
+    std::vector<int32_t> direct_;
+    std::vector<std::pair<int32_t, int32_t>> sorted_;
 };
 
 enum : uint8_t { kFinishToStart = 0, kFinishToFinish = 1, kStartToStart = 2, kStartToFinish = 3 };
@@ -116,62 +139,17 @@ struct PathGraph {
     std::vector<PathLink> links;  // in key order of table 17, links of left-out containers skipped
     LinkLists outgoing, incoming;
     std::vector<int32_t> order;   // the nodes both passes compute, predecessors first
-    std::vector<std::pair<int32_t, int32_t>> nodeOfKey;  // sorted by key
-    Stamp runStart;
-    Stamp finish;
-    int32_t loadedCalendar = -1;  // the key last asked of the calendar in this run
+    NodeKeys nodeOfKey;
+    // Each link record of table 17 as the run read it: its key and its link (-1 when skipped).
+    std::vector<int32_t> recordKeys, recordLinks;
+    WorkingTimeLines lines{CriticalPathCalendar()};
+    Moment runStart = kNoMoment;
+    Moment finish = kNoMoment;
     int32_t calendarLock = repo_lock::Failed;
     int32_t dayLock = repo_lock::Failed;
 };
 
-int32_t FindNode(const PathGraph& g, int32_t key) {
-    auto at = std::lower_bound(g.nodeOfKey.begin(), g.nodeOfKey.end(), std::pair<int32_t, int32_t>{key, INT32_MIN});
-    return at != g.nodeOfKey.end() && at->first == key ? at->second : -1;
-}
-
-// Calendars do not change during a run, so a calendar already loaded is not read again.
-void LoadCalendar(PathGraph& g, int32_t key) {
-    if (key == g.loadedCalendar) return;
-    CriticalPathCalendar().Load(key);
-    g.loadedCalendar = key;
-}
-
-Stamp AddTime(const Stamp& from, float value, uint8_t unit) {
-    Stamp out;
-    CriticalPathCalendar().AddWorkingTime(from.text, value, unit, out.text);
-    out.text[kStampBytes - 1] = 0;
-    return out;
-}
-
-Stamp SubtractTime(const Stamp& from, float value, uint8_t unit) {
-    Stamp out;
-    CriticalPathCalendar().SubtractWorkingTime(from.text, value, unit, out.text);
-    out.text[kStampBytes - 1] = 0;
-    return out;
-}
-
-// The next working moment: a shift's end and the next shift's start are one moment.
-Stamp NextWorkingMoment(const Stamp& at) { return AddTime(at, 0.0f, duration_unit::Hours); }
-
-// True when no working time lies between the two stamps on the node's calendar.
-bool SameWorkingMoment(PathGraph& g, int32_t calendar, const Stamp& a, const Stamp& b) {
-    if (a == b) return true;
-    LoadCalendar(g, calendar);
-    return NextWorkingMoment(a) == NextWorkingMoment(b);
-}
-
-void GetElementDuration(const PathNode& node, float* value, uint8_t* unit) {
-    if (node.kind == kDecisionKind || node.kind == kChoiceKind) {
-        *value = 0.0f;
-        *unit = 0;
-    } else if (CalculationValues().durationMode == 0) {
-        *value = node.elapsed;
-        *unit = node.elapsedUnit;
-    } else {
-        *value = node.working;
-        *unit = node.workingUnit;
-    }
-}
+int32_t FindNode(const PathGraph& g, int32_t key) { return g.nodeOfKey.find(key); }
 
 void FreeCriticalPathGraph(PathGraph& g) {
     namespace cal = records::calendar_table;
@@ -181,20 +159,26 @@ void FreeCriticalPathGraph(PathGraph& g) {
     g.dayLock = g.calendarLock = repo_lock::Failed;
 }
 
-PathNode NodeOfRecord(const uint8_t* record) {
+// A node of an element record, with the duration of the run's mode (0 elapsed, 1 working); decisions
+// and choices take none.
+PathNode NodeOfRecord(const uint8_t* record, uint8_t durationMode) {
     PathNode node;
     node.key = bytes::load_i32(record, el::key.offset);
     node.owner = bytes::load_i32(record, el::container.offset);
     node.calendar = bytes::load_i32(record, el::calendar.offset);
     node.kind = record[el::kind.offset];
-    node.containerFlag = record[kContainerFlag];
+    node.container = record[kContainerFlag] == 1;
     node.ruleKind = record[kRuleKind];
     std::memcpy(node.ruleText, record + kRuleText, 4);
-    node.elapsed = bytes::load_f32(record, el::elapsed_duration.offset);
-    node.elapsedUnit = record[el::elapsed_unit.offset];
-    node.working = bytes::load_f32(record, el::working_duration.offset);
-    node.workingUnit = record[el::working_unit.offset];
+    if (node.kind == kDecisionKind || node.kind == kChoiceKind) return node;
+    const bool elapsed = durationMode == 0;
+    node.duration = bytes::load_f32(record, elapsed ? el::elapsed_duration.offset : el::working_duration.offset);
+    node.unit = record[elapsed ? el::elapsed_unit.offset : el::working_unit.offset];
     return node;
+}
+
+int64_t LagSeconds(const PathLink& link, const WorkingTimeLines::Line* line) {
+    return link.lagByCalendar ? WorkingTimeLines::secondsOf(line, link.lag, link.lagUnit) : link.lagSeconds;
 }
 
 // Both link lists of every node, each in the order of the links.
@@ -226,6 +210,11 @@ bool RecordsHold(int32_t table, uint32_t bytes) {
     return entry != nullptr && entry->recordSize >= static_cast<int32_t>(bytes);
 }
 
+size_t LiveRecords(int32_t table) {
+    const RepoTableEntry* entry = FindRepoTable(table);
+    return entry != nullptr && entry->liveCount > 0 ? static_cast<size_t>(entry->liveCount) : 0;
+}
+
 // The graph of the current process; false when it cannot be built.
 bool LoadCriticalPathGraph(PathGraph& g) {
     namespace cal = records::calendar_table;
@@ -234,21 +223,32 @@ bool LoadCriticalPathGraph(PathGraph& g) {
     g.dayLock = LockRepoTable(calday::table.number, calday::date_index);
     if (g.dayLock == repo_lock::Failed) return false;
     if (!RecordsHold(el::table.number, el::size.bytes) || !RecordsHold(ln::table.number, ln::size.bytes)) return false;
+    g.nodes.reserve(LiveRecords(el::table.number));
+    const uint8_t mode = CalculationValues().durationMode;
     if (WalkTableInIndexOrder(el::table.number, el::key_index,
-                              [&](const uint8_t* record) { g.nodes.push_back(NodeOfRecord(record)); }) != repo_status::Ok ||
+                              [&](const uint8_t* record) { g.nodes.push_back(NodeOfRecord(record, mode)); }) != repo_status::Ok ||
         g.nodes.empty())
         return false;
-    g.nodeOfKey.reserve(g.nodes.size());
-    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) g.nodeOfKey.emplace_back(g.nodes[n].key, n);
-    std::stable_sort(g.nodeOfKey.begin(), g.nodeOfKey.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    {
+        std::vector<int32_t> keys(g.nodes.size());
+        for (size_t n = 0; n < g.nodes.size(); ++n) keys[n] = g.nodes[n].key;
+        g.nodeOfKey.build(keys);
+    }
+    for (PathNode& node : g.nodes) {
+        node.line = g.lines.line(node.calendar);
+        node.seconds = WorkingTimeLines::secondsOf(node.line, node.duration, node.unit);
+    }
     // A container is left out when it owns an element other than an external entity.
     for (const PathNode& node : g.nodes) {
         if (node.owner == 0 || node.kind == kExternalEntityKind) continue;
         const int32_t owner = FindNode(g, node.owner);
-        if (owner >= 0 && g.nodes[owner].containerFlag == 1) g.nodes[owner].leftOut = true;
+        if (owner >= 0 && g.nodes[owner].container) g.nodes[owner].leftOut = true;
     }
     bool missingEnd = false;
+    const size_t linkRecords = LiveRecords(ln::table.number);
+    g.links.reserve(linkRecords);
+    g.recordKeys.reserve(linkRecords);
+    g.recordLinks.reserve(linkRecords);
     const int32_t status = WalkTableInIndexOrder(ln::table.number, ln::key_index, [&](const uint8_t* record) {
         PathLink link;
         link.key = bytes::load_i32(record, ln::key.offset);
@@ -256,6 +256,10 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         link.lag = bytes::load_f32(record, ln::lag_value.offset);
         link.lagUnit = record[ln::lag_unit.offset];
         link.calendar = bytes::load_i32(record, kLinkCalendar);
+        link.lagByCalendar = link.lagUnit == duration_unit::Weeks || link.lagUnit == duration_unit::Days;
+        link.lagSeconds = DurationTotalSeconds(link.lag, link.lagUnit, 0, 0);
+        g.recordKeys.push_back(link.key);
+        g.recordLinks.push_back(-1);
         const int32_t sourceKey = bytes::load_i32(record, ln::source.offset);
         const int32_t targetKey = bytes::load_i32(record, ln::target.offset);
         if (sourceKey != 0 && (link.source = FindNode(g, sourceKey)) < 0) missingEnd = true;
@@ -263,6 +267,7 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         if (missingEnd) return;
         if ((link.source >= 0 && g.nodes[link.source].leftOut) || (link.target >= 0 && g.nodes[link.target].leftOut))
             return;
+        g.recordLinks.back() = static_cast<int32_t>(g.links.size());
         g.links.push_back(link);
     });
     if (status != repo_status::Ok || missingEnd) return false;
@@ -270,10 +275,9 @@ bool LoadCriticalPathGraph(PathGraph& g) {
     return true;
 }
 
-// The order both passes compute the nodes in: each node after all its predecessors, found
-// breadth-first from the nodes without any, a node counting each predecessor once however many
-// links join them. Nodes on a cycle, and those after one, never come free and stay out.
-void OrderNodes(PathGraph& g) {
+// How many distinct predecessors each node waits for, a node counting each predecessor once however
+// many links join them (the first link from each is marked).
+std::vector<int32_t> CountPredecessors(PathGraph& g) {
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     std::vector<int32_t> waitingFor(count, 0), lastSeenBy(count, -1);
     for (int32_t n = 0; n < count; ++n) {
@@ -285,17 +289,20 @@ void OrderNodes(PathGraph& g) {
             ++waitingFor[n];
         }
     }
-    g.order.clear();
-    g.order.reserve(count);
-    for (int32_t n = 0; n < count; ++n)
-        if (!g.nodes[n].leftOut && waitingFor[n] == 0) g.order.push_back(n);
-    for (size_t head = 0; head < g.order.size(); ++head) {
-        const int32_t n = g.order[head];
-        for (const int32_t* l = g.outgoing.begin(n); l != g.outgoing.end(n); ++l) {
-            const PathLink& link = g.links[*l];
-            if (link.target >= 0 && link.firstFromSource && --waitingFor[link.target] == 0) g.order.push_back(link.target);
-        }
+    return waitingFor;
+}
+
+// What a link imposes on its target in the forward pass: the lagged time from its source's start or
+// finish on the source's calendar, or from the process start on the link's own calendar.
+Moment ImposedTime(PathGraph& g, const PathLink& link) {
+    if (link.source < 0) {
+        WorkingTimeLines::Line* line = g.lines.line(link.calendar);
+        return g.lines.add(line, g.runStart, LagSeconds(link, line), link.lag, link.lagUnit);
     }
+    const PathNode& predecessor = g.nodes[link.source];
+    const bool fromStart = link.type == kStartToStart || link.type == kStartToFinish;
+    return g.lines.add(predecessor.line, fromStart ? predecessor.earliestStart : predecessor.earliestFinish,
+                       LagSeconds(link, predecessor.line), link.lag, link.lagUnit);
 }
 
 // The start of every node from the process start: a node without links starts at the next working
@@ -306,18 +313,15 @@ void SeedForwardPass(PathGraph& g) {
         PathNode& node = g.nodes[n];
         if (node.leftOut) continue;
         if (g.incoming.empty(n)) {
-            LoadCalendar(g, node.calendar);
             node.level = 1;
-            node.earliestStart = NextWorkingMoment(g.runStart);
+            node.earliestStart = g.lines.add(node.line, g.runStart, 0, 0.0f, duration_unit::Hours);
             continue;
         }
         for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
-            PathLink& link = g.links[*l];
+            const PathLink& link = g.links[*l];
             if (link.source >= 0) continue;
             node.level = 1;
-            LoadCalendar(g, link.calendar);
-            link.imposed = AddTime(g.runStart, link.lag, link.lagUnit);
-            if (link.imposed > node.earliestStart) node.earliestStart = link.imposed;
+            node.earliestStart = std::max(node.earliestStart, ImposedTime(g, link));
         }
     }
 }
@@ -325,75 +329,87 @@ void SeedForwardPass(PathGraph& g) {
 void ComputeNodeForward(PathGraph& g, int32_t n) {
     PathNode& node = g.nodes[n];
     if (node.earliestStart < g.runStart) node.earliestStart = g.runStart;
-    float duration = 0.0f;
-    uint8_t unit = 0;
-    GetElementDuration(node, &duration, &unit);
-    LoadCalendar(g, node.calendar);
-    const Stamp candidate = AddTime(node.earliestStart, duration, unit);
+    const Moment candidate = g.lines.add(node.line, node.earliestStart, node.seconds, node.duration, node.unit);
+    bool finishOfStart = false;  // the earliest finish is the duration from the earliest start
     if (node.earliestFinish < candidate) {
         node.earliestFinish = candidate;
+        finishOfStart = true;
     } else {  // finish-type links dominate
-        node.earliestFinish = NextWorkingMoment(node.earliestFinish);
-        node.earliestStart = SubtractTime(node.earliestFinish, duration, unit);
+        node.earliestFinish = g.lines.add(node.line, node.earliestFinish, 0, 0.0f, duration_unit::Hours);
+        node.earliestStart = g.lines.subtract(node.line, node.earliestFinish, node.seconds, node.duration, node.unit);
     }
-    if (duration > 0.0f) CriticalPathCalendar().ApplyScheduleRule(node.earliestStart.text, node.ruleKind, node.ruleText, 0);
-    node.earliestFinish = AddTime(node.earliestStart, duration, unit);
+    const Moment start = node.earliestStart;
+    if (node.duration > 0.0f)
+        node.earliestStart = g.lines.applyScheduleRule(node.line, node.earliestStart, node.ruleKind, node.ruleText, 0);
+    if (!finishOfStart || node.earliestStart != start)
+        node.earliestFinish = g.lines.add(node.line, node.earliestStart, node.seconds, node.duration, node.unit);
 }
 
-// With the predecessor's calendar loaded.
-void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) {
-    const PathNode& predecessor = g.nodes[from];
+void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink& link) {
     PathNode& successor = g.nodes[to];
-    successor.level = predecessor.level + 1;
-    const bool fromStart = link.type == kStartToStart || link.type == kStartToFinish;
-    link.imposed = AddTime(fromStart ? predecessor.earliestStart : predecessor.earliestFinish, link.lag, link.lagUnit);
-    Stamp& bound = link.type == kFinishToFinish || link.type == kStartToFinish ? successor.earliestFinish
-                                                                                : successor.earliestStart;
-    if (link.imposed > bound) bound = link.imposed;
+    successor.level = g.nodes[from].level + 1;
+    const Moment imposed = ImposedTime(g, link);
+    Moment& bound = link.type == kFinishToFinish || link.type == kStartToFinish ? successor.earliestFinish
+                                                                                 : successor.earliestStart;
+    if (imposed > bound) bound = imposed;
 }
 
 void ComputeNodeBackward(PathGraph& g, int32_t n) {
     PathNode& node = g.nodes[n];
     if (node.latestFinish > g.finish) node.latestFinish = g.finish;
-    float duration = 0.0f;
-    uint8_t unit = 0;
-    GetElementDuration(node, &duration, &unit);
-    LoadCalendar(g, node.calendar);
-    const Stamp candidate = SubtractTime(node.latestFinish, duration, unit);
-    if (node.latestStart < candidate)
-        node.latestFinish = AddTime(node.latestStart, duration, unit);
-    else
+    const Moment candidate = g.lines.subtract(node.line, node.latestFinish, node.seconds, node.duration, node.unit);
+    bool startOfFinish = false;  // the latest start is the duration before the latest finish
+    if (node.latestStart < candidate) {
+        node.latestFinish = g.lines.add(node.line, node.latestStart, node.seconds, node.duration, node.unit);
+    } else {
         node.latestStart = candidate;
-    if (duration > 0.0f) CriticalPathCalendar().ApplyScheduleRule(node.latestFinish.text, 0, "", 1);
-    node.latestStart = SubtractTime(node.latestFinish, duration, unit);
+        startOfFinish = true;
+    }
+    const Moment finish = node.latestFinish;
+    if (node.duration > 0.0f) node.latestFinish = g.lines.applyScheduleRule(node.line, node.latestFinish, 0, "", 1);
+    if (!startOfFinish || node.latestFinish != finish)
+        node.latestStart = g.lines.subtract(node.line, node.latestFinish, node.seconds, node.duration, node.unit);
 }
 
-// With the successor's calendar loaded.
+// On the successor's calendar.
 void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink& link) {
     const PathNode& successor = g.nodes[from];
     PathNode& predecessor = g.nodes[to];
     const bool fromFinish = link.type == kFinishToFinish || link.type == kStartToFinish;
-    const Stamp t = SubtractTime(fromFinish ? successor.latestFinish : successor.latestStart, link.lag, link.lagUnit);
-    Stamp& bound = link.type == kStartToStart || link.type == kStartToFinish ? predecessor.latestStart
-                                                                              : predecessor.latestFinish;
+    const Moment t = g.lines.subtract(successor.line, fromFinish ? successor.latestFinish : successor.latestStart,
+                                      LagSeconds(link, successor.line), link.lag, link.lagUnit);
+    Moment& bound = link.type == kStartToStart || link.type == kStartToFinish ? predecessor.latestStart
+                                                                               : predecessor.latestFinish;
     if (t < bound) bound = t;
 }
 
+// The forward pass finds the order both passes compute the nodes in: breadth-first from the nodes
+// without predecessors, each node once all its predecessors are done. Nodes on a cycle, and those
+// after one, never come free and stay out of it.
 void ForwardPass(PathGraph& g) {
+    std::vector<int32_t> waitingFor = CountPredecessors(g);
     SeedForwardPass(g);
-    for (int32_t n : g.order) {
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    g.order.clear();
+    g.order.reserve(count);
+    for (int32_t n = 0; n < count; ++n)
+        if (!g.nodes[n].leftOut && waitingFor[n] == 0) g.order.push_back(n);
+    for (size_t head = 0; head < g.order.size(); ++head) {
+        const int32_t n = g.order[head];
         g.nodes[n].forwardDone = true;
         ComputeNodeForward(g, n);
         for (const int32_t* l = g.outgoing.begin(n); l != g.outgoing.end(n); ++l) {
-            PathLink& link = g.links[*l];
-            if (link.target >= 0) ForwardThroughLink(g, n, link.target, link);
+            const PathLink& link = g.links[*l];
+            if (link.target < 0) continue;
+            ForwardThroughLink(g, n, link.target, link);
+            if (link.firstFromSource && --waitingFor[link.target] == 0) g.order.push_back(link.target);
         }
     }
 }
 
-// The process finish: the latest earliest finish of the computed nodes, empty when none.
-Stamp ProjectFinish(const PathGraph& g) {
-    Stamp finish;
+// The process finish: the latest earliest finish of the computed nodes, none when none was.
+Moment ProjectFinish(const PathGraph& g) {
+    Moment finish = kNoMoment;
     for (int32_t n : g.order)
         if (g.nodes[n].earliestFinish > finish) finish = g.nodes[n].earliestFinish;
     return finish;
@@ -424,9 +440,9 @@ void BackwardPass(PathGraph& g) {
 bool LinkBinds(PathGraph& g, const PathLink& link) {
     const PathNode& target = g.nodes[link.target];
     const bool toFinish = link.source >= 0 && (link.type == kFinishToFinish || link.type == kStartToFinish);
-    const Stamp& bound = toFinish ? target.earliestFinish : target.earliestStart;
-    if (link.imposed > bound) return true;
-    return SameWorkingMoment(g, target.calendar, link.imposed, bound);
+    const Moment bound = toFinish ? target.earliestFinish : target.earliestStart;
+    const Moment imposed = ImposedTime(g, link);
+    return imposed > bound || g.lines.sameWorkingMoment(target.line, imposed, bound);
 }
 
 // The chain without slack: critical elements start as late as they may, and a critical link binds
@@ -434,7 +450,7 @@ bool LinkBinds(PathGraph& g, const PathLink& link) {
 void MarkZeroSlackChain(PathGraph& g) {
     for (PathNode& node : g.nodes)
         node.critical = !node.leftOut && node.forwardDone && node.backwardDone &&
-                        SameWorkingMoment(g, node.calendar, node.latestStart, node.earliestStart);
+                        g.lines.sameWorkingMoment(node.line, node.latestStart, node.earliestStart);
     for (PathLink& link : g.links)
         link.critical = link.target >= 0 && g.nodes[link.target].critical &&
                         (link.source < 0 || g.nodes[link.source].critical) && LinkBinds(g, link);
@@ -514,28 +530,56 @@ int32_t NodeOfWalkedRecord(const PathGraph& g, const uint8_t* record, int32_t& c
     return FindNode(g, key);
 }
 
-void StoreCriticalFlags(const PathGraph& g) {
-    int32_t cursor = 0;
-    UpdateRecordsInIndexOrder(el::table.number, el::key_index, [&](uint8_t* record) {
-        const int32_t n = NodeOfWalkedRecord(g, record, cursor);
-        if (n >= 0) record[kCriticalFlag] = g.nodes[n].critical ? 1 : 0;
-    });
-    // A link record takes the flag of the first link of its key that has a target.
-    std::unordered_map<int32_t, bool> criticalOfKey;
-    criticalOfKey.reserve(g.links.size());
-    for (const PathLink& link : g.links)
-        if (link.target >= 0) criticalOfKey.emplace(link.key, link.critical);
+// Each link record's critical flag: that of the first link of its key that has a target. Records
+// of one key are neighbours in key order.
+void StoreLinkFlags(const PathGraph& g) {
+    const size_t count = g.recordKeys.size();
+    std::vector<uint8_t> flags(count, 0);
+    for (size_t first = 0; first < count;) {
+        size_t end = first;
+        int32_t found = -1;
+        for (; end < count && g.recordKeys[end] == g.recordKeys[first]; ++end) {
+            const int32_t l = g.recordLinks[end];
+            if (found < 0 && l >= 0 && g.links[l].target >= 0) found = l;
+        }
+        std::fill(flags.begin() + first, flags.begin() + end, found >= 0 && g.links[found].critical ? 1 : 0);
+        first = end;
+    }
+    size_t ordinal = 0;
     UpdateRecordsInIndexOrder(ln::table.number, ln::key_index, [&](uint8_t* record) {
-        auto found = criticalOfKey.find(bytes::load_i32(record, ln::key.offset));
-        record[kLinkCriticalFlag] = found != criticalOfKey.end() && found->second ? 1 : 0;
+        const int32_t key = bytes::load_i32(record, ln::key.offset);
+        const bool same = ordinal < count && g.recordKeys[ordinal] == key;
+        record[kLinkCriticalFlag] = same ? flags[ordinal] : 0;
+        ++ordinal;
     });
 }
 
+// The four times of an element as stamps, and its level.
+struct StoredTimes {
+    char earliestStart[kStampBytes] = {}, earliestFinish[kStampBytes] = {};
+    char latestStart[kStampBytes] = {}, latestFinish[kStampBytes] = {};
+    int32_t level = 0;
+};
+
+StoredTimes TimesOf(const PathNode& node, StampWriter& writer) {
+    StoredTimes t;
+    writer.write(node.earliestStart, t.earliestStart);
+    writer.write(node.earliestFinish, t.earliestFinish);
+    writer.write(node.latestStart, t.latestStart);
+    writer.write(node.latestFinish, t.latestFinish);
+    t.level = node.level;
+    return t;
+}
+
+bool TextBefore(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
+
 // Every left-out container's times and level from the elements it owns (external entities aside),
-// containers among them rolled up first.
-void RollUpContainerTimes(PathGraph& g) {
+// containers among them rolled up first; compared as the stamps they are stored as.
+std::unordered_map<int32_t, StoredTimes> RollUpContainerTimes(const PathGraph& g) {
+    std::unordered_map<int32_t, StoredTimes> rolled;
+    StampWriter writer;
     const int32_t count = static_cast<int32_t>(g.nodes.size());
-    LinkLists owned;  // owned elements by owner node, reusing the list shape
+    LinkLists owned;  // owned elements by owner node, in the shape of the link lists
     owned.first.assign(count + 1, 0);
     std::vector<int32_t> ownerOf(count, -1);
     for (int32_t m = 0; m < count; ++m) {
@@ -569,46 +613,70 @@ void RollUpContainerTimes(PathGraph& g) {
             stack.pop_back();
             if (state[n] == kDone) continue;
             state[n] = kDone;
-            PathNode& container = g.nodes[n];
-            container.earliestStart = container.latestStart = Stamp::Of("99999999999999");
-            container.earliestFinish = container.latestFinish = Stamp::Of("00000000000000");
+            StoredTimes container;
+            std::memcpy(container.earliestStart, "99999999999999", kStampBytes);
+            std::memcpy(container.latestStart, "99999999999999", kStampBytes);
+            std::memcpy(container.earliestFinish, "00000000000000", kStampBytes);
+            std::memcpy(container.latestFinish, "00000000000000", kStampBytes);
             container.level = 32000;
             for (const int32_t* m = owned.begin(n); m != owned.end(n); ++m) {
-                const PathNode& element = g.nodes[*m];
-                if (element.earliestStart < container.earliestStart ||
-                    (element.earliestStart == container.earliestStart && element.latestStart > container.latestStart)) {
-                    container.earliestStart = element.earliestStart;
-                    container.latestStart = element.latestStart;
+                auto nested = rolled.find(*m);
+                const StoredTimes element = nested != rolled.end() ? nested->second : TimesOf(g.nodes[*m], writer);
+                if (TextBefore(element.earliestStart, container.earliestStart) ||
+                    (std::strcmp(element.earliestStart, container.earliestStart) == 0 &&
+                     TextBefore(container.latestStart, element.latestStart))) {
+                    std::memcpy(container.earliestStart, element.earliestStart, kStampBytes);
+                    std::memcpy(container.latestStart, element.latestStart, kStampBytes);
                 }
-                if (element.earliestFinish > container.earliestFinish ||
-                    (element.earliestFinish == container.earliestFinish && element.latestFinish < container.latestFinish)) {
-                    container.earliestFinish = element.earliestFinish;
-                    container.latestFinish = element.latestFinish;
+                if (TextBefore(container.earliestFinish, element.earliestFinish) ||
+                    (std::strcmp(element.earliestFinish, container.earliestFinish) == 0 &&
+                     TextBefore(element.latestFinish, container.latestFinish))) {
+                    std::memcpy(container.earliestFinish, element.earliestFinish, kStampBytes);
+                    std::memcpy(container.latestFinish, element.latestFinish, kStampBytes);
                 }
                 if (element.level < container.level) container.level = element.level;
             }
+            rolled[n] = container;
         }
     }
+    return rolled;
 }
 
-void StoreStamp(uint8_t* record, uint32_t offset, const Stamp& stamp) { std::memcpy(record + offset, stamp.text, kStampBytes); }
-
-void StoreCriticalPathTimes(PathGraph& g) {
-    RollUpContainerTimes(g);
+// Each element's times, level and critical flag; a left-out container's times and level are those
+// of its contents.
+void StoreCriticalPathTimes(const PathGraph& g) {
+    const std::unordered_map<int32_t, StoredTimes> rolled = RollUpContainerTimes(g);
+    StampWriter writer;
     int32_t cursor = 0;
     UpdateRecordsInIndexOrder(el::table.number, el::key_index, [&](uint8_t* record) {
         const int32_t n = NodeOfWalkedRecord(g, record, cursor);
         if (n < 0) return;
         const PathNode& node = g.nodes[n];
-        StoreStamp(record, kEarliestStart, node.earliestStart);
-        StoreStamp(record, kEarliestFinish, node.earliestFinish);
-        StoreStamp(record, kLatestStart, node.latestStart);
-        StoreStamp(record, kLatestFinish, node.latestFinish);
+        record[kCriticalFlag] = node.critical ? 1 : 0;
+        auto container = node.leftOut ? rolled.find(n) : rolled.end();
+        if (container != rolled.end()) {
+            const StoredTimes& times = container->second;
+            std::memcpy(record + kEarliestStart, times.earliestStart, kStampBytes);
+            std::memcpy(record + kEarliestFinish, times.earliestFinish, kStampBytes);
+            std::memcpy(record + kLatestStart, times.latestStart, kStampBytes);
+            std::memcpy(record + kLatestFinish, times.latestFinish, kStampBytes);
+            bytes::store_i32(record, kLevel, times.level);
+            return;
+        }
+        writer.write(node.earliestStart, reinterpret_cast<char*>(record + kEarliestStart));
+        writer.write(node.earliestFinish, reinterpret_cast<char*>(record + kEarliestFinish));
+        writer.write(node.latestStart, reinterpret_cast<char*>(record + kLatestStart));
+        writer.write(node.latestFinish, reinterpret_cast<char*>(record + kLatestFinish));
         bytes::store_i32(record, kLevel, node.level);
     });
 }
 
-void StoreRunInProcessRecord(const Stamp& start, const Stamp& finish) {
+void StoreStamp(uint8_t* record, uint32_t offset, const char* stamp) {
+    std::memset(record + offset, 0, kStampBytes);
+    std::memcpy(record + offset, stamp, strnlen(stamp, kStampBytes - 1));
+}
+
+void StoreRunInProcessRecord(const char* start, const char* finish) {
     namespace pr = records::process_record;
     const int32_t id = CurrentProcessId();
     uint8_t record[pr::size.bytes] = {};
@@ -633,16 +701,15 @@ void ResetCalculationValues() { CalculationValues() = CalculationState{}; }
 int32_t TraceCriticalPath(const char* startStamp, int32_t mark) {
     CalculationState& values = CalculationValues();
     PathGraph g;
-    if (!LoadCriticalPathGraph(g)) {
+    // A start that is no date and time leaves nothing to compute from.
+    if (!MomentOfStamp(startStamp, &g.runStart) || !LoadCriticalPathGraph(g)) {
         FreeCriticalPathGraph(g);
         std::memset(values.projectFinish, 0, sizeof values.projectFinish);
         return 1;
     }
-    g.runStart = Stamp::Of(startStamp);
-    OrderNodes(g);
     ForwardPass(g);
     g.finish = ProjectFinish(g);
-    std::memcpy(values.projectFinish, g.finish.text, kStampBytes);
+    StampOfMoment(g.finish, values.projectFinish);
     if (mark == 0) {
         FreeCriticalPathGraph(g);
         return 0;
@@ -650,9 +717,9 @@ int32_t TraceCriticalPath(const char* startStamp, int32_t mark) {
     BackwardPass(g);
     MarkZeroSlackChain(g);
     MarkCriticalPath(g);
-    StoreCriticalFlags(g);
     StoreCriticalPathTimes(g);
-    StoreRunInProcessRecord(g.runStart, g.finish);
+    StoreLinkFlags(g);
+    StoreRunInProcessRecord(startStamp, values.projectFinish);
     FreeCriticalPathGraph(g);
     BroadcastChangeNotice('P');
     return 0;

@@ -45,6 +45,14 @@ protected:
         openProcess();
     }
     std::string finish() const { return std::string(CalculationValues().projectFinish); }
+    // The four times an element record holds: earliest start and finish, latest start and finish.
+    static void ExpectTimes(int32_t key, const std::vector<uint8_t>& e, const char* es, const char* ef, const char* ls,
+                            const char* lf) {
+        EXPECT_EQ(text(e, kEs), es) << key;
+        EXPECT_EQ(text(e, kEf), ef) << key;
+        EXPECT_EQ(text(e, kLs), ls) << key;
+        EXPECT_EQ(text(e, kLf), lf) << key;
+    }
 };
 
 TEST_F(CriticalPathTest, FinishToStartAndFinishToFinish) {
@@ -63,10 +71,7 @@ TEST_F(CriticalPathTest, FinishToStartAndFinishToFinish) {
     };
     for (const Row& r : rows) {
         const auto e = element(r.key);
-        EXPECT_EQ(text(e, kEs), r.es) << r.key;
-        EXPECT_EQ(text(e, kEf), r.ef) << r.key;
-        EXPECT_EQ(text(e, kLs), r.ls) << r.key;
-        EXPECT_EQ(text(e, kLf), r.lf) << r.key;
+        ExpectTimes(r.key, e, r.es, r.ef, r.ls, r.lf);
         EXPECT_EQ(bytes::load_i32(e.data(), kLevel), r.level) << r.key;
         EXPECT_EQ(e[kCritical], r.critical) << r.key;
     }
@@ -116,6 +121,16 @@ TEST_F(CriticalPathTest, GraphThatCannotBeBuiltClearsTheFinish) {
     EXPECT_EQ(finish(), "");
 
     addTask({1, 8});
+    // A start that is no date leaves nothing to compute from.
+    for (const char* start : {"", "00000000000000", "9"}) {
+        std::strcpy(CalculationValues().projectFinish, "20240101080000");
+        const auto a = element(1), p = processRecord();
+        EXPECT_NE(TraceCriticalPath(start, 1), 0) << start;
+        EXPECT_EQ(finish(), "") << start;
+        EXPECT_EQ(element(1), a) << start;
+        EXPECT_EQ(processRecord(), p) << start;
+    }
+
     addLink({10, 1, 99});  // a missing target
     std::strcpy(CalculationValues().projectFinish, "20240101080000");
     const auto a = element(1), p = processRecord();
@@ -162,10 +177,7 @@ TEST_F(CriticalPathTest, ContainerTakesTheTimesOfItsContents) {
     addLink({31, 5, 6});  // links of a container left out of the graph are skipped
     ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
     const auto c = element(5);
-    EXPECT_EQ(text(c, kEs), "20240108080000");
-    EXPECT_EQ(text(c, kEf), "20240108130000");
-    EXPECT_EQ(text(c, kLs), "20240108080000");
-    EXPECT_EQ(text(c, kLf), "20240108130000");
+    ExpectTimes(5, c, "20240108080000", "20240108130000", "20240108080000", "20240108130000");
     EXPECT_EQ(bytes::load_i32(c.data(), kLevel), 1);
     EXPECT_EQ(c[kCritical], 0);
     EXPECT_EQ(finish(), "20240108130000");
@@ -186,10 +198,7 @@ TEST_F(CriticalPathTest, ContainerInsideAContainerIsRolledUpFirst) {
     };
     for (const Row& r : rows) {
         const auto c = element(r.key);
-        EXPECT_EQ(text(c, kEs), r.es) << r.key;
-        EXPECT_EQ(text(c, kEf), r.ef) << r.key;
-        EXPECT_EQ(text(c, kLs), r.ls) << r.key;
-        EXPECT_EQ(text(c, kLf), r.lf) << r.key;
+        ExpectTimes(r.key, c, r.es, r.ef, r.ls, r.lf);
         EXPECT_EQ(bytes::load_i32(c.data(), kLevel), 1) << r.key;
     }
 }
