@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -83,35 +84,54 @@ bool MomentOfStamp(const char* stamp, Moment* moment) {
     return true;
 }
 
-void StampOfMoment(Moment moment, char* out) { StampWriter().write(moment, out); }
+namespace {
 
-void StampWriter::write(Moment moment, char* out) {
-    std::memset(out, 0, kStampBytes);
-    if (moment == kNoMoment) return;
-    if (moment == kLastMoment) {
-        out[0] = '9';
-        return;
-    }
-    const int64_t day = DayOfMoment(moment);
-    const int64_t second = moment - day * kSecondsOfDay;
-    Date* date = nullptr;
-    for (Date& known : dates_)
-        if (known.day == day) date = &known;
-    if (date == nullptr) {
-        date = &dates_[next_];
-        next_ = (next_ + 1) % 4;
-        CalendarTime t;
-        DateOfDayNumber(day, t.year, t.month, t.day);
-        FormatStampText(t, out, 0);
-        std::memcpy(date->digits, out, sizeof date->digits);
-        date->day = day;
-    }
-    std::memcpy(out, date->digits, sizeof date->digits);
+// The date digits of a day into out[0..7].
+void WriteDateDigits(int64_t day, char* out) {
+    CalendarTime t;
+    DateOfDayNumber(day, t.year, t.month, t.day);
+    char text[kStampBytes];
+    FormatStampText(t, text, 0);
+    std::memcpy(out, text, 8);
+}
+
+// The time of day and the terminator into out[8..14].
+void WriteTimeDigits(int64_t second, char* out) {
     const int64_t fields[] = {second / 3600, second % 3600 / 60, second % 60};
     for (int i = 0; i < 3; ++i) {
         out[8 + 2 * i] = static_cast<char>('0' + fields[i] / 10);
         out[9 + 2 * i] = static_cast<char>('0' + fields[i] % 10);
     }
+    out[kStampBytes - 1] = 0;
+}
+
+// The empty stamp or "9" for the two moments without a date; false for any other.
+bool WriteStampWithoutDate(Moment moment, char* out) {
+    if (moment != kNoMoment && moment != kLastMoment) return false;
+    std::memset(out, 0, kStampBytes);
+    if (moment == kLastMoment) out[0] = '9';
+    return true;
+}
+
+}  // namespace
+
+void StampOfMoment(Moment moment, char* out) {
+    if (WriteStampWithoutDate(moment, out)) return;
+    const int64_t day = DayOfMoment(moment);
+    WriteDateDigits(day, out);
+    WriteTimeDigits(moment - day * kSecondsOfDay, out);
+}
+
+void StampWriter::write(Moment moment, char* out) {
+    if (WriteStampWithoutDate(moment, out)) return;
+    const int64_t day = DayOfMoment(moment);
+    Date& date = dates_[static_cast<uint64_t>(day) % std::size(dates_)];
+    if (date.day != day) {
+        WriteDateDigits(day, date.digits);
+        date.day = day;
+    }
+    std::memcpy(out, date.digits, sizeof date.digits);
+    WriteTimeDigits(moment - day * kSecondsOfDay, out);
 }
 
 struct WorkingTimeLines::DayRecords {

@@ -78,6 +78,7 @@ struct PathNode {
 
 struct PathLink {
     int64_t lagSeconds = 0;  // the lag's seconds when its unit counts alike on every calendar
+    Moment imposed = kNoMoment;  // the time it imposes on its target, from the forward pass
     int32_t key = 0;
     int32_t source = -1;  // node indexes; -1 none
     int32_t target = -1;
@@ -318,10 +319,11 @@ void SeedForwardPass(PathGraph& g) {
             continue;
         }
         for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
-            const PathLink& link = g.links[*l];
+            PathLink& link = g.links[*l];
             if (link.source >= 0) continue;
             node.level = 1;
-            node.earliestStart = std::max(node.earliestStart, ImposedTime(g, link));
+            link.imposed = ImposedTime(g, link);
+            node.earliestStart = std::max(node.earliestStart, link.imposed);
         }
     }
 }
@@ -345,13 +347,13 @@ void ComputeNodeForward(PathGraph& g, int32_t n) {
         node.earliestFinish = g.lines.add(node.line, node.earliestStart, node.seconds, node.duration, node.unit);
 }
 
-void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink& link) {
+void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) {
     PathNode& successor = g.nodes[to];
     successor.level = g.nodes[from].level + 1;
-    const Moment imposed = ImposedTime(g, link);
+    link.imposed = ImposedTime(g, link);
     Moment& bound = link.type == kFinishToFinish || link.type == kStartToFinish ? successor.earliestFinish
                                                                                  : successor.earliestStart;
-    if (imposed > bound) bound = imposed;
+    if (link.imposed > bound) bound = link.imposed;
 }
 
 void ComputeNodeBackward(PathGraph& g, int32_t n) {
@@ -399,7 +401,7 @@ void ForwardPass(PathGraph& g) {
         g.nodes[n].forwardDone = true;
         ComputeNodeForward(g, n);
         for (const int32_t* l = g.outgoing.begin(n); l != g.outgoing.end(n); ++l) {
-            const PathLink& link = g.links[*l];
+            PathLink& link = g.links[*l];
             if (link.target < 0) continue;
             ForwardThroughLink(g, n, link.target, link);
             if (link.firstFromSource && --waitingFor[link.target] == 0) g.order.push_back(link.target);
@@ -441,8 +443,7 @@ bool LinkBinds(PathGraph& g, const PathLink& link) {
     const PathNode& target = g.nodes[link.target];
     const bool toFinish = link.source >= 0 && (link.type == kFinishToFinish || link.type == kStartToFinish);
     const Moment bound = toFinish ? target.earliestFinish : target.earliestStart;
-    const Moment imposed = ImposedTime(g, link);
-    return imposed > bound || g.lines.sameWorkingMoment(target.line, imposed, bound);
+    return link.imposed > bound || g.lines.sameWorkingMoment(target.line, link.imposed, bound);
 }
 
 // The chain without slack: critical elements start as late as they may, and a critical link binds

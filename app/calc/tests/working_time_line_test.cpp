@@ -123,6 +123,22 @@ TEST_F(WorkingTimeLineTest, MomentsAndStamps) {
     }
     EXPECT_EQ(StampText(kNoMoment), "");
     EXPECT_EQ(StampText(kLastMoment), "9");
+
+    // One writer over many stamps, days far apart among them, gives each stamp's own text.
+    StampWriter writer;
+    const char* stamps[] = {"20240108080000", "20250603163000", "20240108235959", "19000101000000",
+                            "20250603000001", "99991231235959", "20240108080000", "20260816120000"};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* stamp : stamps) {
+            char text[kStampBytes];
+            std::memset(text, 'x', sizeof text);
+            writer.write(MomentOf(stamp), text);
+            EXPECT_EQ(std::string(text, kStampBytes), std::string(stamp) + '\0') << stamp;
+        }
+        char text[kStampBytes];
+        writer.write(kLastMoment, text);
+        EXPECT_EQ(std::string(text), "9");
+    }
 }
 
 TEST_F(WorkingTimeLineTest, StepsGiveTheWalksStamps) {
