@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -306,6 +307,11 @@ void PrintSummary(const SummaryReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Keep freed memory in the heap: otherwise each run's large arrays come fresh from the system,
+    // and the page faults of touching them, which a shared machine makes slow and erratic, would
+    // outweigh the computation on both sides.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     for (int64_t shape : {kMixed, kFanOut}) {
         for (int64_t size : kSizes) {
             benchmark::RegisterBenchmark("side by side", SideBySide)
