@@ -420,10 +420,13 @@ Moment ProjectFinish(const PathGraph& g) {
 // The same order backwards, from the process finish; a node whose successors could not all be
 // computed keeps its latest times unset.
 void BackwardPass(PathGraph& g) {
+    // When the forward pass computed every node, each node's successors come before it here.
+    const auto inGraph = std::count_if(g.nodes.begin(), g.nodes.end(), [](const PathNode& node) { return !node.leftOut; });
+    const bool everyNodeComputed = static_cast<size_t>(inGraph) == g.order.size();
     for (auto at = g.order.rbegin(); at != g.order.rend(); ++at) {
         const int32_t n = *at;
         bool ready = true;
-        for (const int32_t* l = g.outgoing.begin(n); ready && l != g.outgoing.end(n); ++l) {
+        for (const int32_t* l = g.outgoing.begin(n); !everyNodeComputed && ready && l != g.outgoing.end(n); ++l) {
             const int32_t target = g.links[*l].target;
             ready = target < 0 || g.nodes[target].backwardDone;
         }

@@ -168,6 +168,25 @@ TEST_F(CriticalPathTest, DecisionHasNoDurationAndCyclesStayEmpty) {
     EXPECT_EQ(finish(), "20240108090000");
 }
 
+TEST_F(CriticalPathTest, ElementLeadingIntoACycleHasNoLatestTimes) {
+    addTask({1, 2});
+    addTask({2, 1});
+    addTask({3, 1});
+    addTask({4, 1});
+    addLink({10, 1, 2});
+    addLink({11, 2, 3});
+    addLink({12, 3, 2});  // a cycle
+    addLink({13, 1, 4});
+    ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
+    EXPECT_EQ(finish(), "20240108110000");
+    EXPECT_EQ(text(element(1), kEf), "20240108100000");
+    EXPECT_EQ(text(element(1), kLs), "9");  // its successor on the cycle was never computed
+    EXPECT_EQ(text(element(4), kLs), "20240108100000");
+    EXPECT_EQ(text(element(4), kLf), "20240108110000");
+    EXPECT_EQ(element(1)[kCritical], 0);
+    EXPECT_EQ(element(4)[kCritical], 1);
+}
+
 TEST_F(CriticalPathTest, ContainerTakesTheTimesOfItsContents) {
     addTask({5, 40, 4, kOfficeCalendar, 0, 1});
     addTask({6, 2, 1, kOfficeCalendar, 5});
