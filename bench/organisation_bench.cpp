@@ -4,10 +4,10 @@
 // every process opened and closed, which reads every byte; save is Save Organization As into a new
 // folder, which writes every byte. The repository runs on the generated system data file beside the
 // program.
+#include "bench_repository.h"
 #include "bench_sides.h"
 #include "bench_support.h"
 
-#include "app/base/string_resources.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
@@ -15,11 +15,9 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
-#include "platform/win32/presenter.h"
 #include "shared/records/process_records.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -31,27 +29,11 @@ constexpr int32_t kOrgProcesses = 1000;
 constexpr int32_t kOrgElementsPerProcess = 100;
 constexpr const char* kOrgFileName = "BENCH.ORG";
 
-// Counts the message boxes the routines raise (there should be none) and answers each with its
-// default button.
-class QuietPresenter : public Presenter {
-public:
-    int messageBox(const MessageBoxRequest& request) override {
-        ++boxes;
-        std::fprintf(stderr, "organisation benchmark: message box \"%s\"\n", request.text.c_str());
-        int buttons[3];
-        MessageBoxButtons(request.style, buttons);
-        return buttons[MessageBoxDefaultButton(request.style)];
-    }
-    int boxes = 0;
-};
-
 struct OrganisationBench {
-    std::string root;       // the temporary folder holding the organisation and its copies
+    BenchRepository repository{"organisation"};  // its folder holds the organisation and its copies
     std::string folder;     // the organisation folder, with a trailing separator
     int64_t bytes = 0;      // bytes of all its files
     int32_t files = 0;
-    QuietPresenter presenter;
-    Presenter* previous = nullptr;
 };
 
 OrganisationBench& Org() {
@@ -59,13 +41,10 @@ OrganisationBench& Org() {
     return bench;
 }
 
-void Fail(const char* what) {
-    std::fprintf(stderr, "organisation benchmark: %s failed\n", what);
-    std::abort();
-}
+[[noreturn]] void Fail(const char* what) { Org().repository.fail(what); }
 
 std::string NewFolder(const char* name) {
-    std::string path = Org().root + "/" + name;
+    std::string path = Org().repository.root() + "/" + name;
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path + "/";
@@ -76,14 +55,7 @@ std::string NewFolder(const char* name) {
 void EnsureOrganisation() {
     OrganisationBench& org = Org();
     if (!org.folder.empty()) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "procyra-org-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) Fail("making the temporary folder");
-    org.root = pattern;
-    org.previous = SetPresenter(&org.presenter);
-    RegisterMainStrings();
-    SetRepoSysFilesPath("");  // the system data file beside the program
-    RunRepoRequest(repo_op::Stop, 0, 0, 0, nullptr);
-    if (RunRepoRequest(repo_op::Start, 0, 0, 0, nullptr).status != 0) Fail("starting the repository");
+    org.repository.start();
 
     org.folder = NewFolder("organisation");
     if (CreateOrganization(org.folder, kOrgFileName) != 0) Fail("CreateOrganization");
@@ -144,7 +116,7 @@ void PlainCopy(const std::string& target, CopyFlush flush) {
 void ReportOrganisation(benchmark::State& state) {
     state.counters["files"] = Org().files;
     state.counters["MB"] = static_cast<double>(Org().bytes) / 1e6;
-    state.counters["boxes"] = Org().presenter.boxes;
+    state.counters["boxes"] = Org().repository.boxes();
 }
 
 void RunPlainCopy(benchmark::State& state, CopyFlush flush) {
@@ -221,9 +193,8 @@ void RegisterOrganisationBenchmarks() {
 
 void EndOrganisationBenchmarks() {
     OrganisationBench& org = Org();
-    if (org.root.empty()) return;
-    RunRepoRequest(repo_op::Stop, 0, 0, 0, nullptr);
-    std::filesystem::remove_all(org.root);
-    SetPresenter(org.previous);
-    org = OrganisationBench{};
+    org.repository.stop();
+    org.folder.clear();
+    org.bytes = 0;
+    org.files = 0;
 }

@@ -6,6 +6,7 @@
 // sides and their ratio, the memory per record of each side, and the organisation's times against
 // the copy. With --benchmark_repetitions the table takes the medians.
 #include "bench_sides.h"
+#include "bench_summary.h"
 #include "bench_support.h"
 
 #include <cstdio>
@@ -16,53 +17,12 @@ namespace {
 
 constexpr int64_t kBenchSizes[] = {10000, 1000000};
 
-// Keeps each benchmark's time per iteration and items per second: the median when repetitions ran,
-// else the one run.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    struct Figures {
-        double secondsPerIteration = 0;
-        double itemsPerSecond = 0;
-        bool median = false;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate;
-            if (median && run.aggregate_name != "median") continue;
-            std::string name = run.run_name.function_name;
-            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
-            Figures& f = figures_[name];
-            if (f.median && !median) continue;
-            f.median = median;
-            f.secondsPerIteration = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            auto rate = run.counters.find("items_per_second");
-            f.itemsPerSecond = rate != run.counters.end() ? rate->second.value : 0;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    const Figures* find(const std::string& name) const {
-        auto it = figures_.find(name);
-        return it == figures_.end() ? nullptr : &it->second;
-    }
-
-private:
-    std::map<std::string, Figures> figures_;
-};
-
 std::string Rate(double perSecond) {
     char text[32];
     if (perSecond >= 1e6)
         std::snprintf(text, sizeof text, "%.2fM/s", perSecond / 1e6);
     else
         std::snprintf(text, sizeof text, "%.0fk/s", perSecond / 1e3);
-    return text;
-}
-
-std::string Millis(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, seconds < 0.01 ? "%.2f ms" : "%.0f ms", seconds * 1e3);
     return text;
 }
 

@@ -11,7 +11,7 @@
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -27,28 +27,6 @@ constexpr int32_t kSearchDayLimit = 3660;          // ten years of days without 
 constexpr double kSecondsLimit = 1.0e15;           // some 30 million years
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
-
-// Days since 1 January 1970 of a proleptic Gregorian date (month 1-12).
-int64_t DayNumberOfDate(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = FloorDiv(y, 400);
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void DateOfDayNumber(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
-    z += 719468;
-    const int64_t era = FloorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-}
 
 int32_t SecondOfDay(const CalendarTime& t) { return static_cast<int32_t>(t.hour * 3600 + t.minute * 60 + t.second); }
 
@@ -72,8 +50,6 @@ int32_t DigitsValue(const char* text, int count) {
     return value;
 }
 
-int32_t PackedToSeconds(int32_t packed) { return ((packed >> 16) & 0xFFFF) * 3600 + (packed & 0xFFFF) * 60; }
-
 void DateText(const CalendarTime& t, char* text) {
     char digits[40] = {};
     std::snprintf(digits, sizeof digits, "%04d%02d%02d", static_cast<int>(t.year % 10000),
@@ -81,9 +57,6 @@ void DateText(const CalendarTime& t, char* text) {
     std::memset(text, 0, 9);
     std::memcpy(text, digits, 8);
 }
-
-// The counting shifts of a table: within the last index and of positive length.
-bool ShiftCounts(const ShiftTable& table, int32_t i) { return i >= 0 && i <= table.last && table.shifts[i].length > 0; }
 
 int32_t FirstShift(const ShiftTable& table) {
     for (int32_t i = 0; i <= table.last; ++i)
@@ -111,6 +84,48 @@ int32_t PreviousShift(const ShiftTable& table, int32_t i) {
 
 }  // namespace
 
+// Days since 1 January 1970 of a proleptic Gregorian date (month 1-12).
+int64_t DayNumberOfDate(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = FloorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void DateOfDayNumber(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
+    z += 719468;
+    const int64_t era = FloorDiv(z, 146097);
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+int32_t WeekdayOfDayNumber(int64_t dayNumber) { return static_cast<int32_t>(((dayNumber % 7) + 11) % 7); }
+
+int32_t PackedToSeconds(int32_t packed) { return ((packed >> 16) & 0xFFFF) * 3600 + (packed & 0xFFFF) * 60; }
+
+// The counting shifts of a table: within the last index and of positive length.
+bool ShiftCounts(const ShiftTable& table, int32_t i) { return i >= 0 && i <= table.last && table.shifts[i].length > 0; }
+
+ShiftTable MakeShiftTable(const int32_t starts[4], const int32_t ends[4], CalendarInstance instance) {
+    ShiftTable table;
+    for (int s = 0; s < 4; ++s) {
+        ShiftEntry& e = table.shifts[s];
+        e.start = PackedToSeconds(starts[s]);
+        e.end = PackedToSeconds(ends[s]);
+        e.length = e.end - e.start;
+        const bool counts = instance == CalendarInstance::CriticalPath ? ((ends[s] >> 16) & 0xFFFF) != 0 : ends[s] != 0;
+        if (counts) table.last = s;
+    }
+    return table;
+}
+
 bool NormaliseCalendarTime(CalendarTime& t) {
     for (int64_t v : {t.year, t.month, t.day, t.hour, t.minute, t.second}) {
         if (v > kFieldLimit || v < -kFieldLimit) return false;
@@ -129,7 +144,7 @@ bool NormaliseCalendarTime(CalendarTime& t) {
     t.year += carry;
     const int64_t dayNumber = DayNumberOfDate(t.year, t.month, 1) + t.day - 1;
     DateOfDayNumber(dayNumber, t.year, t.month, t.day);
-    t.weekday = static_cast<int32_t>(((dayNumber % 7) + 11) % 7);
+    t.weekday = WeekdayOfDayNumber(dayNumber);
     t.yearDay = static_cast<int32_t>(dayNumber - DayNumberOfDate(t.year, 1, 1));
     return t.year >= 1900 && t.year <= 9999;
 }
@@ -237,7 +252,16 @@ int32_t ElapsedBetweenStamps(const char* start, const char* end, int32_t* days, 
 
 void FormatStampText(const CalendarTime& t, char* out, int32_t withTime) {
     char text[32] = {};
-    if (withTime != 0) {
+    const bool plain = t.year >= 0 && t.year <= 9999 && t.month >= 0 && t.month <= 99 && t.day >= 0 && t.day <= 99 &&
+                       t.hour >= 0 && t.hour <= 99 && t.minute >= 0 && t.minute <= 99 && t.second >= 0 && t.second <= 99;
+    if (plain) {  // the digits written directly: stamps are made in every step of a calculation
+        const int64_t fields[] = {t.year / 100, t.year % 100, t.month, t.day, t.hour, t.minute, t.second};
+        const int count = withTime != 0 ? 7 : 4;
+        for (int i = 0; i < count; ++i) {
+            text[2 * i] = static_cast<char>('0' + fields[i] / 10);
+            text[2 * i + 1] = static_cast<char>('0' + fields[i] % 10);
+        }
+    } else if (withTime != 0) {
         std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", static_cast<int>(t.year),
                       static_cast<int>(t.month), static_cast<int>(t.day), static_cast<int>(t.hour),
                       static_cast<int>(t.minute), static_cast<int>(t.second));
@@ -293,22 +317,30 @@ void MakeTimestampDigits(char* buffer) {
     std::memcpy(buffer, digits, kStampBytes - 1);
 }
 
-DurationSeconds DurationToSeconds(float value, int32_t unit, int32_t weekHours, int32_t dayHours) {
+int64_t DurationTotalSeconds(float value, int32_t unit, int32_t weekHours, int32_t dayHours) {
     const double v = value;
+    if (!(v == v)) return 0;  // not a number
+    // Whole seconds toward zero, within the limit (a cast, where trunc would be a library call).
+    auto whole = [](double x) {
+        if (x > kSecondsLimit) return kSecondsLimit;
+        if (x < -kSecondsLimit) return -kSecondsLimit;
+        return static_cast<double>(static_cast<int64_t>(x));
+    };
     double seconds = 0.0;
     switch (unit) {
-    case duration_unit::Weeks: seconds = std::trunc(v * 3600.0) * weekHours; break;
-    case duration_unit::Days: seconds = std::trunc(v * 3600.0) * dayHours; break;
-    case duration_unit::Hours: seconds = std::trunc(v * 3600.0); break;
-    case duration_unit::Minutes: seconds = std::trunc(v * 60.0); break;
-    case duration_unit::Seconds: seconds = std::trunc(v); break;
+    case duration_unit::Weeks: seconds = whole(v * 3600.0) * weekHours; break;
+    case duration_unit::Days: seconds = whole(v * 3600.0) * dayHours; break;
+    case duration_unit::Hours: seconds = whole(v * 3600.0); break;
+    case duration_unit::Minutes: seconds = whole(v * 60.0); break;
+    case duration_unit::Seconds: seconds = whole(v); break;
     default: break;
     }
-    if (!(seconds == seconds)) seconds = 0.0;  // not a number
-    if (seconds > kSecondsLimit) seconds = kSecondsLimit;
-    if (seconds < -kSecondsLimit) seconds = -kSecondsLimit;
+    return static_cast<int64_t>(std::clamp(seconds, -kSecondsLimit, kSecondsLimit));
+}
+
+DurationSeconds DurationToSeconds(float value, int32_t unit, int32_t weekHours, int32_t dayHours) {
     DurationSeconds d;
-    d.total = static_cast<int64_t>(seconds);
+    d.total = DurationTotalSeconds(value, unit, weekHours, dayHours);
     const int64_t magnitude = d.total < 0 ? -d.total : d.total;
     d.days = magnitude / 86400;
     const int64_t rest = magnitude % 86400;
@@ -399,16 +431,7 @@ int32_t WorkingCalendar::ResolveWorkingDay(CalendarTime& date, int32_t step, cha
             }
         }
         if (working) {
-            shifts_.last = -1;
-            for (int s = 0; s < 4; ++s) {
-                ShiftEntry& e = shifts_.shifts[s];
-                e.start = PackedToSeconds(starts[s]);
-                e.end = PackedToSeconds(ends[s]);
-                e.length = e.end - e.start;
-                const bool counts = instance_ == CalendarInstance::CriticalPath ? ((ends[s] >> 16) & 0xFFFF) != 0
-                                                                                 : ends[s] != 0;
-                if (counts) shifts_.last = s;
-            }
+            shifts_ = MakeShiftTable(starts, ends, instance_);
             return 0;
         }
         date.day += step;
@@ -518,7 +541,7 @@ int32_t WorkingCalendar::walkBackward(CalendarTime& t, int64_t seconds) {
 
 int32_t WorkingCalendar::AddWorkingTime(const char* stamp, float value, int32_t unit, char* out) {
     CalendarTime t = ParseStampToTm(stamp);
-    const int64_t seconds = DurationToSeconds(value, unit, weekHours(), dayHours()).total;
+    const int64_t seconds = DurationTotalSeconds(value, unit, weekHours(), dayHours());
     // A negative duration (a lead) counts backwards.
     const int32_t status = seconds < 0 ? walkBackward(t, -seconds) : walkForward(t, seconds);
     NormaliseCalendarTime(t);
@@ -532,7 +555,7 @@ int32_t WorkingCalendar::AddWorkingTime(const char* stamp, float value, int32_t 
 
 int32_t WorkingCalendar::SubtractWorkingTime(const char* stamp, float value, int32_t unit, char* out) {
     CalendarTime t = ParseStampToTm(stamp);
-    const int64_t seconds = DurationToSeconds(value, unit, weekHours(), dayHours()).total;
+    const int64_t seconds = DurationTotalSeconds(value, unit, weekHours(), dayHours());
     const int32_t status = seconds < 0 ? walkForward(t, -seconds) : walkBackward(t, seconds);
     NormaliseCalendarTime(t);
     if (t.year < 1900 || t.year > 9999) {
@@ -546,7 +569,8 @@ int32_t WorkingCalendar::SubtractWorkingTime(const char* stamp, float value, int
 void WorkingCalendar::ApplyScheduleRule(char* stamp, uint8_t ruleKind, const char* ruleText, int32_t direction) {
     CalendarTime t = ParseStampToTm(stamp);
     if (direction != 0) {
-        if (AlignToWorkingTime(t, 1) == 0) FormatStampText(t, stamp, 1);
+        // A shift ending at 24:00 is written as the next day's 00:00, as every other step writes it.
+        if (AlignToWorkingTime(t, 1) == 0 && NormaliseCalendarTime(t)) FormatStampText(t, stamp, 1);
         return;
     }
     if (AlignToWorkingTime(t, 0) != 0) return;

@@ -34,6 +34,12 @@ struct CalendarTime {
 // day of the year. False, with the fields normalised, when the year lies outside 1900-9999.
 bool NormaliseCalendarTime(CalendarTime& t);
 
+// Days since 1 January 1970 of a proleptic Gregorian date (month 1-12), and back.
+int64_t DayNumberOfDate(int64_t year, int64_t month, int64_t day);
+void DateOfDayNumber(int64_t dayNumber, int64_t& year, int64_t& month, int64_t& day);
+// 0 Sunday to 6 Saturday.
+int32_t WeekdayOfDayNumber(int64_t dayNumber);
+
 // Day 1 of the date's month at 01:00:00: where a day search that cannot go on stops.
 void SetOutOfRangeDate(CalendarTime& t);
 
@@ -86,6 +92,8 @@ struct DurationSeconds {
     int32_t seconds = 0;
 };
 DurationSeconds DurationToSeconds(float value, int32_t unit, int32_t weekHours, int32_t dayHours);
+// Its whole seconds only.
+int64_t DurationTotalSeconds(float value, int32_t unit, int32_t weekHours, int32_t dayHours);
 
 // One shift of the day last resolved: start and end in seconds of the day, length in seconds.
 struct ShiftEntry {
@@ -101,6 +109,14 @@ struct ShiftTable {
 int32_t LocateTimeInShift(int32_t secondOfDay, const ShiftEntry& shift);
 
 enum class CalendarInstance { CriticalPath, ResourceLoad };
+
+// A PackedTime (hours << 16 | minutes) in seconds of the day.
+int32_t PackedToSeconds(int32_t packed);
+// The shift table of a working day from its four packed shift starts and ends. The last shift is
+// the highest whose end has hours (critical path) or is not zero (resource load).
+ShiftTable MakeShiftTable(const int32_t starts[4], const int32_t ends[4], CalendarInstance instance);
+// True for a shift the working time counts: at or below the last one and of positive length.
+bool ShiftCounts(const ShiftTable& table, int32_t i);
 
 // A loaded calendar and the shift table of the day last resolved.
 class WorkingCalendar {

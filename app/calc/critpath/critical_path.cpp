@@ -1,9 +1,12 @@
 // The critical path: a graph of the process's elements (table 15) joined by their connector links
 // (table 17), a forward pass for the earliest times and a backward pass for the latest, both in
-// working time on each element's calendar, then the chain that drives the finish. Nodes go 'N'
-// (waiting) to 'Y' (done) in each pass; a node is queued once all its predecessors (successors)
-// are done, so nodes on a cycle of links are never computed.
+// working time on each element's calendar. One topological order, found by counting each node's
+// predecessors, serves both passes, so a run takes time linear in elements and links whatever the
+// fan-out; nodes on a cycle of links, and those reached only through one, are never computed.
+// The critical chain is every element whose latest start is its earliest start and every link that
+// binds its target with both ends critical: the elements and links without slack.
 #include "app/calc/calendar/working_calendar.h"
+#include "app/calc/calendar/working_time_line.h"
 #include "app/calc/process_calculation.h"
 
 #include "app/diagram/model/diagram_model.h"
@@ -12,6 +15,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
+#include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
@@ -21,10 +25,11 @@
 #include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,77 +55,104 @@ constexpr uint8_t kChoiceKind = 12;
 constexpr UINT kStatusCaptionMessage = 1724;
 constexpr char kCriticalPathCaption[] = "Critical Path";
 
-using Stamp = std::string;  // at most 14 characters; "" earliest, "9" latest
-
 struct PathNode {
-    std::vector<uint8_t> element;
-    std::vector<int32_t> outgoing, incoming;  // link indexes in the order of table 17
-    char state = 0;
-    bool leftOut = false;
-    bool critical = false;
-    bool criticalCopy = false;
-    int32_t level = 0;
-    Stamp earliestStart, earliestFinish, latestStart = "9", latestFinish = "9";
+    Moment earliestStart = kNoMoment, earliestFinish = kNoMoment;
+    Moment latestStart = kLastMoment, latestFinish = kLastMoment;
+    int32_t key = 0;
+    int32_t owner = 0;
     int32_t calendar = 0;
+    int32_t level = 0;
+    WorkingTimeLines::Line* line = nullptr;  // of the element's calendar
+    int64_t seconds = 0;    // the duration on that calendar
+    float duration = 0.0f;  // in the run's duration mode
+    uint8_t unit = 0;
+    uint8_t kind = 0;
+    uint8_t ruleKind = 0;
+    char ruleText[5] = {};
+    bool container : 1 = false;  // element byte 272 is 1
+    bool leftOut : 1 = false;    // a container whose owned elements stand in for it
+    bool forwardDone : 1 = false;
+    bool backwardDone : 1 = false;
+    bool critical : 1 = false;
 };
 
 struct PathLink {
+    int64_t lagSeconds = 0;  // the lag's seconds when its unit counts alike on every calendar
+    Moment imposed = kNoMoment;  // the time it imposes on its target, from the forward pass
     int32_t key = 0;
     int32_t source = -1;  // node indexes; -1 none
     int32_t target = -1;
-    uint8_t type = 0;     // 0 FS, 1 FF, 2 SS, 3 SF
     float lag = 0.0f;
-    uint8_t lagUnit = 0;
     int32_t calendar = 0;
-    Stamp imposedIn, imposedOut;
-    bool driving = false;
+    uint8_t type = 0;  // 0 FS, 1 FF, 2 SS, 3 SF
+    uint8_t lagUnit = 0;
+    bool firstFromSource : 1 = false;  // the first link from its source to its target
+    bool lagByCalendar : 1 = false;    // a lag in days or weeks: its seconds are the calendar's
+    bool critical : 1 = false;
 };
 
-struct PathGraph {
-    std::vector<PathNode> nodes;
-    std::vector<PathLink> links;
-    std::unordered_map<int32_t, int32_t> nodeOfKey;
-    std::vector<int32_t> queue;
-    size_t head = 0;
-    Stamp runStart;
-    int32_t calendarLock = repo_lock::Failed;
-    int32_t dayLock = repo_lock::Failed;
+// Node indexes by element key: a table over the keys' range when they lie close together, as the
+// repository hands them out, else the keys sorted.
+class NodeKeys {
+public:
+    void build(const std::vector<int32_t>& keys) {
+        const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+        low_ = keys.empty() ? 0 : *low;
+        const int64_t span = keys.empty() ? 0 : static_cast<int64_t>(*high) - *low + 1;
+        if (span <= 4 * static_cast<int64_t>(keys.size()) + 1024) {
+            direct_.assign(static_cast<size_t>(span), -1);
+            for (int32_t n = static_cast<int32_t>(keys.size()) - 1; n >= 0; --n) direct_[keys[n] - low_] = n;
+            return;
+        }
+        sorted_.reserve(keys.size());
+        for (int32_t n = 0; n < static_cast<int32_t>(keys.size()); ++n) sorted_.emplace_back(keys[n], n);
+        std::stable_sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    // The first node of the key; -1 for none.
+    int32_t find(int32_t key) const {
+        if (sorted_.empty()) {
+            const int64_t at = static_cast<int64_t>(key) - low_;
+            return at >= 0 && at < static_cast<int64_t>(direct_.size()) ? direct_[static_cast<size_t>(at)] : -1;
+        }
+        auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<int32_t, int32_t>{key, INT32_MIN});
+        return at != sorted_.end() && at->first == key ? at->second : -1;
+    }
+
+private:
+    int32_t low_ = 0;
+    std::vector<int32_t> direct_;
+    std::vector<std::pair<int32_t, int32_t>> sorted_;
 };
 
 enum : uint8_t { kFinishToStart = 0, kFinishToFinish = 1, kStartToStart = 2, kStartToFinish = 3 };
 
-Stamp StampOf(const char* text) { return Stamp(text, strnlen(text, kStampBytes - 1)); }
+// The lists of a node's links in the order of table 17: links[first[n]] to links[first[n + 1]].
+struct LinkLists {
+    std::vector<int32_t> first, links;
 
-Stamp AddTime(const Stamp& from, float value, uint8_t unit) {
-    char out[kStampBytes] = {};
-    CriticalPathCalendar().AddWorkingTime(from.c_str(), value, unit, out);
-    return StampOf(out);
-}
+    const int32_t* begin(int32_t n) const { return links.data() + first[n]; }
+    const int32_t* end(int32_t n) const { return links.data() + first[n + 1]; }
+    bool empty(int32_t n) const { return first[n] == first[n + 1]; }
+};
 
-Stamp SubtractTime(const Stamp& from, float value, uint8_t unit) {
-    char out[kStampBytes] = {};
-    CriticalPathCalendar().SubtractWorkingTime(from.c_str(), value, unit, out);
-    return StampOf(out);
-}
+struct PathGraph {
+    std::vector<PathNode> nodes;  // in key order
+    std::vector<PathLink> links;  // in key order of table 17, links of left-out containers skipped
+    LinkLists outgoing, incoming;
+    std::vector<int32_t> order;   // the nodes both passes compute, predecessors first
+    NodeKeys nodeOfKey;
+    // Each link record of table 17 as the run read it: its key and its link (-1 when skipped).
+    std::vector<int32_t> recordKeys, recordLinks;
+    WorkingTimeLines lines{CriticalPathCalendar()};
+    Moment runStart = kNoMoment;
+    Moment finish = kNoMoment;
+    int32_t calendarLock = repo_lock::Failed;
+    int32_t dayLock = repo_lock::Failed;
+};
 
-void ElementDuration(const PathNode& node, float* value, uint8_t* unit) {
-    const uint8_t kind = node.element[el::kind.offset];
-    if (kind == kDecisionKind || kind == kChoiceKind) {
-        *value = 0.0f;
-        *unit = 0;
-    } else if (CalculationValues().durationMode == 0) {
-        *value = bytes::load_f32(node.element.data(), el::elapsed_duration.offset);
-        *unit = node.element[el::elapsed_unit.offset];
-    } else {
-        *value = bytes::load_f32(node.element.data(), el::working_duration.offset);
-        *unit = node.element[el::working_unit.offset];
-    }
-}
+int32_t FindNode(const PathGraph& g, int32_t key) { return g.nodeOfKey.find(key); }
 
-int32_t KeyOf(const PathNode& node) { return bytes::load_i32(node.element.data(), el::key.offset); }
-int32_t OwnerOf(const PathNode& node) { return bytes::load_i32(node.element.data(), el::container.offset); }
-
-void ReleaseGraphTables(PathGraph& g) {
+void FreeCriticalPathGraph(PathGraph& g) {
     namespace cal = records::calendar_table;
     namespace calday = records::calendar_day_table;
     if (g.dayLock != repo_lock::Failed) ReleaseRepoTable(g.dayLock, calday::table.number, calday::date_index);
@@ -128,259 +160,322 @@ void ReleaseGraphTables(PathGraph& g) {
     g.dayLock = g.calendarLock = repo_lock::Failed;
 }
 
-// The graph of the current process; false (tables released) when it cannot be built.
+// A node of an element record, with the duration of the run's mode (0 elapsed, 1 working); decisions
+// and choices take none.
+PathNode NodeOfRecord(const uint8_t* record, uint8_t durationMode) {
+    PathNode node;
+    node.key = bytes::load_i32(record, el::key.offset);
+    node.owner = bytes::load_i32(record, el::container.offset);
+    node.calendar = bytes::load_i32(record, el::calendar.offset);
+    node.kind = record[el::kind.offset];
+    node.container = record[kContainerFlag] == 1;
+    node.ruleKind = record[kRuleKind];
+    std::memcpy(node.ruleText, record + kRuleText, 4);
+    if (node.kind == kDecisionKind || node.kind == kChoiceKind) return node;
+    const bool elapsed = durationMode == 0;
+    node.duration = bytes::load_f32(record, elapsed ? el::elapsed_duration.offset : el::working_duration.offset);
+    node.unit = record[elapsed ? el::elapsed_unit.offset : el::working_unit.offset];
+    return node;
+}
+
+int64_t LagSeconds(const PathLink& link, const WorkingTimeLines::Line* line) {
+    return link.lagByCalendar ? WorkingTimeLines::secondsOf(line, link.lag, link.lagUnit) : link.lagSeconds;
+}
+
+// Both link lists of every node, each in the order of the links.
+void BuildLinkLists(PathGraph& g) {
+    const size_t n = g.nodes.size();
+    g.outgoing.first.assign(n + 1, 0);
+    g.incoming.first.assign(n + 1, 0);
+    for (const PathLink& link : g.links) {
+        if (link.source >= 0) ++g.outgoing.first[link.source + 1];
+        if (link.target >= 0) ++g.incoming.first[link.target + 1];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        g.outgoing.first[i + 1] += g.outgoing.first[i];
+        g.incoming.first[i + 1] += g.incoming.first[i];
+    }
+    g.outgoing.links.resize(g.outgoing.first[n]);
+    g.incoming.links.resize(g.incoming.first[n]);
+    std::vector<int32_t> outAt(g.outgoing.first.begin(), g.outgoing.first.end() - 1);
+    std::vector<int32_t> inAt(g.incoming.first.begin(), g.incoming.first.end() - 1);
+    for (int32_t l = 0; l < static_cast<int32_t>(g.links.size()); ++l) {
+        if (g.links[l].source >= 0) g.outgoing.links[outAt[g.links[l].source]++] = l;
+        if (g.links[l].target >= 0) g.incoming.links[inAt[g.links[l].target]++] = l;
+    }
+}
+
+// True when the table's records are at least as long as the layout the run reads.
+bool RecordsHold(int32_t table, uint32_t bytes) {
+    const RepoTableEntry* entry = FindRepoTable(table);
+    return entry != nullptr && entry->recordSize >= static_cast<int32_t>(bytes);
+}
+
+size_t LiveRecords(int32_t table) {
+    const RepoTableEntry* entry = FindRepoTable(table);
+    return entry != nullptr && entry->liveCount > 0 ? static_cast<size_t>(entry->liveCount) : 0;
+}
+
+// The graph of the current process; false when it cannot be built.
 bool LoadCriticalPathGraph(PathGraph& g) {
     namespace cal = records::calendar_table;
     namespace calday = records::calendar_day_table;
     g.calendarLock = LockRepoTable(cal::table.number, cal::key_index);
     g.dayLock = LockRepoTable(calday::table.number, calday::date_index);
     if (g.dayLock == repo_lock::Failed) return false;
-    std::vector<std::vector<uint8_t>> elements, links;
-    if (CopyRecordsInIndexOrder(el::table.number, el::key_index, elements) != repo_status::Ok || elements.empty())
+    if (!RecordsHold(el::table.number, el::size.bytes) || !RecordsHold(ln::table.number, ln::size.bytes)) return false;
+    g.nodes.reserve(LiveRecords(el::table.number));
+    const uint8_t mode = CalculationValues().durationMode;
+    if (WalkTableInIndexOrder(el::table.number, el::key_index,
+                              [&](const uint8_t* record) { g.nodes.push_back(NodeOfRecord(record, mode)); }) != repo_status::Ok ||
+        g.nodes.empty())
         return false;
-    if (CopyRecordsInIndexOrder(ln::table.number, ln::key_index, links) != repo_status::Ok) return false;
-    std::unordered_set<int32_t> ownersWithTimedContents;
-    for (auto& record : elements) {
-        if (record.size() < el::size.bytes) return false;
-        PathNode node;
-        node.element = std::move(record);
-        node.state = 'N';
-        node.calendar = bytes::load_i32(node.element.data(), el::calendar.offset);
-        if (OwnerOf(node) != 0 && node.element[el::kind.offset] != kExternalEntityKind)
-            ownersWithTimedContents.insert(OwnerOf(node));
-        g.nodeOfKey.emplace(KeyOf(node), static_cast<int32_t>(g.nodes.size()));
-        g.nodes.push_back(std::move(node));
+    {
+        std::vector<int32_t> keys(g.nodes.size());
+        for (size_t n = 0; n < g.nodes.size(); ++n) keys[n] = g.nodes[n].key;
+        g.nodeOfKey.build(keys);
     }
-    for (PathNode& node : g.nodes)
-        node.leftOut = node.element[kContainerFlag] == 1 && ownersWithTimedContents.count(KeyOf(node)) != 0;
-    for (const auto& record : links) {
-        if (record.size() < ln::size.bytes) return false;
+    for (PathNode& node : g.nodes) {
+        node.line = g.lines.line(node.calendar);
+        node.seconds = WorkingTimeLines::secondsOf(node.line, node.duration, node.unit);
+    }
+    // A container is left out when it owns an element other than an external entity.
+    for (const PathNode& node : g.nodes) {
+        if (node.owner == 0 || node.kind == kExternalEntityKind) continue;
+        const int32_t owner = FindNode(g, node.owner);
+        if (owner >= 0 && g.nodes[owner].container) g.nodes[owner].leftOut = true;
+    }
+    bool missingEnd = false;
+    const size_t linkRecords = LiveRecords(ln::table.number);
+    g.links.reserve(linkRecords);
+    g.recordKeys.reserve(linkRecords);
+    g.recordLinks.reserve(linkRecords);
+    const int32_t status = WalkTableInIndexOrder(ln::table.number, ln::key_index, [&](const uint8_t* record) {
         PathLink link;
-        link.key = bytes::load_i32(record.data(), ln::key.offset);
+        link.key = bytes::load_i32(record, ln::key.offset);
         link.type = record[ln::dependency_type.offset];
-        link.lag = bytes::load_f32(record.data(), ln::lag_value.offset);
+        link.lag = bytes::load_f32(record, ln::lag_value.offset);
         link.lagUnit = record[ln::lag_unit.offset];
-        link.calendar = bytes::load_i32(record.data(), kLinkCalendar);
-        for (auto [offset, end] : {std::pair{ln::source.offset, &link.source}, std::pair{ln::target.offset, &link.target}}) {
-            const int32_t key = bytes::load_i32(record.data(), offset);
-            if (key == 0) continue;
-            auto found = g.nodeOfKey.find(key);
-            if (found == g.nodeOfKey.end()) return false;
-            *end = found->second;
-        }
+        link.calendar = bytes::load_i32(record, kLinkCalendar);
+        link.lagByCalendar = link.lagUnit == duration_unit::Weeks || link.lagUnit == duration_unit::Days;
+        link.lagSeconds = DurationTotalSeconds(link.lag, link.lagUnit, 0, 0);
+        g.recordKeys.push_back(link.key);
+        g.recordLinks.push_back(-1);
+        const int32_t sourceKey = bytes::load_i32(record, ln::source.offset);
+        const int32_t targetKey = bytes::load_i32(record, ln::target.offset);
+        if (sourceKey != 0 && (link.source = FindNode(g, sourceKey)) < 0) missingEnd = true;
+        if (targetKey != 0 && (link.target = FindNode(g, targetKey)) < 0) missingEnd = true;
+        if (missingEnd) return;
         if ((link.source >= 0 && g.nodes[link.source].leftOut) || (link.target >= 0 && g.nodes[link.target].leftOut))
-            continue;
-        const int32_t index = static_cast<int32_t>(g.links.size());
-        if (link.source >= 0) g.nodes[link.source].outgoing.push_back(index);
-        if (link.target >= 0) g.nodes[link.target].incoming.push_back(index);
+            return;
+        g.recordLinks.back() = static_cast<int32_t>(g.links.size());
         g.links.push_back(link);
-    }
+    });
+    if (status != repo_status::Ok || missingEnd) return false;
+    BuildLinkLists(g);
     return true;
 }
 
-bool IsNodePending(const PathGraph& g, int32_t node) {
-    for (size_t i = g.head; i < g.queue.size(); ++i)
-        if (g.queue[i] == node) return true;
-    return false;
-}
-
-// Ready when not queued already and no node at the other end of the list's links is waiting.
-bool IsNodeReady(const PathGraph& g, int32_t node, bool incomingSide) {
-    if (IsNodePending(g, node) || g.nodes[node].state == 'Y') return false;
-    const auto& list = incomingSide ? g.nodes[node].incoming : g.nodes[node].outgoing;
-    for (int32_t l : list) {
-        const int32_t other = incomingSide ? g.links[l].source : g.links[l].target;
-        if (other >= 0 && g.nodes[other].state == 'N') return false;
+// How many distinct predecessors each node waits for, a node counting each predecessor once however
+// many links join them (the first link from each is marked).
+std::vector<int32_t> CountPredecessors(PathGraph& g) {
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    std::vector<int32_t> waitingFor(count, 0), lastSeenBy(count, -1);
+    for (int32_t n = 0; n < count; ++n) {
+        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
+            PathLink& link = g.links[*l];
+            if (link.source < 0 || lastSeenBy[link.source] == n) continue;
+            lastSeenBy[link.source] = n;
+            link.firstFromSource = true;
+            ++waitingFor[n];
+        }
     }
-    return true;
+    return waitingFor;
 }
 
+// What a link imposes on its target in the forward pass: the lagged time from its source's start or
+// finish on the source's calendar, or from the process start on the link's own calendar.
+Moment ImposedTime(PathGraph& g, const PathLink& link) {
+    if (link.source < 0) {
+        WorkingTimeLines::Line* line = g.lines.line(link.calendar);
+        return g.lines.add(line, g.runStart, LagSeconds(link, line), link.lag, link.lagUnit);
+    }
+    const PathNode& predecessor = g.nodes[link.source];
+    const bool fromStart = link.type == kStartToStart || link.type == kStartToFinish;
+    return g.lines.add(predecessor.line, fromStart ? predecessor.earliestStart : predecessor.earliestFinish,
+                       LagSeconds(link, predecessor.line), link.lag, link.lagUnit);
+}
+
+// The start of every node from the process start: a node without links starts at the next working
+// moment of its own calendar, and each link without a source holds its target's start at the
+// lagged process start on the link's calendar, wherever it stands in the node's list.
 void SeedForwardPass(PathGraph& g) {
     for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
         PathNode& node = g.nodes[n];
         if (node.leftOut) continue;
-        node.state = 'N';
-        if (node.incoming.empty()) {
-            CriticalPathCalendar().Load(node.calendar);
+        if (g.incoming.empty(n)) {
             node.level = 1;
-            node.earliestStart = AddTime(g.runStart, 0.0f, duration_unit::Hours);
-            g.queue.push_back(n);
+            node.earliestStart = g.lines.add(node.line, g.runStart, 0, 0.0f, duration_unit::Hours);
             continue;
         }
-        bool reachedEnd = true;
-        for (int32_t l : node.incoming) {
-            const PathLink& link = g.links[l];
-            if (link.source >= 0) {
-                reachedEnd = false;
-                break;
-            }
+        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
+            PathLink& link = g.links[*l];
+            if (link.source >= 0) continue;
             node.level = 1;
-            CriticalPathCalendar().Load(link.calendar);
-            node.earliestStart = AddTime(g.runStart, link.lag, link.lagUnit);
+            link.imposed = ImposedTime(g, link);
+            node.earliestStart = std::max(node.earliestStart, link.imposed);
         }
-        if (reachedEnd) g.queue.push_back(n);
     }
 }
 
 void ComputeNodeForward(PathGraph& g, int32_t n) {
     PathNode& node = g.nodes[n];
     if (node.earliestStart < g.runStart) node.earliestStart = g.runStart;
-    float duration = 0.0f;
-    uint8_t unit = 0;
-    ElementDuration(node, &duration, &unit);
-    CriticalPathCalendar().Load(node.calendar);
-    const Stamp candidate = AddTime(node.earliestStart, duration, unit);
+    const Moment candidate = g.lines.add(node.line, node.earliestStart, node.seconds, node.duration, node.unit);
+    bool finishOfStart = false;  // the earliest finish is the duration from the earliest start
     if (node.earliestFinish < candidate) {
         node.earliestFinish = candidate;
+        finishOfStart = true;
     } else {  // finish-type links dominate
-        node.earliestFinish = AddTime(node.earliestFinish, 0.0f, duration_unit::Hours);
-        node.earliestStart = SubtractTime(node.earliestFinish, duration, unit);
+        node.earliestFinish = g.lines.add(node.line, node.earliestFinish, 0, 0.0f, duration_unit::Hours);
+        node.earliestStart = g.lines.subtract(node.line, node.earliestFinish, node.seconds, node.duration, node.unit);
     }
-    int32_t driving = -1;
-    for (int32_t l : node.incoming) {
-        if (driving < 0 || g.links[l].imposedIn >= g.links[driving].imposedIn) driving = l;
-    }
-    for (int32_t l : node.incoming) g.links[l].driving = l == driving;
-    if (duration > 0.0f) {
-        char stamp[kStampBytes] = {};
-        std::memcpy(stamp, node.earliestStart.c_str(), node.earliestStart.size());
-        char rule[5] = {};
-        std::memcpy(rule, node.element.data() + kRuleText, 4);
-        CriticalPathCalendar().ApplyScheduleRule(stamp, node.element[kRuleKind], rule, 0);
-        node.earliestStart = StampOf(stamp);
-    }
-    node.earliestFinish = AddTime(node.earliestStart, duration, unit);
+    const Moment start = node.earliestStart;
+    if (node.duration > 0.0f)
+        node.earliestStart = g.lines.applyScheduleRule(node.line, node.earliestStart, node.ruleKind, node.ruleText, 0);
+    if (!finishOfStart || node.earliestStart != start)
+        node.earliestFinish = g.lines.add(node.line, node.earliestStart, node.seconds, node.duration, node.unit);
 }
 
 void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) {
-    PathNode& predecessor = g.nodes[from];
     PathNode& successor = g.nodes[to];
-    successor.level = predecessor.level + 1;
-    const bool fromStart = link.type == kStartToStart || link.type == kStartToFinish;
-    const Stamp t = AddTime(fromStart ? predecessor.earliestStart : predecessor.earliestFinish, link.lag, link.lagUnit);
-    Stamp& bound = link.type == kFinishToFinish || link.type == kStartToFinish ? successor.earliestFinish
-                                                                                : successor.earliestStart;
-    if (t > bound) bound = t;
-    link.imposedIn = t;
+    successor.level = g.nodes[from].level + 1;
+    link.imposed = ImposedTime(g, link);
+    Moment& bound = link.type == kFinishToFinish || link.type == kStartToFinish ? successor.earliestFinish
+                                                                                 : successor.earliestStart;
+    if (link.imposed > bound) bound = link.imposed;
 }
 
-void ComputeNodeBackward(PathGraph& g, int32_t n, const Stamp& finish) {
+void ComputeNodeBackward(PathGraph& g, int32_t n) {
     PathNode& node = g.nodes[n];
-    if (node.latestFinish > finish) node.latestFinish = finish;
-    float duration = 0.0f;
-    uint8_t unit = 0;
-    ElementDuration(node, &duration, &unit);
-    CriticalPathCalendar().Load(node.calendar);
-    const Stamp candidate = SubtractTime(node.latestFinish, duration, unit);
-    if (node.latestStart < candidate)
-        node.latestFinish = AddTime(node.latestStart, duration, unit);
-    else
+    if (node.latestFinish > g.finish) node.latestFinish = g.finish;
+    const Moment candidate = g.lines.subtract(node.line, node.latestFinish, node.seconds, node.duration, node.unit);
+    bool startOfFinish = false;  // the latest start is the duration before the latest finish
+    if (node.latestStart < candidate) {
+        node.latestFinish = g.lines.add(node.line, node.latestStart, node.seconds, node.duration, node.unit);
+    } else {
         node.latestStart = candidate;
-    if (duration > 0.0f) {
-        char stamp[kStampBytes] = {};
-        std::memcpy(stamp, node.latestFinish.c_str(), node.latestFinish.size());
-        CriticalPathCalendar().ApplyScheduleRule(stamp, 0, "", 1);
-        node.latestFinish = StampOf(stamp);
+        startOfFinish = true;
     }
-    node.latestStart = SubtractTime(node.latestFinish, duration, unit);
+    const Moment finish = node.latestFinish;
+    if (node.duration > 0.0f) node.latestFinish = g.lines.applyScheduleRule(node.line, node.latestFinish, 0, "", 1);
+    if (!startOfFinish || node.latestFinish != finish)
+        node.latestStart = g.lines.subtract(node.line, node.latestFinish, node.seconds, node.duration, node.unit);
 }
 
-void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) {
-    PathNode& successor = g.nodes[from];
+// On the successor's calendar.
+void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink& link) {
+    const PathNode& successor = g.nodes[from];
     PathNode& predecessor = g.nodes[to];
     const bool fromFinish = link.type == kFinishToFinish || link.type == kStartToFinish;
-    const Stamp t = SubtractTime(fromFinish ? successor.latestFinish : successor.latestStart, link.lag, link.lagUnit);
-    Stamp& bound = link.type == kStartToStart || link.type == kStartToFinish ? predecessor.latestStart
-                                                                              : predecessor.latestFinish;
+    const Moment t = g.lines.subtract(successor.line, fromFinish ? successor.latestFinish : successor.latestStart,
+                                      LagSeconds(link, successor.line), link.lag, link.lagUnit);
+    Moment& bound = link.type == kStartToStart || link.type == kStartToFinish ? predecessor.latestStart
+                                                                               : predecessor.latestFinish;
     if (t < bound) bound = t;
-    link.imposedOut = t;
 }
 
-void PropagateCriticalPathTimes(PathGraph& g, int32_t direction, const Stamp& finish) {
-    const int32_t n = g.queue[g.head];
-    g.nodes[n].state = 'Y';
-    if (direction == 0) {
+// The forward pass finds the order both passes compute the nodes in: breadth-first from the nodes
+// without predecessors, each node once all its predecessors are done. Nodes on a cycle, and those
+// after one, never come free and stay out of it.
+void ForwardPass(PathGraph& g) {
+    std::vector<int32_t> waitingFor = CountPredecessors(g);
+    SeedForwardPass(g);
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    g.order.clear();
+    g.order.reserve(count);
+    for (int32_t n = 0; n < count; ++n)
+        if (!g.nodes[n].leftOut && waitingFor[n] == 0) g.order.push_back(n);
+    for (size_t head = 0; head < g.order.size(); ++head) {
+        const int32_t n = g.order[head];
+        g.nodes[n].forwardDone = true;
         ComputeNodeForward(g, n);
-        ++g.head;
-        for (int32_t l : g.nodes[n].outgoing) {
-            PathLink& link = g.links[l];
+        for (const int32_t* l = g.outgoing.begin(n); l != g.outgoing.end(n); ++l) {
+            PathLink& link = g.links[*l];
             if (link.target < 0) continue;
             ForwardThroughLink(g, n, link.target, link);
-            if (IsNodeReady(g, link.target, true)) g.queue.push_back(link.target);
-        }
-    } else {
-        ComputeNodeBackward(g, n, finish);
-        ++g.head;
-        for (int32_t l : g.nodes[n].incoming) {
-            PathLink& link = g.links[l];
-            if (link.source < 0) continue;
-            BackwardThroughLink(g, n, link.source, link);
-            if (IsNodeReady(g, link.source, false)) g.queue.push_back(link.source);
+            if (link.firstFromSource && --waitingFor[link.target] == 0) g.order.push_back(link.target);
         }
     }
 }
 
-Stamp SeedBackwardPass(PathGraph& g) {
-    Stamp finish;
-    for (const PathNode& node : g.nodes)
-        if (node.state == 'Y' && !node.leftOut && node.earliestFinish > finish) finish = node.earliestFinish;
-    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
-        PathNode& node = g.nodes[n];
-        node.state = 'N';
-        bool reachedEnd = true;
-        for (int32_t l : node.outgoing) {
-            if (g.links[l].target >= 0) {
-                reachedEnd = false;
-                break;
-            }
-            node.latestFinish = finish;
-        }
-        if (reachedEnd) g.queue.push_back(n);
-    }
+// The process finish: the latest earliest finish of the computed nodes, none when none was.
+Moment ProjectFinish(const PathGraph& g) {
+    Moment finish = kNoMoment;
+    for (int32_t n : g.order)
+        if (g.nodes[n].earliestFinish > finish) finish = g.nodes[n].earliestFinish;
     return finish;
 }
 
-int32_t DrivingSource(const PathGraph& g, const PathNode& node) {
-    for (int32_t l : node.incoming)
-        if (g.links[l].source >= 0 && g.links[l].driving) return g.links[l].source;
-    return -1;
+// The same order backwards, from the process finish; a node whose successors could not all be
+// computed keeps its latest times unset.
+void BackwardPass(PathGraph& g) {
+    // When the forward pass computed every node, each node's successors come before it here.
+    const auto inGraph = std::count_if(g.nodes.begin(), g.nodes.end(), [](const PathNode& node) { return !node.leftOut; });
+    const bool everyNodeComputed = static_cast<size_t>(inGraph) == g.order.size();
+    for (auto at = g.order.rbegin(); at != g.order.rend(); ++at) {
+        const int32_t n = *at;
+        bool ready = true;
+        for (const int32_t* l = g.outgoing.begin(n); !everyNodeComputed && ready && l != g.outgoing.end(n); ++l) {
+            const int32_t target = g.links[*l].target;
+            ready = target < 0 || g.nodes[target].backwardDone;
+        }
+        if (!ready) continue;
+        g.nodes[n].backwardDone = true;
+        ComputeNodeBackward(g, n);
+        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
+            const PathLink& link = g.links[*l];
+            if (link.source >= 0) BackwardThroughLink(g, n, link.source, link);
+        }
+    }
 }
 
-void TraceCriticalChain(PathGraph& g) {
-    int32_t end = -1;
-    for (size_t i = g.head; i < g.queue.size(); ++i) {
-        const int32_t n = g.queue[i];
-        if (end < 0 || g.nodes[n].earliestFinish > g.nodes[end].earliestFinish) end = n;
-    }
+// A link binds when the time it imposes is its target's start (a start-type link, or one without
+// a source) or finish (a finish-type link), as a working moment of the target's calendar.
+bool LinkBinds(PathGraph& g, const PathLink& link) {
+    const PathNode& target = g.nodes[link.target];
+    const bool toFinish = link.source >= 0 && (link.type == kFinishToFinish || link.type == kStartToFinish);
+    const Moment bound = toFinish ? target.earliestFinish : target.earliestStart;
+    return link.imposed > bound || g.lines.sameWorkingMoment(target.line, link.imposed, bound);
+}
+
+// The chain without slack: critical elements start as late as they may, and a critical link binds
+// its target with both ends critical (a link without a source starts at the process start).
+void MarkZeroSlackChain(PathGraph& g) {
     for (PathNode& node : g.nodes)
-        if (!node.leftOut) node.critical = false;
-    for (size_t steps = 0; end >= 0 && steps <= g.nodes.size() && !g.nodes[end].critical; ++steps) {
-        g.nodes[end].critical = true;
-        end = DrivingSource(g, g.nodes[end]);
-    }
-    for (PathNode& node : g.nodes) {
-        node.criticalCopy = node.critical;
-        if (!node.critical)
-            for (int32_t l : node.incoming) g.links[l].driving = false;
-    }
+        node.critical = !node.leftOut && node.forwardDone && node.backwardDone &&
+                        g.lines.sameWorkingMoment(node.line, node.latestStart, node.earliestStart);
+    for (PathLink& link : g.links)
+        link.critical = link.target >= 0 && g.nodes[link.target].critical &&
+                        (link.source < 0 || g.nodes[link.source].critical) && LinkBinds(g, link);
 }
 
 // Highlights the chain in the current diagram: the critical elements' shapes, the connectors of
-// their driving links, and the phis at those connectors' ends.
+// their critical links, and the phis at those connectors' ends.
 void MarkCriticalPath(const PathGraph& g) {
     namespace de = diagram_element;
     std::unordered_set<int32_t> shapeKeys, connectorKeys;
-    for (const PathNode& node : g.nodes) {
-        if (!node.critical) continue;
-        shapeKeys.insert(KeyOf(node));
-        bool anyDriving = false;
-        for (int32_t l : node.incoming) {
-            if (g.links[l].source >= 0 && g.links[l].driving) {
-                connectorKeys.insert(g.links[l].key);
-                anyDriving = true;
+    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
+        if (!g.nodes[n].critical) continue;
+        shapeKeys.insert(g.nodes[n].key);
+        bool anyCritical = false;
+        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
+            if (g.links[*l].source >= 0 && g.links[*l].critical) {
+                connectorKeys.insert(g.links[*l].key);
+                anyCritical = true;
             }
         }
-        if (!anyDriving && !node.incoming.empty()) connectorKeys.insert(g.links[node.incoming.front()].key);
+        if (!anyCritical && !g.incoming.empty(n)) connectorKeys.insert(g.links[*g.incoming.begin(n)].key);
     }
     // Shapes carry only the low 16 bits of an object's key: a larger key matches no shape.
     auto matches = [](const std::unordered_set<int32_t>& keys, const uint8_t* e) {
@@ -431,70 +526,161 @@ void MarkCriticalPath(const PathGraph& g) {
     if (statusBox != 0) SendMessage(statusBox, kStatusCaptionMessage, 1, reinterpret_cast<LPARAM>(kCriticalPathCaption));
 }
 
-void StoreCriticalFlags(const PathGraph& g) {
-    UpdateRecordsInIndexOrder(el::table.number, el::key_index, [&](uint8_t* record) {
-        auto found = g.nodeOfKey.find(bytes::load_i32(record, el::key.offset));
-        if (found != g.nodeOfKey.end()) record[kCriticalFlag] = g.nodes[found->second].criticalCopy ? 1 : 0;
-    });
-    std::unordered_map<int32_t, bool> drivingOfKey;
-    for (const PathLink& link : g.links)
-        if (link.target >= 0 && !drivingOfKey.count(link.key)) drivingOfKey[link.key] = link.driving;
-    UpdateRecordsInIndexOrder(ln::table.number, ln::key_index, [&](uint8_t* record) {
-        auto found = drivingOfKey.find(bytes::load_i32(record, ln::key.offset));
-        record[kLinkCriticalFlag] = found != drivingOfKey.end() && found->second ? 1 : 0;
-    });
+// The node of a record met in a walk of table 15: the next one in key order, as loaded, unless the
+// table changed.
+int32_t NodeOfWalkedRecord(const PathGraph& g, const uint8_t* record, int32_t& cursor) {
+    const int32_t key = bytes::load_i32(record, el::key.offset);
+    if (cursor < static_cast<int32_t>(g.nodes.size()) && g.nodes[cursor].key == key) return cursor++;
+    return FindNode(g, key);
 }
 
-// A container's times and level from the elements it owns (external entities aside), containers
-// among them rolled up first.
-void RollUpContainerTimes(PathGraph& g, int32_t n, std::vector<char>& done) {
-    if (done[n]) return;
-    done[n] = 1;
-    PathNode& container = g.nodes[n];
-    container.earliestStart = container.latestStart = "99999999999999";
-    container.earliestFinish = container.latestFinish = "00000000000000";
-    container.level = 32000;
-    const int32_t key = KeyOf(container);
-    for (int32_t m = 0; m < static_cast<int32_t>(g.nodes.size()); ++m) {
-        if (m == n || OwnerOf(g.nodes[m]) != key || g.nodes[m].element[el::kind.offset] == kExternalEntityKind) continue;
-        if (g.nodes[m].leftOut) RollUpContainerTimes(g, m, done);
-        const PathNode& owned = g.nodes[m];
-        if (owned.earliestStart < container.earliestStart ||
-            (owned.earliestStart == container.earliestStart && owned.latestStart > container.latestStart)) {
-            container.earliestStart = owned.earliestStart;
-            container.latestStart = owned.latestStart;
+// Each link record's critical flag: that of the first link of its key that has a target. Records
+// of one key are neighbours in key order.
+void StoreLinkFlags(const PathGraph& g) {
+    const size_t count = g.recordKeys.size();
+    std::vector<uint8_t> flags(count, 0);
+    for (size_t first = 0; first < count;) {
+        size_t end = first;
+        int32_t found = -1;
+        for (; end < count && g.recordKeys[end] == g.recordKeys[first]; ++end) {
+            const int32_t l = g.recordLinks[end];
+            if (found < 0 && l >= 0 && g.links[l].target >= 0) found = l;
         }
-        if (owned.earliestFinish > container.earliestFinish ||
-            (owned.earliestFinish == container.earliestFinish && owned.latestFinish < container.latestFinish)) {
-            container.earliestFinish = owned.earliestFinish;
-            container.latestFinish = owned.latestFinish;
-        }
-        if (owned.level < container.level) container.level = owned.level;
+        std::fill(flags.begin() + first, flags.begin() + end, found >= 0 && g.links[found].critical ? 1 : 0);
+        first = end;
     }
+    size_t ordinal = 0;
+    UpdateRecordsInIndexOrder(ln::table.number, ln::key_index, [&](uint8_t* record) {
+        const int32_t key = bytes::load_i32(record, ln::key.offset);
+        const bool same = ordinal < count && g.recordKeys[ordinal] == key;
+        record[kLinkCriticalFlag] = same ? flags[ordinal] : 0;
+        ++ordinal;
+    });
 }
 
-void StoreStamp(uint8_t* record, uint32_t offset, const Stamp& stamp) {
-    std::memset(record + offset, 0, kStampBytes);
-    std::memcpy(record + offset, stamp.data(), stamp.size() < kStampBytes ? stamp.size() : kStampBytes - 1);
+// The four times of an element as stamps, and its level.
+struct StoredTimes {
+    char earliestStart[kStampBytes] = {}, earliestFinish[kStampBytes] = {};
+    char latestStart[kStampBytes] = {}, latestFinish[kStampBytes] = {};
+    int32_t level = 0;
+};
+
+StoredTimes TimesOf(const PathNode& node, StampWriter& writer) {
+    StoredTimes t;
+    writer.write(node.earliestStart, t.earliestStart);
+    writer.write(node.earliestFinish, t.earliestFinish);
+    writer.write(node.latestStart, t.latestStart);
+    writer.write(node.latestFinish, t.latestFinish);
+    t.level = node.level;
+    return t;
 }
 
-void StoreCriticalPathTimes(PathGraph& g) {
-    std::vector<char> done(g.nodes.size(), 0);
-    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n)
-        if (g.nodes[n].leftOut) RollUpContainerTimes(g, n, done);
+bool TextBefore(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
+
+// Every left-out container's times and level from the elements it owns (external entities aside),
+// containers among them rolled up first; compared as the stamps they are stored as.
+std::unordered_map<int32_t, StoredTimes> RollUpContainerTimes(const PathGraph& g) {
+    std::unordered_map<int32_t, StoredTimes> rolled;
+    StampWriter writer;
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    LinkLists owned;  // owned elements by owner node, in the shape of the link lists
+    owned.first.assign(count + 1, 0);
+    std::vector<int32_t> ownerOf(count, -1);
+    for (int32_t m = 0; m < count; ++m) {
+        const PathNode& node = g.nodes[m];
+        if (node.owner == 0 || node.kind == kExternalEntityKind) continue;
+        const int32_t owner = FindNode(g, node.owner);
+        if (owner < 0 || owner == m || !g.nodes[owner].leftOut) continue;
+        ownerOf[m] = owner;
+        ++owned.first[owner + 1];
+    }
+    for (int32_t n = 0; n < count; ++n) owned.first[n + 1] += owned.first[n];
+    owned.links.resize(owned.first[count]);
+    std::vector<int32_t> at(owned.first.begin(), owned.first.end() - 1);
+    for (int32_t m = 0; m < count; ++m)
+        if (ownerOf[m] >= 0) owned.links[at[ownerOf[m]]++] = m;
+
+    enum : char { kWaiting, kEntered, kDone };
+    std::vector<char> state(count, kWaiting);
+    std::vector<int32_t> stack;
+    for (int32_t root = 0; root < count; ++root) {
+        if (!g.nodes[root].leftOut || state[root] != kWaiting) continue;
+        stack.push_back(root);
+        while (!stack.empty()) {
+            const int32_t n = stack.back();
+            if (state[n] == kWaiting) {  // owned containers first; one met again on a ring counts as it is
+                state[n] = kEntered;
+                for (const int32_t* m = owned.begin(n); m != owned.end(n); ++m)
+                    if (g.nodes[*m].leftOut && state[*m] == kWaiting) stack.push_back(*m);
+                continue;
+            }
+            stack.pop_back();
+            if (state[n] == kDone) continue;
+            state[n] = kDone;
+            StoredTimes container;
+            std::memcpy(container.earliestStart, "99999999999999", kStampBytes);
+            std::memcpy(container.latestStart, "99999999999999", kStampBytes);
+            std::memcpy(container.earliestFinish, "00000000000000", kStampBytes);
+            std::memcpy(container.latestFinish, "00000000000000", kStampBytes);
+            container.level = 32000;
+            for (const int32_t* m = owned.begin(n); m != owned.end(n); ++m) {
+                auto nested = rolled.find(*m);
+                const StoredTimes element = nested != rolled.end() ? nested->second : TimesOf(g.nodes[*m], writer);
+                if (TextBefore(element.earliestStart, container.earliestStart) ||
+                    (std::strcmp(element.earliestStart, container.earliestStart) == 0 &&
+                     TextBefore(container.latestStart, element.latestStart))) {
+                    std::memcpy(container.earliestStart, element.earliestStart, kStampBytes);
+                    std::memcpy(container.latestStart, element.latestStart, kStampBytes);
+                }
+                if (TextBefore(container.earliestFinish, element.earliestFinish) ||
+                    (std::strcmp(element.earliestFinish, container.earliestFinish) == 0 &&
+                     TextBefore(element.latestFinish, container.latestFinish))) {
+                    std::memcpy(container.earliestFinish, element.earliestFinish, kStampBytes);
+                    std::memcpy(container.latestFinish, element.latestFinish, kStampBytes);
+                }
+                if (element.level < container.level) container.level = element.level;
+            }
+            rolled[n] = container;
+        }
+    }
+    return rolled;
+}
+
+// Each element's times, level and critical flag; a left-out container's times and level are those
+// of its contents.
+void StoreCriticalPathTimes(const PathGraph& g) {
+    const std::unordered_map<int32_t, StoredTimes> rolled = RollUpContainerTimes(g);
+    StampWriter writer;
+    int32_t cursor = 0;
     UpdateRecordsInIndexOrder(el::table.number, el::key_index, [&](uint8_t* record) {
-        auto found = g.nodeOfKey.find(bytes::load_i32(record, el::key.offset));
-        if (found == g.nodeOfKey.end()) return;
-        const PathNode& node = g.nodes[found->second];
-        StoreStamp(record, kEarliestStart, node.earliestStart);
-        StoreStamp(record, kEarliestFinish, node.earliestFinish);
-        StoreStamp(record, kLatestStart, node.latestStart);
-        StoreStamp(record, kLatestFinish, node.latestFinish);
+        const int32_t n = NodeOfWalkedRecord(g, record, cursor);
+        if (n < 0) return;
+        const PathNode& node = g.nodes[n];
+        record[kCriticalFlag] = node.critical ? 1 : 0;
+        auto container = node.leftOut ? rolled.find(n) : rolled.end();
+        if (container != rolled.end()) {
+            const StoredTimes& times = container->second;
+            std::memcpy(record + kEarliestStart, times.earliestStart, kStampBytes);
+            std::memcpy(record + kEarliestFinish, times.earliestFinish, kStampBytes);
+            std::memcpy(record + kLatestStart, times.latestStart, kStampBytes);
+            std::memcpy(record + kLatestFinish, times.latestFinish, kStampBytes);
+            bytes::store_i32(record, kLevel, times.level);
+            return;
+        }
+        writer.write(node.earliestStart, reinterpret_cast<char*>(record + kEarliestStart));
+        writer.write(node.earliestFinish, reinterpret_cast<char*>(record + kEarliestFinish));
+        writer.write(node.latestStart, reinterpret_cast<char*>(record + kLatestStart));
+        writer.write(node.latestFinish, reinterpret_cast<char*>(record + kLatestFinish));
         bytes::store_i32(record, kLevel, node.level);
     });
 }
 
-void StoreRunInProcessRecord(const Stamp& start, const Stamp& finish) {
+void StoreStamp(uint8_t* record, uint32_t offset, const char* stamp) {
+    std::memset(record + offset, 0, kStampBytes);
+    std::memcpy(record + offset, stamp, strnlen(stamp, kStampBytes - 1));
+}
+
+void StoreRunInProcessRecord(const char* start, const char* finish) {
     namespace pr = records::process_record;
     const int32_t id = CurrentProcessId();
     uint8_t record[pr::size.bytes] = {};
@@ -519,30 +705,26 @@ void ResetCalculationValues() { CalculationValues() = CalculationState{}; }
 int32_t TraceCriticalPath(const char* startStamp, int32_t mark) {
     CalculationState& values = CalculationValues();
     PathGraph g;
-    if (!LoadCriticalPathGraph(g)) {
-        ReleaseGraphTables(g);
+    // A start that is no date and time leaves nothing to compute from.
+    if (!MomentOfStamp(startStamp, &g.runStart) || !LoadCriticalPathGraph(g)) {
+        FreeCriticalPathGraph(g);
         std::memset(values.projectFinish, 0, sizeof values.projectFinish);
         return 1;
     }
-    g.runStart = StampOf(startStamp ? startStamp : "");
-    SeedForwardPass(g);
-    while (g.head < g.queue.size()) PropagateCriticalPathTimes(g, 0, Stamp());
-    g.queue.clear();
-    g.head = 0;
-    const Stamp finish = SeedBackwardPass(g);
-    std::memset(values.projectFinish, 0, sizeof values.projectFinish);
-    std::memcpy(values.projectFinish, finish.data(), finish.size() < kStampBytes ? finish.size() : kStampBytes - 1);
+    ForwardPass(g);
+    g.finish = ProjectFinish(g);
+    StampOfMoment(g.finish, values.projectFinish);
     if (mark == 0) {
-        ReleaseGraphTables(g);
+        FreeCriticalPathGraph(g);
         return 0;
     }
-    TraceCriticalChain(g);
-    while (g.head < g.queue.size()) PropagateCriticalPathTimes(g, 1, finish);
+    BackwardPass(g);
+    MarkZeroSlackChain(g);
     MarkCriticalPath(g);
-    StoreCriticalFlags(g);
     StoreCriticalPathTimes(g);
-    StoreRunInProcessRecord(g.runStart, finish);
-    ReleaseGraphTables(g);
+    StoreLinkFlags(g);
+    StoreRunInProcessRecord(startStamp, values.projectFinish);
+    FreeCriticalPathGraph(g);
     BroadcastChangeNotice('P');
     return 0;
 }

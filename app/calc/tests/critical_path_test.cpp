@@ -45,6 +45,14 @@ protected:
         openProcess();
     }
     std::string finish() const { return std::string(CalculationValues().projectFinish); }
+    // The four times an element record holds: earliest start and finish, latest start and finish.
+    static void ExpectTimes(int32_t key, const std::vector<uint8_t>& e, const char* es, const char* ef, const char* ls,
+                            const char* lf) {
+        EXPECT_EQ(text(e, kEs), es) << key;
+        EXPECT_EQ(text(e, kEf), ef) << key;
+        EXPECT_EQ(text(e, kLs), ls) << key;
+        EXPECT_EQ(text(e, kLf), lf) << key;
+    }
 };
 
 TEST_F(CriticalPathTest, FinishToStartAndFinishToFinish) {
@@ -63,10 +71,7 @@ TEST_F(CriticalPathTest, FinishToStartAndFinishToFinish) {
     };
     for (const Row& r : rows) {
         const auto e = element(r.key);
-        EXPECT_EQ(text(e, kEs), r.es) << r.key;
-        EXPECT_EQ(text(e, kEf), r.ef) << r.key;
-        EXPECT_EQ(text(e, kLs), r.ls) << r.key;
-        EXPECT_EQ(text(e, kLf), r.lf) << r.key;
+        ExpectTimes(r.key, e, r.es, r.ef, r.ls, r.lf);
         EXPECT_EQ(bytes::load_i32(e.data(), kLevel), r.level) << r.key;
         EXPECT_EQ(e[kCritical], r.critical) << r.key;
     }
@@ -116,6 +121,16 @@ TEST_F(CriticalPathTest, GraphThatCannotBeBuiltClearsTheFinish) {
     EXPECT_EQ(finish(), "");
 
     addTask({1, 8});
+    // A start that is no date leaves nothing to compute from.
+    for (const char* start : {"", "00000000000000", "9"}) {
+        std::strcpy(CalculationValues().projectFinish, "20240101080000");
+        const auto a = element(1), p = processRecord();
+        EXPECT_NE(TraceCriticalPath(start, 1), 0) << start;
+        EXPECT_EQ(finish(), "") << start;
+        EXPECT_EQ(element(1), a) << start;
+        EXPECT_EQ(processRecord(), p) << start;
+    }
+
     addLink({10, 1, 99});  // a missing target
     std::strcpy(CalculationValues().projectFinish, "20240101080000");
     const auto a = element(1), p = processRecord();
@@ -125,16 +140,16 @@ TEST_F(CriticalPathTest, GraphThatCannotBeBuiltClearsTheFinish) {
     EXPECT_EQ(processRecord(), p);
 }
 
-TEST_F(CriticalPathTest, LaterOfTwoEqualLinksDrives) {
+TEST_F(CriticalPathTest, TwoEqualChainsAreBothCritical) {
     addTask({1, 8});
     addTask({2, 8});
     addTask({3, 1});
     addLink({20, 1, 3});
     addLink({21, 2, 3});
     ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
-    EXPECT_EQ(link(20)[kLinkCritical], 0);
+    EXPECT_EQ(link(20)[kLinkCritical], 1);
     EXPECT_EQ(link(21)[kLinkCritical], 1);
-    EXPECT_EQ(element(1)[kCritical], 0);
+    EXPECT_EQ(element(1)[kCritical], 1);
     EXPECT_EQ(element(2)[kCritical], 1);
     EXPECT_EQ(element(3)[kCritical], 1);
 }
@@ -153,6 +168,25 @@ TEST_F(CriticalPathTest, DecisionHasNoDurationAndCyclesStayEmpty) {
     EXPECT_EQ(finish(), "20240108090000");
 }
 
+TEST_F(CriticalPathTest, ElementLeadingIntoACycleHasNoLatestTimes) {
+    addTask({1, 2});
+    addTask({2, 1});
+    addTask({3, 1});
+    addTask({4, 1});
+    addLink({10, 1, 2});
+    addLink({11, 2, 3});
+    addLink({12, 3, 2});  // a cycle
+    addLink({13, 1, 4});
+    ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
+    EXPECT_EQ(finish(), "20240108110000");
+    EXPECT_EQ(text(element(1), kEf), "20240108100000");
+    EXPECT_EQ(text(element(1), kLs), "9");  // its successor on the cycle was never computed
+    EXPECT_EQ(text(element(4), kLs), "20240108100000");
+    EXPECT_EQ(text(element(4), kLf), "20240108110000");
+    EXPECT_EQ(element(1)[kCritical], 0);
+    EXPECT_EQ(element(4)[kCritical], 1);
+}
+
 TEST_F(CriticalPathTest, ContainerTakesTheTimesOfItsContents) {
     addTask({5, 40, 4, kOfficeCalendar, 0, 1});
     addTask({6, 2, 1, kOfficeCalendar, 5});
@@ -162,13 +196,30 @@ TEST_F(CriticalPathTest, ContainerTakesTheTimesOfItsContents) {
     addLink({31, 5, 6});  // links of a container left out of the graph are skipped
     ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
     const auto c = element(5);
-    EXPECT_EQ(text(c, kEs), "20240108080000");
-    EXPECT_EQ(text(c, kEf), "20240108130000");
-    EXPECT_EQ(text(c, kLs), "20240108080000");
-    EXPECT_EQ(text(c, kLf), "20240108130000");
+    ExpectTimes(5, c, "20240108080000", "20240108130000", "20240108080000", "20240108130000");
     EXPECT_EQ(bytes::load_i32(c.data(), kLevel), 1);
     EXPECT_EQ(c[kCritical], 0);
     EXPECT_EQ(finish(), "20240108130000");
+}
+
+TEST_F(CriticalPathTest, ContainerInsideAContainerIsRolledUpFirst) {
+    addTask({5, 40, 4, kOfficeCalendar, 0, 1});
+    addTask({6, 2, 1, kOfficeCalendar, 5});
+    addTask({9, 40, 4, kOfficeCalendar, 5, 1});
+    addTask({10, 3, 1, kOfficeCalendar, 9});
+    addTask({11, 2, 1, kOfficeCalendar, 9});
+    addLink({30, 10, 11});
+    ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
+    struct Row { int32_t key; const char *es, *ef, *ls, *lf; } rows[] = {
+        {9, "20240108080000", "20240108130000", "20240108080000", "20240108130000"},
+        // Equal earliest starts of 6 and 9: the later latest start (6's) goes with them.
+        {5, "20240108080000", "20240108130000", "20240108110000", "20240108130000"},
+    };
+    for (const Row& r : rows) {
+        const auto c = element(r.key);
+        ExpectTimes(r.key, c, r.es, r.ef, r.ls, r.lf);
+        EXPECT_EQ(bytes::load_i32(c.data(), kLevel), 1) << r.key;
+    }
 }
 
 TEST_F(CriticalPathTest, ChainIsHighlightedInTheDiagram) {

@@ -3,6 +3,7 @@
 
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
+#include "platform/win32/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,25 @@ TEST_F(WorkingTimeTest, ScheduleRules) {
         CriticalPathCalendar().ApplyScheduleRule(stamp, c.kind, c.rule, c.direction);
         EXPECT_EQ(Stamp(stamp), c.to) << c.from << " kind " << int(c.kind) << " " << c.rule;
     }
+}
+
+TEST_F(WorkingTimeTest, AligningBackToMidnightWritesTheNextDay) {
+    // Monday to Friday 08:00-24:00: Friday's shift ends where Saturday begins.
+    std::vector<uint8_t> late(312, 0);
+    bytes::store_i32(late.data(), 0, 54);
+    std::memcpy(late.data() + 40, "NWWWWWN", 7);
+    for (uint32_t d = 0; d < 7; ++d) {
+        bytes::store_i32(late.data(), 48 + 16 * d, 8 << 16);
+        bytes::store_i32(late.data(), 160 + 16 * d, 24 << 16);
+    }
+    ASSERT_EQ(addOrgRecord(8, late), 0);
+    CriticalPathCalendar().Load(54);
+    char stamp[15] = "20240113120000";
+    CriticalPathCalendar().ApplyScheduleRule(stamp, 0, "", 1);
+    EXPECT_EQ(Stamp(stamp), "20240113000000");
+    char out[15] = {};
+    CriticalPathCalendar().SubtractWorkingTime("20240113120000", 0, 2, out);
+    EXPECT_EQ(Stamp(out), "20240113000000");
 }
 
 TEST_F(WorkingTimeTest, DayRecordsOfTheLoadedCalendarOnly) {
