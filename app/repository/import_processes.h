@@ -28,6 +28,10 @@ int32_t ImportOrganizationRepository(HWND owner, HWND* progress);
 // "Uncopied Processes": the chosen processes for which an existing one was kept.
 void ShowUncopiedProcesses(HWND owner);
 
+// Stops the running import over a file name of the source: the error box with `heading` and the
+// line that names the record, and the session marked refused, so that the import is undone.
+void RefuseImport(const char* heading, const std::string& line);
+
 // The working copy of an import: taken before anything is written, rolled back when the import
 // does not complete. Files of the organisation's folder that the import writes or removes are
 // remembered (RememberImportTargetFile) before they change.
