@@ -68,7 +68,7 @@ bool RewriteProcessList(OtherOrgFile& file, int32_t entryIndex, const std::vecto
     entry.count = count;
     std::memcpy(image.data() + entry.offset, records.data(), records.size());
     StoreDirEntry(image.data() + file.directoryOffset + static_cast<int64_t>(entryIndex) * kContainerDirEntrySize, entry);
-    return WriteFileAtomically(path.c_str(), image.data(), image.size()) != FALSE;
+    return WriteFileAtomically(path.c_str(), image.data(), image.size(), NewFileAccess::OwnerOnly) != FALSE;
 }
 
 }  // namespace
@@ -164,7 +164,8 @@ int32_t CopyProcessFileIntoOrganization(const std::string& sourcePath, uint8_t* 
     const int32_t id = presetId != 0 ? presetId : NewProcessId();
     if (id <= 0) return 0;
     bytes::store_i32(image.data() + header.offset, ph::id.offset, id);
-    if (!WriteFileAtomically(OrgFilePath(fileName).c_str(), image.data(), image.size())) return 0;
+    const std::string target = OrgFilePath(fileName);
+    if (!WriteFileAtomically(target.c_str(), image.data(), image.size(), NewFileAccess::OwnerOnly)) return 0;
     rec.set(pr::id, id);
     AddProcessRecord(record);
     return id;

@@ -290,7 +290,7 @@ void RollBackImport() {
     if (!copy.taken) return;
     for (auto it = copy.files.rbegin(); it != copy.files.rend(); ++it) {
         if (it->bytes)
-            WriteFileAtomically(it->path.c_str(), it->bytes->data(), it->bytes->size());
+            WriteFileAtomically(it->path.c_str(), it->bytes->data(), it->bytes->size(), NewFileAccess::OwnerOnly);
         else
             DeleteFileA(it->path.c_str());
     }

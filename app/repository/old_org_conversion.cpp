@@ -164,7 +164,7 @@ int32_t LayOutConvertedContainer(char kind, std::vector<uint8_t>& out, std::vect
 
 // Writes a new file whole and reads it back; false (and no file) when either fails.
 bool WriteCheckedConvertedFile(const std::string& path, const std::vector<uint8_t>& data) {
-    if (!WriteFileAtomically(path.c_str(), data.data(), data.size())) return false;
+    if (!WriteFileAtomically(path.c_str(), data.data(), data.size(), NewFileAccess::OwnerOnly)) return false;
     ContainerReader reader;
     std::vector<uint8_t> back(data.size());
     if (reader.open(path) && reader.size() == static_cast<int64_t>(data.size()) &&

@@ -25,6 +25,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace el = records::element_record;
@@ -189,6 +191,22 @@ TEST_F(ProcessExportTest, AFailedCopyTakesTheNewFolderBackAndSaysSo) {
     ASSERT_FALSE(boxTexts().empty());
     EXPECT_EQ(boxTexts().back(),
               "The processes could not be exported; nothing of the export was left in the folder " + out.path() + "/EXP.");
+}
+
+// The new organisation's files are made for their owner alone, whatever the creation mask.
+TEST_F(ProcessExportTest, TheNewOrganisationsFilesAreTheOwnersAlone) {
+    const int32_t a = savedProcess("Private", {});
+    TempFolder out;
+    std::vector<int32_t> list{a};
+    const mode_t mask = umask(022);
+    const int32_t written = WriteExportedOrganization(list, out.path() + "/", "EXP.ORG");
+    umask(mask);
+    ASSERT_EQ(written, 0);
+    ASSERT_EQ(FolderNames(out.path() + "/EXP").size(), 2u);
+    for (const std::string& name : FolderNames(out.path() + "/EXP"))
+        EXPECT_EQ(std::filesystem::status(out.path() + "/EXP/" + name).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
 }
 
 TEST_F(ProcessExportTest, Command_ChosenProcessesGoIntoTheNewFolder) {
