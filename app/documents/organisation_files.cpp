@@ -359,7 +359,7 @@ int32_t SaveOrganizationAs(const std::string& newFolder, const std::string& newF
 
     // The linked files of the organisation go along, then the process files in id order: each as
     // a pair of paths, decided whole before anything is copied.
-    std::vector<std::pair<std::string, std::string>> copies;
+    std::vector<FileCopyPaths> copies;
     std::vector<std::string> refused;
     std::vector<std::string> linked;
     ReadLinkedFileNames(linked);
@@ -373,14 +373,7 @@ int32_t SaveOrganizationAs(const std::string& newFolder, const std::string& newF
     const size_t linkedCopies = copies.size();
     std::vector<ProcessRecordImage> processes;
     if (!ReadAllProcessRecords(processes)) return AbandonSaveAs(batch, placed, dir);
-    for (const ProcessRecordImage& p : processes) {
-        const std::string name = records::RecordView(p.data(), pr::size).get(pr::file_name);
-        const std::string from = OrgStoredPath(name, kProcessFileNameChars);
-        if (from.empty())
-            refused.push_back(RefusedProcessLine(p.data()));
-        else
-            copies.emplace_back(from, StoredNamePath(dir, name, kProcessFileNameChars));
-    }
+    for (const ProcessRecordImage& p : processes) PlanProcessFileCopy(p.data(), dir, copies, refused);
     if (!refused.empty()) {
         ShowRefusedNames(file_text::kOrganisationNotSavedAs, refused);
         return AbandonSaveAs(batch, placed, dir);

@@ -49,6 +49,16 @@ std::string RefusedProcessLine(const uint8_t* processRecord) {
     return RefusedNameLine(ProcessRecordText(processRecord), records::RecordView(processRecord, pr::size).get(pr::file_name));
 }
 
+void PlanProcessFileCopy(const uint8_t* processRecord, const std::string& targetFolder, std::vector<FileCopyPaths>& copies,
+                         std::vector<std::string>& refused) {
+    const std::string name = records::RecordView(processRecord, pr::size).get(pr::file_name);
+    const std::string from = OrgStoredPath(name, kProcessFileNameChars);
+    if (from.empty())
+        refused.push_back(RefusedProcessLine(processRecord));
+    else
+        copies.emplace_back(from, StoredNamePath(targetFolder, name, kProcessFileNameChars));
+}
+
 void ShowRefusedNames(const std::string& heading, const std::vector<std::string>& lines) {
     std::string text = heading;
     for (const std::string& line : lines) text += "\n" + line;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The longest names the record fields hold whole (the field's width less its terminator).
@@ -34,5 +35,11 @@ std::string RefusedNameLine(const std::string& record, std::string_view name);
 std::string ProcessRecordText(const uint8_t* processRecord);
 // The line of a table-45 record: its process name and its file name.
 std::string RefusedProcessLine(const uint8_t* processRecord);
+// A copy of a file from the open organisation's folder: its path there and its path in the target.
+using FileCopyPaths = std::pair<std::string, std::string>;
+// Adds the copy of the process file of a table-45 record into `targetFolder` to `copies`; when its
+// file name is not a plain file name, adds the record's line to `refused` instead.
+void PlanProcessFileCopy(const uint8_t* processRecord, const std::string& targetFolder, std::vector<FileCopyPaths>& copies,
+                         std::vector<std::string>& refused);
 // The error box that reports refused names: the heading, then one line each.
 void ShowRefusedNames(const std::string& heading, const std::vector<std::string>& lines);

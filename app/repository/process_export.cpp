@@ -160,7 +160,7 @@ int32_t WriteExportedOrganization(std::vector<int32_t>& list, const std::string&
         return ReportFailedExport(JoinFolder(folder, stem));
 
     // Every file to copy, decided before the folder is made: a refused name leaves nothing behind.
-    std::vector<std::pair<std::string, std::string>> copies;
+    std::vector<FileCopyPaths> copies;
     std::vector<std::string> refused;
     for (size_t i = 0; i < list.size(); ++i) {
         if (IsListed(list, i, list[i])) {
@@ -169,12 +169,7 @@ int32_t WriteExportedOrganization(std::vector<int32_t>& list, const std::string&
         }
         std::array<uint8_t, kProcessRecordSize> record{};
         if (list[i] == 0 || ReadProcessRecord(list[i], record.data()) != 0) continue;
-        const std::string processFile = records::RecordView(record.data(), exported::size).get(exported::file_name);
-        const std::string from = OrgStoredPath(processFile, kProcessFileNameChars);
-        if (from.empty())
-            refused.push_back(RefusedProcessLine(record.data()));
-        else
-            copies.emplace_back(from, StoredNamePath(target, processFile, kProcessFileNameChars));
+        PlanProcessFileCopy(record.data(), target, copies, refused);
     }
     if (!refused.empty()) {
         ShowRefusedNames(kExportNamesRefused, refused);

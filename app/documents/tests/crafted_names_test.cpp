@@ -38,6 +38,16 @@ protected:
         std::string outside() const { return root.file("d"); }
     };
 
+    // One case of the forms below: its world, its name and the small organisation made in it.
+    struct Case {
+        World world;
+        CraftedName crafted;
+        SmallOrganisation small;
+    };
+    void makeCase(size_t form, Case& c) {
+        c.crafted = namesOfVictim(c.world, kFileNameField)[form];
+        c.small = createSmallOrganisation(c.world.org());
+    }
     // Each form of a name that reaches d/victim.txt from the organisation's folder, and a name that
     // fills the whole field of `width` bytes without an end.
     static std::vector<CraftedName> namesOfVictim(const World& world, size_t width) {
@@ -63,10 +73,12 @@ protected:
 // record off the list with one message and puts nothing back over the user's file.
 TEST_F(CraftedNamesTest, OpenForWriting_ARecordNamingAnOutsideFileIsTakenOffTheListWithOneMessage) {
     for (size_t i = 0; i < kFormsAndFilling; ++i) {
-        World world;
-        const CraftedName c = namesOfVictim(world, kFileNameField)[i];
+        Case one;
+        makeCase(i, one);
+        const World& world = one.world;
+        const CraftedName& c = one.crafted;
+        const SmallOrganisation& small = one.small;
         SCOPED_TRACE(c.label);
-        SmallOrganisation small = createSmallOrganisation(world.org());
         const SmallProcess& first = small.processes[0];
         const SmallProcess& second = small.processes[1];
         storeFileName(first.id, c.name);
@@ -156,11 +168,12 @@ TEST_F(CraftedNamesTest, SaveAs_APlainLinkedFileIsCopied) {
 // under another file name reaches one.
 TEST_F(CraftedNamesTest, OpenAndSaveProcess_AStoredNameOutsideIsRefusedWithOneMessage) {
     for (size_t i = 0; i < kFormsAndFilling; ++i) {
-        World world;
-        const CraftedName c = namesOfVictim(world, kFileNameField)[i];
+        Case one;
+        makeCase(i, one);
+        const World& world = one.world;
+        const CraftedName& c = one.crafted;
         SCOPED_TRACE(c.label);
-        SmallOrganisation small = createSmallOrganisation(world.org());
-        const SmallProcess& first = small.processes[0];
+        const SmallProcess& first = one.small.processes[0];
         const std::string line = "the process \"Order Handling\": \"" + shown(c.name) + "\"";
         const auto before = FolderContents(world.outside());
 

@@ -455,9 +455,7 @@ TEST_F(ProcessTest, ShellExecute_BareNameOfAProgramOnlyInTheCurrentFolder_DoesNo
 TEST_F(ProcessTest, OpenDocument_GivesTheOpenerTheWholePathAndNeverRunsAProgram) {
     PathGuard guard;
     std::filesystem::create_directory(temp_.file("bin"));
-    temp_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + temp_.file("args") + "'\n: > '" +
-                                    temp_.file("done") + "'\n");
-    chmod(temp_.file("bin/xdg-open").c_str(), 0755);
+    recorder("bin/xdg-open");
     setenv("PATH", temp_.file("bin").c_str(), 1);
     temp_.write("-notes.txt", "text");
     const std::filesystem::path previous = std::filesystem::current_path();
