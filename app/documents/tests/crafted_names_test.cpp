@@ -44,9 +44,16 @@ protected:
         CraftedName crafted;
         SmallOrganisation small;
     };
-    void makeCase(size_t form, Case& c) {
-        c.crafted = namesOfVictim(c.world, kFileNameField)[form];
-        c.small = createSmallOrganisation(c.world.org());
+    // Runs `check` once for each form, each in a world of its own with the small organisation made.
+    template <typename Check>
+    void forEachCase(Check check) {
+        for (size_t i = 0; i < kFormsAndFilling; ++i) {
+            Case one;
+            one.crafted = namesOfVictim(one.world, kFileNameField)[i];
+            one.small = createSmallOrganisation(one.world.org());
+            SCOPED_TRACE(one.crafted.label);
+            check(one);
+        }
     }
     // Each form of a name that reaches d/victim.txt from the organisation's folder, and a name that
     // fills the whole field of `width` bytes without an end.
@@ -72,13 +79,10 @@ protected:
 // (the prefix and the name from its sixth character) holds this very process: the open takes the
 // record off the list with one message and puts nothing back over the user's file.
 TEST_F(CraftedNamesTest, OpenForWriting_ARecordNamingAnOutsideFileIsTakenOffTheListWithOneMessage) {
-    for (size_t i = 0; i < kFormsAndFilling; ++i) {
-        Case one;
-        makeCase(i, one);
+    forEachCase([&](const Case& one) {
         const World& world = one.world;
         const CraftedName& c = one.crafted;
         const SmallOrganisation& small = one.small;
-        SCOPED_TRACE(c.label);
         const SmallProcess& first = small.processes[0];
         const SmallProcess& second = small.processes[1];
         storeFileName(first.id, c.name);
@@ -103,7 +107,7 @@ TEST_F(CraftedNamesTest, OpenForWriting_ARecordNamingAnOutsideFileIsTakenOffTheL
         EXPECT_EQ(GetProcessFileName(file, second.id), 0);
         EXPECT_EQ(file, second.fileName);
         ASSERT_EQ(CloseOrganization(), 0);
-    }
+    });
 }
 
 // Save As copies the linked files and the process files by the names the records hold: a linked
@@ -167,12 +171,9 @@ TEST_F(CraftedNamesTest, SaveAs_APlainLinkedFileIsCopied) {
 // A process whose record names an outside file is neither opened nor saved there, and no save
 // under another file name reaches one.
 TEST_F(CraftedNamesTest, OpenAndSaveProcess_AStoredNameOutsideIsRefusedWithOneMessage) {
-    for (size_t i = 0; i < kFormsAndFilling; ++i) {
-        Case one;
-        makeCase(i, one);
+    forEachCase([&](const Case& one) {
         const World& world = one.world;
         const CraftedName& c = one.crafted;
-        SCOPED_TRACE(c.label);
         const SmallProcess& first = one.small.processes[0];
         const std::string line = "the process \"Order Handling\": \"" + shown(c.name) + "\"";
         const auto before = FolderContents(world.outside());
@@ -202,7 +203,7 @@ TEST_F(CraftedNamesTest, OpenAndSaveProcess_AStoredNameOutsideIsRefusedWithOneMe
         EXPECT_EQ(FolderContents(world.outside()), before);
         ASSERT_EQ(CloseProcess(first.id), 0);
         ASSERT_EQ(CloseOrganization(), 0);
-    }
+    });
 }
 
 // A rename to a name outside the folder, too long for the record or cut by a NUL is refused; a
