@@ -27,6 +27,26 @@ constexpr const char* kMissingProcessFiles =
     "the organization:";
 // A rename of a process file that the file system refused: the old and the new name follow.
 constexpr const char* kRenameFailed = "The process file could not be renamed:";
+// File names that records hold but that are not plain file names in the organisation's folder: what
+// was done instead; a line naming each record and its name follows.
+constexpr const char* kRefusedProcessRecords =
+    "These processes name files that are not plain file names in the organization's folder; they were taken off "
+    "the organization's list:";
+constexpr const char* kProcessNotOpened =
+    "The process was not opened; its file name is not a plain file name in the organization's folder:";
+constexpr const char* kProcessNotSaved =
+    "The process was not saved; its file name is not a plain file name in the organization's folder:";
+constexpr const char* kProcessNotRenamed =
+    "The process file was not renamed; the name is not a plain file name in the organization's folder:";
+constexpr const char* kProcessNotDeleted =
+    "The process was not deleted; its file name is not a plain file name in the organization's folder:";
+constexpr const char* kOrganisationNotSavedAs =
+    "The organization was not saved under the new name; a file name it holds is not a plain file name in its "
+    "folder:";
+// The records the lines name.
+constexpr const char* kProcessRecord = "the process";
+constexpr const char* kAttachedFileRecord = "the attached file";
+constexpr const char* kNewFileName = "the new file name";
 }  // namespace file_text
 
 namespace file_string {

@@ -153,7 +153,7 @@ int32_t WriteOrgFile(const std::string& path) {
         e.count = source.count;
     }
     WriteEntries(file, kContainerHeaderSize, directory);
-    if (!WriteFileAtomically(path.c_str(), file.data(), file.size())) return 13;
+    if (!WriteFileAtomically(path.c_str(), file.data(), file.size(), NewFileAccess::OwnerOnly)) return 13;
 
     ContainerPlace& place = server.organisation;
     place.clear();
@@ -234,7 +234,7 @@ std::vector<uint8_t> ProcessContainerBytes() {
 
 int32_t WriteProcessContainer(const std::string& path) {
     std::vector<uint8_t> file = ProcessContainerBytes();
-    return WriteFileAtomically(path.c_str(), file.data(), file.size()) ? 0 : 1;
+    return WriteFileAtomically(path.c_str(), file.data(), file.size(), NewFileAccess::OwnerOnly) ? 0 : 1;
 }
 
 bool ReadProcessFileHeader(const std::string& path, uint8_t* header) {

@@ -39,7 +39,7 @@ int32_t CopyFileReporting(const std::string& source, const std::string& target) 
         ReportOnce(file_string::kCannotOpenToRead, target);
         return 1;
     }
-    if (!WriteFileAtomically(target.c_str(), bytes.data(), bytes.size())) {
+    if (!WriteFileAtomically(target.c_str(), bytes.data(), bytes.size(), NewFileAccess::OwnerOnly)) {
         ReportOnce(GetLastError() == kDiskFullError ? file_string::kDiskFull : file_string::kCannotCreateToSave, target);
         return 1;
     }

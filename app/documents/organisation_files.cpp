@@ -17,10 +17,12 @@
 #include "app/documents/file_copies.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/org_conversion_hook.h"
+#include "app/documents/other_org_files.h"
 #include "app/documents/process_backups.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/stored_names.h"
 #include "app/store/index_places.h"
 #include "app/store/record_store.h"
 #include "platform/win32/files.h"
@@ -38,11 +40,9 @@
 namespace os = records::org_settings_record;
 namespace cal = records::calendar_table;
 namespace pr = records::process_record;
-namespace att = records::attachment_table;
 
 namespace {
 
-constexpr int32_t kLinkedFileKind = 12;
 constexpr int32_t kDefaultCodePage = 1252;
 constexpr int32_t kCalendarCheckVersion = 14;     // older files may lack the 24-hour calendar
 constexpr int32_t kSettingsCodePageVersion = 46;  // from here on the settings record holds the code page
@@ -139,6 +139,13 @@ void ReportMissingProcessFiles(const std::vector<ProcessRecordImage>& missing) {
         text += "\n" + record.get(pr::name) + " (" + record.get(pr::file_name) + ")";
     }
     MessageBoxA(0, text.c_str(), LoadFileString(caption_string::Warning).c_str(), MB_OK | MB_ICONWARNING);
+}
+
+void ReportRefusedProcessRecords(const std::vector<ProcessRecordImage>& refused) {
+    if (refused.empty()) return;
+    std::vector<std::string> lines;
+    for (const ProcessRecordImage& r : refused) lines.push_back(RefusedProcessLine(r.data()));
+    ShowRefusedNames(file_text::kRefusedProcessRecords, lines);
 }
 
 // A failed save as: the copies not yet in place are dropped, those already placed are removed, and
@@ -266,6 +273,10 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     if (OpenOrgProcessTable() != 0) return fail(482, 14);
     if (LoadOrgTextsTable() != 0) return fail(482, 14);
 
+    // A record whose file name could reach outside the folder goes before any file is touched.
+    std::vector<ProcessRecordImage> refused;
+    RemoveRefusedProcessRecords(&refused);
+    ReportRefusedProcessRecords(refused);
     // Backups first: a process file that an interrupted save left missing comes back from its
     // backup instead of losing its record.
     if (forWriting) RestoreProcessFileBackups();
@@ -319,30 +330,31 @@ int32_t SaveOrganizationAs(const std::string& newFolder, const std::string& newF
     FileBatchScope batch;
     std::vector<std::string> placed;
 
-    // The linked files of the organisation go along.
-    const int32_t code = LockRepoTable(kAttachmentTable, 0);
-    if (code != repo_lock::Failed) {
-        RepoReply reply = RunRepoRequest(repo_op::Access, kAttachmentTable, 0, 0, nullptr);
-        std::vector<std::string> linked;
-        if (reply.status == 0 && reply.recordNumber == static_cast<int32_t>(att::size.bytes)) {
-            RecordsLock lock(reply.records);
-            const RepoTableEntry& t = *FindRepoTable(kAttachmentTable);
-            if (lock.get())
-                for (int32_t slot : LiveSlots(t, lock.get(), false)) {
-                    records::RecordView r(lock.get() + static_cast<size_t>(slot) * att::size.bytes, att::size);
-                    if (r.get(att::kind) == kLinkedFileKind) linked.push_back(r.get(att::text));
-                }
-        }
-        ReleaseRepoTable(code, kAttachmentTable, 0);
-        for (const std::string& name : linked)
-            if (!name.empty()) CopyFileReporting(OrgFilePath(name), dir + name);
+    // The linked files of the organisation go along, then the process files in id order: each as
+    // a pair of paths, decided whole before anything is copied.
+    std::vector<FileCopyPaths> copies;
+    std::vector<std::string> refused;
+    std::vector<std::string> linked;
+    ReadLinkedFileNames(linked);
+    for (const std::string& name : linked) {
+        const std::string from = OrgStoredPath(name, kAttachmentNameChars);
+        if (from.empty())
+            refused.push_back(RefusedNameLine(file_text::kAttachedFileRecord, name));
+        else
+            copies.emplace_back(from, StoredNamePath(dir, name, kAttachmentNameChars));
     }
-
+    const size_t linkedCopies = copies.size();
     std::vector<ProcessRecordImage> processes;
     if (!ReadAllProcessRecords(processes)) return AbandonSaveAs(batch, placed, dir);
-    for (const ProcessRecordImage& p : processes) {
-        const std::string name = records::RecordView(p.data(), pr::size).get(pr::file_name);
-        if (CopyFileReporting(OrgFilePath(name), dir + name) != 0) return AbandonSaveAs(batch, placed, dir);
+    for (const ProcessRecordImage& p : processes) PlanProcessFileCopy(p.data(), dir, copies, refused);
+    if (!refused.empty()) {
+        ShowRefusedNames(file_text::kOrganisationNotSavedAs, refused);
+        return AbandonSaveAs(batch, placed, dir);
+    }
+    for (size_t i = 0; i < copies.size(); ++i) {
+        // A linked file that cannot be copied is reported and does not stop the save.
+        if (CopyFileReporting(copies[i].first, copies[i].second) != 0 && i >= linkedCopies)
+            return AbandonSaveAs(batch, placed, dir);
     }
     if (CopyCurrentOrganizationFile(dir, newFileName) != 0) return AbandonSaveAs(batch, placed, dir);
     if (CommitFileCopies(batch, dir + newFileName, placed) != 0) return AbandonSaveAs(batch, placed, dir);

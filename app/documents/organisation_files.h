@@ -10,7 +10,6 @@
 constexpr int32_t kOrgSettingsTable = 1;
 constexpr int32_t kOrgSettingsBytes = 415;   // the part of table 1's record that is read and written
 constexpr int32_t kCalendarTable = 8;
-constexpr int32_t kAttachmentTable = 44;
 // A folder and a file name together must stay below this many characters when created.
 constexpr size_t kMaxCreatePath = 230;
 // ... and may not exceed this many when an organisation is saved under another folder.

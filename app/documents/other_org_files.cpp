@@ -11,6 +11,7 @@
 #include "app/documents/process_backups.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/stored_names.h"
 #include "shared/recordfiles/container_io.h"
 #include "app/store/record_store.h"
 #include "app/store/record_walks.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int32_t kPaddedBlockBoundary = 65536;
 constexpr int32_t kAlwaysFlatTable = 51;
-constexpr uint8_t kUserFormAttachmentKind = 12;
+constexpr uint8_t kLinkedFileKind = 12;
 
 // A whole organisation file with its directory, checked as the open organisation's is.
 struct OtherOrgFile {
@@ -58,24 +59,19 @@ bool ReadWholeFile(ContainerReader& reader, std::vector<uint8_t>& image) {
 }
 
 // Replaces the organisation file's table 45 by `records` (count set, capacity kept, the room beyond
-// the records keeping its bytes) and writes the directory back.
-void RewriteProcessList(OtherOrgFile& file, int32_t entryIndex, const std::vector<uint8_t>& records,
+// the records keeping its bytes) and writes the directory back; false when that failed.
+bool RewriteProcessList(OtherOrgFile& file, int32_t entryIndex, const std::vector<uint8_t>& records,
                         int32_t count, const std::string& path) {
     std::vector<uint8_t> image;
-    if (!ReadWholeFile(file.reader, image)) return;
+    if (!ReadWholeFile(file.reader, image)) return false;
     ContainerDirEntry& entry = file.directory[static_cast<size_t>(entryIndex)];
     entry.count = count;
     std::memcpy(image.data() + entry.offset, records.data(), records.size());
     StoreDirEntry(image.data() + file.directoryOffset + static_cast<int64_t>(entryIndex) * kContainerDirEntrySize, entry);
-    WriteFileAtomically(path.c_str(), image.data(), image.size());
+    return WriteFileAtomically(path.c_str(), image.data(), image.size(), NewFileAccess::OwnerOnly) != FALSE;
 }
 
 }  // namespace
-
-bool IsPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("/\\:") == std::string::npos;
-}
 
 bool IsPaddingSlot(int32_t slot, int32_t recordSize) { return IsProgressTick(slot, recordSize) != 0; }
 
@@ -168,22 +164,23 @@ int32_t CopyProcessFileIntoOrganization(const std::string& sourcePath, uint8_t* 
     const int32_t id = presetId != 0 ? presetId : NewProcessId();
     if (id <= 0) return 0;
     bytes::store_i32(image.data() + header.offset, ph::id.offset, id);
-    if (!WriteFileAtomically(OrgFilePath(fileName).c_str(), image.data(), image.size())) return 0;
+    const std::string target = OrgFilePath(fileName);
+    if (!WriteFileAtomically(target.c_str(), image.data(), image.size(), NewFileAccess::OwnerOnly)) return 0;
     rec.set(pr::id, id);
     AddProcessRecord(record);
     return id;
 }
 
-void KeepListedProcessRecords(const std::string& path, const std::vector<int32_t>& ids) {
+bool KeepListedProcessRecords(const std::string& path, const std::vector<int32_t>& ids) {
     OtherOrgFile file;
-    if (!ReadOtherOrgDirectory(path, file)) return;
+    if (!ReadOtherOrgDirectory(path, file)) return false;
     const int32_t index = EntryIndexOfTable(file.directory, kProcessListTable);
-    if (index < 0) return;
+    if (index < 0) return false;
     const ContainerDirEntry entry = file.directory[static_cast<size_t>(index)];
     const size_t n = static_cast<size_t>(kProcessRecordSize);
-    if (entry.offset < 0 || entry.recordSize != kProcessRecordSize) return;
+    if (entry.offset < 0 || entry.recordSize != kProcessRecordSize) return false;
     std::vector<uint8_t> records(static_cast<size_t>(entry.count) * n);
-    if (!file.reader.read(entry.offset, records.data(), static_cast<int64_t>(records.size()))) return;
+    if (!file.reader.read(entry.offset, records.data(), static_cast<int64_t>(records.size()))) return false;
     std::vector<uint8_t> kept;
     int32_t count = 0;
     for (int32_t id : ids) {
@@ -195,31 +192,42 @@ void KeepListedProcessRecords(const std::string& path, const std::vector<int32_t
             break;
         }
     }
-    RewriteProcessList(file, index, kept, count, path);
+    return RewriteProcessList(file, index, kept, count, path);
 }
 
-void EmptyProcessTableOfFile(const std::string& path) {
+bool EmptyProcessTableOfFile(const std::string& path) {
     OtherOrgFile file;
-    if (!ReadOtherOrgDirectory(path, file)) return;
+    if (!ReadOtherOrgDirectory(path, file)) return false;
     const int32_t index = EntryIndexOfTable(file.directory, kProcessListTable);
-    if (index < 0) return;
+    if (index < 0) return false;
     const ContainerDirEntry entry = file.directory[static_cast<size_t>(index)];
-    if (entry.offset < 0 || entry.recordSize != kProcessRecordSize) return;
+    if (entry.offset < 0 || entry.recordSize != kProcessRecordSize) return false;
     const std::vector<uint8_t> zeros(static_cast<size_t>(entry.capacity) * kProcessRecordSize, 0);
-    RewriteProcessList(file, index, zeros, 0, path);
+    return RewriteProcessList(file, index, zeros, 0, path);
+}
+
+bool ReadLinkedFileNames(std::vector<std::string>& names) {
+    namespace at = records::attachment_table;
+    names.clear();
+    RepoTableLock byKind(at::table.number, at::kind_index);
+    if (byKind.failed()) return false;
+    std::vector<std::vector<uint8_t>> linked;
+    const uint8_t kind = kLinkedFileKind;
+    FindRecords(at::table.number, at::kind_index, &kind, linked);
+    for (const std::vector<uint8_t>& r : linked) {
+        std::string name = records::RecordView(r.data(), at::size).get(at::text);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return true;
 }
 
 int32_t CopyAttachmentFiles(const std::string& sourceFolder, const std::string& targetFolder) {
-    namespace at = records::attachment_table;
-    RepoTableLock byKind(at::table.number, at::kind_index);
-    if (byKind.failed()) return 1;
-    std::vector<std::vector<uint8_t>> forms;
-    const uint8_t kind = kUserFormAttachmentKind;
-    FindRecords(at::table.number, at::kind_index, &kind, forms);
-    for (const std::vector<uint8_t>& r : forms) {
-        const std::string name = records::RecordView(r.data(), at::size).get(at::text);
-        if (!IsPlainFileName(name)) continue;
-        CopyFileReporting(JoinFolder(sourceFolder, name), JoinFolder(targetFolder, name));
+    std::vector<std::string> names;
+    if (!ReadLinkedFileNames(names)) return 1;
+    for (const std::string& name : names) {
+        const std::string from = StoredNamePath(sourceFolder, name, kAttachmentNameChars);
+        if (from.empty()) continue;
+        CopyFileReporting(from, StoredNamePath(targetFolder, name, kAttachmentNameChars));
     }
     return 0;
 }

@@ -11,11 +11,6 @@
 #include <string>
 #include <vector>
 
-// Whether `name` (taken from another organisation's records) is one plain file-name component:
-// not empty, no folder separator, no drive, not "." or "..". Anything else must not be joined to a
-// folder, so a crafted file cannot make a copy reach outside the folders of the exchange.
-bool IsPlainFileName(const std::string& name);
-
 // Whether slot `slot` of a block read by ReadContainerTable with records of `recordSize` bytes is a
 // padding slot (it would straddle a 64 KB boundary of the block).
 bool IsPaddingSlot(int32_t slot, int32_t recordSize);
@@ -36,13 +31,16 @@ int32_t ReadContainerRecords(const std::string& path, int32_t table, std::vector
 int32_t CopyProcessFileIntoOrganization(const std::string& sourcePath, uint8_t* record, int32_t presetId);
 
 // Rewrites the process list (table 45) of the organisation file at `path` with the records of the
-// listed ids in list order (ids without a record add nothing). Nothing happens when the file cannot
-// be read or written.
-void KeepListedProcessRecords(const std::string& path, const std::vector<int32_t>& ids);
-// Empties the process list of the organisation file at `path` (its room stays).
-void EmptyProcessTableOfFile(const std::string& path);
+// listed ids in list order (ids without a record add nothing). False, and nothing happens, when the
+// file cannot be read or written.
+bool KeepListedProcessRecords(const std::string& path, const std::vector<int32_t>& ids);
+// Empties the process list of the organisation file at `path` (its room stays); false as above.
+bool EmptyProcessTableOfFile(const std::string& path);
 
-// Copies the file of every user-form attachment (table 44, kind 12) of the open organisation from
-// one folder to the other (both ending with a separator). 0; 1 when the table cannot be opened. A
-// name that is not a plain file name is skipped.
+// The file names of the open organisation's linked files (table 44 records of kind 12, the name at
+// byte 4), empty ones left out. False (and no names) when the table cannot be opened.
+bool ReadLinkedFileNames(std::vector<std::string>& names);
+// Copies the file of every linked file (user forms among them) of the open organisation from one
+// folder to the other (both ending with a separator). 0; 1 when the table cannot be opened. A name
+// that is not a plain file name is skipped.
 int32_t CopyAttachmentFiles(const std::string& sourceFolder, const std::string& targetFolder);

@@ -14,6 +14,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/stored_names.h"
 #include "shared/recordfiles/container_io.h"
 #include "shared/recordfiles/process_table_file.h"
 #include "app/store/repo_state.h"
@@ -134,7 +135,8 @@ int32_t MakeProcessBackupName(int32_t id, std::string& path, bool newForm) {
         path += number;
         return 1;
     }
-    path += NameTail(block->processFile);
+    // A name that is not plain has no backup: the save refuses it before any file is written.
+    path = OrgStoredPath(BackupPrefix(kind) + NameTail(block->processFile), kMadeFileNameChars);
     return 0;
 }
 
@@ -142,7 +144,7 @@ int32_t WriteProcessBackups(int32_t id, const std::string& processPath) {
     std::string backup;
     if (MakeProcessBackupName(id, backup, false) == 1)
         WriteProcessContainer(backup);
-    else
+    else if (!backup.empty())
         CopyFileReporting(processPath, backup);
     const int32_t copied = CopyCurrentOrganizationFile(OrgFilePath(""), kOrgTempCopyName);
     Tell(save_step::BackupsWritten, id);
@@ -153,7 +155,7 @@ void RemoveProcessBackups(int32_t id) {
     Tell(save_step::FileWritten, id);
     std::string backup;
     MakeProcessBackupName(id, backup, false);
-    DeleteFileA(backup.c_str());
+    if (!backup.empty()) DeleteFileA(backup.c_str());
     MakeProcessBackupName(id, backup, true);
     DeleteFileA(backup.c_str());
     RemoveOrgTempCopy();
@@ -171,14 +173,13 @@ void RestoreProcessFileBackups() {
         const std::string fileName = record.get(pr::file_name);
         if (fileName.size() <= kKeptNameFrom) continue;
         const std::string backupName = std::string(BackupPrefix(record.get(pr::process_kind))) + NameTail(fileName);
-        // A name ending in a dot or blank may stand for another one: only the file calls decide it.
-        const bool plainName = !backupName.empty() && backupName.back() != '.' && backupName.back() != ' ';
-        if (listed && plainName && !present.count(LowerAscii(backupName))) continue;
-        const std::string backup = OrgFilePath(backupName);
+        const std::string path = OrgStoredPath(fileName, kProcessFileNameChars);
+        const std::string backup = OrgStoredPath(backupName, kMadeFileNameChars);
+        if (path.empty() || backup.empty()) continue;
+        if (listed && !present.count(LowerAscii(backupName))) continue;
         if (!FileExists(backup)) continue;
         // Two process files may share a backup name; only a backup of this very process counts.
         if (HeaderIdOfFile(backup) != record.get(pr::id)) continue;
-        const std::string path = OrgFilePath(fileName);
         if (IsWholeProcessFile(path)) {
             // The save completed and only its clean-up was missed: the backup is older than the file.
             DeleteFileA(backup.c_str());

@@ -24,7 +24,8 @@ int32_t MakeTempProcessFileName(std::string& fileName, int32_t kind);
 
 // The five-character backup prefix of a process kind: "PTEMP", "DTEMP" or "BTEMP".
 const char* BackupPrefix(int32_t kind);
-// The backup path of an open process; 1 for the new-process form, 0 for the copy form.
+// The backup path of an open process; 1 for the new-process form, 0 for the copy form (an empty
+// path when the process file name is not a plain file name).
 int32_t MakeProcessBackupName(int32_t id, std::string& path, bool newForm);
 // Writes the backups before a process file is rewritten; the result of copying the organisation file.
 int32_t WriteProcessBackups(int32_t id, const std::string& processPath);

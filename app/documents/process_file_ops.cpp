@@ -8,6 +8,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/stored_names.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "shared/records/org_model_records.h"
@@ -18,9 +19,22 @@ namespace ph = records::process_header;
 
 namespace {
 
-int32_t DeleteFileAndRecord(const std::string& fileName, int32_t id) {
+// The path of a process file named by a caller or a record; empty (reported, with the record of
+// `id` when it has one) when the name is not a plain file name.
+std::string ProcessFilePath(const char* heading, const std::string& fileName, int32_t id) {
+    std::string path = OrgStoredPath(fileName, kProcessFileNameChars);
+    if (path.empty()) {
+        records::RecordBuffer record(pr::size);
+        const std::string what =
+            id != 0 && ReadProcessRecord(id, record.data()) == 0 ? ProcessRecordText(record.data()) : file_text::kProcessRecord;
+        ShowRefusedNames(heading, {RefusedNameLine(what, fileName)});
+    }
+    return path;
+}
+
+int32_t DeleteFileAndRecord(const std::string& path, int32_t id) {
     int32_t failed = 0;
-    if (!DeleteFileA(OrgFilePath(fileName).c_str())) failed = 1;
+    if (!DeleteFileA(path.c_str())) failed = 1;
     if (RemoveProcessRecord(id) != 0) failed = 1;
     if (SaveProcessList() != 0) failed = 1;
     return failed;
@@ -39,8 +53,10 @@ bool IsGeneratedFrom(int32_t id) {
 }
 
 int32_t DeleteProcessFile(const std::string& fileName) {
+    const std::string path = ProcessFilePath(file_text::kProcessNotDeleted, fileName, FindProcessIdByFile(fileName));
+    if (path.empty()) return 1;
     records::RecordBuffer header(ph::size);
-    if (!ReadProcessFileHeader(OrgFilePath(fileName), header.data())) return 0;
+    if (!ReadProcessFileHeader(path, header.data())) return 0;
     const int32_t id = header.get(ph::id);
     if (FindProcessSlot(id) >= 0) {
         ShowCatalogError(0, 493, 0);
@@ -54,7 +70,7 @@ int32_t DeleteProcessFile(const std::string& fileName) {
         ShowCatalogError(0, 493, 0);
         return 1;
     }
-    return DeleteFileAndRecord(fileName, id);
+    return DeleteFileAndRecord(path, id);
 }
 
 int32_t DeleteProcessFileById(int32_t id) {
@@ -67,18 +83,25 @@ int32_t DeleteProcessFileById(int32_t id) {
         ShowCatalogError(0, 486, 0);
         return 14;
     }
+    const std::string path = ProcessFilePath(file_text::kProcessNotDeleted, fileName, id);
+    if (path.empty()) return 1;
     records::RecordBuffer record(pr::size);
     ReadProcessRecord(id, record.data());
     if (record.get(pr::process_kind) == 0 && IsGeneratedFrom(id)) {
         ShowCatalogError(0, 494, 0);
         return 1;
     }
-    return DeleteFileAndRecord(fileName, id);
+    return DeleteFileAndRecord(path, id);
 }
 
 int32_t RenameProcessFile(const std::string& oldName, const std::string& newName) {
-    const std::string oldPath = OrgFilePath(oldName);
-    const std::string newPath = OrgFilePath(newName);
+    const std::string oldPath = ProcessFilePath(file_text::kProcessNotRenamed, oldName, FindProcessIdByFile(oldName));
+    if (oldPath.empty()) return 1;
+    const std::string newPath = OrgStoredPath(newName, kProcessFileNameChars);
+    if (newPath.empty()) {
+        ShowRefusedNames(file_text::kProcessNotRenamed, {RefusedNameLine(file_text::kNewFileName, newName)});
+        return 1;
+    }
     records::RecordBuffer header(ph::size);
     if (!ReadProcessFileHeader(oldPath, header.data())) return 0;
     const int32_t id = header.get(ph::id);

@@ -9,6 +9,7 @@
 #include "app/documents/process_files.h"
 
 #include "app/base/catalogue_names.h"
+#include "app/base/file_texts.h"
 #include "app/base/menu_state_hook.h"
 #include "app/base/number_input.h"
 #include "app/base/message_boxes.h"
@@ -18,6 +19,7 @@
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/documents/stored_names.h"
 #include "app/store/index_places.h"
 #include "app/store/record_store.h"
 #include "platform/win32/bytes.h"
@@ -146,6 +148,15 @@ int32_t NewProcessTables(int32_t id) {
 int32_t OpenProcessSteps(int32_t id, const std::string& fileName, uint8_t* header, bool forWriting,
                          bool showMessages, bool runUpgrades) {
     auto& s = ProcessSlots();
+    const std::string path = OrgStoredPath(fileName, kProcessFileNameChars);
+    if (path.empty()) {
+        if (showMessages) {
+            std::vector<uint8_t> record(pr::size.bytes, 0);
+            ReadProcessRecord(id, record.data());
+            ShowRefusedNames(file_text::kProcessNotOpened, {RefusedNameLine(ProcessRecordText(record.data()), fileName)});
+        }
+        return 30;
+    }
     const int32_t slot = FindFreeProcessSlot();
     if (slot < 0) {
         Message(showMessages, 488);
@@ -154,7 +165,6 @@ int32_t OpenProcessSteps(int32_t id, const std::string& fileName, uint8_t* heade
     const int32_t previous = s.currentId;
     if (previous != 0) SwapOutProcess(previous);
 
-    const std::string path = OrgFilePath(fileName);
     HFILE probe = _lopen(path.c_str(), forWriting ? OF_READWRITE : OF_READ);
     if (probe == HFILE_ERROR) {
         Message(showMessages, 481);

@@ -3,6 +3,7 @@
 
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/stored_names.h"
 #include "app/store/repository.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
@@ -24,6 +25,21 @@ std::string FileOfImage(const ProcessRecordImage& r) {
 
 int32_t DeleteImage(const ProcessRecordImage& r) {
     return RunRepoRequest(repo_op::Delete, kProcessListTable, 1, pr::id_index, r.data()).status;
+}
+
+// Deletes, in id order, every record whose file name `doomed` picks; 1 when it removed
+// any. `removed` (may be null) receives a copy of each record deleted.
+template <typename Doomed>
+int32_t RemoveProcessRecordsWhere(Doomed doomed, std::vector<ProcessRecordImage>* removed) {
+    int32_t any = 0;
+    for (;;) {
+        std::vector<ProcessRecordImage> all;
+        if (!ReadAllProcessRecords(all)) return any;
+        auto it = std::find_if(all.begin(), all.end(), [&](const ProcessRecordImage& r) { return doomed(FileOfImage(r)); });
+        if (it == all.end() || DeleteImage(*it) != repo_status::Ok) return any;
+        if (removed) removed->push_back(*it);
+        any = 1;
+    }
 }
 
 }  // namespace
@@ -124,18 +140,17 @@ void RemoveProcessRecordsByFile(const std::string& fileName) {
 }
 
 int32_t RemoveMissingProcessRecords(std::vector<ProcessRecordImage>* removed) {
-    int32_t any = 0;
-    for (;;) {
-        std::vector<ProcessRecordImage> all;
-        if (!ReadAllProcessRecords(all)) return any;
-        auto it = std::find_if(all.begin(), all.end(), [](const ProcessRecordImage& r) {
-            const std::string name = FileOfImage(r);
-            return name.empty() || GetFileAttributesA(OrgFilePath(name).c_str()) == INVALID_FILE_ATTRIBUTES;
-        });
-        if (it == all.end() || DeleteImage(*it) != repo_status::Ok) return any;
-        if (removed) removed->push_back(*it);
-        any = 1;
-    }
+    return RemoveProcessRecordsWhere(
+        [](const std::string& name) {
+            const std::string path = OrgStoredPath(name, kProcessFileNameChars);
+            return path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+        },
+        removed);
+}
+
+int32_t RemoveRefusedProcessRecords(std::vector<ProcessRecordImage>* removed) {
+    return RemoveProcessRecordsWhere([](const std::string& name) { return !IsPlainStoredName(name, kProcessFileNameChars); },
+                                     removed);
 }
 
 int32_t SaveProcessList() { return RunRepoRequest(repo_op::WriteBack, kProcessListTable, 0, 0, nullptr).status; }

@@ -29,9 +29,13 @@ int32_t UpdateProcessRecord(const uint8_t* record);
 int32_t RemoveProcessRecord(int32_t id);
 // Deletes every record whose file name equals `fileName` exactly.
 void RemoveProcessRecordsByFile(const std::string& fileName);
-// Deletes every record whose file is missing from the organisation folder or whose name is empty;
-// 1 when it removed any. `removed` (may be null) receives a copy of each record deleted.
+// Deletes every record whose file is missing from the organisation folder or whose name is empty or
+// not a plain file name; 1 when it removed any. `removed` (may be null) receives a copy of each
+// record deleted.
 int32_t RemoveMissingProcessRecords(std::vector<ProcessRecordImage>* removed = nullptr);
+// Deletes every record whose file name is not a plain file name (IsPlainStoredName): no file of the
+// organisation's folder can be its file. 1 when it removed any; `removed` as above.
+int32_t RemoveRefusedProcessRecords(std::vector<ProcessRecordImage>* removed = nullptr);
 // Writes table 45 back (111). The status.
 int32_t SaveProcessList();
 // The smallest free id; 0 when the table cannot be read, -1 when every id is used.

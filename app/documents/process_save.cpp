@@ -18,6 +18,7 @@
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/documents/stored_names.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
@@ -154,7 +155,7 @@ void TakeOffsetsOfWrittenFile(const std::string& path) {
 }
 
 void FinishSave(ProcessSlot& slot, const std::string& fileName) {
-    TakeOffsetsOfWrittenFile(OrgFilePath(fileName));
+    TakeOffsetsOfWrittenFile(OrgStoredPath(fileName, kProcessFileNameChars));
     slot.state = slot_state::Opened;
     slot.block->processFile = fileName;
     slot.block->changes.entries.clear();
@@ -199,7 +200,7 @@ int32_t SaveAsCopy(int32_t slotIndex, const std::string& fileName, const std::st
     std::memcpy(block.processRecord.data() + pr::name.offset, header.data() + ph::name.offset, ph::name.width);
     WriteCurrentProcessHeader(header.data());
 
-    if (WriteProcessContainer(OrgFilePath(fileName)) != 0) {
+    if (WriteProcessContainer(OrgStoredPath(fileName, kProcessFileNameChars)) != 0) {
         WriteCurrentProcessHeader(savedHeader.data());
         block.processRecord = savedRecord;
         if (notesKey) {
@@ -223,6 +224,10 @@ int32_t SaveUnderFileName(const std::string& fileName, const std::string& proces
     const OrganisationState& org = Organisation();
     const int32_t id = CurrentProcessId();
     if (org.readOnly || id == 0) return 0;
+    if (!IsPlainStoredName(fileName, kProcessFileNameChars)) {
+        ShowRefusedNames(file_text::kProcessNotSaved, {RefusedNameLine(file_text::kNewFileName, fileName)});
+        return 2;
+    }
     CheckDrawing();
     if (LacksRoomForProcessFile()) {
         const std::string text = LoadFileString(file_string::kInsufficientSpace);
@@ -252,7 +257,7 @@ int32_t SaveUnderFileName(const std::string& fileName, const std::string& proces
     records::RecordSpan record(block.processRecord.data(), pr::size);
     std::memcpy(block.processRecord.data() + pr::name.offset, header.data() + ph::name.offset, ph::name.width);
     record.set(pr::file_name, fileName);
-    if (WriteProcessContainer(OrgFilePath(fileName)) != 0) {
+    if (WriteProcessContainer(OrgStoredPath(fileName, kProcessFileNameChars)) != 0) {
         ShowCatalogError(0, 491, 0);
         return 2;
     }
@@ -320,7 +325,11 @@ int32_t SaveProcessFile(int32_t id, bool withoutDialogs, bool refuseReadOnlyOrga
         RemoveProcessRecordsByFile(fileName);
     }
     const std::string fileName = record.get(pr::file_name);
-    const std::string path = OrgFilePath(fileName);
+    const std::string path = OrgStoredPath(fileName, kProcessFileNameChars);
+    if (path.empty()) {
+        ShowRefusedNames(file_text::kProcessNotSaved, {RefusedProcessLine(block.processRecord.data())});
+        return 2;
+    }
 
     if (org.writable) {
         StoreNotes(block);

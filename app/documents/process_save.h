@@ -33,7 +33,8 @@ void SetProcessDrawingCheckHook(ProcessDrawingCheckHook hook);
 
 // 0 saved; 100 the organisation is read-only ("Cannot save process"); 10 not open (message 490)
 // or not enough disk space (string 325); 1 the process is read-only, a new process whose name
-// stayed empty, or no file name could be made; 2 the file could not be written (message 491).
+// stayed empty, or no file name could be made; 2 the file could not be written (message 491) or
+// its name is not a plain file name in the organisation's folder (reported, nothing written).
 // Saved with dialogs, the process's windows are told (its diagram view is then unchanged); saved
 // without them (autosave, the walks over all processes), the view keeps its changed mark.
 int32_t SaveProcess(int32_t id, bool withoutDialogs);
@@ -44,7 +45,8 @@ int32_t SaveOpenProcess(int32_t id, bool withoutDialogs);
 // Saves the current process under `fileName` (and `processName`): a new process keeps its id, an
 // opened one becomes a copy with a new id and its own copy of the notes, and its entry in the
 // window list moves to the new id. The diagram view is marked unchanged. 0 (also when the
-// organisation is read-only or no process is current: nothing happens), 10 or 2.
+// organisation is read-only or no process is current: nothing happens), 10 or 2 (also for a name
+// that is not a plain file name, reported before anything changes).
 int32_t SaveProcessAsFile(const std::string& fileName, const std::string& processName);
 // The same for callers that keep their window list themselves; its copy, too, gets its own notes.
 int32_t SaveProcessAs(const std::string& fileName, const std::string& processName);

@@ -12,6 +12,7 @@
 #include "app/base/menu_state_hook.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_undo.h"
+#include "app/documents/stored_names.h"
 #include "app/store/index_places.h"
 #include "app/store/record_store.h"
 #include "platform/win32/memory.h"
@@ -183,7 +184,7 @@ int32_t SwapInProcess(int32_t id) {
     }
     // The record store reloads a closed process table from the process's own file.
     server.process.clear();
-    if (!block->processFile.empty()) server.process.path = OrgFilePath(block->processFile);
+    if (!block->processFile.empty()) server.process.path = OrgStoredPath(block->processFile, kProcessFileNameChars);
     auto& s = ProcessSlotsInstance();
     s.currentDiagram = block->diagram;
     namespace pr = records::process_record;

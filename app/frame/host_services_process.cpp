@@ -8,6 +8,7 @@
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/documents/stored_names.h"
 #include "app/frame/case_range_dialog.h"
 #include "app/frame/frame_host_routines.h"
 #include "app/frame/host_service_dispatch.h"
@@ -148,10 +149,12 @@ LRESULT WorkFilePaths(HostCall& c) {
     if (ReadOpenProcessRecord(CurrentProcessId(), record.data()) != 0) return 0;
     namespace p = records::process_record;
     std::string file = bytes::load_text(record.data(), p::file_name.offset, p::file_name.width);
-    std::string rest = file.size() > 3 ? file.substr(3) : std::string();
-    std::string folder = Organisation().folder;
-    c.block.set(b::first_path, folder + "CS1" + rest);
-    c.block.set(b::second_path, folder + "CS2" + rest);
+    // Made from a stored name: a name that is not plain gives no paths, so no work file lands outside.
+    const std::string rest = file.size() > 3 ? file.substr(3) : std::string();
+    const bool plain = file.empty() || IsPlainStoredName(file, kProcessFileNameChars);
+    const std::string& folder = Organisation().folder;
+    c.block.set(b::first_path, plain ? StoredNamePath(folder, "CS1" + rest, kMadeFileNameChars) : std::string());
+    c.block.set(b::second_path, plain ? StoredNamePath(folder, "CS2" + rest, kMadeFileNameChars) : std::string());
     if (c.wParam == 1) c.block.set(b::first_path, bytes::load_text(record.data(), p::name.offset, p::name.width));
     return 0;
 }

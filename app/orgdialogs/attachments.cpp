@@ -3,7 +3,9 @@
 // attachment kind, the attachment commands by type, and the start of the UML modeller.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/base/message_boxes.h"
 #include "app/documents/long_texts.h"
+#include "app/documents/organisation_files.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/common_dialogs.h"
@@ -11,6 +13,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
@@ -25,6 +28,8 @@
 namespace {
 
 constexpr int kDocumentControl = 993;
+// A stored document that names a program: it is not run.
+constexpr char kDocumentIsProgram[] = "The attached document is a program and is not opened: \"";
 
 std::string AttachmentPath(int32_t key) {
     namespace at = records::attachment_table;
@@ -74,6 +79,24 @@ bool StartProgram(const std::vector<std::string>& arguments) {
     return true;
 }
 
+// A stored document's path made whole: a relative one is taken in the organisation's folder (where
+// its linked files are), or in the current folder when none is open.
+std::string DocumentPath(const std::string& document) {
+    const bool whole = document[0] == '/' || document[0] == '\\' || (document.size() >= 2 && document[1] == ':');
+    if (whole) return document;
+    std::string base = Organisation().open ? Organisation().folder : std::string();
+    if (base.empty()) {
+        char current[MAX_PATH] = {};
+        GetCurrentDirectoryA(sizeof current, current);
+        base = current;
+    }
+    return JoinFolder(base, document);
+}
+
+// A path as a program's argument: one that does not begin with a folder is made to ("./-x"), so
+// that no program takes it for one of its options ("-x", "+cmd").
+std::string PathArgument(const std::string& path) { return path.empty() || path[0] == '/' ? path : "./" + path; }
+
 void RunCommandLine(const std::string& program, const std::string& argument, int) {
     std::vector<std::string> arguments{program};
     if (!argument.empty()) arguments.push_back(argument);
@@ -117,9 +140,18 @@ int32_t OpenDocumentFile(HWND owner, const char* path) {
     if (!path) return 0;
     std::string document(path, strnlen(path, 255));
     while (!document.empty() && document.back() == ' ') document.pop_back();
-    if (ShellExecuteA(owner, nullptr, document.c_str(), nullptr, nullptr, SW_SHOWNORMAL) >= 32) return 0;
+    if (document.empty()) return 0;
+    const std::string full = DocumentPath(document);
+    const INT_PTR opened = OpenDocumentA(owner, full.c_str());
+    if (opened > 32) return 0;
+    if (opened == SE_ERR_ACCESSDENIED) {
+        const std::string text = kDocumentIsProgram + NativePathText(full) + "\"";
+        ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
+        return 0;
+    }
     std::string editor;
-    if (BrowseFile(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, editor)) RunCommandLine(editor, document, SW_SHOWNORMAL);
+    if (BrowseFile(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, editor))
+        RunCommandLine(editor, PathArgument(MapWindowsPath(full)), SW_SHOWNORMAL);
     return 0;
 }
 

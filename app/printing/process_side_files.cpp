@@ -4,6 +4,7 @@
 #include "app/printing/process_side_files.h"
 
 #include "app/documents/organisation_files.h"
+#include "app/documents/stored_names.h"
 #include "app/printing/printing_services.h"
 #include "platform/win32/files.h"
 
@@ -25,11 +26,9 @@ int DeleteSideFile(const std::string& path) { return !path.empty() && DeleteFile
 
 std::string ProcessSideFilePath(const std::string& folder, const char* processFileName, const char* prefix) {
     if (!processFileName || folder.empty()) return {};
-    std::string name(processFileName);
-    if (name.size() <= kOwnPrefixChars || name.find_first_of("\\/:") != std::string::npos) return {};
-    std::string path = folder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    path += prefix + name.substr(kOwnPrefixChars);
+    const std::string name(processFileName);
+    if (name.size() <= kOwnPrefixChars || !IsPlainStoredName(name, kProcessFileNameChars)) return {};
+    const std::string path = StoredNamePath(folder, prefix + name.substr(kOwnPrefixChars), kMadeFileNameChars);
     return path.size() < kMaxPath ? path : std::string();
 }
 

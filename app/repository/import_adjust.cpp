@@ -306,7 +306,8 @@ int32_t AdjustImportedProcesses() {
     for (size_t i = 0; i < Import().keyMap.size(); ++i) {
         const KeyMapEntry e = Import().keyMap.at(i);
         if (e.code != code::Processes || e.added != 1) continue;
-        if (AdjustOneProcess(e.newKey) != 0) {
+        // A sub-process copied on demand may have been refused: the import stops there.
+        if (AdjustOneProcess(e.newKey) != 0 || Import().refused) {
             result = 1;
             break;
         }

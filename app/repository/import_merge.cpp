@@ -5,11 +5,15 @@
 // texts and attachments brought over. Each merge writes its table back before it lets it go.
 #include "app/repository/import_merge.h"
 
+#include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/file_copies.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/other_org_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/record_getters.h"
+#include "app/documents/stored_names.h"
+#include "app/printing/printing_services.h"
 #include "app/repository/import_key_map.h"
 #include "app/repository/import_processes.h"
 #include "app/store/record_walks.h"
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -37,6 +42,14 @@ constexpr size_t kMergeNameChars = 35;
 constexpr size_t kMergeAttachmentPath = 262;
 constexpr size_t kMergeAttachmentPathBytes = 78;
 constexpr uint8_t kMergeFileAttachmentKind = 12;
+constexpr size_t kMergeProcessFileAt = 4;
+constexpr size_t kMergeProcessFileBytes = 128;
+constexpr char kMergeAttachmentRefused[] =
+    "The import was undone; this attached file of the source organization is not a plain file name in its "
+    "folder:";
+constexpr char kMergeAttachmentOwned[] =
+    "The import was undone; this attached file of the source organization has the name of a file this "
+    "organization already has:";
 constexpr size_t kMergeBitmapData = 25;
 constexpr size_t kMergeBitmapBytes = 600;
 
@@ -629,18 +642,39 @@ int32_t MergeUmlLinkTable() {
     return RunMerge(rule);
 }
 
-// The file name of a user-form attachment's stored path: the name and extension when the path has
-// a drive, else the whole stored text. Empty when that is not one plain file name.
+// The file name of a linked file's stored path: the name and extension when the path has a drive,
+// else the whole stored text.
 std::string AttachmentFileName(const std::string& stored) {
-    std::string name = stored;
-    if (stored.size() >= 2 && stored[1] == ':') {
-        const size_t cut = stored.find_last_of("\\/");
-        name = stored.substr(cut == std::string::npos ? 2 : cut + 1);
+    if (stored.size() < 2 || stored[1] != ':') return stored;
+    const size_t cut = stored.find_last_of("\\/");
+    return stored.substr(cut == std::string::npos ? 2 : cut + 1);
+}
+
+std::string LowerName(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+// The names, in small letters, of the files the open organisation owns in its folder: the
+// organisation file, every process file and the report, notes and documentation files of each.
+std::set<std::string> OwnedFileNames() {
+    std::set<std::string> owned{LowerName(Organisation().fileName)};
+    std::vector<ProcessRecordImage> processes;
+    ReadAllProcessRecords(processes);
+    for (const ProcessRecordImage& p : processes) {
+        const std::string file = bytes::load_text(p.data(), kMergeProcessFileAt, kMergeProcessFileBytes);
+        owned.insert(LowerName(file));
+        for (const int kind : {derived_files::Reports, derived_files::Documentation})
+            for (const std::string& path : DerivedFilePaths(file.c_str(), kind))
+                owned.insert(LowerName(path.substr(path.find_last_of("\\/") + 1)));
     }
-    return IsPlainFileName(name) ? name : std::string();
+    return owned;
 }
 
 int32_t MergeFileAttachments() {
+    const std::set<std::string> owned = OwnedFileNames();
+    std::set<std::string> copied;
     MergeRule rule;
     rule.table = kMergeAttachmentsTable;
     rule.code = key_map_code::Attachments;
@@ -649,17 +683,23 @@ int32_t MergeFileAttachments() {
     rule.accept = [](const MergeRecord& s, const MergeRecord& t) {
         return std::memcmp(s.data() + kMergeAttachmentPath, t.data() + kMergeAttachmentPath, kMergeAttachmentPathBytes) == 0;
     };
-    rule.onAdd = [](MergeRecord& r, const MergeRecord&) {
+    rule.onAdd = [&owned, &copied](MergeRecord& r, const MergeRecord&) {
         const std::string stored = bytes::load_text(r.data(), kMergeAttachmentPath, kMergeAttachmentPathBytes);
         const std::string name = AttachmentFileName(stored);
-        if (name.empty()) {
-            const std::string text = "The attached file \"" + stored +
-                                     "\" is not a plain file name in the source organization's folder and was not copied.";
-            MessageBoxA(0, text.c_str(), "WARNING", MB_OK | MB_ICONWARNING);
-            return 0;
+        const std::string source = StoredNamePath(Import().sourceFolder, name, kAttachmentPathChars);
+        if (source.empty()) {
+            RefuseImport(kMergeAttachmentRefused, RefusedNameLine(file_text::kAttachedFileRecord, stored));
+            return 1;
         }
-        RememberImportTargetFile(OrgFilePath(name));
-        CopyFileReporting(JoinFolder(Import().sourceFolder, name), OrgFilePath(name));
+        if (owned.count(LowerName(name)) != 0) {
+            RefuseImport(kMergeAttachmentOwned, RefusedNameLine(file_text::kAttachedFileRecord, stored));
+            return 1;
+        }
+        // Paths of other folders may end in one name: the source folder holds one file of it.
+        if (!copied.insert(LowerName(name)).second) return 0;
+        const std::string target = OrgStoredPath(name, kAttachmentPathChars);
+        RememberImportTargetFile(target);
+        CopyFileReporting(source, target);
         return 0;
     };
     return RunMerge(rule);
@@ -932,57 +972,82 @@ DecisionTablesLock::~DecisionTablesLock() {
     }
 }
 
-int32_t MergeRepositoryTables() {
+int32_t MergeRepositoryTables(int32_t* failedTable) {
     const bool all = Import().importAll;
+    if (failedTable) *failedTable = 0;
     // Texts, attachments and expression rows are held over every step and written back once.
     MergeLocks shared;
     if (!shared.lock(kMergeTextsTable, 0) || !shared.lock(kMergeAttachmentsTable, 0) || !shared.lock(kMergeExpressionRowsTable, 0)) return 1;
-    using Step = std::function<int32_t()>;
-    const Step steps[] = {
-        MergeDataFieldTable,
-        [] { return MergeNamedOnly(68, key_map_code::Table68); },
-        [] { return MergeNamedOnly(5, key_map_code::Currencies); },
-        [] { return MergeNamedOnly(8, key_map_code::Calendars); },
-        CopyCalendarData,
-        MergeTable6,
-        MergeResourceTable,
-        [] { return MergeNamedOnly(29, key_map_code::Table29); },
-        MergeLocationTable,
-        MergeOrgUnitTable,
-        MergeTable4,
-        MergeEmployeeTable,
-        RemapAddedEmployeeReferences,
-        MergeTable27,
-        MergeTable67,
-        [all] { return all ? MergeTaskTable(0) : 0; },
-        [all] { return all ? MergeBitmapLibraryTable(0) : 0; },
-        [all] { return all ? MergePhiTypeTable(0) : 0; },
-        [all] { return all ? MergePhiTable(0) : 0; },
-        [all] { return all ? MergeTable65(0) : 0; },
-        MergeDataStructureTable,
-        MergeTable60,
-        [] { return MergeNamedOnly(88, key_map_code::Table88); },
-        MergeTable73,
-        [all] {
-            if (!all) return 0;
-            DecisionTablesLock decisions;
-            if (decisions.failed()) return 1;
-            if (const int32_t status = MergeDecisionTable(0, 0); status != 0) return status;
-            return MergeChoiceTable(0);
-        },
-        MergeProcedureTable,
-        [] { return MergeProcedurePairTable(79); },
-        [] { return MergeProcedurePairTable(81); },
-        MergeTable82,
-        MergeTable84,
-        MergeTable92,
-        MergeTable90,
-        MergeTable93,
-        MergeUmlLinkTable,
-        MergeFileAttachments,
-        MergeTable72,
+    // Each step with the table it merges (the first of those it merges), for the message of a failure.
+    struct Step {
+        int32_t table;
+        std::function<int32_t()> run;
     };
-    for (const Step& step : steps)
-        if (const int32_t status = step(); status != 0) return status;
+    const Step steps[] = {
+        {58, MergeDataFieldTable},
+        {68, [] { return MergeNamedOnly(68, key_map_code::Table68); }},
+        {5, [] { return MergeNamedOnly(5, key_map_code::Currencies); }},
+        {8, [] { return MergeNamedOnly(8, key_map_code::Calendars); }},
+        {9, CopyCalendarData},
+        {6, MergeTable6},
+        {3, MergeResourceTable},
+        {29, [] { return MergeNamedOnly(29, key_map_code::Table29); }},
+        {30, MergeLocationTable},
+        {2, MergeOrgUnitTable},
+        {4, MergeTable4},
+        {26, MergeEmployeeTable},
+        {26, RemapAddedEmployeeReferences},
+        {27, MergeTable27},
+        {67, MergeTable67},
+        {10, [all] { return all ? MergeTaskTable(0) : 0; }},
+        {51, [all] { return all ? MergeBitmapLibraryTable(0) : 0; }},
+        {11, [all] { return all ? MergePhiTypeTable(0) : 0; }},
+        {12, [all] { return all ? MergePhiTable(0) : 0; }},
+        {65, [all] { return all ? MergeTable65(0) : 0; }},
+        {59, MergeDataStructureTable},
+        {60, MergeTable60},
+        {88, [] { return MergeNamedOnly(88, key_map_code::Table88); }},
+        {73, MergeTable73},
+        {39,
+         [all] {
+             if (!all) return 0;
+             DecisionTablesLock decisions;
+             if (decisions.failed()) return 1;
+             if (const int32_t status = MergeDecisionTable(0, 0); status != 0) return status;
+             return MergeChoiceTable(0);
+         }},
+        {78, MergeProcedureTable},
+        {79, [] { return MergeProcedurePairTable(79); }},
+        {81, [] { return MergeProcedurePairTable(81); }},
+        {82, MergeTable82},
+        {84, MergeTable84},
+        {92, MergeTable92},
+        {90, MergeTable90},
+        {93, MergeTable93},
+        {95, MergeUmlLinkTable},
+        {44, MergeFileAttachments},
+        {72, MergeTable72},
+    };
+    for (const Step& step : steps) {
+        if (const int32_t status = step.run(); status != 0) {
+            if (failedTable) *failedTable = step.table;
+            return status;
+        }
+    }
     return shared.writeBack();
+}
+
+std::string MergeStepText(int32_t table) {
+    static const struct {
+        int32_t table;
+        const char* what;
+    } kNamed[] = {
+        {2, "organization units"}, {3, "resources"},   {5, "currencies"}, {8, "calendars"},  {10, "tasks"},
+        {11, "phi types"},         {12, "phis"},       {26, "employees"}, {30, "locations"}, {39, "decisions"},
+        {44, "attachments"},       {51, "bitmap library"}, {58, "data fields"}, {78, "procedures"},
+    };
+    std::string text = "merging table " + std::to_string(table);
+    for (const auto& n : kNamed)
+        if (n.table == table) text += std::string(" (") + n.what + ")";
+    return text + " of the source organization";
 }

@@ -30,8 +30,12 @@ int32_t CopyAttachmentsOfOwner(int32_t oldOwner, int32_t newOwner);
 int32_t CopyTable61Record(int32_t oldKey);
 
 // Every merge step in its order; the steps that only an import of the whole repository runs run
-// when the import-all flag is set. 0, or the status of the step that failed.
-int32_t MergeRepositoryTables();
+// when the import-all flag is set. 0, or the status of the step that failed; `failedTable` (may be
+// null) receives the table that step merges.
+int32_t MergeRepositoryTables(int32_t* failedTable = nullptr);
+// What the merge step of the table does, for a message: "merging table 2 (organization units) of
+// the source organization".
+std::string MergeStepText(int32_t table);
 
 // The merges that the adjustment of copied processes also runs for single records (key 0: all).
 int32_t MergeTaskTable(int32_t onlyKey);

@@ -9,6 +9,7 @@
 #include "app/documents/other_org_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/stored_names.h"
 #include "app/printing/printing_services.h"
 #include "app/repository/import_adjust.h"
 #include "app/repository/import_key_map.h"
@@ -50,6 +51,11 @@ constexpr int32_t kSrcCancelledImport = 9999;
 constexpr int32_t kSrcCloseProcessesFirst = 65;
 constexpr int32_t kSrcDamagedSource = 482;
 constexpr char kSrcImportingRepository[] = "Importing Repository";
+constexpr char kSrcNameRefused[] =
+    "The import was undone; this file name of the source organization is not a plain file name in its folder:";
+constexpr char kSrcImportUndone[] = "The import was undone: ";
+constexpr char kSrcFailedAt[] = " could not be completed.\n";
+constexpr char kSrcAdjustingStep[] = "the adjustment of the copied processes";
 constexpr char kSrcAdjustingProcesses[] = "Adjusting Processes";
 
 struct RememberedFile {
@@ -107,17 +113,19 @@ int32_t AskOverwrite(int32_t existing) {
 // Copies the source process of the record into the open organisation, reusing `reuseId` (0: a new
 // id); a process whose file cannot be copied becomes an empty placeholder. The new id or 0.
 int32_t CopySourceProcess(std::vector<uint8_t> record, int32_t reuseId) {
+    const std::string fileName = bytes::load_text(record.data(), kSrcFileNameAt, kSrcFileNameBytes);
+    const std::string source = StoredNamePath(Import().sourceFolder, fileName, kProcessFileNameChars);
+    if (source.empty()) {
+        RefuseImport(kSrcNameRefused, RefusedProcessLine(record.data()));
+        return 0;
+    }
     if (const int32_t notes = bytes::load_i32(record.data(), kSrcNotesAt); notes != 0 && !SourceTable(57).empty())
         bytes::store_i32(record.data(), kSrcNotesAt, CopyLongText(notes));
     // A process copied on demand gets its attachment copied too: no source key stays in the record.
     const int32_t attachment = bytes::load_i32(record.data(), kSrcAttachmentAt);
     bytes::store_i32(record.data(), kSrcAttachmentAt,
                      attachment != 0 && !SourceTable(44).empty() ? CopyAttachmentRecord(attachment, nullptr) : 0);
-    const std::string fileName = bytes::load_text(record.data(), kSrcFileNameAt, kSrcFileNameBytes);
-    int32_t id = 0;
-    if (IsPlainFileName(fileName)) {
-        id = CopyProcessFileIntoOrganization(JoinFolder(Import().sourceFolder, fileName), record.data(), reuseId);
-    }
+    int32_t id = CopyProcessFileIntoOrganization(source, record.data(), reuseId);
     if (id == 0) {
         std::string name = SourceProcessName(record);
         id = FindOrCreatePlaceholderProcess(name);
@@ -132,8 +140,8 @@ bool RemoveExistingProcess(int32_t existing) {
     std::vector<uint8_t> record(kSrcProcessRecordBytes, 0);
     if (ReadProcessRecord(existing, record.data()) == 0) {
         const std::string fileName = bytes::load_text(record.data(), kSrcFileNameAt, kSrcFileNameBytes);
-        if (IsPlainFileName(fileName)) {
-            RememberImportTargetFile(OrgFilePath(fileName));
+        if (const std::string path = OrgStoredPath(fileName, kProcessFileNameChars); !path.empty()) {
+            RememberImportTargetFile(path);
             for (const int kind : {derived_files::Reports, derived_files::Documentation})
                 for (const std::string& path : DerivedFilePaths(fileName.c_str(), kind)) RememberImportTargetFile(path);
         }
@@ -186,6 +194,7 @@ int32_t ImportChosenProcesses(HWND progress) {
         }
         if (const int32_t id = CopySourceProcess(record, reuse); id != 0)
             s.keyMap.add(key_map_code::Processes, oldId, id, 1);
+        if (s.refused) return handled;
         PumpPendingMessages();
         if (CancelFlag() != 0) {
             s.cancelled = true;
@@ -235,11 +244,13 @@ int32_t ImportOrganizationRepository(HWND owner, HWND* progress) {
     s.importAll = importAll;
     *progress = OpenProgressWindow(owner, kWaitTemplate);
     const int32_t copied = ImportChosenProcesses(*progress);
-    // A cancelled import is rolled back whole by the caller.
-    if (s.cancelled || (copied == 0 && !s.importAll)) return 1;
+    // A cancelled or refused import is rolled back whole by the caller.
+    if (s.cancelled || s.refused || (copied == 0 && !s.importAll)) return 1;
     ShowProgressText(*progress, kSrcImportingRepository);
-    if (const int32_t status = MergeRepositoryTables(); status != 0) {
+    int32_t failedTable = 0;
+    if (const int32_t status = MergeRepositoryTables(&failedTable); status != 0) {
         s.failure = status;
+        s.failedStep = MergeStepText(failedTable);
         return 1;
     }
     return 0;
@@ -279,7 +290,7 @@ void RollBackImport() {
     if (!copy.taken) return;
     for (auto it = copy.files.rbegin(); it != copy.files.rend(); ++it) {
         if (it->bytes)
-            WriteFileAtomically(it->path.c_str(), it->bytes->data(), it->bytes->size());
+            WriteFileAtomically(it->path.c_str(), it->bytes->data(), it->bytes->size(), NewFileAccess::OwnerOnly);
         else
             DeleteFileA(it->path.c_str());
     }
@@ -289,6 +300,11 @@ void RollBackImport() {
             DeleteFileA(OrgFilePath(name).c_str());
     RestoreContainerSnapshot(copy.organisation);
     copy = ImportWorkingCopy{};
+}
+
+void RefuseImport(const char* heading, const std::string& line) {
+    ShowRefusedNames(heading, {line});
+    Import().refused = true;
 }
 
 void DropImportWorkingCopy() { WorkingCopy() = ImportWorkingCopy{}; }
@@ -311,8 +327,11 @@ int32_t RunImportProcesses(HWND owner) {
     bool completed = ImportOrganizationRepository(owner, &progress) == 0;
     if (completed) {
         ShowProgressText(progress, kSrcAdjustingProcesses);
-        completed = AdjustImportedProcesses() == 0;
-        if (!completed) Import().failure = 1;
+        completed = AdjustImportedProcesses() == 0 && !Import().refused;
+        if (!completed) {
+            Import().failure = 1;
+            Import().failedStep = kSrcAdjustingStep;
+        }
     }
     CloseProgressWindow(progress);
     if (completed) {
@@ -321,8 +340,13 @@ int32_t RunImportProcesses(HWND owner) {
         RunRepoRequest(repo_op::WriteBack, kSrcProcessTable, 0, 0, nullptr);
     } else {
         RollBackImport();
-        // A failed import is not left looking like one that ran: the status names the failure.
-        if (Import().failure != 0) ShowCatalogError(owner, 0, Import().failure);
+        // A failed import is not left looking like one that ran: the message names the step and
+        // its status. A refused name has been reported already.
+        if (Import().failure != 0 && !Import().refused) {
+            const std::string text =
+                kSrcImportUndone + Import().failedStep + kSrcFailedAt + FormatCatalogMessage(0, Import().failure);
+            ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
+        }
     }
     ResetImportSession();
     return 1;

@@ -16,10 +16,11 @@
 // are, as the selection lists carry them); false when none.
 bool FindSourceProcessRecord(int32_t id, const std::vector<std::vector<uint8_t>>& records, std::vector<uint8_t>& out);
 // Copies the chosen source processes: 1 after the last, 9999 when cancelled through the progress
-// window, and the number handled so far when Cancel is answered to the overwrite question.
+// window, and the number handled so far when Cancel is answered to the overwrite question or a
+// source process file name is refused (the session is then marked refused).
 int32_t ImportChosenProcesses(HWND progress);
 // The new id of a source process an element names and the map does not know yet (copied now), the
-// id of the existing process kept instead, or 0.
+// id of the existing process kept instead, or 0 (also when its file name is refused).
 int32_t ImportSubProcessOnDemand(int32_t oldId);
 // The choice, the process copies and the repository merge; `progress` receives the progress window
 // (0 when none was opened). 0 when every step ran, 1 when the import stopped early, was cancelled
@@ -27,6 +28,10 @@ int32_t ImportSubProcessOnDemand(int32_t oldId);
 int32_t ImportOrganizationRepository(HWND owner, HWND* progress);
 // "Uncopied Processes": the chosen processes for which an existing one was kept.
 void ShowUncopiedProcesses(HWND owner);
+
+// Stops the running import over a file name of the source: the error box with `heading` and the
+// line that names the record, and the session marked refused, so that the import is undone.
+void RefuseImport(const char* heading, const std::string& line);
 
 // The working copy of an import: taken before anything is written, rolled back when the import
 // does not complete. Files of the organisation's folder that the import writes or removes are

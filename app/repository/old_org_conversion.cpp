@@ -9,6 +9,7 @@
 #include "app/base/program_folder.h"
 #include "app/documents/org_conversion_hook.h"
 #include "app/documents/process_backups.h"
+#include "app/documents/stored_names.h"
 #include "app/orgdialogs/org_services.h"
 #include "shared/recordfiles/container_io.h"
 #include "app/store/repo_state.h"
@@ -164,7 +165,7 @@ int32_t LayOutConvertedContainer(char kind, std::vector<uint8_t>& out, std::vect
 
 // Writes a new file whole and reads it back; false (and no file) when either fails.
 bool WriteCheckedConvertedFile(const std::string& path, const std::vector<uint8_t>& data) {
-    if (!WriteFileAtomically(path.c_str(), data.data(), data.size())) return false;
+    if (!WriteFileAtomically(path.c_str(), data.data(), data.size(), NewFileAccess::OwnerOnly)) return false;
     ContainerReader reader;
     std::vector<uint8_t> back(data.size());
     if (reader.open(path) && reader.size() == static_cast<int64_t>(data.size()) &&
@@ -477,10 +478,11 @@ int32_t ConvertProcessFiles() {
         progress.showName(bytes::load_text(record, pr::name.offset, pr::name.width));
         const std::string oldName = bytes::load_text(record, pr::file_name.offset, pr::file_name.width);
         std::string newPath = s.folder + ProcessFileTemplate(record[pr::process_kind.offset]);
-        const std::string oldPath = s.folder + oldName;
+        const std::string oldPath = StoredNamePath(s.folder, oldName, kProcessFileNameChars);
         ContainerReader old;
-        // A process whose file is missing keeps its record as it is.
-        if (oldName.empty() || !old.open(oldPath)) continue;
+        // A process whose file is missing keeps its record as it is; so does one whose name is not a
+        // plain file name of the folder (the open then takes it off the list and says so).
+        if (oldPath.empty() || !old.open(oldPath)) continue;
         if (entries < 0) entries = s.dataVersion == 0 ? kUntaggedProcessEntries : OldDirectoryEntryCount(old, kUntaggedProcessEntries);
         if (!MakeUniqueFileName(newPath)) return 13;
         const auto& tables = RepoServer().tables;

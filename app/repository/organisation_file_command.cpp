@@ -16,6 +16,7 @@
 #include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_list.h"
+#include "app/documents/stored_names.h"
 #include "app/documents/temp_org_recovery.h"
 #include "app/repository/organisation_dialogs.h"
 #include "platform/win32/files.h"
@@ -104,11 +105,6 @@ bool StartsWithWorkPrefix(const std::string& name) {
     return name.size() >= kWorkPrefixLength && Lower(name.substr(0, kWorkPrefixLength)) == Lower(kWorkPrefix);
 }
 
-// A name of a file inside the folder: no folder part, no drive.
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
-
 std::vector<std::string> WorkFileNames(const std::string& processFile) {
     std::vector<std::string> names;
     if (processFile.size() <= kWorkPrefixLength) return names;
@@ -175,7 +171,8 @@ void DeleteWorkingTempFiles() {
         for (std::string& name : WorkFileNames(file)) doomed.push_back(std::move(name));
     }
     for (const std::string& name : doomed) {
-        if (!IsPlainName(name) || kept.count(Lower(name))) continue;
-        DeleteFileA(JoinFolder(org.folder, name).c_str());
+        const std::string path = StoredNamePath(org.folder, name, kMadeFileNameChars);
+        if (path.empty() || kept.count(Lower(name))) continue;
+        DeleteFileA(path.c_str());
     }
 }

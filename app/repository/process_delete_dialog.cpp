@@ -107,8 +107,8 @@ void DeleteProcess(HWND dialog, int32_t id) {
         return;
     }
     if (AskCatalogOkCancel(dialog, kConfirmDeletion, id) == IDCANCEL) return;
-    if (RemoveProcessFromOrganization(id) != 0) {
-        ShowCatalogError(dialog, kRemovalFailed, 0);
+    if (const int32_t removed = RemoveProcessFromOrganization(id); removed != 0) {
+        if (removed != kRefusedFileName) ShowCatalogError(dialog, kRemovalFailed, 0);
         return;
     }
     RefillProcessList(dialog);

@@ -14,6 +14,7 @@
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/documents/stored_names.h"
 #include "app/repository/organisation_dialogs.h"
 #include "app/repository/process_commands.h"
 #include "app/repository/process_selection_dialog.h"
@@ -23,6 +24,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
 
@@ -42,6 +44,9 @@ constexpr int32_t kCloseProcessesFirst = 65;
 constexpr UINT kExportingString = 1711;
 constexpr char kCannotCancel[] = "Cannot Cancel Now";
 constexpr char kAdjustingRepository[] = "Adjusting Repository";
+constexpr char kExportNamesRefused[] =
+    "The processes were not exported; this file name of the organization is not a plain file name in its folder:";
+constexpr char kExportFailed[] = "The processes could not be exported; nothing of the export was left in the folder ";
 
 bool IsListed(const std::vector<int32_t>& list, size_t before, int32_t id) {
     return std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(before), id) !=
@@ -50,6 +55,12 @@ bool IsListed(const std::vector<int32_t>& list, size_t before, int32_t id) {
 
 void MakeCurrentAgain(int32_t id) {
     if (id != 0) SelectCurrentProcess(id);
+}
+
+int32_t ReportFailedExport(const std::string& target) {
+    const std::string text = kExportFailed + NativePathText(target) + ".";
+    ShowErrorBox(0, text.c_str(), 0, MB_OK | MB_ICONSTOP);
+    return 1;
 }
 
 }  // namespace
@@ -144,9 +155,13 @@ int32_t PrepareExportList(HWND progress, std::vector<int32_t>& list) {
 
 int32_t WriteExportedOrganization(std::vector<int32_t>& list, const std::string& folder, const std::string& fileName) {
     const std::string stem = fileName.substr(0, fileName.find_last_of('.'));
-    const std::string target = JoinFolder(folder, stem);
-    if (!IsPlainFileName(fileName) || !IsPlainFileName(stem) || FileExists(target)) return 1;
-    if (!CreateDirectoryA(target.c_str(), nullptr)) return 1;
+    const std::string target = StoredNamePath(folder, stem, kMadeFileNameChars);
+    if (!IsPlainStoredName(fileName, kMadeFileNameChars) || target.empty() || FileExists(target))
+        return ReportFailedExport(JoinFolder(folder, stem));
+
+    // Every file to copy, decided before the folder is made: a refused name leaves nothing behind.
+    std::vector<FileCopyPaths> copies;
+    std::vector<std::string> refused;
     for (size_t i = 0; i < list.size(); ++i) {
         if (IsListed(list, i, list[i])) {
             list[i] = 0;
@@ -154,16 +169,29 @@ int32_t WriteExportedOrganization(std::vector<int32_t>& list, const std::string&
         }
         std::array<uint8_t, kProcessRecordSize> record{};
         if (list[i] == 0 || ReadProcessRecord(list[i], record.data()) != 0) continue;
-        const std::string processFile = records::RecordView(record.data(), exported::size).get(exported::file_name);
-        if (!IsPlainFileName(processFile)) return 1;
-        if (CopyFileReporting(OrgFilePath(processFile), JoinFolder(target, processFile)) != 0) return 1;
+        PlanProcessFileCopy(record.data(), target, copies, refused);
     }
-    if (CopyCurrentOrganizationFile(target, fileName) != 0) return 1;
+    if (!refused.empty()) {
+        ShowRefusedNames(kExportNamesRefused, refused);
+        return 1;
+    }
+    if (!CreateDirectoryA(target.c_str(), nullptr)) return ReportFailedExport(target);
+
+    // A failure takes back every file of the export and the folder with them.
+    std::vector<std::string> made;
+    auto undo = [&] {
+        for (const std::string& path : made) DeleteFileA(path.c_str());
+        RemoveDirectoryA(target.c_str());
+        return ReportFailedExport(target);
+    };
+    for (const auto& [from, to] : copies) {
+        if (CopyFileReporting(from, to) != 0) return undo();
+        made.push_back(to);
+    }
     const std::string copy = JoinFolder(target, fileName);
-    if (list.empty())
-        EmptyProcessTableOfFile(copy);
-    else
-        KeepListedProcessRecords(copy, list);
+    if (CopyCurrentOrganizationFile(target, fileName) != 0) return undo();
+    made.push_back(copy);
+    if (!(list.empty() ? EmptyProcessTableOfFile(copy) : KeepListedProcessRecords(copy, list))) return undo();
     return 0;
 }
 

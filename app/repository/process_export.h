@@ -28,6 +28,7 @@ int32_t PrepareExportList(HWND progress, std::vector<int32_t>& list);
 // Writes the new organisation: creates folder + the file name without extension as the target
 // folder, copies each listed process file into it once (a repeated id becomes 0), then copies the
 // organisation file there under `fileName` and keeps only the listed processes in its process list.
-// 0; 1 when the folder already exists or cannot be made, a process file or the organisation file
-// could not be copied (files copied before the failure stay).
+// 0; 1 (reported) when a listed process's file name is not a plain file name (nothing is made),
+// when the folder already exists or cannot be made, or when a file could not be copied or the
+// process list not rewritten (the files copied and the folder are removed again).
 int32_t WriteExportedOrganization(std::vector<int32_t>& list, const std::string& folder, const std::string& fileName);

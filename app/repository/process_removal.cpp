@@ -1,16 +1,18 @@
 // RemoveProcessFromOrganization. Every refusal is decided before anything is deleted: an open
-// process, a record that cannot be read, a file name that is not a bare name in the organisation
+// process, a record that cannot be read, a file name that is not a plain name in the organisation
 // folder (the record is outside input: any other name could point elsewhere), and a process that
 // another one was generated from (its file deletion would be refused). Then the dependent records
 // go first and the process file and its record last, so a process that is still listed always has
 // its file.
 #include "app/repository/process_removal.h"
 
+#include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_file_ops.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/stored_names.h"
 #include "app/printing/printing_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -51,10 +53,6 @@ private:
     int32_t table_, first_, second_, code1_, code2_;
 };
 
-bool IsBareFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
-
 }  // namespace
 
 int32_t RemoveProcessFromOrganization(int32_t processId) {
@@ -65,7 +63,10 @@ int32_t RemoveProcessFromOrganization(int32_t processId) {
         return 1;
     const records::RecordView stored(record.data(), pr::size);
     const std::string fileName = stored.get(pr::file_name);
-    if (!IsBareFileName(fileName)) return 1;
+    if (!IsPlainStoredName(fileName, kProcessFileNameChars)) {
+        ShowRefusedNames(file_text::kProcessNotDeleted, {RefusedProcessLine(record.data())});
+        return kRefusedFileName;
+    }
     if (stored.get(pr::process_kind) == kGeneratingKind && IsGeneratedFrom(processId)) {
         ShowCatalogError(0, kStillReferenced, 0);
         return 1;

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+// The answer of a removal refused, and reported, because the record's file name is not a plain
+// file name in the organisation's folder.
+constexpr int32_t kRefusedFileName = 2;
+
 // 0 removed; 1 when nothing was removed because the process is open, its record cannot be read,
-// its file name is not a bare file name, or another process was generated from it (message 494),
-// and also when its file and record could not be deleted at the end (reported); the status of a
-// failed write of the texts table.
+// or another process was generated from it (message 494), and also when its file and record could
+// not be deleted at the end (reported); kRefusedFileName (nothing removed); the status of a failed
+// write of the texts table.
 int32_t RemoveProcessFromOrganization(int32_t processId);

@@ -91,7 +91,9 @@ int RestoreContainerSnapshot(const RepoContainerSnapshot& snapshot) {
     ContainerPlace* place = ContainerOfKind(snapshot.kind);
     if (!place) return 13;
     int result = 0;
-    if (!WriteFileAtomically(snapshot.place.path.c_str(), snapshot.file.data(), snapshot.file.size())) result = 13;
+    const std::string& path = snapshot.place.path;
+    if (!WriteFileAtomically(path.c_str(), snapshot.file.data(), snapshot.file.size(), NewFileAccess::OwnerOnly))
+        result = 13;
     *place = snapshot.place;
     for (const RepoTableImage& image : snapshot.tables) {
         RepoTableEntry* t = FindRepoTable(image.table);

@@ -88,10 +88,10 @@ int32_t OrganisationFixture::addOrgRecord(int32_t table, const std::vector<uint8
     return RunRepoRequest(repo_op::Add, table, 1, 0, image.data()).status;
 }
 
-SmallOrganisation OrganisationFixture::createSmallOrganisation() {
+SmallOrganisation OrganisationFixture::createSmallOrganisation(const std::string& folder) {
     SmallOrganisation org;
     org.fileName = "SMALL.ORG";
-    EXPECT_EQ(CreateOrganization(orgFolder(), org.fileName), 0);
+    EXPECT_EQ(CreateOrganization(folder.empty() ? orgFolder() : folder, org.fileName), 0);
 
     namespace unit = records::org_unit_table;
     namespace res = records::resource_table;

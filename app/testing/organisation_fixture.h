@@ -37,8 +37,9 @@ protected:
     // Creates an empty organisation "TEST.ORG" in the organisation folder (asserts success).
     void createOrganisation(const std::string& fileName = "TEST.ORG");
     // Creates the small organisation: two org units and a resource, and two processes ("Order
-    // Handling" with two elements, "Invoice Run" with one), saved with their notes and closed.
-    SmallOrganisation createSmallOrganisation();
+    // Handling" with two elements, "Invoice Run" with one), saved with their notes and closed; in
+    // `folder` (ending with a separator) when given, else in the organisation folder.
+    SmallOrganisation createSmallOrganisation(const std::string& folder = {});
 
     // A new process registered with the name and kind; its id (0 on failure).
     static int32_t newProcess(const std::string& name, uint8_t kind = 3);

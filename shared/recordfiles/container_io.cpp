@@ -196,7 +196,7 @@ int WriteTableIntoContainer(ContainerPlace& place, const TableWriteBack& table, 
         out += size;
     }
 
-    if (!WriteFileAtomically(place.path.c_str(), file.data(), file.size())) return 13;
+    if (!WriteFileAtomically(place.path.c_str(), file.data(), file.size(), NewFileAccess::OwnerOnly)) return 13;
     outcome.capacity = entry.capacity;
     place.directory = std::move(directory);
     return 0;

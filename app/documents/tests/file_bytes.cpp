@@ -1,9 +1,11 @@
 #include "app/documents/tests/file_bytes.h"
 
+#include "app/documents/process_list.h"
 #include "app/store/record_store.h"
 #include "app/store/repo_state.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,4 +47,36 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> contents;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
+        const std::string name = std::filesystem::relative(e.path(), folder).string();
+        contents[name] = e.is_directory() ? std::string("<folder>") : FileBytes(e.path().string());
+    }
+    return contents;
+}
+
+std::vector<CraftedName> CraftedNamesTo(const std::string& outside, const std::string& name) {
+    const std::string base = std::filesystem::path(outside).filename().string();
+    std::string backslashed = outside + "/" + name;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    return {
+        {"up", "../" + base + "/" + name},
+        {"up with backslashes", "..\\" + base + "\\" + name},
+        {"absolute", outside + "/" + name},
+        {"drive", "C:" + backslashed},
+        {"drive-relative", "C:" + backslashed.substr(1)},
+    };
+}
+
+bool StoreRawProcessFileName(int32_t id, const std::string& name) {
+    constexpr size_t kField = 128;
+    std::vector<uint8_t> record(734, 0);
+    if (ReadProcessRecord(id, record.data()) != 0) return false;
+    std::memset(record.data() + 4, 0, kField);
+    std::memcpy(record.data() + 4, name.data(), std::min(name.size(), kField));
+    return UpdateProcessRecord(record.data()) == 0;
 }

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace os = records::org_settings_record;
@@ -294,6 +296,35 @@ TEST_F(OrganisationTest, SaveAs_Succeeds_CopiesEverythingAndMovesTheOrganisation
     ASSERT_EQ(WriteOrgSettings(settings.data()), 0);
     EXPECT_EQ(FileBytes(orgFile(small.fileName)), old);
     EXPECT_NE(FileBytes(newFolder + "MOVED.ORG"), old);
+}
+
+// The organisation file holds the employees' passwords as they are: it and its process files are
+// made for their owner alone, whatever the creation mask lets through, and so are the copies of a
+// Save As; a file that others could read keeps its permissions when it is written again.
+TEST_F(OrganisationTest, NewFilesAreTheOwnersAloneAndRewrittenOnesKeepTheirMode) {
+    const mode_t mask = umask(022);
+    SmallOrganisation small = createSmallOrganisation();
+    const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    const auto shared = ownerOnly | std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+    auto mode = [](const std::string& path) { return std::filesystem::status(path).permissions(); };
+    EXPECT_EQ(mode(orgFile(small.fileName)), ownerOnly);
+    for (const SmallProcess& p : small.processes) EXPECT_EQ(mode(orgFile(p.fileName)), ownerOnly) << p.fileName;
+
+    const SmallProcess& first = small.processes[0];
+    std::filesystem::permissions(orgFile(first.fileName), shared);
+    std::filesystem::permissions(orgFile(small.fileName), shared);
+    ASSERT_EQ(OpenProcess(first.id, nullptr, true, false), 0);
+    ASSERT_EQ(addElement(9, "Added", 1), 0);
+    ASSERT_EQ(SaveProcess(first.id, true), 0);
+    ASSERT_EQ(CloseProcess(first.id), 0);
+    EXPECT_EQ(mode(orgFile(first.fileName)), shared);
+    EXPECT_EQ(mode(orgFile(small.fileName)), shared);
+
+    TempFolder target;
+    ASSERT_EQ(SaveOrganizationAs(target.path() + "/", "MOVED.ORG"), 0);
+    umask(mask);
+    EXPECT_EQ(mode(target.file("MOVED.ORG")), ownerOnly);
+    for (const SmallProcess& p : small.processes) EXPECT_EQ(mode(target.file(p.fileName)), ownerOnly) << p.fileName;
 }
 
 TEST_F(OrganisationTest, SaveAs_PathLongerThan255_Refused) {

@@ -169,18 +169,6 @@ TEST_F(OtherOrgFilesTest, CopyProcessFileIntoOrganization_CopiesUnderANewNameAnd
     EXPECT_EQ(CopyProcessFileIntoOrganization(source.file(sourceName), again.data(), 300), 300);
 }
 
-TEST_F(OtherOrgFilesTest, IsPlainFileName_AcceptsOnlyOneComponent) {
-    struct Case {
-        const char* name;
-        bool plain;
-    } cases[] = {
-        {"P0001.BPD", true}, {"form.rur", true}, {"", false}, {".", false}, {"..", false},
-        {"../X.BPD", false}, {"..\\X.BPD", false}, {"sub/X.BPD", false}, {"C:X.BPD", false},
-        {"\\\\server\\X", false}, {"/etc/passwd", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
-}
-
 TEST_F(OtherOrgFilesTest, CopyAttachmentFiles_CopiesUserFormsAndNothingOutsideTheFolders) {
     namespace at = records::attachment_table;
     TempFolder source, target;

@@ -2,6 +2,7 @@
 // dialog, sub-processes of a process, and the services this version does not offer.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
 #include "app/testing/organisation_fixture.h"
@@ -235,27 +236,124 @@ TEST_F(OrgServicesTest, DeleteAttachment_TakesItsLinkedRecordAndNoteTextsAlong) 
     EXPECT_EQ(found.size(), 1u);
 }
 
-TEST_F(OrgServicesTest, OpenDocumentFile_GivesTheDocumentToThePickedEditorAsOneArgument) {
-    if (std::system("command -v xdg-open >/dev/null 2>&1") == 0) GTEST_SKIP() << "the desktop opens documents here";
-    char folder[] = "/tmp/procyra-editor-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string editor = std::string(folder) + "/editor";
-    const std::string seen = std::string(folder) + "/arguments";
-    {
-        std::ofstream script(editor);
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << seen << ".part\"\nmv \"" << seen
-               << ".part\" \"" << seen << "\"\n";
+// PATH holds only a folder of this test's own, with a desktop opener that records what it is given,
+// a program "runme" that anyone could name, and nothing else.
+class DocumentOpenerTest : public OrgServicesTest {
+protected:
+    void SetUp() override {
+        OrgServicesTest::SetUp();
+        if (const char* p = std::getenv("PATH")) savedPath_ = p;
+        std::filesystem::create_directory(tools_.file("bin"));
+        recorder("bin/xdg-open", "opened");
+        program(tools_.file("bin/runme"), "ran");
+        setenv("PATH", tools_.file("bin").c_str(), 1);
     }
-    ASSERT_EQ(chmod(editor.c_str(), 0755), 0);
-    presenter_->answerFile(editor);
-    const std::string document = "/tmp/my plan; \"draft\" $(x).doc";
-    EXPECT_EQ(OpenDocumentFile(0, document.c_str()), 0);
-    std::string arguments;
-    for (int round = 0; round < 500 && arguments.empty(); ++round) {
-        std::ifstream in(seen);
-        if (in) arguments.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (arguments.empty()) usleep(10000);
+    void TearDown() override {
+        setenv("PATH", savedPath_.c_str(), 1);
+        OrgServicesTest::TearDown();
     }
-    EXPECT_EQ(arguments, document + "\n");
-    std::filesystem::remove_all(folder);
+    // A script at `name` of the tools folder that writes its arguments, one a line, to `record`,
+    // then makes `record`.done (shell built-ins only: PATH holds none of the usual programs).
+    std::string recorder(const std::string& name, const std::string& record) {
+        const std::string out = tools_.file(record);
+        tools_.write(name, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + "'\n: > '" + out + ".done'\n");
+        chmod(tools_.file(name).c_str(), 0755);
+        return tools_.file(name);
+    }
+    // An executable at `path` that makes the file `marker` of the tools folder when it runs.
+    void program(const std::string& path, const std::string& marker) {
+        std::ofstream(path) << "#!/bin/sh\n: > '" << tools_.file(marker) << "'\n";
+        chmod(path.c_str(), 0755);
+    }
+    // What the script recorded into `record`, once it has finished; empty when it never ran.
+    std::string recorded(const std::string& record) {
+        for (int round = 0; round < 500 && !std::filesystem::exists(tools_.file(record + ".done")); ++round) usleep(10000);
+        std::ifstream in(tools_.file(record));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Whether a program made `marker` within half a second.
+    bool ran(const std::string& marker) {
+        usleep(500000);
+        return std::filesystem::exists(tools_.file(marker));
+    }
+
+    TempFolder tools_;
+    std::string savedPath_;
+};
+
+TEST_F(DocumentOpenerTest, OpenDocumentFile_ADocumentGoesToTheOpenerWithItsWholePath) {
+    orgFolder_.write("plan.doc", "PLAN");
+    EXPECT_EQ(OpenDocumentFile(0, "plan.doc   "), 0);
+    EXPECT_EQ(recorded("opened"), orgFile("plan.doc") + "\n");
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+// A stored "document" that names a program, by its path, by a bare name found on PATH, or by a bare
+// name of a file in the organisation's or the current folder: nothing runs, and the opener is not
+// handed a program either.
+TEST_F(DocumentOpenerTest, OpenDocumentFile_AStoredDocumentNamingAProgramDoesNotRun) {
+    program(tools_.file("tool"), "tool ran");
+    program(orgFile("orgprog"), "orgprog ran");
+    const struct {
+        std::string document;
+        std::string marker;
+        bool said;   // the error box names it as a program; otherwise there is no such document
+    } cases[] = {
+        {tools_.file("tool"), "tool ran", true},
+        {"runme", "ran", false},
+        {"orgprog", "orgprog ran", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        presenter_->clear();
+        presenter_->cancelFile();
+        const size_t asked = presenter_->fileRequests().size();
+        EXPECT_EQ(OpenDocumentFile(0, c.document.c_str()), 0);
+        EXPECT_FALSE(ran(c.marker));
+        EXPECT_FALSE(std::filesystem::exists(tools_.file("opened.done")));
+        if (c.said) {
+            ASSERT_EQ(boxTexts().size(), 1u);
+            EXPECT_EQ(boxTexts()[0].rfind("The attached document is a program and is not opened: \"", 0), 0u);
+            EXPECT_EQ(presenter_->fileRequests().size(), asked);
+        } else {
+            EXPECT_TRUE(boxTexts().empty());
+            EXPECT_EQ(presenter_->fileRequests().size(), asked + 1);
+        }
+    }
+
+    // Without an organisation a bare name is taken in the current folder: a program there does not
+    // run either.
+    ASSERT_EQ(CloseOrganization(), 0);
+    TempFolder here;
+    program(here.file("local"), "local ran");
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(here.path());
+    presenter_->clear();
+    EXPECT_EQ(OpenDocumentFile(0, "local"), 0);
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(ran("local ran"));
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts()[0], "The attached document is a program and is not opened: \"" + here.file("local") + "\"");
+}
+
+// When no program opens the document, the editor the user picks gets its whole path as one
+// argument, which no editor can take for one of its options or commands.
+TEST_F(DocumentOpenerTest, OpenDocumentFile_ThePickedEditorGetsTheWholePath) {
+    const std::string editor = recorder("editor", "edited");
+    const struct {
+        std::string document;
+        std::string argument;
+    } cases[] = {
+        {"-x", orgFile("-x")},
+        {"+!touch x", orgFile("+!touch x")},
+        {"--eval=(kill-emacs)", orgFile("--eval=(kill-emacs)")},
+        {"/tmp/my plan; \"draft\" $(x).doc", "/tmp/my plan; \"draft\" $(x).doc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        std::filesystem::remove(tools_.file("edited.done"));
+        presenter_->answerFile(editor);
+        EXPECT_EQ(OpenDocumentFile(0, c.document.c_str()), 0);
+        EXPECT_EQ(recorded("edited"), c.argument + "\n");
+    }
 }

@@ -559,6 +559,11 @@ void FailUnitAdds(const RepoRequest& request, RepoReply& reply) {
     DispatchRepoRequest(request, reply);
 }
 
+// The message of a merge that fails at the units: the step, then the status's own text.
+const std::string kUnitsMergeFailed =
+    "The import was undone: merging table 2 (organization units) of the source organization could not be "
+    "completed.\n";
+
 TEST_F(ImportOrganisationTest, Command_AFailedMergeIsRolledBackAndReported) {
     buildSource();
     buildTarget();
@@ -573,7 +578,7 @@ TEST_F(ImportOrganisationTest, Command_AFailedMergeIsRolledBackAndReported) {
     SetRepoServerEntry(FailUnitAdds);
     EXPECT_EQ(RunImportProcesses(0), 1);
     SetRepoServerEntry(nullptr);
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{FormatCatalogMessage(0, 13)}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{kUnitsMergeFailed + FormatCatalogMessage(0, 13)}));
     EXPECT_EQ(FileText(orgFile("TEST.ORG")), before);
     EXPECT_EQ(Listing(orgFolder()), listing);
     const auto resourcesAfter = TableRecords(3);
@@ -642,7 +647,7 @@ TEST_P(ImportUndoTest, Command_UndoneOverwriteBringsBackTheReportAndDocumentatio
     if (c.cancelAtSecond)
         EXPECT_TRUE(removedBeforeCancel);
     else
-        EXPECT_EQ(boxTexts(), (std::vector<std::string>{FormatCatalogMessage(0, 13)}));
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{kUnitsMergeFailed + FormatCatalogMessage(0, 13)}));
 
     EXPECT_EQ(FileText(orgFile("TEST.ORG")), before);
     EXPECT_EQ(Listing(orgFolder()), listing);
@@ -674,42 +679,122 @@ TEST_F(ImportOrganisationTest, ASourceThatIsTruncatedIsRefusedBeforeAnythingIsWr
     EXPECT_EQ(Listing(orgFolder()), listing);
 }
 
-TEST_F(ImportOrganisationTest, CraftedFileNamesReadAndWriteNothingOutsideTheTwoFolders) {
-    buildSource();
-    // The source's process record names a file outside its folder, and a user-form attachment does.
-    TempFolder outside;
-    outside.write("secret.prc", "not a process");
-    ASSERT_EQ(OpenOrganization(source_.path() + "/", "SRC.ORG", true), 0);
-    {
-        RepoTableLock byKey(45, 0);
-        Record r;
-        ASSERT_EQ(FindFirstRecord(45, 0, &order_, r), 0);
-        bytes::store_text(r.data(), 4, 128, "../" + std::filesystem::path(outside.path()).filename().string() + "/secret.prc");
-        ASSERT_EQ(WriteRepoRecord(repo_write::Update, 45, r.data()), 0);
-        ASSERT_EQ(WriteRepoTableBack(45), 0);
+// Where a crafted file name sits in the source organisation.
+enum class CraftedPlace { ProcessFile, AttachedFile };
+
+struct CraftedImportCase {
+    const char* label;
+    CraftedPlace place;
+    int form;               // an entry of CraftedNamesTo, or -1 for the literal name
+    const char* literal;    // null with form -1: 128 characters that fill the field without an end
+};
+
+void PrintTo(const CraftedImportCase& c, std::ostream* out) { *out << c.label; }
+
+class CraftedImportTest : public ImportOrganisationTest, public ::testing::WithParamInterface<CraftedImportCase> {
+protected:
+    // The source's "Order" names `name` as its process file, or an attached file has it as its path.
+    void craftSource(CraftedPlace place, const std::string& name) {
+        ASSERT_EQ(OpenOrganization(source_.path() + "/", "SRC.ORG", true), 0);
+        if (place == CraftedPlace::ProcessFile) {
+            RepoTableLock byKey(45, 0);
+            Record r;
+            ASSERT_EQ(FindFirstRecord(45, 0, &order_, r), 0);
+            std::memset(r.data() + 4, 0, 128);
+            std::memcpy(r.data() + 4, name.data(), std::min<size_t>(name.size(), 128));
+            ASSERT_EQ(WriteRepoRecord(repo_write::Update, 45, r.data()), 0);
+            ASSERT_EQ(WriteRepoTableBack(45), 0);
+        } else {
+            Record form(369, 0);
+            bytes::store_i32(form.data(), 0, 77);
+            form[260] = 12;
+            bytes::store_text(form.data(), 262, 78, name);
+            ASSERT_EQ(addOrgRecord(44, form), 0);
+            ASSERT_EQ(WriteRepoTableBack(44), 0);
+        }
+        ASSERT_EQ(CloseOrganization(), 0);
     }
+};
+
+// Each crafted name is refused with one message that names it and its record; the import is undone,
+// so every file of the target is as it was, and nothing outside the two folders is read or written.
+// The target's own files (its organisation file, process files and their side files, and the
+// files the import itself has just copied in) are names an attached file may not take.
+TEST_P(CraftedImportTest, Command_ACraftedFileNameUndoesTheImportWithOneMessage) {
+    const CraftedImportCase& c = GetParam();
+    TempFolder outside;
+    outside.write("victim.txt", "the user's own file");
+    const std::string name = c.form >= 0 ? CraftedNamesTo(outside.path(), "victim.txt")[static_cast<size_t>(c.form)].name
+                             : c.literal ? c.literal
+                                         : std::string(128, 'a');
+    buildSource();
+    craftSource(c.place, name);
+    buildTarget();
+    const int32_t local = newProcess("Local");
+    ASSERT_EQ(SaveProcess(local, true), 0);
+    ASSERT_EQ(CloseProcess(local), 0);
+    ASSERT_EQ(processFile(local), "DECWFaa.aaa");
+    orgFolder_.write("REPWFaa.aaa", "the report of Local");
+    ASSERT_EQ(WriteRepoTableBack(45), 0);
+    const auto target = FolderContents(orgFolder());
+    const auto others = FolderContents(outside.path());
+    presenter_->clear();
+
+    presenter_->answerFile(source_.path() + "/SRC.ORG");
+    chooseAll(false);
+    EXPECT_EQ(RunImportProcesses(0), 1);
+    ASSERT_EQ(boxTexts().size(), 1u);
+    const std::string text = boxTexts()[0];
+    EXPECT_EQ(text.rfind("The import was undone;", 0), 0u) << text;
+    EXPECT_NE(text.find(c.place == CraftedPlace::ProcessFile ? "the process \"Order\": \"" : "the attached file: \""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(name.substr(0, 40)), std::string::npos) << text;
+    EXPECT_EQ(FolderContents(orgFolder()), target);
+    EXPECT_EQ(FolderContents(outside.path()), others);
+    EXPECT_EQ(OpenProcess(local, nullptr, false, false), 0);
+    CloseProcess(local);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CraftedImportTest,
+    ::testing::Values(CraftedImportCase{"ProcessFileUp", CraftedPlace::ProcessFile, 0, nullptr},
+                      CraftedImportCase{"ProcessFileUpWithBackslashes", CraftedPlace::ProcessFile, 1, nullptr},
+                      CraftedImportCase{"ProcessFileAbsolute", CraftedPlace::ProcessFile, 2, nullptr},
+                      CraftedImportCase{"ProcessFileDrive", CraftedPlace::ProcessFile, 3, nullptr},
+                      CraftedImportCase{"ProcessFileDriveRelative", CraftedPlace::ProcessFile, 4, nullptr},
+                      CraftedImportCase{"ProcessFileFillingTheField", CraftedPlace::ProcessFile, -1, nullptr},
+                      CraftedImportCase{"AttachedFileUp", CraftedPlace::AttachedFile, 0, nullptr},
+                      CraftedImportCase{"AttachedFileUpWithBackslashes", CraftedPlace::AttachedFile, 1, nullptr},
+                      CraftedImportCase{"AttachedFileAbsolute", CraftedPlace::AttachedFile, 2, nullptr},
+                      CraftedImportCase{"AttachedFileNamedLikeAProcessFile", CraftedPlace::AttachedFile, -1, "DECWFaa.aaa"},
+                      CraftedImportCase{"AttachedFileNamedLikeTheCopy", CraftedPlace::AttachedFile, -1, "DECWFaa.aab"},
+                      CraftedImportCase{"AttachedFileNamedLikeTheOrganisation", CraftedPlace::AttachedFile, -1, "TEST.ORG"},
+                      CraftedImportCase{"AttachedFileNamedLikeTheOrganisationInSmallLetters", CraftedPlace::AttachedFile,
+                                        -1, "test.org"},
+                      CraftedImportCase{"AttachedFileWithADriveNamedLikeTheOrganisation", CraftedPlace::AttachedFile, -1,
+                                        "C:\\Forms\\TEST.ORG"},
+                      CraftedImportCase{"AttachedFileNamedLikeASideFile", CraftedPlace::AttachedFile, -1, "REPWFaa.aaa"}),
+    [](const ::testing::TestParamInfo<CraftedImportCase>& info) { return std::string(info.param.label); });
+
+// A plain attached file name arrives in the target's folder.
+TEST_F(ImportOrganisationTest, Command_APlainAttachedFileIsCopied) {
+    buildSource();
+    source_.write("form.rur", "FORM");
+    ASSERT_EQ(OpenOrganization(source_.path() + "/", "SRC.ORG", true), 0);
     Record form(369, 0);
     bytes::store_i32(form.data(), 0, 77);
     form[260] = 12;
-    bytes::store_text(form.data(), 262, 78, "../form.frm");
+    bytes::store_text(form.data(), 262, 78, "C:\\Forms\\form.rur");
     ASSERT_EQ(addOrgRecord(44, form), 0);
     ASSERT_EQ(WriteRepoTableBack(44), 0);
     ASSERT_EQ(CloseOrganization(), 0);
     buildTarget();
-
-    startImport(false, {order_});
-    ASSERT_EQ(ImportChosenProcesses(0), 1);
-    // The process arrives as an empty placeholder, not as a copy of the outside file.
-    const int32_t copy = mapped(10, order_);
-    ASSERT_NE(copy, 0);
-    char name[300] = {};
-    ReadProcessName(copy, name);
-    EXPECT_EQ(std::string(name).substr(0, 7), "~~Order");
-    ASSERT_EQ(MergeRepositoryTables(), 0);
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("../form.frm"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(orgFolder() + "../form.frm"));
-    DropImportWorkingCopy();
+    presenter_->answerFile(source_.path() + "/SRC.ORG");
+    chooseAll(false);
+    EXPECT_EQ(RunImportProcesses(0), 1);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(FileText(orgFile("form.rur")), "FORM");
 }
 
 TEST_F(ImportOrganisationTest, ExportThenImportIntoAnEmptyOrganisationGivesTheSameRecordsAndFiles) {

@@ -3,6 +3,7 @@
 // record-layout steps reshape records as "verfile.dat" says.
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/tests/file_bytes.h"
 #include "app/orgdialogs/org_services.h"
@@ -54,12 +55,6 @@ void MakeOld(const std::string& path, int32_t version) {
     file.replace(0, 4, std::string("Ver\0", 4));
     bytes::store_i32(file.data(), 4, version);
     WriteBytes(path, file);
-}
-
-std::map<std::string, std::string> FolderContents(const std::string& folder) {
-    std::map<std::string, std::string> out;
-    for (const std::string& name : FolderNames(folder)) out[name] = FileBytes(folder + name);
-    return out;
 }
 
 class OrgConversionTest : public OrganisationFixture {
@@ -160,6 +155,44 @@ TEST_F(OrgConversionTest, ProcessFileFailsHalfWay_EveryFileStaysAsItWas) {
     EXPECT_EQ(boxes().back(), kInvalid);
     EXPECT_FALSE(Organisation().open);
     EXPECT_EQ(FolderContents(orgFolder()), before) << "no new file is left and no old one is changed";
+}
+
+// An old organisation whose process record names a process file outside its folder (a copy of a
+// sound one, as a crafted file would point at it): the conversion neither reads nor removes it, and
+// the open takes the record off the list with one message.
+TEST_F(OrgConversionTest, AProcessFileNamedOutsideTheFolderIsNeitherConvertedNorRemoved) {
+    TempFolder outside;
+    std::vector<CraftedName> names = CraftedNamesTo(outside.path(), "victim.prc");
+    names.push_back({"filling the field", std::string(128, 'a')});
+    for (const CraftedName& c : names) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        const std::string org = folder.path() + "/";
+        SmallOrganisation small = createSmallOrganisation(org);
+        const SmallProcess& first = small.processes[0];
+        ASSERT_TRUE(StoreRawProcessFileName(first.id, c.name));
+        ASSERT_EQ(SaveProcessList(), 0);
+        ASSERT_EQ(CloseOrganization(), 0);
+        MakeOld(org + small.fileName, 46);
+        for (const SmallProcess& p : small.processes) MakeOld(org + p.fileName, 46);
+        WriteBytes(outside.file("victim.prc"), FileBytes(org + first.fileName));
+        const auto before = FolderContents(outside.path());
+        presenter_->clear();
+
+        presenter_->answer(IDOK);
+        ASSERT_EQ(OpenOrganization(org, small.fileName, true), 0);
+        EXPECT_EQ(FolderContents(outside.path()), before);
+        ASSERT_EQ(boxes().size(), 2u);
+        EXPECT_EQ(boxes()[0].rfind(kQuestion, 0), 0u) << boxes()[0];
+        const std::string shown = c.name.size() > 80 ? c.name.substr(0, 80) + "..." : c.name;
+        EXPECT_EQ(boxes()[1], "These processes name files that are not plain file names in the organization's folder; they "
+                              "were taken off the organization's list:\nthe process \"Order Handling\": \"" +
+                                  shown + "\"");
+        std::string file;
+        EXPECT_EQ(GetProcessFileName(file, first.id), 1);
+        EXPECT_EQ(GetProcessFileName(file, small.processes[1].id), 0);
+        ASSERT_EQ(CloseOrganization(), 0);
+    }
 }
 
 struct RefusalCase {

@@ -473,6 +473,8 @@ TEST_F(DeleteProcessTest, Dialog_TitledDeleteFiles_ItsButtonHiddenInAReadOnlyOrg
 // ---- Removing a process: every refusal before anything is deleted ----
 
 TEST_F(DeleteProcessTest, Remove_RefusedCases_DeleteNothing) {
+    const std::string kNotDeleted =
+        "The process was not deleted; its file name is not a plain file name in the organization's folder:";
     const int32_t id = idOf("Order Handling");
     const std::string file = fileOf(id);
     const int32_t notes = notesKeyOf(id);
@@ -491,11 +493,15 @@ TEST_F(DeleteProcessTest, Remove_RefusedCases_DeleteNothing) {
         std::string recordFile;
         uint8_t kind;
         bool generatedFrom;
+        int32_t result;
         std::vector<std::string> boxes;
     } cases[] = {
-        {"a file name with a folder", "sub\\victim.bpd", 3, false, {}},
-        {"a file name going up", "..\\" + file, 3, false, {}},
-        {"another process was generated from it", file, 0, true, {catalogueText(494)}},
+        // A name that is not a plain file name of the folder is refused with its own answer and message.
+        {"a file name with a folder", "sub\\victim.bpd", 3, false, 2,
+         {kNotDeleted + "\nthe process \"Order Handling\": \"sub\\victim.bpd\""}},
+        {"a file name going up", "..\\" + file, 3, false, 2,
+         {kNotDeleted + "\nthe process \"Order Handling\": \"..\\" + file + "\""}},
+        {"another process was generated from it", file, 0, true, 1, {catalogueText(494)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -507,7 +513,7 @@ TEST_F(DeleteProcessTest, Remove_RefusedCases_DeleteNothing) {
             records::RecordSpan(other.data(), pr::size).set(pr::generated_from, id);
             ASSERT_EQ(UpdateProcessRecord(other.data()), 0);
         }
-        EXPECT_EQ(RemoveProcessFromOrganization(id), 1);
+        EXPECT_EQ(RemoveProcessFromOrganization(id), c.result);
         EXPECT_EQ(boxTexts(), c.boxes);
         EXPECT_TRUE(Listed(id));
         EXPECT_TRUE(Exists(orgFile(file)));

@@ -25,6 +25,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace el = records::element_record;
@@ -147,6 +149,64 @@ TEST_F(ProcessExportTest, ExistingTargetFolderIsRefusedUntouched) {
     EXPECT_EQ(WriteExportedOrganization(list, out.path() + "/", "TAKEN.ORG"), 1);
     EXPECT_EQ(FolderNames(out.path() + "/TAKEN"), (std::vector<std::string>{"keep.txt"}));
     EXPECT_EQ(WriteExportedOrganization(list, out.path() + "/", "../X.ORG"), 1);
+}
+
+// A listed process whose record names a file outside the folder: one message names it, no folder
+// is made, and no file outside is read or written.
+TEST_F(ProcessExportTest, ACraftedProcessFileNameIsRefusedWithOneMessageAndNoFolder) {
+    TempFolder outside;
+    outside.write("elsewhere.prc", "the user's own file");
+    std::vector<CraftedName> names = CraftedNamesTo(outside.path(), "elsewhere.prc");
+    names.push_back({"filling the field", std::string(128, 'a')});
+    const int32_t sound = savedProcess("Sound", {});
+    const int32_t crafted = savedProcess("Crafted", {});
+    const auto before = FolderContents(outside.path());
+    for (const CraftedName& c : names) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(StoreRawProcessFileName(crafted, c.name));
+        TempFolder out;
+        std::vector<int32_t> list{sound, crafted};
+        presenter_->clear();
+        EXPECT_EQ(WriteExportedOrganization(list, out.path() + "/", "EXP.ORG"), 1);
+        EXPECT_TRUE(FolderNames(out.path()).empty());
+        const std::string shown = c.name.size() > 80 ? c.name.substr(0, 80) + "..." : c.name;
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{
+                                  "The processes were not exported; this file name of the organization is not a plain "
+                                  "file name in its folder:\nthe process \"Crafted\": \"" +
+                                  shown + "\""}));
+        EXPECT_EQ(FolderContents(outside.path()), before);
+    }
+}
+
+// A process file that cannot be copied: the export says so, and the new folder goes with the files
+// copied before it.
+TEST_F(ProcessExportTest, AFailedCopyTakesTheNewFolderBackAndSaysSo) {
+    const int32_t sound = savedProcess("Sound", {});
+    const int32_t missing = savedProcess("Missing", {});
+    std::filesystem::remove(orgFile(fileOf(missing)));
+    TempFolder out;
+    std::vector<int32_t> list{sound, missing};
+    EXPECT_EQ(WriteExportedOrganization(list, out.path() + "/", "EXP.ORG"), 1);
+    EXPECT_TRUE(FolderNames(out.path()).empty());
+    ASSERT_FALSE(boxTexts().empty());
+    EXPECT_EQ(boxTexts().back(),
+              "The processes could not be exported; nothing of the export was left in the folder " + out.path() + "/EXP.");
+}
+
+// The new organisation's files are made for their owner alone, whatever the creation mask.
+TEST_F(ProcessExportTest, TheNewOrganisationsFilesAreTheOwnersAlone) {
+    const int32_t a = savedProcess("Private", {});
+    TempFolder out;
+    std::vector<int32_t> list{a};
+    const mode_t mask = umask(022);
+    const int32_t written = WriteExportedOrganization(list, out.path() + "/", "EXP.ORG");
+    umask(mask);
+    ASSERT_EQ(written, 0);
+    ASSERT_EQ(FolderNames(out.path() + "/EXP").size(), 2u);
+    for (const std::string& name : FolderNames(out.path() + "/EXP"))
+        EXPECT_EQ(std::filesystem::status(out.path() + "/EXP/" + name).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
 }
 
 TEST_F(ProcessExportTest, Command_ChosenProcessesGoIntoTheNewFolder) {

@@ -135,9 +135,12 @@ inline BOOL FindNextFile(HANDLE f, WIN32_FIND_DATAA* d) { return FindNextFileA(f
 // Free space of the volume holding `path`, 64-bit.
 BOOL GetDiskFreeSpaceExA(LPCSTR path, uint64_t* freeToCaller, uint64_t* total, uint64_t* totalFree);
 
+// Who may read and write a file that a write creates; a file that exists keeps its permissions.
+// Shared: as the process's file-creation mask allows; OwnerOnly: its owner alone.
+enum class NewFileAccess { Shared, OwnerOnly };
 // Writes `data` to `path` through a temporary file in the same folder renamed over the target, so
 // the target is always the old file or the new one, whole. FALSE (last error set) on failure.
-BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes);
+BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes, NewFileAccess access = NewFileAccess::Shared);
 
 // A file written piece by piece in place of another. CreateReplacingFile opens a new temporary file
 // beside `path` (read-write, as _lcreat) whose handle serves every call on open files;

@@ -56,7 +56,9 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode);
 BOOL CloseHandle(HANDLE object);
 
 // ShellExecute: "open" on a program runs it with the parameters split as a command line; on a
-// document it runs the desktop's opener (xdg-open). Returns > 32 on success.
+// document it runs the desktop's opener (xdg-open). A bare name runs only a program found as WinExec
+// finds one: an executable file found only in the current folder is refused (SE_ERR_ACCESSDENIED).
+// Returns > 32 on success.
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_PNF = 3;
 constexpr int SE_ERR_ACCESSDENIED = 5;
@@ -65,3 +67,8 @@ INT_PTR ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, L
 inline INT_PTR ShellExecute(HWND o, LPCSTR v, LPCSTR f, LPCSTR p, LPCSTR d, int s) {
     return ShellExecuteA(o, v, f, p, d, s);
 }
+// Opens an existing document or folder with the desktop's opener (xdg-open), which gets its absolute
+// path. A file that may be run as a program is never started this way: SE_ERR_ACCESSDENIED, and
+// nothing runs. > 32 on success; SE_ERR_FNF or SE_ERR_PNF when there is no such file; SE_ERR_NOASSOC
+// when the desktop has no opener.
+INT_PTR OpenDocumentA(HWND owner, LPCSTR path);

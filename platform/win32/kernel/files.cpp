@@ -246,11 +246,13 @@ void keepModeAndOwner(int fd, const struct stat& old) {
     }
 }
 
-// A new, empty file in `folder` with a hidden name derived from `name`; -1 with errno on failure.
-int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
+// A new, empty file in `folder` with a hidden name derived from `name`, created with `mode` (less the
+// process's file-creation mask); -1 with errno on failure. A temporary file that will take over
+// another file's permissions starts as its owner's alone, so that no one else can read it meanwhile.
+int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath, mode_t mode = 0666) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = (folder == "/" ? std::string() : folder) + "/." + name + "." + randomSuffix() + ".tmp";
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -303,7 +305,7 @@ bool copyThroughTemporary(const std::string& from, const std::string& to, bool r
     fstat(in, &st);
     std::string folder = win32::FolderOf(to);
     std::string temp;
-    int out = createTemporary(folder, win32::NameOf(to), temp);
+    int out = createTemporary(folder, win32::NameOf(to), temp, 0600);
     if (out < 0) {
         win32::SetLastErrorFromErrno(to);
         ::close(in);
@@ -839,7 +841,7 @@ BOOL GetDiskFreeSpaceExA(LPCSTR path, uint64_t* freeToCaller, uint64_t* total, u
 }
 
 // The new file gets the old one's permissions and owner. A read-only target or a folder is refused.
-BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
+BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes, NewFileAccess access) {
     if (!path || (!data && bytes > 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -863,7 +865,8 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes) {
     FileBatch& batch = fileBatch();
     std::string temp;
     const std::string tempFolder = batch.open ? stagingFolder(batch, folder) : folder;
-    int fd = tempFolder.empty() ? -1 : createTemporary(tempFolder, win32::NameOf(target), temp);
+    const mode_t mode = existed || access == NewFileAccess::OwnerOnly ? 0600 : 0666;
+    int fd = tempFolder.empty() ? -1 : createTemporary(tempFolder, win32::NameOf(target), temp, mode);
     if (fd < 0) {
         win32::SetLastErrorFromErrno(target);
         return FALSE;

@@ -598,6 +598,9 @@ INT_PTR ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameter
         std::string mapped = MapWindowsPath(file);
         if (!win32::PathExists(mapped)) return found.error == ERROR_PATH_NOT_FOUND ? SE_ERR_PNF : SE_ERR_FNF;
         target = absolutePath(mapped);
+        // A bare name that the program search passed over is no program to run: one found only in
+        // the current folder would otherwise start after all.
+        if (isProgramFile(target)) return SE_ERR_ACCESSDENIED;
     }
 
     StartRequest request;
@@ -616,6 +619,25 @@ INT_PTR ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameter
         request.program = opener.path;
         request.argv = {"xdg-open", target};
     }
+    DWORD error = 0;
+    if (!startChild(request, &error)) return static_cast<INT_PTR>(error);
+    return kShellStarted;
+}
+
+INT_PTR OpenDocumentA(HWND /*owner*/, LPCSTR path) {
+    if (!path || !*path) return SE_ERR_FNF;
+    const std::string mapped = MapWindowsPath(path);
+    if (!win32::PathExists(mapped)) {
+        const std::filesystem::path parent = std::filesystem::path(mapped).parent_path();
+        return win32::IsFolder(parent.empty() ? std::string(".") : parent.string()) ? SE_ERR_FNF : SE_ERR_PNF;
+    }
+    const std::string target = absolutePath(mapped);
+    if (isProgramFile(target)) return SE_ERR_ACCESSDENIED;
+    Lookup opener = searchProgram("xdg-open");
+    if (opener.error != 0) return SE_ERR_NOASSOC;
+    StartRequest request;
+    request.program = opener.path;
+    request.argv = {"xdg-open", target};
     DWORD error = 0;
     if (!startChild(request, &error)) return static_cast<INT_PTR>(error);
     return kShellStarted;

@@ -794,6 +794,25 @@ TEST_F(FilesTest, WriteFileAtomically_WritesOrReplaces_KeepingPermissions) {
     EXPECT_EQ(dir_.read("New.dat"), "");
 }
 
+// A file created for its owner alone is readable by no one else whatever the creation mask lets
+// through; one created shared follows the mask; a file that exists keeps its permissions either way.
+TEST_F(FilesTest, WriteFileAtomically_NewFileAccess_DecidesOnlyForNewFiles) {
+    const mode_t mask = umask(022);
+    ASSERT_TRUE(WriteFileAtomically(win("private.dat").c_str(), "p", 1, NewFileAccess::OwnerOnly));
+    ASSERT_TRUE(WriteFileAtomically(win("shared.dat").c_str(), "s", 1, NewFileAccess::Shared));
+    makeFile("kept.dat", "old");
+    fs::permissions(lin("kept.dat"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                         fs::perms::others_read);
+    ASSERT_TRUE(WriteFileAtomically(win("kept.dat").c_str(), "new", 3, NewFileAccess::OwnerOnly));
+    umask(mask);
+    EXPECT_EQ(fs::status(lin("private.dat")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(lin("shared.dat")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(fs::status(lin("kept.dat")).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(dir_.read("kept.dat"), "new");
+}
+
 TEST_F(FilesTest, WriteFileAtomically_RefusedTargets_KeepTheOldFile) {
     makeFile("locked.dat", "old");
     SetFileAttributesA(win("locked.dat").c_str(), FILE_ATTRIBUTE_READONLY);

@@ -437,6 +437,46 @@ TEST_F(ProcessTest, ShellExecute_NoOpenerOrBadFolder_Fails) {
     EXPECT_EQ(ShellExecuteA(0, "open", nullptr, nullptr, nullptr, 1), SE_ERR_FNF);
 }
 
+// A bare name that the program search does not find is never run from the current folder, as
+// WinExec and SpawnProcess would not run it either.
+TEST_F(ProcessTest, ShellExecute_BareNameOfAProgramOnlyInTheCurrentFolder_DoesNotRun) {
+    PathGuard guard;
+    std::filesystem::create_directory(temp_.file("empty"));
+    setenv("PATH", temp_.file("empty").c_str(), 1);
+    script("local", ": > '" + temp_.file("ran") + "'");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(temp_.path());
+    EXPECT_EQ(ShellExecuteA(0, "open", "local", nullptr, nullptr, 1), SE_ERR_ACCESSDENIED);
+    std::filesystem::current_path(previous);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(temp_.file("ran")));
+}
+
+TEST_F(ProcessTest, OpenDocument_GivesTheOpenerTheWholePathAndNeverRunsAProgram) {
+    PathGuard guard;
+    std::filesystem::create_directory(temp_.file("bin"));
+    recorder("bin/xdg-open");
+    setenv("PATH", temp_.file("bin").c_str(), 1);
+    temp_.write("-notes.txt", "text");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(temp_.path());
+    EXPECT_EQ(OpenDocumentA(0, "-notes.txt"), 42);
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(waitForFile("done"));
+    EXPECT_EQ(recordedArgs(), std::vector<std::string>{temp_.file("-notes.txt")});
+
+    script("tool", ": > '" + temp_.file("ran") + "'");
+    EXPECT_EQ(OpenDocumentA(0, temp_.file("tool").c_str()), SE_ERR_ACCESSDENIED);
+    EXPECT_EQ(OpenDocumentA(0, temp_.file("missing.doc").c_str()), SE_ERR_FNF);
+    EXPECT_EQ(OpenDocumentA(0, temp_.file("nowhere/missing.doc").c_str()), SE_ERR_PNF);
+    EXPECT_EQ(OpenDocumentA(0, ""), SE_ERR_FNF);
+    std::filesystem::create_directory(temp_.file("empty"));
+    setenv("PATH", temp_.file("empty").c_str(), 1);
+    EXPECT_EQ(OpenDocumentA(0, temp_.file("-notes.txt").c_str()), SE_ERR_NOASSOC);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(temp_.file("ran")));
+}
+
 // ---- Clocks ----
 
 SYSTEMTIME fromTm(const std::tm& tm) {
