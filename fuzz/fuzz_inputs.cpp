@@ -41,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -465,6 +466,11 @@ int RunUmlModel(const uint8_t* data, size_t size) {
 }  // namespace
 
 void FuzzRequire(bool holds, const char* what) { Require(holds, what); }
+
+std::string FuzzFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 const char* FuzzTargetName(FuzzTarget target) {
     switch (target) {

@@ -37,6 +37,9 @@ const char* FuzzTargetName(FuzzTarget target);
 // organisation with two saved processes. False (with the reason on stderr) when it cannot.
 bool FuzzSetUp();
 
+// The whole content of a file; empty when it cannot be read.
+std::string FuzzFileBytes(const std::string& path);
+
 // A property of the program that an input broke aborts with `what`, so the fuzzer keeps the input.
 void FuzzRequire(bool holds, const char* what);
 

@@ -2,6 +2,7 @@
 // system data file's dictionary lines (52 bytes, number text, name, two values and a kind) and the
 // containers' 20-byte directory entries {table, record size, count, capacity, offset}.
 #include "fuzz/fuzz_samples.h"
+#include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
 
 #include "fuzz/transformer_input_harness.h"
@@ -21,11 +22,6 @@
 #include <iterator>
 
 namespace {
-
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string WithInt(std::string file, size_t at, int32_t value) {
     if (at + 4 <= file.size()) bytes::store_i32(file.data(), at, value);
@@ -69,7 +65,7 @@ size_t EntryOf(const std::string& file, int32_t table) {
 int32_t IntAt(const std::string& file, size_t at) { return at + 4 <= file.size() ? bytes::load_i32(file.data(), at) : 0; }
 
 // The file of the sample's first process: the one the process harness opens.
-std::string SampleProcessFile() { return ReadWhole(FuzzSampleFolder() + FuzzSampleProcessFile()); }
+std::string SampleProcessFile() { return FuzzFileBytes(FuzzSampleFolder() + FuzzSampleProcessFile()); }
 
 // A notes input: its first byte chooses the escape direction (mod 3) and the section.
 std::string NotesInput(uint8_t selector, const std::string& text) { return std::string(1, static_cast<char>(selector)) + text; }
@@ -92,12 +88,12 @@ std::vector<FuzzSample> FuzzSeeds() {
     auto add = [&](FuzzTarget target, const char* name, std::string bytes) {
         seeds.push_back({target, name, std::move(bytes), std::nullopt});
     };
-    add(FuzzTarget::SysFiles, "generated", ReadWhole(ProgramFolder() + "sysfiles.dat"));
-    add(FuzzTarget::TableFiles, "generated", ReadWhole(ProgramFolder() + "sysfiles.dat"));
-    add(FuzzTarget::Organisation, "sample", ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation()));
-    add(FuzzTarget::OtherOrganisation, "sample", ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation()));
+    add(FuzzTarget::SysFiles, "generated", FuzzFileBytes(ProgramFolder() + "sysfiles.dat"));
+    add(FuzzTarget::TableFiles, "generated", FuzzFileBytes(ProgramFolder() + "sysfiles.dat"));
+    add(FuzzTarget::Organisation, "sample", FuzzFileBytes(FuzzSampleFolder() + FuzzSampleOrganisation()));
+    add(FuzzTarget::OtherOrganisation, "sample", FuzzFileBytes(FuzzSampleFolder() + FuzzSampleOrganisation()));
     add(FuzzTarget::Process, "order-handling", SampleProcessFile());
-    add(FuzzTarget::ViewFile, "generated", ReadWhole(ProgramFolder() + "viewfils.dat"));
+    add(FuzzTarget::ViewFile, "generated", FuzzFileBytes(ProgramFolder() + "viewfils.dat"));
 
     add(FuzzTarget::Notes, "plain-section-3", NotesInput(15, "Orders are handled the day they arrive."));
     add(FuzzTarget::Notes, "document", NotesInput(1, "<Notes><Note-1>General &amp; more</Note-1><Note3>Third</Note3></Notes>"));
@@ -150,7 +146,7 @@ std::vector<FuzzSample> FuzzReproducers() {
     };
 
     // The system data file: a dictionary that no longer describes the program's tables is refused.
-    const std::string sys = ReadWhole(ProgramFolder() + "sysfiles.dat");
+    const std::string sys = FuzzFileBytes(ProgramFolder() + "sysfiles.dat");
     add(FuzzTarget::SysFiles, "table-1-records-of-1000-bytes", WithInt(sys, DictLine(sys, "1", "HHH") + 8, 1000), 99);
     add(FuzzTarget::SysFiles, "table-2-room-0x7fffffff", WithInt(sys, DictLine(sys, "2", "HHH") + 12, 0x7FFFFFFF), 99);
     add(FuzzTarget::SysFiles, "table-40-line-renamed", WithText(sys, DictLine(sys, "40", "HHH") + 4, "HHG", 4), 99);
@@ -164,7 +160,7 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::TableFiles, "table-0-records-of-52-bytes", WithInt(sys, DictLine(sys, "0", "HHH") + 8, 52), 0);
 
     // The organisation file: refused whole (14), or as a newer program's (1).
-    const std::string org = ReadWhole(FuzzSampleFolder() + FuzzSampleOrganisation());
+    const std::string org = FuzzFileBytes(FuzzSampleFolder() + FuzzSampleOrganisation());
     const size_t table1 = EntryOf(org, 1), table2 = EntryOf(org, 2), table3 = EntryOf(org, 3);
     add(FuzzTarget::Organisation, "table-57-capacity-33554432", WithInt(org, EntryOf(org, 57) + 12, 33554432), 14);
     add(FuzzTarget::Organisation, "table-2-capacity-0x7fffffff", WithInt(org, table2 + 12, 0x7FFFFFFF), 14);
@@ -194,7 +190,7 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::Process, "newer-data-version", WithInt(process, 4, 48), 13);
 
     // The view file (no header, entries from 0): refused with "Invalid Views File" (1).
-    const std::string view = ReadWhole(ProgramFolder() + "viewfils.dat");
+    const std::string view = FuzzFileBytes(ProgramFolder() + "viewfils.dat");
     add(FuzzTarget::ViewFile, "table-33-room-0x7fffffff", WithInt(view, 2 * 20 + 12, 0x7FFFFFFF), 1);
     add(FuzzTarget::ViewFile, "table-34-inside-the-directory", WithInt(view, 3 * 20 + 16, 20), 1);
 

@@ -63,13 +63,6 @@ struct LayoutGraph {
     }
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 int RunLayoutFileInput(const std::string& folder, const uint8_t* data, size_t size) {
@@ -102,7 +95,7 @@ std::vector<std::pair<std::string, std::string>> LayoutFileSeeds(const std::stri
     HFILE file = _lcreat(path.c_str(), 0);
     WriteLayoutFile(graph.grid.get(), file, 77);
     _lclose(file);
-    std::string written = ReadAll(path);
+    std::string written = FuzzFileBytes(path);
     // As the program rewrites it: the nodes in another order, on rows from 1, the second left out.
     std::string arranged = written;
     const int32_t order[4][3] = {{4, 1, 1}, {1, 2, 1}, {3, 3, 2}, {0, 0, 0}};

@@ -17,11 +17,6 @@
 
 namespace {
 
-std::string BytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -64,7 +59,7 @@ void CheckReadModel(CMModel* model, const std::string& folder) {
         FuzzRequire(again.Succeeded(), "the model XML of an imported model imports again");
         CMModel::getCurrentModel()->close();
     }
-    const std::string bytes = BytesOf(file);
+    const std::string bytes = FuzzFileBytes(file);
     FuzzRequire(RunUmlModelFile(folder, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) == 0,
                 "an imported model is written as a model file that opens");
 }

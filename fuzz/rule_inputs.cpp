@@ -3,6 +3,7 @@
 // writers produce, the readers take whole. The seeds are the writers' own files, made from small
 // sources read by the same readers.
 #include "fuzz/rule_inputs.h"
+#include "fuzz/fuzz_inputs.h"
 
 #include "libs/rules/rules.h"
 #include "libs/xmldom/xml_file.h"
@@ -24,11 +25,6 @@ void RequireRuleProperty(bool holds, const char* what) {
     std::abort();
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -46,7 +42,7 @@ int RunXmlFile(const std::string& folder, const std::string& input) {
     if (!again.Load(first.c_str())) return 0;
     const std::string second = folder + "second.xml";
     RequireRuleProperty(again.SaveAs(second.c_str()) == 1, "a reloaded file can be saved");
-    RequireRuleProperty(ReadFileBytes(first) == ReadFileBytes(second), "an XML file saved, loaded and saved keeps its bytes");
+    RequireRuleProperty(FuzzFileBytes(first) == FuzzFileBytes(second), "an XML file saved, loaded and saved keeps its bytes");
     return 0;
 }
 
@@ -59,7 +55,7 @@ int RunRuleSetXml(const std::string& folder, const std::string& input) {
     RequireRuleProperty(again.importXML(CString(first.c_str())), "a written rule set reads back");
     const std::string second = folder + "second.xml";
     RequireRuleProperty(again.toXMLFile(second.c_str(), -1), "a reread rule set can be written");
-    RequireRuleProperty(ReadFileBytes(first) == ReadFileBytes(second), "a rule set written, read and written keeps its bytes");
+    RequireRuleProperty(FuzzFileBytes(first) == FuzzFileBytes(second), "a rule set written, read and written keeps its bytes");
     return 0;
 }
 
@@ -77,7 +73,7 @@ int RunMarkup(CRuleLanguage& language, const std::string& folder, const std::str
     RequireRuleProperty(again != nullptr, "a written rule set reads back");
     const std::string second = folder + "second.rules";
     RequireRuleProperty(language.Save(again.get(), CString(second.c_str())), "a reread rule set can be written");
-    RequireRuleProperty(ReadFileBytes(first) == ReadFileBytes(second), "a rule set written, read and written keeps its bytes");
+    RequireRuleProperty(FuzzFileBytes(first) == FuzzFileBytes(second), "a rule set written, read and written keeps its bytes");
     RequireRuleProperty(again->Equals(set.get()), "a rule set written and read back is equal");
     return 0;
 }
@@ -154,10 +150,10 @@ std::vector<RuleFileSeed> RuleFileSeeds() {
     WriteFileBytes(source, std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + kRuleSetSource);
     CRuleSet set;
     if (set.importXML(CString(source.c_str())) && set.toXMLFile(written.c_str(), -1)) {
-        seeds.push_back({RuleFileKind::RuleSetXml, "rule-set", ReadFileBytes(written)});
-        seeds.push_back({RuleFileKind::XmlFile, "rule-set", ReadFileBytes(written)});
+        seeds.push_back({RuleFileKind::RuleSetXml, "rule-set", FuzzFileBytes(written)});
+        seeds.push_back({RuleFileKind::XmlFile, "rule-set", FuzzFileBytes(written)});
     }
-    if (set.toXMLFile(written.c_str(), 1250)) seeds.push_back({RuleFileKind::XmlFile, "rule-set-1250", ReadFileBytes(written)});
+    if (set.toXMLFile(written.c_str(), 1250)) seeds.push_back({RuleFileKind::XmlFile, "rule-set-1250", FuzzFileBytes(written)});
 
     struct Markup {
         RuleFileKind kind;
@@ -171,8 +167,8 @@ std::vector<RuleFileSeed> RuleFileSeeds() {
         WriteFileBytes(source, std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + m.source);
         std::unique_ptr<CRuleSet> read(m.language->Load(CString(source.c_str())));
         if (read && m.language->Save(read.get(), CString(written.c_str()))) {
-            seeds.push_back({m.kind, m.name, ReadFileBytes(written)});
-            seeds.push_back({RuleFileKind::XmlFile, m.name, ReadFileBytes(written)});
+            seeds.push_back({m.kind, m.name, FuzzFileBytes(written)});
+            seeds.push_back({RuleFileKind::XmlFile, m.name, FuzzFileBytes(written)});
         }
     }
     std::error_code ignored;

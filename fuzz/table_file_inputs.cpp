@@ -2,6 +2,7 @@
 // the organisation and process files are written and checked against the descriptors: the header,
 // one directory entry per table in the descriptors' order, and rooms that follow one another.
 #include "fuzz/table_file_inputs.h"
+#include "fuzz/fuzz_inputs.h"
 
 #include "platform/win32/bytes.h"
 #include "shared/recordfiles/process_table_file.h"
@@ -22,14 +23,9 @@ void RequireTableFileProperty(bool holds, const char* what) {
     std::abort();
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The container at `path` holds exactly these tables, in this order, with their counts and rooms.
 void CheckContainer(const std::string& path, const std::vector<const TableFileDesc*>& tables) {
-    const std::string file = ReadAll(path);
+    const std::string file = FuzzFileBytes(path);
     const size_t n = tables.size();
     RequireTableFileProperty(file.size() >= 36 + 20 * n, "a written container holds its header and directory");
     RequireTableFileProperty(std::memcmp(file.data(), "V32\0", 4) == 0 && bytes::load_i32(file.data(), 4) == 47 &&

@@ -21,11 +21,6 @@
 
 namespace {
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The model XML of an open model loads and matches the schema.
 void CheckModelXml(CMModel* model, const std::string& folder) {
     const std::string xml = folder + "model.xml";
@@ -98,7 +93,7 @@ const SampleCuts& Cuts(const std::string& folder) {
     if (!sample.model) return cuts;
     const std::string file = folder + "sample.kmd";
     sample.model->saveAs(file.c_str());
-    cuts.whole = FileBytes(file);
+    cuts.whole = FuzzFileBytes(file);
     // The model part as CMModel::Serialize writes it, up to each cut.
     auto writtenUpTo = [&](bool withStateModels) {
         CMemFile memory;
@@ -151,12 +146,12 @@ int RunUmlModelFile(const std::string& folder, const uint8_t* data, size_t size)
     }
     const std::string written = folder + "written.kmd";
     model->saveAs(written.c_str());
-    const std::string first = FileBytes(written);
+    const std::string first = FuzzFileBytes(written);
     model->close();
     model = CMModel::openModel(written.c_str(), 1);
     FuzzRequire(model != nullptr, "a written model opens");
     model->save();
-    FuzzRequire(FileBytes(written) == first, "a model read back is written as it was");
+    FuzzRequire(FuzzFileBytes(written) == first, "a model read back is written as it was");
     CheckModelXml(model, folder);
 
     EmptyTheModel(model);
@@ -184,7 +179,7 @@ std::vector<std::pair<std::string, std::string>> UmlModelSeedFiles(const std::st
     if (CMModel* empty = CMModel::newModel()) {
         empty->saveAs(file.c_str());
         empty->close();
-        const std::string bytes = FileBytes(file);
+        const std::string bytes = FuzzFileBytes(file);
         seeds.emplace_back("empty", bytes);
         // Version 5: no component package at the end.
         std::string older = bytes;
@@ -216,7 +211,7 @@ std::vector<std::pair<std::string, std::string>> UmlModelXmlSeeds(const std::str
         const std::string file = folder + name + ".xml";
         model->toXML(file.c_str(), 4);
         model->close();
-        seeds.emplace_back(name, FileBytes(file));
+        seeds.emplace_back(name, FuzzFileBytes(file));
     };
     if (CMModel* empty = CMModel::newModel()) written(empty, "empty");
     SampleModel sample = BuildSampleModel();
