@@ -320,8 +320,11 @@ int WriteTableIntoItsContainer(int32_t table) {
 }  // namespace
 
 int WriteTableToFile(int32_t table) {
+    const RepoTableEntry* t = FindRepoTable(table);
+    const bool loaded = t != nullptr && t->loaded();
     const int status = WriteTableIntoItsContainer(table);
-    if (status != 0) ++RepoServer().failedFileWrites;
+    // Only a loaded table has changes that a failed write loses.
+    if (status != 0 && loaded) ++RepoServer().failedFileWrites;
     return status;
 }
 
