@@ -84,7 +84,9 @@ float CurrencyRate(int32_t id, int32_t* read) {
     bytes::store_i32(currency, 0, id);
     ReadCurrencyOrDefault(currency);
     if (read) *read = bytes::load_i32(currency, 0);
-    return bytes::load_f32(currency, kCurrencyRateOffset);
+    // A stored exchange value of 0 means no conversion; it must not zero or divide an amount.
+    const float rate = bytes::load_f32(currency, kCurrencyRateOffset);
+    return rate == 0.0f ? 1.0f : rate;
 }
 
 float Quotient(float left, float right) { return left == 0.0f || right == 0.0f ? 0.0f : left / right; }

@@ -450,7 +450,7 @@ int32_t MakeQualifiedIdentifier(char* name, const char* suffix, int32_t maximum,
     size_t copied = std::min(built.size(), room - 1);
     std::memcpy(name, built.data(), copied);
     if (suffixLength > 2) std::strncat(name, suffix + 2, room - 1 - std::strlen(name));
-    name[room] = 0;
+    name[room - 1] = 0;
     return code;
 }
 

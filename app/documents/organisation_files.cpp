@@ -260,11 +260,13 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     int32_t version = CheckContainerTag(path);
     // An old file is converted first; it then opens in the current layout, with the upgrades of
     // the version it had.
+    // A converted file is read from its copy until the upgrade puts the copy in place.
+    org.workingPath.clear();
     if (RunOrganisationConversion(dir, fileName, forWriting, version) != 0) return 1;
 
     org.folder = dir;
     org.fileName = fileName;
-    const int32_t read = ReadOrgTables(path);
+    const int32_t read = ReadOrgTables(org.workingPath.empty() ? path : org.workingPath);
     if (read == 13) return fail(1, 13);
     if (read != 0) return fail(482, 14);
     RepoServer().organisation.readOnly = !forWriting;

@@ -30,6 +30,9 @@ struct OrganisationState {
     bool copyFailed = false;   // a file copy failed and was reported; cleared by create and open
     int32_t codePage = 0;
     int32_t dataVersion = 0;   // of the organisation file last opened in this run
+    // The converted copy the organisation is read from and written into while its upgrade runs;
+    // empty once the copy has replaced the file (or when there was no conversion).
+    std::string workingPath;
 };
 
 OrganisationState& Organisation();

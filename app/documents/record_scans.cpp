@@ -13,6 +13,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "shared/notesxml/notes_xml.h"
+#include "shared/records/org_data_records.h"
 
 #include <vector>
 
@@ -141,7 +142,7 @@ int32_t GetDataFieldOrStructLink(int32_t structureKey, int32_t dataFieldKey) {
 
 int32_t FindMarkedTable90Record(int8_t value) {
     for (const auto& r : ScanByField(90, 2, &value)) {
-        if (r[140] != 0) return bytes::load_i32(r.data(), 0);
+        if (r[records::workflow_level_record::primary.offset] != 0) return bytes::load_i32(r.data(), 0);
     }
     return 0;
 }

@@ -77,8 +77,8 @@ bool RunOrganisationCommand(HWND frame, WORD id, WORD notification, LRESULT* res
     // A new organisation gets every gated step, so its predefined fields and members are named.
     if (id == kNewOrganisation)
         OrganizationCreationSteps(0);
-    else
-        OrganizationUpgradeSequence(Organisation().dataVersion);
+    else if (RunOrganisationUpgrade(Organisation().dataVersion) != 0 && !Organisation().open)
+        return false;  // the user was told; the organisation file is as it was
     auto processCommand = Hooks().processFileCommand ? Hooks().processFileCommand : ProcessFileCommand;
     if (id == kNewOrganisation)
         processCommand(frame, process_request::New, 0);

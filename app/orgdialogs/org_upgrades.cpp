@@ -126,6 +126,9 @@ void InstallConvertedCurrencies() {
 // Pads the text field of each record that `select` chooses: blanks to `blanks`, then zeros to
 // `zeros` (0: none), and writes the table back.
 void PadTable(int32_t table, int32_t field, const std::function<bool(const uint8_t*, int32_t&, int32_t&, int32_t&)>& select) {
+    // The table stays loaded from the update to its write-back, or the padded records would be lost.
+    const int32_t lock = LockRepoTable(table, field);
+    if (lock == repo_lock::Failed) return;
     const RepoTableEntry* entry = nullptr;
     const int32_t status = UpdateRecordsInIndexOrder(table, field, [&](uint8_t* r) {
         if (entry == nullptr) entry = FindRepoTable(table);
@@ -137,6 +140,7 @@ void PadTable(int32_t table, int32_t field, const std::function<bool(const uint8
         if (zeros > blanks && offset + zeros <= entry->recordSize) ClearTextTailBytes(text, zeros - 1);
     });
     if (status == repo_status::Ok) WriteRepoTableBack(table);
+    ReleaseRepoTable(lock, table, field);
 }
 
 bool Select(int32_t o, int32_t b, int32_t z, int32_t& offset, int32_t& blanks, int32_t& zeros) {

@@ -54,7 +54,6 @@ struct FillPlan {
     bool clear = true;
     bool alwaysBlankFirst = false;
     bool appendAll = false;
-    bool fullKey = false;     // the whole 32-bit key as item data, not its low 16 bits
     bool noItemData = false;  // the entry's text carries the key
     bool once = false;        // a text already at the start of an entry is not added again
 };
@@ -122,7 +121,7 @@ void FillControl(const Control& c, const FillPlan& plan) {
         const LRESULT index = c.add(text);
         if (plan.noItemData) return;
         const int32_t key = bytes::load_i32(r, static_cast<size_t>(plan.keyOffset));
-        c.setData(index, plan.fullKey ? key : key & 0xFFFF);
+        c.setData(index, key);
     };
     if (code != repo_lock::Failed) {
         if (plan.find) {
@@ -189,7 +188,6 @@ FillPlan CurrencyPlan() {
     FillPlan p;
     p.table = 5;
     p.field = 1;
-    p.fullKey = true;
     return p;
 }
 
@@ -372,8 +370,6 @@ void LoadProcedureCombo(HWND dialog, int32_t controlId, int32_t kind) {
     FillPlan p;
     p.table = 78;
     p.filter = [kind](const uint8_t* r) { return r[40] == static_cast<uint8_t>(kind); };
-    // The library's dialogs read an entry's item data back as the object's key.
-    p.fullKey = true;
     FillControl(ControlOf(dialog, controlId, true), p);
 }
 
@@ -400,7 +396,6 @@ void LoadDataFieldCombo(HWND dialog, int32_t extras, int32_t controlId, int32_t 
     };
     p.extras = Extras::BlankOnly;
     p.selector = extras;
-    p.fullKey = true;
     FillControl(ControlOf(dialog, controlId, false), p);
 }
 
@@ -436,7 +431,6 @@ void LoadCurrencyCombo(HWND dialog) { FillControl(ControlOf(dialog, 631, false),
 void LoadCalendarCombo(HWND dialog) {
     FillPlan p;
     p.table = 8;
-    p.fullKey = true;
     FillControl(ControlOf(dialog, 1010, false), p);
 }
 
@@ -460,7 +454,6 @@ void LoadOrgUnitList(HWND dialog, int32_t value) {
     HWND list = GetDlgItem(dialog, kObjectListControl);
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     FillPlan p = OrgUnitPlan(value);
-    p.fullKey = true;
     p.clearSelection = true;
     FillControl(Control{list, true}, p);
     SendMessage(list, WM_SETREDRAW, TRUE, 0);

@@ -8,6 +8,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/program_folder.h"
 #include "app/documents/org_conversion_hook.h"
+#include "app/documents/organisation_files.h"
 #include "app/documents/process_backups.h"
 #include "app/documents/stored_names.h"
 #include "app/orgdialogs/org_services.h"
@@ -286,8 +287,13 @@ void InstallOrganisationConversion() {
         const std::string full = folder + fileName;
         if (full.size() >= sizeof path) return 1;
         std::memcpy(path, full.c_str(), full.size());
+        // A copy left by an open that never reached its upgrade is not wanted any more.
+        AbandonOrganisationConversion();
         const int32_t result = UpgradeOrganizationFile(path, forWriting);
-        if (result == 0) dataVersion = ConversionInstance().dataVersion;
+        if (result == 0) {
+            dataVersion = ConversionInstance().dataVersion;
+            Organisation().workingPath = ConversionInstance().convertedOrgPath;
+        }
         return result;
     });
 }
@@ -560,19 +566,38 @@ int32_t UpgradeOrganizationFile(char* path, bool forWriting) {
     }
     const int32_t converted = ConvertOldOrganizationFile(path);
     _lclose(file);
-    // One rename puts the converted organisation in place of the old one; until then every old
-    // file is as it was.
-    if (converted != 0 || !MoveFileEx(s.convertedOrgPath.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+    if (converted != 0) {
         DeleteConvertedFiles();
         s.converters.clear();
         if (converted != 3) ReleaseConvertedCurrencies();
         ShowErrorBox(MainFrameWindow(), converted == 3 ? kConversionCancelled : kInvalidOrganisationText, 0, MB_OK);
         return 13;
     }
+    // The organisation is opened on the converted copy; the upgrade puts it in place.
+    s.originalOrgPath = full;
+    s.directoryOffset = kContainerHeaderSize;
+    return 0;
+}
+
+int32_t CompleteOrganisationConversion() {
+    OrgConversionState& s = ConversionInstance();
+    if (s.convertedOrgPath.empty()) return 0;
+    // One rename puts the converted organisation in place of the old one; until then every old
+    // file is as it was.
+    if (!MoveFileEx(s.convertedOrgPath.c_str(), s.originalOrgPath.c_str(), MOVEFILE_REPLACE_EXISTING)) return 13;
+    if (RepoServer().organisation.path == s.convertedOrgPath) RepoServer().organisation.path = s.originalOrgPath;
+    if (Organisation().workingPath == s.convertedOrgPath) Organisation().workingPath.clear();
     s.convertedOrgPath.clear();
+    s.originalOrgPath.clear();
     for (const std::string& old : s.oldProcessFiles) DeleteFile(old.c_str());
     s.oldProcessFiles.clear();
     s.newProcessFiles.clear();
-    s.directoryOffset = kContainerHeaderSize;
     return 0;
+}
+
+void AbandonOrganisationConversion() {
+    OrgConversionState& s = ConversionInstance();
+    DeleteConvertedFiles();
+    s.originalOrgPath.clear();
+    ReleaseConvertedCurrencies();
 }

@@ -41,16 +41,19 @@ struct TableConverter {
 };
 
 // States: idle -> examining (UpgradeOrganizationFile) -> converting (after the user agreed) ->
-// idle. Invariant: on disk the organisation is always the old one or the converted one, whole. New
-// process files and the converted organisation file get names of their own; nothing old is
-// touched until every new file is written and read back, and the converted organisation file then
-// replaces the old one by one rename. Only after that are the old process files deleted. A failure
-// at any point deletes the new files and leaves every old one as it was.
+// converted (the organisation is opened on the copy and upgraded there) -> idle
+// (CompleteOrganisationConversion or AbandonOrganisationConversion). Invariant: on disk the
+// organisation is always the old one or the converted and upgraded one, whole. New process files and
+// the converted organisation file get names of their own; nothing old is touched until the upgrade
+// of the copy succeeded, and the converted organisation file then replaces the old one by one
+// rename. Only after that are the old process files deleted. A failure at any point deletes the new
+// files and leaves every old one as it was.
 struct OrgConversionState {
     int32_t dataVersion = 0;             // of the file examined; stays the old one after a conversion
     int64_t directoryOffset = 0;         // 36 tagged, 0 untagged; 36 after a conversion
     std::string folder;                  // of the organisation, with its separator
-    std::string convertedOrgPath;
+    std::string convertedOrgPath;        // the converted copy, until it replaces the original
+    std::string originalOrgPath;         // the file the copy replaces once the upgrade succeeded
     std::vector<TableConverter> converters;
     int32_t ignoredSteps = 0;            // steps of "verfile.dat" that name no table or do not fit
     std::string versionFileFolder;       // empty: the program's folder
@@ -78,6 +81,12 @@ int32_t AskOrganizationConversion(int32_t kind);
 // cancelled in the currency mapping; 13 memory or unreadable or unwritable records; 14 a bad old
 // directory.
 int32_t ConvertOldOrganizationFile(const std::string& orgPath);
+// Puts the converted copy in place of the organisation file by one rename (the open organisation
+// follows it) and deletes the old process files. 0 (also when nothing was converted), or 13 when the
+// rename failed and every old file is as it was.
+int32_t CompleteOrganisationConversion();
+// Deletes the converted copy and the new process files; every old file stays as it was.
+void AbandonOrganisationConversion();
 int32_t ReadVersionFile();
 // Builds in `out` the container of the target kind ('c' or 'p') from the old file's `entries`
 // directory entries. 0, 13 or 14.

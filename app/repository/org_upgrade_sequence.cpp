@@ -4,17 +4,23 @@
 
 #include "app/base/file_texts.h"
 #include "app/base/frame_state.h"
+#include "app/base/message_boxes.h"
+#include "app/documents/organisation_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_passes.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/default_records.h"
+#include "app/repository/old_org_conversion.h"
 #include "app/repository/progress_window.h"
 #include "app/repository/unit_procedures.h"
 #include "app/store/record_walks.h"
+#include "app/store/repo_state.h"
 #include "app/store/repository.h"
+#include "platform/win32/presenter.h"
 #include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace pr = records::process_record;
@@ -25,6 +31,13 @@ constexpr uint8_t kRetiredProcessKind = 10;
 constexpr UINT kAdjustingNotesString = 1712;
 constexpr UINT kAdjustingDecisionsString = 1713;
 constexpr size_t kProgressTextChars = 39;
+constexpr int32_t kUpgradeNotPutInPlace = 13;
+constexpr char kUpgradeStepFailedText[] =
+    "The organization could not be brought up to date: step %d of its upgrade could not write its changes. "
+    "The organization file was left as it was.";
+constexpr char kUpgradeNotPutInPlaceText[] =
+    "The organization could not be brought up to date: its upgraded copy could not replace the file. "
+    "The organization file was left as it was.";
 
 // Runs the work under the progress window with that text; without the window when it cannot be
 // made.
@@ -109,18 +122,46 @@ void UpgradeOrgTablesTo44(int32_t dataVersion) {
     CleanServerRecords();
 }
 
-void OrganizationUpgradeSequence(int32_t v) {
-    if (v <= 14) UpgradeProcessesBefore14(v);
-    AdjustDecisions(v);
+int32_t OrganizationUpgradeSequence(int32_t v) {
+    // Each step is numbered by its place in the sequence; the first whose writes failed ends it.
+    int32_t step = 0;
+    auto run = [&step](bool due, auto work) {
+        if (step < 0) return;
+        ++step;
+        if (!due) return;
+        const int32_t failedBefore = RepoServer().failedFileWrites;
+        work();
+        if (RepoServer().failedFileWrites != failedBefore) step = -step;
+    };
+    run(v <= 14, [v] { UpgradeProcessesBefore14(v); });
+    run(true, [v] { AdjustDecisions(v); });
     // The 24-hour calendar of versions below 14 is added by the open itself.
-    if (v < 15) AdjustNotesStructures();
-    UpgradeOrgTablesTo15(v);
-    UpgradeOrgTablesTo32(v);
-    if (v <= 41) UpgradeTable79(v);
-    UpgradeEventNames(v);
-    if (v <= 44) UpgradeOrgTablesTo44(v);
-    if (v <= 45) ConvertOrganizationData(v);
-    if (v == 46) UpgradeOrganizationVersion(v);
+    run(v < 15, [] { AdjustNotesStructures(); });
+    run(true, [v] { UpgradeOrgTablesTo15(v); });
+    run(true, [v] { UpgradeOrgTablesTo32(v); });
+    run(v <= 41, [v] { UpgradeTable79(v); });
+    run(true, [v] { UpgradeEventNames(v); });
+    run(v <= 44, [v] { UpgradeOrgTablesTo44(v); });
+    run(v <= 45, [v] { ConvertOrganizationData(v); });
+    run(v == 46, [v] { UpgradeOrganizationVersion(v); });
+    return step < 0 ? -step : 0;
+}
+
+int32_t RunOrganisationUpgrade(int32_t dataVersion) {
+    const int32_t failed = OrganizationUpgradeSequence(dataVersion);
+    const bool onCopy = !Organisation().workingPath.empty();
+    if (failed == 0 && (!onCopy || CompleteOrganisationConversion() == 0)) return 0;
+    if (onCopy) {
+        CloseOrganization();
+        AbandonOrganisationConversion();
+    }
+    char text[256] = {};
+    if (failed != 0)
+        std::snprintf(text, sizeof text, kUpgradeStepFailedText, static_cast<int>(failed));
+    else
+        std::snprintf(text, sizeof text, "%s", kUpgradeNotPutInPlaceText);
+    ShowErrorBox(MainFrameWindow(), text, 0, MB_OK | MB_ICONERROR);
+    return failed != 0 ? failed : kUpgradeNotPutInPlace;
 }
 
 void OrganizationCreationSteps(int32_t v) {

@@ -404,6 +404,7 @@ int32_t AddTaskElement(uint8_t kind, int32_t taskKey, uint8_t* e) {
     if (WriteRepoRecordLocked(repo_write::Add, kElementTable, e) != 0) return 0;
     const int32_t elementKey = bytes::load_i32(e, kElKey);
     // The task-values and role records of a task element only.
+    if (kind != 1) return elementKey;
     Record values = NewTaskValuesRecord(elementKey, taskKey, task);
     if (WriteRepoRecordLocked(repo_write::Add, kTaskValuesTable, values.data()) != 0) return 0;
     const int32_t role = bytes::load_i32(t, kTaskRole);

@@ -287,7 +287,9 @@ int AttachContainerFile(char kind, const std::string& path) {
     return status;
 }
 
-int WriteTableToFile(int32_t table) {
+namespace {
+
+int WriteTableIntoItsContainer(int32_t table) {
     RepoTableEntry* t = FindRepoTable(table);
     if (!t || !t->loaded()) return 1;
     if (t->kind == 'p' || t->kind == 'd' || t->recordSize < 4) return 0;
@@ -313,6 +315,17 @@ int WriteTableToFile(int32_t table) {
     t->capacity = outcome.capacity;
     TakeOffsetsFrom(*place, t->kind);
     return 0;
+}
+
+}  // namespace
+
+int WriteTableToFile(int32_t table) {
+    const RepoTableEntry* t = FindRepoTable(table);
+    const bool loaded = t != nullptr && t->loaded();
+    const int status = WriteTableIntoItsContainer(table);
+    // Only a loaded table has changes that a failed write loses.
+    if (status != 0 && loaded) ++RepoServer().failedFileWrites;
+    return status;
 }
 
 void CloseTable(int32_t table) {

@@ -124,7 +124,9 @@ int32_t WriteRepoRecordLocked(int32_t kind, int32_t table, const void* record) {
     const int32_t field = RepoKeyField(table);
     const int32_t code = LockRepoTable(table, field);
     if (code == repo_lock::Failed) return repo_status::NotLoaded;
-    const int32_t status = WriteRepoRecord(kind, table, record);
+    int32_t status = WriteRepoRecord(kind, table, record);
+    // A table loaded only for this write is closed again, so the change must reach the file first.
+    if (status == repo_status::Ok && code == repo_lock::Loaded) status = WriteRepoTableBack(table);
     ReleaseRepoTable(code, table, field);
     return status;
 }

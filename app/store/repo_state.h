@@ -54,6 +54,7 @@ struct RepoServerState {
     std::span<const records::TableDef> catalogue = records::all_tables();
     bool started = false;
     int32_t lastStatus = 0;     // the failure of an inner step, carried out to the handler
+    int32_t failedFileWrites = 0;  // write-backs into a container that failed, counted for the upgrade
 
     std::vector<RepoTableEntry> tables;
     std::vector<RepoFieldDesc> fields;

@@ -107,7 +107,7 @@ RepoReply RunTableOperation(const RepoRequest& q) {
         break;
     case repo_op::Empty:
         t->liveCount = 0;
-        WriteTableToFile(q.table);  // its status is not reported
+        reply.status = WriteTableToFile(q.table);
         CloseTable(q.table);
         break;
     }

@@ -351,3 +351,48 @@ TEST_F(OrganisationTest, Close_UnloadsEverythingAndClosesOpenProcesses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes of each kind to organisation table 2 while it is not loaded: the file holds the change once
+// the organisation is closed and opened again.
+TEST_F(OrganisationTest, LockedWrite_TableNotLoaded_IsInTheFileAfterReopening) {
+    namespace unit = records::org_unit_table;
+    createOrganisation();
+    auto unitRecord = [](int32_t key, const char* name) {
+        records::RecordBuffer r(unit::size);
+        r.set(unit::key, key);
+        r.set(unit::name, name);
+        return std::vector<uint8_t>(r.data(), r.data() + r.size());
+    };
+    auto names = [&]() {
+        EXPECT_EQ(call(repo_op::LoadTable, 2).status, 0);
+        std::vector<std::pair<int32_t, std::string>> out;
+        for (const std::string& r : LiveRecords(2)) {
+            records::RecordView v(r.data(), unit::size);
+            out.emplace_back(v.get(unit::key), v.get(unit::name));
+        }
+        EXPECT_EQ(call(repo_op::Close, 2).status, 0);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    auto reopen = [&]() {
+        ASSERT_EQ(CloseOrganization(), 0);
+        ASSERT_EQ(OpenOrganization(orgFolder(), "TEST.ORG", true), 0);
+        if (FindRepoTable(2)->loaded()) ASSERT_EQ(call(repo_op::Close, 2).status, 0);
+    };
+    reopen();
+
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 2, unitRecord(5, "Sales").data()), 0);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 2, unitRecord(6, "Finance").data()), 0);
+    EXPECT_FALSE(FindRepoTable(2)->loaded());
+    reopen();
+    EXPECT_EQ(names(), (std::vector<std::pair<int32_t, std::string>>{{5, "Sales"}, {6, "Finance"}}));
+
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 2, unitRecord(5, "Sales Europe").data()), 0);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Delete, 2, unitRecord(6, "Finance").data()), 0);
+    reopen();
+    EXPECT_EQ(names(), (std::vector<std::pair<int32_t, std::string>>{{5, "Sales Europe"}}));
+}
+
+}  // namespace

@@ -105,8 +105,9 @@ protected:
             {44, RecordImage(369).i32(0, 2).text(4, "Form B").u8(260, 7).i32(356, kResource)},
             {44, RecordImage(369).i32(0, 3).text(4, "Form C").u8(260, 12).i32(356, kResource)},
             {6, RecordImage(69).u8(0, 2).i32(1, 42).text(5, "Retail")},
-            {90, RecordImage(200).i32(0, 1).text(4, "Domain").u8(14, 1)},
-            {90, RecordImage(200).i32(0, 2).text(4, "Group").u8(14, 1).u8(140, 1)},
+            // The primary flag is byte 15; byte 140 of the first is another field.
+            {90, RecordImage(200).i32(0, 1).text(4, "Domain").u8(14, 1).u8(140, 1)},
+            {90, RecordImage(200).i32(0, 2).text(4, "Group").u8(14, 1).u8(15, 1)},
         };
         for (const auto& [table, image] : records) ASSERT_EQ(addOrgRecord(table, image.b), 0) << table;
         for (int32_t table : {47, 12, 78, 58, 59, 60, 73, 44, 6, 90}) {

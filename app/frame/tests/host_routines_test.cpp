@@ -68,6 +68,18 @@ TEST(IdentifierTest, MakeQualifiedIdentifier_SuffixAndQuotes) {
     EXPECT_STREQ(quoted, "\"Task_07\"");
 }
 
+// The name's room is the suffix, the maximum and three more bytes (25 here): the byte after it is
+// the caller's and stays as it was.
+TEST(IdentifierTest, MakeQualifiedIdentifier_WritesNothingPastItsRoom) {
+    char buffer[32];
+    std::memset(buffer, '#', sizeof buffer);
+    std::memcpy(buffer, "Task", 5);
+    MakeQualifiedIdentifier(buffer, "07", 20, false);
+    EXPECT_STREQ(buffer, "Task_07");
+    EXPECT_EQ(buffer[24], 0);
+    EXPECT_EQ(buffer[25], '#');
+}
+
 class LocaleTextTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetOrgServicesForTests(); }

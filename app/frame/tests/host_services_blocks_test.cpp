@@ -63,7 +63,9 @@ void AddLevels(const AddRecord& add) {
         records::RecordBuffer r(w::size);
         r.set(w::key, key);
         r.set(w::level, levelByte);
-        r.set(w::default_mark, mark);
+        // The primary flag (byte 15) marks the level; byte 140 is set on the others only.
+        r.set(w::primary, mark);
+        r.set(records::ByteField{140}, static_cast<uint8_t>(mark == 0 ? 1 : 0));
         add(w::table.number, r);
     };
     level(31, kKey200, 0);

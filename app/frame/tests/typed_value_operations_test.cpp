@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(RunRepoRequest(repo_op::IndexField, cal::table.number, 0, 0, nullptr).status == 0 ||
                     RunRepoRequest(repo_op::Access, cal::table.number, 0, 0, nullptr).status == 0);
         namespace cur = records::currency_record;
-        for (auto [key, rate] : {std::pair<int32_t, float>{20, 2.0f}, {21, 1.0f}, {22, 4.0f}}) {
+        for (auto [key, rate] : {std::pair<int32_t, float>{20, 2.0f}, {21, 1.0f}, {22, 4.0f}, {23, 0.0f}}) {
             records::RecordBuffer currency(cur::size);
             currency.set(cur::key, key);
             currency.set(cur::exchange_rate, rate);
@@ -280,6 +280,22 @@ TEST_F(TypedOperationsTest, AmountsInOneCurrency) {
     EXPECT_FLOAT_EQ(F32(out), 1.0f);  // 200 / 200: rates only
     OperateAmountAmount(3, Amount(100, 20).data(), Amount(0, 20).data(), out.data());
     EXPECT_FLOAT_EQ(F32(out), 0.0f);
+}
+
+// A stored exchange value of 0 (currency 23) converts nothing: it is read as a rate of 1, also when
+// it is the current currency's.
+TEST_F(TypedOperationsTest, AnExchangeValueOfZeroConvertsNothing) {
+    struct Case {
+        int32_t current;
+        int32_t leftCurrency;
+        float value;
+    };
+    for (const Case& c : {Case{21, 23, 150.0f}, Case{23, 20, 250.0f}}) {
+        OrgValues().currentCurrency = c.current;
+        std::vector<uint8_t> out(8);
+        OperateAmountAmount(0, Amount(100, c.leftCurrency).data(), Amount(50, 21).data(), out.data());
+        EXPECT_NEAR(F32(out), c.value, 1e-3) << c.current;
+    }
 }
 
 TEST_F(TypedOperationsTest, CostsInOneCurrencyAndUnit) {

@@ -120,7 +120,7 @@ int32_t LeaveCostCell(int32_t row, int32_t column, const std::string& typed) {
     if (column == 0 || column == 3) {
         int32_t key = 0;
         if (!TrimmedText(typed).empty() && FindPageGridEntry(g, column, typed, &key)) {
-            if (column == 0) bytes::store_i32(r, 4, key & 0xFFFF);
+            if (column == 0) bytes::store_i32(r, 4, key);
             else r[16] = static_cast<uint8_t>(key);
         }
         return 0;
@@ -134,7 +134,7 @@ int32_t LeaveCostCell(int32_t row, int32_t column, const std::string& typed) {
 }
 
 void PickCostCell(int32_t row, int32_t column, int32_t key) {
-    if (column == 0) bytes::store_i32(CostRow(row), 4, key & 0xFFFF);
+    if (column == 0) bytes::store_i32(CostRow(row), 4, key);
     else if (column == 3) CostRow(row)[16] = static_cast<uint8_t>(key);
     RepaintPageGrid(CostPage().grid);
 }

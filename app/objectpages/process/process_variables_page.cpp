@@ -106,8 +106,8 @@ void ClearPvRow(int32_t row) {
 }
 
 void PickPv(int32_t row, int32_t column, int32_t key) {
-    if (column == 0) bytes::store_i32(PvRow(row), 0, key & 0xFFFF);
-    if (column == 3) bytes::store_i32(PvRow(row), kPvCurrencyAt, key & 0xFFFF);
+    if (column == 0) bytes::store_i32(PvRow(row), 0, key);
+    if (column == 3) bytes::store_i32(PvRow(row), kPvCurrencyAt, key);
 }
 
 // The typed value must suit its data field's type (a data field that does not exist takes any text).

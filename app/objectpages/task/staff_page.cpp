@@ -294,10 +294,10 @@ void PickPerson(int32_t row, int32_t column, int32_t key) {
     if (column == 1) {
         r[kRwMembership] = key == 1 ? 1 : 0;
     } else if (GridKind() == 7) {
-        bytes::store_i32(r, kRwEmployee, key & 0xFFFF);
+        bytes::store_i32(r, kRwEmployee, key);
         bytes::store_i32(r, kRwRole, 0);
     } else {
-        bytes::store_i32(r, kRwRole, key & 0xFFFF);
+        bytes::store_i32(r, kRwRole, key);
         bytes::store_i32(r, kRwEmployee, 0);
     }
     RepaintPageGrid(Staff().people);
@@ -305,7 +305,7 @@ void PickPerson(int32_t row, int32_t column, int32_t key) {
 
 void PickContainer(int32_t row, int32_t, int32_t key) {
     uint8_t* r = ContainerRow(row);
-    bytes::store_i32(r, kRwField, key & 0xFFFF);
+    bytes::store_i32(r, kRwField, key);
     r[kRwFieldKind] = GridKind() != 0 ? 1 : 0;
     RepaintPageGrid(Staff().containers);
 }

@@ -277,7 +277,6 @@ void ClearRequirementRow(int32_t n) {
 // A resource picked into a row that held another starts with one of it for the element's duration.
 void PickRequirement(int32_t row, int32_t column, int32_t key) {
     if (column != 0) return;
-    key &= 0xFFFF;
     uint8_t* r = RequirementRow(row);
     if (key != bytes::load_i32(r, 0)) {
         bytes::store_f32(r, 4, 1.0f);

@@ -348,7 +348,7 @@ void PickTransaction(int32_t row, int32_t column, int32_t key) {
 }
 
 void PickAccount(int32_t row, int32_t column, int32_t key) {
-    if (column == 0) bytes::store_i32(AcRow(row), 0, key & 0xFFFF);
+    if (column == 0) bytes::store_i32(AcRow(row), 0, key);
     RepaintPageGrid(Transactions().accounts);
 }
 

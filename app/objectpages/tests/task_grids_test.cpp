@@ -657,6 +657,17 @@ TEST_F(TransactionGridsTest, TransactionsAndTheirEntriesAreTypedCheckedAndStored
     EXPECT_EQ(bytes::load_i32(found(23, task)[0].data(), 0), trx);
 }
 
+TEST_F(TransactionGridsTest, AnAccountKeyAbove16BitsIsStoredWhole) {
+    addAccount(70007, "Suspense");
+    run(0, [&](HWND host) {
+        HWND page = showPage(host, "TRX");
+        GridHand transactions{GetDlgItem(page, 9002)}, entries{GetDlgItem(page, 9003)};
+        ASSERT_TRUE(transactions.pick(0, 0, "Claim Amount"));
+        ASSERT_TRUE(entries.pick(0, 0, "Suspense"));
+        EXPECT_EQ(bytes::load_i32(entries.g()->rows, 0), 70007);
+    }, 2);
+}
+
 TEST_F(TransactionGridsTest, AccountsAndVariableButtonsReloadTheirLists) {
     std::vector<std::string> boxes;
     bool accountListed = false, variableListed = false;
@@ -810,6 +821,49 @@ TEST_F(TaskGridsTest, StaffGridsFollowTheKindAndTheEditingMode) {
         SendMessageA(page, WM_COMMAND, MAKEWPARAM(92, CBN_SELCHANGE), 0);
     });
     EXPECT_TRUE(found(66, task).empty());
+}
+
+// Records whose keys need more than 16 bits are picked on the staff, resource and transaction pages
+// and stored with their whole key.
+TEST_F(TaskGridsTest, KeysAbove16BitsArePickedAndStoredWhole) {
+    constexpr int32_t kWide = 70007;
+    auto wideResource = [](int32_t key, const char* name, uint8_t kind) {
+        std::vector<uint8_t> r(218, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = kind;
+        ASSERT_EQ(addOrgRecord(3, r), 0);
+    };
+    wideResource(kWide, "Night Auditor", 2);
+    wideResource(kWide + 1, "Tower Crane", 0);
+    addEmployee(kWide + 2, "Wide Key");
+    const int32_t task = run(0, [&](HWND host) {
+        HWND staff = showPage(host, "STAFF");
+        SendDlgItemMessageA(staff, 92, CB_SETCURSEL, 0, 0);
+        SendMessageA(staff, WM_COMMAND, MAKEWPARAM(92, CBN_SELCHANGE), 0);
+        SetDlgItemTextA(staff, 733, "1");
+        SetDlgItemTextA(staff, 222, "4");
+        GridHand roles{GetDlgItem(staff, 9003)};
+        ASSERT_TRUE(roles.pick(0, 0, "Night Auditor"));
+        HWND resources = showPage(host, "RESOURCEALLOC");
+        GridHand grid{GetDlgItem(resources, 9002)};
+        ASSERT_TRUE(grid.pick(0, 0, "Tower Crane"));
+        EXPECT_EQ(bytes::load_i32(grid.g()->rows, 0), kWide + 1);
+    });
+    const auto stored = found(66, task);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(stored[0].data(), 8), kWide);
+
+    run(task, [&](HWND host) {
+        HWND page = showPage(host, "STAFF");
+        SendDlgItemMessageA(page, 92, CB_SETCURSEL, 7, 0);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(92, CBN_SELCHANGE), 0);
+        GridHand people{GetDlgItem(page, 9003)};
+        ASSERT_TRUE(people.pick(0, 0, "Wide Key"));
+    });
+    const auto employees = found(66, task);
+    ASSERT_EQ(employees.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(employees[0].data(), 12), kWide + 2);
 }
 
 // Host setting 7 (no repository of its own) hides the buttons of the repository's sheets: 825, 1030

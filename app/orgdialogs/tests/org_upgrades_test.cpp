@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,25 @@ TEST_F(OrgUpgradeTest, UpgradeOrganizationVersion_ClearsTheVersion46MarkerOnly) 
     ASSERT_EQ(ReadOrgSettings(settings), 0);
     for (int i = 0; i < org_settings_prefs::kMarkerBytes; ++i)
         EXPECT_EQ(settings[org_settings_prefs::kMarkerText + i], 0) << i;
+}
+
+
+// A table the padding loads for itself (table 12, name at 4, 35 blanks) keeps its padded names in the
+// file: it is written back before it is closed again.
+TEST_F(OrgUpgradeTest, UpgradeOrganizationVersion_PadsNamesOfATableNotLoaded) {
+    std::vector<uint8_t> phi(122, 0);
+    bytes::store_i32(phi.data(), 0, 9);
+    std::memcpy(phi.data() + 4, "Invoice", 7);
+    ASSERT_EQ(addOrgRecord(12, phi), 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::WriteBack, 12, 0, 0, nullptr).status, 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::Close, 12, 0, 0, nullptr).status, 0);
+    UpgradeOrganizationVersion(46);
+    RepoReply loaded = RunRepoRequest(repo_op::LoadTable, 12, 0, 0, nullptr);
+    ASSERT_EQ(loaded.status, 0);
+    ASSERT_EQ(loaded.count, 1);
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(loaded.records));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 4), 36), std::string("Invoice") + std::string(28, ' ') + '\0');
+    GlobalUnlock(loaded.records);
 }
 
 }  // namespace

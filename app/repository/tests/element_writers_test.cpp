@@ -143,6 +143,61 @@ TEST_F(ElementWritersTest, ProcessElementsTakeTheProcessName) {
     EXPECT_EQ(NameAt(e, 12, 236), "");
 }
 
+// The records of `table` whose int32 at `offset` is `key`.
+size_t RecordsNaming(int32_t table, size_t offset, int32_t key) {
+    std::vector<Bytes> all;
+    CopyRecordsInIndexOrder(table, 0, all);
+    return static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const Bytes& r) {
+        return r.size() >= offset + 4 && bytes::load_i32(r.data(), offset) == key;
+    }));
+}
+
+// A task (table 10, 384 bytes) with its unit at 241, role at 245, working duration at 271.
+Bytes TaskRecord(int32_t key, const char* name, int32_t unit, int32_t role) {
+    Bytes t(384, 0);
+    bytes::store_i32(t.data(), 0, key);
+    std::memset(t.data() + 5, ' ', 235);
+    std::memcpy(t.data() + 5, name, std::strlen(name));
+    bytes::store_i32(t.data(), 241, unit);
+    bytes::store_i32(t.data(), 245, role);
+    bytes::store_f32(t.data(), 271, 3.0f);
+    return t;
+}
+
+// Task (1) and External Process (3) elements take the task's name, unit and role; only the task
+// element gets a task-values record (table 18, element at 4) and a role assignment (table 21,
+// element at 4). An External Entity (5) names its unit and gets neither.
+TEST_F(ElementWritersTest, TaskExternalProcessAndExternalEntityElements) {
+    ASSERT_EQ(addOrgRecord(10, TaskRecord(31, "Review", 2, 1)), 0);
+    struct Case {
+        int32_t kind;
+        int32_t object;
+        const char* name;
+        int32_t unit;
+        int32_t role;
+        size_t values;
+        size_t assignments;
+    };
+    const Case cases[] = {
+        {1, 31, "Review", 2, 1, 1, 1},
+        {3, 31, "Review", 2, 1, 0, 0},
+        {5, 2, "Finance", 2, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const int32_t key = AddElementForRepoObject(c.kind, c.object);
+        ASSERT_NE(key, 0);
+        const Bytes e = ReadElement(key);
+        ASSERT_EQ(e.size(), 667u);
+        EXPECT_EQ(e[350], c.kind);
+        EXPECT_EQ(NameAt(e, 12, 236), c.name);
+        EXPECT_EQ(bytes::load_i32(e.data(), 251), c.unit);
+        EXPECT_EQ(bytes::load_i32(e.data(), 255), c.role);
+        EXPECT_EQ(RecordsNaming(18, 4, key), c.values);
+        EXPECT_EQ(RecordsNaming(21, 4, key), c.assignments);
+    }
+}
+
 TEST_F(ElementWritersTest, SubProcessElementsCarryTheirValuesIntoTheirProcess) {
     const SmallProcess& closed = org_.processes[0];
     Bytes e(667, 0);

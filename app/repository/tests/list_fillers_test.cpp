@@ -132,17 +132,17 @@ TEST_F(ListFillersTest, OrganisationFillers_ExactTextsAndItemData) {
     const std::string kDollar = "US Dollar(United States) - English ";
     const Case cases[] = {
         {"LoadOrgUnitCombo extras 3", [](HWND d) { LoadOrgUnitCombo(d, 0, 3, kAnyCombo); }, kAnyCombo,
-         {{blank, 0}, {"ALL", 0}, {Pad35("Board"), 5}, {Pad35("Finance"), 2}, {Pad35("Sales"), 1}}},
+         {{blank, 0}, {"ALL", 0}, {Pad35("Board"), 0x10005}, {Pad35("Finance"), 2}, {Pad35("Sales"), 1}}},
         {"LoadOrgUnitCombo extras 2", [](HWND d) { LoadOrgUnitCombo(d, 1, 2, kAnyCombo); }, kAnyCombo,
          {{"ALL", 0}, {Pad35("Supplier"), 3}}},
         {"LoadOrgUnitComboExcept", [](HWND d) { LoadOrgUnitComboExcept(d, 0, 1, kAnyCombo, 2); }, kAnyCombo,
-         {{blank, 0}, {Pad35("Board"), 5}, {Pad35("Sales"), 1}}},
+         {{blank, 0}, {Pad35("Board"), 0x10005}, {Pad35("Sales"), 1}}},
         {"LoadOrgUnitList", [](HWND d) { LoadOrgUnitList(d, 0); }, 401,
          {{Pad35("Board"), 0x10005}, {Pad35("Finance"), 2}, {Pad35("Sales"), 1}}},
         // A new organisation has one currency already.
         {"LoadCurrencyCombo", LoadCurrencyCombo, 631, {{Pad35("Euro"), 2}, {kDollar, 1}, {Pad35("Yen"), 0x20001}}},
         {"LoadCurrencyList", LoadCurrencyList, 401, {{Pad35("Euro"), 2}, {kDollar, 1}, {Pad35("Yen"), 0x20001}}},
-        {"LoadCurrencyComboPlain", LoadCurrencyComboPlain, 631, {{Pad35("Euro"), 2}, {kDollar, 1}, {Pad35("Yen"), 1}}},
+        {"LoadCurrencyComboPlain", LoadCurrencyComboPlain, 631, {{Pad35("Euro"), 2}, {kDollar, 1}, {Pad35("Yen"), 0x20001}}},
         {"LoadPhiCombo without phis", LoadPhiCombo, 285, {{"ALL", 0}}},
         {"LoadDecisionCombo type 3", [](HWND d) { LoadDecisionCombo(d, 1, 3); }, 1013,
          {{Pad35("Credit ok"), 1}, {Pad35("Two way"), 3}}},
@@ -182,6 +182,18 @@ TEST_F(ListFillersTest, OrganisationFillers_ExactTextsAndItemData) {
         c.fill(dialog_);
         EXPECT_EQ(entries(c.id), c.expected) << c.name;
     }
+}
+
+// A task and a resource keyed 70007 are offered with their whole keys.
+TEST_F(ListFillersTest, KeysAbove16Bits_AreTheItemDataWhole) {
+    ASSERT_EQ(addOrgRecord(10, FillerRecord(384).i32(0, 70007).u8(4, 0).padded(5, 236, "Audit").b), 0);
+    ASSERT_EQ(addOrgRecord(3, FillerRecord(218).i32(0, 70007).padded(4, 36, "Auditor").u8(40, 1).b), 0);
+    LoadTaskCombo(dialog_, 0, 1, 0);
+    EXPECT_EQ(entries(1013), (std::vector<Entry>{{bytes::pad_text("Pack", 235), 1},
+                                                 {bytes::pad_text("Ship", 235), 2},
+                                                 {bytes::pad_text("Audit", 235), 70007}}));
+    LoadResourceComboOrList(dialog_, 'R', 0, kAnyCombo, 2);
+    EXPECT_EQ(entries(kAnyCombo), (std::vector<Entry>{{Pad35("Archive"), 2}, {Pad35("Auditor"), 70007}, {Pad35("Clerk"), 1}}));
 }
 
 TEST_F(ListFillersTest, SelectionCleared_OnlyWhereTheFillerSaysSo) {

@@ -8,6 +8,7 @@
 #include "app/documents/tests/file_bytes.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/old_org_conversion.h"
+#include "app/repository/org_upgrade_sequence.h"
 #include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
 #include "outside/orvanti/orvanti.h"
@@ -112,10 +113,10 @@ TEST_F(OrgConversionTest, OldOrganisation_AfterOk_OpensConvertedWithTheSameObjec
     }
     EXPECT_EQ(WithoutFileNames(after.at(45)), WithoutFileNames(before.at(45)));
 
-    // Each process now lives in a new file of its kind's template; the old files are gone.
+    // Each process now lives in a new file of its kind's template; the old files wait for the upgrade.
     for (const SmallProcess& p : org.processes) {
         SCOPED_TRACE(p.name);
-        EXPECT_FALSE(Exists(orgFile(p.fileName)));
+        EXPECT_TRUE(Exists(orgFile(p.fileName)));
         std::vector<uint8_t> record(734);
         std::vector<uint8_t> header(kProcessHeaderSize);
         ASSERT_EQ(OpenProcess(p.id, header.data(), true, false), 0);
@@ -130,6 +131,12 @@ TEST_F(OrgConversionTest, OldOrganisation_AfterOk_OpensConvertedWithTheSameObjec
         EXPECT_EQ(LiveRecords(15), elementsBefore[p.id]);
         ASSERT_EQ(CloseProcess(p.id), 0);
     }
+    // The upgrade succeeds: the copy takes the file's place and the old process files go.
+    ASSERT_EQ(RunOrganisationUpgrade(Organisation().dataVersion), 0);
+    EXPECT_EQ(boxes().size(), 1u);
+    EXPECT_TRUE(Organisation().workingPath.empty());
+    EXPECT_EQ(RepoServer().organisation.path, orgFile(org.fileName));
+    for (const SmallProcess& p : org.processes) EXPECT_FALSE(Exists(orgFile(p.fileName))) << p.fileName;
     ASSERT_EQ(CloseOrganization(), 0);
     const std::string converted = FileBytes(orgFile(org.fileName));
     EXPECT_EQ(converted.substr(0, 4), std::string("V32\0", 4));
@@ -141,6 +148,40 @@ TEST_F(OrgConversionTest, OldOrganisation_AfterOk_OpensConvertedWithTheSameObjec
     ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(Organisation().dataVersion, 47);
+}
+
+// The converted organisation is opened from its copy; the old files stay as they were until every
+// upgrade step has written its changes, and a step that cannot write leaves them so for good.
+TEST_F(OrgConversionTest, UpgradeStepFails_TheOldFilesStayByteIdenticalAndTheStepIsNamed) {
+    SmallOrganisation org = oldOrganisation(46);
+    const std::map<std::string, std::string> before = FolderContents(orgFolder());
+    presenter_->answer(IDOK);
+    ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
+    const std::string copy = Organisation().workingPath;
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(RepoServer().organisation.path, copy);
+    for (const auto& [name, bytes] : before) EXPECT_EQ(FileBytes(orgFile(name)), bytes) << name;
+
+    // The copy is cut short under the open organisation: the next write-back into it fails.
+    WriteBytes(copy, FileBytes(copy).substr(0, 40));
+    presenter_->clear();
+    EXPECT_EQ(RunOrganisationUpgrade(46), 10);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "The organization could not be brought up to date: step 10 of its upgrade could not write its "
+                           "changes. The organization file was left as it was."}));
+    EXPECT_FALSE(Organisation().open);
+    EXPECT_EQ(FolderContents(orgFolder()), before);
+
+    // Opened again, the file is still old: the conversion and every step are offered again.
+    presenter_->clear();
+    presenter_->answer(IDOK);
+    ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
+    EXPECT_EQ(Organisation().dataVersion, 46);
+    EXPECT_EQ(RunOrganisationUpgrade(46), 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    const std::string upgraded = FileBytes(orgFile(org.fileName));
+    EXPECT_EQ(bytes::load_i32(upgraded.data(), 4), 47);
+    for (const SmallProcess& p : org.processes) EXPECT_FALSE(Exists(orgFile(p.fileName))) << p.fileName;
 }
 
 TEST_F(OrgConversionTest, ProcessFileFailsHalfWay_EveryFileStaysAsItWas) {

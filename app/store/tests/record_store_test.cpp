@@ -148,6 +148,7 @@ TEST_F(RecordStoreTest, WriteBack_FileChangedUnderneath_Answers13AndLeavesTheFil
     EXPECT_EQ(call(repo_op::WriteBackAndClose, kPeople).status, 13);
     EXPECT_FALSE(std::filesystem::exists(sysFilesPath()));
     EXPECT_TRUE(FindRepoTable(kPeople)->loaded());
+    EXPECT_EQ(call(repo_op::Empty, kPeople).status, 13);
 }
 
 TEST_F(RecordStoreTest, Update_KeyWithoutRecord_Answers23AndChangesNothing) {

@@ -816,7 +816,7 @@ protected:
         r.set(w::name, name);
         r.set(w::level, level);
         r.set(w::parent, parent);
-        r.set(w::default_mark, static_cast<uint8_t>(marked ? 1 : 0));
+        r.set(w::primary, static_cast<uint8_t>(marked ? 1 : 0));
         addRecord(90, r);
     }
     void addEntry(int32_t key, int32_t employee, int32_t function, int32_t authorized, uint8_t kind, uint8_t level) {
