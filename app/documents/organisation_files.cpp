@@ -168,6 +168,14 @@ void ReportMissingProcessFiles(const std::vector<ProcessRecordImage>& missing) {
     MessageBoxA(0, text.c_str(), LoadFileString(caption_string::Warning).c_str(), MB_OK | MB_ICONWARNING);
 }
 
+void ReportMisnamedBackups(const std::vector<MisnamedBackup>& misnamed) {
+    std::string text = file_text::kMisnamedProcessBackups;
+    for (const MisnamedBackup& m : misnamed)
+        text += "\n" + m.processName + ": listed as " + m.listedFile + ", backup " + m.backupFile + ", file " +
+                m.intactFile;
+    ShowOrganisationError(text);
+}
+
 // A failed save as: the copies not yet in place are dropped, those already placed are removed, and
 // the new folder goes too when nothing else is in it.
 int32_t AbandonSaveAs(FileBatchScope& batch, const std::vector<std::string>& placed, const std::string& folder) {
@@ -295,7 +303,11 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
 
     // Backups first: a process file that an interrupted save left missing comes back from its
     // backup instead of losing its record.
-    if (forWriting) RestoreProcessFileBackups();
+    std::vector<MisnamedBackup> misnamed;
+    if (forWriting && !RestoreProcessFileBackups(&misnamed)) {
+        ReportMisnamedBackups(misnamed);
+        return fail(-1, 14);
+    }
     std::vector<ProcessRecordImage> missing;
     RemoveMissingProcessRecords(&missing);
     ReportMissingProcessFiles(missing);

@@ -5,6 +5,7 @@
 // file); and process records whose files are missing are named when they are removed.
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/tests/file_bytes.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -245,6 +247,68 @@ TEST_F(DamagedFilesTest, ProcessRecordWithoutItsFile_IsRemovedAndNamedInOneMessa
     presenter_->clear();
     ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// One byte of a process's file name changed in the organisation file, and beside the intact file
+// the backup an interrupted save left (made from that file, or from an older version of it). The
+// backup cannot be put back under the listed name without hiding the intact file: the open is
+// refused with one message, and no file in the folder changes.
+TEST_F(DamagedFilesTest, DamagedProcessNameWithABackup_OpenIsRefusedAndNoFileChanges) {
+    for (const bool olderBackup : {false, true}) {
+        SCOPED_TRACE(olderBackup ? "backup older than the file" : "backup equal to the file");
+        std::filesystem::remove_all(orgFolder());
+        std::filesystem::create_directories(orgFolder());
+        SmallOrganisation small = createSmallOrganisation();
+        const SmallProcess& invoices = small.processes[1];
+        ASSERT_EQ(invoices.fileName.substr(0, 5), "DECWF");
+        const std::string backupName = "PTEMP" + invoices.fileName.substr(5);
+        std::string backupBytes = FileBytes(orgFile(invoices.fileName));
+        if (olderBackup) {
+            ASSERT_EQ(OpenProcess(invoices.id, nullptr, true, true), 0);
+            ASSERT_EQ(addElement(7, "Check totals", 1), 0);
+            ASSERT_EQ(SaveProcess(invoices.id, true), 0);
+            ASSERT_NE(FileBytes(orgFile(invoices.fileName)), backupBytes);
+        }
+        ASSERT_EQ(CloseOrganization(), 0);
+        WriteBytes(orgFile(backupName), backupBytes);
+
+        std::string file = FileBytes(orgFile(small.fileName));
+        const std::vector<ContainerDirEntry> d = EntriesAt(file, 36, static_cast<size_t>(RepoServer().orgTableCount));
+        size_t list = 0;
+        while (list < d.size() && d[list].table != 45) ++list;
+        ASSERT_LT(list, d.size());
+        std::string changedName;
+        for (int32_t i = 0; i < d[list].count; ++i) {
+            char* name = file.data() + d[list].offset + i * 734 + 4;
+            if (std::string(name) != invoices.fileName) continue;
+            name[0] = 'Q';
+            changedName = name;
+        }
+        ASSERT_EQ(changedName, "QECWF" + invoices.fileName.substr(5));
+        WriteBytes(orgFile(small.fileName), file);
+        std::vector<std::pair<std::string, std::string>> before;
+        for (const std::string& name : FolderNames(orgFolder())) before.emplace_back(name, FileBytes(orgFile(name)));
+
+        presenter_->clear();
+        EXPECT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 14);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_NE(boxTexts()[0].find("Invoice Run: listed as " + changedName + ", backup " + backupName + ", file " +
+                                     invoices.fileName),
+                  std::string::npos)
+            << boxTexts()[0];
+        expectNoOrganisation();
+        std::vector<std::pair<std::string, std::string>> after;
+        for (const std::string& name : FolderNames(orgFolder())) after.emplace_back(name, FileBytes(orgFile(name)));
+        EXPECT_EQ(after, before) << "every file is left as it was";
+        EXPECT_FALSE(Exists(orgFile(changedName)));
+
+        // Read-only, the organisation opens and changes nothing.
+        presenter_->clear();
+        ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, false), 0);
+        ASSERT_EQ(CloseOrganization(), 0);
+        EXPECT_TRUE(Exists(orgFile(backupName)));
+        EXPECT_FALSE(Exists(orgFile(changedName)));
+    }
 }
 
 }  // namespace
