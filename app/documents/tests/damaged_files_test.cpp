@@ -130,6 +130,16 @@ TEST_F(DamagedFilesTest, OrganisationFile_OneFieldChanged_IsRefusedAndLeftAsItWa
         {"table 57 claiming 33,554,432 records of room", SetEntryField(good, texts, 12, 33554432), 14,
          catalogueText(482)},
         {"table 1 inside its own directory", SetEntryField(good, 1, 16, 36 + 20), 14, catalogueText(482)},
+        {"an entry count of 7,536,709 in the header", [&] {
+             std::string f = good;
+             bytes::store_i32(f.data(), 8, 7536709);
+             return f;
+         }(), 14, catalogueText(482)},
+        {"an entry count one short in the header", [&] {
+             std::string f = good;
+             bytes::store_i32(f.data(), 8, bytes::load_i32(f.data(), 8) - 1);
+             return f;
+         }(), 14, catalogueText(482)},
         {"a newer data version", [&] {
              std::string f = good;
              bytes::store_i32(f.data(), 4, 48);
