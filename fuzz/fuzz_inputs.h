@@ -13,7 +13,7 @@
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
-                        DiagramSection, LayoutFile };
+                        DiagramSection, LayoutFile, UmlTextModel };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -22,11 +22,12 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::Tovex, FuzzTarget::Srml,
                                               FuzzTarget::UmlStateModels, FuzzTarget::UmlComponents,
                                               FuzzTarget::TransformerInput, FuzzTarget::DiagramSection,
-                                              FuzzTarget::LayoutFile};
+                                              FuzzTarget::LayoutFile, FuzzTarget::UmlTextModel};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
-// "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection", "layoutfile"), which
+// "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection", "layoutfile",
+// "umltextmodel"), which
 // names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -46,7 +47,8 @@ void FuzzRequire(bool holds, const char* what);
 // A UML model file gives 0 when it opened as a model, else 1 (so do the state models and the
 // component tree of a model file). The XML files of the rules give 0 when read, 1 when refused; so
 // does a flow diagram control's diagram section; an input of the transformer gives 0 when its check
-// accepts it, 1 when it refuses it. A layout exchange file gives 0.
+// accepts it, 1 when it refuses it. A layout exchange file gives 0. A UML text model file gives 0
+// when it opened as a model, else 1.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
