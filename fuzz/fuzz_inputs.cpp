@@ -1,11 +1,11 @@
-// The fuzz harnesses' entry functions. The container harnesses (organisation, process, view file,
-// another organisation) share one started server on the generated system data file: each input
-// ends with no organisation open, and with no more handles of the layer in use than the warm server
+// The fuzz harnesses' entry functions. The container harnesses of the organisation, its processes
+// and another organisation share one started server on the generated system data file: each input
+// ends with no organisation open and with no more handles of the layer in use than the warm server
 // had before it (so an input that leaves a block, window or token behind is a finding); a harness
 // that started from a clean program for its own reader warms the server again. The system data
-// file harness starts a clean program per input; the long-text harness keeps one read-only
-// organisation open between inputs and checks that each input leaves its text tables as it found
-// them. Files go to a work folder under /dev/shm when the machine has one, which keeps the
+// file and view file harnesses start a clean program per input; the long-text harness keeps one
+// read-only organisation open between inputs and checks that each input leaves its text tables as
+// it found them. Files go to a work folder under /dev/shm when the machine has one, which keeps the
 // file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
@@ -309,7 +309,9 @@ int RunProcess(const uint8_t* data, size_t size) {
 
 int RunViewFile(const uint8_t* data, size_t size) {
     const std::string folder = Folder("view");
-    WarmServer();
+    // View tables closed keep what a later load relies on (their indexes): each view file starts
+    // from a clean program.
+    CleanStartOnGeneratedFile();
     WriteWhole(folder + "viewfils.dat", data, size);
     SetViewFilePath(folder + "viewfils.dat");
     const int status = LoadViewTables();
@@ -324,9 +326,6 @@ int RunViewFile(const uint8_t* data, size_t size) {
         RunRepoRequest(repo_op::WriteBack, vd::table.number, 0, 0, nullptr);
         CloseViewTables();
     }
-    // The next input (and any other harness) reads the generated view file again.
-    SetViewFilePath(State().viewFile);
-    EndWarmInput();
     return status;
 }
 

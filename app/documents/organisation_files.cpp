@@ -305,8 +305,10 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     // backup instead of losing its record.
     std::vector<MisnamedBackup> misnamed;
     if (forWriting && !RestoreProcessFileBackups(&misnamed)) {
+        DetachOrganisation();
+        org = OrganisationState{};
         ReportMisnamedBackups(misnamed);
-        return fail(-1, 14);
+        return 14;
     }
     std::vector<ProcessRecordImage> missing;
     RemoveMissingProcessRecords(&missing);

@@ -73,6 +73,24 @@ std::vector<DamageCase> Damages(size_t entryWithRecords, size_t otherEntryWithRo
     };
 }
 
+// Changes the first character of a process's file name in the organisation file's bytes to 'Q'
+// (table 45's records of 734 bytes, the name at 4); the name it then has (empty when no record
+// carries `fileName`).
+std::string DamageProcessFileName(std::string& file, const std::string& fileName) {
+    const std::vector<ContainerDirEntry> d = EntriesAt(file, 36, static_cast<size_t>(RepoServer().orgTableCount));
+    size_t list = 0;
+    while (list < d.size() && d[list].table != 45) ++list;
+    if (list == d.size()) return {};
+    std::string changedName;
+    for (int32_t i = 0; i < d[list].count; ++i) {
+        char* name = file.data() + d[list].offset + i * 734 + 4;
+        if (std::string(name) != fileName) continue;
+        name[0] = 'Q';
+        changedName = name;
+    }
+    return changedName;
+}
+
 class DamagedFilesTest : public OrganisationFixture {
 protected:
     void expectNoOrganisation() {
@@ -227,17 +245,7 @@ TEST_F(DamagedFilesTest, ProcessRecordWithoutItsFile_IsRemovedAndNamedInOneMessa
     SmallOrganisation small = createSmallOrganisation();
     ASSERT_EQ(CloseOrganization(), 0);
     std::string file = FileBytes(orgFile(small.fileName));
-    const std::vector<ContainerDirEntry> d = EntriesAt(file, 36, static_cast<size_t>(RepoServer().orgTableCount));
-    size_t list = 0;
-    while (list < d.size() && d[list].table != 45) ++list;
-    ASSERT_LT(list, d.size());
-    std::string changedName;
-    for (int32_t i = 0; i < d[list].count; ++i) {
-        char* name = file.data() + d[list].offset + i * 734 + 4;
-        if (std::string(name) != small.processes[1].fileName) continue;
-        name[0] = 'Q';
-        changedName = name;
-    }
+    const std::string changedName = DamageProcessFileName(file, small.processes[1].fileName);
     ASSERT_FALSE(changedName.empty());
     WriteBytes(orgFile(small.fileName), file);
 
@@ -283,17 +291,7 @@ TEST_F(DamagedFilesTest, DamagedProcessNameWithABackup_OpenIsRefusedAndNoFileCha
         WriteBytes(orgFile(backupName), backupBytes);
 
         std::string file = FileBytes(orgFile(small.fileName));
-        const std::vector<ContainerDirEntry> d = EntriesAt(file, 36, static_cast<size_t>(RepoServer().orgTableCount));
-        size_t list = 0;
-        while (list < d.size() && d[list].table != 45) ++list;
-        ASSERT_LT(list, d.size());
-        std::string changedName;
-        for (int32_t i = 0; i < d[list].count; ++i) {
-            char* name = file.data() + d[list].offset + i * 734 + 4;
-            if (std::string(name) != invoices.fileName) continue;
-            name[0] = 'Q';
-            changedName = name;
-        }
+        const std::string changedName = DamageProcessFileName(file, invoices.fileName);
         ASSERT_EQ(changedName, "QECWF" + invoices.fileName.substr(5));
         WriteBytes(orgFile(small.fileName), file);
         std::vector<std::pair<std::string, std::string>> before;
