@@ -1,8 +1,12 @@
-// The fuzz harnesses' entry functions. Each input that needs the repository starts from a clean
-// program (the platform's test reset) on the generated system data file, so no input leaves state
-// for the next; the long-text harness keeps one read-only organisation open between inputs and
-// checks that each input leaves its text tables as it found them. Files go to a work folder under
-// /dev/shm when the machine has one, which keeps the file-heavy readers fast.
+// The fuzz harnesses' entry functions. The container harnesses of the organisation, its processes
+// and another organisation share one started server on the generated system data file: each input
+// ends with no organisation open and with no more handles of the layer in use than the warm server
+// had before it (so an input that leaves a block, window or token behind is a finding); a harness
+// that started from a clean program for its own reader warms the server again. The system data
+// file and view file harnesses start a clean program per input; the long-text harness keeps one
+// read-only organisation open between inputs and checks that each input leaves its text tables as
+// it found them. Files go to a work folder under /dev/shm when the machine has one, which keeps the
+// file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
 #include "fuzz/table_file_inputs.h"
@@ -12,6 +16,7 @@
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
+#include "fuzz/uml_text_model_harness.h"
 #include "fuzz/tool_model_harness.h"
 
 #include "app/base/string_resources.h"
@@ -72,6 +77,8 @@ struct FuzzState {
     int32_t processId = 0;
     uint64_t starts = 0;       // clean starts so far
     uint64_t textsStart = 0;   // the start under which the long-text organisation was opened
+    uint64_t warmStart = 0;    // the start whose server the container harnesses share
+    LiveHandleCounts warmHandles;  // what the warm server holds between inputs
     QuietPresenter presenter;
 };
 
@@ -176,6 +183,43 @@ std::string SampleCopy(const std::string& name) {
     return folder;
 }
 
+// The shared server, started once: with the sample organisation opened and closed once, so the
+// handles counted are those every later input starts and must end with.
+void WarmServer() {
+    FuzzState& s = State();
+    if (s.warmStart == s.starts && s.starts != 0) return;
+    CleanStartOnGeneratedFile();
+    static const std::string folder = SampleCopy("warm");
+    Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
+    CloseOrganization();
+    s.warmStart = s.starts;
+    s.warmHandles = CountLiveHandles();
+}
+
+// The end of a container input: nothing open, nothing of the layer left behind.
+void EndWarmInput() {
+    if (Organisation().open) CloseOrganization();
+    const LiveHandleCounts now = CountLiveHandles();
+    LiveHandleCounts& warm = State().warmHandles;
+    // A block the program keeps from one open to the next (and an input may free) is no leak: the
+    // counts may fall, and the lower ones hold from then on; none may grow.
+    const bool grew = now.windows > warm.windows || now.menus > warm.menus || now.gdiObjects > warm.gdiObjects ||
+                      now.deviceContexts > warm.deviceContexts || now.globalBlocks > warm.globalBlocks ||
+                      now.addressTokens > warm.addressTokens || now.icons > warm.icons ||
+                      now.imageLists > warm.imageLists || now.others > warm.others;
+    if (!grew) {
+        warm = now;
+        return;
+    }
+    std::fprintf(stderr, "handles in use (warm -> now): windows %ld -> %ld, menus %ld -> %ld, GDI %ld -> %ld, DCs %ld -> %ld, "
+                 "blocks %ld -> %ld, tokens %ld -> %ld, icons %ld -> %ld, image lists %ld -> %ld, others %ld -> %ld\n%s",
+                 warm.windows, now.windows, warm.menus, now.menus, warm.gdiObjects, now.gdiObjects, warm.deviceContexts,
+                 now.deviceContexts, warm.globalBlocks, now.globalBlocks, warm.addressTokens, now.addressTokens,
+                 warm.icons, now.icons, warm.imageLists, now.imageLists, warm.others, now.others,
+                 GlobalLeakReport().c_str());
+    Require(false, "an input leaves no handle of the layer behind");
+}
+
 // ---- The harnesses ----
 
 int RunSysFiles(const uint8_t* data, size_t size) {
@@ -201,7 +245,7 @@ bool BareFileName(const std::string& name) {
 
 int RunOrganisation(const uint8_t* data, size_t size) {
     static const std::string folder = SampleCopy("organisation");
-    CleanStartOnGeneratedFile();
+    WarmServer();
     WriteWhole(folder + "FUZZ.ORG", data, size);
     const int status = OpenOrganization(folder, "FUZZ.ORG", true);
     if (status == 0) {
@@ -215,6 +259,7 @@ int RunOrganisation(const uint8_t* data, size_t size) {
         }
         CloseOrganization();
     }
+    EndWarmInput();
     return status;
 }
 
@@ -223,7 +268,7 @@ constexpr int32_t kOtherOrgTables[] = {45, 57, 44, 58, 3, 2, 6, 51, 10, 39, 47, 
 
 int RunOtherOrganisation(const uint8_t* data, size_t size) {
     static const std::string folder = SampleCopy("otherorganisation");
-    CleanStartOnGeneratedFile();
+    WarmServer();
     WriteWhole(folder + "OTHER.ORG", data, size);
     // The open organisation gives the directory size the other file must have.
     Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
@@ -248,12 +293,13 @@ int RunOtherOrganisation(const uint8_t* data, size_t size) {
         if (table == 45) status = 0;
     }
     CloseOrganization();
+    EndWarmInput();
     return status;
 }
 
 int RunProcess(const uint8_t* data, size_t size) {
     static const std::string folder = SampleCopy("process");
-    CleanStartOnGeneratedFile();
+    WarmServer();
     WriteWhole(folder + State().processFile, data, size);
     // Read-only: the input is only read, and the organisation beside it never changes.
     Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
@@ -261,11 +307,14 @@ int RunProcess(const uint8_t* data, size_t size) {
     const int status = OpenProcess(State().processId, header, false, true);
     if (status == 0) CloseProcess(State().processId);
     CloseOrganization();
+    EndWarmInput();
     return status;
 }
 
 int RunViewFile(const uint8_t* data, size_t size) {
     const std::string folder = Folder("view");
+    // View tables closed keep what a later load relies on (their indexes): each view file starts
+    // from a clean program.
     CleanStartOnGeneratedFile();
     WriteWhole(folder + "viewfils.dat", data, size);
     SetViewFilePath(folder + "viewfils.dat");
@@ -496,6 +545,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::ModelXmlReaders: return "modelxmlreaders";
     case FuzzTarget::TableFiles: return "tablefiles";
     case FuzzTarget::ToolModel: return "toolmodel";
+    case FuzzTarget::UmlTextModel: return "umltextmodel";
     }
     return "unknown";
 }
@@ -575,6 +625,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
         return RunModelXmlReaders(Folder("modelxmlreaders"), data, size);
     case FuzzTarget::TableFiles: return RunTableFileInput(Folder("tablefiles"), data, size);
     case FuzzTarget::ToolModel: return RunToolModelFile(Folder("toolmodel"), data, size);
+    case FuzzTarget::UmlTextModel: return RunUmlTextModelInput(Folder("umltextmodel"), data, size);
     }
     return 0;
 }

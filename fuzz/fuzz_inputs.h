@@ -13,7 +13,7 @@
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
-                        DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel };
+                        DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel, UmlTextModel };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -23,12 +23,12 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::UmlStateModels, FuzzTarget::UmlComponents,
                                               FuzzTarget::TransformerInput, FuzzTarget::DiagramSection,
                                               FuzzTarget::LayoutFile, FuzzTarget::ModelXmlImport,
-                                              FuzzTarget::ModelXmlReaders, FuzzTarget::TableFiles, FuzzTarget::ToolModel};
+                                              FuzzTarget::ModelXmlReaders, FuzzTarget::TableFiles, FuzzTarget::ToolModel, FuzzTarget::UmlTextModel};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
 // "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection", "layoutfile",
-// "modelxmlimport", "modelxmlreaders", "tablefiles", "toolmodel"), which
+// "modelxmlimport", "modelxmlreaders", "tablefiles", "toolmodel", "umltextmodel"), which
 // names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -56,6 +56,7 @@ void FuzzRequire(bool holds, const char* what);
 // alone, when it does not load as XML). A system data file read by the record-file layer gives 0
 // when taken (and written as organisation and process files), 1 when refused.
 // The tool stand-in's model file gives 0 when it opened, 1 when refused.
+// A UML text model file gives 0 when it opened as a model, else 1.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -9,6 +9,7 @@
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
+#include "fuzz/uml_text_model_harness.h"
 #include "fuzz/tool_model_harness.h"
 
 #include "platform/win32/bytes.h"
@@ -128,6 +129,7 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::ModelXmlReaders, name.c_str(), bytes);
     }
     for (auto& [name, bytes] : ToolModelSeedFiles()) add(FuzzTarget::ToolModel, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : UmlTextModelSeeds()) add(FuzzTarget::UmlTextModel, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
@@ -169,6 +171,7 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::Organisation, "table-2-records-of-another-size", WithInt(org, table2 + 4, IntAt(org, table2 + 4) + 4), 14);
     add(FuzzTarget::Organisation, "table-3-sharing-table-2s-room", WithInt(org, table3 + 16, IntAt(org, table2 + 16)), 14);
     add(FuzzTarget::Organisation, "newer-data-version", WithInt(org, 4, 48), 1);
+    add(FuzzTarget::Organisation, "header-entry-count-7536709", WithInt(org, 8, 7536709), 14);
     // Another organisation read table by table: a directory that does not hold is refused whole.
     add(FuzzTarget::OtherOrganisation, "table-45-capacity-0x7fffffff", WithInt(org, EntryOf(org, 45) + 12, 0x7FFFFFFF), 1);
     add(FuzzTarget::OtherOrganisation, "cut-in-half", org.substr(0, org.size() / 2), 1);

@@ -9,7 +9,7 @@
 #   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
 #   harnesses: sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel
 #              xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection
-#              layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel
+#              layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel
 set -e
 cd "$(dirname "$0")/.."
 
@@ -29,7 +29,7 @@ fi
 
 SECONDS_EACH="${1:-60}"
 [ $# -gt 0 ] && shift
-HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel}"
+HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel}"
 JOBS="${JOBS:-4}"
 OUT=build-fuzz
 

@@ -25,6 +25,13 @@ constexpr const char* kCodePageRepaired = "There was an in the code page of this
 constexpr const char* kMissingProcessFiles =
     "The files of these processes are missing from the organization's folder; the processes were removed from "
     "the organization:";
+// Backups of interrupted saves whose processes the organisation lists under a name other than their
+// intact files': the organisation is not opened. A line with the process, the listed file, the
+// backup and the intact file follows for each.
+constexpr const char* kMisnamedProcessBackups =
+    "The organization lists these processes under file names that do not match their files, and backups of "
+    "interrupted saves lie beside them. The organization was not opened and no file was changed; open it "
+    "read-only, or move the backups away, to look at it:";
 // A rename of a process file that the file system refused: the old and the new name follow.
 constexpr const char* kRenameFailed = "The process file could not be renamed:";
 // File names that records hold but that are not plain file names in the organisation's folder: what

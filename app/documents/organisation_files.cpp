@@ -148,6 +148,14 @@ void ReportRefusedProcessRecords(const std::vector<ProcessRecordImage>& refused)
     ShowRefusedNames(file_text::kRefusedProcessRecords, lines);
 }
 
+void ReportMisnamedBackups(const std::vector<MisnamedBackup>& misnamed) {
+    std::string text = file_text::kMisnamedProcessBackups;
+    for (const MisnamedBackup& m : misnamed)
+        text += "\n" + m.processName + ": listed as " + m.listedFile + ", backup " + m.backupFile + ", file " +
+                m.intactFile;
+    ShowOrganisationError(text);
+}
+
 // A failed save as: the copies not yet in place are dropped, those already placed are removed, and
 // the new folder goes too when nothing else is in it.
 int32_t AbandonSaveAs(FileBatchScope& batch, const std::vector<std::string>& placed, const std::string& folder) {
@@ -281,7 +289,13 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     ReportRefusedProcessRecords(refused);
     // Backups first: a process file that an interrupted save left missing comes back from its
     // backup instead of losing its record.
-    if (forWriting) RestoreProcessFileBackups();
+    std::vector<MisnamedBackup> misnamed;
+    if (forWriting && !RestoreProcessFileBackups(&misnamed)) {
+        DetachOrganisation();
+        org = OrganisationState{};
+        ReportMisnamedBackups(misnamed);
+        return 14;
+    }
     std::vector<ProcessRecordImage> missing;
     RemoveMissingProcessRecords(&missing);
     ReportMissingProcessFiles(missing);

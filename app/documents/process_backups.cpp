@@ -24,6 +24,7 @@
 #include "shared/records/org_model_records.h"
 
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace pr = records::process_record;
@@ -43,13 +44,14 @@ std::string LowerAscii(std::string text) {
     return text;
 }
 
-// The names in the organisation folder, lower-cased, read in one listing; false when the folder
-// cannot be listed. Looking a name up here spares a search of the whole folder for each absent one.
-bool ListOrgFolderNames(std::unordered_set<std::string>& names) {
+// The names in the organisation folder, lower-cased, each with its name as listed, read in one
+// listing; false when the folder cannot be listed. Looking a name up here spares a search of the
+// whole folder for each absent one.
+bool ListOrgFolderNames(std::unordered_map<std::string, std::string>& names) {
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA(OrgFilePath("*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return false;
-    do names.insert(LowerAscii(found.cFileName));
+    do names.emplace(LowerAscii(found.cFileName), found.cFileName);
     while (FindNextFileA(find, &found));
     FindClose(find);
     return true;
@@ -163,14 +165,44 @@ void RemoveProcessBackups(int32_t id) {
 
 void RemoveOrgTempCopy() { DeleteFileA(OrgFilePath(kOrgTempCopyName).c_str()); }
 
-void RestoreProcessFileBackups() {
+namespace {
+
+// A whole file of the process in the folder, not on the organisation's list, that a backup named
+// after `listedName` could as well have been made from: a name of the same length with the same
+// tail. Empty when there is none.
+std::string OtherSourceOfBackup(const std::unordered_map<std::string, std::string>& folder,
+                                const std::unordered_set<std::string>& listed, const std::string& listedName,
+                                const std::string& backupName, int32_t id) {
+    const std::string tail = LowerAscii(NameTail(listedName));
+    const std::string backup = LowerAscii(backupName);
+    for (const auto& [lower, name] : folder) {
+        if (lower.size() != listedName.size() || lower.compare(kKeptNameFrom, std::string::npos, tail) != 0) continue;
+        if (lower == backup || listed.count(lower)) continue;
+        const std::string path = OrgFilePath(name);
+        if (HeaderIdOfFile(path) == id && IsWholeProcessFile(path)) return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool RestoreProcessFileBackups(std::vector<MisnamedBackup>* misnamed) {
     std::vector<ProcessRecordImage> all;
-    if (!ReadAllProcessRecords(all)) return;
-    std::unordered_set<std::string> present;
+    if (!ReadAllProcessRecords(all)) return true;
+    std::unordered_map<std::string, std::string> present;
     const bool listed = ListOrgFolderNames(present);
+    std::unordered_set<std::string> listedNames;
+    for (const ProcessRecordImage& r : all)
+        listedNames.insert(LowerAscii(records::RecordView(r.data(), pr::size).get(pr::file_name)));
+
+    // Every backup is judged before any file changes, so a refusal leaves the folder as it was.
+    std::vector<std::string> stale;
+    std::vector<std::pair<std::string, std::string>> restores;  // backup, process file
+    std::vector<MisnamedBackup> refused;
     for (const ProcessRecordImage& r : all) {
         records::RecordView record(r.data(), pr::size);
         const std::string fileName = record.get(pr::file_name);
+        const int32_t id = record.get(pr::id);
         if (fileName.size() <= kKeptNameFrom) continue;
         const std::string backupName = std::string(BackupPrefix(record.get(pr::process_kind))) + NameTail(fileName);
         const std::string path = OrgStoredPath(fileName, kProcessFileNameChars);
@@ -179,13 +211,29 @@ void RestoreProcessFileBackups() {
         if (listed && !present.count(LowerAscii(backupName))) continue;
         if (!FileExists(backup)) continue;
         // Two process files may share a backup name; only a backup of this very process counts.
-        if (HeaderIdOfFile(backup) != record.get(pr::id)) continue;
+        if (HeaderIdOfFile(backup) != id) continue;
         if (IsWholeProcessFile(path)) {
             // The save completed and only its clean-up was missed: the backup is older than the file.
-            DeleteFileA(backup.c_str());
+            // A whole file of another process under the listed name keeps the backup: it may be the
+            // only copy of this one.
+            if (HeaderIdOfFile(path) == id) stale.push_back(backup);
             continue;
         }
-        // One rename replaces the file, so it is never missing in between.
-        if (IsWholeProcessFile(backup)) MoveFileExA(backup.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+        // The listed name may be damaged while the process's own file is intact under the name the
+        // backup was made from: putting the backup back would hide that file.
+        const std::string other = listed ? OtherSourceOfBackup(present, listedNames, fileName, backupName, id) : "";
+        if (!other.empty()) {
+            refused.push_back({record.get(pr::name), fileName, backupName, other});
+            continue;
+        }
+        if (IsWholeProcessFile(backup)) restores.emplace_back(backup, path);
     }
+    if (!refused.empty()) {
+        if (misnamed) *misnamed = std::move(refused);
+        return false;
+    }
+    for (const std::string& backup : stale) DeleteFileA(backup.c_str());
+    // One rename replaces the file, so it is never missing in between.
+    for (const auto& [backup, path] : restores) MoveFileExA(backup.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    return true;
 }

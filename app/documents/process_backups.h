@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr const char* kOrgTempCopyName = "TEMP.OR~";
 constexpr uint64_t kUniqueSuffixCount = 26ull * 26 * 26 * 26 * 26;
@@ -31,10 +32,20 @@ int32_t MakeProcessBackupName(int32_t id, std::string& path, bool newForm);
 int32_t WriteProcessBackups(int32_t id, const std::string& processPath);
 void RemoveProcessBackups(int32_t id);
 void RemoveOrgTempCopy();
+// A backup that cannot be put back: the organisation lists the process under a file name that the
+// backup could not have been made from, while a whole file of the process lies under one it could.
+struct MisnamedBackup {
+    std::string processName;
+    std::string listedFile;
+    std::string backupFile;
+    std::string intactFile;
+};
 // Puts back the process backups left by an interrupted save: a whole backup of the same process
 // (its header carries the record's id) replaces its process file when that file is missing or not
-// whole; when the process file is whole the save completed, and the stale backup is removed.
-void RestoreProcessFileBackups();
+// whole; when the process file is whole the save completed, and the stale backup is removed. False,
+// with every file left as it was, when a backup belongs to a process whose listed name is not the
+// one its intact file has (`misnamed` then names each).
+bool RestoreProcessFileBackups(std::vector<MisnamedBackup>* misnamed = nullptr);
 // Whether the file is a whole process container: its directory and header readable and every
 // table's records inside the file.
 bool IsWholeProcessFile(const std::string& path);

@@ -255,6 +255,8 @@ int ReadContainerTables(ContainerPlace& place, char kind, int32_t entries, bool 
     ContainerReader reader;
     if (!reader.open(place.path)) return 14;
     if (kind == 'c' && ContainerDataVersion(reader) > kRepoDataVersion) return 14;
+    // A tagged organisation file's header names as many entries as its directory holds.
+    if (kind == 'c' && place.directoryOffset > 0 && ContainerHeaderEntryCount(reader) != entries) return 14;
     std::vector<ContainerDirEntry> directory;
     if (ReadContainerDirectory(reader, place.directoryOffset, entries, directory) != 0) return 14;
     for (ContainerDirEntry& e : directory) {

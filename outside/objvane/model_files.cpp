@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -31,8 +32,25 @@ struct UmlItem {
     int32_t line = 0;   // where the file names it
 };
 
+// Items of one kind in file order, found by id through a hash: opening stays linear in the file.
+struct UmlItems {
+    std::vector<UmlItem> items;
+    std::unordered_map<int32_t, size_t> at;  // id -> index in items
+
+    const UmlItem* find(int32_t id) const {
+        const auto it = at.find(id);
+        return it == at.end() ? nullptr : &items[it->second];
+    }
+    // False when the id is taken.
+    bool add(const UmlItem& item) {
+        if (!at.emplace(item.id, items.size()).second) return false;
+        items.push_back(item);
+        return true;
+    }
+};
+
 struct UmlModel {
-    std::vector<UmlItem> categories, classes, methods, parameters, diagrams;
+    UmlItems categories, classes, methods, parameters, diagrams;
     int32_t root = kRootCategory;
     int32_t uses = 0;
 };
@@ -57,11 +75,7 @@ UmlModel* ModelOf(const ObjvaneModelRecord& q) {
     return it == open.end() ? nullptr : &it->second;
 }
 
-const UmlItem* FindItem(const std::vector<UmlItem>& items, int32_t id) {
-    for (const UmlItem& item : items)
-        if (item.id == id) return &item;
-    return nullptr;
-}
+const UmlItem* FindItem(const UmlItems& items, int32_t id) { return items.find(id); }
 
 bool ParseNumber(const std::string& word, int32_t* value) {
     if (word.empty() || word.size() > 9 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -101,36 +115,55 @@ bool ParseModelLine(const std::string& line, int32_t number, UmlModel& m) {
     item.line = number;
     if (!ParseNumber(words[1], &item.id) || item.id <= 0 || !ParseNumber(words[2], &item.owner)) return false;
     if (isDiagram && (!ParseNumber(words[3], &item.kind) || item.kind < 1 || item.kind > 4)) return false;
-    std::vector<UmlItem>* into = tag == "category"    ? &m.categories
+    UmlItems* into = tag == "category"    ? &m.categories
                                  : tag == "class"     ? &m.classes
                                  : tag == "method"    ? &m.methods
                                  : tag == "parameter" ? &m.parameters
                                  : isDiagram          ? &m.diagrams
                                                       : nullptr;
-    if (!into || FindItem(*into, item.id)) return false;
-    into->push_back(item);
-    return true;
+    return into && into->add(item);
 }
 
 // Every owner named must exist and a category's parents must end at the root: 0, or the line of
-// the first element that breaks this.
+// the first element that breaks this. Each category's chain is walked once: a walk stops at the
+// first category already judged, and a ring is found by meeting a category of the walk in progress.
 int32_t FirstUnownedLine(const UmlModel& m) {
     int32_t first = 0;
     const auto note = [&first](int32_t line) {
         if (first == 0 || line < first) first = line;
     };
-    for (const UmlItem& c : m.categories) {
-        int32_t at = c.owner, steps = 0;
-        while (at != 0 && steps++ <= static_cast<int32_t>(m.categories.size())) {
-            const UmlItem* parent = FindItem(m.categories, at);
-            if (!parent) break;
-            at = parent->owner;
+    enum : uint8_t { Unjudged, OnWalk, Rooted, Broken };
+    const std::vector<UmlItem>& categories = m.categories.items;
+    std::vector<uint8_t> state(categories.size(), Unjudged);
+    std::vector<size_t> walk;
+    for (size_t start = 0; start < categories.size(); ++start) {
+        walk.clear();
+        size_t at = start;
+        uint8_t verdict = Broken;
+        for (;;) {
+            if (state[at] == Rooted || state[at] == Broken) {
+                verdict = state[at];
+                break;
+            }
+            if (state[at] == OnWalk) break;  // a ring
+            state[at] = OnWalk;
+            walk.push_back(at);
+            const int32_t owner = categories[at].owner;
+            if (owner == 0) {
+                verdict = Rooted;
+                break;
+            }
+            const auto parent = m.categories.at.find(owner);
+            if (parent == m.categories.at.end()) break;
+            at = parent->second;
         }
-        if (at != 0) note(c.line);
+        for (size_t i : walk) state[i] = verdict;
     }
-    const auto owned = [&note](const std::vector<UmlItem>& items, const std::vector<UmlItem>& owners) {
-        for (const UmlItem& i : items)
-            if (!FindItem(owners, i.owner)) note(i.line);
+    for (size_t i = 0; i < categories.size(); ++i)
+        if (state[i] == Broken) note(categories[i].line);
+    const auto owned = [&note](const UmlItems& items, const UmlItems& owners) {
+        for (const UmlItem& i : items.items)
+            if (!owners.find(i.owner)) note(i.line);
     };
     owned(m.classes, m.categories);
     owned(m.methods, m.classes);
@@ -184,9 +217,10 @@ int32_t ParseModelText(const std::string& text, UmlModel& m) {
         if (!ParseModelLine(line, number, m)) return number;
     }
     // A model that names no root of its own hangs under the root "Model".
-    const auto root = std::find_if(m.categories.begin(), m.categories.end(), [](const UmlItem& c) { return c.owner == 0; });
-    if (root != m.categories.end()) m.root = root->id;
-    else if (!FindItem(m.categories, kRootCategory)) m.categories.insert(m.categories.begin(), UmlItem{kRootCategory, 0, 0, "Model", 0});
+    const std::vector<UmlItem>& categories = m.categories.items;
+    const auto root = std::find_if(categories.begin(), categories.end(), [](const UmlItem& c) { return c.owner == 0; });
+    if (root != categories.end()) m.root = root->id;
+    else m.categories.add(UmlItem{kRootCategory, 0, 0, "Model", 0});
     return FirstUnownedLine(m);
 }
 
@@ -201,11 +235,11 @@ void AddComboItem(HWND combo, const std::string& name, int32_t value) {
     if (at >= 0) SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), value);
 }
 
-void FillCombo(HWND combo, const std::vector<UmlItem>& items, int32_t owner, int32_t kind, bool blankFirst) {
+void FillCombo(HWND combo, const UmlItems& items, int32_t owner, int32_t kind, bool blankFirst) {
     if (!combo) return;
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     if (blankFirst) AddComboItem(combo, "", 0);
-    for (const UmlItem& item : items)
+    for (const UmlItem& item : items.items)
         if (item.owner == owner && (kind == 0 || item.kind == kind)) AddComboItem(combo, item.name, item.id);
     SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
@@ -237,7 +271,7 @@ int32_t WriteText(const ObjvaneModelRecord& q, const std::string& text) {
 std::vector<const UmlItem*> ParametersOf(const UmlModel* m, int32_t method) {
     std::vector<const UmlItem*> found;
     if (!m || method == 0) return found;
-    for (const UmlItem& p : m->parameters)
+    for (const UmlItem& p : m->parameters.items)
         if (p.owner == method) found.push_back(&p);
     return found;
 }
@@ -267,7 +301,7 @@ extern "C" int32_t OpenModel(ObjvaneModelRecord record) {
     }
     UmlModel model;
     if (text.empty()) {
-        model.categories.push_back(UmlItem{kRootCategory, 0, 0, "Model"});
+        model.categories.add(UmlItem{kRootCategory, 0, 0, "Model"});
     } else if (const int32_t bad = ParseModelText(text, model); bad != 0) {
         const std::string message = "\"" + path + "\" is not a UML model: line " + std::to_string(bad) + " is not understood.";
         MessageBoxA(bytes::load_u32(record.bytes, f::kWindow), message.c_str(), "Objvane", MB_OK | MB_ICONEXCLAMATION);
@@ -288,21 +322,21 @@ extern "C" int32_t CloseModel(ObjvaneModelRecord record) {
 extern "C" void ListModelCatsClasses(ObjvaneModelRecord record) {
     const UmlModel* m = ModelOf(record);
     const int32_t category = bytes::load_i32(record.bytes, f::kCategory);
-    static const std::vector<UmlItem> kNone;
+    static const UmlItems kNone;
     FillCombo(ComboOf(record, f::kCombo), m ? m->categories : kNone, category, 0, false);
     FillCombo(ComboOf(record, f::kSecondCombo), m ? m->classes : kNone, category, 0, false);
 }
 
 extern "C" void ListDiagrams(ObjvaneModelRecord record) {
     const UmlModel* m = ModelOf(record);
-    static const std::vector<UmlItem> kNone;
+    static const UmlItems kNone;
     FillCombo(ComboOf(record, f::kCombo), m ? m->diagrams : kNone, bytes::load_i32(record.bytes, f::kCategory),
               record.bytes[f::kDiagramKind], true);
 }
 
 extern "C" void ListClassMethods(ObjvaneModelRecord record) {
     const UmlModel* m = ModelOf(record);
-    static const std::vector<UmlItem> kNone;
+    static const UmlItems kNone;
     FillCombo(ComboOf(record, f::kCombo), m ? m->methods : kNone, bytes::load_i32(record.bytes, f::kClass), 0, false);
 }
 
@@ -344,7 +378,7 @@ extern "C" int32_t GetCatDescFull(ObjvaneModelRecord record) {
     const UmlItem* c = m ? FindItem(m->categories, bytes::load_i32(record.bytes, f::kCategory)) : nullptr;
     if (!c) return 0;
     std::string path = c->name;
-    for (size_t steps = 0; c->owner != 0 && steps < m->categories.size(); ++steps) {
+    for (size_t steps = 0; c->owner != 0 && steps < m->categories.items.size(); ++steps) {
         c = FindItem(m->categories, c->owner);
         if (!c) break;
         path = c->name + "::" + path;

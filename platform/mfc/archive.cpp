@@ -456,7 +456,14 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected) {
         return nullptr;
     }
     // Entered before it reads itself, so references to it from inside its own data resolve.
+    const size_t entry = loaded_.size();
     loaded_.push_back(LoadedEntry{nullptr, object});
     object->Serialize(*this);
+    if (HasFailed()) {
+        // A partly read object is never handed out: its caller would take a half-filled one for whole.
+        loaded_[entry].object = nullptr;
+        delete object;
+        return nullptr;
+    }
     return object;
 }

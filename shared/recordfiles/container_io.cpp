@@ -137,6 +137,12 @@ int32_t ContainerDataVersion(ContainerReader& reader) {
     return bytes::load_i32(header, 4);
 }
 
+int32_t ContainerHeaderEntryCount(ContainerReader& reader) {
+    uint8_t header[kContainerHeaderSize];
+    if (ContainerDirectoryOffset(reader) == 0 || !reader.read(0, header, kContainerHeaderSize)) return -1;
+    return bytes::load_i32(header, 8);
+}
+
 int ReadContainerDirectory(ContainerReader& reader, int64_t offset, int32_t entries,
                            std::vector<ContainerDirEntry>& out) {
     int64_t bytes = RecordSpaceBytes(entries, kContainerDirEntrySize);
@@ -186,6 +192,9 @@ int WriteTableIntoContainer(ContainerPlace& place, const TableWriteBack& table, 
     int64_t dirBytes = RecordSpaceBytes(static_cast<int64_t>(directory.size()), kContainerDirEntrySize);
     if (dirBytes < 0 || place.directoryOffset < 0 || place.directoryOffset + dirBytes > static_cast<int64_t>(file.size()))
         return 13;
+    // A tagged file's header counts the directory's entries: the true count is written with it.
+    if (place.directoryOffset >= kContainerHeaderSize)
+        bytes::store_i32(file.data(), 8, static_cast<int32_t>(directory.size()));
     for (size_t i = 0; i < directory.size(); ++i)
         StoreDirEntry(file.data() + place.directoryOffset + static_cast<int64_t>(i) * kContainerDirEntrySize,
                       directory[i]);

@@ -92,6 +92,9 @@ int32_t CheckContainerTag(const std::string& path);
 int64_t ContainerDirectoryOffset(ContainerReader& reader);
 // The data version in the header of a tagged file; 0 for an untagged file or one without a header.
 int32_t ContainerDataVersion(ContainerReader& reader);
+// The directory's entry count in the header of a tagged file (bytes 8-11); -1 for an untagged file or
+// one without a header.
+int32_t ContainerHeaderEntryCount(ContainerReader& reader);
 
 // Reads `entries` directory entries from `offset`. 0, or 14 when the file is too short.
 int ReadContainerDirectory(ContainerReader& reader, int64_t offset, int32_t entries,

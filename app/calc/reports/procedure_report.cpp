@@ -349,7 +349,9 @@ private:
                 if (!start) break;
             }
             if (!start) continue;
-            if (std::any_of(starts.begin(), starts.end(), [&](const StepEntry& e) { return e.element == index; })) continue;
+            const int32_t element = index;  // clang 14 cannot capture a structured binding
+            if (std::any_of(starts.begin(), starts.end(), [element](const StepEntry& e) { return e.element == element; }))
+                continue;
             starts.push_back({index, ++highest, 0, 0, process_});
         }
         return starts;

@@ -5,6 +5,7 @@
 // file); and process records whose files are missing are named when they are removed.
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/tests/file_bytes.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -69,6 +71,24 @@ std::vector<DamageCase> Damages(size_t entryWithRecords, size_t otherEntryWithRo
              return foreign;
          }},
     };
+}
+
+// Changes the first character of a process's file name in the organisation file's bytes to 'Q'
+// (table 45's records of 734 bytes, the name at 4); the name it then has (empty when no record
+// carries `fileName`).
+std::string DamageProcessFileName(std::string& file, const std::string& fileName) {
+    const std::vector<ContainerDirEntry> d = EntriesAt(file, 36, static_cast<size_t>(RepoServer().orgTableCount));
+    size_t list = 0;
+    while (list < d.size() && d[list].table != 45) ++list;
+    if (list == d.size()) return {};
+    std::string changedName;
+    for (int32_t i = 0; i < d[list].count; ++i) {
+        char* name = file.data() + d[list].offset + i * 734 + 4;
+        if (std::string(name) != fileName) continue;
+        name[0] = 'Q';
+        changedName = name;
+    }
+    return changedName;
 }
 
 class DamagedFilesTest : public OrganisationFixture {
@@ -128,6 +148,16 @@ TEST_F(DamagedFilesTest, OrganisationFile_OneFieldChanged_IsRefusedAndLeftAsItWa
         {"table 57 claiming 33,554,432 records of room", SetEntryField(good, texts, 12, 33554432), 14,
          catalogueText(482)},
         {"table 1 inside its own directory", SetEntryField(good, 1, 16, 36 + 20), 14, catalogueText(482)},
+        {"an entry count of 7,536,709 in the header", [&] {
+             std::string f = good;
+             bytes::store_i32(f.data(), 8, 7536709);
+             return f;
+         }(), 14, catalogueText(482)},
+        {"an entry count one short in the header", [&] {
+             std::string f = good;
+             bytes::store_i32(f.data(), 8, bytes::load_i32(f.data(), 8) - 1);
+             return f;
+         }(), 14, catalogueText(482)},
         {"a newer data version", [&] {
              std::string f = good;
              bytes::store_i32(f.data(), 4, 48);
@@ -215,17 +245,7 @@ TEST_F(DamagedFilesTest, ProcessRecordWithoutItsFile_IsRemovedAndNamedInOneMessa
     SmallOrganisation small = createSmallOrganisation();
     ASSERT_EQ(CloseOrganization(), 0);
     std::string file = FileBytes(orgFile(small.fileName));
-    const std::vector<ContainerDirEntry> d = EntriesAt(file, 36, static_cast<size_t>(RepoServer().orgTableCount));
-    size_t list = 0;
-    while (list < d.size() && d[list].table != 45) ++list;
-    ASSERT_LT(list, d.size());
-    std::string changedName;
-    for (int32_t i = 0; i < d[list].count; ++i) {
-        char* name = file.data() + d[list].offset + i * 734 + 4;
-        if (std::string(name) != small.processes[1].fileName) continue;
-        name[0] = 'Q';
-        changedName = name;
-    }
+    const std::string changedName = DamageProcessFileName(file, small.processes[1].fileName);
     ASSERT_FALSE(changedName.empty());
     WriteBytes(orgFile(small.fileName), file);
 
@@ -245,6 +265,58 @@ TEST_F(DamagedFilesTest, ProcessRecordWithoutItsFile_IsRemovedAndNamedInOneMessa
     presenter_->clear();
     ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// One byte of a process's file name changed in the organisation file, and beside the intact file
+// the backup an interrupted save left (made from that file, or from an older version of it). The
+// backup cannot be put back under the listed name without hiding the intact file: the open is
+// refused with one message, and no file in the folder changes.
+TEST_F(DamagedFilesTest, DamagedProcessNameWithABackup_OpenIsRefusedAndNoFileChanges) {
+    for (const bool olderBackup : {false, true}) {
+        SCOPED_TRACE(olderBackup ? "backup older than the file" : "backup equal to the file");
+        std::filesystem::remove_all(orgFolder());
+        std::filesystem::create_directories(orgFolder());
+        SmallOrganisation small = createSmallOrganisation();
+        const SmallProcess& invoices = small.processes[1];
+        ASSERT_EQ(invoices.fileName.substr(0, 5), "DECWF");
+        const std::string backupName = "PTEMP" + invoices.fileName.substr(5);
+        std::string backupBytes = FileBytes(orgFile(invoices.fileName));
+        if (olderBackup) {
+            ASSERT_EQ(OpenProcess(invoices.id, nullptr, true, true), 0);
+            ASSERT_EQ(addElement(7, "Check totals", 1), 0);
+            ASSERT_EQ(SaveProcess(invoices.id, true), 0);
+            ASSERT_NE(FileBytes(orgFile(invoices.fileName)), backupBytes);
+        }
+        ASSERT_EQ(CloseOrganization(), 0);
+        WriteBytes(orgFile(backupName), backupBytes);
+
+        std::string file = FileBytes(orgFile(small.fileName));
+        const std::string changedName = DamageProcessFileName(file, invoices.fileName);
+        ASSERT_EQ(changedName, "QECWF" + invoices.fileName.substr(5));
+        WriteBytes(orgFile(small.fileName), file);
+        std::vector<std::pair<std::string, std::string>> before;
+        for (const std::string& name : FolderNames(orgFolder())) before.emplace_back(name, FileBytes(orgFile(name)));
+
+        presenter_->clear();
+        EXPECT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 14);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_NE(boxTexts()[0].find("Invoice Run: listed as " + changedName + ", backup " + backupName + ", file " +
+                                     invoices.fileName),
+                  std::string::npos)
+            << boxTexts()[0];
+        expectNoOrganisation();
+        std::vector<std::pair<std::string, std::string>> after;
+        for (const std::string& name : FolderNames(orgFolder())) after.emplace_back(name, FileBytes(orgFile(name)));
+        EXPECT_EQ(after, before) << "every file is left as it was";
+        EXPECT_FALSE(Exists(orgFile(changedName)));
+
+        // Read-only, the organisation opens and changes nothing.
+        presenter_->clear();
+        ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, false), 0);
+        ASSERT_EQ(CloseOrganization(), 0);
+        EXPECT_TRUE(Exists(orgFile(backupName)));
+        EXPECT_FALSE(Exists(orgFile(changedName)));
+    }
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ public:
 
     void WriteObject(const CObject* object);
     // The object read, created by its class's record when it is new; null for a null reference and
-    // after a failure. With `expected` given, an object of another class fails with badClass.
+    // after a failure (an object that failed while reading itself is deleted, never handed out). With
+    // `expected` given, an object of another class fails with badClass.
     CObject* ReadObject(const CRuntimeClass* expected);
     // Loading: how many classes and objects the archive has read so far. A ReadObject that leaves it
     // unchanged gave back an object read before (a reference, not a new object).

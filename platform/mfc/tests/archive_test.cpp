@@ -332,6 +332,7 @@ TEST(ArchiveFailures, TruncatedArchive_FailsAtEveryCutWithoutCrashing) {
     person->team = &team;
     team.members.Add(person);
     Bytes whole = storeBytes([&](CArchive& ar) { ar << static_cast<const CObject*>(&team) << CString("end"); });
+    const size_t teamBytes = storeBytes([&](CArchive& ar) { ar << static_cast<const CObject*>(&team); }).size();
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         LoadArchive in(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
         CTestTeam* back = nullptr;
@@ -339,6 +340,10 @@ TEST(ArchiveFailures, TruncatedArchive_FailsAtEveryCutWithoutCrashing) {
         in.ar() >> back >> tail;
         std::unique_ptr<CTestTeam> keep(back);
         EXPECT_EQ(in.ar().GetError(), CArchiveException::endOfFile) << cut;
+        // No partly read team (nor member): what was made of it is gone (the leak check sees it).
+        if (cut < teamBytes) {
+            EXPECT_EQ(back, nullptr) << cut;
+        }
         EXPECT_TRUE(tail.IsEmpty()) << cut;
     }
 }

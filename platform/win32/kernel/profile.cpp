@@ -14,9 +14,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -114,14 +116,6 @@ bool readWhole(const std::string& path, std::string& text) {
     return true;
 }
 
-// The file's lines; an unreadable or missing file reads as empty with the last error set.
-IniText loadForReading(LPCSTR fileName) {
-    std::string path = profilePath(fileName);
-    std::string text;
-    if (!readWhole(path, text)) win32::SetLastErrorFromErrno(path);
-    return splitLines(text);
-}
-
 // Calls f(sectionName, lineIndex) for every line, with the section the line belongs to ("" before
 // the first header, and no call for the header lines themselves).
 template <class F>
@@ -136,37 +130,85 @@ void forEachLine(const IniText& ini, F&& f) {
     }
 }
 
-std::optional<std::string> findValue(const IniText& ini, std::string_view section, std::string_view key) {
-    std::optional<std::string> found;
-    forEachLine(ini, [&](const std::string& name, size_t i) {
+std::string lowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// What a read asks of a file, from one pass over its lines: the section names and each section's
+// key names in file order, as first spelled, and each key's first value. Sections of one name
+// (without regard to case) are one section.
+struct ProfileIndex {
+    struct Section {
+        std::vector<std::string> keys;
+        std::unordered_map<std::string, std::string> values;  // by lower-case key
+    };
+    std::vector<std::string> sectionNames;
+    std::unordered_map<std::string, Section> sections;  // by lower-case name
+
+    const Section* find(std::string_view name) const {
+        const auto it = sections.find(lowerAscii(name));
+        return it == sections.end() ? nullptr : &it->second;
+    }
+};
+
+ProfileIndex indexLines(const IniText& ini) {
+    ProfileIndex index;
+    ProfileIndex::Section* current = nullptr;
+    for (const std::string& line : ini.lines) {
+        if (auto header = sectionHeader(line)) {
+            auto [it, added] = index.sections.try_emplace(lowerAscii(*header));
+            if (added) index.sectionNames.push_back(*header);
+            current = &it->second;
+            continue;
+        }
         std::string_view k, v;
-        if (!found && win32::EqualsNoCase(name, section) && entryLine(ini.lines[i], k, v) &&
-            win32::EqualsNoCase(k, key))
-            found = unquoteValue(v);
-    });
-    return found;
+        if (!current || !entryLine(line, k, v)) continue;
+        if (current->values.try_emplace(lowerAscii(k), unquoteValue(v)).second) current->keys.emplace_back(k);
+    }
+    return index;
 }
 
-void addUnique(std::vector<std::string>& names, std::string_view name) {
-    for (const std::string& n : names)
-        if (win32::EqualsNoCase(n, name)) return;
-    names.emplace_back(name);
+// Files read inside a read batch of this thread, each found and parsed once; a write drops its
+// parsed copy.
+struct ProfileCache {
+    std::unordered_map<std::string, std::string> paths;  // by the name the caller gave
+    std::unordered_map<std::string, std::shared_ptr<const ProfileIndex>> indexes;  // by path
+};
+thread_local ProfileCache* t_readBatch = nullptr;
+
+std::string batchedProfilePath(LPCSTR fileName) {
+    if (!t_readBatch) return profilePath(fileName);
+    const std::string name = fileName ? fileName : "";
+    const auto it = t_readBatch->paths.find(name);
+    if (it != t_readBatch->paths.end()) return it->second;
+    return t_readBatch->paths.emplace(name, profilePath(fileName)).first->second;
 }
 
-std::vector<std::string> sectionNames(const IniText& ini) {
-    std::vector<std::string> names;
-    for (const std::string& line : ini.lines)
-        if (auto header = sectionHeader(line)) addUnique(names, *header);
-    return names;
+// The file's index; an unreadable or missing file reads as empty with the last error set (and is
+// read again the next time).
+std::shared_ptr<const ProfileIndex> indexForReading(LPCSTR fileName) {
+    const std::string path = batchedProfilePath(fileName);
+    if (t_readBatch) {
+        const auto it = t_readBatch->indexes.find(path);
+        if (it != t_readBatch->indexes.end()) return it->second;
+    }
+    std::string text;
+    const bool read = readWhole(path, text);
+    if (!read) win32::SetLastErrorFromErrno(path);
+    auto index = std::make_shared<const ProfileIndex>(indexLines(splitLines(text)));
+    if (t_readBatch && read) t_readBatch->indexes.emplace(path, index);
+    return index;
 }
 
-std::vector<std::string> keyNames(const IniText& ini, std::string_view section) {
-    std::vector<std::string> names;
-    forEachLine(ini, [&](const std::string& name, size_t i) {
-        std::string_view k, v;
-        if (win32::EqualsNoCase(name, section) && entryLine(ini.lines[i], k, v)) addUnique(names, k);
-    });
-    return names;
+std::optional<std::string> findValue(const ProfileIndex& index, std::string_view section, std::string_view key) {
+    const ProfileIndex::Section* s = index.find(section);
+    if (!s) return std::nullopt;
+    const auto it = s->values.find(lowerAscii(key));
+    if (it == s->values.end()) return std::nullopt;
+    return it->second;
 }
 
 DWORD copyString(std::string_view text, LPSTR buffer, DWORD size) {
@@ -276,11 +318,14 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, L
                                LPCSTR fileName) {
     if (!buffer || size == 0) return 0;
     std::lock_guard<std::mutex> lock(profileMutex());
-    IniText ini = loadForReading(fileName);
-    if (!section) return copyList(sectionNames(ini), buffer, size);
+    const std::shared_ptr<const ProfileIndex> index = indexForReading(fileName);
+    if (!section) return copyList(index->sectionNames, buffer, size);
     std::string_view wanted = trim(section);
-    if (!key) return copyList(keyNames(ini, wanted), buffer, size);
-    if (auto value = findValue(ini, wanted, trim(key))) return copyString(*value, buffer, size);
+    if (!key) {
+        const ProfileIndex::Section* s = index->find(wanted);
+        return copyList(s ? s->keys : std::vector<std::string>{}, buffer, size);
+    }
+    if (auto value = findValue(*index, wanted, trim(key))) return copyString(*value, buffer, size);
     // Trailing blanks of the default are not part of it.
     std::string_view fallback = defaultText ? std::string_view(defaultText) : std::string_view();
     size_t end = fallback.find_last_not_of(' ');
@@ -295,7 +340,7 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR 
     std::optional<std::string> value;
     {
         std::lock_guard<std::mutex> lock(profileMutex());
-        value = findValue(loadForReading(fileName), trim(section), trim(key));
+        value = findValue(*indexForReading(fileName), trim(section), trim(key));
     }
     if (!value || value->empty()) return static_cast<UINT>(defaultValue);
     std::string_view v = trim(*value);
@@ -329,6 +374,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
 
     std::lock_guard<std::mutex> lock(profileMutex());
     std::string path = profilePath(fileName);
+    if (t_readBatch) t_readBatch->indexes.erase(path);
     std::string before;
     bool existed = readWhole(path, before);
     if (!existed && errno != ENOENT) {
@@ -352,6 +398,27 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
 namespace {
 win32::DeviceEntryResolver g_deviceEntryResolver = nullptr;
 }  // namespace
+
+win32::ProfileReadBatch::ProfileReadBatch() : owner_(t_readBatch == nullptr) {
+    if (owner_) t_readBatch = new ProfileCache;
+}
+
+win32::ProfileReadBatch::~ProfileReadBatch() {
+    if (!owner_) return;
+    delete t_readBatch;
+    t_readBatch = nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>> win32::ProfileSectionEntries(const char* section, const char* fileName) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::lock_guard<std::mutex> lock(profileMutex());
+    const std::shared_ptr<const ProfileIndex> index = indexForReading(fileName);
+    const ProfileIndex::Section* s = index->find(trim(section ? section : ""));
+    if (!s) return entries;
+    entries.reserve(s->keys.size());
+    for (const std::string& key : s->keys) entries.emplace_back(key, s->values.at(lowerAscii(key)));
+    return entries;
+}
 
 void win32::SetDeviceEntryResolver(DeviceEntryResolver resolver) { g_deviceEntryResolver = resolver; }
 

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <strings.h>
+#include <unordered_set>
 
 namespace win32 {
 namespace {
@@ -73,15 +74,11 @@ std::string profileText(LPCSTR section, LPCSTR key) {
     return std::string(buffer.data(), n);
 }
 
-// The names of a section's keys, each followed by a NUL. A list cut to the buffer (size - 2) is read
-// again into a larger one, so that no name is lost or shortened.
-std::string profileKeyList(LPCSTR section) {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        DWORD n = GetProfileStringA(section, nullptr, "", buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n + 2 < buffer.size() || buffer.size() >= (1u << 24)) return std::string(buffer.data(), n);
-        buffer.resize(buffer.size() * 2);
-    }
+std::string lowerName(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
 }
 
 // ---- Printer handles ----
@@ -141,12 +138,12 @@ size_t structSize(DWORD level) {
     }
 }
 
-DWORD attributesOf(const PrinterEntry& p) {
-    return PRINTER_ATTRIBUTE_LOCAL | (IsDefaultPrinter(p.name) ? PRINTER_ATTRIBUTE_DEFAULT : 0);
+DWORD attributesOf(const PrinterEntry& p, const std::string& defaultName) {
+    return PRINTER_ATTRIBUTE_LOCAL | (sameName(p.name, defaultName) ? PRINTER_ATTRIBUTE_DEFAULT : 0);
 }
 
 // Lays the printers' information out at `base` (or only counts the bytes when base is null).
-size_t layOut(DWORD level, const std::vector<PrinterEntry>& printers, LPBYTE base) {
+size_t layOut(DWORD level, const std::vector<PrinterEntry>& printers, const std::string& defaultName, LPBYTE base) {
     InfoBuffer out(base, structSize(level) * printers.size());
     for (size_t i = 0; i < printers.size(); ++i) {
         const PrinterEntry& p = printers[i];
@@ -171,13 +168,13 @@ size_t layOut(DWORD level, const std::vector<PrinterEntry>& printers, LPBYTE bas
             info.pDatatype = out.text("RAW");
             info.pParameters = out.text("");
             info.pDevMode = out.devMode(PrinterDevMode(p.name));
-            info.Attributes = attributesOf(p);
+            info.Attributes = attributesOf(p, defaultName);
             info.Priority = 1;
             out.put(i, info);
         } else {
             PRINTER_INFO_4A info;
             info.pPrinterName = out.text(p.name);
-            info.Attributes = attributesOf(p);
+            info.Attributes = attributesOf(p, defaultName);
             out.put(i, info);
         }
     }
@@ -190,13 +187,16 @@ BOOL answerInfo(DWORD level, const std::vector<PrinterEntry>& printers, LPBYTE b
         SetLastError(ERROR_INVALID_LEVEL);
         return FALSE;
     }
-    size_t bytes = layOut(level, printers, nullptr);
+    // One look at the default printer and one parse of each profile file serve every printer.
+    ProfileReadBatch batch;
+    const std::string defaultName = DefaultPrinter().name;
+    size_t bytes = layOut(level, printers, defaultName, nullptr);
     if (needed) *needed = static_cast<DWORD>(bytes);
     if (!buffer || size < bytes) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    layOut(level, printers, buffer);
+    layOut(level, printers, defaultName, buffer);
     return TRUE;
 }
 
@@ -220,24 +220,18 @@ bool IsDefaultPrinter(const std::string& name) { return sameName(name, DefaultPr
 
 std::vector<PrinterEntry> ListPrinters() {
     std::vector<PrinterEntry> out;
-    auto add = [&out](const PrinterEntry& p) {
-        if (p.name.empty()) return;
-        for (const PrinterEntry& q : out)
-            if (sameName(q.name, p.name)) return;
+    ProfileReadBatch batch;
+    std::unordered_set<std::string> names;  // lower-case
+    auto add = [&out, &names](const PrinterEntry& p) {
+        if (p.name.empty() || !names.insert(lowerName(p.name)).second) return;
         out.push_back(p);
     };
     std::vector<std::string> service = ServicePrinterNames();
     add(defaultPrinterAmong(service));
     add(builtIn());
     for (const std::string& name : service) add(serviceEntry(name));
-    std::string keys = profileKeyList("Devices");
-    for (size_t start = 0; start < keys.size();) {
-        size_t end = keys.find('\0', start);
-        if (end == std::string::npos) end = keys.size();
-        std::string name = keys.substr(start, end - start);
-        start = end + 1;
-        if (name.empty()) continue;
-        std::vector<std::string> t = splitCommas(profileText("Devices", name.c_str()));
+    for (const auto& [name, value] : ProfileSectionEntries("Devices", nullptr)) {
+        std::vector<std::string> t = splitCommas(value);
         add(PrinterEntry{name, t.empty() ? "" : t[0], t.size() > 1 ? t[1] : ""});  // a service name is taken
     }
     return out;
@@ -275,6 +269,7 @@ BOOL GetDefaultPrinterA(LPSTR buffer, LPDWORD size) {
 
 BOOL EnumPrintersA(DWORD flags, LPSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
     if (returned) *returned = 0;
+    ProfileReadBatch batch;
     std::vector<PrinterEntry> printers;
     if (flags & PRINTER_ENUM_DEFAULT)
         printers.push_back(DefaultPrinter());
