@@ -42,6 +42,8 @@ TEST(AssignPortHeights, SpreadsOverThreeHeightsByLevelConnectors) {
         {"two, first level", {205, 300}, 40, PortSide::OutgoingRect, {200, 212}},
         {"three, middle level", {100, 201, 300}, 40, PortSide::OutgoingRect, {188, 200, 212}},
         {"two, none level", {100, 300}, 40, PortSide::OutgoingRect, {191, 209}},
+        {"two, first half a grid step below: not level", {220, 300}, 40, PortSide::OutgoingRect, {191, 209}},
+        {"two, first half a grid step above: not level", {180, 300}, 40, PortSide::OutgoingRect, {191, 209}},
         {"7 high out: centre", {100, 300}, 7, PortSide::OutgoingRect, {200, 200}},
         {"7 high in: spread", {100, 300}, 7, PortSide::Incoming, {199, 201}},
         {"6 high in: centre", {100, 300}, 6, PortSide::Incoming, {200, 200}},
