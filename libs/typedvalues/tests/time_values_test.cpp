@@ -92,13 +92,26 @@ TEST_F(TimeValuesTest, Lag_ArithmeticAndComparisonsInTheLeftUnit) {
     EXPECT_EQ(day.GetUnit(), 1);
     EXPECT_FLOAT_EQ((Lag(2, 0) - Lag(7, 1)).GetValue(), 1.0f);
     EXPECT_FLOAT_EQ((Lag(2, 2) * 3).GetValue(), 6.0f);
-    EXPECT_EQ(Lag(1, 1) == Lag(24, 2), 1);
-    EXPECT_EQ(Lag(1, 1) != Lag(24, 2), 0);
-    EXPECT_EQ(Lag(1, 1) < Lag(25, 2), 1);
+    // One day against hours: equal, one more, one less.
+    const struct {
+        float hours;
+        int32_t eq, ne, lt, gt, le, ge;
+    } comparisons[] = {{24, 1, 0, 0, 0, 1, 1}, {25, 0, 1, 1, 0, 1, 0}, {23, 0, 1, 0, 1, 0, 1}};
+    for (const auto& c : comparisons) {
+        SCOPED_TRACE(c.hours);
+        const Lag day1(1, 1), hours(c.hours, 2);
+        EXPECT_EQ(day1 == hours, c.eq);
+        EXPECT_EQ(day1 != hours, c.ne);
+        EXPECT_EQ(day1 < hours, c.lt);
+        EXPECT_EQ(day1 > hours, c.gt);
+        EXPECT_EQ(day1 <= hours, c.le);
+        EXPECT_EQ(day1 >= hours, c.ge);
+    }
     EXPECT_EQ(Lag(3, 2).Min(Lag(2, 2)).GetValue(), 2.0f);
     EXPECT_EQ(Lag(3, 2).Max(Lag(1, 1)).GetUnit(), 1);
     Lag tie = Lag(1, 1).Min(Lag(24, 2));
     EXPECT_EQ(tie.GetUnit(), 1);  // a tie keeps this lag
+    EXPECT_EQ(Lag(1, 1).Max(Lag(24, 2)).GetUnit(), 1);
     Lag converted(2, 1);
     converted.SetUnit(2);
     EXPECT_FLOAT_EQ(converted.GetValue(), 48.0f);
