@@ -157,6 +157,18 @@ TEST_F(DialogKeys, MnemonicsClickButtonsAndLabelsLeadToTheirFields) {
     SetFocus(GetDlgItem(dialog_, 6));
     key('g', WM_CHAR);
     EXPECT_EQ(IsDlgButtonChecked(dialog_, 11), BST_CHECKED);
+    // "&&" shows one '&' and marks nothing; a lone '&' after it still does.
+    const struct {
+        const char* caption;
+        UINT checked;
+    } doubled[] = {{"R&&D", BST_UNCHECKED}, {"R&&&D", BST_CHECKED}};
+    for (const auto& c : doubled) {
+        CheckDlgButton(dialog_, 6, BST_UNCHECKED);
+        SetDlgItemTextA(dialog_, 6, c.caption);
+        SetFocus(GetDlgItem(dialog_, 5));
+        key('d', WM_SYSCHAR);
+        EXPECT_EQ(IsDlgButtonChecked(dialog_, 6), c.checked) << c.caption;
+    }
 }
 
 TEST_F(DialogKeys, MessagesOfOtherWindowsAreNotTheDialogs) {
