@@ -298,6 +298,7 @@ TEST(ArchiveFailures, DamagedData_EndsTheReadWithItsCause) {
         const char* name;
         Bytes bytes;
         int cause;
+        const CRuntimeClass* second = RUNTIME_CLASS(CTestNote);  // what the second read asks for
     };
     const Case cases[] = {
         {"unknown class", Bytes{0xFF, 0xFF, 1, 0, 5, 0} + text("CNone"), CArchiveException::badClass},
@@ -311,14 +312,18 @@ TEST(ArchiveFailures, DamagedData_EndsTheReadWithItsCause) {
         {"class of another kind", Bytes{0xFF, 0xFF, 1, 0, 11, 0} + text("CTestPerson"), CArchiveException::badClass},
         {"truncated class name", Bytes{0xFF, 0xFF, 2, 0, 9, 0} + text("CTest"), CArchiveException::endOfFile},
         {"truncated tag", Bytes{0xFF}, CArchiveException::endOfFile},
+        {"back-reference one past the entries read", noteClass + Bytes{0} + Bytes{0x03, 0x00}, CArchiveException::badIndex},
+        {"class tag one past the entries read", noteClass + Bytes{0} + Bytes{0x03, 0x80}, CArchiveException::badIndex},
+        {"back-reference to an object of another class", noteClass + Bytes{0} + Bytes{0x02, 0x00}, CArchiveException::badClass,
+         RUNTIME_CLASS(CTestPerson)},
     };
     for (const Case& c : cases) {
         LoadArchive in(c.bytes);
-        // The first object read stands for a note; the second (where there is one) as well.
+        // The first object read stands for a note; the second (where there is one) as the case says.
         CTestNote* first = nullptr;
-        CTestNote* second = nullptr;
-        in.ar() >> first >> second;
-        std::unique_ptr<CTestNote> keepFirst(first), keepSecond(second != first ? second : nullptr);
+        in.ar() >> first;
+        CObject* second = in.ar().ReadObject(c.second);
+        std::unique_ptr<CObject> keepFirst(first), keepSecond(second != first ? second : nullptr);
         EXPECT_EQ(in.ar().GetError(), c.cause) << c.name;
         EXPECT_EQ(second, nullptr) << c.name;
     }
