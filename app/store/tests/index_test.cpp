@@ -149,7 +149,8 @@ TEST_F(IndexTest, KeysInsertedInOrder_StayFoundAndPositioned) {
     }
 }
 
-TEST_F(IndexTest, Position_AnswersTheOrder_18ForAFreeSlot_19BeyondTheLiveCount) {
+// A copy of a record by its slot answers 19 from the slot count on (5 slots here, one of them free).
+TEST_F(IndexTest, Position_AnswersTheOrder_18ForAFreeSlot_19BeyondTheLiveCount_AndCopyRecordTheSlot) {
     std::vector<RecordImage> people = {Person(50, "a"), Person(10, "b"), Person(40, "c"), Person(20, "d"), Person(30, "e")};
     ASSERT_EQ(orderOf(people, kKeyField).size(), 5u);
     ASSERT_EQ(call(repo_op::Delete, kPeople, kKeyField, people[1].data()).status, 0);
@@ -157,13 +158,23 @@ TEST_F(IndexTest, Position_AnswersTheOrder_18ForAFreeSlot_19BeyondTheLiveCount) 
         int32_t slot;
         int32_t status;
         int32_t position;
-    } cases[] = {{3, 0, 0}, {4, 0, 1}, {2, 0, 2}, {0, 0, 3}, {1, 18, 0}, {-1, 18, 0}, {5, 19, 0}, {4000, 19, 0}};
+        int32_t copyStatus;
+    } cases[] = {{3, 0, 0, 0},  {4, 0, 1, 0},    {2, 0, 2, 0},   {0, 0, 3, 0},
+                 {1, 18, 0, 0}, {-1, 18, 0, 19}, {5, 19, 0, 19}, {4000, 19, 0, 19}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
         RepoReply reply = call(repo_op::Position, kPeople, kKeyField, &c.slot);
         EXPECT_EQ(reply.status, c.status);
         if (c.status == 0) {
             EXPECT_EQ(reply.recordNumber, c.position);
+        }
+        RepoReply copy = call(303, kPeople, 0, &c.slot);
+        EXPECT_EQ(copy.status, c.copyStatus);
+        if (copy.status == 0) {
+            EXPECT_EQ(copy.count, 1);
+            EXPECT_EQ(copy.recordNumber, c.slot);
+            if (c.status == 0) EXPECT_EQ(slotBytes(copy.block, 0, kPersonSize), people[static_cast<size_t>(c.slot)].bytes());
+            GlobalFree(copy.block);
         }
     }
     int32_t slot = 0;
@@ -307,6 +318,8 @@ TEST_F(FileIndexTest, Searches_SeeTheFile_UntilAWriteBackRefreshesThem) {
     ASSERT_EQ(copy.status, 0);
     EXPECT_EQ(slotBytes(copy.block, 0, kPersonSize), Person(1, "b").bytes());
     GlobalFree(copy.block);
+    n = 3;  // the image holds three records
+    EXPECT_EQ(call(repo_op::FileCopyRecord, kPeople, 0, &n).status, 19);
 
     // File indexes survive closing the table.
     ASSERT_EQ(call(repo_op::Close, kPeople).status, 0);
