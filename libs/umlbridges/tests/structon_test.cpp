@@ -275,7 +275,7 @@ TEST_F(StructonTest, HostStructures_GiveFieldsAndReferences) {
 // An index block that names records the host does not hold is read only where it is sound.
 TEST_F(StructonTest, IndexEntriesOutsideTheRecords_AreLeftOut) {
     HoldOrdersAndCustomers();
-    Host().order = {0, 7, -1, 1};
+    Host().order = {0, 7, -1, 4, 1};  // 4: the first slot past the four records the block holds exactly
     SetStructHostWindow(host_);
     CStructModel model;
     ReadFromHost(model);
