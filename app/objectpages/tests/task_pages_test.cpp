@@ -641,6 +641,52 @@ TEST_F(TaskPagesTest, ANewTaskFilledOnEveryTabIsShownAgainOnReopening) {
     EXPECT_TRUE(expires);
 }
 
+// Byte 365 of the element: left 1, top 2, right 4, bottom 8; 15 shows as All with the sides off.
+TEST_F(TaskPagesTest, TheBorderBoxesShowTheStoredSidesAndAreStoredAgain) {
+    const int32_t key = storedTask();
+    const struct {
+        uint8_t borders;
+        UINT left, top, right, bottom, all;
+    } cases[] = {
+        {0, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED},
+        {1, BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED},
+        {2, BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED},
+        {4, BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED},
+        {8, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED},
+        {14, BST_UNCHECKED, BST_CHECKED, BST_CHECKED, BST_CHECKED, BST_UNCHECKED},
+        {15, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.borders));
+        std::vector<uint8_t> e = stored(15, key);
+        ASSERT_EQ(e.size(), 667u);
+        e[365] = c.borders;
+        ASSERT_EQ(WriteRepoRecordLocked(2, 15, e.data()), 0);
+        run(key, [&](HWND host, HWND) {
+            showTab(host, "TASKDET3_0");
+            HWND details = pageOf("TASKDET3_0");
+            EXPECT_EQ(IsDlgButtonChecked(details, 11), c.left);
+            EXPECT_EQ(IsDlgButtonChecked(details, 13), c.top);
+            EXPECT_EQ(IsDlgButtonChecked(details, 12), c.right);
+            EXPECT_EQ(IsDlgButtonChecked(details, 14), c.bottom);
+            EXPECT_EQ(IsDlgButtonChecked(details, 15), c.all);
+            for (int side : {11, 12, 13, 14}) EXPECT_EQ(IsWindowEnabled(GetDlgItem(details, side)) != FALSE, c.all == BST_UNCHECKED) << side;
+        });
+        EXPECT_EQ(stored(15, key)[365], c.borders);
+    }
+    // Unticking All gives the sides back to tick.
+    run(key, [&](HWND host, HWND) {
+        showTab(host, "TASKDET3_0");
+        HWND details = pageOf("TASKDET3_0");
+        CheckDlgButton(details, 15, BST_UNCHECKED);
+        SendMessageA(details, WM_COMMAND, MAKEWPARAM(15, BN_CLICKED), 0);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(details, 13)));
+        CheckDlgButton(details, 13, BST_CHECKED);
+        CheckDlgButton(details, 14, BST_CHECKED);
+    });
+    EXPECT_EQ(stored(15, key)[365], 10);
+}
+
 TEST_F(TaskPagesTest, ASaveKeepsTheRequirementAndTransactionFlagsItDidNotLoad) {
     const int32_t key = storedTask();
     std::vector<uint8_t> e = stored(15, key);
