@@ -173,7 +173,9 @@ TEST_F(IndexTest, Position_AnswersTheOrder_18ForAFreeSlot_19BeyondTheLiveCount_A
         if (copy.status == 0) {
             EXPECT_EQ(copy.count, 1);
             EXPECT_EQ(copy.recordNumber, c.slot);
-            if (c.status == 0) EXPECT_EQ(slotBytes(copy.block, 0, kPersonSize), people[static_cast<size_t>(c.slot)].bytes());
+            if (c.status == 0) {
+                EXPECT_EQ(slotBytes(copy.block, 0, kPersonSize), people[static_cast<size_t>(c.slot)].bytes());
+            }
             GlobalFree(copy.block);
         }
     }
