@@ -313,7 +313,7 @@ BOOL InitConnectorDialog(HWND dialog) {
 void OnMediumChosen(HWND dialog) {
     ShowDuration(dialog, 0.0f, 0);
     std::vector<uint8_t> medium;
-    const int32_t key = GetComboSelKey(dialog, kMediumCombo);
+    const int32_t key = GetComboSelData(dialog, kMediumCombo);
     if (key <= 0 || !ReadMediumRecord(key, medium)) return;
     ShowDuration(dialog, bytes::load_f32(medium.data(), kMediumDurationAt), medium[kMediumUnitAt]);
 }
@@ -384,10 +384,10 @@ void OnConnectorDialogOk(HWND dialog) {
     link.set(cl::lag_unit, uint8_t{0});
     link.set(cl::second_amount, 0.0f);
     link.set(cl::second_amount_unit, uint8_t{0});
-    const int32_t medium = GetComboSelKey(dialog, kMediumCombo);
+    const int32_t medium = GetComboSelData(dialog, kMediumCombo);
     link.set(cl::lag_setting, medium > 0 ? medium : 0);
     link.set(cl::link_code, 0);
-    const int32_t calendar = GetComboSelKey(dialog, kCalendarCombo);
+    const int32_t calendar = GetComboSelData(dialog, kCalendarCombo);
     link.set(cl::calendar, calendar);
     link.set(cl::second_calendar, calendar);
     if (medium > 0) {

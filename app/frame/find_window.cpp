@@ -164,7 +164,7 @@ std::string AnnotationCaption(int32_t textKey) {
 void AddObjectName(HWND list, const std::string& name, int32_t data) {
     if (SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str())) != LB_ERR) return;
     const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    if (at >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(data & 0xFFFF));
+    if (at >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(data));
 }
 
 bool IsPhiKind(uint8_t kind) { return kind == 6 || kind == 17 || kind == 18; }
@@ -330,14 +330,14 @@ void CollectFoundElements(HWND dialog) {
     SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
     if (IsPhiKind(s.kind)) {
         WalkTableInIndexOrder(kPhiUseTable, RepoKeyField(kPhiUseTable), [&](const uint8_t* r) {
-            if ((bytes::load_i32(r, pu::phi.offset) & 0xFFFF) == value) AddMatchingElements(bytes::load_i32(r, pu::key.offset));
+            if (bytes::load_i32(r, pu::phi.offset) == value) AddMatchingElements(bytes::load_i32(r, pu::key.offset));
         });
     } else {
         const int32_t offset = MatchOffset(s.kind);
         std::vector<int32_t> keys;
         WalkTableInIndexOrder(kElementTable, RepoKeyField(kElementTable), [&](const uint8_t* r) {
             const bool match = offset < 0 ? bytes::load_text(r, el::name.offset, el::name.width) == text
-                                          : (bytes::load_i32(r, static_cast<size_t>(offset)) & 0xFFFF) == value;
+                                          : bytes::load_i32(r, static_cast<size_t>(offset)) == value;
             const uint8_t kind = r[el::kind.offset];
             if (match && (kind == s.kind || (s.kind == 3 && kind == 19))) keys.push_back(bytes::load_i32(r, el::key.offset));
         });

@@ -79,7 +79,7 @@ void OnPatDspInit(HWND dialog) {
         std::string abbreviation = ProcessKindPrefix(static_cast<uint8_t>(GetProcessKind(id)));
         std::string line = abbreviation.empty() ? std::string(processName) : abbreviation + "\t" + processName;
         LRESULT at = SendDlgItemMessage(dialog, kPatDspList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        if (at >= 0) SendDlgItemMessage(dialog, kPatDspList, LB_SETITEMDATA, static_cast<WPARAM>(at), id & 0xFFFF);
+        if (at >= 0) SendDlgItemMessage(dialog, kPatDspList, LB_SETITEMDATA, static_cast<WPARAM>(at), id);
     }
 }
 
@@ -135,7 +135,7 @@ void ListSelectableProcesses(int32_t count) {
         const uint8_t kind = bytes::load_u8(r, pr::process_kind.offset);
         if (kind < 2 || kind > 5) continue;
         const std::string name = bytes::load_trimmed(r, pr::name.offset, pr::name.width);
-        g_choice.lines.emplace_back(bytes::load_i32(r, pr::id.offset) & 0xFFFF, ProcessKindPrefix(kind) + "\t" + name);
+        g_choice.lines.emplace_back(bytes::load_i32(r, pr::id.offset), ProcessKindPrefix(kind) + "\t" + name);
     }
     if (index) GlobalUnlock(access.block);
     GlobalUnlock(access.records);

@@ -159,12 +159,6 @@ bool FindSourceProcessRecord(int32_t id, const std::vector<std::vector<uint8_t>>
             return true;
         }
     }
-    for (const auto& r : records) {
-        if (r.size() >= kSrcProcessRecordBytes && (bytes::load_i32(r.data(), kSrcIdAt) & 0xFFFF) == (id & 0xFFFF)) {
-            out = r;
-            return true;
-        }
-    }
     return false;
 }
 

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-// The first source process record (table 45, 734 bytes) whose id is `id` (or whose id's low 16 bits
-// are, as the selection lists carry them); false when none.
+// The first source process record (table 45, 734 bytes) whose id is `id`; false when none.
 bool FindSourceProcessRecord(int32_t id, const std::vector<std::vector<uint8_t>>& records, std::vector<uint8_t>& out);
 // Copies the chosen source processes: 1 after the last, 9999 when cancelled through the progress
 // window, and the number handled so far when Cancel is answered to the overwrite question or a

@@ -64,7 +64,7 @@ int32_t SelectedProcess(HWND dialog) {
     const LRESULT line = SendDlgItemMessage(dialog, plc::List, LB_GETCURSEL, 0, 0);
     if (line == LB_ERR) return 0;
     const LRESULT data = SendDlgItemMessage(dialog, plc::List, LB_GETITEMDATA, static_cast<WPARAM>(line), 0);
-    return data == LB_ERR ? 0 : static_cast<int32_t>(data & 0xFFFF);
+    return data == LB_ERR ? 0 : static_cast<int32_t>(data);
 }
 
 // The name a process is listed by: its open copy's when it is open.
@@ -87,7 +87,7 @@ void ListProcessesWithDerivedFiles(HWND dialog, int32_t fileKind) {
         const std::string file = records::RecordView(r, pr::size).get(pr::file_name);
         if (HasDerivedFiles(file.c_str(), fileKind) == 0) return;
         const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ListedNameOf(r).c_str()));
-        if (at >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), bytes::load_i32(r, 0) & 0xFFFF);
+        if (at >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), bytes::load_i32(r, 0));
     });
     ReleaseRepoTable(code, kProcessListTable, pr::id_index);
     ShowWindow(list, SW_SHOW);

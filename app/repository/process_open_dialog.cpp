@@ -33,7 +33,7 @@ void RegisterPatOpenTemplate() {
     RegisterDialogTemplate(GetModuleHandle(nullptr), kOpenProcessTemplate, dialog);
 }
 
-// The ids of the selected lines (the item data holds each id's low 16 bits; ids stay below 32000).
+// The ids of the selected lines (the item data holds each whole id).
 std::vector<int32_t> SelectedIds(HWND dialog) {
     std::vector<int32_t> ids;
     const LRESULT count = SendDlgItemMessage(dialog, plc::List, LB_GETSELCOUNT, 0, 0);
@@ -43,7 +43,7 @@ std::vector<int32_t> SelectedIds(HWND dialog) {
                                            reinterpret_cast<LPARAM>(lines.data()));
     for (LRESULT i = 0; i < got; ++i) {
         const LRESULT data = SendDlgItemMessage(dialog, plc::List, LB_GETITEMDATA, static_cast<WPARAM>(lines[i]), 0);
-        if (data != LB_ERR) ids.push_back(static_cast<int32_t>(data & 0xFFFF));
+        if (data != LB_ERR) ids.push_back(static_cast<int32_t>(data));
     }
     return ids;
 }

@@ -59,7 +59,7 @@ void FillSourceProcessList(HWND dialog) {
         const LRESULT at = SendDlgItemMessage(dialog, pat_select::List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         if (at >= 0)
             SendDlgItemMessage(dialog, pat_select::List, LB_SETITEMDATA, static_cast<WPARAM>(at),
-                               bytes::load_i32(r.data(), pr::id.offset) & 0xFFFF);
+                               bytes::load_i32(r.data(), pr::id.offset));
     }
 }
 
@@ -173,7 +173,7 @@ int32_t ReadProcessSelection(HWND dialog, std::vector<int32_t>& list, bool* impo
                        reinterpret_cast<LPARAM>(items.data()));
     list.clear();
     for (INT item : items)
-        list.push_back(static_cast<int32_t>(SendDlgItemMessage(dialog, pat_select::List, LB_GETITEMDATA, item, 0) & 0xFFFF));
+        list.push_back(static_cast<int32_t>(SendDlgItemMessage(dialog, pat_select::List, LB_GETITEMDATA, item, 0)));
     return 0;
 }
 

@@ -160,7 +160,7 @@ INT_PTR OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                 char name[eo::kListEntryBytes - 3] = {};
                 std::memcpy(name, e + 4, sizeof name - 1);
                 const LRESULT row = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-                SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(row), bytes::load_i32(e, 0) & 0xFFFF);
+                SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(row), bytes::load_i32(e, 0));
             }
             GlobalUnlock(list);
         }

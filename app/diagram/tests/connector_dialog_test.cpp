@@ -24,16 +24,22 @@ Shape Arrow(int from, int to, int32_t objectId = 0, int32_t elementId = 0, int32
     return {7, 168 + 200 * from, y, 100 + 200 * to, y, objectId, elementId};
 }
 
-// Medium "Air" (key 5) and calendar "Office" (key 3) as the repository's fillers would list them.
+void AddKeyedLine(HWND dialog, int32_t controlId, const char* text, int32_t key) {
+    const LRESULT at = SendDlgItemMessageA(dialog, controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageA(dialog, controlId, CB_SETITEMDATA, static_cast<WPARAM>(at), key);
+}
+
+// Media "Air" (key 5) and "Sea" (key 70007), calendars "Office" (key 3) and "Night" (key 70007) as the
+// repository's fillers would list them.
 void FakeMedia(HWND dialog, int32_t, int32_t controlId, int32_t) {
     SendDlgItemMessageA(dialog, controlId, CB_RESETCONTENT, 0, 0);
     SendDlgItemMessageA(dialog, controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(""));
-    const LRESULT at = SendDlgItemMessageA(dialog, controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Air"));
-    SendDlgItemMessageA(dialog, controlId, CB_SETITEMDATA, static_cast<WPARAM>(at), 5);
+    AddKeyedLine(dialog, controlId, "Air", 5);
+    AddKeyedLine(dialog, controlId, "Sea", 70007);
 }
 void FakeCalendars(HWND dialog, int32_t controlId) {
-    const LRESULT at = SendDlgItemMessageA(dialog, controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Office"));
-    SendDlgItemMessageA(dialog, controlId, CB_SETITEMDATA, static_cast<WPARAM>(at), 3);
+    AddKeyedLine(dialog, controlId, "Office", 3);
+    AddKeyedLine(dialog, controlId, "Night", 70007);
 }
 
 float LinkFloat(const std::vector<uint8_t>& link, size_t offset) { return bytes::load_f32(link.data(), offset); }
@@ -142,6 +148,24 @@ TEST_F(ConnectorDialogFixture, Ok_WritesTheLinkAndTheTwinsThatDoNotEndAtADecisio
     EXPECT_EQ(linkField(11, 56), 3);
     EXPECT_EQ(linkField(11, 60), 3);
     EXPECT_EQ(link(13), decisionBefore);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(ConnectorDialogFixture, Ok_StoresMediumAndCalendarKeysAbove16BitsWhole) {
+    addElementRecord(1, 1);
+    addElementRecord(2, 1);
+    addLinkRecord(11, 1, 2);
+    const auto at = draw({Arrow(0, 1, 11, 40)}, {EndBox(1, 0, 1), EndBox(1, 1, 2)});
+    open(at[0], "NEXNOPHI", [](HWND d) {
+        choose(d, 611, "Sea");
+        SetDlgItemTextA(d, 1503, "1");
+        SendDlgItemMessageA(d, 1504, CB_SETCURSEL, 1, 0);
+        choose(d, 1010, "Night");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(linkField(11, 43), 70007);
+    EXPECT_EQ(linkField(11, 56), 70007);
+    EXPECT_EQ(linkField(11, 60), 70007);
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 

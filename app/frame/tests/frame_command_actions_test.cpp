@@ -683,4 +683,32 @@ TEST_F(FrameCommandActionTest, SelectProcesses_NothingChosenStaysOpen_ChosenIdsR
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(FrameCommandActionTest, SelectProcesses_IdAbove16Bits_ReturnedWhole) {
+    createSmallOrganisation();
+    namespace pr = records::process_record;
+    records::RecordBuffer wide(pr::size);
+    wide.set(pr::id, 70007);
+    wide.set(pr::process_kind, 3);
+    wide.set(pr::name, "Wide");
+    ASSERT_EQ(call(repo_op::Add, 45, pr::id_index, wide.data(), 1).status, 0);
+    presenter_->onDialog("PATSELECT", [](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 401);
+        const auto n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char line[300] = {};
+            SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+            if (std::string(line) == "P\tWide") SendMessage(list, LB_SETSEL, TRUE, i);
+        }
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    HGLOBAL chosen = 0;
+    int32_t count = -1;
+    ASSERT_EQ(SelectProcessesDialog(frame_, &chosen, &count), 1);
+    ASSERT_EQ(count, 1);
+    const auto* ids = static_cast<const uint8_t*>(GlobalLock(chosen));
+    EXPECT_EQ(bytes::load_i32(ids, 0), 70007);
+    GlobalUnlock(chosen);
+    GlobalFree(chosen);
+}
+
 }  // namespace

@@ -193,6 +193,23 @@ TEST_F(ToolWindowsTest, Find_ByTypeAndName_StepsThroughTheShapesLeftToRight) {
     EXPECT_FALSE(FindWindowHandle());
 }
 
+// 4471 is 70007's low 16 bits: the tasks of definition 4471 are not shapes of definition 70007.
+TEST_F(ToolWindowsTest, Find_DefinitionKeyAbove16Bits_FindsOnlyItsShapes) {
+    showNewProcess("Wide keys");
+    addRecord(1, "Wide", 1, 70007);
+    addRecord(2, "Short", 1, 4471);
+    addShape(101, 1, 1, 100);
+    addShape(102, 2, 1, 200);
+    OpenFindWindow();
+    HWND find = FindWindowHandle();
+    ASSERT_TRUE(find);
+    chooseObject(find, "Wide");
+    EXPECT_EQ(FoundElements(), (std::vector<int32_t>{101}));
+    chooseObject(find, "Short");
+    EXPECT_EQ(FoundElements(), (std::vector<int32_t>{102}));
+    SendMessage(find, WM_COMMAND, 2, 0);
+}
+
 TEST_F(ToolWindowsTest, Find_AnnotationWithoutText_ListedAsEmpty) {
     showNewProcess("Notes");
     addRecord(5, "", 13, 0);

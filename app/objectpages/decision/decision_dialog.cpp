@@ -578,7 +578,7 @@ int32_t DecisionComboSelection(HWND dialog, int id) {
 bool SelectDecisionComboKey(HWND dialog, int id, int32_t key) {
     const LRESULT count = SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        if ((SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) & 0xFFFF) == (key & 0xFFFF)) {
+        if (static_cast<int32_t>(SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == key) {
             SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
             return true;
         }

@@ -211,8 +211,7 @@ void FillUseCombo(HWND page) {
     SendDlgItemMessageA(page, kPgUseCombo, CB_RESETCONTENT, 0, 0);
     WalkTableInIndexOrder(kUseTable, 2, [&](const uint8_t* r) {
         if (r[kUseListed] != 0) return;
-        const uint32_t data = (bytes::load_u32(r, kUsePhi) << 16) | (bytes::load_u32(r, kUseKey) & 0xFFFF);
-        AddKeyed(page, kPgUseCombo, FormatPhiUseName(r), static_cast<int32_t>(data));
+        AddKeyed(page, kPgUseCombo, FormatPhiUseName(r), bytes::load_i32(r, kUseKey));
     });
 }
 
@@ -538,10 +537,9 @@ int32_t ValidatePhiGeneralPage(HWND page) {
             bytes::store_padded(e, kUseName, kNameWidth, text);
         }
     } else {
-        const int32_t data16 = ComboSelectedData(page, kPgUseCombo);
         const std::vector<uint8_t> use = SendDlgItemMessageA(page, kPgUseCombo, CB_GETCURSEL, 0, 0) < 0
                                              ? std::vector<uint8_t>{}
-                                             : ReadRecord(kUseTable, data16 & 0xFFFF);
+                                             : ReadRecord(kUseTable, ComboSelectedData(page, kPgUseCombo));
         if (use.empty()) return 91;
         const int32_t keepKey = bytes::load_i32(e, kUseKey);
         std::memcpy(e, use.data(), kUseSize);
@@ -846,7 +844,7 @@ bool OnPhiCommand(HWND page, int id, int code) {
         else if (code == CBN_KILLFOCUS) OnTypedNameLeft(page);
         return true;
     case kPgUseCombo:
-        if (code == CBN_SELCHANGE) FillFromUse(page, ComboSelectedData(page, kPgUseCombo) & 0xFFFF);
+        if (code == CBN_SELCHANGE) FillFromUse(page, ComboSelectedData(page, kPgUseCombo));
         return true;
     case kPgType:
         if (code == CBN_SELCHANGE) ShowType(page, ComboSelectedData(page, kPgType));

@@ -149,13 +149,12 @@ std::string SelectedName(HWND page, int id) {
     SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
     return TrimmedText(text);
 }
-// Repository keys travel as their low 16 bits.
 void SelectRepoKey(HWND page, int id, int32_t key) {
     SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     const LRESULT count = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         const auto data = static_cast<int32_t>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-        if ((data & 0xFFFF) != (key & 0xFFFF)) continue;
+        if (data != key) continue;
         SendDlgItemMessageA(page, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
         return;
     }

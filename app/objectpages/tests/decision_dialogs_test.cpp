@@ -190,6 +190,22 @@ TEST_F(DecisionDialogsTest, ConnectorsOfTheShapeChooseTheStyleRadios) {
     EXPECT_EQ(presenter_->dialogsShown().size(), dialogs);
 }
 
+// 4471 is 70007's low 16 bits: another decision, never the one the element names.
+TEST_F(DecisionDialogsTest, ADecisionKeyAbove16BitsIsTheOneShown) {
+    addDecision(4471, "Short", 0);
+    addDecision(70007, "Wide", 0);
+    add(element(40, 8, 70007, "Wide"));
+    std::string selected;
+    openDecision(40, 10, [&](HWND d) {
+        const LRESULT at = SendDlgItemMessageA(d, 739, CB_GETCURSEL, 0, 0);
+        char text[300] = {};
+        if (at >= 0) SendDlgItemMessageA(d, 739, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+        selected = text;
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(selected.substr(0, 4), "Wide");
+}
+
 TEST_F(DecisionDialogsTest, PercentagesBalanceOnLeavingAndMustMakeOneHundred) {
     openDecision(0, 10, [&](HWND d) {
         SetDlgItemTextA(d, 739, "Credit Ok");

@@ -255,6 +255,16 @@ TEST_F(MethodBindingTest, TheModelFillsTheCombosAndTheStoredBindingIsSelected) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{});
 }
 
+// 4471 is 70007's low 16 bits: another model, never the one stored.
+TEST_F(MethodBindingTest, AModelKeyAbove16BitsSelectsThatModel) {
+    addModelLink(4471, orgFolder() + "missing/short.kmd", "Short model");
+    addModelLink(70007, PROCYRA_ORDER_MODEL, "Wide model");
+    addBindingRecord(1, 70007, 10, 100, 0, 0, 0, 0);
+    std::string selected;
+    runDesign([&](HWND, HWND page) { selected = BindingSelectedText(page, 738); }, 2);
+    EXPECT_EQ(selected, "Wide model");
+}
+
 TEST_F(MethodBindingTest, OkStoresTheMethodItsParametersAndOneDiagramPerKindChosen) {
     bindConfirm();
     runDesign([&](HWND, HWND page) {

@@ -267,6 +267,32 @@ TEST_F(PhiPagesTest, GeneralPageChecks) {
     }
 }
 
+// 4471 is 70007's low 16 bits: another use, never a stand-in for the one chosen.
+TEST_F(PhiPagesTest, AUseKeyAbove16BitsIsTheUseTaken) {
+    addUse(4471, invoice_, "Invoice", "03", '0', 1);
+    addUse(70007, order_, "Order", "09", '0', 1);
+    std::vector<uint8_t> edited;
+    int refuse = -1;
+    run(0, [&](HWND, HWND general) {
+        CheckRadioButton(general, 642, 6421, 6421);
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(6421, BN_CLICKED), 0);
+        HWND combo = GetDlgItem(general, 285);
+        const LRESULT at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Order 09"));
+        ASSERT_GE(at, 0);
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(285, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+        chooseAccess(general, 1);
+        refuse = 0;
+        SendMessageA(general, 1174, 0, reinterpret_cast<LPARAM>(&refuse));
+        edited.assign(ObjectDialogWorkingData().phiUse, ObjectDialogWorkingData().phiUse + 126);
+    }, 2);
+    EXPECT_EQ(refuse, 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    ASSERT_EQ(edited.size(), 126u);
+    EXPECT_EQ(bytes::load_i32(edited.data(), 4), order_);
+    EXPECT_EQ(bytes::load_text(edited.data(), 44, 3), "09");
+}
+
 TEST_F(PhiPagesTest, ACopyNumberAboveThePhisCopiesRaisesThemAfterTheQuestion) {
     presenter_->answer(IDOK);
     const int32_t key = run(0, [&](HWND, HWND general) {

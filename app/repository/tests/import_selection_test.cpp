@@ -1,5 +1,6 @@
 // The import's choice of source processes (the kinds offered, their prefixes, the refusal of an empty
 // choice without "Import All Repository ") and the list of processes kept instead of copied.
+#include "app/repository/import_processes.h"
 #include "app/repository/process_selection_dialog.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/controls.h"
@@ -73,6 +74,34 @@ TEST_F(ImportSelectionTest, OffersProcessKindsWithPrefixesAndRefusesAnEmptyChoic
     presenter_->onDialog("PATSELECT", [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_EQ(ChooseSourceProcesses(0, records_, list, importAll), 0);
     EXPECT_TRUE(list.empty());
+}
+
+TEST_F(ImportSelectionTest, IdsAbove16BitsAreChosenWhole) {
+    records::RecordBuffer r(pr::size);
+    r.set(pr::id, 70007);
+    r.set(pr::process_kind, 3);
+    r.set(pr::name, "Wide");
+    records_ = {r.bytes()};
+    presenter_->onDialog("PATSELECT", [](HWND dialog) {
+        SendMessage(dialog, WM_COMMAND, 123, 0);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    std::vector<int32_t> list;
+    bool importAll = false;
+    EXPECT_EQ(ChooseSourceProcesses(0, records_, list, importAll), 1);
+    EXPECT_EQ(list, (std::vector<int32_t>{70007}));
+}
+
+// 4471 is 70007's low 16 bits: another process, never a stand-in for it.
+TEST_F(ImportSelectionTest, SourceProcessIsFoundByItsWholeId) {
+    records::RecordBuffer r(pr::size);
+    r.set(pr::id, 70007);
+    r.set(pr::name, "Wide");
+    const std::vector<std::vector<uint8_t>> source{r.bytes()};
+    std::vector<uint8_t> found;
+    EXPECT_FALSE(FindSourceProcessRecord(4471, source, found));
+    ASSERT_TRUE(FindSourceProcessRecord(70007, source, found));
+    EXPECT_EQ(found, r.bytes());
 }
 
 TEST_F(ImportSelectionTest, UncopiedProcessesAreListedUnderTheirHeading) {

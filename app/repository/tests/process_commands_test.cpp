@@ -299,6 +299,24 @@ TEST_F(ProcessCommandTest, OpenProcess_CancelledOrNothingChosen_OpensNothing) {
     }
 }
 
+TEST_F(ProcessCommandTest, OpenDialog_IdAbove16Bits_IsChosenWhole) {
+    smallOrganisation();
+    records::RecordBuffer wide(pr::size);
+    wide.set(pr::id, 70007);
+    wide.set(pr::process_kind, 3);
+    wide.set(pr::name, "Wide");
+    ASSERT_EQ(call(repo_op::Add, 45, pr::id_index, wide.data(), 1).status, 0);
+    presenter_->onDialog(kOpenProcessTemplate, [](HWND dialog) {
+        SelectLine(dialog, "Wide", true);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    ProcessListDialog() = ProcessListDialogState{};
+    ProcessListDialog().request = process_request::Open;
+    std::vector<int32_t> ids;
+    EXPECT_EQ(RunOpenProcessDialog(frame_, ids), IDOK);
+    EXPECT_THAT(ids, ElementsAre(70007));
+}
+
 TEST_F(ProcessCommandTest, OpenDialog_ListsTheChosenKindUnderItsTexts) {
     smallOrganisation();
     savedProcess("Case One", 2);
@@ -423,6 +441,23 @@ TEST_F(DeleteProcessTest, Refused_NothingChanges) {
         EXPECT_TRUE(stayed_);
         if (window) SendMessage(window, WM_CLOSE, 0, 0);
     }
+}
+
+TEST_F(DeleteProcessTest, IdAbove16Bits_IsTheOneDeleted) {
+    records::RecordBuffer wide(pr::size);
+    wide.set(pr::id, 70007);
+    wide.set(pr::process_kind, 3);
+    wide.set(pr::name, "Wide");
+    const std::string file = fileOf(idOf("Shipping")).substr(0, 2) + "70007.prc";
+    wide.set(pr::file_name, file);
+    std::ofstream(orgFile(file), std::ios::binary) << std::ifstream(orgFile(fileOf(idOf("Shipping"))), std::ios::binary).rdbuf();
+    ASSERT_EQ(call(repo_op::Add, 45, pr::id_index, wide.data(), 1).status, 0);
+    presenter_->answer(IDOK);
+    deleteLine("Wide");
+    EXPECT_THAT(boxTexts(), ElementsAre(catalogueText(185, 70007)));
+    EXPECT_FALSE(Listed(70007));
+    EXPECT_FALSE(Exists(orgFile(file)));
+    EXPECT_THAT(linesAfter_, UnorderedElementsAre("Order Handling", "Invoice Run", "Shipping"));
 }
 
 TEST_F(DeleteProcessTest, Reports_DeletesOnlyTheReportFileOfTheProcess) {

@@ -77,6 +77,26 @@ TEST_F(ExportDialogsTest, RunExportDialog_LateReleasesCheckNoop) {
     EXPECT_EQ(t.target, 0);
 }
 
+TEST_F(ExportDialogsTest, RunExportOptionsDialog_SubProcessIdAbove16BitsIsStoredWhole) {
+    HGLOBAL list = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, eo::kListEntryBytes);
+    auto* entries = static_cast<uint8_t*>(GlobalLock(list));
+    bytes::store_i32(entries, 0, 70007);
+    std::strcpy(reinterpret_cast<char*>(entries + 4), "Wide");
+    GlobalUnlock(list);
+    uint8_t block[eo::kBytes] = {};
+    bytes::store_i32(block, eo::kListCount, 1);
+    bytes::store_u32(block, eo::kList, list);
+    presenter_->onDialog("EXPORTOPTDLG", [](HWND dialog) {
+        Click(dialog, 6421);
+        SendDlgItemMessageA(dialog, 1013, CB_SETCURSEL, 1, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunExportOptionsDialog(block), 0);
+    EXPECT_EQ(block[eo::kProcess], 2);
+    EXPECT_EQ(bytes::load_i32(block, eo::kSubProcess), 70007);
+    GlobalFree(list);
+}
+
 TEST_F(ExportDialogsTest, RunExportOptionsDialog_ReadsTheChoicesBackIntoTheBlock) {
     HGLOBAL list = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 2 * eo::kListEntryBytes);
     auto* entries = static_cast<uint8_t*>(GlobalLock(list));
