@@ -7,6 +7,7 @@
 #include "app/store/record_walks.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"

@@ -4,6 +4,7 @@
 #include "libs/objectfields/tests/fields_dialog_driver.h"
 #include "libs/objectfields/tests/fields_fixture.h"
 
+#include "app/documents/long_texts.h"
 #include "app/store/record_walks.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
