@@ -144,22 +144,7 @@ void CSimulationView::makeToolBars() {
 }
 
 int32_t CSimulationView::CreateKitWindow() {
-    RECT client{};
-    GetClientRect(mdiChild, &client);
-    x = 0;
-    y = 0;
-    width = client.right;
-    height = client.bottom;
-    parentWindow = mdiChild;
-    CKitWindow::CreateKitWindow();
-    if (window == 0) return 0;
-    if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(mdiChild, 0))) {
-        if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {
-            if (GlobalSize(record) >= kRecordContentWindow + 4) bytes::store_u32(r, kRecordContentWindow, window);
-            GlobalUnlock(record);
-        }
-    }
-    SetClassLongA(window, GCL_STYLE, 0);
+    if (!CreateKitWindowInViewChild(mdiChild)) return 0;
     pane = new CKitScrollPane(this, this, 0, kBarHeight, width, (height - kBarHeight) / 2);
     pane->CreateKitWindow();
     for (CKitToolBar* bar : {processBar, caseBar, simulationBar}) bar->CreateKitWindow();

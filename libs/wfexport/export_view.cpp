@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kViewRecordWindow = 5;  // where the MDI child's record holds its view's window
 constexpr size_t kTreeLinkBytes = 9;
 
 struct ToolButton {
@@ -117,23 +116,7 @@ int32_t CKvlExportView::ReleaseCodeOfChoice(uint8_t choice, int32_t current) {
 }
 
 int32_t CKvlExportView::CreateKitWindow() {
-    RECT client{};
-    GetClientRect(mdiChild, &client);
-    x = 0;
-    y = 0;
-    width = client.right;
-    height = client.bottom;
-    parentWindow = mdiChild;
-    CKitWindow::CreateKitWindow();
-    if (window == 0) return 0;
-    if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(mdiChild, 0))) {
-        if (GlobalSize(record) >= kViewRecordWindow + 4)
-            if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {
-                bytes::store_u32(r, kViewRecordWindow, static_cast<uint32_t>(window));
-                GlobalUnlock(record);
-            }
-    }
-    SetClassLongPtrA(window, GCL_STYLE, 0);
+    if (!CreateKitWindowInViewChild(mdiChild)) return 0;
     toolBar->CreateKitWindow();
     toolBar->Show();
     return 0;

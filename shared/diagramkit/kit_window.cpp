@@ -1,6 +1,7 @@
 // The kit window procedure, class registration and creation, and scrolling by units.
 #include "shared/diagramkit/kit_window.h"
 
+#include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
@@ -89,6 +90,28 @@ CKitWindow::~CKitWindow() {
         if (IsWindow(window)) DestroyWindow(window);
     }
     delete scroller;
+}
+
+bool CKitWindow::CreateKitWindowInViewChild(HWND child) {
+    constexpr size_t kChildContentWindow = 5;
+    RECT client{};
+    GetClientRect(child, &client);
+    x = 0;
+    y = 0;
+    width = client.right;
+    height = client.bottom;
+    parentWindow = child;
+    CKitWindow::CreateKitWindow();
+    if (window == 0) return false;
+    if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(child, 0))) {
+        if (GlobalSize(record) >= kChildContentWindow + 4)
+            if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {
+                bytes::store_u32(r, kChildContentWindow, static_cast<uint32_t>(window));
+                GlobalUnlock(record);
+            }
+    }
+    SetClassLongPtrA(window, GCL_STYLE, 0);
+    return true;
 }
 
 int32_t CKitWindow::CreateKitWindow() {

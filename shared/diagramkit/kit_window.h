@@ -38,6 +38,10 @@ public:
     virtual const char* KitClassName() { return nullptr; }
     // Registers the class and creates the window; 0 (nothing created without a parent window).
     virtual int32_t CreateKitWindow();
+    // Creates the window over the whole client area of a general-purpose MDI child and records it
+    // as the child's content window (byte 5 of the child's record), to which the child passes the
+    // view messages; the class then gets no redraw styles. False when no window was made.
+    bool CreateKitWindowInViewChild(HWND child);
     virtual LRESULT OnAfterDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp);
     virtual LRESULT OnDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp);
     virtual LRESULT OnLButtonUp(HWND w, UINT m, WPARAM wp, LPARAM lp);
