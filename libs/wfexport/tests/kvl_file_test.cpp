@@ -103,6 +103,22 @@ TEST_F(KvlFileTest, Cancelled_NoFileAndNoViewer) {
     EXPECT_EQ(viewerArguments(false), "");
 }
 
+// A folder where the file belongs: the file cannot be made, one box says so, and no viewer starts.
+TEST_F(KvlFileTest, FileCannotBeMade_OneBoxNoViewer) {
+    currentProcess("Order Handling");
+    options = {0, 1, 3, 0};
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    fs::create_directory(workFile("KVL"));
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 18, 0);
+    EXPECT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(workFile("KVL")));
+    EXPECT_EQ(viewerArguments(false), "");
+    for (const auto& entry : fs::directory_iterator(orgFolder()))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 // A disk that fills up while the file is written (the file-size limit stands in for it): one box,
 // no viewer, and the file as it was.
 TEST_F(KvlFileTest, WriteFailure_OneBoxNoViewerAndThePreviousFileWhole) {
