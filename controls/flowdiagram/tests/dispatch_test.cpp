@@ -94,8 +94,12 @@ TEST_F(DispatchTest, EveryMember_IsCalledByIdAndName_WithItsParameterKinds) {
     EXPECT_EQ(invoke(-552, DISPATCH_METHOD, VTS_NONE), S_OK);
     const std::vector<std::string>& dialogs = presenter_->dialogsShown();
     EXPECT_NE(std::find(dialogs.begin(), dialogs.end(), "#117"), dialogs.end()) << "the About box";
-    EXPECT_EQ(invoke(5, DISPATCH_METHOD, VTS_NONE), S_OK);
+    // GetMap hands over a block the caller frees: read it before the variant is cleared.
+    VariantInit(&r);
+    EXPECT_EQ(InvokeHelper(dispatch, 5, DISPATCH_METHOD, &r, VTS_NONE), S_OK);
+    EXPECT_EQ(r.vt, VT_I4);
     GlobalFree(static_cast<HGLOBAL>(r.lVal));
+    VariantClear(&r);
     EXPECT_EQ(invoke(37, DISPATCH_METHOD, VTS_NONE), DISP_E_MEMBERNOTFOUND);
 }
 
