@@ -44,7 +44,7 @@ end=$(date +%s)
 steps=build-test/.ninja_log
 cpu=$(awk 'NR > 1 { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' "$steps")
 compile=$(awk 'NR > 1 && $4 ~ /\.o$/ { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' "$steps")
-link=$(awk 'NR > 1 && ($4 ~ /\.so$/ || $4 ~ /\.a$/ || $4 ~ /^bin\//) { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' "$steps")
+link=$(awk 'NR > 1 && ($4 ~ /\.so$/ || $4 ~ /\.a$/ || ($4 ~ /^bin\// && $4 !~ /\.[A-Za-z]+$/)) { ms += $2 - $1 } END { printf "%.0f", ms / 1000 }' "$steps")
 longest=$(awk 'NR > 1 && $4 ~ /\.o$/ && $2 - $1 > ms { ms = $2 - $1; o = $4 } END { printf "%.0f seconds, %s", ms / 1000, o }' "$steps")
 tests=$(sed -n 's/^Total Test time (real) = *\([0-9.]*\) sec.*/\1/p' "$log")
 lines=$(git ls-files '*.cpp' '*.h' | xargs cat | wc -l)
