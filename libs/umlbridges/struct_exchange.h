@@ -27,9 +27,6 @@ protected:
     bool m_holdsProgress = false;
 };
 
-// An attribute's name for a field: the name, and "[count]" when the count is neither empty nor "0".
-CString StructAttributeName(const CStructField& field);
-
 class CKmdStructExport : public CStructExchange {
 public:
     CKmdStructExport(CString file, CStructModel* model);

@@ -14,6 +14,9 @@ public:
     CString m_count;  // the repetition count in decimal, or empty
 };
 
+// An attribute's name for a field: the name, and "[count]" when the count is neither empty nor "0".
+CString StructAttributeName(const CStructField& field);
+
 class CStructClass {
 public:
     explicit CStructClass(CString name) : m_name(name) {}

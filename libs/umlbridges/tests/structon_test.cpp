@@ -241,6 +241,16 @@ TEST_F(StructonTest, FieldTypeWords_AndTheirNumbers) {
     EXPECT_EQ(GetFieldTypeCode(""), 0);
 }
 
+// The attribute a field becomes in the model file: a repetition count in brackets, none for 0.
+TEST_F(StructonTest, AttributeNames_CarryTheCountOnlyWhenThereIsOne) {
+    const struct {
+        const char* count;
+        const char* name;
+    } cases[] = {{"3", "total[3]"}, {"0", "total"}, {"", "total"}, {"12", "total[12]"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(StructAttributeName(CStructField("total", "Cost", c.count)), c.name) << c.count;
+}
+
 TEST_F(StructonTest, HostStructures_GiveFieldsAndReferences) {
     HoldOrdersAndCustomers();
     SetStructHostWindow(host_);
