@@ -307,6 +307,45 @@ TEST_F(ProcessPagesTest, DecisionChoicesListDropsRowsWhoseDecisionOrChoiceIsGone
     EXPECT_EQ(keys, (std::vector<int32_t>{1, 4}));
 }
 
+// The stale row goes from under the page between its reading and its delete: the delete fails and
+// the page says so as its save does.
+namespace {
+WNDPROC& ChoiceListProc() {
+    static WNDPROC previous = nullptr;
+    return previous;
+}
+std::vector<uint8_t>& RowToTakeAway() {
+    static std::vector<uint8_t> row;
+    return row;
+}
+LRESULT CALLBACK RowTakingListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == LB_RESETCONTENT && !RowToTakeAway().empty()) {
+        EXPECT_EQ(WriteRepoRecordLocked(repo_write::Delete, 50, RowToTakeAway().data()), 0);
+        RowToTakeAway().clear();
+    }
+    return CallWindowProcA(ChoiceListProc(), list, message, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(ProcessPagesTest, DecisionChoicesListShowsAFailedDeleteOfAStaleRow) {
+    ASSERT_EQ(addOrgRecord(39, ProcessTestRecord(56, 5, "Approve")), 0);
+    currentProcess("Case", 2);
+    HWND page = open("TABPATSCHED");
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{});
+    std::vector<uint8_t> stale(22, 0);
+    bytes::store_i32(stale.data(), 0, 2);
+    bytes::store_i32(stale.data(), 4, 99);  // no such decision
+    ASSERT_EQ(WriteRepoRecordLocked(1, 50, stale.data()), 0);
+    RowToTakeAway() = stale;
+    HWND list = GetDlgItem(page, 401);
+    ChoiceListProc() = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RowTakingListProc)));
+    LoadDecisionChoiceList(page);
+    SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChoiceListProc()));
+    EXPECT_TRUE(RowToTakeAway().empty());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(0, 19)});
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+}
+
 TEST_F(ProcessPagesTest, SaveWritesTheProcessAndTracesOnlyAGeneratedCase) {
     struct Case {
         uint8_t kind;
