@@ -719,6 +719,45 @@ TEST_F(PartnerProcessElementTest, ATypedNewNameMakesAStandardProcessSavedWithThe
     EXPECT_EQ(CurrentProcessId(), trade_);
 }
 
+// An element's partner-role records (table 87) follow it: a new role reaches the side it stands
+// on (50/54 as first element, 58/62 as second); another process drops them.
+TEST_F(PartnerProcessElementTest, PartnerRoleRecordsTakeTheNewRoleOrGoWithTheOldProcess) {
+    addElement(70, "Order Handling", 4);
+    std::vector<std::vector<uint8_t>> found;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, 70, found) && !found.empty());
+    bytes::store_i32(found[0].data(), 273, orderHandling_);
+    ASSERT_EQ(WriteRepoRecordLocked(2, 15, found[0].data()), 0);
+    const auto addRole = [](int32_t key, int32_t first, int32_t second) {
+        std::vector<uint8_t> r(96, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, first);
+        bytes::store_i32(r.data(), 13, second);
+        ASSERT_EQ(WriteRepoRecordLocked(1, 87, r.data()), 0);
+    };
+    addRole(1, 70, 71);
+    addRole(2, 72, 70);
+    const auto roleRecords = [] {
+        std::vector<std::vector<uint8_t>> rows;
+        CopyRecordsInIndexOrder(87, 0, rows);
+        return rows;
+    };
+    open(70, [&](HWND dialog) { choose(dialog, 611, 31); });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    auto rows = roleRecords();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(bytes::load_i32(rows[0].data(), 50), 31);
+    EXPECT_EQ(bytes::load_i32(rows[0].data(), 54), 9);
+    EXPECT_EQ(bytes::load_i32(rows[0].data(), 58), 0);
+    EXPECT_EQ(bytes::load_i32(rows[1].data(), 58), 31);
+    EXPECT_EQ(bytes::load_i32(rows[1].data(), 62), 9);
+    EXPECT_EQ(bytes::load_i32(rows[1].data(), 50), 0);
+    // Another process: the pairs made for the old one go.
+    open(70, [&](HWND dialog) { choose(dialog, 1013, small_.processes[1].id); });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(bytes::load_i32(storedElement(70).data(), 273), small_.processes[1].id);
+    EXPECT_TRUE(roleRecords().empty());
+}
+
 TEST_F(PartnerProcessElementTest, RefusalsKeepTheDialogOpenWithTheirCatalogueNumber) {
     ASSERT_NE(newProcess("Flow", 4), 0);
     ASSERT_EQ(SelectCurrentProcess(trade_), 0);
