@@ -47,7 +47,8 @@ constexpr int32_t kCreateRegionMargin = 25;
 constexpr int16_t kNewConnectorMargin = 5;
 constexpr int32_t kDrawingGridCells = 150;
 constexpr int32_t kCreateArrayFullMessage = 360;
-constexpr int32_t kNoRegionMessage = 304;
+// A repaint region that cannot be made is a shortage of drawing memory, and says so.
+constexpr int32_t kNoRegionMessage = 80;
 constexpr int32_t kDefaultCreateGridStep = 136;
 
 int32_t CreateGridStep() {

@@ -30,6 +30,8 @@ int32_t GetHostValue(int32_t index) {
     case 4: return v.editingMode;
     case 5: return v.durationUnit;
     case 6: return 1;
+    // The no-repository setting: this program always runs with its repository, so the pages'
+    // variants without repository buttons stay unused.
     case 7: return 0;
     case 9: return kReservedElements;
     case 10: return current ? slots.currentDiagram.lastConnector : kReservedElements - 1;

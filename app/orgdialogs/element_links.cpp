@@ -102,16 +102,55 @@ void ClearElementBackReferences(int32_t elementId) {
     }
 }
 
-void DeletePartnerRoleRecords(int32_t elementId) {
+int32_t DeletePartnerRoleRecords(int32_t elementId) {
     namespace pr = records::partner_role_table;
     const int32_t locks[3] = {LockRepoTable(kPartnerRoleTable, pr::key_index),
                               LockRepoTable(kPartnerRoleTable, pr::source_element_index),
                               LockRepoTable(kPartnerRoleTable, pr::target_element_index)};
-    if (DeletePartnerRolesOn(pr::source_element_index, elementId) == 0)
-        DeletePartnerRolesOn(pr::target_element_index, elementId);
+    int32_t status = DeletePartnerRolesOn(pr::source_element_index, elementId);
+    if (status == 0) status = DeletePartnerRolesOn(pr::target_element_index, elementId);
     ReleaseRepoTable(locks[2], kPartnerRoleTable, pr::target_element_index);
     ReleaseRepoTable(locks[1], kPartnerRoleTable, pr::source_element_index);
     ReleaseRepoTable(locks[0], kPartnerRoleTable, pr::key_index);
+    return status;
+}
+
+int32_t UpdatePartnerRoleValues(int32_t elementId) {
+    namespace pr = records::partner_role_table;
+    constexpr size_t kElPartnerRole = 551, kElPartnerType = 555;
+    constexpr size_t kTargetPartnerRole = 58, kTargetPartnerType = 62;
+    std::vector<uint8_t> element;
+    {
+        RepoTableLock lock(el::table.number, el::key_index);
+        if (FindFirstRecord(el::table.number, el::key_index, &elementId, element) != repo_status::Ok ||
+            element.size() < el::size.bytes)
+            return repo_status::NoRecord;
+    }
+    const int32_t role = bytes::load_i32(element.data(), kElPartnerRole);
+    const int32_t type = bytes::load_i32(element.data(), kElPartnerType);
+    const int32_t locks[3] = {LockRepoTable(kPartnerRoleTable, pr::key_index),
+                              LockRepoTable(kPartnerRoleTable, pr::source_element_index),
+                              LockRepoTable(kPartnerRoleTable, pr::target_element_index)};
+    int32_t status = 0;
+    // The element may be the first of a pair (field 1) or the second (field 4): each side has its own fields.
+    const std::pair<int32_t, size_t> sides[] = {{pr::source_element_index, pr::source_partner_role.offset},
+                                                {pr::target_element_index, kTargetPartnerRole}};
+    for (const auto& [field, roleAt] : sides) {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecords(kPartnerRoleTable, field, &elementId, found);
+        for (auto& r : found) {
+            if (r.size() < pr::size.bytes) continue;
+            bytes::store_i32(r.data(), roleAt, role);
+            bytes::store_i32(r.data(), roleAt == kTargetPartnerRole ? kTargetPartnerType : pr::source_partner_type.offset, type);
+            status = WriteRepoRecord(repo_write::Update, kPartnerRoleTable, r.data());
+            if (status != 0) break;
+        }
+        if (status != 0) break;
+    }
+    ReleaseRepoTable(locks[2], kPartnerRoleTable, pr::target_element_index);
+    ReleaseRepoTable(locks[1], kPartnerRoleTable, pr::source_element_index);
+    ReleaseRepoTable(locks[0], kPartnerRoleTable, pr::key_index);
+    return status;
 }
 
 bool HasProcessRecursion(int32_t processId) {

@@ -132,7 +132,12 @@ HGLOBAL ReadTextPieces(int32_t key, int32_t* count, int32_t processFlag);
 
 // ---- Records tied to elements and processes ----
 void ClearElementBackReferences(int32_t elementId);
-void DeletePartnerRoleRecords(int32_t elementId);
+// Deletes the partner-role records (table 87) whose first or second element is the element: 0 or the
+// status of the delete that failed.
+int32_t DeletePartnerRoleRecords(int32_t elementId);
+// Gives the partner-role records of the element its partner role (551) and type (555) again, on the
+// side it stands (50/54 first, 58/62 second): 0 or the failing status.
+int32_t UpdatePartnerRoleValues(int32_t elementId);
 bool HasProcessRecursion(int32_t processId);
 bool ProcessHasSubOrExternalProcesses(int32_t processId);
 // 0 or 1: whether the design rules of a kind-4 process reject the element (53-byte record).

@@ -639,6 +639,7 @@ void InstallObjectDialogFillers() {
     single.loadOrgUnitComboExcept = LoadOrgUnitComboExcept;
     single.loadTaskCombo = LoadTaskCombo;
     single.loadProcessComboByKind = LoadProcessComboByKind;
+    single.loadProcessCombo = LoadProcessCombo;
     SetSingleDialogFillers(single);
     DecisionComboFillers decisions;
     decisions.loadDecisionCombo = LoadDecisionCombo;

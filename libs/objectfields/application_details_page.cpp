@@ -388,32 +388,38 @@ int32_t SaveDatabaseLinks(int32_t application) {
     return status;
 }
 
-void SaveModelLink(int32_t application) {
+// The chosen model takes the application as its owner and the model chosen before gives it up: 0
+// or the status of the update that failed (the model chosen before then stays the loaded one).
+int32_t SaveModelLink(int32_t application) {
     auto& d = AppDetails();
     const int32_t chosen = bytes::load_i32(d.model.data(), db_model::key);
-    if (chosen == d.loadedModel) return;
+    if (chosen == d.loadedModel) return 0;
     if (chosen != 0) {
         bytes::store_i32(d.model.data(), db_model::owner, application);
-        LibraryHost().RequestWriteRepoRecord(kDbWriteUpdate, kDbModelTable, d.model.data());
+        if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kDbWriteUpdate, kDbModelTable, d.model.data()))
+            return status;
     }
     if (d.loadedModel != 0) {
         auto models = DbRecordsOf(kDbModelTable, 0, d.loadedModel, kDbModelSize);
         if (!models.empty()) {
             bytes::store_i32(models[0].data(), db_model::owner, 0);
-            LibraryHost().RequestWriteRepoRecord(kDbWriteUpdate, kDbModelTable, models[0].data());
+            if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kDbWriteUpdate, kDbModelTable, models[0].data()))
+                return status;
         }
     }
     d.loadedModel = chosen;
+    return 0;
 }
 
 int32_t SaveApplicationDetails() {
     const int32_t application = ApplicationSheetKey();
     if (application == 0) return 0;
-    if (const int32_t status = SaveDatabaseLinks(application)) {
+    int32_t status = SaveDatabaseLinks(application);
+    if (status == 0) status = SaveModelLink(application);
+    if (status != 0) {
         LibraryHost().RequestShowCatalogError(ApplicationSheetWindow(), 0, status);
         return 1;
     }
-    SaveModelLink(application);
     return 0;
 }
 

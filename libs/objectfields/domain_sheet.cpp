@@ -306,7 +306,8 @@ void DomainServerCommand(HWND page, int id) {
         std::vector<uint8_t> record = DefaultServerRecord(f.kind, DomainKey(), 0);
         const bool stored = FindSystemServer(f.kind, record);
         if (id == f.remove) {
-            if (stored) DeleteDomainServerByKey(bytes::load_i32(record.data(), domsrv_rec::key));
+            const int32_t status = stored ? DeleteDomainServerByKey(bytes::load_i32(record.data(), domsrv_rec::key)) : 0;
+            if (status != 0) LibraryHost().RequestShowCatalogError(sheet, 0, status);
         } else if (!stored && (f.kind == domsrv_kind::scheduling || f.kind == domsrv_kind::cleanup) &&
                    AnotherSystemHasServer(f.kind)) {
             LibraryHost().RequestShowCatalogError(sheet, 1065, 0);
@@ -331,8 +332,8 @@ void DomainServerCommand(HWND page, int id) {
         } else if (id == domc::kUserOpen) {
             std::vector<uint8_t> record(found.record(0), found.record(0) + kDomainServerBytes);
             RunServerSheet(sheet, -1, record.data());
-        } else {
-            LibraryHost().RequestWriteRepoRecord(kDomainWriteDelete, kDomainServerTable, found.record(0));
+        } else if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kDomainWriteDelete, kDomainServerTable, found.record(0))) {
+            LibraryHost().RequestShowCatalogError(sheet, 0, status);
         }
     }
     FillDomainServerLists(page);

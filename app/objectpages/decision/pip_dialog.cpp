@@ -68,12 +68,13 @@ std::vector<uint8_t> ReadElement(int32_t key) {
     return found.front();
 }
 
-// The element's byte 555 takes the partner type of the process it stands for; the element updated.
-void TakePartnerType(int32_t key, int32_t process) {
+// The element's byte 555 takes the partner type of the process it stands for; the element updated:
+// 0 or the status of the update.
+int32_t TakePartnerType(int32_t key, int32_t process) {
     std::vector<uint8_t> e = ReadElement(key);
-    if (e.empty()) return;
+    if (e.empty()) return 0;
     bytes::store_i32(e.data(), kElPartnerType, GetProcessListUnit(process));
-    WriteRepoRecordLocked(repo_write::Update, kElementTable, e.data());
+    return WriteRepoRecordLocked(repo_write::Update, kElementTable, e.data());
 }
 
 // The partner interfaces: phis of table 12 of the shape's kind.
@@ -305,8 +306,13 @@ int32_t OpenPipDialog(HWND owner, int32_t* objectId, int32_t kind) {
             return 0;
         }
     }
-    TakePartnerType(s.source, sourceProcess);
-    TakePartnerType(s.target, targetProcess);
+    // The partner-role pairs take the elements' partner types: without them the dialog does not open.
+    int32_t status = TakePartnerType(s.source, sourceProcess);
+    if (status == 0) status = TakePartnerType(s.target, targetProcess);
+    if (status != 0) {
+        ShowPageWriteFailure(owner, status);
+        return 0;
+    }
     if (!HoldPipTables()) {
         ShowPageWriteFailure(owner, repo_status::NotLoaded);
         return 0;

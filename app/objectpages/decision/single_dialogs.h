@@ -26,6 +26,9 @@ struct SingleDialogFillers {
     // The processes of the process kind that belong to the group (process record byte 634).
     void (*loadProcessComboByKind)(HWND dialog, int32_t kind, int32_t keep, int32_t controlId, int32_t includeActive,
                                    int32_t extras, int32_t group) = nullptr;
+    // The processes of the process kind, without the current one unless `includeActive`.
+    void (*loadProcessCombo)(HWND dialog, int32_t kind, int32_t keep, int32_t controlId, int32_t includeActive,
+                             int32_t extras) = nullptr;
 };
 void SetSingleDialogFillers(const SingleDialogFillers& fillers);
 
@@ -85,3 +88,11 @@ const SingleDialogFillers& InstalledSingleDialogFillers();
 int32_t OpenPipDialog(HWND owner, int32_t* objectId, int32_t kind);
 INT_PTR PipDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterPipDialogTemplate(HINSTANCE instance);
+
+// Runs "PIPPROCESS" for a sub-process element (kind 4, `*elementKey`, 0 for a new one) of an
+// e-commerce process (kind 5): the standard process it names, chosen or typed (a new one is made and
+// saved with the element), its partner role and the partner type shown. When stored the key comes
+// back, the diagram window is marked changed and the process views hear of it. -1.
+int32_t OpenPipProcessDialog(HWND owner, int32_t* elementKey);
+INT_PTR PipProcessDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterPipProcessTemplate(HINSTANCE instance);

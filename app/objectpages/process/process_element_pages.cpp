@@ -27,6 +27,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
+#include "app/objectpages/decision/single_dialogs.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process/process_pages.h"
@@ -1199,8 +1200,9 @@ INT_PTR ProcessExpDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 
 int32_t OpenProcessElementDialog(HWND owner, int32_t* elementKey) {
     using namespace process_element_impl;
+    // A sub-process of an e-commerce process names a partner's process: a dialog of its own.
     if (GetProcessKind(CurrentProcessId()) == 5) {
-        ShowNotAvailable(owner, "The partner interface process dialog");
+        OpenPipProcessDialog(owner, elementKey);
         return 0;
     }
     auto& s = ElementPages();

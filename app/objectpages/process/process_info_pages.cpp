@@ -730,17 +730,23 @@ void LoadDecisionChoiceList(HWND page) {
         name = StoredText(found[0].data(), 4, 35);
         return true;
     };
+    // A row whose decision or choice is gone is deleted; the first delete that fails is shown once.
+    int32_t failed = 0;
+    const auto dropRow = [&failed](const std::vector<uint8_t>& row) {
+        const int32_t status = WriteRepoRecordLocked(repo_write::Delete, 50, row.data());
+        if (failed == 0) failed = status;
+    };
     for (const auto& row : rows) {
         std::string decision, choice;
         if (!nameOf(39, bytes::load_i32(row.data(), 4), decision)) {
-            WriteRepoRecordLocked(repo_write::Delete, 50, row.data());
+            dropRow(row);
             continue;
         }
         const int32_t choiceKey = bytes::load_i32(row.data(), 8);
         if (choiceKey == -1) {
             choice = "NONE";
         } else if (choiceKey != 0 && !nameOf(47, choiceKey, choice)) {
-            WriteRepoRecordLocked(repo_write::Delete, 50, row.data());
+            dropRow(row);
             continue;
         }
         const std::string line = " " + decision + "\t" + choice + "\t";
@@ -748,6 +754,7 @@ void LoadDecisionChoiceList(HWND page) {
     }
     SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     ShowWindow(list, SW_SHOW);
+    if (failed != 0) ShowCatalogError(GetParent(page), 0, failed);
 }
 
 int32_t ValidateProcessInfoPage(HWND page) {

@@ -325,7 +325,7 @@ TEST_F(PhiPagesTest, TheDataFlowTabOfANewShapeWaitsForApply) {
         allowedAfterApply = currentTab(host) == positionOf("MAPPHNorvik");
     });
     EXPECT_TRUE(refusedBeforeApply);
-    EXPECT_EQ(box, "The application has changed. Please press Apply before editing the data mapping.");
+    EXPECT_EQ(box, "The general page has changes that are not applied yet. Please press Apply before editing the data mapping.");
     EXPECT_TRUE(allowedAfterApply);
 }
 

@@ -13,10 +13,12 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
+#include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +242,45 @@ TEST_F(PipDialogTest, AnInterfaceMustBeChosenAndNotUsedByAnotherPipAndNoPartnerP
         EXPECT_EQ(PipRecords(0, 1).size(), 0u);
         EXPECT_EQ(elementInt(1, 555), c.message == 1056 ? 0 : 7);
     }
+}
+
+// The source element goes from the process while its partner process's record is read, between the
+// element's read and its update: the update fails, the failure is shown as the dialog's own writes
+// are, and the dialog does not open.
+namespace {
+struct VanishingElement {
+    bool armed = false;
+    int32_t key = 0;
+    int32_t movedTo = 0;
+};
+void MoveElementKeyAside(void* owner, void*, SIZE_T) {
+    auto* v = static_cast<VanishingElement*>(owner);
+    if (!v->armed) return;
+    v->armed = false;
+    RepoTableEntry* elements = FindRepoTable(15);
+    auto* records = elements ? static_cast<uint8_t*>(GlobalLock(elements->records)) : nullptr;
+    if (!records) return;
+    for (int32_t slot = 0; slot < elements->slotCount; ++slot) {
+        uint8_t* r = records + static_cast<size_t>(slot) * static_cast<size_t>(elements->recordSize);
+        if (bytes::load_i32(r, 4) == v->key && r[350] == 4) bytes::store_i32(r, 4, v->movedTo);
+    }
+    GlobalUnlock(elements->records);
+}
+}  // namespace
+
+TEST_F(PipDialogTest, AFailedPartnerTypeUpdateIsShownAndTheDialogDoesNotOpen) {
+    RepoTableEntry* processes = FindRepoTable(45);
+    ASSERT_NE(processes, nullptr);
+    ASSERT_NE(processes->records, HGLOBAL{0});
+    VanishingElement vanishing{true, 1, 2000001};
+    ASSERT_TRUE(GlobalSetFillOnLock(processes->records, MoveElementKeyAside, &vanishing));
+    const int32_t key = open(0, [](HWND) {});
+    GlobalSetFillOnLock(processes->records, nullptr, nullptr);
+    EXPECT_FALSE(vanishing.armed);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(0, 23)});
+    EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{});
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(PipRecords(0, 1).size(), 0u);
 }
 
 TEST_F(PipDialogTest, PartnerRolesAreReplacedOnlyWhenTheControlAnswers) {

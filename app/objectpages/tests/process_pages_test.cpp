@@ -307,6 +307,45 @@ TEST_F(ProcessPagesTest, DecisionChoicesListDropsRowsWhoseDecisionOrChoiceIsGone
     EXPECT_EQ(keys, (std::vector<int32_t>{1, 4}));
 }
 
+// The stale row goes from under the page between its reading and its delete: the delete fails and
+// the page says so as its save does.
+namespace {
+WNDPROC& ChoiceListProc() {
+    static WNDPROC previous = nullptr;
+    return previous;
+}
+std::vector<uint8_t>& RowToTakeAway() {
+    static std::vector<uint8_t> row;
+    return row;
+}
+LRESULT CALLBACK RowTakingListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == LB_RESETCONTENT && !RowToTakeAway().empty()) {
+        EXPECT_EQ(WriteRepoRecordLocked(repo_write::Delete, 50, RowToTakeAway().data()), 0);
+        RowToTakeAway().clear();
+    }
+    return CallWindowProcA(ChoiceListProc(), list, message, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(ProcessPagesTest, DecisionChoicesListShowsAFailedDeleteOfAStaleRow) {
+    ASSERT_EQ(addOrgRecord(39, ProcessTestRecord(56, 5, "Approve")), 0);
+    currentProcess("Case", 2);
+    HWND page = open("TABPATSCHED");
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{});
+    std::vector<uint8_t> stale(22, 0);
+    bytes::store_i32(stale.data(), 0, 2);
+    bytes::store_i32(stale.data(), 4, 99);  // no such decision
+    ASSERT_EQ(WriteRepoRecordLocked(1, 50, stale.data()), 0);
+    RowToTakeAway() = stale;
+    HWND list = GetDlgItem(page, 401);
+    ChoiceListProc() = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RowTakingListProc)));
+    LoadDecisionChoiceList(page);
+    SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChoiceListProc()));
+    EXPECT_TRUE(RowToTakeAway().empty());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(0, 19)});
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+}
+
 TEST_F(ProcessPagesTest, SaveWritesTheProcessAndTracesOnlyAGeneratedCase) {
     struct Case {
         uint8_t kind;
@@ -585,6 +624,169 @@ TEST_F(ProcessElementDialogTest, CancelClosesTheProcessAValidationCreated) {
     ASSERT_NE(made, 0);
     EXPECT_EQ(ProcessExists(made), 0);
     EXPECT_EQ(CurrentProcessId(), container);
+}
+
+// ---- A sub-process of an e-commerce process ----
+
+class PartnerProcessElementTest : public ProcessElementDialogTest {
+protected:
+    void SetUp() override {
+        ProcessElementDialogTest::SetUp();
+        InstallObjectDialogFillers();
+        // "Order Handling" belongs to the partner type "Carrier" (unit 9); role 31 "Seller".
+        std::vector<uint8_t> carrier(85, 0);
+        bytes::store_i32(carrier.data(), 0, 9);
+        bytes::store_padded(carrier.data(), 4, 36, "Carrier");
+        carrier[56] = 1;
+        ASSERT_EQ(addOrgRecord(2, carrier), 0);
+        std::vector<uint8_t> seller(69, 0);
+        seller[0] = 15;
+        bytes::store_i32(seller.data(), 1, 31);
+        bytes::store_padded(seller.data(), 5, 36, "Seller");
+        ASSERT_EQ(addOrgRecord(6, seller), 0);
+        orderHandling_ = small_.processes[0].id;
+        std::vector<std::vector<uint8_t>> found;
+        ASSERT_TRUE(FindRecordsLocked(45, 0, orderHandling_, found) && !found.empty());
+        bytes::store_i32(found[0].data(), 634, 9);
+        ASSERT_EQ(WriteRepoRecordLocked(2, 45, found[0].data()), 0);
+        trade_ = currentProcess("Trade", 5);
+    }
+    // Opens the element's dialog as a diagram shape does; `drive` fills it, OK is clicked, then
+    // Cancel when it stayed open.
+    int32_t open(int32_t key, const std::function<void(HWND)>& drive) {
+        presenter_->onDialog("PIPPROCESS", [&](HWND dialog) {
+            drive(dialog);
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            if (IsWindow(dialog)) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        int32_t k = key;
+        OpenProcessElementDialog(0, &k);
+        return k;
+    }
+    static void choose(HWND dialog, int id, int32_t data) {
+        const LRESULT count = SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            if (SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) != data) continue;
+            SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+        }
+    }
+    int32_t orderHandling_ = 0;
+    int32_t trade_ = 0;
+};
+
+TEST_F(PartnerProcessElementTest, APickedProcessIsNamedWithItsRoleAndPartnerType) {
+    std::string partnerType;
+    const int32_t key = open(0, [&](HWND dialog) {
+        choose(dialog, 1013, orderHandling_);
+        choose(dialog, 611, 31);
+        partnerType = text(dialog, 1005);
+    });
+    EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"PIPPROCESS"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(partnerType, "Carrier");
+    ASSERT_NE(key, 0);
+    const std::vector<uint8_t> e = storedElement(key);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(e[350], 4);
+    EXPECT_EQ(bytes::load_i32(e.data(), 273), orderHandling_);
+    EXPECT_EQ(bytes::load_i32(e.data(), 551), 31);
+    EXPECT_EQ(bytes::load_i32(e.data(), 555), 9);
+    EXPECT_EQ(bytes::load_trimmed(e.data(), 12, 236), "Order Handling");
+    EXPECT_EQ(CurrentProcessId(), trade_);
+    // Reopened, it shows what it names.
+    std::string shownProcess, shownType;
+    open(key, [&](HWND dialog) {
+        shownProcess = TrimmedComboText(dialog);
+        shownType = text(dialog, 1005);
+    });
+    EXPECT_EQ(shownProcess, "Order Handling");
+    EXPECT_EQ(shownType, "Carrier");
+}
+
+TEST_F(PartnerProcessElementTest, ATypedNewNameMakesAStandardProcessSavedWithTheElement) {
+    const int32_t key = open(0, [](HWND dialog) { SetDlgItemTextA(dialog, 1013, "Fresh Partner"); });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    const std::vector<uint8_t> e = storedElement(key);
+    ASSERT_EQ(e.size(), 667u);
+    const int32_t made = bytes::load_i32(e.data(), 273);
+    ASSERT_NE(made, 0);
+    uint8_t record[734] = {};
+    EXPECT_EQ(ReadOpenProcessRecord(made, record), 1);  // saved and closed
+    ASSERT_EQ(ReadProcessRecord(made, record), 0);
+    EXPECT_EQ(record[132], 3);
+    EXPECT_EQ(StoredBytes(record, 141, 13), "Fresh Partner");
+    EXPECT_EQ(CurrentProcessId(), trade_);
+}
+
+// An element's partner-role records (table 87) follow it: a new role reaches the side it stands
+// on (50/54 as first element, 58/62 as second); another process drops them.
+TEST_F(PartnerProcessElementTest, PartnerRoleRecordsTakeTheNewRoleOrGoWithTheOldProcess) {
+    addElement(70, "Order Handling", 4);
+    std::vector<std::vector<uint8_t>> found;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, 70, found) && !found.empty());
+    bytes::store_i32(found[0].data(), 273, orderHandling_);
+    ASSERT_EQ(WriteRepoRecordLocked(2, 15, found[0].data()), 0);
+    const auto addRole = [](int32_t key, int32_t first, int32_t second) {
+        std::vector<uint8_t> r(96, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, first);
+        bytes::store_i32(r.data(), 13, second);
+        ASSERT_EQ(WriteRepoRecordLocked(1, 87, r.data()), 0);
+    };
+    addRole(1, 70, 71);
+    addRole(2, 72, 70);
+    const auto roleRecords = [] {
+        std::vector<std::vector<uint8_t>> rows;
+        CopyRecordsInIndexOrder(87, 0, rows);
+        return rows;
+    };
+    open(70, [&](HWND dialog) { choose(dialog, 611, 31); });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    auto rows = roleRecords();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(bytes::load_i32(rows[0].data(), 50), 31);
+    EXPECT_EQ(bytes::load_i32(rows[0].data(), 54), 9);
+    EXPECT_EQ(bytes::load_i32(rows[0].data(), 58), 0);
+    EXPECT_EQ(bytes::load_i32(rows[1].data(), 58), 31);
+    EXPECT_EQ(bytes::load_i32(rows[1].data(), 62), 9);
+    EXPECT_EQ(bytes::load_i32(rows[1].data(), 50), 0);
+    // Another process: the pairs made for the old one go.
+    open(70, [&](HWND dialog) { choose(dialog, 1013, small_.processes[1].id); });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(bytes::load_i32(storedElement(70).data(), 273), small_.processes[1].id);
+    EXPECT_TRUE(roleRecords().empty());
+}
+
+TEST_F(PartnerProcessElementTest, RefusalsKeepTheDialogOpenWithTheirCatalogueNumber) {
+    ASSERT_NE(newProcess("Flow", 4), 0);
+    ASSERT_EQ(SelectCurrentProcess(trade_), 0);
+    addElement(70, "Order Handling", 4);
+    std::vector<std::vector<uint8_t>> found;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, 70, found) && !found.empty());
+    bytes::store_i32(found[0].data(), 273, orderHandling_);
+    ASSERT_EQ(WriteRepoRecordLocked(2, 15, found[0].data()), 0);
+    struct Case {
+        const char* typed;
+        int32_t pick;  // a process chosen in the list instead, 0 none
+        int32_t code;
+    } cases[] = {
+        {"", 0, 91},
+        {"A name of thirty-six characters, too", 0, 3},
+        {"Flow", 0, 317},
+        {nullptr, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        presenter_->clear();
+        const int32_t key = open(0, [&](HWND dialog) {
+            if (c.pick) choose(dialog, 1013, orderHandling_);
+            else SetDlgItemTextA(dialog, 1013, c.typed);
+        });
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(c.code)});
+        EXPECT_EQ(CurrentProcessId(), trade_);
+    }
 }
 
 HWND PageOfTemplate(const char* name, int* position = nullptr) {

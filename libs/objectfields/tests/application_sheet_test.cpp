@@ -1136,6 +1136,48 @@ TEST_F(ApplicationDetailsTest, Model_LinkMovesToThisApplication_BlankUnlinks) {
     EXPECT_EQ(modelOwner(31), 0);
 }
 
+// A model's owner update that the repository refuses is shown as the page's link writes are, and
+// the model keeps its owner: both the model taken over and the model given up.
+TEST_F(ApplicationDetailsTest, Model_FailingOwnerUpdateIsShownAndKeepsTheOwner) {
+    addResource(9, "Archive", 3);
+    addModel(31, "Orders model", 2);  // the Mail application's
+    addModel(32, "Stock model", 9);   // the Archive's
+    struct Case {
+        const char* label;
+        const char* choose;  // the entry chosen; "" the blank one
+        int32_t model;
+        int32_t owner;
+    } cases[] = {{"taken over", "Orders model", 31, 2}, {"given up", "", 32, 9}};
+    int updates = 0;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message != 2077 || bytes::load_i32(block, 0) != 2 || bytes::load_i32(block, 4) != 95) return false;
+        ++updates;
+        bytes::store_i32(block, 8, 7);
+        return true;
+    });
+    const AppHostHook failing = AppHook().hook;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        updates = 0;
+        AppHook().hook = failing;
+        presenter_->clear();
+        run([&](HWND) {
+            openArchive();
+            int at = 0;
+            if (*c.choose)
+                at = static_cast<int>(SendDlgItemMessageA(details(), 288, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                          reinterpret_cast<LPARAM>(c.choose)));
+            ASSERT_GE(at, 0);
+            ChooseComboEntry(details(), 288, at);
+            ClickItem(details(), kNext);
+        });
+        AppHook().hook = nullptr;
+        EXPECT_EQ(updates, 1);
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(0, 7)}));
+        EXPECT_EQ(modelOwner(c.model), c.owner);
+    }
+}
+
 TEST_F(ApplicationDetailsTest, UmlModelsButton_RunsTheModelDialog_RefillsAndKeepsTheChoice) {
     addResource(9, "Archive", 3);
     addModel(31, "Orders model", 0);

@@ -370,6 +370,47 @@ TEST_F(DomainSheetTest, ServersPage_ButtonsOfSystems) {
     EXPECT_EQ(ownedServers(kFirstSystem).size(), 1u);
 }
 
+// A server delete that the repository refuses is shown as the sheet's other writes are, and the
+// server stays stored.
+TEST_F(DomainSheetTest, ServersPage_FailingDeleteIsShown) {
+    addLevel(kFirstSystem, "SYS1", 2, kGroup);
+    addLevel(kSecondSystem, "SYS2", 2, kGroup);
+    addServer(60, 1, kFirstSystem, 0, "EXECSVR");
+    addServer(61, 4, kSecondSystem, 0, "USERPGM");
+    struct Case {
+        const char* label;
+        const char* system;
+        int32_t owner;
+        int button;
+        const char* selected;  // the user program picked first (the lists filled by an empty delete), or none
+    } cases[] = {{"execution server", "SYS1", kFirstSystem, 406, nullptr},
+                 {"user program", "SYS2", kSecondSystem, 411, "USERPGM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        presenter_->clear();
+        int deletes = 0;
+        hookHost([&](UINT message, uint8_t* block) {
+            if (message != 2077 || bytes::load_i32(block, 0) != 3 || bytes::load_i32(block, 4) != 91) return false;
+            ++deletes;
+            bytes::store_i32(block, 8, 7);
+            return true;
+        });
+        run(2, [&](HWND general) {
+            SelectListEntry(general, c.system);
+            HWND servers = pageWith(1064);
+            if (c.selected) {
+                ClickItem(servers, 406);  // this system has no execution server: nothing to delete
+                SendDlgItemMessageA(servers, 410, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(c.selected));
+            }
+            ClickItem(servers, c.button);
+        });
+        unhookHost();
+        EXPECT_EQ(deletes, 1);
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(0, 7)});
+        EXPECT_EQ(ownedServers(c.owner).size(), 1u);
+    }
+}
+
 TEST_F(DomainSheetTest, GroupAuditQueue_NamesChecked_ClearedQueueDeleted) {
     const struct {
         const char* label;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -190,6 +191,38 @@ TEST_F(ProjectCatalogue, ANewCallWithoutATextFails) {
     ASSERT_EQ(absent.size(), 2u) << Describe(absent);
     EXPECT_NE(absent.at(9998).find("app/frame/scratch.cpp:1 ShowCatalogError"), std::string::npos);
     EXPECT_NE(absent.at(579).find("app/frame/scratch_help.cpp:1 ShowHelpBarText"), std::string::npos);
+}
+
+// A number shown in several places reads right in each of them; where a number's text fits only
+// one place, the others show another number.
+TEST_F(ProjectCatalogue, ANumberShownInSeveralPlacesReadsRightInEach) {
+    const struct {
+        int32_t number;
+        const char* text;
+    } shared[] = {
+        // The Update/Add question of every dialog that names a repository item by a typed name.
+        {42, "The name differs from the item chosen before. Update renames that item; Add makes or takes an item of this name."},
+        // The data mapping tab of a task whose application changed, and of a phi not applied yet.
+        {358, "The general page has changes that are not applied yet. Please press Apply before editing the data mapping."},
+        // The number cells of the resource requirements, process cost and process details grids.
+        {140, "The number is not valid. Please enter a number greater than 0 that does not exceed the column's limit."},
+        {141, "The number is too long or too large. Please enter a smaller number."},
+        // Valid-from dates and times of processes, availability dates, the procedure report's dates.
+        {702, "The date is not valid. Please enter it in the organisation's date format."},
+    };
+    for (const auto& s : shared) {
+        SCOPED_TRACE(s.number);
+        ASSERT_EQ(texts_.count(s.number), 1u);
+        EXPECT_EQ(texts_.at(s.number), s.text);
+    }
+    // Message 304 speaks of files of another form: a new shape whose repaint region cannot be made
+    // is a shortage of memory (80).
+    const CallScan scan = catalogue_calls::ScanCatalogueCalls(sources_);
+    std::set<int32_t> creation;
+    for (const auto& use : scan.uses)
+        if (use.file == "app/diagram/element_creation.cpp") creation.insert(use.number);
+    EXPECT_EQ(creation.count(304), 0u);
+    EXPECT_EQ(creation.count(80), 1u);
 }
 
 // The program completes some messages by their argument and prints none of them through a format.
