@@ -108,10 +108,12 @@ void SetHeaderByte(int32_t offset, uint8_t value) {
     if (array.valid(0)) array.at(0)[offset] = value;
 }
 
+// The handle lives in the diagram state only; its slot in the drawing options is saved with the
+// process, so it is kept at 0 there.
 void SetStatusBoxValue(HWND box) {
     CurrentDiagram().statusBoxWindow = box;
     ElementArray array;
-    if (array.valid(2)) bytes::store_u32(array.at(0), dopt::kStatusBoxHandle, static_cast<uint32_t>(box));
+    if (array.valid(2)) bytes::store_u32(array.at(0), dopt::kStatusBoxHandle, 0);
 }
 
 // Two capital W in the fixed-pitch font, and room around them.

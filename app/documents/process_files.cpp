@@ -61,7 +61,11 @@ NewDiagramOptionsHook& NewDiagramOptions() {
     return hook;
 }
 
-constexpr int32_t kNewDiagramRoom = 3000;
+// The element array is one block of at most 65,536 bytes: a new process gets that whole block, room
+// for the 1,236 elements it holds (more room would let the array pass the limit). The bytes after
+// the last whole record are the spare room the array's growth rule looks for.
+constexpr int32_t kElementBlockBytes = 65536;
+constexpr int32_t kNewDiagramRoom = kElementBlockBytes / static_cast<int32_t>(dea::size.bytes);
 constexpr int32_t kConnectorKind = 7;
 
 // The process tables indexed when a process is prepared, with the field of each index.
@@ -90,10 +94,11 @@ void BringBack(int32_t previous) {
     s.currentId = 0;
 }
 
-// Room for `capacity` records, the spare slots chained as the record store chains them.
-HGLOBAL NewRecordBlock(RepoTableEntry& t, int32_t capacity, int32_t live) {
+// Room for `capacity` records (in a block of at least `least` bytes), the spare slots chained as the
+// record store chains them.
+HGLOBAL NewRecordBlock(RepoTableEntry& t, int32_t capacity, int32_t live, size_t least = 10) {
     const size_t size = static_cast<size_t>(t.recordSize);
-    const size_t bytes = std::max<size_t>(static_cast<size_t>(capacity) * size, 10);
+    const size_t bytes = std::max<size_t>(static_cast<size_t>(capacity) * size, least);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
     if (!block) return 0;
     t.records = block;
@@ -114,7 +119,8 @@ HGLOBAL NewRecordBlock(RepoTableEntry& t, int32_t capacity, int32_t live) {
     return block;
 }
 
-// Every 'p' table empty, table 14 with its reserved records and room for 3000, a header with the id.
+// Every 'p' table empty, table 14 with its reserved records and room up to its block limit, a
+// header with the id.
 int32_t NewProcessTables(int32_t id) {
     SetAsideProcessTables();
     for (int32_t table : ProcessTableNumbers()) {
@@ -122,7 +128,8 @@ int32_t NewProcessTables(int32_t id) {
         const bool diagram = table == kDiagramTable;
         const int32_t room = diagram ? kNewDiagramRoom : std::max(t.initialCapacity, 0);
         if (!NewRecordBlock(t, diagram ? std::max(room, static_cast<int32_t>(dea::reserved_records)) : 0,
-                            diagram ? static_cast<int32_t>(dea::reserved_records) : 0)) {
+                            diagram ? static_cast<int32_t>(dea::reserved_records) : 0,
+                            diagram ? static_cast<size_t>(kElementBlockBytes) : 10)) {
             CloseAndSetAsideProcessTables();
             return 13;
         }

@@ -1,6 +1,7 @@
 // The process upgrade sequence. The connector repairs work on the current process's element array
 // (table 14) and its connector link records (table 17); a table that cannot be locked ends that
-// step, which then runs again at the next load when its rule keeps its flag clear.
+// step, which then runs again at the next load when its rule keeps its flag clear. A repair step
+// whose read or write failed keeps its flag clear, so the next load repeats it.
 #include "app/repository/process_upgrade.h"
 
 #include "app/base/message_boxes.h"
@@ -60,9 +61,18 @@ constexpr records::ByteField kConvertedFlag[] = {ph::upgrade_step_1, ph::upgrade
 
 int32_t LinkKeyOf(const uint8_t* element) { return ElementObjectId(element); }
 
-bool HasLinkRecord(int32_t key) {
+// Whether a lookup was answered: the record found, or known not to be there.
+bool Answered(int32_t status) {
+    return status == repo_status::Ok || status == repo_status::NoRecord || status == repo_status::NoIndexEntry;
+}
+
+// A link record that could not be looked up counts as there, so that a failed read drops no
+// connector; `failed` is set then.
+bool HasLinkRecord(int32_t key, bool* failed) {
     std::vector<uint8_t> link;
-    return FindFirstRecord(kConnectorLinks, cl::key_index, &key, link) == repo_status::Ok;
+    const int32_t status = FindFirstRecord(kConnectorLinks, cl::key_index, &key, link);
+    if (!Answered(status)) *failed = true;
+    return status != repo_status::NoRecord && status != repo_status::NoIndexEntry;
 }
 
 // Connectors carrying a link record key, in the current array.
@@ -90,20 +100,23 @@ bool DeleteLinksWithZero(int field, const std::function<bool(const records::Reco
     return true;
 }
 
-// Marks deleted every connector with an object id whose link record is missing; compacts.
-void DropConnectorsWithoutLinks() {
+// Marks deleted every connector with an object id whose link record is missing; compacts. False
+// when the array or a link record could not be read.
+bool DropConnectorsWithoutLinks() {
     bool any = false;
+    bool failed = false;
     {
         ElementArray array;
-        if (!array.ok()) return;
+        if (!array.ok()) return false;
         for (int32_t i = de::kFirstElement; i <= array.lastConnector() && i < array.count(); ++i) {
             uint8_t* c = array.at(i);
-            if (IsElementDeleted(c) || ElementInt(c, de::kObjectId) == 0 || HasLinkRecord(LinkKeyOf(c))) continue;
+            if (IsElementDeleted(c) || ElementInt(c, de::kObjectId) == 0 || HasLinkRecord(LinkKeyOf(c), &failed)) continue;
             MarkElementDeleted(i);
             any = true;
         }
     }
     if (any) CompactDiagramElements();
+    return !failed;
 }
 
 bool PurgeLinks() {
@@ -117,8 +130,7 @@ bool PurgeLinks() {
     });
     read = DeleteLinksWithZero(kSourceIndex, [](const records::RecordView& r) { return r.get(cl::target) == 0; }) && read;
     read = DeleteLinksWithZero(kTargetIndex, [](const records::RecordView& r) { return r.get(cl::source) == 0; }) && read;
-    DropConnectorsWithoutLinks();
-    return read;
+    return DropConnectorsWithoutLinks() && read;
 }
 
 std::vector<uint8_t> CurrentHeader() {
@@ -148,14 +160,18 @@ bool HasLaterShapeWithSameObject(const ElementArray& array, int32_t index) {
 // Removes the Stop shapes that name no Stop element or that a later shape repeats, with the
 // connectors attached to them; true when one was removed. The element record stays: a repeated
 // shape shares it with the shape that stays, and a shape without one has none to delete.
-bool RemoveBadStops() {
+// `failed` is set when the array could not be reached or a shape could not be deleted.
+bool RemoveBadStops(bool* failed) {
     bool removed = false;
     for (int32_t next = -1;;) {
         int32_t doomed = -1;
         int32_t objectRef = 0;
         {
             ElementArray array;
-            if (!array.ok()) return removed;
+            if (!array.ok()) {
+                *failed = true;
+                return removed;
+            }
             for (int32_t i = std::max(next, array.lastConnector() + 1); i < array.count() && doomed < 0; ++i) {
                 uint8_t* s = array.at(i);
                 if (IsElementDeleted(s) || s[de::kKind] != kStopKind) continue;
@@ -171,6 +187,7 @@ bool RemoveBadStops() {
             next = -1;  // the array moved: scan again from the first shape
             continue;
         }
+        *failed = true;
         ElementArray array;
         if (array.valid(doomed)) SetElementInt(array.at(doomed), de::kObjectId, objectRef);
         next = doomed + 1;
@@ -178,16 +195,24 @@ bool RemoveBadStops() {
 }
 
 // Marks deleted every connector whose ends disagree with its link record; true when one was.
-bool DropMisroutedConnectors() {
+// `failed` is set when the array or a link record could not be read.
+bool DropMisroutedConnectors(bool* failed) {
     bool any = false;
     ElementArray array;
-    if (!array.ok()) return false;
+    if (!array.ok()) {
+        *failed = true;
+        return false;
+    }
     for (int32_t i = de::kFirstElement; i <= array.lastConnector() && i < array.count(); ++i) {
         const uint8_t* c = array.at(i);
         if (IsElementDeleted(c) || ElementInt(c, de::kObjectId) == 0) continue;
         std::vector<uint8_t> link;
         const int32_t key = LinkKeyOf(c);
-        if (FindFirstRecord(kConnectorLinks, cl::key_index, &key, link) != repo_status::Ok) continue;
+        const int32_t found = FindFirstRecord(kConnectorLinks, cl::key_index, &key, link);
+        if (found != repo_status::Ok) {
+            *failed = *failed || !Answered(found);
+            continue;
+        }
         records::RecordView l(link.data(), link.size());
         const int32_t source = FindConnectorSource(i), target = FindConnectorTarget(i);
         bool wrong = false;
@@ -281,7 +306,8 @@ void UpgradeElementTextBlocks() {
     std::vector<Moved> moved;
     {
         ElementArray array;
-        for (int32_t i = array.lastConnector() + 1; array.ok() && i < array.count(); ++i) {
+        if (!array.ok()) return;
+        for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {
             const uint8_t* s = array.at(i);
             if (IsElementDeleted(s) || s[de::kKind] != kAnnotationKind) continue;
             const int32_t textKey = ElementInt(s, de::kAux1);
@@ -289,10 +315,12 @@ void UpgradeElementTextBlocks() {
             moved.push_back({i, ElementObjectId(s), textKey});
         }
     }
+    bool written = true;
     for (Moved& m : moved) {
         int32_t length = 0;
         HGLOBAL text = ReadLongText(m.newKey, &length, 1);
         m.newKey = text ? StoreNewLongText(&text, length > 0 ? length - 1 : 0, 1) : 0;
+        if (text && m.newKey == 0) written = false;
         if (text) GlobalFree(text);
     }
     {
@@ -304,20 +332,26 @@ void UpgradeElementTextBlocks() {
         if (m.newKey == 0) continue;
         std::vector<uint8_t> element;
         const int32_t key = m.objectId;
-        if (FindFirstRecord(kElements, el::key_index, &key, element) != repo_status::Ok) continue;
+        const int32_t found = FindFirstRecord(kElements, el::key_index, &key, element);
+        if (found != repo_status::Ok) {
+            written = written && Answered(found);
+            continue;
+        }
         records::RecordSpan e(element.data(), element.size());
         if (e.get(el::kind) != kAnnotationKind) continue;
         e.set(el::long_text, m.newKey);
-        WriteRepoRecord(repo_write::Update, kElements, element.data());
+        if (WriteRepoRecord(repo_write::Update, kElements, element.data()) != repo_status::Ok) written = false;
     }
-    SetProcessConvertedFlag(5);
+    if (written) SetProcessConvertedFlag(5);
 }
 
 void RepairMultiInstanceConnectors() {
     bool any = false;
+    bool read = true;
     {
         ElementArray array;
-        for (int32_t i = array.lastConnector() + 1; array.ok() && i < array.count(); ++i) {
+        if (!array.ok()) return;
+        for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {
             const uint8_t* shape = array.at(i);
             if (IsElementDeleted(shape) || shape[de::kKind] != kMultipleInstanceKind) continue;
             const int32_t instanceId = ElementObjectId(shape);
@@ -340,9 +374,12 @@ void RepairMultiInstanceConnectors() {
                     const uint8_t* candidate = array.at(intoSource[j]);
                     std::vector<uint8_t> link;
                     const int32_t key = LinkKeyOf(candidate);
-                    if (ElementInt(candidate, de::kObjectId) == 0 ||
-                        FindFirstRecord(kConnectorLinks, cl::key_index, &key, link) != repo_status::Ok)
+                    if (ElementInt(candidate, de::kObjectId) == 0) continue;
+                    const int32_t found = FindFirstRecord(kConnectorLinks, cl::key_index, &key, link);
+                    if (found != repo_status::Ok) {
+                        read = read && Answered(found);
                         continue;
+                    }
                     if (records::RecordView(link.data(), link.size()).get(cl::target) != instanceId) continue;
                     SetElementInt(connector, de::kObjectId, ElementInt(candidate, de::kObjectId));
                     break;
@@ -351,18 +388,18 @@ void RepairMultiInstanceConnectors() {
         }
     }
     if (any) CompactDiagramElements();
-    SetProcessConvertedFlag(6);
+    if (read) SetProcessConvertedFlag(6);
 }
 
 void RepairConnectorLinks() {
-    PurgeLinks();
-    const bool stopsRemoved = RemoveBadStops();
-    const bool connectorsRemoved = DropMisroutedConnectors();
+    bool failed = !PurgeLinks();
+    const bool stopsRemoved = RemoveBadStops(&failed);
+    const bool connectorsRemoved = DropMisroutedConnectors(&failed);
     if (stopsRemoved || connectorsRemoved) {
         CompactDiagramElements();
         ShowCatalogError(0, kConnectorsRemovedMessage, 0);
     }
-    SetProcessConvertedFlag(7);
+    if (!failed) SetProcessConvertedFlag(7);
 }
 
 void RenumberEvents() {

@@ -11,7 +11,6 @@
 
 #include "app/diagram/model/diagram_model.h"
 #include "app/diagram/model/diagram_state.h"
-#include "app/diagram/model/draw_options.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
@@ -483,11 +482,10 @@ void MarkCriticalPath(const PathGraph& g) {
         return id != 0 && keys.count(id) != 0;
     };
     std::vector<int32_t> connectors;
-    HWND statusBox = 0;
+    const HWND statusBox = CurrentDiagram().statusBoxWindow;
     {
         ElementArray array;
         if (!array.ok()) return;
-        statusBox = bytes::load_u32(array.at(0), draw_options::kStatusBoxHandle);
         for (int32_t i = de::kFirstElement; i < array.count(); ++i) array.at(i)[de::kHighlight] = 0;
         for (int32_t i = de::kFirstElement; i <= array.lastConnector() && i < array.count(); ++i) {
             uint8_t* e = array.at(i);

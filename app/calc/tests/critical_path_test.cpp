@@ -1,5 +1,6 @@
 #include "app/calc/process_calculation.h"
 #include "app/calc/tests/calc_fixture.h"
+#include "app/diagram/model/diagram_state.h"
 
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -231,13 +232,8 @@ TEST_F(CriticalPathTest, ChainIsHighlightedInTheDiagram) {
     drawDiagram({1, 2, 3}, {{10, 1, 2}, {11, 1, 3}});
     const HWND box = StatusBox();
     ASSERT_NE(box, 0u);
-    {
-        // The status box's handle lives at byte 141 of the diagram's header records.
-        const RepoTableEntry* t = FindRepoTable(14);
-        auto* header = static_cast<uint8_t*>(GlobalLock(t->records));
-        bytes::store_u32(header, 141, box);
-        GlobalUnlock(t->records);
-    }
+    // The diagram state keeps the status box of the shown diagram.
+    CurrentDiagram().statusBoxWindow = box;
     StatusCaptions().clear();
     ASSERT_EQ(TraceCriticalPath("20240108080000", 1), 0);
     EXPECT_EQ(StatusCaptions(), std::vector<std::string>{"Critical Path"});

@@ -139,13 +139,15 @@ int32_t GrowElementArray(int32_t n) {
     if (r * (n > 0 ? n + c : c + 1) >= de::kMaxBytes) return -1;
     const int64_t size = static_cast<int64_t>(GlobalSize(table->records));
     if ((n + c) * r < size - r) return 0;
+    // A block at the limit cannot keep a record spare: its room is what it holds.
+    if (size >= de::kMaxBytes && (n > 0 ? n + c : c + 1) * r <= size) return 0;
     // Grow by what was asked (500 records by default) as far as the 65,536-byte limit allows. The
-    // limit counts the block's own size, so a block with a few spare records near the limit still
-    // grows by what is left rather than being refused while far below 1,236 records.
+    // limit counts the block's own size, so a block near the limit grows to the limit itself
+    // rather than being refused while far below 1,236 records.
     const int64_t wanted = n > 0 ? n : kDefaultGrowth;
-    const int64_t more = std::min<int64_t>(wanted, (de::kMaxBytes - size) / r);
-    if (more <= 0 || (n > 0 && size + more * r < (c + n) * r)) return -1;
-    if (!GlobalReAlloc(table->records, static_cast<SIZE_T>(size + more * r), GMEM_MOVEABLE | GMEM_ZEROINIT)) return -1;
+    const int64_t target = std::min<int64_t>(size + wanted * r, de::kMaxBytes);
+    if (target - size < r || (n > 0 && target < (c + n) * r)) return -1;
+    if (!GlobalReAlloc(table->records, static_cast<SIZE_T>(target), GMEM_MOVEABLE | GMEM_ZEROINIT)) return -1;
     ElementArray array;  // the block may have moved
     if (!array.ok()) return -1;
     array.setCounts(array.count(), array.lastConnector());

@@ -8,6 +8,9 @@
 #include "app/diagram/mini_view.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/diagram/toolbox.h"
+#include "app/documents/container_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
 #include "app/printing/window_printing.h"
@@ -17,6 +20,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
+#include "shared/recordfiles/container_io.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +152,7 @@ TEST_F(DiagramWindowTest, Initialise_CreatesStatusBoxAndToolboxAndResetsTheState
     EXPECT_EQ(WindowTitleOf(box), "STATUS");
     EXPECT_EQ(GetParent(box), view);
     EXPECT_EQ(GetWindowLongA(box, 0), processId_);
-    EXPECT_EQ(WindowHeaderU32(53 * 2 + 35), static_cast<uint32_t>(box));
+    EXPECT_EQ(WindowHeaderU32(53 * 2 + 35), 0u) << "the handle stays out of the saved options";
     RECT client{}, boxRect{};
     GetClientRect(view, &client);
     GetWindowRect(box, &boxRect);
@@ -180,6 +184,30 @@ TEST_F(DiagramWindowTest, Initialise_CreatesStatusBoxAndToolboxAndResetsTheState
     EXPECT_TRUE(IsWindow(CurrentDiagram().statusBoxWindow));
     EXPECT_FALSE(IsWindow(box));
     EXPECT_TRUE(IsWindow(CurrentDiagram().toolboxWindow));
+}
+
+// The status box's window handle lives for a session only: the process file keeps 0 where the
+// drawing options have its slot (record 2, byte 35 of table 14).
+TEST_F(DiagramWindowTest, SavedProcess_CarriesNoStatusBoxHandle) {
+    open();
+    ASSERT_NE(CurrentDiagram().statusBoxWindow, 0u);
+    ASSERT_EQ(SaveProcess(processId_, true), 0);
+    std::string fileName;
+    ASSERT_EQ(GetProcessFileName(fileName, processId_), 0);
+    ContainerReader reader;
+    ASSERT_TRUE(reader.open(orgFile(fileName)));
+    std::vector<ContainerDirEntry> directory;
+    ASSERT_TRUE(ReadProcessDirectory(reader, directory));
+    bool found = false;
+    for (const ContainerDirEntry& entry : directory) {
+        if (entry.table != 14) continue;
+        found = true;
+        ASSERT_GE(entry.count, 35);
+        uint8_t slot[4] = {1, 1, 1, 1};
+        ASSERT_TRUE(reader.read(entry.offset + 2 * 53 + 35, slot, 4));
+        EXPECT_EQ(bytes::load_u32(slot, 0), 0u);
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(DiagramWindowTest, Initialise_WithoutTheStatusBoxOption_MakesNoStatusBox) {

@@ -159,8 +159,22 @@ TEST_F(DiagramFixture, GrowElementArray_RefusedAt1236Records) {
     EXPECT_EQ(elementCount(), 1236);
 }
 
+// A new process's array starts within the 65,536-byte block limit and stays within it while it
+// is filled to 1,236 records.
+TEST_F(DiagramFixture, NewProcess_ElementBlockStaysWithinTheLimitWhenFilled) {
+    RepoTableEntry* table = FindRepoTable(14);
+    ASSERT_NE(table, nullptr);
+    EXPECT_LE(GlobalSize(table->records), static_cast<SIZE_T>(65536));
+    std::vector<uint8_t> filler(53, 0);
+    filler[20] = 1;
+    while (AppendDiagramElement(filler.data()) >= 0) ASSERT_LE(elementCount(), 1236);
+    EXPECT_EQ(elementCount(), 1236);
+    EXPECT_LE(GlobalSize(table->records), static_cast<SIZE_T>(65536));
+    EXPECT_LE(table->slotCount, 1236);
+}
+
 TEST_F(DiagramFixture, GrowElementArray_TightBlockNearTheLimit_GrowsByWhatIsLeft) {
-    // 800 records in a block of 801: the room left below 65,536 bytes is 435 records.
+    // 800 records in a block of 801: the room left below 65,536 bytes is 435 records and 28 bytes.
     std::vector<Shape> shapes(800 - 35, Shape{1, 0, 0, 10, 10});
     draw({}, shapes);
     RepoTableEntry* table = FindRepoTable(14);
@@ -170,8 +184,14 @@ TEST_F(DiagramFixture, GrowElementArray_TightBlockNearTheLimit_GrowsByWhatIsLeft
         array.setCounts(array.count(), array.lastConnector());
     }
     EXPECT_EQ(GrowElementArray(0), 0);
-    EXPECT_EQ(GlobalSize(table->records), static_cast<SIZE_T>(1236 * 53));
+    // Grown to the limit itself, whose bytes past the last whole record let it fill to 1,236.
+    EXPECT_EQ(GlobalSize(table->records), static_cast<SIZE_T>(65536));
     EXPECT_EQ(GrowElementArray(0), 0);  // now room enough
+    std::vector<uint8_t> filler(53, 0);
+    filler[20] = 1;
+    while (AppendDiagramElement(filler.data()) >= 0) ASSERT_LE(elementCount(), 1236);
+    EXPECT_EQ(elementCount(), 1236);
+    EXPECT_EQ(GlobalSize(table->records), static_cast<SIZE_T>(65536));
 }
 
 TEST_F(DiagramFixture, NextElementId_AndFindElementById) {

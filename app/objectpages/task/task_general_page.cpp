@@ -717,13 +717,45 @@ void SyncTaskDefinition() {
     d[kDefKind] = e[kElKind];
 }
 
-// Adds a record prepared by the validation under a fresh key; the key or the status.
-int32_t AddPrepared(int32_t table, uint8_t* record, size_t field, bool* pending) {
+bool KeyTaken(int32_t table, int32_t key) {
+    std::vector<std::vector<uint8_t>> found;
+    return FindRecordsLocked(table, 0, key, found) && !found.empty();
+}
+
+// A typed unit, function or role keeps the key prepared for it, which the element, a new definition
+// and the requirement rows already name, while no record takes that key. Once one does (a resource
+// or role added from a sheet meanwhile gets the same next key), the prepared record moves to a
+// fresh key and what named it follows.
+void MovePreparedKeyIfTaken(int32_t table, uint8_t* record, size_t elementField, size_t definitionField) {
+    const int32_t key = bytes::load_i32(record, 0);
+    if (key == 0 || !KeyTaken(table, key)) return;
+    const int32_t fresh = NextRepoKey(table);
+    if (fresh == 0) return;
+    bytes::store_i32(record, 0, fresh);
+    uint8_t* e = Element();
+    if (bytes::load_i32(e, elementField) == key) bytes::store_i32(e, elementField, fresh);
+    uint8_t* d = General().definition;
+    if (bytes::load_i32(d, definitionField) == key) bytes::store_i32(d, definitionField, fresh);
+    if (table == 3) MoveRequirementResource(key, fresh);
+}
+
+// Writes an organisation record and then its table back, holding the table loaded from the one to
+// the other: a table that no page of the set holds (the task definitions in editing mode 2) would
+// otherwise be closed by the write before it could be written back. 0 or the status.
+int32_t WriteWithWriteBack(int32_t kind, int32_t table, const uint8_t* record) {
+    RepoTableLock held(table, RepoKeyField(table));
+    if (held.failed()) return repo_status::NotLoaded;
+    const int32_t status = WriteRepoRecord(kind, table, record);
+    return status != 0 ? status : WriteRepoTableBack(table);
+}
+
+// Adds a record prepared by the validation under the key prepared for it (a fresh one when that
+// was taken meanwhile); 0 or the status.
+int32_t AddPrepared(int32_t table, uint8_t* record, size_t field, size_t definitionField, bool* pending) {
     if (!*pending) return 0;
-    bytes::store_i32(record, 0, NextRepoKey(table));
-    int32_t status = WriteRepoRecordLocked(repo_write::Add, table, record);
-    if (status == 0) status = WriteRepoTableBack(table);
-    if (status != 0) return status;
+    MovePreparedKeyIfTaken(table, record, field, definitionField);
+    if (bytes::load_i32(record, 0) == 0) return name_check::TableFailed;
+    if (const int32_t status = WriteWithWriteBack(repo_write::Add, table, record)) return status;
     bytes::store_i32(Element(), field, bytes::load_i32(record, 0));
     *pending = false;
     return 0;
@@ -1003,6 +1035,9 @@ int32_t ValidateTaskGeneralPage(HWND page) {
     auto& s = General();
     uint8_t* e = Element();
     s.action = 0;
+    // A role typed at an earlier validation keeps its key; the rows that name it stay with it.
+    KeepCreatedTaskRoleKeyFree();
+    const int32_t earlierRole = s.addRole ? bytes::load_i32(s.role, 0) : 0;
     s.addUnit = s.addFunction = s.addRole = false;
     const int32_t nameBefore = bytes::load_i32(e, kElDefinition);
     std::string previousName(reinterpret_cast<const char*>(e + kElName), kNameWidth);
@@ -1045,6 +1080,10 @@ int32_t ValidateTaskGeneralPage(HWND page) {
         const std::pair<int, size_t> typedObjects[] = {{kTgUnitCombo, kElUnit}, {kTgFunctionCombo, kElFunction}, {kTgRoleCombo, kElRole}};
         for (const auto& [id, field] : typedObjects) {
             if (const int32_t code = ResolveTypedOrgObject(page, id, field)) return code;
+        }
+        if (s.addRole && earlierRole != 0 && bytes::load_i32(s.role, 0) != earlierRole && !KeyTaken(3, earlierRole)) {
+            bytes::store_i32(s.role, 0, earlierRole);
+            bytes::store_i32(e, kElRole, earlierRole);
         }
     }
     if (const int32_t code = ReadGeneralFields(page, e)) return code;
@@ -1129,6 +1168,12 @@ int32_t LoadTaskFieldMappings(HGLOBAL list) {
     return count;
 }
 
+void KeepCreatedTaskRoleKeyFree() {
+    using namespace task_general_impl;
+    auto& s = General();
+    if (s.addRole) MovePreparedKeyIfTaken(3, s.role, kElRole, kDefRole);
+}
+
 bool CreatedTaskRole(int32_t* key, std::string* name) {
     using namespace task_general_impl;
     const auto& s = General();
@@ -1144,9 +1189,9 @@ int32_t SaveTaskGeneralPage(HWND page) {
     uint8_t* e = Element();
     ObjectDialogData& data = ObjectDialogWorkingData();
     // Bytes 351 and 352 stay as loaded: the requirement and transaction lists are not loaded here.
-    if (const int32_t status = AddPrepared(2, s.unit, kElUnit, &s.addUnit)) return status;
-    if (const int32_t status = AddPrepared(2, s.function, kElFunction, &s.addFunction)) return status;
-    if (const int32_t status = AddPrepared(3, s.role, kElRole, &s.addRole)) return status;
+    if (const int32_t status = AddPrepared(2, s.unit, kElUnit, kDefUnit, &s.addUnit)) return status;
+    if (const int32_t status = AddPrepared(2, s.function, kElFunction, kDefFunction, &s.addFunction)) return status;
+    if (const int32_t status = AddPrepared(3, s.role, kElRole, kDefRole, &s.addRole)) return status;
     PendingEndCondition& pending = TaskPendingCondition();
     if (pending.pending) {
         const size_t at = Mode() == 2 ? kElModeTwoExpression : kElExpression;
@@ -1194,9 +1239,8 @@ int32_t SaveTaskGeneralPage(HWND page) {
         bytes::store_i32(s.definition, 0, definition);
         if (const int32_t notes = TaskNotesKeyFor(definition); notes >= 0) bytes::store_i32(s.definition, kDefNotes, notes);
         const bool update = s.action != 1;
-        const int32_t status = WriteRepoRecordLocked(update ? repo_write::Update : repo_write::Add, 10, s.definition);
-        if (status != 0) return status;
-        if (const int32_t back = WriteRepoTableBack(10)) return back;
+        if (const int32_t status = WriteWithWriteBack(update ? repo_write::Update : repo_write::Add, 10, s.definition))
+            return status;
         s.action = 0;
         if (update && s.definitionChanged) {
             SetCursor(LoadCursor(0, IDC_WAIT));

@@ -31,6 +31,10 @@ int32_t CheckDrennTaskName(HWND owner, const char* name);
 // The role that the last validation prepared from a typed name and the save has not added yet: its
 // key and trimmed name. False when there is none.
 bool CreatedTaskRole(int32_t* key, std::string* name);
+// The role that the last validation prepared keeps its key while no record takes it; when a record
+// added since (from a sheet, say) took it, the role moves to a fresh key, and the working element,
+// the definition and the requirement rows that named it follow.
+void KeepCreatedTaskRoleKeyFree();
 
 // Selects the application in combo 737 and, for a non-zero key, shows the collaboration and verb
 // the integration server knows for it in 1031 and 1029.

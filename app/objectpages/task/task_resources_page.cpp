@@ -289,6 +289,8 @@ void PickRequirement(int32_t row, int32_t column, int32_t key) {
 
 // The resources of the chosen kind (9: all) offered in column 0.
 void RebuildRequirementList(HWND page) {
+    // A sheet may have added a record under the key the typed role waits with.
+    KeepCreatedTaskRoleKeyFree();
     const LRESULT at = SendDlgItemMessageA(page, kRaFilter, CB_GETCURSEL, 0, 0);
     const int32_t kind = at < 0 ? 9 : static_cast<int32_t>(at);
     std::vector<PageGridEntry> entries;
@@ -589,6 +591,31 @@ bool WriteOwnRequirements(int32_t role, int32_t application, bool withApplicatio
     GlobalUnlock(block);
     GlobalUnlock(entries);
     return true;
+}
+
+void MoveRequirementResource(int32_t from, int32_t to) {
+    using namespace task_resources_impl;
+    if (from == 0 || from == to) return;
+    uint8_t* rows = TaskRequirementRows();
+    for (int32_t n = 0; n < kRequirementRows; ++n)
+        if (bytes::load_i32(rows, static_cast<size_t>(n) * kRequirementRowBytes) == from)
+            bytes::store_i32(rows, static_cast<size_t>(n) * kRequirementRowBytes, to);
+    HGLOBAL entries = ObjectDialogBlock(kWorkstepEntryBlock);
+    auto* list = entries ? static_cast<uint8_t*>(GlobalLock(entries)) : nullptr;
+    if (!list) return;
+    for (int32_t i = 0; i < WorkstepCount(); ++i) {
+        const uint8_t* entry = list + i * kWorkstepEntryBytes;
+        HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(entry, 12));
+        auto* records = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+        if (!records) continue;
+        const int32_t count = std::min<int32_t>(bytes::load_i32(entry, 0), static_cast<int32_t>(GlobalSize(block) / kRequirementBytes));
+        for (int32_t j = 0; j < count; ++j) {
+            uint8_t* r = records + j * kRequirementBytes;
+            if (bytes::load_i32(r, kRqResource) == from) bytes::store_i32(r, kRqResource, to);
+        }
+        GlobalUnlock(block);
+    }
+    GlobalUnlock(entries);
 }
 
 int32_t StoreTaskRequirements() {

@@ -36,6 +36,8 @@ int32_t ReadConcurrency(HWND page);
 // The filled rows into the first workstep's block after the role and the application: 117 a row
 // filled after an empty one, 24 a resource twice, 20 a later row with number 0, 1 no memory. 0.
 int32_t CommitRequirementRows();
+// The rows and every workstep's records that name resource `from` name `to` instead.
+void MoveRequirementResource(int32_t from, int32_t to);
 // Writes every workstep's block against table 21. 0 or the first failing status.
 int32_t StoreTaskRequirements();
 // The first workstep's role and application records as the general page's validation leaves them:

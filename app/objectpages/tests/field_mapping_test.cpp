@@ -168,8 +168,8 @@ protected:
         OrgValues().editingMode = 0;
         OrganisationFixture::TearDown();
     }
-    // The task dialog on the task with its Mapping tab shown; `command` ends it. The element here is
-    // a bare record that the general page would not store: OK is the page's own save, then Cancel.
+    // The task dialog on the task with its Mapping tab shown; `command` ends it. OK is the page's own
+    // save, then Cancel, so that only what this page stores is stored.
     void runMapping(const std::function<void(HWND page, const MappingGridUser& user)>& drive, int command = 1) {
         presenter_->onDialog("SAMPLES", [&](HWND host) {
             const std::vector<std::string> names = ObjectDialogPageTemplates();
@@ -283,6 +283,33 @@ TEST_F(FieldMappingTest, ParametersAreMappedToTheConnectedPhisFieldsCheckedAndSt
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0], first[1]);  // kept under its key
     EXPECT_EQ(ProcessBlockOf(CurrentProcessId())->changes.entries, (std::vector<int32_t>{21, 902}));
+}
+
+// OK on the bare task in editing mode 2, where no page of the set holds the task definitions
+// loaded: the new definition of its name is added and written back, and nothing is refused.
+TEST_F(FieldMappingTest, OkStoresTheBareTaskWithANewDefinition) {
+    bool closedByOk = false;
+    presenter_->onDialog("SAMPLES", [&](HWND host) {
+        SendMessageA(host, WM_COMMAND, 1, 0);
+        closedByOk = ObjectDialogPages().empty() || !IsWindow(ObjectDialogPages().front());
+        if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    int32_t state = 1, key = 40, high = 0;
+    OpenObjectPropertyDialog(0, 1, &state, &key, &high, taskIndex_);
+    std::vector<std::string> boxes;
+    for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_TRUE(closedByOk);
+    std::vector<std::vector<uint8_t>> element;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, 40, element));
+    ASSERT_EQ(element.size(), 1u);
+    const int32_t definition = bytes::load_i32(element[0].data(), 8);
+    ASSERT_NE(definition, 0);
+    std::vector<std::vector<uint8_t>> stored;
+    ASSERT_TRUE(FindRecordsLocked(10, 0, definition, stored));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(bytes::load_trimmed(stored[0].data(), 5, 236), "Send Bill");
+    EXPECT_EQ(stored[0][4], 1);
 }
 
 // "O&peration" runs the application sheet on the task's application (900) and keeps the rows.

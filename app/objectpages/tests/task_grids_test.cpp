@@ -492,6 +492,54 @@ TEST_F(TaskGridsTest, ARoleTypedOnTheGeneralPageIsOfferedAsARequirement) {
     EXPECT_EQ(rows, expected);
 }
 
+// A resource added from the requirements page while a role typed on the general page waits for
+// the save takes the next key of table 3 as well: the role then gets a key of its own, and the
+// rows that named it keep naming it.
+TEST_F(TaskGridsTest, AResourceAddedBeforeTheSaveLeavesTheTypedRoleAKeyOfItsOwn) {
+    const ProcessPageSheets before = SetProcessPageSheets(RequirementSheets());
+    std::string shownAfterAdd;
+    const int32_t task = run(0, [&](HWND host) {
+        HWND general = pageOf("TASK");
+        SendDlgItemMessageA(general, 239, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(239, CBN_SELCHANGE), 0);
+        SetDlgItemTextA(general, 239, "Inspector");
+        HWND page = showPage(host, "RESOURCEALLOC");
+        GridHand grid{GetDlgItem(page, 9002)};
+        ASSERT_TRUE(grid.pick(0, 0, "Inspector"));
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(825, BN_CLICKED), 0);  // adds "Pallet Jack"
+        shownAfterAdd = grid.text(0, 0);
+        ASSERT_TRUE(grid.pick(1, 0, "Pallet Jack"));
+    });
+    SetProcessPageSheets(before);
+    EXPECT_EQ(shownAfterAdd, "Inspector");
+    ASSERT_NE(task, 0);
+    std::vector<int32_t> keys;
+    int32_t pallet = 0;
+    WalkTableInIndexOrder(3, 0, [&](const uint8_t* r) {
+        keys.push_back(bytes::load_i32(r, 0));
+        if (bytes::load_text(r, 4, 11) == "Pallet Jack") pallet = bytes::load_i32(r, 0);
+    });
+    std::vector<int32_t> distinct = keys;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct, keys) << "no two records of table 3 share a key";
+    ASSERT_NE(pallet, 0);
+    std::vector<std::vector<uint8_t>> element;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, task, element));
+    ASSERT_FALSE(element.empty());
+    const int32_t role = bytes::load_i32(element[0].data(), 255);
+    std::vector<std::vector<uint8_t>> added;
+    ASSERT_TRUE(FindRecordsLocked(3, 0, role, added));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(bytes::load_text(added[0].data(), 4, 9), "Inspector");
+    EXPECT_EQ(added[0][40], 2);
+    std::vector<std::vector<int32_t>> rows;
+    for (const auto& r : found(21, task)) rows.push_back({bytes::load_i32(r.data(), 12), r[16], r[27]});
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::vector<int32_t>> expected{{role, 2, 0}, {role, 2, 1}, {pallet, 0, 0}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
+}
+
 TEST_F(TaskGridsTest, TheRoleAndApplicationAreKeptAsTheTasksOwnRequirements) {
     // {resource, kind, number, own} of the task's stored requirements after each save.
     const auto stored = [&](int32_t task) {

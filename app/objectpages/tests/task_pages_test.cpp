@@ -43,6 +43,7 @@
 #include <sys/stat.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -301,6 +302,29 @@ TEST_F(TaskPagesTest, ATypedUnitIsAddedOnSaveAndATypedExistingRoleIsTaken) {
     ASSERT_FALSE(unit.empty());
     EXPECT_EQ(Bytes(unit.data(), 4, 35), PaddedTo("Night Shift", 35));
     EXPECT_EQ(bytes::load_i32(e.data(), 255), role_);  // an existing role is taken, not added again
+}
+
+// A typed unit and a typed function are prepared under the same next key of table 2; the save
+// adds each under a key of its own, and the element names each.
+TEST_F(TaskPagesTest, ATypedUnitAndFunctionAreAddedUnderKeysOfTheirOwn) {
+    const int32_t key = run(0, [&](HWND, HWND general) {
+        pick(general, checkOrder_);
+        for (const auto& [id, name] : {std::pair<int, const char*>{471, "Night Shift"}, {287, "Night Audit"}}) {
+            SendDlgItemMessageA(general, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+            SetDlgItemTextA(general, id, name);
+        }
+    });
+    const std::vector<uint8_t> e = stored(15, key);
+    ASSERT_EQ(e.size(), 667u);
+    const int32_t unit = bytes::load_i32(e.data(), 251), function = bytes::load_i32(e.data(), 259);
+    EXPECT_NE(unit, function);
+    const std::vector<uint8_t> unitRecord = stored(2, unit), functionRecord = stored(2, function);
+    ASSERT_FALSE(unitRecord.empty());
+    ASSERT_FALSE(functionRecord.empty());
+    EXPECT_EQ(Bytes(unitRecord.data(), 4, 35), PaddedTo("Night Shift", 35));
+    EXPECT_EQ(unitRecord[56], 0);
+    EXPECT_EQ(Bytes(functionRecord.data(), 4, 35), PaddedTo("Night Audit", 35));
+    EXPECT_EQ(functionRecord[56], 2);
 }
 
 TEST_F(TaskPagesTest, ActivityNamesOfTheWorkflowExportAreChecked) {

@@ -5,6 +5,7 @@
 #include "app/repository/tests/upgrade_test_tables.h"
 
 #include "app/diagram/model/diagram_state.h"
+#include "app/documents/long_texts.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
@@ -14,12 +15,18 @@
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_link_records.h"
 #include "shared/records/process_records.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
 
 #include <gmock/gmock.h>
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -159,11 +166,15 @@ TEST_F(ProcessUpgradeTest, LinkRecordsThatNoConnectorCarriesGoAndConnectorsWitho
     EXPECT_EQ(ByteAt(h, 317), 1);
 }
 
-// The server answers every update of a connector link with "no memory" while this is set.
-bool g_failLinkUpdates = false;
+// While `operation` is set, the server answers every such request on `table` with "no memory".
+struct FailingRequest {
+    int32_t operation = 0;
+    int32_t table = 0;
+};
+FailingRequest g_failing;
 RepoServerEntryFn g_realServer = nullptr;
-void ServerFailingLinkUpdates(const RepoRequest& request, RepoReply& reply) {
-    if (g_failLinkUpdates && request.operation == repo_op::Update && request.table == 17) {
+void ServerFailingRequests(const RepoRequest& request, RepoReply& reply) {
+    if (g_failing.operation != 0 && request.operation == g_failing.operation && request.table == g_failing.table) {
         reply = RepoReply{};
         reply.status = repo_status::NoMemory;
         return;
@@ -180,10 +191,10 @@ TEST_F(ProcessUpgradeTest, ALinkRepairThatCouldNotBeWrittenRunsAgainAtTheNextOpe
             addLink(5, 1, 2);
         },
         [](std::vector<uint8_t>& h) { clearFlag(h, 1); });
-    g_realServer = SetRepoServerEntry(ServerFailingLinkUpdates);
-    g_failLinkUpdates = true;
+    g_realServer = SetRepoServerEntry(ServerFailingRequests);
+    g_failing = {202, 17};
     ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
-    g_failLinkUpdates = false;
+    g_failing = {};
     EXPECT_EQ(ByteAt(header(), 319), 0);
     ASSERT_EQ(SaveProcess(id, true), 0);
     ASSERT_EQ(CloseProcess(id), 0);
@@ -251,5 +262,121 @@ TEST_F(ProcessUpgradeTest, EventsWithoutDefinitionsGetThemOnceWithTheirSuccessor
     ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
     EXPECT_EQ(ReadTable(105).size(), 8u);
 }
+
+// Steps 5 to 7 whose read or write failed: the flag stays clear and the next open repairs.
+struct LaterRepairCase {
+    const char* name;
+    int step;
+    FailingRequest failing;
+    void (*build)();
+    void (*checkRepaired)();
+};
+void PrintTo(const LaterRepairCase& c, std::ostream* os) { *os << c.name; }
+
+int32_t g_noteText = 0;
+
+class LaterRepairTest : public ProcessUpgradeTest, public testing::WithParamInterface<LaterRepairCase> {
+public:
+    // An annotation (element 4) whose shape and record hold the key of a process text.
+    static void BuildAnnotation() {
+        ASSERT_EQ(addElement(4, "Cut-off", 13), 0);
+        HGLOBAL text = NewTextBlock("Orders after four ship tomorrow");
+        g_noteText = StoreNewLongText(&text, 31, 1);
+        GlobalFree(text);
+        ASSERT_NE(g_noteText, 0);
+        ElementArray array;
+        for (int32_t i = 35; array.ok() && i < array.count(); ++i)
+            if (array.at(i)[20] == 13) bytes::store_i32(array.at(i), 35, g_noteText);
+        std::vector<uint8_t> element = ReadTable(15).at(0);
+        bytes::store_i32(element.data(), 454, g_noteText);
+        ASSERT_EQ(RunRepoRequest(repo_op::Update, 15, 1, 1, element.data()).status, 0);
+    }
+    static void CheckAnnotationCopied() {
+        const int32_t copied = IntAt(ReadTable(15).at(0), 454);
+        EXPECT_NE(copied, 0);
+        EXPECT_NE(copied, g_noteText);
+        ElementArray array;
+        for (int32_t i = 35; array.ok() && i < array.count(); ++i) {
+            if (array.at(i)[20] != 13) continue;
+            EXPECT_EQ(bytes::load_i32(array.at(i), 35), copied);
+        }
+    }
+
+    // A connector without object id from phi 1 to multiple-instance element 2; the connector into
+    // the phi, from task 3, carries link 9 whose target is element 2.
+    static void BuildMultipleInstance() {
+        const auto connector = [](int32_t x1, int32_t x2, int32_t ref) {
+            records::RecordBuffer c(records::diagram_element_array::size);
+            c.set(records::diagram_element_array::x1, x1);
+            bytes::store_i32(c.data(), 4, 40);
+            bytes::store_i32(c.data(), 8, x2);
+            bytes::store_i32(c.data(), 12, 40);
+            c.set(records::diagram_element_array::element_kind, 7);
+            c.set(records::diagram_element_array::object_ref, ref);
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 14, 1, 0, c.data()).status, 0);
+        };
+        connector(130, 230, 0);
+        connector(330, 130, 9);
+        ASSERT_EQ(addElement(1, "Order", 6), 0);
+        ASSERT_EQ(addElement(2, "Each line", 16), 0);
+        ASSERT_EQ(addElement(3, "Take order", 1), 0);
+        records::RecordBuffer l(records::connector_link_table::size);
+        l.set(records::connector_link_table::key, 9);
+        l.set(records::connector_link_table::source, 3);
+        l.set(records::connector_link_table::target, 2);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, l.data()).status, 0);
+    }
+    static void CheckMultipleInstanceLinked() {
+        int carrying = 0;
+        ElementArray array;
+        for (int32_t i = 35; array.ok() && i < array.count(); ++i)
+            if (array.at(i)[20] == 7 && bytes::load_i32(array.at(i), 31) == 9) ++carrying;
+        EXPECT_EQ(carrying, 2);
+    }
+
+    // Link 6 is carried by no connector.
+    static void BuildStrayLink() {
+        ASSERT_EQ(addElement(1, "Take order", 1), 0);
+        ASSERT_EQ(addElement(2, "Ship goods", 1), 0);
+        records::RecordBuffer l(records::connector_link_table::size);
+        l.set(records::connector_link_table::key, 6);
+        l.set(records::connector_link_table::source, 1);
+        l.set(records::connector_link_table::target, 2);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, l.data()).status, 0);
+    }
+    static void CheckStrayLinkGone() { EXPECT_TRUE(ReadTable(17).empty()); }
+
+protected:
+    void TearDown() override {
+        g_failing = {};
+        SetRepoServerEntry(nullptr);
+        ProcessUpgradeTest::TearDown();
+    }
+};
+
+TEST_P(LaterRepairTest, AFailedReadOrWriteLeavesTheFlagClearAndTheNextOpenRepairs) {
+    const LaterRepairCase& c = GetParam();
+    const size_t flag = kFlagOffsets[c.step - 1];
+    const int32_t id = oldProcess(c.build, [&](std::vector<uint8_t>& h) { clearFlag(h, c.step); });
+    g_realServer = SetRepoServerEntry(ServerFailingRequests);
+    g_failing = c.failing;
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    g_failing = {};
+    EXPECT_EQ(ByteAt(header(), flag), 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(CloseProcess(id), 0);
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    EXPECT_EQ(ByteAt(header(), flag), 1);
+    c.checkRepaired();
+}
+
+const LaterRepairCase kLaterRepairCases[] = {
+    {"TextNotStored", 5, {201, 77}, LaterRepairTest::BuildAnnotation, LaterRepairTest::CheckAnnotationCopied},
+    {"ElementNotUpdated", 5, {202, 15}, LaterRepairTest::BuildAnnotation, LaterRepairTest::CheckAnnotationCopied},
+    {"LinkNotRead", 6, {301, 17}, LaterRepairTest::BuildMultipleInstance, LaterRepairTest::CheckMultipleInstanceLinked},
+    {"LinkNotDeleted", 7, {203, 17}, LaterRepairTest::BuildStrayLink, LaterRepairTest::CheckStrayLinkGone},
+};
+INSTANTIATE_TEST_SUITE_P(Steps, LaterRepairTest, testing::ValuesIn(kLaterRepairCases),
+                         [](const testing::TestParamInfo<LaterRepairCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
