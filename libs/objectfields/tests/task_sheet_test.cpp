@@ -299,13 +299,16 @@ TEST_F(TaskSheetTest, TypedUnitFunctionAndRole_AddedUnderTheirOwnKeys) {
     }
 }
 
+// 4471 is 70007's low 16 bits: a caller's task of key 70007 is answered for by its own broadcast only.
 TEST_F(TaskSheetTest, Broadcast_AnswersOneOnlyForTheCallersTask) {
     addTask(5, "Packing");
     addTask(6, "Sorting");
+    addTask(70007, "Wide");
+    addTask(4471, "Narrow");
     const struct {
         const char* selected;  // nullptr: a new task in Add mode
-        int32_t result;
-    } cases[] = {{"Packing", 1}, {"Sorting", 0}, {nullptr, 0}};
+        int32_t caller, result;
+    } cases[] = {{"Packing", 5, 1}, {"Sorting", 5, 0}, {nullptr, 5, 0}, {"Wide", 70007, 1}, {"Narrow", 70007, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selected ? c.selected : "new");
         presenter_->clear();
@@ -317,7 +320,7 @@ TEST_F(TaskSheetTest, Broadcast_AnswersOneOnlyForTheCallersTask) {
                 else TypeInto(general(), kName, "Fresh");
                 ClickItem(general(), kBroadcast);
             },
-            5);
+            c.caller);
         EXPECT_EQ(result_, c.result);
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(599)}));
     }
