@@ -401,6 +401,30 @@ TEST_F(TaskSheetTest, SkillRows_GapTwiceAndDeletedRow) {
     }
 }
 
+// 4471 is 70007's low 16 bits: the skill chosen in the grid is stored by its whole key.
+TEST_F(TaskSheetTest, SkillKeyAbove16Bits_ChosenAndStoredWhole) {
+    addSkill(70007, "Wide");
+    addSkill(4471, "Narrow");
+    addTask(5, "Packing");
+    run([&](HWND) {
+        openSkillsOf("Packing");
+        goTo(0, 0);
+        SendMessageA(grid(), WM_COMMAND, MAKEWPARAM(900, BN_CLICKED), 0);
+        HWND list = GetDlgItem(grid(), 111);
+        ASSERT_NE(list, HWND{0});
+        const LRESULT at = SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Wide"));
+        ASSERT_GE(at, 0);
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(grid(), WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
+        ClickItem(skills(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    const std::vector<SkillRecord> stored = skillRecords();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(std::get<1>(stored[0]), 5);
+    EXPECT_EQ(std::get<3>(stored[0]), 70007);
+}
+
 // The grid shows 200 rows; the skills past them are kept by a save.
 TEST_F(TaskSheetTest, SkillsPastTheGridsRows_KeptBySave) {
     addTask(5, "Packing");
