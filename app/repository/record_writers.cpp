@@ -189,12 +189,14 @@ void RefreshElementRecord(uint8_t* e) {
     }
 }
 
-// Phi record (table 12): name 4, text 40, state values from 54, value 94.
+// Phi record (table 12): name 4, text 40, state values from 54, value 94. The abbreviation at 49
+// is the use's own, typed on its phi dialog: only a use without one shows the phi's.
 void RefreshPhiUseRecord(uint8_t* use) {
     Record phi;
     if (!WriterReadRecord(12, 0, bytes::load_i32(use, 4), phi)) return;
     std::memcpy(use + 8, phi.data() + 4, 36);
-    std::memcpy(use + 49, phi.data() + 40, 9);
+    const uint8_t* own = use + 49;
+    if (std::all_of(own, own + 8, [](uint8_t c) { return c == ' ' || c == 0; })) std::memcpy(use + 49, phi.data() + 40, 9);
     const uint8_t digit = bytes::load_u8(use, 47);
     if (digit >= '1' && digit <= '9') bytes::store_i32(use, 62, bytes::load_i32(phi.data(), 54 + 4 * (digit - '1')));
 }

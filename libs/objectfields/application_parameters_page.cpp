@@ -213,7 +213,7 @@ void ChooseAppParamField(int32_t index) {
     HWND list = AppParamOpenList();
     const int32_t r = AppParamHeader(form_definition::current_row);
     if (!list || index < 0 || !AppParamRowInRange(r)) return;
-    const int32_t key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)) & 0xFFFF;
+    const int32_t key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
     uint8_t* row = AppParamRow(r);
     if (bytes::load_i32(row, app_param_row::field) == key) return;
     bytes::store_i32(row, app_param_row::field, key);

@@ -92,7 +92,7 @@ void RefillRulesPage(HWND page, const RulesPageKind& kind) {
     }
     for (const auto& link : list.links) {
         if (link[rule_link::kind] != kRuleLinkKind) continue;
-        const int32_t rule = bytes::load_i32(link.data(), rule_link::rule) & 0xFFFF;
+        const int32_t rule = bytes::load_i32(link.data(), rule_link::rule);
         char name[240] = {};
         if (LibraryHost().RequestGetRepoItemName(kRuleNameTable, rule, name, 0) != 0 || SelectedHoldsRule(page, rule)) continue;
         const LRESULT at = SendDlgItemMessageA(page, rulesc::kSelected, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
@@ -111,7 +111,7 @@ void StoreRuleSelection(HWND page, RuleLinkList& list) {
         std::vector<uint8_t> link(kRuleLinkSize, 0);
         const auto rule = static_cast<int32_t>(SendDlgItemMessageA(page, rulesc::kSelected, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
         bytes::store_i32(link.data(), rule_link::owner, list.ownerKey);
-        bytes::store_i32(link.data(), rule_link::rule, rule & 0xFFFF);
+        bytes::store_i32(link.data(), rule_link::rule, rule);
         link[rule_link::kind] = kRuleLinkKind;
         list.links.push_back(std::move(link));
     }

@@ -160,7 +160,7 @@ void RunFieldsDialog(const FieldsCall& call) {
     case 20: StoreResult(call, DeleteProcedureObject(call.objectId)); return;
     case 12: RunRolesSheet(call.owner, call.objectId); return;
     case 17: RunApplicationSheet(call.owner, call.objectId & 0xFFFF); return;
-    case 13: RunTaskSheet(call.owner, call.objectId & 0xFFFF, call.out); return;
+    case 13: RunTaskSheet(call.owner, call.objectId, call.out); return;
     case 15: RunExtPoolDialog(call.objectId, call.owner); return;
     case 25: RunResOrguDialog(call.owner, call.objectId); return;
     case 26: RunAuthDialog(call.owner, call.objectId); return;

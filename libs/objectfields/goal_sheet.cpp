@@ -568,7 +568,7 @@ void ShowGoalLinks(HWND page) {
         char name[240] = {};
         LibraryHost().RequestGetRepoItemName(GoalLinkedTable(d.linkKind), key, name, 0);
         const LRESULT at = SendMessageA(selected, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        if (at >= 0) SendMessageA(selected, LB_SETITEMDATA, static_cast<WPARAM>(at), key & 0xFFFF);
+        if (at >= 0) SendMessageA(selected, LB_SETITEMDATA, static_cast<WPARAM>(at), key);
         const LRESULT found = SendMessageA(available, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
         if (found != LB_ERR) SendMessageA(available, LB_DELETESTRING, static_cast<WPARAM>(found), 0);
     }
@@ -585,7 +585,7 @@ void CollectGoalLinks(HWND page) {
     for (LRESULT i = 0; i < count; ++i) {
         GoalLinkRecord link{};
         const auto data = SendMessageA(selected, LB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-        bytes::store_i32(link.data(), goal_link::linked, static_cast<int32_t>(data & 0xFFFF));
+        bytes::store_i32(link.data(), goal_link::linked, static_cast<int32_t>(data));
         link[goal_link::kind] = static_cast<uint8_t>(d.linkKind);
         bytes::store_i32(link.data(), goal_link::owner, GoalKey());
         d.links.push_back(link);

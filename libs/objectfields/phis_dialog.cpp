@@ -192,7 +192,7 @@ void ChoosePhiField(int32_t index) {
     HWND list = static_cast<HWND>(PhiGridValue(form_definition::open_list));
     const int32_t r = PhiGridValue(form_definition::current_row);
     if (!list || index < 0 || r < 0 || r >= kPhiRows) return;
-    const auto key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)) & 0xFFFF;
+    const auto key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
     bytes::store_i32(PhiRow(r), phi_row::field, key);
     const PhiDataFieldChoice* field = PhiChoiceOf(key);
     PhiRow(r)[phi_row::type] = field != nullptr ? field->type : ' ';

@@ -158,7 +158,7 @@ void ChooseSkillsGridItem(const SkillsGrid& g, int32_t index) {
     const int32_t r = g.get(form_definition::current_row);
     if (!list || index < 0 || r < 0 || r >= g.capacity) return;
     const auto key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-    bytes::store_i32(g.row(r), skills_grid_row::skill, key & 0xFFFF);
+    bytes::store_i32(g.row(r), skills_grid_row::skill, key);
 }
 
 void RebuildSkillsGridItems(SkillsGrid& g) {

@@ -653,10 +653,9 @@ void TaskGoTo(HWND page, int id) {
     RefreshTaskReferenceCombos(page);
 }
 
-INT_PTR OpenTaskGeneral(HWND page, LPARAM init) {
+INT_PTR OpenTaskGeneral(HWND page, LPARAM) {
     auto& d = Tasks();
     d.general = page;
-    d.openedKey = HIWORD(static_cast<DWORD>(init));
     for (int combo : {taskc::kElapsedUnit, taskc::kWorkingUnit}) {
         for (int32_t unit = 0; unit < 5; ++unit) {
             char name[64] = {};
@@ -881,6 +880,8 @@ void RunTaskSheet(HWND owner, int32_t taskKey, int32_t* result) {
     auto& d = Tasks();
     d = TaskSheetData{};
     d.editingMode = LibraryHost().RequestGetHostValue(4);
+    // The init value's high word holds only 16 bits of the key; the answer compares the whole key.
+    d.openedKey = taskKey;
     RegisterSheetPageTemplate("TABTASK", kTaskGeneralItems, std::size(kTaskGeneralItems));
     RegisterTaskSkillsTemplate();
     RegisterNotesPageTemplates();

@@ -212,7 +212,7 @@ void ChooseWpParamField(int32_t index) {
     HWND list = WpParamOpenList();
     const int32_t r = WpParamHeader(form_definition::current_row);
     if (!list || index < 0 || !WpParamRowInRange(r)) return;
-    const int32_t key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)) & 0xFFFF;
+    const int32_t key = static_cast<int32_t>(SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
     uint8_t* row = WpParamRow(r);
     if (bytes::load_i32(row, wp_param_row::field) == key) return;
     bytes::store_i32(row, wp_param_row::field, key);

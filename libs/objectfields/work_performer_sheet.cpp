@@ -540,7 +540,7 @@ void ShowPerformerOperations(HWND page) {
         char name[240] = {};
         LibraryHost().RequestGetRepoItemName(kPerformerAppTable, key, name, 0);
         const LRESULT at = SendDlgItemMessageA(page, wpc::kSelected, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-        if (at >= 0) SendDlgItemMessageA(page, wpc::kSelected, LB_SETITEMDATA, static_cast<WPARAM>(at), key & 0xFFFF);
+        if (at >= 0) SendDlgItemMessageA(page, wpc::kSelected, LB_SETITEMDATA, static_cast<WPARAM>(at), key);
         const LRESULT offered = SendDlgItemMessageA(page, wpc::kList, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
         if (offered >= 0) SendDlgItemMessageA(page, wpc::kList, LB_DELETESTRING, static_cast<WPARAM>(offered), 0);
     }
@@ -552,7 +552,7 @@ void CollectPerformerOperations(HWND page) {
     d.operations.clear();
     const LRESULT n = SendDlgItemMessageA(page, wpc::kSelected, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i)
-        d.operations.push_back(static_cast<int32_t>(SendDlgItemMessageA(page, wpc::kSelected, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) & 0xFFFF);
+        d.operations.push_back(static_cast<int32_t>(SendDlgItemMessageA(page, wpc::kSelected, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
 }
 
 // O5: the keys of deleted links are used again, the last first.

@@ -236,6 +236,44 @@ TEST_F(RecordWritersTest, PhiUse_GetsSuffix00AndThePhisCopies) {
     EXPECT_EQ(AddElementForRepoObject(2, kTask), 0) << "a kind without a writer";
 }
 
+// A use's abbreviation is its own, typed on its phi dialog: a change of the phi (kind 1, and kind 18
+// with the fields) carries the name but leaves an abbreviation the use has; a use without one shows
+// the phi's.
+TEST_F(RecordWritersTest, PhiChange_KeepsTheAbbreviationsOfItsUses) {
+    for (const int32_t kind : {1, 18}) {
+        SCOPED_TRACE(kind);
+        Bytes phi(122, 0);
+        bytes::store_i32(phi.data(), 0, 3);
+        std::memcpy(phi.data() + 4, "Invoice", 7);
+        std::memcpy(phi.data() + 40, "INV     ", 8);
+        ASSERT_EQ(kind == 1 ? addOrgRecord(12, phi) : write(repo_write::Update, 12, phi), 0);
+        ASSERT_EQ(OpenProcess(ids_[0], nullptr, true, false), 0);
+        ASSERT_EQ(SelectCurrentProcess(ids_[0]), 0);
+        const int32_t own = AddElementForRepoObject(6, 3);
+        const int32_t blank = AddElementForRepoObject(6, 3);
+        ASSERT_NE(own, 0);
+        ASSERT_NE(blank, 0);
+        Bytes u = TableImage(16, 0).at(own);
+        std::memcpy(u.data() + 49, "OWN     ", 8);
+        ASSERT_EQ(write(repo_write::Update, 16, u), 0);
+        u = TableImage(16, 0).at(blank);
+        std::memcpy(u.data() + 49, "        ", 8);
+        ASSERT_EQ(write(repo_write::Update, 16, u), 0);
+
+        std::memcpy(phi.data() + 4, "Bill   ", 7);
+        std::memcpy(phi.data() + 40, "BL      ", 8);
+        ASSERT_EQ(write(repo_write::Update, 12, phi), 0);
+        EXPECT_EQ(PropagateRepoObjectChange(kind, 3), 0);
+
+        const auto uses = TableImage(16, 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(uses.at(own).data() + 8), 4), "Bill");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(uses.at(own).data() + 49)), "OWN     ");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(uses.at(blank).data() + 8), 4), "Bill");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(uses.at(blank).data() + 49)), "BL      ");
+        ASSERT_EQ(CloseProcess(ids_[0]), 0);
+    }
+}
+
 TEST(ElementKindMapping, ItemCodesByKind) {
     const std::pair<int32_t, int32_t> cases[] = {{4, 11}, {19, 11}, {5, 10}, {6, 1}, {8, 8},
                                                  {12, 9}, {15, 27}, {1, 2}, {3, 2}, {14, 2}};

@@ -401,6 +401,25 @@ TEST_F(ApplicationSheetTest, Parameters_ChosenFieldIsInCreate_StoredInRowOrder) 
     EXPECT_EQ(parametersStored(), (std::vector<Parameter>{{key, 32, 2, 1, 0, 0}, {key, 31, 1, 0, 1, 1}, {key, 33, 2, 2, 2, 1}}));
 }
 
+// 4471 is 70007's low 16 bits: the parameter names the data field chosen, never the one keyed 4471.
+TEST_F(ApplicationSheetTest, Parameters_FieldKeyAbove16Bits_StoredWhole) {
+    addField(70007, "Wide", 0);
+    addField(4471, "Narrow", 0);
+    run([&](HWND) {
+        TypeInto(general(), kName, "Billing");
+        chooseCurrencyAndCalendar();
+        selectTab(2);
+        ASSERT_NE(parameters(), HWND{0});
+        chooseInCell(0, 1, "Wide");
+        ClickItem(parameters(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    const auto* app = applicationNamed("Billing");
+    ASSERT_NE(app, nullptr);
+    const int32_t key = bytes::load_i32(app->data(), 0);
+    EXPECT_EQ(parametersStored(), (std::vector<Parameter>{{key, 70007, 1, 0, 1, 1}}));
+}
+
 TEST_F(ApplicationSheetTest, Parameters_SameFieldTwiceIs60_GapIs117) {
     addField(31, "Amount", 2);
     addField(33, "Customer", 0);

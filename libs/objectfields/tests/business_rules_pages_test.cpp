@@ -289,6 +289,26 @@ TEST_F(BusinessRulesPagesTest, SaveTwiceUnchanged_SameKeys_AllMovedBack_DeletesO
     }
 }
 
+// 4471 is 70007's low 16 bits: another rule, never a stand-in for the one linked.
+TEST_F(BusinessRulesPagesTest, RuleKeyAbove16Bits_ShownAndStoredWhole) {
+    addRule(70007, "Wide rule");
+    addRule(4471, "Narrow rule");
+    for (const auto& p : kRulesPages) {
+        SCOPED_TRACE(p.name);
+        addLink(p.table, 5, 9, 70007);
+        std::vector<std::string> available, selected;
+        run(p, [&](HWND page) {
+            available = entries(page, kAvailable);
+            selected = entries(page, kSelected);
+            EXPECT_EQ(save(page), 0);
+        });
+        EXPECT_EQ(selected, (std::vector<std::string>{"Wide rule"}));
+        EXPECT_EQ(available, (std::vector<std::string>{"Narrow rule"}));
+        EXPECT_EQ(links(p.table), (std::vector<StoredLink>{{5, 9, 70007, 1}}));
+    }
+    EXPECT_TRUE(boxTexts().empty());
+}
+
 // More than the sheets' former 200 entries are shown and stored, a new link taking the next key.
 TEST_F(BusinessRulesPagesTest, MoreThan200Rules_AllKept) {
     const auto& p = kRulesPages[0];

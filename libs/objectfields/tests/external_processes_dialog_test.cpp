@@ -132,6 +132,35 @@ TEST_F(ExternalProcessesDialogTest, ChecksOfANewExternalProcess) {
     }
 }
 
+// 4471 is 70007's low 16 bits: the entity picked in the combo that the host's organisation-unit filler
+// fills is stored by its whole key, and shown again when the process is selected.
+TEST_F(ExternalProcessesDialogTest, EntityKeyAbove16Bits_PickedStoredAndShownWhole) {
+    namespace unit = records::org_unit_table;
+    for (const auto& [key, name] : {std::pair<int32_t, const char*>{70007, "Wide partner"}, {4471, "Narrow partner"}}) {
+        records::RecordBuffer entity(unit::size);
+        entity.set(unit::key, key);
+        entity.set(unit::name, name);
+        entity.set(unit::kind, uint8_t{1});
+        addRecord(2, entity);
+    }
+    std::string shown;
+    run([&](HWND d) {
+        TypeInto(d, 450, "Shipping");
+        const LRESULT at = SendDlgItemMessageA(d, 470, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Wide partner"));
+        ASSERT_GE(at, 0);
+        ChooseComboEntry(d, 470, static_cast<int>(at));
+        TypeInto(d, 1008, "1");
+        ClickItem(d, 402);
+        SelectListEntry(d, "Shipping");
+        shown = bytes::load_trimmed(reinterpret_cast<const uint8_t*>(ItemTextOf(d, 470).c_str()), 0, ItemTextOf(d, 470).size());
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    const auto stored = named(10, 5, "Shipping");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(stored[0].data(), 241), 70007);
+    EXPECT_EQ(shown, "Wide partner");
+}
+
 TEST_F(ExternalProcessesDialogTest, UpdateKeepsAnAbbreviationLeftEmpty) {
     run([&](HWND d) {
         SelectListEntry(d, "Payment");

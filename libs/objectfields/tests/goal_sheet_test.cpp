@@ -381,6 +381,29 @@ TEST_F(GoalSheetTest, Associations_GoalsChooseUnitsOrProcesses_BothKindsKept) {
     EXPECT_EQ(linksOf(30), (std::vector<std::pair<int32_t, int>>{{small_org::head_office, 0}, {2, 0}}));
 }
 
+// 4471 is 70007's low 16 bits: a goal linked to unit 70007 shows and keeps that unit, and a unit
+// keyed 70007 moved in is stored whole.
+TEST_F(GoalSheetTest, Associations_UnitKeysAbove16Bits_ShownAndStoredWhole) {
+    addObject(30, "Growth", 4);
+    addUnit(70007, "Wide");
+    addUnit(4471, "Narrow");
+    addUnit(70008, "Wider");
+    addLink(1, 30, 70007, 0);
+    std::string selected;
+    run(4, [&](HWND) {
+        SelectListEntry(general(), "Growth");
+        touch();
+        selectTab(1);
+        selected = entriesOf(links(), kGoalSelected, false);
+        pick(links(), kGoalAvailable, "Wider");
+        ClickItem(links(), kGoalMoveIn);
+        ClickItem(links(), kGoalNext);
+    });
+    EXPECT_EQ(selected, bytes::pad_text("Wide", 35));
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(linksOf(30), (std::vector<std::pair<int32_t, int>>{{70007, 0}, {70008, 0}}));
+}
+
 TEST_F(GoalSheetTest, Associations_MoreThan200LinksLoadAndSave) {
     addObject(30, "Growth", 4);
     for (int32_t u = 0; u < 250; ++u) {

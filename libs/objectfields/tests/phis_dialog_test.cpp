@@ -195,6 +195,21 @@ TEST_F(PhisDialogTest, FieldsList_GapGives117_TwiceGives60_RowsStoredInOrder) {
     EXPECT_EQ(links(bytes::load_i32(phi->data(), 0)), (std::vector<std::string>{"1 1", "2 2"}));
 }
 
+// 4471 is 70007's low 16 bits: the phi's field list names the data field chosen, never the one keyed 4471.
+TEST_F(PhisDialogTest, FieldsList_FieldKeyAbove16Bits_StoredWhole) {
+    addField(70007, "Wide", 0, 0);
+    addField(4471, "Narrow", 0, 0);
+    run([&](HWND d) {
+        TypeInto(d, kName, "Order form");
+        chooseField(d, 0, "Wide");
+        ClickItem(d, kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty());
+    const auto* phi = named(12, "Order form");
+    ASSERT_NE(phi, nullptr);
+    EXPECT_EQ(links(bytes::load_i32(phi->data(), 0)), (std::vector<std::string>{"70007 1"}));
+}
+
 TEST_F(PhisDialogTest, ATypedTypeName_NewOneGetsCategoryZero_KnownOneIsUsed) {
     run([&](HWND d) {
         TypeInto(d, kName, "Memo");

@@ -299,13 +299,16 @@ TEST_F(TaskSheetTest, TypedUnitFunctionAndRole_AddedUnderTheirOwnKeys) {
     }
 }
 
+// 4471 is 70007's low 16 bits: a caller's task of key 70007 is answered for by its own broadcast only.
 TEST_F(TaskSheetTest, Broadcast_AnswersOneOnlyForTheCallersTask) {
     addTask(5, "Packing");
     addTask(6, "Sorting");
+    addTask(70007, "Wide");
+    addTask(4471, "Narrow");
     const struct {
         const char* selected;  // nullptr: a new task in Add mode
-        int32_t result;
-    } cases[] = {{"Packing", 1}, {"Sorting", 0}, {nullptr, 0}};
+        int32_t caller, result;
+    } cases[] = {{"Packing", 5, 1}, {"Sorting", 5, 0}, {nullptr, 5, 0}, {"Wide", 70007, 1}, {"Narrow", 70007, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selected ? c.selected : "new");
         presenter_->clear();
@@ -317,7 +320,7 @@ TEST_F(TaskSheetTest, Broadcast_AnswersOneOnlyForTheCallersTask) {
                 else TypeInto(general(), kName, "Fresh");
                 ClickItem(general(), kBroadcast);
             },
-            5);
+            c.caller);
         EXPECT_EQ(result_, c.result);
         EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(599)}));
     }
@@ -396,6 +399,30 @@ TEST_F(TaskSheetTest, SkillRows_GapTwiceAndDeletedRow) {
         EXPECT_EQ(boxTexts(), c.boxes);
         EXPECT_EQ(skillRecords(), c.stored);
     }
+}
+
+// 4471 is 70007's low 16 bits: the skill chosen in the grid is stored by its whole key.
+TEST_F(TaskSheetTest, SkillKeyAbove16Bits_ChosenAndStoredWhole) {
+    addSkill(70007, "Wide");
+    addSkill(4471, "Narrow");
+    addTask(5, "Packing");
+    run([&](HWND) {
+        openSkillsOf("Packing");
+        goTo(0, 0);
+        SendMessageA(grid(), WM_COMMAND, MAKEWPARAM(900, BN_CLICKED), 0);
+        HWND list = GetDlgItem(grid(), 111);
+        ASSERT_NE(list, HWND{0});
+        const LRESULT at = SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Wide"));
+        ASSERT_GE(at, 0);
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(grid(), WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
+        ClickItem(skills(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    const std::vector<SkillRecord> stored = skillRecords();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(std::get<1>(stored[0]), 5);
+    EXPECT_EQ(std::get<3>(stored[0]), 70007);
 }
 
 // The grid shows 200 rows; the skills past them are kept by a save.

@@ -237,6 +237,70 @@ TEST_F(WorkPerformerSheetTest, Parameters_ValueMustFitTheFieldsType) {
     }
 }
 
+// 4471 is 70007's low 16 bits: a data field and an application keyed 70007 are stored and shown by
+// their whole keys, never as the records keyed 4471.
+TEST_F(WorkPerformerSheetTest, KeysAbove16Bits_ParameterFieldAndOperationStoredWhole) {
+    addField(70007, "Wide field", 0);
+    addField(4471, "Narrow field", 0);
+    std::vector<uint8_t> app;
+    for (auto& r : records(3))
+        if (bytes::load_i32(r.data(), 0) == small_org::mail) app = r;
+    ASSERT_EQ(app.size(), 218u);
+    for (const auto& [key, name] : {std::pair<int32_t, const char*>{70007, "Wide app"}, {4471, "Narrow app"}}) {
+        bytes::store_i32(app.data(), 0, key);
+        bytes::store_padded(app.data(), 4, 36, name);
+        ASSERT_EQ(addOrgRecord(3, app), 0);
+    }
+    run([&](HWND) {
+        TypeInto(general(), kName, "Scanner");
+        selectTab(2);
+        ASSERT_NE(parameters(), HWND{0});
+        chooseField(0, "Wide field");
+        ClickItem(parameters(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    const auto parameters = records(89);
+    ASSERT_EQ(parameters.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(parameters[0].data(), 8), 70007);
+
+    std::vector<std::string> shown;
+    auto selectedTexts = [&] {
+        shown.clear();
+        const LRESULT n = SendDlgItemMessageA(operations(), kSelected, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[240] = {};
+            SendDlgItemMessageA(operations(), kSelected, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            shown.push_back(bytes::load_trimmed(reinterpret_cast<const uint8_t*>(text), 0, sizeof text));
+        }
+    };
+    run([&](HWND) {
+        SelectListEntry(general(), "Scanner");
+        selectTab(1);
+        ASSERT_NE(operations(), HWND{0});
+        const LRESULT at = SendDlgItemMessageA(operations(), kList, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>("Wide app"));
+        ASSERT_GE(at, 0);
+        SendDlgItemMessageA(operations(), kList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        ClickItem(operations(), kAdd);
+        ClickItem(operations(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    const auto links = records(73);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(links[0].data(), 4), 70007);
+
+    run([&](HWND) {
+        SelectListEntry(general(), "Scanner");
+        selectTab(1);
+        selectedTexts();
+        ClickItem(operations(), kNext);
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"Wide app"}));
+    const auto relinked = records(73);
+    ASSERT_EQ(relinked.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(relinked[0].data(), 4), 70007);
+}
+
 TEST_F(WorkPerformerSheetTest, Operations_LinkedApplication_DeleteClearsTheApplicationsReference) {
     addClass(2, "Printer");
     std::string available, selected;
