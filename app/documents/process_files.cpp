@@ -19,6 +19,7 @@
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/documents/record_getters.h"
 #include "app/documents/stored_names.h"
 #include "app/store/index_places.h"
 #include "app/store/record_store.h"
@@ -355,6 +356,11 @@ int32_t AddProcessSlot(uint8_t* header) {
     record.set(pr::header_carried_value, h.get(ph::carried_value));
     record.set(pr::generated_from, h.get(ph::generated_from));
     std::memcpy(block.processRecord.data() + pr::name.offset, h.data() + ph::name.offset, ph::name.width);
+    // Input and output start as the organisation's default structure, so the drawing check before
+    // the first save finds nothing to repair.
+    const int32_t defaultStructure = FindDefaultStructureKey();
+    record.set(pr::first_structure, defaultStructure);
+    record.set(pr::second_structure, defaultStructure);
     record.set(pr::created, stamp);
     record.set(pr::second_stamp, stamp);
     block.notes.assign(10, 0);

@@ -118,6 +118,45 @@ TEST_F(ProcessFilesTest, NewProcessId_Records1_2_4AndOpenNew3_Gives5) {
     EXPECT_EQ(NewProcessId(), 5);
 }
 
+// A new process starts with the organisation's default structure (the first data field of system
+// kind 2) as its input and output, or with none when the organisation has no such field.
+TEST_F(ProcessFilesTest, New_InputAndOutputAreTheDefaultStructure) {
+    struct DataField {
+        int32_t key;
+        uint8_t type;        // byte 40: 4 a structure
+        uint8_t systemKind;  // byte 121: 2 the default structure
+    };
+    struct Case {
+        const char* label;
+        std::vector<DataField> fields;
+        int32_t expected;
+    } cases[] = {
+        {"no data fields", {}, 0},
+        {"a plain field and an ordinary structure", {{40, 0, 0}, {41, 4, 0}}, 0},
+        {"the default structure after others", {{40, 0, 0}, {41, 4, 0}, {42, 4, 2}}, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(CloseOrganization(), 0);
+        std::filesystem::remove_all(orgFolder());
+        std::filesystem::create_directory(orgFolder());
+        createOrganisation();
+        for (const DataField& f : c.fields) {
+            std::vector<uint8_t> field(348, 0);
+            bytes::store_i32(field.data(), 0, f.key);
+            field[40] = f.type;
+            field[121] = f.systemKind;
+            ASSERT_EQ(addOrgRecord(58, field), 0);
+        }
+        const int32_t id = newProcess("Fresh");
+        ASSERT_GT(id, 0);
+        std::vector<uint8_t> record(734, 0);
+        ASSERT_EQ(ReadOpenProcessRecord(id, record.data()), 0);
+        EXPECT_EQ(bytes::load_i32(record.data(), 448), c.expected);
+        EXPECT_EQ(bytes::load_i32(record.data(), 452), c.expected);
+    }
+}
+
 TEST_F(ProcessFilesTest, Close_LastOpenProcess_RebuildsTheMenusForNoProcess) {
     SetMenuStateUpdater(RecordMenuState);
     RecordedMenuStates().clear();

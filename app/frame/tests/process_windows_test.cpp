@@ -1,6 +1,7 @@
 // The process windows: made in the frame's MDI client with the inner frame, diagram frame and view
 // inside, titled after the process, registered in the process's slot and the window list, closed
-// with the process's save question, and following the activation and the keys of MDI windows.
+// with the process's save question, following the activation and the keys of MDI windows, and the
+// first save of the untitled process a new organisation opens with.
 #include "app/frame/tests/organisation_command_fixture.h"
 
 #include "app/base/frame_messages.h"
@@ -16,9 +17,12 @@
 #include "app/documents/process_undo.h"
 #include "app/frame/command_windows.h"
 #include "app/repository/process_windows.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
@@ -329,6 +333,121 @@ TEST_F(ProcessWindowTest, Save_ExaminesTheDrawingFirst) {
     }
 }
 
+// ---- The first save of a new process ----
+
+// The key of the first data field (table 58) whose byte `offset` is (or, with `equal` false, is not)
+// `value`; 0 when there is none.
+int32_t FirstDataField(size_t offset, uint8_t value, bool equal = true) {
+    int32_t key = 0;
+    WalkTableInIndexOrder(58, 0, [&](const uint8_t* r) {
+        if (key == 0 && (r[offset] == value) == equal) key = bytes::load_i32(r, 0);
+    });
+    return key;
+}
+
+struct FirstSaveCase {
+    const char* label;
+    int32_t damagedOffset;  // 0: none; 448/452 of the open process record; 379/404 of the task element
+    bool plainField;        // the damaged key names a data field that is no structure; else 0
+    bool repaired;          // the save sums up the repair in its box
+};
+
+void PrintTo(const FirstSaveCase& c, std::ostream* os) { *os << c.label; }
+
+class FirstSaveTest : public ProcessWindowTest, public testing::WithParamInterface<FirstSaveCase> {};
+
+// A new organisation opens an untitled process; a task drawn with the tool box and named in its
+// dialog, and the process saved under a name: as made, both carry the organisation's default
+// structure and the save says nothing. Data damaged afterwards is still repaired and told.
+TEST_P(FirstSaveTest, NewOrganisationsUntitledProcessWithADrawnTask_BoxOnlyForDamagedStructures) {
+    const FirstSaveCase& c = GetParam();
+    Frame().commandLine = pathIn("Start.ORG");
+    command(101, 1);  // the start-up's "Create A New Organization"
+    ASSERT_TRUE(Organisation().open);
+    const int32_t id = CurrentProcessId();
+    ASSERT_GT(id, 0);
+    HWND view = GetProcessViewWindow(id);
+    ASSERT_TRUE(view);
+    const int32_t defaultStructure = FirstDataField(121, 2);
+    const int32_t plainField = FirstDataField(40, 4, false);
+    ASSERT_NE(defaultStructure, 0);
+    ASSERT_NE(plainField, 0);
+
+    CurrentDiagram().tool = 1;  // the task tool
+    SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 150));
+    SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(200, 150));
+    CurrentDiagram().tool = 0;
+    POINT centre{};
+    {
+        ElementArray array;
+        ASSERT_EQ(array.count(), 36);
+        const uint8_t* task = array.at(35);
+        ASSERT_EQ(task[20], 1);
+        centre = {(bytes::load_i32(task, 0) + bytes::load_i32(task, 8)) / 2,
+                  (bytes::load_i32(task, 4) + bytes::load_i32(task, 12)) / 2};
+    }
+    presenter_->onDialog("SAMPLES", [](HWND host) {
+        HWND general = 0;
+        EnumChildWindows(
+            host,
+            [](HWND child, LPARAM out) -> BOOL {
+                if (!GetDlgItem(child, 1013)) return TRUE;
+                *reinterpret_cast<HWND*>(out) = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&general));
+        ASSERT_TRUE(general);
+        SetDlgItemTextA(general, 1013, "Check Order");
+        SendMessageA(host, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(view, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    std::vector<std::vector<uint8_t>> tasks;
+    ASSERT_TRUE(FindRecordsLocked(15, 20, 1, tasks));
+    ASSERT_EQ(tasks.size(), 1u);
+
+    const int32_t damage = c.plainField ? plainField : 0;
+    if (c.damagedOffset == 448 || c.damagedOffset == 452) {
+        std::vector<uint8_t> process(734, 0);
+        ASSERT_EQ(ReadOpenProcessRecord(id, process.data()), 0);
+        bytes::store_i32(process.data(), static_cast<size_t>(c.damagedOffset), damage);
+        ASSERT_EQ(WriteOpenProcessRecord(id, process.data()), 0);
+    } else if (c.damagedOffset != 0) {
+        bytes::store_i32(tasks[0].data(), static_cast<size_t>(c.damagedOffset), damage);
+        ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 15, tasks[0].data()), 0);
+    }
+
+    SetProcessNameEditor([](HWND, char* name, int32_t* result, int32_t) {
+        std::strcpy(name, "Order Handling");
+        *result = 0;
+    });
+    presenter_->clear();
+    EXPECT_EQ(SaveProcess(id, false), 0);
+    SetProcessNameEditor(nullptr);
+    std::vector<std::string> expected;
+    if (c.repaired) expected.push_back("Some inconsistency is found, it will be adjusted automatically, During this save");
+    EXPECT_EQ(boxTexts(), expected);
+
+    // What is stored names the default structure on both sides, repaired or as made.
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadProcessRecord(id, record.data()), 0);
+    EXPECT_EQ(bytes::load_i32(record.data(), 448), defaultStructure);
+    EXPECT_EQ(bytes::load_i32(record.data(), 452), defaultStructure);
+    tasks.clear();
+    ASSERT_TRUE(FindRecordsLocked(15, 20, 1, tasks));
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(tasks[0].data(), 379), defaultStructure);
+    EXPECT_EQ(bytes::load_i32(tasks[0].data(), 404), defaultStructure);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Structures, FirstSaveTest,
+    testing::Values(FirstSaveCase{"AsMade", 0, false, false},
+                    FirstSaveCase{"ProcessInputMissing", 448, false, true},
+                    FirstSaveCase{"ProcessOutputNamesAPlainField", 452, true, true},
+                    FirstSaveCase{"TaskInputMissing", 379, false, true},
+                    FirstSaveCase{"TaskOutputNamesAPlainField", 404, true, true}),
+    [](const testing::TestParamInfo<FirstSaveCase>& info) { return std::string(info.param.label); });
+
 // ---- Activation and keys ----
 
 TEST_F(ProcessWindowTest, Activation_MakesTheWindowsProcessCurrent) {
@@ -495,3 +614,4 @@ TEST_F(ProcessWindowTest, Keys_CtrlF4Closes_CtrlF6MovesOn_F4AloneDoesNothing) {
 }
 
 }  // namespace
+
