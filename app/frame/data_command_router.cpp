@@ -36,17 +36,17 @@ constexpr const char* kDebugText = "Orgunit Not Step";
 constexpr const char* kDebugCaption = "Debuging";
 constexpr INT_PTR kShellSuccess = 32;
 
-// The help file opens with the shell's default action from the program folder. A missing file or a
-// missing viewer is said plainly.
+// The help file opens with the shell's default action from the program folder. A missing file is
+// said plainly; a missing viewer the shell has already told the user about.
 void OpenHelpFile(HWND owner) {
     char folder[260] = "";
     GetProgramFolder(folder);
     const std::string path = std::string(folder) + kHelpFileName;
     const INT_PTR result = ShellExecuteA(owner, "open", path.c_str(), nullptr, folder, SW_SHOWNORMAL);
-    if (result >= kShellSuccess) return;
+    if (result >= kShellSuccess || result == SE_ERR_NOASSOC) return;
     const std::string text = result == SE_ERR_FNF || result == SE_ERR_PNF
                                  ? "The help file " + path + " is not installed."
-                                 : std::string("No program to show the help file ") + kHelpFileName + " is installed.";
+                                 : "The help file " + path + " could not be opened.";
     ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
 }
 

@@ -19,6 +19,8 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
 #include "app/tables/view_services.h"
+#include "platform/testing/beside_program.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -31,6 +33,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -613,6 +618,27 @@ TEST_F(FrameCommandTest, Help_WithoutHelpFile_SaysPlainlyItIsNotInstalled) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_NE(presenter_->boxes()[0].text.find("Norvik_Velmora_Kestrelle_Help.chm"), std::string::npos);
     EXPECT_NE(presenter_->boxes()[0].text.find("is not installed"), std::string::npos);
+}
+
+// With the help file in place but no program on the system to show it, the shell's own notice is
+// the only box: the command adds none of its own.
+TEST_F(FrameCommandTest, Help_NoProgramToShowIt_OnlyTheShellsNotice) {
+    const std::string help = BesideTestProgram("Norvik_Velmora_Kestrelle_Help.chm");
+    TempFolder empty;
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    struct Cleanup {
+        std::string help, path;
+        ~Cleanup() {
+            std::filesystem::remove(help);
+            setenv("PATH", path.c_str(), 1);
+        }
+    } cleanup{help, savedPath};
+    std::ofstream(help) << "help";
+    setenv("PATH", empty.path().c_str(), 1);
+    command(902);
+    ASSERT_EQ(presenter_->boxes().size(), 1u) << testing::PrintToString(texts());
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Open");
+    EXPECT_EQ(presenter_->boxes()[0].text, "No program is installed to open \"" + help + "\".");
 }
 
 TEST_F(FrameCommandTest, Imports_UnsupportedCodePage_RefusedWithTheLocaleMessage) {

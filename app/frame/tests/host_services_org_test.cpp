@@ -10,6 +10,7 @@
 #include "app/documents/process_slots.h"
 #include "app/frame/main_frame.h"
 #include "app/orgdialogs/org_services.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
@@ -18,10 +19,16 @@
 #include "shared/records/org_structure_records.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -275,6 +282,15 @@ TEST_F(HostServicesOrgTest, ProcedureReport2170_WritesTheChosenProcedureIntoTheN
         }
         return text;
     };
+    // The desktop's opener is a script that records what it is given (written aside, then renamed,
+    // so that it is never read half-written); the report is shown with it.
+    TempFolder tools;
+    std::filesystem::create_directory(tools.file("bin"));
+    tools.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.file("viewer.part") + "' && /bin/mv '" +
+                                    tools.file("viewer.part") + "' '" + tools.file("viewer") + "'\n");
+    chmod(tools.file("bin/xdg-open").c_str(), 0755);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", tools.file("bin").c_str(), 1);
     std::vector<uint8_t> request = block(52u);
     bytes::store_u32(request.data(), 0, static_cast<uint32_t>(frame_));
     bytes::store_i32(request.data(), 48, 7);
@@ -288,6 +304,12 @@ TEST_F(HostServicesOrgTest, ProcedureReport2170_WritesTheChosenProcedureIntoTheN
     EXPECT_NE(rtf.find("\\'37\\'20\\'2d\\'20\\'4c\\'65\\'61\\'66"), std::string::npos);
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     EXPECT_TRUE(presenter_->boxes().empty());
+    // The opener starts as a process of its own; a loaded machine may take seconds.
+    for (int i = 0; i < 6000 && !std::filesystem::exists(tools.file("viewer")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    setenv("PATH", savedPath.c_str(), 1);
+    ASSERT_TRUE(std::filesystem::exists(tools.file("viewer")));
+    EXPECT_EQ(tools.read("viewer"), orgFile("leaf.rtf"));
     SetProcedureReportServices(before);
 }
 

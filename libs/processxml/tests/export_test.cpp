@@ -115,6 +115,18 @@ TEST_F(XmlExportTest, Export_OverAnExistingFile_ReplacesIt_AndDropsTheBackup) {
     EXPECT_EQ(Viewer(true), out_.file("Export.xml") + "|");
 }
 
+// Without a program to show it, the written document stays and the user is told once.
+TEST_F(XmlExportTest, Export_NoProgramToShowTheDocument_WrittenAndSaidOnce) {
+    fs::remove(tools_.file("bin/xdg-open"));
+    AnswerDialogs();
+    presenter_->answerFile(out_.file("Shown.xml"));
+    EXPECT_EQ(Create_XML(0, host_), 0);
+    EXPECT_EQ(out_.read("Shown.xml").substr(0, 5), "<?xml");
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "No program is installed to open \"" + out_.file("Shown.xml") + "\".");
+    EXPECT_EQ(TempFiles(), 0u);
+}
+
 TEST_F(XmlExportTest, FailedSave_KeepsTheOldFile_SaysSo_AndOpensNothing) {
     out_.write("Locked.xml", "old content");
     chmod(out_.file("Locked.xml").c_str(), 0444);

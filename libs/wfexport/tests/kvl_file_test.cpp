@@ -94,6 +94,20 @@ TEST_F(KvlFileTest, EarlierEngineTarget_WithAMessagingChoice_WritesTheModelWrite
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 8), expected);
 }
 
+// Without a program to show it, the written file stays and the user is told once.
+TEST_F(KvlFileTest, NoProgramToShowTheFile_WrittenAndSaidOnce) {
+    currentProcess("Order Handling");
+    options = {0, 1, 3, 0};
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    fs::remove(tools_.file("bin/xdg-open"));
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 18, 0);
+    ASSERT_TRUE(fs::exists(workFile("KVL")));
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "No program is installed to open \"" + workFile("KVL") + "\".");
+}
+
 TEST_F(KvlFileTest, Cancelled_NoFileAndNoViewer) {
     currentProcess("Order Handling");
     cancelOptions = true;

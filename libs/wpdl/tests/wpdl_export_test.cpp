@@ -355,6 +355,20 @@ TEST_F(WpdlExportTest, Export_WritesTheFileBesideTheProcessAndOpensIt) {
 }
 
 // An empty organisation and an empty process: every banner is there.
+// Without a program to show it, the written file stays and the user is told once.
+TEST_F(WpdlExportTest, Export_NoProgramToShowTheFile_WrittenAndSaidOnce) {
+    addOrganisationRecords();
+    makeProcesses();
+    fs::remove(tools_.file("bin/xdg-open"));
+    _CreateWFMC(host_);
+    ASSERT_TRUE(fs::exists(outputPath())) << outputPath();
+    // The sub-process left out is named first, then the shell's notice; no other box.
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[0].text,
+              "These sub-processes could not be opened and are left out of the WPDL file:\nLost Run");
+    EXPECT_EQ(presenter_->boxes()[1].text, "No program is installed to open \"" + outputPath() + "\".");
+}
+
 TEST_F(WpdlExportTest, EmptyOrganisation_ParticipantsBannerThenApplications) {
     main_ = newProcess("Empty");
     ASSERT_EQ(SaveProcess(main_, true), 0);

@@ -58,7 +58,9 @@ BOOL CloseHandle(HANDLE object);
 // ShellExecute: "open" on a program runs it with the parameters split as a command line; on a
 // document it runs the desktop's opener (xdg-open). A bare name runs only a program found as WinExec
 // finds one: an executable file found only in the current folder is refused (SE_ERR_ACCESSDENIED).
-// Returns > 32 on success.
+// Returns > 32 on success. When no opener is installed for a document or folder, it tells the user
+// itself, as the system's shell does (one box at the owner naming the path), and returns
+// SE_ERR_NOASSOC: callers show no box of their own for that.
 constexpr int SE_ERR_FNF = 2;
 constexpr int SE_ERR_PNF = 3;
 constexpr int SE_ERR_ACCESSDENIED = 5;
@@ -70,5 +72,5 @@ inline INT_PTR ShellExecute(HWND o, LPCSTR v, LPCSTR f, LPCSTR p, LPCSTR d, int 
 // Opens an existing document or folder with the desktop's opener (xdg-open), which gets its absolute
 // path. A file that may be run as a program is never started this way: SE_ERR_ACCESSDENIED, and
 // nothing runs. > 32 on success; SE_ERR_FNF or SE_ERR_PNF when there is no such file; SE_ERR_NOASSOC
-// when the desktop has no opener.
+// when the desktop has no opener. It shows nothing: the caller decides what to offer instead.
 INT_PTR OpenDocumentA(HWND owner, LPCSTR path);

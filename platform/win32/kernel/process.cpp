@@ -1,6 +1,7 @@
 // Processes: splitting a Windows command line, finding the program, starting it with posix_spawn
 // and an argument vector (never through a shell), process handles, waiting and exit codes, and the
-// shell's "open" of programs and documents.
+// shell's "open" of programs and documents (whose notice that nothing opens a document is the one
+// message box of this file, shown through the presenter like every other).
 //
 // A child we started is in one of two states:
 //   Running - posix_spawn succeeded (startChild); the pid is ours and not yet reaped. Its watcher
@@ -15,6 +16,8 @@
 #include "kernel/files_internal.h"
 #include "kernel/handle_table.h"
 #include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 
 #include <cctype>
@@ -47,6 +50,14 @@ constexpr DWORD kUnknownExitCode = 1;   // someone else reaped the child; its co
 constexpr UINT kWinExecStarted = 33;    // WinExec's success values are those above 31
 constexpr INT_PTR kShellStarted = 42;   // ShellExecute's success values are those above 32
 constexpr auto kResetGrace = std::chrono::seconds(10);
+
+// The shell that ShellExecute stands for tells the user itself when nothing opens a document, and
+// its callers rely on that: most only ask for a written file to be shown and go on.
+void tellNoOpener(HWND owner, const std::string& target) {
+    // Message texts are in the program's code page; the path is the file system's.
+    const std::string text = "No program is installed to open \"" + Utf8ToCodePage(target) + "\".";
+    MessageBoxA(owner, text.c_str(), "Open", MB_OK | MB_ICONWARNING);
+}
 
 // ---- Command lines ----
 
@@ -584,7 +595,7 @@ BOOL CloseHandle(HANDLE object) {
     return TRUE;
 }
 
-INT_PTR ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
+INT_PTR ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                       int /*show*/) {
     if (verb && *verb && strcasecmp(verb, "open") != 0) return SE_ERR_NOASSOC;
     if (!file || !*file) return SE_ERR_FNF;
@@ -615,7 +626,10 @@ INT_PTR ShellExecuteA(HWND /*owner*/, LPCSTR verb, LPCSTR file, LPCSTR parameter
         // A document or folder goes to the desktop's opener; the absolute path cannot pass for
         // one of its options.
         Lookup opener = searchProgram("xdg-open");
-        if (opener.error != 0) return SE_ERR_NOASSOC;
+        if (opener.error != 0) {
+            tellNoOpener(owner, target);
+            return SE_ERR_NOASSOC;
+        }
         request.program = opener.path;
         request.argv = {"xdg-open", target};
     }

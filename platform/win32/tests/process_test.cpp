@@ -4,7 +4,10 @@
 #include "platform/win32/process.h"
 
 #include "platform/testing/platform_test.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
+#include "platform/win32/window.h"
 
 #include <cerrno>
 #include <chrono>
@@ -427,14 +430,58 @@ TEST_F(ProcessTest, ShellExecute_Document_OpenedWithDesktopOpener) {
     EXPECT_EQ(ShellExecuteA(0, "print", temp_.file("report; x.txt").c_str(), nullptr, nullptr, 1), SE_ERR_NOASSOC);
 }
 
-TEST_F(ProcessTest, ShellExecute_NoOpenerOrBadFolder_Fails) {
+TEST_F(ProcessTest, ShellExecute_BadFolderOrNoFile_FailsWithoutABox) {
+    PathGuard guard;
+    std::filesystem::create_directory(temp_.file("empty"));
+    setenv("PATH", temp_.file("empty").c_str(), 1);
+    EXPECT_EQ(ShellExecuteA(0, "open", "/bin/true", nullptr, temp_.file("nowhere").c_str(), 1), SE_ERR_PNF);
+    EXPECT_EQ(ShellExecuteA(0, "open", nullptr, nullptr, nullptr, 1), SE_ERR_FNF);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// As the system's shell does, ShellExecute itself tells the user when no program opens a document
+// or folder (one box, at the given owner, naming it); the caller still gets 31 to act on.
+TEST_F(ProcessTest, ShellExecute_DocumentOrFolderWithoutOpener_OneBoxNamingItAndNoAssociation) {
     PathGuard guard;
     temp_.write("notes.txt", "text");
     std::filesystem::create_directory(temp_.file("empty"));
-    setenv("PATH", temp_.file("empty").c_str(), 1);
-    EXPECT_EQ(ShellExecuteA(0, "open", temp_.file("notes.txt").c_str(), nullptr, nullptr, 1), SE_ERR_NOASSOC);
-    EXPECT_EQ(ShellExecuteA(0, "open", "/bin/true", nullptr, temp_.file("nowhere").c_str(), 1), SE_ERR_PNF);
-    EXPECT_EQ(ShellExecuteA(0, "open", nullptr, nullptr, nullptr, 1), SE_ERR_FNF);
+    std::filesystem::create_directory(temp_.file("papers"));
+    std::filesystem::create_directory(temp_.file("bin"));
+    recorder("bin/xdg-open");
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "ShellOwner";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND owner = CreateWindowExA(0, "ShellOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(owner, HWND(0));
+    struct Case {
+        std::string target;
+        const char* pathFolder;  // what PATH holds
+        INT_PTR result;
+        size_t boxes;
+    } cases[] = {
+        {temp_.file("notes.txt"), "empty", 31, 1},
+        {temp_.file("papers"), "empty", 31, 1},
+        {temp_.file("notes.txt"), "bin", 42, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + " with PATH " + c.pathFolder);
+        presenter_->clear();
+        std::remove(temp_.file("done").c_str());
+        setenv("PATH", temp_.file(c.pathFolder).c_str(), 1);
+        EXPECT_EQ(ShellExecuteA(owner, "open", c.target.c_str(), nullptr, nullptr, SW_SHOWNORMAL), c.result);
+        ASSERT_EQ(presenter_->boxes().size(), c.boxes);
+        if (c.boxes == 0) {
+            ASSERT_TRUE(waitForFile("done"));
+            continue;
+        }
+        const MessageBoxRequest& box = presenter_->boxes()[0];
+        EXPECT_EQ(box.owner, owner);
+        EXPECT_EQ(box.caption, "Open");
+        EXPECT_EQ(box.text, "No program is installed to open \"" + c.target + "\".");
+        EXPECT_EQ(box.style & 0xFu, 0u);  // a plain OK box
+    }
+    DestroyWindow(owner);
 }
 
 // A bare name that the program search does not find is never run from the current folder, as
