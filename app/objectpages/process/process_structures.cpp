@@ -168,7 +168,7 @@ int32_t ValidateInitialValueRows(const std::vector<InitialValueRow>& rows) {
         for (size_t j = i + 1; j < end; ++j) {
             if (RowsConflict(rows[i], rows[j])) return 60;
         }
-        if (rows[i].marked) return 313;
+        if (rows[i].marked) return 1189;
     }
     return 0;
 }
@@ -456,7 +456,7 @@ void TakeStructureChoice(HWND page) {
     RecountStructuresRows();
 }
 
-// The chosen application's structures become the process's; 179 is shown when it lacks one (nothing
+// The chosen application's structures become the process's; 1188 is shown when it lacks one (nothing
 // changes then).
 void TakeApplicationChoice(HWND page) {
     if (const int32_t failed = ApplyProcessApplicationStructures(page)) {

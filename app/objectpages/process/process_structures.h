@@ -30,7 +30,7 @@ int32_t LoadInitialValueRows(std::vector<InitialValueRow>& rows, int32_t inputSt
 
 // The page check: 0, or the catalogue number of the first fault: 308 (a row without exactly one
 // path, or a row without value that has a path), 117 (a filled row after the end), 60 (two rows
-// giving values to the same field), 313 (a marked row).
+// giving values to the same field), 1189 (a marked row).
 int32_t ValidateInitialValueRows(const std::vector<InitialValueRow>& rows);
 
 // Replaces the input and output rows of table 97 by the rows up to the first without value, row
