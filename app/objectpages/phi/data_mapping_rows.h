@@ -46,7 +46,7 @@ void StripPathRoot(std::vector<MappingPathElement>& path);
 int32_t UsedMappingRows(const std::vector<MappingGridRow>& rows);
 // The page check over the grid with 3 or 4 columns: 0, or the catalogue number of the first fault
 // (117 a filled row after an empty one, 1189 a row marked invalid, 1190 with 4 columns a source, an
-// initial value and a target together, 308 a side without path or initial value, 60 two rows with
+// initial value and a target together, 1195 a side without path or initial value, 60 two rows with
 // the same target path and both a source or both an initial value).
 int32_t ValidateDataMappingRows(const std::vector<MappingGridRow>& rows, int32_t columns);
 

@@ -158,13 +158,13 @@ int32_t ValidateInitialValueRows(const std::vector<InitialValueRow>& rows) {
     using namespace process_structures_impl;
     const size_t end = PageRowCount(rows);
     if (end < rows.size()) {
-        if (!rows[end].input.empty() || !rows[end].output.empty()) return 308;
+        if (!rows[end].input.empty() || !rows[end].output.empty()) return 1196;
         for (size_t i = end + 1; i < rows.size(); ++i) {
             if (!EmptyRow(rows[i])) return 117;
         }
     }
     for (size_t i = 0; i < end; ++i) {
-        if (rows[i].input.empty() == rows[i].output.empty()) return 308;
+        if (rows[i].input.empty() == rows[i].output.empty()) return 1196;
         for (size_t j = i + 1; j < end; ++j) {
             if (RowsConflict(rows[i], rows[j])) return 60;
         }

@@ -424,8 +424,8 @@ TEST_F(DataMappingPageTest, TheTaskPageMapsItsOutputToItsInputWithInitialValuesO
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0], "A row takes its value from a source or from an initial value, not both. Please clear one of them.");  // 1190
     EXPECT_EQ(boxes[1], FormatCatalogMessage(59, 0));
-    // The application's structures replace the chosen ones, with warning 312.
-    EXPECT_EQ(boxes[2], FormatCatalogMessage(312, 0));
+    // The application's structures replace the chosen ones, with warning 1197.
+    EXPECT_EQ(boxes[2], "The application declares its own input and output structures. They replace the ones chosen here.");
     EXPECT_EQ(output, "Defaults");
     EXPECT_EQ(bytes::load_i32(ObjectDialogWorkingData().element, 404), 803);
     EXPECT_EQ(ProcessBlockOf(CurrentProcessId())->changes.entries, (std::vector<int32_t>{21, 801}));

@@ -52,9 +52,9 @@ TEST(ProcessStructureRowsCheck, RowsGiveTheCatalogueNumberOfTheirFirstFault) {
     } cases[] = {
         {"one input row", {ValueRow({1, 2}, "5", {})}, 0},
         {"no rows", {ValueRow({}, "", {})}, 0},
-        {"a value without path", {ValueRow({}, "5", {})}, 308},
-        {"a path without value", {ValueRow({1}, "", {})}, 308},
-        {"both paths", {ValueRow({1}, "5", {2})}, 308},
+        {"a value without path", {ValueRow({}, "5", {})}, 1196},
+        {"a path without value", {ValueRow({1}, "", {})}, 1196},
+        {"both paths", {ValueRow({1}, "5", {2})}, 1196},
         {"a filled row after the end", {ValueRow({1}, "5", {}), ValueRow({}, "", {}), ValueRow({}, "6", {})}, 117},
         {"two rows on one output field", {ValueRow({}, "1", {2, 3}), ValueRow({}, "2", {2, 3})}, 60},
         {"two input paths on one input field", {ValueRow({1, 4}, "1", {}), ValueRow({1, 4}, "2", {})}, 0},

@@ -247,6 +247,18 @@ TEST_F(ProjectCatalogue, APlaceWhoseSituationAnotherNumbersTextTellsShowsItsOwn)
         // row with a source and an initial value; 313 is a connector rule of end elements.
         {"", 313, 1189, "A marked entry names a field that does not fit here. Please correct or delete it."},
         {"", 313, 1190, "A row takes its value from a source or from an initial value, not both. Please clear one of them."},
+        // Incomplete rows of the data mapping and initial value pages, and the application's structures
+        // replacing those chosen on the data mapping page; 308 and 312 are connector rules.
+        {"", 308, 1195, "A row needs a source and a target, or an initial value. Please complete or delete it."},
+        {"", 308, 1196, "Each row needs a value and exactly one field path, input or output. Please complete or correct it."},
+        {"app/objectpages/phi/data_mapping_page.cpp", 312, 1197,
+         "The application declares its own input and output structures. They replace the ones chosen here."},
+        // A decision opened under connectors that do not fit its kind; 1055 is a connector rule.
+        {"app/objectpages/decision/decision_dialog.cpp", 1055, 1193,
+         "This decision's connectors do not fit the decision it holds. Change its connectors to match, then open it again."},
+        // A connector's repaint region that cannot be made is a memory shortage; 320 is a length limit.
+        {"app/diagram/model/connector_geometry.cpp", 320, 80,
+         "There is not enough memory to complete this operation. Close some windows and try again."},
         // Role usage hours per year not above 0; 131 is a financial variable not in the list.
         {"", 131, 1118, "The working hours per year must be greater than 0 and at most 8760."},
         // The question before a tree or the structure editor opens; 1054 is a connector rule of annotations.
@@ -276,6 +288,10 @@ TEST_F(ProjectCatalogue, APlaceWhoseSituationAnotherNumbersTextTellsShowsItsOwn)
         {313, "An end element cannot send a connector."},
         {131, "This financial variable is not in the list. Please choose one from the list."},
         {1054, "An annotation cannot send a connector."},
+        {308, "Two start or end elements cannot be connected to each other."},
+        {312, "A phi cannot be connected to a start or end element."},
+        {320, "The abbreviation can have at most 3 characters."},
+        {1055, "An annotation cannot receive a connector."},
     };
     for (const auto& [n, text] : kept) EXPECT_EQ(texts_.at(n), text) << n;
 }
