@@ -46,7 +46,8 @@ namespace {
 
 using PasteBytes = std::vector<uint8_t>;
 
-constexpr int32_t kInnerLevelMessage = 174;
+// A paste goes onto the top level only; the message says so (the alias limit has 174).
+constexpr int32_t kInnerLevelMessage = 1187;
 constexpr int32_t kIncompatibleMessage = 177;
 constexpr int32_t kNoRoomMessage = 188;
 constexpr int32_t kPasteArrayFullMessage = 361;

@@ -41,7 +41,7 @@ void CopyDiagramToClipboard(int32_t left, int32_t top, int32_t right, int32_t bo
 // Places the clipboard process's block with its top-left at the clicked point (diagram coordinates,
 // snapped to the grid) of the current process's diagram, shown at `level`: shapes and connectors
 // without objects, Stops with new Stop records. 0 when placed (paste mode ends); 1 otherwise, after
-// catalogue message 174 (inner level), 177 (other kind of process), 188 (no room), 361 (array full)
+// catalogue message 1187 (inner level), 177 (other kind of process), 188 (no room), 361 (array full)
 // or 707 (design-flow column), with paste mode kept on.
 int32_t PasteDiagramSelection(HWND window, int32_t x, int32_t y, const LevelState& level);
 // What copy and paste carry between processes, read with the one process current and stored with

@@ -23,7 +23,8 @@ namespace {
 
 constexpr uint32_t kEndTolerance = 3;        // an end just left of the target, a start just right of the source
 constexpr uint32_t kFirstTargetTolerance = 1;
-constexpr int32_t kRegionFailedMessage = 320;
+// A repaint region that cannot be made is a shortage of drawing memory, and says so.
+constexpr int32_t kRegionFailedMessage = 80;
 constexpr int16_t kConnectorRepaintMargin = 6;
 constexpr const char kLimitCaption[] = "BRVL";
 constexpr const char kSourceLimitText[] = "Source Shape cannot have more than ";

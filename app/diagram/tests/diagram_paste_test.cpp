@@ -104,8 +104,7 @@ TEST_F(DiagramPasteFixture, Refusals_ShowTheirMessageAndKeepPasteModeOn) {
         const char* text;
     };
     const Case cases[] = {
-        // Message 174, whose catalogue text another part of the program shares.
-        {"inner level", 400, 400, 2, "The alias is longer than 35"},
+        {"inner level", 400, 400, 2, "The copied drawing can be pasted only on the top level."},
         {"over the task", 80, 80, 1, "There is no room for the copied drawing at this place."},
         {"past the drawing", 2980, 400, 1, "There is no room for the copied drawing at this place."},
     };

@@ -718,7 +718,7 @@ int32_t OpenDecisionDialog(HWND owner, int32_t kind, int32_t* elementKey, int32_
     INT_PTR shown = 0;
     if (kind == 8) {
         if (styleOrDecisionElement != 10 && key != 0 && styleOrDecisionElement != GetElementDecisionFlag(key)) {
-            ShowCatalogError(owner, 1055, 0);
+            ShowCatalogError(owner, 1193, 0);
             return 0;
         }
         s.style = styleOrDecisionElement;

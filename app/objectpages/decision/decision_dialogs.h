@@ -10,7 +10,7 @@
 // Opens the dialog of a Decision (kind 8) or Choice (kind 12) element; other kinds do nothing. For a
 // decision, `styleOrDecisionElement` is the style the shape's connectors ask for (0 multiple, 2
 // binary, 10 none yet): an existing element whose decision has another style is refused with
-// message 1055. For a choice it is the decision element the shape hangs on. After OK the element's
+// message 1193. For a choice it is the decision element the shape hangs on. After OK the element's
 // key (new ones get theirs on storing) goes back through `elementKey`. Always 0.
 int32_t OpenDecisionDialog(HWND owner, int32_t kind, int32_t* elementKey, int32_t styleOrDecisionElement,
                            int32_t diagramIndex);

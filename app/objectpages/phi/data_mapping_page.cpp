@@ -606,7 +606,7 @@ int32_t ValidateDataMappingPage(HWND page) {
         LoadStructureCombos(page, input, output);
         WorkOutOwnStructures(page, true);
         ShowStructureNames(page);
-        ShowCatalogWarning(GetParent(page), 312, 0);
+        ShowCatalogWarning(GetParent(page), 1197, 0);
     }
     bytes::store_i32(Element(), kElInput, input);
     bytes::store_i32(Element(), kElOutput, output);

@@ -181,10 +181,10 @@ int32_t ValidateDataMappingRows(const std::vector<MappingGridRow>& rows, int32_t
     for (int32_t i = 0; i < used; ++i) {
         const MappingGridRow& row = rows[i];
         const bool hasValue = !row.initialValue.empty();
-        if (row.invalid) return 313;
-        if (row.source.empty() && !hasValue) return 308;
-        if (row.target.empty() && !hasValue) return 308;
-        if (columns == 4 && !row.source.empty() && hasValue && !row.target.empty()) return 313;
+        if (row.invalid) return 1189;
+        if (row.source.empty() && !hasValue) return 1195;
+        if (row.target.empty() && !hasValue) return 1195;
+        if (columns == 4 && !row.source.empty() && hasValue && !row.target.empty()) return 1190;
         if (row.target.empty()) continue;
         for (int32_t j = i + 1; j < used; ++j) {
             const MappingGridRow& later = rows[j];

@@ -45,8 +45,8 @@ void StripPathRoot(std::vector<MappingPathElement>& path);
 // The number of rows in use: the index of the first row with neither a source nor a target path.
 int32_t UsedMappingRows(const std::vector<MappingGridRow>& rows);
 // The page check over the grid with 3 or 4 columns: 0, or the catalogue number of the first fault
-// (117 a filled row after an empty one, 313 a row marked invalid or, with 4 columns, a source, an
-// initial value and a target together, 308 a side without path or initial value, 60 two rows with
+// (117 a filled row after an empty one, 1189 a row marked invalid, 1190 with 4 columns a source, an
+// initial value and a target together, 1195 a side without path or initial value, 60 two rows with
 // the same target path and both a source or both an initial value).
 int32_t ValidateDataMappingRows(const std::vector<MappingGridRow>& rows, int32_t columns);
 

@@ -136,7 +136,7 @@ constexpr int kGcKindCaption = 1022, kGcProcessName = 1005, kGcStructureCombo = 
 constexpr int32_t kGcStructureAt = 652, kGcQueriesAt = 656, kGcTableNameAt = 657, kGcTableNameBytes = 36;
 constexpr int32_t kGcTableNamePadded = 30;
 constexpr int32_t kGcEnglishMode = 26;
-constexpr int32_t kGcAlreadyReported = 25885, kGcBadField = 313, kGcNameUsed = 1123;
+constexpr int32_t kGcAlreadyReported = 25885, kGcBadField = 1189, kGcNameUsed = 1123;
 constexpr int32_t kGcIndexTable = 109, kGcIndexFieldTable = 110, kGcDataFieldTable = 58, kGcMemberTable = 59;
 constexpr int32_t kGcRecordBytes = 50;
 // Table 109 lies in the organisation file, which existing files fix: an index record names the

@@ -17,7 +17,7 @@ enum : int { kPaCombo = 239, kPaButton = 8252, kPaActivity = 1033, kPaSmProcess 
 constexpr int32_t kPaResourceTable = 3;
 constexpr size_t kPaResourceKind = 40, kPaRecordApplication = 580, kPaRecordExportType = 628;
 constexpr uint8_t kPaApplicationKind = 3, kPaWorkPerformerKind = 9, kPaActivityExport = 2;
-constexpr int32_t kPaMissingStructure = 179;
+constexpr int32_t kPaMissingStructure = 1188;
 
 }  // namespace process_application_impl
 

@@ -19,7 +19,7 @@ int32_t SelectedProcessApplication(HWND page);
 // Process" and "Krovi Process" (1034, 1035) enabled only in editing mode 6.
 void UpdateProcessApplicationEnabling(HWND page);
 // The selected application's input and output structures selected in 737 and 738 and handed back:
-// 0 (also when no application is selected; the keys are then left as they are), or 179 when the
+// 0 (also when no application is selected; the keys are then left as they are), or 1188 when the
 // application lacks either structure (nothing changed).
 int32_t ApplyProcessApplicationStructures(HWND page, int32_t* input = nullptr, int32_t* output = nullptr);
 // The application key (byte 580) of the process record as the page's validation takes it while 239

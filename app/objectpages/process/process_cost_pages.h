@@ -52,7 +52,7 @@ uint8_t* RoleUsageRows();
 // value set (an empty text leaves it), 141 too long, 140 not a number, 1133 a percentage outside 0 to
 // 100, 1118 hours above 8760.
 int32_t CheckRoleUsageCell(int32_t column, const std::string& text, int32_t digits, float* value);
-// The rows into the list's role-usage records: 0, 131 hours not above 0, 147 percentage not above 0.
+// The rows into the list's role-usage records: 0, 1118 hours not above 0, 147 percentage not above 0.
 int32_t CommitRoleUsageRows();
 // Updates the stored role-usage records held in the list: 0 or the first failing status.
 int32_t StoreRoleUsageRecords();

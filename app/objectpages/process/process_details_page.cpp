@@ -268,7 +268,7 @@ int32_t CommitRoleUsageRows() {
     int32_t filled = 0;
     while (filled < kProcessPageRows && bytes::load_i32(UsageRow(filled), 4) != 0) ++filled;
     for (int32_t n = 0; n < filled; ++n) {
-        if (!(bytes::load_f32(UsageRow(n), 12) > 0.0f)) return 131;
+        if (!(bytes::load_f32(UsageRow(n), 12) > 0.0f)) return 1118;
         if (!(bytes::load_f32(UsageRow(n), 8) > 0.0f)) return 147;
     }
     std::vector<CostRecordImage> shown(static_cast<size_t>(filled));

@@ -158,17 +158,17 @@ int32_t ValidateInitialValueRows(const std::vector<InitialValueRow>& rows) {
     using namespace process_structures_impl;
     const size_t end = PageRowCount(rows);
     if (end < rows.size()) {
-        if (!rows[end].input.empty() || !rows[end].output.empty()) return 308;
+        if (!rows[end].input.empty() || !rows[end].output.empty()) return 1196;
         for (size_t i = end + 1; i < rows.size(); ++i) {
             if (!EmptyRow(rows[i])) return 117;
         }
     }
     for (size_t i = 0; i < end; ++i) {
-        if (rows[i].input.empty() == rows[i].output.empty()) return 308;
+        if (rows[i].input.empty() == rows[i].output.empty()) return 1196;
         for (size_t j = i + 1; j < end; ++j) {
             if (RowsConflict(rows[i], rows[j])) return 60;
         }
-        if (rows[i].marked) return 313;
+        if (rows[i].marked) return 1189;
     }
     return 0;
 }
@@ -456,7 +456,7 @@ void TakeStructureChoice(HWND page) {
     RecountStructuresRows();
 }
 
-// The chosen application's structures become the process's; 179 is shown when it lacks one (nothing
+// The chosen application's structures become the process's; 1188 is shown when it lacks one (nothing
 // changes then).
 void TakeApplicationChoice(HWND page) {
     if (const int32_t failed = ApplyProcessApplicationStructures(page)) {

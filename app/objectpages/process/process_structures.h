@@ -28,9 +28,9 @@ constexpr int32_t kInitialValueRows = 200;
 // member of it (system fields excepted). 0, or 1 when the table cannot be read.
 int32_t LoadInitialValueRows(std::vector<InitialValueRow>& rows, int32_t inputStructure, int32_t outputStructure);
 
-// The page check: 0, or the catalogue number of the first fault: 308 (a row without exactly one
+// The page check: 0, or the catalogue number of the first fault: 1196 (a row without exactly one
 // path, or a row without value that has a path), 117 (a filled row after the end), 60 (two rows
-// giving values to the same field), 313 (a marked row).
+// giving values to the same field), 1189 (a marked row).
 int32_t ValidateInitialValueRows(const std::vector<InitialValueRow>& rows);
 
 // Replaces the input and output rows of table 97 by the rows up to the first without value, row

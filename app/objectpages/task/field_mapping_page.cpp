@@ -230,7 +230,7 @@ void InitMappingPage(HWND page) {
     BindPageGrid(s.grid, page, false);
 }
 
-// 0, 117 (a data field below the used rows) or 313 (a bad used row); -1 when the cell refused.
+// 0, 117 (a data field below the used rows) or 1189 (a bad used row); -1 when the cell refused.
 int32_t CheckMappingRows() {
     if (!EndPageGridEdit(Mapping().grid)) return -1;
     int32_t used = 0;
@@ -238,7 +238,7 @@ int32_t CheckMappingRows() {
     for (int32_t row = used; row < kMappingRows; ++row)
         if (RowField(row) != 0) return 117;
     for (int32_t row = 0; row < used; ++row)
-        if (IsBadRow(row)) return 313;
+        if (IsBadRow(row)) return 1189;
     return 0;
 }
 

@@ -455,7 +455,7 @@ int32_t ValidateMethodBindingPage(HWND page) {
     if (!s.shown) return 0;
     const int32_t application = SelectedData(page, kMbApplication);
     bytes::store_i32(Element(), kElApplication, application);
-    if (application != 0 && ApplyApplicationContainers(application) != 0) ShowCatalogError(GetParent(page), 179, 0);
+    if (application != 0 && ApplyApplicationContainers(application) != 0) ShowCatalogError(GetParent(page), 1188, 0);
     if (Element()[kElFlavour] != 0 && application == 0) {
         SetFocus(GetDlgItem(page, kMbApplication));
         return 20;
@@ -619,7 +619,7 @@ void ApplicationChosen(HWND page) {
         char collaboration[100] = {}, verb[100] = {};
         GetCollabAndVerbFromApp(application, collaboration, verb, 0);
     }
-    if (ApplyApplicationContainers(application) != 0) ShowCatalogError(GetParent(page), 179, 0);
+    if (ApplyApplicationContainers(application) != 0) ShowCatalogError(GetParent(page), 1188, 0);
 }
 
 void OpenModelInModeller(HWND page) {

@@ -261,14 +261,14 @@ void FillApplicationCombo(HWND page) {
 }
 
 // The application's input and output containers (its table-60 entries of data type 4) replace the
-// element's; 179 when it names either of them not (the element then keeps its own).
+// element's; 1188 when it names either of them not (the element then keeps its own).
 int32_t TakeApplicationContainers(int32_t application) {
     if (application == 0) return 0;
     int32_t input = 0, output = 0;
     GetResourceTable60Entries(application, &input, &output);
     if (input != 0) bytes::store_i32(Element(), kElInput, input);
     if (output != 0) bytes::store_i32(Element(), kElOutput, output);
-    return input == 0 || output == 0 ? 179 : 0;
+    return input == 0 || output == 0 ? 1188 : 0;
 }
 
 // A container that is no usable structure gives way to the organisation's default container.
@@ -880,7 +880,7 @@ bool OnTaskCommand(HWND page, int id, int code) {
             const int32_t application = SelectedKey(page, kTgApplicationCombo);
             bytes::store_i32(Element(), kElApplication, application);
             if (Flavour() == 1) ShowCollaborationAndVerb(page, application);
-            if (TakeApplicationContainers(application) != 0) ShowCatalogError(GetParent(page), 179, 0);
+            if (TakeApplicationContainers(application) != 0) ShowCatalogError(GetParent(page), 1188, 0);
         }
         return true;
     case kTgActivityFill: MakeActivityName(page); return true;

@@ -40,7 +40,7 @@ void KeepCreatedTaskRoleKeyFree();
 // the integration server knows for it in 1031 and 1029.
 void ShowCollaborationAndVerb(HWND page, int32_t application);
 // The application's input and output containers (table 60) replace the working element's (bytes 379
-// and 404); 179 when it lacks either (the element keeps its own). 0 for application 0.
+// and 404); 1188 when it lacks either (the element keeps its own). 0 for application 0.
 int32_t ApplyApplicationContainers(int32_t application);
 // The key of an existing record that the combo's typed text names while nothing is selected (type
 // 1: a task definition of the working element's kind; 8: a decision of the style `value`; 12: a

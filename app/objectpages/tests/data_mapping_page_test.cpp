@@ -342,8 +342,9 @@ TEST_F(DataMappingPageTest, ThePhiPageMapsTheFieldsOfTheTaskBeforeToThoseOfTheTa
     EXPECT_EQ(accepted, 0);
     EXPECT_EQ(rowsAfterReturn, (std::vector<std::string>{"|Customer|CustName", "||"}));
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], FormatCatalogMessage(313, 0));
-    EXPECT_EQ(boxes[1], FormatCatalogMessage(313, 0));
+    // Both marked rows are refused with 1189.
+    EXPECT_EQ(boxes[0], "A marked entry names a field that does not fit here. Please correct or delete it.");
+    EXPECT_EQ(boxes[1], "A marked entry names a field that does not fit here. Please correct or delete it.");
     // Both pairs shown are stored: Order Entry to Ship Order with its row, to the Sink (0) with the
     // no-rows flag and no path records.
     const std::vector<StoredMapping> stored = storedMappings(40);
@@ -421,10 +422,10 @@ TEST_F(DataMappingPageTest, TheTaskPageMapsItsOutputToItsInputWithInitialValuesO
                                               "|||"}));
     EXPECT_EQ(longText, "Customers of the northern sales region 7");
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0], FormatCatalogMessage(313, 0));
+    EXPECT_EQ(boxes[0], "A row takes its value from a source or from an initial value, not both. Please clear one of them.");  // 1190
     EXPECT_EQ(boxes[1], FormatCatalogMessage(59, 0));
-    // The application's structures replace the chosen ones, with warning 312.
-    EXPECT_EQ(boxes[2], FormatCatalogMessage(312, 0));
+    // The application's structures replace the chosen ones, with warning 1197.
+    EXPECT_EQ(boxes[2], "The application declares its own input and output structures. They replace the ones chosen here.");
     EXPECT_EQ(output, "Defaults");
     EXPECT_EQ(bytes::load_i32(ObjectDialogWorkingData().element, 404), 803);
     EXPECT_EQ(ProcessBlockOf(CurrentProcessId())->changes.entries, (std::vector<int32_t>{21, 801}));

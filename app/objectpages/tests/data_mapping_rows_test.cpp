@@ -56,14 +56,14 @@ TEST(DataMappingRowsCheck, RowsGiveTheCatalogueNumberOfTheirFirstFault) {
     marked.invalid = true;
     const Case cases[] = {
         {"source and target", {Row({1}, "", {2})}, 4, 0},
-        {"source, initial value and target on 4 columns", {Row({1}, "5", {2})}, 4, 313},
+        {"source, initial value and target on 4 columns", {Row({1}, "5", {2})}, 4, 1190},
         {"initial value and target", {Row({}, "5", {2})}, 4, 0},
-        {"a row marked invalid", {marked}, 3, 313},
+        {"a row marked invalid", {marked}, 3, 1189},
         {"a filled row after an empty one", {Row({1}, "", {2}), Row({}, "", {}), Row({3}, "", {4})}, 4, 117},
         {"an initial value after an empty row", {Row({}, "", {}), Row({}, "7", {})}, 4, 117},
         {"empty rows only", {Row({}, "", {}), Row({}, "", {})}, 3, 0},
-        {"a source without target", {Row({1}, "", {})}, 3, 308},
-        {"a target without source or value", {Row({}, "", {2})}, 3, 308},
+        {"a source without target", {Row({1}, "", {})}, 3, 1195},
+        {"a target without source or value", {Row({}, "", {2})}, 3, 1195},
         {"one target path with two sources", {Row({1}, "", {2, 5}), Row({3}, "", {2, 5})}, 3, 60},
         {"one target path with two initial values", {Row({}, "1", {2}), Row({}, "2", {2})}, 4, 60},
         {"one target with a source and an initial value", {Row({1}, "", {2}), Row({}, "2", {2})}, 4, 0},

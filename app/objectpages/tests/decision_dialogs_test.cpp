@@ -186,7 +186,8 @@ TEST_F(DecisionDialogsTest, ConnectorsOfTheShapeChooseTheStyleRadios) {
     presenter_->clear();
     const size_t dialogs = presenter_->dialogsShown().size();
     EXPECT_EQ(openDecision(40, 0, [](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); }), 40);
-    EXPECT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"This decision's connectors do not fit the decision it holds. Change its "
+                                                    "connectors to match, then open it again."}));
     EXPECT_EQ(presenter_->dialogsShown().size(), dialogs);
 }
 

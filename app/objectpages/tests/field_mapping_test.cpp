@@ -225,14 +225,14 @@ TEST_F(FieldMappingTest, ParametersAreMappedToTheConnectedPhisFieldsCheckedAndSt
     EXPECT_EQ(offered, (std::vector<std::string>{" ", "Amount", "Customer", "Due Date"}));
     EXPECT_EQ(refusedEmpty, 1);
     ASSERT_FALSE(presenter_->boxes().empty());
-    EXPECT_EQ(presenter_->boxes().back().text, "An end element cannot send a connector.");  // 313
+    EXPECT_EQ(presenter_->boxes().back().text, "A marked entry names a field that does not fit here. Please correct or delete it.");  // 1189
 
     struct Case {
         std::vector<std::pair<int32_t, std::string>> chosen;  // {row, data field}
         int refused;
         std::string row1;
     } cases[] = {
-        {{{0, "Amount"}, {1, "Due Date"}}, 1, "Cust In|Char|Due Date|Date|x"},  // another type: 313
+        {{{0, "Amount"}, {1, "Due Date"}}, 1, "Cust In|Char|Due Date|Date|x"},  // another type: 1189
         {{{0, "Amount"}, {1, "Customer"}, {3, "Amount"}}, 1, "Cust In|Char|Customer|Char|"},  // after the end: 117
     };
     for (const Case& c : cases) {

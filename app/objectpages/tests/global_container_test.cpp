@@ -391,11 +391,11 @@ TEST_F(GlobalContainerPageTest, InitialValuesLoadMarkBadRowsAndSurviveASave) {
         EXPECT_EQ(g.text(c.row, 1), c.name);
         EXPECT_EQ(g.text(c.row, 2), c.value);
     }
-    // A bad row refuses the page with 313 until it is deleted.
+    // A bad row refuses the page with 1189 until it is deleted.
     presenter_->clear();
     EXPECT_EQ(validate(), 1);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "An end element cannot send a connector.");
+    EXPECT_EQ(presenter_->boxes()[0].text, "A marked entry names a field that does not fit here. Please correct or delete it.");
 
     // A good row may not be deleted; the bad one may.
     g.select(0, 2);

@@ -336,7 +336,12 @@ TEST_F(ProcessCostPagesTest, RoleUsageRowsShowDefaultsAndSaveOnlyWhatTheyHold) {
     EXPECT_EQ(CommitRoleUsageRows(), 147);
     bytes::store_f32(rows, 8, 40.0f);
     bytes::store_f32(rows, 12, 0.0f);
-    EXPECT_EQ(CommitRoleUsageRows(), 131);
+    EXPECT_EQ(CommitRoleUsageRows(), 1118);
+    // The page refuses with the hours' own message.
+    presenter_->clear();
+    EXPECT_EQ(send(details_, 1174), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The working hours per year must be greater than 0 and at most 8760.");
     bytes::store_f32(rows, 12, 1600.0f);
     ASSERT_EQ(CommitRoleUsageRows(), 0);
     ASSERT_EQ(StoreRoleUsageRecords(), 0);

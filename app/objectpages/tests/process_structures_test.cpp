@@ -52,14 +52,14 @@ TEST(ProcessStructureRowsCheck, RowsGiveTheCatalogueNumberOfTheirFirstFault) {
     } cases[] = {
         {"one input row", {ValueRow({1, 2}, "5", {})}, 0},
         {"no rows", {ValueRow({}, "", {})}, 0},
-        {"a value without path", {ValueRow({}, "5", {})}, 308},
-        {"a path without value", {ValueRow({1}, "", {})}, 308},
-        {"both paths", {ValueRow({1}, "5", {2})}, 308},
+        {"a value without path", {ValueRow({}, "5", {})}, 1196},
+        {"a path without value", {ValueRow({1}, "", {})}, 1196},
+        {"both paths", {ValueRow({1}, "5", {2})}, 1196},
         {"a filled row after the end", {ValueRow({1}, "5", {}), ValueRow({}, "", {}), ValueRow({}, "6", {})}, 117},
         {"two rows on one output field", {ValueRow({}, "1", {2, 3}), ValueRow({}, "2", {2, 3})}, 60},
         {"two input paths on one input field", {ValueRow({1, 4}, "1", {}), ValueRow({1, 4}, "2", {})}, 0},
         {"output paths of different length", {ValueRow({}, "1", {2, 3}), ValueRow({}, "2", {2})}, 0},
-        {"a marked row", {marked}, 313},
+        {"a marked row", {marked}, 1189},
         {"a conflict is found before the later row's mark", {ValueRow({}, "1", {2}), ValueRow({}, "2", {2}), marked}, 60},
     };
     for (const Case& c : cases) {
@@ -201,7 +201,7 @@ TEST_F(ProcessStructureRowsTest, FieldsOutsideTheirStructureMarkTheRow) {
         std::vector<InitialValueRow> loaded;
         ASSERT_EQ(LoadInitialValueRows(loaded, 801, 802), 0);
         EXPECT_EQ(loaded[0].marked, c.marked);
-        EXPECT_EQ(ValidateInitialValueRows(loaded), c.marked ? 313 : 0);
+        EXPECT_EQ(ValidateInitialValueRows(loaded), c.marked ? 1189 : 0);
     }
 }
 
@@ -374,7 +374,7 @@ bool ControlVisible(HWND page, int id) { return (GetWindowLongA(GetDlgItem(page,
 
 }  // namespace
 
-TEST_F(ProcessStructuresPageTest, AnApplicationGivesTheProcessItsStructuresOrIsRefusedWith179) {
+TEST_F(ProcessStructuresPageTest, AnApplicationGivesTheProcessItsStructuresOrIsRefusedWith1188) {
     addApplication(71, "Billing", {{802, 1}, {801, 2}});
     addApplication(72, "HalfDone", {{801, 1}});
     addApplication(73, "Bare", {});
@@ -401,7 +401,9 @@ TEST_F(ProcessStructuresPageTest, AnApplicationGivesTheProcessItsStructuresOrIsR
         EXPECT_EQ(bytes::load_i32(record, 448), c.input);
         EXPECT_EQ(bytes::load_i32(record, 452), c.output);
         ASSERT_EQ(presenter_->boxes().size(), c.boxes);
-        if (c.boxes > 0) EXPECT_EQ(presenter_->boxes().back().text, FormatCatalogMessage(179, 0));
+        if (c.boxes > 0)
+            EXPECT_EQ(presenter_->boxes().back().text,
+                      "This application lacks an input or output structure. Please give it both, or choose another application.");
     }
     // The validation stores the application chosen for an "Activity", none for a "Process".
     SelectInCombo(page, 239, "Billing");

@@ -1046,7 +1046,8 @@ TEST_F(TaskPagesTest, AnApplicationWithoutContainersIsReportedAndKeepsTheElement
         SendMessageA(general, WM_COMMAND, MAKEWPARAM(737, CBN_SELCHANGE), static_cast<LPARAM>(combo));
         for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
     });
-    EXPECT_EQ(boxes, (std::vector<std::string>{"This task has an inner level. Delete it together with its inner level?"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "This application lacks an input or output structure. Please give it both, or choose another application."}));
     ASSERT_NE(key, 0);
     const std::vector<uint8_t> e = stored(15, key);
     ASSERT_EQ(e.size(), 667u);

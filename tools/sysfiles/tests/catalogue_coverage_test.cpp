@@ -225,6 +225,77 @@ TEST_F(ProjectCatalogue, ANumberShownInSeveralPlacesReadsRightInEach) {
     EXPECT_EQ(creation.count(80), 1u);
 }
 
+// Where a number's text tells of another situation, the place shows a number of its own; the number
+// keeps its text for the place it was written for.
+TEST_F(ProjectCatalogue, APlaceWhoseSituationAnotherNumbersTextTellsShowsItsOwn) {
+    const struct {
+        const char* file;  // the place that shows the message; empty: a code a page check answers
+        int32_t other;     // the number whose text belongs elsewhere
+        int32_t own;
+        const char* text;
+    } places[] = {
+        // A paste click on an inner level; 174 is the data fields dialog's alias limit.
+        {"app/diagram/diagram_paste.cpp", 174, 1187,
+         "The copied drawing can be pasted only on the top level. Go back to the top level and click again."},
+        // An application without both structures, on the task pages and the process pages; 179 asks
+        // before a task with an inner level is deleted.
+        {"app/objectpages/task/task_general_page.cpp", 179, 1188,
+         "This application lacks an input or output structure. Please give it both, or choose another application."},
+        {"app/objectpages/task/method_binding_page.cpp", 179, 1188,
+         "This application lacks an input or output structure. Please give it both, or choose another application."},
+        // Marked rows of the mapping, initial value and global container pages, and a data mapping
+        // row with a source and an initial value; 313 is a connector rule of end elements.
+        {"", 313, 1189, "A marked entry names a field that does not fit here. Please correct or delete it."},
+        {"", 313, 1190, "A row takes its value from a source or from an initial value, not both. Please clear one of them."},
+        // Incomplete rows of the data mapping and initial value pages, and the application's structures
+        // replacing those chosen on the data mapping page; 308 and 312 are connector rules.
+        {"", 308, 1195, "A row needs a source and a target, or an initial value. Please complete or delete it."},
+        {"", 308, 1196, "Each row needs a value and exactly one field path, input or output. Please complete or correct it."},
+        {"app/objectpages/phi/data_mapping_page.cpp", 312, 1197,
+         "The application declares its own input and output structures. They replace the ones chosen here."},
+        // A decision opened under connectors that do not fit its kind; 1055 is a connector rule.
+        {"app/objectpages/decision/decision_dialog.cpp", 1055, 1193,
+         "This decision's connectors do not fit the decision it holds. Change its connectors to match, then open it again."},
+        // A connector's repaint region that cannot be made is a memory shortage; 320 is a length limit.
+        {"app/diagram/model/connector_geometry.cpp", 320, 80,
+         "There is not enough memory to complete this operation. Close some windows and try again."},
+        // Role usage hours per year not above 0; 131 is a financial variable not in the list.
+        {"", 131, 1118, "The working hours per year must be greater than 0 and at most 8760."},
+        // The question before a tree or the structure editor opens; 1054 is a connector rule of annotations.
+        {"libs/objectfields/code_lists_dialog.cpp", 1054, 1191,
+         "Changes in this list are written to the organization before the tree opens. Press OK to write them."},
+        {"libs/objectfields/locations_dialog.cpp", 1054, 1191,
+         "Changes in this list are written to the organization before the tree opens. Press OK to write them."},
+        {"libs/objectfields/data_fields_dialog.cpp", 1054, 1192,
+         "Changes in this list are written to the organization before the structure editor opens. Press OK to write them."},
+    };
+    const CallScan scan = catalogue_calls::ScanCatalogueCalls(sources_);
+    for (const auto& p : places) {
+        SCOPED_TRACE(std::string(p.file) + " " + std::to_string(p.own));
+        ASSERT_EQ(texts_.count(p.own), 1u);
+        EXPECT_EQ(texts_.at(p.own), p.text);
+        if (*p.file == 0) continue;
+        std::set<int32_t> shown;
+        for (const auto& use : scan.uses)
+            if (use.file == p.file) shown.insert(use.number);
+        EXPECT_EQ(shown.count(p.other), 0u);
+        EXPECT_EQ(shown.count(p.own), 1u);
+    }
+    // The numbers keep the texts of the places they were written for.
+    const std::map<int32_t, std::string> kept = {
+        {174, "The alias is longer than 35 characters. Please shorten it."},
+        {179, "This task has an inner level. Delete it together with its inner level?"},
+        {313, "An end element cannot send a connector."},
+        {131, "This financial variable is not in the list. Please choose one from the list."},
+        {1054, "An annotation cannot send a connector."},
+        {308, "Two start or end elements cannot be connected to each other."},
+        {312, "A phi cannot be connected to a start or end element."},
+        {320, "The abbreviation can have at most 3 characters."},
+        {1055, "An annotation cannot receive a connector."},
+    };
+    for (const auto& [n, text] : kept) EXPECT_EQ(texts_.at(n), text) << n;
+}
+
 // The program completes some messages by their argument and prints none of them through a format.
 TEST_F(ProjectCatalogue, TextsLeaveTheEndToWhatTheProgramAppends) {
     for (const auto& [n, text] : texts_) {
