@@ -133,6 +133,15 @@ int32_t WriteRepoRecordLocked(int32_t kind, int32_t table, const void* record) {
 
 int32_t WriteRepoTableBack(int32_t table) { return WriteRepoRecord(repo_write::WriteBack, table, nullptr); }
 
+// A table that nothing else holds loaded would be closed by a locked write before a separate
+// write-back could reach it (status 1): the hold spans both.
+int32_t WriteRepoRecordAndTableBack(int32_t kind, int32_t table, const void* record) {
+    const RepoTableLock held(table, RepoKeyField(table));
+    if (held.failed()) return repo_status::NotLoaded;
+    const int32_t status = WriteRepoRecord(kind, table, record);
+    return status != 0 ? status : WriteRepoTableBack(table);
+}
+
 int32_t DeleteRepoRecord(int32_t table, const void* record, int32_t field) {
     return RunRepoRequest(repo_op::Delete, table, 1, field, record).status;
 }

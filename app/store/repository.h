@@ -166,6 +166,10 @@ int32_t WriteRepoRecord(int32_t kind, int32_t table, const void* record);
 int32_t WriteRepoRecordLocked(int32_t kind, int32_t table, const void* record);
 // Writes the table back to its file (kind 4 of WriteRepoRecord); the status.
 int32_t WriteRepoTableBack(int32_t table);
+// WriteRepoRecord and then WriteRepoTableBack, the table held loaded on RepoKeyField from the one to
+// the other and given back as it was; 0 or the first failing status (repo_status::NotLoaded when the
+// table cannot be loaded).
+int32_t WriteRepoRecordAndTableBack(int32_t kind, int32_t table, const void* record);
 // Deletes the record image from the table, found on the index of `field` (request 203); the status.
 int32_t DeleteRepoRecord(int32_t table, const void* record, int32_t field);
 // The next free key of a table: highest key + 1, 1 for an empty table, 0 on failure.

@@ -36,6 +36,7 @@ constexpr size_t kDocRowBytes = 264, kDocPathBytes = 256, kDocPathChars = 255;
 constexpr int32_t kDocTable = 44, kDocRuleTable = 82, kDocRuleNameTable = 78, kDocRecordSize = 369, kDocRuleSize = 38;
 constexpr int32_t kDocWriteAdd = 1, kDocWriteUpdate = 2, kDocWriteDelete = 3;
 constexpr uint8_t kDocKind = 8;
+constexpr int32_t kDocMissing = 1198;  // "&Run" on a path that leads to no file
 
 namespace doc_row {
 constexpr size_t key = 0, path = 4, order = 260;
@@ -317,11 +318,12 @@ int32_t SaveApplicationDocuments() {
 }
 
 // Opens the current row's document with the desktop's program for it; a row without a path opens
-// nothing.
+// nothing. A path that leads to no file is said (a document without a program the shell has said).
 void RunCurrentDocument() {
     const std::string path = TrimmedText(DocRowPath(DocHeader(form_definition::current_row)));
     if (path.empty()) return;
-    ShellExecuteA(ApplicationSheetWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const INT_PTR opened = ShellExecuteA(ApplicationSheetWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (opened == SE_ERR_FNF || opened == SE_ERR_PNF) RefuseDoc(kDocMissing);
 }
 
 void BindDocGrid(HWND page) {

@@ -361,12 +361,9 @@ int32_t ValidateExternalProcess(HWND dialog) {
 int32_t StoreExternalObjects() {
     ExternalState& s = External();
     uint8_t* element = ExternalElement();
-    // Each table stays loaded from the write to its write-back.
     if (s.entityMode != 0) {
-        RepoTableLock units(2, 0);
-        int32_t status = WriteRepoRecordLocked(s.entityMode == 1 ? repo_write::Add : repo_write::Update, 2, s.entity);
-        if (status == 0) status = WriteRepoTableBack(2);
-        if (status != 0) return status;
+        if (const int32_t status = WriteRepoRecordAndTableBack(s.entityMode == 1 ? repo_write::Add : repo_write::Update, 2, s.entity))
+            return status;
         PropagateOpenProcessChange(10, bytes::load_i32(s.entity, 0));
         s.entityMode = 0;
     }
@@ -376,11 +373,9 @@ int32_t StoreExternalObjects() {
             if (ReadFirstStoredRecord(10, 0, s.lastDefinition, earlier, sizeof earlier))
                 bytes::store_i32(s.definition, 284, CopyNoteText(bytes::load_i32(earlier, 284)));
         }
-        RepoTableLock definitions(10, 0);
-        int32_t status =
-            WriteRepoRecordLocked(s.definitionMode == 1 ? repo_write::Add : repo_write::Update, 10, s.definition);
-        if (status == 0) status = WriteRepoTableBack(10);
-        if (status != 0) return status;
+        if (const int32_t status =
+                WriteRepoRecordAndTableBack(s.definitionMode == 1 ? repo_write::Add : repo_write::Update, 10, s.definition))
+            return status;
         if (s.definitionMode == 2) {
             SetCursor(LoadCursor(0, IDC_WAIT));
             PropagateOpenProcessChange(2, bytes::load_i32(s.definition, 0));

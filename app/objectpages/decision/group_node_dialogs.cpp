@@ -331,8 +331,7 @@ int32_t StoreGoTo() {
         std::memcpy(s.goToRecord + 262, GroupNodeElement() + 277, 3);
         s.goToRecord[265] = 0;
         bytes::store_padded(s.goToRecord, 5, 236, bytes::load_trimmed(GroupNodeElement(), 12, 236));
-        if (const int32_t status = WriteRepoRecordLocked(repo_write::Add, kGoToTable, s.goToRecord)) return status;
-        if (const int32_t status = WriteRepoTableBack(kGoToTable)) return status;
+        if (const int32_t status = WriteRepoRecordAndTableBack(repo_write::Add, kGoToTable, s.goToRecord)) return status;
     }
     if (s.mode == 1 || s.mode == 2) {
         if (const int32_t status = CarryGoToIntoTwins()) return status;

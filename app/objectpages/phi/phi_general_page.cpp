@@ -660,13 +660,10 @@ int32_t SaveRepositoryRecords() {
         }
         if (status != 0) return status;
     }
-    // Each organisation table stays loaded from the write to its writing back.
     if (s.phiAction != 0) {
-        RepoTableLock phis(kPhiTable, 0);
         s.phi[kPhiClass] = 0;
-        if (const int32_t status = WriteRepoRecordLocked(s.phiAction == 1 ? repo_write::Add : repo_write::Update, kPhiTable, s.phi))
+        if (const int32_t status = WriteRepoRecordAndTableBack(s.phiAction == 1 ? repo_write::Add : repo_write::Update, kPhiTable, s.phi))
             return status;
-        if (const int32_t status = WriteRepoTableBack(kPhiTable)) return status;
         if (s.phiAction == 2) {
             HCURSOR previous = SetCursor(LoadCursorA(0, IDC_WAIT));
             PropagateOpenProcessChange(1, bytes::load_i32(s.phi, 0));
@@ -676,10 +673,8 @@ int32_t SaveRepositoryRecords() {
         }
     }
     if (s.typeAction != 0) {
-        RepoTableLock types(kTypeTable, 0);
-        if (const int32_t status = WriteRepoRecordLocked(s.typeAction == 1 ? repo_write::Add : repo_write::Update, kTypeTable, s.type))
+        if (const int32_t status = WriteRepoRecordAndTableBack(s.typeAction == 1 ? repo_write::Add : repo_write::Update, kTypeTable, s.type))
             return status;
-        if (const int32_t status = WriteRepoTableBack(kTypeTable)) return status;
         if (s.typeAction == 2) PropagateOpenProcessChange(12, bytes::load_i32(s.type, 0));
     }
     return 0;

@@ -133,17 +133,12 @@ int32_t SaveState() {
     const int32_t index = ObjectDialogWorkingData().elementIndex;
     SetElementTextKey(index, s.state);
     if (const int32_t status = UpdateOutgoingLinks(index, s.state)) return status;
-    // Each table stays loaded from the addition to its writing back.
     if (s.addDecision) {
-        RepoTableLock decisions(kDecisionTable, 0);
-        if (const int32_t status = WriteRepoRecordLocked(repo_write::Add, kDecisionTable, s.decision)) return status;
-        if (const int32_t status = WriteRepoTableBack(kDecisionTable)) return status;
+        if (const int32_t status = WriteRepoRecordAndTableBack(repo_write::Add, kDecisionTable, s.decision)) return status;
         s.addDecision = false;
     }
     if (s.addChoice) {
-        RepoTableLock choices(kChoiceTable, 0);
-        if (const int32_t status = WriteRepoRecordLocked(repo_write::Add, kChoiceTable, s.choice)) return status;
-        if (const int32_t status = WriteRepoTableBack(kChoiceTable)) return status;
+        if (const int32_t status = WriteRepoRecordAndTableBack(repo_write::Add, kChoiceTable, s.choice)) return status;
         s.addChoice = false;
     }
     return 0;

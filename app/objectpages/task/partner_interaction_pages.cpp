@@ -603,8 +603,7 @@ int32_t SavePartnerInteraction() {
             s.lastPhi = key;
             bytes::store_i32(use, kUsePhi, key);
         }
-        status = WriteRepoRecord(s.phiAction == 1 ? repo_write::Add : repo_write::Update, kPartnerPhiTable, s.phi.data());
-        if (status == 0) status = WriteRepoTableBack(kPartnerPhiTable);
+        status = WriteRepoRecordAndTableBack(s.phiAction == 1 ? repo_write::Add : repo_write::Update, kPartnerPhiTable, s.phi.data());
         if (status != 0) return status;
         if (s.phiAction == 2) {
             HCURSOR previous = SetCursor(LoadCursorA(0, IDC_WAIT));
@@ -617,9 +616,7 @@ int32_t SavePartnerInteraction() {
         }
     }
     if (s.typeAction != 0) {
-        RepoTableLock types(kPartnerTypeTable, 0);
-        status = WriteRepoRecord(s.typeAction == 1 ? repo_write::Add : repo_write::Update, kPartnerTypeTable, s.type.data());
-        if (status == 0) status = WriteRepoTableBack(kPartnerTypeTable);
+        status = WriteRepoRecordAndTableBack(s.typeAction == 1 ? repo_write::Add : repo_write::Update, kPartnerTypeTable, s.type.data());
         if (status != 0) return status;
         if (s.typeAction == 2) PropagateOpenProcessChange(12, bytes::load_i32(s.type.data(), 0));
     }

@@ -739,23 +739,13 @@ void MovePreparedKeyIfTaken(int32_t table, uint8_t* record, size_t elementField,
     if (table == 3) MoveRequirementResource(key, fresh);
 }
 
-// Writes an organisation record and then its table back, holding the table loaded from the one to
-// the other: a table that no page of the set holds (the task definitions in editing mode 2) would
-// otherwise be closed by the write before it could be written back. 0 or the status.
-int32_t WriteWithWriteBack(int32_t kind, int32_t table, const uint8_t* record) {
-    RepoTableLock held(table, RepoKeyField(table));
-    if (held.failed()) return repo_status::NotLoaded;
-    const int32_t status = WriteRepoRecord(kind, table, record);
-    return status != 0 ? status : WriteRepoTableBack(table);
-}
-
 // Adds a record prepared by the validation under the key prepared for it (a fresh one when that
 // was taken meanwhile); 0 or the status.
 int32_t AddPrepared(int32_t table, uint8_t* record, size_t field, size_t definitionField, bool* pending) {
     if (!*pending) return 0;
     MovePreparedKeyIfTaken(table, record, field, definitionField);
     if (bytes::load_i32(record, 0) == 0) return name_check::TableFailed;
-    if (const int32_t status = WriteWithWriteBack(repo_write::Add, table, record)) return status;
+    if (const int32_t status = WriteRepoRecordAndTableBack(repo_write::Add, table, record)) return status;
     bytes::store_i32(Element(), field, bytes::load_i32(record, 0));
     *pending = false;
     return 0;
@@ -1239,7 +1229,7 @@ int32_t SaveTaskGeneralPage(HWND page) {
         bytes::store_i32(s.definition, 0, definition);
         if (const int32_t notes = TaskNotesKeyFor(definition); notes >= 0) bytes::store_i32(s.definition, kDefNotes, notes);
         const bool update = s.action != 1;
-        if (const int32_t status = WriteWithWriteBack(update ? repo_write::Update : repo_write::Add, 10, s.definition))
+        if (const int32_t status = WriteRepoRecordAndTableBack(update ? repo_write::Update : repo_write::Add, 10, s.definition))
             return status;
         s.action = 0;
         if (update && s.definitionChanged) {

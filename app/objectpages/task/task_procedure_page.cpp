@@ -162,8 +162,8 @@ int32_t TakeTypedWorkstep(int32_t row, const std::string& typed) {
     definition[kDefKind] = 1;
     const int32_t code = AddNamedRecordTable10(definition);
     if (code == name_check::Prepared) {
-        if (WriteRepoRecordLocked(repo_write::Add, kDefinitionTable, definition) != 0 || WriteRepoTableBack(kDefinitionTable) != 0)
-            return 138;
+        // No page of the set holds the definitions loaded: the table is held from the write to the write-back.
+        if (WriteRepoRecordAndTableBack(repo_write::Add, kDefinitionTable, definition) != 0) return 138;
         WorkstepChoice choice{};
         choice.key = bytes::load_i32(definition, 0);
         std::strncpy(choice.name, name.c_str(), sizeof choice.name - 1);

@@ -474,6 +474,36 @@ TEST_F(WorkstepGridTest, TypedAndPickedWorkstepsAreCheckedNumberedAndStored) {
     EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, packGoods}}));
 }
 
+// A workstep typed under a new name while no page of the set holds the task definitions loaded (as
+// after the organisation is opened; in editing mode 2 no page of the task dialog loads them): the
+// new definition reaches the file and the row takes it, without a message.
+TEST_F(WorkstepGridTest, ATypedNewWorkstepIsStoredWhileNoPageHoldsTheDefinitions) {
+    // The definitions as they are after the organisation is opened: in the file only.
+    ASSERT_EQ(RunRepoRequest(113, 10, 0, 0, nullptr).status, 0);
+    for (int32_t mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        OrgValues().editingMode = mode;
+        const int32_t key = runTask(0, [](HWND, HWND) {});
+        ASSERT_NE(key, 0);
+        presenter_->clear();
+        const std::string name = "Pack Goods " + std::to_string(mode);
+        int refused = -1;
+        runWorksteps(key, [&](HWND, HWND page, const GridUser& user) {
+            type(user, 1, name);
+            refused = validate(page);
+        });
+        EXPECT_EQ(refused, 0);
+        std::vector<std::string> boxes;
+        for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        uint8_t kind = 0;
+        const int32_t pack = definitionNamed(name, &kind);
+        ASSERT_NE(pack, 0);
+        EXPECT_EQ(kind, 1);
+        EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, checkOrder_}, {2, pack}}));
+    }
+}
+
 TEST_F(WorkstepGridTest, InsertRowMakesRoomForAWorkstepBeforeTheCurrentOne) {
     const int32_t key = runTask(0, [](HWND, HWND) {});
     ASSERT_NE(key, 0);

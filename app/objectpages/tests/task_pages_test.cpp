@@ -15,11 +15,13 @@
 #include "app/objectpages/task/task_pages.h"
 
 #include "app/base/org_values.h"
+#include "app/documents/long_texts.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
+#include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
@@ -1275,6 +1277,26 @@ TEST_F(TaskPagesTest, TheDefinitionsNotesAreSavedWhenChangedAndKeptOtherwise) {
             EXPECT_EQ(StoredNoteText(before), "");
         }
     }
+}
+
+// Editing mode 2, the tables as the organisation's opening leaves them (the definitions in the file
+// only, the texts loaded): notes typed for the task reach the file with OK, without a message.
+TEST_F(TaskPagesTest, NotesTypedInEditingModeTwoReachTheFile) {
+    const int32_t key = storedTask();
+    OrgValues().editingMode = 2;
+    ASSERT_EQ(RunRepoRequest(113, 10, 0, 0, nullptr).status, 0);
+    ASSERT_TRUE(FindRepoTable(57)->loaded());
+    presenter_->clear();
+    run(key, [&](HWND, HWND) { TypeTaskNotes("Scan before filing"); });
+    std::vector<std::string> boxes;
+    for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    // The texts dropped unwritten and read again from the file.
+    ASSERT_EQ(RunRepoRequest(112, 57, 0, 0, nullptr).status, 0);
+    ASSERT_EQ(LoadOrgTextsTable(), 0);
+    const int32_t notes = bytes::load_i32(stored(10, checkOrder_).data(), 284);
+    ASSERT_GT(notes, 0);
+    EXPECT_NE(StoredNoteText(notes).find("Scan before filing"), std::string::npos) << StoredNoteText(notes);
 }
 
 // A new task's notes go to the definition created for its typed name.

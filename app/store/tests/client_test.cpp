@@ -88,6 +88,26 @@ TEST_F(ClientTest, WriteRepoRecord_ByKind_OnTable41UsesField5) {
     EXPECT_EQ(WriteRepoRecord(9, 41, nine.data()), repo_status::Undefined);
 }
 
+// Written and written back whether or not the table was loaded: a closed table is loaded for both
+// and closed again with the record in its file; a loaded one stays loaded.
+TEST_F(ClientTest, WriteRepoRecordAndTableBack_HoldsTheTableFromTheWriteToTheWriteBack) {
+    ASSERT_EQ(startWith(ClientFile({3, 9})), 0);
+    ASSERT_EQ(call(repo_op::Close, 15).status, 0);
+    RecordImage twelve = RecordImage(20).i32(0, 88).i32(4, 12);
+    EXPECT_EQ(WriteRepoRecordAndTableBack(repo_write::Add, 15, twelve.data()), 0);
+    EXPECT_FALSE(FindRepoTable(15)->loaded());
+    ASSERT_EQ(call(repo_op::LoadTable, 15).status, 0);
+    EXPECT_EQ(NextRepoKey(15), 13);
+
+    RecordImage fourteen = RecordImage(20).i32(0, 86).i32(4, 14);
+    EXPECT_EQ(WriteRepoRecordAndTableBack(repo_write::Add, 15, fourteen.data()), 0);
+    EXPECT_TRUE(FindRepoTable(15)->loaded());
+    ASSERT_EQ(call(repo_op::Close, 15).status, 0);
+    ASSERT_EQ(call(repo_op::LoadTable, 15).status, 0);
+    EXPECT_EQ(NextRepoKey(15), 15);
+    EXPECT_EQ(WriteRepoRecordAndTableBack(repo_write::Add, 80, twelve.data()), repo_status::NotLoaded);
+}
+
 TEST_F(ClientTest, RunRepoTableOp_LeavesTheReplyValuesByKind) {
     ASSERT_EQ(startWith(ClientFile({3, 9, 3})), 0);
     EXPECT_EQ(RunRepoTableOp(10, 15, 1, 0), 17);

@@ -849,6 +849,32 @@ TEST_F(ApplicationDocumentsTest, Documents_GapIs117_TwiceIs60_TypedPathPadded) {
     }
 }
 
+// "&Run" on a stored document whose file is gone, from a folder that is still there or with its
+// folder, says so, once for each row run; the rows are kept.
+TEST_F(ApplicationDocumentsTest, Run_OfADocumentWhoseFileIsGone_SaysItCannotBeFound) {
+    const std::vector<std::string> paths = {orgFolder() + "missing.doc", orgFolder() + "gone/missing.doc"};
+    addResource(9, "Archive", 3);
+    addDocument(100, 9, 1, paths[0]);
+    addDocument(101, 9, 2, paths[1]);
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        ASSERT_NE(documents(), HWND{0});
+        for (int row : {0, 1}) {
+            typeDocument(row, paths[static_cast<size_t>(row)]);
+            ClickItem(documents(), 1330);
+        }
+        ClickItem(documents(), kNext);
+    });
+    const std::string text = "This document cannot be found. Check its path, or choose the file with Browse.";
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{text, text}));
+    const auto stored = documentsStored();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(std::get<2>(stored[0]), paths[0]);
+    EXPECT_EQ(std::get<2>(stored[1]), paths[1]);
+}
+
 // More documents than the sheet's first buffer held (14) load and save with their keys; removing
 // the first renumbers the others.
 TEST_F(ApplicationDocumentsTest, FifteenDocuments_KeptWithTheirKeys_FirstRemovedRenumbers) {
