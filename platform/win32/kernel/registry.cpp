@@ -336,8 +336,10 @@ Store parseStore(const std::string& text) {
     return store;
 }
 
-void writeKey(const Key& key, const std::string& path, std::string& out) {
-    if (!key.values.empty() || !key.otherLines.empty() || key.children.empty()) {
+// A key with subkeys and nothing of its own needs no section; nor does a root with nothing of its
+// own, but a root's values are written under its name like any key's.
+void writeKey(const Key& key, const std::string& path, std::string& out, bool root = false) {
+    if (!key.values.empty() || !key.otherLines.empty() || (key.children.empty() && !root)) {
         out += "[" + path + "]\n";
         for (const Value& v : key.values) out += valueLine(v) + "\n";
         for (const std::string& line : key.otherLines) out += line + "\n";
@@ -350,9 +352,7 @@ std::string formatStore(const Store& store) {
     std::string out;
     for (const std::string& line : store.leadingLines) out += line + "\n";
     if (!out.empty()) out += "\n";
-    for (size_t r = 0; r < std::size(kRoots); ++r)
-        for (const auto& child : store.roots[r].children)
-            writeKey(*child, std::string(kRoots[r].name) + "\\" + child->name, out);
+    for (size_t r = 0; r < std::size(kRoots); ++r) writeKey(store.roots[r], kRoots[r].name, out, true);
     return out;
 }
 
