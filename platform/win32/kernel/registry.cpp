@@ -311,7 +311,9 @@ Store parseStore(const std::string& text) {
         if (line.front() == '[' && line.back() == ']') {
             KeyPath path = splitKeyPath(std::string_view(line).substr(1, line.size() - 2));
             current = nullptr;
-            for (size_t r = 0; !path.empty() && r < std::size(kRoots); ++r) {
+            // A name with a zero byte is no key a call could name: its section stays text.
+            const bool nameable = line.find('\0') == std::string::npos;
+            for (size_t r = 0; nameable && !path.empty() && r < std::size(kRoots); ++r) {
                 if (!win32::EqualsNoCase(path.front(), kRoots[r].name)) continue;
                 bool created;
                 current = store.make(r, KeyPath(path.begin() + 1, path.end()), created);

@@ -262,6 +262,23 @@ TEST_F(RegistryTest, ValuesOfARoot_StayWhenTheStoreIsRewritten) {
     EXPECT_EQ(file.find("[HKEY_USERS]"), std::string::npos) << file;
 }
 
+TEST_F(RegistryTest, KeyNameWithAZeroByte_IsKeptAsTextNotListed) {
+    // No call can name such a key: a caller would read its name cut at the zero.
+    const std::string damaged = std::string("[HKEY_CURRENT_USER\\Soft") + '\0' + "ware]\n\"v\"=dword:00000001\n";
+    settings_.write("registry.ini", damaged + "[HKEY_CURRENT_USER\\Good]\n@=sz:\"g\"\n");
+    char name[64] = {};
+    DWORD size = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(HKEY_CURRENT_USER, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "Good");
+    size = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(HKEY_CURRENT_USER, 1, name, &size, nullptr, nullptr, nullptr, nullptr),
+              static_cast<LONG>(ERROR_NO_MORE_ITEMS));
+    HKEY key = create(HKEY_CURRENT_USER, "Good");
+    EXPECT_EQ(setText(key, "Added", "new"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_NE(settings_.read("registry.ini").find(damaged), std::string::npos);
+}
+
 TEST_F(RegistryTest, UnreadableNonsenseStore_IsAnEmptyStoreNotACrash) {
     settings_.write("registry.ini", std::string("\0\x01[\xFF]]\n=\n[HKEY_USERS\\\n", 22));
     HKEY key = 0;
