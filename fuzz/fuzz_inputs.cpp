@@ -5,8 +5,9 @@
 // that started from a clean program for its own reader warms the server again. The system data
 // file and view file harnesses start a clean program per input; the long-text harness keeps one
 // read-only organisation open between inputs and checks that each input leaves its text tables as
-// it found them. Files go to a work folder under /dev/shm when the machine has one, which keeps the
-// file-heavy readers fast.
+// it found them; the condition text and picture file harnesses keep one read-only organisation open
+// each, with data fields added or the bitmap library loaded in memory. Files go to a work folder
+// under /dev/shm when the machine has one, which keeps the file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
 #include "fuzz/table_file_inputs.h"
@@ -18,6 +19,11 @@
 #include "fuzz/uml_model_harness.h"
 #include "fuzz/uml_text_model_harness.h"
 #include "fuzz/tool_model_harness.h"
+#include "fuzz/archive_harness.h"
+#include "fuzz/bitmap_files_harness.h"
+#include "fuzz/condition_text_harness.h"
+#include "fuzz/currency_files_harness.h"
+#include "fuzz/settings_store_harness.h"
 
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
@@ -77,6 +83,8 @@ struct FuzzState {
     int32_t processId = 0;
     uint64_t starts = 0;       // clean starts so far
     uint64_t textsStart = 0;   // the start under which the long-text organisation was opened
+    uint64_t conditionsStart = 0;  // the start under which the condition fields were added
+    uint64_t libraryStart = 0;     // the start under which the bitmap library was loaded
     uint64_t warmStart = 0;    // the start whose server the container harnesses share
     LiveHandleCounts warmHandles;  // what the warm server holds between inputs
     QuietPresenter presenter;
@@ -507,6 +515,30 @@ int RunProfiles(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// The organisation whose data fields the condition texts name, opened read-only: the fields are
+// added in memory only.
+void EnsureConditionFields() {
+    FuzzState& s = State();
+    static const std::string folder = SampleCopy("conditions");
+    if (s.conditionsStart == s.starts && s.starts != 0 && Organisation().open) return;
+    CleanStartOnGeneratedFile();
+    Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
+    SetUpConditionFields();
+    s.conditionsStart = s.starts;
+}
+
+// The organisation whose bitmap library takes the icon files, opened read-only: pictures are
+// added in memory only, and each input deletes those it added.
+void EnsureBitmapLibrary() {
+    FuzzState& s = State();
+    static const std::string folder = SampleCopy("library");
+    if (s.libraryStart == s.starts && s.starts != 0 && Organisation().open) return;
+    CleanStartOnGeneratedFile();
+    Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
+    SetUpBitmapLibrary();
+    s.libraryStart = s.starts;
+}
+
 int RunUmlModel(const uint8_t* data, size_t size) {
     CleanStart(State().sysFiles);
     return RunUmlModelFile(Folder("umlmodel"), data, size);
@@ -546,6 +578,11 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::TableFiles: return "tablefiles";
     case FuzzTarget::ToolModel: return "toolmodel";
     case FuzzTarget::UmlTextModel: return "umltextmodel";
+    case FuzzTarget::Archive: return "archive";
+    case FuzzTarget::SettingsStore: return "settingsstore";
+    case FuzzTarget::CurrencyFiles: return "currencyfiles";
+    case FuzzTarget::ConditionText: return "conditiontext";
+    case FuzzTarget::BitmapFiles: return "bitmapfiles";
     }
     return "unknown";
 }
@@ -587,6 +624,9 @@ std::string FuzzSampleFolder() { return State().work + "sample/"; }
 std::string FuzzSampleOrganisation() { return kSampleOrganisation; }
 std::string FuzzSampleProcessFile() { return State().processFile; }
 std::string FuzzWorkFolder(const std::string& name) { return Folder(name); }
+std::string FuzzSettingsFolder() { return State().settings; }
+void FuzzOpenConditionFields() { EnsureConditionFields(); }
+void FuzzOpenBitmapLibrary() { EnsureBitmapLibrary(); }
 
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     Require(FuzzSetUp(), "the fuzz environment is set up");
@@ -626,6 +666,15 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::TableFiles: return RunTableFileInput(Folder("tablefiles"), data, size);
     case FuzzTarget::ToolModel: return RunToolModelFile(Folder("toolmodel"), data, size);
     case FuzzTarget::UmlTextModel: return RunUmlTextModelInput(Folder("umltextmodel"), data, size);
+    case FuzzTarget::Archive: return RunArchiveInput(data, size);
+    case FuzzTarget::SettingsStore: return RunSettingsStoreInput(State().settings, data, size);
+    case FuzzTarget::CurrencyFiles: return RunCurrencyFilesInput(Folder("currencyfiles"), data, size);
+    case FuzzTarget::ConditionText:
+        EnsureConditionFields();
+        return RunConditionTextInput(data, size);
+    case FuzzTarget::BitmapFiles:
+        EnsureBitmapLibrary();
+        return RunBitmapFileInput(Folder("bitmapfiles"), data, size);
     }
     return 0;
 }
