@@ -85,8 +85,27 @@ public:
     }
 };
 
+// A node of nothing but one child: a chain of them nests as deep as it is long at two bytes a link.
+class CFuzzLink : public CFuzzNode {
+    DECLARE_SERIAL(CFuzzLink)
+public:
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring()) {
+            ar << static_cast<const CObject*>(children.empty() ? nullptr : children.front());
+            return;
+        }
+        const size_t before = ar.GetLoadedCount();
+        CFuzzNode* child = nullptr;
+        ar >> child;
+        if (ar.HasFailed() || !child) return;
+        children.push_back(child);
+        ownsChild.push_back(ar.GetLoadedCount() != before);
+    }
+};
+
 IMPLEMENT_SERIAL(CFuzzNode, CObject, 3)
 IMPLEMENT_SERIAL(CFuzzLeaf, CFuzzNode, 9)
+IMPLEMENT_SERIAL(CFuzzLink, CFuzzNode, 1)
 
 std::string WrittenArchive(const CFuzzNode* root) {
     CMemFile file(256);
@@ -168,7 +187,11 @@ std::vector<std::pair<std::string, std::string>> ArchiveSeeds() {
         node->parent = leaf;
         auto* second = new CFuzzLeaf;
         second->parent = root.get();
-        for (CFuzzNode* child : {static_cast<CFuzzNode*>(leaf), node, static_cast<CFuzzNode*>(second)}) {
+        auto* link = new CFuzzLink;  // a link back to the root
+        link->children.push_back(root.get());
+        link->ownsChild.push_back(false);
+        for (CFuzzNode* child : {static_cast<CFuzzNode*>(leaf), node, static_cast<CFuzzNode*>(second),
+                                 static_cast<CFuzzNode*>(link)}) {
             root->children.push_back(child);
             root->ownsChild.push_back(true);
         }
@@ -186,4 +209,13 @@ std::vector<std::pair<std::string, std::string>> ArchiveSeeds() {
         seeds.emplace_back("parent-owned", WrittenArchive(root.get()));
     }
     return seeds;
+}
+
+std::string NestedArchive(size_t depth) {
+    // Built link by link: the writer, like the reader, would nest as deep as the chain. The first
+    // link names the class (schema 1, a name of 9), each later one is a new object of class 1, and
+    // null ends the chain.
+    std::string archive = std::string("\xFF\xFF\x01\x00\x09\x00", 6) + "CFuzzLink";
+    for (size_t i = 1; i < depth; ++i) archive += std::string("\x01\x80", 2);
+    return archive + std::string("\0\0", 2);
 }

@@ -20,6 +20,7 @@
 #include "fuzz/uml_text_model_harness.h"
 #include "fuzz/tool_model_harness.h"
 #include "fuzz/archive_harness.h"
+#include "fuzz/old_organisation_harness.h"
 #include "fuzz/bitmap_files_harness.h"
 #include "fuzz/condition_text_harness.h"
 #include "fuzz/currency_files_harness.h"
@@ -35,6 +36,7 @@
 #include "app/documents/view_tables.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
@@ -67,10 +69,12 @@ constexpr const char* kSampleOrganisation = "BASE.ORG";
 constexpr int32_t kOrgTexts = 0;
 constexpr int32_t kProcessTexts = 1;
 
-// Every box is answered at once with its default button.
+// Every box is answered at once with its default button; a modal dialog is cancelled, as no one
+// is there to fill it in.
 class QuietPresenter : public Presenter {
 public:
     int messageBox(const MessageBoxRequest& request) override { return MessageBoxDefaultButton(request.style); }
+    void dialogShown(HWND dialog, const char*) override { EndDialog(dialog, IDCANCEL); }
 };
 
 struct FuzzState {
@@ -539,6 +543,43 @@ void EnsureBitmapLibrary() {
     s.libraryStart = s.starts;
 }
 
+// The data version older programs wrote the sample's files as: before the present one, after the
+// versions whose conversion asks for the currencies to be mapped.
+constexpr int32_t kOlderDataVersion = 46;
+
+// An older organisation opened in a folder of older process files, on the shared server.
+int RunOldOrganisation(const uint8_t* data, size_t size) {
+    static const std::string older = [] {
+        const std::string folder = Folder("older-processes");
+        PrepareOlderProcessFiles(FuzzSampleFolder(), folder, kOlderDataVersion);
+        return folder;
+    }();
+    // No record-layout steps: the sample's records already have today's layout.
+    static const std::string versions = [] {
+        const std::string folder = Folder("versions");
+        WriteWhole(folder + "verfile.dat", nullptr, 0);
+        return folder;
+    }();
+    WarmServer();
+    // The first conversion on a server makes what later ones reuse (the progress window's two GDI
+    // objects and one other handle; the currency mapping's window), the same after every later one:
+    // the sample converted once, and once asked for its currencies, belongs to the warm state.
+    static uint64_t conversionWarmed = 0;
+    FuzzState& s = State();
+    if (conversionWarmed != s.warmStart) {
+        for (int32_t version : {kOlderDataVersion, kOlderDataVersion - 1}) {
+            const std::string sample = FuzzOlderSampleOrganisation(version);
+            RunOldOrganisationInput(older, Folder("oldorganisation"), versions,
+                                    reinterpret_cast<const uint8_t*>(sample.data()), sample.size());
+        }
+        s.warmHandles = CountLiveHandles();
+        conversionWarmed = s.warmStart;
+    }
+    const int status = RunOldOrganisationInput(older, Folder("oldorganisation"), versions, data, size);
+    EndWarmInput();
+    return status;
+}
+
 int RunUmlModel(const uint8_t* data, size_t size) {
     CleanStart(State().sysFiles);
     return RunUmlModelFile(Folder("umlmodel"), data, size);
@@ -583,6 +624,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::CurrencyFiles: return "currencyfiles";
     case FuzzTarget::ConditionText: return "conditiontext";
     case FuzzTarget::BitmapFiles: return "bitmapfiles";
+    case FuzzTarget::OldOrganisation: return "oldorganisation";
     }
     return "unknown";
 }
@@ -627,6 +669,9 @@ std::string FuzzWorkFolder(const std::string& name) { return Folder(name); }
 std::string FuzzSettingsFolder() { return State().settings; }
 void FuzzOpenConditionFields() { EnsureConditionFields(); }
 void FuzzOpenBitmapLibrary() { EnsureBitmapLibrary(); }
+std::string FuzzOlderSampleOrganisation(int32_t version) {
+    return AsOlderFile(FuzzFileBytes(FuzzSampleFolder() + kSampleOrganisation), version);
+}
 
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     Require(FuzzSetUp(), "the fuzz environment is set up");
@@ -675,6 +720,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::BitmapFiles:
         EnsureBitmapLibrary();
         return RunBitmapFileInput(Folder("bitmapfiles"), data, size);
+    case FuzzTarget::OldOrganisation: return RunOldOrganisation(data, size);
     }
     return 0;
 }

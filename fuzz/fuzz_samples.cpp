@@ -144,6 +144,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : ConditionTextSeeds()) add(FuzzTarget::ConditionText, name.c_str(), std::move(bytes));
     FuzzOpenBitmapLibrary();
     for (auto& [name, bytes] : BitmapFileSeeds()) add(FuzzTarget::BitmapFiles, name.c_str(), std::move(bytes));
+    add(FuzzTarget::OldOrganisation, "sample-as-version-46", FuzzOlderSampleOrganisation(46));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
@@ -233,6 +234,10 @@ std::vector<FuzzSample> FuzzReproducers() {
     // The settings store: a root's own values were dropped whenever the store was rewritten.
     add(FuzzTarget::SettingsStore, "value-on-a-root",
         "[HKEY_CURRENT_USER]\n@=sz:\"the root's own\"\n[HKEY_CURRENT_USER\\Software\\Maker]\n\"Count\"=dword:00000001\n", 0);
+    // The archive format: objects nested a few thousand deep exhausted the stack; nesting past 1,000
+    // is refused (kept just past it: a deeper one slows every run of the harness for nothing more).
+    add(FuzzTarget::Archive, "objects-nested-1001-deep", NestedArchive(1001), 1);
+    add(FuzzTarget::Archive, "objects-nested-1000-deep", NestedArchive(1000), 0);
     // A key name with a zero byte was listed, though no call could name it.
     add(FuzzTarget::SettingsStore, "key-name-with-a-zero-byte",
         std::string("[HKEY_CURRENT_USER\\Software\\Pro") + '\0' + "gram]\n\"Count\"=dword:00000001\n", 0);
