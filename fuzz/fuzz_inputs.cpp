@@ -5,8 +5,9 @@
 // that started from a clean program for its own reader warms the server again. The system data
 // file and view file harnesses start a clean program per input; the long-text harness keeps one
 // read-only organisation open between inputs and checks that each input leaves its text tables as
-// it found them. Files go to a work folder under /dev/shm when the machine has one, which keeps the
-// file-heavy readers fast.
+// it found them; the condition text and picture file harnesses keep one read-only organisation open
+// each, with data fields added or the bitmap library loaded in memory. Files go to a work folder
+// under /dev/shm when the machine has one, which keeps the file-heavy readers fast.
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/rule_inputs.h"
 #include "fuzz/table_file_inputs.h"
@@ -18,6 +19,12 @@
 #include "fuzz/uml_model_harness.h"
 #include "fuzz/uml_text_model_harness.h"
 #include "fuzz/tool_model_harness.h"
+#include "fuzz/archive_harness.h"
+#include "fuzz/old_organisation_harness.h"
+#include "fuzz/bitmap_files_harness.h"
+#include "fuzz/condition_text_harness.h"
+#include "fuzz/currency_files_harness.h"
+#include "fuzz/settings_store_harness.h"
 
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
@@ -29,6 +36,7 @@
 #include "app/documents/view_tables.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
@@ -61,10 +69,12 @@ constexpr const char* kSampleOrganisation = "BASE.ORG";
 constexpr int32_t kOrgTexts = 0;
 constexpr int32_t kProcessTexts = 1;
 
-// Every box is answered at once with its default button.
+// Every box is answered at once with its default button; a modal dialog is cancelled, as no one
+// is there to fill it in.
 class QuietPresenter : public Presenter {
 public:
     int messageBox(const MessageBoxRequest& request) override { return MessageBoxDefaultButton(request.style); }
+    void dialogShown(HWND dialog, const char*) override { EndDialog(dialog, IDCANCEL); }
 };
 
 struct FuzzState {
@@ -77,6 +87,8 @@ struct FuzzState {
     int32_t processId = 0;
     uint64_t starts = 0;       // clean starts so far
     uint64_t textsStart = 0;   // the start under which the long-text organisation was opened
+    uint64_t conditionsStart = 0;  // the start under which the condition fields were added
+    uint64_t libraryStart = 0;     // the start under which the bitmap library was loaded
     uint64_t warmStart = 0;    // the start whose server the container harnesses share
     LiveHandleCounts warmHandles;  // what the warm server holds between inputs
     QuietPresenter presenter;
@@ -507,6 +519,67 @@ int RunProfiles(const uint8_t* data, size_t size) {
     return 0;
 }
 
+// The organisation whose data fields the condition texts name, opened read-only: the fields are
+// added in memory only.
+void EnsureConditionFields() {
+    FuzzState& s = State();
+    static const std::string folder = SampleCopy("conditions");
+    if (s.conditionsStart == s.starts && s.starts != 0 && Organisation().open) return;
+    CleanStartOnGeneratedFile();
+    Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
+    SetUpConditionFields();
+    s.conditionsStart = s.starts;
+}
+
+// The organisation whose bitmap library takes the icon files, opened read-only: pictures are
+// added in memory only, and each input deletes those it added.
+void EnsureBitmapLibrary() {
+    FuzzState& s = State();
+    static const std::string folder = SampleCopy("library");
+    if (s.libraryStart == s.starts && s.starts != 0 && Organisation().open) return;
+    CleanStartOnGeneratedFile();
+    Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
+    SetUpBitmapLibrary();
+    s.libraryStart = s.starts;
+}
+
+// The data version older programs wrote the sample's files as: before the present one, after the
+// versions whose conversion asks for the currencies to be mapped.
+constexpr int32_t kOlderDataVersion = 46;
+
+// An older organisation opened in a folder of older process files, on the shared server.
+int RunOldOrganisation(const uint8_t* data, size_t size) {
+    static const std::string older = [] {
+        const std::string folder = Folder("older-processes");
+        PrepareOlderProcessFiles(FuzzSampleFolder(), folder, kOlderDataVersion);
+        return folder;
+    }();
+    // No record-layout steps: the sample's records already have today's layout.
+    static const std::string versions = [] {
+        const std::string folder = Folder("versions");
+        WriteWhole(folder + "verfile.dat", nullptr, 0);
+        return folder;
+    }();
+    WarmServer();
+    // The first conversion on a server makes what later ones reuse (the progress window's two GDI
+    // objects and one other handle; the currency mapping's window), the same after every later one:
+    // the sample converted once, and once asked for its currencies, belongs to the warm state.
+    static uint64_t conversionWarmed = 0;
+    FuzzState& s = State();
+    if (conversionWarmed != s.warmStart) {
+        for (int32_t version : {kOlderDataVersion, kOlderDataVersion - 1}) {
+            const std::string sample = FuzzOlderSampleOrganisation(version);
+            RunOldOrganisationInput(older, Folder("oldorganisation"), versions,
+                                    reinterpret_cast<const uint8_t*>(sample.data()), sample.size());
+        }
+        s.warmHandles = CountLiveHandles();
+        conversionWarmed = s.warmStart;
+    }
+    const int status = RunOldOrganisationInput(older, Folder("oldorganisation"), versions, data, size);
+    EndWarmInput();
+    return status;
+}
+
 int RunUmlModel(const uint8_t* data, size_t size) {
     CleanStart(State().sysFiles);
     return RunUmlModelFile(Folder("umlmodel"), data, size);
@@ -546,6 +619,12 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::TableFiles: return "tablefiles";
     case FuzzTarget::ToolModel: return "toolmodel";
     case FuzzTarget::UmlTextModel: return "umltextmodel";
+    case FuzzTarget::Archive: return "archive";
+    case FuzzTarget::SettingsStore: return "settingsstore";
+    case FuzzTarget::CurrencyFiles: return "currencyfiles";
+    case FuzzTarget::ConditionText: return "conditiontext";
+    case FuzzTarget::BitmapFiles: return "bitmapfiles";
+    case FuzzTarget::OldOrganisation: return "oldorganisation";
     }
     return "unknown";
 }
@@ -587,6 +666,12 @@ std::string FuzzSampleFolder() { return State().work + "sample/"; }
 std::string FuzzSampleOrganisation() { return kSampleOrganisation; }
 std::string FuzzSampleProcessFile() { return State().processFile; }
 std::string FuzzWorkFolder(const std::string& name) { return Folder(name); }
+std::string FuzzSettingsFolder() { return State().settings; }
+void FuzzOpenConditionFields() { EnsureConditionFields(); }
+void FuzzOpenBitmapLibrary() { EnsureBitmapLibrary(); }
+std::string FuzzOlderSampleOrganisation(int32_t version) {
+    return AsOlderFile(FuzzFileBytes(FuzzSampleFolder() + kSampleOrganisation), version);
+}
 
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     Require(FuzzSetUp(), "the fuzz environment is set up");
@@ -626,6 +711,16 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::TableFiles: return RunTableFileInput(Folder("tablefiles"), data, size);
     case FuzzTarget::ToolModel: return RunToolModelFile(Folder("toolmodel"), data, size);
     case FuzzTarget::UmlTextModel: return RunUmlTextModelInput(Folder("umltextmodel"), data, size);
+    case FuzzTarget::Archive: return RunArchiveInput(data, size);
+    case FuzzTarget::SettingsStore: return RunSettingsStoreInput(State().settings, data, size);
+    case FuzzTarget::CurrencyFiles: return RunCurrencyFilesInput(Folder("currencyfiles"), data, size);
+    case FuzzTarget::ConditionText:
+        EnsureConditionFields();
+        return RunConditionTextInput(data, size);
+    case FuzzTarget::BitmapFiles:
+        EnsureBitmapLibrary();
+        return RunBitmapFileInput(Folder("bitmapfiles"), data, size);
+    case FuzzTarget::OldOrganisation: return RunOldOrganisation(data, size);
     }
     return 0;
 }

@@ -13,7 +13,8 @@
 
 enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTexts, Profiles, OtherOrganisation,
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
-                        DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel, UmlTextModel };
+                        DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel, UmlTextModel,
+                        Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -23,12 +24,16 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::UmlStateModels, FuzzTarget::UmlComponents,
                                               FuzzTarget::TransformerInput, FuzzTarget::DiagramSection,
                                               FuzzTarget::LayoutFile, FuzzTarget::ModelXmlImport,
-                                              FuzzTarget::ModelXmlReaders, FuzzTarget::TableFiles, FuzzTarget::ToolModel, FuzzTarget::UmlTextModel};
+                                              FuzzTarget::ModelXmlReaders, FuzzTarget::TableFiles, FuzzTarget::ToolModel, FuzzTarget::UmlTextModel,
+                                              FuzzTarget::Archive, FuzzTarget::SettingsStore,
+                                              FuzzTarget::CurrencyFiles, FuzzTarget::ConditionText,
+                                              FuzzTarget::BitmapFiles, FuzzTarget::OldOrganisation};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
 // "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection", "layoutfile",
-// "modelxmlimport", "modelxmlreaders", "tablefiles", "toolmodel", "umltextmodel"), which
+// "modelxmlimport", "modelxmlreaders", "tablefiles", "toolmodel", "umltextmodel", "archive",
+// "settingsstore", "currencyfiles", "conditiontext", "bitmapfiles", "oldorganisation"), which
 // names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -57,6 +62,10 @@ void FuzzRequire(bool holds, const char* what);
 // when taken (and written as organisation and process files), 1 when refused.
 // The tool stand-in's model file gives 0 when it opened, 1 when refused.
 // A UML text model file gives 0 when it opened as a model, else 1.
+// An archive gives 0 when its object graph was read, else 1. The settings store, the currency and
+// locale files give 0 (their properties are checked inside); a condition text gives the parser's
+// result code. A picture file gives 0 when it loaded as a bitmap or added an icon's picture, else 1.
+// An older organisation gives 0 when it opened (converted or not), 1 when the open refused it.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -69,3 +78,11 @@ std::string FuzzSampleOrganisation();
 std::string FuzzSampleProcessFile();
 // A folder of that name in the work folder (made when missing), with a trailing separator.
 std::string FuzzWorkFolder(const std::string& name);
+// The settings folder the program uses, with a trailing separator.
+std::string FuzzSettingsFolder();
+// Opens the organisation whose data fields the condition texts name (when not open already).
+void FuzzOpenConditionFields();
+// Opens the organisation whose bitmap library the icon files go to (when not open already).
+void FuzzOpenBitmapLibrary();
+// The sample organisation's file as a program of the data version wrote it.
+std::string FuzzOlderSampleOrganisation(int32_t version);

@@ -11,6 +11,11 @@
 #include "fuzz/uml_model_harness.h"
 #include "fuzz/uml_text_model_harness.h"
 #include "fuzz/tool_model_harness.h"
+#include "fuzz/archive_harness.h"
+#include "fuzz/bitmap_files_harness.h"
+#include "fuzz/condition_text_harness.h"
+#include "fuzz/currency_files_harness.h"
+#include "fuzz/settings_store_harness.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -130,6 +135,16 @@ std::vector<FuzzSample> FuzzSeeds() {
     }
     for (auto& [name, bytes] : ToolModelSeedFiles()) add(FuzzTarget::ToolModel, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : UmlTextModelSeeds()) add(FuzzTarget::UmlTextModel, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : ArchiveSeeds()) add(FuzzTarget::Archive, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : SettingsStoreSeeds(FuzzSettingsFolder()))
+        add(FuzzTarget::SettingsStore, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : CurrencyFilesSeeds(FuzzWorkFolder("currency-seeds")))
+        add(FuzzTarget::CurrencyFiles, name.c_str(), std::move(bytes));
+    FuzzOpenConditionFields();
+    for (auto& [name, bytes] : ConditionTextSeeds()) add(FuzzTarget::ConditionText, name.c_str(), std::move(bytes));
+    FuzzOpenBitmapLibrary();
+    for (auto& [name, bytes] : BitmapFileSeeds()) add(FuzzTarget::BitmapFiles, name.c_str(), std::move(bytes));
+    add(FuzzTarget::OldOrganisation, "sample-as-version-46", FuzzOlderSampleOrganisation(46));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
@@ -216,5 +231,15 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::ToolModel, "cut-short", toolModel.substr(0, toolModel.size() / 2), 1);
     add(FuzzTarget::ToolModel, "foreign-json", "{\"name\": \"not a tool model\", \"elements\": 3}", 1);
     add(FuzzTarget::ToolModel, "empty", "", 1);
+    // The settings store: a root's own values were dropped whenever the store was rewritten.
+    add(FuzzTarget::SettingsStore, "value-on-a-root",
+        "[HKEY_CURRENT_USER]\n@=sz:\"the root's own\"\n[HKEY_CURRENT_USER\\Software\\Maker]\n\"Count\"=dword:00000001\n", 0);
+    // The archive format: objects nested a few thousand deep exhausted the stack; nesting past 1,000
+    // is refused (kept just past it: a deeper one slows every run of the harness for nothing more).
+    add(FuzzTarget::Archive, "objects-nested-1001-deep", NestedArchive(1001), 1);
+    add(FuzzTarget::Archive, "objects-nested-1000-deep", NestedArchive(1000), 0);
+    // A key name with a zero byte was listed, though no call could name it.
+    add(FuzzTarget::SettingsStore, "key-name-with-a-zero-byte",
+        std::string("[HKEY_CURRENT_USER\\Software\\Pro") + '\0' + "gram]\n\"Count\"=dword:00000001\n", 0);
     return found;
 }

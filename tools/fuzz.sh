@@ -9,7 +9,8 @@
 #   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
 #   harnesses: sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel
 #              xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection
-#              layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel
+#              layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel archive settingsstore
+#              currencyfiles conditiontext bitmapfiles oldorganisation
 set -e
 cd "$(dirname "$0")/.."
 
@@ -29,7 +30,7 @@ fi
 
 SECONDS_EACH="${1:-60}"
 [ $# -gt 0 ] && shift
-HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel}"
+HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel archive settingsstore currencyfiles conditiontext bitmapfiles oldorganisation}"
 JOBS="${JOBS:-4}"
 OUT=build-fuzz
 

@@ -18,6 +18,9 @@ constexpr DWORD kBigClassTag = 0x80000000u;
 constexpr DWORD kMaxMapCount = 0x3FFFFFFEu;
 // A class name longer than this is taken for damaged data.
 constexpr WORD kMaxClassNameLength = 63;
+// Objects read inside one another (each new object reads the next within its own data): deeper
+// nesting is taken for damaged data, before it exhausts the stack.
+constexpr size_t kMaxObjectNesting = 1000;
 
 }  // namespace
 
@@ -445,6 +448,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected) {
         Fail(CArchiveException::badClass);
         return nullptr;
     }
+    if (nesting_ >= kMaxObjectNesting) {
+        Fail(CArchiveException::generic);
+        return nullptr;
+    }
     CObject* object = runtimeClass->CreateObject();
     if (!object) {
         Fail(CArchiveException::badClass);
@@ -458,7 +465,9 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected) {
     // Entered before it reads itself, so references to it from inside its own data resolve.
     const size_t entry = loaded_.size();
     loaded_.push_back(LoadedEntry{nullptr, object});
+    ++nesting_;
     object->Serialize(*this);
+    --nesting_;
     if (HasFailed()) {
         // A partly read object is never handed out: its caller would take a half-filled one for whole.
         loaded_[entry].object = nullptr;

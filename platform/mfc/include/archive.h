@@ -15,9 +15,10 @@
 //                  or more is written as 0x7FFF and a 32-bit value (with 0x80000000 for a class).
 //
 // Failures do not throw. The first one (end of the data, an unknown class, a schema other than the
-// one filed, an index outside the archive, a write the file refused) is kept: GetError gives its
-// cause, every later read gives zeros and null objects, every later write is dropped. Code that
-// reads a stored count tests the archive in its loop, so damaged data ends the loop.
+// one filed, an index outside the archive, objects nested more than 1,000 deep, a write the file
+// refused) is kept: GetError gives its cause, every later read gives zeros and null objects, every
+// later write is dropped. Code that reads a stored count tests the archive in its loop, so damaged
+// data ends the loop.
 #pragma once
 
 #include "platform/mfc/cstring.h"
@@ -33,7 +34,8 @@ class CArchiveException {
 public:
     enum Cause {
         none = 0,
-        generic = 1,    // the file could not be read or written, or the archive was used after Close
+        generic = 1,    // the file could not be read or written, the archive was used after Close, or
+                        // objects were nested too deep
         readOnly = 2,   // a write to a loading archive
         endOfFile = 3,  // the data ended inside an item
         writeOnly = 4,  // a read from a storing archive
@@ -143,6 +145,7 @@ private:
         CObject* object;                     // set for an object entry
     };
     std::vector<LoadedEntry> loaded_;
+    size_t nesting_ = 0;  // loading: objects being read inside one another now
 };
 
 CArchive& operator<<(CArchive& ar, const CString& text);

@@ -59,7 +59,19 @@ void CTestPerson::Serialize(CArchive& ar) {
     }
 }
 
+// Each link owns the next one, read inside its own data: a chain nests as deep as it is long.
+class CTestChain : public CObject {
+    DECLARE_SERIAL(CTestChain)
+public:
+    CTestChain* next = nullptr;
+    ~CTestChain() override { delete next; }
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring()) ar << static_cast<const CObject*>(next); else ar >> next;
+    }
+};
+
 IMPLEMENT_SERIAL(CTestNote, CObject, 2)
+IMPLEMENT_SERIAL(CTestChain, CObject, 1)
 IMPLEMENT_SERIAL(CTestPerson, CObject, 1)
 IMPLEMENT_SERIAL(CTestTeam, CObject, 7)
 
@@ -350,6 +362,29 @@ TEST(ArchiveFailures, TruncatedArchive_FailsAtEveryCutWithoutCrashing) {
             EXPECT_EQ(back, nullptr) << cut;
         }
         EXPECT_TRUE(tail.IsEmpty()) << cut;
+    }
+}
+
+TEST(ArchiveFailures, ObjectsNestedBeyondAThousand_FailTheReadInsteadOfExhaustingTheStack) {
+    struct Case {
+        size_t links;
+        int cause;
+    };
+    const Case cases[] = {{1000, CArchiveException::none}, {1001, CArchiveException::generic},
+                          {100000, CArchiveException::generic}};
+    for (const Case& c : cases) {
+        // The first link names the class; each later one is a new object of class 1; null ends it.
+        Bytes chain = Bytes{0xFF, 0xFF, 1, 0, 10, 0} + text("CTestChain");
+        for (size_t i = 1; i < c.links; ++i) chain = chain + Bytes{0x01, 0x80};
+        chain = chain + Bytes{0, 0};
+        LoadArchive in(chain);
+        CTestChain* first = nullptr;
+        in.ar() >> first;
+        std::unique_ptr<CTestChain> keep(first);
+        EXPECT_EQ(in.ar().GetError(), c.cause) << c.links;
+        size_t read = 0;
+        for (const CTestChain* link = first; link; link = link->next) ++read;
+        EXPECT_EQ(read, c.cause == CArchiveException::none ? c.links : 0u) << c.links;
     }
 }
 

@@ -14,6 +14,9 @@
 #include <cstring>
 #include <string>
 #include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,9 @@ struct Converter {
     uint32_t undefinedC1 = 0;        // bit i: byte 0x80+i is undefined in a single-byte code page
 };
 
+// Set when the thread's cache has ended; a plain flag stays readable until the thread is gone.
+thread_local bool t_cacheEnded = false;
+
 struct ConverterCache {
     std::deque<Converter> list;  // a deque keeps handed-out pointers valid
     ~ConverterCache() {
@@ -99,12 +105,29 @@ struct ConverterCache {
             if (c.decode != kNoDescriptor) iconv_close(c.decode);
             if (c.encode != kNoDescriptor) iconv_close(c.encode);
         }
+        t_cacheEnded = true;
     }
 };
 
+// The thread's converters. A conversion made while the thread ends (by a static or thread-local
+// object ending after the cache, as at exit) gets a cache kept to the end of the process: the
+// thread has no later point at which to end it.
+ConverterCache& threadCache() {
+    thread_local ConverterCache cache;
+    if (!t_cacheEnded) return cache;
+    thread_local ConverterCache* late = nullptr;
+    if (!late) {
+        static auto* lock = new std::mutex;
+        static auto* kept = new std::vector<std::unique_ptr<ConverterCache>>;
+        std::lock_guard<std::mutex> hold(*lock);
+        late = kept->emplace_back(std::make_unique<ConverterCache>()).get();
+    }
+    return *late;
+}
+
 // The thread's converter for a code page other than UTF-8, or nullptr when iconv lacks it.
 Converter* converterFor(UINT cp) {
-    thread_local ConverterCache cache;
+    ConverterCache& cache = threadCache();
     for (auto& c : cache.list)
         if (c.codePage == cp) return c.decode != kNoDescriptor ? &c : nullptr;
     Converter conv;

@@ -311,7 +311,9 @@ Store parseStore(const std::string& text) {
         if (line.front() == '[' && line.back() == ']') {
             KeyPath path = splitKeyPath(std::string_view(line).substr(1, line.size() - 2));
             current = nullptr;
-            for (size_t r = 0; !path.empty() && r < std::size(kRoots); ++r) {
+            // A name with a zero byte is no key a call could name: its section stays text.
+            const bool nameable = line.find('\0') == std::string::npos;
+            for (size_t r = 0; nameable && !path.empty() && r < std::size(kRoots); ++r) {
                 if (!win32::EqualsNoCase(path.front(), kRoots[r].name)) continue;
                 bool created;
                 current = store.make(r, KeyPath(path.begin() + 1, path.end()), created);
@@ -336,8 +338,10 @@ Store parseStore(const std::string& text) {
     return store;
 }
 
-void writeKey(const Key& key, const std::string& path, std::string& out) {
-    if (!key.values.empty() || !key.otherLines.empty() || key.children.empty()) {
+// A key with subkeys and nothing of its own needs no section; nor does a root with nothing of its
+// own, but a root's values are written under its name like any key's.
+void writeKey(const Key& key, const std::string& path, std::string& out, bool root = false) {
+    if (!key.values.empty() || !key.otherLines.empty() || (key.children.empty() && !root)) {
         out += "[" + path + "]\n";
         for (const Value& v : key.values) out += valueLine(v) + "\n";
         for (const std::string& line : key.otherLines) out += line + "\n";
@@ -350,9 +354,7 @@ std::string formatStore(const Store& store) {
     std::string out;
     for (const std::string& line : store.leadingLines) out += line + "\n";
     if (!out.empty()) out += "\n";
-    for (size_t r = 0; r < std::size(kRoots); ++r)
-        for (const auto& child : store.roots[r].children)
-            writeKey(*child, std::string(kRoots[r].name) + "\\" + child->name, out);
+    for (size_t r = 0; r < std::size(kRoots); ++r) writeKey(store.roots[r], kRoots[r].name, out, true);
     return out;
 }
 

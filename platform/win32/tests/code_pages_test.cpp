@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -27,6 +28,25 @@ TEST_F(CodePages, ActiveCodePage_DefaultsTo1252AndResets) {
     EXPECT_EQ(GetACP(), 1251u);
     PlatformResetForTests();
     EXPECT_EQ(GetACP(), 1252u);
+}
+
+// Converts when its thread ends: made before the thread's first conversion, so it ends after the
+// thread's own converters have gone, as a static ending at exit does.
+struct ConvertsAtThreadEnd {
+    std::string* out = nullptr;
+    ~ConvertsAtThreadEnd() {
+        if (out) *out = Utf8ToCodePage("\xC3\xA4\xE2\x82\xAC", 1252);
+    }
+};
+
+TEST_F(CodePages, Conversion_WhileAThreadEnds_StillConverts) {
+    std::string converted;
+    std::thread([&converted] {
+        thread_local ConvertsAtThreadEnd late;
+        late.out = &converted;
+        EXPECT_EQ(Utf8ToCodePage("\xC3\xA4", 1252), "\xE4");  // the thread's converter for 1252
+    }).join();
+    EXPECT_EQ(converted, "\xE4\x80");
 }
 
 TEST_F(CodePages, IsValidCodePage_KnowsTheUsualPages) {

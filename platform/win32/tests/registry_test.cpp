@@ -239,6 +239,46 @@ TEST_F(RegistryTest, HandEditedStore_KeepsLinesItDoesNotUnderstand) {
         EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
 }
 
+TEST_F(RegistryTest, ValuesOfARoot_StayWhenTheStoreIsRewritten) {
+    // Set through the root's own handle, and written by hand under the root's section.
+    EXPECT_EQ(setText(HKEY_CURRENT_USER, "Set On The Root", "kept"), ERROR_SUCCESS);
+    EXPECT_EQ(queryText(HKEY_CURRENT_USER, "Set On The Root"), "kept");
+    std::string file = settings_.read("registry.ini");
+    settings_.write("registry.ini", file + "[HKEY_LOCAL_MACHINE]\n\"Hand\"=dword:00000007\nkept as written\n");
+    HKEY key = create(HKEY_CURRENT_USER, "Software\\Other");
+    EXPECT_EQ(setText(key, "Elsewhere", "changed"), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    EXPECT_EQ(queryText(HKEY_CURRENT_USER, "Set On The Root"), "kept");
+    DWORD value = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(HKEY_LOCAL_MACHINE, "Hand", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, 7u);
+    file = settings_.read("registry.ini");
+    for (const char* line : {"[HKEY_CURRENT_USER]\n\"Set On The Root\"=sz:\"kept\"\n",
+                             "[HKEY_LOCAL_MACHINE]\n\"Hand\"=dword:00000007\nkept as written\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file;
+    // A root with nothing of its own gets no section.
+    EXPECT_EQ(file.find("[HKEY_USERS]"), std::string::npos) << file;
+}
+
+TEST_F(RegistryTest, KeyNameWithAZeroByte_IsKeptAsTextNotListed) {
+    // No call can name such a key: a caller would read its name cut at the zero.
+    const std::string damaged = std::string("[HKEY_CURRENT_USER\\Soft") + '\0' + "ware]\n\"v\"=dword:00000001\n";
+    settings_.write("registry.ini", damaged + "[HKEY_CURRENT_USER\\Good]\n@=sz:\"g\"\n");
+    char name[64] = {};
+    DWORD size = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(HKEY_CURRENT_USER, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "Good");
+    size = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(HKEY_CURRENT_USER, 1, name, &size, nullptr, nullptr, nullptr, nullptr),
+              static_cast<LONG>(ERROR_NO_MORE_ITEMS));
+    HKEY key = create(HKEY_CURRENT_USER, "Good");
+    EXPECT_EQ(setText(key, "Added", "new"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_NE(settings_.read("registry.ini").find(damaged), std::string::npos);
+}
+
 TEST_F(RegistryTest, UnreadableNonsenseStore_IsAnEmptyStoreNotACrash) {
     settings_.write("registry.ini", std::string("\0\x01[\xFF]]\n=\n[HKEY_USERS\\\n", 22));
     HKEY key = 0;

@@ -1,0 +1,95 @@
+// Older organisations under the fuzzer: the repository's conversion (installed as the open's
+// examination) and the upgrade sequence, watched through the files of the folder.
+#include "fuzz/old_organisation_harness.h"
+
+#include "fuzz/fuzz_inputs.h"
+#include "app/documents/org_conversion_hook.h"
+#include "app/documents/organisation_files.h"
+#include "app/repository/old_org_conversion.h"
+#include "app/repository/org_upgrade_sequence.h"
+#include "platform/win32/bytes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kOldOrganisation = "OLD.ORG";
+
+using FolderFiles = std::map<std::string, std::string>;
+
+FolderFiles FilesOf(const std::string& folder) {
+    FolderFiles files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = FuzzFileBytes(entry.path().string());
+    return files;
+}
+
+void PutFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    FuzzRequire(static_cast<bool>(out), "an input file can be written");
+}
+
+// The conversion is the open's examination for one input; the other harnesses open files as they are.
+struct ConversionInstalled {
+    OrganisationConversionFn previous = SetOrganisationConversionHook(nullptr);
+    ConversionInstalled() { InstallOrganisationConversion(); }
+    ~ConversionInstalled() { SetOrganisationConversionHook(previous); }
+};
+
+int OpenConvertAndUpgrade(const std::string& folder) {
+    const FolderFiles before = FilesOf(folder);
+    if (OpenOrganization(folder, kOldOrganisation, true) != 0) {
+        FuzzRequire(!Organisation().open, "a refused organisation is not open");
+        FuzzRequire(FilesOf(folder) == before, "an open that refuses leaves every file as it was");
+        return 1;
+    }
+    const bool converted = !Organisation().workingPath.empty();
+    if (RunOrganisationUpgrade(Organisation().dataVersion) != 0) {
+        if (Organisation().open) CloseOrganization();
+        if (converted) FuzzRequire(FilesOf(folder) == before, "an upgrade that fails leaves every file as it was");
+        return 0;
+    }
+    FuzzRequire(Organisation().workingPath.empty(), "an upgraded copy has taken the file's place");
+    FuzzRequire(CloseOrganization() == 0, "a converted organisation closes");
+    if (!converted) return 0;
+    const int32_t reopened = OpenOrganization(folder, kOldOrganisation, true);
+    FuzzRequire(reopened == 0, "a converted organisation reopens");
+    FuzzRequire(Organisation().workingPath.empty(), "a converted organisation reopens without a conversion");
+    CloseOrganization();
+    return 0;
+}
+
+}  // namespace
+
+std::string AsOlderFile(std::string file, int32_t version) {
+    if (file.size() < 36) return file;
+    file.replace(0, 4, std::string("Ver\0", 4));
+    bytes::store_i32(file.data(), 4, version);
+    return file;
+}
+
+void PrepareOlderProcessFiles(const std::string& sample, const std::string& older, int32_t version) {
+    fs::create_directories(older);
+    for (const auto& entry : fs::directory_iterator(sample)) {
+        const std::string name = entry.path().filename().string();
+        if (name == FuzzSampleOrganisation() || !entry.is_regular_file()) continue;
+        PutFile(older + name, AsOlderFile(FuzzFileBytes(entry.path().string()), version));
+    }
+}
+
+int RunOldOrganisationInput(const std::string& older, const std::string& folder, const std::string& versionFolder,
+                            const uint8_t* data, size_t size) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    fs::copy(older, folder, fs::copy_options::overwrite_existing);
+    PutFile(folder + kOldOrganisation, std::string(reinterpret_cast<const char*>(data), size));
+    SetVersionFileFolder(versionFolder);
+    ConversionInstalled conversion;
+    return OpenConvertAndUpgrade(folder);
+}
