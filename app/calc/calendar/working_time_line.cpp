@@ -95,13 +95,24 @@ void WriteDateDigits(int64_t day, char* out) {
     std::memcpy(out, text, 8);
 }
 
-// The time of day and the terminator into out[8..14].
-void WriteTimeDigits(int64_t second, char* out) {
-    const int64_t fields[] = {second / 3600, second % 3600 / 60, second % 60};
-    for (int i = 0; i < 3; ++i) {
-        out[8 + 2 * i] = static_cast<char>('0' + fields[i] / 10);
-        out[9 + 2 * i] = static_cast<char>('0' + fields[i] % 10);
+// "00" to "99": a stamp's two-digit fields copied whole, as a run writes hundreds of thousands.
+constexpr struct DigitPairs {
+    char text[200] = {};
+    constexpr DigitPairs() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
     }
+} kDigitPairs;
+
+// The time of day (a second of the day, 0 to 86399) and the terminator into out[8..14].
+void WriteTimeDigits(int64_t second, char* out) {
+    const int32_t s = static_cast<int32_t>(second);
+    const int32_t hours = s / 3600, minutes = s % 3600 / 60, seconds = s % 60;
+    std::memcpy(out + 8, kDigitPairs.text + 2 * hours, 2);
+    std::memcpy(out + 10, kDigitPairs.text + 2 * minutes, 2);
+    std::memcpy(out + 12, kDigitPairs.text + 2 * seconds, 2);
     out[kStampBytes - 1] = 0;
 }
 
@@ -124,14 +135,20 @@ void StampOfMoment(Moment moment, char* out) {
 
 void StampWriter::write(Moment moment, char* out) {
     if (WriteStampWithoutDate(moment, out)) return;
-    const int64_t day = DayOfMoment(moment);
-    Date& date = dates_[static_cast<uint64_t>(day) % std::size(dates_)];
-    if (date.day != day) {
-        WriteDateDigits(day, date.digits);
-        date.day = day;
+    static_assert(std::size(decltype(stamps_){}) == 512, "the hash below picks one of 512 stamps");
+    Stamp& stamp = stamps_[(static_cast<uint64_t>(moment) * 0x9E3779B97F4A7C15ull) >> 55];
+    if (stamp.moment != moment) {
+        const int64_t day = DayOfMoment(moment);
+        Date& date = dates_[static_cast<uint64_t>(day) % std::size(dates_)];
+        if (date.day != day) {
+            WriteDateDigits(day, date.digits);
+            date.day = day;
+        }
+        std::memcpy(stamp.text, date.digits, sizeof date.digits);
+        WriteTimeDigits(moment - day * kSecondsOfDay, stamp.text);
+        stamp.moment = moment;
     }
-    std::memcpy(out, date.digits, sizeof date.digits);
-    WriteTimeDigits(moment - day * kSecondsOfDay, out);
+    std::memcpy(out, stamp.text, kStampBytes);
 }
 
 struct WorkingTimeLines::DayRecords {
@@ -278,9 +295,31 @@ struct WorkingTimeLines::Line {
         return (firstDay + static_cast<int64_t>(i)) * kSecondsOfDay + s.start[k] + rest;
     }
 
+    // Steps already taken, by their start, time and direction: a run asks for the same steps again
+    // and again, its times falling on few distinct moments. Small enough to stay in the cache.
+    struct Step {
+        Moment at = kNoMoment;  // none taken yet
+        int64_t key = 0;        // the seconds, doubled, and the direction
+        Moment out = 0;
+    };
+    std::vector<Step> steps;  // 4096, by a hash of start and key
+
     // The moment `seconds` of working time from `at`: forward ending at a shift's end, backward at a
     // shift's start; no time aligns forward (`latest`) or backward. False when the walk must answer.
     bool move(Moment at, int64_t seconds, bool latest, Moment* out) {
+        if (steps.empty()) steps.resize(4096);
+        const int64_t key = static_cast<int64_t>(static_cast<uint64_t>(seconds) << 1) | (latest ? 1 : 0);
+        const uint64_t mix = static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full;
+        Step& step = steps[static_cast<size_t>(mix >> 52)];
+        if (step.at == at && step.key == key) {
+            *out = step.out;
+            return true;
+        }
+        if (!stepOnLine(at, seconds, latest, out)) return false;
+        step = Step{at, key, *out};
+        return true;
+    }
+    bool stepOnLine(Moment at, int64_t seconds, bool latest, Moment* out) {
         const int64_t day = DayOfMoment(at);
         if (!usable || ((day < firstDay || day > lastDay() || days.empty()) && !cover(day))) return false;
         const int64_t second = at - day * kSecondsOfDay;
