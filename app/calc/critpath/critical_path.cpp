@@ -55,13 +55,17 @@ constexpr uint8_t kChoiceKind = 12;
 constexpr UINT kStatusCaptionMessage = 1724;
 constexpr char kCriticalPathCaption[] = "Critical Path";
 
-struct PathNode {
+// A node's four times, apart from the rest of it: the passes reach a node's links' other ends all
+// over the graph, and for those they need only the times.
+struct NodeTimes {
     Moment earliestStart = kNoMoment, earliestFinish = kNoMoment;
     Moment latestStart = kLastMoment, latestFinish = kLastMoment;
+};
+
+struct PathNode {
     int32_t key = 0;
     int32_t owner = 0;
     int32_t calendar = 0;
-    int32_t level = 0;
     WorkingTimeLines::Line* line = nullptr;  // of the element's calendar
     int64_t seconds = 0;    // the duration on that calendar
     float duration = 0.0f;  // in the run's duration mode
@@ -137,6 +141,8 @@ struct LinkLists {
 
 struct PathGraph {
     std::vector<PathNode> nodes;  // in key order
+    std::vector<NodeTimes> times;  // of each node
+    std::vector<int32_t> levels;   // of each node
     std::vector<PathLink> links;  // in key order of table 17, links of left-out containers skipped
     LinkLists outgoing, incoming;
     std::vector<int32_t> order;   // the nodes both passes compute, predecessors first
@@ -235,6 +241,8 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         for (size_t n = 0; n < g.nodes.size(); ++n) keys[n] = g.nodes[n].key;
         g.nodeOfKey.build(keys);
     }
+    g.times.assign(g.nodes.size(), NodeTimes{});
+    g.levels.assign(g.nodes.size(), 0);
     for (PathNode& node : g.nodes) {
         node.line = g.lines.line(node.calendar);
         node.seconds = WorkingTimeLines::secondsOf(node.line, node.duration, node.unit);
@@ -300,10 +308,11 @@ Moment ImposedTime(PathGraph& g, const PathLink& link) {
         WorkingTimeLines::Line* line = g.lines.line(link.calendar);
         return g.lines.add(line, g.runStart, LagSeconds(link, line), link.lag, link.lagUnit);
     }
-    const PathNode& predecessor = g.nodes[link.source];
+    WorkingTimeLines::Line* line = g.nodes[link.source].line;
+    const NodeTimes& predecessor = g.times[link.source];
     const bool fromStart = link.type == kStartToStart || link.type == kStartToFinish;
-    return g.lines.add(predecessor.line, fromStart ? predecessor.earliestStart : predecessor.earliestFinish,
-                       LagSeconds(link, predecessor.line), link.lag, link.lagUnit);
+    return g.lines.add(line, fromStart ? predecessor.earliestStart : predecessor.earliestFinish, LagSeconds(link, line),
+                       link.lag, link.lagUnit);
 }
 
 // The start of every node from the process start: a node without links starts at the next working
@@ -311,45 +320,47 @@ Moment ImposedTime(PathGraph& g, const PathLink& link) {
 // lagged process start on the link's calendar, wherever it stands in the node's list.
 void SeedForwardPass(PathGraph& g) {
     for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
-        PathNode& node = g.nodes[n];
+        const PathNode& node = g.nodes[n];
+        NodeTimes& times = g.times[n];
         if (node.leftOut) continue;
         if (g.incoming.empty(n)) {
-            node.level = 1;
-            node.earliestStart = g.lines.add(node.line, g.runStart, 0, 0.0f, duration_unit::Hours);
+            g.levels[n] = 1;
+            times.earliestStart = g.lines.add(node.line, g.runStart, 0, 0.0f, duration_unit::Hours);
             continue;
         }
         for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
             PathLink& link = g.links[*l];
             if (link.source >= 0) continue;
-            node.level = 1;
+            g.levels[n] = 1;
             link.imposed = ImposedTime(g, link);
-            node.earliestStart = std::max(node.earliestStart, link.imposed);
+            times.earliestStart = std::max(times.earliestStart, link.imposed);
         }
     }
 }
 
 void ComputeNodeForward(PathGraph& g, int32_t n) {
-    PathNode& node = g.nodes[n];
-    if (node.earliestStart < g.runStart) node.earliestStart = g.runStart;
-    const Moment candidate = g.lines.add(node.line, node.earliestStart, node.seconds, node.duration, node.unit);
+    const PathNode& node = g.nodes[n];
+    NodeTimes& t = g.times[n];
+    if (t.earliestStart < g.runStart) t.earliestStart = g.runStart;
+    const Moment candidate = g.lines.add(node.line, t.earliestStart, node.seconds, node.duration, node.unit);
     bool finishOfStart = false;  // the earliest finish is the duration from the earliest start
-    if (node.earliestFinish < candidate) {
-        node.earliestFinish = candidate;
+    if (t.earliestFinish < candidate) {
+        t.earliestFinish = candidate;
         finishOfStart = true;
     } else {  // finish-type links dominate
-        node.earliestFinish = g.lines.add(node.line, node.earliestFinish, 0, 0.0f, duration_unit::Hours);
-        node.earliestStart = g.lines.subtract(node.line, node.earliestFinish, node.seconds, node.duration, node.unit);
+        t.earliestFinish = g.lines.add(node.line, t.earliestFinish, 0, 0.0f, duration_unit::Hours);
+        t.earliestStart = g.lines.subtract(node.line, t.earliestFinish, node.seconds, node.duration, node.unit);
     }
-    const Moment start = node.earliestStart;
+    const Moment start = t.earliestStart;
     if (node.duration > 0.0f)
-        node.earliestStart = g.lines.applyScheduleRule(node.line, node.earliestStart, node.ruleKind, node.ruleText, 0);
-    if (!finishOfStart || node.earliestStart != start)
-        node.earliestFinish = g.lines.add(node.line, node.earliestStart, node.seconds, node.duration, node.unit);
+        t.earliestStart = g.lines.applyScheduleRule(node.line, t.earliestStart, node.ruleKind, node.ruleText, 0);
+    if (!finishOfStart || t.earliestStart != start)
+        t.earliestFinish = g.lines.add(node.line, t.earliestStart, node.seconds, node.duration, node.unit);
 }
 
 void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) {
-    PathNode& successor = g.nodes[to];
-    successor.level = g.nodes[from].level + 1;
+    NodeTimes& successor = g.times[to];
+    g.levels[to] = g.levels[from] + 1;
     link.imposed = ImposedTime(g, link);
     Moment& bound = link.type == kFinishToFinish || link.type == kStartToFinish ? successor.earliestFinish
                                                                                  : successor.earliestStart;
@@ -357,29 +368,31 @@ void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) 
 }
 
 void ComputeNodeBackward(PathGraph& g, int32_t n) {
-    PathNode& node = g.nodes[n];
-    if (node.latestFinish > g.finish) node.latestFinish = g.finish;
-    const Moment candidate = g.lines.subtract(node.line, node.latestFinish, node.seconds, node.duration, node.unit);
+    const PathNode& node = g.nodes[n];
+    NodeTimes& t = g.times[n];
+    if (t.latestFinish > g.finish) t.latestFinish = g.finish;
+    const Moment candidate = g.lines.subtract(node.line, t.latestFinish, node.seconds, node.duration, node.unit);
     bool startOfFinish = false;  // the latest start is the duration before the latest finish
-    if (node.latestStart < candidate) {
-        node.latestFinish = g.lines.add(node.line, node.latestStart, node.seconds, node.duration, node.unit);
+    if (t.latestStart < candidate) {
+        t.latestFinish = g.lines.add(node.line, t.latestStart, node.seconds, node.duration, node.unit);
     } else {
-        node.latestStart = candidate;
+        t.latestStart = candidate;
         startOfFinish = true;
     }
-    const Moment finish = node.latestFinish;
-    if (node.duration > 0.0f) node.latestFinish = g.lines.applyScheduleRule(node.line, node.latestFinish, 0, "", 1);
-    if (!startOfFinish || node.latestFinish != finish)
-        node.latestStart = g.lines.subtract(node.line, node.latestFinish, node.seconds, node.duration, node.unit);
+    const Moment finish = t.latestFinish;
+    if (node.duration > 0.0f) t.latestFinish = g.lines.applyScheduleRule(node.line, t.latestFinish, 0, "", 1);
+    if (!startOfFinish || t.latestFinish != finish)
+        t.latestStart = g.lines.subtract(node.line, t.latestFinish, node.seconds, node.duration, node.unit);
 }
 
 // On the successor's calendar.
 void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink& link) {
-    const PathNode& successor = g.nodes[from];
-    PathNode& predecessor = g.nodes[to];
+    WorkingTimeLines::Line* line = g.nodes[from].line;
+    const NodeTimes& successor = g.times[from];
+    NodeTimes& predecessor = g.times[to];
     const bool fromFinish = link.type == kFinishToFinish || link.type == kStartToFinish;
-    const Moment t = g.lines.subtract(successor.line, fromFinish ? successor.latestFinish : successor.latestStart,
-                                      LagSeconds(link, successor.line), link.lag, link.lagUnit);
+    const Moment t = g.lines.subtract(line, fromFinish ? successor.latestFinish : successor.latestStart,
+                                      LagSeconds(link, line), link.lag, link.lagUnit);
     Moment& bound = link.type == kStartToStart || link.type == kStartToFinish ? predecessor.latestStart
                                                                                : predecessor.latestFinish;
     if (t < bound) bound = t;
@@ -413,7 +426,7 @@ void ForwardPass(PathGraph& g) {
 Moment ProjectFinish(const PathGraph& g) {
     Moment finish = kNoMoment;
     for (int32_t n : g.order)
-        if (g.nodes[n].earliestFinish > finish) finish = g.nodes[n].earliestFinish;
+        if (g.times[n].earliestFinish > finish) finish = g.times[n].earliestFinish;
     return finish;
 }
 
@@ -443,18 +456,20 @@ void BackwardPass(PathGraph& g) {
 // A link binds when the time it imposes is its target's start (a start-type link, or one without
 // a source) or finish (a finish-type link), as a working moment of the target's calendar.
 bool LinkBinds(PathGraph& g, const PathLink& link) {
-    const PathNode& target = g.nodes[link.target];
+    const NodeTimes& target = g.times[link.target];
     const bool toFinish = link.source >= 0 && (link.type == kFinishToFinish || link.type == kStartToFinish);
     const Moment bound = toFinish ? target.earliestFinish : target.earliestStart;
-    return link.imposed > bound || g.lines.sameWorkingMoment(target.line, link.imposed, bound);
+    return link.imposed > bound || g.lines.sameWorkingMoment(g.nodes[link.target].line, link.imposed, bound);
 }
 
 // The chain without slack: critical elements start as late as they may, and a critical link binds
 // its target with both ends critical (a link without a source starts at the process start).
 void MarkZeroSlackChain(PathGraph& g) {
-    for (PathNode& node : g.nodes)
+    for (size_t n = 0; n < g.nodes.size(); ++n) {
+        PathNode& node = g.nodes[n];
         node.critical = !node.leftOut && node.forwardDone && node.backwardDone &&
-                        g.lines.sameWorkingMoment(node.line, node.latestStart, node.earliestStart);
+                        g.lines.sameWorkingMoment(node.line, g.times[n].latestStart, g.times[n].earliestStart);
+    }
     for (PathLink& link : g.links)
         link.critical = link.target >= 0 && g.nodes[link.target].critical &&
                         (link.source < 0 || g.nodes[link.source].critical) && LinkBinds(g, link);
@@ -565,13 +580,13 @@ struct StoredTimes {
     int32_t level = 0;
 };
 
-StoredTimes TimesOf(const PathNode& node, StampWriter& writer) {
+StoredTimes TimesOf(const PathGraph& g, int32_t n, StampWriter& writer) {
     StoredTimes t;
-    writer.write(node.earliestStart, t.earliestStart);
-    writer.write(node.earliestFinish, t.earliestFinish);
-    writer.write(node.latestStart, t.latestStart);
-    writer.write(node.latestFinish, t.latestFinish);
-    t.level = node.level;
+    writer.write(g.times[n].earliestStart, t.earliestStart);
+    writer.write(g.times[n].earliestFinish, t.earliestFinish);
+    writer.write(g.times[n].latestStart, t.latestStart);
+    writer.write(g.times[n].latestFinish, t.latestFinish);
+    t.level = g.levels[n];
     return t;
 }
 
@@ -625,7 +640,7 @@ std::unordered_map<int32_t, StoredTimes> RollUpContainerTimes(const PathGraph& g
             container.level = 32000;
             for (const int32_t* m = owned.begin(n); m != owned.end(n); ++m) {
                 auto nested = rolled.find(*m);
-                const StoredTimes element = nested != rolled.end() ? nested->second : TimesOf(g.nodes[*m], writer);
+                const StoredTimes element = nested != rolled.end() ? nested->second : TimesOf(g, *m, writer);
                 if (TextBefore(element.earliestStart, container.earliestStart) ||
                     (std::strcmp(element.earliestStart, container.earliestStart) == 0 &&
                      TextBefore(container.latestStart, element.latestStart))) {
@@ -667,11 +682,12 @@ void StoreCriticalPathTimes(const PathGraph& g) {
             bytes::store_i32(record, kLevel, times.level);
             return;
         }
-        writer.write(node.earliestStart, reinterpret_cast<char*>(record + kEarliestStart));
-        writer.write(node.earliestFinish, reinterpret_cast<char*>(record + kEarliestFinish));
-        writer.write(node.latestStart, reinterpret_cast<char*>(record + kLatestStart));
-        writer.write(node.latestFinish, reinterpret_cast<char*>(record + kLatestFinish));
-        bytes::store_i32(record, kLevel, node.level);
+        const NodeTimes& times = g.times[n];
+        writer.write(times.earliestStart, reinterpret_cast<char*>(record + kEarliestStart));
+        writer.write(times.earliestFinish, reinterpret_cast<char*>(record + kEarliestFinish));
+        writer.write(times.latestStart, reinterpret_cast<char*>(record + kLatestStart));
+        writer.write(times.latestFinish, reinterpret_cast<char*>(record + kLatestFinish));
+        bytes::store_i32(record, kLevel, g.levels[n]);
     });
 }
 
