@@ -146,6 +146,7 @@ struct PathGraph {
     std::vector<PathLink> links;  // in key order of table 17, links of left-out containers skipped
     LinkLists outgoing, incoming;
     std::vector<int32_t> order;   // the nodes both passes compute, predecessors first
+    int32_t inGraph = 0;          // the nodes not left out
     NodeKeys nodeOfKey;
     // Each link record of table 17 as the run read it: its key and its link (-1 when skipped).
     std::vector<int32_t> recordKeys, recordLinks;
@@ -284,23 +285,6 @@ bool LoadCriticalPathGraph(PathGraph& g) {
     return true;
 }
 
-// How many distinct predecessors each node waits for, a node counting each predecessor once however
-// many links join them (the first link from each is marked).
-std::vector<int32_t> CountPredecessors(PathGraph& g) {
-    const int32_t count = static_cast<int32_t>(g.nodes.size());
-    std::vector<int32_t> waitingFor(count, 0), lastSeenBy(count, -1);
-    for (int32_t n = 0; n < count; ++n) {
-        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
-            PathLink& link = g.links[*l];
-            if (link.source < 0 || lastSeenBy[link.source] == n) continue;
-            lastSeenBy[link.source] = n;
-            link.firstFromSource = true;
-            ++waitingFor[n];
-        }
-    }
-    return waitingFor;
-}
-
 // What a link imposes on its target in the forward pass: the lagged time from its source's start or
 // finish on the source's calendar, or from the process start on the link's own calendar.
 Moment ImposedTime(PathGraph& g, const PathLink& link) {
@@ -317,25 +301,37 @@ Moment ImposedTime(PathGraph& g, const PathLink& link) {
 
 // The start of every node from the process start: a node without links starts at the next working
 // moment of its own calendar, and each link without a source holds its target's start at the
-// lagged process start on the link's calendar, wherever it stands in the node's list.
-void SeedForwardPass(PathGraph& g) {
-    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
+// lagged process start on the link's calendar, wherever it stands in the node's list. Returns how
+// many distinct predecessors each node waits for, a node counting each predecessor once however
+// many links join them (the first link from each is marked).
+std::vector<int32_t> SeedForwardPass(PathGraph& g) {
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    std::vector<int32_t> waitingFor(count, 0), lastSeenBy(count, -1);
+    for (int32_t n = 0; n < count; ++n) {
         const PathNode& node = g.nodes[n];
         NodeTimes& times = g.times[n];
-        if (node.leftOut) continue;
         if (g.incoming.empty(n)) {
+            if (node.leftOut) continue;
             g.levels[n] = 1;
             times.earliestStart = g.lines.add(node.line, g.runStart, 0, 0.0f, duration_unit::Hours);
             continue;
         }
         for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
             PathLink& link = g.links[*l];
-            if (link.source >= 0) continue;
+            if (link.source >= 0) {
+                if (lastSeenBy[link.source] == n) continue;
+                lastSeenBy[link.source] = n;
+                link.firstFromSource = true;
+                ++waitingFor[n];
+                continue;
+            }
+            if (node.leftOut) continue;
             g.levels[n] = 1;
             link.imposed = ImposedTime(g, link);
             times.earliestStart = std::max(times.earliestStart, link.imposed);
         }
     }
+    return waitingFor;
 }
 
 void ComputeNodeForward(PathGraph& g, int32_t n) {
@@ -400,19 +396,25 @@ void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink&
 
 // The forward pass finds the order both passes compute the nodes in: breadth-first from the nodes
 // without predecessors, each node once all its predecessors are done. Nodes on a cycle, and those
-// after one, never come free and stay out of it.
+// after one, never come free and stay out of it. The process finish is the latest earliest finish
+// of the nodes computed, none when none was.
 void ForwardPass(PathGraph& g) {
-    std::vector<int32_t> waitingFor = CountPredecessors(g);
-    SeedForwardPass(g);
+    std::vector<int32_t> waitingFor = SeedForwardPass(g);
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     g.order.clear();
     g.order.reserve(count);
-    for (int32_t n = 0; n < count; ++n)
-        if (!g.nodes[n].leftOut && waitingFor[n] == 0) g.order.push_back(n);
+    g.inGraph = 0;
+    for (int32_t n = 0; n < count; ++n) {
+        if (g.nodes[n].leftOut) continue;
+        ++g.inGraph;
+        if (waitingFor[n] == 0) g.order.push_back(n);
+    }
+    g.finish = kNoMoment;
     for (size_t head = 0; head < g.order.size(); ++head) {
         const int32_t n = g.order[head];
         g.nodes[n].forwardDone = true;
         ComputeNodeForward(g, n);
+        g.finish = std::max(g.finish, g.times[n].earliestFinish);
         for (const int32_t* l = g.outgoing.begin(n); l != g.outgoing.end(n); ++l) {
             PathLink& link = g.links[*l];
             if (link.target < 0) continue;
@@ -422,20 +424,11 @@ void ForwardPass(PathGraph& g) {
     }
 }
 
-// The process finish: the latest earliest finish of the computed nodes, none when none was.
-Moment ProjectFinish(const PathGraph& g) {
-    Moment finish = kNoMoment;
-    for (int32_t n : g.order)
-        if (g.times[n].earliestFinish > finish) finish = g.times[n].earliestFinish;
-    return finish;
-}
-
 // The same order backwards, from the process finish; a node whose successors could not all be
 // computed keeps its latest times unset.
 void BackwardPass(PathGraph& g) {
     // When the forward pass computed every node, each node's successors come before it here.
-    const auto inGraph = std::count_if(g.nodes.begin(), g.nodes.end(), [](const PathNode& node) { return !node.leftOut; });
-    const bool everyNodeComputed = static_cast<size_t>(inGraph) == g.order.size();
+    const bool everyNodeComputed = static_cast<size_t>(g.inGraph) == g.order.size();
     for (auto at = g.order.rbegin(); at != g.order.rend(); ++at) {
         const int32_t n = *at;
         bool ready = true;
@@ -728,7 +721,6 @@ int32_t TraceCriticalPath(const char* startStamp, int32_t mark) {
         return 1;
     }
     ForwardPass(g);
-    g.finish = ProjectFinish(g);
     StampOfMoment(g.finish, values.projectFinish);
     if (mark == 0) {
         FreeCriticalPathGraph(g);
