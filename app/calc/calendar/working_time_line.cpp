@@ -482,6 +482,8 @@ Moment WorkingTimeLines::applyScheduleRule(Line* l, Moment at, uint8_t ruleKind,
 bool WorkingTimeLines::sameWorkingMoment(Line* l, Moment a, Moment b) {
     if (a == b) return true;
     if (a == kNoMoment || a == kLastMoment || b == kNoMoment || b == kLastMoment) return false;
-    if (l->usable && l->cover(DayOfMoment(a)) && l->cover(DayOfMoment(b))) return l->offsetOf(a) == l->offsetOf(b);
+    // Most runs ask about days the line holds already: those need no call to grow it.
+    auto covers = [l](int64_t day) { return (!l->days.empty() && day >= l->firstDay && day <= l->lastDay()) || l->cover(day); };
+    if (l->usable && covers(DayOfMoment(a)) && covers(DayOfMoment(b))) return l->offsetOf(a) == l->offsetOf(b);
     return add(l, a, 0, 0.0f, duration_unit::Hours) == add(l, b, 0, 0.0f, duration_unit::Hours);
 }

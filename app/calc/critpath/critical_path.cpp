@@ -589,6 +589,7 @@ bool TextBefore(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 // containers among them rolled up first; compared as the stamps they are stored as.
 std::unordered_map<int32_t, StoredTimes> RollUpContainerTimes(const PathGraph& g) {
     std::unordered_map<int32_t, StoredTimes> rolled;
+    if (static_cast<size_t>(g.inGraph) == g.nodes.size()) return rolled;  // no container left out
     StampWriter writer;
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     LinkLists owned;  // owned elements by owner node, in the shape of the link lists
