@@ -303,11 +303,29 @@ struct WorkingTimeLines::Line {
         Moment out = 0;
     };
     std::vector<Step> steps;  // 4096, by a hash of start and key
+    // A step is the moment's offset moved by the time and turned back into a moment: the offsets of
+    // the moments met and the moments of the offsets reached, each by a hash of its own, stay known
+    // when steps of many lengths start from and end on the same few moments.
+    struct Place {
+        Moment at = kNoMoment;  // none met yet
+        int64_t offset = 0;
+        bool insideForward = false, insideBackward = false;  // aligning leaves the moment as it is
+    };
+    struct Reached {
+        int64_t key = INT64_MIN;  // the offset, doubled, and whether the earliest moment; none yet
+        Moment at = 0;
+    };
+    std::vector<Place> places;     // 4096, by a hash of the moment
+    std::vector<Reached> reached;  // 4096, by a hash of offset and direction
 
     // The moment `seconds` of working time from `at`: forward ending at a shift's end, backward at a
     // shift's start; no time aligns forward (`latest`) or backward. False when the walk must answer.
     bool move(Moment at, int64_t seconds, bool latest, Moment* out) {
-        if (steps.empty()) steps.resize(4096);
+        if (steps.empty()) {
+            steps.resize(4096);
+            places.resize(4096);
+            reached.resize(4096);
+        }
         const int64_t key = static_cast<int64_t>(static_cast<uint64_t>(seconds) << 1) | (latest ? 1 : 0);
         const uint64_t mix = static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full;
         Step& step = steps[static_cast<size_t>(mix >> 52)];
@@ -320,26 +338,38 @@ struct WorkingTimeLines::Line {
         return true;
     }
     bool stepOnLine(Moment at, int64_t seconds, bool latest, Moment* out) {
-        const int64_t day = DayOfMoment(at);
-        if (!usable || ((day < firstDay || day > lastDay() || days.empty()) && !cover(day))) return false;
-        const int64_t second = at - day * kSecondsOfDay;
         const bool earliest = seconds > 0 || (seconds == 0 && !latest);
-        if (seconds == 0) {  // aligning: a moment inside a shift stays, as do a start forward and an end backward
+        Place& place = places[static_cast<size_t>((static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull) >> 52)];
+        if (place.at != at) {
+            const int64_t day = DayOfMoment(at);
+            if (!usable || ((day < firstDay || day > lastDay() || days.empty()) && !cover(day))) return false;
+            const int64_t second = at - day * kSecondsOfDay;
             const DayShape& s = *days[static_cast<size_t>(day - firstDay)];
+            place = Place{at, before[static_cast<size_t>(day - firstDay)] + withinDay(static_cast<size_t>(day - firstDay), second)};
             for (int32_t k = 0; k < s.count; ++k) {
-                if (earliest ? second > s.start[k] && second <= s.end[k] : second >= s.start[k] && second < s.end[k]) {
-                    *out = at;
-                    return true;
-                }
+                if (second > s.start[k] && second <= s.end[k]) place.insideBackward = true;
+                if (second >= s.start[k] && second < s.end[k]) place.insideForward = true;
             }
         }
-        const int64_t offset = before[static_cast<size_t>(day - firstDay)] + withinDay(static_cast<size_t>(day - firstDay), second) + seconds;
+        // aligning: a moment inside a shift stays, as do a start forward and an end backward
+        if (seconds == 0 && (earliest ? place.insideBackward : place.insideForward)) {
+            *out = at;
+            return true;
+        }
+        const int64_t offset = place.offset + seconds;
+        const int64_t key = static_cast<int64_t>(static_cast<uint64_t>(offset) << 1) | (earliest ? 1 : 0);
+        Reached& end = reached[static_cast<size_t>((static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full) >> 52)];
+        if (end.key == key) {
+            *out = end.at;
+            return true;
+        }
         if (earliest ? !reachBefore(offset, true) || !reachAfter(offset, false)
                      : !reachBefore(offset, false) || !reachAfter(offset, true))
             return false;
-        const size_t from = static_cast<size_t>(day - firstDay);  // the line may have grown at its front
-        const size_t i = dayOfOffset(offset, from, earliest);
+        const int64_t day = DayOfMoment(at);  // on the line: the line may have grown at its front
+        const size_t i = dayOfOffset(offset, static_cast<size_t>(day - firstDay), earliest);
         *out = earliest ? earliestAt(offset, i) : latestAt(offset, i);
+        end = Reached{key, *out};
         return true;
     }
 };
