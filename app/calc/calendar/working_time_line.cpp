@@ -257,12 +257,6 @@ struct WorkingTimeLines::Line {
         }
         return within;
     }
-    // The working seconds before the moment; its day is on the line.
-    int64_t offsetOf(Moment m) const {
-        const int64_t day = DayOfMoment(m);
-        const size_t i = static_cast<size_t>(day - firstDay);
-        return before[i] + withinDay(i, m - day * kSecondsOfDay);
-    }
 
     // The day holding the offset, sought from the day `from` (a step rarely crosses many days):
     // for the earliest moment the first day whose work reaches it, for the latest the last day whose
@@ -323,7 +317,6 @@ struct WorkingTimeLines::Line {
     bool move(Moment at, int64_t seconds, bool latest, Moment* out) {
         if (steps.empty()) {
             steps.resize(4096);
-            places.resize(4096);
             reached.resize(4096);
         }
         const int64_t key = static_cast<int64_t>(static_cast<uint64_t>(seconds) << 1) | (latest ? 1 : 0);
@@ -337,20 +330,27 @@ struct WorkingTimeLines::Line {
         step = Step{at, key, *out};
         return true;
     }
+    // The place of a moment, its day brought onto the line; null when the walk must answer.
+    const Place* placeOf(Moment at) {
+        if (places.empty()) places.resize(4096);
+        Place& place = places[static_cast<size_t>((static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull) >> 52)];
+        if (place.at == at) return &place;
+        const int64_t day = DayOfMoment(at);
+        if (!usable || ((day < firstDay || day > lastDay() || days.empty()) && !cover(day))) return nullptr;
+        const int64_t second = at - day * kSecondsOfDay;
+        const DayShape& s = *days[static_cast<size_t>(day - firstDay)];
+        place = Place{at, before[static_cast<size_t>(day - firstDay)] + withinDay(static_cast<size_t>(day - firstDay), second)};
+        for (int32_t k = 0; k < s.count; ++k) {
+            if (second > s.start[k] && second <= s.end[k]) place.insideBackward = true;
+            if (second >= s.start[k] && second < s.end[k]) place.insideForward = true;
+        }
+        return &place;
+    }
     bool stepOnLine(Moment at, int64_t seconds, bool latest, Moment* out) {
         const bool earliest = seconds > 0 || (seconds == 0 && !latest);
-        Place& place = places[static_cast<size_t>((static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull) >> 52)];
-        if (place.at != at) {
-            const int64_t day = DayOfMoment(at);
-            if (!usable || ((day < firstDay || day > lastDay() || days.empty()) && !cover(day))) return false;
-            const int64_t second = at - day * kSecondsOfDay;
-            const DayShape& s = *days[static_cast<size_t>(day - firstDay)];
-            place = Place{at, before[static_cast<size_t>(day - firstDay)] + withinDay(static_cast<size_t>(day - firstDay), second)};
-            for (int32_t k = 0; k < s.count; ++k) {
-                if (second > s.start[k] && second <= s.end[k]) place.insideBackward = true;
-                if (second >= s.start[k] && second < s.end[k]) place.insideForward = true;
-            }
-        }
+        const Place* found = placeOf(at);
+        if (found == nullptr) return false;
+        const Place& place = *found;
         // aligning: a moment inside a shift stays, as do a start forward and an end backward
         if (seconds == 0 && (earliest ? place.insideBackward : place.insideForward)) {
             *out = at;
@@ -512,8 +512,10 @@ Moment WorkingTimeLines::applyScheduleRule(Line* l, Moment at, uint8_t ruleKind,
 bool WorkingTimeLines::sameWorkingMoment(Line* l, Moment a, Moment b) {
     if (a == b) return true;
     if (a == kNoMoment || a == kLastMoment || b == kNoMoment || b == kLastMoment) return false;
-    // Most runs ask about days the line holds already: those need no call to grow it.
-    auto covers = [l](int64_t day) { return (!l->days.empty() && day >= l->firstDay && day <= l->lastDay()) || l->cover(day); };
-    if (l->usable && covers(DayOfMoment(a)) && covers(DayOfMoment(b))) return l->offsetOf(a) == l->offsetOf(b);
+    if (l->usable) {  // the places of moments a run meets again and again
+        const Line::Place* place = l->placeOf(a);
+        const int64_t offset = place != nullptr ? place->offset : 0;
+        if (place != nullptr && (place = l->placeOf(b)) != nullptr) return offset == place->offset;
+    }
     return add(l, a, 0, 0.0f, duration_unit::Hours) == add(l, b, 0, 0.0f, duration_unit::Hours);
 }
