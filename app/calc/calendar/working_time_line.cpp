@@ -95,13 +95,24 @@ void WriteDateDigits(int64_t day, char* out) {
     std::memcpy(out, text, 8);
 }
 
-// The time of day and the terminator into out[8..14].
-void WriteTimeDigits(int64_t second, char* out) {
-    const int64_t fields[] = {second / 3600, second % 3600 / 60, second % 60};
-    for (int i = 0; i < 3; ++i) {
-        out[8 + 2 * i] = static_cast<char>('0' + fields[i] / 10);
-        out[9 + 2 * i] = static_cast<char>('0' + fields[i] % 10);
+// "00" to "99": a stamp's two-digit fields copied whole, as a run writes hundreds of thousands.
+constexpr struct DigitPairs {
+    char text[200] = {};
+    constexpr DigitPairs() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
     }
+} kDigitPairs;
+
+// The time of day (a second of the day, 0 to 86399) and the terminator into out[8..14].
+void WriteTimeDigits(int64_t second, char* out) {
+    const int32_t s = static_cast<int32_t>(second);
+    const int32_t hours = s / 3600, minutes = s % 3600 / 60, seconds = s % 60;
+    std::memcpy(out + 8, kDigitPairs.text + 2 * hours, 2);
+    std::memcpy(out + 10, kDigitPairs.text + 2 * minutes, 2);
+    std::memcpy(out + 12, kDigitPairs.text + 2 * seconds, 2);
     out[kStampBytes - 1] = 0;
 }
 
@@ -124,14 +135,20 @@ void StampOfMoment(Moment moment, char* out) {
 
 void StampWriter::write(Moment moment, char* out) {
     if (WriteStampWithoutDate(moment, out)) return;
-    const int64_t day = DayOfMoment(moment);
-    Date& date = dates_[static_cast<uint64_t>(day) % std::size(dates_)];
-    if (date.day != day) {
-        WriteDateDigits(day, date.digits);
-        date.day = day;
+    static_assert(std::size(decltype(stamps_){}) == 512, "the hash below picks one of 512 stamps");
+    Stamp& stamp = stamps_[(static_cast<uint64_t>(moment) * 0x9E3779B97F4A7C15ull) >> 55];
+    if (stamp.moment != moment) {
+        const int64_t day = DayOfMoment(moment);
+        Date& date = dates_[static_cast<uint64_t>(day) % std::size(dates_)];
+        if (date.day != day) {
+            WriteDateDigits(day, date.digits);
+            date.day = day;
+        }
+        std::memcpy(stamp.text, date.digits, sizeof date.digits);
+        WriteTimeDigits(moment - day * kSecondsOfDay, stamp.text);
+        stamp.moment = moment;
     }
-    std::memcpy(out, date.digits, sizeof date.digits);
-    WriteTimeDigits(moment - day * kSecondsOfDay, out);
+    std::memcpy(out, stamp.text, kStampBytes);
 }
 
 struct WorkingTimeLines::DayRecords {
@@ -240,12 +257,6 @@ struct WorkingTimeLines::Line {
         }
         return within;
     }
-    // The working seconds before the moment; its day is on the line.
-    int64_t offsetOf(Moment m) const {
-        const int64_t day = DayOfMoment(m);
-        const size_t i = static_cast<size_t>(day - firstDay);
-        return before[i] + withinDay(i, m - day * kSecondsOfDay);
-    }
 
     // The day holding the offset, sought from the day `from` (a step rarely crosses many days):
     // for the earliest moment the first day whose work reaches it, for the latest the last day whose
@@ -278,29 +289,87 @@ struct WorkingTimeLines::Line {
         return (firstDay + static_cast<int64_t>(i)) * kSecondsOfDay + s.start[k] + rest;
     }
 
+    // Steps already taken, by their start, time and direction: a run asks for the same steps again
+    // and again, its times falling on few distinct moments. Small enough to stay in the cache.
+    struct Step {
+        Moment at = kNoMoment;  // none taken yet
+        int64_t key = 0;        // the seconds, doubled, and the direction
+        Moment out = 0;
+    };
+    std::vector<Step> steps;  // 4096, by a hash of start and key
+    // A step is the moment's offset moved by the time and turned back into a moment: the offsets of
+    // the moments met and the moments of the offsets reached, each by a hash of its own, stay known
+    // when steps of many lengths start from and end on the same few moments.
+    struct Place {
+        Moment at = kNoMoment;  // none met yet
+        int64_t offset = 0;
+        bool insideForward = false, insideBackward = false;  // aligning leaves the moment as it is
+    };
+    struct Reached {
+        int64_t key = INT64_MIN;  // the offset, doubled, and whether the earliest moment; none yet
+        Moment at = 0;
+    };
+    std::vector<Place> places;     // 4096, by a hash of the moment
+    std::vector<Reached> reached;  // 4096, by a hash of offset and direction
+
     // The moment `seconds` of working time from `at`: forward ending at a shift's end, backward at a
     // shift's start; no time aligns forward (`latest`) or backward. False when the walk must answer.
     bool move(Moment at, int64_t seconds, bool latest, Moment* out) {
-        const int64_t day = DayOfMoment(at);
-        if (!usable || ((day < firstDay || day > lastDay() || days.empty()) && !cover(day))) return false;
-        const int64_t second = at - day * kSecondsOfDay;
-        const bool earliest = seconds > 0 || (seconds == 0 && !latest);
-        if (seconds == 0) {  // aligning: a moment inside a shift stays, as do a start forward and an end backward
-            const DayShape& s = *days[static_cast<size_t>(day - firstDay)];
-            for (int32_t k = 0; k < s.count; ++k) {
-                if (earliest ? second > s.start[k] && second <= s.end[k] : second >= s.start[k] && second < s.end[k]) {
-                    *out = at;
-                    return true;
-                }
-            }
+        if (steps.empty()) {
+            steps.resize(4096);
+            reached.resize(4096);
         }
-        const int64_t offset = before[static_cast<size_t>(day - firstDay)] + withinDay(static_cast<size_t>(day - firstDay), second) + seconds;
+        const int64_t key = static_cast<int64_t>(static_cast<uint64_t>(seconds) << 1) | (latest ? 1 : 0);
+        const uint64_t mix = static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full;
+        Step& step = steps[static_cast<size_t>(mix >> 52)];
+        if (step.at == at && step.key == key) {
+            *out = step.out;
+            return true;
+        }
+        if (!stepOnLine(at, seconds, latest, out)) return false;
+        step = Step{at, key, *out};
+        return true;
+    }
+    // The place of a moment, its day brought onto the line; null when the walk must answer.
+    const Place* placeOf(Moment at) {
+        if (places.empty()) places.resize(4096);
+        Place& place = places[static_cast<size_t>((static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull) >> 52)];
+        if (place.at == at) return &place;
+        const int64_t day = DayOfMoment(at);
+        if (!usable || ((day < firstDay || day > lastDay() || days.empty()) && !cover(day))) return nullptr;
+        const int64_t second = at - day * kSecondsOfDay;
+        const DayShape& s = *days[static_cast<size_t>(day - firstDay)];
+        place = Place{at, before[static_cast<size_t>(day - firstDay)] + withinDay(static_cast<size_t>(day - firstDay), second)};
+        for (int32_t k = 0; k < s.count; ++k) {
+            if (second > s.start[k] && second <= s.end[k]) place.insideBackward = true;
+            if (second >= s.start[k] && second < s.end[k]) place.insideForward = true;
+        }
+        return &place;
+    }
+    bool stepOnLine(Moment at, int64_t seconds, bool latest, Moment* out) {
+        const bool earliest = seconds > 0 || (seconds == 0 && !latest);
+        const Place* found = placeOf(at);
+        if (found == nullptr) return false;
+        const Place& place = *found;
+        // aligning: a moment inside a shift stays, as do a start forward and an end backward
+        if (seconds == 0 && (earliest ? place.insideBackward : place.insideForward)) {
+            *out = at;
+            return true;
+        }
+        const int64_t offset = place.offset + seconds;
+        const int64_t key = static_cast<int64_t>(static_cast<uint64_t>(offset) << 1) | (earliest ? 1 : 0);
+        Reached& end = reached[static_cast<size_t>((static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full) >> 52)];
+        if (end.key == key) {
+            *out = end.at;
+            return true;
+        }
         if (earliest ? !reachBefore(offset, true) || !reachAfter(offset, false)
                      : !reachBefore(offset, false) || !reachAfter(offset, true))
             return false;
-        const size_t from = static_cast<size_t>(day - firstDay);  // the line may have grown at its front
-        const size_t i = dayOfOffset(offset, from, earliest);
+        const int64_t day = DayOfMoment(at);  // on the line: the line may have grown at its front
+        const size_t i = dayOfOffset(offset, static_cast<size_t>(day - firstDay), earliest);
         *out = earliest ? earliestAt(offset, i) : latestAt(offset, i);
+        end = Reached{key, *out};
         return true;
     }
 };
@@ -443,6 +512,10 @@ Moment WorkingTimeLines::applyScheduleRule(Line* l, Moment at, uint8_t ruleKind,
 bool WorkingTimeLines::sameWorkingMoment(Line* l, Moment a, Moment b) {
     if (a == b) return true;
     if (a == kNoMoment || a == kLastMoment || b == kNoMoment || b == kLastMoment) return false;
-    if (l->usable && l->cover(DayOfMoment(a)) && l->cover(DayOfMoment(b))) return l->offsetOf(a) == l->offsetOf(b);
+    if (l->usable) {  // the places of moments a run meets again and again
+        const Line::Place* place = l->placeOf(a);
+        const int64_t offset = place != nullptr ? place->offset : 0;
+        if (place != nullptr && (place = l->placeOf(b)) != nullptr) return offset == place->offset;
+    }
     return add(l, a, 0, 0.0f, duration_unit::Hours) == add(l, b, 0, 0.0f, duration_unit::Hours);
 }

@@ -24,7 +24,7 @@ bool MomentOfStamp(const char* stamp, Moment* moment);
 // The stamp of a moment (15 bytes written): "" for kNoMoment, "9" for kLastMoment.
 void StampOfMoment(Moment moment, char* out);
 
-// StampOfMoment for many moments, keeping the digits of the days it wrote.
+// StampOfMoment for many moments, keeping the stamps and the digits of the days it wrote.
 class StampWriter {
 public:
     void write(Moment moment, char* out);
@@ -34,8 +34,14 @@ private:
         int64_t day = INT64_MIN;
         char digits[8] = {};
     };
+    struct Stamp {
+        Moment moment = kNoMoment;  // none written
+        char text[kStampBytes] = {};
+    };
     // By day number modulo their count: a run's times lie within some months, mostly.
     Date dates_[512];
+    // The times of a run fall on few distinct moments: most stamps are written again whole.
+    Stamp stamps_[512];
 };
 
 // The lines of the calendars one run meets, each built when first asked from the calendar record

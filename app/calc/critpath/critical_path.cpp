@@ -54,13 +54,17 @@ constexpr uint8_t kChoiceKind = 12;
 constexpr UINT kStatusCaptionMessage = 1724;
 constexpr char kCriticalPathCaption[] = "Critical Path";
 
-struct PathNode {
+// A node's four times, apart from the rest of it: the passes reach a node's links' other ends all
+// over the graph, and for those they need only the times.
+struct NodeTimes {
     Moment earliestStart = kNoMoment, earliestFinish = kNoMoment;
     Moment latestStart = kLastMoment, latestFinish = kLastMoment;
+};
+
+struct PathNode {
     int32_t key = 0;
     int32_t owner = 0;
     int32_t calendar = 0;
-    int32_t level = 0;
     WorkingTimeLines::Line* line = nullptr;  // of the element's calendar
     int64_t seconds = 0;    // the duration on that calendar
     float duration = 0.0f;  // in the run's duration mode
@@ -136,9 +140,12 @@ struct LinkLists {
 
 struct PathGraph {
     std::vector<PathNode> nodes;  // in key order
+    std::vector<NodeTimes> times;  // of each node
+    std::vector<int32_t> levels;   // of each node
     std::vector<PathLink> links;  // in key order of table 17, links of left-out containers skipped
     LinkLists outgoing, incoming;
     std::vector<int32_t> order;   // the nodes both passes compute, predecessors first
+    int32_t inGraph = 0;          // the nodes not left out
     NodeKeys nodeOfKey;
     // Each link record of table 17 as the run read it: its key and its link (-1 when skipped).
     std::vector<int32_t> recordKeys, recordLinks;
@@ -234,6 +241,8 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         for (size_t n = 0; n < g.nodes.size(); ++n) keys[n] = g.nodes[n].key;
         g.nodeOfKey.build(keys);
     }
+    g.times.assign(g.nodes.size(), NodeTimes{});
+    g.levels.assign(g.nodes.size(), 0);
     for (PathNode& node : g.nodes) {
         node.line = g.lines.line(node.calendar);
         node.seconds = WorkingTimeLines::secondsOf(node.line, node.duration, node.unit);
@@ -275,23 +284,6 @@ bool LoadCriticalPathGraph(PathGraph& g) {
     return true;
 }
 
-// How many distinct predecessors each node waits for, a node counting each predecessor once however
-// many links join them (the first link from each is marked).
-std::vector<int32_t> CountPredecessors(PathGraph& g) {
-    const int32_t count = static_cast<int32_t>(g.nodes.size());
-    std::vector<int32_t> waitingFor(count, 0), lastSeenBy(count, -1);
-    for (int32_t n = 0; n < count; ++n) {
-        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
-            PathLink& link = g.links[*l];
-            if (link.source < 0 || lastSeenBy[link.source] == n) continue;
-            lastSeenBy[link.source] = n;
-            link.firstFromSource = true;
-            ++waitingFor[n];
-        }
-    }
-    return waitingFor;
-}
-
 // What a link imposes on its target in the forward pass: the lagged time from its source's start or
 // finish on the source's calendar, or from the process start on the link's own calendar.
 Moment ImposedTime(PathGraph& g, const PathLink& link) {
@@ -299,56 +291,71 @@ Moment ImposedTime(PathGraph& g, const PathLink& link) {
         WorkingTimeLines::Line* line = g.lines.line(link.calendar);
         return g.lines.add(line, g.runStart, LagSeconds(link, line), link.lag, link.lagUnit);
     }
-    const PathNode& predecessor = g.nodes[link.source];
+    WorkingTimeLines::Line* line = g.nodes[link.source].line;
+    const NodeTimes& predecessor = g.times[link.source];
     const bool fromStart = link.type == kStartToStart || link.type == kStartToFinish;
-    return g.lines.add(predecessor.line, fromStart ? predecessor.earliestStart : predecessor.earliestFinish,
-                       LagSeconds(link, predecessor.line), link.lag, link.lagUnit);
+    return g.lines.add(line, fromStart ? predecessor.earliestStart : predecessor.earliestFinish, LagSeconds(link, line),
+                       link.lag, link.lagUnit);
 }
 
 // The start of every node from the process start: a node without links starts at the next working
 // moment of its own calendar, and each link without a source holds its target's start at the
-// lagged process start on the link's calendar, wherever it stands in the node's list.
-void SeedForwardPass(PathGraph& g) {
-    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
-        PathNode& node = g.nodes[n];
-        if (node.leftOut) continue;
+// lagged process start on the link's calendar, wherever it stands in the node's list. Returns how
+// many distinct predecessors each node waits for, a node counting each predecessor once however
+// many links join them (the first link from each is marked).
+std::vector<int32_t> SeedForwardPass(PathGraph& g) {
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    std::vector<int32_t> waitingFor(count, 0), lastSeenBy(count, -1);
+    for (int32_t n = 0; n < count; ++n) {
+        const PathNode& node = g.nodes[n];
+        NodeTimes& times = g.times[n];
         if (g.incoming.empty(n)) {
-            node.level = 1;
-            node.earliestStart = g.lines.add(node.line, g.runStart, 0, 0.0f, duration_unit::Hours);
+            if (node.leftOut) continue;
+            g.levels[n] = 1;
+            times.earliestStart = g.lines.add(node.line, g.runStart, 0, 0.0f, duration_unit::Hours);
             continue;
         }
         for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
             PathLink& link = g.links[*l];
-            if (link.source >= 0) continue;
-            node.level = 1;
+            if (link.source >= 0) {
+                if (lastSeenBy[link.source] == n) continue;
+                lastSeenBy[link.source] = n;
+                link.firstFromSource = true;
+                ++waitingFor[n];
+                continue;
+            }
+            if (node.leftOut) continue;
+            g.levels[n] = 1;
             link.imposed = ImposedTime(g, link);
-            node.earliestStart = std::max(node.earliestStart, link.imposed);
+            times.earliestStart = std::max(times.earliestStart, link.imposed);
         }
     }
+    return waitingFor;
 }
 
 void ComputeNodeForward(PathGraph& g, int32_t n) {
-    PathNode& node = g.nodes[n];
-    if (node.earliestStart < g.runStart) node.earliestStart = g.runStart;
-    const Moment candidate = g.lines.add(node.line, node.earliestStart, node.seconds, node.duration, node.unit);
+    const PathNode& node = g.nodes[n];
+    NodeTimes& t = g.times[n];
+    if (t.earliestStart < g.runStart) t.earliestStart = g.runStart;
+    const Moment candidate = g.lines.add(node.line, t.earliestStart, node.seconds, node.duration, node.unit);
     bool finishOfStart = false;  // the earliest finish is the duration from the earliest start
-    if (node.earliestFinish < candidate) {
-        node.earliestFinish = candidate;
+    if (t.earliestFinish < candidate) {
+        t.earliestFinish = candidate;
         finishOfStart = true;
     } else {  // finish-type links dominate
-        node.earliestFinish = g.lines.add(node.line, node.earliestFinish, 0, 0.0f, duration_unit::Hours);
-        node.earliestStart = g.lines.subtract(node.line, node.earliestFinish, node.seconds, node.duration, node.unit);
+        t.earliestFinish = g.lines.add(node.line, t.earliestFinish, 0, 0.0f, duration_unit::Hours);
+        t.earliestStart = g.lines.subtract(node.line, t.earliestFinish, node.seconds, node.duration, node.unit);
     }
-    const Moment start = node.earliestStart;
+    const Moment start = t.earliestStart;
     if (node.duration > 0.0f)
-        node.earliestStart = g.lines.applyScheduleRule(node.line, node.earliestStart, node.ruleKind, node.ruleText, 0);
-    if (!finishOfStart || node.earliestStart != start)
-        node.earliestFinish = g.lines.add(node.line, node.earliestStart, node.seconds, node.duration, node.unit);
+        t.earliestStart = g.lines.applyScheduleRule(node.line, t.earliestStart, node.ruleKind, node.ruleText, 0);
+    if (!finishOfStart || t.earliestStart != start)
+        t.earliestFinish = g.lines.add(node.line, t.earliestStart, node.seconds, node.duration, node.unit);
 }
 
 void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) {
-    PathNode& successor = g.nodes[to];
-    successor.level = g.nodes[from].level + 1;
+    NodeTimes& successor = g.times[to];
+    g.levels[to] = g.levels[from] + 1;
     link.imposed = ImposedTime(g, link);
     Moment& bound = link.type == kFinishToFinish || link.type == kStartToFinish ? successor.earliestFinish
                                                                                  : successor.earliestStart;
@@ -356,29 +363,31 @@ void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) 
 }
 
 void ComputeNodeBackward(PathGraph& g, int32_t n) {
-    PathNode& node = g.nodes[n];
-    if (node.latestFinish > g.finish) node.latestFinish = g.finish;
-    const Moment candidate = g.lines.subtract(node.line, node.latestFinish, node.seconds, node.duration, node.unit);
+    const PathNode& node = g.nodes[n];
+    NodeTimes& t = g.times[n];
+    if (t.latestFinish > g.finish) t.latestFinish = g.finish;
+    const Moment candidate = g.lines.subtract(node.line, t.latestFinish, node.seconds, node.duration, node.unit);
     bool startOfFinish = false;  // the latest start is the duration before the latest finish
-    if (node.latestStart < candidate) {
-        node.latestFinish = g.lines.add(node.line, node.latestStart, node.seconds, node.duration, node.unit);
+    if (t.latestStart < candidate) {
+        t.latestFinish = g.lines.add(node.line, t.latestStart, node.seconds, node.duration, node.unit);
     } else {
-        node.latestStart = candidate;
+        t.latestStart = candidate;
         startOfFinish = true;
     }
-    const Moment finish = node.latestFinish;
-    if (node.duration > 0.0f) node.latestFinish = g.lines.applyScheduleRule(node.line, node.latestFinish, 0, "", 1);
-    if (!startOfFinish || node.latestFinish != finish)
-        node.latestStart = g.lines.subtract(node.line, node.latestFinish, node.seconds, node.duration, node.unit);
+    const Moment finish = t.latestFinish;
+    if (node.duration > 0.0f) t.latestFinish = g.lines.applyScheduleRule(node.line, t.latestFinish, 0, "", 1);
+    if (!startOfFinish || t.latestFinish != finish)
+        t.latestStart = g.lines.subtract(node.line, t.latestFinish, node.seconds, node.duration, node.unit);
 }
 
 // On the successor's calendar.
 void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink& link) {
-    const PathNode& successor = g.nodes[from];
-    PathNode& predecessor = g.nodes[to];
+    WorkingTimeLines::Line* line = g.nodes[from].line;
+    const NodeTimes& successor = g.times[from];
+    NodeTimes& predecessor = g.times[to];
     const bool fromFinish = link.type == kFinishToFinish || link.type == kStartToFinish;
-    const Moment t = g.lines.subtract(successor.line, fromFinish ? successor.latestFinish : successor.latestStart,
-                                      LagSeconds(link, successor.line), link.lag, link.lagUnit);
+    const Moment t = g.lines.subtract(line, fromFinish ? successor.latestFinish : successor.latestStart,
+                                      LagSeconds(link, line), link.lag, link.lagUnit);
     Moment& bound = link.type == kStartToStart || link.type == kStartToFinish ? predecessor.latestStart
                                                                                : predecessor.latestFinish;
     if (t < bound) bound = t;
@@ -386,19 +395,25 @@ void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink&
 
 // The forward pass finds the order both passes compute the nodes in: breadth-first from the nodes
 // without predecessors, each node once all its predecessors are done. Nodes on a cycle, and those
-// after one, never come free and stay out of it.
+// after one, never come free and stay out of it. The process finish is the latest earliest finish
+// of the nodes computed, none when none was.
 void ForwardPass(PathGraph& g) {
-    std::vector<int32_t> waitingFor = CountPredecessors(g);
-    SeedForwardPass(g);
+    std::vector<int32_t> waitingFor = SeedForwardPass(g);
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     g.order.clear();
     g.order.reserve(count);
-    for (int32_t n = 0; n < count; ++n)
-        if (!g.nodes[n].leftOut && waitingFor[n] == 0) g.order.push_back(n);
+    g.inGraph = 0;
+    for (int32_t n = 0; n < count; ++n) {
+        if (g.nodes[n].leftOut) continue;
+        ++g.inGraph;
+        if (waitingFor[n] == 0) g.order.push_back(n);
+    }
+    g.finish = kNoMoment;
     for (size_t head = 0; head < g.order.size(); ++head) {
         const int32_t n = g.order[head];
         g.nodes[n].forwardDone = true;
         ComputeNodeForward(g, n);
+        g.finish = std::max(g.finish, g.times[n].earliestFinish);
         for (const int32_t* l = g.outgoing.begin(n); l != g.outgoing.end(n); ++l) {
             PathLink& link = g.links[*l];
             if (link.target < 0) continue;
@@ -408,20 +423,11 @@ void ForwardPass(PathGraph& g) {
     }
 }
 
-// The process finish: the latest earliest finish of the computed nodes, none when none was.
-Moment ProjectFinish(const PathGraph& g) {
-    Moment finish = kNoMoment;
-    for (int32_t n : g.order)
-        if (g.nodes[n].earliestFinish > finish) finish = g.nodes[n].earliestFinish;
-    return finish;
-}
-
 // The same order backwards, from the process finish; a node whose successors could not all be
 // computed keeps its latest times unset.
 void BackwardPass(PathGraph& g) {
     // When the forward pass computed every node, each node's successors come before it here.
-    const auto inGraph = std::count_if(g.nodes.begin(), g.nodes.end(), [](const PathNode& node) { return !node.leftOut; });
-    const bool everyNodeComputed = static_cast<size_t>(inGraph) == g.order.size();
+    const bool everyNodeComputed = static_cast<size_t>(g.inGraph) == g.order.size();
     for (auto at = g.order.rbegin(); at != g.order.rend(); ++at) {
         const int32_t n = *at;
         bool ready = true;
@@ -442,18 +448,20 @@ void BackwardPass(PathGraph& g) {
 // A link binds when the time it imposes is its target's start (a start-type link, or one without
 // a source) or finish (a finish-type link), as a working moment of the target's calendar.
 bool LinkBinds(PathGraph& g, const PathLink& link) {
-    const PathNode& target = g.nodes[link.target];
+    const NodeTimes& target = g.times[link.target];
     const bool toFinish = link.source >= 0 && (link.type == kFinishToFinish || link.type == kStartToFinish);
     const Moment bound = toFinish ? target.earliestFinish : target.earliestStart;
-    return link.imposed > bound || g.lines.sameWorkingMoment(target.line, link.imposed, bound);
+    return link.imposed > bound || g.lines.sameWorkingMoment(g.nodes[link.target].line, link.imposed, bound);
 }
 
 // The chain without slack: critical elements start as late as they may, and a critical link binds
 // its target with both ends critical (a link without a source starts at the process start).
 void MarkZeroSlackChain(PathGraph& g) {
-    for (PathNode& node : g.nodes)
+    for (size_t n = 0; n < g.nodes.size(); ++n) {
+        PathNode& node = g.nodes[n];
         node.critical = !node.leftOut && node.forwardDone && node.backwardDone &&
-                        g.lines.sameWorkingMoment(node.line, node.latestStart, node.earliestStart);
+                        g.lines.sameWorkingMoment(node.line, g.times[n].latestStart, g.times[n].earliestStart);
+    }
     for (PathLink& link : g.links)
         link.critical = link.target >= 0 && g.nodes[link.target].critical &&
                         (link.source < 0 || g.nodes[link.source].critical) && LinkBinds(g, link);
@@ -563,13 +571,13 @@ struct StoredTimes {
     int32_t level = 0;
 };
 
-StoredTimes TimesOf(const PathNode& node, StampWriter& writer) {
+StoredTimes TimesOf(const PathGraph& g, int32_t n, StampWriter& writer) {
     StoredTimes t;
-    writer.write(node.earliestStart, t.earliestStart);
-    writer.write(node.earliestFinish, t.earliestFinish);
-    writer.write(node.latestStart, t.latestStart);
-    writer.write(node.latestFinish, t.latestFinish);
-    t.level = node.level;
+    writer.write(g.times[n].earliestStart, t.earliestStart);
+    writer.write(g.times[n].earliestFinish, t.earliestFinish);
+    writer.write(g.times[n].latestStart, t.latestStart);
+    writer.write(g.times[n].latestFinish, t.latestFinish);
+    t.level = g.levels[n];
     return t;
 }
 
@@ -579,6 +587,7 @@ bool TextBefore(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 // containers among them rolled up first; compared as the stamps they are stored as.
 std::unordered_map<int32_t, StoredTimes> RollUpContainerTimes(const PathGraph& g) {
     std::unordered_map<int32_t, StoredTimes> rolled;
+    if (static_cast<size_t>(g.inGraph) == g.nodes.size()) return rolled;  // no container left out
     StampWriter writer;
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     LinkLists owned;  // owned elements by owner node, in the shape of the link lists
@@ -623,7 +632,7 @@ std::unordered_map<int32_t, StoredTimes> RollUpContainerTimes(const PathGraph& g
             container.level = 32000;
             for (const int32_t* m = owned.begin(n); m != owned.end(n); ++m) {
                 auto nested = rolled.find(*m);
-                const StoredTimes element = nested != rolled.end() ? nested->second : TimesOf(g.nodes[*m], writer);
+                const StoredTimes element = nested != rolled.end() ? nested->second : TimesOf(g, *m, writer);
                 if (TextBefore(element.earliestStart, container.earliestStart) ||
                     (std::strcmp(element.earliestStart, container.earliestStart) == 0 &&
                      TextBefore(container.latestStart, element.latestStart))) {
@@ -665,11 +674,12 @@ void StoreCriticalPathTimes(const PathGraph& g) {
             bytes::store_i32(record, kLevel, times.level);
             return;
         }
-        writer.write(node.earliestStart, reinterpret_cast<char*>(record + kEarliestStart));
-        writer.write(node.earliestFinish, reinterpret_cast<char*>(record + kEarliestFinish));
-        writer.write(node.latestStart, reinterpret_cast<char*>(record + kLatestStart));
-        writer.write(node.latestFinish, reinterpret_cast<char*>(record + kLatestFinish));
-        bytes::store_i32(record, kLevel, node.level);
+        const NodeTimes& times = g.times[n];
+        writer.write(times.earliestStart, reinterpret_cast<char*>(record + kEarliestStart));
+        writer.write(times.earliestFinish, reinterpret_cast<char*>(record + kEarliestFinish));
+        writer.write(times.latestStart, reinterpret_cast<char*>(record + kLatestStart));
+        writer.write(times.latestFinish, reinterpret_cast<char*>(record + kLatestFinish));
+        bytes::store_i32(record, kLevel, g.levels[n]);
     });
 }
 
@@ -710,7 +720,6 @@ int32_t TraceCriticalPath(const char* startStamp, int32_t mark) {
         return 1;
     }
     ForwardPass(g);
-    g.finish = ProjectFinish(g);
     StampOfMoment(g.finish, values.projectFinish);
     if (mark == 0) {
         FreeCriticalPathGraph(g);

@@ -195,6 +195,47 @@ TEST_F(WorkingTimeLineTest, StepsGiveTheWalksStamps) {
         EXPECT_EQ(lines.servesFromLine(calendar), calendar != kUnorderedCalendar && calendar != kIdleCalendar) << calendar;
 }
 
+// A run asks for the same steps again and again: asked again, out of order and among thousands of
+// others, a step gives the walk's stamp each time, as does a stamp written again.
+TEST_F(WorkingTimeLineTest, StepsAskedAgainGiveTheWalksStamps) {
+    WorkingCalendar walk(CalendarInstance::CriticalPath);
+    WorkingCalendar reference(CalendarInstance::CriticalPath);
+    WorkingTimeLines lines(walk);
+    StampWriter writer;
+    std::mt19937 random(11);
+    const int64_t firstDay = DayNumberOfDate(2024, 1, 1);
+    for (int32_t calendar : {kOfficeCalendar, kSplitCalendar}) {
+        reference.Load(calendar);
+        struct Step { Moment at; int op; float hours; std::string expected; };
+        std::vector<Step> drawn;
+        // Half hours of forty days and whole or half hours of work: few distinct steps, met often.
+        for (int i = 0; i < 3000; ++i) {
+            const Moment at = (firstDay + static_cast<int64_t>(random() % 40)) * 86400 + 1800 * static_cast<int64_t>(random() % 48);
+            const int op = static_cast<int>(random() % 4);
+            const float hours = static_cast<float>(static_cast<int>(random() % 41) - 8) / 2.0f;
+            char from[kStampBytes], expected[kStampBytes] = {};
+            StampOfMoment(at, from);
+            std::strcpy(expected, from);
+            if (op == 0) reference.AddWorkingTime(from, hours, duration_unit::Hours, expected);
+            if (op == 1) reference.SubtractWorkingTime(from, hours, duration_unit::Hours, expected);
+            if (op >= 2) reference.ApplyScheduleRule(expected, 0, "", op - 2);
+            drawn.push_back({at, op, hours, expected});
+        }
+        for (int round = 0; round < 3; ++round) {
+            for (size_t k = 0; k < drawn.size(); ++k) {
+                const Step& s = drawn[round == 1 ? drawn.size() - 1 - k : k];
+                const Moment got = s.op == 0   ? lines.add(calendar, s.at, s.hours, duration_unit::Hours)
+                                   : s.op == 1 ? lines.subtract(calendar, s.at, s.hours, duration_unit::Hours)
+                                               : lines.applyScheduleRule(calendar, s.at, 0, "", s.op - 2);
+                char text[kStampBytes];
+                writer.write(got, text);
+                ASSERT_EQ(std::string(text), s.expected)
+                    << "calendar " << calendar << " round " << round << " from " << StampText(s.at) << " op " << s.op << " hours " << s.hours;
+            }
+        }
+    }
+}
+
 TEST_F(WorkingTimeLineTest, SameWorkingMomentAcrossEndsAndStarts) {
     WorkingCalendar walk(CalendarInstance::CriticalPath);
     WorkingTimeLines lines(walk);
