@@ -11,6 +11,7 @@
 class CArchive;
 class CMCategory;
 class CMClass;
+class CMComCat;
 class CMModel;
 class CMModelElement;
 class CMOperation;
@@ -75,4 +76,5 @@ struct UmlModelAccess {
     static void clearObservers(CMCategory* package);
     // A package's own sub-packages, for the walks over the package tree.
     static const std::vector<CMCategory*>& subPackages(const CMCategory* package);
+    static const std::vector<CMComCat*>& subPackages(const CMComCat* package);
 };

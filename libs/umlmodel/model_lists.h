@@ -118,7 +118,8 @@ void ReadOwned(CArchive& ar, std::vector<T*>& list, const Make& make) {
     }
 }
 
-// The first non-null answer of `visit` for the package and the packages below it, each package
+// The first non-null answer of `visit` for the package (of classes or of components) and the
+// packages below it, each package
 // before those below it and these in list order. A file may nest packages many thousands deep, so
 // the walk keeps its own stack rather than recursing.
 template <class Package, class Visit>
@@ -128,7 +129,7 @@ auto FirstInPackageTree(Package* root, const Visit& visit) -> decltype(visit(roo
         Package* package = pending.back();
         pending.pop_back();
         if (auto found = visit(package)) return found;
-        const std::vector<CMCategory*>& subs = UmlModelAccess::subPackages(package);
+        const auto& subs = UmlModelAccess::subPackages(package);
         for (size_t i = subs.size(); i > 0; --i) pending.push_back(subs[i - 1]);
     }
     return nullptr;
