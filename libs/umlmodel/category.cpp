@@ -49,6 +49,36 @@ CMCategory::CMCategory(CMModel* model, CMCategory* parent) : CMModelElement(" ")
 }
 
 CMCategory::~CMCategory() {
+    destroyOwnElements();
+    // The packages below go in the order a recursive destruction would take, each one's elements
+    // as it is reached and its state model as it is left, but on a stack of our own: a file may
+    // nest packages many thousands deep. A package is deleted once it holds no packages any more.
+    struct Step {
+        CMCategory* package;
+        std::vector<CMCategory*> subs;
+        size_t next;
+    };
+    std::vector<Step> path;
+    path.push_back(Step{this, {}, 0});
+    path.back().subs.swap(m_categories);
+    while (!path.empty()) {
+        Step& top = path.back();
+        if (top.next < top.subs.size()) {
+            CMCategory* sub = top.subs[top.next++];
+            sub->destroyOwnElements();
+            Step step{sub, {}, 0};
+            step.subs.swap(sub->m_categories);
+            path.push_back(std::move(step));
+            continue;
+        }
+        CMCategory* done = top.package;
+        path.pop_back();
+        if (done != this) delete done;
+    }
+    if (m_stateModel && m_model) m_model->DeleteStateModel(this);
+}
+
+void CMCategory::destroyOwnElements() {
     umlmodel_detail::DestroyElements(m_associations);
     umlmodel_detail::DestroyElements(m_generalizations);
     umlmodel_detail::DestroyElements(m_classes);
@@ -56,35 +86,70 @@ CMCategory::~CMCategory() {
     umlmodel_detail::DestroyElements(m_classDiagrams);
     umlmodel_detail::DestroyElements(m_useCaseDiagrams);
     umlmodel_detail::DestroyElements(m_scenarioDiagrams);
-    umlmodel_detail::DestroyElements(m_categories);
-    if (m_stateModel && m_model) m_model->DeleteStateModel(this);
 }
+
+const std::vector<CMCategory*>& UmlModelAccess::subPackages(const CMCategory* package) { return package->m_categories; }
 
 // ---- The model part ----
 
+// The record of the package is its own part, then those of the packages below it, depth first. The
+// walk keeps its own stack, so a chain of packages as deep as a file can make is read and written
+// without recursion.
 void CMCategory::Serialize(CArchive& ar) {
-    CMModelElement::Serialize(ar);
-    switch (m_model ? m_model->getPhase() : 0) {
-    case 0: serializeElements(ar); break;
-    case 1: serializeRelations(ar); break;
-    default: serializeDiagrams(ar); break;
+    struct Step {
+        CMCategory* package;
+        size_t count;
+        size_t next;
+    };
+    std::vector<Step> path;
+    path.push_back(Step{this, serializeOwn(ar), 0});
+    while (!path.empty()) {
+        Step& top = path.back();
+        if (top.next >= top.count || ar.HasFailed()) {
+            path.pop_back();
+            continue;
+        }
+        CMCategory* package = top.package;
+        const size_t index = top.next++;
+        CMCategory* sub = nullptr;
+        if (!ar.IsStoring() && package->phase() == 0) {
+            // The first pass makes the packages; it appends each before reading it, so that a
+            // damaged record leaves it in the list to be destroyed with the tree.
+            sub = new CMCategory(package->m_model, package);
+            package->m_categories.push_back(sub);
+        } else {
+            sub = package->m_categories[index];
+        }
+        path.push_back(Step{sub, sub->serializeOwn(ar), 0});
     }
 }
 
-void CMCategory::serializeElements(CArchive& ar) {
+int CMCategory::phase() const { return m_model ? m_model->getPhase() : 0; }
+
+size_t CMCategory::serializeOwn(CArchive& ar) {
+    CMModelElement::Serialize(ar);
+    switch (phase()) {
+    case 0: return serializeElements(ar);
+    case 1: serializeRelations(ar); break;
+    default: serializeDiagrams(ar); break;
+    }
+    return serializeSubPackageCount(ar) ? m_categories.size() : 0;
+}
+
+size_t CMCategory::serializeElements(CArchive& ar) {
     using umlmodel_detail::ReadOwned;
     using umlmodel_detail::WriteOwned;
     if (ar.IsStoring()) {
         ar << m_stateModelOid;
         WriteOwned(ar, m_classes);
         WriteOwned(ar, m_useCases);
-        WriteOwned(ar, m_categories);
-        return;
+        ar << getCategoriesCount();
+        return m_categories.size();
     }
     ar >> m_stateModelOid;
     ReadOwned(ar, m_classes, [this] { return new CMClass(this, "", 0); });
     ReadOwned(ar, m_useCases, [this] { return new CMUseCase(this, ""); });
-    ReadOwned(ar, m_categories, [this] { return new CMCategory(m_model, this); });
+    return static_cast<size_t>(umlmodel_detail::ReadCount(ar));
 }
 
 // The later passes read the sub-packages the first pass made; a count that differs from theirs
@@ -133,8 +198,6 @@ void CMCategory::serializeRelations(CArchive& ar) {
             m_associations.push_back(a);
         }
     }
-    if (!serializeSubPackageCount(ar)) return;
-    for (size_t i = 0; i < m_categories.size() && !ar.HasFailed(); ++i) m_categories[i]->Serialize(ar);
 }
 
 void CMCategory::serializeDiagrams(CArchive& ar) {
@@ -149,54 +212,58 @@ void CMCategory::serializeDiagrams(CArchive& ar) {
         ReadOwned(ar, m_useCaseDiagrams, [this] { return new CMUseCaseDiagram(this, ""); });
         ReadOwned(ar, m_scenarioDiagrams, [this] { return new CMScenarioDiagram(this); });
     }
-    if (!serializeSubPackageCount(ar)) return;
-    for (size_t i = 0; i < m_categories.size() && !ar.HasFailed(); ++i) m_categories[i]->Serialize(ar);
 }
 
 // ---- Search by kind and OID ----
 
 CMModelElement* CMCategory::findElement(char kind, LONG oid) {
+    using umlmodel_detail::FindByOid;
+    using umlmodel_detail::FirstInPackageTree;
     switch (kind) {
     case uml_type::Class: {
-        if (CMClass* cls = umlmodel_detail::FindByOid(m_classes, oid)) return cls;
-        for (CMCategory* package : m_categories) {
-            if (CMModelElement* found = package->findElement(uml_type::Class, oid)) return found;
-        }
-        if (CMUseCase* useCase = umlmodel_detail::FindByOid(m_useCases, oid)) return useCase;
-        for (CMCategory* package : m_categories) {
-            if (CMModelElement* found = package->findElement(uml_type::UseCase, oid)) return found;
+        // A package's classes, then everything below it, then its use cases: the order in which a
+        // class or use case with a repeated OID (a damaged file) has always been found.
+        struct Step {
+            CMCategory* package;
+            size_t next;
+        };
+        std::vector<Step> path;
+        if (CMClass* cls = FindByOid(m_classes, oid)) return cls;
+        path.push_back(Step{this, 0});
+        while (!path.empty()) {
+            Step& top = path.back();
+            if (top.next < top.package->m_categories.size()) {
+                CMCategory* sub = top.package->m_categories[top.next++];
+                if (CMClass* cls = FindByOid(sub->m_classes, oid)) return cls;
+                path.push_back(Step{sub, 0});
+                continue;
+            }
+            if (CMUseCase* useCase = FindByOid(top.package->m_useCases, oid)) return useCase;
+            path.pop_back();
         }
         return nullptr;
     }
     case uml_type::Category: {
         if (getOID() == oid) return this;
-        if (CMCategory* package = umlmodel_detail::FindByOid(m_categories, oid)) return package;
-        for (CMCategory* package : m_categories) {
-            if (CMModelElement* found = package->findElement(uml_type::Category, oid)) return found;
-        }
-        return nullptr;
+        // Each package's own list is searched before the packages below its entries.
+        return FirstInPackageTree(this, [oid](CMCategory* p) { return FindByOid(p->m_categories, oid); });
     }
     case uml_type::UseCase:
     case uml_type::Association:
     case uml_type::Generalization:
     case uml_type::ClassDiagram:
     case uml_type::ScenarioDiagram:
-    case uml_type::UseCaseDiagram: {
-        CMModelElement* own = nullptr;
-        switch (kind) {
-        case uml_type::UseCase: own = umlmodel_detail::FindByOid(m_useCases, oid); break;
-        case uml_type::Association: own = umlmodel_detail::FindByOid(m_associations, oid); break;
-        case uml_type::Generalization: own = umlmodel_detail::FindByOid(m_generalizations, oid); break;
-        case uml_type::ClassDiagram: own = umlmodel_detail::FindByOid(m_classDiagrams, oid); break;
-        case uml_type::ScenarioDiagram: own = umlmodel_detail::FindByOid(m_scenarioDiagrams, oid); break;
-        default: own = umlmodel_detail::FindByOid(m_useCaseDiagrams, oid); break;
-        }
-        if (own) return own;
-        for (CMCategory* package : m_categories) {
-            if (CMModelElement* found = package->findElement(kind, oid)) return found;
-        }
-        return nullptr;
-    }
+    case uml_type::UseCaseDiagram:
+        return FirstInPackageTree(this, [kind, oid](CMCategory* p) -> CMModelElement* {
+            switch (kind) {
+            case uml_type::UseCase: return FindByOid(p->m_useCases, oid);
+            case uml_type::Association: return FindByOid(p->m_associations, oid);
+            case uml_type::Generalization: return FindByOid(p->m_generalizations, oid);
+            case uml_type::ClassDiagram: return FindByOid(p->m_classDiagrams, oid);
+            case uml_type::ScenarioDiagram: return FindByOid(p->m_scenarioDiagrams, oid);
+            default: return FindByOid(p->m_useCaseDiagrams, oid);
+            }
+        });
     default:
         return nullptr;
     }
@@ -215,18 +282,41 @@ void CMCategory::notify(char kind, char operation, void* element) {
         notifyObservers(kind, operation, element);
         return;
     }
-    // Reactions may take diagrams or packages out of these lists: each step reads the list anew.
+    // Each package's diagrams as the walk reaches it, its observers as it leaves it, on a stack of
+    // our own (the tree may be thousands deep). Reactions may take diagrams or packages out of
+    // these lists: each step reads the list anew.
+    struct Step {
+        CMCategory* package;
+        size_t next;
+    };
+    std::vector<Step> path;
+    notifyDiagrams(kind, operation, element);
+    path.push_back(Step{this, 0});
+    while (!path.empty()) {
+        Step& top = path.back();
+        if (top.next < top.package->m_categories.size()) {
+            CMCategory* sub = top.package->m_categories[top.next++];
+            sub->notifyDiagrams(kind, operation, element);
+            path.push_back(Step{sub, 0});
+            continue;
+        }
+        CMCategory* left = top.package;
+        path.pop_back();
+        left->notifyObservers(kind, operation, element);
+    }
+}
+
+void CMCategory::notifyDiagrams(char kind, char operation, void* element) {
     for (size_t i = 0; i < m_classDiagrams.size(); ++i) m_classDiagrams[i]->notify(kind, operation, element);
     for (size_t i = 0; i < m_useCaseDiagrams.size(); ++i) m_useCaseDiagrams[i]->notify(kind, operation, element);
     for (size_t i = 0; i < m_scenarioDiagrams.size(); ++i) m_scenarioDiagrams[i]->notify(kind, operation, element);
-    for (size_t i = 0; i < m_categories.size(); ++i) m_categories[i]->notify(kind, operation, element);
-    notifyObservers(kind, operation, element);
 }
 
 void UmlModelAccess::clearObservers(CMCategory* package) {
-    package->m_observers.clear();
-    for (CMClassDiagram* d : package->m_classDiagrams) d->clearObservers();
-    for (CMUseCaseDiagram* d : package->m_useCaseDiagrams) d->clearObservers();
-    for (CMScenarioDiagram* d : package->m_scenarioDiagrams) d->clearObservers();
-    for (CMCategory* sub : package->m_categories) clearObservers(sub);
+    umlmodel_detail::ForEachInPackageTree(package, [](CMCategory* p) {
+        p->m_observers.clear();
+        for (CMClassDiagram* d : p->m_classDiagrams) d->clearObservers();
+        for (CMUseCaseDiagram* d : p->m_useCaseDiagrams) d->clearObservers();
+        for (CMScenarioDiagram* d : p->m_scenarioDiagrams) d->clearObservers();
+    });
 }

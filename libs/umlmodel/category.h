@@ -133,10 +133,20 @@ public:
 
 private:
     friend struct UmlModelAccess;
-    void serializeElements(CArchive& ar);
+    // The pass the model's phase names, 0 without a model.
+    int phase() const;
+    // The package's own part of the pass, without the packages below it; gives how many of those
+    // follow it.
+    size_t serializeOwn(CArchive& ar);
+    size_t serializeElements(CArchive& ar);
     void serializeRelations(CArchive& ar);
     void serializeDiagrams(CArchive& ar);
     bool serializeSubPackageCount(CArchive& ar);
+    void destroyOwnElements();
+    // The package's element under `parent`, with `categories` (written already) as its
+    // "Categories" section.
+    void packageToXML(IXMLDOMElementPtr parent, IXMLDOMElementPtr categories);
+    void notifyDiagrams(char kind, char operation, void* element);
 
     std::vector<CMClass*> m_classes;
     std::vector<CMAssociation*> m_associations;

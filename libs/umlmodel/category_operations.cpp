@@ -16,6 +16,8 @@ using umlmodel_detail::CountOf;
 using umlmodel_detail::ElementAt;
 using umlmodel_detail::FindByName;
 using umlmodel_detail::FindByOid;
+using umlmodel_detail::FirstInPackageTree;
+using umlmodel_detail::ForEachInPackageTree;
 using umlmodel_detail::TakeOut;
 
 namespace {
@@ -23,17 +25,6 @@ namespace {
 CString Trimmed(CString text) {
     text.Trim();
     return text;
-}
-
-// The first element that `find` (a lookup of one package's own list) finds in the package, then
-// in each package below it, depth first.
-template <class Find>
-auto InSubtree(const CMCategory* package, const Find& find) -> decltype(find(package)) {
-    if (auto found = find(package)) return found;
-    for (int i = 0; i < package->getCategoriesCount(); ++i) {
-        if (auto found = InSubtree(package->getCategoryAt(i), find)) return found;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -60,51 +51,54 @@ CMUseCase* CMCategory::getUseCaseAt(int index) const { return ElementAt(m_useCas
 // ---- The subtree ----
 
 int CMCategory::getAllClassesCount() const {
-    int count = CountOf(m_classes);
-    for (const CMCategory* package : m_categories) count += package->getAllClassesCount();
+    int count = 0;
+    ForEachInPackageTree(this, [&count](const CMCategory* p) { count += p->getClassesCount(); });
     return count;
 }
 
 int CMCategory::getAllUseCasesCount() const {
-    int count = CountOf(m_useCases);
-    for (const CMCategory* package : m_categories) count += package->getAllUseCasesCount();
+    int count = 0;
+    ForEachInPackageTree(this, [&count](const CMCategory* p) { count += p->getUseCasesCount(); });
     return count;
 }
 
 int CMCategory::getAllCategoriesCount() const {
-    int count = CountOf(m_categories);
-    for (const CMCategory* package : m_categories) count += package->getAllCategoriesCount();
+    int count = 0;
+    ForEachInPackageTree(this, [&count](const CMCategory* p) { count += p->getCategoriesCount(); });
     return count;
 }
 
 void CMCategory::getAllClassesList(CTypedPtrArray<CPtrArray, CMClass*>* list) const {
     if (!list) return;
-    for (CMClass* cls : m_classes) list->Add(cls);
-    for (const CMCategory* package : m_categories) package->getAllClassesList(list);
+    ForEachInPackageTree(this, [list](const CMCategory* p) {
+        for (CMClass* cls : p->m_classes) list->Add(cls);
+    });
 }
 
 void CMCategory::getAllUseCasesList(CTypedPtrArray<CPtrArray, CMUseCase*>* list) const {
     if (!list) return;
-    for (CMUseCase* useCase : m_useCases) list->Add(useCase);
-    for (const CMCategory* package : m_categories) package->getAllUseCasesList(list);
+    ForEachInPackageTree(this, [list](const CMCategory* p) {
+        for (CMUseCase* useCase : p->m_useCases) list->Add(useCase);
+    });
 }
 
 void CMCategory::getAllAssociationsList(CTypedPtrArray<CPtrArray, CMAssociation*>* list) const {
     if (!list) return;
-    for (CMAssociation* association : m_associations) list->Add(association);
-    for (const CMCategory* package : m_categories) package->getAllAssociationsList(list);
+    ForEachInPackageTree(this, [list](const CMCategory* p) {
+        for (CMAssociation* association : p->m_associations) list->Add(association);
+    });
 }
 
 void CMCategory::getAllGeneralizationsList(CTypedPtrArray<CPtrArray, CMGeneralization*>* list) const {
     if (!list) return;
-    for (CMGeneralization* g : m_generalizations) list->Add(g);
-    for (const CMCategory* package : m_categories) package->getAllGeneralizationsList(list);
+    ForEachInPackageTree(this, [list](const CMCategory* p) {
+        for (CMGeneralization* g : p->m_generalizations) list->Add(g);
+    });
 }
 
 void CMCategory::getAllCategoriesList(CTypedPtrArray<CPtrArray, CMCategory*>* list) {
     if (!list) return;
-    list->Add(this);
-    for (CMCategory* package : m_categories) package->getAllCategoriesList(list);
+    ForEachInPackageTree(this, [list](CMCategory* p) { list->Add(p); });
 }
 
 void CMCategory::getDiagramsList(CTypedPtrArray<CPtrArray, CMDiagram*>* list) const {
@@ -120,22 +114,22 @@ CMClass* CMCategory::findClass(LONG oid) const { return FindByOid(m_classes, oid
 CMClass* CMCategory::findClass(CString name) const { return FindByName(m_classes, name); }
 
 CMClass* CMCategory::findClassAll(LONG oid) const {
-    return InSubtree(this, [&oid](const CMCategory* p) { return p->findClass(oid); });
+    return FirstInPackageTree(this, [&oid](const CMCategory* p) { return p->findClass(oid); });
 }
 
 CMClass* CMCategory::findClassAll(CString name) const {
-    return InSubtree(this, [&name](const CMCategory* p) { return p->findClass(name); });
+    return FirstInPackageTree(this, [&name](const CMCategory* p) { return p->findClass(name); });
 }
 
 CMUseCase* CMCategory::findUseCase(LONG oid) const { return FindByOid(m_useCases, oid); }
 CMUseCase* CMCategory::findUseCase(CString name) const { return FindByName(m_useCases, name); }
 
 CMUseCase* CMCategory::findUseCaseAll(LONG oid) const {
-    return InSubtree(this, [&oid](const CMCategory* p) { return p->findUseCase(oid); });
+    return FirstInPackageTree(this, [&oid](const CMCategory* p) { return p->findUseCase(oid); });
 }
 
 CMUseCase* CMCategory::findUseCaseAll(CString name) const {
-    return InSubtree(this, [&name](const CMCategory* p) { return p->findUseCase(name); });
+    return FirstInPackageTree(this, [&name](const CMCategory* p) { return p->findUseCase(name); });
 }
 
 CMClassDiagram* CMCategory::findClassDiagram(CString name) const { return FindByName(m_classDiagrams, name); }
@@ -143,31 +137,24 @@ CMScenarioDiagram* CMCategory::findScenarioDiagram(CString name) const { return 
 CMUseCaseDiagram* CMCategory::findUseCaseDiagram(CString name) const { return FindByName(m_useCaseDiagrams, name); }
 
 CMClassDiagram* CMCategory::findClassDiagramAll(CString name) const {
-    return InSubtree(this, [&name](const CMCategory* p) { return p->findClassDiagram(name); });
+    return FirstInPackageTree(this, [&name](const CMCategory* p) { return p->findClassDiagram(name); });
 }
 
 CMScenarioDiagram* CMCategory::findScenarioDiagramAll(CString name) const {
-    return InSubtree(this, [&name](const CMCategory* p) { return p->findScenarioDiagram(name); });
+    return FirstInPackageTree(this, [&name](const CMCategory* p) { return p->findScenarioDiagram(name); });
 }
 
 CMUseCaseDiagram* CMCategory::findUseCaseDiagramAll(CString name) const {
-    return InSubtree(this, [&name](const CMCategory* p) { return p->findUseCaseDiagram(name); });
+    return FirstInPackageTree(this, [&name](const CMCategory* p) { return p->findUseCaseDiagram(name); });
 }
 
 CMCategory* CMCategory::findCategory(LONG oid) {
-    if (getOID() == oid) return this;
-    for (CMCategory* package : m_categories) {
-        if (CMCategory* found = package->findCategory(oid)) return found;
-    }
-    return nullptr;
+    return FirstInPackageTree(this, [oid](CMCategory* p) { return p->getOID() == oid ? p : nullptr; });
 }
 
 CMCategory* CMCategory::findCategory(CString name) {
-    if (getName() == name) return this;
-    for (CMCategory* package : m_categories) {
-        if (CMCategory* found = package->findCategory(name)) return found;
-    }
-    return nullptr;
+    return FirstInPackageTree(this,
+                                               [&name](CMCategory* p) { return p->getName() == name ? p : nullptr; });
 }
 
 CMGeneralization* CMCategory::findGeneralization(CMClass* superClass, CMClass* derivedClass) const {

@@ -20,6 +20,8 @@ using umlmodel_detail::DestroyElements;
 using umlmodel_detail::ElementAt;
 using umlmodel_detail::FindByName;
 using umlmodel_detail::FindByOid;
+using umlmodel_detail::FirstInPackageTree;
+using umlmodel_detail::ForEachInPackageTree;
 using umlmodel_detail::IndexByOid;
 using umlmodel_detail::TakeOut;
 
@@ -60,11 +62,41 @@ CMComCat::CMComCat(CMModel* model, CMComCat* parent) : m_model(model), m_parent(
 CMComCat::~CMComCat() {
     // The parent's dependencies that start or end here go first.
     if (m_parent) m_parent->dropDependenciesOf(this);
-    DestroyElements(m_packages);
+    // Then the packages below, in the order a recursive destruction would take, on a stack of our
+    // own (a file may nest them many thousands deep); a package is deleted once it holds no
+    // packages any more, and this package's own elements go last.
+    struct Step {
+        CMComCat* package;
+        std::vector<CMComCat*> subs;
+        size_t next;
+    };
+    std::vector<Step> path;
+    path.push_back(Step{this, {}, 0});
+    path.back().subs.swap(m_packages);
+    while (!path.empty()) {
+        Step& top = path.back();
+        if (top.next < top.subs.size()) {
+            CMComCat* sub = top.subs[top.next++];
+            if (sub->m_parent) sub->m_parent->dropDependenciesOf(sub);
+            Step step{sub, {}, 0};
+            step.subs.swap(sub->m_packages);
+            path.push_back(std::move(step));
+            continue;
+        }
+        CMComCat* done = top.package;
+        path.pop_back();
+        done->destroyOwnElements();
+        if (done != this) delete done;
+    }
+}
+
+void CMComCat::destroyOwnElements() {
     DestroyElements(m_components);
     DestroyElements(m_dependencies);
     DestroyElements(m_diagrams);
 }
+
+const std::vector<CMComCat*>& UmlModelAccess::subPackages(const CMComCat* package) { return package->m_packages; }
 
 void CMComCat::dropDependenciesOf(const CMModelElement* element) {
     while (CMComDependency* dependency = findComDependency(element)) {
@@ -74,20 +106,61 @@ void CMComCat::dropDependenciesOf(const CMModelElement* element) {
     }
 }
 
+// A package's record holds those of the packages below it between its components and its
+// dependencies. The walk keeps its own stack, so a chain as deep as a file can make is read and
+// written without recursion.
 void CMComCat::Serialize(CArchive& ar) {
+    struct Step {
+        CMComCat* package;
+        size_t count;
+        size_t next;
+    };
+    std::vector<Step> path;
+    path.push_back(Step{this, serializeHead(ar), 0});
+    while (!path.empty()) {
+        Step& top = path.back();
+        if (top.next < top.count && !ar.HasFailed()) {
+            CMComCat* package = top.package;
+            const size_t index = top.next++;
+            CMComCat* sub = nullptr;
+            if (ar.IsStoring()) {
+                sub = package->m_packages[index];
+            } else {
+                // Appended before it is read: a damaged record is destroyed with the tree.
+                sub = new CMComCat(package->m_model, package);
+                package->m_packages.push_back(sub);
+            }
+            path.push_back(Step{sub, sub->serializeHead(ar), 0});
+            continue;
+        }
+        CMComCat* done = top.package;
+        path.pop_back();
+        done->serializeTail(ar);
+    }
+    if (!ar.IsStoring() && IsTopLevel() && !ar.HasFailed()) {
+        umlmodel_detail::ForEachInPackageTree(this, [this](CMComCat* package) { package->resolveAfterLoad(this); });
+    }
+}
+
+size_t CMComCat::serializeHead(CArchive& ar) {
     CMModelElement::Serialize(ar);
     if (ar.IsStoring()) {
         umlmodel_detail::WriteOwned(ar, m_components);
-        umlmodel_detail::WriteOwned(ar, m_packages);
+        ar << CountOf(m_packages);
+        return m_packages.size();
+    }
+    umlmodel_detail::ReadOwned(ar, m_components, [this] { return new CMComElement(this, "", 0); });
+    return static_cast<size_t>(umlmodel_detail::ReadCount(ar));
+}
+
+void CMComCat::serializeTail(CArchive& ar) {
+    if (ar.IsStoring()) {
         umlmodel_detail::WriteOwned(ar, m_dependencies);
         umlmodel_detail::WriteOwned(ar, m_diagrams);
         return;
     }
-    umlmodel_detail::ReadOwned(ar, m_components, [this] { return new CMComElement(this, "", 0); });
-    umlmodel_detail::ReadOwned(ar, m_packages, [this] { return new CMComCat(m_model, this); });
     umlmodel_detail::ReadOwned(ar, m_dependencies, [this] { return new CMComDependency(this); });
     umlmodel_detail::ReadOwned(ar, m_diagrams, [this] { return new CMComDiagram(this, ""); });
-    if (IsTopLevel() && !ar.HasFailed()) resolveAfterLoad(this);
 }
 
 void CMComCat::resolveAfterLoad(CMComCat* root) {
@@ -113,7 +186,6 @@ void CMComCat::resolveAfterLoad(CMComCat* root) {
         ResolvePending(diagram->m_pendingPackages, diagram->m_packages,
                        [root](LONG oid) { return root->findComCat(oid); });
     }
-    for (CMComCat* package : m_packages) package->resolveAfterLoad(root);
 }
 
 CString CMComCat::GetComElementStereoTypeString(int kind) const {
@@ -159,24 +231,16 @@ CMComElement* CMComCat::findComElement(CString name) const { return FindByName(m
 CMComElement* CMComCat::findComElement(LONG oid) const { return FindByOid(m_components, oid); }
 
 CMComElement* CMComCat::findComElementAll(CString name) const {
-    if (CMComElement* component = findComElement(name)) return component;
-    for (CMComCat* package : m_packages) {
-        if (CMComElement* component = package->findComElementAll(name)) return component;
-    }
-    return nullptr;
+    return FirstInPackageTree(this, [&name](const CMComCat* p) { return p->findComElement(name); });
 }
 
 CMComElement* CMComCat::findComElementAll(LONG oid) const {
-    if (CMComElement* component = findComElement(oid)) return component;
-    for (CMComCat* package : m_packages) {
-        if (CMComElement* component = package->findComElementAll(oid)) return component;
-    }
-    return nullptr;
+    return FirstInPackageTree(this, [oid](const CMComCat* p) { return p->findComElement(oid); });
 }
 
 int CMComCat::getAllComElementCount() const {
-    int count = CountOf(m_components);
-    for (CMComCat* package : m_packages) count += package->getAllComElementCount();
+    int count = 0;
+    ForEachInPackageTree(this, [&count](const CMComCat* p) { count += CountOf(p->m_components); });
     return count;
 }
 
@@ -234,11 +298,7 @@ CMComDiagram* CMComCat::addComDiagram(CString name) {
 CMComDiagram* CMComCat::findComDiagram(CString name) const { return FindByName(m_diagrams, name); }
 
 CMComDiagram* CMComCat::findComDiagramAll(CString name) const {
-    if (CMComDiagram* diagram = findComDiagram(name)) return diagram;
-    for (CMComCat* package : m_packages) {
-        if (CMComDiagram* diagram = package->findComDiagramAll(name)) return diagram;
-    }
-    return nullptr;
+    return FirstInPackageTree(this, [&name](const CMComCat* p) { return p->findComDiagram(name); });
 }
 
 void CMComCat::deleteComDiagram(CMComDiagram* diagram) {
@@ -264,24 +324,16 @@ CMComCat* CMComCat::addNewComCat(CString* name) {
 }
 
 CMComCat* CMComCat::findComCat(CString name) {
-    if (getName() == name) return this;
-    for (CMComCat* package : m_packages) {
-        if (CMComCat* found = package->findComCat(name)) return found;
-    }
-    return nullptr;
+    return FirstInPackageTree(this, [&name](CMComCat* p) { return p->getName() == name ? p : nullptr; });
 }
 
 CMComCat* CMComCat::findComCat(LONG oid) {
-    if (getOID() == oid) return this;
-    for (CMComCat* package : m_packages) {
-        if (CMComCat* found = package->findComCat(oid)) return found;
-    }
-    return nullptr;
+    return FirstInPackageTree(this, [oid](CMComCat* p) { return p->getOID() == oid ? p : nullptr; });
 }
 
 int CMComCat::getAllComCatsCount() const {
-    int count = CountOf(m_packages);
-    for (CMComCat* package : m_packages) count += package->getAllComCatsCount();
+    int count = 0;
+    ForEachInPackageTree(this, [&count](const CMComCat* p) { count += CountOf(p->m_packages); });
     return count;
 }
 
@@ -296,15 +348,16 @@ void CMComCat::deleteComCat(CMComCat* package) {
 }
 
 void CMComCat::collectTree(std::unordered_set<const void*>* items, std::vector<LONG>* oids) const {
-    items->insert(this);
-    oids->push_back(getOID());
-    for (CMComElement* component : m_components) {
-        items->insert(component);
-        oids->push_back(component->getOID());
-    }
-    items->insert(m_dependencies.begin(), m_dependencies.end());
-    items->insert(m_diagrams.begin(), m_diagrams.end());
-    for (CMComCat* package : m_packages) package->collectTree(items, oids);
+    ForEachInPackageTree(this, [items, oids](const CMComCat* p) {
+        items->insert(p);
+        oids->push_back(p->getOID());
+        for (CMComElement* component : p->m_components) {
+            items->insert(component);
+            oids->push_back(component->getOID());
+        }
+        items->insert(p->m_dependencies.begin(), p->m_dependencies.end());
+        items->insert(p->m_diagrams.begin(), p->m_diagrams.end());
+    });
 }
 
 void CMComCat::forgetEverywhere(std::unordered_set<const void*> items, const std::vector<LONG>& oids) {
@@ -332,8 +385,9 @@ void CMComCat::forgetEverywhere(std::unordered_set<const void*> items, const std
 }
 
 void CMComCat::deleteClass(CMClass* cls) {
-    for (CMComElement* component : m_components) component->removeClass(cls);
-    for (CMComCat* package : m_packages) package->deleteClass(cls);
+    ForEachInPackageTree(this, [cls](CMComCat* p) {
+        for (CMComElement* component : p->m_components) component->removeClass(cls);
+    });
 }
 
 CMComElement* CMComCat::getComElementAt(int index) const { return ElementAt(m_components, index); }

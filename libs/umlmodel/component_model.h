@@ -99,11 +99,20 @@ public:
 
 private:
     friend class CMComElement;
+    friend struct UmlModelAccess;
+    // The package's own part of its record up to its sub-packages; gives how many follow.
+    size_t serializeHead(CArchive& ar);
+    // The rest of the record, after the sub-packages.
+    void serializeTail(CArchive& ar);
+    void destroyOwnElements();
+    // The package's element under `parent`, with `packages` (written already) as its
+    // "ComCategories" section.
+    void packageToXML(IXMLDOMElementPtr parent, IXMLDOMElementPtr packages);
     // Deletes this package's dependencies that start or end at the element, each out of this
     // package's diagrams first.
     void dropDependenciesOf(const CMModelElement* element);
-    // After the whole tree is read: the dependencies' ends and the diagrams' entries resolve on the
-    // tree as it now stands; what finds nothing is dropped.
+    // After the whole tree is read: the dependencies' ends and the diagrams' entries of this
+    // package resolve on the tree as it now stands; what finds nothing is dropped.
     void resolveAfterLoad(CMComCat* root);
     // This package and everything below it, by address, and the OIDs of its packages and components.
     void collectTree(std::unordered_set<const void*>* items, std::vector<LONG>* oids) const;

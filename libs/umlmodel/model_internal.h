@@ -6,10 +6,12 @@
 #include "platform/win32/types.h"
 
 #include <unordered_set>
+#include <vector>
 
 class CArchive;
 class CMCategory;
 class CMClass;
+class CMComCat;
 class CMModel;
 class CMModelElement;
 class CMOperation;
@@ -72,4 +74,7 @@ struct UmlModelAccess {
     static void collectStateModel(const CMStateModel* stateModel, std::unordered_set<const void*>* items);
     static void clearOwner(CMStateModel* stateModel);
     static void clearObservers(CMCategory* package);
+    // A package's own sub-packages, for the walks over the package tree.
+    static const std::vector<CMCategory*>& subPackages(const CMCategory* package);
+    static const std::vector<CMComCat*>& subPackages(const CMComCat* package);
 };

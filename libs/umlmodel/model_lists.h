@@ -118,6 +118,32 @@ void ReadOwned(CArchive& ar, std::vector<T*>& list, const Make& make) {
     }
 }
 
+// The first non-null answer of `visit` for the package (of classes or of components) and the
+// packages below it, each package
+// before those below it and these in list order. A file may nest packages many thousands deep, so
+// the walk keeps its own stack rather than recursing.
+template <class Package, class Visit>
+auto FirstInPackageTree(Package* root, const Visit& visit) -> decltype(visit(root)) {
+    std::vector<Package*> pending{root};
+    while (!pending.empty()) {
+        Package* package = pending.back();
+        pending.pop_back();
+        if (auto found = visit(package)) return found;
+        const auto& subs = UmlModelAccess::subPackages(package);
+        for (size_t i = subs.size(); i > 0; --i) pending.push_back(subs[i - 1]);
+    }
+    return nullptr;
+}
+
+// `visit` for the package and every package below it, in the order of FirstInPackageTree.
+template <class Package, class Visit>
+void ForEachInPackageTree(Package* root, const Visit& visit) {
+    FirstInPackageTree(root, [&visit](Package* package) -> Package* {
+        visit(package);
+        return nullptr;
+    });
+}
+
 // A flag stored as 0 or 1 in a field of type Stored (BYTE or int); any non-zero value reads as 1.
 template <class Stored>
 void SerializeFlag(CArchive& ar, bool& flag) {

@@ -8,6 +8,7 @@
 #include "libs/umlmodel/class_model.h"
 #include "libs/umlmodel/diagrams.h"
 #include "libs/umlmodel/model.h"
+#include "libs/umlmodel/model_lists.h"
 #include "libs/umlmodel/relations.h"
 #include "libs/umlmodel/scenario.h"
 #include "libs/umlmodel/state_model.h"
@@ -46,13 +47,13 @@ void DoomedElements::addClass(CMClass* cls) {
 
 void DoomedElements::addPackageTree(CMCategory* package) {
     if (!package) return;
-    packages.insert(package);
-    for (int i = 0; i < package->getClassesCount(); ++i) addClass(package->getClassAt(i));
-    for (int i = 0; i < package->getUseCasesCount(); ++i) addClass(package->getUseCaseAt(i));
-    for (int i = 0; i < package->getAssociationsCount(); ++i) associations.insert(package->getAssociationAt(i));
-    for (int i = 0; i < package->getGeneralizationsCount(); ++i)
-        generalizations.insert(package->getGeneralizationAt(i));
-    for (int i = 0; i < package->getCategoriesCount(); ++i) addPackageTree(package->getCategoryAt(i));
+    ForEachInPackageTree(package, [this](CMCategory* p) {
+        packages.insert(p);
+        for (int i = 0; i < p->getClassesCount(); ++i) addClass(p->getClassAt(i));
+        for (int i = 0; i < p->getUseCasesCount(); ++i) addClass(p->getUseCaseAt(i));
+        for (int i = 0; i < p->getAssociationsCount(); ++i) associations.insert(p->getAssociationAt(i));
+        for (int i = 0; i < p->getGeneralizationsCount(); ++i) generalizations.insert(p->getGeneralizationAt(i));
+    });
 }
 
 namespace {

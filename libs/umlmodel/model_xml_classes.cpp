@@ -12,6 +12,8 @@
 #include "libs/umlmodel/scenario.h"
 #include "libs/umlmodel/state_model.h"
 
+#include <vector>
+
 using namespace umlmodel_xml;
 
 namespace {
@@ -23,7 +25,45 @@ bool WrittenByPackage(const CMCategory* package, const CMDiagram* diagram) {
 
 }  // namespace
 
+// A package's "Categories" section is filled before its element is made: the packages below it are
+// written first, deepest first, each into its parent's section while that section is not yet in the
+// document. The document is the one a recursive writer makes, but the walk keeps its own stack (a
+// file may nest packages many thousands deep), and no element is ever appended below a deep chain,
+// whose ancestors the DOM would walk for each append.
 IXMLDOMElementPtr CMCategory::toXML(IXMLDOMElementPtr parent) {
+    IXMLDOMDocument& document = Document();
+    if (!document) Fail(E_POINTER);
+    struct Step {
+        CMCategory* package;
+        IXMLDOMElement categories;
+        size_t next;
+    };
+    auto reach = [&document](CMCategory* package) {
+        IXMLDOMElement categories = document.createElement("Categories");
+        if (!categories) Fail(E_FAIL);
+        return Step{package, categories, 0};
+    };
+    std::vector<Step> path;
+    path.push_back(reach(this));
+    for (;;) {
+        Step& top = path.back();
+        if (top.next < top.package->m_categories.size()) {
+            CMCategory* sub = top.package->m_categories[top.next++];
+            path.push_back(reach(sub));
+            continue;
+        }
+        CMCategory* package = top.package;
+        IXMLDOMElement categories = top.categories;
+        path.pop_back();
+        if (path.empty()) {
+            package->packageToXML(parent, categories);
+            return parent;
+        }
+        package->packageToXML(path.back().categories, categories);
+    }
+}
+
+void CMCategory::packageToXML(IXMLDOMElementPtr parent, IXMLDOMElementPtr categories) {
     IXMLDOMElement e = CMModelElement::toXML(parent, 0, "");
     SetText(e, "model", m_model ? m_model->getFileName() : CString("0"));
     SetReference(e, "Parent", m_parent);
@@ -32,8 +72,7 @@ IXMLDOMElementPtr CMCategory::toXML(IXMLDOMElementPtr parent) {
 
     IXMLDOMElement associations = AppendContainer(e, "Associations");
     for (CMAssociation* association : m_associations) association->toXML(associations);
-    IXMLDOMElement categories = AppendContainer(e, "Categories");
-    for (CMCategory* package : m_categories) package->toXML(categories);
+    if (!e.appendChild(categories)) Fail(E_FAIL);
     IXMLDOMElement classDiagrams = AppendContainer(e, "ClassDiagrams");
     for (CMClassDiagram* diagram : m_classDiagrams) {
         if (WrittenByPackage(this, diagram)) diagram->toXML(classDiagrams);
@@ -52,7 +91,6 @@ IXMLDOMElementPtr CMCategory::toXML(IXMLDOMElementPtr parent) {
     }
     IXMLDOMElement useCases = AppendContainer(e, "UseCases");
     for (CMUseCase* useCase : m_useCases) useCase->toXML(useCases);
-    return parent;
 }
 
 IXMLDOMElementPtr CMClass::toXML(IXMLDOMElementPtr parent) {

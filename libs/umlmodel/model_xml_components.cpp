@@ -6,12 +6,49 @@
 #include "libs/umlmodel/class_model.h"
 #include "libs/umlmodel/model.h"
 
+#include <vector>
+
 using namespace umlmodel_xml;
 
+// As for the packages of classes: each package's "ComCategories" section is filled, deepest first,
+// before its element is made, on a stack of our own, so that a deep chain neither recurses nor has
+// the DOM walk its ancestors for each append.
 void CMComCat::toXML(IXMLDOMElementPtr parent) {
+    IXMLDOMDocument& document = Document();
+    if (!document) Fail(E_POINTER);
+    struct Step {
+        CMComCat* package;
+        IXMLDOMElement packages;
+        size_t next;
+    };
+    auto reach = [&document](CMComCat* package) {
+        IXMLDOMElement packages = document.createElement("ComCategories");
+        if (!packages) Fail(E_FAIL);
+        return Step{package, packages, 0};
+    };
+    std::vector<Step> path;
+    path.push_back(reach(this));
+    for (;;) {
+        Step& top = path.back();
+        if (top.next < top.package->m_packages.size()) {
+            CMComCat* sub = top.package->m_packages[top.next++];
+            path.push_back(reach(sub));
+            continue;
+        }
+        CMComCat* package = top.package;
+        IXMLDOMElement packages = top.packages;
+        path.pop_back();
+        if (path.empty()) {
+            package->packageToXML(parent, packages);
+            return;
+        }
+        package->packageToXML(path.back().packages, packages);
+    }
+}
+
+void CMComCat::packageToXML(IXMLDOMElementPtr parent, IXMLDOMElementPtr packages) {
     IXMLDOMElement e = CMModelElement::toXML(parent, 0, "");
-    IXMLDOMElement packages = AppendContainer(e, "ComCategories");
-    for (CMComCat* package : m_packages) package->toXML(packages);
+    if (!e.appendChild(packages)) Fail(E_FAIL);
     IXMLDOMElement dependencies = AppendContainer(e, "ComDependecies");
     for (CMComDependency* dependency : m_dependencies) dependency->toXML(dependencies);
     IXMLDOMElement diagrams = AppendContainer(e, "ComDiagrams");
