@@ -34,7 +34,7 @@ void arrangeSequenceObjects(CMainView& view, const std::vector<CNode*>& objects,
 void CQz_FlowCtrl::Layout(int16_t dir, LONG) {
     CMainView* view = View();
     if (!view) return;
-    int orientation = 0;  // 0: the graph is built but not arranged
+    int orientation = 0;
     bool generalisationsBackwards = false;
     switch (m_diagramKind) {
     case kClassDiagram:
@@ -60,7 +60,14 @@ void CQz_FlowCtrl::Layout(int16_t dir, LONG) {
     }
     case kStateDiagram:
     case kActivityDiagram: FireLayOutActivity(); return;
-    default: orientation = dir == 1 ? 3 : dir == 2 ? 2 : 0; break;
+    default:
+        // Any other direction asks for no arrangement: nothing moves and nothing is recorded.
+        if (dir != 1 && dir != 2) {
+            view->Invalidate(TRUE);
+            return;
+        }
+        orientation = dir == 1 ? 3 : 2;
+        break;
     }
 
     CGraph graph;
@@ -98,7 +105,7 @@ void CQz_FlowCtrl::Layout(int16_t dir, LONG) {
         graph.m_step = most / 2 + most / 4;
     }
     if (graph.m_step < 1) return;
-    if (orientation) graph.Arrange(orientation);
+    graph.Arrange(orientation);
 
     std::vector<CMoveNodeData> moves;
     for (const CTNode* t : graph.m_nodes) {

@@ -161,18 +161,22 @@ TEST_F(LayoutTest, StateAndActivityDiagrams_AreLeftToTheHost) {
     }
 }
 
-TEST_F(LayoutTest, AComponentDiagram_WithoutADirection_MovesEveryNode50Down) {
+TEST_F(LayoutTest, AComponentDiagram_WithoutADirection_MovesNothing_AndRecordsNothing) {
     Call(flow_dispid::DiagramInit, VTS_I2, 9);
     ASSERT_NE(Make(kComponent, 200, 200), nullptr);
     ASSERT_NE(Make(kComponent, 500, 300), nullptr);
     const std::vector<POINT> before = Centres();
-    Call(flow_dispid::Layout, VTS_I2 VTS_I4, 0, 0);
-    const std::vector<POINT> after = Centres();
-    for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_EQ(after[i].x, before[i].x);
-        EXPECT_EQ(after[i].y, before[i].y + 50);
+    for (int16_t dir : {3, 0, -1}) {
+        Call(flow_dispid::Layout, VTS_I2 VTS_I4, dir, 0);
+        const std::vector<POINT> after = Centres();
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].x, before[i].x) << dir;
+            EXPECT_EQ(after[i].y, before[i].y) << dir;
+        }
+        EXPECT_FALSE(Call(flow_dispid::CanUndo, VTS_NONE).boolVal) << dir;
     }
-    EXPECT_TRUE(Call(flow_dispid::CanUndo, VTS_NONE).boolVal) << "one layout step";
+    Call(flow_dispid::Layout, VTS_I2 VTS_I4, 2, 0);
+    EXPECT_TRUE(Call(flow_dispid::CanUndo, VTS_NONE).boolVal) << "direction 2 lays out, one step";
     EXPECT_TRUE(Call(flow_dispid::Undo, VTS_NONE).boolVal);
     EXPECT_EQ(Centres()[1].y, before[1].y);
 }
