@@ -3,6 +3,7 @@
 // process window, the workflow validations by editing mode, the units' procedure records after a
 // data import, the organisation chart window, and the launchers that hand over to each other.
 #include "app/frame/tests/frame_command_fixture.h"
+#include "app/frame/tests/recording_opener.h"
 
 #include "app/base/frame_state.h"
 #include "app/diagram/model/diagram_state.h"
@@ -21,7 +22,6 @@
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
-#include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -39,15 +39,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -387,20 +383,9 @@ TEST_F(FrameCommandActionTest, DesignFlowChecks_1407And1408_SayTheyAreNotAvailab
 
 TEST_F(FrameCommandActionTest, ExportToWpdl_WritesTheProcessBesideItAndShowsItInTheViewer) {
     savedProcessInWindow("Order Handling");
-    // The desktop's text viewer is a script that records what it is given.
-    TempFolder tools;
-    std::filesystem::create_directory(tools.file("bin"));
-    // The record appears whole (written aside, then renamed), so the test never reads it half-written.
-    tools.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.file("viewer.part") + "' && /bin/mv '" +
-                                    tools.file("viewer.part") + "' '" + tools.file("viewer") + "'\n");
-    chmod(tools.file("bin/xdg-open").c_str(), 0755);
-    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", tools.file("bin").c_str(), 1);
+    RecordingOpener opener;
     ExportCurrentProcessTo(4, 0);
-    // The viewer starts as a process of its own; a loaded machine may take seconds.
-    for (int i = 0; i < 6000 && !std::filesystem::exists(tools.file("viewer")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    setenv("PATH", savedPath.c_str(), 1);
+    opener.waitForIt();
     EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(orgFolder())) {
@@ -412,8 +397,8 @@ TEST_F(FrameCommandActionTest, ExportToWpdl_WritesTheProcessBesideItAndShowsItIn
     std::string firstLine;
     std::getline(file, firstLine);
     EXPECT_EQ(firstLine, "/" + std::string(53, '*') + "\r");  // lines end in CR LF
-    ASSERT_TRUE(std::filesystem::exists(tools.file("viewer")));
-    EXPECT_EQ(tools.read("viewer"), written[0]);
+    ASSERT_TRUE(opener.opened());
+    EXPECT_EQ(opener.openedPath(), written[0]);
 }
 
 TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {

@@ -3,6 +3,7 @@
 // boxes through the presenter, host settings by number, record writes and the work-file paths of
 // the current process.
 #include "app/frame/tests/host_services_fixture.h"
+#include "app/frame/tests/recording_opener.h"
 
 #include "app/base/tests/catalogue_messages.h"
 #include "app/documents/organisation_files.h"
@@ -10,7 +11,6 @@
 #include "app/documents/process_slots.h"
 #include "app/frame/main_frame.h"
 #include "app/orgdialogs/org_services.h"
-#include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
@@ -19,16 +19,12 @@
 #include "shared/records/org_structure_records.h"
 
 #include <array>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -282,15 +278,8 @@ TEST_F(HostServicesOrgTest, ProcedureReport2170_WritesTheChosenProcedureIntoTheN
         }
         return text;
     };
-    // The desktop's opener is a script that records what it is given (written aside, then renamed,
-    // so that it is never read half-written); the report is shown with it.
-    TempFolder tools;
-    std::filesystem::create_directory(tools.file("bin"));
-    tools.write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + tools.file("viewer.part") + "' && /bin/mv '" +
-                                    tools.file("viewer.part") + "' '" + tools.file("viewer") + "'\n");
-    chmod(tools.file("bin/xdg-open").c_str(), 0755);
-    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", tools.file("bin").c_str(), 1);
+    // The report is shown with the desktop's opener.
+    RecordingOpener opener;
     std::vector<uint8_t> request = block(52u);
     bytes::store_u32(request.data(), 0, static_cast<uint32_t>(frame_));
     bytes::store_i32(request.data(), 48, 7);
@@ -304,12 +293,9 @@ TEST_F(HostServicesOrgTest, ProcedureReport2170_WritesTheChosenProcedureIntoTheN
     EXPECT_NE(rtf.find("\\'37\\'20\\'2d\\'20\\'4c\\'65\\'61\\'66"), std::string::npos);
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     EXPECT_TRUE(presenter_->boxes().empty());
-    // The opener starts as a process of its own; a loaded machine may take seconds.
-    for (int i = 0; i < 6000 && !std::filesystem::exists(tools.file("viewer")); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    setenv("PATH", savedPath.c_str(), 1);
-    ASSERT_TRUE(std::filesystem::exists(tools.file("viewer")));
-    EXPECT_EQ(tools.read("viewer"), orgFile("leaf.rtf"));
+    opener.waitForIt();
+    ASSERT_TRUE(opener.opened());
+    EXPECT_EQ(opener.openedPath(), orgFile("leaf.rtf"));
     SetProcedureReportServices(before);
 }
 
