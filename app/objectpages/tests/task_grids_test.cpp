@@ -242,6 +242,14 @@ protected:
         return out;
     }
 
+    // {resource, kind, own} of the task's stored requirements, sorted.
+    static std::vector<std::vector<int32_t>> requirementRows(int32_t task) {
+        std::vector<std::vector<int32_t>> rows;
+        for (const auto& r : found(21, task)) rows.push_back({bytes::load_i32(r.data(), 12), r[16], r[27]});
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
     int32_t process_ = 0, clerk_ = 0, approver_ = 0, drill_ = 0, paper_ = 0, truck_ = 0, definition_ = 0;
 };
 
@@ -484,12 +492,9 @@ TEST_F(TaskGridsTest, ARoleTypedOnTheGeneralPageIsOfferedAsARequirement) {
     EXPECT_EQ(bytes::load_text(added[0].data(), 4, 9), "Inspector");
     EXPECT_EQ(added[0][40], 2);
     // Stored as the task's own role (byte 27 = 1) and as an additional requirement (0), kind 2.
-    std::vector<std::vector<int32_t>> rows;
-    for (const auto& r : found(21, task)) rows.push_back({bytes::load_i32(r.data(), 12), r[16], r[27]});
-    std::sort(rows.begin(), rows.end());
     std::vector<std::vector<int32_t>> expected{{role, 2, 0}, {role, 2, 1}, {drill_, 0, 0}};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(requirementRows(task), expected);
 }
 
 // A resource added from the requirements page while a role typed on the general page waits for
@@ -532,12 +537,9 @@ TEST_F(TaskGridsTest, AResourceAddedBeforeTheSaveLeavesTheTypedRoleAKeyOfItsOwn)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(bytes::load_text(added[0].data(), 4, 9), "Inspector");
     EXPECT_EQ(added[0][40], 2);
-    std::vector<std::vector<int32_t>> rows;
-    for (const auto& r : found(21, task)) rows.push_back({bytes::load_i32(r.data(), 12), r[16], r[27]});
-    std::sort(rows.begin(), rows.end());
     std::vector<std::vector<int32_t>> expected{{role, 2, 0}, {role, 2, 1}, {pallet, 0, 0}};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(requirementRows(task), expected);
 }
 
 TEST_F(TaskGridsTest, TheRoleAndApplicationAreKeptAsTheTasksOwnRequirements) {
