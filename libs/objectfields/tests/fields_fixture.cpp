@@ -42,3 +42,10 @@ int32_t FieldsFixture::callFields(int32_t code, int32_t objectId, int32_t kind, 
 void FieldsFixture::addRecord(int32_t table, const records::RecordBuffer& record) {
     ASSERT_EQ(addOrgRecord(table, record.bytes()), 0) << "table " << table;
 }
+
+void FieldsFixture::addCentralEuropeanTimeZone() {
+    records::RecordBuffer zone(records::time_zone_table::size);
+    zone.set(records::time_zone_table::key, 1);
+    zone.set(records::time_zone_table::name, "Central European");
+    addRecord(29, zone);
+}

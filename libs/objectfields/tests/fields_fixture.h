@@ -26,6 +26,8 @@ protected:
     int32_t callFields(int32_t code, int32_t objectId = 0, int32_t kind = 0, int32_t extra = 0);
     // Adds the record to its organisation table (asserts success).
     void addRecord(int32_t table, const records::RecordBuffer& record);
+    // Adds time zone 1, "Central European" (table 29), which the location pages offer.
+    void addCentralEuropeanTimeZone();
 
     int32_t inOut_ = 0;
     int32_t result_ = 0;

@@ -30,10 +30,7 @@ class LocationsDialogTest : public FieldsFixture {
 protected:
     void SetUp() override {
         FieldsFixture::SetUp();
-        records::RecordBuffer zone(records::time_zone_table::size);
-        zone.set(records::time_zone_table::key, 1);
-        zone.set(records::time_zone_table::name, "Central European");
-        addRecord(29, zone);
+        addCentralEuropeanTimeZone();
     }
 
     void run(const std::function<void(HWND)>& drive, int32_t id = 0) {

@@ -25,10 +25,7 @@ class WriteBackQuestionTest : public FieldsFixture {
 protected:
     void SetUp() override {
         FieldsFixture::SetUp();
-        records::RecordBuffer zone(records::time_zone_table::size);
-        zone.set(records::time_zone_table::key, 1);
-        zone.set(records::time_zone_table::name, "Central European");
-        addRecord(29, zone);
+        addCentralEuropeanTimeZone();
         for (const auto& [key, name, type] : {std::tuple<int32_t, const char*, uint8_t>{1, "Amount", 2}, {2, "Order", 4}}) {
             records::RecordBuffer f(records::data_field_record::size);
             f.set(records::data_field_record::key, key);
