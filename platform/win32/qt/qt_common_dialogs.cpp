@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLabel>
 
 namespace win32 {
 
@@ -56,9 +58,9 @@ COLORREF fromQt(const QColor& c) {
 
 void Presenter::dialogShown(HWND, const char*) {}
 
-bool Presenter::chooseFile(const FileDialogRequest& r, FileDialogAnswer* answer) {
-    if (!win32::CanShowQtDialogs() || !answer) return false;
-    QFileDialog dialog(win32::DialogOwnerWidget(r.owner), text(r.title), fileName(r.folder));
+namespace win32 {
+
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& r) {
     dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(!r.save && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // Overwriting is asked by the caller's flags through a message box, as the system's dialog does.
@@ -69,11 +71,26 @@ bool Presenter::chooseFile(const FileDialogRequest& r, FileDialogAnswer* answer)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(r.filterIndex));
     }
-    if (!r.typeLabel.empty()) dialog.setLabelText(QFileDialog::FileType, text(r.typeLabel));
+    if (!r.typeLabel.empty()) {
+        dialog.setLabelText(QFileDialog::FileType, text(r.typeLabel));
+        // The toolkit's type label has no buddy, so its mnemonic would show as a bare "&".
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+        auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (label && combo && !label->buddy()) label->setBuddy(combo);
+    }
     if (!r.fileName.empty() && r.fileName.find_first_of("*?") == std::string::npos) dialog.selectFile(fileName(r.fileName));
     if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(text(r.defaultExtension));
+}
+
+}  // namespace win32
+
+bool Presenter::chooseFile(const FileDialogRequest& r, FileDialogAnswer* answer) {
+    if (!win32::CanShowQtDialogs() || !answer) return false;
+    QFileDialog dialog(win32::DialogOwnerWidget(r.owner), text(r.title), fileName(r.folder));
+    win32::SetUpFileDialog(dialog, r);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     answer->path = fileName(dialog.selectedFiles().front());
+    const QStringList filters = r.filters.empty() ? QStringList() : dialog.nameFilters();
     answer->filterIndex = filters.isEmpty() ? -1 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
     return true;
 }

@@ -22,6 +22,13 @@ QWidget* WidgetOf(HWND hwnd);
 // top-level widget of the owner window a dialog is parented to (null without an owner or widget).
 bool CanShowQtDialogs();
 QWidget* DialogOwnerWidget(HWND owner);
+}  // namespace win32
+class QFileDialog;
+struct FileDialogRequest;
+namespace win32 {
+// Shows a request in a file dialog (mode, filters, type label, proposed name, extension) without
+// running it.
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& r);
 
 // A control class may present its windows through a native widget instead of the painted one.
 // The factory is called when the window first needs a widget; `parent` is the parent window's widget.
