@@ -375,7 +375,7 @@ TEST(ArchiveFailures, ObjectsNestedBeyondAThousand_FailTheReadInsteadOfExhaustin
     for (const Case& c : cases) {
         // The first link names the class; each later one is a new object of class 1; null ends it.
         Bytes chain = Bytes{0xFF, 0xFF, 1, 0, 10, 0} + text("CTestChain");
-        for (size_t i = 1; i < c.links; ++i) chain = chain + Bytes{0x01, 0x80};
+        for (size_t i = 1; i < c.links; ++i) chain.insert(chain.end(), {0x01, 0x80});
         chain = chain + Bytes{0, 0};
         LoadArchive in(chain);
         CTestChain* first = nullptr;
