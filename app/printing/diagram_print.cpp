@@ -175,6 +175,37 @@ void PaintDiagramPage(HDC dc, int32_t originX, int32_t originY, int32_t k, int32
     SetPrintMode(previous);
 }
 
+void RenderChartPage(HDC dc, int32_t k, RECT* rect) {
+    const int32_t previous = SetPrintMode(1);
+    const PageSettings& s = PageSettingsOf(1);
+    const int32_t sc = s.scale > 0 ? s.scale : 1;
+    const auto lm = static_cast<int32_t>(s.leftMargin), tm = static_cast<int32_t>(s.topMargin);
+    const auto rm = static_cast<int32_t>(s.rightMargin), bm = static_cast<int32_t>(s.bottomMargin);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, rect->right / sc, rect->bottom / sc, nullptr);
+    SetViewportExtEx(dc, rect->left, rect->top, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const RECT area{s.pageArea.left / sc, s.pageArea.top / sc, s.pageArea.right / sc, s.pageArea.bottom / sc};
+    if (s.border) {
+        Frame(dc, lm / sc, tm / sc, (rect->right - rm) / sc, (rect->bottom - bm) / sc);
+        Frame(dc, area.left, area.top, area.right, area.bottom);
+    }
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, lm / sc + 1, tm / sc + 1, (s.pageWidth - rm) / sc - 1, (s.pageHeight - bm) / sc - 1);
+    const int32_t page = s.firstPage + k - 1;
+    if (s.headerOn) PaintExpanded(dc, s.header, kDiagramHeaderRoom, page, PaintHeaderLines);
+    if (s.footerOn) PaintExpanded(dc, s.footer, kDiagramTextRoom, page, PaintFooterLine);
+    if (s.legendOn) PaintExpanded(dc, s.legend, kDiagramTextRoom, page, PaintLegendLines);
+    if (s.border) Line(dc, area.left, (s.pageArea.bottom + s.legendHeight) / sc, area.right, (s.pageArea.bottom + s.legendHeight) / sc);
+    RestoreDC(dc, saved);
+    SelectObject(dc, oldBrush);
+    POINT corners[2] = {{area.left, area.top}, {area.right, area.bottom}};
+    LPtoDP(dc, corners, 2);
+    *rect = RECT{corners[0].x + sc, corners[0].y + sc, corners[1].x - sc, corners[1].y - sc};
+    SetPrintMode(previous);
+}
+
 int32_t PrintDiagramWindow(HWND owner, bool direct) {
     const int32_t previous = SetPrintMode(1);
     PageSettings& s = PageSettingsOf(1);

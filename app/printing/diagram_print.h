@@ -40,6 +40,10 @@ DiagramPageGrid BuildDiagramPageGrid(int32_t maxX, int32_t maxY, int32_t pageWid
 
 // Paints one page: origin in logical units, sequence number k from 1, page size in device pixels.
 void PaintDiagramPage(HDC dc, int32_t originX, int32_t originY, int32_t k, int32_t width, int32_t height);
+// The page frame of a chart window's page (diagram settings): `rect` in holds the page's extent in
+// device pixels (left, top) and the page size (right, bottom); out, the device rectangle left for
+// the chart (the page area, shrunk by the scale on every side).
+void RenderChartPage(HDC dc, int32_t k, RECT* rect);
 // Prints the current level: 0 printed (or no printer, after the message), 1 cancelled, aborted or
 // failed. `direct` prints on the default printer without dialogs, one copy.
 int32_t PrintDiagramWindow(HWND owner, bool direct);

@@ -206,14 +206,35 @@ int32_t PageSetNumberOfKind(int32_t kind) {
     }
 }
 
+// The view record a window keeps in window long 0 (74 bytes), else null.
+HGLOBAL ViewRecordOf(HWND window) {
+    auto record = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
+    return record && GlobalSize(record) == static_cast<size_t>(kViewRecordBytes) ? record : 0;
+}
+
+// A window with a view record that is the active child of its MDI client (a process window keeps
+// its diagram and other views in an inner client of its own).
+BOOL CALLBACK FindActiveInnerView(HWND window, LPARAM found) {
+    if (!ViewRecordOf(window)) return TRUE;
+    HWND client = GetParent(window);
+    if (!client || static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) != window) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
 ActivePrintWindow ReadActivePrintWindow() {
     ActivePrintWindow active;
     HWND client = MdiClientWindow();
     if (!client || !IsWindow(client)) return active;
     HWND window = static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
     if (!window || !IsWindow(window)) return active;
-    auto record = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
-    if (!record || GlobalSize(record) != static_cast<size_t>(kViewRecordBytes)) return active;
+    if (!ViewRecordOf(window)) {
+        HWND inner = 0;
+        EnumChildWindows(window, FindActiveInnerView, reinterpret_cast<LPARAM>(&inner));
+        window = inner;
+    }
+    HGLOBAL record = window ? ViewRecordOf(window) : 0;
+    if (!record) return ActivePrintWindow{};
     const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
     if (!r) return active;
     active.window = window;

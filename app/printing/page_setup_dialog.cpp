@@ -40,6 +40,8 @@ constexpr int kPreviewCommand = 106, kPrintCommand = 107;
 constexpr int32_t kMarginsTooWide = 426, kMarginsTooHigh = 427;
 constexpr int32_t kWriteBackFailed = 0;
 constexpr int32_t kViewDefinitions = 33;
+constexpr int32_t kOptionChunkTable = 53;
+constexpr int32_t kFontRecordTable = 43;
 constexpr int32_t kNoActiveSet = 997;
 constexpr int kMarginEdits[] = {kTopMargin, kLeftMargin, kBottomMargin, kRightMargin};
 
@@ -111,6 +113,8 @@ PageSettings ZeroedBlock() {
 
 // The views of table 33 (number at byte 0, name at byte 4).
 void AddViewEntries(std::vector<PageForEntry>* list) {
+    RepoTableLock lock(kViewDefinitions, 0);
+    if (lock.failed()) return;
     RepoReply access = RunRepoRequest(repo_op::Access, kViewDefinitions, 0, 0, nullptr);
     if (access.status != 0 || !access.records || access.count <= 0) return;
     if (const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records))) {
@@ -329,6 +333,9 @@ PageSetupSession& PageSetupState() {
 
 int32_t RunPageSetupDialog(HWND owner, int32_t param) {
     RegisterPageSetupTemplate();
+    // The sets and fonts stay loaded while the dialog writes them, until they are written back.
+    RunRepoRequest(repo_op::LoadTable, kOptionChunkTable, 0, 0, nullptr);
+    RunRepoRequest(repo_op::LoadTable, kFontRecordTable, 0, 0, nullptr);
     const INT_PTR result = DialogBoxParamA(GetModuleHandle(nullptr), kPageSetupTemplate, owner, PageSetupDlgProc, param);
     PageSetupState().pageFor.clear();
     return result == IDOK ? IDOK : 0;

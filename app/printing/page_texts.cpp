@@ -120,6 +120,8 @@ std::string GetActiveViewName() {
     int32_t set = ActivePageSetNumber();
     if (set == -1) set = kDiagramsPageSet;
     namespace vd = records::view_definition;
+    RepoTableLock lock(kViewTable, 0);
+    if (lock.failed()) return {};
     RepoReply access = RunRepoRequest(repo_op::Access, kViewTable, 0, 0, nullptr);
     if (access.status != 0 || !access.records || access.count <= 0) return {};
     std::string name;

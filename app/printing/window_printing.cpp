@@ -224,6 +224,17 @@ RECT EnginePagePainter(HDC dc, int32_t pageNumber) {
     return RECT{left, 2, left, contentsTop + 2};
 }
 
+std::array<int32_t, 4> EnginePageSetupCallback(HWND owner, RECT) {
+    if (RunPageSetupDialog(owner, 1) != IDOK) return {0, 0, 0, 0};
+    MeasureEngineMetrics(owner);
+    const std::array<int32_t, 4> measured = Printer_Manager(print_manager_mode::Measure, 0, MeasureJob());
+    PrintJobRecord job = MeasureJob();
+    job.pageOrder = Engine().page.pageOrder;
+    job.firstPage = Engine().page.firstPage;
+    job.page = EnginePageRect(measured);
+    return Printer_Manager(print_manager_mode::Relayout, 0, job);
+}
+
 std::array<int32_t, 4> PrintWindowContents(int32_t mode, HWND owner, uint8_t* request) {
     const std::array<int32_t, 4> none{0, 0, 0, 0};
     HDC check = CreatePrinterDC(PageSettingsOf(1), nullptr, nullptr);
@@ -238,6 +249,7 @@ std::array<int32_t, 4> PrintWindowContents(int32_t mode, HWND owner, uint8_t* re
 
     PrintJobRecord job = MeasureJob();
     job.pagePainter = EnginePagePainter;
+    job.pageSetup = EnginePageSetupCallback;
     job.pageOrder = Engine().page.pageOrder;
     job.firstPage = Engine().page.firstPage;
     job.page = EnginePageRect(measured);
