@@ -18,6 +18,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,23 +48,6 @@ const DialogItem kLinesTextItems[] = {
     {.id = IDOK, .kind = "Button", .caption = "&OK", .style = BS_DEFPUSHBUTTON | WS_GROUP},
     {.id = IDCANCEL, .kind = "Button", .caption = "&Cancel", .style = BS_PUSHBUTTON},
 };
-const DialogItem kFooterTextItems[] = {
-    {.id = kTextEdit, .kind = "Edit", .style = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, .cx = 220, .cy = 40},
-    {.id = kFontButton, .kind = "Button", .caption = "&Font", .style = BS_PUSHBUTTON},
-    {.id = kLineChoice, .kind = "Edit", .style = ES_READONLY},
-    {.id = 104, .kind = "Button", .caption = "Left", .style = BS_PUSHBUTTON | WS_GROUP},
-    {.id = 105, .kind = "Button", .caption = "Center", .style = BS_PUSHBUTTON},
-    {.id = 106, .kind = "Button", .caption = "Right", .style = BS_PUSHBUTTON},
-    {.id = 107, .kind = "Button", .caption = "Organization", .style = BS_PUSHBUTTON},
-    {.id = 108, .kind = "Button", .caption = "View", .style = BS_PUSHBUTTON},
-    {.id = 109, .kind = "Button", .caption = "Process/Case", .style = BS_PUSHBUTTON},
-    {.id = 110, .kind = "Button", .caption = "Table", .style = BS_PUSHBUTTON},
-    {.id = 111, .kind = "Button", .caption = "Page No.", .style = BS_PUSHBUTTON},
-    {.id = 112, .kind = "Button", .caption = "Date", .style = BS_PUSHBUTTON},
-    {.id = 113, .kind = "Button", .caption = "Time", .style = BS_PUSHBUTTON},
-    {.id = IDOK, .kind = "Button", .caption = "&OK", .style = BS_DEFPUSHBUTTON | WS_GROUP},
-    {.id = IDCANCEL, .kind = "Button", .caption = "&Cancel", .style = BS_PUSHBUTTON},
-};
 
 // The text being edited: which text of the working block, its room, and its lines' fonts.
 struct PageTextEdit {
@@ -76,11 +60,15 @@ PageTextEdit g_textEdit;
 void RegisterPageTextTemplates() {
     static bool registered = false;
     if (registered) return;
+    // The footer has one line: an edit naming it stands where the others choose a line.
+    std::vector<DialogItem> footerItems(std::begin(kLinesTextItems), std::end(kLinesTextItems));
+    for (DialogItem& item : footerItems)
+        if (item.id == kLineChoice) item = DialogItem{.id = kLineChoice, .kind = "Edit", .style = ES_READONLY};
     struct Template { const char* name; const char* caption; const DialogItem* items; size_t count; };
     const Template templates[] = {
         {"HEADER", "Header", kLinesTextItems, std::size(kLinesTextItems)},
         {"LEGEND", "Legend", kLinesTextItems, std::size(kLinesTextItems)},
-        {"FOOTER", "Footer", kFooterTextItems, std::size(kFooterTextItems)},
+        {"FOOTER", "Footer", footerItems.data(), footerItems.size()},
     };
     for (const Template& t : templates) {
         DialogTemplate dialog;

@@ -253,3 +253,61 @@ TEST_F(DiagramPrintTest, Orientation_ZeroLeavesThePrinter_AndJobsNeverRewriteIts
     WriteProfileStringA("windows", "device", "Office Laser,winspool");
     EXPECT_EQ(ReadPrinterDeviceMode(), 0);
 }
+
+// The user's Cancel in the progress dialog: the dialog goes at once, the owner is enabled again, the
+// document is aborted and the job answers 1.
+TEST_F(DiagramPrintTest, CancelInTheProgressDialog_AbortsTheJobAndEnablesTheOwner) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProcA(w, m, wp, lp); };
+    wc.lpszClassName = "PrintOwnerTest";
+    RegisterClassA(&wc);
+    HWND owner = CreateWindowA("PrintOwnerTest", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(owner, 0u);
+    presenter_->answerPrint(pdf());
+    PRINTDLGA dialog;
+    ASSERT_TRUE(GetDefaultPrintSetup(&dialog));
+    std::vector<int32_t> painted;
+    bool ownerDisabledWhilePrinting = false;
+    PrintJobSpec job;
+    job.owner = owner;
+    job.documentName = "Cancelled";
+    job.dialog = &dialog;
+    job.prepare = [](HDC, const PRINTDLGA&, int32_t* from, int32_t* to) {
+        *from = 1;
+        *to = 3;
+        return true;
+    };
+    job.paintPage = [&](HDC, int32_t page) {
+        painted.push_back(page);
+        ownerDisabledWhilePrinting = !IsWindowEnabled(owner);
+        if (page == 1) SendMessageA(PrintProgressDialog(), WM_COMMAND, IDCANCEL, 0);
+        return true;
+    };
+    EXPECT_EQ(RunPrintJob(job), 1);
+    EXPECT_EQ(painted, std::vector<int32_t>{1});
+    EXPECT_TRUE(ownerDisabledWhilePrinting);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(PrintProgressDialog(), 0u);
+    EXPECT_TRUE(outputFiles().empty());
+    DestroyWindow(owner);
+}
+
+// On the 600-dpi printer a margin of 0.5 inch is 300 pixels after one computation and after two; a
+// margin of 50 stays 50 pixels.
+TEST_F(DiagramPrintTest, Metrics_HalfInchIs300PixelsOnThePrinter_Twice) {
+    PageSettings& s = PageSettingsOf(1);
+    s.leftMargin = 0.5f;
+    s.rightMargin = 50.0f;
+    HDC dc = CreatePrinterDC(s, nullptr, nullptr);
+    ASSERT_NE(dc, 0u);
+    ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+    const int32_t previous = SetPrintMode(1);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(SetupPrintMetrics(dc), 0);
+        EXPECT_EQ(s.leftMargin, 300.0f) << run;
+        EXPECT_EQ(s.rightMargin, 50.0f) << run;
+        EXPECT_EQ(s.pageArea.left, 300) << run;
+    }
+    SetPrintMode(previous);
+    DeleteDC(dc);
+}

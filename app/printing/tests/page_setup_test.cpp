@@ -261,3 +261,29 @@ TEST_F(PageSetupTest, EnginePageSetup_CancelAnswersZero_OkLaysTheJobOutAgain) {
     presenter_->onDialog("PAGESETUP", [](HWND d) { Click(d, IDOK); });
     EXPECT_GT(EnginePageSetupCallback(0, RECT{})[0], 0);
 }
+
+TEST_F(PageSetupTest, Footer_FontButtonEditsTheSingleLine) {
+    FontChoice mono;
+    mono.face = "DejaVu Sans Mono";
+    mono.pointSizeTenths = 90;
+    presenter_->answerFont(mono);
+    presenter_->onDialog("FOOTER", [](HWND d) {
+        char line[32] = {};
+        GetDlgItemTextA(d, 103, line, sizeof line);
+        EXPECT_STREQ(line, "Single Line");
+        SetDlgItemTextA(d, 101, "Page &P of the plan");
+        Click(d, 102);
+        Click(d, IDOK);
+    });
+    presenter_->onDialog("PAGESETUP", [](HWND d) {
+        Click(d, 118);
+        Click(d, IDCANCEL);
+    });
+    ShowPageSetupDialog(0);
+    PageSettings stored;
+    ASSERT_EQ(LoadPageSettings(997, &stored), 0);
+    EXPECT_STREQ(stored.footer, "Page &P of the plan");
+    LOGFONTA font{};
+    ASSERT_TRUE(ReadFontRecord(stored.footerFont, &font));
+    EXPECT_STREQ(font.lfFaceName, "DejaVu Sans Mono");
+}
