@@ -29,3 +29,7 @@ void CallSensorMarksHook(HDC dc);
 // Whether a painter is installed: the sensor markers are not built in this version, so the Show
 // Sensors command says so instead of switching on markers that nothing draws.
 bool IsSensorMarksPainterInstalled();
+
+// ---- Printing ----
+// Gives the printing the current level's extent and its painting for printed pages.
+void InstallDiagramPrintServices();

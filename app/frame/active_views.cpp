@@ -27,13 +27,27 @@ bool ReadRecordBytes(HWND window, int32_t offset, uint8_t* out, int32_t count) {
     return true;
 }
 
+// An open view that is the active child of its MDI client: a process window keeps its diagram and
+// its other views in an inner client of its own.
+BOOL CALLBACK FindActiveInnerOpenView(HWND window, LPARAM found) {
+    if (!IsOpenView(window)) return TRUE;
+    HWND client = GetParent(window);
+    if (!client || static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) != window) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
 }  // namespace
 
 HWND ActiveViewWindow() {
     HWND client = MdiClientWindow();
     if (!client || !IsWindow(client)) return 0;
     HWND active = static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
-    return active && IsOpenView(active) ? active : 0;
+    if (!active) return 0;
+    if (IsOpenView(active)) return active;
+    HWND inner = 0;
+    EnumChildWindows(active, FindActiveInnerOpenView, reinterpret_cast<LPARAM>(&inner));
+    return inner;
 }
 
 HWND ActiveTableWindow() {

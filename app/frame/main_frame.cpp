@@ -7,6 +7,7 @@
 #include "app/calc/expressions/expression_editor.h"
 #include "app/calc/process_calculation.h"
 #include "app/calc/reports/procedure_report.h"
+#include "app/diagram/diagram_painting.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"
@@ -168,6 +169,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetResponseEntityBackground(GetGreyPatternBrush());
     SetBandShapeDeleter([](int32_t slot, HRGN* region) { return DeleteDiagramElement(slot, region, 1, 0); });
     SetStaleMappingsCleanup(DropStaleMappingsOfConnector);
+    InstallDiagramPrintServices();
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

@@ -5,10 +5,14 @@
 
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/printing/print_commands.h"
 #include "app/printing/window_printing.h"
+#include "app/base/frame_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/print.h"
 #include "platform/win32/test_reset.h"
@@ -36,10 +40,28 @@ constexpr int32_t kFontTable = 43;
 constexpr int32_t kFontRecordBytes = 68;
 constexpr int32_t kDefaultMargin = 50;
 constexpr int32_t kDiagramsSet = 997;
+// The view record of table, chart and general-purpose windows (window long 0).
+constexpr int32_t kViewRecordBytes = 74;
+constexpr int32_t kViewNumberDigits = 4;
+constexpr int32_t kViewInnerWindowAt = 5;
+
+// The diagram settings' default header font: Arial 14 pixels high.
+LOGFONTA DefaultHeaderFont() {
+    LOGFONTA f{};
+    f.lfHeight = -14;
+    f.lfWeight = 400;
+    f.lfOutPrecision = 3;
+    f.lfClipPrecision = 2;
+    f.lfQuality = 1;
+    f.lfPitchAndFamily = 1;
+    std::strncpy(f.lfFaceName, "Arial", sizeof f.lfFaceName - 1);
+    return f;
+}
 
 struct PageSettingsState {
     int32_t printMode = 0;
     PageSettings diagram, chart, table;
+    LOGFONTA legendFallback = DefaultHeaderFont();
 };
 
 PageSettingsState& PageState() {
@@ -66,9 +88,45 @@ void PutCommonDefaults(PageSettings* s) {
     s->border = s->headerOn = s->legendOn = s->footerOn = 1;
 }
 
-// The height of a text line in the font: "HAL" measured in it, or, without a record, twice the
-// system font's height and external leading.
-int32_t LineHeight(HDC dc, int32_t fontId) {
+// The line breaks of a text from its second character on.
+int32_t LineBreaksAfterFirst(const char* text) {
+    int32_t breaks = 0;
+    if (text[0] == '\0') return 0;
+    for (const char* p = text + 1; *p != '\0'; ++p)
+        if (*p == '\n') ++breaks;
+    return breaks;
+}
+
+float MarginInPixels(float margin, int32_t pixelsPerInch) {
+    return margin <= 1.0f ? margin * static_cast<float>(pixelsPerInch) : margin;
+}
+
+// The font of line `line` (from 0) of a text with three font slots: lines past the third keep the
+// third's font.
+int32_t LineFont(const int32_t* fonts, int32_t line) { return fonts[line < 2 ? line : 2]; }
+
+// The bands of a page: what the header takes from the top of the area, what the footer and legend
+// take from its bottom (device pixels, times the scale), for the lines the texts have.
+int32_t HeaderTakes(HDC dc, const PageSettings& s) {
+    int32_t taken = 0;
+    const int32_t lines = 1 + LineBreaksAfterFirst(s.header);
+    for (int32_t i = 0; i < lines; ++i) taken += s.scale * (PageLineHeight(dc, LineFont(s.headerFonts, i)) + 4);
+    return taken;
+}
+
+int32_t LegendTakes(HDC dc, const PageSettings& s) {
+    const int32_t breaks = LineBreaksAfterFirst(s.legend);
+    int32_t height = 0;
+    for (int32_t i = 0; i <= breaks; ++i) height += s.scale * (PageLineHeight(dc, LineFont(s.legendFonts, i)) + 4);
+    // Room for three lines, however few the legend has.
+    if (std::strlen(s.legend) < 2 || breaks == 0) height *= 3;
+    else if (breaks == 1) height = height * 3 / 2;
+    return height;
+}
+
+}  // namespace
+
+int32_t PageLineHeight(HDC dc, int32_t fontId) {
     LOGFONTA font{};
     if (ReadFontRecord(fontId, &font)) {
         HFONT made = CreateFontIndirectA(&font);
@@ -85,29 +143,6 @@ int32_t LineHeight(HDC dc, int32_t fontId) {
     SelectObject(dc, old);
     return 2 * (metrics.tmHeight + metrics.tmExternalLeading);
 }
-
-// The line breaks of a text from its second character on, at most `limit`.
-int32_t LineBreaksAfterFirst(const char* text, int32_t limit) {
-    int32_t breaks = 0;
-    if (text[0] == '\0') return 0;
-    for (const char* p = text + 1; *p != '\0' && breaks < limit; ++p)
-        if (*p == '\n') ++breaks;
-    return breaks;
-}
-
-float MarginInPixels(float margin, int32_t pixelsPerInch) {
-    return margin <= 1.0f ? margin * static_cast<float>(pixelsPerInch) : margin;
-}
-
-// A context for the default printer, 0 when there is none.
-HDC DefaultPrinterContext() {
-    char name[256] = "";
-    DWORD size = sizeof name;
-    if (!GetDefaultPrinterA(name, &size) || name[0] == '\0') return 0;
-    return CreateDCA("WINSPOOL", name, nullptr, nullptr);
-}
-
-}  // namespace
 
 bool ReadFontRecord(int32_t id, LOGFONTA* font, COLORREF* colour) {
     if (id == 0) return false;
@@ -130,6 +165,8 @@ bool ReadFontRecord(int32_t id, LOGFONTA* font, COLORREF* colour) {
     return read;
 }
 
+const LOGFONTA& LegendFallbackFont() { return PageState().legendFallback; }
+
 int32_t PrintMode() { return PageState().printMode; }
 
 int32_t SetPrintMode(int32_t mode) { return std::exchange(PageState().printMode, mode); }
@@ -149,6 +186,7 @@ void ResetPageSettings(HWND view) {
         const std::string name = records::RecordView(header, records::process_header::size).get(records::process_header::name);
         CopyText(s.diagram.header, sizeof s.diagram.header, name.c_str());
     }
+    s.legendFallback = DefaultHeaderFont();
     s.chart = s.diagram;
     s.chart.orientation = 2;
     s.chart.printGrid = 0;
@@ -156,8 +194,8 @@ void ResetPageSettings(HWND view) {
     PutCommonDefaults(&s.table);
 }
 
-int32_t ActivePageSetNumber() {
-    switch (PageSetupViewFlag()) {
+int32_t PageSetNumberOfKind(int32_t kind) {
+    switch (kind) {
     case 1: return 999;
     case 2: return 998;
     case 14: return 996;
@@ -166,6 +204,57 @@ int32_t ActivePageSetNumber() {
     case 17: return 993;
     default: return kDiagramsSet;
     }
+}
+
+// The view record a window keeps in window long 0 (74 bytes), else null.
+HGLOBAL ViewRecordOf(HWND window) {
+    auto record = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
+    return record && GlobalSize(record) == static_cast<size_t>(kViewRecordBytes) ? record : 0;
+}
+
+// A window with a view record that is the active child of its MDI client (a process window keeps
+// its diagram and other views in an inner client of its own).
+BOOL CALLBACK FindActiveInnerView(HWND window, LPARAM found) {
+    if (!ViewRecordOf(window)) return TRUE;
+    HWND client = GetParent(window);
+    if (!client || static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) != window) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+ActivePrintWindow ReadActivePrintWindow() {
+    ActivePrintWindow active;
+    HWND client = MdiClientWindow();
+    if (!client || !IsWindow(client)) return active;
+    HWND window = static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+    if (!window || !IsWindow(window)) return active;
+    if (!ViewRecordOf(window)) {
+        HWND inner = 0;
+        EnumChildWindows(window, FindActiveInnerView, reinterpret_cast<LPARAM>(&inner));
+        window = inner;
+    }
+    HGLOBAL record = window ? ViewRecordOf(window) : 0;
+    if (!record) return ActivePrintWindow{};
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
+    if (!r) return active;
+    active.window = window;
+    active.kind = r[0];
+    char digits[kViewNumberDigits + 1] = {};
+    std::memcpy(digits, r + 1, kViewNumberDigits);
+    active.viewNumber = std::atoi(digits);
+    active.inner = static_cast<HWND>(bytes::load_u32(r, kViewInnerWindowAt));
+    GlobalUnlock(record);
+    return active;
+}
+
+static bool IsTableOrChartKind(uint8_t kind) { return kind == 'T' || kind == 'B' || kind == 'C'; }
+
+int32_t ActivePageSetNumber() {
+    const ActivePrintWindow active = ReadActivePrintWindow();
+    if (active.window) return IsTableOrChartKind(active.kind) ? active.viewNumber : PageSetNumberOfKind(active.kind);
+    // A diagram window outside the frame's views (a library's) says so by its flag.
+    if (PageSetupViewFlag() != 0) return PageSetNumberOfKind(PageSetupViewFlag());
+    return -1;
 }
 
 int32_t LoadPageSettings(int32_t setNumber, PageSettings* target) {
@@ -231,13 +320,28 @@ int32_t LoadPageSettings(int32_t setNumber, PageSettings* target) {
     return 0;
 }
 
-void ApplyWindowPageSetup() { LoadPageSettings(ActivePageSetNumber(), &PageState().diagram); }
+void ApplyWindowPageSetup() {
+    const ActivePrintWindow active = ReadActivePrintWindow();
+    if (active.window && active.kind == 'T') {
+        LoadPageSettings(active.viewNumber, &PageState().table);
+    } else if (active.window && (active.kind == 'B' || active.kind == 'C')) {
+        LoadPageSettings(active.viewNumber, &PageState().chart);
+    } else {
+        const int32_t set = ActivePageSetNumber();
+        LoadPageSettings(set < 0 ? kDiagramsSet : set, &PageState().diagram);
+    }
+}
+
+int32_t WriteBackOptionTable() {
+    return RunRepoRequest(repo_op::WriteBack, kOptionTable, 0, 0, nullptr).status;
+}
 
 int32_t SetupPrintMetrics(HDC dc) {
-    HDC made = dc ? 0 : DefaultPrinterContext();
+    const int32_t mode = PrintMode();
+    PageSettings& s = PageSettingsOf(mode);
+    HDC made = dc ? 0 : CreatePrinterDC(s, nullptr, nullptr);
     HDC use = dc ? dc : made;
     if (!use) return 1;
-    PageSettings& s = PageState().diagram;
     const int32_t xInch = GetDeviceCaps(use, LOGPIXELSX), yInch = GetDeviceCaps(use, LOGPIXELSY);
     s.leftMargin = MarginInPixels(s.leftMargin, xInch);
     s.rightMargin = MarginInPixels(s.rightMargin, xInch);
@@ -246,23 +350,37 @@ int32_t SetupPrintMetrics(HDC dc) {
     SetMapMode(use, MM_ANISOTROPIC);
     s.pageWidth = GetDeviceCaps(use, HORZRES);
     s.pageHeight = GetDeviceCaps(use, VERTRES);
-    s.pageArea = {static_cast<LONG>(s.leftMargin), static_cast<LONG>(s.topMargin),
-                  static_cast<LONG>(s.pageWidth - s.rightMargin), static_cast<LONG>(s.pageHeight - s.bottomMargin)};
-    const int32_t scale = s.scale;
-    if (s.headerOn) {
-        const int32_t lines = 1 + LineBreaksAfterFirst(s.header, 2);
-        for (int32_t i = 0; i < lines; ++i) s.pageArea.top += scale * (LineHeight(use, s.headerFonts[i]) + 4);
-    }
-    if (s.footerOn) s.pageArea.bottom -= scale * (LineHeight(use, s.footerFont) + 4);
-    if (s.legendOn) {
-        const int32_t breaks = LineBreaksAfterFirst(s.legend, 2);
-        int32_t height = 0;
-        for (int32_t i = 0; i <= breaks; ++i) height += scale * (LineHeight(use, s.legendFonts[i]) + 4);
-        // Room for three lines, however few the legend has.
-        if (std::strlen(s.legend) < 2 || breaks == 0) height *= 3;
-        else if (breaks == 1) height = height * 3 / 2;
-        s.legendHeight = height;
-        s.pageArea.bottom -= height;
+    const auto left = static_cast<LONG>(s.leftMargin), top = static_cast<LONG>(s.topMargin);
+    const auto right = static_cast<LONG>(s.pageWidth - s.rightMargin);
+    const auto bottom = static_cast<LONG>(s.pageHeight - s.bottomMargin);
+    RECT area{left, top, right, bottom};
+    if (s.headerOn) area.top += HeaderTakes(use, s);
+    s.legendHeight = s.legendOn ? LegendTakes(use, s) : 0;
+    if (mode == 2 || mode == 3) {
+        s.headerBand = RECT{left, top, right, area.top};
+        if (s.footerOn) {
+            const int32_t footer = s.scale * (PageLineHeight(use, s.footerFont) + 2);
+            s.footerBand = RECT{left, bottom - footer, right, bottom};
+            area.bottom = s.footerBand.top;
+        } else {
+            s.footerBand = RECT{left, bottom, right, bottom};
+        }
+        s.legendBand = RECT{left, area.bottom - s.legendHeight, right, area.bottom};
+        area.bottom -= s.legendHeight;
+        s.tableArea = s.pageArea = area;
+        if (mode == 2) {
+            PageSettings& table = PageState().table;
+            table.tableArea = table.pageArea = area;
+            table.firstPage = s.firstPage;
+            table.pageOrder = s.pageOrder;
+            table.scale = s.scale;
+            table.horizontalLines = s.horizontalLines;
+            table.verticalLines = s.verticalLines;
+        }
+    } else {
+        if (s.footerOn) area.bottom -= s.scale * (PageLineHeight(use, s.footerFont) + 4);
+        area.bottom -= s.legendHeight;
+        s.pageArea = area;
     }
     if (made) DeleteDC(made);
     return 0;

@@ -22,6 +22,7 @@ struct PageSettings {
     int32_t firstPage = 0;
     uint8_t pageOrder = 0;
     RECT tableArea{}, pageArea{};  // printable areas, computed
+    RECT headerBand{}, footerBand{}, legendBand{};  // computed for chart and table pages
     int32_t headerFonts[3] = {}, legendFonts[3] = {}, footerFont = 0;
     uint8_t centerHorizontally = 0, centerVertically = 0, horizontalLines = 0, verticalLines = 0, totalLines = 0;
 };
@@ -29,6 +30,10 @@ struct PageSettings {
 // The font of a record of the font table (43) and, when asked, its text colour; false for id 0 or
 // an id without a record (the caller then draws in the system font in black).
 bool ReadFontRecord(int32_t id, LOGFONTA* font, COLORREF* colour = nullptr);
+
+// The font of the diagram legend's symbol key when legend line 1 has no font record: a copy of the
+// diagram settings' default header font.
+const LOGFONTA& LegendFallbackFont();
 
 // Which instance a print, preview or metrics run uses: 1 diagram (0 behaves as 1), 2 chart, 3 table.
 int32_t PrintMode();
@@ -40,15 +45,34 @@ PageSettings& PageSettingsOf(int32_t mode);
 // Puts the defaults into all three instances; the diagram's header is the name of the process whose
 // id is the view window's value 0.
 void ResetPageSettings(HWND view);
-// The stored set's number for the active window: a diagram window 999, other windows by the kind
-// their page-setup view flag names, 997 when none.
+// The stored set's number for the active window: the view number of a table or chart window; for a
+// general-purpose window by its kind (1: 999, 2: 998, 14: 996, 15: 995, 16: 994, 17: 993, any
+// other 997); -1 when there is neither.
 int32_t ActivePageSetNumber();
+// The frame's active MDI child as the printing sees it: its view record's kind byte (a letter 'T',
+// 'B' or 'C' for table and chart windows, a number for general-purpose windows), its view number
+// and its inner window. All zero when there is no active child with a view record.
+struct ActivePrintWindow {
+    HWND window = 0;
+    uint8_t kind = 0;
+    int32_t viewNumber = 0;
+    HWND inner = 0;
+};
+ActivePrintWindow ReadActivePrintWindow();
+// The page-set number of a general-purpose window kind.
+int32_t PageSetNumberOfKind(int32_t kind);
 // Loads the stored set (table 53) into the block: 0, or 16 when the set has no chunks (the block
 // is left as it was).
 int32_t LoadPageSettings(int32_t setNumber, PageSettings* target);
-// Loads the active window's stored set into the diagram instance.
+// Loads the active window's stored set into the instance that prints it: a table window into the
+// table settings, a chart or combined window into the chart settings, anything else (no window:
+// set 997) into the diagram settings.
 void ApplyWindowPageSetup();
-// Computes page size, printable area and legend band of the diagram instance for the device
-// context; without one, for the default printer. 0, or 1 when there is no printer (nothing
-// computed).
+// Writes table 53 back to the organisation's file; the repository status.
+int32_t WriteBackOptionTable();
+// The height of a text line in the font of the record (see the page settings' line height rules).
+int32_t PageLineHeight(HDC dc, int32_t fontId);
+// Computes page size, printable area and bands of the instance of the print mode for the device
+// context (mode 2 also hands its layout to the table settings); without a context, for the default
+// printer in the instance's orientation. 0, or 1 when there is no printer (nothing computed).
 int32_t SetupPrintMetrics(HDC dc);

@@ -7,12 +7,7 @@
 #include "app/base/message_boxes.h"
 #include "platform/win32/presenter.h"
 
-void PrintActiveWindow() { ShowNotAvailable(0, "Printing"); }
 void PreviewActiveWindow() { ShowNotAvailable(0, "The print preview"); }
-int32_t ShowPageSetupDialog(HWND owner) {
-    ShowNotAvailable(owner, "The page setup");
-    return IDCANCEL;
-}
 void ShowMultiplePrintDialog() { ShowNotAvailable(0, "Multiple print"); }
 void ShowCalculationDocDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The calculation documentation"); }
 void WriteSystemDesignDocument(int32_t) { ShowNotAvailable(0, "The system design documents"); }

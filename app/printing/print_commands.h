@@ -15,13 +15,18 @@ struct PageSettings;
 // the device mode used, `found` (may be null) 1 when that is the printer's own.
 HDC CreatePrinterDC(const PageSettings& settings, DEVMODEA* devMode, uint8_t* found);
 
+// The Print command: prints the active window (diagram, tree, a general-purpose window that prints
+// itself); "No Printer Installed" through the error box when there is no printer.
 void PrintActiveWindow();
 void PreviewActiveWindow();
 // The printer setup with the owner: the paper and options of the program's printer ([windows]
 // "device"), or another printer chosen there, which becomes the program's printer.
 void RunPrinterPageSetup(HWND owner);
-// The modal dialog "PAGESETUP" (header, legend and footer of printed pages); its result.
+// The Page Setup command: the modal dialog "PAGESETUP" over the stored page-settings sets; IDOK when
+// something was saved, else 0.
 int32_t ShowPageSetupDialog(HWND owner);
+// The same dialog for the preview and the print engine (`param` 1: Preview and Print disabled).
+int32_t RunPageSetupDialog(HWND owner, int32_t param);
 void ShowMultiplePrintDialog();
 // The calculation documentation dialog of the process (mode -1 from the frame).
 void ShowCalculationDocDialog(HWND owner, int32_t processId, int32_t mode);

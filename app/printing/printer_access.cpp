@@ -7,6 +7,11 @@
 #include "app/printing/print_commands.h"
 
 #include "app/printing/page_settings.h"
+#include "app/printing/print_jobs.h"
+
+#include "app/base/message_boxes.h"
+#include "platform/win32/test_reset.h"
+#include "platform/win32/window.h"
 
 #include "platform/win32/memory.h"
 #include "platform/win32/print.h"
@@ -20,6 +25,18 @@
 namespace {
 
 constexpr DWORD kPrinterInfoBlock = 1008;  // the first try at reading level 2
+
+// The orientation the program's jobs ask of the printer; 0: the printer's own.
+struct PrinterAccessState {
+    int32_t jobOrientation = 0;
+};
+
+PrinterAccessState& PrinterAccess() {
+    static PrinterAccessState state;
+    return state;
+}
+
+const win32::ResetRegistration kResetPrinterAccess([] { PrinterAccess() = PrinterAccessState{}; });
 
 struct DeviceEntry {
     std::string device;
@@ -122,7 +139,86 @@ void storeConfirmed(HANDLE printer, HGLOBAL info, const DEVMODEA& chosen, const 
     WriteProfileStringA("windows", "device", entry.c_str());
 }
 
+// The orientation of the printer's default device mode; 0 when it cannot be read.
+int32_t PrinterDefaultOrientation(const DeviceEntry& entry) {
+    HANDLE printer = openPrinter(entry.device, nullptr, nullptr);
+    if (!printer) return 0;
+    int32_t orientation = 0;
+    if (HGLOBAL info = readPrinterInfo(printer)) {
+        const auto* pi = static_cast<const PRINTER_INFO_2A*>(GlobalLock(info));
+        if (pi && pi->pDevMode) orientation = pi->pDevMode->dmOrientation;
+        GlobalUnlock(info);
+        GlobalFree(info);
+    }
+    ClosePrinter(printer);
+    return orientation;
+}
+
 }  // namespace
+
+bool PrinterInstalled() {
+    DeviceEntry entry;
+    return readDeviceEntry(&entry);
+}
+
+bool CheckPrinterInstalled(HWND owner, bool errorBox) {
+    PageSettings settings = PageSettingsOf(1);
+    HDC dc = CreatePrinterDC(settings, nullptr, nullptr);
+    if (dc) {
+        DeleteDC(dc);
+        return true;
+    }
+    if (errorBox) ShowErrorBox(owner, "No Printer Installed", 0, MB_OK | MB_ICONSTOP);
+    else MessageBoxA(owner, "No Printer Installed", "Printer Error", MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+HDC CreateDefaultPrinterDC() {
+    DeviceEntry entry;
+    if (!readDeviceEntry(&entry)) return 0;
+    return CreateDCA(entry.driver.c_str(), entry.device.c_str(), entry.port.c_str(), nullptr);
+}
+
+void SetPrinterOrientation(int32_t orientation) {
+    if (orientation == 0) return;
+    DeviceEntry entry;
+    if (!readDeviceEntry(&entry)) return;
+    // The printer's own orientation needs no wish of the program's.
+    PrinterAccess().jobOrientation = orientation == PrinterDefaultOrientation(entry) ? 0 : orientation;
+}
+
+int32_t ReadPrinterDeviceMode() {
+    DeviceEntry entry;
+    if (!readDeviceEntry(&entry)) return 0;
+    const int32_t own = PrinterDefaultOrientation(entry);
+    if (own == 0) return 0;
+    return PrinterAccess().jobOrientation ? PrinterAccess().jobOrientation : own;
+}
+
+bool GetDefaultPrintSetup(PRINTDLGA* dialog) {
+    *dialog = PRINTDLGA{};
+    dialog->Flags = PD_RETURNDEFAULT;
+    if (!PrintDlgA(dialog)) {
+        *dialog = PRINTDLGA{};
+        return false;
+    }
+    if (const int32_t wish = PrinterAccess().jobOrientation; wish && dialog->hDevMode) {
+        if (auto* dm = static_cast<DEVMODEA*>(GlobalLock(dialog->hDevMode))) {
+            dm->dmOrientation = static_cast<short>(wish);
+            dm->dmFields |= DM_ORIENTATION;
+            GlobalUnlock(dialog->hDevMode);
+        }
+    }
+    dialog->nFromPage = 1;
+    dialog->nToPage = 1;
+    dialog->nCopies = 1;
+    dialog->hwndOwner = 0;
+    dialog->hDC = 0;
+    dialog->nMinPage = 0;
+    dialog->nMaxPage = 0;
+    dialog->Flags = PD_RETURNDC;
+    return true;
+}
 
 HDC CreatePrinterDC(const PageSettings& settings, DEVMODEA* devMode, uint8_t* found) {
     if (found) *found = 0;

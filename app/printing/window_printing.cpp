@@ -109,48 +109,12 @@ int32_t TextHeightOf(HDC dc, const char* sample) {
 }
 
 // Draws the lines of a page text between x and right from y on, clipped to the margins' corner and
-// (right - 2, bottom - 2): "&L", "&C" and "&R" switch the anchor and alignment, "\r\n" starts the
-// next line in the next font (the last font for lines beyond the fonts given; a single-font text
-// ends at its first line break).
+// (right - 2, bottom - 2), with the anchors at x, the middle and right - 2.
 void EnginePaintLines(HDC dc, const char* text, int32_t x, int32_t y, int32_t right, int32_t bottom,
                       const int32_t* fonts, int32_t fontCount) {
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, LeftMargin(), TopMargin(), right - 2, bottom - 2);
-    SetBkMode(dc, TRANSPARENT);
-    int32_t line = 0;
-    EngineTextFont font = SelectEngineFont(dc, fonts[0]);
-    int32_t anchor = x;
-    UINT align = TA_LEFT;
-    std::string pending;
-    auto flush = [&] {
-        if (pending.empty()) return;
-        SetTextAlign(dc, align | TA_TOP);
-        TextOutA(dc, anchor, y, pending.data(), static_cast<int>(pending.size()));
-        pending.clear();
-    };
-    for (const char* p = text; *p != '\0';) {
-        if (p[0] == '&' && (p[1] == 'L' || p[1] == 'C' || p[1] == 'R')) {
-            flush();
-            align = p[1] == 'L' ? TA_LEFT : p[1] == 'C' ? TA_CENTER : TA_RIGHT;
-            anchor = p[1] == 'L' ? x : p[1] == 'C' ? x + (right - x) / 2 : right - 2;
-            p += 2;
-            continue;
-        }
-        if (*p == '\r' || *p == '\n') {
-            flush();
-            if (fontCount <= 1) break;
-            y += TextHeightOf(dc, "HH");
-            ReleaseEngineFont(dc, font);
-            line = std::min(line + 1, fontCount - 1);
-            font = SelectEngineFont(dc, fonts[line]);
-            p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
-            continue;
-        }
-        pending += *p++;
-    }
-    flush();
-    ReleaseEngineFont(dc, font);
-    RestoreDC(dc, saved);
+    const RECT clip{LeftMargin(), TopMargin(), right - 2, bottom - 2};
+    const PageTextAnchors anchors{x, x + (right - x) / 2, right - 2};
+    PaintPageTextLines(dc, text, anchors, false, y, fonts, fontCount, &clip);
 }
 
 void EnginePaintHeader(HDC dc, const char* text, int32_t x, int32_t y, int32_t right, int32_t bottom) {
@@ -260,6 +224,17 @@ RECT EnginePagePainter(HDC dc, int32_t pageNumber) {
     return RECT{left, 2, left, contentsTop + 2};
 }
 
+std::array<int32_t, 4> EnginePageSetupCallback(HWND owner, RECT) {
+    if (RunPageSetupDialog(owner, 1) != IDOK) return {0, 0, 0, 0};
+    MeasureEngineMetrics(owner);
+    const std::array<int32_t, 4> measured = Printer_Manager(print_manager_mode::Measure, 0, MeasureJob());
+    PrintJobRecord job = MeasureJob();
+    job.pageOrder = Engine().page.pageOrder;
+    job.firstPage = Engine().page.firstPage;
+    job.page = EnginePageRect(measured);
+    return Printer_Manager(print_manager_mode::Relayout, 0, job);
+}
+
 std::array<int32_t, 4> PrintWindowContents(int32_t mode, HWND owner, uint8_t* request) {
     const std::array<int32_t, 4> none{0, 0, 0, 0};
     HDC check = CreatePrinterDC(PageSettingsOf(1), nullptr, nullptr);
@@ -274,6 +249,7 @@ std::array<int32_t, 4> PrintWindowContents(int32_t mode, HWND owner, uint8_t* re
 
     PrintJobRecord job = MeasureJob();
     job.pagePainter = EnginePagePainter;
+    job.pageSetup = EnginePageSetupCallback;
     job.pageOrder = Engine().page.pageOrder;
     job.firstPage = Engine().page.firstPage;
     job.page = EnginePageRect(measured);

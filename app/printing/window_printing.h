@@ -33,6 +33,10 @@ std::array<int32_t, 4> PrintWindowContents(int32_t mode, HWND owner, uint8_t* re
 // answers the contents' origin as (left margin, 2, left margin, contents top + 2).
 RECT EnginePagePainter(HDC dc, int32_t pageNumber);
 
+// The print manager's page-setup callback: runs "PAGESETUP" (Preview and Print disabled) and lays the
+// job out again; all zero when the user cancelled, else the manager's mode-3 answer.
+std::array<int32_t, 4> EnginePageSetupCallback(HWND owner, RECT page);
+
 // Which kind of window the page settings are for: a diagram window sets 1 when it is set up and
 // when it takes the focus.
 void SetPageSetupViewFlag(int32_t value);

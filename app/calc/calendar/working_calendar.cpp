@@ -306,17 +306,6 @@ int32_t GetProcessStartStamp(char* stamp, uint8_t* mode) {
     return 0;
 }
 
-void MakeTimestampDigits(char* buffer) {
-    std::memset(buffer, 0, kStampBytes);
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char digits[80] = {};
-    std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", (parts.tm_year + 1900) % 10000,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    std::memcpy(buffer, digits, kStampBytes - 1);
-}
-
 int64_t DurationTotalSeconds(float value, int32_t unit, int32_t weekHours, int32_t dayHours) {
     const double v = value;
     if (!(v == v)) return 0;  // not a number

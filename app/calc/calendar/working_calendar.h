@@ -4,6 +4,8 @@
 // path and the process calculation, and the one of the resource load.
 #pragma once
 
+#include "app/base/timestamp_digits.h"
+
 #include <cstdint>
 
 // A time stamp: "YYYYMMDDhhmmss" and a terminator. As text, stamps order in time; the empty text
@@ -79,8 +81,6 @@ int32_t IsDateTextEmpty(const char* stamp);
 // The current process's start stamp and duration mode (0 elapsed, 1 working); -1 when no process
 // is open or it has no start date.
 int32_t GetProcessStartStamp(char* stamp, uint8_t* mode);
-// The current date and time in UTC as 14 digits into a 15-byte buffer.
-void MakeTimestampDigits(char* buffer);
 
 // A duration in whole seconds, split into days, hours, minutes and seconds. Days and weeks count
 // the whole hours of the calendar's day and week lengths.

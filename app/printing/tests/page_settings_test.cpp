@@ -111,13 +111,15 @@ TEST_F(PageSettingsTest, Load_ScaleOutsideOneToThreeBecomesThree_AndAMissingSetL
     PageSettings s;
     ASSERT_EQ(LoadPageSettings(997, &s), 0);
     EXPECT_STREQ(s.footer, "Foot");
-    // A diagram window's flag picks set 999, no window the diagrams' set 997.
+    // A diagram window's flag picks set 999; no window is -1, whose settings are the diagrams' set 997.
     SetPageSetupViewFlag(1);
     EXPECT_EQ(ActivePageSetNumber(), 999);
     ApplyWindowPageSetup();
     EXPECT_STREQ(PageSettingsOf(1).header, "Head");
     SetPageSetupViewFlag(0);
-    EXPECT_EQ(ActivePageSetNumber(), 997);
+    EXPECT_EQ(ActivePageSetNumber(), -1);
+    ApplyWindowPageSetup();
+    EXPECT_STREQ(PageSettingsOf(1).footer, "Foot");
 }
 
 TEST_F(PageSettingsTest, Metrics_MarginsConvertOnce_AndHeaderFooterLegendBands) {
@@ -139,7 +141,8 @@ TEST_F(PageSettingsTest, Metrics_MarginsConvertOnce_AndHeaderFooterLegendBands) 
         {"Title", "", 1, 3 * band},
         {"Title\r\nSub", "Done By :", 2, 3 * band},
         {"A\r\nB\r\nC", "Done By :\r\nDate :", 3, 2 * band * 3 / 2},
-        {"A\r\nB\r\nC\r\nD", "1\r\n2\r\n3", 3, 3 * band},
+        // A fourth line takes its room too, in the font of line 3.
+        {"A\r\nB\r\nC\r\nD", "1\r\n2\r\n3", 4, 3 * band},
     };
     for (const auto& c : cases) {
         ResetPageSettings(0);

@@ -99,6 +99,8 @@ TEST_F(WindowPrintingTest, ExpandPageFields_ReplacesFieldsAndKeepsAlignmentCodes
         {"ABCDEFGHIJ&P", 3, 8, "ABCDEFG"},  // cut to the maximum with its terminator
         {"AB&O", 1, 5, "ABAc"},
         {"Page &P", 2, 100, "Page 2"},
+        {"Page &P", 3, 100, "Page 3"},
+        {"A&Qb", 1, 100, "A&Qb"},  // an ampersand and Q print as typed
     };
     for (const Case& c : cases) {
         char text[400] = {};
@@ -106,6 +108,20 @@ TEST_F(WindowPrintingTest, ExpandPageFields_ReplacesFieldsAndKeepsAlignmentCodes
         ExpandPageFields(text, c.page, c.maximum);
         EXPECT_STREQ(text, c.expanded) << c.text;
     }
+    // A header of 250 characters is cut to 199 and its terminator.
+    char header[400] = {};
+    std::memset(header, 'h', 250);
+    ExpandPageFields(header, 1, 200);
+    EXPECT_EQ(std::strlen(header), 199u);
+    // The view of the page settings in use: no window and no view of set 997, nothing.
+    std::strcpy(header, "[&V]");
+    ExpandPageFields(header, 1, 200);
+    EXPECT_STREQ(header, "[]");
+    // Date and time are filled in.
+    std::strcpy(header, "&d &t");
+    ExpandPageFields(header, 1, 200);
+    EXPECT_GT(std::strlen(header), 5u);
+    EXPECT_EQ(std::strchr(header, '&'), nullptr);
 }
 
 TEST_F(WindowPrintingTest, NoPrinter_TellsTheUserAndAnswersZero) {

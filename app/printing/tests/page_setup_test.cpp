@@ -1,0 +1,289 @@
+// The Page Setup dialog on a fresh organisation: the stored sets it creates, margins refused with
+// messages 426 and 427 without saving, the layout saved on OK, and a header of two lines in two
+// fonts written to the option chunks and the font records.
+#include "app/printing/page_settings.h"
+#include "app/printing/print_commands.h"
+#include "app/printing/window_printing.h"
+
+#include "app/documents/view_tables.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/testing/beside_program.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/print.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Record = std::vector<uint8_t>;
+
+constexpr const char* kMessage426 =
+    "The left and right margins leave no room on the page. Enter margins of at most 1 inch that fit the page.";
+constexpr const char* kMessage427 =
+    "The top and bottom margins leave no room on the page. Enter margins of at most 1 inch that fit the page.";
+
+// The records of table 53 with kind '5' and the set number, in chunk order.
+std::vector<Record> SetRecords(int32_t set) {
+    std::vector<Record> found;
+    RepoReply access = RunRepoRequest(repo_op::Access, 53, 0, 0, nullptr);
+    if (access.status == 17) {
+        RunRepoRequest(repo_op::IndexField, 53, 0, 0, nullptr);
+        access = RunRepoRequest(repo_op::Access, 53, 0, 0, nullptr);
+    }
+    if (access.status != 0 || !access.records) return found;
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records));
+    for (int32_t i = 0; i < access.count; ++i) {
+        const uint8_t* record = r + static_cast<size_t>(i) * 109;
+        if (record[4] == '5' && bytes::load_u16(record, 5) == static_cast<uint16_t>(set)) found.emplace_back(record, record + 109);
+    }
+    GlobalUnlock(access.records);
+    std::sort(found.begin(), found.end(), [](const Record& a, const Record& b) { return a[7] < b[7]; });
+    return found;
+}
+
+void Click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+class PageSetupTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        EnsureGuiForTests();
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        // The views (table 33) and the font records (table 43) live in a copy of the view file.
+        const std::string views = orgFolder() + "viewfils.dat";
+        std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+        SetViewFilePath(views);
+        ASSERT_EQ(LoadViewTables(), 0);
+    }
+    void TearDown() override {
+        CloseViewTables();
+        SetViewFilePath("");
+        OrganisationFixture::TearDown();
+    }
+    // Types the four margins (top, left, bottom, right) and presses OK.
+    void enterMargins(const char* top, const char* left, const char* bottom, const char* right, bool refused = true) {
+        presenter_->onDialog("PAGESETUP", [=](HWND d) {
+            SetDlgItemTextA(d, 201, top);
+            SetDlgItemTextA(d, 203, left);
+            SetDlgItemTextA(d, 202, bottom);
+            SetDlgItemTextA(d, 204, right);
+            for (int id : {201, 202, 203, 204}) SendDlgItemMessageA(d, id, EM_SETMODIFY, TRUE, 0);
+            Click(d, IDOK);
+            if (refused) Click(d, IDCANCEL);
+        });
+    }
+    // The numbers of the views of table 33.
+    static std::vector<int32_t> viewNumbers() {
+        std::vector<int32_t> numbers;
+        RepoReply access = RunRepoRequest(repo_op::Access, 33, 0, 0, nullptr);
+        if (access.status != 0 || !access.records) return numbers;
+        const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records));
+        for (int32_t i = 0; i < access.count; ++i) numbers.push_back(std::atoi(reinterpret_cast<const char*>(r + i * 261)));
+        GlobalUnlock(access.records);
+        return numbers;
+    }
+    static float leftMarginOf(int32_t set) {
+        const std::vector<Record> r = SetRecords(set);
+        return r.empty() ? -1.0f : bytes::load_f32(r[0].data(), 9);
+    }
+};
+
+}  // namespace
+
+TEST_F(PageSetupTest, FreshOrganisation_OpeningCreatesTheFixedSetsWithHalfInchMargins) {
+    // One view of the organisation: number "012" at byte 0, its name at byte 4.
+    std::vector<uint8_t> view(261, 0);
+    std::memcpy(view.data(), "012", 3);
+    std::memcpy(view.data() + 4, "Orders Table", 12);
+    ASSERT_EQ(addOrgRecord(33, view), 0);
+    std::vector<std::string> offered;
+    presenter_->onDialog("PAGESETUP", [&](HWND d) {
+        const int count = static_cast<int>(SendDlgItemMessageA(d, 200, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[64] = {};
+            SendDlgItemMessageA(d, 200, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            offered.push_back(text);
+        }
+        // No active window: set 997 ("Diagrams", third of the fixed sets) is shown, Preview and Print
+        // are disabled.
+        EXPECT_EQ(SendDlgItemMessageA(d, 200, CB_GETCURSEL, 0, 0), count - 3);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 110)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 111)));
+        char margin[32] = {};
+        GetDlgItemTextA(d, 203, margin, sizeof margin);
+        EXPECT_STREQ(margin, "0.50");
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(ShowPageSetupDialog(0), 0);
+    ASSERT_GT(offered.size(), 5u);  // the views first
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "Orders Table"), offered.end());
+    EXPECT_EQ(std::vector<std::string>(offered.end() - 5, offered.end()),
+              (std::vector<std::string>{"Chart Diagram", "Activity Flow Diagram", "Diagrams", "Qoris Panorel",
+                                        "Expanded Process"}));
+    std::vector<int32_t> sets{999, 998, 997, 996, 995, 994, 993};
+    for (int32_t view : viewNumbers()) sets.push_back(view);
+    ASSERT_EQ(sets.size(), offered.size() + 2);
+    EXPECT_NE(std::find(sets.begin(), sets.end(), 12), sets.end());
+    for (int32_t set : sets) {
+        const std::vector<Record> records = SetRecords(set);
+        ASSERT_EQ(records.size(), 5u) << set;
+        for (size_t chunk = 0; chunk < 5; ++chunk) {
+            EXPECT_EQ(records[chunk][4], '5');
+            EXPECT_EQ(records[chunk][5], set & 0xFF);
+            EXPECT_EQ(records[chunk][6], set >> 8);
+            EXPECT_EQ(records[chunk][7], '0' + chunk);
+            EXPECT_EQ(records[chunk][8], 0);
+        }
+        const uint8_t* d = records[0].data() + 9;
+        for (int m = 0; m < 4; ++m) EXPECT_EQ(bytes::load_f32(d, 4 * m), 0.5f) << set;
+        EXPECT_EQ(bytes::load_i32(d, 16), 2);
+        EXPECT_EQ(d[21], 3);
+        EXPECT_EQ(bytes::load_i32(d, 22), 1);
+        EXPECT_EQ(records[1][9], 0);  // empty texts
+    }
+    // A second opening adds nothing.
+    presenter_->onDialog("PAGESETUP", [](HWND d) { Click(d, IDCANCEL); });
+    ShowPageSetupDialog(0);
+    EXPECT_EQ(SetRecords(999).size(), 5u);
+}
+
+TEST_F(PageSetupTest, Margins_RefusedWith426Or427_AndNothingSaved) {
+    struct Case { const char* top; const char* left; const char* right; const char* message; };
+    const Case cases[] = {
+        {"0.5", "1.01", "0.5", kMessage426},
+        {"1.01", "0.5", "0.5", kMessage427},
+    };
+    for (const Case& c : cases) {
+        presenter_->clear();
+        enterMargins(c.top, c.left, "0.5", c.right);
+        EXPECT_EQ(ShowPageSetupDialog(0), 0);
+        ASSERT_EQ(presenter_->boxes().size(), 1u) << c.message;
+        EXPECT_EQ(presenter_->boxes()[0].text, c.message);
+        EXPECT_EQ(leftMarginOf(997), 0.5f);
+    }
+    // 1.0 fits a wide page and is saved.
+    presenter_->clear();
+    enterMargins("1.0", "1.0", "0.5", "0.5", false);
+    EXPECT_EQ(ShowPageSetupDialog(0), IDOK);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(leftMarginOf(997), 1.0f);
+}
+
+TEST_F(PageSetupTest, Margins_LeftAndRightHalfAnInchOnAnInchWidePage_AreRefusedWith426) {
+    // The printer's own paper: one inch square.
+    HANDLE printer = 0;
+    ASSERT_TRUE(OpenPrinterA("PDF", &printer, nullptr));
+    DWORD needed = 0;
+    GetPrinterA(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(GetPrinterA(printer, 2, buffer.data(), needed, &needed));
+    auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer.data());
+    info->pDevMode->dmPaperSize = DMPAPER_USER;
+    info->pDevMode->dmPaperWidth = 254;
+    info->pDevMode->dmPaperLength = 254;
+    info->pDevMode->dmOrientation = DMORIENT_PORTRAIT;
+    info->pDevMode->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+    ASSERT_TRUE(SetPrinterA(printer, 2, buffer.data(), 0));
+    ClosePrinter(printer);
+
+    enterMargins("0.1", "0.5", "0.1", "0.5");
+    EXPECT_EQ(ShowPageSetupDialog(0), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, kMessage426);
+    EXPECT_EQ(leftMarginOf(997), 0.5f);
+    EXPECT_EQ(SetRecords(997).size(), 5u);
+}
+
+TEST_F(PageSetupTest, Header_TwoLinesInTwoFonts_StoredInTheSetAndTheFontRecords) {
+    FontChoice bold;
+    bold.face = "DejaVu Serif";
+    bold.pointSizeTenths = 160;
+    bold.weight = 700;
+    bold.color = RGB(200, 0, 0);
+    presenter_->answerFont(bold);
+    presenter_->onDialog("HEADER", [](HWND d) {
+        SetDlgItemTextA(d, 101, "Quarterly ");
+        SendDlgItemMessageA(d, 101, EM_SETSEL, 10, 10);
+        Click(d, 111);  // Page No.
+        char text[64] = {};
+        GetDlgItemTextA(d, 101, text, sizeof text);
+        EXPECT_STREQ(text, "Quarterly &P");
+        SetDlgItemTextA(d, 101, "Orders\r\nPage &P");
+        SendDlgItemMessageA(d, 103, CB_SETCURSEL, 1, 0);  // the middle line
+        Click(d, 102);
+        Click(d, IDOK);
+    });
+    presenter_->onDialog("PAGESETUP", [](HWND d) {
+        Click(d, 116);
+        Click(d, IDCANCEL);
+    });
+    ShowPageSetupDialog(0);
+    ASSERT_EQ(presenter_->fontRequests().size(), 1u);
+    EXPECT_NE(presenter_->fontRequests()[0].flags & 0x100, 0u);  // colour and effects offered
+
+    PageSettings stored;
+    ASSERT_EQ(LoadPageSettings(997, &stored), 0);
+    EXPECT_STREQ(stored.header, "Orders\r\nPage &P");
+    ASSERT_NE(stored.headerFonts[0], 0);
+    ASSERT_NE(stored.headerFonts[1], 0);
+    EXPECT_NE(stored.headerFonts[0], stored.headerFonts[1]);
+    LOGFONTA first{}, second{};
+    COLORREF firstColour = 1, secondColour = 0;
+    ASSERT_TRUE(ReadFontRecord(stored.headerFonts[0], &first, &firstColour));
+    ASSERT_TRUE(ReadFontRecord(stored.headerFonts[1], &second, &secondColour));
+    EXPECT_STREQ(second.lfFaceName, "DejaVu Serif");
+    EXPECT_EQ(second.lfWeight, 700);
+    EXPECT_EQ(secondColour, RGB(200, 0, 0));
+    EXPECT_STRNE(first.lfFaceName, "DejaVu Serif");
+    EXPECT_EQ(firstColour, 0u);
+}
+
+TEST_F(PageSetupTest, EnginePageSetup_CancelAnswersZero_OkLaysTheJobOutAgain) {
+    presenter_->onDialog("PAGESETUP", [](HWND d) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 110)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 111)));
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(EnginePageSetupCallback(0, RECT{}), (std::array<int32_t, 4>{0, 0, 0, 0}));
+    presenter_->onDialog("PAGESETUP", [](HWND d) { Click(d, IDOK); });
+    EXPECT_GT(EnginePageSetupCallback(0, RECT{})[0], 0);
+}
+
+TEST_F(PageSetupTest, Footer_FontButtonEditsTheSingleLine) {
+    FontChoice mono;
+    mono.face = "DejaVu Sans Mono";
+    mono.pointSizeTenths = 90;
+    presenter_->answerFont(mono);
+    presenter_->onDialog("FOOTER", [](HWND d) {
+        char line[32] = {};
+        GetDlgItemTextA(d, 103, line, sizeof line);
+        EXPECT_STREQ(line, "Single Line");
+        SetDlgItemTextA(d, 101, "Page &P of the plan");
+        Click(d, 102);
+        Click(d, IDOK);
+    });
+    presenter_->onDialog("PAGESETUP", [](HWND d) {
+        Click(d, 118);
+        Click(d, IDCANCEL);
+    });
+    ShowPageSetupDialog(0);
+    PageSettings stored;
+    ASSERT_EQ(LoadPageSettings(997, &stored), 0);
+    EXPECT_STREQ(stored.footer, "Page &P of the plan");
+    LOGFONTA font{};
+    ASSERT_TRUE(ReadFontRecord(stored.footerFont, &font));
+    EXPECT_STREQ(font.lfFaceName, "DejaVu Sans Mono");
+}
