@@ -10,9 +10,11 @@
 #pragma once
 
 #include "libs/simulation/random_streams.h"
+#include "libs/simulation/service_times.h"
 #include "libs/simulation/sim_calendar.h"
 #include "libs/simulation/sim_cases.h"
 #include "libs/simulation/sim_messages.h"
+#include "libs/simulation/sim_resources.h"
 #include "libs/simulation/sim_time.h"
 
 #include "platform/win32/gdi_types.h"
@@ -201,6 +203,10 @@ public:
     CSimGoTo* probeOrigin = nullptr;
     int32_t elementCounter = 0;
     RandomStreamTable streams;
+    // The resources of the organisation with their availability entries, and the requirements of
+    // the elements on them.
+    std::vector<std::unique_ptr<SimResource>> resources;
+    std::vector<std::unique_ptr<SimRequirement>> requirements;
 
     // The waves.
     std::deque<PendingSimMessage> firstPending;
