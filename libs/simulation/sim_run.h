@@ -12,6 +12,7 @@
 #include "libs/simulation/sim_record_files.h"
 #include "libs/simulation/sim_time.h"
 
+#include "outside/optivane/optivane.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -53,12 +54,8 @@ struct SimDeferredEvent {
     int32_t id = 0;
 };
 
-// The twelve values of the run statistics (eight bytes each; values 11 and 12 hold two integers).
-struct SimRunStatistics {
-    double values[10] = {};
-    int32_t jobs[2] = {0, 0};   // value 11
-    int32_t hours[2] = {0, 0};  // value 12: per day, per week
-};
+// The twelve values of the run statistics, as the output dialog takes them.
+using SimRunStatistics = SimOutputValues;
 
 class CSimRun : private SimRecordOwners {
 public:

@@ -7,6 +7,8 @@
 #include "libs/simulation/sim_element.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_process.h"
+#include "libs/simulation/sim_run.h"
+#include "libs/simulation/sim_settings.h"
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
@@ -65,6 +67,14 @@ CSimulationView::~CSimulationView() {
 }
 
 void CSimulationView::destroyView() {
+    // The run goes first: its files are removed and it names elements by id only.
+    run.reset();
+    if (settingsBlock != 0) {
+        GlobalUnlock(settingsBlock);
+        FreeSimSettings(settingsBlock);
+        settingsBlock = 0;
+        settings = nullptr;
+    }
     if (pane != nullptr) pane->SetContent(nullptr);
     shownDiagram = nullptr;
     firstPending.clear();

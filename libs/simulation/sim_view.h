@@ -42,6 +42,7 @@ class CSimProcess;
 class CSimDecision;
 class CSimDecisionBase;
 class CSimGoTo;
+class CSimRun;
 
 namespace sim_run_state {
 constexpr uint8_t ExpandedProcess = 0;
@@ -123,6 +124,9 @@ public:
     // Lays the pane (and a lower table window) out in the client area.
     void LayOut();
     void SetRunState(uint8_t state);
+    // The run commands of the simulation bar (enter, step, play, pause, stop, reset, options,
+    // leave); false for any other code.
+    bool RunCommand(int32_t code);
 
     // Elements, links and calendars of the view.
     CSimElement* AdoptElement(CSimElement* element);
@@ -208,6 +212,12 @@ public:
     std::vector<std::unique_ptr<SimResource>> resources;
     std::vector<std::unique_ptr<SimRequirement>> requirements;
 
+    // The run: the settings block (locked while the view lives) and the run of the simulation bar.
+    HGLOBAL settingsBlock = 0;
+    uint8_t* settings = nullptr;
+    std::unique_ptr<CSimRun> run;
+    SimTime runStart{};
+
     // The waves.
     std::deque<PendingSimMessage> firstPending;
     std::deque<PendingSimMessage> secondPending;
@@ -234,6 +244,13 @@ public:
 
 private:
     void makeToolBars();
+    void makeSettings();
+    bool createWorkFiles();
+    void closeRun();
+    void applySettings();
+    void readyButtons();
+    void simulationButtons(int step, int play, int pause, int stop, int options);
+    void showBar(CKitToolBar* bar);
     void makeShapes();
     void freeDisplaySettings();
     void destroyView();
