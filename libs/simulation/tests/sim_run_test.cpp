@@ -2,6 +2,7 @@
 // visit's inputs, concurrency limits, resource demands and their waiting order, working time across
 // a night, the main loop's instants and titles, repeatable streams, the work files' lifetime, run
 // statistics, and a single-server queue against queueing theory.
+#include "sim_queue_model.h"
 #include "sim_wave_fixture.h"
 
 #include "libs/simulation/sim_calendar.h"
@@ -432,28 +433,43 @@ TEST_F(SimRunTest, AFailedWorkFileStopsTheRunWithOneMessage) {
 // The M/D/1 and M/G/1 queue of one server: Start -> Task (0.5 h on one unit of "Server") -> End,
 // exponential arrivals with a mean of one hour, a calendar that works all day every day; 20
 // replications (streams 1 to 20) of 20,000 jobs less the first 1,000.
-class QueueTheoryTest : public SimRunTest {
+class QueueTheoryTest : public SimWaveTest {
 protected:
+    void SetUp() override {
+        SimWaveTest::SetUp();
+        settingsBlock_ = MakeDefaultSimSettings(At(2026, 12, 14, 0));
+        settings_ = static_cast<uint8_t*>(GlobalLock(settingsBlock_));
+    }
+    void TearDown() override {
+        run_.reset();
+        GlobalUnlock(settingsBlock_);
+        FreeSimSettings(settingsBlock_);
+        SimWaveTest::TearDown();
+    }
+    void start(int32_t jobs, int32_t stream) {
+        sim_queue_model::QueueSettings(settings_, jobs, stream);
+        run_ = std::make_unique<CSimRun>(view_.get(), settings_);
+        ASSERT_EQ(run_->CreateWorkFiles(folder_.file("CS2QUEUE01")), 0);
+        run_->SetUp(At(2026, 12, 14, 0));
+        while (!run_->MainStep()) {
+        }
+    }
+    std::vector<SimJobRecord> jobs() {
+        std::vector<SimJobRecord> out;
+        for (int32_t n = run_->records.firstJob; n >= 0;) {
+            SimJobRecord j;
+            if (run_->records.ReadJob(n, j) != 0) break;
+            out.push_back(j);
+            n = j.get(job_rec::nextJob);
+        }
+        return out;
+    }
     void check(uint8_t distribution, float deviation, double wait, double inSystem) {
-        useCalendar(AllDayCalendar());
-        SimAvailability* server = resource("Server", 1, view_->Calendar(1));
-        CSimElement* t = task(20, "Task", 0.5f);
-        t->calendar = view_->Calendar(1);
-        SimRequirement* q = require(t, server, 1, 0.5f);
-        q->distributionKind = distribution;
-        q->deviation = deviation;
-        chain({t});
-        setI32(45, 0);
-        setI32(49, 20000);
-        setF32(53, 1.0f);
-        settings_[57] = 2;
-        settings_[62] = 1;
+        sim_queue_model::BuildSingleServer(view_.get(), distribution, deviation);
         const int replications = 20;
         std::vector<double> waits, systems;
         for (int stream = 1; stream <= replications; ++stream) {
-            setI32(4, stream);
-            start(At(2026, 12, 14, 0));
-            runToEnd();
+            start(20000, stream);
             double waitSum = 0, systemSum = 0, allWait = 0;
             int n = 0, index = 0;
             for (const SimJobRecord& j : jobs()) {
@@ -488,9 +504,28 @@ protected:
             EXPECT_LT(halfWidth, 0.05 * theory);
         }
     }
+
+    TempFolder folder_;
+    HGLOBAL settingsBlock_ = 0;
+    uint8_t* settings_ = nullptr;
+    std::unique_ptr<CSimRun> run_;
 };
 
 TEST_F(QueueTheoryTest, FixedServiceMeetsPollaczekKhinchine) { check(0, 0, 900, 2700); }
 TEST_F(QueueTheoryTest, LognormalServiceOfEqualMeanAndDeviationWaitsAsExponential) { check(2, 1800, 1800, 3600); }
+
+// The benchmark's two sides agree: a thousand jobs through the library and through a bare loop
+// over a priority queue end with the same number of jobs and the same sum of waits.
+TEST_F(QueueTheoryTest, TheLibraryAndABareLoopAgreeOnAThousandJobs) {
+    sim_queue_model::BuildSingleServer(view_.get());
+    start(1000, 7);
+    const sim_queue_model::QueueResult library = sim_queue_model::LibraryResult(*run_);
+    const sim_queue_model::QueueResult bare = sim_queue_model::RunBareQueue(1000, 7);
+    EXPECT_EQ(library.jobs, 1000);
+    EXPECT_EQ(bare.jobs, 1000);
+    EXPECT_EQ(library.waitSum, bare.waitSum);
+    EXPECT_EQ(bare.events, 4000);
+    EXPECT_GT(bare.waitSum, 0);
+}
 
 }  // namespace
