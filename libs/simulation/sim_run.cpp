@@ -299,7 +299,7 @@ bool CSimRun::MainStep() {
         finish();
         return true;
     }
-    pump();
+    pump();  // the last use of this run's state in the step: the run may be closed in there
     return false;
 }
 
@@ -316,20 +316,21 @@ void CSimRun::showTitle() {
     FormatSimDigits(clock, digits, sizeof digits);
     char formatted[64];
     if (!SimFormatClock(digits, formatted, sizeof formatted)) FormatSimTimestamp(clock, formatted, sizeof formatted);
-    char text[160];
-    std::snprintf(text, sizeof text, "Process Simulation at %s Jobs Completed: %d", formatted, jobsCompleted);
-    title = text;
+    std::snprintf(title, sizeof title, "Process Simulation at %s Jobs Completed: %d", formatted, jobsCompleted);
     ++titleUpdates;
-    if (view && view->mdiChild) SetWindowTextA(view->mdiChild, text);
+    if (view && view->mdiChild) SetWindowTextA(view->mdiChild, title);
 }
 
 void CSimRun::pump() {
     if (!view || !view->window) return;
+    const std::shared_ptr<bool> alive = viewAlive;
+    const HWND kitWindow = view->window;
     MSG msg;
     while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
-        if (view->runState != sim_run_state::Running || !IsWindow(view->window)) break;
+        // A message may have closed the run or the window: neither is touched before it is asked.
+        if ((alive && !*alive) || !IsWindow(kitWindow) || view->runState != sim_run_state::Running) break;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ public:
     static std::string WorkFileName(const std::string& base, const char* letters);
 
     CSimulationView* view;
+    std::shared_ptr<bool> viewAlive;  // the view's liveness, when a view window drives the run
     uint8_t* settings;
     SimEventTree tree;
     SimRunRecords records{*this};
@@ -103,7 +105,7 @@ public:
     int32_t jobsCompleted = 0;
     int32_t stepCounter = 0;
     int32_t titleUpdates = 0;
-    std::string title;
+    char title[160] = "";  // the last title shown (kept without allocation: it changes every instant)
     bool ended = false;
     bool faultShown = false;
     // Arrival state.

@@ -70,11 +70,16 @@ bool CSimulationView::createWorkFiles() {
                     "Simulation", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    run = std::make_unique<CSimRun>(this, settings);
+    run = std::make_shared<CSimRun>(this, settings);
+    run->viewAlive = alive;
     return run->CreateWorkFiles(basePath) == 0;
 }
 
-void CSimulationView::closeRun() { run.reset(); }
+// The files go at once; the object may still be finishing a step further up the stack.
+void CSimulationView::closeRun() {
+    if (run) run->Close();
+    run.reset();
+}
 
 void CSimulationView::applySettings() {
     if (!settings) return;
@@ -129,7 +134,10 @@ bool CSimulationView::RunCommand(int32_t code) {
         runState = sim_run_state::SteppedPause;
         if (s == sim_run_state::Running) return true;
         simulationButtons(-1, -1, 0, 0, 2);
-        run->MainStep();
+        {
+            const std::shared_ptr<CSimRun> keep = run;
+            keep->MainStep();
+        }
         return true;
     case PlayRun:
         if (s == sim_run_state::Stopped || s < sim_run_state::SteppedPause || !run) return true;
@@ -146,7 +154,14 @@ bool CSimulationView::RunCommand(int32_t code) {
         if (s == sim_run_state::Ready) run->SetUp(runStart);
         simulationButtons(2, -1, 0, 0, 2);
         runState = sim_run_state::Running;
-        while (run && !run->MainStep() && window && IsWindow(window) && runState == sim_run_state::Running) {
+        {
+            const std::shared_ptr<CSimRun> keep = run;
+            const std::shared_ptr<bool> viewAlive = alive;
+            while (!keep->MainStep()) {
+                if (!*viewAlive) return true;  // the window went while messages were pumped
+                if (run != keep || !window || !IsWindow(window) || runState != sim_run_state::Running) break;
+            }
+            if (!*viewAlive) return true;
         }
         if (window && IsWindow(window)) simulationButtons(-1, 0, -1, -1, -1);
         return true;

@@ -56,6 +56,7 @@ CSimulationView::CSimulationView(HWND hostServices, HWND child)
 }
 
 CSimulationView::~CSimulationView() {
+    *alive = false;
     destroyView();
     // Bars whose windows were never made go with the view; the others went with their windows.
     for (CKitToolBar** bar : {&processBar, &caseBar, &simulationBar}) {
@@ -68,6 +69,7 @@ CSimulationView::~CSimulationView() {
 
 void CSimulationView::destroyView() {
     // The run goes first: its files are removed and it names elements by id only.
+    if (run) run->Close();
     run.reset();
     if (settingsBlock != 0) {
         GlobalUnlock(settingsBlock);

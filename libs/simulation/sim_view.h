@@ -215,7 +215,11 @@ public:
     // The run: the settings block (locked while the view lives) and the run of the simulation bar.
     HGLOBAL settingsBlock = 0;
     uint8_t* settings = nullptr;
-    std::unique_ptr<CSimRun> run;
+    // Shared with a continuous run on the stack, which may outlive a command that closes it or
+    // the window's destruction while messages are pumped between instants.
+    std::shared_ptr<CSimRun> run;
+    // False once the view is gone: what runs on after a pumped message asks it first.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     SimTime runStart{};
 
     // The waves.

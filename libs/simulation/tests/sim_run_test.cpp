@@ -356,7 +356,7 @@ TEST_F(SimRunTest, EventsOfOneSecondAreOneInstantWithOneTitle) {
     run_->InsertEvent(nullptr, At(2026, 12, 14, 9, 30, 1), nullptr, 77, 0);
     EXPECT_FALSE(run_->MainStep());
     EXPECT_EQ(run_->titleUpdates, 1);
-    EXPECT_EQ(run_->title, "Process Simulation at 2026/12/14 09:30:00 Jobs Completed: 0");
+    EXPECT_STREQ(run_->title, "Process Simulation at 2026/12/14 09:30:00 Jobs Completed: 0");
     EXPECT_EQ(run_->tree.Pending(), 1);
     EXPECT_EQ(run_->stepCounter, 1);
 }

@@ -111,6 +111,40 @@ protected:
         return RECT{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
     }
 
+    void interruptRun(bool closeWindow) {
+        TempFolder folder;
+        const std::string base = folder.file("CS2ORDERS1");
+        auto files = [&folder]() {
+            int n = 0;
+            for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
+                n += std::filesystem::exists(folder.file(name)) ? 1 : 0;
+            return n;
+        };
+        HWND child = makeChild();
+        CSimulationView* view = open(child);
+        ASSERT_NE(view, nullptr);
+        host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+            if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+            return 0;
+        };
+        SendMessageA(view->window, 1224, 17, 0);
+        ASSERT_EQ(files(), 4);
+        presenter_->clear();
+        if (closeWindow) {
+            PostMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+        } else {
+            PostMessageA(view->window, 1224, 16, 0);
+        }
+        SendMessageA(view->window, 1224, 19, 0);
+        EXPECT_EQ(files(), 0);
+        EXPECT_TRUE(presenter_->boxes().empty());  // the run did not reach its end
+        if (closeWindow) {
+            EXPECT_FALSE(IsWindow(child));
+        } else {
+            EXPECT_EQ(view->runState, 0);
+        }
+    }
+
     HWND frame_ = 0;
     HWND client_ = 0;
     std::unique_ptr<RecordingHost> host_;
@@ -372,5 +406,10 @@ TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
     SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
     EXPECT_EQ(files(), 0);
 }
+
+// A continuous run with a command waiting in the queue: leaving, or closing the window, arrives
+// through the pump after the first instant and ends the run there, its work files removed.
+TEST_F(SimViewTest, RunCommands_LeavingDuringAContinuousRunEndsItBetweenInstants) { interruptRun(false); }
+TEST_F(SimViewTest, RunCommands_ClosingTheWindowDuringAContinuousRunEndsItBetweenInstants) { interruptRun(true); }
 
 }  // namespace
