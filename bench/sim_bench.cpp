@@ -20,11 +20,12 @@ constexpr int32_t kJobs = 100000;
 constexpr int32_t kStream = 1;
 sim_queue_model::QueueResult g_library;
 
+// 100,000 hourly jobs take some eleven years, and runs end after 2035: the run starts in 1990.
 SimTime Start() {
     SimTime t;
-    t.year = 126;
-    t.month = 11;
-    t.day = 14;
+    t.year = 90;
+    t.month = 0;
+    t.day = 1;
     NormaliseSimTime(t);
     return t;
 }

@@ -33,10 +33,10 @@ HGLOBAL MakeDefaultSimSettings(const SimTime& start) {
 }
 
 void SetSimSettingsStart(uint8_t* s, const SimTime& t) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", (t.year + 1900) % 10000, (t.month + 1) % 100,
-                  t.day % 100, t.hour % 100, t.minute % 100, t.second % 100);
-    std::memcpy(s + sim_settings::startTime, digits, 15);
+    char digits[32] = {};
+    FormatSimDigits(t, digits, sizeof digits);
+    std::memcpy(s + sim_settings::startTime, digits, 14);
+    s[sim_settings::startTime + 14] = 0;
 }
 
 SimTime SimSettingsStart(const uint8_t* s) {
