@@ -3,7 +3,20 @@
 
 #include "platform/win32/types.h"
 
+#include <cstdint>
+
 extern "C" {
 void SetCommWndTabulon(HWND window);
 HWND TabulonHostWindow();
+}  // extern "C"
+
+// The simulation tables window and the job animation. Until the tables are built the library takes
+// the blocks it is given, frees them and draws nothing.
+extern "C" {
+// The data block (16 bytes: task row count, task rows handle, resource row count, resource rows
+// handle) and its row blocks are freed; no window is made (0).
+HWND _CreateSIMTable(HWND parent, const int32_t* rectangle, HGLOBAL data, int32_t reserved);
+// The 26-byte animation block: a set-up call (byte 20 at 1) is taken, a move call clears the item
+// count (offset 4); nothing is drawn.
+void __Animate_(HGLOBAL block, HWND window);
 }  // extern "C"

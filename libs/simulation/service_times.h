@@ -9,6 +9,7 @@ class CSimCalendar;
 class CSimDecision;
 class CSimElement;
 class RandomStreamTable;
+struct SimAvailability;
 
 // What a draw reads of a resource requirement: the duration and its unit, the distribution (0
 // fixed, 1 normal, 2 lognormal) with its deviation in seconds, the resource's calendar, and the
@@ -24,6 +25,7 @@ struct SimRequirement {
     const CSimCalendar* calendar = nullptr;
     int32_t resourceKey = 0;
     uint8_t resourceKind = 0;
+    SimAvailability* availability = nullptr;  // the resource's entry for the element's unit
 };
 
 // The work a demand needs and has had, in whole seconds.

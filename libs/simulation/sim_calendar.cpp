@@ -185,6 +185,9 @@ int32_t CSimCalendar::DayWithPeriods(SimTime& time, WorkPeriod periods[4], char&
 }
 
 int32_t CSimCalendar::NextDayWithPeriods(SimTime& time, WorkPeriod periods[4]) const {
+    // From midnight: a time left at the end of a period that closes at 24:00 would otherwise carry
+    // into the day after and skip it.
+    SetTimeOfDay(time, 0, 0, 0);
     ++time.day;
     NormaliseSimTime(time);
     char status = 'N';

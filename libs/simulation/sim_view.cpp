@@ -7,6 +7,8 @@
 #include "libs/simulation/sim_element.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_process.h"
+#include "libs/simulation/sim_run.h"
+#include "libs/simulation/sim_settings.h"
 
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
@@ -54,6 +56,7 @@ CSimulationView::CSimulationView(HWND hostServices, HWND child)
 }
 
 CSimulationView::~CSimulationView() {
+    *alive = false;
     destroyView();
     // Bars whose windows were never made go with the view; the others went with their windows.
     for (CKitToolBar** bar : {&processBar, &caseBar, &simulationBar}) {
@@ -65,6 +68,15 @@ CSimulationView::~CSimulationView() {
 }
 
 void CSimulationView::destroyView() {
+    // The run goes first: its files are removed and it names elements by id only.
+    if (run) run->Close();
+    run.reset();
+    if (settingsBlock != 0) {
+        GlobalUnlock(settingsBlock);
+        FreeSimSettings(settingsBlock);
+        settingsBlock = 0;
+        settings = nullptr;
+    }
     if (pane != nullptr) pane->SetContent(nullptr);
     shownDiagram = nullptr;
     firstPending.clear();

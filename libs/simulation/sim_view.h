@@ -10,9 +10,11 @@
 #pragma once
 
 #include "libs/simulation/random_streams.h"
+#include "libs/simulation/service_times.h"
 #include "libs/simulation/sim_calendar.h"
 #include "libs/simulation/sim_cases.h"
 #include "libs/simulation/sim_messages.h"
+#include "libs/simulation/sim_resources.h"
 #include "libs/simulation/sim_time.h"
 
 #include "platform/win32/gdi_types.h"
@@ -40,6 +42,7 @@ class CSimProcess;
 class CSimDecision;
 class CSimDecisionBase;
 class CSimGoTo;
+class CSimRun;
 
 namespace sim_run_state {
 constexpr uint8_t ExpandedProcess = 0;
@@ -121,6 +124,9 @@ public:
     // Lays the pane (and a lower table window) out in the client area.
     void LayOut();
     void SetRunState(uint8_t state);
+    // The run commands of the simulation bar (enter, step, play, pause, stop, reset, options,
+    // leave); false for any other code.
+    bool RunCommand(int32_t code);
 
     // Elements, links and calendars of the view.
     CSimElement* AdoptElement(CSimElement* element);
@@ -201,6 +207,20 @@ public:
     CSimGoTo* probeOrigin = nullptr;
     int32_t elementCounter = 0;
     RandomStreamTable streams;
+    // The resources of the organisation with their availability entries, and the requirements of
+    // the elements on them.
+    std::vector<std::unique_ptr<SimResource>> resources;
+    std::vector<std::unique_ptr<SimRequirement>> requirements;
+
+    // The run: the settings block (locked while the view lives) and the run of the simulation bar.
+    HGLOBAL settingsBlock = 0;
+    uint8_t* settings = nullptr;
+    // Shared with a continuous run on the stack, which may outlive a command that closes it or
+    // the window's destruction while messages are pumped between instants.
+    std::shared_ptr<CSimRun> run;
+    // False once the view is gone: what runs on after a pumped message asks it first.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    SimTime runStart{};
 
     // The waves.
     std::deque<PendingSimMessage> firstPending;
@@ -228,6 +248,13 @@ public:
 
 private:
     void makeToolBars();
+    void makeSettings();
+    bool createWorkFiles();
+    void closeRun();
+    void applySettings();
+    void readyButtons();
+    void simulationButtons(int step, int play, int pause, int stop, int options);
+    void showBar(CKitToolBar* bar);
     void makeShapes();
     void freeDisplaySettings();
     void destroyView();

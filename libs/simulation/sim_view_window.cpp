@@ -257,10 +257,9 @@ void CSimulationView::ToolCommand(int32_t code) {
         return;
     }
     case tool_command::Cases: NotAvailable(window, "Finding the cases of a process"); return;
-    case tool_command::Simulate: NotAvailable(window, "Running a simulation"); return;
     case tool_command::Generate: NotAvailable(window, "Generating a process from a case"); return;
     case tool_command::CaseTable: NotAvailable(window, "The case table"); return;
-    default: return;
+    default: RunCommand(code); return;
     }
 }
 

@@ -31,6 +31,7 @@ LRESULT RecordingHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         GlobalUnlock(shared);
         return static_cast<LRESULT>(shared);
     }
+    if (message >= 1024 && message < 2024 && host->onMessage) return host->onMessage(message, wParam, lParam);
     if (message >= 2024 && lParam != 0) {
         RecordedService s;
         s.message = message;

@@ -41,6 +41,8 @@ public:
     HWND window() const { return window_; }
     // Answers each repository request (status 99 until set).
     std::function<ScriptedReply(const RecordedRequest&)> answer;
+    // Answers the other messages from 1024 to 2023 (0 until set): message, wParam, lParam.
+    std::function<LRESULT(UINT, WPARAM, LPARAM)> onMessage;
     std::vector<RecordedRequest> requests;
     std::vector<RecordedService> services;
     // The operations of the recorded requests, in order.

@@ -46,14 +46,15 @@ std::string BlockText(HGLOBAL data, int32_t offset, int32_t limit) {
 
 void TakeTexts(HWND hwnd, StatrillWindow& w, WPARAM which) {
     if (which == 0) {
-        w.title = BlockText(w.data, statrill::kTitle, statrill::kFont - statrill::kTitle);
+        w.title = BlockText(w.data, statrill::kTitle, statrill::kTitleBytes);
         if (const auto* p = static_cast<const uint8_t*>(GlobalLock(w.data))) {
             w.font = static_cast<HFONT>(bytes::load_u32(p, statrill::kFont));
             GlobalUnlock(w.data);
         }
         SetWindowTextA(hwnd, w.title.c_str());
     } else {
-        w.item = BlockText(w.data, statrill::kItemName, statrill::kItemNameBytes);
+        w.item = BlockText(w.data, statrill::kDetail, statrill::kDetailBytes);
+        if (w.item.empty()) w.item = BlockText(w.data, statrill::kItemName, statrill::kItemNameBytes);
     }
     InvalidateRect(hwnd, nullptr, TRUE);
 }

@@ -2,10 +2,14 @@
 // block and two window messages.
 //
 // The data block (movable, owned by the window, freed when the window is destroyed):
-//   81  title, zero-terminated (up to byte 321)
+//   81  title, zero-terminated (up to byte 181)
+//   182 int32 colour of the bar's frame; 190, 194, 198 int32 the bar's margin, top and width (the
+//       window keeps its own layout; the fields are the caller's to fill)
+//   206 the detail line, zero-terminated (up to byte 306); 307 int32, 0
 //   322 font handle (32-bit) for the texts
 //   342 the current item's name, zero-terminated (up to 236 bytes)
-// Message 1224 (wParam 0): take the title and the font; (wParam 1): take the item's name.
+// Message 1224 (wParam 0): take the title and the font; (wParam 1): take the detail line, or the
+// item's name when the detail line is empty.
 // Message 1124: lParam points to a 32-bit float, the part done (0 to 1).
 #pragma once
 
@@ -15,6 +19,14 @@
 
 namespace statrill {
 constexpr int32_t kTitle = 81;
+constexpr int32_t kTitleBytes = 101;
+constexpr int32_t kFrameColour = 182;
+constexpr int32_t kBarMargin = 190;
+constexpr int32_t kBarTop = 194;
+constexpr int32_t kBarWidth = 198;
+constexpr int32_t kDetail = 206;
+constexpr int32_t kDetailBytes = 101;
+constexpr int32_t kDetailEnd = 307;
 constexpr int32_t kFont = 322;
 constexpr int32_t kItemName = 342;
 constexpr int32_t kItemNameBytes = 237;

@@ -222,6 +222,18 @@ TEST_F(SimCalendarTest, WorkingSecondsBetween_EndBeforeStart) {
     EXPECT_EQ(calendar->WorkingSecondsBetween(At(2024, 3, 4, 9), At(2024, 3, 4, 10)), -3600);
 }
 
+TEST_F(SimCalendarTest, APeriodEndingAt24_CountsOnIntoTheNextDay) {
+    auto calendar = CSimCalendar::BuiltIn();
+    for (auto& day : calendar->days) {
+        day = SimCalendarDay{};
+        day.letter = 'W';
+        day.periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
+    }
+    EXPECT_EQ(calendar->WorkingSecondsBetween(At(2024, 3, 5, 0, 15), At(2024, 3, 4, 23, 45)), 1800);
+    EXPECT_EQ(calendar->WorkingSecondsBetween(At(2024, 3, 7, 1), At(2024, 3, 4, 23)), 2 * 86400 + 2 * 3600);
+    EXPECT_EQ(Text(calendar->AddWorkingTime(At(2024, 3, 4, 23, 45), SimDuration{0.5f, 2})), "2024/03/05 00:15:00");
+}
+
 TEST_F(SimCalendarTest, MovesToWorkingTime_AndTheSecondsLeftInAPeriod) {
     auto calendar = Office();
     const struct {

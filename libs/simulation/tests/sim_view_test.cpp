@@ -5,11 +5,15 @@
 #include "sim_wave_fixture.h"
 
 #include "libs/simulation/simulation.h"
+#include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_library_state.h"
 
 #include "libs/tests/recording_host.h"
 
 #include "platform/testing/scripted_presenter.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
@@ -20,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,6 +109,40 @@ protected:
         POINT topLeft{r.left, r.top};
         ScreenToClient(GetParent(window), &topLeft);
         return RECT{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+    }
+
+    void interruptRun(bool closeWindow) {
+        TempFolder folder;
+        const std::string base = folder.file("CS2ORDERS1");
+        auto files = [&folder]() {
+            int n = 0;
+            for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
+                n += std::filesystem::exists(folder.file(name)) ? 1 : 0;
+            return n;
+        };
+        HWND child = makeChild();
+        CSimulationView* view = open(child);
+        ASSERT_NE(view, nullptr);
+        host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+            if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+            return 0;
+        };
+        SendMessageA(view->window, 1224, 17, 0);
+        ASSERT_EQ(files(), 4);
+        presenter_->clear();
+        if (closeWindow) {
+            PostMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+        } else {
+            PostMessageA(view->window, 1224, 16, 0);
+        }
+        SendMessageA(view->window, 1224, 19, 0);
+        EXPECT_EQ(files(), 0);
+        EXPECT_TRUE(presenter_->boxes().empty());  // the run did not reach its end
+        if (closeWindow) {
+            EXPECT_FALSE(IsWindow(child));
+        } else {
+            EXPECT_EQ(view->runState, 0);
+        }
     }
 
     HWND frame_ = 0;
@@ -270,7 +310,9 @@ TEST_F(SimViewTest, ProcessBarCommands) {
     SendMessageA(view->window, 1224, 17, 0);
     ASSERT_EQ(presenter_->boxes().size(), 2u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Finding the cases of a process is not available in this version.");
-    EXPECT_EQ(presenter_->boxes()[1].text, "Running a simulation is not available in this version.");
+    // A host without an organisation folder gives no place for the work files: the view stays.
+    EXPECT_EQ(presenter_->boxes()[1].text, "The simulation work files cannot be made: the organisation has no folder.");
+    EXPECT_EQ(view->runState, 0);
     // Neither diagram command changes anything with one process or none.
     SendMessageA(view->window, 1224, 30, 0);
     EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
@@ -289,5 +331,85 @@ TEST_F(SimViewTest, ReportMessagesWithoutCases_AnswerNoBlock) {
     SendMessageA(view->window, 1357, 0, reinterpret_cast<LPARAM>(&cases));
     EXPECT_EQ(cases, 0u);
 }
+
+TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
+    TempFolder folder;
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    const std::string base = folder.file("CS2ORDERS1");
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    auto command = [view](int32_t code) { SendMessageA(view->window, 1224, static_cast<WPARAM>(code), 0); };
+    auto files = [&folder]() {
+        int n = 0;
+        for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
+            n += std::filesystem::exists(folder.file(name)) ? 1 : 0;
+        return n;
+    };
+    command(17);
+    EXPECT_EQ(view->runState, 7);
+    EXPECT_EQ(title(child), "Process Simulation");
+    EXPECT_EQ(files(), 4);
+    EXPECT_NE(GetWindowLongA(view->simulationBar->window, GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(GetWindowLongA(view->processBar->window, GWL_STYLE) & WS_VISIBLE, 0);
+
+    // Play runs to the end: the five arrivals of the defaults, then the completion box.
+    presenter_->clear();
+    command(19);
+    EXPECT_EQ(view->runState, 4);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Simulation Completed");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Status");
+    EXPECT_EQ(title(child).rfind("Process Simulation at ", 0), 0u) << title(child);
+    EXPECT_EQ(view->run->jobsCreated, 5);
+
+    // Play after the end resets without running; a step then pause shows the output dialog.
+    command(19);
+    EXPECT_EQ(view->runState, 7);
+    EXPECT_EQ(view->run->jobsCreated, 0);
+    command(18);
+    EXPECT_EQ(view->runState, 2);
+    command(25);
+    EXPECT_EQ(view->runState, 5);
+    ASSERT_FALSE(presenter_->dialogsShown().empty());
+    EXPECT_EQ(presenter_->dialogsShown().back(), "SIMOUTPUT");
+
+    // Stop, and stop again: a fresh run.
+    command(26);
+    EXPECT_EQ(view->runState, 6);
+    command(26);
+    EXPECT_EQ(view->runState, 7);
+    EXPECT_EQ(files(), 4);
+
+    // The options dialog, confirmed with two jobs: the next run makes two.
+    presenter_->onDialog("SIMOPTIONS", [](HWND dialog) {
+        SetDlgItemTextA(dialog, 101, "2");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    command(20);
+    EXPECT_EQ(view->runState, 7);
+    EXPECT_EQ(bytes::load_i32(view->settings, 49), 2);
+    EXPECT_EQ(bytes::load_i32(view->settings, 0), 0);
+    command(19);
+    EXPECT_EQ(view->run->jobsCreated, 2);
+
+    // Leaving removes the work files; entering again and closing the window does too.
+    command(16);
+    EXPECT_EQ(view->runState, 0);
+    EXPECT_EQ(title(child), "Expanded Process");
+    EXPECT_EQ(files(), 0);
+    command(17);
+    EXPECT_EQ(files(), 4);
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+    EXPECT_EQ(files(), 0);
+}
+
+// A continuous run with a command waiting in the queue: leaving, or closing the window, arrives
+// through the pump after the first instant and ends the run there, its work files removed.
+TEST_F(SimViewTest, RunCommands_LeavingDuringAContinuousRunEndsItBetweenInstants) { interruptRun(false); }
+TEST_F(SimViewTest, RunCommands_ClosingTheWindowDuringAContinuousRunEndsItBetweenInstants) { interruptRun(true); }
 
 }  // namespace

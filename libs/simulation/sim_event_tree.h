@@ -1,0 +1,93 @@
+// SimEventTree: the future-event list of a run, a B-tree of 200-entry nodes in the run's TMW work
+// file (node n at n x 4846 bytes). Events with equal times leave in the order they came in. The
+// root and the leftmost leaf, where every removal happens, are also held as two images in memory;
+// writes go through to the file, so the file always shows every node as it is.
+#pragma once
+
+#include "libs/simulation/sim_work_file.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SimEventEntry {
+    int32_t element = 0;  // the run's id of the element or requirement, 0 none
+    int32_t record = 0;
+    int32_t type = 0;
+    int32_t time = 0;     // seconds since 1970
+    int32_t stamp = 0;
+    int32_t child = -1;
+};
+
+namespace event_node {
+constexpr size_t kBytes = 4846;
+constexpr int32_t kEntries = 200;
+constexpr size_t kEntryBytes = 24;
+constexpr uint32_t count = 4800;
+constexpr uint32_t number = 4804;
+constexpr uint32_t parent = 4808;     // in a free node: the previous free node
+constexpr uint32_t rightmost = 4812;  // in a free node: the next free node
+constexpr int32_t kLeast = 4;
+}  // namespace event_node
+
+using SimEventNode = std::array<uint8_t, event_node::kBytes>;
+
+class SimEventTree {
+public:
+    // The message of an empty tree with events still counted.
+    using MessageSink = void (*)(void* context, const char* text, const char* caption);
+
+    // Creates the file empty and resets the bookkeeping; 0, or 1 when the file failed.
+    int32_t Create(const std::string& path);
+    void CloseAndRemove();
+    void SetMessageSink(MessageSink sink, void* context) {
+        sink_ = sink;
+        sinkContext_ = context;
+    }
+
+    // Stamps the entry with the next insertion number (returned) and files it.
+    int32_t Insert(SimEventEntry entry);
+    // True when there is no event; else the earliest entry is copied out, and taken out with remove.
+    bool TakeEarliest(SimEventEntry& out, bool remove);
+
+    int32_t Pending() const { return pending_; }
+    int32_t Root() const { return root_; }
+    int32_t LeftmostLeaf() const { return leftmost_; }
+    int32_t NodeCount() const { return nodeCount_; }
+    int32_t FreeFirst() const { return freeFirst_; }
+    int32_t FreeLast() const { return freeLast_; }
+    int32_t StampCounter() const { return stampCounter_; }
+    bool Failed() const { return file_.Failed(); }
+    const SimWorkFile& File() const { return file_; }
+    int32_t Sync() { return file_.Sync(); }
+    // The node's image as the tree holds it.
+    void ReadNode(int32_t n, SimEventNode& out) const;
+
+private:
+    void writeNode(const SimEventNode& node);
+    int32_t allocNode(SimEventNode& node);
+    void freeNode(SimEventNode& node);
+    void setChildParent(int32_t child, int32_t parent);
+    // Splits a full node with one pending entry at `position`; the median comes back with the new
+    // node (entries 0 to 99) as its child.
+    SimEventEntry split(SimEventNode& node, const SimEventEntry& pending, int32_t position);
+    void rebalance(SimEventNode& node);
+
+    SimWorkFile file_;
+    std::unique_ptr<uint8_t[]> cache_;  // image 0 the root, image 1 the leftmost leaf
+    int32_t root_ = -1;
+    int32_t leftmost_ = -1;
+    int32_t nodeCount_ = 0;
+    int32_t freeFirst_ = -1;
+    int32_t freeLast_ = -1;
+    int32_t pending_ = 0;
+    int32_t stampCounter_ = 0;
+    MessageSink sink_ = nullptr;
+    void* sinkContext_ = nullptr;
+};
+
+// Entry access in a node image.
+SimEventEntry LoadEventEntry(const SimEventNode& node, int32_t i);
+void StoreEventEntry(SimEventNode& node, int32_t i, const SimEventEntry& entry);
+int32_t EventNodeField(const SimEventNode& node, uint32_t offset);

@@ -1,0 +1,399 @@
+#include "libs/simulation/sim_record_files.h"
+
+#include "platform/win32/bytes.h"
+
+namespace {
+void ClearLinks(uint8_t* record, uint32_t from, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) bytes::store_i32(record, from + 4u * static_cast<uint32_t>(i), -1);
+}
+}  // namespace
+
+SimTime LoadSimTime(const uint8_t* record, uint32_t offset) {
+    SimTime t;
+    int32_t* fields[9] = {&t.second, &t.minute, &t.hour, &t.day, &t.month, &t.year, &t.weekday, &t.yearDay, &t.daylight};
+    for (uint32_t i = 0; i < 9; ++i) *fields[i] = bytes::load_i32(record, offset + 4 * i);
+    return t;
+}
+
+void StoreSimTime(uint8_t* record, uint32_t offset, const SimTime& t) {
+    const int32_t fields[9] = {t.second, t.minute, t.hour, t.day, t.month, t.year, t.weekday, t.yearDay, t.daylight};
+    for (uint32_t i = 0; i < 9; ++i) bytes::store_i32(record, offset + 4 * i, fields[i]);
+}
+
+int32_t SimRunIds::IdOf(const void* object) {
+    if (!object) return 0;
+    auto found = ids_.find(object);
+    if (found != ids_.end()) return found->second;
+    objects_.push_back(const_cast<void*>(object));
+    const int32_t id = static_cast<int32_t>(objects_.size());
+    ids_.emplace(object, id);
+    return id;
+}
+
+int32_t SimRunRecords::Create(const std::string& jobPath, const std::string& queuePath, const std::string& demandPath) {
+    faulted_ = false;
+    firstJob = lastJob = -1;
+    int32_t failed = 0;
+    failed |= job.file.Create(jobPath, job_rec::kBytes);
+    failed |= queue.file.Create(queuePath, queue_rec::kBytes);
+    failed |= demand.file.Create(demandPath, demand_rec::kBytes);
+    for (SimRecordFileBook* book : {&job, &queue, &demand}) {
+        book->count = 0;
+        book->freedMarker = -1;
+        book->freeHead = -1;
+    }
+    return failed ? 1 : 0;
+}
+
+void SimRunRecords::CloseAndRemove() {
+    job.file.CloseAndRemove();
+    queue.file.CloseAndRemove();
+    demand.file.CloseAndRemove();
+}
+
+void SimRunRecords::fault(const char* text, const char* caption) {
+    if (faulted_) return;
+    faulted_ = true;
+    owners_.RecordFault(text, caption);
+}
+
+int32_t SimRunRecords::read(SimRecordFileBook& book, int32_t number, uint8_t* out, size_t bytes, const char* text,
+                            const char* caption) {
+    if (faulted_) return 1;
+    if (book.file.Read(number, out, bytes) == 0) return 0;
+    fault(text, caption);
+    return 1;
+}
+
+size_t SimRunRecords::write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes) {
+    if (faulted_) return 0;
+    const size_t written = book.file.Write(number, in, bytes);
+    if (written != bytes) fault("Write of a simulation work file failed", book.file.Path().c_str());
+    return written;
+}
+
+int32_t SimRunRecords::ReadJob(int32_t number, SimJobRecord& out) {
+    return read(job, number, out.bytes.data(), job_rec::kBytes, "Read_J_Rec Failed", "Read_J_Rec");
+}
+int32_t SimRunRecords::ReadQueue(int32_t number, SimQueueRecord& out) {
+    return read(queue, number, out.bytes.data(), queue_rec::kBytes, "Read_Q_Rec Failed", "Read_Q_Rec");
+}
+int32_t SimRunRecords::ReadDemand(int32_t number, SimActivityResourceRecord& out) {
+    return read(demand, number, out.bytes.data(), demand_rec::kBytes, "Read_AR_Rec Failed", "Read_AR_Rec");
+}
+
+size_t SimRunRecords::WriteJob(SimJobRecord& r, bool full) {
+    r.set(job_rec::writeNeeded, uint8_t{0});
+    return write(job, r.get(job_rec::recordNumber), r.bytes.data(), full ? job_rec::kBytes : job_rec::kShortBytes);
+}
+size_t SimRunRecords::WriteQueue(SimQueueRecord& r, bool full) {
+    r.set(queue_rec::writeNeeded, uint8_t{0});
+    return write(queue, r.get(queue_rec::recordNumber), r.bytes.data(),
+                 full ? queue_rec::kBytes : queue_rec::kShortBytes);
+}
+int32_t SimRunRecords::WriteDemand(SimActivityResourceRecord& r, bool full) {
+    r.set(demand_rec::writeNeeded, uint8_t{0});
+    const size_t asked = full ? demand_rec::kBytes : demand_rec::kShortBytes;
+    return write(demand, r.get(demand_rec::recordNumber), r.bytes.data(), asked) == asked ? 0 : 1;
+}
+
+int32_t SimRunRecords::newNumber(SimRecordFileBook& book) {
+    if (book.freedMarker < 0 || book.freeHead < 0) return book.count;
+    const int32_t number = book.freeHead;
+    // The free-list link of each file is the field its records use for "previous".
+    uint8_t image[queue_rec::kBytes];
+    const size_t size = book.file.SlotBytes();
+    const uint32_t link = &book == &job ? job_rec::previousJob.offset
+                          : &book == &queue ? queue_rec::previousAtElement.offset
+                                            : demand_rec::previousAtResource.offset;
+    if (book.file.Read(number, image, size) != 0) {
+        fault("Read of a simulation work file failed", book.file.Path().c_str());
+        return book.count;
+    }
+    book.freeHead = bytes::load_i32(image, link);
+    return number;
+}
+
+template <class Record>
+void SimRunRecords::freeRecord(SimRecordFileBook& book, Record& record, records::Int32Field number,
+                               records::Int32Field link) {
+    const int32_t own = record.get(number);
+    if (book.freeHead < 0) {
+        record.set(link, -1);
+        book.freedMarker = own;
+    } else {
+        Record head;
+        if (read(book, book.freeHead, head.bytes.data(), head.bytes.size(), "Read of a simulation work file failed",
+                 book.file.Path().c_str()) == 0) {
+            // The forward link of a free record is the field just before its free-list link.
+            head.set(records::Int32Field{link.offset - 4}, own);
+            head.bytes[Record::kWriteNeededOffset] = 0;
+            write(book, book.freeHead, head.bytes.data(), head.bytes.size());
+        }
+        record.set(link, book.freeHead);
+    }
+    book.freeHead = own;
+    --book.count;
+}
+
+void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTime& now, SimJobRecord& out) {
+    out = SimJobRecord{};
+    const int32_t number = NewJobNumber();
+    out.set(job_rec::recordNumber, number);
+    out.set(job_rec::serial, serial);
+    out.set(job_rec::parent, -1);
+    out.setTime(job_rec::created, now);
+    ClearLinks(out.bytes.data(), job_rec::nextJob.offset, 8);
+    if (lastJob >= 0) {
+        SimJobRecord last;
+        if (ReadJob(lastJob, last) == 0) {
+            last.set(job_rec::nextJob, number);
+            WriteJob(last, true);
+        }
+        out.set(job_rec::previousJob, lastJob);
+    }
+    lastJob = number;
+    if (firstJob < 0) firstJob = number;
+    if (parent) {
+        out.set(job_rec::parent, parent->get(job_rec::recordNumber));
+        out.set(job_rec::familyRoot, parent->get(job_rec::familyRoot));
+        const int32_t lastChild = parent->get(job_rec::lastChild);
+        if (parent->get(job_rec::firstChild) < 0) {
+            parent->set(job_rec::firstChild, number);
+        } else {
+            SimJobRecord child;
+            if (ReadJob(lastChild, child) == 0) {
+                child.set(job_rec::nextSibling, number);
+                WriteJob(child, true);
+            }
+            out.set(job_rec::previousSibling, lastChild);
+        }
+        parent->set(job_rec::lastChild, number);
+        parent->Touch();
+        WriteJob(*parent, true);
+    } else {
+        out.set(job_rec::familyRoot, number);
+    }
+    WriteJob(out, true);
+    ++job.count;
+}
+
+void SimRunRecords::OpenVisit(int32_t elementId, SimJobRecord& j, SimQueueRecord& out) {
+    out = SimQueueRecord{};
+    const int32_t number = NewQueueNumber();
+    out.set(queue_rec::element, elementId);
+    out.set(queue_rec::job, j.get(job_rec::recordNumber));
+    out.set(queue_rec::familyRoot, j.get(job_rec::familyRoot));
+    out.set(queue_rec::recordNumber, number);
+    out.set(queue_rec::state, uint8_t{1});
+    ClearLinks(out.bytes.data(), queue_rec::nextAtElement.offset, 6);
+    SimVisitLists lists = owners_.VisitListsOf(elementId);
+    if (*lists.arrivalTail >= 0) {
+        SimQueueRecord tail;
+        if (ReadQueue(*lists.arrivalTail, tail) == 0) {
+            tail.set(queue_rec::nextAtElement, number);
+            WriteQueue(tail, true);
+        }
+        out.set(queue_rec::previousAtElement, *lists.arrivalTail);
+    } else {
+        *lists.arrivalHead = number;
+    }
+    *lists.arrivalTail = number;
+    const int32_t lastVisit = j.get(job_rec::lastVisit);
+    if (lastVisit >= 0) {
+        SimQueueRecord last;
+        if (ReadQueue(lastVisit, last) == 0) {
+            last.set(queue_rec::nextOfJob, number);
+            WriteQueue(last, true);
+        }
+        out.set(queue_rec::previousOfJob, lastVisit);
+    } else {
+        j.set(job_rec::firstVisit, number);
+    }
+    j.set(job_rec::lastVisit, number);
+    j.Touch();
+    WriteJob(j, true);
+    WriteQueue(out, true);
+    ++queue.count;
+}
+
+void SimRunRecords::AddDemand(SimQueueRecord& visit, int32_t requirementId, const SimTime& now,
+                              SimActivityResourceRecord& d) {
+    const int32_t number = NewDemandNumber();
+    d.set(demand_rec::requirement, requirementId);
+    d.set(demand_rec::recordNumber, number);
+    d.set(demand_rec::queueRecord, visit.get(queue_rec::recordNumber));
+    d.setTime(demand_rec::stamp, now);
+    ClearLinks(d.bytes.data(), demand_rec::nextAtResource.offset, 4);
+    SimDemandList list = owners_.DemandListOf(requirementId);
+    ++*list.count;
+    if (*list.tail >= 0) {
+        SimActivityResourceRecord tail;
+        if (ReadDemand(*list.tail, tail) == 0) {
+            tail.set(demand_rec::nextAtResource, number);
+            WriteDemand(tail, true);
+        }
+        d.set(demand_rec::previousAtResource, *list.tail);
+    } else {
+        *list.head = number;
+    }
+    *list.tail = number;
+    const int32_t last = visit.get(queue_rec::lastDemand);
+    if (last >= 0) {
+        SimActivityResourceRecord previous;
+        if (ReadDemand(last, previous) == 0) {
+            previous.set(demand_rec::nextOfVisit, number);
+            WriteDemand(previous, true);
+        }
+        d.set(demand_rec::previousOfVisit, last);
+    } else {
+        visit.set(queue_rec::firstDemand, number);
+    }
+    visit.set(queue_rec::lastDemand, number);
+    visit.Touch();
+    WriteQueue(visit, true);
+    WriteDemand(d, true);
+    ++demand.count;
+}
+
+void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
+    SimActivityResourceRecord d;
+    if (ReadDemand(number, d) != 0) return;
+    const int32_t previousOfVisit = d.get(demand_rec::previousOfVisit);
+    const int32_t nextOfVisit = d.get(demand_rec::nextOfVisit);
+    SimActivityResourceRecord other;
+    if (previousOfVisit >= 0) {
+        if (ReadDemand(previousOfVisit, other) == 0) {
+            other.set(demand_rec::nextOfVisit, nextOfVisit);
+            WriteDemand(other, true);
+        }
+    } else {
+        visit.set(queue_rec::firstDemand, nextOfVisit);
+    }
+    if (nextOfVisit >= 0) {
+        if (ReadDemand(nextOfVisit, other) == 0) {
+            other.set(demand_rec::previousOfVisit, previousOfVisit);
+            WriteDemand(other, true);
+        }
+    } else {
+        visit.set(queue_rec::lastDemand, previousOfVisit);
+    }
+    visit.Touch();
+    WriteQueue(visit, true);
+
+    SimDemandList list = owners_.DemandListOf(d.get(demand_rec::requirement));
+    const int32_t previousAt = d.get(demand_rec::previousAtResource);
+    const int32_t nextAt = d.get(demand_rec::nextAtResource);
+    if (previousAt >= 0) {
+        if (ReadDemand(previousAt, other) == 0) {
+            other.set(demand_rec::nextAtResource, nextAt);
+            WriteDemand(other, true);
+        }
+    } else {
+        *list.head = nextAt;
+    }
+    if (nextAt >= 0) {
+        if (ReadDemand(nextAt, other) == 0) {
+            other.set(demand_rec::previousAtResource, previousAt);
+            WriteDemand(other, true);
+        }
+    } else {
+        *list.tail = previousAt;
+    }
+    --*list.count;
+    d.set(demand_rec::nextAtResource, -1);
+    freeRecord(demand, d, demand_rec::recordNumber, demand_rec::previousAtResource);
+    WriteDemand(d, true);
+}
+
+void SimRunRecords::unlinkFromElement(SimQueueRecord& visit) {
+    const int32_t own = visit.get(queue_rec::recordNumber);
+    const int32_t previous = visit.get(queue_rec::previousAtElement);
+    const int32_t next = visit.get(queue_rec::nextAtElement);
+    SimVisitLists lists = owners_.VisitListsOf(visit.get(queue_rec::element));
+    if (lists.arrivalHead) {
+        if (*lists.arrivalHead == own) *lists.arrivalHead = next;
+        if (*lists.arrivalTail == own) *lists.arrivalTail = previous;
+        if (*lists.enteredHead == own) *lists.enteredHead = next;
+        if (*lists.enteredTail == own) *lists.enteredTail = previous;
+    }
+    SimQueueRecord other;
+    if (previous >= 0 && ReadQueue(previous, other) == 0) {
+        other.set(queue_rec::nextAtElement, next);
+        WriteQueue(other, true);
+    }
+    if (next >= 0 && ReadQueue(next, other) == 0) {
+        other.set(queue_rec::previousAtElement, previous);
+        WriteQueue(other, true);
+    }
+    visit.set(queue_rec::nextAtElement, -1);
+    visit.set(queue_rec::previousAtElement, -1);
+}
+
+void SimRunRecords::DeleteJobVisits(SimJobRecord& j, bool accumulate) {
+    const int32_t own = j.get(job_rec::recordNumber);
+    for (int32_t number = j.get(job_rec::firstVisit); number >= 0;) {
+        SimQueueRecord visit;
+        if (ReadQueue(number, visit) != 0) break;
+        const int32_t next = visit.get(queue_rec::nextOfJob);
+        if (visit.get(queue_rec::job) != own) {
+            owners_.RecordFault("job_rec_no != rec_no", "Delete_Job_Q_Recs");
+            number = next;
+            continue;
+        }
+        if (accumulate) owners_.AccumulateVisit(visit, j);
+        unlinkFromElement(visit);
+        while (visit.get(queue_rec::firstDemand) >= 0 && !faulted_) DeleteDemand(visit, visit.get(queue_rec::firstDemand));
+        freeRecord(queue, visit, queue_rec::recordNumber, queue_rec::previousAtElement);
+        WriteQueue(visit, true);
+        number = next;
+    }
+    j.set(job_rec::firstVisit, -1);
+    j.set(job_rec::lastVisit, -1);
+    j.Touch();
+    WriteJob(j, true);
+}
+
+int32_t SimRunRecords::DeleteJob(SimJobRecord& j) {
+    if (j.get(job_rec::firstChild) >= 0 || j.get(job_rec::firstVisit) >= 0) return 1;
+    const int32_t own = j.get(job_rec::recordNumber);
+    const int32_t previousSibling = j.get(job_rec::previousSibling);
+    const int32_t nextSibling = j.get(job_rec::nextSibling);
+    SimJobRecord other;
+    if (j.get(job_rec::parent) >= 0 && ReadJob(j.get(job_rec::parent), other) == 0) {
+        if (other.get(job_rec::firstChild) == own) other.set(job_rec::firstChild, nextSibling);
+        if (other.get(job_rec::lastChild) == own) other.set(job_rec::lastChild, previousSibling);
+        WriteJob(other, true);
+    }
+    if (previousSibling >= 0 && ReadJob(previousSibling, other) == 0) {
+        other.set(job_rec::nextSibling, nextSibling);
+        WriteJob(other, true);
+    }
+    if (nextSibling >= 0 && ReadJob(nextSibling, other) == 0) {
+        other.set(job_rec::previousSibling, previousSibling);
+        WriteJob(other, true);
+    }
+    const int32_t previous = j.get(job_rec::previousJob);
+    const int32_t next = j.get(job_rec::nextJob);
+    if (previous >= 0) {
+        if (ReadJob(previous, other) == 0) {
+            other.set(job_rec::nextJob, next);
+            WriteJob(other, true);
+        }
+    } else {
+        firstJob = next;
+    }
+    if (next >= 0) {
+        if (ReadJob(next, other) == 0) {
+            other.set(job_rec::previousJob, previous);
+            WriteJob(other, true);
+        }
+    } else {
+        lastJob = previous;
+    }
+    j.set(job_rec::nextJob, -1);
+    j.set(job_rec::previousJob, -1);
+    freeRecord(job, j, job_rec::recordNumber, job_rec::previousJob);
+    WriteJob(j, true);
+    return 0;
+}

@@ -1,0 +1,103 @@
+// SimRunRecords: the JOB, QUS and ARS work files of one run with their bookkeeping (live count,
+// freed marker, free-list head; the list of jobs under way), and the record operations: numbering,
+// freeing, reading and writing full or short, opening a visit, adding and deleting a demand,
+// deleting a job and the visits of a job. What the operations need of the run's objects (the two
+// visit lists of an element, the demand list of a requirement's availability entry, the totals a
+// deleted visit adds to) comes through SimRecordOwners.
+//
+// A failed read or write is reported to the owners once (the run stops there); later operations
+// fail quietly.
+#pragma once
+
+#include "libs/simulation/sim_records.h"
+#include "libs/simulation/sim_work_file.h"
+
+#include <cstdint>
+#include <string>
+
+// The two visit lists of an element: the arrival list takes new visits, the entered list the ones
+// whose arrivals are in.
+struct SimVisitLists {
+    int32_t* arrivalHead;
+    int32_t* arrivalTail;
+    int32_t* enteredHead;
+    int32_t* enteredTail;
+};
+
+// The demand list of an availability entry.
+struct SimDemandList {
+    int32_t* head;
+    int32_t* tail;
+    int32_t* count;
+};
+
+class SimRecordOwners {
+public:
+    virtual ~SimRecordOwners() = default;
+    virtual SimVisitLists VisitListsOf(int32_t elementId) = 0;
+    virtual SimDemandList DemandListOf(int32_t requirementId) = 0;
+    // A visit of the job is deleted with accumulation: the job's and the element's totals grow.
+    virtual void AccumulateVisit(const SimQueueRecord& visit, SimJobRecord& job) = 0;
+    // The first read or write that failed: one message, the run stops.
+    virtual void RecordFault(const char* text, const char* caption) = 0;
+};
+
+struct SimRecordFileBook {
+    SimWorkFile file;
+    int32_t count = 0;         // live records
+    int32_t freedMarker = -1;  // -1 until a record is freed in the run
+    int32_t freeHead = -1;
+};
+
+class SimRunRecords {
+public:
+    explicit SimRunRecords(SimRecordOwners& owners) : owners_(owners) {}
+
+    // Creates the three files empty and resets the bookkeeping; 0, or 1 when a file failed.
+    int32_t Create(const std::string& jobPath, const std::string& queuePath, const std::string& demandPath);
+    void CloseAndRemove();
+    bool Faulted() const { return faulted_; }
+
+    // Reads: 0 on success, 1 on failure. Writes set the image's write-needed byte to 0 first.
+    int32_t ReadJob(int32_t number, SimJobRecord& out);
+    int32_t ReadQueue(int32_t number, SimQueueRecord& out);
+    int32_t ReadDemand(int32_t number, SimActivityResourceRecord& out);
+    size_t WriteJob(SimJobRecord& record, bool full);
+    size_t WriteQueue(SimQueueRecord& record, bool full);
+    // 0, or 1 when fewer bytes than asked were written.
+    int32_t WriteDemand(SimActivityResourceRecord& record, bool full);
+
+    int32_t NewJobNumber() { return newNumber(job); }
+    int32_t NewQueueNumber() { return newNumber(queue); }
+    int32_t NewDemandNumber() { return newNumber(demand); }
+
+    // A new job: number, serial, parent (none: -1 record) and creation time; chained after the last
+    // job and, with a parent, after the parent's last child. The job is written.
+    void CreateJob(int32_t serial, SimJobRecord* parent, const SimTime& now, SimJobRecord& out);
+    // A new visit of element E (its id) for the job; E's lists grow, the job is written.
+    void OpenVisit(int32_t elementId, SimJobRecord& job, SimQueueRecord& out);
+    // A new demand of the visit on the requirement (the caller set charged, work and state).
+    void AddDemand(SimQueueRecord& visit, int32_t requirementId, const SimTime& now, SimActivityResourceRecord& demand);
+    void DeleteDemand(SimQueueRecord& visit, int32_t demandNumber);
+    // 1 (refused) while the job has children or visits; else the job is freed, 0.
+    int32_t DeleteJob(SimJobRecord& job);
+    // Delete_Job_Q_Recs: frees every visit of the job and their demands, accumulating when asked.
+    void DeleteJobVisits(SimJobRecord& job, bool accumulate);
+
+    SimRecordFileBook job, queue, demand;
+    int32_t firstJob = -1, lastJob = -1;
+
+private:
+    int32_t newNumber(SimRecordFileBook& book);
+    int32_t read(SimRecordFileBook& book, int32_t number, uint8_t* out, size_t bytes, const char* text,
+                 const char* caption);
+    size_t write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes);
+    void fault(const char* text, const char* caption);
+    // Pushes the record on its file's free list; `link` is its free-list field, `image` its bytes.
+    template <class Record>
+    void freeRecord(SimRecordFileBook& book, Record& record, records::Int32Field number, records::Int32Field link);
+    void unlinkFromElement(SimQueueRecord& visit);
+
+    SimRecordOwners& owners_;
+    bool faulted_ = false;
+};

@@ -1,0 +1,155 @@
+// The three record layouts of a run's work files: SimJobRecord (JOB), SimQueueRecord (QUS, one
+// visit of a job family to an element) and SimActivityResourceRecord (ARS, one resource demand of a
+// visit). Each has a full form and a short form that leaves the trailing link fields on disk as they
+// are. Records live in fixed byte images on the stack and are reached through named offsets.
+// Element and requirement fields hold ids of the run's object table (SimRunIds), not addresses.
+#pragma once
+
+#include "libs/simulation/sim_time.h"
+
+#include "shared/records/record_fields.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace job_rec {
+using namespace records;
+constexpr size_t kBytes = 155;
+constexpr size_t kShortBytes = 123;
+constexpr Int32Field recordNumber{0};
+constexpr Int32Field familyRoot{4};
+constexpr Int32Field serial{8};
+constexpr Int32Field parent{12};
+constexpr ByteField state{16};
+constexpr Int32Field processElement{17};
+constexpr Int32Field repeatNumber{21};
+constexpr uint32_t created = 25;
+constexpr uint32_t completed = 61;
+constexpr FloatField resourceWaitTime{97};
+constexpr FloatField processingTime{101};
+constexpr FloatField waitTime{105};
+constexpr FloatField transferTime{109};
+constexpr FloatField externalTime{113};
+constexpr FloatField resourceCost{117};
+constexpr ByteField withdrawalMark{121};
+constexpr ByteField writeNeeded{122};
+constexpr Int32Field nextJob{123};
+constexpr Int32Field previousJob{127};  // in a free record: the next free record
+constexpr Int32Field firstVisit{131};
+constexpr Int32Field lastVisit{135};
+constexpr Int32Field firstChild{139};
+constexpr Int32Field lastChild{143};
+constexpr Int32Field nextSibling{147};
+constexpr Int32Field previousSibling{151};
+}  // namespace job_rec
+
+namespace queue_rec {
+using namespace records;
+constexpr size_t kBytes = 319;
+constexpr size_t kShortBytes = 295;
+constexpr size_t kMostArrivals = 200;
+constexpr Int32Field element{0};
+constexpr Int32Field job{4};
+constexpr Int32Field familyRoot{8};
+constexpr Int32Field childJob{12};
+constexpr Int32Field passJob{16};
+constexpr Int32Field choice{20};
+constexpr Int32Field recordNumber{24};
+constexpr ByteField state{28};
+constexpr FloatField readyTime{29};
+constexpr FloatField resourceWaitTime{33};
+constexpr FloatField serviceTime{37};
+constexpr FloatField offHoursTime{41};
+constexpr FloatField resourceCost{45};
+constexpr uint32_t stamp = 49;
+constexpr uint32_t arrivals = 85;
+constexpr ByteField demandsMade{285};
+constexpr ByteField writeNeeded{286};
+constexpr Int32Field eventStamp{287};
+constexpr Int32Field pendingDeferred{291};
+constexpr Int32Field nextAtElement{295};
+constexpr Int32Field previousAtElement{299};  // in a free record: the next free record
+constexpr Int32Field nextOfJob{303};
+constexpr Int32Field previousOfJob{307};
+constexpr Int32Field firstDemand{311};
+constexpr Int32Field lastDemand{315};
+}  // namespace queue_rec
+
+namespace demand_rec {
+using namespace records;
+constexpr size_t kBytes = 75;
+constexpr size_t kShortBytes = 59;
+constexpr Int32Field requirement{0};
+constexpr Int32Field recordNumber{4};
+constexpr Int32Field queueRecord{8};
+constexpr ByteField charged{12};
+constexpr Int32Field workRequired{13};
+constexpr Int32Field workDone{17};
+constexpr ByteField state{21};  // 'W' waiting, 'K' holding, 'C' completed
+constexpr uint32_t stamp = 22;
+constexpr ByteField writeNeeded{58};
+constexpr Int32Field nextAtResource{59};
+constexpr Int32Field previousAtResource{63};  // in a free record: the next free record
+constexpr Int32Field nextOfVisit{67};
+constexpr Int32Field previousOfVisit{71};
+}  // namespace demand_rec
+
+// A record image of a fixed size with named access; `Touch` raises the write-needed byte.
+template <size_t N, uint32_t WriteNeededOffset>
+struct SimRecordImage {
+    static constexpr uint32_t kWriteNeededOffset = WriteNeededOffset;
+    std::array<uint8_t, N> bytes{};
+
+    records::RecordSpan span() { return records::RecordSpan(bytes.data(), N); }
+    records::RecordView view() const { return records::RecordView(bytes.data(), N); }
+    template <class Field>
+    auto get(Field f) const {
+        return view().get(f);
+    }
+    template <class Field, class Value>
+    void set(Field f, Value v) {
+        span().set(f, v);
+    }
+    uint8_t writeNeeded() const { return bytes[WriteNeededOffset]; }
+    void Touch() { ++bytes[WriteNeededOffset]; }
+    SimTime time(uint32_t offset) const;
+    void setTime(uint32_t offset, const SimTime& t);
+};
+
+using SimJobRecord = SimRecordImage<job_rec::kBytes, 122>;
+using SimQueueRecord = SimRecordImage<queue_rec::kBytes, 286>;
+using SimActivityResourceRecord = SimRecordImage<demand_rec::kBytes, 58>;
+
+// The nine integers of a broken-down time at a record offset.
+SimTime LoadSimTime(const uint8_t* record, uint32_t offset);
+void StoreSimTime(uint8_t* record, uint32_t offset, const SimTime& time);
+
+template <size_t N, uint32_t W>
+SimTime SimRecordImage<N, W>::time(uint32_t offset) const {
+    return LoadSimTime(bytes.data(), offset);
+}
+template <size_t N, uint32_t W>
+void SimRecordImage<N, W>::setTime(uint32_t offset, const SimTime& t) {
+    StoreSimTime(bytes.data(), offset, t);
+}
+
+// The run's table of the objects that work-file records name (elements, requirements): an id is a
+// position + 1, 0 none. Filled once when the run's objects are known; ids stay valid for the run.
+class SimRunIds {
+public:
+    int32_t IdOf(const void* object);  // adds the object when it is new; 0 for null
+    void* ObjectOf(int32_t id) const {
+        return id > 0 && static_cast<size_t>(id) <= objects_.size() ? objects_[static_cast<size_t>(id) - 1] : nullptr;
+    }
+    void Clear() {
+        objects_.clear();
+        ids_.clear();
+    }
+    size_t Count() const { return objects_.size(); }
+
+private:
+    std::vector<void*> objects_;
+    std::unordered_map<const void*, int32_t> ids_;
+};

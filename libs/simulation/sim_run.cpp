@@ -1,0 +1,1372 @@
+#include "libs/simulation/sim_run.h"
+
+#include "libs/simulation/random_streams.h"
+#include "libs/simulation/service_times.h"
+#include "libs/simulation/sim_calendar.h"
+#include "libs/simulation/sim_element.h"
+#include "libs/simulation/sim_host.h"
+#include "libs/simulation/sim_link.h"
+#include "libs/simulation/sim_process.h"
+#include "libs/simulation/sim_resources.h"
+#include "libs/simulation/sim_settings.h"
+#include "libs/simulation/sim_view.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+namespace ks = sim_settings;
+
+int64_t Seconds(SimTime t) { return NormaliseSimTime(t); }
+bool IsExpansionNode(CSimElement* e) { return e && e->TypeId() == sim_type::ExpansionNode; }
+}  // namespace
+
+CSimProcess* SimTopProcess(CSimulationView* view) {
+    return view && !view->processes.empty() ? view->processes.front() : nullptr;
+}
+
+void SimAvailability::Reset(const SimTime& clockNow) {
+    inUse = 0;
+    peak = 0;
+    cost = 0;
+    idleUnitSeconds = busyUnitSeconds = waitSeconds = 0;
+    demandCount = 0;
+    head = tail = -1;
+    lastAccrual = clockNow;
+}
+
+SimAvailability* SimResource::Entry(int32_t unitKey) {
+    for (auto& e : entries)
+        if (e->unitKey == unitKey) return e.get();
+    entries.push_back(std::make_unique<SimAvailability>());
+    entries.back()->resource = this;
+    entries.back()->unitKey = unitKey;
+    return entries.back().get();
+}
+
+float SimCostPerSecond(float rate, uint8_t unit, int32_t hoursPerDay, int32_t hoursPerWeek) {
+    const double r = rate;
+    switch (unit) {
+    case 0: return hoursPerWeek > 0 ? static_cast<float>(r / hoursPerWeek / 3600.0) : rate;
+    case 1: return hoursPerDay > 0 ? static_cast<float>(r / hoursPerDay / 3600.0) : rate;
+    case 2: return static_cast<float>(r / 3600.0);
+    case 3: return static_cast<float>(r / 60.0);
+    case 4: return rate;
+    case 5: return hoursPerWeek > 0 ? static_cast<float>(r / (hoursPerWeek * 52.0) / 3600.0) : rate;
+    case 6: return hoursPerDay > 0 ? static_cast<float>(r / (hoursPerDay * 30.0) / 3600.0) : rate;
+    default: return rate;
+    }
+}
+
+CSimRun::CSimRun(CSimulationView* v, uint8_t* s) : view(v), settings(s) {
+    deferred.reserve(120);
+    tree.SetMessageSink(
+        [](void*, const char* text, const char* caption) { MessageBoxA(0, text, caption, MB_OK); }, nullptr);
+}
+
+CSimRun::~CSimRun() { Close(); }
+
+std::string CSimRun::WorkFileName(const std::string& baseText, const char* letters) {
+    // The file name starts with "CS2" after the folder, whatever the length of the rest.
+    const size_t slash = baseText.find_last_of("/\\");
+    const size_t at = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = baseText;
+    if (name.size() >= at + 3) name.replace(at, 3, letters);
+    return name;
+}
+
+int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
+    base = baseText;
+    int32_t failed = tree.Create(WorkFileName(base, "TMW"));
+    failed |= records.Create(WorkFileName(base, "JOB"), WorkFileName(base, "QUS"), WorkFileName(base, "ARS"));
+    deferred.clear();
+    deferredHead = 0;
+    if (view) view->streams.ResetRandomStreams();
+    jobsCreated = jobCounter = jobsCompleted = stepCounter = 0;
+    ended = false;
+    faultShown = false;
+    if (failed) RecordFault("The simulation work files cannot be made", "Simulation");
+    return failed ? 1 : 0;
+}
+
+void CSimRun::Close() {
+    tree.CloseAndRemove();
+    records.CloseAndRemove();
+    deferred.clear();
+    deferredHead = 0;
+}
+
+void CSimRun::SetUp(const SimTime& start) {
+    if (view) view->streams.ResetRandomStreams();
+    jobsCreated = jobCounter = jobsCompleted = stepCounter = 0;
+    counted = 0;
+    totalElapsed = totalWorking = 0;
+    sum = SimJobRecord{};
+    streamNumber = bytes::load_i32(settings, ks::streamNumber);
+    runCalendar = view ? view->Calendar(bytes::load_i32(settings, ks::runCalendar)) : nullptr;
+    startTime = start;
+    NormaliseSimTime(startTime);
+    clock = startTime;
+    const float length = bytes::load_f32(settings, ks::runLength);
+    if (length != 0 && runCalendar) endTime = runCalendar->AddWorkingTime(startTime, {length, settings[ks::runLengthUnit]});
+    // The run's objects get their ids before anything is written.
+    ids.Clear();
+    if (view) {
+        for (auto& e : view->elements) {
+            ids.IdOf(e.get());
+            e->waiting = e->ready = e->inService = e->waitingForResources = e->completed = 0;
+            e->arrivalHead = e->arrivalTail = e->enteredHead = e->enteredTail = -1;
+            e->firstStart = 0;
+            e->queueSamples = e->longestQueue = e->lastQueueLength = 0;
+            e->meanQueue = e->meanQueueSeconds = 0;
+            e->lastSampleTime = clock;
+            e->serviceTime = e->offHoursTime = e->resourceWaitTime = e->readyTime = e->resourceCost = 0;
+            for (int32_t& h : e->heldResources) h = 0;
+        }
+        for (auto& l : view->links) ids.IdOf(l.get());
+        for (auto& r : view->resources)
+            for (auto& entry : r->entries) {
+                ids.IdOf(entry.get());
+                entry->Reset(clock);
+            }
+        for (auto& q : view->requirements) ids.IdOf(q.get());
+    }
+    periodIndex = -1;
+    periodState = -1;
+    HandleRatePeriod();
+    RunDeferredEvents();
+}
+
+CSimElement* CSimRun::elementOf(int32_t id) const { return static_cast<CSimElement*>(ids.ObjectOf(id)); }
+
+CSimCalendar* CSimRun::calendarOf(CSimElement* element) const {
+    return element && element->calendar ? element->calendar : runCalendar;
+}
+CSimCalendar* CSimRun::calendarOf(const SimRequirement* q) const {
+    return q && q->calendar ? const_cast<CSimCalendar*>(q->calendar) : runCalendar;
+}
+
+SimVisitLists CSimRun::VisitListsOf(int32_t elementId) {
+    CSimElement* e = elementOf(elementId);
+    if (!e) return {nullptr, nullptr, nullptr, nullptr};
+    return {&e->arrivalHead, &e->arrivalTail, &e->enteredHead, &e->enteredTail};
+}
+
+SimDemandList CSimRun::DemandListOf(int32_t requirementId) {
+    auto* q = static_cast<SimRequirement*>(ids.ObjectOf(requirementId));
+    static int32_t none[3];
+    none[0] = none[1] = -1;
+    none[2] = 0;
+    if (!q || !q->availability) return {&none[0], &none[1], &none[2]};
+    return {&q->availability->head, &q->availability->tail, &q->availability->demandCount};
+}
+
+void CSimRun::AccumulateVisit(const SimQueueRecord& visit, SimJobRecord& job) {
+    CSimElement* e = elementOf(visit.get(queue_rec::element));
+    const float resourceWait = visit.get(queue_rec::resourceWaitTime);
+    const float wait = visit.get(queue_rec::offHoursTime) + visit.get(queue_rec::readyTime);
+    const float service = visit.get(queue_rec::serviceTime);
+    const float cost = visit.get(queue_rec::resourceCost);
+    job.set(job_rec::resourceWaitTime, job.get(job_rec::resourceWaitTime) + resourceWait);
+    job.set(job_rec::waitTime, job.get(job_rec::waitTime) + wait);
+    if (e && e->TypeId() == sim_type::ExternalProcess) {
+        job.set(job_rec::externalTime, job.get(job_rec::externalTime) + service);
+    } else {
+        job.set(job_rec::processingTime, job.get(job_rec::processingTime) + service);
+    }
+    job.set(job_rec::resourceCost, job.get(job_rec::resourceCost) + cost);
+    for (CSimElement* target : {e, static_cast<CSimElement*>(e ? e->owningProcess() : nullptr)}) {
+        if (!target || (target != e && target == SimTopProcess(view))) continue;
+        target->resourceWaitTime += resourceWait;
+        target->readyTime += wait;
+        target->serviceTime += service;
+        target->resourceCost += cost;
+    }
+}
+
+void CSimRun::RecordFault(const char* text, const char* caption) {
+    // One message for the run: the run stops at the end of this instant.
+    if (faultShown) return;
+    faultShown = true;
+    MessageBoxA(0, text, caption, MB_OK);
+}
+
+// ---- Scheduling ----
+
+int32_t CSimRun::InsertEvent(void* target, const SimTime& time, SimQueueRecord* visit, int32_t type, int32_t record) {
+    SimEventEntry e;
+    e.element = ids.IdOf(target);
+    SimTime t = time;
+    e.time = static_cast<int32_t>(Seconds(t));
+    e.type = type;
+    e.record = visit ? visit->get(queue_rec::recordNumber) : record;
+    const int32_t stamp = tree.Insert(e);
+    if (visit) {
+        visit->set(queue_rec::eventStamp, stamp);
+        visit->Touch();
+    }
+    return stamp;
+}
+
+void CSimRun::AddDeferredEvent(void* target, SimQueueRecord* visit, int32_t code, int32_t record) {
+    SimDeferredEvent e{target, visit ? visit->get(queue_rec::recordNumber) : record, code, ++deferredIds};
+    if (visit) {
+        visit->set(queue_rec::pendingDeferred, e.id);
+        visit->Touch();
+    }
+    deferred.push_back(e);
+}
+
+void CSimRun::RunDeferredEvents() {
+    while (deferredHead < deferred.size()) {
+        const SimDeferredEvent e = deferred[deferredHead++];
+        handleDeferred(e);
+    }
+    deferred.clear();
+    deferredHead = 0;
+}
+
+void CSimRun::handleDeferred(const SimDeferredEvent& e) {
+    using namespace sim_event;
+    if (records.Faulted()) return;
+    if (e.code == ResourceFreed) {
+        resourceFreed(static_cast<SimAvailability*>(e.target));
+        return;
+    }
+    if (e.code == ConnectorArrival) {
+        SimJobRecord job;
+        if (records.ReadJob(e.record, job) != 0) return;
+        auto* link = static_cast<CSimLink*>(e.target);
+        if (CSimElement* target = link->targetElement())
+            ReceiveJob(target, job, target->IncomingLinkIndex(link), 6);
+        if (job.writeNeeded()) records.WriteJob(job, false);
+        return;
+    }
+    SimQueueRecord visit;
+    if (records.ReadQueue(e.record, visit) != 0 || visit.get(queue_rec::pendingDeferred) != e.id) return;
+    auto* element = static_cast<CSimElement*>(e.target);
+    const uint8_t state = visit.get(queue_rec::state);
+    if (e.code == PassOver || e.code == PassOverFromOutside) {
+        if (state != 7 && state != 27) return;
+        SimJobRecord job;
+        if (records.ReadJob(visit.get(queue_rec::job), job) != 0) return;
+        PassJobOn(element, job, e.code == PassOver ? 7 : 27);
+        if (job.writeNeeded()) records.WriteJob(job, false);
+    } else if (e.code == Withdraw) {
+        if (state < 99) return;
+        visit.set(queue_rec::state, static_cast<uint8_t>(state - 100));
+        visit.Touch();
+        records.WriteQueue(visit, false);
+    }
+    // Decision routing and go-to jumps belong to the decision and go-to elements of a run with
+    // branches; a run of this library does not schedule them.
+}
+
+// ---- Main loop ----
+
+bool CSimRun::MainStep() {
+    if (ended) return true;
+    if (tree.Pending() == 0 || records.Faulted() || tree.Failed()) {
+        if (!records.Faulted() && !tree.Failed()) MessageBoxA(0, "Simulation Completed", "Status", MB_OK);
+        finish();
+        return true;
+    }
+    SimEventEntry entry;
+    if (tree.TakeEarliest(entry, true)) return true;
+    clock = SimTimeFromSeconds(entry.time);
+    const float length = bytes::load_f32(settings, ks::runLength);
+    if (clock.year > 135 || (length != 0 && SecondsBetween(clock, endTime) > 0)) {
+        MessageBoxA(0, "Simulation Completed", "Status", MB_OK);
+        finish();
+        return true;
+    }
+    showTitle();
+    while (true) {
+        handleTimed(entry);
+        RunDeferredEvents();
+        if (records.Faulted() || tree.Failed()) break;
+        SimEventEntry next;
+        if (tree.Pending() < 1 || tree.TakeEarliest(next, false) || next.time != entry.time) break;
+        tree.TakeEarliest(entry, true);
+    }
+    ++stepCounter;
+    if (records.Faulted() || tree.Failed()) {
+        if (!faultShown) RecordFault("A simulation work file cannot be written", "Simulation");
+        finish();
+        return true;
+    }
+    pump();  // the last use of this run's state in the step: the run may be closed in there
+    return false;
+}
+
+void CSimRun::finish() {
+    ended = true;
+    if (view) {
+        view->SetRunState(sim_run_state::Completed);
+        view->RedrawPane();
+    }
+}
+
+void CSimRun::showTitle() {
+    char digits[16];
+    FormatSimDigits(clock, digits, sizeof digits);
+    char formatted[64];
+    if (!SimFormatClock(digits, formatted, sizeof formatted)) FormatSimTimestamp(clock, formatted, sizeof formatted);
+    std::snprintf(title, sizeof title, "Process Simulation at %s Jobs Completed: %d", formatted, jobsCompleted);
+    ++titleUpdates;
+    if (view && view->mdiChild) SetWindowTextA(view->mdiChild, title);
+}
+
+void CSimRun::pump() {
+    if (!view || !view->window) return;
+    const std::shared_ptr<bool> alive = viewAlive;
+    const HWND kitWindow = view->window;
+    MSG msg;
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        // A message may have closed the run or the window: neither is touched before it is asked.
+        if ((alive && !*alive) || !IsWindow(kitWindow) || view->runState != sim_run_state::Running) break;
+    }
+}
+
+bool CSimRun::handleTimed(const SimEventEntry& entry) {
+    using namespace sim_event;
+    switch (entry.type) {
+    case JobArrival: HandleJobArrival(); return true;
+    case RatePeriod: HandleRatePeriod(); return true;
+    case ConnectorArrival: {
+        SimJobRecord job;
+        if (records.ReadJob(entry.record, job) != 0) return false;
+        auto* link = static_cast<CSimLink*>(ids.ObjectOf(entry.element));
+        if (link && link->targetElement())
+            ReceiveJob(link->targetElement(), job, link->targetElement()->IncomingLinkIndex(link), 6);
+        if (job.writeNeeded()) records.WriteJob(job, false);
+        return true;
+    }
+    case EndOfService:
+    case ElementPeriodEnded:
+    case RetryAtWorkingTime:
+    case DemandWorkDone:
+    case ResourcePeriodEnded:
+    case StartAttempt:
+    case RetryAtResourceTime: {
+        SimQueueRecord visit;
+        if (records.ReadQueue(entry.record, visit) != 0) return false;
+        if (visit.get(queue_rec::eventStamp) != entry.stamp) return false;  // superseded
+        CSimElement* element = elementOf(visit.get(queue_rec::element));
+        if (!element) return false;
+        handleQueueEvent(element, ids.ObjectOf(entry.element), entry.type, visit);
+        if (visit.writeNeeded()) records.WriteQueue(visit, false);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void CSimRun::handleQueueEvent(CSimElement* element, void* target, int32_t code, SimQueueRecord& visit) {
+    using namespace sim_event;
+    const uint8_t state = visit.get(queue_rec::state);
+    switch (code) {
+    case EndOfService:
+        if (state == 0) endService(element, visit);
+        break;
+    case StartAttempt:
+        if (state == 2) startAttempt(element, visit);
+        break;
+    case RetryAtWorkingTime:
+    case RetryAtResourceTime:
+        if (state == 3 || state == 4 || state == 5) tryService(element, visit);
+        break;
+    case DemandWorkDone:
+    case ElementPeriodEnded:
+    case ResourcePeriodEnded:
+        if (state == 0)
+            demandsWorked(element, visit, code, code == ElementPeriodEnded ? nullptr : static_cast<SimRequirement*>(target));
+        break;
+    default: break;
+    }
+}
+
+// ---- Arrivals ----
+
+bool CSimRun::HandleJobArrival() {
+    const int32_t limit = bytes::load_i32(settings, ks::jobLimit);
+    if (jobsCreated >= limit || interval == 0) return true;
+    const bool workingOnly = bytes::load_i32(settings, ks::workingHoursOnly) != 0;
+    const bool variable = settings[ks::variableRates] != 0;
+    if (workingOnly && runCalendar) {
+        SimTime next;
+        runCalendar->NextWorkingMoment(clock, next);
+        if (SecondsBetween(next, clock) != 0) {
+            if (variable && SecondsBetween(next, periodEnd) >= 0) return false;
+            InsertEvent(nullptr, next, nullptr, sim_event::JobArrival, 0);
+            return false;
+        }
+    }
+    SimJobRecord job;
+    CreateJobRecord(nullptr, job);
+    ++jobsCreated;
+    job.Touch();
+    EnterTopProcess(job);
+    if (job.writeNeeded()) records.WriteJob(job, false);
+    if (jobsCreated >= limit) return true;
+    float next = interval;
+    if (settings[ks::exponential] && view)
+        next = static_cast<float>(view->streams.RandomExponential(0, interval, streamNumber));
+    SimTime at = clock;
+    if (runCalendar) {
+        const uint8_t saved = runCalendar->ignoreCalendar;
+        if (!workingOnly) runCalendar->ignoreCalendar = 1;
+        at = runCalendar->AddWorkingTime(clock, {next, intervalUnit});
+        runCalendar->ignoreCalendar = saved;
+    }
+    if (variable && SecondsBetween(at, periodEnd) >= 0) return false;
+    InsertEvent(nullptr, at, nullptr, sim_event::JobArrival, 0);
+    return false;
+}
+
+namespace {
+struct RatePeriodEntry {
+    float from, to, interval;
+    uint8_t unit;
+};
+RatePeriodEntry PeriodAt(const uint8_t* periods, int32_t i) {
+    const uint8_t* p = periods + static_cast<size_t>(i) * sim_settings::kPeriodBytes;
+    return {bytes::load_f32(p, 0), bytes::load_f32(p, 4), bytes::load_f32(p, 8), p[12]};
+}
+// The clock's value for a period kind: month 1-12, day of month, weekday, hours with minutes.
+double PeriodValue(const SimTime& t, uint8_t kind) {
+    switch (kind) {
+    case 0: return t.month + 1;
+    case 1: return t.day;
+    case 2: return t.weekday;
+    default: return t.hour + t.minute / 60.0;
+    }
+}
+bool PeriodContains(const RatePeriodEntry& p, const SimTime& t, uint8_t kind) {
+    const double v = PeriodValue(t, kind);
+    if (kind == 2) {
+        const double low = std::min(p.from, p.to), high = std::max(p.from, p.to);
+        return (v >= low && v <= high) || (v + 7 >= low && v + 7 <= high);
+    }
+    return v >= p.from && v <= p.to;
+}
+}  // namespace
+
+SimTime CSimRun::periodBoundary(int32_t index, bool end, bool wrap) const {
+    const uint8_t* periods = SimSettingsPeriods(settings);
+    const RatePeriodEntry p = PeriodAt(periods, index);
+    const uint8_t kind = settings[ks::periodKind];
+    const double d = end ? p.to : p.from;
+    SimTime t = clock;
+    switch (kind) {
+    case 0:
+        t.day = 1;
+        t.hour = t.minute = t.second = 0;
+        t.month = static_cast<int32_t>(d) - 1 + (end ? 1 : 0);
+        if (wrap) t.year += 1;
+        break;
+    case 1:
+        t.day = static_cast<int32_t>(d) + (end ? 1 : 0);
+        t.hour = t.minute = t.second = 0;
+        if (wrap) t.month += 1;
+        break;
+    case 2: {
+        const int32_t target = static_cast<int32_t>(d) % 7;
+        int32_t ahead = (target - clock.weekday + 7) % 7;
+        if (ahead == 0 && !end) ahead = 7;
+        t.day += ahead;
+        if (end) {
+            t.hour = 23;
+            t.minute = 59;
+            t.second = 59;
+        } else if (wrap) {
+            t.hour = t.minute = t.second = 0;
+        }
+        break;
+    }
+    default: {
+        const int32_t hours = static_cast<int32_t>(d);
+        t.hour = hours;
+        t.minute = static_cast<int32_t>((d - hours) * 60);
+        t.second = 0;
+        if (wrap) t.day += 1;
+        break;
+    }
+    }
+    NormaliseSimTime(t);
+    return t;
+}
+
+void CSimRun::scheduleRatePeriodEvent(const SimTime& at) {
+    periodEnd = at;
+    InsertEvent(nullptr, at, nullptr, sim_event::RatePeriod, 0);
+}
+
+void CSimRun::HandleRatePeriod() {
+    if (clock.year > 135 || jobsCreated >= bytes::load_i32(settings, ks::jobLimit)) return;
+    if (!settings[ks::variableRates] || !SimSettingsPeriods(settings)) {
+        interval = bytes::load_f32(settings, ks::interval);
+        intervalUnit = settings[ks::intervalUnit];
+        intervalSecond = bytes::load_i32(settings, ks::intervalSecond);
+        HandleJobArrival();
+        return;
+    }
+    const uint8_t* periods = SimSettingsPeriods(settings);
+    const int32_t count = bytes::load_i32(settings, ks::periodCount);
+    const uint8_t kind = settings[ks::periodKind];
+    if (periodState == -1) {
+        int32_t found = -1;
+        for (int32_t i = 0; i < count && found < 0; ++i)
+            if (PeriodContains(PeriodAt(periods, i), clock, kind)) found = i;
+        if (found < 0) {
+            // Between periods: wait for the next start (a wrap when the clock lies past the last).
+            interval = 0;
+            int32_t next = 0;
+            while (next < count && PeriodValue(clock, kind) > PeriodAt(periods, next).from) ++next;
+            const bool wrap = next >= count;
+            periodIndex = static_cast<int8_t>(wrap ? 0 : next);
+            periodState = 0;
+            scheduleRatePeriodEvent(periodBoundary(periodIndex, false, wrap));
+            return;
+        }
+        periodIndex = static_cast<int8_t>(found);
+        periodState = 0;
+    }
+    if (periodState == 0) {
+        const RatePeriodEntry p = PeriodAt(periods, periodIndex);
+        interval = p.interval;
+        intervalUnit = p.unit;
+        periodState = 1;
+        scheduleRatePeriodEvent(periodBoundary(periodIndex, true, false));
+    } else {
+        interval = 0;
+        const bool wrap = periodIndex + 1 >= count;
+        periodIndex = static_cast<int8_t>(wrap ? 0 : periodIndex + 1);
+        periodState = 0;
+        scheduleRatePeriodEvent(periodBoundary(periodIndex, false, wrap));
+    }
+    if (interval != 0) HandleJobArrival();
+}
+
+// ---- Jobs ----
+
+void CSimRun::CreateJobRecord(SimJobRecord* parent, SimJobRecord& out) {
+    records.CreateJob(++jobCounter, parent, clock, out);
+    out.set(job_rec::processElement, ids.IdOf(SimTopProcess(view)));
+}
+
+void CSimRun::EnterTopProcess(SimJobRecord& job) {
+    CSimProcess* top = SimTopProcess(view);
+    CSimElement* initial = top ? top->initialTask : nullptr;
+    if (!initial) return;
+    for (int32_t i = 0; i < initial->OutgoingCount(); ++i) {
+        CSimLink* link = initial->OutgoingLink(i);
+        if (!link || !link->targetElement()) continue;
+        if (link->lag > 0) {
+            CSimCalendar* c = link->lagCalendar ? link->lagCalendar : calendarOf(initial);
+            const int32_t seconds = c ? c->DurationToSeconds({link->lag, link->lagUnit}) : 0;
+            job.set(job_rec::transferTime, job.get(job_rec::transferTime) + static_cast<float>(seconds));
+            job.Touch();
+        }
+        ReceiveJob(link->targetElement(), job, link->targetElement()->IncomingLinkIndex(link), 6);
+    }
+}
+
+// The join of a visit's arrivals over the element's incoming connectors; none in gives 6.
+int32_t CSimRun::joinArrivals(CSimElement* element, const SimQueueRecord& visit) {
+    const int32_t n = element->IncomingCount();
+    if (n <= 0) return 6;
+    JobStateRecord inputs(0);
+    for (int32_t i = 0; i < n && i < JobStateRecord::kInputs; ++i) inputs.inputs[i] = visit.bytes[queue_rec::arrivals + i];
+    return JoinInputs(inputs, n);
+}
+
+bool CSimRun::findVisit(CSimElement* element, int32_t familyRoot, SimQueueRecord& out, bool entered) {
+    for (int32_t n = entered ? element->enteredHead : element->arrivalHead; n >= 0;) {
+        if (records.ReadQueue(n, out) != 0) return false;
+        if (out.get(queue_rec::familyRoot) == familyRoot) return true;
+        n = out.get(queue_rec::nextAtElement);
+    }
+    return false;
+}
+
+void CSimRun::moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEntered) {
+    const int32_t own = visit.get(queue_rec::recordNumber);
+    const int32_t previous = visit.get(queue_rec::previousAtElement);
+    const int32_t next = visit.get(queue_rec::nextAtElement);
+    int32_t& fromHead = toEntered ? element->arrivalHead : element->enteredHead;
+    int32_t& fromTail = toEntered ? element->arrivalTail : element->enteredTail;
+    int32_t& toHead = toEntered ? element->enteredHead : element->arrivalHead;
+    int32_t& toTail = toEntered ? element->enteredTail : element->arrivalTail;
+    SimQueueRecord other;
+    if (previous >= 0) {
+        if (records.ReadQueue(previous, other) == 0) {
+            other.set(queue_rec::nextAtElement, next);
+            records.WriteQueue(other, true);
+        }
+    } else if (fromHead == own) {
+        fromHead = next;
+    }
+    if (next >= 0) {
+        if (records.ReadQueue(next, other) == 0) {
+            other.set(queue_rec::previousAtElement, previous);
+            records.WriteQueue(other, true);
+        }
+    } else if (fromTail == own) {
+        fromTail = previous;
+    }
+    visit.set(queue_rec::nextAtElement, -1);
+    visit.set(queue_rec::previousAtElement, toTail);
+    if (toTail >= 0) {
+        if (records.ReadQueue(toTail, other) == 0) {
+            other.set(queue_rec::nextAtElement, own);
+            records.WriteQueue(other, true);
+        }
+    } else {
+        toHead = own;
+    }
+    toTail = own;
+    visit.Touch();
+    records.WriteQueue(visit, true);
+}
+
+void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
+    if (!element || records.Faulted()) return;
+    if (IsExpansionNode(element) && element->owningProcess() && element == element->owningProcess()->finalTask) {
+        finalTaskReceives(element, job, index, kind);
+        return;
+    }
+    SimQueueRecord visit;
+    if (!findVisit(element, job.get(job_rec::familyRoot), visit, false)) {
+        if (records.Faulted()) return;
+        records.OpenVisit(ids.IdOf(element), job, visit);
+        ++element->waiting;
+    }
+    if (visit.get(queue_rec::state) != 1) return;
+    if (index >= 0 && index < static_cast<int32_t>(queue_rec::kMostArrivals)) visit.bytes[queue_rec::arrivals + index] = kind;
+    visit.Touch();
+    const int32_t joined = joinArrivals(element, visit);
+    if (joined == 6 || joined == 7 || joined == 27) {
+        if (joined != 6) visit.set(queue_rec::state, static_cast<uint8_t>(joined));
+        moveVisit(element, visit, true);
+        startVisit(element, visit);
+    }
+    if (visit.writeNeeded()) records.WriteQueue(visit, false);
+}
+
+void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
+    SimQueueRecord visit;
+    if (!findVisit(element, job.get(job_rec::familyRoot), visit, false) &&
+        !findVisit(element, job.get(job_rec::familyRoot), visit, true)) {
+        if (records.Faulted()) return;
+        records.OpenVisit(ids.IdOf(element), job, visit);
+    }
+    if (index >= 0 && index < static_cast<int32_t>(queue_rec::kMostArrivals)) visit.bytes[queue_rec::arrivals + index] = kind;
+    visit.Touch();
+    const int32_t joined = joinArrivals(element, visit);
+    if (joined == 0) {
+        visit.set(queue_rec::state, uint8_t{1});
+        records.WriteQueue(visit, false);
+        return;
+    }
+    if (visit.get(queue_rec::state) != joined) {
+        visit.set(queue_rec::state, static_cast<uint8_t>(joined));
+        moveVisit(element, visit, true);
+    }
+    records.WriteQueue(visit, false);
+    // The exit of the top process: the job is through. Sub-processes are not expanded into runs.
+    if (element->owningProcess() == SimTopProcess(view)) {
+        if (joined != 6) job.set(job_rec::state, static_cast<uint8_t>(joined));
+        jobCompletes(job);
+    }
+}
+
+void CSimRun::jobCompletes(SimJobRecord& job) {
+    job.setTime(job_rec::completed, clock);
+    if (job.get(job_rec::state) == 0) job.set(job_rec::state, uint8_t{6});
+    job.Touch();
+    const bool keep = bytes::load_i32(settings, ks::keepJobRecords) != 0;
+    rollUp(job, true);
+    if (!keep) deleteFamily(job);
+    ++jobsCompleted;
+}
+
+void CSimRun::rollUp(SimJobRecord& job, bool accumulate) {
+    for (int32_t c = job.get(job_rec::firstChild); c >= 0;) {
+        SimJobRecord child;
+        if (records.ReadJob(c, child) != 0) break;
+        const bool counts = accumulate && child.get(job_rec::state) != 7;
+        rollUp(child, counts);
+        if (counts) {
+            for (records::FloatField f : {job_rec::resourceWaitTime, job_rec::processingTime, job_rec::waitTime,
+                                          job_rec::transferTime, job_rec::externalTime, job_rec::resourceCost})
+                job.set(f, job.get(f) + child.get(f));
+            job.Touch();
+        }
+        c = child.get(job_rec::nextSibling);
+    }
+    const bool passedOver = job.get(job_rec::state) == 7;
+    records.DeleteJobVisits(job, accumulate && !passedOver);
+    const bool keep = bytes::load_i32(settings, ks::keepJobRecords) != 0;
+    if (accumulate && !passedOver && !keep && job.get(job_rec::parent) < 0) {
+        const double elapsed = static_cast<double>(SecondsBetween(job.time(job_rec::completed), job.time(job_rec::created)));
+        const double working = runCalendar ? static_cast<double>(runCalendar->WorkingSecondsBetween(
+                                                 job.time(job_rec::completed), job.time(job_rec::created)))
+                                           : elapsed;
+        if (counted == 0) {
+            sum = job;
+            totalElapsed = elapsed;
+            totalWorking = working;
+        } else {
+            totalElapsed += elapsed;
+            totalWorking += working;
+            for (records::FloatField f : {job_rec::resourceWaitTime, job_rec::processingTime, job_rec::waitTime,
+                                          job_rec::transferTime, job_rec::externalTime, job_rec::resourceCost})
+                sum.set(f, sum.get(f) + job.get(f));
+        }
+        ++counted;
+    }
+}
+
+void CSimRun::deleteFamily(SimJobRecord& job) {
+    for (int32_t c = job.get(job_rec::firstChild); c >= 0;) {
+        SimJobRecord child;
+        if (records.ReadJob(c, child) != 0) break;
+        const int32_t next = child.get(job_rec::nextSibling);
+        deleteFamily(child);
+        c = next;
+    }
+    if (records.ReadJob(job.get(job_rec::recordNumber), job) != 0) return;
+    records.DeleteJobVisits(job, false);
+    records.DeleteJob(job);
+}
+
+SimRunStatistics CSimRun::Statistics() {
+    SimRunStatistics s;
+    s.jobs[1] = jobsCompleted;
+    const bool keep = bytes::load_i32(settings, ks::keepJobRecords) != 0;
+    double total[9] = {};
+    int32_t n = 0;
+    auto add = [&total](const SimJobRecord& j, double elapsed, double working) {
+        total[0] += elapsed;
+        total[1] += working;
+        total[2] += j.get(job_rec::processingTime);
+        total[3] += j.get(job_rec::waitTime);
+        total[4] += j.get(job_rec::resourceWaitTime);
+        total[6] += j.get(job_rec::transferTime);
+        total[7] += j.get(job_rec::externalTime);
+        total[8] += j.get(job_rec::resourceCost);
+    };
+    if (!keep) {
+        n = jobsCompleted;
+        if (n > 0 && counted > 0) add(sum, totalElapsed, totalWorking);
+    } else {
+        for (int32_t j = records.firstJob; j >= 0;) {
+            SimJobRecord job;
+            if (records.ReadJob(j, job) != 0) break;
+            if (job.get(job_rec::parent) < 0 && job.get(job_rec::repeatNumber) == 0 && job.get(job_rec::state) == 6) {
+                const double elapsed =
+                    static_cast<double>(SecondsBetween(job.time(job_rec::completed), job.time(job_rec::created)));
+                const double working = runCalendar ? static_cast<double>(runCalendar->WorkingSecondsBetween(
+                                                         job.time(job_rec::completed), job.time(job_rec::created)))
+                                                   : elapsed;
+                add(job, elapsed, working);
+                ++n;
+            }
+            j = job.get(job_rec::nextJob);
+        }
+        s.jobs[0] = bytes::load_i32(settings, ks::jobLimit);
+        s.jobs[1] = n;
+    }
+    // No job through: every average stays 0.
+    if (n > 0) {
+        for (int i : {0, 1, 2, 3, 4, 6, 7}) s.values[i] = total[i] / n;
+        s.values[5] = s.values[3] + s.values[4];
+        s.values[8] = total[8];
+    }
+    if (runCalendar) {
+        s.hours[0] = runCalendar->hoursPerDay;
+        s.hours[1] = runCalendar->hoursPerWeek;
+    }
+    return s;
+}
+
+// ---- Job flow ----
+
+SimDuration CSimRun::elementDuration(CSimElement* e) const {
+    return {bytes::load_f32(e->record.data(), 263), e->record[267]};
+}
+
+void CSimRun::sampleQueue(CSimElement* e) {
+    const int32_t type = e->TypeId();
+    if (type != sim_type::Task && type != sim_type::ExternalProcess) return;
+    const int32_t length = e->ready + e->waitingForResources;
+    if (length != e->lastQueueLength) {
+        CSimCalendar* c = calendarOf(e);
+        const double seconds = c ? static_cast<double>(c->WorkingSecondsBetween(clock, e->lastSampleTime))
+                                 : static_cast<double>(SecondsBetween(clock, e->lastSampleTime));
+        const double product = seconds * e->lastQueueLength;
+        if (product != 0) {
+            const int32_t old = e->queueSamples++;
+            e->meanQueue = static_cast<float>((old * static_cast<double>(e->meanQueue) + e->lastQueueLength) / e->queueSamples);
+            e->meanQueueSeconds =
+                static_cast<float>((old * static_cast<double>(e->meanQueueSeconds) + product) / e->queueSamples);
+            if (e->lastQueueLength > e->longestQueue) e->longestQueue = e->lastQueueLength;
+        }
+    }
+    e->lastQueueLength = length;
+    e->lastSampleTime = clock;
+}
+
+void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t requested) {
+    if (requested == 5) requested = 4;
+    const uint8_t from = visit.get(queue_rec::state);
+    if (requested == from || requested == 1) return;
+    CSimCalendar* c = calendarOf(e);
+    auto elapsed = [&](CSimCalendar* cal) {
+        SimTime stamp = visit.time(queue_rec::stamp);
+        return cal ? static_cast<float>(cal->WorkingSecondsBetween(clock, stamp))
+                   : static_cast<float>(SecondsBetween(clock, stamp));
+    };
+    auto add = [&visit](records::FloatField f, float v) { visit.set(f, visit.get(f) + v); };
+    uint8_t to = requested;
+    bool keepStamp = false;
+    bool sample = false;
+    switch (requested) {
+    case 0:
+        if (from == 3) {
+            add(queue_rec::offHoursTime, elapsed(runCalendar));
+        } else if (from == 4 || from == 5) {
+            add(queue_rec::resourceWaitTime, elapsed(c));
+            ++e->inService;
+            --e->waitingForResources;
+            sample = true;
+        } else {
+            return;
+        }
+        break;
+    case 2:
+        if (from != 1) return;
+        --e->waiting;
+        ++e->ready;
+        if (!e->firstStart) {
+            e->firstStart = 1;
+            e->firstStartTime = clock;
+        }
+        sample = true;
+        break;
+    case 3:
+        if (from == 2) {
+            add(queue_rec::readyTime, elapsed(c));
+            --e->ready;
+            ++e->inService;
+            sample = true;
+        } else if (from == 4 || from == 5) {
+            add(queue_rec::resourceWaitTime, elapsed(c));
+            --e->waitingForResources;
+            ++e->inService;
+            sample = true;
+        } else if (from == 0) {
+            add(queue_rec::serviceTime, elapsed(c));
+        } else {
+            return;
+        }
+        break;
+    case 4:
+        if (from == 0) {
+            add(queue_rec::serviceTime, elapsed(c));
+        } else if (from == 3) {
+            add(queue_rec::offHoursTime, elapsed(runCalendar));
+        } else if (from == 5) {
+            visit.set(queue_rec::state, uint8_t{4});
+            return;
+        } else {
+            return;
+        }
+        --e->inService;
+        ++e->waitingForResources;
+        sample = true;
+        break;
+    case 6:
+        if (from != 0) return;
+        add(queue_rec::serviceTime, elapsed(c));
+        visit.set(queue_rec::demandsMade, uint8_t{0});
+        --e->inService;
+        ++e->completed;
+        e->lastCompletionTime = clock;
+        keepStamp = true;
+        break;
+    case 7:
+        to = 1;
+        keepStamp = true;
+        if (from == 2) {
+            --e->ready;
+            sample = true;
+        } else if (from == 3) {
+            --e->inService;
+        } else if (from == 0) {
+            add(queue_rec::serviceTime, elapsed(c));
+            --e->inService;
+        } else if (from == 4 || from == 5) {
+            add(queue_rec::resourceWaitTime, elapsed(c));
+            --e->waitingForResources;
+            sample = true;
+        } else {
+            return;
+        }
+        ++e->waiting;
+        break;
+    default: return;
+    }
+    visit.set(queue_rec::state, to);
+    visit.Touch();
+    if (!keepStamp) visit.setTime(queue_rec::stamp, clock);
+    if (sample) sampleQueue(e);
+    const bool indicator = e->inService > 0;
+    if (indicator != (e->inProgress != 0)) e->inProgress = indicator ? 1 : 0;
+    if (view && view->animation >= 0) e->RefreshElement(2);
+}
+
+void CSimRun::startVisit(CSimElement* e, SimQueueRecord& visit) {
+    switch (visit.get(queue_rec::state)) {
+    case 1:
+        changeState(e, visit, 2);
+        startAttempt(e, visit);
+        break;
+    case 7: AddDeferredEvent(e, &visit, sim_event::PassOver); break;
+    case 27: AddDeferredEvent(e, &visit, sim_event::PassOverFromOutside); break;
+    default: break;
+    }
+}
+
+bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit) {
+    if (visit.get(queue_rec::state) != 2) return true;
+    if (elementDuration(e).amount == 0 && e->TypeId() != sim_type::ExternalProcess) {
+        changeState(e, visit, 3);
+        changeState(e, visit, 0);
+        endService(e, visit);
+        return false;
+    }
+    if (!visit.get(queue_rec::demandsMade)) {
+        makeDemands(e, visit);
+        visit.set(queue_rec::demandsMade, uint8_t{1});
+        visit.Touch();
+    }
+    if (e->TypeId() == sim_type::Task && e->concurrencyLimit > 0 && e->inService >= e->concurrencyLimit) return true;
+    changeState(e, visit, 3);
+    visit.setTime(queue_rec::stamp, clock);
+    tryService(e, visit);
+    return false;
+}
+
+void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
+    CSimCalendar* c = calendarOf(e);
+    if (c) {
+        SimTime next;
+        c->NextWorkingMoment(clock, next);
+        if (SecondsBetween(next, clock) != 0) {
+            changeState(e, visit, 3);
+            InsertEvent(e, next, &visit, sim_event::RetryAtWorkingTime, 0);
+            return;
+        }
+    }
+    const bool hasDemands = visit.get(queue_rec::firstDemand) >= 0;
+    if (hasDemands) {
+        if (acquire(e, visit) != 0) return;
+    }
+    if (e->requirements.empty() || !hasDemands) {
+        SimDuration d = elementDuration(e);
+        if (d.amount == 0) {
+            changeState(e, visit, 0);
+            endService(e, visit);
+            return;
+        }
+        if (e->durationFactor > 1) d.amount *= e->durationFactor;
+        const SimTime end = c ? c->AddWorkingTime(clock, d) : clock;
+        InsertEvent(e, end, &visit, sim_event::EndOfService, 0);
+    }
+    changeState(e, visit, 0);
+}
+
+void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
+    if (visit.get(queue_rec::state) != 0) return;
+    if (elementDuration(e).amount != 0) releaseAll(e, visit, true);
+    changeState(e, visit, 6);
+    SimJobRecord job;
+    if (records.ReadJob(visit.get(queue_rec::job), job) != 0) return;
+    records.WriteQueue(visit, false);  // the successors may read it through the job's visits
+    PassJobOn(e, job, 6);
+    if (job.writeNeeded()) records.WriteJob(job, false);
+    if (e->concurrencyLimit != 0) {
+        const int32_t own = visit.get(queue_rec::recordNumber);
+        for (int32_t n = e->enteredHead; n >= 0;) {
+            SimQueueRecord other;
+            if (records.ReadQueue(n, other) != 0) break;
+            const int32_t next = other.get(queue_rec::nextAtElement);
+            if (n != own && other.get(queue_rec::state) == 2) {
+                const bool waiting = startAttempt(e, other);
+                if (other.writeNeeded()) records.WriteQueue(other, false);
+                if (!waiting) break;
+            }
+            n = next;
+        }
+    }
+}
+
+void CSimRun::PassJobOn(CSimElement* e, SimJobRecord& job, uint8_t kind) {
+    const int32_t n = e->OutgoingCount();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < n; ++i) {
+            CSimLink* link = e->OutgoingLink(i);
+            if (!link) continue;
+            const bool toNode = IsExpansionNode(link->targetElement());
+            if (toNode == (pass == 1)) sendAlong(link, job, kind);
+        }
+}
+
+void CSimRun::sendAlong(CSimLink* link, SimJobRecord& job, uint8_t kind) {
+    CSimElement* target = link->targetElement();
+    if (!target) return;
+    const int32_t index = target->IncomingLinkIndex(link);
+    CSimElement* source = link->sourceElement();
+    if (kind == 18) {
+        ReceiveJob(target, job, index, 18);
+    } else if (kind != 7 && kind != 27 && source && !IsExpansionNode(source) && source->TypeId() != sim_type::Process) {
+        transfer(link, job);
+    } else {
+        ReceiveJob(target, job, index, kind);
+    }
+}
+
+void CSimRun::transfer(CSimLink* link, SimJobRecord& job) {
+    if (link->lag == 0) {
+        AddDeferredEvent(link, nullptr, sim_event::ConnectorArrival, job.get(job_rec::recordNumber));
+        return;
+    }
+    CSimCalendar* c = link->lagCalendar ? link->lagCalendar : runCalendar;
+    SimTime from = clock;
+    const int32_t seconds = c ? c->DurationToSeconds({link->lag, link->lagUnit}) : 0;
+    if (c) c->MoveToWorkingTime(from);
+    job.set(job_rec::transferTime, job.get(job_rec::transferTime) + static_cast<float>(seconds));
+    job.Touch();
+    const SimTime at = c ? c->AddWorkingTime(from, {link->lag, link->lagUnit}) : from;
+    InsertEvent(link, at, nullptr, sim_event::ConnectorArrival, job.get(job_rec::recordNumber));
+}
+
+// ---- Resources ----
+
+int32_t CSimRun::makeDemands(CSimElement* e, SimQueueRecord& visit) {
+    int32_t made = 0;
+    for (SimRequirement* q : e->requirements) {
+        SimDemandWork work;
+        if (view) DrawServiceTime(*q, work, view->streams, streamNumber);
+        if (work.workRequired <= 0) continue;
+        SimActivityResourceRecord d;
+        d.set(demand_rec::state, uint8_t{'W'});
+        d.set(demand_rec::workRequired, work.workRequired);
+        records.AddDemand(visit, ids.IdOf(q), clock, d);
+        ++made;
+    }
+    return made;
+}
+
+bool CSimRun::canServe(const SimActivityResourceRecord& d) {
+    const uint8_t state = d.get(demand_rec::state);
+    if (state == 'K' || state == 'C') return true;
+    auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+    return q && q->availability && q->availability->capacity - q->availability->inUse >= q->units;
+}
+
+int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
+    if (e->requirements.empty()) return 0;
+    CSimCalendar* own = calendarOf(e);
+    // Resources outside their own working time.
+    SimTime at = clock;
+    SimRequirement* mover = nullptr;
+    for (bool again = true; again;) {
+        again = false;
+        for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
+            SimActivityResourceRecord d;
+            if (records.ReadDemand(n, d) != 0) return 1;
+            const uint8_t state = d.get(demand_rec::state);
+            auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+            CSimCalendar* c = calendarOf(q);
+            if (state != 'K' && state != 'C' && c && c != own) {
+                SimTime next;
+                c->NextWorkingMoment(at, next);
+                if (SecondsBetween(next, at) != 0) {
+                    at = next;
+                    mover = q;
+                    again = true;
+                    break;
+                }
+            }
+            n = d.get(demand_rec::nextOfVisit);
+        }
+    }
+    if (mover) {
+        changeState(e, visit, 5);
+        visit.set(queue_rec::state, uint8_t{5});
+        InsertEvent(mover, at, &visit, sim_event::RetryAtResourceTime, 0);
+        return 2;
+    }
+    for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
+        SimActivityResourceRecord d;
+        if (records.ReadDemand(n, d) != 0) return 1;
+        if (!canServe(d)) {
+            changeState(e, visit, 4);
+            return 1;
+        }
+        n = d.get(demand_rec::nextOfVisit);
+    }
+    int32_t taken = 0;
+    for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
+        SimActivityResourceRecord d;
+        if (records.ReadDemand(n, d) != 0) return 1;
+        const uint8_t state = d.get(demand_rec::state);
+        if (state != 'K' && state != 'C' && take(e, visit, d)) {
+            records.WriteDemand(d, false);
+            ++taken;
+        }
+        n = d.get(demand_rec::nextOfVisit);
+    }
+    if (taken > 0) scheduleNext(e, visit);
+    return 0;
+}
+
+void CSimRun::accrueEntry(SimAvailability* p) {
+    CSimCalendar* c = p->resource ? p->resource->calendar : runCalendar;
+    if (!c) c = runCalendar;
+    if (SecondsBetween(clock, p->lastAccrual) < 1) return;
+    const double seconds = c ? static_cast<double>(c->WorkingSecondsBetween(clock, p->lastAccrual))
+                             : static_cast<double>(SecondsBetween(clock, p->lastAccrual));
+    p->idleUnitSeconds += static_cast<float>((p->capacity - p->inUse) * seconds);
+    p->busyUnitSeconds += static_cast<float>(p->inUse * seconds);
+    p->lastAccrual = clock;
+}
+
+bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {
+    auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+    if (!q || !q->availability) return false;
+    SimAvailability* p = q->availability;
+    if (d.get(demand_rec::state) == 'K') return false;
+    if (p->capacity - p->inUse < q->units) return false;
+    CSimCalendar* c = calendarOf(e);
+    const SimTime stamp = d.time(demand_rec::stamp);
+    p->waitSeconds += c ? static_cast<float>(c->WorkingSecondsBetween(clock, stamp))
+                        : static_cast<float>(SecondsBetween(clock, stamp));
+    accrueEntry(p);
+    p->inUse += q->units;
+    d.set(demand_rec::state, uint8_t{'K'});
+    if (p->inUse > p->peak) p->peak = p->inUse;
+    d.setTime(demand_rec::stamp, clock);
+    const uint8_t kind = p->resource && p->resource->kind <= 2 ? p->resource->kind : 0;
+    ++e->heldResources[kind];
+    if (e->owningProcess()) ++e->owningProcess()->heldResources[kind];
+    if (!d.get(demand_rec::charged) && p->resource) {
+        const float cost = q->units * p->resource->costPerUse;
+        p->cost += cost;
+        visit.set(queue_rec::resourceCost, visit.get(queue_rec::resourceCost) + cost);
+        visit.Touch();
+        d.set(demand_rec::charged, uint8_t{1});
+    }
+    d.Touch();
+    return true;
+}
+
+void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) {
+    // Work done and cost grow from the demand's own stamp, which moves on with each accrual, so
+    // that no span is counted twice.
+    auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+    if (!q || d.get(demand_rec::state) != 'K') return;
+    CSimCalendar* c = calendarOf(q);
+    const SimTime stamp = d.time(demand_rec::stamp);
+    const int64_t seconds = c ? c->WorkingSecondsBetween(clock, stamp) : SecondsBetween(clock, stamp);
+    if (seconds <= 0) return;
+    d.set(demand_rec::workDone, d.get(demand_rec::workDone) + static_cast<int32_t>(seconds));
+    if (q->availability && q->availability->resource) {
+        const float cost = static_cast<float>(seconds) * q->units * q->availability->resource->costPerSecond;
+        q->availability->cost += cost;
+        visit.set(queue_rec::resourceCost, visit.get(queue_rec::resourceCost) + cost);
+        visit.Touch();
+    }
+    d.setTime(demand_rec::stamp, clock);
+    d.Touch();
+}
+
+void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {
+    auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+    if (!q || !q->availability) return;
+    SimAvailability* p = q->availability;
+    accrueEntry(p);
+    accrueDemand(visit, d);
+    p->inUse -= q->units;
+    d.Touch();
+    const uint8_t kind = p->resource && p->resource->kind <= 2 ? p->resource->kind : 0;
+    --e->heldResources[kind];
+    if (e->owningProcess()) --e->owningProcess()->heldResources[kind];
+    d.setTime(demand_rec::stamp, clock);
+    AddDeferredEvent(p, nullptr, sim_event::ResourceFreed);
+}
+
+bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
+    CSimCalendar* own = calendarOf(e);
+    SimTime end = clock;
+    int64_t best = own ? own->SecondsLeftInPeriod(clock, end) : 0;
+    if (best <= 0) best = INT64_MAX;
+    int32_t type = sim_event::ElementPeriodEnded;
+    void* target = e;
+    SimTime at = end;
+    bool otherCalendar = false;
+    bool open = false;
+    int32_t least = INT32_MAX;
+    SimRequirement* leastRequirement = nullptr;
+    for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
+        SimActivityResourceRecord d;
+        if (records.ReadDemand(n, d) != 0) return false;
+        n = d.get(demand_rec::nextOfVisit);
+        if (d.get(demand_rec::state) == 'C') continue;
+        open = true;
+        auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+        CSimCalendar* c = calendarOf(q);
+        const int32_t remaining = d.get(demand_rec::workRequired) - d.get(demand_rec::workDone);
+        if (remaining < least) {
+            least = remaining;
+            leastRequirement = q;
+        }
+        if (remaining < best && c) {
+            best = remaining;
+            type = sim_event::DemandWorkDone;
+            target = q;
+            at = c->AddWorkingTime(clock, {static_cast<float>(remaining), 4});
+        }
+        if (c && c != own) {
+            otherCalendar = true;
+            SimTime resourceEnd = clock;
+            const int32_t left = c->SecondsLeftInPeriod(clock, resourceEnd);
+            if (left > 0 && left < best) {
+                best = left;
+                type = sim_event::ResourcePeriodEnded;
+                target = q;
+                at = resourceEnd;
+            }
+        }
+    }
+    if (!open) return false;
+    if (!otherCalendar) {
+        if (least > 0) {
+            type = sim_event::DemandWorkDone;
+            target = leastRequirement;
+            at = own ? own->AddWorkingTime(clock, {static_cast<float>(least), 4}) : clock;
+        } else {
+            type = sim_event::EndOfService;
+            target = e;
+            at = clock;
+        }
+    }
+    InsertEvent(target, at, &visit, type, 0);
+    return true;
+}
+
+void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code, SimRequirement* requirement) {
+    bool workNeeded = false;
+    for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
+        SimActivityResourceRecord d;
+        if (records.ReadDemand(n, d) != 0) return;
+        const int32_t next = d.get(demand_rec::nextOfVisit);
+        if (d.get(demand_rec::state) == 'K') {
+            accrueDemand(visit, d);
+            const bool done = d.get(demand_rec::workDone) >= d.get(demand_rec::workRequired);
+            if (code == sim_event::DemandWorkDone) {
+                if (done) {
+                    release(e, visit, d);
+                    d.set(demand_rec::state, uint8_t{'C'});
+                }
+            } else {
+                release(e, visit, d);
+                d.set(demand_rec::state, uint8_t{done ? 'C' : 'W'});
+                workNeeded |= !done;
+            }
+            records.WriteDemand(d, false);
+        }
+        n = next;
+    }
+    // Collected demands leave the visit.
+    for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
+        SimActivityResourceRecord d;
+        if (records.ReadDemand(n, d) != 0) return;
+        const int32_t next = d.get(demand_rec::nextOfVisit);
+        if (d.get(demand_rec::state) == 'C') records.DeleteDemand(visit, n);
+        n = next;
+    }
+    if (code == sim_event::DemandWorkDone) {
+        if (!scheduleNext(e, visit)) endService(e, visit);
+        return;
+    }
+    if (!workNeeded) {
+        endService(e, visit);
+        return;
+    }
+    if (code == sim_event::ResourcePeriodEnded && requirement) {
+        changeState(e, visit, 5);
+        visit.set(queue_rec::state, uint8_t{5});
+        SimTime next;
+        calendarOf(requirement)->NextWorkingMoment(clock, next);
+        InsertEvent(requirement, next, &visit, sim_event::RetryAtResourceTime, 0);
+    } else {
+        changeState(e, visit, 3);
+        SimTime next;
+        if (CSimCalendar* c = calendarOf(e)) c->NextWorkingMoment(clock, next);
+        InsertEvent(e, next, &visit, sim_event::RetryAtWorkingTime, 0);
+    }
+}
+
+void CSimRun::releaseAll(CSimElement* e, SimQueueRecord& visit, bool) {
+    while (visit.get(queue_rec::firstDemand) >= 0 && !records.Faulted()) {
+        const int32_t n = visit.get(queue_rec::firstDemand);
+        SimActivityResourceRecord d;
+        if (records.ReadDemand(n, d) != 0) return;
+        if (d.get(demand_rec::state) == 'K') {
+            release(e, visit, d);
+            records.WriteDemand(d, false);
+        }
+        records.DeleteDemand(visit, n);
+    }
+}
+
+void CSimRun::resourceFreed(SimAvailability* p) {
+    if (!p) return;
+    float free = p->capacity - p->inUse;
+    if (free <= 0) return;
+    for (int32_t n = p->head; n >= 0;) {
+        SimActivityResourceRecord d;
+        if (records.ReadDemand(n, d) != 0) return;
+        const int32_t next = d.get(demand_rec::nextAtResource);
+        auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+        bool succeeded = false;
+        if (d.get(demand_rec::state) == 'W' && q && q->units <= free) {
+            SimQueueRecord visit;
+            if (records.ReadQueue(d.get(demand_rec::queueRecord), visit) != 0) return;
+            const uint8_t state = visit.get(queue_rec::state);
+            CSimElement* e = elementOf(visit.get(queue_rec::element));
+            if (e && (state == 3 || state == 4 || state == 5)) {
+                tryService(e, visit);
+                succeeded = visit.get(queue_rec::state) == 0;
+                if (visit.writeNeeded()) records.WriteQueue(visit, false);
+            }
+        }
+        if (succeeded) {
+            free = p->capacity - p->inUse;
+            if (free <= 0) return;
+            n = p->head;
+        } else {
+            n = next;
+        }
+    }
+}

@@ -1,0 +1,190 @@
+// CSimRun: one simulation run of a view's expanded process. It owns the four work files (event
+// tree, jobs, visits, demands) with the run's table of object ids, the settings block's view of
+// the run, the clock, the arrival schedule, the deferred-event list, and the run totals. It moves
+// jobs through the elements: arrivals, visits and the join of their inputs, start attempts under
+// concurrency limits and working time, services with or without resource demands, passing on,
+// transfers along connectors and completion at the top process. The view makes it when the user
+// enters the simulation and drops it when the run is closed.
+#pragma once
+
+#include "libs/simulation/sim_calendar.h"
+#include "libs/simulation/sim_event_tree.h"
+#include "libs/simulation/sim_record_files.h"
+#include "libs/simulation/sim_time.h"
+
+#include "outside/optivane/optivane.h"
+#include "platform/win32/types.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSimulationView;
+class CSimElement;
+class CSimLink;
+class CSimCalendar;
+class CSimProcess;
+struct SimRequirement;
+struct SimAvailability;
+
+namespace sim_event {
+constexpr int32_t JobArrival = 6;
+constexpr int32_t RatePeriod = 8;
+constexpr int32_t EndOfService = 1012;
+constexpr int32_t ElementPeriodEnded = 1013;
+constexpr int32_t RetryAtWorkingTime = 1014;
+constexpr int32_t DemandWorkDone = 1015;
+constexpr int32_t ResourcePeriodEnded = 1016;
+constexpr int32_t StartAttempt = 1017;
+constexpr int32_t RetryAtResourceTime = 1018;
+constexpr int32_t PassOver = 1019;
+constexpr int32_t PassOverFromOutside = 1020;
+constexpr int32_t DecisionRouting = 1021;
+constexpr int32_t Withdraw = 1022;
+constexpr int32_t GoToJump = 1023;
+constexpr int32_t ResourceFreed = 1024;
+constexpr int32_t ConnectorArrival = 2051;
+}  // namespace sim_event
+
+// An entry of the deferred-event list.
+struct SimDeferredEvent {
+    void* target = nullptr;  // element, connector or availability entry
+    int32_t record = -1;
+    int32_t code = 0;
+    int32_t id = 0;
+};
+
+// The twelve values of the run statistics, as the output dialog takes them.
+using SimRunStatistics = SimOutputValues;
+
+class CSimRun : private SimRecordOwners {
+public:
+    // The view's settings block must be locked for the run's life.
+    CSimRun(CSimulationView* view, uint8_t* settings);
+    ~CSimRun() override;
+
+    // CreateSimWorkFiles: the four files from the base (a folder, then "CS2" and the rest of the
+    // process file name), the bookkeeping reset; 0, or 1 when a file could not be made.
+    int32_t CreateWorkFiles(const std::string& base);
+    // SetUpSimRun: streams, counters, end time, resources, first arrival.
+    void SetUp(const SimTime& start);
+    // CloseSimRun: the files are closed and removed.
+    void Close();
+    // SimulationMainStep: true when the run ended in this call.
+    bool MainStep();
+    // The run statistics so far (the pause shows them).
+    SimRunStatistics Statistics();
+
+    // Scheduling, used by every part of the run.
+    int32_t InsertEvent(void* target, const SimTime& time, SimQueueRecord* visit, int32_t type, int32_t record);
+    void AddDeferredEvent(void* target, SimQueueRecord* visit, int32_t code, int32_t record = -1);
+    void RunDeferredEvents();
+
+    // Arrivals.
+    bool HandleJobArrival();
+    void HandleRatePeriod();
+
+    // The work-file names of a base: "TMW", "QUS", "JOB", "ARS" in place of "CS2".
+    static std::string WorkFileName(const std::string& base, const char* letters);
+
+    CSimulationView* view;
+    std::shared_ptr<bool> viewAlive;  // the view's liveness, when a view window drives the run
+    uint8_t* settings;
+    SimEventTree tree;
+    SimRunRecords records{*this};
+    SimRunIds ids;
+    std::string base;
+    CSimCalendar* runCalendar = nullptr;
+    SimTime clock{};
+    SimTime startTime{};
+    SimTime endTime{};
+    int32_t streamNumber = 0;
+    int32_t jobsCreated = 0;
+    int32_t jobCounter = 0;
+    int32_t jobsCompleted = 0;
+    int32_t stepCounter = 0;
+    int32_t titleUpdates = 0;
+    char title[160] = "";  // the last title shown (kept without allocation: it changes every instant)
+    bool ended = false;
+    bool faultShown = false;
+    // Arrival state.
+    float interval = 0;
+    uint8_t intervalUnit = 3;
+    int32_t intervalSecond = 0;
+    int8_t periodIndex = -1;
+    int8_t periodState = -1;
+    SimTime periodEnd{};
+    // Run totals (job records not kept).
+    SimJobRecord sum;
+    double totalElapsed = 0;
+    double totalWorking = 0;
+    int32_t counted = 0;
+    // Deferred events.
+    std::vector<SimDeferredEvent> deferred;
+    size_t deferredHead = 0;
+    int32_t deferredIds = 0;
+
+    // Job flow (also used by the tests).
+    void CreateJobRecord(SimJobRecord* parent, SimJobRecord& out);
+    void EnterTopProcess(SimJobRecord& job);
+    void ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind);
+    void PassJobOn(CSimElement* element, SimJobRecord& job, uint8_t kind);
+    // A job leaves the top process: completed now, its family rolled up, counted.
+    void jobCompletes(SimJobRecord& job);
+
+private:
+    // SimRecordOwners.
+    SimVisitLists VisitListsOf(int32_t elementId) override;
+    SimDemandList DemandListOf(int32_t requirementId) override;
+    void AccumulateVisit(const SimQueueRecord& visit, SimJobRecord& job) override;
+    void RecordFault(const char* text, const char* caption) override;
+
+    CSimElement* elementOf(int32_t id) const;
+    CSimCalendar* calendarOf(CSimElement* element) const;
+    CSimCalendar* calendarOf(const SimRequirement* requirement) const;
+    void finish();
+    void showTitle();
+    void pump();
+    bool handleTimed(const SimEventEntry& entry);
+    void handleDeferred(const SimDeferredEvent& event);
+    void handleQueueEvent(CSimElement* element, void* requirement, int32_t code, SimQueueRecord& visit);
+
+    // Visits.
+    int32_t joinArrivals(CSimElement* element, const SimQueueRecord& visit);
+    bool findVisit(CSimElement* element, int32_t familyRoot, SimQueueRecord& out, bool entered);
+    void moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEntered);
+    void changeState(CSimElement* element, SimQueueRecord& visit, uint8_t requested);
+    void sampleQueue(CSimElement* element);
+    void startVisit(CSimElement* element, SimQueueRecord& visit);
+    // A start attempt; true when it reports waiting.
+    bool startAttempt(CSimElement* element, SimQueueRecord& visit);
+    void tryService(CSimElement* element, SimQueueRecord& visit);
+    void endService(CSimElement* element, SimQueueRecord& visit);
+    void sendAlong(CSimLink* link, SimJobRecord& job, uint8_t kind);
+    void transfer(CSimLink* link, SimJobRecord& job);
+    void finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind);
+    void rollUp(SimJobRecord& job, bool accumulate);
+    void deleteFamily(SimJobRecord& job);
+    SimDuration elementDuration(CSimElement* element) const;
+
+    // Resources.
+    int32_t makeDemands(CSimElement* element, SimQueueRecord& visit);
+    int32_t acquire(CSimElement* element, SimQueueRecord& visit);
+    bool canServe(const SimActivityResourceRecord& demand);
+    bool take(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand);
+    void release(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand);
+    void accrueEntry(SimAvailability* entry);
+    void accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& demand);
+    // Plans the next event of a visit in service and schedules it; false when the service is complete.
+    bool scheduleNext(CSimElement* element, SimQueueRecord& visit);
+    void demandsWorked(CSimElement* element, SimQueueRecord& visit, int32_t code, SimRequirement* requirement);
+    void releaseAll(CSimElement* element, SimQueueRecord& visit, bool completeThem);
+    void resourceFreed(SimAvailability* entry);
+
+    void scheduleRatePeriodEvent(const SimTime& at);
+    SimTime periodBoundary(int32_t index, bool end, bool wrap) const;
+};
+
+// The process element of the run's top process (the view's first process), or null.
+CSimProcess* SimTopProcess(CSimulationView* view);

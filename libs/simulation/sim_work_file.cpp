@@ -1,0 +1,84 @@
+#include "libs/simulation/sim_work_file.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+constexpr size_t kFirstMapBytes = size_t{1} << 20;
+}
+
+SimWorkFile::~SimWorkFile() { CloseAndRemove(); }
+
+int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
+    CloseAndRemove();
+    path_ = path;
+    slotBytes_ = slotBytes;
+    dataBytes_ = 0;
+    failed_ = false;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd_ < 0 || slotBytes == 0 || !grow(kFirstMapBytes)) {
+        failed_ = true;
+        return 1;
+    }
+    return 0;
+}
+
+bool SimWorkFile::grow(size_t needed) {
+    if (needed <= mapBytes_) return true;
+    size_t size = mapBytes_ ? mapBytes_ : kFirstMapBytes;
+    while (size < needed) size *= 2;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+    void* map = map_ ? ::mremap(map_, mapBytes_, size, MREMAP_MAYMOVE)
+                     : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (map == MAP_FAILED) return false;
+    map_ = static_cast<uint8_t*>(map);
+    mapBytes_ = size;
+    return true;
+}
+
+int32_t SimWorkFile::Read(int32_t slot, void* out, size_t bytes) const {
+    if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 1;
+    const size_t at = static_cast<size_t>(slot) * slotBytes_;
+    if (at + bytes > dataBytes_) return 1;
+    std::memcpy(out, map_ + at, bytes);
+    return 0;
+}
+
+size_t SimWorkFile::Write(int32_t slot, const void* in, size_t bytes) {
+    if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 0;
+    const size_t at = static_cast<size_t>(slot) * slotBytes_;
+    if (!grow(at + slotBytes_)) {
+        failed_ = true;
+        return 0;
+    }
+    std::memcpy(map_ + at, in, bytes);
+    if (at + bytes > dataBytes_) dataBytes_ = at + bytes;
+    return bytes;
+}
+
+int32_t SimWorkFile::Sync() {
+    if (failed_ || !map_) return 1;
+    if (::msync(map_, mapBytes_, MS_SYNC) != 0) {
+        failed_ = true;
+        return 1;
+    }
+    return 0;
+}
+
+void SimWorkFile::unmap() {
+    if (map_) ::munmap(map_, mapBytes_);
+    map_ = nullptr;
+    mapBytes_ = 0;
+}
+
+void SimWorkFile::CloseAndRemove() {
+    unmap();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+    fd_ = -1;
+    dataBytes_ = 0;
+}

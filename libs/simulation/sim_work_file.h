@@ -1,0 +1,49 @@
+// SimWorkFile: one work file of a simulation run (event-tree nodes, job, queue or demand records),
+// fixed-size slots with no header, slot n at n x slot size. The file is mapped into memory, so that
+// reading or writing a slot is a copy and never a system call; the mapping grows by doubling. Every
+// create, grow and sync is checked: the first failure is kept (Failed) and every later read or write
+// fails at once, so that the run can stop with one message instead of one per event.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class SimWorkFile {
+public:
+    SimWorkFile() = default;
+    ~SimWorkFile();
+    SimWorkFile(const SimWorkFile&) = delete;
+    SimWorkFile& operator=(const SimWorkFile&) = delete;
+
+    // Creates (or truncates) the file at the path; 0, or 1 when it cannot be made or mapped.
+    int32_t Create(const std::string& path, size_t slotBytes);
+    // Reads `bytes` (at most one slot) of slot n; 0, or 1 when the slot lies beyond the data written
+    // so far or the file failed.
+    int32_t Read(int32_t slot, void* out, size_t bytes) const;
+    // Writes the first `bytes` of slot n, growing the file; the bytes written (0 on failure).
+    size_t Write(int32_t slot, const void* in, size_t bytes);
+    // Flushes the mapping to the file (which may run on past the data in zeros); 0 or 1.
+    int32_t Sync();
+    // Closes the file and removes it; nothing when it is not open.
+    void CloseAndRemove();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Failed() const { return failed_; }
+    const std::string& Path() const { return path_; }
+    // Bytes written so far (the end of the highest slot written).
+    size_t DataBytes() const { return dataBytes_; }
+    size_t SlotBytes() const { return slotBytes_; }
+
+private:
+    bool grow(size_t needed);
+    void unmap();
+
+    int fd_ = -1;
+    std::string path_;
+    size_t slotBytes_ = 0;
+    uint8_t* map_ = nullptr;
+    size_t mapBytes_ = 0;
+    size_t dataBytes_ = 0;
+    bool failed_ = false;
+};

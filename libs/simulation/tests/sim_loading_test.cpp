@@ -1,0 +1,151 @@
+// What loading reads for a run through the host: the base currency, the resources with their
+// costs per second of work, and the message of a recursive process structure.
+#include "sim_wave_fixture.h"
+
+#include "libs/simulation/sim_calendar.h"
+#include "libs/simulation/sim_loading.h"
+#include "libs/tests/recording_host.h"
+
+#include "platform/win32/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+class SimLoadingTest : public SimWaveTest {
+protected:
+    void SetUp() override {
+        SimWaveTest::SetUp();
+        host_ = std::make_unique<RecordingHost>();
+        view_->host.setMakesMissingBlock(true);
+        view_->host.setHostWindow(host_->window());
+        host_->answer = [this](const RecordedRequest& r) -> ScriptedReply {
+            auto it = tables_.find(r.table);
+            if (it == tables_.end()) return ScriptedReply{23};
+            const Table& t = it->second;
+            if (r.operation == 311) {
+                HGLOBAL records = GlobalAlloc(GMEM_MOVEABLE, t.bytes.size());
+                std::memcpy(GlobalLock(records), t.bytes.data(), t.bytes.size());
+                GlobalUnlock(records);
+                const int32_t count = static_cast<int32_t>(t.bytes.size() / t.size);
+                HGLOBAL order = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(count) * 4 + 4);
+                auto* o = static_cast<uint8_t*>(GlobalLock(order));
+                for (int32_t i = 0; i < count; ++i) bytes::store_i32(o, static_cast<size_t>(i) * 4, i);
+                GlobalUnlock(order);
+                return ScriptedReply{0, count, static_cast<int32_t>(t.size), static_cast<uint32_t>(records),
+                                     static_cast<uint32_t>(order)};
+            }
+            if (r.operation == 301) {
+                const int32_t key = bytes::load_i32(ResolveAddressToken(r.key), 0);
+                for (size_t at = 0; at + t.size <= t.bytes.size(); at += t.size) {
+                    if (bytes::load_i32(t.bytes.data() + at, 0) != key) continue;
+                    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, t.size);
+                    std::memcpy(GlobalLock(block), t.bytes.data() + at, t.size);
+                    GlobalUnlock(block);
+                    return ScriptedReply{0, 1, 0, 0, static_cast<uint32_t>(block)};
+                }
+                return ScriptedReply{23};
+            }
+            return ScriptedReply{0};
+        };
+    }
+    void TearDown() override {
+        view_->host.setHostWindow(0);
+        host_.reset();
+        SimWaveTest::TearDown();
+    }
+    std::vector<uint8_t>& add(int32_t table, size_t size) {
+        Table& t = tables_[table];
+        t.size = size;
+        t.bytes.resize(t.bytes.size() + size, 0);
+        last_ = t.bytes.data() + t.bytes.size() - size;
+        return t.bytes;
+    }
+    struct Table {
+        size_t size = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::map<int32_t, Table> tables_;
+    uint8_t* last_ = nullptr;
+    std::unique_ptr<RecordingHost> host_;
+};
+
+TEST_F(SimLoadingTest, AnOrganisationWithoutItsBaseCurrencyRecordUsesTheDollarAtOne) {
+    add(1, 40);
+    bytes::store_i32(last_, 11, 3);
+    const SimBaseCurrency c = LoadBaseCurrency(view_.get());
+    EXPECT_EQ(c.id, 3);
+    EXPECT_EQ(c.sign, "$");
+    EXPECT_FLOAT_EQ(c.rate, 1.0f);
+    // With the record: its sign and rate.
+    add(5, 60);
+    bytes::store_i32(last_, 0, 3);
+    std::memcpy(last_ + 40, "EUR", 3);
+    bytes::store_f32(last_, 45, 0.5f);
+    const SimBaseCurrency e = LoadBaseCurrency(view_.get());
+    EXPECT_EQ(e.sign, "EUR");
+    EXPECT_FLOAT_EQ(e.rate, 0.5f);
+}
+
+TEST_F(SimLoadingTest, AResourceRateBecomesACostPerSecondOfWork) {
+    auto calendar = CSimCalendar::BuiltIn();
+    calendar->hoursPerDay = 8;
+    calendar->hoursPerWeek = 40;
+    calendar->key = 5;
+    view_->calendars.push_back({5, std::move(calendar)});
+    const struct {
+        float rate;
+        uint8_t unit;
+        double perSecond;
+    } cases[] = {{3000, 6, 3000.0 / (8 * 30 * 3600)}, {40, 0, 40.0 / 40 / 3600}, {8, 1, 8.0 / 8 / 3600},
+                 {36, 2, 0.01},        {6, 3, 0.1},    {2, 4, 2},  {52 * 40 * 3600, 5, 1}, {7, 9, 7}};
+    int32_t key = 0;
+    for (const auto& c : cases) {
+        add(3, 218);
+        bytes::store_i32(last_, 0, ++key);
+        std::memcpy(last_ + 4, "Clerk", 5);
+        bytes::store_f32(last_, 41, c.rate);
+        last_[45] = c.unit;
+        bytes::store_f32(last_, 51, 4.0f);
+        bytes::store_i32(last_, 55, 1);
+        bytes::store_i32(last_, 59, 5);
+    }
+    add(4, 21);
+    bytes::store_i32(last_, 0, 12);
+    bytes::store_i32(last_, 8, 1);
+    bytes::store_f32(last_, 17, 3.0f);
+    SimBaseCurrency base;
+    ASSERT_EQ(LoadSimResources(view_.get(), base), static_cast<int32_t>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_NEAR(view_->resources[i]->costPerSecond, cases[i].perSecond, 1e-6 * cases[i].perSecond) << i;
+        EXPECT_EQ(view_->resources[i]->name, "Clerk");
+        EXPECT_FLOAT_EQ(view_->resources[i]->costPerUse, 4.0f);
+    }
+    // The unit's quantity: an entry of its own, added to the default entry too.
+    ASSERT_EQ(view_->resources[0]->entries.size(), 2u);
+    EXPECT_FLOAT_EQ(view_->resources[0]->Entry(12)->capacity, 3.0f);
+    EXPECT_FLOAT_EQ(view_->resources[0]->Entry(0)->capacity, 4.0f);
+    // None is demanded: all leave the list.
+    view_->resources[2]->Entry(0)->used = true;
+    DropUnusedResources(view_.get());
+    ASSERT_EQ(view_->resources.size(), 1u);
+    EXPECT_EQ(view_->resources[0]->key, 3);
+}
+
+TEST_F(SimLoadingTest, ARecursiveStructureIsReportedWithBothNames) {
+    ShowRecursionMessage(view_.get());
+    EXPECT_TRUE(presenter_->boxes().empty());
+    view_->recursion = true;
+    view_->recursionElement = "Orders";
+    view_->recursionOwner = "Orders";
+    ShowRecursionMessage(view_.get());
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Process structure is recursive \n Process Orders in Orders ");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Recurrsive Structure");
+}
+
+}  // namespace

@@ -1,0 +1,531 @@
+// Simulation runs over small processes made in memory: arrivals and their profiles, the join of a
+// visit's inputs, concurrency limits, resource demands and their waiting order, working time across
+// a night, the main loop's instants and titles, repeatable streams, the work files' lifetime, run
+// statistics, and a single-server queue against queueing theory.
+#include "sim_queue_model.h"
+#include "sim_wave_fixture.h"
+
+#include "libs/simulation/sim_calendar.h"
+#include "libs/simulation/sim_run.h"
+#include "libs/simulation/sim_settings.h"
+
+#include "platform/testing/scripted_presenter.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+SimTime At(int year, int month, int day, int hour, int minute = 0, int second = 0) {
+    SimTime t;
+    t.year = year - 1900;
+    t.month = month - 1;
+    t.day = day;
+    t.hour = hour;
+    t.minute = minute;
+    t.second = second;
+    NormaliseSimTime(t);
+    return t;
+}
+
+std::unique_ptr<CSimCalendar> AllDayCalendar() {
+    auto c = CSimCalendar::BuiltIn();
+    for (auto& day : c->days) {
+        day = SimCalendarDay{};
+        day.letter = 'W';
+        day.periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
+    }
+    c->hoursPerDay = 24;
+    c->hoursPerWeek = 168;
+    return c;
+}
+
+class SimRunTest : public SimWaveTest {
+protected:
+    void SetUp() override {
+        SimWaveTest::SetUp();
+        ElementRecord top = WaveRecord(4, 1, "Main");
+        bytes::store_i32(top.data(), 273, 10);
+        process_ = static_cast<CSimProcess*>(make(top));
+        view_->processes.push_back(process_);
+        initial_ = view_->AdoptElement(new CSimInitialTask(view_.get(), nullptr, WaveRecord(1, 900, "Initial Task"), process_));
+        final_ = view_->AdoptElement(new CSimFinalTask(view_.get(), nullptr, WaveRecord(1, 901, "Final Task"), process_));
+        process_->initialTask = initial_;
+        process_->finalTask = final_;
+        settingsBlock_ = MakeDefaultSimSettings(At(2026, 12, 14, 8));
+        settings_ = static_cast<uint8_t*>(GlobalLock(settingsBlock_));
+    }
+    void TearDown() override {
+        run_.reset();
+        GlobalUnlock(settingsBlock_);
+        FreeSimSettings(settingsBlock_);
+        SimWaveTest::TearDown();
+    }
+    CSimElement* task(int32_t key, const char* name, float hours = 0) {
+        ElementRecord r = WaveRecord(1, key, name);
+        bytes::store_f32(r.data(), 263, hours);
+        r[267] = 2;
+        return make(r, process_);
+    }
+    // Initial -> each element in turn -> Final.
+    void chain(std::vector<CSimElement*> elements) {
+        CSimElement* from = initial_;
+        for (CSimElement* e : elements) {
+            link(from, e);
+            from = e;
+        }
+        link(from, final_);
+    }
+    void useCalendar(std::unique_ptr<CSimCalendar> c) {
+        view_->calendars.insert(view_->calendars.begin(), {1, std::move(c)});
+    }
+    SimRequirement* require(CSimElement* e, SimAvailability* entry, float units, float hours) {
+        view_->requirements.push_back(std::make_unique<SimRequirement>());
+        SimRequirement* q = view_->requirements.back().get();
+        q->element = e;
+        q->availability = entry;
+        q->units = units;
+        q->duration = hours;
+        q->durationUnit = 2;
+        q->calendar = entry->resource->calendar;
+        e->requirements.push_back(q);
+        entry->used = true;
+        return q;
+    }
+    SimAvailability* resource(const char* name, float capacity, CSimCalendar* calendar = nullptr) {
+        view_->resources.push_back(std::make_unique<SimResource>());
+        SimResource* r = view_->resources.back().get();
+        r->name = name;
+        r->key = static_cast<int32_t>(view_->resources.size());
+        r->calendar = calendar ? calendar : view_->Calendar(1);
+        SimAvailability* entry = r->Entry(0);
+        entry->capacity = capacity;
+        return entry;
+    }
+    void start(const SimTime& t) {
+        SetSimSettingsStart(settings_, t);
+        run_ = std::make_unique<CSimRun>(view_.get(), settings_);
+        ASSERT_EQ(run_->CreateWorkFiles(folder_.file("CS2ORDERS1")), 0);
+        run_->SetUp(t);
+    }
+    int32_t runToEnd(int32_t most = 10000000) {
+        int32_t steps = 0;
+        while (!run_->MainStep() && ++steps < most) {
+        }
+        return steps;
+    }
+    // The top jobs of the JOB file in their list order.
+    std::vector<SimJobRecord> jobs() {
+        std::vector<SimJobRecord> out;
+        for (int32_t n = run_->records.firstJob; n >= 0;) {
+            SimJobRecord j;
+            if (run_->records.ReadJob(n, j) != 0) break;
+            out.push_back(j);
+            n = j.get(job_rec::nextJob);
+        }
+        return out;
+    }
+    SimQueueRecord visitOf(CSimElement* e, bool entered = true) {
+        SimQueueRecord q;
+        const int32_t n = entered ? e->enteredHead : e->arrivalHead;
+        if (n >= 0) run_->records.ReadQueue(n, q);
+        return q;
+    }
+    void setI32(uint32_t offset, int32_t v) { bytes::store_i32(settings_, offset, v); }
+    void setF32(uint32_t offset, float v) { bytes::store_f32(settings_, offset, v); }
+    void periods(uint8_t kind, std::vector<std::array<float, 3>> list, uint8_t unit) {
+        HGLOBAL block = GlobalAlloc(GHND, list.size() * 14);
+        auto* p = static_cast<uint8_t*>(GlobalLock(block));
+        for (size_t i = 0; i < list.size(); ++i) {
+            bytes::store_f32(p, i * 14, list[i][0]);
+            bytes::store_f32(p, i * 14 + 4, list[i][1]);
+            bytes::store_f32(p, i * 14 + 8, list[i][2]);
+            p[i * 14 + 12] = unit;
+        }
+        GlobalUnlock(block);
+        settings_[67] = 1;
+        settings_[68] = kind;
+        bytes::store_u32(settings_, 69, static_cast<uint32_t>(block));
+        setI32(73, static_cast<int32_t>(list.size()));
+    }
+
+    TempFolder folder_;
+    CSimProcess* process_ = nullptr;
+    CSimElement* initial_ = nullptr;
+    CSimElement* final_ = nullptr;
+    HGLOBAL settingsBlock_ = 0;
+    uint8_t* settings_ = nullptr;
+    std::unique_ptr<CSimRun> run_;
+};
+
+TEST_F(SimRunTest, TheDefaultsMakeFiveJobsTenWorkingMinutesApartThenComplete) {
+    CSimElement* t = task(10, "Check");
+    chain({t});
+    start(At(2026, 12, 14, 16, 45));  // Monday; the built-in calendar works 08:00 to 17:00
+    runToEnd();
+    const std::vector<SimJobRecord> all = jobs();
+    ASSERT_EQ(all.size(), 5u);
+    const int hours[] = {16, 16, 8, 8, 8};
+    const int minutes[] = {45, 55, 5, 15, 25};
+    for (size_t i = 0; i < all.size(); ++i) {
+        const SimTime created = all[i].time(job_rec::created);
+        EXPECT_EQ(created.hour, hours[i]) << i;
+        EXPECT_EQ(created.minute, minutes[i]) << i;
+        EXPECT_EQ(created.day, i < 2 ? 14 : 15) << i;
+        EXPECT_EQ(all[i].get(job_rec::state), 6) << i;
+        EXPECT_EQ(all[i].get(job_rec::serial), static_cast<int32_t>(i + 1));
+    }
+    EXPECT_EQ(run_->jobsCompleted, 5);
+    EXPECT_EQ(t->completed, 5);
+    ASSERT_FALSE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->boxes().back().text, "Simulation Completed");
+    EXPECT_EQ(presenter_->boxes().back().caption, "Status");
+    EXPECT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(run_->tree.Pending(), 0);
+}
+
+TEST_F(SimRunTest, ArrivalProfilesOpenOnlyInTheirPeriods) {
+    const struct {
+        const char* name;
+        uint8_t kind;
+        std::vector<std::array<float, 3>> list;
+        SimTime from;
+        std::function<bool(const SimTime&)> allowed;
+        std::function<bool(const SimTime&)> seen;
+    } cases[] = {
+        {"weekday 5 to 8", 2, {{5, 8, 1}}, At(2026, 12, 16, 10),  // a Wednesday
+         [](const SimTime& t) { return t.weekday == 5 || t.weekday == 6 || t.weekday == 0 || t.weekday == 1; },
+         [](const SimTime& t) { return t.weekday == 1; }},
+        {"8 to 12 and 13 to 17", 3, {{8, 12, 0.25f}, {13, 17, 0.25f}}, At(2026, 12, 14, 8),
+         [](const SimTime& t) { return t.hour != 12 && t.hour >= 8 && t.hour < 17; },
+         [](const SimTime& t) { return t.hour == 13; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_.reset();
+        chain({task(10 + c.kind, "Work")});
+        setI32(45, 0);     // arrivals at any hour
+        setI32(49, 150);
+        periods(c.kind, c.list, 2);
+        start(c.from);
+        runToEnd();
+        const std::vector<SimJobRecord> all = jobs();
+        ASSERT_EQ(all.size(), 150u);
+        bool seen = false;
+        for (const SimJobRecord& j : all) {
+            const SimTime created = j.time(job_rec::created);
+            EXPECT_TRUE(c.allowed(created)) << created.weekday << " " << created.hour << ":" << created.minute;
+            seen |= c.seen(created);
+        }
+        EXPECT_TRUE(seen);
+        GlobalFree(static_cast<HGLOBAL>(bytes::load_u32(settings_, 69)));
+        bytes::store_u32(settings_, 69, 0);
+        settings_[67] = 0;
+    }
+}
+
+TEST_F(SimRunTest, AJoinStartsWhenAllInputsAreInAndPassesOverWhenAllWerePassedOver) {
+    CSimElement* a = task(10, "A");
+    CSimElement* b = task(11, "B");
+    CSimElement* join = task(12, "Join");
+    CSimElement* after = task(13, "After");
+    link(a, join);
+    link(b, join);
+    link(join, after);
+    link(after, final_);
+    start(At(2026, 12, 14, 9));
+    const struct {
+        uint8_t first, second;
+        uint8_t state;
+        int32_t completed;
+    } cases[] = {{7, 6, 6, 1}, {7, 7, 7, 0}};
+    int32_t completedBefore = 0, afterBefore = 0;
+    for (const auto& c : cases) {
+        SimJobRecord job;
+        run_->CreateJobRecord(nullptr, job);
+        run_->ReceiveJob(join, job, 0, c.first);
+        EXPECT_EQ(join->enteredHead, -1);
+        EXPECT_EQ(visitOf(join, false).get(queue_rec::state), 1);
+        run_->ReceiveJob(join, job, 1, c.second);
+        SimQueueRecord visit;
+        ASSERT_EQ(run_->records.ReadQueue(join->enteredTail, visit), 0);
+        EXPECT_EQ(visit.get(queue_rec::state), c.state);
+        EXPECT_EQ(join->completed - completedBefore, c.completed);
+        completedBefore = join->completed;
+        run_->RunDeferredEvents();
+        // Passed over: the job goes on as passed over, the next element does no work, and the job
+        // leaves the process passed over.
+        EXPECT_EQ(after->completed - afterBefore, c.completed);
+        afterBefore = after->completed;
+        SimJobRecord done;
+        ASSERT_EQ(run_->records.ReadJob(job.get(job_rec::recordNumber), done), 0);
+        EXPECT_EQ(done.get(job_rec::state), c.state);
+        EXPECT_EQ(done.get(job_rec::firstVisit), -1);
+    }
+}
+
+TEST_F(SimRunTest, AConcurrencyLimitOfTwoHoldsTheThirdVisit) {
+    CSimElement* t = task(10, "Serve", 1.0f);
+    t->concurrencyLimit = 2;
+    chain({t});
+    setI32(49, 0);  // no arrivals: the jobs come in below
+    start(At(2026, 12, 14, 9));
+    for (int i = 0; i < 3; ++i) {
+        SimJobRecord job;
+        run_->CreateJobRecord(nullptr, job);
+        run_->EnterTopProcess(job);
+    }
+    EXPECT_EQ(t->inService, 2);
+    EXPECT_EQ(t->ready, 1);
+    runToEnd();
+    const std::vector<SimJobRecord> all = jobs();
+    ASSERT_EQ(all.size(), 3u);
+    const int completedHours[] = {10, 10, 11};
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(all[i].time(job_rec::completed).hour, completedHours[i]) << i;
+    EXPECT_FLOAT_EQ(all[2].get(job_rec::waitTime), 3600.0f);
+}
+
+TEST_F(SimRunTest, ATwoUnitDemandWaitsWhileALaterOneUnitDemandIsServed) {
+    SimAvailability* entry = resource("Clerks", 2);
+    CSimElement* first = task(10, "First", 1.0f);
+    CSimElement* big = task(11, "Big", 1.0f);
+    CSimElement* small = task(12, "Small", 1.0f);
+    require(first, entry, 1, 1);
+    require(big, entry, 2, 1);
+    require(small, entry, 1, 1);
+    for (CSimElement* e : {first, big, small}) link(e, final_);
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    for (CSimElement* e : {first, big, small}) {
+        SimJobRecord job;
+        run_->CreateJobRecord(nullptr, job);
+        run_->ReceiveJob(e, job, 0, 6);
+        run_->RunDeferredEvents();
+    }
+    EXPECT_EQ(visitOf(first).get(queue_rec::state), 0);
+    EXPECT_EQ(visitOf(big).get(queue_rec::state), 4);
+    EXPECT_EQ(visitOf(small).get(queue_rec::state), 0);
+    EXPECT_FLOAT_EQ(entry->inUse, 2);
+    runToEnd();
+    // The big one waited an hour for both units.
+    EXPECT_EQ(big->completed, 1);
+    EXPECT_EQ(big->lastCompletionTime.hour, 11);
+    EXPECT_EQ(small->lastCompletionTime.hour, 10);
+    EXPECT_FLOAT_EQ(entry->waitSeconds, 3600.0f);
+    EXPECT_FLOAT_EQ(entry->inUse, 0);
+    EXPECT_EQ(entry->demandCount, 0);
+    EXPECT_FLOAT_EQ(entry->peak, 2);
+    EXPECT_FLOAT_EQ(entry->busyUnitSeconds, 4 * 3600.0f);
+}
+
+TEST_F(SimRunTest, AServiceCutByTheNightEndsAfterItsWorkingHours) {
+    // Two hours of work from 16:00 by a clerk on a 08:00-17:00 calendar, at an element that works
+    // all day: the clerk's period ends at 17:00 with one hour done, the work goes on at 08:00 and
+    // ends at 09:00; the clerk is charged for two hours.
+    view_->calendars.push_back({2, AllDayCalendar()});
+    SimAvailability* entry = resource("Clerk", 1);
+    entry->resource->costPerSecond = 1;
+    CSimElement* t = task(10, "Long", 2.0f);
+    t->calendar = view_->calendars.back().second.get();
+    require(t, entry, 1, 2);
+    chain({t});
+    setI32(49, 1);
+    start(At(2026, 12, 14, 16));
+    runToEnd();
+    const std::vector<SimJobRecord> all = jobs();
+    ASSERT_EQ(all.size(), 1u);
+    const SimTime done = all[0].time(job_rec::completed);
+    EXPECT_EQ(done.day, 15);
+    EXPECT_EQ(done.hour, 9);
+    EXPECT_EQ(done.minute, 0);
+    EXPECT_FLOAT_EQ(all[0].get(job_rec::resourceCost), 7200.0f);
+    EXPECT_FLOAT_EQ(all[0].get(job_rec::processingTime), 7200.0f);
+}
+
+TEST_F(SimRunTest, EventsOfOneSecondAreOneInstantWithOneTitle) {
+    chain({task(10, "Check")});
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    for (int i = 0; i < 3; ++i) run_->InsertEvent(nullptr, At(2026, 12, 14, 9, 30), nullptr, 77, 0);
+    run_->InsertEvent(nullptr, At(2026, 12, 14, 9, 30, 1), nullptr, 77, 0);
+    EXPECT_FALSE(run_->MainStep());
+    EXPECT_EQ(run_->titleUpdates, 1);
+    EXPECT_STREQ(run_->title, "Process Simulation at 2026/12/14 09:30:00 Jobs Completed: 0");
+    EXPECT_EQ(run_->tree.Pending(), 1);
+    EXPECT_EQ(run_->stepCounter, 1);
+}
+
+TEST_F(SimRunTest, AStreamRepeatsItsJobFileAndClosingLeavesNoWorkFile) {
+    chain({task(10, "Check", 0.1f)});
+    setI32(45, 0);
+    setI32(49, 200);
+    settings_[62] = 1;
+    auto jobFile = [this](int32_t stream) {
+        setI32(4, stream);
+        start(At(2026, 12, 14, 9));
+        runToEnd();
+        run_->records.job.file.Sync();
+        std::ifstream in(folder_.file("JOBORDERS1"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(run_->records.job.file.DataBytes());
+        return bytes;
+    };
+    const std::string first = jobFile(3);
+    const std::string again = jobFile(3);
+    const std::string other = jobFile(4);
+    EXPECT_EQ(first.size(), 200u * 155);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+    for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
+        EXPECT_TRUE(std::filesystem::exists(folder_.file(name))) << name;
+    run_->Close();
+    for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
+        EXPECT_FALSE(std::filesystem::exists(folder_.file(name))) << name;
+}
+
+TEST_F(SimRunTest, StatisticsAverageTheCompletedJobsAndSumTheirCosts) {
+    chain({task(10, "Check")});
+    setI32(41, 0);  // job records not kept: the totals grow as jobs complete
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    SimRunStatistics none = run_->Statistics();
+    for (double v : none.values) EXPECT_EQ(v, 0.0);
+    EXPECT_EQ(none.jobs[1], 0);
+    const struct {
+        int seconds;
+        float cost;
+    } cases[] = {{100, 5}, {200, 7}, {300, 0}};
+    for (const auto& c : cases) {
+        run_->clock = At(2026, 12, 14, 9);
+        SimJobRecord job;
+        run_->CreateJobRecord(nullptr, job);
+        job.set(job_rec::resourceCost, c.cost);
+        run_->clock = At(2026, 12, 14, 9, 0, c.seconds);
+        run_->jobCompletes(job);
+    }
+    const SimRunStatistics s = run_->Statistics();
+    EXPECT_DOUBLE_EQ(s.values[0], 200.0);
+    EXPECT_DOUBLE_EQ(s.values[8], 12.0);
+    EXPECT_EQ(s.jobs[0], 0);
+    EXPECT_EQ(s.jobs[1], 3);
+    EXPECT_EQ(s.hours[0], 9);
+    EXPECT_EQ(s.hours[1], 45);
+    EXPECT_TRUE(jobs().empty());
+}
+
+TEST_F(SimRunTest, AFailedWorkFileStopsTheRunWithOneMessage) {
+    chain({task(10, "Check", 0.1f)});
+    setI32(45, 0);
+    setI32(49, 100);
+    start(At(2026, 12, 14, 9));
+    run_->records.job.file.CloseAndRemove();  // every later job access fails
+    runToEnd();
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Read_J_Rec");
+}
+
+// The M/D/1 and M/G/1 queue of one server: Start -> Task (0.5 h on one unit of "Server") -> End,
+// exponential arrivals with a mean of one hour, a calendar that works all day every day; 20
+// replications (streams 1 to 20) of 20,000 jobs less the first 1,000.
+class QueueTheoryTest : public SimWaveTest {
+protected:
+    void SetUp() override {
+        SimWaveTest::SetUp();
+        settingsBlock_ = MakeDefaultSimSettings(At(2026, 12, 14, 0));
+        settings_ = static_cast<uint8_t*>(GlobalLock(settingsBlock_));
+    }
+    void TearDown() override {
+        run_.reset();
+        GlobalUnlock(settingsBlock_);
+        FreeSimSettings(settingsBlock_);
+        SimWaveTest::TearDown();
+    }
+    void start(int32_t jobs, int32_t stream) {
+        sim_queue_model::QueueSettings(settings_, jobs, stream);
+        run_ = std::make_unique<CSimRun>(view_.get(), settings_);
+        ASSERT_EQ(run_->CreateWorkFiles(folder_.file("CS2QUEUE01")), 0);
+        run_->SetUp(At(2026, 12, 14, 0));
+        while (!run_->MainStep()) {
+        }
+    }
+    std::vector<SimJobRecord> jobs() {
+        std::vector<SimJobRecord> out;
+        for (int32_t n = run_->records.firstJob; n >= 0;) {
+            SimJobRecord j;
+            if (run_->records.ReadJob(n, j) != 0) break;
+            out.push_back(j);
+            n = j.get(job_rec::nextJob);
+        }
+        return out;
+    }
+    void check(uint8_t distribution, float deviation, double wait, double inSystem) {
+        sim_queue_model::BuildSingleServer(view_.get(), distribution, deviation);
+        const int replications = 20;
+        std::vector<double> waits, systems;
+        for (int stream = 1; stream <= replications; ++stream) {
+            start(20000, stream);
+            double waitSum = 0, systemSum = 0, allWait = 0;
+            int n = 0, index = 0;
+            for (const SimJobRecord& j : jobs()) {
+                const double w = j.get(job_rec::resourceWaitTime) + j.get(job_rec::waitTime);
+                allWait += w;
+                if (index++ < 1000) continue;
+                waitSum += w;
+                systemSum += static_cast<double>(SecondsBetween(j.time(job_rec::completed), j.time(job_rec::created)));
+                ++n;
+            }
+            ASSERT_EQ(n, 19000);
+            waits.push_back(waitSum / n);
+            systems.push_back(systemSum / n);
+            if (stream == 1) {
+                // Values 4 + 5 of the statistics are the file's mean wait over all jobs; value 1
+                // adds the service.
+                const SimRunStatistics s = run_->Statistics();
+                EXPECT_NEAR(s.values[5], allWait / 20000, 1e-3);
+                EXPECT_NEAR(s.values[0] - s.values[5], 1800, deviation == 0 ? 1e-3 : 100);
+            }
+        }
+        for (auto* series : {&waits, &systems}) {
+            double mean = 0;
+            for (double v : *series) mean += v;
+            mean /= replications;
+            double var = 0;
+            for (double v : *series) var += (v - mean) * (v - mean);
+            var /= replications - 1;
+            const double halfWidth = 2.861 * std::sqrt(var / replications);  // t(0.995, 19)
+            const double theory = series == &waits ? wait : inSystem;
+            EXPECT_NEAR(mean, theory, halfWidth) << (series == &waits ? "wait" : "in system");
+            EXPECT_LT(halfWidth, 0.05 * theory);
+        }
+    }
+
+    TempFolder folder_;
+    HGLOBAL settingsBlock_ = 0;
+    uint8_t* settings_ = nullptr;
+    std::unique_ptr<CSimRun> run_;
+};
+
+TEST_F(QueueTheoryTest, FixedServiceMeetsPollaczekKhinchine) { check(0, 0, 900, 2700); }
+TEST_F(QueueTheoryTest, LognormalServiceOfEqualMeanAndDeviationWaitsAsExponential) { check(2, 1800, 1800, 3600); }
+
+// The benchmark's two sides agree: a thousand jobs through the library and through a bare loop
+// over a priority queue end with the same number of jobs and the same sum of waits.
+TEST_F(QueueTheoryTest, TheLibraryAndABareLoopAgreeOnAThousandJobs) {
+    sim_queue_model::BuildSingleServer(view_.get());
+    start(1000, 7);
+    const sim_queue_model::QueueResult library = sim_queue_model::LibraryResult(*run_);
+    const sim_queue_model::QueueResult bare = sim_queue_model::RunBareQueue(1000, 7);
+    EXPECT_EQ(library.jobs, 1000);
+    EXPECT_EQ(bare.jobs, 1000);
+    EXPECT_EQ(library.waitSum, bare.waitSum);
+    EXPECT_EQ(bare.events, 4000);
+    EXPECT_GT(bare.waitSum, 0);
+}
+
+}  // namespace

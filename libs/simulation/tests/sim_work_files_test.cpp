@@ -1,0 +1,321 @@
+// The run's work files: the event tree in its TMW file and the job, queue and demand records, read
+// back from the files themselves.
+#include "libs/simulation/sim_event_tree.h"
+#include "libs/simulation/sim_record_files.h"
+
+#include "platform/testing/file_size_limit.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+int32_t I32At(const std::string& bytes, size_t offset) { return bytes::load_i32(bytes.data(), offset); }
+
+struct TreeMessages {
+    std::vector<std::string> texts;
+    static void Sink(void* context, const char* text, const char* caption) {
+        static_cast<TreeMessages*>(context)->texts.push_back(std::string(text) + "|" + caption);
+    }
+};
+
+class EventTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(tree.Create(folder.file("CS2TMW00001")), 0);
+        tree.SetMessageSink(&TreeMessages::Sink, &messages);
+    }
+    void Insert(int32_t time, int32_t record) {
+        SimEventEntry e;
+        e.time = time;
+        e.record = record;
+        e.type = 6;
+        tree.Insert(e);
+    }
+    SimEventNode Node(int32_t n) {
+        SimEventNode node;
+        tree.ReadNode(n, node);
+        return node;
+    }
+    TempFolder folder;
+    SimEventTree tree;
+    TreeMessages messages;
+};
+
+TEST_F(EventTreeTest, TheTwoHundredAndFirstInsertSplitsTheLeafUnderANewRoot) {
+    for (int32_t i = 0; i < 200; ++i) Insert(1000 + i, i);
+    EXPECT_EQ(tree.Root(), 0);
+    EXPECT_EQ(EventNodeField(Node(0), 4800), 200);
+    Insert(5000, 200);
+    const SimEventNode root = Node(tree.Root());
+    EXPECT_EQ(EventNodeField(root, 4800), 1);
+    EXPECT_EQ(EventNodeField(root, 4808), -1);
+    const int32_t left = LoadEventEntry(root, 0).child;
+    const int32_t right = EventNodeField(root, 4812);
+    EXPECT_EQ(right, 0);  // the split node keeps its number and the later half
+    EXPECT_EQ(EventNodeField(Node(left), 4800), 100);
+    EXPECT_EQ(EventNodeField(Node(right), 4800), 100);
+    EXPECT_EQ(EventNodeField(Node(left), 4808), tree.Root());
+    EXPECT_EQ(EventNodeField(Node(right), 4808), tree.Root());
+    EXPECT_EQ(LoadEventEntry(root, 0).time, 1100);
+    EXPECT_EQ(tree.LeftmostLeaf(), left);
+    EXPECT_EQ(tree.Pending(), 201);
+
+    // Node n lies at n x 4846 in the file: its own number at +4804, its count at +4800.
+    ASSERT_EQ(tree.Sync(), 0);
+    const std::string file = FileBytes(folder.file("CS2TMW00001"));
+    for (int32_t n : {0, left, tree.Root()}) {
+        EXPECT_EQ(I32At(file, static_cast<size_t>(n) * 4846 + 4804), n);
+        EXPECT_EQ(I32At(file, static_cast<size_t>(n) * 4846 + 4800), EventNodeField(Node(n), 4800));
+    }
+    EXPECT_EQ(I32At(file, static_cast<size_t>(left) * 4846 + 0 * 24 + 12), 1000);
+    EXPECT_EQ(I32At(file, static_cast<size_t>(left) * 4846 + 0 * 24 + 16), 1);  // the first stamp
+}
+
+TEST_F(EventTreeTest, EqualTimesLeaveInInsertionOrderAcrossSplitsAndDrainToAnEmptyRoot) {
+    // Three levels: 30,000 events, times in a few blocks of equal values, shuffled blocks.
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (int32_t i = 0; i < 30000; ++i) {
+        const int32_t time = 100 + ((i * 7919) % 13) * 10;
+        Insert(time, i);
+        expected.push_back({time, i});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_GT(tree.NodeCount(), 150);
+    // Interleave more inserts while draining, always later than everything.
+    SimEventEntry e;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        ASSERT_FALSE(tree.TakeEarliest(e, false));
+        ASSERT_FALSE(tree.TakeEarliest(e, true));
+        ASSERT_EQ(e.time, expected[k].first) << k;
+        ASSERT_EQ(e.record, expected[k].second) << k;
+    }
+    EXPECT_EQ(tree.Pending(), 0);
+    const SimEventNode root = Node(tree.Root());
+    EXPECT_EQ(EventNodeField(root, 4800), 0);
+    EXPECT_EQ(EventNodeField(root, 4812), -1);
+    EXPECT_EQ(tree.NodeCount(), 1);
+    EXPECT_TRUE(tree.TakeEarliest(e, true));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(EventTreeTest, TheLastFreedNodeIsReusedBeforeTheFileGrows) {
+    for (int32_t i = 0; i < 1000; ++i) Insert(i, i);
+    const int32_t grown = tree.NodeCount();
+    SimEventEntry e;
+    for (int32_t i = 0; i < 300; ++i) tree.TakeEarliest(e, true);
+    ASSERT_GE(tree.FreeLast(), 0);
+    EXPECT_LT(tree.NodeCount(), grown);
+    const int32_t lastFreed = tree.FreeLast();
+    const size_t fileBytes = tree.File().DataBytes();
+    // Later inserts into the rightmost leaf split it: the split takes the last freed node.
+    for (int32_t i = 0; i < 200; ++i) Insert(5000 + i, i);
+    SimEventNode root = Node(tree.Root());
+    bool reused = false;
+    for (int32_t i = 0; i < EventNodeField(root, 4800); ++i) reused |= LoadEventEntry(root, i).child == lastFreed;
+    EXPECT_TRUE(reused);
+    EXPECT_EQ(tree.File().DataBytes(), fileBytes);
+}
+
+TEST_F(EventTreeTest, AnEmptyTreeWithEventsStillCountedSaysSoOnce) {
+    SimEventEntry e;
+    EXPECT_TRUE(tree.TakeEarliest(e, true));
+    EXPECT_TRUE(messages.texts.empty());
+    Insert(10, 1);
+    ASSERT_FALSE(tree.TakeEarliest(e, true));
+    EXPECT_EQ(e.stamp, 1);
+    EXPECT_TRUE(tree.TakeEarliest(e, true));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+// Owners of the record operations: two elements and one availability entry.
+struct Owners : SimRecordOwners {
+    int32_t lists[3][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    int32_t demandHead = -1, demandTail = -1, demandCount = 0;
+    std::vector<std::string> faults;
+    float accumulatedService = 0;
+    SimVisitLists VisitListsOf(int32_t id) override {
+        int32_t* l = lists[id];
+        return {&l[0], &l[1], &l[2], &l[3]};
+    }
+    SimDemandList DemandListOf(int32_t) override { return {&demandHead, &demandTail, &demandCount}; }
+    void AccumulateVisit(const SimQueueRecord& visit, SimJobRecord& job) override {
+        accumulatedService += visit.get(queue_rec::serviceTime);
+        job.set(job_rec::processingTime, job.get(job_rec::processingTime) + visit.get(queue_rec::serviceTime));
+    }
+    void RecordFault(const char* text, const char* caption) override {
+        faults.push_back(std::string(text) + "|" + caption);
+    }
+};
+
+class RecordFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(run.Create(folder.file("JOB"), folder.file("QUS"), folder.file("ARS")), 0);
+    }
+    std::string Disk(const char* name) {
+        run.job.file.Sync();
+        run.queue.file.Sync();
+        run.demand.file.Sync();
+        return FileBytes(folder.file(name));
+    }
+    SimTime now{0, 30, 9, 14, 11, 126, 1, 347, 0};
+    TempFolder folder;
+    Owners owners;
+    SimRunRecords run{owners};
+};
+
+TEST_F(RecordFilesTest, RecordSizesAndWriteNeededOnDisk) {
+    const struct {
+        const char* file;
+        size_t full, shortForm, writeNeeded;
+        std::function<size_t(SimRunRecords&, bool)> write;
+    } cases[] = {
+        {"JOB", 155, 123, 122,
+         [](SimRunRecords& r, bool full) {
+             SimJobRecord j;
+             j.set(job_rec::recordNumber, 0);
+             j.Touch();
+             j.Touch();
+             return r.WriteJob(j, full);
+         }},
+        {"QUS", 319, 295, 286,
+         [](SimRunRecords& r, bool full) {
+             SimQueueRecord q;
+             q.set(queue_rec::recordNumber, 0);
+             q.Touch();
+             return r.WriteQueue(q, full);
+         }},
+        {"ARS", 75, 59, 58,
+         [](SimRunRecords& r, bool full) {
+             SimActivityResourceRecord d;
+             d.set(demand_rec::recordNumber, 0);
+             d.Touch();
+             return r.WriteDemand(d, full) == 0 ? static_cast<size_t>(full ? 75 : 59) : 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.write(run, true), c.full) << c.file;
+        EXPECT_EQ(c.write(run, false), c.shortForm) << c.file;
+        const std::string disk = Disk(c.file);
+        EXPECT_EQ(disk[c.writeNeeded], 0) << c.file;
+        EXPECT_EQ(run.job.file.SlotBytes() + run.queue.file.SlotBytes() + run.demand.file.SlotBytes(), 155u + 319 + 75);
+    }
+}
+
+TEST_F(RecordFilesTest, AShortWriteKeepsTheTrailingLinks) {
+    SimJobRecord job;
+    run.CreateJob(1, nullptr, now, job);
+    SimQueueRecord visit;
+    run.OpenVisit(1, job, visit);
+    visit.set(queue_rec::nextAtElement, 7);
+    visit.set(queue_rec::lastDemand, 9);
+    run.WriteQueue(visit, true);
+    visit.set(queue_rec::nextAtElement, 70);
+    visit.set(queue_rec::lastDemand, 90);
+    visit.set(queue_rec::state, uint8_t{4});
+    visit.Touch();
+    run.WriteQueue(visit, false);
+    const std::string disk = Disk("QUS");
+    EXPECT_EQ(disk[28], 4);
+    EXPECT_EQ(I32At(disk, 295), 7);
+    EXPECT_EQ(I32At(disk, 315), 9);
+    EXPECT_EQ(disk[286], 0);
+    EXPECT_EQ(visit.writeNeeded(), 0);
+}
+
+TEST_F(RecordFilesTest, JobsChainVisitsAndChildrenAndFreedNumbersComeBack) {
+    SimJobRecord first, second;
+    run.CreateJob(1, nullptr, now, first);
+    run.CreateJob(2, nullptr, now, second);
+    EXPECT_EQ(second.get(job_rec::recordNumber), 1);
+    EXPECT_EQ(second.get(job_rec::familyRoot), 1);
+    EXPECT_EQ(second.get(job_rec::previousJob), 0);
+    ASSERT_EQ(run.ReadJob(0, first), 0);
+    EXPECT_EQ(first.get(job_rec::nextJob), 1);
+
+    // A child and a visit: the job cannot go while either is there.
+    SimJobRecord child;
+    run.CreateJob(3, &first, now, child);
+    EXPECT_EQ(child.get(job_rec::parent), 0);
+    EXPECT_EQ(child.get(job_rec::familyRoot), 0);
+    EXPECT_EQ(first.get(job_rec::firstChild), 2);
+    EXPECT_EQ(run.DeleteJob(first), 1);
+
+    SimQueueRecord visit;
+    run.OpenVisit(2, child, visit);
+    EXPECT_EQ(owners.lists[2][0], 0);
+    EXPECT_EQ(child.get(job_rec::firstVisit), 0);
+    EXPECT_EQ(run.DeleteJob(child), 1);
+
+    // A demand on the visit, then the visits go with accumulation.
+    SimActivityResourceRecord demand;
+    demand.set(demand_rec::state, uint8_t{'W'});
+    run.AddDemand(visit, 5, now, demand);
+    EXPECT_EQ(owners.demandCount, 1);
+    EXPECT_EQ(visit.get(queue_rec::firstDemand), 0);
+    visit.set(queue_rec::serviceTime, 12.5f);
+    visit.Touch();
+    run.WriteQueue(visit, false);
+    run.DeleteJobVisits(child, true);
+    EXPECT_FLOAT_EQ(owners.accumulatedService, 12.5f);
+    EXPECT_FLOAT_EQ(child.get(job_rec::processingTime), 12.5f);
+    EXPECT_EQ(owners.lists[2][0], -1);
+    EXPECT_EQ(owners.lists[2][1], -1);
+    EXPECT_EQ(owners.demandCount, 0);
+    EXPECT_EQ(owners.demandHead, -1);
+    EXPECT_EQ(run.queue.count, 0);
+    EXPECT_EQ(run.demand.count, 0);
+
+    EXPECT_EQ(run.DeleteJob(child), 0);
+    ASSERT_EQ(run.ReadJob(0, first), 0);
+    EXPECT_EQ(first.get(job_rec::firstChild), -1);
+    EXPECT_EQ(run.DeleteJob(first), 0);
+    EXPECT_EQ(run.firstJob, 1);
+    EXPECT_EQ(run.job.count, 1);
+    // The last freed comes back first, then the one before it, then the count.
+    EXPECT_EQ(run.NewJobNumber(), 0);
+    ++run.job.count;
+    EXPECT_EQ(run.NewJobNumber(), 2);
+    ++run.job.count;
+    EXPECT_EQ(run.NewJobNumber(), 3);
+    // Visit and demand numbers come back too.
+    SimQueueRecord again;
+    run.OpenVisit(1, second, again);
+    EXPECT_EQ(again.get(queue_rec::recordNumber), 0);
+    EXPECT_TRUE(owners.faults.empty());
+}
+
+TEST_F(RecordFilesTest, AFailedReadOrWriteIsReportedOnce) {
+    SimJobRecord job;
+    EXPECT_EQ(run.ReadJob(4, job), 1);
+    SimQueueRecord visit;
+    EXPECT_EQ(run.ReadQueue(9, visit), 1);
+    ASSERT_EQ(owners.faults.size(), 1u);
+    EXPECT_EQ(owners.faults[0], "Read_J_Rec Failed|Read_J_Rec");
+    EXPECT_TRUE(run.Faulted());
+}
+
+TEST_F(RecordFilesTest, AFullDiskStopsTheRunWithOneMessage) {
+    FileSizeLimit limit(size_t{1} << 20);
+    ASSERT_TRUE(limit.active());
+    SimJobRecord job;
+    run.CreateJob(1, nullptr, now, job);
+    for (int32_t i = 2; i < 20000; ++i) run.CreateJob(i, nullptr, now, job);
+    EXPECT_TRUE(run.Faulted());
+    EXPECT_EQ(owners.faults.size(), 1u);
+}
+
+}  // namespace
