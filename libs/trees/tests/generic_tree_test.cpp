@@ -6,6 +6,10 @@
 
 #include "platform/testing/platform_test.h"
 #include "platform/testing/scripted_presenter.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/profile.h"
+#include "shared/listprint/list_print_job.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
@@ -17,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -218,6 +224,35 @@ TEST_F(GenericTreeTest, ShiftAndTheImageList) {
         EXPECT_EQ(d.Tree().Children(d.handles[0]), (std::vector<HTLITEM>{d.handles[4], d.handles[1]}));
         EXPECT_EQ(ImageList_GetImageCount(d.Images()), 16);
     });
+}
+
+TEST_F(GenericTreeTest, Print_WritesEveryRowUnderTheTitleWithThePageNumber) {
+    EnsureGuiForTests();  // text needs fonts
+    TempFolder output;
+    WriteProfileStringA("procyra", "PrintFolder", output.path().c_str());
+    PrintDialogAnswer toPdf;
+    toPdf.choice.printer = "PDF";
+    presenter_->answerPrint(toPdf);
+    Run(kFolders, [](FixtureTreeDialog& d) {
+        CListPrintJob job;
+        job.SetList(&d.Tree());
+        job.SetPageFormat("Page %d of %d");
+        std::vector<std::string> rows;
+        for (const ListPrintRow& row : job.CollectRows()) rows.push_back(std::to_string(row.level) + row.texts[0]);
+        EXPECT_EQ(rows, (std::vector<std::string>{"0A", "1B", "2C", "1L", "0D", "0E"})) << "collapsed items print too";
+        EXPECT_EQ(job.PageText(2, 3), "Page 2 of 3");
+        d.PrintTree("Folders", "All of them");
+    });
+    const std::string pdf = output.file("Tree Contents.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    FILE* pipe = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) text += line;
+    pclose(pipe);
+    for (const char* expected : {"Folders", "All of them", "Page 1 of 1", "Name", "A", "L"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 }
 
 // ---- The host link and the error box ------------------------------------------------------------
