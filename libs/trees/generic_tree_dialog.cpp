@@ -26,6 +26,8 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 14;
 constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
 
+// Cancel's column holds the commands on the tree, OK's column the search and show switches; the
+// two add buttons span both columns, and the tree ends left of them.
 const DialogItem kTreeItems[] = {
     {kTree, WC_LISTVIEWA, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 4, 4, 196, 289},
     {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, kColumnA, 6, kWidth, kHeight},
@@ -37,21 +39,21 @@ const DialogItem kTreeItems[] = {
     {kShowLevelLabel, "Static", "Show Level:", SS_LEFT, kColumnA, 62, kWidth, 10, 0, true},
     {kShowLevel, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kColumnB, 60, kWidth, 100, 0, true},
     {kRadio1, "Button", "R1", BS_AUTORADIOBUTTON | WS_GROUP, kColumnA, 80, kWidth, 10, 0, true},
-    {kRadio2, "Button", "R2", BS_AUTORADIOBUTTON, kColumnA, 94, kWidth, 10, 0, true},
-    {kRadio3, "Button", "R3", BS_AUTORADIOBUTTON, kColumnA, 108, kWidth, 10, 0, true},
     {kRemoveFromParent, "Button", "Remove from &Parent", kPush, kColumnB, 78, kWidth, kHeight, 0, true},
+    {kRadio2, "Button", "R2", BS_AUTORADIOBUTTON, kColumnA, 94, kWidth, 10, 0, true},
     {kRemoveAllChildren, "Button", "&Remove all Children", kPush, kColumnB, 96, kWidth, kHeight, 0, true},
+    {kRadio3, "Button", "R3", BS_AUTORADIOBUTTON, kColumnA, 108, kWidth, 10, 0, true},
     {kPrint, "Button", "Pr&int...", kPush, kColumnB, 114, kWidth, kHeight, 0, true},
     {kFindKind, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kColumnA, 132, kWidth, 100, 0, true},
     {kFindText, "ComboBox", "", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP, kColumnB, 132, kWidth, 100, 0, true},
     {kCheck1, "Button", "", BS_AUTOCHECKBOX | WS_TABSTOP, kColumnA, 152, kWidth, 10, 0, true},
     {kFind, "Button", "&Find", kPush, kColumnB, 150, kWidth, kHeight, 0, true},
     {kCheck2, "Button", "", BS_AUTOCHECKBOX | WS_TABSTOP, kColumnA, 168, kWidth, 10, 0, true},
-    {kAddLeafs1, "Button", "&Add Leafs", kPush, kColumnA, 186, kWidth, kHeight, 0, true},
-    {kAddLeafs2, "Button", "&Add Leafs", kPush, kColumnA, 204, kWidth, kHeight, 0, true},
-    {kParentDialog1, "Button", "P&arent Dialog", kPush, kColumnB, 186, kWidth, kHeight, 0, true},
-    {kParentDialog2, "Button", "P&arent Dialog", kPush, kColumnB, 204, kWidth, kHeight, 0, true},
-    {kParentDialog3, "Button", "P&arent Dialog", kPush, kColumnB, 222, kWidth, kHeight, 0, true},
+    {kAddLeafs1, "Button", "&Add Leafs", kPush, kColumnA, 186, kColumnB + kWidth - kColumnA, kHeight, 0, true},
+    {kAddLeafs2, "Button", "&Add Leafs", kPush, kColumnA, 204, kColumnB + kWidth - kColumnA, kHeight, 0, true},
+    {kParentDialog1, "Button", "P&arent Dialog", kPush, kColumnB, 226, kWidth, kHeight, 0, true},
+    {kParentDialog2, "Button", "P&arent Dialog", kPush, kColumnB, 244, kWidth, kHeight, 0, true},
+    {kParentDialog3, "Button", "P&arent Dialog", kPush, kColumnB, 262, kWidth, kHeight, 0, true},
 };
 const DialogTemplate kTreeTemplate{"Tree Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 343, 297,
                                    kTreeItems, std::size(kTreeItems)};

@@ -521,7 +521,8 @@ void TreeListCtrl::Refresh() {
         const HTLITEM item = impl_->rows[row];
         const Impl::TreeListNode* n = impl_->node(item);
         // The first column shows the tree: indentation by depth and the expansion mark.
-        std::string first = n->children.empty() ? "   " : n->expanded ? "[-] " : "[+] ";
+        std::string first(static_cast<size_t>(std::max(impl_->depth(item) - 1, 0)) * 4, ' ');
+        first += n->children.empty() ? "   " : n->expanded ? "[-] " : "[+] ";
         first += n->texts.empty() ? std::string() : n->texts[0];
         LVITEMA lv;
         lv.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT | LVIF_STATE | LVIF_PARAM;

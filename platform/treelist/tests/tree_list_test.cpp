@@ -64,7 +64,7 @@ TEST_F(TreeListTest, RowsFollowExpansionAndHiding) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[+] A"}));
     tree_.Expand(a_, true);
     tree_.Expand(b_, true);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[-] A", "1:[-] B", "2:   C"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[-] A", "1:    [-] B", "2:           C"}));
     tree_.SetHidden(b_, true);
     EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[-] A"}));
     EXPECT_EQ(tree_.Descendants(TLI_ROOT), (std::vector<HTLITEM>{d_, a_, b_, c_}));
