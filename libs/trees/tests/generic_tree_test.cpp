@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -162,6 +163,43 @@ TEST_F(GenericTreeTest, Drops_ThatWouldRepeatARecordInItsOwnBranch_ChangeNothing
         d.ClickItem(0, -1);  // empty space: the top level
         EXPECT_EQ(d.Tree().Parent(d.handles[1]), TLI_ROOT);
         EXPECT_EQ(d.ItemData(d.handles[1])->parentKey, 0);
+    });
+}
+
+TEST_F(GenericTreeTest, MouseDrag_DropsWhereTheButtonIsReleased) {
+    Run(kFolders, [](FixtureTreeDialog& d) {
+        d.ExpandToLevel(-1);
+        HWND tree = d.Tree().Window();
+        // The point of the dialog over the row of an item.
+        auto over = [&](HTLITEM item) {
+            const std::vector<HTLITEM> rows = d.Tree().VisibleItems();
+            RECT row{LVIR_BOUNDS, 0, 0, 0};
+            const auto index = std::find(rows.begin(), rows.end(), item) - rows.begin();
+            SendMessageA(tree, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+            POINT at{row.left + 20, (row.top + row.bottom) / 2};
+            MapWindowPoints(tree, d.Window(), &at, 1);
+            return MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+        };
+        d.SelectOnly({d.handles[3]});  // D
+        d.OnBeginDrag();
+        EXPECT_EQ(d.DragMode(), kDragMouse);
+        EXPECT_EQ(GetCapture(), d.Window());
+        SendMessageA(d.Window(), WM_MOUSEMOVE, MK_LBUTTON, over(d.handles[1]));
+        EXPECT_EQ(d.Tree().DropTarget(), d.handles[1]);
+        SendMessageA(d.Window(), WM_LBUTTONUP, 0, over(d.handles[1]));
+        EXPECT_EQ(d.Tree().Parent(d.handles[3]), d.handles[1]) << "moved under B";
+        EXPECT_EQ(d.Tree().DropTarget(), 0u);
+        EXPECT_EQ(GetCapture(), static_cast<HWND>(0));
+
+        // Released beside the tree: nothing moves and the selection goes.
+        d.SelectOnly({d.handles[3]});
+        d.OnBeginDrag();
+        RECT client;
+        GetClientRect(d.Window(), &client);
+        SendMessageA(d.Window(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(client.right - 3), static_cast<WORD>(client.bottom - 3)));
+        EXPECT_EQ(d.Tree().Parent(d.handles[3]), d.handles[1]);
+        EXPECT_TRUE(d.Tree().Selection().empty());
+        EXPECT_EQ(d.DragMode(), kDragNone);
     });
 }
 
