@@ -170,6 +170,8 @@ protected:
     void EnableControl(int id, bool enable);
     void SetControlText(int id, const std::string& text);
     int ComboSelection(int id) const;
+    // What follows a removal: no selection, the tree changed, the controls and search list refreshed.
+    void AfterRemoval();
 
     HWND host_ = 0;
     HWND owner_ = 0;

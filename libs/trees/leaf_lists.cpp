@@ -41,14 +41,6 @@ INT_PTR CALLBACK LeafListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     return result;
 }
 
-std::string TrimmedText(const uint8_t* record, size_t offset, size_t width) {
-    std::string text(reinterpret_cast<const char*>(record) + offset, width);
-    text = text.substr(0, text.find('\0'));
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool AnyRecord(const uint8_t*, int32_t) { return true; }
 bool OrgUnitRecord(const uint8_t* record, int32_t) { return record[56] == 0; }
 bool ResourceOfFilter(const uint8_t* record, int32_t filter) {
@@ -83,7 +75,7 @@ void CLeafListDialog::FillFromTable(int32_t recordSize, size_t nameOffset, size_
     TreeTableLock lock(table_, 0);
     WalkHostTable(table_, 0, recordSize, [&](const uint8_t* record) {
         const int32_t key = bytes::load_i32(record, 0);
-        if (offered(record, filter) && !IsExcluded(key)) AddEntry(TrimmedText(record, nameOffset, nameWidth), key);
+        if (offered(record, filter) && !IsExcluded(key)) AddEntry(TrimmedRecordText(record, nameOffset, nameWidth), key);
     });
 }
 
@@ -130,7 +122,7 @@ void CCauseListDialog::FillList() {
         const uint8_t* record = found.record(i);
         if (found.recordSize < 69 || record[0] != 18) continue;
         const int32_t key = bytes::load_i32(record, 1);
-        if (!IsExcluded(key)) AddEntry(TrimmedText(record, 5, 64), key);
+        if (!IsExcluded(key)) AddEntry(TrimmedRecordText(record, 5, 64), key);
     }
 }
 

@@ -22,14 +22,6 @@ namespace {
 using namespace org_tree_tables;
 constexpr int kNumberColumn = 3;
 
-std::string TrimmedResourceName(const uint8_t* record) {
-    std::string text(reinterpret_cast<const char*>(record) + 4, 36);
-    text = text.substr(0, text.find('\0'));
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 std::string AvailableNumberText(float number) {
@@ -185,7 +177,7 @@ HTLITEM COrgUnitResourceTreeDialog::AddResourceItem(HTLITEM unitItem, int32_t re
         const FoundHostRecords found = FindHostRecordsByKey(link_->Client(), kResources, 0, resourceKey);
         if (found.status == 0 && found.count() == 1 && found.recordSize >= static_cast<size_t>(kResourceSize)) {
             resourceKind = found.record(0)[40];
-            name = TrimmedResourceName(found.record(0));
+            name = TrimmedRecordText(found.record(0), 4, 36);
         }
     }
     auto data = std::make_unique<TreeItemData>();
@@ -220,18 +212,8 @@ void COrgUnitResourceTreeDialog::AddEmployeeUnder(int32_t key, HTLITEM target) {
 }
 
 void COrgUnitResourceTreeDialog::AddResources() {
-    chosenKeys_.clear();
-    CollectTreeKeys(0);
-    const HTLITEM target = AddTarget();
     CResourceListDialog list(kResources, &resourceKeys_, &chosenKeys_, window_);
-    if (list.DoModal() != IDOK) {
-        chosenKeys_.clear();
-        return;
-    }
-    for (int32_t key : chosenKeys_) AddResourceUnder(key, target);
-    RefreshBranch(target);
-    UpdateControls();
-    tree_.Refresh();
+    AddLeaves(list, [this](int32_t key, HTLITEM target) { AddResourceUnder(key, target); });
 }
 
 void COrgUnitResourceTreeDialog::AddResourceUnder(int32_t key, HTLITEM target) {

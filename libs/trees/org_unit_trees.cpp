@@ -12,18 +12,11 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 using namespace org_tree_tables;
-
-std::string TrimmedField(const uint8_t* record, size_t offset, size_t width) {
-    std::string text(reinterpret_cast<const char*>(record) + offset, width);
-    text = text.substr(0, text.find('\0'));
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool Contains(const std::vector<int32_t>& keys, int32_t key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -69,7 +62,7 @@ std::string COrgUnitTreeDialog::LocationName(int32_t locationKey) const {
     TreeTableLock lock(*link_, kLocations, 0);
     const FoundHostRecords found = FindHostRecordsByKey(link_->Client(), kLocations, 0, locationKey);
     if (found.status != 0 || found.count() != 1 || found.recordSize < 40) return std::string();
-    return TrimmedField(found.record(0), 4, 36);
+    return TrimmedRecordText(found.record(0), 4, 36);
 }
 
 void COrgUnitTreeDialog::LoadTree() {
@@ -90,7 +83,7 @@ void COrgUnitTreeDialog::LoadTree() {
         data->key = key;
         data->parentKey = 0;
         data->kind = kUnitItem;
-        data->text = TrimmedField(record.data(), 4, 36);
+        data->text = TrimmedRecordText(record.data(), 4, 36);
         const HTLITEM item = InsertItem(TLI_ROOT, TLI_LAST, std::move(data), 0);
         unitKeys_.push_back(key);
         tree_.SetText(item, 1, LocationName(bytes::load_i32(record.data(), 48)));
@@ -131,7 +124,7 @@ bool COrgUnitTreeDialog::LoadChildren(int32_t parentKey, HTLITEM parentItem) {
             data->key = key;
             data->parentKey = bytes::load_i32(record, 40);
             data->kind = kUnitItem;
-            data->text = TrimmedField(record, 4, 36);
+            data->text = TrimmedRecordText(record, 4, 36);
             const HTLITEM item = InsertItem(at.item, TLI_LAST, std::move(data), 0);
             unitKeys_.push_back(key);
             tree_.SetText(item, 1, LocationName(bytes::load_i32(record, 48)));
@@ -150,7 +143,7 @@ HTLITEM COrgUnitTreeDialog::AddEmployeeItem(HTLITEM unitItem, const uint8_t* emp
     data->key = bytes::load_i32(employee, 0);
     data->parentKey = parentKey;
     data->kind = kEmployeeItem;
-    data->text = TrimmedField(employee, 52, 36);
+    data->text = TrimmedRecordText(employee, 52, 36);
     const HTLITEM item = InsertItem(unitItem, TLI_FIRST, std::move(data), image);
     tree_.SetText(item, 2, "Employee");
     LockItemColumns(item, 0);
@@ -194,15 +187,18 @@ bool COrgUnitTreeDialog::FindRepeatedLeaf() {
     return false;
 }
 
+bool COrgUnitTreeDialog::UpdateKeyedField(int32_t table, int32_t recordSize, int32_t key, size_t offset, int32_t value) {
+    FoundHostRecords found = FindHostRecordsByKey(link_->Client(), table, 0, key);
+    if (found.status != 0 || found.count() != 1 || found.recordSize < static_cast<size_t>(recordSize)) return false;
+    uint8_t* record = found.record(0);
+    if (bytes::load_i32(record, offset) == value) return true;
+    bytes::store_i32(record, offset, value);
+    return link_->Client().RequestWriteRepoRecord(2, table, record) == 0;
+}
+
 bool COrgUnitTreeDialog::WriteOrgUnitParent(HTLITEM item) {
     const TreeItemData* data = ItemData(item);
-    if (!data) return false;
-    FoundHostRecords found = FindHostRecordsByKey(link_->Client(), kUnits, 0, data->key);
-    if (found.status != 0 || found.count() != 1 || found.recordSize < static_cast<size_t>(kUnitSize)) return false;
-    uint8_t* record = found.record(0);
-    if (bytes::load_i32(record, 40) == data->parentKey) return true;
-    bytes::store_i32(record, 40, data->parentKey);
-    return link_->Client().RequestWriteRepoRecord(2, kUnits, record) == 0;
+    return data && UpdateKeyedField(kUnits, kUnitSize, data->key, 40, data->parentKey);
 }
 
 bool COrgUnitTreeDialog::SaveOrgUnitBranch(HTLITEM item) {
@@ -259,19 +255,23 @@ HTLITEM COrgUnitTreeDialog::AddTarget() const {
     return target ? target : TLI_ROOT;
 }
 
-void COrgUnitTreeDialog::AddEmployees() {
+void COrgUnitTreeDialog::AddLeaves(CLeafListDialog& list, const std::function<void(int32_t, HTLITEM)>& addUnder) {
     chosenKeys_.clear();
     CollectTreeKeys(0);
     const HTLITEM target = AddTarget();
-    CEmployeeListDialog list(kEmployees, &employeeKeys_, &chosenKeys_, window_);
     if (list.DoModal() != IDOK) {
         chosenKeys_.clear();
         return;
     }
-    for (int32_t key : chosenKeys_) AddEmployeeUnder(key, target);
+    for (int32_t key : chosenKeys_) addUnder(key, target);
     RefreshBranch(target);
     UpdateControls();
     tree_.Refresh();
+}
+
+void COrgUnitTreeDialog::AddEmployees() {
+    CEmployeeListDialog list(kEmployees, &employeeKeys_, &chosenKeys_, window_);
+    AddLeaves(list, [this](int32_t key, HTLITEM target) { AddEmployeeUnder(key, target); });
 }
 
 void COrgUnitTreeDialog::AddEmployeeUnder(int32_t key, HTLITEM target) {
@@ -350,13 +350,7 @@ void COrgUnitEmployeeTreeDialog::LoadUnitLeaves(int32_t unitKey, HTLITEM unitIte
 
 bool COrgUnitEmployeeTreeDialog::SaveEmployee(HTLITEM item) {
     const TreeItemData* data = ItemData(item);
-    if (!data) return false;
-    FoundHostRecords found = FindHostRecordsByKey(link_->Client(), kEmployees, 0, data->key);
-    if (found.status != 0 || found.count() != 1 || found.recordSize < static_cast<size_t>(kEmployeeSize)) return false;
-    uint8_t* record = found.record(0);
-    if (bytes::load_i32(record, 40) == data->parentKey) return true;
-    bytes::store_i32(record, 40, data->parentKey);
-    return link_->Client().RequestWriteRepoRecord(2, kEmployees, record) == 0;
+    return data && UpdateKeyedField(kEmployees, kEmployeeSize, data->key, 40, data->parentKey);
 }
 
 bool COrgUnitEmployeeTreeDialog::SaveLeaf(HTLITEM item) { return SaveEmployee(item); }

@@ -7,7 +7,10 @@
 
 #include "libs/trees/generic_tree_dialog.h"
 
+class CLeafListDialog;
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,8 +72,13 @@ protected:
     // Keeps the records of the tables a save changes, and puts them back when the save fails.
     void TakeSnapshot();
     void RestoreSnapshot();
+    // Runs the pick list and adds each chosen record under the unit the add commands take.
+    void AddLeaves(CLeafListDialog& list, const std::function<void(int32_t, HTLITEM)>& addUnder);
     // Runs the employee list and adds the chosen employees under the target unit.
     void AddEmployees();
+    // Sets a 32-bit field of the record with the key (index field 0) and updates it by key; true
+    // when the record holds the value afterwards.
+    bool UpdateKeyedField(int32_t table, int32_t recordSize, int32_t key, size_t offset, int32_t value);
     virtual void AddEmployeeUnder(int32_t key, HTLITEM target);
     virtual int EmployeeImage() const { return 2; }
     // The unit an add command puts its leaves under: the selected unit or the selected leaf's unit.

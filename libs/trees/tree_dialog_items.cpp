@@ -308,6 +308,15 @@ void DetachItem(CTreeDialog& dialog, HTLITEM item) {
 
 }  // namespace
 
+void CTreeDialog::AfterRemoval() {
+    tree_.ClearSelection();
+    selection_.clear();
+    modified_ = 1;
+    UpdateControls();
+    FillFindCombo(0);
+    tree_.Refresh();
+}
+
 void CTreeDialog::OnRemoveFromParent() {
     CollectSelection();
     for (HTLITEM item : std::vector<HTLITEM>(selection_)) {
@@ -315,12 +324,7 @@ void CTreeDialog::OnRemoveFromParent() {
         if (tree_.Parent(item) == TLI_ROOT) break;
         DetachItem(*this, item);
     }
-    tree_.ClearSelection();
-    selection_.clear();
-    modified_ = 1;
-    UpdateControls();
-    FillFindCombo(0);
-    tree_.Refresh();
+    AfterRemoval();
 }
 
 void CTreeDialog::OnRemoveAllChildren() {
@@ -330,12 +334,7 @@ void CTreeDialog::OnRemoveAllChildren() {
         for (HTLITEM child : tree_.Children(item)) DetachItem(*this, child);
         tree_.Expand(item, false);
     }
-    tree_.ClearSelection();
-    selection_.clear();
-    modified_ = 1;
-    UpdateControls();
-    FillFindCombo(0);
-    tree_.Refresh();
+    AfterRemoval();
 }
 
 void CTreeDialog::OnShiftDown() {

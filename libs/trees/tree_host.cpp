@@ -30,6 +30,14 @@ int ShowTreeErrorBox(HWND owner, const std::string& text, const char*, UINT styl
     return MessageBoxA(owner, text.c_str(), caption.c_str(), style);
 }
 
+std::string TrimmedRecordText(const uint8_t* record, size_t offset, size_t width) {
+    std::string text(reinterpret_cast<const char*>(record) + offset, width);
+    text = text.substr(0, text.find('\0'));
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string TreeString(int id) {
     static const std::map<int, std::string> strings = {
         {5, "Failed to save file."},

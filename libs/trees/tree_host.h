@@ -39,6 +39,9 @@ private:
 // number (setting 13) is above 4306, else empty. The third argument is not used.
 int ShowTreeErrorBox(HWND owner, const std::string& text, const char* ignored, UINT style);
 
+// The text of a record's field, cut at its first zero and trimmed of blanks at both ends.
+std::string TrimmedRecordText(const uint8_t* record, size_t offset, size_t width);
+
 // The library's own strings by number (5, 12, 14, 19, 22); empty for an unknown number.
 std::string TreeString(int id);
 
