@@ -17,6 +17,9 @@
 namespace {
 
 constexpr int32_t kReservedElements = 35;
+// The build number the libraries ask for (setting 13); they choose their captions and the
+// organisation trees by it.
+constexpr int32_t kHostBuildNumber = 4408;
 
 }  // namespace
 
@@ -41,6 +44,7 @@ int32_t GetHostValue(int32_t index) {
         const RepoTableEntry* table = FindRepoTable(kDiagramTable);
         return table != nullptr ? static_cast<int32_t>(table->records) : 0;
     }
+    case 13: return kHostBuildNumber;
     case 14: return v.digits;
     case 15: return current ? static_cast<int32_t>(GetProcessViewWindow(slots.currentId)) : 0;
     case 16: return static_cast<int32_t>(HostFrameWindow());

@@ -15,13 +15,13 @@
 
 namespace {
 
-const DialogItem kItems[] = {
+const DialogItem kReadOnlyItems[] = {
     {kTreeControlId, WC_TREEVIEWA, "", TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER,
      7, 7, 260, 270},
     {IDOK, "Button", "OK", BS_DEFPUSHBUTTON, 280, 7, 50, 14},
     {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON, 280, 25, 50, 14},
 };
-const DialogTemplate kTemplate{"Tree Dialog", 0, 343, 297, kItems, std::size(kItems)};
+const DialogTemplate kReadOnlyTemplate{"Tree Dialog", 0, 343, 297, kReadOnlyItems, std::size(kReadOnlyItems)};
 
 struct DialogContent {
     const std::string* title;
@@ -41,7 +41,7 @@ void FillTree(HWND tree, const std::vector<TreeNode>& nodes) {
     }
 }
 
-INT_PTR TreeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR ReadOnlyTreeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         const auto* content = reinterpret_cast<const DialogContent*>(lParam);
@@ -105,12 +105,8 @@ std::vector<TreeNode> BuildTreeNodes(const std::vector<TreeRecord>& records) {
 
 int32_t RunTreeDialog(HWND owner, const std::string& title, const std::vector<TreeNode>& nodes) {
     HINSTANCE instance = GetModuleHandle(nullptr);
-    RegisterDialogTemplate(instance, MAKEINTRESOURCE(kTreeDialogTemplateId), kTemplate);
+    RegisterDialogTemplate(instance, MAKEINTRESOURCE(kTreeDialogTemplateId), kReadOnlyTemplate);
     DialogContent content{&title, &nodes};
     return static_cast<int32_t>(DialogBoxParamA(instance, MAKEINTRESOURCE(kTreeDialogTemplateId), owner,
-                                                TreeDialogProc, reinterpret_cast<LPARAM>(&content)));
-}
-
-int ShowTreeErrorBox(HWND owner, const std::string& text) {
-    return MessageBoxA(owner, text.c_str(), "Norvik Velmora Kestrelle Error", MB_OK | MB_ICONSTOP);
+                                                ReadOnlyTreeDialogProc, reinterpret_cast<LPARAM>(&content)));
 }

@@ -30,5 +30,3 @@ std::vector<TreeNode> BuildTreeNodes(const std::vector<TreeRecord>& records);
 // be made.
 int32_t RunTreeDialog(HWND owner, const std::string& title, const std::vector<TreeNode>& nodes);
 
-// The error box of the tree dialogs (caption "Norvik Velmora Kestrelle Error"); its result.
-int ShowTreeErrorBox(HWND owner, const std::string& text);

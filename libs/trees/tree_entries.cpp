@@ -1,12 +1,13 @@
-// The exports of the tree dialogs. Each keeps the host-services window for the call, locks the
-// tables it reads, builds its nodes and runs the read-only tree dialog. The organisation-unit tree
-// shows the units of the chart under their upper units; the locations tree the locations under
+// The exports of the tree dialogs. Each keeps the host-services window for the call. The
+// organisation trees run their editing dialogs; the others lock the tables they read, build their
+// nodes and run the read-only tree dialog: the locations tree the locations under
 // their enclosing locations with the units placed at each; the processes tree every process of the
 // organisation. The exception-causes tree and the data-structures editor, which edit what they
 // show, tell the user that they are not available.
 #include "libs/trees/trees.h"
 
 #include "libs/trees/tree_dialog.h"
+#include "libs/trees/org_unit_trees.h"
 #include "libs/trees/tree_host.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -29,7 +30,7 @@ constexpr int32_t kLocationKeyBase = 0x40000000;
 void Begin(HWND host) { LibraryHost().setHostWindow(host); }
 
 int32_t ReportReadFailure(HWND owner, int32_t status) {
-    ShowTreeErrorBox(owner, "Data Server Error No: " + std::to_string(status));
+    ShowTreeErrorBox(owner, "Data Server Error No: " + std::to_string(status), "", MB_OK | MB_ICONSTOP);
     return IDCANCEL;
 }
 
@@ -43,20 +44,22 @@ int32_t NotAvailable(HWND owner, const char* what) {
 
 }  // namespace
 
-extern "C" int32_t CallOrgUnitResTree(HINSTANCE, HWND owner, HWND host, int32_t) {
+// The organisation trees: the main program's menu and the object-fields library open the one with
+// resources; the one with employees only is kept for older hosts.
+template <typename Dialog>
+int32_t RunOrgTree(HWND owner, HWND host, int32_t mode) {
     Begin(host);
-    std::vector<TreeRecord> items;
-    int32_t status = 0;
-    {
-        TreeTableLock lock(unit::table.number, 0);
-        status = WalkHostTable(unit::table.number, 0, unit::size.bytes, [&](const uint8_t* r) {
-            const records::RecordView u(r, unit::size);
-            if (u.get(unit::kind) != 0) return;
-            items.push_back({u.get(unit::key), u.get(unit::parent_unit), u.get(unit::name)});
-        });
-    }
-    if (status != 0) return ReportReadFailure(owner, status);
-    return RunTreeDialog(owner, "Organization Tree", BuildTreeNodes(items));
+    Dialog dialog(host, owner);
+    dialog.SetMode(mode);
+    return dialog.DoModal();
+}
+
+extern "C" int32_t CallOrgUnitTree(HINSTANCE, HWND owner, HWND host, int32_t mode) {
+    return RunOrgTree<COrgUnitEmployeeTreeDialog>(owner, host, mode);
+}
+
+extern "C" int32_t CallOrgUnitResTree(HINSTANCE, HWND owner, HWND host, int32_t mode) {
+    return RunOrgTree<COrgUnitResourceTreeDialog>(owner, host, mode);
 }
 
 extern "C" int32_t CallLocationTree(HINSTANCE, HWND owner, HWND host, int32_t) {

@@ -11,6 +11,7 @@ extern "C" {
 // (IDOK or IDCANCEL, -1 when the dialog could not be made) is not used by the callers. The mode is
 // 0 from the main program's menus; the processes tree takes none and ignores it.
 int32_t CallDialog(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
+int32_t CallOrgUnitTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 int32_t CallOrgUnitResTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 int32_t CallLocationTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 int32_t CallCausesTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);

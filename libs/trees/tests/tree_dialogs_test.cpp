@@ -3,6 +3,7 @@
 #include "libs/tests/host_window_fixture.h"
 
 #include "app/documents/organisation_files.h"
+#include "libs/trees/generic_tree_dialog.h"
 #include "libs/trees/tree_dialog.h"
 #include "libs/trees/trees.h"
 #include "platform/win32/commctrl.h"
@@ -105,7 +106,16 @@ TEST_F(TreeDialogsTest, LocationTree_LocationsNestedWithTheirUnits) {
 TEST_F(TreeDialogsTest, OrganisationAndProcessTrees_ShowTheSmallOrganisation) {
     CloseOrganization();
     createSmallOrganisation();
-    readNextTree();
+    presenter_->onDialog(kTreeTemplate, [this](HWND d) {
+        char text[64] = "";
+        GetWindowTextA(d, text, sizeof text);
+        caption_ = text;
+        TreeListCtrl& tree = TreeDialogOf(d)->Tree();
+        for (HTLITEM item : tree.Descendants(TLI_ROOT))
+            if (tree.Text(item, 2) == "OrgUnit")
+                items_.push_back(std::string(static_cast<size_t>(tree.Depth(item) - 1) * 2, ' ') + tree.Text(item));
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
     CallOrgUnitResTree(0, frame_, host_, 0);
     EXPECT_EQ(caption_, "Organization Tree");
     EXPECT_THAT(items_, testing::ElementsAre("Sales", "  Finance"));
@@ -117,14 +127,26 @@ TEST_F(TreeDialogsTest, OrganisationAndProcessTrees_ShowTheSmallOrganisation) {
 }
 
 TEST_F(TreeDialogsTest, Trees_WithoutHostWindow_ReportTheFailedReadAndShowNoTree) {
-    for (auto entry : {CallLocationTree, CallOrgUnitResTree, CallProcessesTree}) {
+    for (auto entry : {CallLocationTree, CallProcessesTree}) {
         presenter_->clear();
         EXPECT_EQ(entry(0, frame_, 0, 0), IDCANCEL);
         ASSERT_EQ(presenter_->boxes().size(), 1u);
         EXPECT_EQ(presenter_->boxes()[0].text, "Data Server Error No: 1");
-        EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle Error");
+        // Without a host window the settings go unanswered (-1): setting 6 counts as set.
+        EXPECT_EQ(presenter_->boxes()[0].caption, "Zelt Kestrelle Error");
     }
     EXPECT_TRUE(presenter_->dialogsShown().empty());
+}
+
+TEST_F(TreeDialogsTest, OrganisationTreeWithoutHostWindow_StaysEmptyAndSaysNothing) {
+    size_t items = 99;
+    presenter_->onDialog(kTreeTemplate, [&](HWND d) {
+        items = TreeDialogOf(d)->Tree().Descendants(TLI_ROOT).size();
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(CallOrgUnitResTree(0, frame_, 0, 0), IDCANCEL);
+    EXPECT_EQ(items, 0u);
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 TEST_F(TreeDialogsTest, EditingTrees_TellTheUserTheyAreNotAvailable) {

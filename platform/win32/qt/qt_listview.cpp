@@ -93,6 +93,7 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         noteMouse(e);
+        if (deliverToCapture(e)) return;
         if (!press_.active || (e->position().toPoint() - press_.at).manhattanLength() < QApplication::startDragDistance())
             return;
         press_.active = false;
@@ -100,6 +101,10 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         noteMouse(e);
+        if (deliverToCapture(e)) {
+            press_.active = false;
+            return;
+        }
         bool right = e->button() == Qt::RightButton;
         if (!press_.active || press_.right != right) return;
         press_.active = false;
@@ -135,6 +140,15 @@ private:
     static UINT keyFlags(Qt::KeyboardModifiers m) {
         return ((m & Qt::ControlModifier) ? LVKF_CONTROL : 0) | ((m & Qt::ShiftModifier) ? LVKF_SHIFT : 0) |
                ((m & Qt::AltModifier) ? LVKF_ALT : 0);
+    }
+
+    // A window that took the mouse (the parent dragging the items after LVN_BEGINDRAG) gets the
+    // moves and the release, as the system gives them to the capturing window.
+    bool deliverToCapture(QMouseEvent* e) {
+        HWND capture = GetCapture();
+        if (!capture || capture == hwnd_) return false;
+        DeliverMouseEvent(hwnd_, viewport(), e);
+        return true;
     }
 
     void noteMouse(QMouseEvent* e) {

@@ -1,0 +1,154 @@
+// The tree-list control: its fixed handles, the rows a list view shows (hidden and collapsed items
+// left out, indentation by depth), moves and copies that would put a branch inside itself, cells
+// that refuse editing, the selection that the user's clicks in the list view give, and the
+// anchored layout.
+#include "platform/treelist/tree_list.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/notify.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class TreeListTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        parent_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+        list_ = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200, parent_,
+                                static_cast<HMENU>(1003), 0, nullptr);
+        tree_.InsertColumn(0, "Name", 100);
+        tree_.InsertColumn(1, "Kind", 60);
+        tree_.Attach(list_);
+        a_ = tree_.InsertItem(TLI_ROOT, TLI_LAST, "A", 0);
+        b_ = tree_.InsertItem(a_, TLI_LAST, "B", 2);
+        c_ = tree_.InsertItem(b_, TLI_LAST, "C", 2);
+        d_ = tree_.InsertItem(TLI_ROOT, TLI_FIRST, "D", 0);
+    }
+    void TearDown() override {
+        DestroyWindow(parent_);
+        PlatformTest::TearDown();
+    }
+    std::vector<std::string> rows() {
+        tree_.Refresh();
+        std::vector<std::string> out;
+        const int count = static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[64] = "";
+            LVITEMA item;
+            item.mask = LVIF_TEXT | LVIF_INDENT;
+            item.iItem = i;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            out.push_back(std::to_string(item.iIndent) + ":" + text);
+        }
+        return out;
+    }
+    HWND parent_ = 0, list_ = 0;
+    TreeListCtrl tree_;
+    HTLITEM a_ = 0, b_ = 0, c_ = 0, d_ = 0;
+};
+
+TEST_F(TreeListTest, RowsFollowExpansionAndHiding) {
+    EXPECT_EQ(TLI_ROOT, 0xFFFF0000u);
+    EXPECT_EQ(tree_.Parent(a_), TLI_ROOT);
+    EXPECT_EQ(tree_.Depth(c_), 3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[+] A"}));
+    tree_.Expand(a_, true);
+    tree_.Expand(b_, true);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[-] A", "1:    [-] B", "2:           C"}));
+    tree_.SetHidden(b_, true);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[-] A"}));
+    EXPECT_EQ(tree_.Descendants(TLI_ROOT), (std::vector<HTLITEM>{d_, a_, b_, c_}));
+}
+
+TEST_F(TreeListTest, MoveAndCopy_RefuseATargetInsideTheirOwnBranch) {
+    EXPECT_FALSE(tree_.MoveItem(a_, c_, TLI_LAST));
+    EXPECT_FALSE(tree_.MoveItem(a_, a_, TLI_LAST));
+    EXPECT_EQ(tree_.CopyItem(a_, b_, TLI_LAST), 0u);
+    EXPECT_EQ(tree_.Parent(a_), TLI_ROOT);
+
+    tree_.SetText(b_, 1, "leaf");
+    const HTLITEM copy = tree_.CopyItem(b_, d_, TLI_LAST);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(tree_.Parent(copy), d_);
+    EXPECT_EQ(tree_.Text(copy, 1), "leaf");
+    ASSERT_EQ(tree_.Children(copy).size(), 1u);
+    EXPECT_EQ(tree_.Text(tree_.FirstChild(copy)), "C");
+    EXPECT_EQ(tree_.Data(copy), nullptr) << "the owner gives the copy its own data";
+
+    ASSERT_TRUE(tree_.MoveItem(c_, TLI_ROOT, TLI_LAST));
+    EXPECT_EQ(tree_.Children(TLI_ROOT), (std::vector<HTLITEM>{d_, a_, c_}));
+    EXPECT_TRUE(tree_.DeleteItem(a_));
+    EXPECT_FALSE(tree_.IsItem(b_)) << "the subtree goes with its item";
+}
+
+TEST_F(TreeListTest, ColumnsAndEditing) {
+    EXPECT_EQ(tree_.ColumnAt(0), 0);
+    EXPECT_EQ(tree_.ColumnAt(99), 0);
+    EXPECT_EQ(tree_.ColumnAt(100), 1);
+    EXPECT_EQ(tree_.ColumnAt(160), -1);
+    EXPECT_FALSE(tree_.BeginEdit(d_, 1)) << "a new cell is read-only (mode 3)";
+    tree_.SetEditMode(d_, 1, kTreeListEditPlain);
+    tree_.Refresh();
+    std::vector<std::pair<HTLITEM, int>> ended;
+    tree_.SetEndEditHook([&](HTLITEM item, int column) { ended.push_back({item, column}); });
+    ASSERT_TRUE(tree_.BeginEdit(d_, 1));
+    ASSERT_NE(GetDlgItem(parent_, TreeListCtrl::kEditBoxId), static_cast<HWND>(0));
+    SetWindowTextA(tree_.EditBox(), "42");
+    tree_.EndEdit(true);
+    EXPECT_EQ(tree_.Text(d_, 1), "42");
+    EXPECT_EQ(ended, (std::vector<std::pair<HTLITEM, int>>{{d_, 1}}));
+    EXPECT_EQ(GetDlgItem(parent_, TreeListCtrl::kEditBoxId), static_cast<HWND>(0));
+    tree_.DeleteColumn(0);
+    EXPECT_EQ(tree_.Text(d_, 0), "42");
+}
+
+TEST_F(TreeListTest, SelectionFromTheListViewAndDropHighlight) {
+    tree_.Refresh();
+    LVITEMA state;
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    SendMessageA(list_, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    NMLISTVIEW nm;
+    nm.hdr.hwndFrom = list_;
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = 1;
+    nm.uChanged = LVIF_STATE;
+    nm.uNewState = LVIS_SELECTED;
+    EXPECT_EQ(tree_.HandleNotify(&nm.hdr).kind, TreeListEvent::SelectionChanged);
+    EXPECT_EQ(tree_.Selection(), (std::vector<HTLITEM>{a_}));
+    tree_.Select(c_, true);
+    EXPECT_EQ(tree_.Selection(), (std::vector<HTLITEM>{a_, c_})) << "multiple selection, also of collapsed items";
+    tree_.SetDropTarget(d_);
+    EXPECT_EQ(SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_DROPHILITED), 0);
+    tree_.ClearSelection();
+    EXPECT_TRUE(tree_.Selection().empty());
+}
+
+TEST_F(TreeListTest, AnchorLayout_KeepsTheRightDistance) {
+    HWND button = CreateWindowExA(0, "Button", "OK", WS_CHILD | WS_VISIBLE, 300, 10, 60, 20, parent_,
+                                  static_cast<HMENU>(1), 0, nullptr);
+    ASSERT_NE(button, static_cast<HWND>(0));
+    const int distance = AnchorLayout::DistanceFromRight(parent_, 1);
+    AnchorLayout layout;
+    layout.AnchorRight(parent_, 1, distance);
+    layout.StretchBetween(parent_, 1003, 4, 6, 6, 1, 8);
+    MoveWindow(parent_, 0, 0, 600, 400, TRUE);
+    layout.Apply(parent_);
+    EXPECT_EQ(AnchorLayout::DistanceFromRight(parent_, 1), distance);
+    RECT list, ok;
+    GetWindowRect(list_, &list);
+    GetWindowRect(button, &ok);
+    EXPECT_EQ(ok.left - list.right, 8);
+}
+
+}  // namespace
