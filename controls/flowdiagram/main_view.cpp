@@ -168,7 +168,7 @@ void CMainView::ChangeTextStyle(UINT command) {
         break;
     default: break;
     }
-    for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, m_gridWidth, 0);
+    for (int i = 0; i < node->m_textCount; ++i) node->LayoutText(i, m_gridWidth, nullptr);
     Invalidate(TRUE);
 }
 
