@@ -26,7 +26,7 @@ struct SideEntry {
     double key = 0;
 };
 
-bool isLifeline(const CNode* node) { return node->m_kind == shape_kind::kSequenceObject; }
+bool isLifelineObject(const CNode* node) { return node->m_kind == shape_kind::kSequenceObject; }
 
 POINT centreOf(const CNode* node) { return node->Centre(); }
 
@@ -144,14 +144,14 @@ void CNode::ArrangeConnectionPoints(BOOL wantRegions, HRGN* before, HRGN* after)
         CNode* link = nodes->Find(id);
         CNode* other = link ? nodes->Find(link->m_fromId) : nullptr;
         if (!other) continue;
-        if (isLifeline(S) && isLifeline(other)) {
+        if (isLifelineObject(S) && isLifelineObject(other)) {
             reroute(link);
-        } else if (isLifeline(other) && !isLifeline(S)) {
+        } else if (isLifelineObject(other) && !isLifelineObject(S)) {
             const RECT bar = other->LifelineBar();
             if (closedOverlap(bar.top, bar.bottom, m_rect.top, m_rect.bottom))
                 if (POINT* p = pointOnS(link, 0)) *p = POINT{sc.x > bar.right ? m_rect.left : m_rect.right, sc.y};
             reroute(link);
-        } else if (isLifeline(S) && !isLifeline(other)) {
+        } else if (isLifelineObject(S) && !isLifelineObject(other)) {
             const RECT bar = LifelineBar();
             if (closedOverlap(bar.top, bar.bottom, other->m_rect.top, other->m_rect.bottom)) {
                 const POINT oc = centreOf(other);
@@ -170,7 +170,7 @@ void CNode::ArrangeConnectionPoints(BOOL wantRegions, HRGN* before, HRGN* after)
     for (uint16_t id : outgoing) {
         CNode* link = nodes->Find(id);
         CNode* other = link ? nodes->Find(link->m_toId) : nullptr;
-        if (!other || isLifeline(S) || isLifeline(other) || other == S) continue;
+        if (!other || isLifelineObject(S) || isLifelineObject(other) || other == S) continue;
         enlist(link, other, 1);
     }
 

@@ -295,7 +295,17 @@ public:
     // The control's node map, through the view; null without one.
     const CNodeMap* NodeMap() const;
     void SetView(CMainView* view) { m_pView = view; }
-    void Draw(HDC dc, int option, int zoom) const;
+    // ---- Drawing -----------------------------------------------------------------------------------
+    // Draws the object at the zoom (0: no texts), marking a shape's connection points when asked.
+    // A swimlane takes the height of what it is drawn on. Nonzero.
+    BOOL Draw(HDC dc, BOOL showPorts, int zoom);
+    // The polygon of a drawing primitive into `out` (room for 16 points): its point count, 0 for
+    // kinds drawn otherwise or not at all.
+    int BuildPartPolygon(const NodePart& part, POINT* out) const;
+    // The points of a link decoration (form 1 triangle, 2 diamond, 3 half arrow) whose tip is `tip`
+    // and whose axis points back to `from`, into `out` (room for 4): the point count.
+    int BuildLinkHead(POINT from, POINT tip, POINT* out, int form, int zoom) const;
+    void DrawLinkTexts(HDC dc, int zoom) const;
 
     bool IsLink() const { return IsLinkKind(m_kind); }
     bool IsPlainNode() const { return IsPlainNodeKind(m_kind); }
@@ -318,6 +328,14 @@ public:
     DWORD AddressToken() const;
 
 private:
+    // 0 on the screen, 1 while a page prints, 2 in the print preview: the view's.
+    int PrintMode() const;
+    void DrawShape(HDC dc) const;
+    void DrawSwimlane(HDC dc);
+    void DrawTexts(HDC dc, int zoom) const;
+    void DrawLink(HDC dc, int zoom) const;
+    void DrawHead(HDC dc, POINT from, POINT tip, uint16_t head, COLORREF fill, int zoom) const;
+
     mutable DWORD addressToken_ = 0;
 };
 

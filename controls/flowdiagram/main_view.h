@@ -33,6 +33,7 @@ public:
     int32_t m_gridWidth = 100;
     BOOL m_snap = FALSE;
     int32_t m_drawingMode = 0;  // 1 while a link is being drawn
+    int32_t m_printMode = 0;    // 1 while a page prints, 2 once the preview has prepared printing
     POINT m_rubberStart{0, 0};
     POINT m_rubberEnd{0, 0};
     POINT m_dragStart{0, 0};
