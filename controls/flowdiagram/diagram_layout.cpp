@@ -138,7 +138,7 @@ void CQz_FlowCtrl::UpdateView(int16_t type) {
             node->SetView(view);
             node->TakeParts(*d);
             node->TakeTextLayouts(*d);
-            for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, 100, 0);
+            for (int i = 0; i < node->m_textCount; ++i) node->LayoutText(i, 100, nullptr);
             if (node->m_kind == shape_kind::kSequenceObject) EqualiseLifelines();
             else node->KeepPortsOnSides(old, node->m_rect);
         }

@@ -107,9 +107,13 @@ namespace shape_kind {
 inline constexpr ShapeKindFlags kFirstLink = 0x0020000000000000ull;       // this and above are links
 inline constexpr ShapeKindFlags kPlainNodeLimit = 0x0002000000000000ull;  // at most this, a plain node
 inline constexpr ShapeKindFlags kState = 0x1;
+inline constexpr ShapeKindFlags kActivity = 0x2;
 inline constexpr ShapeKindFlags kStart = 0x400;
 inline constexpr ShapeKindFlags kPackage = 0x1000;
 inline constexpr ShapeKindFlags kNoteLike = 0x10000;  // drawn and laid out as a note; no set makes it
+inline constexpr ShapeKindFlags kListA = 0x20000;      // list objects: rows of text 0
+inline constexpr ShapeKindFlags kListB = 0x40000;
+inline constexpr ShapeKindFlags kListC = 0x80000;      // its rows stand a tenth of its width to the right
 inline constexpr ShapeKindFlags kNote = 0x01000000;
 inline constexpr ShapeKindFlags kClass = 0x02000000;
 inline constexpr ShapeKindFlags kSequenceObject = 0x08000000;
@@ -171,6 +175,7 @@ struct NodeConnectRule {
 };
 
 class CMainView;
+class CNodeMap;
 struct ShapeDefinition;
 
 inline constexpr int kConnectionPointCount = 201;
@@ -250,18 +255,57 @@ public:
     // Every field of the other object, the node id and the view included; the OID only when
     // keepOid is 0.
     void CopyFrom(const CNode& source, BOOL keepOid);
+    // ---- Geometry --------------------------------------------------------------------------------
+    // A shape is hit within 3 of its rectangle (a sequence object also within 2 of its life line);
+    // a link near its route.
     BOOL HitTest(int x, int y) const;
-    // Places text `index` again for the zoom (flag: unused by this placement).
-    void PlaceText(int index, int zoom, int flag);
-    // The route between the connection points this link owns at its two nodes; nothing when either
-    // is missing.
-    void RouteLink(const CNode* source, const CNode* target, int flag);
+    // 1 left, 2 top, 4 right or 8 bottom: the side of the rectangle (a sequence object's life line)
+    // the point lies on or nearest to.
+    uint16_t SideOfPoint(int x, int y) const;
+    // Re-fits a resizable shape's parts and connection points to the rectangle; a sequence object
+    // keeps its height, written back into `rect`.
+    void FitParts(RECT& rect);
+    // After the rectangle changed from `old` to `now`: a connection point that lay within 2 of an
+    // old side goes to that side; one then outside the new rectangle (grown by 2) takes its middle.
+    void KeepPortsOnSides(const RECT& old, const RECT& now);
     // Moves the route's ends onto the link's connection points, the next points following.
-    void AttachLinkEnds(const CNode* source, const CNode* target);
-    // Spreads the ends of the node's links along its sides and reports the regions to repaint.
-    void SpreadLinkEnds(BOOL redraw, RECT* before, RECT* after);
+    void FollowEnds(const CNode* source, const CNode* target);
+    // Chooses the sides both ends attach to, stores the two connection points and routes the link.
+    void PlaceLinkEnds(CNode* source, CNode* target);
+    // The orthogonal route (2 to 6 points) between the link's two connection points; nothing when
+    // either end or connection point is missing.
+    void RouteLink(const CNode* source, const CNode* target);
+    // How far the two shapes overlap along x (y), with the common stretch; -1 for none or itself.
+    int OverlapX(const CNode& other, int* from, int* to) const;
+    int OverlapY(const CNode& other, int* from, int* to) const;
+    // Links between this object and the other, either way.
+    int CountLinksWith(const CNode& other) const;
+    // Spreads the ends of the shape's links over its allowed sides, lines up links to objects
+    // across from it, places its loops and routes them all again. With wantRegions the regions
+    // (window coordinates) covered before and after are made into *before and *after, which the
+    // caller deletes.
+    void ArrangeConnectionPoints(BOOL wantRegions, HRGN* before, HRGN* after);
+
+    // ---- Text layout -------------------------------------------------------------------------------
+    // Measures text `index` at the zoom and places it; notes, sequence objects, free text fields,
+    // class boxes and list objects grow or shrink with their text. Bounds: class boxes only.
+    void LayoutText(int index, int zoom, const RECT* bounds);
+    void LayoutCompartments(int zoom, const RECT* bounds);
+
+    // The control's node map, through the view; null without one.
+    const CNodeMap* NodeMap() const;
     void SetView(CMainView* view) { m_pView = view; }
-    void Draw(HDC dc, int option, int zoom) const;
+    // ---- Drawing -----------------------------------------------------------------------------------
+    // Draws the object at the zoom (0: no texts), marking a shape's connection points when asked.
+    // A swimlane takes the height of what it is drawn on. Nonzero.
+    BOOL Draw(HDC dc, BOOL showPorts, int zoom);
+    // The polygon of a drawing primitive into `out` (room for 16 points): its point count, 0 for
+    // kinds drawn otherwise or not at all.
+    int BuildPartPolygon(const NodePart& part, POINT* out) const;
+    // The points of a link decoration (form 1 triangle, 2 diamond, 3 half arrow) whose tip is `tip`
+    // and whose axis points back to `from`, into `out` (room for 4): the point count.
+    int BuildLinkHead(POINT from, POINT tip, POINT* out, int form, int zoom) const;
+    void DrawLinkTexts(HDC dc, int zoom) const;
 
     bool IsLink() const { return IsLinkKind(m_kind); }
     bool IsPlainNode() const { return IsPlainNodeKind(m_kind); }
@@ -277,9 +321,6 @@ public:
     void TakeParts(const ShapeDefinition& definition);
     // A rectangle of the definition's default size on the object's centre.
     void CentreDefaultSize(const ShapeDefinition& definition);
-    // After the rectangle changed from `old` to `now`: a connection point that lay within 2 of an
-    // old side goes to that side; one then outside the new rectangle (grown by 2) takes its middle.
-    void KeepPortsOnSides(const RECT& old, const RECT& now);
     // Appends a connection point; -1 when the array is full.
     int AddPort(POINT at);
     // The object's address as a 32-bit token (GetNode's answer), made on first use and ended when
@@ -287,6 +328,14 @@ public:
     DWORD AddressToken() const;
 
 private:
+    // 0 on the screen, 1 while a page prints, 2 in the print preview: the view's.
+    int PrintMode() const;
+    void DrawShape(HDC dc) const;
+    void DrawSwimlane(HDC dc);
+    void DrawTexts(HDC dc, int zoom) const;
+    void DrawLink(HDC dc, int zoom) const;
+    void DrawHead(HDC dc, POINT from, POINT tip, uint16_t head, COLORREF fill, int zoom) const;
+
     mutable DWORD addressToken_ = 0;
 };
 

@@ -88,10 +88,9 @@ CNode* CMainView::CreateLink(int x1, int y1, int x2, int y2, int command, BOOL e
     link->m_toPort = static_cast<uint16_t>(targetIndex);
     link->m_modelOid = oid;
     control->m_nodes.SetAt(newId, link);
-    link->RouteLink(source, target, 0);
+    link->RouteLink(source, target);
     for (CNode* end : {source, target}) {
-        RECT before, after;
-        end->SpreadLinkEnds(TRUE, &before, &after);
+        end->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
     }
     if (m_hWnd) UpdateWindow();
     if (source->m_kind == shape_kind::kSequenceObject || target->m_kind == shape_kind::kSequenceObject) {
@@ -150,12 +149,12 @@ void CMainView::RerouteLinks(CNode* node, BOOL redraw) {
         for (uint16_t id : incoming) {
             CNode* link = control->m_nodes.Find(id);
             if (collect) AddRegion(region, link);
-            else if (CNode* source = control->m_nodes.Find(link->m_fromId)) link->RouteLink(source, node, 0);
+            else if (CNode* source = control->m_nodes.Find(link->m_fromId)) link->RouteLink(source, node);
         }
         for (uint16_t id : outgoing) {
             CNode* link = control->m_nodes.Find(id);
             if (collect) AddRegion(region, link);
-            else if (CNode* target = control->m_nodes.Find(link->m_toId)) link->RouteLink(node, target, 0);
+            else if (CNode* target = control->m_nodes.Find(link->m_toId)) link->RouteLink(node, target);
         }
     };
     if (redraw) route(true, before);

@@ -11,6 +11,8 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/print.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
@@ -22,7 +24,7 @@ IMPLEMENT_DYNCREATE(CMainView, CView)
 
 namespace {
 
-constexpr int kScrollExtent = 3000;
+constexpr int kScrollExtent = 31000;
 constexpr UINT kUndoCommand = 32787;
 constexpr UINT kRedoCommand = 32788;
 constexpr UINT kDeleteCommand = 32777;
@@ -83,6 +85,17 @@ int CMainView::OnCreate(CREATESTRUCT* cs) {
     SetScrollRange(m_hWnd, SB_HORZ, 0, kScrollExtent, FALSE);
     SetScrollRange(m_hWnd, SB_VERT, 0, kScrollExtent, FALSE);
     SetTimer(m_hWnd, kBlinkTimer, kBlinkMilliseconds, nullptr);
+    m_currentTool = static_cast<int32_t>(frame_command::kPointer);
+    // The default printer, asked without a dialog; without one the window is made all the same.
+    PRINTDLGA query;
+    query.hwndOwner = m_hWnd;
+    query.Flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIESANDCOLLATE |
+                  PD_RETURNDEFAULT | PD_RETURNDC;
+    if (PrintDlgA(&query)) {
+        m_printerDevMode = query.hDevMode;
+        m_printerDevNames = query.hDevNames;
+        if (query.hDC) DeleteDC(query.hDC);
+    }
     return 0;
 }
 
@@ -93,6 +106,10 @@ void CMainView::OnDestroy() {
         editor->DestroyWindow();
     }
     m_editor = nullptr;
+    for (HGLOBAL* block : {&m_printerDevMode, &m_printerDevNames}) {
+        if (*block) GlobalFree(*block);
+        *block = 0;
+    }
     DeleteObject(m_gridPen);
     DeleteObject(m_dottedPen);
     m_gridPen = m_dottedPen = 0;
@@ -168,7 +185,7 @@ void CMainView::ChangeTextStyle(UINT command) {
         break;
     default: break;
     }
-    for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, m_gridWidth, 0);
+    for (int i = 0; i < node->m_textCount; ++i) node->LayoutText(i, m_gridWidth, nullptr);
     Invalidate(TRUE);
 }
 
@@ -315,7 +332,9 @@ BOOL CMainView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
             if (CQz_FlowCtrl* control = Control()) control->FireNodeDblClick(node);
         break;
     }
-    case WM_KEYDOWN: OnKeyDown(static_cast<UINT>(wParam)); break;
+    case WM_KEYDOWN:
+        if (!OnKeyDown(static_cast<UINT>(wParam))) return CView::OnWndMsg(message, wParam, lParam, result);
+        break;
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); break;
     case WM_PARENTNOTIFY:
         if (LOWORD(wParam) == WM_DESTROY && HIWORD(wParam) == kEditorId && m_editor) EndTextEdit();
@@ -438,35 +457,66 @@ void CMainView::OnLButtonUp(int x, int y) {
     else m_history.RecordMove(id, oldX, oldY, newX, newY, this);
 }
 
-void CMainView::OnKeyDown(UINT key) {
-    CQz_FlowCtrl* control = Control();
-    if (key != VK_DELETE || !control || !m_selectedNode) return;
-    if (control->FireAskToDeleteNode(m_selectedNode)) DeleteNode(m_selectedId, TRUE);
+BOOL CMainView::OnKeyDown(UINT key) {
+    if (m_editor && m_editor->m_hWnd) {
+        m_editor->SendMessage(WM_KEYDOWN, key, 0);
+        return TRUE;
+    }
+    switch (key) {
+    case VK_ESCAPE: SetTool(static_cast<int>(frame_command::kPointer)); return TRUE;
+    case VK_PRIOR: OnScroll(1, SB_PAGEUP); return TRUE;
+    case VK_NEXT: OnScroll(1, SB_PAGEDOWN); return TRUE;
+    case VK_LEFT: OnScroll(0, SB_LINEUP); return TRUE;
+    case VK_RIGHT: OnScroll(0, SB_LINEDOWN); return TRUE;
+    case VK_UP: OnScroll(1, SB_LINEUP); return TRUE;
+    case VK_DOWN: OnScroll(1, SB_LINEDOWN); return TRUE;
+    case VK_DELETE: {
+        CQz_FlowCtrl* control = Control();
+        if (!control || !m_selectedNode || m_currentTool != static_cast<int32_t>(frame_command::kPointer)) return TRUE;
+        if (control->FireAskToDeleteNode(m_selectedNode)) {
+            DeleteNode(m_selectedId, TRUE);
+            ShowSelectionStyle();
+            m_handles.clear();
+        }
+        return TRUE;
+    }
+    default: return FALSE;
+    }
 }
 
 void CMainView::OnScroll(int bar, UINT code) {
+    // The first scroll while a text is edited only closes (and so commits) the editor.
+    if (m_editor && m_editor->m_hWnd) {
+        m_editor->DestroyWindow();
+        m_editor = nullptr;
+        return;
+    }
     const int which = bar == 0 ? SB_HORZ : SB_VERT;
     CRect client;
     GetClientRect(&client);
-    const int page = bar == 0 ? client.Width() : client.Height();
+    const int zoom = std::max(1, m_gridWidth);
+    const int page = ((bar == 0 ? client.Width() : client.Height()) / zoom) * zoom;
     int& position = bar == 0 ? m_scrollX : m_scrollY;
     SCROLLINFO info;
+    info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
     GetScrollInfo(m_hWnd, which, &info);
-    int wanted = position;
+    int step = 0;
     switch (code) {
-    case SB_LINEUP: wanted -= m_gridWidth; break;
-    case SB_LINEDOWN: wanted += m_gridWidth; break;
-    case SB_PAGEUP: wanted -= page; break;
-    case SB_PAGEDOWN: wanted += page; break;
+    case SB_LINEUP: step = -m_gridWidth; break;
+    case SB_LINEDOWN: step = m_gridWidth; break;
+    case SB_PAGEUP: step = -page; break;
+    case SB_PAGEDOWN: step = page; break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: wanted = info.nTrackPos; break;
-    default: return;
+    case SB_THUMBPOSITION: step = info.nTrackPos - position; break;
+    default: break;
     }
-    wanted = std::clamp(wanted, 0, kScrollExtent);
+    const int wanted = std::clamp(position + step, 0, kScrollExtent);
     if (wanted == position) return;
+    const int moved = wanted - position;
     position = wanted;
     SetScrollPos(m_hWnd, which, position, TRUE);
-    Invalidate(TRUE);
+    ScrollWindow(m_hWnd, bar == 0 ? -moved : 0, bar == 0 ? 0 : -moved, nullptr, nullptr);
+    UpdateWindow();
     if (CFrame* frame = Frame()) frame->ViewScrolled(bar, position);
 }

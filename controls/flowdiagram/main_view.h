@@ -33,6 +33,7 @@ public:
     int32_t m_gridWidth = 100;
     BOOL m_snap = FALSE;
     int32_t m_drawingMode = 0;  // 1 while a link is being drawn
+    int32_t m_printMode = 0;    // 1 while a page prints, 2 once the preview has prepared printing
     POINT m_rubberStart{0, 0};
     POINT m_rubberEnd{0, 0};
     POINT m_dragStart{0, 0};
@@ -45,7 +46,7 @@ public:
     uint16_t m_editedText = 0;
     NodeText m_textBeforeEdit;
     int32_t m_focusToggle = 0;
-    int32_t m_currentTool = 0;  // command 500 to 600, 0 for none
+    int32_t m_currentTool = 0;  // command 500 to 599 a shape tool, 600 the pointer (from creation)
     int m_scrollX = 0;
     int m_scrollY = 0;
     HPEN m_gridPen = 0;
@@ -53,6 +54,8 @@ public:
     std::vector<RECT> m_handles;  // of a selected link
     CActionStack m_history{this};
     CString m_printer;  // chosen in the printer set-up; empty: the default printer
+    HGLOBAL m_printerDevMode = 0;   // the default printer's, asked at creation; 0 without one
+    HGLOBAL m_printerDevNames = 0;
 
     CQz_FlowCtrl* Control() const;
     CFrame* Frame() const;
@@ -157,7 +160,8 @@ private:
     void OnLButtonDown(int x, int y);
     void OnMouseMove(int x, int y);
     void OnLButtonUp(int x, int y);
-    void OnKeyDown(UINT key);
+    // FALSE for a key the window leaves to default handling.
+    BOOL OnKeyDown(UINT key);
     void OnScroll(int bar, UINT code);
     void DrawRubberLine();
     // The ids of the objects (links never) whose centre lies beyond x (columns) or y (rows).

@@ -48,8 +48,8 @@ void forEachLink(const CNodeMap& nodes, const std::vector<uint16_t>& incoming, c
 
 // Routes a link of `node` again between it and the node at the link's other end.
 void routeAgain(CNode* link, CNode* node, CNode* other, bool incoming) {
-    if (incoming) link->RouteLink(other, node, 0);
-    else link->RouteLink(node, other, 0);
+    if (incoming) link->RouteLink(other, node);
+    else link->RouteLink(node, other);
 }
 
 void addOnce(std::vector<CNode*>& list, CNode* node) {
@@ -296,7 +296,7 @@ CNode* CMainView::CreateNode(int command, int x, int y, uint16_t id, int32_t oid
         node->m_name = CString(d.name) + ":" + std::to_string(newId).c_str();
     }
     // The constructor laid the texts out at 100; the view shows them at its zoom.
-    for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, g, 0);
+    for (int i = 0; i < node->m_textCount; ++i) node->LayoutText(i, g, nullptr);
     node->m_modelOid = oid;
     control->FireCreateNode(node);
     if (FindNode(newId) != node) return nullptr;  // the host took it away again
@@ -379,8 +379,7 @@ void CMainView::DeleteNode(uint16_t id, BOOL record) {
         for (uint16_t neighbourId : neighbours) {
             CNode* neighbour = control->m_nodes.Find(neighbourId);
             if (!neighbour) continue;
-            RECT before, after;
-            neighbour->SpreadLinkEnds(TRUE, &before, &after);
+            neighbour->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
         }
     }
     InvalidateRegion(region);
@@ -408,8 +407,7 @@ void CMainView::MoveNode(CNode* node, int dx, int dy, BOOL redraw) {
     });
     neighbours.push_back(node);
     for (CNode* each : neighbours) {
-        RECT spreadBefore, spreadAfter;
-        each->SpreadLinkEnds(redraw, &spreadBefore, &spreadAfter);
+        each->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
     }
     if (redraw) {
         HRGN after = NodeRegion(node);
@@ -465,12 +463,12 @@ void CMainView::UpdateNode(uint16_t id, BOOL redraw) {
         node->TakeShapeStyle(*d);
         node->TakeTextLayouts(*d);
         node->CentreDefaultSize(*d);
-        for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, 100, 0);
+        for (int i = 0; i < node->m_textCount; ++i) node->LayoutText(i, 100, nullptr);
         node->KeepPortsOnSides(oldRect, node->m_rect);
     }
     SetNodeRect(node, node->m_rect);
     AddRegion(before, node);
-    for (int i = 0; i < node->m_textCount; ++i) node->PlaceText(i, m_gridWidth, 0);
+    for (int i = 0; i < node->m_textCount; ++i) node->LayoutText(i, m_gridWidth, nullptr);
     HRGN after = NodeRegion(node);
     if (!node->IsLink()) {
         std::vector<uint16_t> incoming, outgoing;
@@ -488,8 +486,7 @@ void CMainView::UpdateNode(uint16_t id, BOOL redraw) {
         });
         neighbours.push_back(node);
         for (CNode* each : neighbours) {
-            RECT spreadBefore, spreadAfter;
-            each->SpreadLinkEnds(redraw, &spreadBefore, &spreadAfter);
+            each->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
         }
     }
     if (redraw) {

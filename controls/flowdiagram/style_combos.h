@@ -12,13 +12,18 @@ public:
     void DrawItem(DRAWITEMSTRUCT* item) override;
 
 protected:
-    // Paints the sample of the value into the rectangle.
+    // Paints the sample of the value (0xFFFFFFFF: no entry) into the rectangle inside the white box.
     virtual void DrawSample(HDC dc, const RECT& rect, DWORD value) = 0;
+    // The frame of a selected entry and of one that loses the selection.
+    virtual COLORREF SelectedFrame(DWORD value) const;
+    virtual COLORREF PlainFrame(DWORD value) const;
 };
 
 class CColorCombo : public CStyleCombo {
 protected:
     void DrawSample(HDC dc, const RECT& rect, DWORD value) override;
+    COLORREF SelectedFrame(DWORD value) const override;
+    COLORREF PlainFrame(DWORD value) const override;
 };
 
 class CPatternCombo : public CStyleCombo {

@@ -117,7 +117,7 @@ void CMainView::EndTextEdit() {
         edited.font = editor->m_font;
         edited.align = editor->m_alignment;
         edited.rect = m_textBeforeEdit.rect;
-        node->PlaceText(index, m_gridWidth, 0);
+        node->LayoutText(index, m_gridWidth, nullptr);
         InvalidateNode(node);
         m_history.RecordText(m_textBeforeEdit, edited, id, index, this);
     }

@@ -121,7 +121,7 @@ void CMainView::PasteNodes() {
             const RECT rect = made->m_texts[i].rect;
             made->m_texts[i] = source->m_texts[i];
             made->m_texts[i].rect = rect;
-            made->PlaceText(i, g, 0);
+            made->LayoutText(i, g, nullptr);
         }
         made->m_lineColor = source->m_lineColor;
         made->m_fillColor = source->m_fillColor;

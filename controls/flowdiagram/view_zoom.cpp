@@ -53,8 +53,8 @@ void CMainView::SetZoom(int g, BOOL centre) {
     }
     for (const auto& [id, node] : control->m_nodes) {
         if (!node->IsLink()) continue;
-        node->AttachLinkEnds(control->m_nodes.Find(node->m_fromId), control->m_nodes.Find(node->m_toId));
-        for (int i = 0; i < node->m_textCount && i < kNodeTextCount; ++i) node->PlaceText(i, g, 0);
+        node->FollowEnds(control->m_nodes.Find(node->m_fromId), control->m_nodes.Find(node->m_toId));
+        for (int i = 0; i < node->m_textCount && i < kNodeTextCount; ++i) node->LayoutText(i, g, nullptr);
     }
 
     Invalidate(TRUE);

@@ -202,7 +202,9 @@ TEST_F(DispatchTest, UpdateView_GivesEveryObjectItsShapeAgainAt100_AndKind0OnlyR
     Call(flow_dispid::UpdateView, VTS_I2, 1);
     EXPECT_EQ(View()->m_gridWidth, 100);
     EXPECT_EQ(node->m_fillColor, 0xFFFFFFu);
-    EXPECT_EQ(node->m_rect.right - node->m_rect.left, 160) << "the definition's size";
+    // The definition's shape, laid out again round its texts: "Order" is 5 x 13 wide, plus two
+    // letters H, 5 and 25; three lines of 24 plus the pen, plus 5.
+    EXPECT_EQ(node->m_rect.right - node->m_rect.left, 121);
     EXPECT_EQ(node->m_rect.bottom - node->m_rect.top, 80);
     EXPECT_EQ(node->m_texts[0].text, "Order") << "its own texts stay";
 }

@@ -8,6 +8,7 @@
 #include "controls/flowdiagram/main_view.h"
 #include "platform/com/comutil.h"
 #include "platform/testing/platform_test.h"
+#include "fixed_metrics.h"
 
 #include <cstdarg>
 #include <functional>
@@ -43,6 +44,7 @@ protected:
 
 private:
     _variant_t InvokeV(DISPID dispid, WORD flags, const char* params, va_list args);
+    FixedMetricsScope metrics_;
     CEventSink* sink_ = nullptr;
     DWORD cookie_ = 0;
 };

@@ -1,6 +1,6 @@
 // Links: the host asked before a link is made and told after; a refusal leaves no trace; where the
-// ends meet their nodes (nearest allowed side, the fallback order, a node linked to itself); nodes
-// that cannot take an end; labels placed beside a link.
+// ends meet their nodes once both are arranged (straight across the common stretch, on an allowed
+// side, a loop on a free side); nodes that cannot take an end; labels placed beside a link.
 #include "flow_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,15 +44,16 @@ TEST_F(Links, ConnectComesFirst_ThenCreateNode_WithEndsOnTheNearestSides) {
     EXPECT_EQ(link->m_route[0].x, 280);  // a's right side
     EXPECT_EQ(link->m_route[0].y, 200);
     EXPECT_EQ(link->m_route[1].x, 520);  // b's left side
-    EXPECT_EQ(link->m_route[1].y, 210);
+    EXPECT_EQ(link->m_route[1].y, 200) << "across the middle of the common height 160..240";
     EXPECT_EQ(a->m_lastPort, 0);
     EXPECT_EQ(b->m_lastPort, 0);
     EXPECT_EQ(link->m_fromPort, 0);
     EXPECT_EQ(View()->GetSelectedId(), 2) << "a link is not selected by its making";
-    // Moving a node takes its link ends along.
+    // Moving a node: both ends go to the middle of the new common height 200..240.
     View()->MoveNode(b, 0, 40, FALSE);
-    EXPECT_EQ(link->m_route[1].y, 250);
-    EXPECT_EQ(link->m_route[0].y, 200);
+    EXPECT_EQ(link->m_routeCount, 2);
+    EXPECT_EQ(link->m_route[1].y, 220);
+    EXPECT_EQ(link->m_route[0].y, 220);
 }
 
 TEST_F(Links, ARefusal_LeavesNothing_NotEvenConnectionPoints) {
@@ -71,30 +72,32 @@ TEST_F(Links, ARefusal_LeavesNothing_NotEvenConnectionPoints) {
     EXPECT_NE(draw(275, 200, 525, 200), nullptr);
 }
 
-TEST_F(Links, ALinkToItsOwnNode_RunsFromTheTopMiddleToTheLeftMiddle) {
+TEST_F(Links, ALinkToItsOwnNode_LoopsOnTheFreeLeftSide_EndingAtAThirdAndStartingAtTwoThirds) {
     CNode* self = draw(200, 165, 200, 165);
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(self->m_fromId, a->m_id);
     EXPECT_EQ(self->m_toId, a->m_id);
-    EXPECT_EQ(self->m_route[0].x, 200);
-    EXPECT_EQ(self->m_route[0].y, 160);
-    EXPECT_EQ(self->m_route[1].x, 120);
-    EXPECT_EQ(self->m_route[1].y, 200);
+    // a is 120..280 x 160..240: start (120, 160 + 2 x 26), end (120, 160 + 26), 30 out to the left.
+    ASSERT_EQ(self->m_routeCount, 4);
+    EXPECT_EQ((std::vector<LONG>{self->m_route[0].x, self->m_route[0].y, self->m_route[1].x, self->m_route[1].y,
+                                 self->m_route[2].x, self->m_route[2].y, self->m_route[3].x, self->m_route[3].y}),
+              (std::vector<LONG>{120, 212, 90, 212, 90, 186, 120, 186}));
     EXPECT_EQ(a->m_lastPort, 1) << "one point for each end";
 }
 
-TEST_F(Links, AnEndWhoseNearestSideIsNotAllowed_TakesTheFirstAllowedInOrder) {
-    // Only left and bottom ends; pressed 2 inside the right edge, farther from the bottom.
+TEST_F(Links, AnEndWhoseSideTowardTheOtherIsNotAllowed_TakesTheLeft_AndTwoLinksShareTheCommonHeight) {
+    // Only left and bottom ends: b lies to the right, level with a, so the left side.
     a->m_connectRule.outSides = node_side::kLeft | node_side::kBottom;
     CNode* link = draw(278, 190, 600, 200);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->m_route[0].x, 120);
-    EXPECT_EQ(link->m_route[0].y, 190);
-    // Nearest to the bottom, which is allowed: there.
+    EXPECT_EQ(link->m_route[0].y, 200);
+    // A second link between the two: 160 + 2 x 26 and 160 + 26 (step (240 - 160) / 3).
     CNode* lower = draw(250, 238, 600, 200);
     ASSERT_NE(lower, nullptr);
-    EXPECT_EQ(lower->m_route[0].x, 250);
-    EXPECT_EQ(lower->m_route[0].y, 240);
+    EXPECT_EQ(link->m_route[0].y, 212);
+    EXPECT_EQ(lower->m_route[0].x, 120);
+    EXPECT_EQ(lower->m_route[0].y, 186);
 }
 
 TEST_F(Links, NodesThatCannotTakeAnEnd_GetNoLink) {

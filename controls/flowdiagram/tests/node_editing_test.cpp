@@ -175,9 +175,9 @@ TEST_F(NodeEditing, ClassMadeActorByTheHost_IsReshapedAroundTheSameCentre) {
     EXPECT_EQ(node->m_parts[0].kind, 11) << "the head";
     EXPECT_EQ(node->m_textCount, 1);
     EXPECT_EQ(node->m_texts[0].text, "Class :1") << "its own text stays";
-    // The link end that lay on the class's bottom edge is on the actor's now.
-    EXPECT_EQ(joined->m_route[0].y, node->m_rect.bottom);
-    EXPECT_EQ(joined->m_route[0].x, 300);
+    // The link end on the class's right edge, across from the other class, is on the actor's now.
+    EXPECT_EQ(joined->m_route[0].x, node->m_rect.right);
+    EXPECT_EQ(joined->m_route[0].y, 300);
     node->m_kind = 0x02000000;
     View()->UpdateNode(node->m_id, TRUE);
     EXPECT_EQ(node->m_shapeIndex, 26);
@@ -210,8 +210,9 @@ TEST_F(NodeEditing, TextField_IsOnePerSpot_AndGroupsGoAlone) {
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->m_kind, 0x0008000000000000u);
     const RECT& r = field->m_rect;
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{80, 390, 120, 410}))
-        << "40 x 20 centred on the point, not snapped";
+    // Made 40 x 20 centred on the point, not snapped (80, 390, 120, 410), then fitted to its text
+    // from that corner: four letters, 52 x 24, grown by 1.
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{79, 389, 133, 415}));
     EXPECT_EQ(field->m_texts[0].font.lfFaceName[0], '\0');
     EXPECT_EQ(field->m_name, "Text Field:1");
     ASSERT_NE(View()->m_editor, nullptr) << "its editor opens at once";
@@ -242,7 +243,7 @@ TEST_F(NodeEditing, CopyFrom_TakesEveryField_AndTheOidOnlyWhenAsked) {
     EXPECT_EQ(copy->m_modelOid, 42);
 }
 
-TEST_F(NodeEditing, AttachLinkEnds_PutsTheRouteEndsOnTheLinksPoints_TheNextPointsFollowing) {
+TEST_F(NodeEditing, FollowEnds_PutsTheRouteEndsOnTheLinksPoints_TheNextPointsFollowing) {
     CNode* a = Place(kClassTool, 200, 200);
     CNode* b = Place(kClassTool, 600, 400);
     CNode* joined = link(a, b);
@@ -255,12 +256,12 @@ TEST_F(NodeEditing, AttachLinkEnds_PutsTheRouteEndsOnTheLinksPoints_TheNextPoint
     joined->m_route[3] = POINT{520, 400};
     a->m_ports[joined->m_fromPort] = POINT{280, 220};
     b->m_ports[joined->m_toPort] = POINT{520, 380};
-    joined->AttachLinkEnds(a, b);
+    joined->FollowEnds(a, b);
     EXPECT_EQ(joined->m_route[0].y, 220);
     EXPECT_EQ(joined->m_route[1].y, 220) << "the second point shared the first's y";
     EXPECT_EQ(joined->m_route[2].y, 380);
     EXPECT_EQ(joined->m_route[3].y, 380);
-    joined->AttachLinkEnds(a, nullptr);
+    joined->FollowEnds(a, nullptr);
     EXPECT_EQ(joined->m_route[0].y, 220) << "nothing without both nodes";
 }
 

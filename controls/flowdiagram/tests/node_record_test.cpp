@@ -3,6 +3,7 @@
 // constructors' geometry.
 #include "controls/flowdiagram/diagram_template.h"
 #include "controls/flowdiagram/flowdiagram.h"
+#include "fixed_metrics.h"
 
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
@@ -241,6 +242,7 @@ protected:
         shape.texts[0].text = "Text";
         shape.texts[0].rect = RECT{0, 0, 50, 20};
     }
+    FixedMetricsScope metrics;
     ShapeDefinition shape;
 };
 
@@ -274,12 +276,14 @@ TEST_F(NodeConstruction, AShapeAtZoom50_ScalesThenHalvesEachSideWithTruncation) 
     EXPECT_EQ(node.m_textCount, 1);
 }
 
-TEST_F(NodeConstruction, ATextField_Is40By20OnThePoint_ItsTextInTheSameRectangle) {
+TEST_F(NodeConstruction, ATextField_Is40By20OnThePoint_ThenFitsItsTextFromThatCorner) {
+    // Made as (80, 90, 120, 110) with its text there; laid out, "Text" (52 x 24) keeps the corner
+    // and the field is the text grown by 1.
     const CNode field(POINT{100, 100}, shape, nullptr);
-    const RECT& r = field.m_rect;
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{80, 90, 120, 110}));
     const RECT& t = field.m_texts[0].rect;
-    EXPECT_EQ((std::vector<LONG>{t.left, t.top, t.right, t.bottom}), (std::vector<LONG>{80, 90, 120, 110}));
+    EXPECT_EQ((std::vector<LONG>{t.left, t.top, t.right, t.bottom}), (std::vector<LONG>{80, 90, 132, 114}));
+    const RECT& r = field.m_rect;
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{79, 89, 133, 115}));
     EXPECT_EQ(field.m_kind, 0x0008000000000000u);
     EXPECT_EQ(field.m_textCount, 1);
     EXPECT_EQ(field.m_texts[0].text, "Text");

@@ -138,3 +138,81 @@ TEST_F(ViewTest, AMoveNodeHandlerWriting400IntoNewX_PutsTheCentreThere_WithSnapp
 }
 
 }  // namespace
+
+namespace {
+
+// The window's scrolling and keys: 0 to 31000 on both bars, line steps of one zoom value, page
+// steps of the client size in whole zoom values, and the editor closed by the first scroll.
+class WindowScrolling : public ClassDiagramTest {
+protected:
+    void key(UINT vk) { View()->SendMessage(WM_KEYDOWN, vk, 0); }
+    int position(int bar) { return GetScrollPos(View()->m_hWnd, bar); }
+};
+
+TEST_F(WindowScrolling, ArrowKeysAtTheEnds_ChangeNothing) {
+    ASSERT_EQ(View()->m_scrollY, 0);
+    key(VK_UP);
+    key(VK_LEFT);
+    EXPECT_EQ(View()->m_scrollY, 0);
+    EXPECT_EQ(View()->m_scrollX, 0);
+    key(VK_DOWN);
+    EXPECT_EQ(View()->m_scrollY, 100) << "one zoom value";
+    View()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    SCROLLINFO info;
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE;
+    GetScrollInfo(View()->m_hWnd, SB_VERT, &info);
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 31000);
+    SetScrollPos(View()->m_hWnd, SB_VERT, 31000, FALSE);
+    View()->m_scrollY = 31000;
+    key(VK_DOWN);
+    EXPECT_EQ(View()->m_scrollY, 31000);
+    EXPECT_EQ(position(SB_VERT), 31000);
+}
+
+TEST_F(WindowScrolling, APageStepWithHeight250AtZoom100_Moves200) {
+    View()->MoveWindow(0, 0, 400, 250, FALSE);
+    CRect client;
+    View()->GetClientRect(&client);
+    View()->MoveWindow(0, 0, 400, 250 + (250 - client.Height()), FALSE);  // room for the bar
+    View()->GetClientRect(&client);
+    ASSERT_EQ(client.Height(), 250);
+    key(VK_NEXT);
+    EXPECT_EQ(View()->m_scrollY, 200);
+    EXPECT_EQ(position(SB_VERT), 200);
+    key(VK_PRIOR);
+    EXPECT_EQ(View()->m_scrollY, 0);
+}
+
+TEST_F(WindowScrolling, TheFirstScrollWhileEditing_OnlyClosesTheEditor) {
+    CNode* node = Place(kClassTool, 200, 200);
+    ASSERT_NE(node, nullptr);
+    View()->OpenTextEditor(node, 0);
+    ASSERT_NE(View()->m_editor, nullptr);
+    key(VK_NEXT);
+    EXPECT_EQ(View()->m_scrollY, 0) << "Page Down goes to the editor";
+    View()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(View()->m_editor, nullptr);
+    EXPECT_EQ(View()->m_scrollY, 0);
+    View()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(View()->m_scrollY, 100);
+}
+
+TEST_F(WindowScrolling, MadeWithThePointerTool_TheDefaultPrintersBlocks_AndTimer20) {
+    EXPECT_EQ(View()->m_currentTool, 600);
+    // Whether or not a default printer answers, the window exists; here "PDF" always does.
+    EXPECT_NE(View()->m_printerDevMode, 0u);
+    EXPECT_NE(View()->m_printerDevNames, 0u);
+    EXPECT_TRUE(KillTimer(View()->m_hWnd, 20)) << "the blink timer runs";
+    // Escape takes the pointer again; Delete with a shape tool does nothing.
+    CNode* node = Place(kClassTool, 200, 200);
+    ASSERT_NE(node, nullptr);
+    View()->m_currentTool = kClassTool;
+    key(VK_DELETE);
+    EXPECT_NE(control->m_nodes.Find(node->m_id), nullptr);
+    key(VK_ESCAPE);
+    EXPECT_EQ(View()->m_currentTool, 600);
+}
+
+}  // namespace

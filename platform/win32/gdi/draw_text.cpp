@@ -4,6 +4,7 @@
 // unless DT_NOCLIP, and DT_CALCRECT measuring without drawing.
 #include "gdi/gdi_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -216,4 +217,31 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     dc->st.align = keepAlign;
     if (single && (format & (DT_VCENTER | DT_BOTTOM))) return std::abs(y - rect->top) + lineHeight;
     return total;
+}
+
+DWORD GetTabbedTextExtentA(HDC hdc, LPCSTR text, int count, int tabCount, const INT* tabStops) {
+    DeviceContext* dc = FindDc(hdc);
+    if (!dc || (!text && count != 0)) return 0;
+    const std::string line = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
+    TEXTMETRICA tm;
+    TextMetricsFor(*dc, &tm);
+    const int every = tabCount == 1 && tabStops && tabStops[0] > 0 ? tabStops[0] : 8 * std::max<int>(1, tm.tmAveCharWidth);
+    int x = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        x += TextWidth(*dc, std::string_view(line).substr(start, tab == std::string::npos ? line.npos : tab - start));
+        if (tab == std::string::npos) break;
+        int next = (x / every + 1) * every;
+        if (tabCount > 1 && tabStops) {
+            for (int i = 0; i < tabCount; ++i)
+                if (tabStops[i] > x) {
+                    next = tabStops[i];
+                    break;
+                }
+        }
+        x = next;
+        start = tab + 1;
+    }
+    return static_cast<DWORD>((x & 0xFFFF) | (static_cast<DWORD>(tm.tmHeight & 0xFFFF) << 16));
 }

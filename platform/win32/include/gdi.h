@@ -129,6 +129,10 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR te
 int DrawTextA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
 BOOL GetTextExtentPointA(HDC dc, LPCSTR text, int count, SIZE* size);
+// One line's extent with tabs expanded: to the given stops (logical units, ascending; past the
+// last, or with none, every 8 average character widths; one stop: every that many units). Width in
+// the low word, height in the high word; 0 on failure.
+DWORD GetTabbedTextExtentA(HDC dc, LPCSTR text, int count, int tabCount, const INT* tabStops);
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 int GetTextFaceA(HDC dc, int count, LPSTR face);
 BOOL GetCharWidthA(HDC dc, UINT first, UINT last, INT* widths);
@@ -140,6 +144,7 @@ inline BOOL ExtTextOut(HDC d, int x, int y, UINT o, const RECT* r, LPCSTR t, UIN
 inline int DrawText(HDC d, LPCSTR t, int n, RECT* r, UINT f) { return DrawTextA(d, t, n, r, f); }
 inline BOOL GetTextExtentPoint32(HDC d, LPCSTR t, int n, SIZE* s) { return GetTextExtentPoint32A(d, t, n, s); }
 inline BOOL GetTextExtentPoint(HDC d, LPCSTR t, int n, SIZE* s) { return GetTextExtentPointA(d, t, n, s); }
+inline DWORD GetTabbedTextExtent(HDC d, LPCSTR t, int n, int c, const INT* s) { return GetTabbedTextExtentA(d, t, n, c, s); }
 inline BOOL GetTextMetrics(HDC d, TEXTMETRICA* m) { return GetTextMetricsA(d, m); }
 inline int GetTextFace(HDC d, int n, LPSTR f) { return GetTextFaceA(d, n, f); }
 inline BOOL GetCharWidth(HDC d, UINT a, UINT b, INT* w) { return GetCharWidthA(d, a, b, w); }

@@ -49,6 +49,30 @@ TEST_F(Text, Extent_GrowsWithFontSize) {
     }
 }
 
+TEST_F(Text, TabbedExtent_TabsAdvanceToStops_HeightInTheHighWord) {
+    HDC dc = canvas();
+    HFONT f = font(-16);
+    HGDIOBJ old = SelectObject(dc, f);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    const SIZE plain = extent(dc, "ab");
+    DWORD e = GetTabbedTextExtentA(dc, "ab", 2, 0, nullptr);
+    EXPECT_EQ(LOWORD(e), plain.cx) << "no tab: the plain extent";
+    EXPECT_EQ(HIWORD(e), tm.tmHeight);
+    // A tab goes to the next multiple of 8 average widths, then the rest follows.
+    e = GetTabbedTextExtentA(dc, "ab\tc", 4, 0, nullptr);
+    EXPECT_EQ(LOWORD(e), 8 * tm.tmAveCharWidth + extent(dc, "c").cx);
+    const INT every = 100;
+    e = GetTabbedTextExtentA(dc, "ab\tc", -1, 1, &every);
+    EXPECT_EQ(LOWORD(e), 100 + extent(dc, "c").cx) << "one stop: every 100";
+    const INT stops[2] = {40, 150};
+    e = GetTabbedTextExtentA(dc, "a\tb\tc", -1, 2, stops);
+    EXPECT_EQ(LOWORD(e), 150 + extent(dc, "c").cx) << "to the given stops";
+    EXPECT_EQ(GetTabbedTextExtentA(0, "ab", 2, 0, nullptr), 0u) << "no context";
+    SelectObject(dc, old);
+    DeleteObject(f);
+}
+
 TEST_F(Text, Metrics_FollowTheSignOfTheHeight) {
     HDC dc = canvas();
     TEXTMETRICA tm;
