@@ -621,7 +621,7 @@ struct ResultRow {
 HGLOBAL BlockOf(const std::vector<uint8_t>& data, size_t bytes) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(bytes, 1));
     if (auto* p = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr) {
-        std::memcpy(p, data.data(), std::min(data.size(), bytes));
+        if (!data.empty()) std::memcpy(p, data.data(), std::min(data.size(), bytes));
         GlobalUnlock(block);
     }
     return block;

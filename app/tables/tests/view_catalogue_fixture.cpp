@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 void ViewCatalogueFixture::SetUp() {
@@ -86,9 +87,9 @@ void ViewCatalogueFixture::layout(const char* number, const char* viewNumber, co
         std::vector<uint8_t> c(69, 0);
         bytes::store_text(c.data(), 0, 4, number);
         char position[8];
-        std::snprintf(position, sizeof position, "%03d", static_cast<int>(i));
-        bytes::store_text(c.data(), 4, 4, position);
-        bytes::store_text(c.data(), 8, 31, columns[i]);  // title: the code
+        std::snprintf(position, sizeof position, "%02d", static_cast<int>(i + 1));
+        std::memcpy(c.data() + 4, position, 3);
+        bytes::store_text(c.data(), 7, 38, columns[i]);  // title: the code
         bytes::store_text(c.data(), 45, 4, columns[i]);
         add(36, c);
     }
