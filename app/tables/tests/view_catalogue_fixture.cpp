@@ -133,14 +133,14 @@ void ViewCatalogueFixture::account(int32_t key, const char* name, float amount, 
     add(7, r);
 }
 
-void ViewCatalogueFixture::standardView(const char* criteria, std::vector<SortKey> keys) {
+void ViewCatalogueFixture::standardView(const char* criteria, std::vector<SortKey> keys, uint8_t level) {
     catalogueField("007", "HHH", 79, 0, 0);
     catalogueField("007", "000", 0, 4, 1);
     catalogueField("007", "002", 20, 36, 0);
     catalogueField("007", "003", 60, 4, 2);
     catalogueField("007", "004", 64, 4, 1);
     catalogueField("007", "005", 68, 1, 99, "001");
-    view("010", "Accounts", "007", 0, criteria, "010", std::move(keys));
+    view("010", "Accounts", "007", 0, criteria, "010", std::move(keys), {}, level);
     viewField("010", "001", "000", "002", 0, 36, "Name");
     viewField("010", "002", "000", "003", 2, 4, "Amount");
     viewField("010", "003", "000", "004", 1, 4, "Whole");

@@ -53,7 +53,7 @@ protected:
     // The standard view "010" over table 7 with fields 001 name (text 36), 002 amount (kind 2),
     // 003 whole (kind 1), 004 code (kind 99, list "001"), 005 key (kind 1); layout "010" shows
     // 005, 001, 002, 003.
-    static void standardView(const char* criteria = "", std::vector<SortKey> keys = {});
+    static void standardView(const char* criteria = "", std::vector<SortKey> keys = {}, uint8_t level = 0);
 
     static std::vector<uint8_t> F32(float v);
     static std::vector<uint8_t> I32(int32_t v);

@@ -100,8 +100,7 @@ HFONT StyleFont(int32_t style, COLORREF* colour) {
     std::vector<std::vector<uint8_t>> found;
     if (FindViewTableRecords(ft::table.number, ft::key_index, &style, 4, found) != 0) return 0;
     if (colour) *colour = static_cast<COLORREF>(bytes::load_u32(found[0].data(), ft::text_colour.offset));
-    LOGFONTA font{};
-    std::memcpy(&font, found[0].data() + ft::logfont.offset, std::min<size_t>(sizeof font, ft::logfont.width));
+    const LOGFONTA font = LogFontFromBytes(found[0].data() + ft::logfont.offset);
     return CreateFontIndirectA(&font);
 }
 

@@ -8,6 +8,7 @@
 #include "app/tables/windows/table_pane.h"
 
 #include "app/base/frame_state.h"
+#include "app/base/menu_state_hook.h"
 #include "app/tables/table_query.h"
 #include "app/tables/view_catalogue.h"
 #include "app/tables/view_services.h"
@@ -34,6 +35,7 @@ constexpr int32_t kViewNumberAt = 1;
 constexpr int32_t kChartWindowAt = 9;
 constexpr int32_t kProgramRowHeight = 20;
 constexpr int32_t kProgramHeaderHeight = 30;
+constexpr int32_t kTableViewActive = 103;
 
 struct ViewFrameData {
     TableQuery query;
@@ -358,7 +360,10 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         break;
     }
     case WM_DESTROY: {
-        if (Frames().active == window) Frames().active = 0;
+        if (Frames().active == window) {
+            Frames().active = 0;
+            RequestMenuState(menu_state::NoTableViewActive);
+        }
         FreeViewFrame(window);
         Frames().frames.erase(window);
         RemoveOpenView(window);
@@ -376,11 +381,14 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_VSCROLL: OnVerticalScroll(window, wParam, lParam); return 0;
     case WM_MDIACTIVATE:
+        // The menus offer the table commands (sort, layouts, filters) while a view frame is active.
         if (static_cast<HWND>(lParam) == window) {
-            Frames().active = window;
             SetFocus(window);
+            if (!ActiveViewFrame()) RequestMenuState(kTableViewActive);
+            Frames().active = window;
         } else if (Frames().active == window) {
             Frames().active = 0;
+            RequestMenuState(menu_state::NoTableViewActive);
         }
         break;
     default:

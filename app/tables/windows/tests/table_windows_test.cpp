@@ -2,6 +2,7 @@
 // rules and keys, change notices, the sort dialog's keys and the chart data of a table.
 #include "app/tables/windows/table_windows.h"
 
+#include "app/documents/process_slots.h"
 #include "app/tables/chart_data.h"
 #include "app/tables/table_query.h"
 #include "app/tables/tests/view_catalogue_fixture.h"
@@ -204,6 +205,31 @@ TEST_F(TableWindowsTest, ChangeNotice_RefreshesOnlyWhileAChangeIsPending) {
     SetViewChangesPending(true);
     EXPECT_EQ(BroadcastChangeNotice('O'), 0);
     EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(TableWindowsTest, ChangeNoticeO_RefreshesTheViewsOfEveryOpenProcessAndKeepsTheCurrentOne) {
+    standardView("", {}, 2);
+    account(1, "One", 1, 1);
+    const int32_t ids[2] = {newProcess("Orders"), newProcess("Invoices")};
+    HWND clients[2] = {};
+    HWND frames[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(ids[i], 0);
+        HWND process = CreateWindowExA(0, "TableTestFrame", "process", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        clients[i] = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, process, 0, 0, &ccs);
+        ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(ids[i]))].window = process;
+        ASSERT_EQ(SelectCurrentProcess(ids[i]), 0);
+        frames[i] = openView();
+        EXPECT_EQ(GetParent(frames[i]), clients[i]) << "a view of level 2 opens inside the current process";
+    }
+    ASSERT_EQ(SelectCurrentProcess(ids[0]), 0);
+    account(2, "Two", 2, 2);
+    SetViewChangesPending(true);
+    EXPECT_EQ(BroadcastChangeNotice('O'), 0);
+    for (HWND frame : frames) EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(CurrentProcessId(), ids[0]);
+    for (HWND client : clients) DestroyWindow(GetParent(client));
 }
 
 TEST_F(TableWindowsTest, SortDialog_EmptyKeyEndsTheKeysAndTheViewKeepsThem) {
