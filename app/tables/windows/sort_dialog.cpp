@@ -128,7 +128,7 @@ INT_PTR CALLBACK SortDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(dialog, &ps);
         static const int32_t ids[] = {kKeyCombos[0], kKeyCombos[1], kKeyCombos[2]};
-        DrawDialogControlFrames(dc, dialog, ids, 0, 3, 0);
+        DrawDialogControlFrames(dc, dialog, ids, 0, 2, 0);
         EndPaint(dialog, &ps);
         return TRUE;
     }
