@@ -39,6 +39,7 @@
 #include "app/repository/record_writers.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
+#include "app/tables/windows/table_windows.h"
 #include "app/diagram/model/design_rows.h"
 #include "libs/currency/currency_file.h"
 #include "platform/formgrid/formgrid.h"
@@ -170,6 +171,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetBandShapeDeleter([](int32_t slot, HRGN* region) { return DeleteDiagramElement(slot, region, 1, 0); });
     SetStaleMappingsCleanup(DropStaleMappingsOfConnector);
     InstallDiagramPrintServices();
+    InstallTableWindows();
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

@@ -18,6 +18,7 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/process_windows.h"
 #include "app/tables/view_services.h"
+#include "app/tables/windows/table_windows.h"
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "libs/drawpreview/drawpreview.h"
 #include "platform/win32/cursor.h"
@@ -34,9 +35,6 @@ namespace {
 // Stand-ins until the owning parts bring their procedures.
 LRESULT PendingWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
-}
-LRESULT PendingMdiChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefMDIChildProc(hwnd, message, wParam, lParam);
 }
 
 constexpr UINT HVD = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -56,9 +54,9 @@ const MainWindowClass kClasses[] = {
     {"BmpClass", HVD, 0, false, BitmapLibraryWndProc, kGrey, true},
     {"PatWClass", HVD, 12, false, ProcessWndProc, kNone, true},
     {"PatWClass2", HVD, 8, false, ProcessInnerFrameWndProc, kNone, true},
-    {"dynwinWClass", HVD, 4, false, PendingMdiChildProc, kWhite, true},
+    {kViewFrameClassName, HVD, 4, false, ViewFrameWndProc, kWhite, true},
     {kCommunicationClassName, HVD, 12, false, CommunicationDiagramWndProc, kWhite, true},
-    {"TableWClass", HVD, 8, false, PendingWindowProc, kWhite, true},
+    {kTableWindowClassName, HVD, 8, false, TableWndProc, kWhite, true},
     {"ChartWClass", HVD, 16, false, PendingWindowProc, kWhite, true},
     {kGeneralPurposeClassName, HVD, 4, false, GeneralPurposeWndProc, kWhite, true},
     {kBitmapButtonClass, HVD, 8, false, BitmapButtonWndProc, kWhite, true},

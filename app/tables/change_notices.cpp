@@ -3,6 +3,10 @@
 #include "app/tables/view_services.h"
 
 #include "app/base/disk_space.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/test_reset.h"
@@ -10,6 +14,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -25,10 +30,44 @@ const win32::ResetRegistration kResetChangeNotices([] { Pending() = false; });
 void SetViewChangesPending(bool pending) { Pending() = pending; }
 bool ViewChangesPending() { return Pending(); }
 
-int32_t BroadcastChangeNotice(char) {
+namespace {
+
+// Refreshes the listed windows that live in the MDI client.
+void RefreshViewsIn(HWND client) {
+    if (!client) return;
+    std::vector<HWND> inClient;
+    for (int32_t i = 0; i < OpenViewCount(); ++i)
+        if (GetParent(OpenViewAt(i)) == client) inClient.push_back(OpenViewAt(i));
+    for (HWND w : inClient)
+        if (IsWindow(w)) RefreshListedView(w);
+}
+
+constexpr int32_t kNotRefreshedProcessKind = 10;
+
+}  // namespace
+
+int32_t BroadcastChangeNotice(char letter) {
     if (!Pending()) return 1;
-    // Both scopes repaint every open view: a view reads its records again when it paints.
-    for (int32_t i = 0; i < OpenViewCount(); ++i) InvalidateRect(OpenViewAt(i), nullptr, TRUE);
+    if (letter == 'P') {
+        RefreshViewsIn(ViewInnerMdiClient());
+    } else if (letter == 'O') {
+        RefreshViewsIn(ViewMdiClient());
+        const int32_t current = CurrentProcessId();
+        HGLOBAL ids = 0;
+        const int32_t count = ListOpenProcessIds(&ids);
+        std::vector<int32_t> open;
+        if (const auto* p = ids ? static_cast<const uint8_t*>(GlobalLock(ids)) : nullptr) {
+            for (int32_t i = 0; i < count; ++i) open.push_back(bytes::load_i32(p, static_cast<size_t>(i) * 4));
+            GlobalUnlock(ids);
+        }
+        if (ids) GlobalFree(ids);
+        for (int32_t id : open) {
+            if (GetProcessKind(id) == kNotRefreshedProcessKind) continue;
+            SelectCurrentProcess(id);
+            RefreshViewsIn(ViewInnerMdiClient());
+        }
+        if (current != 0 && CurrentProcessId() != current) SelectCurrentProcess(current);
+    }
     return 0;
 }
 

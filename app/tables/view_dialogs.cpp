@@ -24,15 +24,10 @@ const char* ImprovementDialogName(int32_t mode) {
 
 void ShowFormulaDialog(HWND owner, const char*) { ShowNotAvailable(owner, "The formula dialog"); }
 void OpenCriteriaDialog(HWND owner) { ShowNotAvailable(owner, "The table format dialog"); }
-void OpenSortDialog() { ShowNotAvailable(0, "The sort dialog"); }
 void OpenFiltersDialog() { ShowNotAvailable(0, "The filters dialog"); }
 void ShowDefineTableDialog(const char*, HWND owner) { ShowNotAvailable(owner, "The layout definition dialog"); }
 void OpenQuickChartDialog() { ShowNotAvailable(0, "The custom chart dialog"); }
 void ShowTotalsDialog() { ShowNotAvailable(0, "Special printing"); }
-void BuildQuickChartData(const uint8_t* definition) {
-    const std::string title = bytes::load_trimmed(definition, predefined_view::kTitle, predefined_view::kNameBytes);
-    ShowNotAvailable(0, ("The quick chart \"" + title + "\"").c_str());
-}
 void ShowResourceRequirementsChart() { ShowNotAvailable(0, "The resource requirements chart"); }
 void OpenDataFlowMatrix() { ShowNotAvailable(0, "The data flow matrix"); }
 void OpenDataElementMatrix() { ShowNotAvailable(0, "The data elements matrix"); }

@@ -27,6 +27,7 @@ struct ViewManagerState {
     HWND mdiClient = 0;
     HWND innerClient = 0;
     std::vector<HWND> views;
+    ViewFrameHooks frames;
 };
 
 ViewManagerState& ViewManagerInstance() {
@@ -61,11 +62,13 @@ HWND FrameMdiClient() {
     return frame ? FindWindowExA(frame, 0, "MDIClient", nullptr) : 0;
 }
 
+// The current process window's own client comes first: the notices walk the open processes by
+// making each current in turn.
 HWND InnerMdiClient() {
-    const HWND known = ViewManagerInstance().innerClient;
-    if (known && IsWindow(known)) return known;
     HWND process = GetProcessWindow(CurrentProcessId());
-    return process ? FindWindowExA(process, 0, "MDIClient", nullptr) : 0;
+    if (HWND client = process ? FindWindowExA(process, 0, "MDIClient", nullptr) : 0) return client;
+    const HWND known = ViewManagerInstance().innerClient;
+    return known && IsWindow(known) ? known : 0;
 }
 
 void ArrangeWindows(HWND client, bool tile) {
@@ -85,6 +88,17 @@ const ViewDefaults& CurrentViewDefaults() { return ViewManagerInstance().default
 void SetViewMdiClient(HWND client) { ViewManagerInstance().mdiClient = client; }
 HWND ViewMdiClient() { return FrameMdiClient(); }
 void SetInnerMdiClient(HWND client) { ViewManagerInstance().innerClient = client; }
+HWND ViewInnerMdiClient() { return InnerMdiClient(); }
+
+void SetViewFrameHooks(const ViewFrameHooks& hooks) { ViewManagerInstance().frames = hooks; }
+const ViewFrameHooks& CurrentViewFrameHooks() { return ViewManagerInstance().frames; }
+
+void RefreshListedView(HWND window) {
+    constexpr UINT kRedrawFromData = 1135;
+    const ViewFrameHooks& hooks = ViewManagerInstance().frames;
+    if (hooks.operation) hooks.operation(6, window, 0);
+    else SendMessageA(window, kRedrawFromData, 0, 0);
+}
 
 int32_t DispatchViewCommand(int32_t code) {
     switch (code) {
@@ -102,11 +116,24 @@ int32_t DispatchViewCommand(int32_t code) {
     }
     default: break;
     }
+    const ViewFrameHooks& hooks = ViewManagerInstance().frames;
     if (code >= view_command::FirstView && code <= view_command::LastView) {
-        ShowNotAvailable(0, code == view_command::GanttChart ? "The Gantt chart" : "This table or chart view");
-        return 1;
+        if (!hooks.open || !hooks.operation) {
+            ShowNotAvailable(0, code == view_command::GanttChart ? "The Gantt chart" : "This table or chart view");
+            return 1;
+        }
+        HWND frame = hooks.open(code - view_command::FirstView);
+        if (!frame) return 1;
+        hooks.operation(1, frame, 0);
+        return 0;
     }
-    if ((code >= 23001 && code <= 23999) || (code >= 24001 && code <= 24999)) return 0;  // no table view is active
+    const bool layout = code >= 23001 && code <= 23999;
+    if (layout || (code >= 24001 && code <= 24999)) {
+        // Without an active table view there is nothing to apply it to.
+        HWND active = hooks.active ? hooks.active() : 0;
+        if (active && hooks.operation) hooks.operation(layout ? 2 : 3, active, layout ? code - 23000 : code - 24000);
+        return 0;
+    }
     return code;
 }
 

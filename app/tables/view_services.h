@@ -45,11 +45,26 @@ struct ViewDefaults {
 };
 const ViewDefaults& CurrentViewDefaults();
 
+// What the view frames (table windows) give the view manager, installed when they start: opening a
+// frame for a view number (0 when none is made), running a frame operation (1 load, 2 apply layout,
+// 3 apply filter, 4 apply sort keys, 5 free, 6 refresh) and the active frame.
+struct ViewFrameHooks {
+    HWND (*open)(int32_t viewNumber) = nullptr;
+    int32_t (*operation)(int32_t operation, HWND frame, intptr_t argument) = nullptr;
+    HWND (*active)() = nullptr;
+};
+void SetViewFrameHooks(const ViewFrameHooks& hooks);
+const ViewFrameHooks& CurrentViewFrameHooks();
+// Refreshes one listed window: a view frame runs its query again, any other window gets 1135.
+void RefreshListedView(HWND window);
+
 // The MDI client that the view commands arrange (set by the frame when it creates the client).
 void SetViewMdiClient(HWND client);
 HWND ViewMdiClient();
 // The inner MDI client of the process window that commands 4, 12 and 13 act on (0: none).
 void SetInnerMdiClient(HWND client);
+// The MDI client inside the current process window (0: none).
+HWND ViewInnerMdiClient();
 
 // ---- The general-purpose child and the list of open views ----
 
@@ -74,8 +89,8 @@ int32_t IsViewKindOpen(uint8_t kind);
 // The changes-pending flag set by the repository's writers and read by BroadcastChangeNotice.
 void SetViewChangesPending(bool pending);
 bool ViewChangesPending();
-// 1 when no change is pending; else refreshes the open views of the letter ('O' organisation,
-// 'P' current process), clears the flag and returns 0.
+// 1 when no change is pending; else refreshes the open views of the letter ('O' the frame's and every
+// open process's, 'P' the current process's) and returns 0.
 int32_t BroadcastChangeNotice(char letter);
 
 // ---- Disk space ----

@@ -3,6 +3,10 @@
 #include "tools/viewfils/viewfils_builder.h"
 
 #include "shared/records/system_records.h"
+#include "tools/viewfils/view_catalogue_content.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace viewfils {
 
@@ -23,16 +27,25 @@ int BuildViewFile(std::span<const TableDef> tables, std::vector<uint8_t>& file, 
         error = "the catalogue has no view table";
         return 1;
     }
+    const auto content = ViewCatalogueRecords(tables);
     file.assign(views.size() * e::size.bytes, 0);
     for (size_t i = 0; i < views.size(); ++i) {
         const TableDef& t = views[i];
+        const auto shipped = content.find(t.number);
+        const size_t count = shipped == content.end() ? 0 : shipped->second.size();
+        // Room for the shipped records and as much again, at least the table's initial room.
+        const size_t capacity = std::max<size_t>(t.initial_capacity, count * 2);
         RecordSpan entry(file.data() + i * e::size.bytes, e::size);
         entry.set(e::table_number, t.number);
         entry.set(e::record_size, static_cast<int32_t>(t.record_size));
-        entry.set(e::record_count, 0);
-        entry.set(e::capacity, static_cast<int32_t>(t.initial_capacity));
+        entry.set(e::record_count, static_cast<int32_t>(count));
+        entry.set(e::capacity, static_cast<int32_t>(capacity));
         entry.set(e::offset, static_cast<int32_t>(file.size()));
-        file.resize(file.size() + size_t{t.initial_capacity} * t.record_size, 0);
+        const size_t room = file.size();
+        file.resize(file.size() + capacity * t.record_size, 0);
+        for (size_t r = 0; r < count; ++r)
+            std::memcpy(file.data() + room + r * t.record_size, shipped->second[r].data(),
+                        std::min<size_t>(t.record_size, shipped->second[r].size()));
     }
     return 0;
 }

@@ -16,8 +16,9 @@ namespace viewfils {
 // The view tables among `tables`, in table-number order.
 std::vector<records::TableDef> ViewTables(std::span<const records::TableDef> tables);
 
-// The whole file for the view tables among `tables`: every table empty, with its initial capacity
-// of zeroed room. 0, or 1 and the reason in `error` when the catalogue has no view table.
+// The whole file for the view tables among `tables`: each table with its shipped records (the
+// catalogue of the views) at the start of its room, and room for as many again, at least its initial
+// capacity, zeroed. 0, or 1 and the reason in `error` when the catalogue has no view table.
 int BuildViewFile(std::span<const records::TableDef> tables, std::vector<uint8_t>& file, std::string& error);
 
 }  // namespace viewfils

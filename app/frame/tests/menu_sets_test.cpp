@@ -614,10 +614,17 @@ TEST_F(MenuSetsTest, TableMenu_ActiveTableView_ListsItsLayoutsAndFilters) {
     openOrganisation();
     openView('T', "007");
     UpdateMenuState(menu_code::TableViewActive);
+    // The view lists come from the shipped view file.
     const Lines expected = {
-        "Repository &Organization Data > (grey)",
+        "Repository &Organization Data >",
+        "  Organisation Units #21001",
+        "  Resources #21002",
+        "  Currencies #21003",
         "Repository &Process Data > (grey)",
         "P&rocess Data > (grey)",
+        "  Response Entities #21004",
+        "  Activity Schedule #21005",
+        "  Activities #21047",
         "-",
         "&Select Layout >",
         "  Standard #23001",

@@ -82,6 +82,7 @@ TEST_F(ViewTablesTest, Load_OptionChunksOnlyWithAnOrganisation) {
 TEST_F(ViewTablesTest, ViewRecord_WrittenBack_IsThereAfterCloseAndLoad) {
     namespace vd = records::view_definition;
     ASSERT_EQ(LoadViewTables(), 0);
+    const size_t shipped = LiveRecords(33).size();  // the views the file comes with
     records::RecordBuffer view(vd::size);
     view.set(vd::view_number, "012");
     view.set(vd::name, "Employees");
@@ -91,7 +92,8 @@ TEST_F(ViewTablesTest, ViewRecord_WrittenBack_IsThereAfterCloseAndLoad) {
     EXPECT_FALSE(Loaded(33));
 
     ASSERT_EQ(LoadViewTables(), 0);
-    EXPECT_THAT(LiveRecords(33), testing::ElementsAre(std::string(reinterpret_cast<const char*>(view.data()), vd::size.bytes)));
+    EXPECT_EQ(LiveRecords(33).size(), shipped + 1);
+    EXPECT_THAT(LiveRecords(33), testing::Contains(std::string(reinterpret_cast<const char*>(view.data()), vd::size.bytes)));
     EXPECT_NE(FileBytes(ViewFilePath()), good_) << "the record went into the file";
 }
 

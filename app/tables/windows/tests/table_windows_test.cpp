@@ -1,0 +1,358 @@
+// View frames with their table pane, driven by messages offscreen: opening views, the pane's sizing
+// rules and keys, change notices, the sort dialog's keys and the chart data of a table.
+#include "app/tables/windows/table_windows.h"
+
+#include "app/documents/process_slots.h"
+#include "app/tables/chart_data.h"
+#include "app/tables/table_query.h"
+#include "app/tables/tests/view_catalogue_fixture.h"
+#include "app/tables/view_catalogue.h"
+#include "app/tables/view_services.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProcA(w, 0, m, wp, lp); }
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+class TableWindowsTest : public ViewCatalogueFixture {
+protected:
+    void SetUp() override {
+        ViewCatalogueFixture::SetUp();
+        EnsureGuiForTests();
+        WNDCLASSA frame{};
+        frame.lpfnWndProc = TestFrameProc;
+        frame.lpszClassName = "TableTestFrame";
+        RegisterClassA(&frame);
+        WNDCLASSA view{};
+        view.lpfnWndProc = ViewFrameWndProc;
+        view.cbWndExtra = 4;
+        view.lpszClassName = kViewFrameClassName;
+        RegisterClassA(&view);
+        WNDCLASSA table{};
+        table.lpfnWndProc = TableWndProc;
+        table.cbWndExtra = 8;
+        table.lpszClassName = kTableWindowClassName;
+        RegisterClassA(&table);
+        frame_ = CreateWindowExA(0, "TableTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        client_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, frame_, 0, 0, &ccs);
+        SetViewMdiClient(client_);
+        InstallTableWindows();
+    }
+    void TearDown() override {
+        ResetViewServicesForTests();
+        DestroyWindow(frame_);
+        ViewCatalogueFixture::TearDown();
+    }
+    HWND openView() {
+        EXPECT_EQ(DispatchViewCommand(21010), 0);
+        return OpenViewAt(OpenViewCount() - 1);
+    }
+    static HWND paneOf(HWND frame) { return FindWindowExA(frame, 0, kTableWindowClassName, nullptr); }
+    static std::vector<int32_t> keysOf(HWND frame) {
+        const TableQuery* q = ViewFrameQuery(frame);
+        std::vector<int32_t> out;
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(q->rowKeys));
+        for (int32_t i = 0; i < q->rowCount; ++i) out.push_back(bytes::load_i32(p, static_cast<size_t>(i) * 4));
+        GlobalUnlock(q->rowKeys);
+        return out;
+    }
+    HWND frame_ = 0;
+    HWND client_ = 0;
+};
+
+TEST_F(TableWindowsTest, ViewOpenedTwice_GivesTwoFramesEachWithItsTableAndListEntry) {
+    standardView();
+    account(1, "One", 1, 1);
+    HWND first = openView();
+    HWND second = openView();
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(OpenViewCount(), 2);
+    EXPECT_NE(paneOf(first), 0u);
+    EXPECT_NE(paneOf(second), 0u);
+    EXPECT_NE(ViewFrameQuery(first), ViewFrameQuery(second));
+    EXPECT_EQ(IsViewKindOpen(84), 1) << "a frame with its table is kind 'T'";
+    EXPECT_EQ(IsViewKindOpen('C'), 0);
+    char title[64] = {};
+    GetWindowTextA(first, title, sizeof title);
+    EXPECT_STREQ(title, "Accounts Layout");
+    EXPECT_EQ(DispatchViewCommand(21011), 1) << "a view without definition opens nothing";
+    EXPECT_EQ(OpenViewCount(), 2);
+}
+
+TEST_F(TableWindowsTest, ColumnOfTwoPixelsOrLess_IsNotDrawnAndItsNeighbourClosesUp) {
+    standardView();
+    account(1, "One", 1, 1);
+    HWND pane = paneOf(openView());
+    ASSERT_NE(pane, 0u);
+    const int32_t left0 = TablePaneDrawnColumnLeft(pane, 0);
+    const int32_t width0 = TablePaneColumnWidth(pane, 0);
+    const int32_t border = left0 + width0;
+    SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(border, 5));
+    SendMessageA(pane, WM_LBUTTONUP, 0, At(border - width0 + 2, 5));
+    EXPECT_EQ(TablePaneColumnWidth(pane, 0), 2);
+    EXPECT_EQ(TablePaneDrawnColumnLeft(pane, 0), -1);
+    EXPECT_EQ(TablePaneDrawnColumnLeft(pane, 1), left0);
+    SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(left0 + TablePaneColumnWidth(pane, 1), 5));
+    SendMessageA(pane, WM_LBUTTONUP, 0, At(left0 - 500, 5));
+    EXPECT_EQ(TablePaneColumnWidth(pane, 1), 1) << "a column keeps at least one pixel";
+}
+
+TEST_F(TableWindowsTest, RowDraggedSmall_StopsAtEightPixels) {
+    standardView();
+    account(1, "One", 1, 1);
+    account(2, "Two", 2, 2);
+    HWND pane = paneOf(openView());
+    RenderWindowToImage(frame_);
+    const int32_t height = TablePaneRowHeight(pane);
+    // The boundary under the first row, in the row-number strip.
+    const int32_t header = 50;  // beyond the header whatever its font
+    SendMessageA(pane, view_message::TableHeader, header, 0);
+    SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(3, header + height + 1));
+    SendMessageA(pane, WM_LBUTTONUP, 0, At(3, header + height + 1 - 2));
+    EXPECT_EQ(TablePaneRowHeight(pane), height) << "a move under 4 pixels changes nothing";
+    SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(3, header + height + 1));
+    SendMessageA(pane, WM_LBUTTONUP, 0, At(3, header + 1));
+    EXPECT_EQ(TablePaneRowHeight(pane), 8);
+}
+
+TEST_F(TableWindowsTest, CellOf130Characters_WrapsIntoThreeLinesAndGrowsItsRow) {
+    standardView();
+    // Field 030: four names (35 characters without their terminator) laid end to end, cut to 130.
+    catalogueField("007", "006", 20, 35, 0);
+    viewField("010", "006", "000", "006", 0, 35, "Bare name");
+    viewField("010", "030", "98", "030", 0, 130, "Long");
+    for (const char* number : {"00", "01"}) {
+        std::vector<uint8_t> step(88, 0);
+        bytes::store_text(step.data(), 0, 4, "010");
+        bytes::store_text(step.data(), 4, 4, "030");
+        std::memcpy(step.data() + 8, number, 2);
+        step[12] = '1';
+        bytes::store_text(step.data(), 14, 4, "006");
+        step[50] = '1';
+        bytes::store_text(step.data(), 52, 4, "006");
+        add(42, step);
+    }
+    layout("020", "010", "Long Layout", {"030"});
+    account(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghi", 1, 1);
+    HWND frame = openView();
+    ASSERT_EQ(ViewFrameOperation(2, frame, 20), 0);
+    HWND pane = paneOf(frame);
+    ASSERT_NE(pane, 0u);
+    const TableQuery* q = ViewFrameQuery(frame);
+    const auto* rows = static_cast<const uint8_t*>(GlobalLock(q->rows));
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(rows)), 130u);
+    GlobalUnlock(q->rows);
+    const int32_t before = TablePaneRowHeight(pane);
+    RenderWindowToImage(frame);
+    RenderWindowToImage(frame);
+    const int32_t after = TablePaneRowHeight(pane);
+    EXPECT_GT(after, before);
+    // Three lines of the pane's font and the 5-pixel margin.
+    HDC dc = GetDC(pane);
+    SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    SIZE line{};
+    GetTextExtentPoint32A(dc, "A", 1, &line);
+    ReleaseDC(pane, dc);
+    EXPECT_EQ(after, 3 * line.cy + 5);
+}
+
+TEST_F(TableWindowsTest, CtrlF4_ClosesTheFrame_F4AloneDoesNothing) {
+    standardView();
+    account(1, "One", 1, 1);
+    HWND frame = openView();
+    SendMessageA(frame, WM_KEYDOWN, VK_F4, 0);
+    Pump();
+    EXPECT_TRUE(IsWindow(frame));
+    SendMessageA(frame, WM_KEYDOWN, VK_CONTROL, 0);
+    SendMessageA(frame, WM_KEYDOWN, VK_F4, 0);
+    Pump();
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(OpenViewCount(), 0);
+}
+
+TEST_F(TableWindowsTest, ChangeNotice_RefreshesOnlyWhileAChangeIsPending) {
+    standardView();
+    account(1, "One", 1, 1);
+    HWND frame = openView();
+    account(2, "Two", 2, 2);
+    EXPECT_EQ(BroadcastChangeNotice('O'), 1);
+    EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{1}));
+    SetViewChangesPending(true);
+    EXPECT_EQ(BroadcastChangeNotice('O'), 0);
+    EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(TableWindowsTest, ChangeNoticeO_RefreshesTheViewsOfEveryOpenProcessAndKeepsTheCurrentOne) {
+    standardView("", {}, 2);
+    account(1, "One", 1, 1);
+    const int32_t ids[2] = {newProcess("Orders"), newProcess("Invoices")};
+    HWND clients[2] = {};
+    HWND frames[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(ids[i], 0);
+        HWND process = CreateWindowExA(0, "TableTestFrame", "process", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        clients[i] = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, process, 0, 0, &ccs);
+        ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(ids[i]))].window = process;
+        ASSERT_EQ(SelectCurrentProcess(ids[i]), 0);
+        frames[i] = openView();
+        EXPECT_EQ(GetParent(frames[i]), clients[i]) << "a view of level 2 opens inside the current process";
+    }
+    ASSERT_EQ(SelectCurrentProcess(ids[0]), 0);
+    account(2, "Two", 2, 2);
+    SetViewChangesPending(true);
+    EXPECT_EQ(BroadcastChangeNotice('O'), 0);
+    for (HWND frame : frames) EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(CurrentProcessId(), ids[0]);
+    for (HWND client : clients) DestroyWindow(GetParent(client));
+}
+
+TEST_F(TableWindowsTest, SortDialog_EmptyKeyEndsTheKeysAndTheViewKeepsThem) {
+    standardView();
+    account(1, "Bravo", 1, 2);
+    account(2, "Alpha", 2, 2);
+    account(3, "Charlie", 3, 1);
+    HWND frame = openView();
+    const SortChoice byName[3] = {{"001", false}, {"", false}, {"003", true}};
+    ASSERT_EQ(ApplySortDialog(frame, byName), 0);
+    EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{2, 1, 3}));
+    uint8_t definition[261] = {};
+    ASSERT_EQ(ReadViewDefinition("010", definition), 0);
+    EXPECT_EQ(bytes::load_text(definition, 53, 4), "001");
+    EXPECT_EQ(definition[58], 0) << "key 3 after an empty key 2 is ignored";
+
+    const SortChoice none[3] = {{"", false}, {"002", false}, {"003", false}};
+    ASSERT_EQ(ApplySortDialog(frame, none), 0);
+    ASSERT_EQ(ReadViewDefinition("010", definition), 0);
+    for (int i = 53; i < 68; ++i) EXPECT_EQ(definition[i], 0) << i;
+    EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{2, 1, 3})) << "no keys leave the rows as they are";
+}
+
+RepoServerEntryFn g_realServer = nullptr;
+void FailingUpdates(const RepoRequest& request, RepoReply& reply) {
+    if (request.operation == repo_op::Update && request.table == 33) {
+        reply.status = repo_status::NoRecord;
+        return;
+    }
+    g_realServer(request, reply);
+}
+
+TEST_F(TableWindowsTest, SortDialog_FailedStore_IsReportedAndTheOldKeysStay) {
+    standardView("", {{"003", 0}});
+    account(1, "Bravo", 1, 2);
+    account(2, "Alpha", 2, 1);
+    HWND frame = openView();
+    EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{2, 1}));
+    g_realServer = SetRepoServerEntry(FailingUpdates);
+    const SortChoice byNameDown[3] = {{"001", true}, {"", false}, {"", false}};
+    EXPECT_NE(ApplySortDialog(frame, byNameDown), 0);
+    SetRepoServerEntry(g_realServer);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("sort keys could not be stored"), std::string::npos);
+    uint8_t definition[261] = {};
+    ASSERT_EQ(ReadViewDefinition("010", definition), 0);
+    EXPECT_EQ(bytes::load_text(definition, 53, 4), "003");
+    EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{2, 1}));
+}
+
+float EntryValue(HGLOBAL data, int32_t i) {
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(data));
+    const float v = bytes::load_f32(p, static_cast<size_t>(i) * chart_entry::kBytes);
+    GlobalUnlock(data);
+    return v;
+}
+
+std::string EntryLabel(HGLOBAL data, int32_t i) {
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(data));
+    const std::string label = bytes::load_text(p, static_cast<size_t>(i) * chart_entry::kBytes + 4, 236);
+    GlobalUnlock(data);
+    return label;
+}
+
+TEST_F(TableWindowsTest, ChartData_TrailingBlanksMerge_CaseSplits_CountsAndWholeNumbersAsFloats) {
+    BeginChartAggregation(1, nullptr);
+    uint8_t value[4];
+    for (auto [text, n] : std::vector<std::pair<const char*, int32_t>>{{"Alpha", 1}, {"Alpha   ", 2}, {"ALPHA", 4}}) {
+        bytes::store_i32(value, 0, n);
+        char category[10] = {};
+        std::memcpy(category, text, std::strlen(text));
+        AddChartRow(reinterpret_cast<const uint8_t*>(category), 10, 1, value, 4);
+    }
+    int32_t count = 0;
+    HGLOBAL data = TakeChartData(&count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(EntryLabel(data, 0), "Alpha");
+    EXPECT_FLOAT_EQ(EntryValue(data, 0), 3.0f);
+    EXPECT_FLOAT_EQ(EntryValue(data, 1), 4.0f);
+    GlobalFree(data);
+
+    standardView();
+    account(1, "Same", 1.5f, 7);
+    account(2, "Same", 2.0f, 8);
+    account(3, "Other", 4.0f, -3);
+    HWND frame = openView();
+    char unit[37] = "x";
+    // Columns: 0 key, 1 name, 2 amount, 3 whole.
+    data = BuildTableChartData(frame, 1, -1, unit, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(unit, "");
+    EXPECT_FLOAT_EQ(EntryValue(data, 0), 2.0f) << "Per Count Of counts the rows";
+    EXPECT_FLOAT_EQ(EntryValue(data, 1), 1.0f);
+    GlobalFree(data);
+    data = BuildTableChartData(frame, 1, 3, unit, &count);
+    EXPECT_FLOAT_EQ(EntryValue(data, 0), 15.0f);
+    EXPECT_FLOAT_EQ(EntryValue(data, 1), -3.0f) << "negative totals stay signed";
+    GlobalFree(data);
+}
+
+TEST_F(TableWindowsTest, QuickChart_WithoutRowsShowsMessage400_WithRowsReachesTheChartOpener) {
+    standardView();
+    uint8_t definition[123] = {};
+    bytes::store_text(definition, 0, 36, "Test Chart");
+    bytes::store_text(definition, 36, 4, "010");
+    bytes::store_text(definition, 40, 4, "001");
+    bytes::store_text(definition, 44, 4, "002");
+    BuildQuickChartData(definition);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(400));
+    EXPECT_EQ(OpenViewCount(), 0);
+
+    account(1, "One", 2.5f, 1);
+    presenter_->clear();
+    BuildQuickChartData(definition);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("chart window"), std::string::npos) << presenter_->boxes()[0].text;
+
+    bytes::store_text(definition, 44, 4, "077");
+    presenter_->clear();
+    BuildQuickChartData(definition);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "View File Error");
+}
+
+}  // namespace

@@ -1,0 +1,421 @@
+// View frames: an MDI child per open view holding its query, with a table pane (and, once charts
+// come, a chart pane). The 74-byte view record in window long 0 keeps the kind letter ('D' made,
+// 'T' table), the view number and the pane windows, as every listed view window does; the query
+// and the header heights are the frame's own state here.
+//
+// States: 'D' (created) -> 'T' (table pane built) -> 'D' again when a layout yields no pane.
+#include "app/tables/windows/table_windows.h"
+#include "app/tables/windows/table_pane.h"
+
+#include "app/base/frame_state.h"
+#include "app/base/menu_state_hook.h"
+#include "app/tables/table_query.h"
+#include "app/tables/view_catalogue.h"
+#include "app/tables/view_services.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/test_reset.h"
+#include "platform/win32/window.h"
+#include "shared/records/view_records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace vd = records::view_definition;
+namespace vr = view_window_record;
+constexpr int32_t kViewNumberAt = 1;
+constexpr int32_t kChartWindowAt = 9;
+constexpr int32_t kProgramRowHeight = 20;
+constexpr int32_t kProgramHeaderHeight = 30;
+constexpr int32_t kTableViewActive = 103;
+
+struct ViewFrameData {
+    TableQuery query;
+    int32_t rowHeight = kProgramRowHeight;
+    int32_t tableHeader = 0;
+    int32_t chartHeader = 0;
+    int32_t sharedHeader = 0;
+};
+
+struct ViewFramesState {
+    std::map<HWND, ViewFrameData> frames;
+    HWND active = 0;
+    HWND creating = 0;
+};
+
+ViewFramesState& Frames() {
+    static ViewFramesState state;
+    return state;
+}
+
+const win32::ResetRegistration kResetViewFrames([] {
+    for (auto& f : Frames().frames) FreeTableQuery(f.second.query);
+    Frames() = ViewFramesState{};
+});
+
+ViewFrameData* StateOf(HWND frame) {
+    auto it = Frames().frames.find(frame);
+    return it == Frames().frames.end() ? nullptr : &it->second;
+}
+
+uint8_t* LockRecord(HWND window) {
+    HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
+    return record ? static_cast<uint8_t*>(GlobalLock(record)) : nullptr;
+}
+
+void UnlockRecord(HWND window) {
+    if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalUnlock(record);
+}
+
+uint8_t KindOf(HWND frame) {
+    uint8_t kind = 0;
+    if (const uint8_t* r = LockRecord(frame)) {
+        kind = r[vr::kKind];
+        UnlockRecord(frame);
+    }
+    return kind;
+}
+
+void SetKind(HWND frame, uint8_t kind) {
+    if (uint8_t* r = LockRecord(frame)) {
+        r[vr::kKind] = kind;
+        UnlockRecord(frame);
+    }
+}
+
+HWND PaneOf(HWND frame) {
+    HWND pane = 0;
+    if (const uint8_t* r = LockRecord(frame)) {
+        pane = static_cast<HWND>(bytes::load_u32(r, vr::kFirstChild));
+        UnlockRecord(frame);
+    }
+    return pane && IsWindow(pane) ? pane : 0;
+}
+
+void SetPane(HWND frame, HWND pane) {
+    if (uint8_t* r = LockRecord(frame)) {
+        bytes::store_u32(r, vr::kFirstChild, static_cast<uint32_t>(pane));
+        UnlockRecord(frame);
+    }
+}
+
+std::string ViewNumberOf(HWND frame) {
+    std::string number;
+    if (const uint8_t* r = LockRecord(frame)) {
+        number = bytes::load_text(r, kViewNumberAt, 4);
+        UnlockRecord(frame);
+    }
+    return number;
+}
+
+void SendQueryToFrame(HWND frame) {
+    if (ViewFrameData* s = StateOf(frame)) SendMessageA(frame, view_message::NewQuery, 0, reinterpret_cast<LPARAM>(&s->query));
+}
+
+// Builds the table pane of the layout; the kind follows whether a pane came of it.
+void BuildTablePane(HWND frame, const std::string& layout) {
+    if (HWND old = PaneOf(frame)) DestroyWindow(old);
+    SetPane(frame, 0);
+    ViewFrameData* s = StateOf(frame);
+    HWND pane = s ? SetUpTableWindow(frame, layout, s->query, s->rowHeight) : 0;
+    SetPane(frame, pane);
+    SetKind(frame, pane ? 'T' : 'D');
+    RECT client{};
+    GetClientRect(frame, &client);
+    if (pane) MoveWindow(pane, 0, 0, client.right, client.bottom, TRUE);
+}
+
+void SetRowScrollRange(HWND frame, int32_t rows) {
+    SetScrollRange(frame, SB_VERT, 0, std::max(rows - 1, 0), FALSE);
+    SetScrollPos(frame, SB_VERT, 0, TRUE);
+}
+
+int32_t RunFrameQuery(HWND frame, uint8_t flags) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s) return 1;
+    s->query.flags = flags;
+    return RunTableQuery(s->query);
+}
+
+void LoadViewFrame(HWND frame) {
+    if (RunFrameQuery(frame, 0x0F) != 0) return;
+    uint8_t definition[view_catalogue::kViewBytes] = {};
+    if (ReadViewDefinition(ViewNumberOf(frame).c_str(), definition) != 0) return;
+    const std::string layout = bytes::load_text(definition, vd::layout.offset, 4);
+    if (layout.empty()) return;
+    BuildTablePane(frame, layout);
+    // The chart panes (Gantt chart) come with the chart windows; a view of a chart kind shows its table.
+    if (ViewFrameData* s = StateOf(frame)) SetRowScrollRange(frame, s->query.rowCount);
+}
+
+// The layout columns (table 36, in position order) as the query's column codes.
+void LoadLayoutColumns(TableQuery& query, const std::string& layout) {
+    namespace lc = records::layout_column_record;
+    std::vector<std::vector<uint8_t>> columns;
+    char key[4] = {};
+    lstrcpynA(key, layout.c_str(), 4);
+    if (FindViewTableRecords(lc::table.number, lc::layout_number_index, key, 4, columns) != 0) columns.clear();
+    std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) {
+        return bytes::load_text(a.data(), lc::position.offset, 3) < bytes::load_text(b.data(), lc::position.offset, 3);
+    });
+    if (query.columnCodes) GlobalFree(query.columnCodes);
+    query.columnCodes = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (columns.size() + 1) * kQueryColumnCodeBytes);
+    if (auto* p = query.columnCodes ? static_cast<uint8_t*>(GlobalLock(query.columnCodes)) : nullptr) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            bytes::store_text(p, i * kQueryColumnCodeBytes, 4, bytes::load_text(columns[i].data(), lc::view_field_code.offset, 4));
+        GlobalUnlock(query.columnCodes);
+    }
+    query.columnCount = static_cast<int32_t>(columns.size());
+}
+
+void ApplyLayoutToView(HWND frame, int32_t layoutNumber) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s) return;
+    const std::string layout = ThreeDigitText(layoutNumber);
+    LoadLayoutColumns(s->query, layout);
+    if (RunFrameQuery(frame, 0xA2) != 0) return;
+    BuildTablePane(frame, layout);
+    SendQueryToFrame(frame);
+}
+
+int32_t ApplyFilterToView(HWND frame, int32_t setNumber) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s) return 1;
+    const std::string layout = TablePaneLayout(PaneOf(frame));
+    if (!layout.empty()) LoadLayoutColumns(s->query, layout);
+    lstrcpynA(s->query.secondSet, ThreeDigitText(setNumber).c_str(), 4);
+    if (const int32_t failed = RunFrameQuery(frame, 0x7F); failed != 0) return failed;
+    SendQueryToFrame(frame);
+    // Title: the layout's name and the filter's.
+    namespace cs = records::criteria_set_record;
+    std::vector<std::vector<uint8_t>> set;
+    char key[8] = {};
+    lstrcpynA(key, ViewNumberOf(frame).c_str(), 4);
+    lstrcpynA(key + 4, ThreeDigitText(setNumber).c_str(), 4);
+    std::string setName;
+    if (FindViewTableRecords(cs::table.number, cs::view_and_set_index, key, 8, set) == 0)
+        for (const auto& r : set)
+            if (bytes::load_text(r.data(), cs::item_number.offset, 4) == "HHH") setName = bytes::load_trimmed(r.data(), 12, 36);
+    const std::string title = TablePaneLayoutName(PaneOf(frame)) + " / " + setName;
+    SetWindowTextA(frame, title.c_str());
+    return 0;
+}
+
+void ApplySortKeys(HWND frame, HGLOBAL keys) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s || !keys) return;
+    int32_t count = 0;
+    if (const auto* p = static_cast<const uint8_t*>(GlobalLock(keys))) {
+        for (int32_t i = 0; i < 3; ++i)
+            if (p[i * kQuerySortKeyBytes] != 0) ++count;
+        if (count > 0) {
+            HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 3 * kQuerySortKeyBytes);
+            if (void* c = copy ? GlobalLock(copy) : nullptr) {
+                std::memcpy(c, p, 3 * kQuerySortKeyBytes);
+                GlobalUnlock(copy);
+            }
+            if (s->query.sortKeys) GlobalFree(s->query.sortKeys);
+            s->query.sortKeys = copy;
+            s->query.sortKeyCount = count;
+        }
+        GlobalUnlock(keys);
+    }
+    if (count == 0) return;
+    if (RunFrameQuery(frame, 0xB3) == 0) SendQueryToFrame(frame);
+}
+
+void RefreshViewFrame(HWND frame) {
+    const uint8_t kind = KindOf(frame);
+    if (!StateOf(frame) || (kind != 'T' && kind != 'B' && kind != 'C')) {
+        SendMessageA(frame, view_message::Redraw, 0, 0);
+        return;
+    }
+    if (RunFrameQuery(frame, 0x23) == 0) SendQueryToFrame(frame);
+}
+
+void FreeViewFrame(HWND frame) {
+    if (ViewFrameData* s = StateOf(frame)) FreeTableQuery(s->query);
+}
+
+void OnNewQuery(HWND frame, const TableQuery* query) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s || !query) return;
+    SetRowScrollRange(frame, query->rowCount);
+    if (HWND pane = PaneOf(frame)) SendMessageA(pane, view_message::NewQuery, 0, reinterpret_cast<LPARAM>(&s->query));
+}
+
+void OnVerticalScroll(HWND frame, WPARAM wParam, LPARAM lParam) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s) return;
+    RECT client{};
+    GetClientRect(frame, &client);
+    const int32_t page = std::max<int32_t>((client.bottom - kProgramHeaderHeight) / std::max(s->rowHeight, 1), 1);
+    const int32_t last = std::max(s->query.rowCount - 1, 0);
+    int32_t pos = GetScrollPos(frame, SB_VERT);
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: --pos; break;
+    case SB_LINEDOWN: ++pos; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = last; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: pos = static_cast<int16_t>(HIWORD(wParam)); break;
+    default: break;
+    }
+    SetScrollPos(frame, SB_VERT, std::clamp(pos, 0, last), TRUE);
+    if (HWND pane = PaneOf(frame)) SendMessageA(pane, WM_VSCROLL, wParam, lParam);
+}
+
+HWND OpenFrameHook(int32_t viewNumber) { return OpenViewFrame(viewNumber); }
+int32_t OperationHook(int32_t operation, HWND frame, intptr_t argument) { return ViewFrameOperation(operation, frame, argument); }
+
+}  // namespace
+
+void InstallTableWindows() {
+    ViewFrameHooks hooks;
+    hooks.open = OpenFrameHook;
+    hooks.operation = OperationHook;
+    hooks.active = ActiveViewFrame;
+    SetViewFrameHooks(hooks);
+}
+
+HWND ActiveViewFrame() {
+    HWND active = Frames().active;
+    return active && IsWindow(active) ? active : 0;
+}
+
+const TableQuery* ViewFrameQuery(HWND frame) {
+    ViewFrameData* s = StateOf(frame);
+    return s ? &s->query : nullptr;
+}
+
+HWND OpenViewFrame(int32_t viewNumber) {
+    const std::string number = ThreeDigitText(viewNumber);
+    uint8_t definition[view_catalogue::kViewBytes] = {};
+    if (ReadViewDefinition(number.c_str(), definition) != 0) return 0;
+    const bool inProcess = definition[vd::view_group.offset] >= 2;
+    HWND client = inProcess ? ViewInnerMdiClient() : ViewMdiClient();
+    if (!client) return 0;
+    HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, vr::kBytes);
+    if (auto* r = record ? static_cast<uint8_t*>(GlobalLock(record)) : nullptr) {
+        r[vr::kKind] = 'D';
+        bytes::store_text(r, kViewNumberAt, 4, number);
+        GlobalUnlock(record);
+    }
+    if (!record) return 0;
+    const std::string title = bytes::load_trimmed(definition, vd::name.offset, vd::name.width);
+    MDICREATESTRUCTA create{};
+    create.szClass = kViewFrameClassName;
+    create.szTitle = title.c_str();
+    create.x = CW_USEDEFAULT;
+    create.y = CW_USEDEFAULT;
+    create.cx = CW_USEDEFAULT;
+    create.cy = CW_USEDEFAULT;
+    create.hOwner = ProgramInstance();
+    create.style = WS_VSCROLL;
+    create.lParam = static_cast<LPARAM>(record);
+    ViewFrameData state;
+    std::memcpy(state.query.viewNumber, number.c_str(), 4);
+    Frames().creating = 0;
+    HWND frame = static_cast<HWND>(SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    if (!frame) {
+        GlobalFree(record);
+        return 0;
+    }
+    if (!GetWindowLongA(frame, 0)) SetWindowLongA(frame, 0, static_cast<LONG>(record));
+    Frames().frames[frame] = std::move(state);
+    AddOpenView(frame);
+    return frame;
+}
+
+int32_t ViewFrameOperation(int32_t operation, HWND frame, intptr_t argument) {
+    if (!frame || !IsWindow(frame)) return 0;
+    switch (operation) {
+    case 1: LoadViewFrame(frame); break;
+    case 2: ApplyLayoutToView(frame, static_cast<int32_t>(argument)); break;
+    case 3: return ApplyFilterToView(frame, static_cast<int32_t>(argument));
+    case 4: ApplySortKeys(frame, static_cast<HGLOBAL>(argument)); break;
+    case 5: FreeViewFrame(frame); break;
+    case 6: RefreshViewFrame(frame); break;
+    default: break;
+    }
+    return 0;
+}
+
+LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        const auto* mdi = create ? static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams) : nullptr;
+        if (mdi && mdi->lParam) SetWindowLongA(window, 0, static_cast<LONG>(mdi->lParam));
+        break;
+    }
+    case WM_DESTROY: {
+        if (Frames().active == window) {
+            Frames().active = 0;
+            RequestMenuState(menu_state::NoTableViewActive);
+        }
+        FreeViewFrame(window);
+        Frames().frames.erase(window);
+        RemoveOpenView(window);
+        if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);
+        SetWindowLongA(window, 0, 0);
+        break;
+    }
+    case WM_SIZE:
+        if (HWND pane = PaneOf(window)) MoveWindow(pane, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        break;
+    case WM_QUERYENDSESSION: return 1;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (HWND pane = PaneOf(window)) SendMessageA(pane, message, wParam, lParam);
+        return 0;
+    case WM_VSCROLL: OnVerticalScroll(window, wParam, lParam); return 0;
+    case WM_MDIACTIVATE:
+        // The menus offer the table commands (sort, layouts, filters) while a view frame is active.
+        if (static_cast<HWND>(lParam) == window) {
+            SetFocus(window);
+            if (!ActiveViewFrame()) RequestMenuState(kTableViewActive);
+            Frames().active = window;
+        } else if (Frames().active == window) {
+            Frames().active = 0;
+            RequestMenuState(menu_state::NoTableViewActive);
+        }
+        break;
+    default:
+        if (message == view_message::NewQuery) {
+            OnNewQuery(window, reinterpret_cast<const TableQuery*>(lParam));
+            return 0;
+        }
+        if (message == view_message::Repaint) {
+            if (HWND pane = PaneOf(window)) SendMessageA(pane, message, wParam, lParam);
+            return 0;
+        }
+        if (message == view_message::RowHeight) {
+            if (ViewFrameData* s = StateOf(window)) s->rowHeight = static_cast<int32_t>(wParam);
+            return 0;
+        }
+        if (message == view_message::TableHeader || message == view_message::ChartHeader) {
+            if (ViewFrameData* s = StateOf(window)) {
+                (message == view_message::TableHeader ? s->tableHeader : s->chartHeader) = static_cast<int32_t>(wParam);
+                const int32_t shared = std::max(s->tableHeader, s->chartHeader);
+                if (shared != s->sharedHeader) {
+                    s->sharedHeader = shared;
+                    if (HWND pane = PaneOf(window)) SendMessageA(pane, view_message::TableHeader, static_cast<WPARAM>(shared), 0);
+                }
+            }
+            return 0;
+        }
+        break;
+    }
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
