@@ -44,7 +44,9 @@ int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
         if (dataField && dataField->GetDataType() != kStructureType) return 1;
     } else if (name != "Connector" && name != "OrganizationInfo") {
         const IXMLDOMElement nameElement = FindElement(node, name + "Name");
-        if (!nameElement || !GetAttribute(nameElement, readName, "Name")) return 1;
+        // An employee is named by its user id, as its element is written.
+        const char* attribute = IsRuntimeClass("XMLEmp") ? "UserId" : "Name";
+        if (!nameElement || !GetAttribute(nameElement, readName, attribute)) return 1;
     }
 
     int notes = 0;

@@ -94,7 +94,9 @@ TEST_F(XmlExportTest, Export_WritesTheDocumentInTheOrganisationsEncoding_AndOpen
         EXPECT_EQ(text.substr(0, text.find('\n')), std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>");
         IXMLDOMDocument document = IXMLDOMDocument::Create();
         ASSERT_TRUE(document.load(path.c_str()));
-        EXPECT_EQ(Shape(document.documentElement()), "BRVL(RepositoryData(OrganizationData,ProcessData))");
+        // The new organisation holds nothing but its information, which names its code page.
+        EXPECT_EQ(Shape(document.documentElement()), "BRVL(RepositoryData(OrganizationData(OrganizationInfo(OrganizationName[Name=],"
+                                                     "OrganizationCodePage[CodePage=" + std::to_string(c.codePage) + "])),ProcessData))");
         ExpectValidAndKeep(path, "skeleton" + std::to_string(c.codePage) + ".xml");
         EXPECT_EQ(Viewer(true), path + "|");
         ASSERT_GE(presenter_->dialogsShown().size(), 2u);
