@@ -5,6 +5,7 @@
 #include "libs/processxml/xml_org.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
 
@@ -107,6 +108,16 @@ void ImportInto(XMLOrg& root, T* object, const IXMLDOMNode& node) {
 
 }  // namespace
 
+int32_t WalkSectionTable(int32_t table, int32_t field, size_t recordBytes, const std::function<void(const uint8_t*)>& visit) {
+    const HostTableLock lock(LibraryHost(), table, field);
+    return WalkHostTable(table, field, static_cast<int32_t>(recordBytes), visit);
+}
+
+FoundHostRecords FindSectionRecords(int32_t table, int32_t field, int32_t key) {
+    const HostTableLock lock(LibraryHost(), table, field);
+    return FindHostRecordsByKey(table, field, key);
+}
+
 // ---- Records -----------------------------------------------------------------------------------
 
 void XMLRecordObj::CopyRecord(const uint8_t* source, size_t bytes) {
@@ -196,7 +207,7 @@ XMLCurrency::XMLCurrency() : XMLRecordObj(kCurrencyBytes) {
 }
 
 int XMLCurrency::Collect(XMLOrg& root) {
-    return WalkHostTable(kCurrencyTable, 0, static_cast<int32_t>(kCurrencyBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kCurrencyTable, 0, kCurrencyBytes, [&](const uint8_t* r) {
         auto* currency = new XMLCurrency;
         currency->CopyRecord(r, kCurrencyBytes);
         currency->SetParent(&root);
@@ -285,7 +296,7 @@ int XMLOrgUnit::RecordKindOf(const std::string& name) {
 }
 
 int XMLOrgUnit::Collect(XMLOrg& root) {
-    return WalkHostTable(kUnitTable, 0, static_cast<int32_t>(kUnitBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kUnitTable, 0, kUnitBytes, [&](const uint8_t* r) {
         auto* unit = new XMLOrgUnit;
         unit->CopyRecord(r, kUnitBytes);
         ClearNameTail(unit->record_, kNameAt, kNameWidth);
@@ -364,7 +375,7 @@ XMLEmp::XMLEmp() : XMLRecordObj(kEmpBytes) {
 }
 
 int XMLEmp::Collect(XMLOrg& root) {
-    return WalkHostTable(kEmpTable, 0, static_cast<int32_t>(kEmpBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kEmpTable, 0, kEmpBytes, [&](const uint8_t* r) {
         auto* emp = new XMLEmp;
         emp->CopyRecord(r, kEmpBytes);
         emp->SetParent(&root);
@@ -372,7 +383,7 @@ int XMLEmp::Collect(XMLOrg& root) {
         emp->SetName(bytes::load_text(r, kEmpUserIdAt, kNameWidth));
         emp->SetNotesNumber(bytes::load_i32(r, kEmpNotesAt));
         XMLObjList* roles = emp->AddList(1, "EmployeeRoles");
-        FoundHostRecords found = FindHostRecordsByKey(27, 1, emp->GetId());
+        FoundHostRecords found = FindSectionRecords(27, 1, emp->GetId());
         for (size_t i = 0; found.status == 0 && found.recordSize >= 12 && i < found.count(); ++i) {
             if (XMLObj* role = root.FindChildById(4, bytes::load_i32(found.record(i), 8))) {
                 auto* assignment = new XMLEmpRole(role);
@@ -467,7 +478,7 @@ int XMLResource::ListKindOf(const std::string& name) { return name == "Role" ? 4
 int XMLResource::RecordKindOf(const std::string& name) { return name == "Role" ? 2 : name == "Application" ? 3 : 0; }
 
 int XMLResource::Collect(XMLOrg& root) {
-    return WalkHostTable(kResourceTable, 0, static_cast<int32_t>(kResourceBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kResourceTable, 0, kResourceBytes, [&](const uint8_t* r) {
         const uint8_t type = r[kResourceTypeAt];
         if (type == 9) return;  // operations are no part of the document
         auto* resource = new XMLResource;
@@ -500,7 +511,7 @@ void XMLResource::ExportContent() {
     if (standard != 0 || overtime != 0 || perUnit != 0) {
         const IXMLDOMElement overall = CreateChildElement(CreateChildElement(own, GetTag() + "Cost"), "OverAllCost");
         std::string currency;
-        const FoundHostRecords found = FindHostRecordsByKey(kCurrencyTable, 0, bytes::load_i32(record_.data(), kResourceCurrencyAt));
+        const FoundHostRecords found = FindSectionRecords(kCurrencyTable, 0, bytes::load_i32(record_.data(), kResourceCurrencyAt));
         if (found.status == 0 && found.count() > 0 && found.recordSize >= kNameAt + kNameWidth)
             currency = bytes::load_trimmed(found.record(0), kNameAt, kNameWidth);
         auto cost = [&](const char* element, float value, const uint8_t* unit) {

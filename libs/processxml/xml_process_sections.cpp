@@ -139,7 +139,7 @@ int XMLTask::RecordKindOf(const std::string&) {
 }
 
 int XMLTask::Collect(XMLOrg& root) {
-    return WalkHostTable(kTaskTable, 0, static_cast<int32_t>(kTaskBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kTaskTable, 0, kTaskBytes, [&](const uint8_t* r) {
         const uint8_t kind = r[4];
         if (kind < 1 || kind > 4) return;
         auto* task = new XMLTask;
@@ -246,7 +246,7 @@ void XMLDataField::SetDataType(int type) {
 }
 
 int XMLDataField::Collect(XMLOrg& root) {
-    return WalkHostTable(kFieldTable, 0, static_cast<int32_t>(kFieldBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kFieldTable, 0, kFieldBytes, [&](const uint8_t* r) {
         auto* field = new XMLDataField;
         field->CopyRecord(r, kFieldBytes);
         field->SetParent(&root);
@@ -350,19 +350,19 @@ XMLDataStructureElement::XMLDataStructureElement() : XMLRecordObj(kRowBytes) {
 
 int XMLDataStructure::Collect(XMLOrg& root) {
     std::set<int32_t> handled;
-    return WalkHostTable(kRowTable, 0, static_cast<int32_t>(kRowBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kRowTable, 0, kRowBytes, [&](const uint8_t* r) {
         const int32_t structureId = bytes::load_i32(r, kRowStructureAt);
         if (!handled.insert(structureId).second) return;
         auto* structure = new XMLDataStructure;
         structure->CopyRecord(r, kRowBytes);
         structure->SetParent(&root);
         structure->SetId(structureId);
-        const FoundHostRecords field = FindHostRecordsByKey(kFieldTable, 0, structureId);
+        const FoundHostRecords field = FindSectionRecords(kFieldTable, 0, structureId);
         if (field.status == 0 && field.count() > 0 && field.recordSize >= kRecNameAt + kRecNameWidth)
             structure->SetName(bytes::load_text(field.record(0), kRecNameAt, kRecNameWidth));
         XMLObjList* members = structure->AddList(10, "DataStructureElements");
         members->SetExportFlag(1);
-        FoundHostRecords rows = FindHostRecordsByKey(kRowTable, 1, structureId);
+        FoundHostRecords rows = FindSectionRecords(kRowTable, 1, structureId);
         for (size_t i = 0; rows.status == 0 && rows.recordSize >= kRowBytes && i < rows.count(); ++i) {
             auto* member = new XMLDataStructureElement;
             member->CopyRecord(rows.record(i), kRowBytes);
@@ -565,14 +565,14 @@ void XMLDecision::SetLastId(int kind, int id) {
 }
 
 int XMLDecision::Collect(XMLOrg& root) {
-    return WalkHostTable(kDecisionTable, 0, static_cast<int32_t>(kDecisionBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kDecisionTable, 0, kDecisionBytes, [&](const uint8_t* r) {
         if (r[kDecisionTypeAt] == 1) return;  // the states of a phi are written with the phi
         auto* decision = new XMLDecision;
         decision->CopyRecord(r, kDecisionBytes);
         decision->SetParent(&root);
         decision->SetId(bytes::load_i32(r, 0));
         decision->SetName(bytes::load_text(r, kRecNameAt, kRecNameWidth));
-        FoundHostRecords choices = FindHostRecordsByKey(kChoiceTable, 2, decision->GetId());
+        FoundHostRecords choices = FindSectionRecords(kChoiceTable, 2, decision->GetId());
         if (choices.status == 0 && choices.count() > 0 && choices.recordSize >= kChoiceBytes) {
             XMLObjList* list = decision->AddList(19, "Choices");
             list->SetExportFlag(1);
@@ -703,7 +703,7 @@ std::string XMLPhiType::BitmapFileNameOf(const std::string& name) {
 }
 
 int XMLPhiType::Collect(XMLOrg& root) {
-    return WalkHostTable(kPhiTypeTable, 0, static_cast<int32_t>(kPhiTypeBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kPhiTypeTable, 0, kPhiTypeBytes, [&](const uint8_t* r) {
         auto* type = new XMLPhiType;
         type->CopyRecord(r, kPhiTypeBytes);
         type->SetParent(&root);
@@ -731,7 +731,7 @@ bool XMLPhiType::WriteBitmapFile(int bitmapId) {
                                                 {0, 0, 128},   {128, 0, 128}, {0, 128, 128},   {128, 128, 128},
                                                 {192, 192, 192}, {255, 0, 0}, {0, 255, 0},     {255, 255, 0},
                                                 {0, 0, 255},   {255, 0, 255}, {0, 255, 255},   {255, 255, 255}};
-    const FoundHostRecords found = FindHostRecordsByKey(51, 0, bitmapId);
+    const FoundHostRecords found = FindSectionRecords(51, 0, bitmapId);
     if (found.status != 0 || found.count() == 0 || found.recordSize < kPictureAt + kPictureBytes) return false;
     bitmapTemp_ = xml_files::MakeTempFileName("BMP");
     if (bitmapTemp_.empty()) return false;
@@ -824,10 +824,10 @@ void XMLPhi::RaiseLastId(int kind) {
 }
 
 void XMLPhi::LoadStates() {
-    const FoundHostRecords decision = FindHostRecordsByKey(kDecisionTable, 3, GetId());
+    const FoundHostRecords decision = FindSectionRecords(kDecisionTable, 3, GetId());
     if (decision.status != 0 || decision.count() == 0) return;
     statesDecision_ = bytes::load_i32(decision.record(0), 0);
-    FoundHostRecords states = FindHostRecordsByKey(kChoiceTable, 2, statesDecision_);
+    FoundHostRecords states = FindSectionRecords(kChoiceTable, 2, statesDecision_);
     if (states.status != 0 || states.count() == 0 || states.recordSize < kChoiceBytes) return;
     XMLObjList* list = AddList(17, "PhiStates");
     list->SetExportFlag(1);
@@ -843,7 +843,7 @@ void XMLPhi::LoadStates() {
 }
 
 int XMLPhi::Collect(XMLOrg& root) {
-    return WalkHostTable(kPhiTable, 0, static_cast<int32_t>(kPhiBytes), [&](const uint8_t* r) {
+    return WalkSectionTable(kPhiTable, 0, kPhiBytes, [&](const uint8_t* r) {
         auto* phi = new XMLPhi;
         phi->CopyRecord(r, kPhiBytes);
         phi->SetParent(&root);

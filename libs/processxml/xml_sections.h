@@ -10,6 +10,7 @@
 #include "shared/recordfiles/table_file_desc.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +280,13 @@ void ImportPhiElement(XMLOrg& root, const IXMLDOMNode& node);
 void ImportDecisionElement(XMLOrg& root, const IXMLDOMNode& node);
 void ImportDataFieldElement(XMLOrg& root, const IXMLDOMNode& node);
 void ImportDataStructureElement(XMLOrg& root, const IXMLDOMNode& node);
+
+// The records of a repository table in the order of an index, read under the host's table lock; the
+// request's status.
+int32_t WalkSectionTable(int32_t table, int32_t field, size_t recordBytes, const std::function<void(const uint8_t*)>& visit);
+// The records whose index field holds the key, read under the host's table lock.
+struct FoundHostRecords;
+FoundHostRecords FindSectionRecords(int32_t table, int32_t field, int32_t key);
 
 // One collecting object per section class, in the order they fill the root's lists.
 std::vector<std::unique_ptr<XMLObj>> SectionCollectors();

@@ -94,9 +94,12 @@ TEST_F(XmlExportTest, Export_WritesTheDocumentInTheOrganisationsEncoding_AndOpen
         EXPECT_EQ(text.substr(0, text.find('\n')), std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>");
         IXMLDOMDocument document = IXMLDOMDocument::Create();
         ASSERT_TRUE(document.load(path.c_str()));
-        // The new organisation holds nothing but its information, which names its code page.
-        EXPECT_EQ(Shape(document.documentElement()), "BRVL(RepositoryData(OrganizationData(OrganizationInfo(OrganizationName[Name=],"
-                                                     "OrganizationCodePage[CodePage=" + std::to_string(c.codePage) + "])),ProcessData))");
+        // The new organisation holds nothing but its information, with its code page and currency.
+        const std::string dollar = "CurrencyName[Name=US Dollar(United States) - English]";
+        EXPECT_EQ(Shape(document.documentElement()),
+                  "BRVL(RepositoryData(OrganizationData(OrganizationInfo(OrganizationName[Name=],OrganizationCurrency(" + dollar +
+                      "),OrganizationCodePage[CodePage=" + std::to_string(c.codePage) + "]),Currencies(Currency(" + dollar +
+                      ",CurrencySymbol[Symbol=$],CurrencyExchange[Value=1.000000]))),ProcessData))");
         ExpectValidAndKeep(path, "skeleton" + std::to_string(c.codePage) + ".xml");
         EXPECT_EQ(Viewer(true), path + "|");
         ASSERT_GE(presenter_->dialogsShown().size(), 2u);
