@@ -7,6 +7,7 @@
 #include "libs/processxml/xml_org.h"
 #include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
@@ -756,7 +757,7 @@ bool XMLPhiType::WriteBitmapFile(int bitmapId) {
         file[54 + i * 4 + 2] = kColours[i][0];
     }
     std::memcpy(file.data() + kBitsAt, found.record(0) + kPictureAt, kPictureBytes);
-    std::ofstream out(bitmapTemp_, std::ios::binary | std::ios::trunc);
+    std::ofstream out(MapWindowsPath(bitmapTemp_), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return static_cast<bool>(out);
 }
