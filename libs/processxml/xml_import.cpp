@@ -11,7 +11,6 @@
 #include "libs/processxml/xml_org.h"
 #include "libs/processxml/xml_run.h"
 #include "libs/processxml/xml_sections.h"
-#include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -30,8 +29,6 @@ constexpr char kSchemaFile[] = "Schema.xml";
 constexpr char kDefaultStructure[] = "Default Data Structure";
 constexpr int kImportDataFieldList = 8;
 constexpr size_t kImportScopeByte = 121;
-constexpr size_t kImportIdentifierAt = 126;
-constexpr size_t kImportIdentifierChars = 35;
 
 struct CodePageName {
     int codePage;
@@ -224,13 +221,6 @@ void XMLOrg::ReadSections(const IXMLDOMNode& node) {
 
 void XMLOrg::EnsureDefaultDataStructure() {
     if (!FindList(kImportDataFieldList) || FindChildByName(kImportDataFieldList, kDefaultStructure)) return;
-    XMLDataField* field = XMLDataField::CreateByName(*this, kDefaultStructure);
-    if (!field) return;
-    std::vector<uint8_t>& record = field->Record();
-    record[kImportScopeByte] = 2;
-    char identifier[101] = "";
-    LibraryHost().RequestDefaultNameFrom(kDefaultStructure, identifier);
-    std::string text = bytes::load_text(identifier, 0, 100);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    bytes::store_text(record.data(), kImportIdentifierAt, kImportIdentifierChars + 1, text.substr(0, kImportIdentifierChars));
+    // The field's identifier is the host's, made from its name as for every new data field.
+    if (XMLDataField* field = XMLDataField::CreateByName(*this, kDefaultStructure)) field->Record()[kImportScopeByte] = 2;
 }

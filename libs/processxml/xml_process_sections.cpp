@@ -514,8 +514,9 @@ void XMLChoice::ImportContent(const IXMLDOMNode& node) {
     } else {
         SetTruthValue(0);
     }
-    if (XMLObj* owner = GetParent()) {
-        if (const int notes = owner->ImportNotes(node, *this)) SetNotesNumberOnly(notes);
+    // Notes are filed in the root's Notes list.
+    if (XMLOrg* root = FindOrg(this)) {
+        if (const int notes = root->ImportNotes(node, *this)) SetNotesNumberOnly(notes);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "libs/tests/host_window_fixture.h"
 
 #include "app/documents/organisation_files.h"
+#include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -229,6 +230,8 @@ TEST_F(XmlExportTest, Export_PhiTypeBitmap_BesideTheDocument) {
     EXPECT_EQ(bytes::load_u16(file.data(), 28), 4);
     EXPECT_EQ(file.substr(118), std::string(reinterpret_cast<const char*>(bitmap.data()) + 25, 512));
     EXPECT_EQ(TempFiles(), 0u);
+    for (const auto& entry : fs::directory_iterator(fs::path(BesideTestProgram("Schema.xml")).parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind("BMP", 0), 0u) << entry.path();
 }
 
 TEST_F(XmlExportTest, EncodingNames_ByCodePage) {

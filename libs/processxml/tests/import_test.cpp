@@ -82,11 +82,16 @@ TEST_F(XmlImportTest, Import_SchemaViolation_ReportedWithLineSourceAndReason_Not
 }
 
 TEST_F(XmlImportTest, Import_SchemaMissingBesideTheProgram_ErrorLoadingTheSchema) {
-    const std::string schema = BesideTestProgram("Schema.xml");
-    const std::string aside = schema + ".aside";
-    fs::rename(schema, aside);
-    Import(ProcessXmlText(""), "NoSchema");
-    fs::rename(aside, schema);
+    // Put back however the test ends.
+    struct SchemaAside {
+        std::string schema = BesideTestProgram("Schema.xml");
+        SchemaAside() { fs::rename(schema, schema + ".aside"); }
+        ~SchemaAside() { fs::rename(schema + ".aside", schema); }
+    };
+    {
+        const SchemaAside aside;
+        Import(ProcessXmlText(""), "NoSchema");
+    }
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error Loading the Schema"});
     EXPECT_FALSE(Written("NoSchema"));
 }
@@ -166,6 +171,25 @@ TEST_F(XmlImportTest, Import_RecordsOfTheNewOrganisation) {
     ASSERT_EQ(settings.size(), 1u);
     EXPECT_EQ(bytes::load_trimmed(settings[0].data(), 15, 35), "Acme Ltd");
     EXPECT_EQ(bytes::load_i32(settings[0].data(), 11), bytes::load_i32(crowns->data(), 0));
+}
+
+// An element's notes are its own notes element's, never those of a state or choice inside it.
+TEST_F(XmlImportTest, Import_NotesOfAStateStayWithTheState) {
+    const std::string processData =
+        "<Phis><Phi><PhiName Name=\"Order\"/><PhiStates><PhiState><PhiStateName Name=\"Open\"/><PhiStateNotes><Notes>state notes"
+        "</Notes></PhiStateNotes></PhiState></PhiStates></Phi></Phis>"
+        "<Decisions><Decision><DecisionName Name=\"Pick\"/><DecisionType Type=\"Multiple\"/><Choices><Choice><ChoiceName Name=\"A\"/>"
+        "<ChoiceNotes><Notes>choice notes</Notes></ChoiceNotes></Choice></Choices></Decision></Decisions>";
+    ASSERT_EQ(Import(ProcessXmlText("", processData), "Notes", "notes.xml"), 0);
+    ExpectValidAndKeep(in_.file("notes.xml"), "import_notes.xml");
+    const auto phis = Records(12, "Notes");
+    ASSERT_EQ(phis.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(phis[0].data(), 102), 0);
+    const auto choices = Records(47, "Notes");
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_NE(bytes::load_i32(choices[0].data(), 55), 0);
+    EXPECT_NE(bytes::load_i32(choices[1].data(), 55), 0);
+    EXPECT_NE(bytes::load_i32(choices[0].data(), 55), bytes::load_i32(choices[1].data(), 55));
 }
 
 TEST_F(XmlImportTest, Import_EmployeeNamesItsUnit_UnitMadeOnce_NoEmployeeRecord) {

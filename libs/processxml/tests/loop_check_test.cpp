@@ -82,6 +82,7 @@ TEST_F(LoopCheckTest, LogName_OneSafeComponentInsideTheOrganisationFolder) {
         SCOPED_TRACE(c.process);
         const std::string name = "Named" + std::to_string(++n);
         Import(ProcessXmlText("", "", ProcessWithConnectors(c.process, {{"A", "", "A", ""}})), name, name + ".xml");
+        ExpectValidAndKeep(in_.file(name + ".xml"), "loop_" + name + ".xml");
         EXPECT_TRUE(fs::exists(in_.file(name + "/" + c.log)));
         size_t files = 0;
         for (const auto& entry : fs::recursive_directory_iterator(in_.path())) files += entry.path().filename().string().find("ConnLoop") != std::string::npos;
@@ -126,6 +127,9 @@ TEST_F(LoopCheckTest, CheckEntry_Results) {
         EXPECT_EQ(ProgressDialogWindow(), 0u);
         EXPECT_TRUE(IsWindowEnabled(frame_));
     }
+    // A document without a root element cannot be searched.
+    IXMLDOMDocument empty = IXMLDOMDocument::Create();
+    EXPECT_EQ(CheckConnectorLoops(empty, in_.file("Check")), -2);
 }
 
 TEST_F(LoopCheckTest, ProgressDialog_CountedOpenersAndItsFields) {
