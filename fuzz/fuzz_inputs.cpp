@@ -23,6 +23,7 @@
 #include "fuzz/old_organisation_harness.h"
 #include "fuzz/bitmap_files_harness.h"
 #include "fuzz/condition_text_harness.h"
+#include "fuzz/process_xml_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 
@@ -625,6 +626,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::ConditionText: return "conditiontext";
     case FuzzTarget::BitmapFiles: return "bitmapfiles";
     case FuzzTarget::OldOrganisation: return "oldorganisation";
+    case FuzzTarget::ProcessXml: return "processxml";
     }
     return "unknown";
 }
@@ -721,6 +723,9 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
         EnsureBitmapLibrary();
         return RunBitmapFileInput(Folder("bitmapfiles"), data, size);
     case FuzzTarget::OldOrganisation: return RunOldOrganisation(data, size);
+    case FuzzTarget::ProcessXml:
+        CleanStart(State().sysFiles);
+        return RunProcessXmlInput(Folder("processxml"), data, size);
     }
     return 0;
 }

@@ -1,9 +1,10 @@
-// The XML and UML exchange entries. The export of process XML is built; the import and the UML
-// exchange come with the import of process XML and the UML transformer, and until then tell the
-// user over the frame that owns the host-services window that nothing was exchanged.
+// The XML and UML exchange entries. The export and import of process XML are built; the UML
+// exchange comes with the UML transformer, and until then tells the user over the frame that owns
+// the host-services window that nothing was exchanged.
 #include "libs/processxml/processxml.h"
 
 #include "libs/processxml/xml_export.h"
+#include "libs/processxml/xml_import.h"
 #include "libs/processxml/xml_run.h"
 #include "shared/hostclient/library_host.h"
 
@@ -29,7 +30,7 @@ int32_t NotAvailable(HWND host, const char* what) {
 
 }  // namespace
 
-extern "C" int32_t Parse_XML(HINSTANCE, HWND host) { return NotAvailable(host, "The import of process XML"); }
+extern "C" int32_t Parse_XML(HINSTANCE instance, HWND host) { return ReadProcessXml(instance, host, 0, 0).empty() ? 1 : 0; }
 
 extern "C" int32_t Create_XML(HINSTANCE instance, HWND host) {
     const std::string path = WriteProcessXml(instance, host, 0, nullptr);

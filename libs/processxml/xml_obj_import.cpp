@@ -21,6 +21,13 @@ int IdTableOf(const std::string& name) {
     return 0;
 }
 
+// The element's own notes element: a child of that name.
+IXMLDOMNode OwnNotesElement(const IXMLDOMNode& node, const std::string& name) {
+    for (IXMLDOMNode child = node.firstChild(); child; child = child.nextSibling())
+        if (child.nodeType() == NODE_ELEMENT && child.nodeName() == name) return child;
+    return IXMLDOMNode();
+}
+
 }  // namespace
 
 int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
@@ -44,11 +51,20 @@ int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
         if (dataField && dataField->GetDataType() != kStructureType) return 1;
     } else if (name != "Connector" && name != "OrganizationInfo") {
         const IXMLDOMElement nameElement = FindElement(node, name + "Name");
-        if (!nameElement || !GetAttribute(nameElement, readName, "Name")) return 1;
+        // An employee is named by its user id, as its element is written.
+        const char* attribute = IsRuntimeClass("XMLEmp") ? "UserId" : "Name";
+        if (!nameElement || !GetAttribute(nameElement, readName, attribute)) return 1;
     }
 
     int notes = 0;
-    if (readNotes) notes = IsRuntimeClass("XMLProcess") ? ImportProcessNotes(node) : parent_->ImportNotes(node, *this);
+    if (readNotes) {
+        if (IsRuntimeClass("XMLProcess"))
+            notes = ImportProcessNotes(node);
+        else if (inProcess)
+            notes = parent_->ImportNotes(node, *this);
+        else if (const IXMLDOMNode own = OwnNotesElement(node, name == "OrganizationInfo" ? "OrganizationNotes" : name + "Notes"))
+            notes = parent_->ImportNotes(own, *this);  // not the notes of a state or choice inside it
+    }
 
     if (name != "Connector" && !inProcess) {
         if (XMLObj* existing = parent_->FindChildByName(kind, readName)) {

@@ -6,6 +6,7 @@
 #include "libs/processxml/xml_dialogs.h"
 #include "libs/processxml/xml_files.h"
 #include "libs/processxml/xml_run.h"
+#include "libs/processxml/xml_sections.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
 #include "shared/hostclient/library_host.h"
@@ -60,7 +61,7 @@ int IdSlot(int table) {
 // units and external entities, resources, roles and applications, employees, the organisation
 // information, currencies, tasks and external processes, phis, phi types, decisions, data fields,
 // data structures, processes.
-std::vector<std::unique_ptr<XMLObj>> Collectors() { return {}; }
+std::vector<std::unique_ptr<XMLObj>> Collectors() { return SectionCollectors(); }
 
 constexpr int kGoToTable = 10;
 constexpr uint8_t kGoToRecordKind = 10;

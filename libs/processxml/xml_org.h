@@ -57,6 +57,13 @@ public:
     void CreateTableFile(int32_t codePage);
     CTableFile* GetTableFile() const { return tableFile_.get(); }
     void SetTableFile(std::unique_ptr<CTableFile> tables) { tableFile_ = std::move(tables); }
+    // Reads the document into a new organisation at the path (in a new folder named as the file): 0
+    // when it was written, 1 when not (the user was told why, or cancelled the notes dialog).
+    int Import(IXMLDOMDocument& document, const std::string& orgPath);
+    // Hands every element below the node whose name names a section element to its class.
+    void ReadSections(const IXMLDOMNode& node);
+    // Files the data field "Default Data Structure" when the document has none.
+    void EnsureDefaultDataStructure();
     // Appends every imported record to the organisation tables and the process files, then writes
     // the organisation file. 0; 1 when a record could not be stored (the user is told that the
     // import was aborted, and no organisation file is written) or the file could not be written.

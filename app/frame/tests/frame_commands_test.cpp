@@ -52,7 +52,6 @@ struct Reach {
 const Reach kReaches[] = {
     // File
     {7791, "Opening an organization from the System Manager"},
-    {497, "The import of process XML"},
     {4991, "The import from UML"},
     {5992, "The workflow monitor export"},
     {999, "The workflow monitor data import"},
@@ -198,7 +197,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {108, "Close all open processes before using this command."},
         {109, "Close all open processes before using this command."},
         {112, "The data import is not available in this version."},
-        {497, "The import of process XML is not available in this version."},
         {4991, "The import from UML is not available in this version."},
         {5991, "The export to UML is not available in this version."},
         {5992, "The workflow monitor export is not available in this version."},
@@ -653,9 +651,22 @@ TEST_F(FrameCommandTest, Imports_UnsupportedCodePage_RefusedWithTheLocaleMessage
     SetActiveCodePage(1255);
     for (const Case& c : cases) {
         presenter_->clear();
+        const size_t asked = presenter_->fileRequests().size();
         command(c.id);
-        EXPECT_TRUE(shown(c.entry)) << c.id;
+        // The process XML import is built: it asks for its document.
+        if (c.id == 497)
+            EXPECT_EQ(presenter_->fileRequests().size(), asked + 1);
+        else
+            EXPECT_TRUE(shown(c.entry)) << c.id;
     }
+}
+
+// The process XML import asks for the document first; cancelled, it ends without a word.
+TEST_F(FrameCommandTest, ImportXml_AsksForTheDocument) {
+    command(497);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Open XML File");
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
 TEST_F(FrameCommandTest, StructureCommands_WithoutXmlParser_ShowTheParserMessageOnly) {

@@ -11,6 +11,7 @@
 #include "libs/tests/host_window_fixture.h"
 
 #include "app/documents/organisation_files.h"
+#include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -94,7 +95,12 @@ TEST_F(XmlExportTest, Export_WritesTheDocumentInTheOrganisationsEncoding_AndOpen
         EXPECT_EQ(text.substr(0, text.find('\n')), std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>");
         IXMLDOMDocument document = IXMLDOMDocument::Create();
         ASSERT_TRUE(document.load(path.c_str()));
-        EXPECT_EQ(Shape(document.documentElement()), "BRVL(RepositoryData(OrganizationData,ProcessData))");
+        // The new organisation holds nothing but its information, with its code page and currency.
+        const std::string dollar = "CurrencyName[Name=US Dollar(United States) - English]";
+        EXPECT_EQ(Shape(document.documentElement()),
+                  "BRVL(RepositoryData(OrganizationData(OrganizationInfo(OrganizationName[Name=],OrganizationCurrency(" + dollar +
+                      "),OrganizationCodePage[CodePage=" + std::to_string(c.codePage) + "]),Currencies(Currency(" + dollar +
+                      ",CurrencySymbol[Symbol=$],CurrencyExchange[Value=1.000000]))),ProcessData))");
         ExpectValidAndKeep(path, "skeleton" + std::to_string(c.codePage) + ".xml");
         EXPECT_EQ(Viewer(true), path + "|");
         ASSERT_GE(presenter_->dialogsShown().size(), 2u);
@@ -188,6 +194,44 @@ TEST_F(XmlExportTest, AnyDialogCancelled_NothingWritten_NothingSaid) {
     }
     EXPECT_TRUE(fs::is_empty(out_.path()));
     EXPECT_EQ(Viewer(false), "");
+}
+
+// A phi type's bitmap becomes a standard BMP file beside the document, named after the phi type with
+// the characters a file name cannot hold replaced; it is made in the temporary folder, which keeps
+// nothing afterwards.
+TEST_F(XmlExportTest, Export_PhiTypeBitmap_BesideTheDocument) {
+    std::vector<uint8_t> phiType(65, 0);
+    bytes::store_i32(phiType.data(), 0, 1);
+    bytes::store_padded(phiType.data(), 4, 36, "Forms: A/B?");
+    phiType[40] = 1;
+    bytes::store_u16(phiType.data(), 45, 7);
+    std::vector<uint8_t> bitmap(635, 0);
+    bytes::store_i32(bitmap.data(), 0, 7);
+    bytes::store_i32(bitmap.data(), 4, 7);
+    for (size_t i = 0; i < 512; ++i) bitmap[25 + i] = static_cast<uint8_t>(i * 7);
+    ASSERT_EQ(addOrgRecord(11, phiType), 0);
+    ASSERT_EQ(addOrgRecord(51, bitmap), 0);
+    AnswerDialogs();
+    presenter_->answerFile(out_.file("Phis.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0);
+    ExpectValidAndKeep(out_.file("Phis.xml"), "phi_type_bitmap.xml");
+    const std::string text = out_.read("Phis.xml");
+    EXPECT_NE(text.find("<PhiTypeName Name=\"Forms: A/B?\"/>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<PhiTypeCategory Category=\"ElectronicDocument\"/>"), std::string::npos) << text;
+    ASSERT_TRUE(fs::exists(out_.file("Forms_ A_B_.bmp")));
+    const std::string file = out_.read("Forms_ A_B_.bmp");
+    ASSERT_EQ(file.size(), 14u + 40u + 64u + 512u);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(bytes::load_u32(file.data(), 2), file.size());
+    EXPECT_EQ(bytes::load_u32(file.data(), 10), 118u);
+    EXPECT_EQ(bytes::load_u32(file.data(), 14), 40u);
+    EXPECT_EQ(bytes::load_i32(file.data(), 18), 32);
+    EXPECT_EQ(bytes::load_i32(file.data(), 22), 32);
+    EXPECT_EQ(bytes::load_u16(file.data(), 28), 4);
+    EXPECT_EQ(file.substr(118), std::string(reinterpret_cast<const char*>(bitmap.data()) + 25, 512));
+    EXPECT_EQ(TempFiles(), 0u);
+    for (const auto& entry : fs::directory_iterator(fs::path(BesideTestProgram("Schema.xml")).parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind("BMP", 0), 0u) << entry.path();
 }
 
 TEST_F(XmlExportTest, EncodingNames_ByCodePage) {

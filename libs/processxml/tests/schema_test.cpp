@@ -37,7 +37,7 @@ constexpr char kFullFrame[] =
     "<PhiTypes><PhiType><PhiTypeName Name='Form'/><PhiTypeCategory Category='PaperDocument'/></PhiType></PhiTypes>"
     "<Decisions><Decision><DecisionName Name='Amount'/><DecisionType Type='Boolean'/></Decision></Decisions>"
     "<DataFields><DataField><DataFieldName Name='Total'/><DataFieldType Type='Cost'/></DataField></DataFields>"
-    "<DataStructures><DataStructure><DataStructureName Name='Address'/></DataStructure></DataStructures>"
+    "<DataStructures><DataStructure><DataStructureHeaderField><DataFieldName Name='Address'/></DataStructureHeaderField></DataStructure></DataStructures>"
     "</ProcessData></RepositoryData>"
     "<Processes><Process><ProcessName Name='Order Handling'/><ProcessType Type='StandardProcess'/></Process></Processes>"
     "</BRVL>";

@@ -1,0 +1,83 @@
+// Properties: the loop check ends with 0, 1 or -2 and closes its progress dialog; the readers never
+// fail on a loaded document; the organisation they read is written whole as a file the layer can
+// write again, or the layer says why not.
+#include "fuzz/process_xml_harness.h"
+
+#include "fuzz/fuzz_inputs.h"
+#include "libs/processxml/xml_loop_check.h"
+#include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_run.h"
+
+#include <filesystem>
+#include <fstream>
+
+int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t size) {
+    const std::string input = folder + "input.xml";
+    {
+        std::ofstream out(input, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    IXMLDOMDocument document = IXMLDOMDocument::Create();
+    document.put_validateOnParse(false);
+    if (!document.load(input.c_str())) return 1;
+
+    std::error_code ignored;
+    std::filesystem::remove_all(folder + "Fuzz", ignored);
+    const int loops = CheckConnectorLoops(document, folder + "Fuzz");
+    FuzzRequire(loops == 0 || loops == 1 || loops == -2, "the loop check answers 0, 1 or -2");
+    FuzzRequire(ProgressDialogWindow() == 0, "the loop check closes its progress dialog");
+
+    XMLOrg root;
+    root.CreateLists();
+    root.SetListsImport(1);
+    try {
+        if (IXMLDOMElement element = document.documentElement()) root.ReadSections(element);
+    } catch (const XmlDomError&) {
+        FuzzRequire(false, "the section readers read a loaded document without a DOM failure");
+    }
+    root.CreateTableFile(1252);
+    FuzzRequire(root.GetTableFile() && root.GetTableFile()->loaded(), "the system data file is read");
+    std::filesystem::create_directories(folder + "Fuzz", ignored);
+    root.GetTableFile()->SetOrganizationPath(folder + "Fuzz/Fuzz.org");
+    const int written = root.WriteOrganisation(0);
+    FuzzRequire(written != 0 || std::filesystem::exists(folder + "Fuzz/Fuzz.org"), "a written organisation is on disk");
+    std::filesystem::remove_all(folder + "Fuzz", ignored);
+    return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
+    const std::string organisation =
+        "<OrganizationInfo><OrganizationName Name=\"Acme\"/><OrganizationCurrency><CurrencyName Name=\"Crowns\"/>"
+        "</OrganizationCurrency><OrganizationCodePage CodePage=\"1252\"/></OrganizationInfo>"
+        "<OrganizationUnits><OrganizationUnit><OrganizationUnitName Name=\"Sales\"/><HeadOrganization>"
+        "<OrganizationUnitName Name=\"Board\"/></HeadOrganization></OrganizationUnit></OrganizationUnits>"
+        "<ExternalEntities><ExternalEntity><ExternalEntityName Name=\"Customer\"/></ExternalEntity></ExternalEntities>"
+        "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>"
+        "<Resources><Resource><ResourceName Name=\"Press\"/><ResourceType Type=\"Machine\"/></Resource></Resources>"
+        "<Employees><Employee><EmployeeName UserId=\"kim\"/><EmployeeOrganizationUnit><OrganizationUnitName Name=\"Back\"/>"
+        "</EmployeeOrganizationUnit></Employee></Employees>"
+        "<Currencies><Currency><CurrencyName Name=\"Crowns\"/><CurrencySymbol Symbol=\"Cr\"/><CurrencyExchange Value=\"2.5\"/>"
+        "</Currency></Currencies>";
+    const std::string processData =
+        "<Tasks><Task><TaskName Name=\"Pack\"/><OrganizationUnitName Name=\"Sales\"/><RoleName Name=\"Packer\"/></Task></Tasks>"
+        "<Phis><Phi><PhiName Name=\"Order\"/><PhiType><PhiTypeName Name=\"Form\"/></PhiType><PhiStates><PhiState>"
+        "<PhiStateName Name=\"Open\"/></PhiState></PhiStates></Phi></Phis>"
+        "<Decisions><Decision><DecisionName Name=\"Ok\"/><DecisionType Type=\"Boolean\"/><Choices><Choice><ChoiceName Name=\"Yes\"/>"
+        "<ChoiceType Type=\"True\"/></Choice></Choices></Decision></Decisions>"
+        "<DataFields><DataField><DataFieldName Name=\"Street\"/><DataFieldType Type=\"Char\"/></DataField></DataFields>"
+        "<DataStructures><DataStructure><DataStructureHeaderField><DataFieldName Name=\"Address\"/></DataStructureHeaderField>"
+        "<DataStructureElements><DataStructureElement><DataFieldName Name=\"Street\"/><DataStructureElementAlias Name=\"Line\"/>"
+        "</DataStructureElement></DataStructureElements></DataStructure></DataStructures>";
+    const std::string processes =
+        "<Processes><Process><ProcessName Name=\"Main\"/><Connectors><Connector><Source><SourceName Name=\"A\"/><SourceType "
+        "Type=\"TaskObject\"/></Source><Target><TargetName Name=\"B\"/><TargetType Type=\"ExternalEntityObject\"/></Target></Connector>"
+        "<Connector><Source><SourceName Name=\"B\"/><SourceType Type=\"ExternalEntityObject\"/></Source><Target><TargetName Name=\"A\"/>"
+        "</Target></Connector></Connectors></Process></Processes>";
+    auto document = [](const std::string& org, const std::string& data, const std::string& tail) {
+        return "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><RepositoryData><OrganizationData>" + org +
+               "</OrganizationData><ProcessData>" + data + "</ProcessData></RepositoryData>" + tail + "</BRVL>\n";
+    };
+    return {{"organisation-sections", document(organisation, processData, "")},
+            {"process-connectors", document("", "", processes)},
+            {"empty", document("", "", "")}};
+}

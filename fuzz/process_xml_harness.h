@@ -1,0 +1,16 @@
+// The harness of the process XML import's readers: any input that loads as XML (without document
+// type, entity or network, as the import loads it) goes through the connector-loop check and the
+// section readers, and what they read is written as a new organisation file by the record-file
+// layer. Seeds are documents of every organisation section and of processes with connectors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// 0 when the input was read and its organisation written, 1 when it did not load. `folder` ends
+// with a separator.
+int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t size);
+std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds();

@@ -1,0 +1,73 @@
+#include "libs/processxml/tests/import_fixture.h"
+
+#include "libs/processxml/processxml.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/window.h"
+
+#include <filesystem>
+
+namespace {
+
+std::string EndElements(const char* side, const std::string& name, const std::string& type) {
+    std::string text = std::string("<") + side + "><" + side + "Name Name=\"" + name + "\"/>";
+    if (!type.empty()) text += std::string("<") + side + "Type Type=\"" + type + "\"/>";
+    return text + "</" + side + ">";
+}
+
+}  // namespace
+
+std::string ProcessXmlText(const std::string& organisationData, const std::string& processData, const std::string& processes) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><RepositoryData><OrganizationData>" + organisationData +
+                       "</OrganizationData><ProcessData>" + processData + "</ProcessData></RepositoryData>";
+    if (!processes.empty()) text += "<Processes>" + processes + "</Processes>";
+    return text + "</BRVL>\n";
+}
+
+std::string ProcessWithConnectors(const std::string& name, const std::vector<TestConnector>& connectors) {
+    std::string text = "<Process><ProcessName Name=\"" + name + "\"/><Connectors>";
+    for (const TestConnector& c : connectors)
+        text += "<Connector>" + EndElements("Source", c.source, c.sourceType) + EndElements("Target", c.target, c.targetType) + "</Connector>";
+    return text + "</Connectors></Process>";
+}
+
+void XmlImportFixture::SetUp() {
+    HostWindowFixture::SetUp();
+    // The notes dialog of the import: OK with the basic notes.
+    presenter_->onDialog("#102", [](HWND d) { SendMessageA(GetDlgItem(d, 1032), BM_CLICK, 0, 0); });
+}
+
+int XmlImportFixture::Import(const std::string& text, const std::string& name, const std::string& file) {
+    in_.write(file, text);
+    presenter_->answerFile(in_.file(file));
+    presenter_->answerFile(in_.file(name + ".org"));
+    return Parse_XML(0, host_);
+}
+
+std::string XmlImportFixture::OrgFilePath(const std::string& name) const { return in_.file(name + "/" + name + ".org"); }
+
+bool XmlImportFixture::Written(const std::string& name) const { return std::filesystem::exists(in_.file(name)); }
+
+std::vector<std::vector<uint8_t>> XmlImportFixture::Records(int table, const std::string& name) const {
+    std::vector<std::vector<uint8_t>> records;
+    if (!std::filesystem::exists(OrgFilePath(name))) return records;
+    const std::string file = in_.read(name + "/" + name + ".org");
+    const int32_t tables = bytes::load_i32(file.data(), 8);
+    for (int32_t i = 0; i < tables; ++i) {
+        const char* e = file.data() + 36 + 20 * i;
+        if (bytes::load_i32(e, 0) != table) continue;
+        const int32_t size = bytes::load_i32(e, 4);
+        for (int32_t r = 0; r < bytes::load_i32(e, 8); ++r) {
+            const char* at = file.data() + bytes::load_i32(e, 16) + static_cast<size_t>(size) * r;
+            records.emplace_back(at, at + size);
+        }
+    }
+    return records;
+}
+
+std::vector<std::string> XmlImportFixture::BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const MessageBoxRequest& box : presenter_->boxes()) texts.push_back(box.text);
+    return texts;
+}

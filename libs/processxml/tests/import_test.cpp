@@ -1,0 +1,208 @@
+// The process XML import through its entry: the checks that come before anything is written (schema,
+// connector loops, locale, target folder), the messages and their order, and the records of the new
+// organisation (default data structure, decisions and choices, resources, data fields, organisation
+// information and currencies).
+#include "libs/processxml/processxml.h"
+
+#include "libs/processxml/tests/import_fixture.h"
+#include "libs/processxml/tests/kept_documents.h"
+
+#include "platform/testing/beside_program.h"
+#include "platform/win32/bytes.h"
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kCompleted[] = "Import XML completed.";
+
+class XmlImportTest : public XmlImportFixture {};
+
+std::string Name(const std::vector<uint8_t>& record, size_t at, size_t width) { return bytes::load_trimmed(record.data(), at, width); }
+
+const std::vector<uint8_t>* FindNamed(const std::vector<std::vector<uint8_t>>& records, size_t at, size_t width, const std::string& name) {
+    for (const auto& r : records)
+        if (Name(r, at, width) == name) return &r;
+    return nullptr;
+}
+
+TEST_F(XmlImportTest, Import_OutcomesBeforeAnythingIsWritten) {
+    const std::string unit = "<OrganizationUnits><OrganizationUnit><OrganizationUnitName Name=\"Sales\"/></OrganizationUnit></OrganizationUnits>";
+    auto info = [](int codePage) {
+        return "<OrganizationInfo><OrganizationName Name=\"Acme\"/><OrganizationCodePage CodePage=\"" + std::to_string(codePage) +
+               "\"/></OrganizationInfo>";
+    };
+    struct Case {
+        const char* what;
+        std::string document;
+        bool folderFirst;
+        std::string message;
+        bool written;
+    } cases[] = {
+        {"no organisation information", ProcessXmlText(unit), false, kCompleted, true},
+        {"the system's code page", ProcessXmlText(info(1252) + unit), false, kCompleted, true},
+        {"another code page", ProcessXmlText(info(1250) + unit), false,
+         "The XML locale is Central European (1250) but the current system locale is Western European (1252). The import process is "
+         "aborted.",
+         false},
+        {"target folder exists", ProcessXmlText(unit), true, "Wrong Path", false},
+        {"not well formed", "<BRVL><RepositoryData>", false, "Error Loading the XML document", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter_->clear();
+        const std::string name = "Org" + std::to_string(++n);
+        if (c.folderFirst) fs::create_directory(in_.file(name));
+        Import(c.document, name, name + ".xml");
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(fs::exists(OrgFilePath(name)), c.written);
+        if (!c.folderFirst) EXPECT_EQ(fs::exists(in_.file(name)), c.written);
+        if (c.written) {
+            ExpectValidAndKeep(in_.file(name + ".xml"), "import_" + name + ".xml");
+            const auto settings = Records(1, name);
+            ASSERT_EQ(settings.size(), 1u);
+            EXPECT_EQ(bytes::load_i32(settings[0].data(), 184), 1252);
+        }
+    }
+}
+
+TEST_F(XmlImportTest, Import_SchemaViolation_ReportedWithLineSourceAndReason_NothingWritten) {
+    const std::string text = ProcessXmlText("<OrganizationUnits><OrganizationUnit><Wrong/></OrganizationUnit></OrganizationUnits>");
+    EXPECT_NE(SchemaViolation((in_.write("bad.xml", text), in_.file("bad.xml"))), "");
+    Import(text, "Bad", "bad.xml");
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    const std::string shown = presenter_->boxes()[0].text;
+    EXPECT_EQ(shown.rfind("The XML document is not compliant to the Schema:\r\n\r\n* Line Number: 2\r\n* Source Text: ", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\r\n* Reason: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Wrong"), std::string::npos) << shown;
+    EXPECT_FALSE(Written("Bad"));
+}
+
+TEST_F(XmlImportTest, Import_SchemaMissingBesideTheProgram_ErrorLoadingTheSchema) {
+    // Put back however the test ends.
+    struct SchemaAside {
+        std::string schema = BesideTestProgram("Schema.xml");
+        SchemaAside() { fs::rename(schema, schema + ".aside"); }
+        ~SchemaAside() { fs::rename(schema + ".aside", schema); }
+    };
+    {
+        const SchemaAside aside;
+        Import(ProcessXmlText(""), "NoSchema");
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error Loading the Schema"});
+    EXPECT_FALSE(Written("NoSchema"));
+}
+
+// The default data structure, decisions with their choices, a resource type and a data type given
+// in small letters, a task's role and unit made by name, and the organisation's name and currency.
+TEST_F(XmlImportTest, Import_RecordsOfTheNewOrganisation) {
+    const std::string organisation =
+        "<OrganizationInfo><OrganizationName Name=\"Acme Ltd\"/><OrganizationCurrency><CurrencyName Name=\"Crowns\"/>"
+        "</OrganizationCurrency><OrganizationCodePage CodePage=\"1252\"/></OrganizationInfo>"
+        "<Resources><Resource><ResourceName Name=\"Press\"/><ResourceType Type=\"machine\"/></Resource></Resources>"
+        "<Currencies><Currency><CurrencyName Name=\"Crowns\"/><CurrencySymbol Symbol=\"Cr\"/><CurrencyExchange Value=\"2.500000\"/>"
+        "</Currency></Currencies>";
+    const std::string processData =
+        "<Tasks><Task><TaskName Name=\"Pack\"/><OrganizationUnitName Name=\"Dispatch\"/><RoleName Name=\"Packer\"/></Task></Tasks>"
+        "<Decisions>"
+        "<Decision><DecisionName Name=\"None\"/><DecisionType Type=\"Boolean\"/></Decision>"
+        "<Decision><DecisionName Name=\"Three\"/><DecisionType Type=\"Boolean\"/><Choices>"
+        "<Choice><ChoiceName Name=\"A\"/><ChoiceType Type=\"true\"/></Choice><Choice><ChoiceName Name=\"B\"/></Choice>"
+        "<Choice><ChoiceName Name=\"C\"/></Choice></Choices></Decision>"
+        "<Decision><DecisionName Name=\"Many\"/><DecisionType Type=\"Multiple\"/><Choices>"
+        "<Choice><ChoiceName Name=\"X\"/></Choice><Choice><ChoiceName Name=\"X\"/></Choice><Choice><ChoiceName Name=\"Y\"/></Choice>"
+        "</Choices></Decision></Decisions>"
+        "<DataFields><DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"float\"/></DataField></DataFields>";
+    ASSERT_EQ(Import(ProcessXmlText(organisation, processData), "Records", "records.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("records.xml"), "import_records.xml");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kCompleted});
+
+    const auto fields = Records(58, "Records");
+    const auto* structure = FindNamed(fields, 4, 36, "Default Data Structure");
+    ASSERT_NE(structure, nullptr);
+    EXPECT_EQ((*structure)[121], 2);
+    const auto* amount = FindNamed(fields, 4, 36, "Amount");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ((*amount)[40], 2);
+
+    const auto resources = Records(3, "Records");
+    ASSERT_NE(FindNamed(resources, 4, 36, "Press"), nullptr);
+    EXPECT_EQ((*FindNamed(resources, 4, 36, "Press"))[40], 5);
+    const auto* packer = FindNamed(resources, 4, 36, "Packer");
+    ASSERT_NE(packer, nullptr);
+    EXPECT_EQ((*packer)[40], 2);
+    const auto units = Records(2, "Records");
+    const auto* dispatch = FindNamed(units, 4, 36, "Dispatch");
+    ASSERT_NE(dispatch, nullptr);
+    const auto tasks = Records(10, "Records");
+    const auto* pack = FindNamed(tasks, 5, 236, "Pack");
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(bytes::load_i32(pack->data(), 241), bytes::load_i32(dispatch->data(), 0));
+    EXPECT_EQ(bytes::load_i32(pack->data(), 245), bytes::load_i32(packer->data(), 0));
+    EXPECT_EQ(bytes::load_i32(pack->data(), 293), 4);
+    EXPECT_EQ(bytes::load_i32(pack->data(), 297), 6);
+
+    // Choices by decision: name and truth value.
+    const auto decisions = Records(39, "Records");
+    const auto choices = Records(47, "Records");
+    auto choicesOf = [&](const std::string& decision) {
+        std::vector<std::pair<std::string, int>> out;
+        const auto* d = FindNamed(decisions, 4, 36, decision);
+        if (!d) return out;
+        for (const auto& c : choices)
+            if (bytes::load_i32(c.data(), 40) == bytes::load_i32(d->data(), 0)) out.emplace_back(Name(c, 4, 36), c[49]);
+        return out;
+    };
+    using Choices = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(choicesOf("None"), (Choices{{"Yes", 1}, {"No", 0}}));
+    EXPECT_EQ(choicesOf("Three"), (Choices{{"A", 0}, {"B", 0}}));
+    EXPECT_EQ(choicesOf("Many"), (Choices{{"X", 0}, {"Y", 0}}));
+
+    // The organisation's name and currency reach its settings record; the currency is one record.
+    const auto currencies = Records(5, "Records");
+    const auto* crowns = FindNamed(currencies, 4, 36, "Crowns");
+    ASSERT_NE(crowns, nullptr);
+    EXPECT_EQ(bytes::load_text(crowns->data(), 40, 5), "Cr");
+    EXPECT_FLOAT_EQ(bytes::load_f32(crowns->data(), 45), 2.5f);
+    const auto settings = Records(1, "Records");
+    ASSERT_EQ(settings.size(), 1u);
+    EXPECT_EQ(bytes::load_trimmed(settings[0].data(), 15, 35), "Acme Ltd");
+    EXPECT_EQ(bytes::load_i32(settings[0].data(), 11), bytes::load_i32(crowns->data(), 0));
+}
+
+// An element's notes are its own notes element's, never those of a state or choice inside it.
+TEST_F(XmlImportTest, Import_NotesOfAStateStayWithTheState) {
+    const std::string processData =
+        "<Phis><Phi><PhiName Name=\"Order\"/><PhiStates><PhiState><PhiStateName Name=\"Open\"/><PhiStateNotes><Notes>state notes"
+        "</Notes></PhiStateNotes></PhiState></PhiStates></Phi></Phis>"
+        "<Decisions><Decision><DecisionName Name=\"Pick\"/><DecisionType Type=\"Multiple\"/><Choices><Choice><ChoiceName Name=\"A\"/>"
+        "<ChoiceNotes><Notes>choice notes</Notes></ChoiceNotes></Choice></Choices></Decision></Decisions>";
+    ASSERT_EQ(Import(ProcessXmlText("", processData), "Notes", "notes.xml"), 0);
+    ExpectValidAndKeep(in_.file("notes.xml"), "import_notes.xml");
+    const auto phis = Records(12, "Notes");
+    ASSERT_EQ(phis.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(phis[0].data(), 102), 0);
+    const auto choices = Records(47, "Notes");
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_NE(bytes::load_i32(choices[0].data(), 55), 0);
+    EXPECT_NE(bytes::load_i32(choices[1].data(), 55), 0);
+    EXPECT_NE(bytes::load_i32(choices[0].data(), 55), bytes::load_i32(choices[1].data(), 55));
+}
+
+TEST_F(XmlImportTest, Import_EmployeeNamesItsUnit_UnitMadeOnce_NoEmployeeRecord) {
+    const std::string organisation =
+        "<Employees><Employee><EmployeeName UserId=\"jdoe\"/><EmployeeOrganizationUnit><OrganizationUnitName Name=\"Back Office\"/>"
+        "</EmployeeOrganizationUnit></Employee></Employees>";
+    ASSERT_EQ(Import(ProcessXmlText(organisation), "Emp", "emp.xml"), 0);
+    ExpectValidAndKeep(in_.file("emp.xml"), "import_employee.xml");
+    const auto units = Records(2, "Emp");
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(Name(units[0], 4, 36), "Back Office");
+    EXPECT_EQ(bytes::load_i32(units[0].data(), 57), 0x00FFFFFF);
+    EXPECT_TRUE(Records(26, "Emp").empty());
+}
+
+}  // namespace

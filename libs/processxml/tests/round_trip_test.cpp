@@ -1,0 +1,106 @@
+// A document holding the organisation sections the import reads back imports into a new
+// organisation, which the main program opens and exports again to the same document (compared in
+// canonical form).
+#include "libs/processxml/processxml.h"
+
+#include "libs/processxml/tests/import_fixture.h"
+#include "libs/processxml/tests/kept_documents.h"
+
+#include "app/documents/organisation_files.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The document in canonical form, with the blanks between elements dropped.
+std::string Canonical(const std::string& path) {
+    std::string text;
+    const std::string command = "xmllint --noblanks '" + path + "' | xmllint --c14n - 2>&1";
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+class RoundTripTest : public XmlImportFixture {
+protected:
+    void SetUp() override {
+        XmlImportFixture::SetUp();
+        if (const char* p = std::getenv("PATH")) savedPath_ = p;
+        // The desktop's opener of the exported document does nothing here.
+        fs::create_directory(in_.file("bin"));
+        in_.write("bin/xdg-open", "#!/bin/sh\nexit 0\n");
+        chmod(in_.file("bin/xdg-open").c_str(), 0755);
+        setenv("PATH", (in_.file("bin") + ":" + savedPath_).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath_.c_str(), 1);
+        XmlImportFixture::TearDown();
+    }
+    std::string savedPath_;
+};
+
+// Every element and attribute of the sections whose content the import keeps (employees, costs,
+// coordinators and unit managers are not read back into a new organisation). The currency is the one
+// every new organisation has; the default data structure comes first, as the import makes it first.
+const char kOrganisation[] =
+    "<OrganizationInfo><OrganizationName Name=\"Round Trip Ltd\"/><OrganizationCurrency><CurrencyName Name=\"US Dollar(United States) - "
+    "English\"/></OrganizationCurrency><OrganizationCodePage CodePage=\"1252\"/></OrganizationInfo>"
+    "<OrganizationUnits>"
+    "<OrganizationUnit><OrganizationUnitName Name=\"Board\"/><OrganizationUnitNotes><Notes>Top of the house</Notes>"
+    "</OrganizationUnitNotes></OrganizationUnit>"
+    "<OrganizationUnit><OrganizationUnitName Name=\"Sales\"/><HeadOrganization><OrganizationUnitName Name=\"Board\"/>"
+    "</HeadOrganization></OrganizationUnit></OrganizationUnits>"
+    "<ExternalEntities><ExternalEntity><ExternalEntityName Name=\"Customer\"/></ExternalEntity></ExternalEntities>"
+    "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>"
+    "<Applications><Application><ApplicationName Name=\"Ledger\"/></Application></Applications>"
+    "<Resources><Resource><ResourceName Name=\"Press\"/><ResourceType Type=\"Machine\"/></Resource></Resources>"
+    "<Currencies><Currency><CurrencyName Name=\"US Dollar(United States) - English\"/><CurrencySymbol Symbol=\"$\"/>"
+    "<CurrencyExchange Value=\"1.000000\"/></Currency></Currencies>";
+const char kProcessData[] =
+    "<ExternalProcesses><ExternalProcess><ExternalProcessName Name=\"Audit\"/><ExternalEntityName Name=\"Customer\"/>"
+    "</ExternalProcess></ExternalProcesses>"
+    "<Tasks><Task><TaskName Name=\"Check\"/><OrganizationUnitName Name=\"Sales\"/><RoleName Name=\"Clerk\"/></Task></Tasks>"
+    "<Phis><Phi><PhiName Name=\"Order\"/><PhiType><PhiTypeName Name=\"Form\"/><PhiTypeCategory Category=\"ElectronicDocument\"/>"
+    "</PhiType><PhiStates><PhiState><PhiStateName Name=\"Open\"/></PhiState><PhiState><PhiStateName Name=\"Done\"/></PhiState>"
+    "</PhiStates></Phi></Phis>"
+    "<PhiTypes><PhiType><PhiTypeName Name=\"Form\"/><PhiTypeCategory Category=\"ElectronicDocument\"/></PhiType></PhiTypes>"
+    "<Decisions><Decision><DecisionName Name=\"Approved\"/><DecisionType Type=\"Boolean\"/><Choices>"
+    "<Choice><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/></Choice><Choice><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/>"
+    "</Choice></Choices></Decision></Decisions>"
+    "<DataFields><DataField><DataFieldName Name=\"Default Data Structure\"/><DataFieldType Type=\"Structure\"/></DataField>"
+    "<DataField><DataFieldName Name=\"Address\"/><DataFieldType Type=\"Structure\"/></DataField>"
+    "<DataField><DataFieldName Name=\"Street\"/><DataFieldArray Count=\"2\"/><DataFieldType Type=\"Char\"/>"
+    "<DataFieldSize Count=\"40\"/></DataField></DataFields>"
+    "<DataStructures><DataStructure><DataStructureHeaderField><DataFieldName Name=\"Address\"/></DataStructureHeaderField>"
+    "<DataStructureElements><DataStructureElement><DataFieldName Name=\"Street\"/><DataFieldType Type=\"Char\"/>"
+    "<DataStructureElementAlias Name=\"Line\"/><DataStructureElementArray Count=\"2\"/></DataStructureElement>"
+    "</DataStructureElements></DataStructure></DataStructures>";
+
+TEST_F(RoundTripTest, ImportedOrganisation_ExportsTheSameDocument) {
+    const std::string document = ProcessXmlText(kOrganisation, kProcessData);
+    ASSERT_EQ(Import(document, "RoundTrip", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_fixture.xml");
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("RoundTrip/"), "RoundTrip.org", true), 0);
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_exported.xml");
+    EXPECT_EQ(Canonical(in_.file("exported.xml")), Canonical(in_.file("fixture.xml")));
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The process XML import: the chosen document is loaded (no DTD, no entity, no network), checked
+// against "Schema.xml" beside the program and for connector loops, and then read into a new
+// organisation in a folder of its own. Nothing is written before both checks and the locale check
+// have passed.
+#include "libs/processxml/xml_import.h"
+
+#include "libs/processxml/xml_dialogs.h"
+#include "libs/processxml/xml_export.h"
+#include "libs/processxml/xml_files.h"
+#include "libs/processxml/xml_loop_check.h"
+#include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_run.h"
+#include "libs/processxml/xml_sections.h"
+#include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/strings.h"
+#include "shared/hostclient/library_host.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr char kNoParserText[] = "MS Parser version 3.0 not installed";
+constexpr char kSchemaText[] = "Error Loading the Schema";
+constexpr char kLoadText[] = "Error Loading the XML document";
+constexpr char kLoopsText[] = "Connector loops found when checking process connectors !!";
+constexpr char kSchemaFile[] = "Schema.xml";
+constexpr char kDefaultStructure[] = "Default Data Structure";
+constexpr int kImportDataFieldList = 8;
+constexpr size_t kImportScopeByte = 121;
+
+struct CodePageName {
+    int codePage;
+    const char* name;
+};
+constexpr CodePageName kCodePageNames[] = {
+    {1252, "Western European"}, {1250, "Central European"}, {1251, "Cyrillic"}, {1253, "Greek"},
+    {1254, "Turkish"},          {1255, "Hebrew"},           {1256, "Arabic"},   {874, "Thai"},
+    {932, "Japanese"},          {936, "Simplified Chinese"}, {949, "Korean"},   {950, "Traditional Chinese"},
+};
+
+void ShowImportError(const std::string& text, UINT icon = MB_ICONERROR) {
+    ShowXmlErrorBox(XmlRun().host, text, nullptr, MB_OK | icon);
+}
+
+std::string SchemaReport(const IXMLDOMParseError& error) {
+    std::string text = "The XML document is not compliant to the Schema:\r\n\r\n";
+    if (error.line() != 0) {
+        char line[64];
+        std::snprintf(line, sizeof line, "* Line Number: %ld\r\n", static_cast<long>(error.line()));
+        text += line;
+    }
+    if (!error.srcText().empty()) text += "* Source Text: " + error.srcText() + "\r\n";
+    if (!error.reason().empty()) text += "* Reason: " + error.reason();
+    return text;
+}
+
+// The path without its extension.
+std::string WithoutExtension(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    const size_t dot = path.find_last_of('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+}
+
+bool HasDocumentType(const IXMLDOMDocument& document) {
+    for (IXMLDOMNode child = document.firstChild(); child; child = child.nextSibling())
+        if (child.nodeType() == NODE_DOCUMENT_TYPE) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string GetLocaleName(int codePage) {
+    for (const CodePageName& row : kCodePageNames)
+        if (row.codePage == codePage) return std::string(row.name) + " (" + std::to_string(codePage) + ")";
+    return "code page " + std::to_string(codePage);
+}
+
+std::string ReadProcessXml(HINSTANCE instance, HWND host, int umlMode, int umlKind) {
+    (void)umlKind;
+    SetXmlHost(host);
+    XMLOrg root(umlMode);
+    SetProgressOwner(static_cast<HWND>(LibraryHost().RequestGetHostValue(16)));
+
+    IXMLDOMDocument document;
+    if (GetDomVersion() == 1 || !(document = CreateDomDocument(GetDomVersion()))) {
+        ShowImportError(kNoParserText);
+        return {};
+    }
+    std::string documentPath;
+    std::string orgPath;
+    if (!ShowOpenXmlFileDialog(instance, host, documentPath)) return {};
+    if (!ShowSaveOrganizationFileDialog(instance, host, orgPath)) return {};
+    return ImportProcessXmlFile(root, document, documentPath, orgPath) == 0 ? documentPath : std::string();
+}
+
+int ImportProcessXmlFile(XMLOrg& root, IXMLDOMDocument& document, const std::string& documentPath, const std::string& orgPath) {
+    IXMLDOMSchemaCollection cache = IXMLDOMSchemaCollection::Create();
+    const std::string schemaPath = ProgramFolder() + kSchemaFile;
+    if (!xml_files::FileExists(schemaPath) || cache->add("", schemaPath.c_str()) < 0) {
+        ShowImportError(kSchemaText);
+        return 1;
+    }
+    // The document loads as the DOM loads every document: no entity substituted, nothing fetched; no
+    // document type definition is read, and a document that declares one is no process XML.
+    document.put_validateOnParse(false);
+    if (!document.load(documentPath.c_str()) || HasDocumentType(document)) {
+        ShowImportError(kLoadText);
+        return 1;
+    }
+    if (document.putref_schemas(cache) < 0) {
+        ShowImportError(kSchemaText);
+        return 1;
+    }
+    const IXMLDOMParseError error = document.validate();
+    if (error.errorCode() != 0) {
+        ShowImportError(SchemaReport(error));
+        return 1;
+    }
+    const int loops = CheckConnectorLoops(document, WithoutExtension(orgPath));
+    if (loops == 1) {
+        ShowImportError(kLoopsText, MB_ICONHAND);
+        return 1;
+    }
+    // Without a loop check the import cannot vouch for the processes: it stops.
+    if (loops == -2) {
+        ShowImportError(kLoadText);
+        return 1;
+    }
+    try {
+        return root.Import(document, orgPath);
+    } catch (const XmlDomError&) {
+        ShowImportError(kLoadText);
+        return 1;
+    }
+}
+
+// ---- The root's import -------------------------------------------------------------------------
+
+int XMLOrg::Import(IXMLDOMDocument& document, const std::string& orgPath) {
+    const HWND owner = XmlRun().host;
+    const IXMLDOMElement root = CheckDom(document.documentElement());
+    SetOwnElement(root);
+    if (root.nodeName() != GetTag()) ShowXmlErrorBox(owner, "Error in Root of XML", nullptr, MB_OK | MB_ICONERROR);
+    CreateLists();
+    SetListsImport(1);
+    int notesChoice = 0;
+    if (RunNotesOptionsDialog(owner, kNotesImportMode, &notesChoice) != IDOK) return 1;
+    SetDescriptionNotesChoice(notesChoice);
+    ReadSections(root);
+
+    const int systemCodePage = static_cast<int>(GetACP());
+    if (GetCodePage() != -1 && GetCodePage() != systemCodePage) {
+        ShowXmlInfoBox(owner,
+                       "The XML locale is " + GetLocaleName(GetCodePage()) + " but the current system locale is " +
+                           GetLocaleName(systemCodePage) + ". The import process is aborted.",
+                       nullptr, MB_OK | MB_ICONINFORMATION);
+        return 1;
+    }
+    CreateTableFile(GetCodePage() == -1 ? 1252 : GetCodePage());
+    if (!GetTableFile() || !GetTableFile()->loaded()) {
+        ShowXmlErrorBox(owner, "System files not found", nullptr, MB_OK | MB_ICONERROR);
+        return 1;
+    }
+
+    // The new organisation gets a folder of its own, named as its file; an existing one is refused.
+    const std::string base = WithoutExtension(orgPath);
+    if (base.empty() || !CreateDirectoryA(base.c_str(), nullptr)) {
+        ShowXmlErrorBox(owner, "Wrong Path", nullptr, MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    const size_t slash = orgPath.find_last_of("\\/");
+    const std::string fileName = slash == std::string::npos ? orgPath : orgPath.substr(slash + 1);
+    GetTableFile()->SetOrganizationPath(base + "\\" + fileName);
+    GetTableFile()->SetOrganizationName(WithoutExtension(fileName));
+    if (WriteOrganisation(owner) != 0) {
+        std::error_code ignored;
+        std::filesystem::remove_all(MapWindowsPath(base), ignored);
+        return 1;
+    }
+    // Said only once the organisation file is complete.
+    ShowXmlInfoBox(owner, "Import XML completed.", nullptr, MB_OK | MB_ICONINFORMATION);
+    return 0;
+}
+
+void XMLOrg::ReadSections(const IXMLDOMNode& node) {
+    for (IXMLDOMNode child = CheckDom(node).firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT) continue;
+        const std::string name = child.nodeName();
+        if (name == "OrganizationUnit" || name == "ExternalEntity")
+            ImportOrgUnitElement(*this, child);
+        else if (name == "Application")
+            ImportResourceElement(*this, child, 5);
+        else if (name == "Role")
+            ImportResourceElement(*this, child, 4);
+        else if (name == "Resource")
+            ImportResourceElement(*this, child, 6);
+        else if (name == "Employee")
+            ImportEmpElement(*this, child);
+        else if (name == "Task" || name == "ExternalProcess")
+            ImportTaskElement(*this, child);
+        else if (name == "PhiType")
+            ImportPhiTypeElement(*this, child);
+        else if (name == "Phi")
+            ImportPhiElement(*this, child);
+        else if (name == "Decision")
+            ImportDecisionElement(*this, child);
+        else if (name == "DataField")
+            ImportDataFieldElement(*this, child);
+        else if (name == "DataStructure")
+            ImportDataStructureElement(*this, child);
+        else if (name == "OrganizationInfo")
+            ImportOrgInfoElement(*this, child);
+        else if (name == "Currency")
+            ImportCurrencyElement(*this, child);
+        ReadSections(child);
+    }
+    EnsureDefaultDataStructure();
+}
+
+void XMLOrg::EnsureDefaultDataStructure() {
+    if (!FindList(kImportDataFieldList) || FindChildByName(kImportDataFieldList, kDefaultStructure)) return;
+    // The field's identifier is the host's, made from its name as for every new data field.
+    if (XMLDataField* field = XMLDataField::CreateByName(*this, kDefaultStructure)) field->Record()[kImportScopeByte] = 2;
+}
