@@ -14,6 +14,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 
@@ -434,6 +435,34 @@ int32_t SetProcessProcedure(int32_t processId, int32_t value) {
     bytes::store_i32(stored.data(), pr::procedure.offset, value);
     WriteRepoRecord(repo_write::Update, kProcessListTable, stored.data());
     WriteRepoRecord(repo_write::WriteBack, kProcessListTable, stored.data());
+    return 0;
+}
+
+int32_t SetProcessesByte564(HGLOBAL block, int32_t count) {
+    constexpr size_t kEntry = 5, kLockState = 564;
+    const auto* p = block ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
+    if (!p) return 0;
+    const size_t room = GlobalSize(block) / kEntry;
+    std::vector<std::pair<int32_t, uint8_t>> entries;
+    for (int32_t i = 0; i < count && static_cast<size_t>(i) < room; ++i)
+        entries.push_back({bytes::load_i32(p, i * kEntry), p[i * kEntry + 4]});
+    GlobalUnlock(block);
+    // The list stays loaded from the first update to the write-back.
+    const RepoTableLock held(kProcessListTable, 0);
+    bool stored = false;
+    for (const auto& [id, value] : entries) {
+        std::array<uint8_t, kProcessRecordSize> record{};
+        if (ReadOpenProcessRecord(id, record.data()) == 0) {
+            record[kLockState] = value;
+            WriteOpenProcessRecord(id, record.data());
+            continue;
+        }
+        std::vector<uint8_t> listed;
+        if (id == 0 || !ReadByKey(kProcessListTable, 0, id, Access::AsLoaded, listed) || listed.size() <= kLockState) continue;
+        listed[kLockState] = value;
+        if (WriteRepoRecord(repo_write::Update, kProcessListTable, listed.data()) == 0) stored = true;
+    }
+    if (stored) WriteRepoRecord(repo_write::WriteBack, kProcessListTable, nullptr);
     return 0;
 }
 

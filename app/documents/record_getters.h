@@ -105,6 +105,10 @@ int32_t GetProcessAttachment(int32_t processId);      // attachment 576; 0
 int32_t GetProcessListUnit(int32_t processId);        // list unit 634, the group value; 0
 int32_t GetProcessMultiProcedure(int32_t processId);  // multi-procedure byte 629 (signed); 0
 int32_t GetProcessDiagramKind(int32_t processId);     // diagram kind byte 628; 0
+// Writes each 5-byte record {process id int32, value 8 bits} of the block into byte 564 (the lock
+// state) of its process: the open copy, else the table-45 record, and writes table 45 back. 0. The
+// caller frees the block.
+int32_t SetProcessesByte564(HGLOBAL block, int32_t count);
 // The organisation unit's name (table 2) trimmed to 35 characters (`text` of at least 36 bytes);
 // empty when the unit is missing.
 void GetOrgUnitName(char* text, int32_t unitKey);

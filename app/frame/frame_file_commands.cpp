@@ -14,7 +14,9 @@
 #include "app/frame/frame_commands.h"
 #include "app/frame/organisation_commands.h"
 #include "app/frame/window_list_menu.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/printing/print_commands.h"
+#include "app/printing/window_printing.h"
 #include "app/repository/process_commands.h"
 #include "app/repository/unit_procedures.h"
 #include "app/tables/view_services.h"
@@ -215,15 +217,22 @@ CommandResult PageSetup(const FrameCommand& c) {
     return 0;
 }
 
+// The organisation chart and the process tree print themselves through the print engine.
+[[maybe_unused]] const bool kTreePrintEngineInstalled = (SetTreePrintEngine(PrintWindowContents), true);
+
 CommandResult PrintPreview(const FrameCommand&) {
     WaitCursor wait;
-    PreviewActiveWindow();
+    HWND view = ActiveViewWindow();
+    if (IsTreeDisplayWindow(view)) PrintTreeDisplayOfWindow(view, 1);
+    else PreviewActiveWindow();
     return kDefaultProcessing;
 }
 
 CommandResult Print(const FrameCommand&) {
     WaitCursor wait;
-    PrintActiveWindow();
+    HWND view = ActiveViewWindow();
+    if (IsTreeDisplayWindow(view)) PrintTreeDisplayOfWindow(view, 0);
+    else PrintActiveWindow();
     return kDefaultProcessing;
 }
 

@@ -256,7 +256,7 @@ void FillInnerClient(HWND child) {
 CommandResult Simulate(const FrameCommand&) {
     const int32_t id = CurrentProcess();
     if (id == 0) return kDefaultProcessing;
-    if (HasProcessRecursion(id)) {
+    if (CheckProcessNesting(id)) {
         ShowErrorBoxAtFocus(MainString(kRecursion).c_str(), 0, MB_OK | MB_ICONSTOP);
         return kDefaultProcessing;
     }
@@ -308,6 +308,11 @@ CommandResult OrganisationChart(const FrameCommand&) {
     return kDefaultProcessing;
 }
 
+CommandResult ProcessHierarchy(const FrameCommand&) {
+    OpenProcessTreeWindow(MdiClientWindow());
+    return kDefaultProcessing;
+}
+
 const FrameCommandEntry kProcessCommandEntries[] = {
     {1108, 1108, InsertObjects},
     {1310, 1310, CriticalPath},
@@ -333,6 +338,7 @@ const FrameCommandEntry kProcessCommandEntries[] = {
     {1321, 1321, ResourceChart},
     {2002, 2002, CommunicationDiagram},
     {1360, 1360, OrganisationChart},
+    {1361, 1361, ProcessHierarchy},
 };
 
 }  // namespace

@@ -49,10 +49,10 @@ LRESULT InstructionSheetTree(HostCall& c) {
     HGLOBAL links = c.block.get(b::links);
     int32_t count = c.block.get(b::link_count);
     const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(links));
-    int32_t first = static_cast<int32_t>(bytes::load_u32(c.block.data(), b::first.offset));
+    const HWND owner = static_cast<HWND>(bytes::load_u32(c.block.data(), b::first.offset));
     bool fits = p != nullptr && count >= 0 &&
                 static_cast<SIZE_T>(count) * hierarchy_link::kBytes <= GlobalSize(links);
-    c.block.set(b::result, fits ? BuildInstructionSheetTree(first, p, count) : 0);
+    c.block.set(b::result, fits ? static_cast<int32_t>(BuildInstructionSheetTree(owner, p, count)) : 0);
     if (p != nullptr) GlobalUnlock(links);
     return 0;
 }
@@ -430,18 +430,18 @@ LRESULT FieldTree(HostCall& c) {
 }
 
 LRESULT DestroyTree(HostCall&) {
-    DestroyTreeDisplay();
+    DestroyLinkCheckTree();
     return 0;
 }
 
 LRESULT AddLink(HostCall& c) {
-    c.block.set(tree_link::result, AddTreeLink(c.block.get(tree_link::item), c.block.get(tree_link::parent)));
+    c.block.set(tree_link::result, AddTreeLink(c.block.get(tree_link::parent), c.block.get(tree_link::item)));
     return 0;
 }
 
-// The block carries no position; the link goes to the end of the first item's list.
-LRESULT InsertLink(HostCall& c) {
-    InsertTreeLinkAt(c.block.get(tree_link::item), c.block.get(tree_link::parent), -1);
+// The block carries no position: the first link of the pair goes.
+LRESULT RemoveLink(HostCall& c) {
+    RemoveTreeLink(c.block.get(tree_link::parent), c.block.get(tree_link::item), -1);
     return 0;
 }
 
@@ -512,7 +512,7 @@ constexpr HostServiceEntry kDialogServiceEntries[] = {
     {2098, HostArgs::Block, catalogue_box::size, CatalogWarningBox},
     {2099, HostArgs::NoBlock, kNoBlockSize, DestroyTree},
     {2100, HostArgs::Block, tree_link::size, AddLink},
-    {2101, HostArgs::Block, tree_link::size, InsertLink},
+    {2101, HostArgs::Block, tree_link::size, RemoveLink},
     {2102, HostArgs::NoBlock, kNoBlockSize, FieldTreeFill},
     {2104, HostArgs::Block, dialog_only::size, CurrencyCombo},
     {2105, HostArgs::Block, amount_control::size, CostAmount},

@@ -1,12 +1,15 @@
 // The Process popup, rebuilt each time it opens: process tree and information, insertion, the
 // traces and calculation (not in the workflow-engine modes), the validation submenu by editing
 // mode and workflow form, editing, exceptions, business measures and the design-flow submenu of
-// the line-of-visibility mode. Everything after the first item needs an open process.
+// the line-of-visibility mode. Everything after the process tree and the two hierarchy windows needs
+// an open process.
 #include "app/frame/menu_sets.h"
 
 #include "platform/win32/menu.h"
 
 namespace {
+
+constexpr int kFirstProcessItem = 3;
 
 constexpr UINT kProcedureReport = 531;
 constexpr UINT kTraceCriticalPath = 1310;
@@ -49,6 +52,8 @@ void RefreshProcessMenu(HMENU popup, const MenuContext& c) {
     ClearMenu(popup);
     MenuWriter w(popup);
     w.item(1350, "&Process Tree");
+    w.item(1361, "Process &Hierarchy");
+    w.item(1360, "Organi&zation Chart");
     w.item(1301, "&Info...");
     if (!engine) w.item(kProcedureReport, "Pr&ocedure Report");
     w.separator();
@@ -74,8 +79,9 @@ void RefreshProcessMenu(HMENU popup, const MenuContext& c) {
         WriteDesignFlowMenu(w.popup("&DesignFlow"));
     }
 
+    // The two hierarchy windows show the organisation and need no open process.
     const int count = GetMenuItemCount(popup);
-    for (int position = 1; position < count; ++position) EnablePosition(popup, position, c.processOpen);
+    for (int position = kFirstProcessItem; position < count; ++position) EnablePosition(popup, position, c.processOpen);
     if (!c.processOpen) return;
     EnableCommand(popup, kProcedureReport, c.procedureKey != 0);
     EnableCommand(popup, kTraceCriticalPath, c.diagramType == diagram_type::Ordinary);

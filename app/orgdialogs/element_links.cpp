@@ -61,17 +61,6 @@ std::vector<std::vector<uint8_t>> ElementRecords() {
     return out;
 }
 
-// The processes that the current process's sub-process elements name.
-std::vector<int32_t> SubProcessIds() {
-    namespace er = records::element_record;
-    std::vector<int32_t> ids;
-    for (const auto& r : ElementRecords()) {
-        if (r.size() >= er::size.bytes && r[er::kind.offset] == kSubProcessKind)
-            ids.push_back(bytes::load_i32(r.data(), er::process.offset));
-    }
-    return ids;
-}
-
 int32_t DeletePartnerRolesOn(int32_t field, int32_t elementKey) {
     RepoReply found = RunRepoRequest(repo_op::FindAll, kPartnerRoleTable, 0, field, &elementKey);
     if (found.status != 0) return 0;
@@ -153,28 +142,84 @@ int32_t UpdatePartnerRoleValues(int32_t elementId) {
     return status;
 }
 
-bool HasProcessRecursion(int32_t processId) {
-    if (processId == 0) return false;
-    const int32_t current = CurrentProcessId();
-    std::set<int32_t> seen;
-    std::vector<int32_t> pending{processId};
-    bool recursion = false;
-    while (!pending.empty() && !recursion) {
-        const int32_t id = pending.back();
-        pending.pop_back();
-        if (!seen.insert(id).second) continue;
-        const bool wasOpen = FindProcessSlot(id) >= 0;
-        if (!wasOpen && OpenProcess(id, nullptr, false, false) != 0) continue;
-        if (SelectCurrentProcess(id) == 0) {
-            for (int32_t sub : SubProcessIds()) {
-                if (sub == processId) recursion = true;
-                else if (sub != 0) pending.push_back(sub);
-            }
-        }
-        if (!wasOpen) CloseProcess(id);
+// The walk of the nesting check: the path from the process under test down to the process being
+// visited, each entry with the process it was reached from.
+class CProcessNestingCheck {
+public:
+    uint8_t StartNestingCheck(int32_t processId) {
+        path_.push_back({processId, 0});
+        result_ = VisitSubProcesses(processId, 0);
+        return result_;
     }
-    if (current != 0) SelectCurrentProcess(current);
-    return recursion;
+
+private:
+    struct PathEntry {
+        int32_t process;
+        int32_t from;
+    };
+    static constexpr int32_t kElementTable = 15, kKeyField = 1, kKindField = 20;
+    static constexpr size_t kReferencedProcess = 273;
+
+    // 1 when no loop lies below the process, 0 on a loop or a failure.
+    uint8_t VisitSubProcesses(int32_t process, int32_t) {
+        const int32_t current = CurrentProcessId();
+        const bool openedHere = OpenProcess(process, nullptr, false, false) == 0;
+        SelectCurrentProcess(process);
+        const int32_t keyLock = LockRepoTable(kElementTable, kKeyField);
+        int32_t kindLock = repo_lock::Failed;
+        if (keyLock == repo_lock::Failed) {
+            result_ = 0;
+        } else if ((kindLock = LockRepoTable(kElementTable, kKindField)) == repo_lock::Failed) {
+            ReleaseRepoTable(keyLock, kElementTable, kKeyField);
+            result_ = 0;
+        } else {
+            const uint8_t kind = kSubProcessKind;
+            std::vector<std::vector<uint8_t>> found;
+            const int32_t status = FindRecords(kElementTable, kKindField, &kind, found);
+            if (status == repo_status::NoRecord) {
+                result_ = 1;
+            } else if (status != repo_status::Ok) {
+                // A search that fails gives no verdict: the check cannot pass on it.
+                result_ = 0;
+            } else {
+                for (const auto& r : found) {
+                    if (r.size() < kReferencedProcess + 4) continue;
+                    const int32_t sub = bytes::load_i32(r.data(), kReferencedProcess);
+                    if (IsOnNestingPath(sub, process)) {
+                        result_ = 0;
+                        break;
+                    }
+                    path_.push_back({sub, process});
+                    result_ = VisitSubProcesses(sub, process);
+                    if (path_.size() > 1) path_.pop_back();
+                    if (result_ == 0) break;
+                }
+            }
+            ReleaseRepoTable(keyLock, kElementTable, kKeyField);
+            ReleaseRepoTable(kindLock, kElementTable, kKindField);
+        }
+        if (openedHere) CloseProcess(process);
+        if (current != 0) SelectCurrentProcess(current);
+        return result_;
+    }
+
+    bool IsOnNestingPath(int32_t candidate, int32_t process) const {
+        size_t i = path_.size();
+        for (int32_t compared = process; compared != 0;) {
+            if (compared == candidate) return true;
+            if (i == 0) break;
+            compared = path_[--i].from;
+        }
+        return false;
+    }
+
+    std::vector<PathEntry> path_;
+    uint8_t result_ = 0;
+};
+
+int32_t CheckProcessNesting(int32_t processId) {
+    CProcessNestingCheck check;
+    return check.StartNestingCheck(processId) ? 0 : 1;
 }
 
 bool ProcessHasSubOrExternalProcesses(int32_t processId) {

@@ -192,6 +192,6 @@ void ResetOrgServicesForTests() {
     FreeBarOptionBuffers();
     FreeDrawOptionBuffers();
     ReleaseConvertedCurrencies();
-    DestroyTreeDisplay();
+    DestroyLinkCheckTree();
     ResetState();
 }

@@ -10,6 +10,7 @@
 #include "app/base/org_values.h"
 #include "platform/win32/types.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -138,7 +139,10 @@ int32_t DeletePartnerRoleRecords(int32_t elementId);
 // Gives the partner-role records of the element its partner role (551) and type (555) again, on the
 // side it stands (50/54 first, 58/62 second): 0 or the failing status.
 int32_t UpdatePartnerRoleValues(int32_t elementId);
-bool HasProcessRecursion(int32_t processId);
+// 1 when the process reaches itself through its sub-process elements, or when the check could not
+// finish (a table that cannot be locked, a failing search); 0 when it is free of loops. The current
+// process is current again afterwards and the processes it opened are closed.
+int32_t CheckProcessNesting(int32_t processId);
 bool ProcessHasSubOrExternalProcesses(int32_t processId);
 // 0 or 1: whether the design rules of a kind-4 process reject the element (53-byte record).
 int32_t IsDesignElementAllowed(const uint8_t* element);
@@ -215,18 +219,36 @@ constexpr int32_t kLower = 4;
 constexpr int32_t kFlag = 8;
 }  // namespace hierarchy_link
 
-// Builds the "Organization chart" tree display in the window from the links (a locked block);
-// returns the display's window.
-HWND BuildOrgChartTree(HWND window, const uint8_t* links, int32_t count);
-// The text kept when a link was refused ("Error ! ... cannot be parent of ..."), empty when none.
+// The hierarchy displays (class CTreeDisplay, tree_display.h). Each builder adds the links in order
+// (the first that would close a cycle ends the list and shows "Error ! <parent> cannot be parent of
+// <child>" in the state bar), opens the display's frame in the owner and answers the frame window;
+// 0 without an owner.
+HWND BuildOrgChartTree(HWND owner, const uint8_t* links, int32_t count);
+HWND BuildProcessTree(HWND owner, const uint8_t* links, int32_t count);
+HWND BuildInstructionSheetTree(HWND owner, const uint8_t* links, int32_t count);
+// The message text of the current organisation chart display, empty when none.
 const char* OrgChartErrorText();
-// 0 when a listed link is refused; else 1 when `lower` may go under `upper`, 0 when not.
-int32_t CanLinkOrgUnits(const uint8_t* links, int32_t count, int32_t upper, int32_t lower);
-int32_t BuildInstructionSheetTree(int32_t first, const uint8_t* links, int32_t count);
-void DestroyTreeDisplay();
-int32_t AddTreeLink(int32_t item, int32_t parent);
-void InsertTreeLinkAt(int32_t item, int32_t parent, int32_t position);
+// 0 when a listed link closes a cycle; else nonzero when `child` may go under `parent`.
+int32_t CanLinkOrgUnits(const uint8_t* links, int32_t count, int32_t parent, int32_t child);
+// The windowless link check of structure nesting (host services 2099 to 2102).
+void CreateLinkCheckTree();
+void DestroyLinkCheckTree();
+// 1 added; 0 refused with a beep (the link would close a cycle).
+int32_t AddTreeLink(int32_t parent, int32_t child);
+void RemoveTreeLink(int32_t parent, int32_t child, int32_t position);
+// A new link check holding the structure-to-member links of the organisation.
 void FillFieldTree();
+// Printing (mode 0) and preview (mode 1) of the process tree, organisation chart or Structure Fields
+// display whose title the active window carries; the display's character width afterwards, 0 when
+// nothing was printed. The frame installs the print engine.
+using TreePrintEngine = std::array<int32_t, 4> (*)(int32_t mode, HWND owner, uint8_t* request);
+void SetTreePrintEngine(TreePrintEngine engine);
+int32_t PrintTreeDisplay(int32_t mode);
+int32_t PrintTreeDisplayOfWindow(HWND window, int32_t mode);
+// Whether the window's title names a printable tree display.
+bool IsTreeDisplayWindow(HWND window);
+// Opens a list of processes chosen in the process tree (block of int32 ids, freed by the caller).
+void SetTreeProcessOpener(void (*opener)(HGLOBAL ids, int32_t count));
 void RegisterTreeHostClass(HINSTANCE instance, const char* className, int32_t data, int32_t mode);
 void RegisterFieldTreeHostClass(HINSTANCE instance, const char* className);
 // The procedure of the field-tree host class (GetHostCallback kind 2).

@@ -1,9 +1,7 @@
-// The tree displays of the organisation: the "Organization chart" built from organisation-unit
-// links, the instruction-sheet hierarchy, the field tree of data fields or procedure objects, and
-// the window classes that host them. A display shows its items indented by depth in a list; links that would put an
-// item under itself are refused.
-#include "app/orgdialogs/hierarchy_tree.h"
+// The field trees of data fields or procedure objects and the window classes that host them: the
+// expression-tree host lists the structure links of the link check indented by depth.
 #include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/tree_display.h"
 #include "app/store/record_walks.h"
 
 #include "app/store/repository.h"
@@ -23,8 +21,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace hl = hierarchy_link;
 
 namespace {
 
@@ -49,10 +45,6 @@ struct FieldChoiceRow {
 };
 
 struct TreeDisplayState {
-    HierarchyTree tree;
-    std::map<int32_t, std::string> names;
-    HWND display = 0;
-    std::string error;
     HWND fieldHost = 0;
     HWND replyWindow = 0;
     int32_t fieldMode = 1;
@@ -67,11 +59,6 @@ TreeDisplayState& TreeDisplaysInstance() {
 
 const win32::ResetRegistration kResetTreeDisplays([] { TreeDisplaysInstance() = TreeDisplayState{}; });
 
-std::string TreeItemName(int32_t key) {
-    auto it = TreeDisplaysInstance().names.find(key);
-    return it != TreeDisplaysInstance().names.end() ? it->second : std::to_string(key);
-}
-
 std::map<int32_t, std::string> RecordNames(int32_t table, int32_t field, int32_t nameOffset) {
     std::map<int32_t, std::string> names;
     std::vector<std::vector<uint8_t>> records;
@@ -82,39 +69,36 @@ std::map<int32_t, std::string> RecordNames(int32_t table, int32_t field, int32_t
     return names;
 }
 
-void FillList(HWND list, const HierarchyTree& tree) {
+// The rows of the link check, each indented by its level and named after its data field.
+void FillList(HWND list) {
     if (!list) return;
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    for (const auto& [item, depth] : tree.ordered()) {
-        const std::string line = std::string(static_cast<size_t>(depth) * 4, ' ') + TreeItemName(item);
+    CTreeDisplay* links = LinkCheckTree();
+    if (!links) return;
+    const auto names = RecordNames(records::data_field_record::table.number, kFieldNameIndex, 4);
+    links->RebuildTreeRows();
+    for (const CTreeDisplay::TreeRow& r : links->rows) {
+        const auto name = names.find(r.id);
+        const std::string line = std::string(static_cast<size_t>(r.level - 1) * 4, ' ') +
+                                 (name != names.end() ? name->second : std::to_string(r.id));
         const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-        SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), item);
+        SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), r.id);
     }
 }
 
-HWND CreateDisplay(HWND parent, const char* title) {
+HWND CreateDisplay(HWND parent) {
     RECT client{};
     GetClientRect(parent, &client);
-    if (title) SetWindowTextA(parent, title);
     return CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 0, 0,
                            client.right - client.left, client.bottom - client.top, parent,
                            static_cast<HMENU>(kListId), 0, nullptr);
 }
 
-// Builds the links in order; stops at the first refused one. The refused link's index, or -1.
-int32_t AddLinks(HierarchyTree& tree, const uint8_t* links, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* l = links + static_cast<size_t>(i) * hl::kBytes;
-        if (!tree.link(bytes::load_i32(l, hl::kLower), bytes::load_i32(l, hl::kUpper))) return i;
-    }
-    return -1;
-}
-
 LRESULT TreeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        CreateDisplay(window, nullptr);
-        FillList(GetDlgItem(window, kListId), TreeDisplaysInstance().tree);
+        CreateDisplay(window);
+        FillList(GetDlgItem(window, kListId));
         return 0;
     case WM_SIZE:
         MoveWindow(GetDlgItem(window, kListId), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
@@ -337,7 +321,7 @@ LRESULT FieldTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case kFieldTreeShow: {
         // A new tree replaces the one shown: the chooser of the structure in wParam.
         HWND list = GetDlgItem(window, kListId);
-        if (!list) list = CreateDisplay(window, nullptr);
+        if (!list) list = CreateDisplay(window);
         s.fieldRows = s.fieldMode == 1 ? BuildDataFieldRows(static_cast<int32_t>(wParam), s.entryKind)
                                        : BuildProcedureRows(s.entryKind - kFirstProcedureEntryKind);
         ShowFieldRows(list, s.fieldRows);
@@ -381,65 +365,6 @@ void RegisterHostClass(HINSTANCE instance, const char* className, WNDPROC proced
 }
 
 }  // namespace
-
-HWND BuildOrgChartTree(HWND window, const uint8_t* links, int32_t count) {
-    TreeDisplayState& s = TreeDisplaysInstance();
-    DestroyTreeDisplay();
-    s.names = RecordNames(records::org_unit_table::table.number, records::org_unit_table::key_index, 4);
-    s.error.clear();
-    const int32_t refused = links ? AddLinks(s.tree, links, count) : -1;
-    if (refused >= 0) {
-        const uint8_t* l = links + static_cast<size_t>(refused) * hl::kBytes;
-        s.error = "Error ! " + TreeItemName(bytes::load_i32(l, hl::kUpper)) + " cannot be parent of " +
-                  TreeItemName(bytes::load_i32(l, hl::kLower));
-    }
-    if (!window) return 0;
-    s.display = CreateDisplay(window, "Organization chart");
-    FillList(s.display, s.tree);
-    if (!s.error.empty()) SendMessageA(s.display, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.error.c_str()));
-    return s.display;
-}
-
-const char* OrgChartErrorText() { return TreeDisplaysInstance().error.c_str(); }
-
-int32_t CanLinkOrgUnits(const uint8_t* links, int32_t count, int32_t upper, int32_t lower) {
-    HierarchyTree hidden;
-    if (links && AddLinks(hidden, links, count) >= 0) return 0;
-    return hidden.wouldCycle(lower, upper) ? 0 : 1;
-}
-
-int32_t BuildInstructionSheetTree(int32_t first, const uint8_t* links, int32_t count) {
-    TreeDisplayState& s = TreeDisplaysInstance();
-    s.tree.clear();
-    for (int32_t i = 0; links && i < count; ++i) {
-        const uint8_t* l = links + static_cast<size_t>(i) * hl::kBytes;
-        if (!s.tree.link(bytes::load_i32(l, hl::kLower), bytes::load_i32(l, hl::kUpper))) MessageBeep(MB_ICONWARNING);
-    }
-    return first;
-}
-
-void DestroyTreeDisplay() {
-    TreeDisplayState& s = TreeDisplaysInstance();
-    if (s.display && IsWindow(s.display)) DestroyWindow(s.display);
-    s.display = 0;
-    s.tree.clear();
-}
-
-int32_t AddTreeLink(int32_t item, int32_t parent) {
-    if (TreeDisplaysInstance().tree.link(item, parent)) return 1;
-    MessageBeep(MB_ICONWARNING);
-    return 0;
-}
-
-void InsertTreeLinkAt(int32_t item, int32_t parent, int32_t position) {
-    TreeDisplaysInstance().tree.link(item, parent, position);
-}
-
-void FillFieldTree() {
-    TreeDisplayState& s = TreeDisplaysInstance();
-    s.names = RecordNames(records::data_field_record::table.number, kFieldNameIndex, 4);
-    for (const auto& entry : s.names) s.tree.link(entry.first, 0);
-}
 
 void RegisterTreeHostClass(HINSTANCE instance, const char* className, int32_t, int32_t) {
     RegisterHostClass(instance, className, TreeHostProc);

@@ -18,6 +18,7 @@
 #include "app/frame/used_in_processes_dialog.h"
 #include "app/frame/window_list_menu.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/tree_display.h"
 #include "app/repository/editing_mode.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
@@ -317,6 +318,24 @@ TEST_F(FrameCommandActionTest, Simulation_OpensOneExpandedProcessWindowThatClosi
     EXPECT_NE(GetProcessDialogRef(id), 0u);
 }
 
+TEST_F(FrameCommandActionTest, Simulation_ProcessContainingItself_ShowsString30101AndMakesNoWindow) {
+    const int32_t id = savedProcessInWindow();
+    namespace er = records::element_record;
+    ASSERT_EQ(SelectCurrentProcess(id), 0);
+    records::RecordBuffer sub(er::size);
+    sub.set(er::key, 1);
+    sub.set(er::kind, 4);
+    bytes::store_i32(sub.data(), 273, id);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, sub.data()).status, 0);
+    command(1330);
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0],
+              "Can't expand the process! \nProcess has recursion or process loop(s), check Process Tree for details.");
+    EXPECT_EQ(GetProcessDialogRef(id), 0u);
+    EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
+    EXPECT_EQ(CurrentProcessId(), id);
+}
+
 // ---- Element-identifier check ----
 
 // Command 597 asks for an identifier in the process name dialog, retitled, and highlights the
@@ -568,6 +587,25 @@ TEST_F(FrameCommandActionTest, OrgChart_TwoCommands_OneChartWindowRebuilt) {
     EXPECT_TRUE(IsWindow(display));
     EXPECT_EQ(GetParent(display), chart);
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(FrameCommandActionTest, ProcessHierarchy_ShowsEveryProcessUnderItsCaller) {
+    const SmallOrganisation org = createSmallOrganisation();
+    presenter_->clear();
+    command(1361);
+    command(1361);
+    int trees = 0;
+    for (int32_t i = 0; i < OpenViewCount(); ++i)
+        if (ViewWindowKind(OpenViewAt(i)) == 21) ++trees;
+    EXPECT_EQ(trees, 1);
+    CTreeDisplay* d = CurrentTreeDisplay("Process tree");
+    ASSERT_NE(d, nullptr);
+    std::vector<int32_t> rows;
+    for (const CTreeDisplay::TreeRow& r : d->rows) rows.push_back(r.id);
+    EXPECT_EQ(rows, (std::vector<int32_t>{org.processes[0].id, org.processes[1].id}));
+    EXPECT_EQ(d->NodeText(org.processes[0].id), "Order Handling");
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(FindProcessSlot(org.processes[0].id), -1) << "closed processes are closed again";
 }
 
 // ---- Launchers that hand over to each other ----

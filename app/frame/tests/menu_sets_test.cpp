@@ -352,6 +352,8 @@ TEST_F(MenuSetsTest, ProcessMenu_AdvancedModeWithProcedure_ShowsEveryItem) {
     setProcessRecord(id, 0, 12);
     const Lines expected = {
         "&Process Tree #1350",
+        "Process &Hierarchy #1361",
+        "Organi&zation Chart #1360",
         "&Info... #1301",
         "Pr&ocedure Report #531",
         "-",
@@ -439,11 +441,13 @@ TEST_F(MenuSetsTest, ProcessMenu_DesignFlowSubmenu_EnabledOnlyForDesignFlowDiagr
     }
 }
 
-TEST_F(MenuSetsTest, ProcessMenu_WithoutProcess_GreysEverythingAfterTheFirstItem) {
+TEST_F(MenuSetsTest, ProcessMenu_WithoutProcess_GreysEverythingAfterTheHierarchyWindows) {
     openOrganisation();
     HMENU process = open(menu_popup::Process);
     EXPECT_FALSE(IsGreyedAt(process, 0)) << "&Process Tree";
-    for (int i = 1; i < GetMenuItemCount(process); ++i) EXPECT_TRUE(IsGreyedAt(process, i)) << i;
+    EXPECT_FALSE(IsGreyedAt(process, 1)) << "Process &Hierarchy";
+    EXPECT_FALSE(IsGreyedAt(process, 2)) << "Organi&zation Chart";
+    for (int i = 3; i < GetMenuItemCount(process); ++i) EXPECT_TRUE(IsGreyedAt(process, i)) << i;
 }
 
 // ---- View ----

@@ -67,6 +67,37 @@ TEST_F(ClientTest, LockRepoTable_LoadsOrIndexes_AndReleaseUndoesIt) {
     EXPECT_EQ(LockRepoTable(15, 9), repo_lock::Failed);
 }
 
+// The requests a release sends, by the code its lock returned; a failing drop of the indexes
+// leaves the table open.
+TEST_F(ClientTest, ReleaseRepoTable_SendsTheRequestsOfItsCode) {
+    static std::vector<std::vector<int32_t>> sent;
+    static int32_t dropStatus = 0;
+    SetRepoServerEntry([](const RepoRequest& q, RepoReply& r) {
+        sent.push_back({q.operation, q.table, q.argument, q.field});
+        r.status = q.operation == 106 ? dropStatus : 0;
+    });
+    struct Case {
+        int32_t code;
+        int32_t dropStatus;
+        std::vector<std::vector<int32_t>> requests;
+    };
+    const Case cases[] = {
+        {1, 0, {{106, 15, 0, 20}, {112, 15, 0, 20}}},
+        {1, 1, {{106, 15, 0, 20}}},
+        {17, 0, {{105, 15, 0, 20}}},
+        {0, 0, {}},
+        {-1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        sent.clear();
+        dropStatus = c.dropStatus;
+        ReleaseRepoTable(c.code, 15, 20);
+        EXPECT_EQ(sent, c.requests);
+    }
+    SetRepoServerEntry(nullptr);
+}
+
 TEST_F(ClientTest, WriteRepoRecord_ByKind_OnTable41UsesField5) {
     ASSERT_EQ(startWith(ClientFile({}, {5, 6, 8})), 0);
     EXPECT_EQ(RepoKeyField(41), 5);
