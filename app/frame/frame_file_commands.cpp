@@ -15,6 +15,7 @@
 #include "app/frame/organisation_commands.h"
 #include "app/frame/window_list_menu.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/printing/diagram_print.h"
 #include "app/printing/print_commands.h"
 #include "app/printing/window_printing.h"
 #include "app/repository/process_commands.h"
@@ -219,6 +220,8 @@ CommandResult PageSetup(const FrameCommand& c) {
 
 // The organisation chart and the process tree print themselves through the print engine.
 [[maybe_unused]] const bool kTreePrintEngineInstalled = (SetTreePrintEngine(PrintWindowContents), true);
+[[maybe_unused]] const bool kTreePrintServiceInstalled =
+    (SetTreePrintService([](int32_t preview) { PrintTreeDisplay(preview ? 1 : 0); }), true);
 
 CommandResult PrintPreview(const FrameCommand&) {
     WaitCursor wait;

@@ -113,7 +113,7 @@ void SetDiagramPrintServices(const DiagramPrintServices& services) { DiagramPrin
 
 void SetTreePrintService(TreePrintService service) { DiagramPrint().tree = service; }
 
-void PrintTreeDisplay(int32_t preview) {
+void PrintTreeWindow(int32_t preview) {
     if (DiagramPrint().tree) {
         DiagramPrint().tree(preview);
         return;
@@ -297,7 +297,7 @@ void PrintActiveWindow() {
         case 21:
             ApplyWindowPageSetup();
             SetupPrintMetrics(0);
-            PrintTreeDisplay(0);
+            PrintTreeWindow(0);
             break;
         default:
             ApplyWindowPageSetup();

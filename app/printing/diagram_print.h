@@ -20,7 +20,7 @@ void SetDiagramPrintServices(const DiagramPrintServices& services);
 // tree of the active tree window. Without it the tree print is not available.
 using TreePrintService = void (*)(int32_t preview);
 void SetTreePrintService(TreePrintService service);
-void PrintTreeDisplay(int32_t preview);
+void PrintTreeWindow(int32_t preview);
 
 // Largest x2 and y2 over the shapes of the current level (0 when there are none).
 void GetLevelExtent(int32_t* maxX, int32_t* maxY);
