@@ -215,15 +215,29 @@ CommandResult PageSetup(const FrameCommand& c) {
     return 0;
 }
 
+// The active view that prints and previews itself (messages 1142 and 1143, which its window passes
+// to what it shows): the communication diagram. Views without a print of their own in this version
+// go to the print engine, which says so.
+constexpr uint8_t kCommunicationView = 5;
+HWND SelfPrintingView() {
+    HWND view = ActiveViewWindow();
+    return ViewWindowKind(view) == kCommunicationView ? view : 0;
+}
+
+constexpr UINT kPrintItself = 1142;
+constexpr UINT kPreviewItself = 1143;
+
 CommandResult PrintPreview(const FrameCommand&) {
     WaitCursor wait;
-    PreviewActiveWindow();
+    if (HWND view = SelfPrintingView()) SendMessageA(view, kPreviewItself, 0, 0);
+    else PreviewActiveWindow();
     return kDefaultProcessing;
 }
 
 CommandResult Print(const FrameCommand&) {
     WaitCursor wait;
-    PrintActiveWindow();
+    if (HWND view = SelfPrintingView()) SendMessageA(view, kPrintItself, 0, 0);
+    else PrintActiveWindow();
     return kDefaultProcessing;
 }
 

@@ -14,5 +14,5 @@ int32_t ShowPageSetupDialog(HWND owner) {
     return IDCANCEL;
 }
 void ShowMultiplePrintDialog() { ShowNotAvailable(0, "Multiple print"); }
-void ShowCalculationDocDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The calculation documentation"); }
+void ShowCalculationDocDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Documentation Report\""); }
 void WriteSystemDesignDocument(int32_t) { ShowNotAvailable(0, "The system design documents"); }
