@@ -69,15 +69,7 @@ bool Presenter::chooseFile(const FileDialogRequest& r, FileDialogAnswer* answer)
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(r.filterIndex));
     }
-    if (!r.typeLabel.empty()) {
-        // The toolkit's label shows '&' as it is: the mnemonic mark goes, "&&" shows one '&'.
-        std::string shown;
-        for (const char* p = r.typeLabel.c_str(); *p; ++p) {
-            if (*p == '&' && *++p == '\0') break;
-            shown += *p;
-        }
-        dialog.setLabelText(QFileDialog::FileType, text(shown));
-    }
+    if (!r.typeLabel.empty()) dialog.setLabelText(QFileDialog::FileType, text(r.typeLabel));
     if (!r.fileName.empty() && r.fileName.find_first_of("*?") == std::string::npos) dialog.selectFile(fileName(r.fileName));
     if (!r.defaultExtension.empty()) dialog.setDefaultSuffix(text(r.defaultExtension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
