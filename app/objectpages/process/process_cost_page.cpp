@@ -200,12 +200,11 @@ void RefreshCostFigures(HWND page, bool reset) {
         else if (c[17] == 1) AddPercentCostShare(c, &oneTime);
     }
     ShowAmount(page, kCpIndirectCost, indirect, currency);
-    // A generated case, and a process without simulation figures, show the cost its role
-    // assignments make, as Calculate works it out, rather than nothing.
-    if (h[kHdrKind] == 2 || ReadSimulatedCostFromReport(s.figures) != 0) {
+    if (h[kHdrKind] == 2) {
         for (int id : {kCpCalcAverage, kCpCostAverageLabel, kCpBurdenAverageLabel}) ShowItem(page, id, false);
-        std::memset(s.figures, 0, sizeof s.figures);
         ComputeProcessCostTotals(s.figures);
+    } else if (ReadSimulatedCostFromReport(s.figures) != 0) {
+        return;
     }
     const float cost = bytes::load_f32(s.figures, 44);
     const int32_t costCurrency = bytes::load_i32(s.figures, 48);
