@@ -34,6 +34,7 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace de = diagram_element;
 namespace dopt = draw_options;
@@ -81,11 +82,29 @@ void CloseAnnotationEdit() {
     if (!g.annotationEdit) return;
     HWND edit = g.annotationEdit;
     g.annotationEdit = 0;
+    g.annotationEditOpening = false;
     if (IsWindow(edit)) {
         StoreAnnotationText(edit, g.annotationIndex);
         DestroyWindow(edit);
+        // The cell shows the stored text (or the icon) now, not at the next full repaint.
+        InvalidateGridCell(g.annotationIndex);
     }
     g.annotationIndex = -1;
+}
+
+// A left release that ends the double click which opened the edit, or that lies over the open edit,
+// belongs to the edit (the edit appears under the mouse while the button is still down) and must
+// not close it.
+bool IsReleaseOfAnnotationEdit(HWND window, UINT message, LPARAM lParam) {
+    DiagramGestureState& g = DiagramGesture();
+    HWND edit = g.annotationEdit;
+    if (message != WM_LBUTTONUP || !edit || !IsWindow(edit)) return false;
+    if (std::exchange(g.annotationEditOpening, false)) return true;
+    RECT r{};
+    GetWindowRect(edit, &r);
+    MapWindowPoints(0, window, reinterpret_cast<POINT*>(&r), 2);
+    const POINT at{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+    return PtInRect(&r, at) != 0;
 }
 
 bool SkipsCloseEdit(UINT message) {
@@ -525,6 +544,7 @@ LRESULT DiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     // Enter in an open edit closes it and does nothing more.
     if (message == kAnnotationEditDoneMessage) DiagramGesture().annotationEditClosed = DiagramGesture().annotationEdit != 0;
+    if (IsReleaseOfAnnotationEdit(window, message, lParam)) return 0;
     if (!SkipsCloseEdit(message)) CloseAnnotationEdit();
     // A window whose process is not open (yet) has nothing to show or change.
     if (!SelectOwnProcess(window)) return DefWindowProcA(window, message, wParam, lParam);

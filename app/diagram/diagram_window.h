@@ -47,6 +47,7 @@ struct DiagramGestureState {
     HWND annotationEdit = 0;   // the open in-place edit of an annotation's text, and its element
     int32_t annotationIndex = -1;
     bool annotationEditClosed = false;  // the edit was open when its Enter message came
+    bool annotationEditOpening = false;  // the double click that opened the edit has not been released
 };
 DiagramGestureState& DiagramGesture();
 

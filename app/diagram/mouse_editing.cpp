@@ -32,6 +32,7 @@
 #include "shared/records/process_records.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -517,7 +518,11 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
         const bool click = g.pressPoint.x == release.x && g.pressPoint.y == release.y;
         if (!click) MouseInvertRubberLine(window, g.trackPoint);
         if (click || release.x < g.pressPoint.x) {
+            const POINT press = g.pressPoint;
             g.pressPoint = g.releasePoint = g.trackPoint = {0, 0};
+            // A real stroke the wrong way is told; a slip of a few pixels is not.
+            if (!click && (std::abs(release.x - press.x) >= 10 || std::abs(release.y - press.y) >= 10))
+                ShowConnectorDirectionNotice();
             return;
         }
     }
@@ -819,6 +824,7 @@ void MouseOpenElement(HWND window, UINT message, LPARAM lParam) {
             if (edit) SetFocus(edit);
             DiagramGesture().annotationEdit = edit;
             DiagramGesture().annotationIndex = selected;
+            DiagramGesture().annotationEditOpening = edit != 0 && message == WM_LBUTTONDBLCLK;
             return;
         } else {
             int32_t key = newRef & 0xFFFF;

@@ -260,8 +260,9 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     }
     _lclose(probe);
     if (WrittenByNewerProgram(path)) {
+        // Which file it is: the user may have several organisations of several versions.
         ShowOrganisationError(LoadFileString(file_string::kOldVersionOfSystem) +
-                                  LoadFileString(file_string::kOldVersionOfSystemMore),
+                                  LoadFileString(file_string::kOldVersionOfSystemMore) + NativePathText(path),
                               0);
         return 1;
     }

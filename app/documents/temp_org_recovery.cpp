@@ -6,6 +6,7 @@
 // file. Invariant: the organisation file exists, whole, at every step, so an interruption anywhere
 // leaves either the old organisation (with "TEMP.OR~" still there, so the question comes again) or
 // the recovered one. "SAVE.OR~" is replaced each time, so every later recovery can keep its file.
+// Choosing the organisation file as it is keeps the copy not chosen as "SAVE.OR~" likewise.
 #include "app/documents/temp_org_recovery.h"
 
 #include "app/base/message_boxes.h"
@@ -70,6 +71,12 @@ bool PutTemporaryOrganisationInPlace(const std::string& folder, const std::strin
     return MoveFileExA(temp.c_str(), org.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
 }
 
+bool SetTemporaryOrganisationAside(const std::string& folder) {
+    const std::string temp = JoinFolder(folder, kOrgTempCopyName);
+    if (!FileExists(temp)) return true;
+    return MoveFileExA(temp.c_str(), JoinFolder(folder, kReplacedOrgName).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
 int32_t OpenOrganizationWithRecovery(HWND owner, const std::string& folder, const std::string& fileName,
                                      int32_t writeChoice) {
     const bool forWriting = writeChoice == 1;
@@ -84,6 +91,11 @@ int32_t OpenOrganizationWithRecovery(HWND owner, const std::string& folder, cons
         }
         const int32_t status = OpenOrganization(folder, fileName, forWriting);
         // Open, even when it reported a failed copy on the way: nothing is left to ask.
-        if (status == 0 || Organisation().open) return status;
+        if (status == 0 || Organisation().open) {
+            // The copy not chosen is kept as "SAVE.OR~", as the replaced file is after the other
+            // answer, so that the question does not come back at every later open.
+            if (choice == kChoseNormal) SetTemporaryOrganisationAside(folder);
+            return status;
+        }
     }
 }

@@ -18,6 +18,7 @@ constexpr int kOpenTemporaryOrgButton = 6421;
 
 // Opens folder + fileName (for writing when `writeChoice` is 1). Without "TEMP.OR~" in the folder
 // this is the plain open. With it, TEMPORGDLG is asked until an open succeeds or the user cancels;
+// after the organisation file itself opened, the copy is set aside as "SAVE.OR~";
 // a copy that cannot be put in place is reported and the question comes again. 0 when the
 // organisation was opened; the open's status, or 30 when the user cancelled.
 int32_t OpenOrganizationWithRecovery(HWND owner, const std::string& folder, const std::string& fileName,
@@ -28,3 +29,8 @@ int32_t OpenOrganizationWithRecovery(HWND owner, const std::string& folder, cons
 // way: it is copied to "SAVE.OR~" first and then replaced by one rename. True when done or when
 // there is no "TEMP.OR~"; false (files as they were, apart from "SAVE.OR~") when a step failed.
 bool PutTemporaryOrganisationInPlace(const std::string& folder, const std::string& fileName);
+
+// After the organisation file was chosen and opened as it is: "TEMP.OR~" of the folder becomes
+// "SAVE.OR~" (replacing an earlier one), so nothing is lost and the question is not asked again.
+// True when done or when there is no "TEMP.OR~".
+bool SetTemporaryOrganisationAside(const std::string& folder);

@@ -22,6 +22,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
+#include "platform/win32/files.h"
 #include "platform/win32/window.h"
 
 #include <string>
@@ -44,9 +45,10 @@ void OpenHelpFile(HWND owner) {
     const std::string path = std::string(folder) + kHelpFileName;
     const INT_PTR result = ShellExecuteA(owner, "open", path.c_str(), nullptr, folder, SW_SHOWNORMAL);
     if (result >= kShellSuccess || result == SE_ERR_NOASSOC) return;
+    const std::string shown = NativePathText(path);
     const std::string text = result == SE_ERR_FNF || result == SE_ERR_PNF
-                                 ? "The help file " + path + " is not installed."
-                                 : "The help file " + path + " could not be opened.";
+                                 ? "The help file " + shown + " is not installed."
+                                 : "The help file " + shown + " could not be opened.";
     ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
 }
 

@@ -223,10 +223,22 @@ CommandResult PageSetup(const FrameCommand& c) {
 [[maybe_unused]] const bool kTreePrintServiceInstalled =
     (SetTreePrintService([](int32_t preview) { PrintTreeDisplay(preview ? 1 : 0); }), true);
 
+// The active view that prints and previews itself (messages 1142 and 1143, which its window passes
+// to what it shows): the communication diagram. Every other view goes to the print engine.
+constexpr uint8_t kCommunicationView = 5;
+HWND SelfPrintingView() {
+    HWND view = ActiveViewWindow();
+    return ViewWindowKind(view) == kCommunicationView ? view : 0;
+}
+
+constexpr UINT kPrintItself = 1142;
+constexpr UINT kPreviewItself = 1143;
+
 CommandResult PrintPreview(const FrameCommand&) {
     WaitCursor wait;
     HWND view = ActiveViewWindow();
     if (IsTreeDisplayWindow(view)) PrintTreeDisplayOfWindow(view, 1);
+    else if (HWND self = SelfPrintingView()) SendMessageA(self, kPreviewItself, 0, 0);
     else PreviewActiveWindow();
     return kDefaultProcessing;
 }
@@ -235,6 +247,7 @@ CommandResult Print(const FrameCommand&) {
     WaitCursor wait;
     HWND view = ActiveViewWindow();
     if (IsTreeDisplayWindow(view)) PrintTreeDisplayOfWindow(view, 0);
+    else if (HWND self = SelfPrintingView()) SendMessageA(self, kPrintItself, 0, 0);
     else PrintActiveWindow();
     return kDefaultProcessing;
 }

@@ -8,9 +8,11 @@
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/base/string_resources.h"
+#include "app/base/typed_value_text.h"
 #include "app/calc/calendar/working_calendar.h"
 #include "app/calc/process_calculation.h"
 #include "app/diagram/diagram_services.h"
+#include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/frame/active_views.h"
@@ -37,10 +39,13 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -123,8 +128,48 @@ CommandResult ModelValidation(const FrameCommand&) {
     return kDefaultProcessing;
 }
 
-CommandResult Calculate(const FrameCommand&) {
-    CalculateProcess(calculation_kind::CostsKeepingTimes);
+// Typed-value kinds of the summary's figures, and the counts the record keeps without a field name.
+constexpr int32_t kDurationValueKind = 7;  // float, unit byte
+constexpr int32_t kAmountValueKind = 9;    // float, currency key
+constexpr size_t kDurationValueBytes = 9;
+constexpr size_t kDecisionCountAt = 424;
+constexpr size_t kAssignmentCountAt = 444;
+
+// What a calculation found, read back from the process record it stored: the counts, the cost of
+// the role assignments, the lead times; and, for a figure that could not be worked out, why.
+std::string CalculationSummary(const uint8_t* record) {
+    namespace pr = records::process_record;
+    const records::RecordView r(record, pr::size);
+    std::string text = "Tasks: " + std::to_string(r.get(pr::task_count)) +
+                       "\nDecisions: " + std::to_string(bytes::load_i32(record, kDecisionCountAt)) + "\n";
+    if (bytes::load_i32(record, kAssignmentCountAt) == 0) {
+        text += "Cost: none, because no task has a role assigned (the task's staff page assigns one).";
+    } else {
+        char amount[128] = {};
+        FormatTypedValue(kAmountValueKind, record + pr::cost.offset, amount, 0);
+        text += std::string("Cost of the role assignments: ") + amount;
+    }
+    const float elapsed = r.get(pr::elapsed_duration);
+    if (elapsed > 0.0f) {
+        char duration[128] = {};
+        uint8_t value[kDurationValueBytes] = {};
+        bytes::store_f32(value, 0, elapsed);
+        value[4] = record[pr::elapsed_unit.offset];
+        FormatTypedValue(kDurationValueKind, value, duration, 0);
+        text += std::string("\nLead time: ") + duration;
+    } else {
+        text += "\nLead time: not worked out yet; it needs the process's start date (Process > Info).";
+    }
+    return text;
+}
+
+CommandResult Calculate(const FrameCommand& c) {
+    const int32_t id = CurrentProcessId();
+    if (CalculateProcess(calculation_kind::CostsKeepingTimes) != 0 || id == 0) return kDefaultProcessing;
+    std::vector<uint8_t> record(records::process_record::size.bytes, 0);
+    if (ReadOpenProcessRecord(id, record.data()) != 0) return kDefaultProcessing;
+    const std::string text = CalculationSummary(record.data());
+    ShowInfoBox(c.frame, text.c_str(), 0, MB_OK | MB_ICONINFORMATION);
     return kDefaultProcessing;
 }
 

@@ -84,6 +84,8 @@ void RefreshProcessMenu(HMENU popup, const MenuContext& c) {
     for (int position = kFirstProcessItem; position < count; ++position) EnablePosition(popup, position, c.processOpen);
     if (!c.processOpen) return;
     EnableCommand(popup, kProcedureReport, c.procedureKey != 0);
-    EnableCommand(popup, kTraceCriticalPath, c.diagramType == diagram_type::Ordinary);
+    // Every process but a design flow has a flow of tasks whose critical path can be traced; the
+    // calculation traces it for a standard process as for a generated case.
+    EnableCommand(popup, kTraceCriticalPath, c.diagramType != diagram_type::DesignFlow);
     if (designFlow >= 0) EnablePosition(popup, designFlow, c.diagramType == diagram_type::DesignFlow);
 }

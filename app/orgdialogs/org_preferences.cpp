@@ -166,7 +166,11 @@ void ApplyOrgSettings() {
 void LoadOrganizationPreferences() {
     uint8_t settings[kOrgSettingsBytes] = {};
     if (ReadOrgSettings(settings) != 0) {
+        // Without an organisation (after a close or a failed open) the preferences go back to their
+        // defaults, but the editing mode the user chose lives for the program run.
+        const int32_t mode = OrgValues().editingMode;
         ResetState();
+        bytes::store_i32(PreferencesInstance().record, kEditingMode, mode);
         ApplyOrgSettings();
         return;
     }

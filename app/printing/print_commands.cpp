@@ -9,5 +9,5 @@
 
 void PreviewActiveWindow() { ShowNotAvailable(0, "The print preview"); }
 void ShowMultiplePrintDialog() { ShowNotAvailable(0, "Multiple print"); }
-void ShowCalculationDocDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The calculation documentation"); }
+void ShowCalculationDocDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Documentation Report\""); }
 void WriteSystemDesignDocument(int32_t) { ShowNotAvailable(0, "The system design documents"); }

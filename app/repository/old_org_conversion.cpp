@@ -57,6 +57,8 @@ constexpr char kReadWriteModeText[] = "Organization Should be opened in Read/Wri
 constexpr char kReadOnlyFileText[] = "Can not convert file. Make sure the file isn't read only.";
 constexpr char kConversionCancelled[] = "Conversion Canceled by the user";
 constexpr char kInvalidOrganisationText[] = "Invalid Organization";
+constexpr char kNotAnOrganisationText[] = "\nis not an organization file.";
+constexpr int32_t kNoContainerHeader = 9999;  // fewer bytes than a container header
 constexpr char kLatinLocaleNote[] =
     "\nNote: The current system locale is not supported by Norvik Velmora Kestrelle.\n"
     "The organization will be converted using Latin Locale (US,Western Europe)\n";
@@ -303,7 +305,7 @@ int32_t ReadContainerVersion(HFILE file) {
     _llseek(file, 0, FILE_BEGIN);
     const UINT got = _lread(file, header, sizeof header);
     _llseek(file, 0, FILE_BEGIN);
-    if (got == static_cast<UINT>(HFILE_ERROR) || got < sizeof header) return 9999;
+    if (got == static_cast<UINT>(HFILE_ERROR) || got < sizeof header) return kNoContainerHeader;
     header[3] = 0;
     if (std::memcmp(header, "Ver", 3) == 0 || std::memcmp(header, "V32", 3) == 0) return bytes::load_i32(header, 4);
     return 0;
@@ -326,7 +328,7 @@ int32_t Convert16BitOrganization(char* path) {
     return 0;
 }
 
-int32_t AskOrganizationConversion(int32_t kind) {
+int32_t AskOrganizationConversion(int32_t kind, const std::string& path) {
     if (kind == 1) {
         std::string first = LoadConversionString(340);
         if (!first.empty()) first.pop_back();
@@ -335,7 +337,8 @@ int32_t AskOrganizationConversion(int32_t kind) {
         return ShowErrorBox(MainFrameWindow(), text.c_str(), 0, MB_OKCANCEL | MB_ICONERROR) == IDOK ? 0 : 30;
     }
     if (kind == 2) {
-        const std::string text = LoadConversionString(343) + LoadConversionString(344);
+        std::string text = LoadConversionString(343) + LoadConversionString(344);
+        if (!path.empty()) text += NativePathText(path);
         ShowErrorBox(MainFrameWindow(), text.c_str(), 0, MB_OK);
         return 1;
     }
@@ -549,8 +552,15 @@ int32_t UpgradeOrganizationFile(char* path, bool forWriting) {
         return 0;
     }
     if (v > kConvertedVersion) {
-        AskOrganizationConversion(2);
         _lclose(file);
+        // A file too short for a container header is no organisation of any version: say so, and
+        // which file it is, rather than that this system is too old for it.
+        if (v == kNoContainerHeader) {
+            const std::string text = NativePathText(full) + kNotAnOrganisationText;
+            ShowErrorBox(MainFrameWindow(), text.c_str(), 0, MB_OK | MB_ICONERROR);
+        } else {
+            AskOrganizationConversion(2, full);
+        }
         return 13;
     }
     _lclose(file);

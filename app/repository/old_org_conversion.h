@@ -76,7 +76,7 @@ int32_t Convert16BitOrganization(char* path);
 // file position is left at 0.
 int32_t ReadContainerVersion(HFILE file);
 // Kind 1: 0 OK, 30 Cancel. Kind 2: a notice, non-zero.
-int32_t AskOrganizationConversion(int32_t kind);
+int32_t AskOrganizationConversion(int32_t kind, const std::string& path = std::string());
 // 0 done (new files written and checked, nothing old replaced yet); 2 no "verfile.dat"; 3
 // cancelled in the currency mapping; 13 memory or unreadable or unwritable records; 14 a bad old
 // directory.

@@ -8,6 +8,7 @@
 #include "platform/win32/bytes.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -18,6 +19,31 @@ const char* ImprovementDialogName(int32_t mode) {
     case 2: return "The dialog \"Summary Reports\"";
     default: return "The dialog \"Export Reports\"";
     }
+}
+
+// The title of each simulation report the Report menu names, by its report code.
+const char* SimulationReportTitle(int32_t code) {
+    static const std::pair<int32_t, const char*> kTitles[] = {
+        {0, "Cases Cycle Times"}, {1, "Cases Process Times"}, {2, "Cases Total Times"}, {3, "Cases Resource Times"},
+        {4, "Cycle Times"}, {5, "Process Times"}, {6, "Resource Times"}, {7, "Total Times"},
+        {10, "Cases Total Costs"}, {11, "Total Costs"}, {12, "Cases Value Added Times"},
+        {13, "Cases Quality Control Times"}, {14, "Cases Workflow Times"}, {15, "Cases Value Added Costs"},
+        {16, "Cases Quality Control Costs"}, {17, "Cases Workflow Costs"},
+        {18, "Cases Classification 1 (Value Added)"}, {19, "Cases Classification 2 (Quality Control)"},
+        {20, "Cases Classification 3 (Workflow)"}, {21, "Classification 1 (Value Added)"},
+        {22, "Classification 2 (Quality Control)"}, {23, "Classification 3 (Workflow)"}, {24, "Classification 4"},
+        {25, "Classification 5"}, {26, "Classifications"}, {30, "Cases Wait Time Index"}, {31, "Cases Labor Index"},
+        {32, "Cases Concurrency Index"}, {33, "Cases Electronic Document Index"}, {34, "Cases Real-Value Index"},
+        {35, "Cases Workflow Index"}, {36, "Cases Quality Control Index"}, {37, "Wait Time Index"},
+        {38, "Labor Index"}, {39, "Concurrency Index"}, {40, "Electronic Document Index"}, {41, "Real-Value Index"},
+        {42, "Workflow Index"}, {43, "Quality Control Index"}, {45, "Cases Activity Statistics"},
+        {46, "Activity Statistics"}, {48, "Cases Process Cases"}, {50, "Business Condition Statistics"},
+        {51, "Business Condition Probabilities"}, {52, "Business Process Resources"}, {53, "Cases Task Value"},
+        {54, "Functions"}, {55, "Calendar"},
+    };
+    for (const auto& [number, title] : kTitles)
+        if (number == code) return title;
+    return nullptr;
 }
 
 }  // namespace
@@ -33,8 +59,11 @@ void OpenDataFlowMatrix() { ShowNotAvailable(0, "The data flow matrix"); }
 void OpenDataElementMatrix() { ShowNotAvailable(0, "The data elements matrix"); }
 void OpenProgramFieldMatrix() { ShowNotAvailable(0, "The program elements matrix"); }
 void OpenProgramActivitiesMatrix() { ShowNotAvailable(0, "The program activities matrix"); }
-void ShowCreateReportDialog(HWND owner, int32_t, int32_t) {
-    ShowNotAvailable(owner, "The dialog \"Weighted Average Reports\"");
+void ShowCreateReportDialog(HWND owner, int32_t code, int32_t) {
+    // The notice names the report the user chose, not the dialog that would list it.
+    const char* title = SimulationReportTitle(code);
+    ShowNotAvailable(owner, title ? (std::string("The report \"") + title + "\"").c_str()
+                                  : "The dialog \"Weighted Average Reports\"");
 }
 void ShowCalcAverageDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Calculate Averages\""); }
 void ShowImprovementDialog(HWND owner, int32_t, int32_t mode) { ShowNotAvailable(owner, ImprovementDialogName(mode)); }

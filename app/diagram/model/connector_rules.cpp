@@ -100,6 +100,9 @@ bool HasConnectors() {
 
 void ShowRuleRefusal(int32_t message) { ShowCatalogError(CurrentDiagramWindow(), message, 0); }
 
+constexpr const char* kConnectorDirectionText =
+    "A connector runs from left to right: draw it from a shape to a shape that lies further to the right.";
+
 bool IsSendingKind(uint8_t kind) {
     return kind == kTaskShape || kind == kExternalProcessShape || kind == kProcessShape || kind == kExternalEntityShape;
 }
@@ -344,7 +347,10 @@ int32_t AttachNewConnector(POINT* start, POINT* end, LevelState level) {
         mode = 2;
         *start = remembered;
     }
-    if (end->x - start->x <= 20) return 0;
+    if (end->x - start->x <= 20) {
+        ShowConnectorDirectionNotice();
+        return 0;
+    }
     const int32_t message = CheckConnectorRules(source, target, *start, *end, mode, lvl);
     if (message == 0) return 1;
     ShowRuleRefusal(message);
@@ -392,6 +398,10 @@ int32_t GetDecisionMode(int32_t index, int32_t readRecord) {
     return 0;
 }
 
+void ShowConnectorDirectionNotice() {
+    ShowErrorBox(CurrentDiagramWindow(), kConnectorDirectionText, 0, MB_OK | MB_ICONSTOP);
+}
+
 int32_t ReadDecisionBranches(int32_t objectId, char* rightText, int32_t* rightKey, char* lowerText, int32_t* lowerKey) {
     if (rightText) rightText[0] = 0;
     if (lowerText) lowerText[0] = 0;
@@ -399,6 +409,10 @@ int32_t ReadDecisionBranches(int32_t objectId, char* rightText, int32_t* rightKe
     if (lowerKey) *lowerKey = 0;
     if (objectId == 0 || GetElementKind(objectId) != kDecisionShape) return 0;
     int32_t definition = GetElementDefinitionKey(objectId);
+    // The choices are found by their decision: the table must be loaded with that index, which no
+    // caller may hold (a connector drawn or linked long after the decision dialog closed).
+    RepoTableLock byDecision(47, 2);
+    if (byDecision.failed()) return 0;
     RepoReply found = RunRepoRequest(repo_op::FindAll, 47, 0, 2, &definition);
     if (found.status != 0 || !found.block || found.count <= 0) {
         if (found.block) GlobalFree(found.block);

@@ -22,5 +22,8 @@ int32_t IsGoToPairConnected(int32_t goToIndex, int32_t definitionKey);
 // A Decision: 0 it leads to Choices, 2 two branches, 10 undetermined (or the decision record's type
 // with `readRecord`). A Choice: the index of its decision shape. Others 0.
 int32_t GetDecisionMode(int32_t index, int32_t readRecord);
+// Tells the user that a connector runs from left to right (one drawn leftwards, or between shapes
+// that leave no room for it from the source's right edge to the target's left edge).
+void ShowConnectorDirectionNotice();
 // The right-exit and lower-exit branches (table 47) of a Decision's process element; the count.
 int32_t ReadDecisionBranches(int32_t objectId, char* rightText, int32_t* rightKey, char* lowerText, int32_t* lowerKey);

@@ -90,8 +90,16 @@ std::string DefinitionName(int32_t table, int32_t key, uint32_t offset, uint32_t
     return r.size() >= offset + width ? StoredName(r.data(), offset, width) : std::string();
 }
 
+// The name without the blanks that pad it to its field's width.
+std::string WithoutPadding(std::string name) {
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
+// Definitions keep their names in fields of other widths than the element's (a decision's or a
+// choice's 35 characters against the element's 235), so the two are compared without the padding.
 bool NameMismatch(const std::string& definition, const uint8_t* element) {
-    return IsBlankName(definition) || definition != ElementName(element);
+    return IsBlankName(definition) || WithoutPadding(definition) != WithoutPadding(ElementName(element));
 }
 
 // Reports the finding for the last shape of the object with the kind, when there is one.

@@ -160,6 +160,45 @@ TEST_F(MouseEditingTest, Connectors_DrawnLeftwardsOrAsAClickAreNeitherLoggedNorC
     EXPECT_EQ(CountProcessActions(processId_), 0);
 }
 
+// A connector stroke that cannot make a connector because of its direction says why: one drawn
+// leftwards, and one drawn straight down from a shape to the shape below it (the connector would
+// run from the upper shape's right edge back to the lower one's left edge). A click says nothing.
+TEST_F(MouseEditingTest, Connectors_DrawnLeftwardsOrDownwards_SayThatConnectorsRunLeftToRight) {
+    draw({}, {{1, 100, 100, 180, 140, 0, 1}, {1, 100, 250, 180, 290, 0, 2}, {1, 300, 100, 380, 140, 0, 3}});
+    const int32_t before = elementCount();
+    struct Case {
+        const char* label;
+        POINT from, to;
+        bool told;
+    };
+    const Case cases[] = {
+        {"leftwards", {340, 120}, {140, 120}, true},
+        {"downwards", {140, 120}, {140, 270}, true},
+        {"a click", {140, 120}, {140, 120}, false},
+        {"a slip leftwards", {140, 120}, {136, 121}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CurrentDiagram().tool = 7;
+        presenter_->clear();
+        left(c.from.x, c.from.y, c.to.x, c.to.y);
+        EXPECT_EQ(elementCount(), before);
+        if (c.told) {
+            ASSERT_EQ(presenter_->boxes().size(), 1u);
+            EXPECT_EQ(presenter_->boxes()[0].text,
+                      "A connector runs from left to right: draw it from a shape to a shape that lies further to the right.");
+        } else {
+            EXPECT_TRUE(presenter_->boxes().empty());
+        }
+    }
+    // Rightwards between the two upper shapes it is made, and nothing is said.
+    CurrentDiagram().tool = 7;
+    presenter_->clear();
+    left(140, 120, 340, 120);
+    EXPECT_EQ(elementCount(), before + 1);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
 TEST_F(MouseEditingTest, TwoRightPresses_ToggleTheForm_AndEachLogsType5WithThePointOfTheWayBack) {
     struct Case {
         Shape connector;
@@ -330,6 +369,46 @@ TEST_F(MouseEditingTest, DoubleClickOnAnAnnotation_OpensItsEditAndEnterClosesItW
     SendMessageA(view_, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(100, 100));
     ASSERT_EQ(presenter_->dialogsShown().size(), 1u);
     EXPECT_EQ(field(at[0], 39), 0x1201);
+}
+
+// A double click arrives as press, release, double click, release: the last release ends the
+// double click that opened the edit and belongs to it, so the edit stays open for typing. A click
+// elsewhere still ends it. Enter stores the text and repaints the annotation's cell with it.
+TEST_F(MouseEditingTest, DoubleClickOnAnAnnotation_TheClicksLastReleaseKeepsTheEditOpenForTyping) {
+    auto at = draw({}, {{13, 85, 85, 115, 115, 0, 31}});
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    SendMessageA(view_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
+    SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    HWND edit = DiagramGesture().annotationEdit;
+    ASSERT_NE(edit, 0u);
+    ASSERT_TRUE(IsWindow(edit)) << "the double click's own release closed the edit";
+    for (char c : std::string("Call the customer")) SendMessageA(edit, WM_CHAR, static_cast<WPARAM>(c), 0);
+    char typed[64] = {};
+    GetWindowTextA(edit, typed, sizeof typed);
+    EXPECT_STREQ(typed, "Call the customer");
+
+    int32_t t = 0, l = 0;
+    GetToolboxOffset(&t, &l);
+    ValidateRect(view_, nullptr);
+    SendMessageA(view_, 1912, 0, 0);  // Enter in the edit
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_NE(field(at[0], 35), 0) << "the text has a key";
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(view_, update, FALSE);
+    EXPECT_TRUE(PtInRegion(update, 86 + l, 86 + t)) << "the cell shows the stored text at once";
+    DeleteObject(update);
+
+    // Opened again, even a release moved off the edit ends the double click only; the next click
+    // elsewhere ends the edit as it always did.
+    SendMessageA(view_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
+    edit = DiagramGesture().annotationEdit;
+    ASSERT_TRUE(IsWindow(edit));
+    SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(300, 300));
+    EXPECT_TRUE(IsWindow(edit));
+    SendMessageA(view_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(400, 400));
+    EXPECT_FALSE(IsWindow(edit));
+    SendMessageA(view_, WM_LBUTTONUP, 0, MAKELPARAM(400, 400));
 }
 
 TEST_F(MouseEditingTest, Copy_PutsAPictureOfTheBandOnTheClipboardAndItsElementsIntoTheHiddenProcess) {

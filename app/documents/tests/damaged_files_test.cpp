@@ -162,7 +162,7 @@ TEST_F(DamagedFilesTest, OrganisationFile_OneFieldChanged_IsRefusedAndLeftAsItWa
              std::string f = good;
              bytes::store_i32(f.data(), 4, 48);
              return f;
-         }(), 1, "An old version of the system\n"},
+         }(), 1, "An old version of the system\n" + orgFile("BAD.ORG")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,6 +27,8 @@
 #include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/print_manager.h"
+#include "platform/win32/profile.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
@@ -91,12 +93,12 @@ const Reach kReaches[] = {
     {1360, "There are no organization units to show in a chart."},
     // Report, Table
     {4080, "\"Calculate Averages\""},
-    {4000, "\"Weighted Average Reports\""},
-    {4054, "\"Weighted Average Reports\""},
+    {4000, "\"Cases Cycle Times\""},
+    {4054, "\"Functions\""},
     {4090, "\"Export Reports\""},
     {4093, "\"Comparison Report\""},
     {4094, "\"Redesign Report\""},
-    {4095, "The calculation documentation"},
+    {4095, "\"Documentation Report\""},
     {4096, "The tasks report"},
     {4097, "The phis report"},
     {4098, "The business rules report"},
@@ -240,15 +242,16 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {25012, "View File Error"},
         {604, "The custom chart dialog is not available in this version."},
         // Report
-        {4000, "The dialog \"Weighted Average Reports\" is not available in this version."},
-        {4054, "The dialog \"Weighted Average Reports\" is not available in this version."},
+        {4000, "The report \"Cases Cycle Times\" is not available in this version."},
+        {4001, "The report \"Cases Process Times\" is not available in this version."},
+        {4054, "The report \"Functions\" is not available in this version."},
         {4080, "The dialog \"Calculate Averages\" is not available in this version."},
         {4090, "The dialog \"Export Reports\" is not available in this version."},
         {4091, "The dialog \"Process Cases Reports\" is not available in this version."},
         {4092, "The dialog \"Summary Reports\" is not available in this version."},
         {4093, "The dialog \"Comparison Report\" is not available in this version."},
         {4094, "The dialog \"Redesign Report\" is not available in this version."},
-        {4095, "The calculation documentation is not available in this version."},
+        {4095, "The dialog \"Documentation Report\" is not available in this version."},
         {4096, "The tasks report is not available in this version."},
         {4097, "The phis report is not available in this version."},
         {4098, "The business rules report is not available in this version."},
@@ -375,6 +378,45 @@ TEST_F(FrameCommandTest, CommunicationDiagram_OpensItsWindowOverTheCurrentProces
     GetWindowTextA(OpenViewAt(before), title, sizeof title);
     EXPECT_STREQ(title, "Communication Diagram");
     EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
+}
+
+// File > Print Preview and Print reach the communication diagram's own print while it is the
+// active window: its preview opens, and its print asks for a printer, instead of a notice that
+// printing is not available.
+TEST_F(FrameCommandTest, CommunicationDiagram_PrintAndPreviewReachItsOwnPrint) {
+    createOrganisation();
+    makeProcessWindow(newProcess("Order Handling"), 0);
+    command(2002);
+    presenter_->clear();
+    command(106);
+    EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
+    HWND preview = PrintPreviewWindow();
+    ASSERT_NE(preview, HWND{});
+    char title[80] = "";
+    GetWindowTextA(preview, title, sizeof title);
+    EXPECT_EQ(std::string(title).rfind("Print Preview - Page 1 of ", 0), 0u) << title;
+    DestroyWindow(preview);
+
+    char device[256] = "";
+    GetProfileStringA("windows", "device", "", device, sizeof device);
+    WriteProfileStringA("windows", "device", "Office,winspool");
+    presenter_->clear();
+    command(107);
+    WriteProfileStringA("windows", "device", device[0] ? device : nullptr);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "No Printer Installed");
+}
+
+// Process > Calculate says what it worked out, and for a figure it could not work out, why.
+TEST_F(FrameCommandTest, Calculate_SaysWhatItFoundAndWhyAFigureIsMissing) {
+    createOrganisation();
+    makeProcessWindow(newProcess("Order Handling"), 0);
+    presenter_->clear();
+    command(1316);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text,
+              "Tasks: 0\nDecisions: 0\nCost: none, because no task has a role assigned (the task's staff page "
+              "assigns one).\nLead time: not worked out yet; it needs the process's start date (Process > Info).");
 }
 
 TEST_F(FrameCommandTest, Results_AsTheCommandsGiveThem) {
@@ -612,6 +654,9 @@ TEST_F(FrameCommandTest, Help_WithoutHelpFile_SaysPlainlyItIsNotInstalled) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_NE(presenter_->boxes()[0].text.find("Norvik_Velmora_Kestrelle_Help.chm"), std::string::npos);
     EXPECT_NE(presenter_->boxes()[0].text.find("is not installed"), std::string::npos);
+    // The path as it is on this system: slashes, no backslash.
+    EXPECT_EQ(presenter_->boxes()[0].text.find('\\'), std::string::npos) << presenter_->boxes()[0].text;
+    EXPECT_NE(presenter_->boxes()[0].text.find("/Norvik_Velmora_Kestrelle_Help.chm"), std::string::npos);
 }
 
 // With the help file in place but no program on the system to show it, the shell's own notice is

@@ -396,8 +396,10 @@ TEST_F(MenuSetsTest, ProcessMenu_ItemsByModeProcessKindAndWorkflowForm) {
         std::vector<std::pair<UINT, std::string>> texts;
     };
     const Case cases[] = {
-        {"standard process without procedure", editing_modes::Advanced, 3, 0, 0, {1301, 1318, 1316, 131, 1404},
-         {531, 1310}, {1400, 1444, 1409}, {}},
+        // A standard process traces its critical path as a generated case does; only a design flow
+        // diagram has none.
+        {"standard process without procedure", editing_modes::Advanced, 3, 0, 0, {1301, 1318, 1316, 131, 1404, 1310},
+         {531}, {1400, 1444, 1409}, {}},
         {"earlier workflow engine", editing_modes::Fluxten, 2, 0, 0, {1400, 1309, 131}, {},
          {531, 1310, 1318, 1316, 1444, 1445}, {{1400, "&Fluxten Model"}}},
         {"integration, system-manager form", editing_modes::Integration, 2, 0, 0, {1400, 1444}, {}, {1445, 531, 1316},

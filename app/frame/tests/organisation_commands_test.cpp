@@ -9,6 +9,8 @@
 #include "app/documents/process_save.h"
 #include "app/frame/field_launchers.h"
 #include "app/repository/organisation_dialogs.h"
+#include "app/repository/editing_mode.h"
+#include "app/repository/old_org_conversion.h"
 #include "app/repository/organisation_file_command.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/strings.h"
@@ -205,6 +207,22 @@ TEST_F(OpenOrganisationTest, OpenCommand_TextFileChosen_AsksAgainWithoutAMessage
     EXPECT_THAT(dialogTitles(), testing::ElementsAre(kOpenTitle, kOpenTitle));
     EXPECT_TRUE(Organisation().open);
     EXPECT_EQ(Organisation().fileName, small_.fileName);
+}
+
+// A text file named ".org" is no organisation: the message names the file, and the editing mode
+// the user worked in stays as it was for the rest of the session.
+TEST_F(OpenOrganisationTest, OpenCommand_TextFileNamedOrg_NamesTheFileAndKeepsTheEditingMode) {
+    orgFolder_.write("notes.org", "just a few words");
+    InstallOrganisationConversion();  // as start-up does: old and foreign files go through it
+    SetEditingMode(8);  // Advanced: mode 0
+    ASSERT_EQ(CurrentEditingMode(), 0);
+    presenter_->answerFile(orgFile("notes.org"));
+    command(102);
+    EXPECT_FALSE(Organisation().open);
+    ASSERT_FALSE(boxTexts().empty());
+    EXPECT_NE(boxTexts()[0].find("notes.org"), std::string::npos) << boxTexts()[0];
+    EXPECT_EQ(boxTexts()[0].find('\\'), std::string::npos) << boxTexts()[0];
+    EXPECT_EQ(CurrentEditingMode(), 0);
 }
 
 TEST_F(OpenOrganisationTest, OpenCommand_DialogFails_ShowsItsErrorCode) {

@@ -448,6 +448,111 @@ INSTANTIATE_TEST_SUITE_P(
                     FirstSaveCase{"TaskOutputNamesAPlainField", 404, true, true}),
     [](const testing::TestParamInfo<FirstSaveCase>& info) { return std::string(info.param.label); });
 
+// ---- A new user's first process: tasks, a binary decision and its exits, drawn with the mouse ----
+
+class DrawnDecisionTest : public ProcessWindowTest {
+protected:
+    // A shape of the tool's kind at the client point, then back to the pointer.
+    void drawShape(HWND view, uint8_t tool, int x, int y) {
+        CurrentDiagram().tool = tool;
+        SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        CurrentDiagram().tool = 0;
+    }
+    void drawConnector(HWND view, POINT from, POINT to) {
+        CurrentDiagram().tool = 7;
+        SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        CurrentDiagram().tool = 0;
+    }
+    // The centre of the last shape of the kind, in client points.
+    POINT centreOf(uint8_t kind, int nth = 0) {
+        ElementArray array;
+        for (int32_t i = array.count() - 1; i >= 35; --i) {
+            const uint8_t* e = array.at(i);
+            if (e[20] != kind || nth-- > 0) continue;
+            return {(bytes::load_i32(e, 0) + bytes::load_i32(e, 8)) / 2, (bytes::load_i32(e, 4) + bytes::load_i32(e, 12)) / 2};
+        }
+        return {-1, -1};
+    }
+    void nameTask(HWND view, POINT at, const char* name) {
+        presenter_->onDialog("SAMPLES", [name](HWND host) {
+            HWND general = 0;
+            EnumChildWindows(
+                host,
+                [](HWND child, LPARAM out) -> BOOL {
+                    if (!GetDlgItem(child, 1013)) return TRUE;
+                    *reinterpret_cast<HWND*>(out) = child;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&general));
+            ASSERT_TRUE(general);
+            SetDlgItemTextA(general, 1013, name);
+            SendMessageA(host, WM_COMMAND, IDOK, 0);
+        });
+        SendMessage(view, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    }
+    void nameDecision(HWND view, POINT at) {
+        presenter_->onDialog("DECISION", [](HWND d) {
+            SetDlgItemTextA(d, 739, "Credit Ok");
+            SetDlgItemTextA(d, 223, "70");
+            SetDlgItemTextA(d, 224, "30");
+            SendMessageA(d, WM_COMMAND, IDOK, 0);
+        });
+        SendMessage(view, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    }
+};
+
+// Drawn first and named afterwards, as a new user does: the decision gets its Yes and No choices,
+// its two exits carry them, the model validation finds nothing and the first save says nothing.
+TEST_F(DrawnDecisionTest, DecisionDrawnThenNamed_ValidatesCleanAndTheFirstSaveIsSilent) {
+    Frame().commandLine = pathIn("Start.ORG");
+    command(101, 1);
+    ASSERT_TRUE(Organisation().open);
+    const int32_t id = CurrentProcessId();
+    HWND view = GetProcessViewWindow(id);
+    ASSERT_TRUE(view);
+    drawShape(view, 1, 200, 300);
+    drawShape(view, 8, 340, 300);
+    drawShape(view, 1, 480, 170);
+    drawShape(view, 1, 480, 440);
+    const POINT first = centreOf(1, 2), decision = centreOf(8), upper = centreOf(1, 1), lower = centreOf(1, 0);
+    drawConnector(view, {first.x + 5, first.y}, {decision.x, decision.y});
+    drawConnector(view, {decision.x + 5, decision.y - 5}, {upper.x - 5, upper.y});
+    drawConnector(view, {decision.x, decision.y + 20}, {lower.x - 5, lower.y});
+    {
+        ElementArray array;
+        int connectors = 0;
+        for (int32_t i = 35; i < array.count(); ++i) connectors += array.at(i)[20] == 7;
+        ASSERT_EQ(connectors, 3);
+    }
+    nameDecision(view, decision);
+    nameTask(view, first, "Receive Order");
+    nameTask(view, upper, "Ship Goods");
+    nameTask(view, lower, "Reject Order");
+    presenter_->clear();
+
+    int32_t count = -2;
+    HGLOBAL findings = RunModelChecks("YYYYYYYYY", &count);
+    std::vector<int32_t> kinds;
+    if (findings) {
+        const auto* f = static_cast<const uint8_t*>(GlobalLock(findings));
+        for (int32_t i = 0; i < count; ++i) kinds.push_back(bytes::load_i32(f, static_cast<size_t>(i * 7)));
+        GlobalUnlock(findings);
+        GlobalFree(findings);
+    }
+    EXPECT_EQ(kinds, std::vector<int32_t>{}) << "13: no or invalid repository";
+
+    SetProcessNameEditor([](HWND, char* name, int32_t* result, int32_t) {
+        std::strcpy(name, "Order Handling");
+        *result = 0;
+    });
+    EXPECT_EQ(SaveProcess(id, false), 0);
+    SetProcessNameEditor(nullptr);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+}
+
 // ---- Activation and keys ----
 
 TEST_F(ProcessWindowTest, Activation_MakesTheWindowsProcessCurrent) {

@@ -362,6 +362,12 @@ const DialogItem kNotesItems[] = {
      .y = 183, .cx = 54, .cy = 14},
     {.id = kNotesSelectDocument, .kind = "Button", .caption = "Selec&t Doc.", .style = BS_PUSHBUTTON | WS_TABSTOP,
      .x = 316, .y = 183, .cx = 54, .cy = 14},
+    {.id = 407, .kind = "Button", .caption = "&OK", .style = BS_DEFPUSHBUTTON | WS_TABSTOP, .x = 205, .y = 200, .cx = 52,
+     .cy = 14},
+    {.id = IDCANCEL, .kind = "Button", .caption = "&Cancel", .style = BS_PUSHBUTTON | WS_TABSTOP, .x = 261, .y = 200,
+     .cx = 52, .cy = 14},
+    {.id = 402, .kind = "Button", .caption = "&Apply", .style = BS_PUSHBUTTON | WS_TABSTOP, .x = 317, .y = 200, .cx = 52,
+     .cy = 14},
 };
 
 const DialogItem kPhiNotesItems[] = {
@@ -371,7 +377,13 @@ const DialogItem kPhiNotesItems[] = {
     {.id = kNotesOwnerNumber, .kind = "Static", .caption = "", .x = 254, .y = 6, .cx = 20, .cy = 10},
     {.id = kNotesOwnerAbbreviation, .kind = "Static", .caption = "", .x = 280, .y = 6, .cx = 90, .cy = 10},
     {.id = kNotesText, .kind = "Edit", .style = kNotesEditStyle, .x = 7, .y = 22, .cx = 366, .cy = 170},
-    {.id = kNotesDocumentName, .kind = "Static", .caption = "", .x = 7, .y = 198, .cx = 200, .cy = 10},
+    {.id = kNotesDocumentName, .kind = "Static", .caption = "", .x = 7, .y = 198, .cx = 190, .cy = 10},
+    {.id = 407, .kind = "Button", .caption = "&OK", .style = BS_DEFPUSHBUTTON | WS_TABSTOP, .x = 205, .y = 200, .cx = 52,
+     .cy = 14},
+    {.id = IDCANCEL, .kind = "Button", .caption = "&Cancel", .style = BS_PUSHBUTTON | WS_TABSTOP, .x = 261, .y = 200,
+     .cx = 52, .cy = 14},
+    {.id = 402, .kind = "Button", .caption = "&Apply", .style = BS_PUSHBUTTON | WS_TABSTOP, .x = 317, .y = 200, .cx = 52,
+     .cy = 14},
 };
 
 }  // namespace object_notes_impl

@@ -5,6 +5,7 @@
 #include "app/objectpages/host/table_sets.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/task/object_notes_pages.h"
 #include "app/objectpages/task/workflow_settings.h"
 #include "app/repository/list_fillers.h"
 #include "app/store/record_walks.h"
@@ -1038,6 +1039,24 @@ TEST_F(ObjectDialogHostTest, LauncherRoleSheetButtonOpensTheSheetOfTheTypeAndKee
     EXPECT_TRUE(boxTexts().empty());
     EXPECT_EQ(key, 0);
     SetElementDialogSheets(installed);
+}
+
+// The notes pages carry OK, Cancel and Apply where the other pages of the object dialog have them:
+// without them the dialog could not be closed or applied from the page.
+INT_PTR CALLBACK NotesTemplateProbe(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+TEST(NotesPageTemplates, HaveOkCancelAndApply) {
+    HINSTANCE instance = GetModuleHandle(nullptr);
+    HWND host = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    for (const char* name : {"NOTESNEW", "NOTESPHI"}) {
+        SCOPED_TRACE(name);
+        RegisterObjectNotesTemplate(instance, name);
+        HWND page = CreateDialogParamA(instance, name, host, NotesTemplateProbe, 0);
+        ASSERT_NE(page, 0u);
+        for (int id : {407, IDCANCEL, 402}) EXPECT_NE(GetDlgItem(page, id), 0u) << id;
+        DestroyWindow(page);
+    }
+    DestroyWindow(host);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,6 +91,38 @@ protected:
     HWND host_ = 0;
     HWND page_ = 0;
 };
+
+// Each template carries OK, Cancel and Apply as the other pages do, and a label to the left of each
+// of its combo boxes and edits.
+TEST_F(NotificationPageTest, TemplatesHaveTheButtonsOfThePagesAndLabelledControls) {
+    for (const char* name : {"NOTIFY", "NOTIFY_31", "PROCNOTIFY", "PROCNOTIFY_31"}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(open(name), 0u);
+        for (int id : {407, IDCANCEL, 402}) EXPECT_NE(GetDlgItem(page_, id), 0u) << id;
+        std::vector<RECT> labels;
+        for (HWND c = GetWindow(page_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            RECT r{};
+            GetWindowRect(c, &r);
+            char cls[32] = {};
+            GetClassNameA(c, cls, sizeof cls);
+            char text[64] = {};
+            GetWindowTextA(c, text, sizeof text);
+            if (std::string(cls) == "Static" && text[0]) labels.push_back(r);
+        }
+        for (int id : {93, 813, 1008, 812, 1018}) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(page_, id), &r);
+            const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const RECT& l) {
+                return l.right <= r.left && l.bottom > r.top - 4 && l.top < r.bottom;
+            });
+            // The field combos stand beside their check box instead of a label.
+            const bool besideCheck = id == 813 || id == 812;
+            EXPECT_TRUE(labelled || besideCheck) << id;
+        }
+        DestroyWindow(page_);
+        page_ = 0;
+    }
+}
 
 TEST_F(NotificationPageTest, KindsAndUnitsAreOfferedByEditingMode) {
     struct Case {

@@ -145,8 +145,9 @@ TEST_P(KilledSaveTest, ReopenAfterAKilledSave_EveryProcessIsItsOldOrNewVersionWh
     EXPECT_EQ(caption, "Temp file found");
     EXPECT_THAT(choices, testing::ElementsAre("Open Normal Organization", "Open Temporary Saved Organization"));
     EXPECT_TRUE(boxTexts().empty());
-    EXPECT_EQ(Exists(path(kReplacedOrgName)), c.chooseTemporary);
-    EXPECT_EQ(Exists(path("TEMP.OR~")), !c.chooseTemporary);
+    // Either answer keeps the file it did not open as "SAVE.OR~", so the question is not asked again.
+    EXPECT_TRUE(Exists(path(kReplacedOrgName)));
+    EXPECT_FALSE(Exists(path("TEMP.OR~")));
 
     EXPECT_TRUE(IsWholeProcessFile(file));
     if (c.newVersion) {

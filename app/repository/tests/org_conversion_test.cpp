@@ -263,15 +263,21 @@ TEST_P(OrgConversionRefusalTest, RefusedOrFailed_LeavesTheFilesAsTheyWere) {
         EXPECT_EQ(texts[0].rfind(kQuestion, 0), 0u);
         texts.erase(texts.begin());
     }
-    EXPECT_EQ(texts, c.texts);
+    // Each refusal of the file itself names it.
+    std::vector<std::string> expected = c.texts;
+    for (std::string& t : expected) {
+        const size_t at = t.find("{file}");
+        if (at != std::string::npos) t.replace(at, 6, orgFile(org.fileName));
+    }
+    EXPECT_EQ(texts, expected);
     EXPECT_FALSE(Organisation().open);
     EXPECT_EQ(FolderContents(orgFolder()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrgConversionRefusalTest,
-    ::testing::Values(RefusalCase{"NewerVersion", 48, true, false, IDOK, false, {"An old version of the system\n"}},
-                      RefusalCase{"ShorterThanAHeader", -1, true, false, IDOK, false, {"An old version of the system\n"}},
+    ::testing::Values(RefusalCase{"NewerVersion", 48, true, false, IDOK, false, {"An old version of the system\n{file}"}},
+                      RefusalCase{"ShorterThanAHeader", -1, true, false, IDOK, false, {"{file}\nis not an organization file."}},
                       RefusalCase{"QuestionCancelled", 46, true, false, IDCANCEL, true, {}},
                       RefusalCase{"OpenedReadOnly", 46, false, false, IDOK, true, {"Organization Should be opened in Read/Write Mode"}},
                       RefusalCase{"NoVersionFile", 46, true, true, IDOK, true, {kInvalid}}),

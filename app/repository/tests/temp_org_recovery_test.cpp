@@ -85,6 +85,7 @@ struct AnswerCase {
     bool fileIsTemporaryCopy;
     bool tempLeft;
     bool savedMade;
+    bool savedIsTemporaryCopy;  // "SAVE.OR~" keeps the copy not chosen, else the replaced file
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.label; }
@@ -101,24 +102,30 @@ TEST_P(TempOrgAnswerTest, Question_AnswerDecidesWhichFileOpens) {
     EXPECT_EQ(Exists(path("TEMP.OR~")), c.tempLeft);
     EXPECT_EQ(Exists(path(kReplacedOrgName)), c.savedMade);
     if (c.savedMade) {
-        EXPECT_EQ(FileBytes(path(kReplacedOrgName)), orgBytes_) << "the replaced file is kept";
+        EXPECT_EQ(FileBytes(path(kReplacedOrgName)), c.savedIsTemporaryCopy ? tempBytes_ : orgBytes_)
+            << "the file not opened is kept";
     }
     EXPECT_TRUE(boxTexts().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, TempOrgAnswerTest,
-    testing::Values(AnswerCase{"Normal", Answer::Normal, 0, true, false, true, false},
-                    AnswerCase{"Temporary", Answer::Temporary, 0, true, true, false, true},
-                    AnswerCase{"Cancel", Answer::Cancel, 30, false, false, true, false}),
+    testing::Values(AnswerCase{"Normal", Answer::Normal, 0, true, false, false, true, true},
+                    AnswerCase{"Temporary", Answer::Temporary, 0, true, true, false, true, false},
+                    AnswerCase{"Cancel", Answer::Cancel, 30, false, false, true, false, false}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.label); });
 
-TEST_F(TempOrgTest, TemporaryChosen_NextOpenAsksNothing) {
-    AnswerQuestions(*presenter_, {Answer::Temporary});
-    ASSERT_EQ(open(), 0);
-    ASSERT_EQ(CloseOrganization(), 0);
-    EXPECT_EQ(open(), 0);
-    EXPECT_EQ(Questions(*presenter_), 1);
+TEST_F(TempOrgTest, EitherChoice_NextOpenAsksNothing) {
+    for (Answer answer : {Answer::Temporary, Answer::Normal}) {
+        if (answer == Answer::Normal) fs::copy_file(path(kReplacedOrgName), path("TEMP.OR~"));
+        const int before = Questions(*presenter_);
+        AnswerQuestions(*presenter_, {answer});
+        ASSERT_EQ(open(), 0);
+        ASSERT_EQ(CloseOrganization(), 0);
+        EXPECT_EQ(open(), 0);
+        EXPECT_EQ(Questions(*presenter_) - before, 1);
+        ASSERT_EQ(CloseOrganization(), 0);
+    }
 }
 
 // A second recovery while "SAVE.OR~" of the first is still there: it is replaced, so the second

@@ -10,6 +10,7 @@
 #include "user/control_internal.h"
 
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -59,6 +60,13 @@ protected:
         Base::keyPressEvent(event);
     }
     bool focusNextPrevChild(bool) override { return false; }
+    // The mouse over a control asks for the cursor as over any window; the ancestors hear which
+    // control is under it (hover tips).
+    void enterEvent(QEnterEvent* event) override {
+        if (IsWindow(hwnd_))
+            SendMessageA(hwnd_, WM_SETCURSOR, static_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        Base::enterEvent(event);
+    }
 
     HWND hwnd_;
     bool pushed_ = false;

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +193,27 @@ TEST_F(NativeControls, PushButtonsAndGroupBoxes) {
     EXPECT_EQ(box->title(), "Kind");
     SetWindowTextA(group, "Type");
     EXPECT_EQ(box->title(), "Type");
+}
+
+// The mouse entering a button asks for the cursor as over any window: the parent hears the button
+// under the mouse (the frame's hover tips look the button up this way).
+TEST_F(NativeControls, MouseEnteringAButton_AsksTheParentForTheCursorNamingTheButton) {
+    for (DWORD style : {DWORD{BS_PUSHBUTTON}, DWORD{BS_OWNERDRAW}}) {
+        SCOPED_TRACE(style);
+        HWND button = make("Button", "Tool", style, 300);
+        QWidget* w = win32::NativeControlWidget(button);
+        ASSERT_NE(w, nullptr);
+        rec().clear();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(15, 15));
+        QCoreApplication::sendEvent(w, &enter);
+        const auto asked = rec().seen({WM_SETCURSOR});
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].hwnd, top_);
+        EXPECT_EQ(asked[0].wParam, static_cast<WPARAM>(button));
+        EXPECT_EQ(LOWORD(asked[0].lParam), HTCLIENT);
+        EXPECT_EQ(HIWORD(asked[0].lParam), WM_MOUSEMOVE);
+        DestroyWindow(button);
+    }
 }
 
 TEST_F(NativeControls, ListBoxShowsItemsAndUserSelectionNotifies) {

@@ -138,6 +138,14 @@ TEST_F(Cursors, DefaultSetCursor_ParentDecidesFirst_ThenTheClassCursor) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].hwnd, parent);
     EXPECT_EQ(asked[0].wParam, child) << "the parent hears which window is under the mouse";
+    // Further up, each ancestor still hears the window under the mouse, not the child below it.
+    HWND grandchild = CreateWindowA("WithCursor", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, child, 0, 0, nullptr);
+    rec().clear();
+    EXPECT_TRUE(SendMessageA(grandchild, WM_SETCURSOR, grandchild, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    asked = rec().seen({WM_SETCURSOR});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].hwnd, parent);
+    EXPECT_EQ(asked[0].wParam, grandchild);
 
     rec().handler = [](HWND, UINT m, WPARAM, LPARAM) -> LRESULT { return m == WM_SETCURSOR ? TRUE : -2; };
     SetCursor(0);

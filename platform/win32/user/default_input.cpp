@@ -84,11 +84,12 @@ LRESULT DefaultHitTest(HWND hwnd, LPARAM screenPoint) {
     return HTBORDER;
 }
 
-LRESULT DefaultSetCursor(HWND hwnd, WPARAM, LPARAM lParam) {
+LRESULT DefaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     Window* w = WindowState().windows.get(hwnd);
     if (!w) return FALSE;
     if ((w->style & WS_CHILD) && w->parent) {
-        if (SendMessageA(w->parent, WM_SETCURSOR, static_cast<WPARAM>(hwnd), lParam)) return TRUE;
+        // Every ancestor hears the window under the mouse (the hover tips of the frame look it up).
+        if (SendMessageA(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
         if (!IsWindow(hwnd)) return FALSE;
     }
     LRESULT hit = static_cast<SHORT>(LOWORD(lParam));
