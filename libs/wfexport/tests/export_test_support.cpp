@@ -130,7 +130,10 @@ void KvlExportFixture::SetUp() {
     };
     if (const char* p = std::getenv("PATH")) savedPath_ = p;
     fs::create_directory(tools_.file("bin"));
-    tools_.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + tools_.file("viewer") + "'\n");
+    // The record appears whole (renamed into place), so a poll never reads it half written.
+    const std::string viewer = "'" + tools_.file("viewer") + "'";
+    tools_.write("bin/xdg-open", "#!/bin/sh\n{ /bin/cat " + viewer + " 2>/dev/null; printf '%s|' \"$@\"; } > " + viewer +
+                                     ".part && /bin/mv " + viewer + ".part " + viewer + "\n");
     chmod(tools_.file("bin/xdg-open").c_str(), 0755);
     setenv("PATH", tools_.file("bin").c_str(), 1);
 }
@@ -230,7 +233,8 @@ std::string KvlExportFixture::workFile(const std::string& extension) const {
 }
 
 std::string KvlExportFixture::viewerArguments(bool expectCall) {
-    for (int i = 0; i < (expectCall ? 500 : 20) && !fs::exists(tools_.file("viewer")); ++i)
+    // A loaded machine can take seconds to start the stub; waiting ends as soon as it has written.
+    for (int i = 0; i < (expectCall ? 3000 : 20) && !fs::exists(tools_.file("viewer")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return fs::exists(tools_.file("viewer")) ? tools_.read("viewer") : std::string();
 }
