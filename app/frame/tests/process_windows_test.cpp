@@ -15,7 +15,10 @@
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
+#include "app/frame/active_views.h"
 #include "app/frame/command_windows.h"
+#include "app/frame/menu_state.h"
+#include "app/printing/page_settings.h"
 #include "app/repository/process_windows.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -26,6 +29,7 @@
 #include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 
@@ -571,6 +575,40 @@ TEST_F(ProcessWindowTest, Activation_MakesTheWindowsProcessCurrent) {
     EXPECT_LT(FindProcessSlot(gone), 0);
     EXPECT_EQ(CurrentProcessId(), idOf(second)) << "the window left active gives the current process";
     EXPECT_EQ(ProcessWindows().activeWindow, second);
+}
+
+// A shown diagram is not a child of the frame's client but of the process window's own inner client;
+// it is still the active view the printing and the File popup see.
+TEST_F(ProcessWindowTest, ShownDiagram_InsideTheProcessWindowsOwnClient_IsTheActiveViewAndPrintWindow) {
+    InstallMenuStateUpdater();
+    ASSERT_EQ(UpdateMenuState(menu_code::Startup), 0);
+    HWND other = newProcessWindow("Other");
+    HWND window = newProcessWindow("Order handling");
+    HWND diagramFrame = GetParent(GetProcessViewWindow(idOf(window)));
+    ASSERT_EQ(activeChild(), window);
+    ASSERT_NE(GetParent(diagramFrame), MdiClientWindow());
+    ASSERT_TRUE(IsOpenView(diagramFrame));
+
+    EXPECT_EQ(ActiveViewWindow(), diagramFrame);
+    const ActivePrintWindow active = ReadActivePrintWindow();
+    EXPECT_EQ(active.window, diagramFrame);
+    EXPECT_EQ(active.kind, 1) << "a process flow diagram";
+    EXPECT_EQ(ActivePageSetNumber(), 999);
+
+    ASSERT_EQ(UpdateMenuState(menu_code::FirstPopup + 0), 0);
+    HMENU file = TopLevelPopup(0);
+    ASSERT_TRUE(file);
+    for (UINT id : {106u, 107u}) {  // Print Preview, Print
+        const UINT state = GetMenuState(file, id, MF_BYCOMMAND);
+        ASSERT_NE(state, static_cast<UINT>(-1)) << id;
+        EXPECT_FALSE(state & MF_GRAYED) << id;
+    }
+
+    // Activation moves to the other process window: its own diagram is the one seen.
+    SendMessage(MdiClientWindow(), WM_MDIACTIVATE, other, 0);
+    HWND otherDiagram = GetParent(GetProcessViewWindow(idOf(other)));
+    EXPECT_EQ(ActiveViewWindow(), otherDiagram);
+    EXPECT_EQ(ReadActivePrintWindow().window, otherDiagram);
 }
 
 // The model validation window checks the process of each process window that becomes active, and
