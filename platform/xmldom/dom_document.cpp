@@ -33,6 +33,12 @@ void silentStructured(void*, xmlErrorPtr) {}
 
 xmlParserInputPtr safeEntityLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
     if (t_refuseExternal) return nullptr;
+    if (SchemaFolderScope* scope = SchemaFolderScope::current()) {
+        // Read straight from the admitted file: no catalogue may send the load elsewhere.
+        const std::string path = scope->admit(url);
+        if (path.empty()) return nullptr;
+        return ctxt ? xmlNewInputFromFile(ctxt, path.c_str()) : xmlNoNetExternalEntityLoader(path.c_str(), id, ctxt);
+    }
     return xmlNoNetExternalEntityLoader(url, id, ctxt);
 }
 

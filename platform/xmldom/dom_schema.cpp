@@ -4,12 +4,80 @@
 
 #include "platform/win32/files.h"
 
-#include <libxml/xmlschemas.h>
 #include <libxml/schemasInternals.h>
+#include <libxml/uri.h>
+#include <libxml/xmlschemas.h>
 
+#include <climits>
+#include <cstdlib>
 #include <map>
 
 namespace xmldom_detail {
+
+namespace {
+
+thread_local SchemaFolderScope* t_schemaScope = nullptr;
+
+// "http:", "ftp:", "C:" ...: an address of some scheme, which is no file of the folder.
+bool HasScheme(const std::string& reference) {
+    const size_t colon = reference.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = reference[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+    }
+    return true;
+}
+
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// The real folder of a file ("" when the file cannot be resolved).
+std::string RealFolderOf(const std::string& file) {
+    const std::string real = RealPath(file);
+    const size_t slash = real.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return slash == 0 ? std::string("/") : real.substr(0, slash);
+}
+
+}  // namespace
+
+SchemaFolderScope::SchemaFolderScope(std::string folder) : previous_(t_schemaScope), folder_(std::move(folder)) {
+    t_schemaScope = this;
+}
+
+SchemaFolderScope::~SchemaFolderScope() { t_schemaScope = previous_; }
+
+SchemaFolderScope* SchemaFolderScope::current() { return t_schemaScope; }
+
+std::string SchemaFolderScope::admit(const char* url) {
+    const std::string reference = url ? url : "";
+    std::string path;
+    if (reference.rfind("file://", 0) == 0) {
+        path = reference.substr(7);
+        if (path.rfind("localhost/", 0) == 0) path = path.substr(9);
+    } else if (!HasScheme(reference)) {
+        path = reference;
+    }
+    std::string real;
+    if (!path.empty() && !folder_.empty()) {
+        real = RealPath(path);
+        if (real.empty()) {
+            // The library may hand the reference on escaped as a URI.
+            if (char* unescaped = xmlURIUnescapeString(path.c_str(), 0, nullptr)) {
+                real = RealPath(unescaped);
+                xmlFree(unescaped);
+            }
+        }
+        const std::string prefix = folder_ == "/" ? folder_ : folder_ + "/";
+        if (real.size() <= prefix.size() || real.compare(0, prefix.size(), prefix) != 0) real.clear();
+    }
+    if (real.empty() && refused_.empty()) refused_ = reference.empty() ? std::string("(none)") : reference;
+    return real;
+}
 
 struct SchemaState {
     ~SchemaState() {
@@ -60,10 +128,20 @@ HRESULT IXMLDOMSchemaCollection::add(const char* namespaceURI, const char* locat
             return E_FAIL;
         }
     }
-    ErrorCapture capture;  // included schemas may be read, from local files only
+    ErrorCapture capture;
+    // Included, imported and redefined schemas are read from files inside the schema's own folder
+    // only; a schema that refers elsewhere is refused whole, even where the library would merely
+    // skip a failed import.
+    SchemaFolderScope scope(RealFolderOf(mapped));
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewDocParserCtxt(document);
     xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
     if (parser) xmlSchemaFreeParserCtxt(parser);
+    if (!scope.refused().empty()) {
+        if (schema) xmlSchemaFree(schema);
+        xmlFreeDoc(document);
+        state_->lastError = "The schema refers to '" + FromUtf8(scope.refused()) + "', which is not a file in the schema's folder.";
+        return E_FAIL;
+    }
     if (!schema) {
         xmlFreeDoc(document);
         state_->lastError = capture.any() ? FromUtf8(capture.message()) : std::string("The file is no valid schema.");

@@ -57,6 +57,28 @@ private:
     std::string message_;
 };
 
+// While it lives, the external resources read on this thread (a schema's includes, imports and
+// redefinitions) load only from files inside `folder` (a real path, no link in it): no network
+// address, nothing reached by "..", an absolute path or a link leading out. The first reference
+// refused is kept.
+class SchemaFolderScope {
+public:
+    explicit SchemaFolderScope(std::string folder);
+    ~SchemaFolderScope();
+    SchemaFolderScope(const SchemaFolderScope&) = delete;
+    SchemaFolderScope& operator=(const SchemaFolderScope&) = delete;
+    static SchemaFolderScope* current();
+    // The real path of the file `url` names when it lies inside the folder; empty (and the
+    // reference kept) otherwise.
+    std::string admit(const char* url);
+    const std::string& refused() const { return refused_; }
+
+private:
+    SchemaFolderScope* previous_;
+    std::string folder_;
+    std::string refused_;
+};
+
 // Texts of the libraries (active code page) to and from libxml2's UTF-8.
 std::string ToUtf8(const char* ansi);
 std::string FromUtf8(const xmlChar* utf8);
