@@ -5,9 +5,8 @@
 
 #include "app/documents/predefined_views.h"
 #include "app/frame/menu_sets.h"
-#include "app/store/repository.h"
+#include "app/tables/view_catalogue.h"
 #include "platform/win32/bytes.h"
-#include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
@@ -54,21 +53,12 @@ const win32::ResetRegistration kResetViewMenus([] { ViewMenusInstance() = ViewMe
 
 using Record = std::vector<uint8_t>;
 
-// Every record of the table whose field `field` equals the key, in index order.
-std::vector<Record> FindViewRecords(int32_t table, int32_t field, const void* key, uint32_t recordSize) {
+// Every record of the table whose field `field` equals the key, in index order; records shorter than
+// the layout the menu reads are left out.
+std::vector<Record> FindViewRecords(int32_t table, int32_t field, const std::vector<char>& key, uint32_t recordSize) {
     std::vector<Record> out;
-    const int32_t code = LockRepoTable(table, field);
-    if (code == repo_lock::Failed) return out;
-    RepoReply reply = RunRepoRequest(repo_op::FindAll, table, 0, field, key);
-    if (reply.status == repo_status::Ok && reply.count > 0 && reply.block) {
-        const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block));
-        const size_t count = static_cast<size_t>(reply.count);
-        if (p && GlobalSize(reply.block) >= count * recordSize)
-            for (size_t i = 0; i < count; ++i) out.emplace_back(p + i * recordSize, p + (i + 1) * recordSize);
-        if (p) GlobalUnlock(reply.block);
-    }
-    if (reply.block) GlobalFree(reply.block);
-    ReleaseRepoTable(code, table, field);
+    if (FindViewTableRecords(table, field, key.data(), static_cast<int32_t>(key.size()), out) != 0) return {};
+    out.erase(std::remove_if(out.begin(), out.end(), [&](const Record& r) { return r.size() < recordSize; }), out.end());
     return out;
 }
 
@@ -79,16 +69,9 @@ int32_t ViewNumberOf(const Record& r, uint32_t offset) {
     return std::stoi(text);
 }
 
-// A 4-byte view number key: the text, a zero byte after it.
-std::vector<char> NumberKey(const std::string& viewNumber) {
-    std::vector<char> key(4, '\0');
-    std::memcpy(key.data(), viewNumber.data(), std::min<size_t>(viewNumber.size(), 3));
-    return key;
-}
-
 void FillViewList(HMENU menu, uint8_t group) {
     ClearMenu(menu);
-    std::vector<Record> views = FindViewRecords(vd::table.number, vd::view_group_index, &group, vd::size.bytes);
+    std::vector<Record> views = FindViewRecords(vd::table.number, vd::view_group_index, {static_cast<char>(group)}, vd::size.bytes);
     std::vector<Record> listed;
     for (Record& r : views)
         if (r[vd::chart_kind.offset] & kListedView) listed.push_back(std::move(r));
@@ -146,9 +129,9 @@ void DestroyViewMenus() {
 
 void FillLayoutMenu(HMENU menu, const std::string& viewNumber) {
     ClearMenu(menu);
-    const std::vector<char> key = NumberKey(viewNumber);
+    const std::vector<char> key = ViewTextKey({viewNumber});
     MenuWriter w(menu);
-    for (const Record& r : FindViewRecords(lr::table.number, lr::view_number_index, key.data(), lr::size.bytes)) {
+    for (const Record& r : FindViewRecords(lr::table.number, lr::view_number_index, key, lr::size.bytes)) {
         const int32_t number = ViewNumberOf(r, lr::layout_number.offset);
         if (number <= 0) continue;
         const std::string name = bytes::load_trimmed(r.data(), lr::name.offset, lr::name.width);
@@ -158,9 +141,9 @@ void FillLayoutMenu(HMENU menu, const std::string& viewNumber) {
 
 void FillFilterMenu(HMENU menu, const std::string& viewNumber) {
     ClearMenu(menu);
-    const std::vector<char> key = NumberKey(viewNumber);
+    const std::vector<char> key = ViewTextKey({viewNumber});
     MenuWriter w(menu);
-    for (const Record& r : FindViewRecords(cs::table.number, cs::view_number_index, key.data(), cs::size.bytes)) {
+    for (const Record& r : FindViewRecords(cs::table.number, cs::view_number_index, key, cs::size.bytes)) {
         if (bytes::load_text(r.data(), cs::item_number.offset, cs::item_number.width) != kSetHeader) continue;
         const int32_t number = ViewNumberOf(r, cs::set_number.offset);
         if (number <= 0 || number > kLastFilter) continue;

@@ -105,16 +105,6 @@ int32_t NumberOf(const std::string& digits) {
     return digits.empty() ? -1 : n;
 }
 
-std::vector<char> Key(std::initializer_list<std::string> parts) {
-    std::vector<char> key(parts.size() * 4, '\0');
-    size_t at = 0;
-    for (const std::string& p : parts) {
-        std::memcpy(key.data() + at, p.data(), std::min<size_t>(p.size(), 3));
-        at += 4;
-    }
-    return key;
-}
-
 // The working state of one run.
 class QueryRun {
 public:
@@ -163,7 +153,7 @@ bool QueryRun::loadSet(const std::string& set, std::vector<Bytes>& items) {
     items.clear();
     if (set.empty()) return true;
     std::vector<Bytes> found;
-    const std::vector<char> key = Key({q_.viewNumber, set});
+    const std::vector<char> key = ViewTextKey({q_.viewNumber, set});
     if (FindViewTableRecords(cs::table.number, cs::view_and_set_index, key.data(), 8, found) != 0) return false;
     for (Bytes& r : found)
         if (Text(r, cs::item_number.offset, 4) != kHeaderCode) items.push_back(std::move(r));
@@ -175,7 +165,7 @@ bool QueryRun::loadSet(const std::string& set, std::vector<Bytes>& items) {
 
 void QueryRun::loadHighlightGroups() {
     std::vector<Bytes> all;
-    const std::vector<char> key = Key({q_.viewNumber});
+    const std::vector<char> key = ViewTextKey({q_.viewNumber});
     if (FindViewTableRecords(cs::table.number, cs::view_number_index, key.data(), 4, all) != 0) return;
     std::stable_sort(all.begin(), all.end(), [](const Bytes& a, const Bytes& b) {
         return bytes::load_i32(a.data(), kHeaderItemCount) > bytes::load_i32(b.data(), kHeaderItemCount);
@@ -243,7 +233,7 @@ bool QueryRun::takeColumns() {
         if (p) GlobalUnlock(q_.columnCodes);
     } else {
         std::vector<Bytes> columns;
-        const std::vector<char> key = Key({Text(def_, vd::layout.offset, 4)});
+        const std::vector<char> key = ViewTextKey({Text(def_, vd::layout.offset, 4)});
         FindViewTableRecords(lc::table.number, lc::layout_number_index, key.data(), 4, columns);
         std::stable_sort(columns.begin(), columns.end(), [](const Bytes& a, const Bytes& b) {
             return Text(a, lc::position.offset, 4) < Text(b, lc::position.offset, 4);
@@ -352,7 +342,7 @@ int32_t QueryRun::resolveField(const std::string& code) {
         ComputedField c;
         c.formula = join == kFormula;
         c.descriptor = static_cast<int32_t>(fields_.size());
-        const std::vector<char> key = Key({q_.viewNumber, catalogueCode});
+        const std::vector<char> key = ViewTextKey({q_.viewNumber, catalogueCode});
         FindViewTableRecords(fs::table.number, fs::view_and_field_index, key.data(), 8, c.steps);
         std::stable_sort(c.steps.begin(), c.steps.end(), [](const Bytes& a, const Bytes& b) {
             return Text(a, fs::item_number.offset, 3) < Text(b, fs::item_number.offset, 3);

@@ -20,16 +20,8 @@ namespace {
 
 namespace vr = records;
 
-// The key of `width` bytes: the texts laid end to end at 4-byte steps, zero-filled.
-std::vector<char> TextKey(std::initializer_list<const char*> parts) {
-    std::vector<char> key(parts.size() * 4, '\0');
-    size_t at = 0;
-    for (const char* p : parts) {
-        if (p) std::memcpy(key.data() + at, p, strnlen(p, 3));
-        at += 4;
-    }
-    return key;
-}
+// A key part of a text that may be missing.
+std::string_view KeyPart(const char* text) { return text ? std::string_view(text, strnlen(text, 3)) : std::string_view(); }
 
 int32_t ReadFirst(int32_t table, int32_t field, const std::vector<char>& key, uint8_t* out, int32_t bytes) {
     std::vector<std::vector<uint8_t>> found;
@@ -107,6 +99,17 @@ std::string ThreeDigitText(int32_t number) {
     return text;
 }
 
+std::vector<char> ViewTextKey(std::initializer_list<std::string_view> parts) {
+    std::vector<char> key(parts.size() * 4, '\0');
+    size_t at = 0;
+    for (std::string_view p : parts) {
+        const std::string_view text = p.substr(0, std::min(p.find('\0'), size_t{3}));
+        std::memcpy(key.data() + at, text.data(), text.size());
+        at += 4;
+    }
+    return key;
+}
+
 int32_t FindViewTableRecords(int32_t table, int32_t field, const void* key, int32_t keyBytes,
                              std::vector<std::vector<uint8_t>>& out) {
     out.clear();
@@ -120,24 +123,24 @@ int32_t FindViewTableRecords(int32_t table, int32_t field, const void* key, int3
 
 int32_t ReadViewDefinition(const char* viewNumber, uint8_t* out) {
     namespace vd = vr::view_definition;
-    return ReadFirst(vd::table.number, vd::view_number_index, TextKey({viewNumber}), out, view_catalogue::kViewBytes);
+    return ReadFirst(vd::table.number, vd::view_number_index, ViewTextKey({KeyPart(viewNumber)}), out, view_catalogue::kViewBytes);
 }
 
 int32_t ReadViewField(const char* viewNumber, const char* fieldCode, uint8_t* out) {
     namespace vf = vr::view_field_table;
-    return ReadFirst(vf::table.number, vf::view_and_field_index, TextKey({viewNumber, fieldCode}), out,
+    return ReadFirst(vf::table.number, vf::view_and_field_index, ViewTextKey({KeyPart(viewNumber), KeyPart(fieldCode)}), out,
                      view_catalogue::kViewFieldBytes);
 }
 
 int32_t ReadCatalogueField(const char* tableNumber, const char* fieldCode, uint8_t* out) {
     namespace fc = vr::field_catalogue_table;
-    return ReadFirst(fc::table.number, fc::table_and_field_index, TextKey({tableNumber, fieldCode}), out,
+    return ReadFirst(fc::table.number, fc::table_and_field_index, ViewTextKey({KeyPart(tableNumber), KeyPart(fieldCode)}), out,
                      view_catalogue::kCatalogueFieldBytes);
 }
 
 int32_t ReadJoinRecord(const char* joinCode, uint8_t* out) {
     namespace jd = vr::join_definition_table;
-    return ReadFirst(jd::table.number, jd::join_code_index, TextKey({joinCode}), out, view_catalogue::kJoinBytes);
+    return ReadFirst(jd::table.number, jd::join_code_index, ViewTextKey({KeyPart(joinCode)}), out, view_catalogue::kJoinBytes);
 }
 
 int32_t StoreViewDefinition(const uint8_t* definition) {
@@ -151,7 +154,7 @@ void LookUpCodeText(const char* listKey, uint8_t code, char* out) {
     namespace cl = vr::code_list_table;
     out[0] = '\0';
     std::vector<std::vector<uint8_t>> codes;
-    const std::vector<char> key = TextKey({listKey});
+    const std::vector<char> key = ViewTextKey({KeyPart(listKey)});
     if (FindViewTableRecords(cl::table.number, cl::list_key_index, key.data(), 4, codes) != 0) return;
     for (const auto& r : codes) {
         if (r[cl::code.offset] != code) continue;

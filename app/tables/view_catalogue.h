@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace view_catalogue {
@@ -21,6 +23,10 @@ constexpr int32_t kSortKeyBytes = 5;
 
 // "%03d" of a number: the number texts that key the catalogue.
 std::string ThreeDigitText(int32_t number);
+
+// The key of the catalogue's text indexes: each text's first three characters (up to its first zero)
+// in a 4-byte slot, zero-filled, the slots laid end to end.
+std::vector<char> ViewTextKey(std::initializer_list<std::string_view> parts);
 
 // Single-record reads; 0, or the repository status (23 when nothing matched).
 int32_t ReadViewDefinition(const char* viewNumber, uint8_t* out);

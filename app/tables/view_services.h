@@ -14,6 +14,7 @@
 namespace view_window_record {
 constexpr int32_t kBytes = 74;
 constexpr int32_t kKind = 0;          // byte: the kind letter
+constexpr int32_t kViewNumber = 1;    // the view number text, 4 bytes
 constexpr int32_t kFirstChild = 5;    // 32-bit window handle
 }  // namespace view_window_record
 
@@ -52,6 +53,8 @@ struct ViewFrameHooks {
     HWND (*open)(int32_t viewNumber) = nullptr;
     int32_t (*operation)(int32_t operation, HWND frame, intptr_t argument) = nullptr;
     HWND (*active)() = nullptr;
+    // The number of the layout the frame's table pane shows; -1 without a pane.
+    int32_t (*shownLayout)(HWND frame) = nullptr;
 };
 void SetViewFrameHooks(const ViewFrameHooks& hooks);
 const ViewFrameHooks& CurrentViewFrameHooks();
@@ -92,6 +95,11 @@ bool ViewChangesPending();
 // 1 when no change is pending; else refreshes the open views of the letter ('O' the frame's and every
 // open process's, 'P' the current process's) and returns 0.
 int32_t BroadcastChangeNotice(char letter);
+// The layout notices (view and layout number texts, "%03d"): re-apply the layout in every open view
+// frame of the view whose table shows it (the frame's views, else those of every open process), or
+// close every table or chart frame ('T', 'B') of the view that shows it.
+void RefreshLayoutViews(const char* viewNumber, const char* layoutNumber);
+void CloseLayoutViews(const char* viewNumber, const char* layoutNumber);
 
 // ---- Disk space ----
 

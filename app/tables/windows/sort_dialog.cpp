@@ -83,9 +83,8 @@ std::string ViewNumberOfFrame(HWND frame) {
 std::vector<SortField> SortFieldList(const std::string& view) {
     std::vector<SortField> fields;
     std::vector<std::vector<uint8_t>> records;
-    char key[4] = {};
-    lstrcpynA(key, view.c_str(), 4);
-    FindViewTableRecords(vf::table.number, vf::view_number_index, key, 4, records);
+    const std::vector<char> key = ViewTextKey({view});
+    FindViewTableRecords(vf::table.number, vf::view_number_index, key.data(), 4, records);
     for (const auto& r : records)
         fields.push_back({bytes::load_text(r.data(), vf::field_code.offset, 4), bytes::load_trimmed(r.data(), vf::display_name.offset, 31)});
     std::stable_sort(fields.begin(), fields.end(), [](const SortField& a, const SortField& b) { return a.name < b.name; });

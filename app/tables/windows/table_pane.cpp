@@ -401,9 +401,8 @@ HWND SetUpTableWindow(HWND frame, const std::string& layout, const TableQuery& q
     p.rowHeight = rowHeight;
     namespace lr = records::layout_record;
     std::vector<std::vector<uint8_t>> layouts;
-    char key[4] = {};
-    lstrcpynA(key, layout.c_str(), 4);
-    if (FindViewTableRecords(lr::table.number, lr::layout_number_index, key, 4, layouts) != 0) {
+    const std::vector<char> key = ViewTextKey({layout});
+    if (FindViewTableRecords(lr::table.number, lr::layout_number_index, key.data(), 4, layouts) != 0) {
         // Layouts are indexed by view; the layout number is then looked for among all of them.
         if (FindViewTableRecords(lr::table.number, lr::view_number_index, query.viewNumber, 4, layouts) != 0) return 0;
         layouts.erase(std::remove_if(layouts.begin(), layouts.end(),
@@ -423,7 +422,7 @@ HWND SetUpTableWindow(HWND frame, const std::string& layout, const TableQuery& q
     if (primary.empty()) return 0;
     p.primaryTable = std::atoi(primary.c_str());
     std::vector<std::vector<uint8_t>> columns;
-    if (FindViewTableRecords(lc::table.number, lc::layout_number_index, key, 4, columns) != 0) columns.clear();
+    if (FindViewTableRecords(lc::table.number, lc::layout_number_index, key.data(), 4, columns) != 0) columns.clear();
     std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) {
         return bytes::load_text(a.data(), lc::position.offset, 3) < bytes::load_text(b.data(), lc::position.offset, 3);
     });

@@ -23,6 +23,7 @@
 #include "shared/records/view_records.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -31,8 +32,9 @@ namespace {
 
 namespace vd = records::view_definition;
 namespace vr = view_window_record;
-constexpr int32_t kViewNumberAt = 1;
+constexpr int32_t kViewNumberAt = vr::kViewNumber;
 constexpr int32_t kChartWindowAt = 9;
+constexpr intptr_t kLayoutArgumentPacking = 65536;
 constexpr int32_t kProgramRowHeight = 20;
 constexpr int32_t kProgramHeaderHeight = 30;
 constexpr int32_t kTableViewActive = 103;
@@ -160,9 +162,8 @@ void LoadViewFrame(HWND frame) {
 void LoadLayoutColumns(TableQuery& query, const std::string& layout) {
     namespace lc = records::layout_column_record;
     std::vector<std::vector<uint8_t>> columns;
-    char key[4] = {};
-    lstrcpynA(key, layout.c_str(), 4);
-    if (FindViewTableRecords(lc::table.number, lc::layout_number_index, key, 4, columns) != 0) columns.clear();
+    const std::vector<char> key = ViewTextKey({layout});
+    if (FindViewTableRecords(lc::table.number, lc::layout_number_index, key.data(), 4, columns) != 0) columns.clear();
     std::stable_sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) {
         return bytes::load_text(a.data(), lc::position.offset, 3) < bytes::load_text(b.data(), lc::position.offset, 3);
     });
@@ -197,11 +198,9 @@ int32_t ApplyFilterToView(HWND frame, int32_t setNumber) {
     // Title: the layout's name and the filter's.
     namespace cs = records::criteria_set_record;
     std::vector<std::vector<uint8_t>> set;
-    char key[8] = {};
-    lstrcpynA(key, ViewNumberOf(frame).c_str(), 4);
-    lstrcpynA(key + 4, ThreeDigitText(setNumber).c_str(), 4);
+    const std::vector<char> key = ViewTextKey({ViewNumberOf(frame), ThreeDigitText(setNumber)});
     std::string setName;
-    if (FindViewTableRecords(cs::table.number, cs::view_and_set_index, key, 8, set) == 0)
+    if (FindViewTableRecords(cs::table.number, cs::view_and_set_index, key.data(), 8, set) == 0)
         for (const auto& r : set)
             if (bytes::load_text(r.data(), cs::item_number.offset, 4) == "HHH") setName = bytes::load_trimmed(r.data(), 12, 36);
     const std::string title = TablePaneLayoutName(PaneOf(frame)) + " / " + setName;
@@ -277,6 +276,11 @@ void OnVerticalScroll(HWND frame, WPARAM wParam, LPARAM lParam) {
 
 HWND OpenFrameHook(int32_t viewNumber) { return OpenViewFrame(viewNumber); }
 int32_t OperationHook(int32_t operation, HWND frame, intptr_t argument) { return ViewFrameOperation(operation, frame, argument); }
+int32_t ShownLayoutHook(HWND frame) {
+    const std::string layout = TablePaneLayout(PaneOf(frame));
+    if (layout.empty() || !std::all_of(layout.begin(), layout.end(), [](unsigned char c) { return c >= '0' && c <= '9'; })) return -1;
+    return std::atoi(layout.c_str());
+}
 
 }  // namespace
 
@@ -285,6 +289,7 @@ void InstallTableWindows() {
     hooks.open = OpenFrameHook;
     hooks.operation = OperationHook;
     hooks.active = ActiveViewFrame;
+    hooks.shownLayout = ShownLayoutHook;
     SetViewFrameHooks(hooks);
 }
 
@@ -341,7 +346,7 @@ int32_t ViewFrameOperation(int32_t operation, HWND frame, intptr_t argument) {
     if (!frame || !IsWindow(frame)) return 0;
     switch (operation) {
     case 1: LoadViewFrame(frame); break;
-    case 2: ApplyLayoutToView(frame, static_cast<int32_t>(argument)); break;
+    case 2: ApplyLayoutToView(frame, static_cast<int32_t>(argument % kLayoutArgumentPacking)); break;  // view x 65536 + layout
     case 3: return ApplyFilterToView(frame, static_cast<int32_t>(argument));
     case 4: ApplySortKeys(frame, static_cast<HGLOBAL>(argument)); break;
     case 5: FreeViewFrame(frame); break;

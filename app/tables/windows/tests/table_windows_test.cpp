@@ -10,6 +10,8 @@
 #include "app/tables/view_services.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
@@ -251,6 +253,93 @@ TEST_F(TableWindowsTest, SortDialog_EmptyKeyEndsTheKeysAndTheViewKeepsThem) {
     ASSERT_EQ(ReadViewDefinition("010", definition), 0);
     for (int i = 53; i < 68; ++i) EXPECT_EQ(definition[i], 0) << i;
     EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{2, 1, 3})) << "no keys leave the rows as they are";
+}
+
+TEST_F(TableWindowsTest, SortDialog_ChosenKeysAreStoredShownAgainAndCancelChangesNothing) {
+    standardView();
+    account(1, "Bravo", 1, 2);
+    account(2, "Alpha", 2, 2);
+    account(3, "Charlie", 3, 1);
+    HWND frame = openView();
+    std::vector<std::string> items;
+    presenter_->onDialog("Sort_Dlg", [&](HWND dialog) {
+        RenderWindowToImage(dialog);  // the key combos' frames are painted
+        HWND key1 = GetDlgItem(dialog, 110);
+        const LRESULT count = SendMessageA(key1, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[64] = {};
+            SendMessageA(key1, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            items.emplace_back(text);
+        }
+        EXPECT_EQ(SendMessageA(key1, CB_GETCURSEL, 0, 0), 0) << "a view without keys shows the empty entry";
+        SendMessageA(key1, CB_SETCURSEL, static_cast<WPARAM>(SendMessageA(key1, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Name"))), 0);
+        SendMessageA(GetDlgItem(dialog, 104), BM_CLICK, 0, 0);
+        HWND key2 = GetDlgItem(dialog, 111);
+        SendMessageA(key2, CB_SETCURSEL, static_cast<WPARAM>(SendMessageA(key2, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Whole"))), 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessageA(client_, WM_MDIACTIVATE, static_cast<WPARAM>(frame), 0);
+    OpenSortDialog();
+    EXPECT_EQ(items, (std::vector<std::string>{"", "Amount", "Code", "Key", "Name", "Whole"}));
+    uint8_t definition[261] = {};
+    ASSERT_EQ(ReadViewDefinition("010", definition), 0);
+    EXPECT_EQ(bytes::load_text(definition, 53, 4), "001");
+    EXPECT_EQ(definition[57], 1);
+    EXPECT_EQ(bytes::load_text(definition, 58, 4), "003");
+    EXPECT_EQ(definition[62], 0);
+    EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{3, 1, 2}));
+
+    int shownKey = -1;
+    bool shownDescending = false;
+    presenter_->onDialog("Sort_Dlg", [&](HWND dialog) {
+        RenderWindowToImage(dialog);
+        shownKey = static_cast<int>(SendDlgItemMessageA(dialog, 110, CB_GETCURSEL, 0, 0));
+        shownDescending = IsDlgButtonChecked(dialog, 104) == BST_CHECKED;
+        SendMessageA(GetDlgItem(dialog, 110), CB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenSortDialog();
+    EXPECT_EQ(shownKey, 4) << "the stored key 1 is shown again";
+    EXPECT_TRUE(shownDescending);
+    ASSERT_EQ(ReadViewDefinition("010", definition), 0);
+    EXPECT_EQ(bytes::load_text(definition, 53, 4), "001") << "Cancel stores nothing";
+    EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{3, 1, 2}));
+}
+
+TEST_F(TableWindowsTest, LayoutNotices_ReapplyAndCloseOnlyTheFramesShowingThatLayoutOfThatView) {
+    standardView();
+    layout("020", "010", "Short Layout", {"001"});
+    account(1, "One", 1, 1);
+    HWND a = openView();
+    HWND b = openView();
+    HWND c = openView();
+    ASSERT_EQ(ViewFrameOperation(2, b, 20), 0);
+    SendMessageA(client_, WM_MDIACTIVATE, static_cast<WPARAM>(c), 0);
+    ASSERT_EQ(ActiveViewFrame(), c);
+    const HWND panes[3] = {paneOf(a), paneOf(b), paneOf(c)};
+    for (HWND pane : panes) ASSERT_NE(pane, 0u);
+
+    RefreshLayoutViews("011", "010");
+    RefreshLayoutViews("010", "030");
+    EXPECT_EQ(paneOf(a), panes[0]) << "another view or layout touches nothing";
+    EXPECT_EQ(paneOf(c), panes[2]);
+    RefreshLayoutViews("010", "010");
+    EXPECT_NE(paneOf(a), panes[0]) << "the layout is applied again: a new table";
+    EXPECT_EQ(paneOf(b), panes[1]) << "a frame showing another layout keeps its table";
+    EXPECT_NE(paneOf(c), panes[2]);
+    EXPECT_EQ(TablePaneColumnCount(paneOf(a)), 4);
+    EXPECT_EQ(TablePaneColumnCount(paneOf(b)), 1);
+
+    CloseLayoutViews("011", "020");
+    EXPECT_EQ(OpenViewCount(), 3);
+    CloseLayoutViews("010", "020");
+    Pump();
+    EXPECT_FALSE(IsWindow(b));
+    EXPECT_TRUE(IsWindow(a));
+    EXPECT_EQ(OpenViewCount(), 2);
+    CloseLayoutViews("010", "010");
+    Pump();
+    EXPECT_EQ(OpenViewCount(), 0);
 }
 
 RepoServerEntryFn g_realServer = nullptr;
