@@ -31,7 +31,9 @@ constexpr size_t kLinkPhiUse = 4, kLinkSource = 12, kLinkTarget = 20, kLinkOther
 
 // Tables that loading keeps available while it runs (request 103), released after it (112).
 constexpr int32_t kLoadingTables[] = {51, 4, 7, 47, 5};
-constexpr int32_t kReleasedTables[] = {51, 4, 7};
+// Every table made available is released again, 47 and 5 too, so that none stays held once the view
+// is gone.
+constexpr int32_t kReleasedTables[] = {51, 4, 7, 47, 5};
 constexpr int32_t kLoadCalendarTable = 9;
 constexpr int32_t kMakeAvailable = 103;
 constexpr int32_t kRelease = 112;
