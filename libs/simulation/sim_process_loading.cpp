@@ -225,8 +225,8 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     ShowRecursionMessage(view);
     DropUnusedResources(view);
 
-    for (int32_t table : kReleasedTables)
-        if (view->RepositoryRequest(kRelease, table, 0, 0, 0).status != 0) break;
+    // One failed release does not keep the others held.
+    for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
     if (top != nullptr && view->processes.size() == 1) view->ShowDiagram(view->expandedDiagram.get());
     return 0;

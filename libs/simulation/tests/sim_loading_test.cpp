@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -27,6 +28,7 @@ protected:
         view_->host.setMakesMissingBlock(true);
         view_->host.setHostWindow(host_->window());
         host_->answer = [this](const RecordedRequest& r) -> ScriptedReply {
+            if (r.operation == 103 || r.operation == 112) return ScriptedReply{0};
             // Element records are those of the current process.
             auto it = tables_.find(r.table == 15 ? 15000 + current_ : r.table);
             if (it == tables_.end()) return ScriptedReply{23};
@@ -236,6 +238,13 @@ TEST_F(SimLoadingTest, AProcessWithoutSubProcessesLoadsItsElementsAndIsShownAtOn
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(current_, 77);
+    // Every table made available (103) is released (112) again.
+    std::vector<int32_t> held;
+    for (const RecordedRequest& r : host_->requests) {
+        if (r.operation == 103) held.push_back(r.table);
+        if (r.operation == 112) held.erase(std::remove(held.begin(), held.end(), r.table), held.end());
+    }
+    EXPECT_TRUE(held.empty()) << held.size();
 }
 
 TEST_F(SimLoadingTest, ASubProcessIsOpenedAndLoadedAndASelfCallIsReportedWhileTheRestLoads) {
