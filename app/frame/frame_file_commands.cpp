@@ -19,6 +19,7 @@
 #include "app/printing/print_commands.h"
 #include "app/printing/window_printing.h"
 #include "app/repository/process_commands.h"
+#include "app/repository/process_windows.h"
 #include "app/repository/unit_procedures.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
@@ -98,9 +99,8 @@ CommandResult SaveActiveProcess(const FrameCommand&) {
     if (SaveProcess(id, false) == 1) return kDefaultProcessing;
     uint8_t record[records::process_record::size.bytes] = {};
     if (ReadOpenProcessRecord(id, record) != 0) return kDefaultProcessing;
-    const std::string name = bytes::load_text(record, records::process_record::name.offset,
-                                              records::process_record::name.width);
-    SetWindowTextA(window, SavedProcessTitle(name, IsRightToLeftSystem()).c_str());
+    // The title a process window always has, kind and name, so the first save does not drop the kind.
+    SetProcessWindowTitle(window, id);
     UpdateProcessWindowMenu(window_list_menu::Rename, id);
     return kDefaultProcessing;
 }

@@ -51,8 +51,12 @@ int32_t NameIndexRequest(int32_t operation) {
     return RunRepoRequest(operation, kProcessListTable, 0, pr::name_index, nullptr).status;
 }
 
-void FocusEdit(HWND dialog) { SetFocus(GetDlgItem(dialog, kProcessNameEdit)); }
-
+// The edit's whole text is selected, so what the user types replaces the name shown.
+void FocusEdit(HWND dialog) {
+    HWND edit = GetDlgItem(dialog, kProcessNameEdit);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    SetFocus(edit);
+}
 
 void OnPatDescInit(HWND dialog) {
     if (int32_t status = NameIndexRequest(repo_op::IndexField); status != 0) {

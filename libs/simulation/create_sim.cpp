@@ -5,6 +5,7 @@
 
 #include "libs/simulation/sim_host.h"
 #include "libs/simulation/sim_library_state.h"
+#include "libs/simulation/sim_process_loading.h"
 #include "libs/simulation/sim_view.h"
 
 #include "platform/win32/memory.h"
@@ -38,7 +39,11 @@ extern "C" int _Create_SIM(HINSTANCE hostInstance, HWND host, HWND child, HGLOBA
     view->SetProcessHeader(processHeader);
     view->CreateKitWindow();
     // A view whose window could not be made goes again; the child stays empty.
-    if (view->window == 0) delete view;
+    if (view->window == 0) {
+        delete view;
+    } else {
+        LoadAndExpandProcess(view);
+    }
     library.workFilesMade = false;
     return 0;
 }

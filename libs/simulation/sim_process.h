@@ -8,8 +8,11 @@
 #include "libs/simulation/sim_element.h"
 
 #include <memory>
+#include <vector>
 
 class CKitGrid;
+class CSimLink;
+class CSimPhi;
 
 class CSimProcess : public CSimElement {
 public:
@@ -36,6 +39,13 @@ public:
     int32_t expansionShown = 1;
     uint8_t closed = 0;
     int32_t arrivals = 0;
+    // What loading made of the called process: its elements with the two expansion nodes, the
+    // phis it owns and its connectors.
+    std::vector<CSimElement*> children;
+    std::vector<std::unique_ptr<CSimPhi>> phis;
+    std::vector<CSimLink*> connectors;
+    CSimLink* finalTaskLink = nullptr;  // made by the loading of the process above it
+    int32_t elementCount = 0;
 };
 
 // The Initial Task of an expansion: the entry every wave of the sub-process starts from.

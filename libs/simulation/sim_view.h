@@ -211,6 +211,9 @@ public:
     // the elements on them.
     std::vector<std::unique_ptr<SimResource>> resources;
     std::vector<std::unique_ptr<SimRequirement>> requirements;
+    // The organisation's base currency, in which resource costs are kept.
+    std::string currencySign = "$";
+    float currencyRate = 1.0f;
 
     // The run: the settings block (locked while the view lives) and the run of the simulation bar.
     HGLOBAL settingsBlock = 0;

@@ -134,6 +134,26 @@ TEST_F(ProcessNameDialogTest, Opening_ShowsTheGivenNameTrimmedAndTitlesTheDialog
     EXPECT_EQ(title, "Process Name");
 }
 
+// The given name is selected in the focused edit, so a name typed at once replaces it instead of
+// being put in front of it ("Order HandlingUntitled"); a refused name is selected again as well.
+TEST_F(ProcessNameDialogTest, Opening_TheGivenNameIsSelectedSoTypingReplacesIt) {
+    std::vector<std::string> texts;
+    presenter_->onDialog(kProcessNameTemplate, [&](HWND dialog) {
+        auto typeIntoFocus = [&](const std::string& typed) {
+            HWND focus = GetFocus();
+            EXPECT_EQ(focus, GetDlgItem(dialog, kProcessNameEdit));
+            for (char ch : typed) SendMessage(focus, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 0);
+            texts.push_back(editText(dialog));
+        };
+        typeIntoFocus("Order Handling");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);  // refused: another open process carries it
+        typeIntoFocus("Shipping");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ask("Untitled", named_), Padded("Shipping"));
+    EXPECT_THAT(texts, testing::ElementsAre("Order Handling", "Shipping"));
+}
+
 TEST_F(ProcessNameDialogTest, Cancel_EmptiesTheNameAndDropsTheNameIndex_OkKeepsIt) {
     presenter_->onDialog(kProcessNameTemplate, [](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
     int32_t result = 0;

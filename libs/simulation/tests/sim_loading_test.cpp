@@ -3,13 +3,17 @@
 #include "sim_wave_fixture.h"
 
 #include "libs/simulation/sim_calendar.h"
+#include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_loading.h"
+#include "libs/simulation/sim_process.h"
+#include "libs/simulation/sim_process_loading.h"
 #include "libs/tests/recording_host.h"
 
 #include "platform/win32/memory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -24,7 +28,9 @@ protected:
         view_->host.setMakesMissingBlock(true);
         view_->host.setHostWindow(host_->window());
         host_->answer = [this](const RecordedRequest& r) -> ScriptedReply {
-            auto it = tables_.find(r.table);
+            if (r.operation == 103 || r.operation == 112) return ScriptedReply{0};
+            // Element records are those of the current process.
+            auto it = tables_.find(r.table == 15 ? 15000 + current_ : r.table);
             if (it == tables_.end()) return ScriptedReply{23};
             const Table& t = it->second;
             if (r.operation == 311) {
@@ -52,6 +58,16 @@ protected:
             }
             return ScriptedReply{0};
         };
+        host_->onMessage = [this](UINT m, WPARAM wp, LPARAM) -> LRESULT {
+            if (m == 1329) return current_;
+            if (m == 1330) current_ = static_cast<int32_t>(wp);
+            if (m == 1331) {
+                opened_.push_back(static_cast<int32_t>(wp));
+                return openAnswer_;
+            }
+            if (m == 1333) closed_.push_back(static_cast<int32_t>(wp));
+            return 0;
+        };
     }
     void TearDown() override {
         view_->host.setHostWindow(0);
@@ -69,8 +85,34 @@ protected:
         size_t size = 0;
         std::vector<uint8_t> bytes;
     };
+    // An element record (table 15) of the process: kind at 350, key at 4, name at 12.
+    void element(int32_t process, uint8_t kind, int32_t key, const char* name, int32_t calls = 0) {
+        add(15000 + process, 667);
+        bytes::store_i32(last_, 4, key);
+        std::memset(last_ + 12, ' ', 36);
+        std::memcpy(last_ + 12, name, std::strlen(name));
+        std::memcpy(last_ + 248, "00", 2);
+        last_[350] = kind;
+        bytes::store_i32(last_, 273, calls);
+    }
+    // A connector record (table 17): key at 0, phi use at 4, source at 12, target at 20.
+    void connector(int32_t key, int32_t phiUse, int32_t source, int32_t target) {
+        add(17, 137);
+        bytes::store_i32(last_, 0, key);
+        bytes::store_i32(last_, 4, phiUse);
+        bytes::store_i32(last_, 12, source);
+        bytes::store_i32(last_, 20, target);
+    }
+    static std::vector<int32_t> Keys(const std::vector<CSimElement*>& elements) {
+        std::vector<int32_t> keys;
+        for (CSimElement* e : elements) keys.push_back(e->key());
+        return keys;
+    }
     std::map<int32_t, Table> tables_;
     uint8_t* last_ = nullptr;
+    int32_t current_ = 77;
+    LRESULT openAnswer_ = 0;
+    std::vector<int32_t> opened_, closed_;
     std::unique_ptr<RecordingHost> host_;
 };
 
@@ -146,6 +188,97 @@ TEST_F(SimLoadingTest, ARecursiveStructureIsReportedWithBothNames) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Process structure is recursive \n Process Orders in Orders ");
     EXPECT_EQ(presenter_->boxes()[0].caption, "Recurrsive Structure");
+}
+
+TEST_F(SimLoadingTest, AProcessWithoutSubProcessesLoadsItsElementsAndIsShownAtOnce) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 11, "Approve");
+    element(77, 10, 12, "Back");  // a Go To without connectors: a Go To target
+    element(77, 1, 40, "Inner");
+    bytes::store_i32(last_, 0, 5);  // inside another element: not one of the process's
+    add(16, 126);
+    bytes::store_i32(last_, 0, 7);
+    bytes::store_i32(last_, 4, 3);
+    connector(50, 7, 10, 11);
+    connector(51, 7, 10, 11);  // the same phi use again: a copy under a new key
+    connector(52, 0, 11, 10);
+    last_[132] = 1;  // left out
+    view_->ShowDiagram(nullptr);
+
+    EXPECT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 1u);
+    CSimProcess* top = view_->processes[0];
+    EXPECT_EQ(top->processId, 77);
+    EXPECT_EQ(top->displayName, "Main Pat");
+    EXPECT_EQ(Keys(top->children), (std::vector<int32_t>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(top->initialTask->displayName, "Initial Task");
+    EXPECT_EQ(top->finalTask->displayName, "Final Task");
+    EXPECT_EQ(top->elementCount, 5);
+    // Two connectors of records, then Initial Task -> Check and Approve -> Final Task.
+    ASSERT_EQ(top->connectors.size(), 4u);
+    const struct {
+        int32_t number, source, target, phiUse;
+        bool added;
+    } links[] = {{50, 10, 11, 7, false}, {51, 10, 11, 8, false}, {52, 13, 10, 0, true}, {53, 11, 14, 0, true}};
+    for (size_t i = 0; i < std::size(links); ++i) {
+        CSimLink* l = top->connectors[i];
+        EXPECT_EQ(l->value, links[i].number) << i;
+        EXPECT_EQ(l->sourceElement()->key(), links[i].source) << i;
+        EXPECT_EQ(l->targetElement()->key(), links[i].target) << i;
+        EXPECT_EQ(l->phi != nullptr ? bytes::load_i32(l->phi->record.data(), 0) : 0, links[i].phiUse) << i;
+        EXPECT_EQ(l->addedByExpansion, links[i].added) << i;
+    }
+    ASSERT_EQ(top->phis.size(), 2u);
+    EXPECT_EQ(bytes::load_i32(top->phis[1]->record.data(), 4), 3);
+    ASSERT_EQ(view_->goTos.size(), 1u);
+    EXPECT_EQ(static_cast<CSimElement*>(view_->goTos[0])->key(), 12);
+    EXPECT_EQ(view_->goTos[0]->role, 1);
+    // Shown at once; nothing was opened and no message shown.
+    EXPECT_EQ(view_->ShownDiagram(), view_->expandedDiagram.get());
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(current_, 77);
+    // Every table made available (103) is released (112) again.
+    std::vector<int32_t> held;
+    for (const RecordedRequest& r : host_->requests) {
+        if (r.operation == 103) held.push_back(r.table);
+        if (r.operation == 112) held.erase(std::remove(held.begin(), held.end(), r.table), held.end());
+    }
+    EXPECT_TRUE(held.empty()) << held.size();
+}
+
+TEST_F(SimLoadingTest, ASubProcessIsOpenedAndLoadedAndASelfCallIsReportedWhileTheRestLoads) {
+    element(77, 1, 10, "Check");
+    element(77, 4, 11, "Orders", 78);
+    element(78, 1, 20, "Pack");
+    element(78, 4, 21, "Orders", 78);  // calls itself
+    element(78, 1, 22, "Ship");
+
+    EXPECT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    CSimProcess* sub = view_->processes[1];
+    EXPECT_EQ(sub->processId, 78);
+    EXPECT_EQ(sub->openedHere, 1);
+    // The self-call is left out; the rest of the sub-process loads.
+    EXPECT_EQ(Keys(sub->children), (std::vector<int32_t>{20, 22, 23, 24}));
+    EXPECT_EQ(Keys(view_->processes[0]->children), (std::vector<int32_t>{10, 11, 12, 13}));
+    EXPECT_EQ(opened_, (std::vector<int32_t>{78}));
+    EXPECT_EQ(closed_, (std::vector<int32_t>{78}));
+    EXPECT_EQ(current_, 77);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Process structure is recursive \n Process Orders in Orders ");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Recurrsive Structure");
+}
+
+TEST_F(SimLoadingTest, ASubProcessThatCannotBeOpenedLeavesTheMainProcessLoaded) {
+    element(77, 4, 11, "Orders", 78);
+    openAnswer_ = 14;
+    EXPECT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    EXPECT_TRUE(view_->processes[1]->children.empty());
+    EXPECT_TRUE(closed_.empty());
+    EXPECT_EQ(current_, 77);
+    EXPECT_EQ(Keys(view_->processes[0]->children), (std::vector<int32_t>{11, 12, 13}));
 }
 
 }  // namespace

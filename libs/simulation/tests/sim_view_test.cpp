@@ -5,6 +5,7 @@
 #include "sim_wave_fixture.h"
 
 #include "libs/simulation/simulation.h"
+#include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_library_state.h"
 
@@ -191,6 +192,22 @@ TEST_F(SimViewTest, CreateSim_BuildsTheViewInTheChildAndWritesItsWindowIntoTheRe
     EXPECT_EQ(pane.bottom, client.bottom);
     EXPECT_EQ(pane.right - pane.left, client.right);
     EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
+}
+
+TEST_F(SimViewTest, CreateSim_LoadsTheCurrentProcessAndShowsItAtOnce) {
+    HWND child = makeChild();
+    host_ = std::make_unique<RecordingHost>();
+    host_->onMessage = [](UINT m, WPARAM, LPARAM) -> LRESULT { return m == 1329 ? 31 : 0; };
+    ASSERT_EQ(_Create_SIM(0, host_->window(), child, headerBlock()), 0);
+    CSimulationView* view = SimulationViewOf(contentOf(child));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->processes.size(), 1u);
+    EXPECT_EQ(view->processes[0]->processId, 31);
+    // The repository answers no records: only the two expansion nodes.
+    ASSERT_EQ(view->processes[0]->children.size(), 2u);
+    EXPECT_EQ(view->processes[0]->initialTask->displayName, "Initial Task");
+    EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 TEST_F(SimViewTest, AChildOfAnotherInstance_GetsNoViewAndItsInstanceIsReturned) {

@@ -34,6 +34,7 @@ void TabUserClicked(HWND tab, int index);           // focus (unless TCS_FOCUSNE
 void TabUserKey(HWND tab, int virtualKey);          // VK_LEFT / VK_RIGHT
 void ToolbarUserClicked(HWND toolbar, int index);   // the button at that index
 void ToolbarUserHover(HWND toolbar, int index);     // the mouse rests on it: its tooltip shows
+void ToolbarUserLeave(HWND toolbar);                // the mouse left a button: its tooltip goes
 void UpDownUserStep(HWND updown, bool up);
 void UpDownUserReleased(HWND updown);
 void TrackBarUserAction(HWND trackbar, int code, int position);  // a TB_ code; position for the thumb codes

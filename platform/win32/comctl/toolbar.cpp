@@ -396,6 +396,10 @@ HBITMAP ToolbarImage(HWND hwnd, int index, RECT* source) {
     return 0;
 }
 
+void ToolbarUserLeave(HWND hwnd) {
+    if (ToolbarState* s = toolbarState(hwnd)) relayToTooltip(hwnd, s, WM_MOUSELEAVE, 0, 0);
+}
+
 void ToolbarUserHover(HWND hwnd, int index) {
     ToolbarState* s = toolbarState(hwnd);
     if (!s || index < 0 || index >= static_cast<int>(s->buttons.size())) return;

@@ -18,7 +18,7 @@ BOOL drawShape(HDC hdc, const QRect& bounds, F draw) {
     DeviceContext* dc = FindDc(hdc);
     if (!dc) return FALSE;
     int grow = PenDeviceWidth(*dc) + 1;
-    Layer layer = MakeLayer(*dc, bounds.adjusted(-grow, -grow, grow, grow), dc->st.rop2);
+    Layer layer = MakeLayer(*dc, bounds.adjusted(-grow, -grow, grow, grow), dc->st.rop2, LayerPixels::Opaque);
     if (layer.empty()) return TRUE;
     draw(*dc, layer);
     CompositeLayer(*dc, layer, dc->st.rop2);

@@ -15,7 +15,7 @@ namespace {
 // Fills device rectangles with a brush, unaffected by the drawing mode as block fills are.
 BOOL fillDeviceRects(DeviceContext& dc, const QRegion& area, const GdiObject* brush) {
     if (area.isEmpty()) return TRUE;
-    Layer layer = MakeLayer(dc, area.boundingRect(), R2_COPYPEN);
+    Layer layer = MakeLayer(dc, area.boundingRect(), R2_COPYPEN, LayerPixels::Opaque);
     if (layer.empty()) return TRUE;
     QPainterPath path;
     for (const QRect& r : area) path.addRect(QRectF(r));

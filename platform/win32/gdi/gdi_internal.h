@@ -160,18 +160,27 @@ void TargetChanged(DeviceContext& dc, const QRect& area);
 
 // A transparent image in device pixels that a primitive is drawn into before it reaches the target.
 // On a painter DC a copying primitive may instead draw straight on the painter (`direct`), so
-// printing and PDF output stay vector graphics.
+// printing and PDF output stay vector graphics. On a memory DC a copying primitive whose pixels are
+// all opaque or untouched draws straight on the bitmap (`target`), clipped to `clip`: copying such a
+// layer would give the same pixels.
 struct Layer {
     QImage image;  // ARGB32, transparent where nothing was drawn
     QPoint at;     // device position of the image's top-left pixel
     DeviceContext* direct = nullptr;
-    bool empty() const { return image.isNull() && !direct; }
+    QImage* target = nullptr;  // the memory DC's bitmap, drawn on in place
+    QPoint offset;             // device to bitmap pixels for `target`
+    QRegion clip;              // device pixels `target` drawing may reach
+    bool empty() const { return image.isNull() && !direct && !target; }
 };
+// What a primitive leaves in its layer: `Opaque` only for fully opaque or untouched pixels (aliased
+// shapes in solid, hatched or bitmap brushes and pens); text and images blend partly covered pixels.
+enum class LayerPixels { MayBlend, Opaque };
 // A layer over `deviceBounds` cut to what the DC can show; empty when nothing would be visible.
 // `rop2` is the drawing mode the layer will be put on with (0: it must be an image).
-Layer MakeLayer(DeviceContext& dc, const QRect& deviceBounds, int rop2 = 0);
-// Paints on a layer in device coordinates without antialiasing: on its image, or on the DC's
-// painter (clipped to what the DC shows) for a direct layer.
+Layer MakeLayer(DeviceContext& dc, const QRect& deviceBounds, int rop2 = 0,
+                LayerPixels pixels = LayerPixels::MayBlend);
+// Paints on a layer in device coordinates without antialiasing: on its image, on the DC's painter
+// (clipped to what the DC shows) for a direct layer, or on the bitmap through `clip` for a target.
 class LayerPainter {
 public:
     explicit LayerPainter(Layer& layer);

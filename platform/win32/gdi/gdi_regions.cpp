@@ -155,7 +155,7 @@ BOOL FillRgn(HDC hdc, HRGN h, HBRUSH brush) {
     if (!dc || !r || !b) return FALSE;
     QRegion area = toDevice(*dc, r->region);
     if (area.isEmpty()) return TRUE;
-    Layer layer = MakeLayer(*dc, area.boundingRect(), R2_COPYPEN);
+    Layer layer = MakeLayer(*dc, area.boundingRect(), R2_COPYPEN, LayerPixels::Opaque);
     if (layer.empty()) return TRUE;
     QPainterPath path;
     for (const QRect& rect : area) path.addRect(QRectF(rect));

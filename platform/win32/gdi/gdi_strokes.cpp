@@ -35,6 +35,8 @@ public:
     ThinPen(Layer& layer, QRgb pen, QRgb gap, bool opaqueGaps, DashStyle dash)
         : layer_(layer), pen_(pen), gap_(gap), opaque_(opaqueGaps), dash_(dash) {
         if (dash_.count) left_ = dash_.runs[0];
+        clipBounds_ = layer_.clip.boundingRect();
+        clipIsRect_ = layer_.clip.rectCount() <= 1;
     }
 
     void line(QPoint a, QPoint b, bool includeEnd) {
@@ -71,12 +73,21 @@ private:
             }
         }
         if (!on && !opaque_) return;
+        if (layer_.target) {
+            QPoint p(x, y);
+            if (!clipBounds_.contains(p) || (!clipIsRect_ && !layer_.clip.contains(p))) return;
+            reinterpret_cast<QRgb*>(layer_.target->scanLine(y + layer_.offset.y()))[x + layer_.offset.x()] =
+                (on ? pen_ : gap_) | 0xFF000000u;
+            return;
+        }
         int lx = x - layer_.at.x(), ly = y - layer_.at.y();
         if (lx < 0 || ly < 0 || lx >= layer_.image.width() || ly >= layer_.image.height()) return;
         reinterpret_cast<QRgb*>(layer_.image.scanLine(ly))[lx] = on ? pen_ : gap_;
     }
 
     Layer& layer_;
+    QRect clipBounds_;
+    bool clipIsRect_ = true;
     QRgb pen_, gap_;
     bool opaque_;
     DashStyle dash_;

@@ -1,7 +1,7 @@
 // Where drawing lands: the DC's target image (a window surface or a memory DC's bitmap) or its
 // QPainter, the visible region (target bounds, update region while painting, clip region), and the
 // raster operations that put a drawn layer or a block transfer onto the target pixel by pixel, so
-// inverting and XOR drawing are exact and reversible.
+// inverting and XOR drawing are exact and reversible; opaque copying goes straight onto bitmaps.
 #include "gdi/gdi_internal.h"
 
 #include "gdi/window_surface.h"
@@ -126,13 +126,26 @@ void TargetChanged(DeviceContext& dc, const QRect& area) {
     if (b->dib) SyncDibOut(*b);
 }
 
-Layer MakeLayer(DeviceContext& dc, const QRect& deviceBounds, int rop2) {
+Layer MakeLayer(DeviceContext& dc, const QRect& deviceBounds, int rop2, LayerPixels pixels) {
     Layer layer;
-    QRect r = deviceBounds.normalized() & VisibleRegion(dc).boundingRect();
+    QRegion visible = VisibleRegion(dc);
+    QRect r = deviceBounds.normalized() & visible.boundingRect();
     if (r.isEmpty()) return layer;
     if (dc.kind == DcKind::Painter && rop2 == R2_COPYPEN) {
         layer.direct = &dc;
         return layer;
+    }
+    // Copying opaque pixels needs no layer: what the layer would copy is what lands in place. Other
+    // drawing modes combine with the bitmap only where the primitive drew, and blended pixels are
+    // mixed on copy, so both keep their layer.
+    if (dc.kind == DcKind::Memory && rop2 == R2_COPYPEN && pixels == LayerPixels::Opaque) {
+        if (QImage* target = TargetImage(dc)) {
+            layer.target = target;
+            layer.offset = dc.offset;
+            layer.clip = visible & r;
+            layer.at = r.topLeft();
+            return layer;
+        }
     }
     layer.image = QImage(r.size(), QImage::Format_ARGB32);
     layer.image.fill(Qt::transparent);
@@ -141,7 +154,11 @@ Layer MakeLayer(DeviceContext& dc, const QRect& deviceBounds, int rop2) {
 }
 
 LayerPainter::LayerPainter(Layer& layer) : p_(&own_) {
-    if (layer.direct) {
+    if (layer.target) {
+        own_.begin(layer.target);
+        own_.translate(layer.offset);
+        own_.setClipRegion(layer.clip);
+    } else if (layer.direct) {
         p_ = layer.direct->painter;
         p_->save();
         p_->setClipRegion(VisibleRegion(*layer.direct), Qt::IntersectClip);
@@ -161,6 +178,10 @@ LayerPainter::~LayerPainter() {
 }
 
 void CompositeLayer(DeviceContext& dc, const Layer& layer, int code) {
+    if (layer.target) {
+        TargetChanged(dc, layer.clip.boundingRect());
+        return;
+    }
     if (layer.empty() || layer.direct || code == R2_NOP) return;
     if (dc.kind == DcKind::Painter) {
         QImage image = layer.image;

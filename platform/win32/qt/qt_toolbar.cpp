@@ -96,6 +96,9 @@ protected:
             ToolbarUserHover(hwnd_, watched->property("index").toInt());
             return true;
         }
+        // The tip was shown without a widget to follow, so nothing else takes it away once the
+        // mouse has moved on to another window.
+        if (event->type() == QEvent::Leave) ToolbarUserLeave(hwnd_);
         return false;
     }
 

@@ -6,6 +6,8 @@
 #include "platform/win32/prsht.h"
 #include "present_fixture.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -15,6 +17,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -294,3 +297,67 @@ TEST_F(NativeBars, PropertySheetSwitchesPagesThroughItsTabBarAndEndsWithOk) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text the tip shows is painted: its image holds pixels in the tip's text colour.
+bool TipShowsPaintedText() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() != QLatin1String("qtooltip_label") || !w->isVisible()) continue;
+        const QImage image = w->grab().toImage();
+        const QColor text = w->palette().color(QPalette::ToolTipText);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - text.red()) + std::abs(c.green() - text.green()) + std::abs(c.blue() - text.blue()) < 120)
+                    ++inked;
+            }
+        return inked > 10;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A tip whose text the parent copies into the notification's own buffer, as the diagram toolbox
+// answers, shows that text; leaving the button takes the tip away.
+TEST_F(NativeBars, ToolButtonTip_TextFromTheNotificationsBufferIsPainted_LeavingHidesIt) {
+    rec().handler = [this](HWND hwnd, UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message != WM_NOTIFY || hwnd != top_) return -2;
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+        if (info->hdr.code != TTN_GETDISPINFOA) return 0;
+        std::strncpy(info->szText, "Connector", sizeof info->szText - 1);
+        info->lpszText = info->szText;
+        return 0;
+    };
+    HWND t = make(TOOLBARCLASSNAMEA, TBSTYLE_TOOLTIPS, 300, 0, 0, 0, 0);
+    TBBUTTON buttons[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        buttons[i].idCommand = 511 + i;
+        buttons[i].fsState = TBSTATE_ENABLED;
+        buttons[i].iBitmap = i;
+    }
+    SendMessageA(t, TB_ADDBUTTONSA, 2, reinterpret_cast<LPARAM>(buttons));
+    QWidget* row = win32::NativeControlWidget(t);
+    ASSERT_NE(row, nullptr);
+    auto tools = row->findChildren<QToolButton*>();
+    ASSERT_EQ(tools.size(), 2);
+    QHelpEvent hover(QEvent::ToolTip, QPoint(3, 3), tools[0]->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(tools[0], &hover);
+    Pump();
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains("Connector"));
+    EXPECT_TRUE(TipShowsPaintedText());
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tools[0], &leave);
+    // The toolkit fades the tip out after a short while.
+    QElapsedTimer waited;
+    waited.start();
+    while (QToolTip::isVisible() && waited.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(QToolTip::isVisible());
+    auto tip = static_cast<HWND>(SendMessageA(t, TB_GETTOOLTIPS, 0, 0));
+    EXPECT_FALSE(SendMessageA(tip, TTM_GETCURRENTTOOLA, 0, 0));
+    DestroyWindow(t);
+}

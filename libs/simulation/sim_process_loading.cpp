@@ -1,0 +1,233 @@
+// Loading the processes of a simulation from the repository.
+#include "libs/simulation/sim_process_loading.h"
+
+#include "libs/simulation/element_factory.h"
+#include "libs/simulation/sim_goto.h"
+#include "libs/simulation/sim_link.h"
+#include "libs/simulation/sim_loading.h"
+#include "libs/simulation/sim_process.h"
+#include "libs/simulation/sim_view.h"
+
+#include "platform/win32/bytes.h"
+#include "shared/hostclient/host_table_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kLoadElementTable = 15;
+constexpr int32_t kLoadPhiUseTable = 16;
+constexpr int32_t kLoadConnectorTable = 17;
+constexpr int32_t kElementIndexField = 1;
+constexpr uint8_t kMultipleInstanceKind = 16;
+
+// Offsets of an element record (table 15), a phi-use record (16) and a connector record (17).
+constexpr size_t kElementContainer = 0, kElementKey = 4, kElementName = 12, kElementNumberText = 248,
+                 kElementKind = 350;
+constexpr size_t kPhiUseKey = 0;
+constexpr size_t kLinkPhiUse = 4, kLinkSource = 12, kLinkTarget = 20, kLinkOtherEnd = 28, kLinkLeftOut = 132;
+
+// Tables that loading keeps available while it runs (request 103), released after it (112).
+constexpr int32_t kLoadingTables[] = {51, 4, 7, 47, 5};
+// Every table made available is released again, 47 and 5 too, so that none stays held once the view
+// is gone.
+constexpr int32_t kReleasedTables[] = {51, 4, 7, 47, 5};
+constexpr int32_t kLoadCalendarTable = 9;
+constexpr int32_t kMakeAvailable = 103;
+constexpr int32_t kRelease = 112;
+
+// A zeroed element record with the key, a blank-padded name, the number text "00" and the kind.
+ElementRecord NodeRecord(int32_t key, const char* name, uint8_t kind) {
+    ElementRecord r{};
+    bytes::store_i32(r.data(), kElementKey, key);
+    std::memset(r.data() + kElementName, ' ', 36);
+    std::memcpy(r.data() + kElementName, name, std::strlen(name));
+    std::memcpy(r.data() + kElementNumberText, "00", 2);
+    r[kElementKind] = kind;
+    return r;
+}
+
+CSimElement* ChildWithKey(const CSimProcess* process, int32_t key) {
+    for (CSimElement* child : process->children)
+        if (child->key() == key && child != process->initialTask && child != process->finalTask) return child;
+    return nullptr;
+}
+
+bool IsMultipleInstance(const std::vector<ElementRecord>& records, int32_t key) {
+    return std::any_of(records.begin(), records.end(), [key](const ElementRecord& r) {
+        return bytes::load_i32(r.data(), kElementKey) == key && r[kElementKind] == kMultipleInstanceKind;
+    });
+}
+
+// The phi of the connector: its phi use, taken as it is by the first connector and as a copy under
+// a new key by every further one.
+CSimPhi* ConnectorPhi(CSimProcess* process, int32_t phiUseKey, std::vector<CSimPhi*>& taken, int32_t& nextKey) {
+    if (phiUseKey == 0) return nullptr;
+    for (auto& phi : process->phis) {
+        if (bytes::load_i32(phi->record.data(), kPhiUseKey) != phiUseKey) continue;
+        if (std::find(taken.begin(), taken.end(), phi.get()) == taken.end()) {
+            taken.push_back(phi.get());
+            return phi.get();
+        }
+        std::unique_ptr<CSimPhi> copy = phi->Copy();
+        copy->copyFlag = 0;
+        bytes::store_i32(copy->record.data(), kPhiUseKey, nextKey++);
+        CSimPhi* made = copy.get();
+        process->phis.push_back(std::move(copy));
+        taken.push_back(made);
+        return made;
+    }
+    return nullptr;
+}
+
+// Joins the element to an expansion node with a connector that has no record of its own.
+CSimLink* AddNodeLink(CSimProcess* process, CSimElement* source, CSimElement* target, int32_t number) {
+    CSimLink* link = MakeSimLink(process->view(), source, target, nullptr);
+    if (link == nullptr) return nullptr;
+    link->addedByExpansion = true;
+    link->value = number;
+    process->connectors.push_back(link);
+    return link;
+}
+
+void LoadConnectors(CSimProcess* process, const std::vector<ElementRecord>& elementRecords) {
+    CSimulationView* view = process->view();
+    std::vector<std::vector<uint8_t>> records;
+    WalkHostTable(view->host, kLoadConnectorTable, 0, static_cast<int32_t>(kConnectorRecordBytes),
+                  [&](const uint8_t* r) { records.emplace_back(r, r + kConnectorRecordBytes); });
+    std::vector<CSimPhi*> taken;
+    int32_t nextPhiKey = 1;
+    for (auto& phi : process->phis)
+        nextPhiKey = std::max(nextPhiKey, bytes::load_i32(phi->record.data(), kPhiUseKey) + 1);
+    // Connectors into a Go To come last, once every other connector is in place.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& r : records) {
+            CSimElement* target = ChildWithKey(process, bytes::load_i32(r.data(), kLinkTarget));
+            const bool intoGoTo = target != nullptr && target->TypeId() == sim_type::GoTo;
+            if (intoGoTo != (pass == 1)) continue;
+            if (r[kLinkLeftOut] != 0) continue;
+            if (IsMultipleInstance(elementRecords, bytes::load_i32(r.data(), kLinkSource)) ||
+                IsMultipleInstance(elementRecords, bytes::load_i32(r.data(), kLinkOtherEnd)))
+                continue;
+            CSimElement* source = ChildWithKey(process, bytes::load_i32(r.data(), kLinkSource));
+            if (source == nullptr) source = process->initialTask;
+            if (target == nullptr) target = process->finalTask;
+            CSimPhi* phi = ConnectorPhi(process, bytes::load_i32(r.data(), kLinkPhiUse), taken, nextPhiKey);
+            CSimLink* link = MakeSimLink(view, source, target, r.data());
+            if (link == nullptr) continue;
+            link->phi = phi;
+            process->connectors.push_back(link);
+        }
+    }
+}
+
+// Elements without predecessors follow the Initial Task and those without successors lead to the
+// Final Task; a Go To without predecessors is a Go To target, one without successors a Go To.
+void JoinToExpansionNodes(CSimProcess* process) {
+    CSimulationView* view = process->view();
+    int32_t number = 0;
+    for (CSimLink* link : process->connectors) number = std::max(number, link->value);
+    const std::vector<CSimElement*> children = process->children;
+    for (CSimElement* child : children) {
+        if (child == process->initialTask || child == process->finalTask) continue;
+        const bool isGoTo = child->TypeId() == sim_type::GoTo;
+        if (child->IncomingCount() == 0) {
+            if (isGoTo) {
+                auto* goTo = static_cast<CSimGoTo*>(child);
+                goTo->role = 1;
+                view->goTos.push_back(goTo);
+                continue;
+            }
+            AddNodeLink(process, process->initialTask, child, ++number);
+        }
+        if (child->OutgoingCount() == 0) {
+            if (isGoTo) {
+                auto* goTo = static_cast<CSimGoTo*>(child);
+                goTo->role = 0;
+                view->goTos.push_back(goTo);
+            }
+            CSimLink* link = AddNodeLink(process, child, process->finalTask, ++number);
+            if (child->TypeId() == sim_type::Process) static_cast<CSimProcess*>(child)->finalTaskLink = link;
+        }
+    }
+}
+
+int32_t LoadCurrentProcess(CSimProcess* process) {
+    CSimulationView* view = process->view();
+    std::vector<ElementRecord> records;
+    WalkHostTable(view->host, kLoadElementTable, kElementIndexField, static_cast<int32_t>(kElementRecordBytes),
+                  [&](const uint8_t* r) {
+                      records.emplace_back();
+                      std::memcpy(records.back().data(), r, kElementRecordBytes);
+                  });
+    int32_t largestKey = 0;
+    for (const ElementRecord& r : records) {
+        if (bytes::load_i32(r.data(), kElementContainer) != 0) continue;
+        largestKey = std::max(largestKey, bytes::load_i32(r.data(), kElementKey));
+        CSimElement* element = view->AdoptElement(MakeSimElement(view, process, r));
+        if (element == nullptr) continue;
+        element->durationFactor = 1;
+        process->children.push_back(element);
+    }
+    process->initialTask = view->AdoptElement(
+        new CSimInitialTask(view, nullptr, NodeRecord(largestKey + 1, "Initial Task", 1), process));
+    process->finalTask =
+        view->AdoptElement(new CSimFinalTask(view, nullptr, NodeRecord(largestKey + 2, "Final Task", 1), process));
+    process->children.push_back(process->initialTask);
+    process->children.push_back(process->finalTask);
+    WalkHostTable(view->host, kLoadPhiUseTable, 0, static_cast<int32_t>(kPhiUseRecordBytes), [&](const uint8_t* r) {
+        process->phis.push_back(std::make_unique<CSimPhi>(view, view->phiShape, r, process));
+    });
+    LoadConnectors(process, records);
+    JoinToExpansionNodes(process);
+    process->elementCount = static_cast<int32_t>(process->children.size());
+    return 0;
+}
+
+}  // namespace
+
+int32_t LoadProcessExpansion(CSimProcess* process) {
+    if (process == nullptr || process->view() == nullptr) return 1;
+    const HostServiceClient& host = process->view()->host;
+    // The top process is the current one; a called process is opened (when it is not open yet)
+    // and made current while its tables are read.
+    if (process->owningProcess() == nullptr) return LoadCurrentProcess(process);
+    const int32_t noted = host.workspaceProcessId();
+    const int32_t opened = host.openProcess(process->processId);
+    if (opened != 0 && opened != 10) return 1;
+    process->openedHere = opened == 0 ? 1 : 0;
+    host.selectProcess(process->processId);
+    const int32_t status = LoadCurrentProcess(process);
+    if (process->openedHere) host.closeProcess(process->processId);
+    host.selectProcess(noted);
+    return status;
+}
+
+int32_t LoadAndExpandProcess(CSimulationView* view) {
+    if (view == nullptr) return 0;
+    view->recursion = false;
+    for (int32_t table : kLoadingTables) view->RepositoryRequest(kMakeAvailable, table, 0, 0, 0);
+    const SimBaseCurrency currency = LoadBaseCurrency(view);
+    view->currencySign = currency.sign;
+    view->currencyRate = currency.rate;
+    LoadSimResources(view, currency);
+
+    ElementRecord main = NodeRecord(0, "Main Pat", 4);
+    bytes::store_i32(main.data(), 268, 1);
+    bytes::store_i32(main.data(), 273, view->host.workspaceProcessId());
+    std::memcpy(main.data() + 277, "Main", 4);
+    auto* top = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, main)));
+    // Every process element joins the view's list when it is made, so the list grows while it is
+    // loaded.
+    for (size_t i = 0; i < view->processes.size(); ++i) LoadProcessExpansion(view->processes[i]);
+    ShowRecursionMessage(view);
+    DropUnusedResources(view);
+
+    // One failed release does not keep the others held.
+    for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);
+    view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
+    if (top != nullptr && view->processes.size() == 1) view->ShowDiagram(view->expandedDiagram.get());
+    return 0;
+}

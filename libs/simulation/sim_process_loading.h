@@ -1,0 +1,22 @@
+// Loading a simulated process from the repository: the elements, phis and connectors of every
+// process the simulated process calls, each wrapped between its Initial Task and Final Task, and
+// the whole loading of a simulation view (currency, resources, the process list, the shown
+// diagram).
+#pragma once
+
+#include <cstdint>
+
+class CSimulationView;
+class CSimProcess;
+
+// The called process's elements (table 15), phis (table 16) and connectors (table 17) become the
+// process element's children, phis and connectors; the Initial Task leads into every element
+// without a predecessor and every element without a successor leads into the Final Task. A
+// process element found among the elements joins the view's process list. 0, or 1 when the called
+// process cannot be opened.
+int32_t LoadProcessExpansion(CSimProcess* process);
+
+// The loading that follows the making of a simulation view: base currency, resources, the main
+// process and every process it calls, the recursion message, unused resources dropped. With no
+// sub-process the expanded diagram is shown at once. 0.
+int32_t LoadAndExpandProcess(CSimulationView* view);
