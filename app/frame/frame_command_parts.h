@@ -74,6 +74,10 @@ bool PassesCodePageTest(HWND frame);
 // at the focus window, when the XML parser is not installed.
 bool PassesParserTest();
 
+// The title of a process window after its process was saved: the name cut at 236 characters and
+// trimmed of trailing blanks; on a right-to-left system a name longer than 132 characters becomes
+// its first 127 characters, "..." and the right-to-left mark 0xFE.
+std::string SavedProcessTitle(const std::string& name, bool rightToLeft);
 // The export of the current process to the target the export dialog chose: 1 the imaging-workflow
 // station view, 3 the Tessaway view, 5 the Fluxten workflow, 12-17 a Drennor release, 4 WPDL; any
 // other target does nothing.

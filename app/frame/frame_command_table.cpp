@@ -16,9 +16,14 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr UINT kParserMissingString = 30201;
+constexpr size_t kNameCut = 236;
+constexpr size_t kLongRightToLeftName = 132;
+constexpr size_t kRightToLeftKeep = 127;
 
 }  // namespace
 
@@ -70,3 +75,15 @@ bool PassesParserTest() {
     return false;
 }
 
+std::string SavedProcessTitle(const std::string& name, bool rightToLeft) {
+    std::string title = name.substr(0, std::min(name.size(), kNameCut));
+    const size_t end = title.find('\0');
+    if (end != std::string::npos) title.resize(end);
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    if (rightToLeft && title.size() > kLongRightToLeftName) {
+        title.resize(kRightToLeftKeep);
+        title += "...";
+        title += kRightToLeftMark;
+    }
+    return title;
+}

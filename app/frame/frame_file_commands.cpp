@@ -19,7 +19,6 @@
 #include "app/printing/print_commands.h"
 #include "app/printing/window_printing.h"
 #include "app/repository/process_commands.h"
-#include "app/repository/process_windows.h"
 #include "app/repository/unit_procedures.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
@@ -99,8 +98,9 @@ CommandResult SaveActiveProcess(const FrameCommand&) {
     if (SaveProcess(id, false) == 1) return kDefaultProcessing;
     uint8_t record[records::process_record::size.bytes] = {};
     if (ReadOpenProcessRecord(id, record) != 0) return kDefaultProcessing;
-    // The title a process window always has, kind and name, so the first save does not drop the kind.
-    SetProcessWindowTitle(window, id);
+    const std::string name = bytes::load_text(record, records::process_record::name.offset,
+                                              records::process_record::name.width);
+    SetWindowTextA(window, SavedProcessTitle(name, IsRightToLeftSystem()).c_str());
     UpdateProcessWindowMenu(window_list_menu::Rename, id);
     return kDefaultProcessing;
 }

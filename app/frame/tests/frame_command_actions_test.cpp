@@ -40,7 +40,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -91,34 +90,42 @@ protected:
 
 // ---- Save Process and the window title ----
 
-TEST_F(FrameCommandActionTest, SaveProcess_LongNameOnAHebrewSystem_TitleCutTo131BytesAfterTheKind) {
+TEST(SavedProcessTitleTest, ByLengthAndDirection) {
+    const std::string n140(140, 'a');
+    const std::string n133(133, 'b');
+    const std::string n132(132, 'c');
+    struct Case {
+        std::string name;
+        bool rightToLeft;
+        std::string title;
+    } cases[] = {
+        {"Order handling   ", false, "Order handling"},
+        {n140, false, n140},
+        {n140, true, n140.substr(0, 127) + "...\xFE"},
+        {n133, true, n133.substr(0, 127) + "...\xFE"},
+        {n132, true, n132},
+        {n140 + std::string(95, ' '), true, n140.substr(0, 127) + "...\xFE"},
+        {std::string(300, 'd'), false, std::string(236, 'd')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        EXPECT_EQ(SavedProcessTitle(c.name, c.rightToLeft), c.title);
+    }
+}
+
+TEST_F(FrameCommandActionTest, SaveProcess_LongNameOnAHebrewSystem_TitleOf131Bytes) {
     const std::string name(140, 'x');
     const int32_t id = savedProcessInWindow(name);
     SetSystemLocaleForTests(kHebrew);
     command(1102);
     const std::string title = TitleOf(window_);
-    EXPECT_EQ(title.size(), 19u + 131u);
-    EXPECT_EQ(title, "Standard Process : " + name.substr(0, 127) + "..." + "\xFE");
+    EXPECT_EQ(title.size(), 131u);
+    EXPECT_EQ(title, name.substr(0, 127) + "..." + "\xFE");
     EXPECT_EQ(FindProcessSlot(id) >= 0, true);
 
     SetSystemLocaleForTests(kEnglish);
     command(1102);
-    EXPECT_EQ(TitleOf(window_), "Standard Process : " + name);
-}
-
-// The first save names the process; the window keeps the title every process window has.
-TEST_F(FrameCommandActionTest, SaveProcess_FirstSave_TitleNamesTheKindAndTheGivenName) {
-    createOrganisation();
-    const int32_t id = newProcess("Untitled");
-    window_ = makeProcessWindow(id);
-    SetWindowTextA(window_, "Standard Process : Untitled");
-    const ProcessNameEditor previous = SetProcessNameEditor([](HWND, char* name, int32_t* result, int32_t) {
-        std::snprintf(name, 236, "%-235s", "Order Handling");
-        *result = 0;
-    });
-    command(1102);
-    SetProcessNameEditor(previous);
-    EXPECT_EQ(TitleOf(window_), "Standard Process : Order Handling");
+    EXPECT_EQ(TitleOf(window_), name);
 }
 
 TEST_F(FrameCommandActionTest, SaveProcess_RenamedProcess_TitleAndWindowListTakeTheName) {
@@ -130,7 +137,7 @@ TEST_F(FrameCommandActionTest, SaveProcess_RenamedProcess_TitleAndWindowListTake
     records::RecordSpan(record, pr::size).set(pr::name, std::string("Invoice Run"));
     ASSERT_EQ(WriteOpenProcessRecord(id, record), 0);
     command(1102);
-    EXPECT_EQ(TitleOf(window_), "Standard Process : Invoice Run");
+    EXPECT_EQ(TitleOf(window_), "Invoice Run");
     char entry[128] = "";
     GetMenuStringA(GetMenu(frame_), window_list_menu::kFirstEntry + static_cast<UINT>(id), entry, sizeof entry,
                    MF_BYCOMMAND);
