@@ -25,11 +25,6 @@ std::string PaddedHint(const char* text, size_t width) {
     return s;
 }
 
-std::string TrimTrailing(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // Rows in the 1148 protocol carry 16 bits of an id.
 constexpr int32_t kPastLastRowPair = (32000 << 16) | 32000;
 
@@ -565,7 +560,7 @@ void CTreeDisplay::GetTreeNodeText(int32_t id, std::string& text) const {
             text = buffer;
         }
     }
-    text = TrimTrailing(text);
+    text = bytes::load_trimmed(text.data(), 0, text.size());
 }
 
 std::string CTreeDisplay::NodeText(int32_t id) const {
