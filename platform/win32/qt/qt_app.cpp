@@ -100,7 +100,10 @@ BOOL PlatformStartup(int& argc, char** argv) {
     auto& s = qtState();
     if (s.app || QApplication::instance()) return TRUE;
     if (!displayAvailable()) return FALSE;
-    // Qt keeps references to argc and argv for the application's life.
+    // Qt keeps references to argc and argv for the application's life; those of an application
+    // that has ended are not reused.
+    s.args.clear();
+    s.argv.clear();
     for (int i = 0; i < argc; ++i) s.args.emplace_back(argv[i]);
     if (s.args.empty()) s.args.emplace_back("procyra");
     for (auto& a : s.args) s.argv.push_back(a.data());
@@ -124,5 +127,7 @@ void PlatformShutdown() {
     auto& s = qtState();
     win32::RemoveQtPresentation();
     win32::SetEventPump(nullptr);
+    // The widgets of windows destroyed last are still waiting to be deleted.
+    if (s.app) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     s.app.reset();
 }
