@@ -186,11 +186,33 @@ TEST_F(ProjectCatalogue, EveryNumberTheCodeCanShowHasAText) {
 TEST_F(ProjectCatalogue, ANewCallWithoutATextFails) {
     std::vector<SourceFile> files = sources_;
     files.push_back({"app/frame/scratch.cpp", "void Scratch(HWND frame) { ShowCatalogError(frame, 9998, 0); }"});
-    files.push_back({"app/frame/scratch_help.cpp", "void ScratchHelp() { ShowHelpBarText(79); }"});
+    files.push_back({"app/frame/scratch_help.cpp", "void ScratchHelp() { ShowHelpBarText(78); }"});
     const auto absent = missing(catalogue_calls::ScanCatalogueCalls(files));
     ASSERT_EQ(absent.size(), 2u) << Describe(absent);
     EXPECT_NE(absent.at(9998).find("app/frame/scratch.cpp:1 ShowCatalogError"), std::string::npos);
-    EXPECT_NE(absent.at(579).find("app/frame/scratch_help.cpp:1 ShowHelpBarText"), std::string::npos);
+    EXPECT_NE(absent.at(578).find("app/frame/scratch_help.cpp:1 ShowHelpBarText"), std::string::npos);
+}
+
+// The tool bars register their buttons' help numbers from tables, out of the scan's sight: each
+// button still names itself in the hover box, which holds 28 characters.
+TEST_F(ProjectCatalogue, EveryToolButtonsHoverTipHasAShortText) {
+    const struct {
+        const char* bar;
+        std::vector<int32_t> helpNumbers;
+    } bars[] = {
+        {"diagram toolbox",
+         {20, 21, 67, 819, 827, 68, 22, 71, 69, 70, 75, 74, 73, 79, 34, 38, 39, 41, 42, 24, 23, 25, 26, 27, 28, 72, 817,
+          76, 77, 31, 32}},
+        {"communication diagram", {24, 23, 61}},
+    };
+    for (const auto& bar : bars)
+        for (int32_t help : bar.helpNumbers) {
+            const int32_t number = help < 80 ? help + 500 : help;
+            auto text = texts_.find(number);
+            ASSERT_NE(text, texts_.end()) << bar.bar << ": message " << number << " has no text";
+            EXPECT_FALSE(text->second.empty()) << number;
+            EXPECT_LE(text->second.size(), 28u) << number << " " << text->second;
+        }
 }
 
 // A number shown in several places reads right in each of them; where a number's text fits only
