@@ -121,11 +121,6 @@ uint8_t ToolboxPlacementOfCurrent() {
     return array.valid(0) ? array.at(0)[dopt::kToolboxPlacement] : 0;
 }
 
-int32_t CurrentGridStepOfArray() {
-    ElementArray array;
-    return array.valid(0) ? ElementInt(array.at(0), diagram_element::kGridStep) : 0;
-}
-
 void CreateToolboxButtons(HWND toolbox) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kToolboxBlockBytes);
     if (!block) return;
@@ -366,6 +361,11 @@ void DrawStatusBoxes(HWND box, HDC dc) {
 }
 
 }  // namespace
+
+int32_t CurrentGridStepOfArray() {
+    ElementArray array;
+    return array.valid(0) ? ElementInt(array.at(0), diagram_element::kGridStep) : 0;
+}
 
 std::vector<ToolboxButtonPlace> ToolboxCreationLayout(int32_t diagramType, int32_t placement, int32_t* lastY) {
     std::vector<ToolboxButtonPlace> places;

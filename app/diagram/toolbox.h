@@ -33,6 +33,8 @@ std::vector<ToolboxButtonLayout> LayOutToolboxButtons(int32_t k, int32_t t, int3
 // The button window of the toolbox (0 when not created).
 HWND ToolboxButtonWindow(HWND toolbox, int32_t button);
 int32_t ToolboxHelpNumber(int32_t button, int32_t diagramType);
+// The grid step of the current diagram; 0 when its element array cannot be read.
+int32_t CurrentGridStepOfArray();
 
 // 1 unless the selected element is a task with a current object whose element record allows its
 // actions to be logged (byte 272 of its record 0); 0 when that record is missing.

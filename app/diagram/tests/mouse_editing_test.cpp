@@ -3,6 +3,7 @@
 // have an inner level or may not be deleted, deleting what a band holds, double clicks, the copy
 // of a band, auto-scroll and the rubber line, and what a press tells the status box.
 #include "app/diagram/diagram_pictures.h"
+#include "app/diagram/diagram_services.h"
 #include "app/diagram/editor_state.h"
 #include "app/diagram/model/diagram_state.h"
 #include "app/diagram/diagram_window.h"
@@ -298,6 +299,45 @@ TEST_F(MouseEditingTest, DeleteWithABand_TakesTheUnprotectedShapesStrictlyInside
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(ActionInt(actions[0], 0), 101);
     SetBandShapeDeleter(before);
+}
+
+// Select All and Select Row drag a band over what they select, as the user would, so that Copy and
+// Delete apply to it; no shape is marked, so nothing stays marked once the band is gone.
+TEST_F(MouseEditingTest, SelectAllAndSelectRow_DragABandThatCopyAndDeleteTake) {
+    EXPECT_EQ(CurrentDiagramWindow(), view_);
+    SelectAllDiagramElements();
+    EXPECT_FALSE(DiagramEditor().bandShown) << "an empty diagram: nothing is sent";
+    SelectDiagramRow();
+    EXPECT_FALSE(DiagramEditor().bandShown) << "nothing selected: nothing is sent";
+
+    // Grid step 40 below the toolbox strip (23 high): the shapes sit 12 inside their cells.
+    auto at = draw({}, {{1, 100, 115, 180, 135, 0, 1}, {1, 300, 235, 380, 255, 0, 2}});
+    SelectAllDiagramElements();
+    ASSERT_TRUE(DiagramEditor().bandShown);
+    // The origin (100, 115) snaps to (80, 80); the band starts 10 inside it, below the strip. It ends
+    // at the extent (380, 255) plus a step, less 20.
+    const RECT all = DiagramEditor().band;
+    EXPECT_EQ(all.left, 90);
+    EXPECT_EQ(all.top, 113);
+    EXPECT_EQ(all.right, 400);
+    EXPECT_EQ(all.bottom, 298);
+    EXPECT_TRUE(IsDiagramCommandAvailable(0)) << "Delete";
+    EXPECT_TRUE(IsDiagramCommandAvailable(3)) << "Copy";
+    for (int32_t i : at) EXPECT_EQ(element(i)[22], 0) << "no shape is marked";
+    EXPECT_EQ(field(0, 16), 40);
+    EXPECT_EQ(field(at[1], 4), 235) << "the right press beside the grid lines shifts no row";
+
+    // A press beside the band takes it away; Select Row bands the selected shape's row only.
+    left(600, 500, 600, 500);
+    ASSERT_FALSE(DiagramEditor().bandShown);
+    CurrentDiagram().selectedIndex = at[1];
+    SelectDiagramRow();
+    ASSERT_TRUE(DiagramEditor().bandShown);
+    const RECT row = DiagramEditor().band;
+    EXPECT_EQ(row.left, 90);
+    EXPECT_EQ(row.top, 233) << "233 snapped down to 200, below the strip, 10 inside";
+    EXPECT_EQ(row.right, 400);
+    EXPECT_EQ(row.bottom, 278) << "255 + 20, below the strip, less 20";
 }
 
 TEST_F(MouseEditingTest, AssignedObject_IsTakenByTheSelectedElementOnlyWithThePointer) {
