@@ -1,12 +1,14 @@
 // GetOpenFileName and GetSaveFileName: the request is built from OPENFILENAME (filters, the name or
-// pattern proposed, the folder: the proposed name's folder, else lpstrInitialDir, else the current
-// one), the presenter answers, and the answer is checked as the flags ask (missing folder or file,
+// pattern proposed, the folder: the proposed name's folder, else lpstrInitialDir, else the folder of
+// the program's last accepted answer, kept in the registry across runs, else the current one), the
+// presenter answers, and the answer is checked as the flags ask (missing folder or file,
 // create and overwrite prompts through message boxes); a refused answer asks the presenter again.
 // The accepted path goes back in Windows form with its offsets, filter index and flags.
 #include "comdlg/common_dialogs_internal.h"
 
 #include "kernel/files_internal.h"
 #include "platform/win32/files.h"
+#include "platform/win32/profile.h"
 #include "platform/win32/strings.h"
 
 #include <algorithm>
@@ -33,6 +35,37 @@ std::string extensionOf(const std::string& name) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+// Where each program's file dialogs were last answered: a value per program file name.
+constexpr const char* kLastFolderKey = "Software\\FileDialogs\\LastFolder";
+
+std::string programName() {
+    char path[1024] = {};
+    GetModuleFileNameA(0, path, sizeof path);
+    return NameOf(MapWindowsPath(path));
+}
+
+std::string lastFolder() {
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kLastFolderKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    char folder[4096] = {};
+    DWORD size = sizeof folder - 1, type = 0;
+    const std::string name = programName();
+    const bool read = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(folder), &size) ==
+                          ERROR_SUCCESS && type == REG_SZ;
+    RegCloseKey(key);
+    return read ? std::string(folder) : std::string();
+}
+
+void rememberFolder(const std::string& folder) {
+    HKEY key = 0;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kLastFolderKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    const std::string name = programName();
+    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   static_cast<DWORD>(folder.size() + 1));
+    RegCloseKey(key);
+}
+
 FileDialogRequest buildRequest(const OPENFILENAMEA& ofn, bool save) {
     FileDialogRequest r;
     r.owner = ofn.hwndOwner;
@@ -52,8 +85,8 @@ FileDialogRequest buildRequest(const OPENFILENAMEA& ofn, bool save) {
         proposed = proposed.substr(slash + 1);
     }
     if (folder.empty() || !IsFolder(folder))
-        folder = ofn.lpstrInitialDir && *ofn.lpstrInitialDir ? MapWindowsPath(ofn.lpstrInitialDir) : ".";
-    if (!IsFolder(folder)) folder = ".";
+        folder = ofn.lpstrInitialDir && *ofn.lpstrInitialDir ? MapWindowsPath(ofn.lpstrInitialDir) : lastFolder();
+    if (folder.empty() || !IsFolder(folder)) folder = ".";
     r.folder = AbsolutePath(folder);
     r.fileName = proposed;
     return r;
@@ -164,6 +197,7 @@ BOOL runFileDialog(OPENFILENAMEA* ofn, bool save) {
             continue;
         }
         if (!writeBack(ofn, request, answer, path)) return FALSE;
+        rememberFolder(AbsolutePath(FolderOf(path)));
         if (!(ofn->Flags & OFN_NOCHANGEDIR)) {
             if (chdir(FolderOf(path).c_str()) != 0) {
                 // The folder may have gone meanwhile; the name is still the user's choice.

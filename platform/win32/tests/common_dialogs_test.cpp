@@ -107,6 +107,34 @@ TEST_F(CommonDialogs, NoChangeDirKeepsTheCurrentFolderAndWindowsFormAnswersAreMa
     EXPECT_EQ(std::string(cwd), start_);
 }
 
+// A dialog given no folder opens where the program's last one was answered, also in a later run,
+// rather than wherever the program was started.
+TEST_F(CommonDialogs, WithoutAFolderTheLastAnsweredOneIsShownAgain) {
+    ofn_.Flags = OFN_NOCHANGEDIR;
+    ofn_.lpstrInitialDir = nullptr;
+    presenter_->answerFile(folder_ + "/sub/first.org");
+    ASSERT_TRUE(GetSaveFileNameA(&ofn_));
+    std::strcpy(buffer_, "*.org");
+    presenter_->answerFile(folder_ + "/exists.org");
+    ASSERT_TRUE(GetOpenFileNameA(&ofn_));
+    ASSERT_EQ(presenter_->fileRequests().size(), 2u);
+    EXPECT_EQ(presenter_->fileRequests()[1].folder, folder_ + "/sub");
+    // A folder given still counts first; a folder that has gone falls back to the current one.
+    ofn_.lpstrInitialDir = start_.c_str();
+    std::strcpy(buffer_, "*.org");
+    presenter_->answerFile(folder_ + "/exists.org");
+    ASSERT_TRUE(GetOpenFileNameA(&ofn_));
+    EXPECT_EQ(presenter_->fileRequests()[2].folder, start_);
+    ofn_.lpstrInitialDir = nullptr;
+    std::filesystem::rename(folder_, folder_ + "-gone");
+    presenter_->answerFile(start_ + "/x.org");
+    ofn_.Flags |= OFN_NOVALIDATE;
+    std::strcpy(buffer_, "*.org");
+    ASSERT_TRUE(GetOpenFileNameA(&ofn_));
+    EXPECT_EQ(presenter_->fileRequests()[3].folder, start_);
+    std::filesystem::rename(folder_ + "-gone", folder_);
+}
+
 TEST_F(CommonDialogs, OverwritePromptAsksAndNoAsksForAnotherName) {
     ofn_.Flags = OFN_OVERWRITEPROMPT;
     presenter_->answerFile(folder_ + "/exists.org");
