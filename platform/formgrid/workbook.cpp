@@ -356,6 +356,11 @@ private:
 Workbook::Workbook() { clear(); }
 Workbook::~Workbook() = default;
 
+Workbook::Workbook(Workbook&& other) noexcept
+    : sheets_(std::move(other.sheets_)), current_(other.current_), generation_(other.generation_ + 1) {
+    other.clear();
+}
+
 void Workbook::clear() {
     sheets_.assign(1, Sheet{"Sheet1", {}});
     current_ = 1;

@@ -53,6 +53,8 @@ std::string ColumnLetters(int32_t column) {
     return letters;
 }
 
+std::string WorkbookColumnLetters(int32_t column) { return ColumnLetters(column); }
+
 std::string SpellReference(const FormulaReference& ref) {
     std::string out;
     if (ref.hasSheet) {

@@ -47,6 +47,7 @@ public:
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
+    Workbook(Workbook&& other) noexcept;
 
     // One empty sheet named "Sheet1", current.
     void clear();
@@ -125,6 +126,9 @@ private:
 // Spells a value the way a cell shows a computed number: shortest plain notation, no exponent
 // for ordinary magnitudes ("3", "2.5", "-0.125").
 std::string WorkbookNumberText(double value);
+
+// The letters of a column: "A" for 1, "AA" for 27; "" outside the sheet.
+std::string WorkbookColumnLetters(int32_t column);
 
 // Moves the row numbers of the formula's relative cell references by `delta` ("=SUM(B4:B9)", 3 ->
 // "=SUM(B7:B12)"); rows fixed by '$', function names and quoted sheet names stay as written. A row
