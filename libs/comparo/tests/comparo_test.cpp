@@ -292,6 +292,7 @@ TEST_F(ComparoTest, SummaryOfASmallProcess) {
     book.setCurrentSheet(5);
     EXPECT_EQ(book.entry(4, 3), "='Case Times'!D7");
     EXPECT_EQ(book.number(4, 3), averageCycle);
+    EXPECT_EQ(book.sheets()[4].rows.at(4).at(3).number, averageCycle);  // the file holds the value
     // Sheet 10 likewise from the case indices.
     book.setCurrentSheet(12);
     const double averageIndex = book.number(7, 4);
@@ -404,10 +405,12 @@ TEST_F(ComparoTest, ComparisonPutsProcessTwoBesideProcessOne) {
     ReportFolderSpec renamed;
     renamed.processName = "Returns";
     const std::string third = folder("three", renamed);
-    ASSERT_EQ(RunPainted([&] { return RunComparison(third.c_str(), second.c_str(), output.c_str()); }), 0);
-    Workbook again = ReadBack(work);
-    again.setCurrentSheet(15);
-    EXPECT_EQ(again.text(4, 2), "Returns");
+    ASSERT_EQ(RunPainted([&] { return RunComparison(third.c_str(), third.c_str(), output.c_str()); }), 0);
+    for (const char* name : {"/temp1~~~.xlsx", "/temp2~~~.xlsx"}) {
+        Workbook again = ReadBack(SettingsFolder() + name);
+        again.setCurrentSheet(15);
+        EXPECT_EQ(again.text(4, 2), "Returns") << name;
+    }
 }
 
 TEST_F(ComparoTest, LongerListOfProcessTwoGrowsTheTable) {
