@@ -26,6 +26,7 @@
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
+#include "fuzz/workbook_harness.h"
 
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
@@ -627,6 +628,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::BitmapFiles: return "bitmapfiles";
     case FuzzTarget::OldOrganisation: return "oldorganisation";
     case FuzzTarget::ProcessXml: return "processxml";
+    case FuzzTarget::Workbook: return "workbook";
     }
     return "unknown";
 }
@@ -726,6 +728,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::ProcessXml:
         CleanStart(State().sysFiles);
         return RunProcessXmlInput(Folder("processxml"), data, size);
+    case FuzzTarget::Workbook: return RunWorkbookInput(Folder("workbook"), data, size);
     }
     return 0;
 }

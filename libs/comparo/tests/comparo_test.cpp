@@ -1,0 +1,487 @@
+#include "libs/comparo/comparo.h"
+#include "libs/comparo/fixture/report_folder.h"
+#include "libs/comparo/font_list.h"
+#include "libs/comparo/reports_run.h"
+
+#include "platform/formgrid/workbook.h"
+#include "platform/testing/beside_program.h"
+#include "platform/testing/platform_test.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+int32_t DollarCurrency(int32_t, char* sign) {
+    std::strcpy(sign, " $ ");
+    return 0x0409;
+}
+int32_t EuroCurrency(int32_t, char* sign) {
+    std::strcpy(sign, "EUR");
+    return 0x0407;
+}
+int32_t NoCurrency(int32_t, char*) { return 0; }
+
+class ComparoTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        SetCurrencySignSource(DollarCurrency);
+        ClearFontList();
+    }
+    void TearDown() override {
+        SetCurrencySignSource(nullptr);
+        SetSystemLocaleForTests(0);
+        PlatformTest::TearDown();
+    }
+
+    // Runs an export with its progress dialog painted once, then closed by the Close button (or
+    // with Esc when the run hid it); the step text at the end is kept.
+    int32_t RunPainted(const std::function<int32_t()>& run) {
+        presenter_->onDialog("#1003", [this](HWND dialog) {
+            SendMessageA(dialog, WM_PAINT, 0, 0);
+            char text[200] = {};
+            GetDlgItemTextA(dialog, 1004, text, sizeof text);
+            stepText_ = text;
+            closeShown_ = IsWindowVisible(GetDlgItem(dialog, 1)) != FALSE;
+            EndDialog(dialog, closeShown_ ? IDOK : IDCANCEL);
+        });
+        return run();
+    }
+
+    std::string folder(const std::string& name, const ReportFolderSpec& spec) {
+        const std::string path = temp_.file(name);
+        std::filesystem::create_directories(path);
+        EXPECT_TRUE(WriteReportFolder(path, spec));
+        return path;
+    }
+
+    TempFolder temp_;
+    std::string stepText_;
+    bool closeShown_ = false;
+};
+
+Workbook ReadBack(const std::string& path) {
+    Workbook book;
+    EXPECT_EQ(book.read(path), 0) << path;
+    return book;
+}
+
+// ---- Cell operations ----
+
+TEST_F(ComparoTest, ShiftFormulaRowsMovesReferencesOnly) {
+    struct Case {
+        const char* formula;
+        int32_t delta;
+        const char* shifted;
+    };
+    const Case cases[] = {
+        {"=SUM(B4:B9)", 3, "=SUM(B7:B12)"},
+        {"=B4*C4/$D$2", 1, "=B5*C5/$D$2"},
+        {"=B$4+$B$4", 5, "=B$4+$B$4"},
+        {"='Sheet 1'!A1", 1, "='Sheet 1'!A2"},
+        {"=LOG10(B4)", 1, "=LOG10(B5)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShiftFormulaRows(c.formula, c.delta), c.shifted) << c.formula;
+}
+
+TEST_F(ComparoTest, FillDownFormulaWritesShiftedCopiesThatCompute) {
+    Workbook book;
+    book.setEntry(2, 4, "2");
+    for (int r = 4; r <= 6; ++r) {
+        book.setEntry(r, 2, std::to_string(r));
+        book.setEntry(r, 3, "10");
+    }
+    book.setEntry(4, 5, "=B4*C4/$D$2");
+    FillDownFormula(book, 5, 4, 2);
+    EXPECT_EQ(book.entry(5, 5), "=B5*C5/$D$2");
+    EXPECT_EQ(book.entry(6, 5), "=B6*C6/$D$2");
+    EXPECT_EQ(book.text(6, 5), "30");
+}
+
+TEST_F(ComparoTest, ListLengthsAndTableRows) {
+    Workbook book;
+    for (int r = 3; r <= 250; ++r) book.setEntry(r, 2, "x");
+    EXPECT_EQ(FindLastFilledRow(book, 2, 3), 250);
+    EXPECT_EQ(FindLastFilledRow(book, 5, 3), 3);  // nothing below the start
+
+    Workbook list;
+    for (int r = 11; r <= 14; ++r) list.setEntry(r, 3, std::to_string(r));
+    EXPECT_EQ(CountFilledRows(list, 3, 11), 5);
+    EXPECT_EQ(CountFilledRows(list, 3, 10), 0);
+
+    ResizeTableRows(list, 12, 0);
+    EXPECT_EQ(list.text(12, 3), "12");
+    ResizeTableRows(list, 12, -1);
+    EXPECT_EQ(list.text(12, 3), "13");
+    EXPECT_EQ(list.text(13, 3), "14");
+    EXPECT_EQ(list.lastRow(), 13);
+    ResizeTableRows(list, 12, 2);
+    EXPECT_EQ(list.text(12, 3), "");
+    EXPECT_EQ(list.text(14, 3), "13");
+}
+
+TEST_F(ComparoTest, ColumnCopiesStripUnitsAndCodesAndScale) {
+    ProcessingReports r;
+    const char* texts[] = {"12.5h", "", "USD12.00", "12.00USD", "7", "45"};
+    for (int i = 0; i < 6; ++i) r.source.setEntry(3 + i, 1, texts[i]);
+    r.output.setEntry(5, 2, "old");
+    CopyColumnStripUnit(r, 1, 3, 2, 2, 4);
+    EXPECT_EQ(r.output.text(4, 2), "12.5");
+    EXPECT_EQ(r.output.number(4, 2), 12.5);
+    EXPECT_EQ(r.output.text(5, 2), "");  // an empty value clears the target
+    EXPECT_EQ(r.unitLetter, 'h');
+    EXPECT_EQ(r.lastCopiedText, "12.5h");
+
+    CopyColumnStripCode(r, 1, 5, 3, 3, 4);
+    EXPECT_EQ(r.output.text(4, 3), "12.00");
+    EXPECT_EQ(r.output.text(5, 3), "12.00");
+    EXPECT_EQ(r.output.text(6, 3), "7");
+
+    r.output.setEntry(5, 4, "kept");
+    CopyColumnScaled(r, 1, 8, 1, 4, 4, 100);
+    CopyColumnScaled(r, 1, 4, 1, 4, 5, 100);  // an empty source leaves the target
+    EXPECT_EQ(r.output.text(4, 4), "0.450000");
+    EXPECT_EQ(r.output.text(5, 4), "kept");
+
+    SetSystemLocaleForTests(0x0407);
+    CopyColumnScaled(r, 1, 8, 1, 4, 6, 100);
+    EXPECT_EQ(r.output.text(6, 4), "0,450000");
+    EXPECT_DOUBLE_EQ(r.output.number(6, 4), 0.45);  // still a number to the workbook
+}
+
+TEST_F(ComparoTest, AddColumnNumbersAddsToWhatTheTargetHolds) {
+    ProcessingReports r;
+    r.second.setEntry(4, 3, "2.5");
+    r.second.setEntry(5, 3, "1");
+    r.output.setEntry(4, 4, "10");
+    AddColumnNumbers(r, r.second, 3, 4, 2, r.output, 4, 4);
+    EXPECT_EQ(r.output.text(4, 4), "12.500000");
+    EXPECT_EQ(r.output.text(5, 4), "1.000000");
+}
+
+// ---- Localised numbers and the currency format ----
+
+TEST_F(ComparoTest, CurrencyFormatsOfLocales) {
+    struct Case {
+        LCID locale;
+        const char* sign;
+        const char* format;
+    };
+    const Case cases[] = {
+        // 2 digits, IMONLZERO 0, ICURRENCY 0, INEGCURR 0, grouping 3;0.
+        {0x0409, "$", "\"$\"#,##0.0#;(\"$\"#,##0.0#)"},
+        // IMONLZERO 1, ICURRENCY 3, INEGCURR 8.
+        {0x0407, "EUR", "#,##0.00 \"EUR\";-#,##0.00 \"EUR\""},
+        // ICURRENCY 2, INEGCURR 2: the minus between the sign and the digits.
+        {0x0807, "SFr.", "\"SFr.\" #,##0.00;\"SFr.\"-#,##0.00"},
+        // ICURRENCY 3, INEGCURR 15.
+        {0x0C0C, "$", "#,##0.00 \"$\";(#,##0.00 \"$\")"},
+    };
+    for (const Case& c : cases) {
+        std::string format;
+        ASSERT_TRUE(BuildCurrencyFormat(c.locale, c.sign, &format)) << c.locale;
+        EXPECT_EQ(format, c.format) << std::hex << c.locale;
+    }
+    std::string format = "unchanged";
+    EXPECT_FALSE(BuildCurrencyFormat(0x7777, "$", &format));
+    EXPECT_EQ(format, "unchanged");
+}
+
+TEST_F(ComparoTest, CurrencyFormatIsBuiltOnceAndEmptyWithoutALocale) {
+    ProcessingReports r;
+    ApplyCurrencyFormat(r, 3, 4, 2);
+    EXPECT_EQ(r.output.format(5, 3), "\"$\"#,##0.0#;(\"$\"#,##0.0#)");
+    EXPECT_EQ(r.formatLocale, 0x0409);
+    SetCurrencySignSource(EuroCurrency);
+    ApplyCurrencyFormat(r, 4, 4, 1);  // not seen within one run
+    EXPECT_EQ(r.output.format(4, 4), "\"$\"#,##0.0#;(\"$\"#,##0.0#)");
+
+    ProcessingReports none;
+    SetCurrencySignSource(NoCurrency);
+    ApplyCurrencyFormat(none, 3, 4, 1);
+    EXPECT_FALSE(none.currencyFormatReady);
+    EXPECT_EQ(none.output.format(4, 3), "");
+}
+
+TEST_F(ComparoTest, LocalNumbersReadAndWritten) {
+    EXPECT_EQ(ParseLocalNumber(""), 0);
+    EXPECT_EQ(ParseLocalNumber("1,234.5"), 1234.5);
+    EXPECT_EQ(ParseLocalInteger("1,500"), 1500);
+    SetSystemLocaleForTests(0x0407);  // ',' decimal, '.' grouping
+    EXPECT_EQ(ParseLocalNumber("1.234,5"), 1234.5);
+    EXPECT_EQ(PrintNumberText(2.5), "2,500000");
+
+    ProcessingReports r;
+    SetSystemLocaleForTests(0);
+    r.output.setEntry(4, 2, "12.5");
+    r.output.setEntry(6, 2, "n/a");
+    NormaliseNumbers(r, 2, 4, 3, 2);  // mode 2 rewrites every cell
+    EXPECT_EQ(r.output.text(4, 2), "12.500000");
+    EXPECT_EQ(r.output.text(5, 2), "0.000000");
+    r.output.setEntry(7, 3, "3.25");
+    r.output.setEntry(8, 3, "n/a");
+    NormaliseNumbers(r, 3, 7, 2, 0);
+    EXPECT_EQ(r.output.text(7, 3), "3.250000");
+    EXPECT_EQ(r.output.text(8, 3), "n/a");  // not a number: kept
+    NormaliseNumbers(r, 3, 8, 1, 1);
+    EXPECT_EQ(r.output.text(8, 3), "n/a");
+}
+
+// ---- Workbook files of a run ----
+
+TEST_F(ComparoTest, OpenCacheIsKeyedByWorkbookAndPath) {
+    Workbook book;
+    book.setEntry(1, 1, "250 rows shown: NOT enough Memory for more");
+    const std::string path = temp_.file("noted.xlsx");
+    ASSERT_EQ(book.write(path), 0);
+
+    ProcessingReports r;
+    r.caseRowsCap = 3;
+    LoadWorkbook(r, r.source, path);
+    EXPECT_EQ(r.caseRows, 250);
+    LoadWorkbook(r, r.second, path);  // the same path into another workbook is read
+    EXPECT_EQ(r.second.text(1, 1), "250 rows shown: NOT enough Memory for more");
+    EXPECT_EQ(ReadRowCountNote("not enough memory"), -1);
+    EXPECT_EQ(ReadRowCountNote("120 cases"), -1);
+}
+
+TEST_F(ComparoTest, ForeignOrTruncatedResultWorkbookIsRefused) {
+    ProcessingReports r;
+    temp_.write("foreign.xlsx", "PK\x03\x04 not really");
+    EXPECT_THROW(LoadWorkbook(r, r.source, temp_.file("foreign.xlsx")), ReportRunFailure);
+    EXPECT_THROW(LoadWorkbook(r, r.source, temp_.file("missing.xlsx")), ReportRunFailure);
+    EXPECT_FALSE(r.fileLoaded);
+}
+
+// ---- The summary run ----
+
+TEST_F(ComparoTest, SummaryOfASmallProcess) {
+    ReportFolderSpec spec;
+    const std::string reports = folder("reports", spec);
+    const std::string output = temp_.file("out/summary.xlsx");  // its folder is made
+    ASSERT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 0);
+    EXPECT_EQ(stepText_, "Processing is Done.. ");
+    EXPECT_TRUE(closeShown_);
+    EXPECT_TRUE(presenter_->boxes().empty());
+
+    Workbook book = ReadBack(output);
+    ASSERT_EQ(book.sheetCount(), 15);
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.text(4, 9), "3");
+    book.setCurrentSheet(2);  // sheet 1: rows 4 to 6 for the three cases, the average at row 7
+    for (int r = 4; r <= 6; ++r) EXPECT_EQ(book.text(r, 2), std::to_string(r - 3)) << r;
+    EXPECT_EQ(book.entry(6, 3), "=D6*100");
+    EXPECT_EQ(book.text(7, 1), "Average");
+    EXPECT_EQ(book.entry(7, 3), "=AVERAGE(C4:C6)");
+    EXPECT_EQ(book.text(4, 4), "0.3433");  // pcs.xlsx gives 34.33 % for case 1
+    // Sheet 4 is computed from the case times' average row, wherever it moved.
+    book.setCurrentSheet(6);
+    const double averageCycle = book.number(7, 4);
+    EXPECT_NE(averageCycle, 0);
+    book.setCurrentSheet(5);
+    EXPECT_EQ(book.entry(4, 3), "='Case Times'!D7");
+    EXPECT_EQ(book.number(4, 3), averageCycle);
+    EXPECT_EQ(book.sheets()[4].rows.at(4).at(3).number, averageCycle);  // the file holds the value
+    // Sheet 10 likewise from the case indices.
+    book.setCurrentSheet(12);
+    const double averageIndex = book.number(7, 4);
+    book.setCurrentSheet(11);
+    EXPECT_NE(averageIndex, 0);
+    EXPECT_EQ(book.number(3, 3), averageIndex);
+    // Resources and functions with their totals; the unit of the times.
+    book.setCurrentSheet(13);
+    EXPECT_EQ(book.text(4, 2), "Clerk");
+    EXPECT_EQ(book.text(5, 2), "Manager");
+    EXPECT_EQ(book.text(6, 2), "Total");
+    EXPECT_EQ(book.format(4, 4), "\"$\"#,##0.0#;(\"$\"#,##0.0#)");
+    book.setCurrentSheet(15);
+    EXPECT_EQ(book.text(4, 2), "Order handling");
+    EXPECT_EQ(book.text(16, 2), "Hours");
+    EXPECT_EQ(book.text(17, 2), "1");
+}
+
+TEST_F(ComparoTest, SummaryWithoutProcessCasesWritesTheOverviewOnly) {
+    ReportFolderSpec spec;
+    spec.processCases = 0;
+    const std::string reports = folder("reports", spec);
+    const std::string output = temp_.file("summary.xlsx");
+    EXPECT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 13);
+    Workbook book = ReadBack(output);
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.text(4, 7), "01/02/2026");
+    EXPECT_EQ(book.text(4, 9), "0");
+    book.setCurrentSheet(2);
+    EXPECT_EQ(book.text(4, 2), "");  // nothing past the overview
+    EXPECT_EQ(book.text(6, 1), "Average");
+}
+
+TEST_F(ComparoTest, OutputWithoutAFolderIsRefused) {
+    ReportFolderSpec spec;
+    const std::string reports = folder("reports", spec);
+    EXPECT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), "summary.xlsx"); }), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Error Invalid path");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle");
+    EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, MB_ICONSTOP);
+    EXPECT_FALSE(closeShown_);
+    EXPECT_FALSE(std::filesystem::exists("summary.xlsx"));
+}
+
+TEST_F(ComparoTest, DamagedResultWorkbookStopsTheRunAndKeepsTheOutput) {
+    ReportFolderSpec spec;
+    const std::string reports = folder("reports", spec);
+    {
+        std::ofstream cut(reports + "/pcas.xlsx", std::ios::binary | std::ios::trunc);
+        cut << "PK\x03\x04truncated";
+    }
+    temp_.write("summary.xlsx", "previous output");
+    const std::string output = temp_.file("summary.xlsx");
+    EXPECT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 3);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("pcas.xlsx"), std::string::npos);
+    EXPECT_EQ(stepText_, "Processing : Summary - Activity Statistics");
+    EXPECT_FALSE(closeShown_);
+    EXPECT_EQ(temp_.read("summary.xlsx"), "previous output");
+}
+
+TEST_F(ComparoTest, ReadOnlyOutputIsWrittenAllTheSame) {
+    ReportFolderSpec spec;
+    const std::string reports = folder("reports", spec);
+    temp_.write("summary.xlsx", "old");
+    const std::string output = temp_.file("summary.xlsx");
+    ::chmod(output.c_str(), 0444);
+    EXPECT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 0);
+    EXPECT_NE(temp_.read("summary.xlsx"), "old");
+}
+
+// ---- The comparison run ----
+
+TEST_F(ComparoTest, ComparisonPutsProcessTwoBesideProcessOne) {
+    ReportFolderSpec one;
+    ReportFolderSpec two;
+    two.scale = 2;
+    const std::string first = folder("one", one);
+    const std::string second = folder("two", two);
+    const std::string output = temp_.file("compare.xlsx");
+    ASSERT_EQ(RunPainted([&] { return RunComparison(first.c_str(), second.c_str(), output.c_str()); }), 0);
+    EXPECT_EQ(stepText_, "Processing is Done.. ");
+
+    Workbook book = ReadBack(output);
+    ASSERT_EQ(book.sheetCount(), 13);
+    book.setCurrentSheet(5);  // resources: three tables of two rows
+    EXPECT_EQ(book.text(4, 2), "Clerk");
+    EXPECT_EQ(book.text(5, 2), "Manager");
+    EXPECT_DOUBLE_EQ(book.number(4, 3), 8);
+    EXPECT_DOUBLE_EQ(book.number(4, 4), 16);
+    EXPECT_DOUBLE_EQ(book.number(5, 4), 32);
+    EXPECT_DOUBLE_EQ(book.number(4, 5), 8);  // the template's difference
+    EXPECT_EQ(book.text(11, 2), "Clerk");
+    EXPECT_DOUBLE_EQ(book.number(11, 3), 40);
+    EXPECT_DOUBLE_EQ(book.number(11, 4), 80);
+    book.setCurrentSheet(13);
+    EXPECT_EQ(book.text(16, 2), "Hours");
+    EXPECT_EQ(book.text(16, 3), "Hours");
+    EXPECT_EQ(book.text(22, 2), "temp1~~~.xlsx");
+    EXPECT_EQ(book.text(22, 3), "temp2~~~.xlsx");
+
+    // The working summaries are in the per-user work folder, and a second run replaces them.
+    const std::string work = SettingsFolder() + "/temp1~~~.xlsx";
+    ASSERT_TRUE(std::filesystem::exists(work));
+    EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "temp1~~~.xlsx"));
+    Workbook firstSummary = ReadBack(work);
+    firstSummary.setCurrentSheet(15);
+    EXPECT_EQ(firstSummary.text(4, 2), "Order handling");
+    ReportFolderSpec renamed;
+    renamed.processName = "Returns";
+    const std::string third = folder("three", renamed);
+    ASSERT_EQ(RunPainted([&] { return RunComparison(third.c_str(), third.c_str(), output.c_str()); }), 0);
+    for (const char* name : {"/temp1~~~.xlsx", "/temp2~~~.xlsx"}) {
+        Workbook again = ReadBack(SettingsFolder() + name);
+        again.setCurrentSheet(15);
+        EXPECT_EQ(again.text(4, 2), "Returns") << name;
+    }
+}
+
+TEST_F(ComparoTest, LongerListOfProcessTwoGrowsTheTable) {
+    ReportFolderSpec one;
+    ReportFolderSpec two;
+    two.resources = {"Manager", "Clerk", "Driver"};
+    const std::string first = folder("one", one);
+    const std::string second = folder("two", two);
+    const std::string output = temp_.file("compare.xlsx");
+    ASSERT_EQ(RunPainted([&] { return RunComparison(first.c_str(), second.c_str(), output.c_str()); }), 0);
+    Workbook book = ReadBack(output);
+    book.setCurrentSheet(5);
+    // Process 1's rows keep their values; process 2's match them by name, the new one grows the table.
+    int clerk = 0, manager = 0, driver = 0;
+    for (int r = 4; r <= 6; ++r) {
+        if (book.text(r, 2) == "Clerk") clerk = r;
+        if (book.text(r, 2) == "Manager") manager = r;
+        if (book.text(r, 2) == "Driver") driver = r;
+    }
+    ASSERT_TRUE(clerk && manager && driver);
+    EXPECT_DOUBLE_EQ(book.number(clerk, 3), 8);
+    EXPECT_DOUBLE_EQ(book.number(clerk, 4), 16);   // process 2's Clerk is its second resource
+    EXPECT_DOUBLE_EQ(book.number(manager, 3), 16);
+    EXPECT_DOUBLE_EQ(book.number(manager, 4), 8);
+    EXPECT_DOUBLE_EQ(book.number(driver, 3), 0);
+    EXPECT_DOUBLE_EQ(book.number(driver, 4), 24);
+    EXPECT_EQ(book.text(7, 2), "Total");
+    EXPECT_DOUBLE_EQ(book.number(7, 4), 48);  // the total takes the new row in
+    EXPECT_EQ(book.text(12, 2), "Clerk");     // the second table moved down by the new row
+}
+
+TEST_F(ComparoTest, DifferentTimeUnitsLeaveTheUnfilledTemplate) {
+    ReportFolderSpec one;
+    ReportFolderSpec two;
+    two.unitLetter = 'd';
+    const std::string first = folder("one", one);
+    const std::string second = folder("two", two);
+    const std::string output = temp_.file("compare.xlsx");
+    EXPECT_EQ(RunPainted([&] { return RunComparison(first.c_str(), second.c_str(), output.c_str()); }), 14);
+    Workbook book = ReadBack(output);
+    Workbook blank = ReadBack(BesideTestProgram("Compare.xlsx"));
+    ASSERT_EQ(book.sheetCount(), blank.sheetCount());
+    for (int s = 1; s <= book.sheetCount(); ++s) {
+        book.setCurrentSheet(s);
+        blank.setCurrentSheet(s);
+        EXPECT_EQ(book.lastRow(), blank.lastRow()) << s;
+        for (int r = 1; r <= blank.lastRow(); ++r) {
+            for (int c = 1; c <= blank.lastColumn(); ++c) EXPECT_EQ(book.entry(r, c), blank.entry(r, c)) << s;
+        }
+    }
+    Workbook work = ReadBack(SettingsFolder() + "/temp2~~~.xlsx");
+    work.setCurrentSheet(15);
+    EXPECT_EQ(work.text(16, 2), "Days");
+}
+
+// ---- Font list ----
+
+TEST_F(ComparoTest, FontListKeepsTenFamilies) {
+    EXPECT_EQ(isFontExist("Family 1"), 0);
+    for (int i = 1; i <= 12; ++i) {
+        LOGFONTA font{};
+        std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Family %d", i);
+        KeepFontFamily(font);
+    }
+    EXPECT_EQ(isFontExist("Family 1"), 1);
+    EXPECT_EQ(isFontExist("Family 10"), 1);
+    EXPECT_EQ(isFontExist("Family 11"), 0);
+    EXPECT_EQ(isFontExist("family 1"), 0);
+    EXPECT_LE(G_LoadFonts(0), 10);  // starts the list again
+    EXPECT_EQ(isFontExist("Family 1"), 0);
+    LoadToolTip();
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include "platform/formgrid/workbook.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/testing/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class WorkbookTest : public PlatformTest {};
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The archive with a byte of its first part's name in the local header flipped: the archive no
+// longer agrees with its directory.
+std::string DamagedCopy(std::string bytes) {
+    bytes[40] = static_cast<char>(bytes[40] ^ 0x5A);
+    return bytes;
+}
+
+TEST_F(WorkbookTest, EntriesBecomeTextsNumbersAndComputedFormulas) {
+    Workbook book;
+    book.setEntry(1, 1, "label");
+    book.setEntry(4, 2, "2");
+    book.setEntry(5, 2, "4.5");
+    book.setEntry(6, 2, "-1.5");
+    book.setEntry(2, 4, "10");
+    book.setEntry(4, 3, "=B4*C5/$D$2+1");
+    book.setEntry(5, 3, "3");
+    book.setEntry(7, 2, "=SUM(B4:B6)");
+    book.setEntry(8, 2, "=AVERAGE(B4:B6)");
+    book.setEntry(9, 2, "=(B4+B5)*2-B6/3");
+    book.setEntry(10, 2, "=LOG10(D2)");
+    book.setEntry(11, 2, "=B4/0");
+    book.setEntry(12, 2, "=B12+1");
+    EXPECT_EQ(book.text(1, 1), "label");
+    EXPECT_EQ(book.number(1, 1), 0);
+    EXPECT_EQ(book.text(5, 2), "4.5");
+    EXPECT_DOUBLE_EQ(book.number(4, 3), 1.6);
+    EXPECT_EQ(book.text(7, 2), "5");
+    EXPECT_DOUBLE_EQ(book.number(8, 2), 5.0 / 3);
+    EXPECT_DOUBLE_EQ(book.number(9, 2), 13.5);
+    EXPECT_EQ(book.text(10, 2), "1");
+    EXPECT_EQ(book.text(11, 2), "#VALUE!");
+    EXPECT_EQ(book.text(12, 2), "#VALUE!");  // a circle, not a hang
+    EXPECT_EQ(book.entry(7, 2), "=SUM(B4:B6)");
+    book.setEntry(4, 2, "12");
+    EXPECT_EQ(book.text(7, 2), "15");  // recomputed after a change
+    EXPECT_EQ(book.lastRow(), 12);
+    EXPECT_EQ(book.lastColumn(), 4);
+}
+
+TEST_F(WorkbookTest, FormulasReachOtherSheetsByName) {
+    Workbook book;
+    book.setSheetCount(2);
+    book.setSheetName(1, "Sheet 1");
+    book.setEntry(2, 1, "7");
+    book.setCurrentSheet(2);
+    book.setEntry(1, 1, "='Sheet 1'!A2*2");
+    EXPECT_EQ(book.text(1, 1), "14");
+}
+
+TEST_F(WorkbookTest, WholeRowInsertAndDeleteMoveCellsAndFormulas) {
+    Workbook book;
+    book.setSheetCount(2);
+    book.setSheetName(1, "Cases");
+    for (int r = 4; r <= 5; ++r) book.setEntry(r, 2, std::to_string(r));
+    book.setEntry(6, 2, "=AVERAGE(B4:B5)");
+    book.setCurrentSheet(2);
+    book.setEntry(1, 1, "=Cases!B6");
+    book.setCurrentSheet(1);
+
+    // Rows inserted inside the table: the average row moves down and its range grows.
+    ASSERT_TRUE(book.insertCells(5, -1, 7, -1, 3));
+    EXPECT_EQ(book.entry(9, 2), "=AVERAGE(B4:B8)");
+    EXPECT_EQ(book.text(8, 2), "5");
+    book.setCurrentSheet(2);
+    EXPECT_EQ(book.entry(1, 1), "=Cases!B9");
+    book.setCurrentSheet(1);
+
+    // Deleted again: the range shrinks back.
+    ASSERT_TRUE(book.deleteCells(5, -1, 7, -1, 3));
+    EXPECT_EQ(book.entry(6, 2), "=AVERAGE(B4:B5)");
+    ASSERT_TRUE(book.deleteCells(5, -1, 5, -1, 3));
+    EXPECT_EQ(book.entry(5, 2), "=AVERAGE(B4:B4)");
+    EXPECT_EQ(book.text(5, 2), "4");
+    // A single reference to a deleted cell.
+    book.setEntry(10, 1, "=B4+1");
+    ASSERT_TRUE(book.deleteCells(4, -1, 4, -1, 3));
+    EXPECT_EQ(book.entry(9, 1), "=#REF!+1");
+    EXPECT_EQ(book.text(9, 1), "#VALUE!");
+    // Row -1 to -3: every row.
+    ASSERT_TRUE(book.deleteCells(-1, -1, -3, -1, 3));
+    EXPECT_EQ(book.lastRow(), 0);
+}
+
+TEST_F(WorkbookTest, ColumnShiftMovesOnlyTheGivenColumns) {
+    Workbook book;
+    for (int r = 4; r <= 6; ++r) {
+        for (int c = 7; c <= 10; ++c) book.setEntry(r, c, std::to_string(r * 100 + c));
+    }
+    ASSERT_TRUE(book.deleteCells(5, 8, 5, 9, 2));
+    EXPECT_EQ(book.text(5, 8), "608");
+    EXPECT_EQ(book.text(6, 8), "");
+    EXPECT_EQ(book.text(5, 7), "507");   // other columns stay
+    EXPECT_EQ(book.text(5, 10), "510");
+    ASSERT_TRUE(book.insertCells(5, 8, 6, 9, 2));
+    EXPECT_EQ(book.text(5, 8), "");
+    EXPECT_EQ(book.text(7, 9), "609");
+    EXPECT_EQ(book.text(6, 7), "607");
+    EXPECT_FALSE(book.insertCells(5, 8, 4, 9, 2));
+    EXPECT_FALSE(book.insertCells(5, 8, 6, 9, 1));
+}
+
+TEST_F(WorkbookTest, CopyRangeTakesEntriesAndFormatsOfAnotherWorkbook) {
+    Workbook source, target;
+    source.setEntry(1, 1, "a");
+    source.setEntry(2, 1, "=1+1");
+    source.setFormat(2, 1, "0.00");
+    target.setEntry(6, 3, "old");
+    ASSERT_TRUE(target.copyRange(source, 1, 1, 3, 1, 5, 3));
+    EXPECT_EQ(target.text(5, 3), "a");
+    EXPECT_EQ(target.text(6, 3), "2");
+    EXPECT_EQ(target.format(6, 3), "0.00");
+    EXPECT_TRUE(target.isEmpty(7, 3));
+}
+
+TEST_F(WorkbookTest, WrittenWorkbookReadsBackWithValuesFormatsAndSheets) {
+    TempFolder folder;
+    Workbook book;
+    book.setSheetCount(3);
+    book.setSheetName(1, "Summary");
+    book.setSheetName(2, "Sheet 2");
+    book.setSheetName(3, "");
+    book.setCurrentSheet(2);
+    book.setEntry(1, 1, "Process cases");
+    book.setEntry(4, 2, "2.5");
+    book.setEntry(5, 2, "3.5");
+    book.setEntry(6, 2, "=SUM(B4:B5)");
+    book.setFormat(6, 2, "\"$\"#,##0.0#;(\"$\"#,##0.0#)");
+    book.setEntry(7, 2, "12.5h");
+    const std::string path = folder.file("out.xlsx");
+    ASSERT_EQ(book.write(path), 0);
+
+    Workbook back;
+    ASSERT_EQ(back.read(path), 0);
+    ASSERT_EQ(back.sheetCount(), 3);
+    EXPECT_EQ(back.sheetName(1), "Summary");
+    EXPECT_EQ(back.sheetName(2), "Sheet 2");
+    EXPECT_EQ(back.sheetName(3), "Sheet3");
+    EXPECT_EQ(back.currentSheet(), 2);
+    EXPECT_EQ(back.text(1, 1), "Process cases");
+    EXPECT_EQ(back.number(4, 2), 2.5);
+    EXPECT_EQ(back.entry(6, 2), "=SUM(B4:B5)");
+    EXPECT_EQ(back.number(6, 2), 6);
+    EXPECT_EQ(back.format(6, 2), "\"$\"#,##0.0#;(\"$\"#,##0.0#)");
+    EXPECT_EQ(back.text(7, 2), "12.5h");
+    // The stored value of the formula is there for readers that do not compute.
+    EXPECT_EQ(back.sheets()[1].rows.at(6).at(2).number, 6);
+}
+
+TEST_F(WorkbookTest, TruncatedOrForeignFilesAreRefusedAndChangeNothing) {
+    TempFolder folder;
+    Workbook book;
+    book.setEntry(1, 1, "kept");
+    const std::string path = folder.file("good.xlsx");
+    ASSERT_EQ(book.write(path), 0);
+    std::string bytes = ReadFileBytes(path);
+
+    Workbook target;
+    target.setEntry(3, 3, "mine");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"truncated", bytes.substr(0, bytes.size() / 2), 2},
+        {"damaged part", DamagedCopy(bytes), 3},
+        {"text file", "just some text, not a workbook", 2},
+        {"empty", "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(target.readBytes(c.bytes), c.code);
+        EXPECT_EQ(target.text(3, 3), "mine");
+    }
+    EXPECT_EQ(target.read(folder.file("missing.xlsx")), 1);
+    EXPECT_EQ(target.text(3, 3), "mine");
+}
+
+TEST_F(WorkbookTest, FailedWriteLeavesTheTargetAsItWas) {
+    TempFolder folder;
+    Workbook book;
+    book.setEntry(1, 1, "x");
+    EXPECT_EQ(book.write(folder.file("no such folder/out.xlsx")), 4);
+    folder.write("out.xlsx", "previous");
+    book.setSheetCount(2);
+    ASSERT_EQ(book.write(folder.file("out.xlsx")), 0);
+    EXPECT_NE(folder.read("out.xlsx"), "previous");
+}
+
+TEST_F(WorkbookTest, ShiftFormulaReferencesMovesRelativeRowsOnly) {
+    struct Case {
+        const char* formula;
+        int32_t delta;
+        const char* shifted;
+    };
+    const Case cases[] = {
+        {"=SUM(B4:B9)", 3, "=SUM(B7:B12)"},
+        {"=B4*C4/$D$2", 1, "=B5*C5/$D$2"},
+        {"=B4*C4/$D$2", 2, "=B6*C6/$D$2"},
+        {"=B$4+$B$4+$B4", 1, "=B$4+$B$4+$B5"},
+        {"='Sheet 1'!A1", 1, "='Sheet 1'!A2"},
+        {"='It''s'!A1", 1, "='It''s'!A2"},
+        {"=LOG10(B4)", 1, "=LOG10(B5)"},
+        {"=Summary!C3+\"B4\"", 2, "=Summary!C5+\"B4\""},
+        {"=B2", -2, "=#REF!"},
+        {"text B4", 1, "text B4"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShiftFormulaReferences(c.formula, c.delta), c.shifted) << c.formula;
+    }
+    std::string longFormula = "=B4";
+    for (int i = 0; i < 300; ++i) longFormula += "+B4";
+    std::string expected = "=B5";
+    for (int i = 0; i < 300; ++i) expected += "+B5";
+    EXPECT_EQ(ShiftFormulaReferences(longFormula, 1), expected);  // no length limit
+}
+
+}  // namespace
