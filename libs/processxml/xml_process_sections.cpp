@@ -5,6 +5,7 @@
 
 #include "libs/processxml/xml_files.h"
 #include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_process.h"
 #include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -936,5 +937,6 @@ std::vector<std::unique_ptr<XMLObj>> SectionCollectors() {
     collectors.push_back(std::make_unique<XMLDecision>());
     collectors.push_back(std::make_unique<XMLDataField>());
     collectors.push_back(std::make_unique<XMLDataStructure>());
+    collectors.push_back(std::make_unique<XMLProcess>());
     return collectors;
 }
