@@ -218,10 +218,12 @@ void XMLPDecision::ImportContent(const IXMLDOMNode& node) {
     XMLOrg* root = FindOrg(this);
     if (!root) return;
     XMLObj* definition = root->FindChildByName(18, GetName());
-    if (definition) {
+    // A definition the document gives is used as it stands; one only made up for this shape (here
+    // or by the record) takes the shape's decision type.
+    if (definition && !definition->IsPlaceholder()) {
         decisionType_ = static_cast<uint8_t>(definition->GetDecisionType());
     } else {
-        XMLDecision::CreateByName(*root, GetName());
+        if (!definition) XMLDecision::CreateByName(*root, GetName());
         definition = root->FindChildByName(18, GetName());
         decisionType_ = 0;
         const IXMLDOMElement type = FindElement(node, "DecisionType");
@@ -525,6 +527,8 @@ int CollectGoToObjects(XMLProcess& process) {
         const std::string label = bytes::load_text(found.record(i), kShpLabelAt, kShpLabelWidth);
         goTo->SetName(Trim(label));
         goTo->SetRecordNumber(FormatOccurrenceNumber(GoToOccurrences().Next(label)));
+        goTo->SetDescription(bytes::load_text(found.record(i), kShpNameAt, kShpNameWidth));
+        goTo->SetRework(found.record(i)[kShpReworkAt]);
         goTo->SetTable(kShpElementTable);
         goTo->SetProcessLevel(1);
         list->Elements().push_back(goTo);
@@ -538,10 +542,8 @@ void XMLPGoTo::Export() {
     const IXMLDOMElement own = GetOwnElement();
     SetNameAttribute(CreateChildElement(own, "GoToName"));
     ExportRecordNumber("GoToRN");
-    const std::string description = description_.empty() ? bytes::load_text(record_.data(), kShpNameAt, kShpNameWidth) : description_;
-    SetAttribute(CreateChildElement(own, "GoToDescription"), "Description", description);
-    const uint8_t rework = description_.empty() ? record_[kShpReworkAt] : rework_;
-    SetAttribute(CreateChildElement(own, "GoToRework"), "Rework", rework != 0 ? "Yes" : "No");
+    SetAttribute(CreateChildElement(own, "GoToDescription"), "Description", description_);
+    SetAttribute(CreateChildElement(own, "GoToRework"), "Rework", rework_ != 0 ? "Yes" : "No");
 }
 
 void XMLPGoTo::FillRecord(int) {

@@ -89,7 +89,9 @@ public:
     void ImportContent(const IXMLDOMNode& node) override;
     int RegisterByName(const std::string& label);
     const std::string& Description() const { return description_; }
+    void SetDescription(const std::string& text) { description_ = text; }
     int Rework() const { return rework_; }
+    void SetRework(uint8_t rework) { rework_ = rework; }
 
 private:
     std::string description_;
