@@ -62,6 +62,20 @@ std::vector<uint8_t> DiagramEntry(int32_t x1, int32_t y1, int32_t x2, int32_t y2
     return r;
 }
 
+// The process requests the host window receives (current, select, open, close, read header), with
+// the process id of their block, while the recording is on.
+std::vector<std::pair<UINT, int32_t>>& ProcessRequests() {
+    static std::vector<std::pair<UINT, int32_t>> log;
+    return log;
+}
+WNDPROC g_hostProc = nullptr;
+
+LRESULT CALLBACK RecordingHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message >= 2178 && message <= 2181) || message == 2195)
+        ProcessRequests().emplace_back(message, message == 2178 ? 0 : bytes::load_i32(reinterpret_cast<const void*>(lParam), 0));
+    return CallWindowProc(g_hostProc, hwnd, message, wParam, lParam);
+}
+
 class ProcessExportTest : public HostWindowFixture {
 protected:
     void SetUp() override {
@@ -350,7 +364,14 @@ TEST_F(ProcessExportTest, ClosedProcess_OpenedAndClosedAgain_OneThatCannotOpen_S
         if (entry.path().filename().string() == lostFile) fs::remove(entry.path());
     ASSERT_EQ(SelectCurrentProcess(main), 0);
 
+    ProcessRequests().clear();
+    g_hostProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingHostProc)));
     const IXMLDOMDocument document = Export("closed_and_lost.xml");
+    SetWindowLongPtr(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_hostProc));
+    // The open one is read header and selected, the closed one opened and closed again, the lost one
+    // fails to open; the process current before is selected at the end.
+    EXPECT_EQ(ProcessRequests(), (std::vector<std::pair<UINT, int32_t>>{{2178, 0}, {2180, main}, {2195, main}, {2179, main},
+                                                                        {2180, closed}, {2181, closed}, {2180, lost}, {2179, main}}));
     ASSERT_TRUE(ProcessElement(document, "Second"));
     EXPECT_FALSE(ProcessElement(document, "Lost"));
     // The closed process was read from its own file, not from the current one.
