@@ -26,12 +26,6 @@ constexpr size_t kConKindAt = 350;
 constexpr uint8_t kConDecision = 8, kConChoice = 12, kConExternalEntity = 5, kConGoTo = 10;
 constexpr uint8_t kConUnwritable = 255;
 
-std::string Stripped(std::string text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The link ids already written for the process being collected.
 std::vector<int32_t>& ExportedConnectorIds() {
     static std::vector<int32_t> ids;
@@ -125,14 +119,14 @@ int XMLPConnector::FindPhi() {
 }
 
 void XMLPConnector::SetEnd(bool source, const uint8_t* element, int32_t id) {
-    std::string name = Stripped(bytes::load_text(element, kConNameAt, kConNameWidth));
-    std::string number = Stripped(bytes::load_text(element, kConNumberAt, 3));
+    std::string name = XMLObj::Trimmed(bytes::load_text(element, kConNameAt, kConNameWidth));
+    std::string number = XMLObj::Trimmed(bytes::load_text(element, kConNumberAt, 3));
     const uint8_t kind = element[kConKindAt];
     auto* process = static_cast<XMLProcess*>(FindProcess(GetParent()));
     if (kind == kConExternalEntity) {
         if (const XMLObj* entity = process ? process->FindExternalEntityObject(id) : nullptr) number = entity->GetRecordNumber();
     } else if (kind == kConGoTo) {
-        name = Stripped(bytes::load_text(element, kConLabelAt, 4));
+        name = XMLObj::Trimmed(bytes::load_text(element, kConLabelAt, 4));
         if (const XMLObj* goTo = process ? process->FindGoToObject(id) : nullptr) number = goTo->GetRecordNumber();
     }
     (source ? sourceName : targetName) = name;
@@ -162,7 +156,7 @@ int XMLPConnector::ResolveEnds(XMLProcess& process, int classification) {
     }
     const FoundHostRecords choice = FindSectionRecords(47, 0, choiceKey);
     if (choice.status == 0 && choice.count() > 0 && choice.recordSize >= 50) {
-        choiceName = Stripped(bytes::load_text(choice.record(0), 4, kConNameWidth));
+        choiceName = XMLObj::Trimmed(bytes::load_text(choice.record(0), 4, kConNameWidth));
         choiceOutcome = choice.record(0)[49];
         choicePresent = 1;
     }
@@ -254,7 +248,7 @@ void XMLPConnector::ExportContent() {
     auto end = [&](const char* tag, const std::string& name, const std::string& number, uint8_t kind) {
         const IXMLDOMElement e = CreateChildElement(own, tag);
         SetAttribute(CreateChildElement(e, std::string(tag) + "Name"), "Name", name);
-        const std::string rn = Stripped(number);
+        const std::string rn = XMLObj::Trimmed(number);
         if (!rn.empty() && rn != "00") SetAttribute(CreateChildElement(e, std::string(tag) + "RN"), "RN", rn);
         SetAttribute(CreateChildElement(e, std::string(tag) + "Type"), "Type", root ? root->GetObjectKindName(kind) : std::string());
     };
@@ -263,7 +257,7 @@ void XMLPConnector::ExportContent() {
     if (phiId != -1) {
         const IXMLDOMElement phi = CreateChildElement(own, "ConnectorPhi");
         SetAttribute(CreateChildElement(phi, "PhiName"), "Name", phiName);
-        const std::string rn = Stripped(phiNumber);
+        const std::string rn = XMLObj::Trimmed(phiNumber);
         if (!rn.empty() && rn != "00") SetAttribute(CreateChildElement(phi, "PhiRN"), "RN", rn);
         const IXMLDOMElement layout = CreateChildElement(phi, "PhiLayout");
         SetAttribute(CreateChildElement(layout, "HorizontalCell"), "Count", std::to_string(phiHorizontalCell));

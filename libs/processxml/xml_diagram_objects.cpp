@@ -41,13 +41,7 @@ constexpr size_t kShpChoiceNameAt = 4, kShpChoiceOutcomeAt = 49, kShpChoiceNotes
 
 constexpr size_t kShpUseNameAt = 8, kShpUseNumberAt = 44, kShpUseSourcesAt = 66, kShpUseTypeAt = 70, kShpUseNotesAt = 74, kShpUseHiddenAt = 78;
 
-std::string Trim(std::string text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string ElementName(const uint8_t* r) { return Trim(bytes::load_text(r, kShpNameAt, kShpNameWidth)); }
+std::string ElementName(const uint8_t* r) { return XMLObj::Trimmed(bytes::load_text(r, kShpNameAt, kShpNameWidth)); }
 
 // The current process's element records of one kind (index 20 on the kind byte), in reply order.
 FoundHostRecords ElementsOfKind(uint8_t kind) {
@@ -324,7 +318,7 @@ void XMLPChoice::SetDecisionType(int type) {
 std::string XMLPChoice::ReadChoiceName() const {
     const FoundHostRecords found = FindSectionRecords(kShpChoiceTable, 0, bytes::load_i32(record_.data(), kShpDefinitionAt));
     if (found.status != 0 || found.count() == 0 || found.recordSize < kShpChoiceBytes) return {};
-    return Trim(bytes::load_text(found.record(0), kShpChoiceNameAt, kShpNameWidth));
+    return XMLObj::Trimmed(bytes::load_text(found.record(0), kShpChoiceNameAt, kShpNameWidth));
 }
 
 int XMLPChoice::ReadChoiceNotesNumber() const {
@@ -525,7 +519,7 @@ int CollectGoToObjects(XMLProcess& process) {
         goTo->SetParent(&process);
         goTo->SetId(bytes::load_i32(found.record(i), kShpIdAt));
         const std::string label = bytes::load_text(found.record(i), kShpLabelAt, kShpLabelWidth);
-        goTo->SetName(Trim(label));
+        goTo->SetName(XMLObj::Trimmed(label));
         goTo->SetRecordNumber(FormatOccurrenceNumber(GoToOccurrences().Next(label)));
         goTo->SetDescription(bytes::load_text(found.record(i), kShpNameAt, kShpNameWidth));
         goTo->SetRework(found.record(i)[kShpReworkAt]);
@@ -622,7 +616,7 @@ int CollectPhiObjects(XMLProcess& process) {
         phi->CopyRecord(r.data(), r.size());
         phi->SetParent(&process);
         phi->SetId(bytes::load_i32(r.data(), 0));
-        phi->SetName(Trim(bytes::load_text(r.data(), kShpUseNameAt, kShpNameWidth)));
+        phi->SetName(XMLObj::Trimmed(bytes::load_text(r.data(), kShpUseNameAt, kShpNameWidth)));
         phi->SetNotesNumber(phi->ReadDefinitionNotes());
         phi->SetRecordNumber(bytes::load_text(r.data(), kShpUseNumberAt, kShpNumberWidth));
         phi->ReadPhiType();
@@ -761,7 +755,7 @@ void XMLPPhiState::ReadSource(int32_t elementId) {
     std::vector<uint8_t> record;
     if (!ReadElementRecordById(elementId, record)) return;
     sourceName_ = ElementName(record.data());
-    sourceNumber_ = Trim(bytes::load_text(record.data(), kShpNumberAt, kShpNumberWidth));
+    sourceNumber_ = XMLObj::Trimmed(bytes::load_text(record.data(), kShpNumberAt, kShpNumberWidth));
     sourceKind_ = record[kShpKindAt];
     found_ = 1;
 }

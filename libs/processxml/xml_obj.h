@@ -159,6 +159,8 @@ public:
     void ExportNotes(const IXMLDOMElement& element);
     void ExportLists();
     void ExportList(XMLObjList& list);
+    // The text without blanks, tabs and line ends at either end.
+    static std::string Trimmed(const std::string& text);
     // The text without its first "Object" ("TaskObject" gives "Task").
     static std::string WithoutFirstObject(std::string text);
     // The tag, with its first "Object" removed when the object lives inside a process.

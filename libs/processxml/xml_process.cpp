@@ -110,9 +110,7 @@ int XMLProcess::Collect(XMLOrg& root) {
         auto* process = new XMLProcess(r.data());
         process->SetParent(&root);
         process->SetId(bytes::load_i32(r.data(), 0));
-        std::string name = bytes::load_text(r.data(), kProcNameAt, kProcNameWidth);
-        while (!name.empty() && name.front() == ' ') name.erase(name.begin());
-        process->SetName(name);
+        process->SetName(bytes::load_text(r.data(), kProcNameAt, kProcNameWidth));
         process->SetKind(r[kProcKindAt]);
         process->SetRole(bytes::load_i32(r.data(), kProcRoleAt));
         process->SetOrgUnit(bytes::load_i32(r.data(), kProcUnitAt));
