@@ -4,12 +4,47 @@
 #include "fuzz/process_xml_harness.h"
 
 #include "fuzz/fuzz_inputs.h"
+#include "libs/processxml/xml_diagram_objects.h"
 #include "libs/processxml/xml_loop_check.h"
 #include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_run.h"
 
 #include <filesystem>
 #include <fstream>
+
+namespace {
+
+// The shape elements below a process element go to their import factories, at any depth.
+void ReadShapes(XMLProcess& process, const IXMLDOMNode& node) {
+    for (IXMLDOMNode child = node.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT) continue;
+        const std::string name = child.nodeName();
+        if (name == "DecisionObject") ImportDecisionObjectElement(process, child);
+        else if (name == "ExternalEntityObject") ImportExternalEntityObjectElement(process, child);
+        else if (name == "GoToObject") ImportGoToObjectElement(process, child);
+        else if (name == "PhiObject") ImportPhiObjectElement(process, child);
+        else if (name == "AnnotationObject") ImportAnnotationObjectElement(process, child);
+        ReadShapes(process, child);
+    }
+}
+
+void ReadProcesses(XMLOrg& root, const IXMLDOMNode& node) {
+    for (IXMLDOMNode child = node.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT) continue;
+        if (child.nodeName() != "Process") {
+            ReadProcesses(root, child);
+            continue;
+        }
+        auto* process = new XMLProcess;
+        process->SetParent(&root);
+        process->CreateDiagramLists();
+        root.FindList(20)->Elements().push_back(process);
+        ReadShapes(*process, child);
+    }
+}
+
+}  // namespace
 
 int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t size) {
     const std::string input = folder + "input.xml";
@@ -34,6 +69,13 @@ int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t si
         if (IXMLDOMElement element = document.documentElement()) root.ReadSections(element);
     } catch (const XmlDomError&) {
         FuzzRequire(false, "the section readers read a loaded document without a DOM failure");
+    }
+    XMLOrg shapes;
+    shapes.CreateLists();
+    try {
+        if (IXMLDOMElement element = document.documentElement()) ReadProcesses(shapes, element);
+    } catch (const XmlDomError&) {
+        FuzzRequire(false, "the shape readers read a loaded document without a DOM failure");
     }
     root.CreateTableFile(1252);
     FuzzRequire(root.GetTableFile() && root.GetTableFile()->loaded(), "the system data file is read");
@@ -73,11 +115,22 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
         "Type=\"TaskObject\"/></Source><Target><TargetName Name=\"B\"/><TargetType Type=\"ExternalEntityObject\"/></Target></Connector>"
         "<Connector><Source><SourceName Name=\"B\"/><SourceType Type=\"ExternalEntityObject\"/></Source><Target><TargetName Name=\"A\"/>"
         "</Target></Connector></Connectors></Process></Processes>";
+    const std::string shapes =
+        "<Processes><Process><ProcessName Name=\"Shapes\"/><PhiObjects><PhiObject><PhiName Name=\"Form\"/><PhiRN RN=\"01\"/>"
+        "<PhiType><PhiTypeName Name=\"Paper\"/></PhiType></PhiObject></PhiObjects><DecisionObjects><DecisionObject>"
+        "<DecisionName Name=\"Ok\"/><DecisionType Type=\"Multiple\"/><ChoiceObjects><ChoiceObject><ChoiceName Name=\"Yes\"/>"
+        "<ChoicePercent Percent=\"40\"/></ChoiceObject><ChoiceObject><ChoiceName Name=\"No\"/><ChoicePercent Percent=\"140\"/>"
+        "</ChoiceObject></ChoiceObjects></DecisionObject></DecisionObjects><ExternalEntityObjects><ExternalEntityObject>"
+        "<ExternalEntityName Name=\"Bank\"/><ExternalEntityRN RN=\"01\"/></ExternalEntityObject></ExternalEntityObjects>"
+        "<GoToObjects><GoToObject><GoToName Name=\"Again\"/><GoToDescription Description=\"Back\"/><GoToRework Rework=\"Yes\"/>"
+        "</GoToObject></GoToObjects><AnnotationObjects><AnnotationObject><AnnotationNotes><Notes>Check</Notes></AnnotationNotes>"
+        "</AnnotationObject></AnnotationObjects></Process></Processes>";
     auto document = [](const std::string& org, const std::string& data, const std::string& tail) {
         return "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><RepositoryData><OrganizationData>" + org +
                "</OrganizationData><ProcessData>" + data + "</ProcessData></RepositoryData>" + tail + "</BRVL>\n";
     };
     return {{"organisation-sections", document(organisation, processData, "")},
             {"process-connectors", document("", "", processes)},
+            {"process-shapes", document("", "", shapes)},
             {"empty", document("", "", "")}};
 }

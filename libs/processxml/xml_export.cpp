@@ -5,6 +5,7 @@
 #include "libs/processxml/xml_dialogs.h"
 #include "libs/processxml/xml_files.h"
 #include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_run.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
@@ -81,6 +82,7 @@ std::string WriteProcessXml(HINSTANCE instance, HWND host, int umlMode, uint8_t*
     run.backupPath.clear();
     run.backupMade = false;
     XMLOrg root(umlMode);
+    FailedProcessNames().clear();
 
     IXMLDOMDocument document;
     if (GetDomVersion() == 1 || !(document = CreateDomDocument(GetDomVersion()))) {
@@ -121,6 +123,11 @@ std::string WriteProcessXml(HINSTANCE instance, HWND host, int umlMode, uint8_t*
         return {};
     }
     root.MoveBitmapFiles(FolderOfPath(target));
+    if (!FailedProcessNames().empty()) {
+        std::string text = "These processes could not be opened and are not in the document:";
+        for (const std::string& name : FailedProcessNames()) text += "\r\n" + name;
+        ShowXmlInfoBox(host, text, nullptr, MB_OK | MB_ICONWARNING);
+    }
     if (umlKind) *umlKind = static_cast<uint8_t>(root.GetUmlKind());
     return target;
 }

@@ -11,13 +11,6 @@ IMPLEMENT_DYNAMIC(XMLObj, CObject)
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 bool SameNumber(const std::string& a, const std::string& b) {
     return (a.empty() ? std::string("00") : a) == (b.empty() ? std::string("00") : b);
 }
@@ -25,6 +18,13 @@ bool SameNumber(const std::string& a, const std::string& b) {
 }  // namespace
 
 XMLObj::XMLObj() { SetNotesKind(5); }
+
+std::string XMLObj::Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
 
 XMLObj::~XMLObj() {
     for (auto& list : lists_) {

@@ -150,6 +150,8 @@ public:
     void SetNameAttribute(const IXMLDOMElement& element);
     // The "RN" attribute of the first element of that name below the node; "00" when missing.
     static std::string ReadRecordNumber(const IXMLDOMNode& node, const std::string& elementName);
+    // The margins of a diagram type before its first cell: 23 across for type 2, 23 down for type 1.
+    static void GetCellOffsets(uint8_t diagramType, uint32_t& x, uint32_t& y);
 
     // ---- Export and import of the common part ----
     void ExportHeader();
@@ -157,6 +159,8 @@ public:
     void ExportNotes(const IXMLDOMElement& element);
     void ExportLists();
     void ExportList(XMLObjList& list);
+    // The text without blanks, tabs and line ends at either end.
+    static std::string Trimmed(const std::string& text);
     // The text without its first "Object" ("TaskObject" gives "Task").
     static std::string WithoutFirstObject(std::string text);
     // The tag, with its first "Object" removed when the object lives inside a process.

@@ -102,6 +102,11 @@ void XMLObj::ExportLayout() {
     SetAttribute(CreateChildElement(colour, "Blue"), "Count", std::to_string((colour_ >> 16) & 0xFF));
 }
 
+void XMLObj::GetCellOffsets(uint8_t diagramType, uint32_t& x, uint32_t& y) {
+    x = diagramType == 2 ? 23 : 0;
+    y = diagramType == 1 ? 23 : 0;
+}
+
 void XMLObj::ComputeLayout() {
     if (!parent_) return;
     const XMLObj* process = nullptr;
@@ -117,8 +122,8 @@ void XMLObj::ComputeLayout() {
     const uint32_t cell = bytes::load_u32(record(0), 16);
     if (cell == 0) return;  // a diagram without a grid has no cells
     const uint8_t diagramType = record(0)[22];
-    const uint32_t xOffset = diagramType == 2 ? 23 : 0;
-    const uint32_t yOffset = diagramType == 1 ? 23 : 0;
+    uint32_t xOffset = 0, yOffset = 0;
+    GetCellOffsets(diagramType, xOffset, yOffset);
     for (int i = std::max(diagram->lastConnector + 1, 0); i < diagram->elementCount; ++i) {
         const uint8_t* r = record(i);
         if (bytes::load_i32(r, 31) != id_ || r[20] == kConnectorPartKind || r[20] == kLinkKind) continue;

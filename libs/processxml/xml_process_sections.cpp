@@ -5,6 +5,7 @@
 
 #include "libs/processxml/xml_files.h"
 #include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_process.h"
 #include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -717,7 +718,11 @@ int XMLPhiType::Collect(XMLOrg& root) {
 
 void XMLPhiType::ExportCategory(const IXMLDOMElement& element) {
     XMLOrg* root = FindOrg(this);
-    SetAttribute(CreateChildElement(element, "PhiTypeCategory"), "Category", root ? root->GetEnumName(16, record_[kPhiCategoryAt]) : std::string());
+    std::string name = root ? root->GetEnumName(16, record_[kPhiCategoryAt]) : std::string();
+    // A category without a name (255 is "none", negative ones are stored as 0) is a paper document,
+    // as the phis of a process show it; an empty name would not be a category of the document.
+    if (name.empty() && root) name = root->GetEnumName(16, 0);
+    SetAttribute(CreateChildElement(element, "PhiTypeCategory"), "Category", name);
 }
 
 void XMLPhiType::ExportContent() {
@@ -936,5 +941,6 @@ std::vector<std::unique_ptr<XMLObj>> SectionCollectors() {
     collectors.push_back(std::make_unique<XMLDecision>());
     collectors.push_back(std::make_unique<XMLDataField>());
     collectors.push_back(std::make_unique<XMLDataStructure>());
+    collectors.push_back(std::make_unique<XMLProcess>());
     return collectors;
 }

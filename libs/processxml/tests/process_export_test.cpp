@@ -1,0 +1,527 @@
+// The export of processes through the main program's host-services window: a fixture organisation
+// with an open process holding every shape kind the export writes (decisions with choice shapes,
+// external entities, go-tos, phis, annotations) and their connectors, a second process of another
+// kind, a saved and closed one and one whose file is gone. The documents validate against the
+// installed schema and are kept for xmllint.
+#include "libs/processxml/processxml.h"
+#include "libs/processxml/xml_diagram_objects.h"
+#include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_process.h"
+
+#include "libs/processxml/tests/element_stand_ins.h"
+#include "libs/processxml/tests/kept_documents.h"
+#include "libs/tests/host_window_fixture.h"
+
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kAwkward[] = "Approve <\"it\"> & ]]> 'now'";
+
+std::vector<uint8_t> ElementRecord(int32_t key, const std::string& name, uint8_t kind) {
+    std::vector<uint8_t> r(667, 0);
+    bytes::store_i32(r.data(), 4, key);
+    bytes::store_padded(r.data(), 12, 36, name);
+    bytes::store_text(r.data(), 248, 3, "00");
+    r[350] = kind;
+    return r;
+}
+
+std::vector<uint8_t> Link(int32_t id, int32_t source, int32_t target, int32_t phiUse = 0) {
+    std::vector<uint8_t> r(137, 0);
+    bytes::store_i32(r.data(), 0, id);
+    bytes::store_i32(r.data(), 4, phiUse);
+    bytes::store_i32(r.data(), 12, source);
+    bytes::store_i32(r.data(), 20, target);
+    return r;
+}
+
+std::vector<uint8_t> DiagramEntry(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint8_t kind, int32_t object, int32_t elbow = -1) {
+    std::vector<uint8_t> r(53, 0);
+    bytes::store_i32(r.data(), 0, x1);
+    bytes::store_i32(r.data(), 4, y1);
+    bytes::store_i32(r.data(), 8, x2);
+    bytes::store_i32(r.data(), 12, y2);
+    bytes::store_i32(r.data(), 16, elbow);
+    r[20] = kind;
+    bytes::store_i32(r.data(), 31, object);
+    return r;
+}
+
+// The process requests the host window receives (current, select, open, close, read header), with
+// the process id of their block, while the recording is on.
+std::vector<std::pair<UINT, int32_t>>& ProcessRequests() {
+    static std::vector<std::pair<UINT, int32_t>> log;
+    return log;
+}
+WNDPROC g_hostProc = nullptr;
+
+LRESULT CALLBACK RecordingHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if ((message >= 2178 && message <= 2181) || message == 2195)
+        ProcessRequests().emplace_back(message, message == 2178 ? 0 : bytes::load_i32(reinterpret_cast<const void*>(lParam), 0));
+    return CallWindowProc(g_hostProc, hwnd, message, wParam, lParam);
+}
+
+class ProcessExportTest : public HostWindowFixture {
+protected:
+    void SetUp() override {
+        HostWindowFixture::SetUp();
+        if (const char* p = std::getenv("PATH")) savedPath_ = p;
+        fs::create_directory(tools_.file("bin"));
+        tools_.write("bin/xdg-open", "#!/bin/sh\nexit 0\n");
+        chmod(tools_.file("bin/xdg-open").c_str(), 0755);
+        setenv("PATH", tools_.file("bin").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath_.c_str(), 1);
+        HostWindowFixture::TearDown();
+    }
+
+    static void Add(int32_t table, const std::vector<uint8_t>& record) { ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, table, record.data()), 0) << table; }
+    static void AddShape(int32_t key, const std::string& name, uint8_t kind, uint8_t drawnKind) {
+        Add(15, ElementRecord(key, name, kind));
+        Add(14, DiagramEntry(100 * key, 20, 100 * key + 60, 60, drawnKind, key));
+    }
+    static void Shape(std::vector<uint8_t> record) { Add(15, record); }
+    // The reserved entries of the current diagram: cell size 10, the task kind's upper display code.
+    static void SetReservedEntries(uint8_t taskUpperCode) {
+        const RepoTableEntry* table = FindRepoTable(14);
+        ASSERT_TRUE(table && table->records);
+        ASSERT_GE(table->liveCount, 35);
+        auto* base = static_cast<uint8_t*>(GlobalLock(table->records));
+        bytes::store_u32(base, 16, 10);
+        base[22] = 0;
+        base[5 * 53 + 20] = taskUpperCode;
+        base[5 * 53 + 21] = 0;
+        base[15 * 53 + 20] = 0;
+        base[15 * 53 + 21] = 3;
+        GlobalUnlock(table->records);
+    }
+    static void SetValidFrom(const std::string& text) {
+        std::vector<uint8_t> header(421, 0);
+        ASSERT_EQ(ReadCurrentProcessHeader(header.data()), 0);
+        std::memset(header.data() + 292, 0, 14);
+        std::memcpy(header.data() + 292, text.data(), std::min<size_t>(text.size(), 14));
+        ASSERT_EQ(WriteCurrentProcessHeader(header.data()), 0);
+    }
+    static void SetExportType(int32_t id, uint8_t type) {
+        std::vector<uint8_t> record(734, 0);
+        ASSERT_EQ(ReadOpenProcessRecord(id, record.data()), 0);
+        record[628] = type;
+        ASSERT_EQ(WriteOpenProcessRecord(id, record.data()), 0);
+    }
+
+    static std::vector<uint8_t> ChoiceShape(int32_t key) {
+        std::vector<uint8_t> choiceShape = ElementRecord(key, key == 5 ? "Route" : "Nowhere", 12);
+        bytes::store_i32(choiceShape.data(), 8, key == 5 ? 11 : 12);
+        bytes::store_i32(choiceShape.data(), 384, 4);
+        return choiceShape;
+    }
+
+    // The main fixture process, left open: every shape kind of the export and its connectors.
+    int32_t BuildMainProcess() {
+        // Organisation records: a Multiple decision with two choices, a phi type of category 255.
+        std::vector<uint8_t> decision(56, 0);
+        bytes::store_i32(decision.data(), 0, 1);
+        bytes::store_padded(decision.data(), 4, 36, kAwkward);
+        EXPECT_EQ(addOrgRecord(39, decision), 0);
+        for (int32_t key : {11, 12}) {
+            std::vector<uint8_t> choice(78, 0);
+            bytes::store_i32(choice.data(), 0, key);
+            bytes::store_padded(choice.data(), 4, 36, key == 11 ? "Route" : "Nowhere");
+            bytes::store_i32(choice.data(), 40, 1);
+            EXPECT_EQ(addOrgRecord(47, choice), 0);
+        }
+        std::vector<uint8_t> phiType(65, 0);
+        bytes::store_i32(phiType.data(), 0, 7);
+        bytes::store_padded(phiType.data(), 4, 36, "Letter");
+        phiType[40] = 255;
+        EXPECT_EQ(addOrgRecord(11, phiType), 0);
+
+        const int32_t id = newProcess("Main");
+        EXPECT_NE(id, 0);
+        SetReservedEntries(5);
+        // Connector entries come first in the diagram: from task 1 to Stop 2 straight, from task 1
+        // to task 16 with a bend at x 255 (cell 25, half a cell in).
+        Add(14, DiagramEntry(160, 40, 200, 40, 7, 0, -1));
+        Add(14, DiagramEntry(160, 30, 1600, 30, 7, 0, 255));
+        AddShape(1, "Take order", 1, 1);
+        AddShape(2, "End", 11, 11);
+        AddShape(3, "End again", 11, 11);
+        std::vector<uint8_t> decisionShape = ElementRecord(4, kAwkward, 8);
+        bytes::store_i32(decisionShape.data(), 8, 1);
+        Add(15, decisionShape);
+        Add(14, DiagramEntry(400, 20, 460, 60, 8, 4));
+        for (int32_t key : {5, 9}) {
+            Add(15, ChoiceShape(key));
+            Add(14, DiagramEntry(100 * key, 20, 100 * key + 60, 60, 12, key));
+        }
+        AddShape(6, "A", 1, 1);
+        AddShape(7, "B", 1, 1);
+        AddShape(8, "C", 1, 1);
+        for (int32_t key : {10, 11, 12}) AddShape(key, "Customer", 5, 5);
+        for (int32_t key : {13, 14}) {
+            std::vector<uint8_t> goTo = ElementRecord(key, "Rework loop", 10);
+            bytes::store_text(goTo.data(), 277, 4, "A  ");
+            goTo[351] = key == 14 ? 1 : 0;
+            Add(15, goTo);
+        }
+        AddShape(15, "Note", 13, 13);
+        AddShape(16, "D", 1, 1);
+
+        // Phi uses: 50 hidden (byte 78), 51 of type 7.
+        for (int32_t use : {50, 51}) {
+            std::vector<uint8_t> r(126, 0);
+            bytes::store_i32(r.data(), 0, use);
+            bytes::store_padded(r.data(), 8, 36, use == 50 ? "Hidden form" : "Order form");
+            bytes::store_text(r.data(), 44, 3, "00");
+            bytes::store_i32(r.data(), 70, 7);
+            r[78] = use == 50 ? 1 : 0;
+            Add(16, r);
+        }
+        // Links: the decision to its choice shape "Route", which leads to A, B, C and last a Stop;
+        // the decision to "Nowhere", which leads nowhere; a task to a Stop; a Stop to a Stop; a data
+        // connector; a control connector with a data mapping; two carrying phis.
+        Add(17, Link(101, 4, 5));
+        Add(17, Link(102, 5, 6));
+        Add(17, Link(103, 5, 7));
+        Add(17, Link(104, 5, 8));
+        Add(17, Link(105, 5, 2));
+        Add(17, Link(106, 4, 9));
+        Add(17, Link(107, 1, 2));
+        Add(17, Link(108, 2, 3));
+        std::vector<uint8_t> data = Link(109, 1, 16);
+        data[120] = 1;
+        Add(17, data);
+        Add(17, Link(110, 16, 6));
+        Add(17, Link(111, 6, 7, 50));
+        Add(17, Link(112, 7, 8, 51));
+        std::vector<uint8_t> mapping(75, 0);
+        bytes::store_i32(mapping.data(), 0, 1);
+        bytes::store_i32(mapping.data(), 8, 16);
+        bytes::store_i32(mapping.data(), 12, 6);
+        Add(70, mapping);
+        CaptureCurrentDiagram();
+        ProcessSlots().currentDiagram.lastConnector = 36;
+        SetValidFrom("20240115083000");
+        EXPECT_EQ(SaveProcess(id, true), 0);
+        // The save takes the choice shapes' decision from elsewhere; the fixture gives it back.
+        for (int32_t key : {5, 9}) EXPECT_EQ(WriteRepoRecordLocked(repo_write::Update, 15, ChoiceShape(key).data()), 0);
+        return id;
+    }
+
+    // A second process of kind 5 with export type 7, one external entity shape and no valid-from.
+    int32_t BuildSecondProcess() {
+        const int32_t id = newProcess("Second", 5);
+        EXPECT_NE(id, 0);
+        AddShape(1, "Customer", 5, 5);
+        SetExportType(id, 7);
+        EXPECT_EQ(SaveProcess(id, true), 0);
+        SetValidFrom("");
+        return id;
+    }
+
+    IXMLDOMDocument Export(const std::string& name) {
+        presenter_->clear();  // what the fixture's saves said about its made-up records
+        presenter_->onDialog("#102", [](HWND d) { SendMessageA(GetDlgItem(d, 1032), BM_CLICK, 0, 0); });
+        presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+        presenter_->answerFile(out_.file(name));
+        EXPECT_EQ(Create_XML(0, host_), 0);
+        IXMLDOMDocument document = IXMLDOMDocument::Create();
+        EXPECT_TRUE(document.load(out_.file(name).c_str()));
+        ExpectValidAndKeep(out_.file(name), name);
+        return document;
+    }
+
+    static IXMLDOMElement ProcessElement(const IXMLDOMDocument& document, const std::string& name) {
+        for (IXMLDOMNode p = XMLObj::FindElement(document.documentElement(), "Process"); p; p = p.nextSibling()) {
+            std::string found;
+            if (XMLObj::GetAttribute(XMLObj::FindElement(p, "ProcessName"), found, "Name") && found == name) return IXMLDOMElement(p);
+        }
+        return IXMLDOMElement();
+    }
+    static std::string Child(const IXMLDOMNode& parent, const std::string& name) {
+        for (IXMLDOMNode c = parent.firstChild(); c; c = c.nextSibling())
+            if (c.nodeName() == name) return ::Shape(c);
+        return "(none)";
+    }
+    static std::vector<std::string> Children(const IXMLDOMNode& parent, const std::string& list) {
+        std::vector<std::string> out;
+        for (IXMLDOMNode l = parent.firstChild(); l; l = l.nextSibling())
+            if (l.nodeName() == list)
+                for (IXMLDOMNode c = l.firstChild(); c; c = c.nextSibling()) out.push_back(::Shape(c));
+        return out;
+    }
+
+    TempFolder tools_;
+    TempFolder out_;
+    std::string savedPath_;
+};
+
+bool Has(const std::vector<std::string>& all, const std::string& shape) { return std::find(all.begin(), all.end(), shape) != all.end(); }
+
+TEST_F(ProcessExportTest, FixtureProcesses_ElementsAsTheDiagramHoldsThem) {
+    const int32_t main = BuildMainProcess();
+    const int32_t second = BuildSecondProcess();
+    ASSERT_EQ(CurrentProcessId(), second);
+    const IXMLDOMDocument document = Export("processes.xml");
+    const IXMLDOMElement process = ProcessElement(document, "Main");
+    ASSERT_TRUE(process);
+    const std::vector<std::string> connectors = Children(process, "Connectors");
+    const std::string decision = "Source(SourceName[Name=" + std::string(kAwkward) + "],SourceType[Type=DecisionObject])";
+    const std::string route = "ConnectorChoice(ChoiceName[Name=Route])";
+    const std::string control = "ConnectorType[Type=Control],ConnectorLayout";
+    struct Row {
+        const char* name;
+        std::string shape;
+    } rows[] = {
+        {"decision through Route to A", "Connector(" + decision + ",Target(TargetName[Name=A],TargetType[Type=TaskObject])," + route + "," + control + ")"},
+        {"decision through Route to B", "Connector(" + decision + ",Target(TargetName[Name=B],TargetType[Type=TaskObject])," + route + "," + control + ")"},
+        {"decision through Route to C", "Connector(" + decision + ",Target(TargetName[Name=C],TargetType[Type=TaskObject])," + route + "," + control + ")"},
+        {"choice shape without links", "Connector(" + decision + ",ConnectorChoice(ChoiceName[Name=Nowhere])," + control + ")"},
+        {"task to Stop, straight", "Connector(Source(SourceName[Name=Take order],SourceType[Type=TaskObject]),ConnectorType[Type=Control],"
+                                   "ConnectorLayout(SourceLineBreak(HorizontalCell[Count=-1],HorizontalCellOffset[Amount=0.000000])))"},
+        {"data connector with a bend", "Connector(Source(SourceName[Name=Take order],SourceType[Type=TaskObject]),Target(TargetName[Name=D],"
+                                       "TargetType[Type=TaskObject]),ConnectorType[Type=Data],ConnectorLayout(SourceLineBreak("
+                                       "HorizontalCell[Count=25],HorizontalCellOffset[Amount=0.500000])))"},
+        {"control with a data mapping", "Connector(Source(SourceName[Name=D],SourceType[Type=TaskObject]),Target(TargetName[Name=A],"
+                                        "TargetType[Type=TaskObject]),ConnectorType[Type=ControlAndData],ConnectorLayout)"},
+        {"hidden phi", "Connector(Source(SourceName[Name=A],SourceType[Type=TaskObject]),Target(TargetName[Name=B],TargetType[Type=TaskObject]),"
+                       "ConnectorType[Type=Control],ConnectorLayout)"},
+        {"phi of a paper type", "Connector(Source(SourceName[Name=B],SourceType[Type=TaskObject]),Target(TargetName[Name=C],TargetType[Type=TaskObject]),"
+                                "ConnectorPhi(PhiName[Name=Order form],PhiLayout(HorizontalCell[Count=0],VerticalCell[Count=0],Color(Red[Count=0],"
+                                "Green[Count=0],Blue[Count=0]))),ConnectorType[Type=Control],ConnectorLayout)"},
+    };
+    for (const Row& row : rows) EXPECT_TRUE(Has(connectors, row.shape)) << row.name << "\n" << row.shape;
+    // The Stop behind the choice shape and the Stop-to-Stop link are not written; nothing else is.
+    EXPECT_EQ(connectors.size(), std::size(rows));
+
+    EXPECT_EQ(Children(process, "ExternalEntityObjects"),
+              (std::vector<std::string>{"ExternalEntityObject(ExternalEntityName[Name=Customer],ExternalEntityObjectLayout(HorizontalCell[Count=100],VerticalCell[Count=2],Color(Red[Count=170],Green[Count=170],Blue[Count=170])))",
+                                        "ExternalEntityObject(ExternalEntityName[Name=Customer],ExternalEntityRN[RN=01],ExternalEntityObjectLayout(HorizontalCell[Count=110],VerticalCell[Count=2],Color(Red[Count=170],Green[Count=170],Blue[Count=170])))",
+                                        "ExternalEntityObject(ExternalEntityName[Name=Customer],ExternalEntityRN[RN=02],ExternalEntityObjectLayout(HorizontalCell[Count=120],VerticalCell[Count=2],Color(Red[Count=170],Green[Count=170],Blue[Count=170])))"}));
+    EXPECT_EQ(Children(process, "GoToObjects"),
+              (std::vector<std::string>{"GoToObject(GoToName[Name=A],GoToDescription[Description=Rework loop                        ],GoToRework[Rework=No])",
+                                        "GoToObject(GoToName[Name=A],GoToRN[RN=01],GoToDescription[Description=Rework loop                        ],GoToRework[Rework=Yes])"}));
+    EXPECT_EQ(Children(process, "PhiObjects"),
+              (std::vector<std::string>{"PhiObject(PhiName[Name=Order form],PhiType(PhiTypeName[Name=Letter],PhiTypeCategory[Category=PaperDocument]))"}));
+    const std::vector<std::string> decisions = Children(process, "DecisionObjects");
+    ASSERT_EQ(decisions.size(), 1u);
+    EXPECT_NE(decisions[0].find("DecisionName[Name=" + std::string(kAwkward) + "],DecisionType[Type=Multiple],ChoiceObjects(ChoiceObject(ChoiceName[Name=Route]"), std::string::npos) << decisions[0];
+    EXPECT_EQ(Children(process, "AnnotationObjects").size(), 1u);
+
+    EXPECT_EQ(Child(process, "ProcessType"), "ProcessType[Type=StandardProcess]");
+    EXPECT_EQ(Child(process, "ExportType"), "ExportType[Type=Process]");
+    EXPECT_EQ(Child(process, "ValidFrom"), "ValidFrom(DateTime(Date[Year=2024,Month=01,Day=15],Time[Hour=08,Minute=30,Second=00]))");
+    EXPECT_EQ(Child(process, "DataFlow"), "DataFlow");
+    const std::string viewOptions = Child(process, "ViewOptions");
+    EXPECT_EQ(viewOptions.substr(0, viewOptions.find(",PhiObjectViewOptions")),
+              "ViewOptions(TaskObjectViewOptions(UpperText[Text=ElapsedDuration],UpperText[Text=WorkingDuration])");
+    EXPECT_NE(viewOptions.find("ExternalEntityObjectViewOptions(LowerText[Text=ElapsedDuration])"), std::string::npos) << viewOptions;
+
+    const IXMLDOMElement other = ProcessElement(document, "Second");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(Child(other, "ProcessType"), "ProcessType[Type=]");
+    EXPECT_EQ(Child(other, "ExportType"), "ExportType[Type=Process]");
+    EXPECT_EQ(Child(other, "ValidFrom"), "(none)");
+    // The occurrence numbers start again in the next process.
+    EXPECT_EQ(Children(other, "ExternalEntityObjects").at(0).find("ExternalEntityRN"), std::string::npos);
+
+    // Both stay open; the process that was current is current again.
+    EXPECT_GE(FindProcessSlot(main), 0);
+    EXPECT_GE(FindProcessSlot(second), 0);
+    EXPECT_EQ(CurrentProcessId(), second);
+    for (const auto& box : presenter_->boxes()) ADD_FAILURE() << box.text;
+}
+
+TEST_F(ProcessExportTest, ClosedProcess_OpenedAndClosedAgain_OneThatCannotOpen_SkippedAndNamed) {
+    const int32_t main = BuildMainProcess();
+    const int32_t closed = BuildSecondProcess();
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(closed, record.data()), 0);
+    ASSERT_EQ(CloseProcess(closed), 0);
+    const int32_t lost = newProcess("Lost");
+    ASSERT_EQ(SaveProcess(lost, true), 0);
+    std::vector<uint8_t> lostRecord(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(lost, lostRecord.data()), 0);
+    ASSERT_EQ(CloseProcess(lost), 0);
+    const std::string lostFile = bytes::load_text(lostRecord.data(), 4, 128);
+    for (const auto& entry : fs::recursive_directory_iterator(orgFolder_.path()))
+        if (entry.path().filename().string() == lostFile) fs::remove(entry.path());
+    ASSERT_EQ(SelectCurrentProcess(main), 0);
+
+    ProcessRequests().clear();
+    g_hostProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingHostProc)));
+    const IXMLDOMDocument document = Export("closed_and_lost.xml");
+    SetWindowLongPtr(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_hostProc));
+    // The open one is read header and selected, the closed one opened and closed again, the lost one
+    // fails to open; the process current before is selected at the end.
+    EXPECT_EQ(ProcessRequests(), (std::vector<std::pair<UINT, int32_t>>{{2178, 0}, {2180, main}, {2195, main}, {2179, main},
+                                                                        {2180, closed}, {2181, closed}, {2180, lost}, {2179, main}}));
+    ASSERT_TRUE(ProcessElement(document, "Second"));
+    EXPECT_FALSE(ProcessElement(document, "Lost"));
+    // The closed process was read from its own file, not from the current one.
+    EXPECT_EQ(Children(ProcessElement(document, "Second"), "ExternalEntityObjects").size(), 1u);
+    EXPECT_LT(FindProcessSlot(closed), 0);
+    EXPECT_LT(FindProcessSlot(lost), 0);
+    EXPECT_GE(FindProcessSlot(main), 0);
+    EXPECT_EQ(CurrentProcessId(), main);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "These processes could not be opened and are not in the document:\r\nLost");
+}
+
+// ---- Without a host ----------------------------------------------------------------------------
+
+class ProcessDiagramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_.CreateLists();
+        process_ = new XMLProcess;
+        process_->SetParent(&root_);
+        root_.FindList(20)->Elements().push_back(process_);
+        process_->CreateDiagramLists();
+    }
+    void Put(int32_t index, const std::vector<uint8_t>& entry) {
+        if (diagram_.size() < static_cast<size_t>(index + 1) * 53) diagram_.resize(static_cast<size_t>(index + 1) * 53, 0);
+        std::memcpy(diagram_.data() + static_cast<size_t>(index) * 53, entry.data(), 53);
+    }
+    void Install(int32_t lastConnector) { process_->SetDiagram(diagram_.data(), lastConnector, static_cast<int32_t>(diagram_.size() / 53)); }
+
+    XMLOrg root_;
+    XMLProcess* process_ = nullptr;
+    std::vector<uint8_t> diagram_;
+};
+
+// Shape 200..260 x 20..60. Ends count from 3 left of the left edge up to but not the right edge;
+// starts from past the left edge up to 3 right of the right edge.
+TEST_F(ProcessDiagramTest, ConnectorEnds_EdgeRules) {
+    struct Case {
+        int32_t x;
+        bool endsIn, startsIn;
+    } cases[] = {{260, false, true}, {197, true, false}, {196, false, false}, {200, true, false}, {263, false, true}, {264, false, false}, {259, true, true}};
+    for (const Case& c : cases) {
+        diagram_.clear();
+        Put(35, DiagramEntry(c.x, 40, c.x, 40, 7, 1));
+        Put(36, DiagramEntry(200, 20, 260, 60, 1, 9));
+        Install(35);
+        EXPECT_EQ(process_->ConnectorsEndingIn(36, 1).size(), c.endsIn ? 1u : 0u) << c.x;
+        EXPECT_EQ(process_->ConnectorsStartingIn(36, 1).size(), c.startsIn ? 1u : 0u) << c.x;
+    }
+    // An external shape has no connectors; another level does not meet the shape.
+    diagram_.clear();
+    Put(35, DiagramEntry(200, 40, 200, 40, 7, 1));
+    Put(36, DiagramEntry(200, 20, 260, 60, 15, 9));
+    std::vector<uint8_t> inner = DiagramEntry(200, 20, 260, 60, 1, 9);
+    bytes::store_i32(inner.data(), 23, 4);
+    Put(37, inner);
+    Install(35);
+    EXPECT_TRUE(process_->ConnectorsEndingIn(36, 1).empty());
+    EXPECT_TRUE(process_->ConnectorsEndingIn(37, 1).empty());
+}
+
+// An imported diagram has no cap on the connectors of a shape: all 80 are listed; mode 2 drops
+// repeats of the same line, mode 0 those without an object.
+TEST_F(ProcessDiagramTest, ConnectorLists_GrowPastSixty_ModesFilter) {
+    for (int32_t i = 0; i < 80; ++i) Put(35 + i, DiagramEntry(10 * i, 40, 200, 20 + (i % 40), 7, i % 2));
+    Put(115, DiagramEntry(200, 20, 260, 60, 1, 9));
+    Install(114);
+    EXPECT_EQ(process_->ConnectorsEndingIn(115, 1).size(), 80u);
+    EXPECT_EQ(process_->ConnectorsEndingIn(115, 0).size(), 40u);
+    EXPECT_EQ(process_->ConnectorsEndingIn(115, 2).size(), 80u);
+    Put(115, DiagramEntry(0, 40, 200, 20, 7, 1));  // the same line as connector 35
+    Put(116, DiagramEntry(200, 20, 260, 60, 1, 9));
+    Install(115);
+    EXPECT_EQ(process_->ConnectorsEndingIn(116, 2).size(), 80u);
+    EXPECT_EQ(process_->ConnectorsEndingIn(116, 1).size(), 81u);
+    EXPECT_EQ(process_->ElementOfObject(9), 116);
+    EXPECT_EQ(process_->ElementOfObject(8), 0);
+}
+
+TEST_F(ProcessDiagramTest, ViewTexts_ByDisplayCode) {
+    struct Case {
+        int entry;
+        uint8_t upper, lower;
+        size_t kind;  // position of the kind in the view options
+        std::vector<std::string> upperTexts, lowerTexts;
+    } cases[] = {
+        {5, 5, 1, 0, {"ElapsedDuration", "WorkingDuration"}, {"TaskObjectName", ""}},
+        {9, 6, 4, 1, {"PhiTypeName", ""}, {"PhiStateName", ""}},
+        {3, 3, 2, 4, {"ChoiceName", "ChoicePercent"}, {"", ""}},
+        {25, 2, 9, 5, {"", "ChoicePercent"}, {"", ""}},
+        {15, 3, 4, 6, {"ElapsedDuration", ""}, {"ExternalEntityName", ""}},
+        {13, 8, 7, 3, {"ProcessType", ""}, {"FunctionName", ""}},
+    };
+    for (const Case& c : cases) {
+        diagram_.assign(35 * 53, 0);
+        diagram_[static_cast<size_t>(c.entry) * 53 + 20] = c.upper;
+        diagram_[static_cast<size_t>(c.entry) * 53 + 21] = c.lower;
+        Install(34);
+        process_->ComputeLayout();
+        ASSERT_EQ(process_->UpperTexts().size(), 14u);
+        EXPECT_EQ((std::vector<std::string>{process_->UpperTexts()[2 * c.kind], process_->UpperTexts()[2 * c.kind + 1]}), c.upperTexts) << c.entry;
+        EXPECT_EQ((std::vector<std::string>{process_->LowerTexts()[2 * c.kind], process_->LowerTexts()[2 * c.kind + 1]}), c.lowerTexts) << c.entry;
+    }
+}
+
+TEST_F(ProcessDiagramTest, ImportFactories_BooleanDecisionPercentages_RecordNumbers) {
+    struct Case {
+        const char* name;
+        std::string element;
+        float truePercent, falsePercent;
+    } cases[] = {
+        {"no percentages", "<DecisionObject><DecisionName Name='Ok1'/><DecisionType Type='Boolean'/></DecisionObject>", 50.0f, 50.0f},
+        {"120 ignored", "<DecisionObject><DecisionName Name='Ok2'/><DecisionType Type='Boolean'/><ChoiceObjects><ChoiceObject>"
+                        "<ChoiceName Name='Yes'/><ChoiceType Type='True'/><ChoicePercent Percent='120'/></ChoiceObject></ChoiceObjects></DecisionObject>",
+         50.0f, 50.0f},
+        {"False by name", "<DecisionObject><DecisionName Name='Ok3'/><DecisionType Type='boolean'/><ChoiceObjects><ChoiceObject>"
+                          "<ChoiceName Name='False'/><ChoicePercent Percent='30'/></ChoiceObject></ChoiceObjects></DecisionObject>",
+         50.0f, 30.0f},
+    };
+    for (const Case& c : cases) {
+        IXMLDOMDocument document = IXMLDOMDocument::Create();
+        ASSERT_TRUE(document.loadXML(c.element.c_str()));
+        ImportDecisionObjectElement(*process_, document.documentElement());
+        auto* decision = static_cast<XMLPDecision*>(process_->FindList(26)->Elements().back());
+        EXPECT_EQ(decision->GetDecisionType(), 2) << c.name;
+        EXPECT_EQ(bytes::load_f32(decision->Record().data(), 263), c.truePercent) << c.name;
+        EXPECT_EQ(bytes::load_f32(decision->Record().data(), 360), c.falsePercent) << c.name;
+        EXPECT_EQ(bytes::load_i32(decision->Record().data(), 259), 2) << c.name;
+        // The new definition has the document's type and the two Boolean choices.
+        const XMLObj* definition = root_.FindChildByName(18, decision->GetName());
+        ASSERT_TRUE(definition) << c.name;
+        EXPECT_EQ(definition->GetDecisionType(), 2);
+        EXPECT_EQ(definition->FindChildList(19)->size(), 2u);
+    }
+    IXMLDOMDocument document = IXMLDOMDocument::Create();
+    ASSERT_TRUE(document.loadXML("<L><ExternalEntityObject><ExternalEntityName Name='Bank'/><ExternalEntityRN RN='02'/></ExternalEntityObject>"
+                                 "<GoToObject><GoToName Name='Back'/><GoToRework Rework='yes'/></GoToObject></L>"));
+    ImportExternalEntityObjectElement(*process_, document.documentElement().firstChild());
+    ImportGoToObjectElement(*process_, document.documentElement().firstChild().nextSibling());
+    auto* entity = static_cast<XMLPElement*>(process_->FindList(31)->Elements().at(0));
+    EXPECT_EQ(entity->GetRecordNumber(), "02");
+    EXPECT_EQ(bytes::load_text(entity->Record().data(), 248, 3), "00");
+    EXPECT_TRUE(root_.FindChildByName(2, "Bank"));
+    auto* goTo = static_cast<XMLPGoTo*>(process_->FindList(34)->Elements().at(0));
+    EXPECT_EQ(bytes::load_text(goTo->Record().data(), 277, 4), "Bac");
+    EXPECT_EQ(goTo->Record()[351], 1);
+    EXPECT_EQ(goTo->Record()[350], 10);
+    EXPECT_TRUE(root_.FindChildByName(20, "Back"));
+    // All shapes of the process draw their ids from one counter.
+    EXPECT_EQ(goTo->GetId(), entity->GetId() + 1);
+}
+
+}  // namespace

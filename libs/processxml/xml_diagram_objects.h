@@ -1,0 +1,209 @@
+// The element classes of the shapes and connectors of a process diagram in the process XML: decision
+// shapes with their choices, external-entity and go-to shapes (told apart by an occurrence number per
+// name), phi uses with their states and sources, annotations, and the connectors, whose decisions are
+// flattened through their choice shapes into one connector per final target. Each collector reads the
+// current process's records through the host while its process object holds the diagram.
+#pragma once
+
+#include "libs/processxml/xml_notes.h"
+#include "libs/processxml/xml_sections.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class XMLProcess;
+
+// An element object of a process diagram that keeps one 667-byte element record.
+class XMLPElement : public XMLRecordObj {
+    DECLARE_DYNAMIC(XMLPElement)
+public:
+    static constexpr size_t kElementBytes = 667;
+    XMLPElement() : XMLRecordObj(kElementBytes) {}
+    int32_t ElementId() const;
+};
+
+class XMLPDecision : public XMLPElement {
+    DECLARE_DYNAMIC(XMLPDecision)
+public:
+    XMLPDecision() { SetTag("DecisionObject"); }
+    void ExportContent() override;
+    int ListKindOf(const std::string&) override { return 26; }
+    void FillRecord(int) override;
+    void ImportContent(const IXMLDOMNode& node) override;
+    int StoreRecord() override;
+    int GetDecisionType() const override { return decisionType_; }
+    void SetDecisionType(int type) { decisionType_ = static_cast<uint8_t>(type); }
+    int CollectChoices();
+    int CollectLinkChoices();
+    int RegisterByName(const std::string& name);
+
+private:
+    uint8_t decisionType_ = 255;
+};
+
+class XMLPChoice : public XMLPElement {
+    DECLARE_DYNAMIC(XMLPChoice)
+public:
+    XMLPChoice() { SetTag("ChoiceObject"); }
+    void ExportContent() override;
+    int ListKindOf(const std::string&) override { return 29; }
+    void FillRecord(int) override;
+    int StoreRecord() override;
+    void SetDecisionType(int type);
+    int ChoiceType() const { return choiceType_; }
+    void LoadExpression();
+    const std::string& Expression() const { return expression_; }
+    // The name and notes of the link's choice record (table 47).
+    std::string ReadChoiceName() const;
+    int ReadChoiceNotesNumber() const;
+    int RegisterByName(const std::string& name);
+
+private:
+    uint8_t decisionType_ = 255;
+    uint8_t choiceType_ = 255;
+    std::string expression_;
+};
+
+class XMLPExternalEntity : public XMLPElement {
+    DECLARE_DYNAMIC(XMLPExternalEntity)
+public:
+    XMLPExternalEntity() { SetTag("ExternalEntityObject"); }
+    void Export() override;
+    void ComputeLayout() override;
+    int ListKindOf(const std::string&) override { return 31; }
+    void FillRecord(int) override;
+    void ImportContent(const IXMLDOMNode& node) override;
+    int StoreRecord() override;
+    int RegisterByName(const std::string& name);
+};
+
+class XMLPGoTo : public XMLPElement {
+    DECLARE_DYNAMIC(XMLPGoTo)
+public:
+    XMLPGoTo() { SetTag("GoToObject"); }
+    void Export() override;
+    int ListKindOf(const std::string&) override { return 34; }
+    void FillRecord(int) override;
+    void ImportContent(const IXMLDOMNode& node) override;
+    int RegisterByName(const std::string& label);
+    const std::string& Description() const { return description_; }
+    void SetDescription(const std::string& text) { description_ = text; }
+    int Rework() const { return rework_; }
+    void SetRework(uint8_t rework) { rework_ = rework; }
+
+private:
+    std::string description_;
+    uint8_t rework_ = 0;
+};
+
+class XMLPPhi : public XMLRecordObj {
+    DECLARE_DYNAMIC(XMLPPhi)
+public:
+    static constexpr size_t kPhiUseBytes = 126;
+    XMLPPhi();
+    void Export() override;
+    void ExportContent() override;
+    int ListKindOf(const std::string&) override { return 23; }
+    void FillRecord(int) override;
+    void ImportContent(const IXMLDOMNode& node) override;
+    void ReadPhiType();
+    int ReadDefinitionNotes();
+    void CollectStates();
+    int CreateByName(const std::string& name);
+    int PhiTypeFound() const { return phiTypeFlag_; }
+    int Category() const { return category_; }
+
+private:
+    int phiTypeFlag_ = -1;
+    uint8_t category_ = 255;
+    std::string phiTypeName_;
+};
+
+class XMLPPhiState : public XMLRecordObj {
+    DECLARE_DYNAMIC(XMLPPhiState)
+public:
+    XMLPPhiState();
+    void ExportContent() override;
+    void ReadSource(int32_t elementId);
+
+private:
+    int found_ = 0;
+    std::string sourceName_;
+    std::string sourceNumber_;
+    uint8_t sourceKind_ = 0;
+};
+
+class XMLPAnnotation : public XMLPElement {
+    DECLARE_DYNAMIC(XMLPAnnotation)
+public:
+    XMLPAnnotation();
+    ~XMLPAnnotation() override;
+    void Export() override;
+    int ListKindOf(const std::string&) override { return 32; }
+    void FillRecord(int) override;
+    void LoadText(int notesNumber);
+    XMLNotes& Text() { return *text_; }
+
+private:
+    std::unique_ptr<XMLNotes> text_;
+};
+
+class XMLPConnector : public XMLObj {
+    DECLARE_DYNAMIC(XMLPConnector)
+public:
+    static constexpr size_t kLinkBytes = 137;
+    XMLPConnector();
+    explicit XMLPConnector(const uint8_t* link);
+    void Export() override;
+    void ExportContent() override;
+    int ListKindOf(const std::string&) override { return 28; }
+    int FindPhi();
+    int ResolveEnds(XMLProcess& process, int classification);
+    void ComputePhiLayout();
+    void ComputeLineBreaks();
+    bool HasDataMapping(bool cached);
+
+    std::vector<uint8_t> link;
+    int32_t sourceId = -1, targetId = -1, phiId = -1;
+    std::string sourceName, targetName, phiName;
+    std::string sourceNumber, targetNumber, phiNumber;
+    uint8_t sourceKind = 0, targetKind = 0;
+    int choicePresent = 0, choiceTypePresent = 0;
+    std::string choiceName;
+    uint8_t choiceOutcome = 0;
+    int32_t choiceElementId = 0;
+    int32_t phiHorizontalCell = 0, phiVerticalCell = 0;
+    int32_t phiColour = 0;
+    std::string bitmapName;
+    int32_t sourceIndex = 0, targetIndex = 0, phiIndex = 0, choiceIndex = 0;
+    std::vector<float> lineBreaks;
+
+private:
+    void SetEnd(bool source, const uint8_t* element, int32_t id);
+    uint8_t dataMapping_ = 0;
+};
+
+// The export collectors, in the order the process calls them; each 0 or a repository status.
+int CollectPhiObjects(XMLProcess& process);
+int CollectDecisionObjects(XMLProcess& process);
+int CollectExternalEntityObjects(XMLProcess& process);
+int CollectGoToObjects(XMLProcess& process);
+int CollectConnectors(XMLProcess& process);
+int CollectAnnotationObjects(XMLProcess& process);
+
+// The import factories the process import calls per element; each files the object or deletes it.
+void ImportDecisionObjectElement(XMLProcess& process, const IXMLDOMNode& node);
+void ImportExternalEntityObjectElement(XMLProcess& process, const IXMLDOMNode& node);
+void ImportGoToObjectElement(XMLProcess& process, const IXMLDOMNode& node);
+void ImportPhiObjectElement(XMLProcess& process, const IXMLDOMNode& node);
+void ImportAnnotationObjectElement(XMLProcess& process, const IXMLDOMNode& node);
+
+// The element record of that id in the current process (table 15); false when none.
+bool ReadElementRecordById(int32_t id, std::vector<uint8_t>& record);
+// 1 both ends written, 2 source only, 3 target only, 0 none; the kinds of the ends that were read.
+int ClassifyConnectorEnds(const uint8_t* link, uint8_t& sourceKind, uint8_t& targetKind);
+bool IsWrittenEndKind(int kind);
+// "%02d".
+std::string FormatOccurrenceNumber(int occurrence);

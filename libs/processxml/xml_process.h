@@ -1,0 +1,93 @@
+// XMLProcess: one process of the organisation in the process XML. The export files one object per
+// process of the organisation's process list: it opens the process through the host (or selects it
+// when it is open already), reads its diagram and the records of its shapes and connectors into the
+// section lists of the diagram objects, closes it again when it opened it, and at the end makes the
+// earlier current process current again. While the lists are built the object holds a read view of
+// the process's diagram element array, from which it answers the geometry questions of its objects.
+#pragma once
+
+#include "libs/processxml/xml_obj.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class XMLOrg;
+class XMLPConnector;
+
+class XMLProcess : public XMLObj {
+    DECLARE_DYNAMIC(XMLProcess)
+public:
+    static constexpr size_t kRecordBytes = 734;
+    static constexpr size_t kHeaderBytes = 421;
+
+    XMLProcess();
+    explicit XMLProcess(const uint8_t* record);
+    ~XMLProcess() override;
+
+    // Reads the process list and files one object per process with a file; 0 or the status of the
+    // table-45 request. Processes whose open fails are named in FailedNames() and not filed.
+    int Collect(XMLOrg& root) override;
+    void ExportContent() override;
+    // Fills the view texts from the diagram's reserved entries.
+    void ComputeLayout() override;
+    int GetLastId(int kind) override;
+    void SetLastId(int kind, int id) override;
+    int ListKindOf(const std::string&) override { return 20; }
+    const DiagramContext* GetDiagramContext() const override { return diagram_.elements ? &diagram_ : nullptr; }
+
+    void SetKind(uint8_t kind);
+    void SetRole(int32_t role);
+    void SetOrgUnit(int32_t unit);
+    uint8_t GetKind() const { return kind_; }
+    std::vector<uint8_t>& Record() { return record_; }
+    std::vector<uint8_t>& Header() { return header_; }
+
+    // 0 for process id 0, else 1; the open result is kept (0 opened here, 10 open already, other
+    // values failed).
+    int OpenForExport();
+    int CloseAfterExport();
+    int GetOpenResult() const { return openResult_; }
+    // Creates the ten diagram-object lists and lets each class collect its objects.
+    void BuildDiagramLists();
+    void CreateDiagramLists();
+    // Installs a diagram without asking the host (the collection's own view, and the tests').
+    void SetDiagram(const uint8_t* elements, int32_t lastConnector, int32_t elementCount);
+
+    // ---- Diagram context ----
+    const std::vector<std::string>& UpperTexts() const { return upperTexts_; }
+    const std::vector<std::string>& LowerTexts() const { return lowerTexts_; }
+    void ExportViewOptions();
+    // Connector indices ending / starting in the shape, in index order. Mode 0: connectors with an
+    // object id only; 1 every connector; 2 without a repeat of one with the same coordinates and level.
+    std::vector<int32_t> ConnectorsEndingIn(int32_t shape, int mode) const;
+    std::vector<int32_t> ConnectorsStartingIn(int32_t shape, int mode) const;
+    int32_t ElementOfObject(int32_t objectId) const;
+    int32_t ShapeAtConnectorEnd(int32_t connector) const;
+    int32_t ShapeAtConnectorStart(int32_t connector) const;
+    int32_t ConnectorBetween(int32_t a, int32_t b) const;
+    void LocateConnectorPhi(XMLPConnector& connector) const;
+    void ComputeLineBreaks(XMLPConnector& connector) const;
+    void SetPhiColour(XMLPConnector& connector) const;
+    XMLObj* FindExternalEntityObject(int32_t elementId) const;
+    XMLObj* FindGoToObject(int32_t elementId) const;
+    int ListKindOfTag(const std::string& tag) const;
+    int CreateConnectorEndObject(int listKind, const std::string& name, const std::string& recordNumber);
+
+private:
+    const uint8_t* Entry(int32_t index) const;
+    int32_t FirstElement() const { return 35; }
+
+    std::vector<std::string> upperTexts_;
+    std::vector<std::string> lowerTexts_;
+    std::vector<uint8_t> record_;
+    int32_t openResult_ = 0;
+    int32_t role_ = 0;
+    uint8_t kind_ = 0;
+    int32_t orgUnit_ = 0;
+    std::vector<uint8_t> header_;
+    DiagramContext diagram_;
+};
+
+// The names of the processes of the last export that could not be opened, in process-list order.
+std::vector<std::string>& FailedProcessNames();
