@@ -25,6 +25,8 @@ bool PlatformTest::ForbidWindows() {
     return true;
 }
 
+void PlatformTest::AllowWindows() { g_windowsForbidden = false; }
+
 void PlatformTest::SetUp() {
     PlatformResetForTests();
     SetSettingsFolder(settings_.path());
