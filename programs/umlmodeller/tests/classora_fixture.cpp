@@ -135,6 +135,19 @@ std::vector<std::string> ClassoraTest::BoxTexts() const {
     return texts;
 }
 
+int ClassoraTest::Open(const std::string& path) {
+    presenter_->clear();
+    presenter_->answer(IDNO);
+    return app_->OpenModelFile(path.c_str());
+}
+
+std::vector<std::string> ClassoraTest::Messages() const {
+    std::vector<std::string> texts;
+    for (const std::string& text : BoxTexts())
+        if (text != "Save changes") texts.push_back(text);
+    return texts;
+}
+
 int32_t Int32At(const std::string& bytes, size_t offset) {
     if (offset + 4 > bytes.size()) return INT32_MIN;
     return static_cast<int32_t>(bytes::load_u32(bytes.data(), offset));

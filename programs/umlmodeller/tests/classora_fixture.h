@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+// Its members are public for the tables of cases, whose builders are functions of the fixture.
 class ClassoraTest : public UmlModelTest {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -47,6 +48,10 @@ protected:
     void OpenOneOfEachKind();
 
     std::vector<std::string> BoxTexts() const;
+    // The model file opened after clearing the boxes, answering No to "Save changes"; the boxes
+    // shown then, the question left out.
+    int Open(const std::string& path);
+    std::vector<std::string> Messages() const;
 
     TempFolder folder_;
     std::unique_ptr<CKorApp> app_;
