@@ -48,10 +48,12 @@ int ReadXmlCodePage(const char* path) {
 
 void CKorApp::EnableModelSave() {
     CMainFrame* frame = MainFrame();
+    // By command through the whole bar: while a diagram window is maximised, the bar's first popup
+    // is that window's system menu, not the File menu.
     if (frame)
-        if (HMENU file = GetSubMenu(GetMenu(frame->GetSafeHwnd()), 0)) {
-            EnableMenuItem(file, classora_id::SaveModel, MF_BYCOMMAND | MF_ENABLED);
-            EnableMenuItem(file, classora_id::SaveModelAs, MF_BYCOMMAND | MF_ENABLED);
+        if (HMENU bar = GetMenu(frame->GetSafeHwnd())) {
+            EnableMenuItem(bar, classora_id::SaveModel, MF_BYCOMMAND | MF_ENABLED);
+            EnableMenuItem(bar, classora_id::SaveModelAs, MF_BYCOMMAND | MF_ENABLED);
             DrawMenuBar(frame->GetSafeHwnd());
         }
     m_bWritable = true;
@@ -65,9 +67,9 @@ void CKorApp::DisableModelSave() {
     CMainFrame* frame = MainFrame();
     if (frame) {
         frame->m_bAutoMenuEnable = FALSE;
-        if (HMENU file = GetSubMenu(GetMenu(frame->GetSafeHwnd()), 0)) {
-            EnableMenuItem(file, classora_id::SaveModel, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
-            EnableMenuItem(file, classora_id::SaveModelAs, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+        if (HMENU bar = GetMenu(frame->GetSafeHwnd())) {
+            EnableMenuItem(bar, classora_id::SaveModel, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
+            EnableMenuItem(bar, classora_id::SaveModelAs, MF_BYCOMMAND | MF_DISABLED | MF_GRAYED);
             DrawMenuBar(frame->GetSafeHwnd());
         }
         frame->m_wndToolBar.SendMessage(TB_ENABLEBUTTON, classora_id::SaveModel, FALSE);
