@@ -150,8 +150,10 @@ int CKorApp::RunTransformer(int kind, int direction, const CString& input, const
     static bool running = false;
     if (running) return -1;  // one transformation at a time
     const std::string program = m_transformerPath.empty() ? ProgramFolder() + "transformer" : m_transformerPath;
+    // The files as the file system names them: the transformer is a program like any other.
     const std::vector<std::string> arguments = {program, std::to_string(kind), std::to_string(direction),
-                                                static_cast<const char*>(input), static_cast<const char*>(output)};
+                                                MapWindowsPath(static_cast<const char*>(input)),
+                                                MapWindowsPath(static_cast<const char*>(output))};
     HANDLE process = SpawnProcess(arguments, ProgramFolder());
     if (!process) return -1;
     running = true;

@@ -21,6 +21,7 @@ void ClassoraTest::Restart() {
     app_->m_pMainWnd = nullptr;
     app_.reset();
     app_ = std::make_unique<CKorApp>();
+    presenter_->clear();
 }
 
 void ClassoraTest::TearDown() {
