@@ -12,6 +12,7 @@
 #include "fuzz/rule_inputs.h"
 #include "fuzz/table_file_inputs.h"
 
+#include "fuzz/model_file_harness.h"
 #include "fuzz/model_xml_import_harness.h"
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
@@ -627,6 +628,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::BitmapFiles: return "bitmapfiles";
     case FuzzTarget::OldOrganisation: return "oldorganisation";
     case FuzzTarget::ProcessXml: return "processxml";
+    case FuzzTarget::ModelFile: return "modelfile";
     }
     return "unknown";
 }
@@ -726,6 +728,9 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::ProcessXml:
         CleanStart(State().sysFiles);
         return RunProcessXmlInput(Folder("processxml"), data, size);
+    case FuzzTarget::ModelFile:
+        CleanStart(State().sysFiles);
+        return RunModelFileInput(Folder("modelfile"), data, size);
     }
     return 0;
 }

@@ -4,7 +4,9 @@
 #include "programs/umlmodeller/classora_ids.h"
 #include "programs/umlmodeller/code_page.h"
 
+#include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 
@@ -110,4 +112,20 @@ BOOL CCPOptionDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CCPOptionDlg::OnOK() {
     m_option = ::IsDlgButtonChecked(GetSafeHwnd(), id::LocaleSystem) == BST_CHECKED ? 1 : 0;
     EndDialog(IDOK);
+}
+
+CString AskFilePath(HWND owner, bool save, const char* filter, const char* defaultExtension) {
+    char path[MAX_PATH] = {};
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof folder, folder);
+    OPENFILENAMEA ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrInitialDir = folder;
+    ofn.lpstrDefExt = defaultExtension;
+    ofn.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : 0);
+    const BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    return chosen ? CString(path) : CString();
 }

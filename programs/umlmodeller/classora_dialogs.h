@@ -33,3 +33,8 @@ public:
 // The explanations the Locales Option dialog shows for its two choices.
 CString LatinExplanation(bool first);
 CString SystemLocaleExplanation();
+
+// The file Open or Save dialog over the current working folder with the filter (text and pattern
+// pairs, each ended by a zero) and default extension, the read-only box hidden; the path chosen,
+// empty when cancelled. Saving asks before overwriting.
+CString AskFilePath(HWND owner, bool save, const char* filter, const char* defaultExtension);

@@ -93,6 +93,10 @@ void CDiagramDoc::Serialize(CArchive& ar) {
 
 // ---- Frames --------------------------------------------------------------------------------------
 
+BOOL CDiagramFrame::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context) {
+    return CMDIChildWnd::LoadFrame(resourceId, style | WS_MAXIMIZE, parent, context);
+}
+
 void CDiagramFrame::OnClose() {
     if (CKorApp* app = KorApp()) app->HideDiagramFrame(this);
 }

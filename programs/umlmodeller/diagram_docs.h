@@ -54,6 +54,9 @@ CLASSORA_DOCUMENT(CComponentDoc, 5)
 class CDiagramFrame : public CMDIChildWnd {
     DECLARE_DYNCREATE(CDiagramFrame)
 public:
+    // Diagram windows open maximised.
+    BOOL LoadFrame(UINT resourceId, DWORD style = WS_CHILD | WS_OVERLAPPEDWINDOW, CWnd* parent = nullptr,
+                   CCreateContext* context = nullptr) override;
     void OnClose() override;
 };
 

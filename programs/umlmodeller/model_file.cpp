@@ -37,21 +37,7 @@ std::vector<CDiagramDoc*> DocumentList(const CDocTemplate* docTemplate) {
 }
 
 // The file dialog's answer, empty when cancelled.
-CString AskModelPath(HWND owner, bool save) {
-    char path[MAX_PATH] = {};
-    char folder[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof folder, folder);
-    OPENFILENAMEA ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = "Classora Files(*.kmd)\0*.kmd\0\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrInitialDir = folder;
-    ofn.lpstrDefExt = "KMD";
-    ofn.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : 0);
-    const BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-    return chosen ? CString(path) : CString();
-}
+CString AskModelPath(HWND owner, bool save) { return AskFilePath(owner, save, "Classora Files(*.kmd)\0*.kmd\0\0", "KMD"); }
 
 }  // namespace
 

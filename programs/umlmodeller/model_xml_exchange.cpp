@@ -2,6 +2,7 @@
 // program's process XML through the transformer program. The transformer gets its arguments as a
 // list (no shell), works on a fresh temporary file of the user's temporary folder that is removed
 // afterwards, and only an exit code of 0 with an output counts; until then the current model stays.
+#include "programs/umlmodeller/classora_dialogs.h"
 #include "programs/umlmodeller/classora_ids.h"
 #include "programs/umlmodeller/code_page.h"
 #include "programs/umlmodeller/kor_app.h"
@@ -25,21 +26,7 @@
 
 namespace {
 
-CString AskXmlPath(HWND owner, bool save) {
-    char path[MAX_PATH] = {};
-    char folder[MAX_PATH] = {};
-    GetCurrentDirectoryA(sizeof folder, folder);
-    OPENFILENAMEA ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = "XML Files\0*.xml\0\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrInitialDir = folder;
-    ofn.lpstrDefExt = "XML";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    const BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-    return chosen ? CString(path) : CString();
-}
+CString AskXmlPath(HWND owner, bool save) { return AskFilePath(owner, save, "XML Files\0*.xml\0\0", "XML"); }
 
 // A new, empty file of its own in the user's temporary folder; empty when none can be made.
 std::string MakeTemporaryXml() {
