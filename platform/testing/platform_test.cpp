@@ -1,4 +1,5 @@
 #include "platform/testing/platform_test.h"
+#include "platform/testing/window_rule.h"
 
 #include "platform/win32/files.h"
 #include "platform/win32/messages.h"
@@ -25,7 +26,7 @@ bool PlatformTest::ForbidWindows() {
     return true;
 }
 
-void PlatformTest::AllowWindows() { g_windowsForbidden = false; }
+void AllowWindowsInTests() { g_windowsForbidden = false; }
 
 void PlatformTest::SetUp() {
     PlatformResetForTests();

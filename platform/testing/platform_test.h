@@ -14,8 +14,6 @@ public:
     // A test program whose code makes no window (the record server, the documents) says so once,
     // while it loads; each of its tests then fails when a window was created.
     static bool ForbidWindows();
-    // A test program that links such a support library but tests windows of its own lifts it.
-    static void AllowWindows();
 
 protected:
     void SetUp() override;

@@ -3,13 +3,14 @@
 #include "programs/umlmodeller/main_frame.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/testing/window_rule.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
 
 void ClassoraTest::SetUp() {
     // The model's test support forbids windows; the modeller is all windows.
-    PlatformTest::AllowWindows();
+    AllowWindowsInTests();
     UmlModelTest::SetUp();
     SetActiveCodePage(1252);
     app_ = std::make_unique<CKorApp>();

@@ -172,6 +172,15 @@ TEST_F(ModelXmlExchangeTest, TransformerFailingOrMissing_ImportsNothing_KeepsThe
     }
 }
 
+TEST_F(ModelXmlExchangeTest, ExportToAFolderThatIsNotThere_SaysSo_NotDone) {
+    Start();
+    presenter_->answerFile(file("missing/model.xml"));
+    app().OnExportModelXml();
+    const std::vector<std::string> texts = Messages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("The file could not be written:", 0), 0u) << texts[0];
+}
+
 TEST_F(ModelXmlExchangeTest, ImportOfAFileThatDoesNotMatchTheSchema_KeepsTheModel) {
     Start();
     DrawNamedModel();

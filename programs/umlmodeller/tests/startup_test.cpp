@@ -3,6 +3,11 @@
 
 #include "libs/umlmodel/umlmodel.h"
 
+#include "platform/com/dispatch.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
 namespace {
 
 using StartupTest = ClassoraTest;
@@ -54,6 +59,45 @@ TEST_F(StartupTest, OtherExtension_IsIgnored) {
     CKorApp& a = Start(file("m.txt"));
     EXPECT_TRUE(a.m_strModelFile.IsEmpty());
     EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, ClosingTheFrame_CancelKeepsTheProgramAndTheModel_NoEndsIt) {
+    Start();
+    DrawClassesAndNote();
+    presenter_->answer(IDCANCEL);
+    app().m_pMainWnd->SendMessage(WM_CLOSE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Save changes"});
+    ASSERT_NE(app().m_pMainWnd, nullptr);
+    EXPECT_TRUE(IsWindow(app().m_pMainWnd->GetSafeHwnd()));
+    EXPECT_NE(app().m_pModel->getRootCategory()->findClassAll(CString("Order")), nullptr);
+    EXPECT_EQ(app().m_nClassDocs, 1);
+}
+
+TEST_F(StartupTest, UpdateModes_BindNewObjects) {
+    Start();
+    CDiagramDoc* main = Documents(kClassDocs)[0];
+    // Placing an element: the new object shows it; -1 has the control discard the object.
+    EXPECT_NE(Place(main, shape_kind::kClass, 100, 100, 501), nullptr);
+    EXPECT_EQ(Place(main, shape_kind::kClass, 300, 100, -1), nullptr);
+    EXPECT_EQ(NodeCount(main), 1);
+    // While documents are rebuilt the handler leaves the object alone: it stays unbound.
+    app().m_nUpdateMode = 1;
+    app().m_nPendingOID = 502;
+    ShapeKindFlags kind = shape_kind::kClass;
+    VARIANT result;
+    VariantInit(&result);
+    InvokeHelper(main->FirstView()->Control(), flow_dispid::CreateNewNode, DISPATCH_METHOD, &result,
+                 VTS_I4 VTS_I4 VTS_PI2, 500, 100, &kind);
+    app().m_nUpdateMode = 0;
+    EXPECT_EQ(NodeCount(main), 2);
+    VARIANT found;
+    VariantInit(&found);
+    InvokeHelper(main->FirstView()->Control(), flow_dispid::GetNode, DISPATCH_METHOD, &found, VTS_I4, 502);
+    EXPECT_EQ(found.lVal, 0);
 }
 
 }  // namespace
