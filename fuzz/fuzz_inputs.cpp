@@ -12,6 +12,7 @@
 #include "fuzz/rule_inputs.h"
 #include "fuzz/table_file_inputs.h"
 
+#include "fuzz/model_file_harness.h"
 #include "fuzz/model_xml_import_harness.h"
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
@@ -629,6 +630,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::OldOrganisation: return "oldorganisation";
     case FuzzTarget::ProcessXml: return "processxml";
     case FuzzTarget::Workbook: return "workbook";
+    case FuzzTarget::ModelFile: return "modelfile";
     }
     return "unknown";
 }
@@ -729,6 +731,9 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
         CleanStart(State().sysFiles);
         return RunProcessXmlInput(Folder("processxml"), data, size);
     case FuzzTarget::Workbook: return RunWorkbookInput(Folder("workbook"), data, size);
+    case FuzzTarget::ModelFile:
+        CleanStart(State().sysFiles);
+        return RunModelFileInput(Folder("modelfile"), data, size);
     }
     return 0;
 }

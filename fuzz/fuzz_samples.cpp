@@ -8,6 +8,7 @@
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/layout_file_harness.h"
+#include "fuzz/model_file_harness.h"
 #include "fuzz/uml_model_harness.h"
 #include "fuzz/uml_text_model_harness.h"
 #include "fuzz/tool_model_harness.h"
@@ -150,6 +151,8 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : ProcessXmlSeeds()) add(FuzzTarget::ProcessXml, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : WorkbookSeeds(FuzzWorkFolder("workbook-seeds")))
         add(FuzzTarget::Workbook, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : ModelFileSeeds(FuzzWorkFolder("model-file-seeds")))
+        add(FuzzTarget::ModelFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
@@ -246,5 +249,9 @@ std::vector<FuzzSample> FuzzReproducers() {
     // A key name with a zero byte was listed, though no call could name it.
     add(FuzzTarget::SettingsStore, "key-name-with-a-zero-byte",
         std::string("[HKEY_CURRENT_USER\\Software\\Pro") + '\0' + "gram]\n\"Count\"=dword:00000001\n", 0);
+    // Model files: foreign bytes are refused with the open model kept; a model part of version 0 is
+    // converted, without a diagram section.
+    add(FuzzTarget::ModelFile, "foreign-text", "this is not a model file", 1);
+    add(FuzzTarget::ModelFile, "version-0", std::string(8, '\0'), 1);
     return found;
 }

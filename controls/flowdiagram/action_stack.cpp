@@ -10,7 +10,7 @@
 
 // ---- Base and owning list --------------------------------------------------------------------------
 
-BOOL CAction::Flip(bool undone) {
+BOOL flow_history::CAction::Flip(bool undone) {
     m_undoable = undone ? 0 : 1;
     m_redoable = undone ? 1 : 0;
     return TRUE;

@@ -17,6 +17,11 @@
 
 class CMainView;
 
+// In a namespace of its own: the business rules library, which shares processes with the control,
+// has a class of the same name, and two exported classes of one name take each other's destructors
+// and tables when both libraries are loaded.
+namespace flow_history {
+
 class CAction {
 public:
     enum Kind : uint16_t { kStack = 0, kMove = 1, kDelete = 2, kCreate = 3, kZoom = 4, kText = 5, kLayOut = 10 };
@@ -40,6 +45,9 @@ protected:
     // After a successful undo (true) or redo (false).
     BOOL Flip(bool undone);
 };
+
+}  // namespace flow_history
+using flow_history::CAction;
 
 // One node's move in a layout.
 struct CMoveNodeData {

@@ -37,6 +37,14 @@ CArchive::~CArchive() {
 
 BOOL CArchive::IsBufferEmpty() const { return !loading_ || bufferRead_ >= bufferUsed_; }
 
+ULONGLONG CArchive::GetPosition() const {
+    if (!file_) return 0;
+    const ULONGLONG filePosition = file_->GetPosition();
+    if (!loading_) return filePosition + bufferUsed_;
+    const size_t ahead = bufferUsed_ > bufferRead_ ? bufferUsed_ - bufferRead_ : 0;
+    return filePosition >= ahead ? filePosition - ahead : 0;
+}
+
 void CArchive::Fail(int cause) {
     if (error_ == CArchiveException::none && cause != CArchiveException::none) error_ = cause;
 }

@@ -1,4 +1,5 @@
 #include "platform/testing/platform_test.h"
+#include "platform/testing/window_rule.h"
 
 #include "platform/win32/files.h"
 #include "platform/win32/messages.h"
@@ -24,6 +25,8 @@ bool PlatformTest::ForbidWindows() {
     g_windowsForbidden = true;
     return true;
 }
+
+void AllowWindowsInTests() { g_windowsForbidden = false; }
 
 void PlatformTest::SetUp() {
     PlatformResetForTests();

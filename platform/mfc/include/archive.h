@@ -59,6 +59,9 @@ public:
     CFile* GetFile() const { return file_; }
     // Loading: no read-ahead bytes are left in the buffer.
     BOOL IsBufferEmpty() const;
+    // Where the archive stands in its file: loading, the next byte it hands out (the file's position
+    // less what the buffer read ahead); storing, the file's position plus what waits in the buffer.
+    ULONGLONG GetPosition() const;
 
     // Writes the buffer to the file (storing).
     void Flush();

@@ -1,0 +1,142 @@
+// The model file harness: the modeller's application started without its main window's show, with
+// a model of its own saved beside the input so that the question before opening is answered by a
+// save.
+#include "fuzz/model_file_harness.h"
+
+#include "fuzz/fuzz_inputs.h"
+
+#include "programs/umlmodeller/diagram_docs.h"
+#include "programs/umlmodeller/kor_app.h"
+
+#include "controls/flowdiagram/flowdiagram.h"
+#include "libs/umlmodel/model_testing.h"
+#include "libs/umlmodel/umlmodel.h"
+
+#include "platform/com/dispatch.h"
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+void WriteBytes(const std::string& path, const void* data, size_t size) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(static_cast<const char*>(data),
+                                                                   static_cast<std::streamsize>(size));
+}
+
+// The application as the program starts it; ended with its main window.
+class Modeller {
+public:
+    Modeller() : app_(std::make_unique<CKorApp>()) { started_ = app_->InitInstance(); }
+    ~Modeller() {
+        app_->CloseModel(FALSE);
+        if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+        app_->m_pMainWnd = nullptr;
+    }
+    Modeller(const Modeller&) = delete;
+    Modeller& operator=(const Modeller&) = delete;
+    CKorApp* operator->() const { return app_.get(); }
+    bool started() const { return started_; }
+
+    // Saved to the path (which becomes the model's); the file's bytes.
+    std::string SaveTo(const std::string& path) {
+        app_->m_strModelFile = path.c_str();
+        FuzzRequire(app_->SaveModelFile() == 1, "a model the modeller holds is written");
+        return FuzzFileBytes(path);
+    }
+    // Every count equals the documents of its kind.
+    void RequireCountsInStep() {
+        for (int kind = 0; kind < kDocumentKindCount; ++kind) {
+            int documents = 0;
+            for (POSITION p = app_->TemplateOf(kind)->GetFirstDocPosition(); p; app_->TemplateOf(kind)->GetNextDoc(p))
+                ++documents;
+            FuzzRequire(app_->CountOf(kind) == documents, "the document counts stay in step");
+        }
+    }
+
+private:
+    std::unique_ptr<CKorApp> app_;
+    bool started_ = false;
+};
+
+void Place(CKorApp* app, CDiagramDoc* document, ShapeKindFlags kind, int x, int y, LONG oid) {
+    CDiagramView* view = document->FirstView();
+    if (!view || !view->Control()) return;
+    app->m_nUpdateMode = 2;
+    app->m_nPendingOID = oid;
+    VARIANT result;
+    VariantInit(&result);
+    InvokeHelper(view->Control(), flow_dispid::CreateNewNode, DISPATCH_METHOD, &result, VTS_I4 VTS_I4 VTS_PI2, x, y, &kind);
+    app->m_nUpdateMode = 0;
+    app->m_nPendingOID = 0;
+}
+
+CDiagramDoc* FirstDocument(CKorApp* app, int kind) {
+    POSITION p = app->TemplateOf(kind)->GetFirstDocPosition();
+    return p ? static_cast<CDiagramDoc*>(app->TemplateOf(kind)->GetNextDoc(p)) : nullptr;
+}
+
+void DrawClasses(CKorApp* app) {
+    CMCategory* root = app->m_pModel->getRootCategory();
+    CString a = "Order", b = "Line";
+    CMClass* order = root->addNewClass(&a, 0);
+    CMClass* line = root->addNewClass(&b, 0);
+    root->addAssociation(order, line, 0);
+    CDiagramDoc* main = FirstDocument(app, kClassDocs);
+    Place(app, main, 0x02000000, 100, 100, order->getOID());
+    Place(app, main, 0x02000000, 400, 100, line->getOID());
+    Place(app, main, 0x01000000, 100, 400, 77);
+}
+
+void OpenEachKind(CKorApp* app) {
+    CMCategory* root = app->m_pModel->getRootCategory();
+    app->OpenDiagramDocument(kUseCaseDocs, "Cases", TRUE)->AttachDiagram(root->addUseCaseDiagram("Cases"));
+    app->OpenDiagramDocument(kCollaborationDocs, "Talk", TRUE)->AttachDiagram(root->addScenarioDiagram("Talk", 0));
+    app->OpenDiagramDocument(kSequenceDocs, "Steps", TRUE)->AttachDiagram(root->addScenarioDiagram("Steps", 3));
+    CString name = "Life";
+    CString order = "Order";
+    app->NewStateActivityDiagram(root->addNewClass(&order, 0), &name, 1);
+    app->OpenDiagramDocument(kComponentDocs, "Parts", TRUE)->AttachDiagram(app->m_pModel->getRootComCat()->addComDiagram("Parts"));
+}
+
+}  // namespace
+
+int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t size) {
+    Modeller app;
+    FuzzRequire(app.started(), "the modeller starts");
+    DrawClasses(app.operator->());
+    const std::string own = app.SaveTo(folder + "own.kmd");
+    const std::string input = folder + "input.kmd";
+    WriteBytes(input, data, size);
+    const int opened = app->OpenModelFile(input.c_str());
+    FuzzRequire(app->m_pModel != nullptr, "a model is open after every file");
+    app.RequireCountsInStep();
+    FuzzRequire(FuzzFileBytes(input) == std::string(reinterpret_cast<const char*>(data), size),
+                "opening writes nothing");
+    if (opened != 1) {
+        if (app->m_strModelFile == CString((folder + "own.kmd").c_str()))
+            FuzzRequire(app.SaveTo(folder + "back.kmd") == own, "a refused file brings the model back whole");
+        return 1;
+    }
+    if (!app->m_bWritable) return 0;
+    const std::string first = app.SaveTo(folder + "first.kmd");
+    FuzzRequire(app->OpenModelFile((folder + "first.kmd").c_str()) == 1, "a file the modeller wrote opens");
+    app.RequireCountsInStep();
+    FuzzRequire(app.SaveTo(folder + "second.kmd") == first, "written, read and written again gives the same bytes");
+    return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> ModelFileSeeds(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> seeds;
+    for (int plan = 0; plan < 3; ++plan) {
+        // The modeller holds the process's one model.
+        if (CMModel::getCurrentModel()) UmlModelResetForTests();
+        Modeller app;
+        if (!app.started()) return seeds;
+        if (plan >= 1) DrawClasses(app.operator->());
+        if (plan == 2) OpenEachKind(app.operator->());
+        static const char* const names[] = {"default", "classes", "each_kind"};
+        seeds.emplace_back(names[plan], app.SaveTo(folder + names[plan] + ".kmd"));
+    }
+    return seeds;
+}

@@ -1,0 +1,5 @@
+// The modeller's resources: the main menu, accelerators and strings of resource 102, the document
+// strings of the templates, and the dialog templates. Registering twice does no harm.
+#pragma once
+
+void RegisterClassoraResources();

@@ -1,0 +1,234 @@
+// The diagram documents, frames and views: the control in each view, the document's part in the
+// model file, and the commands each view forwards to its control.
+#include "programs/umlmodeller/diagram_docs.h"
+
+#include "programs/umlmodeller/classora_ids.h"
+#include "programs/umlmodeller/kor_app.h"
+
+#include "controls/flowdiagram/flowdiagram.h"
+#include "libs/umlmodel/umlmodel.h"
+
+#include "platform/com/dispatch.h"
+#include "platform/mfc/archive.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+
+IMPLEMENT_DYNAMIC(CDiagramDoc, CDocument)
+IMPLEMENT_DYNCREATE(CClassDoc, CDiagramDoc)
+IMPLEMENT_DYNCREATE(CCaseDoc, CDiagramDoc)
+IMPLEMENT_DYNCREATE(CCollDoc, CDiagramDoc)
+IMPLEMENT_DYNCREATE(CSeqxDoc, CDiagramDoc)
+IMPLEMENT_DYNCREATE(CActivityStateDoc, CDiagramDoc)
+IMPLEMENT_DYNCREATE(CComponentDoc, CDiagramDoc)
+IMPLEMENT_DYNCREATE(CDiagramFrame, CMDIChildWnd)
+IMPLEMENT_DYNCREATE(CDiagramView, CView)
+
+namespace {
+
+// The control's diagram type of a scenario document: enhanced kinds have their own types.
+int ScenarioDiagramType(const CMModelElement* diagram, int kind) {
+    const auto* scenario = static_cast<const CMScenarioDiagram*>(diagram);
+    const int type = scenario ? scenario->getType() : 0;
+    if (kind == kCollaborationDocs) return type == 1 ? kEnhancedCollaborationDiagram : kCollaborationDiagram;
+    return type == 3 ? kEnhancedSequenceDiagram : kSequenceDiagram;
+}
+
+// The diagram type a view of the kind makes its control with at creation; 0 when it waits (the
+// scenario kinds wait for their diagram, the state and activity kind for its type).
+int TypeAtCreation(int kind) {
+    switch (kind) {
+    case kClassDocs: return kClassDiagram;
+    case kUseCaseDocs: return kUseCaseDiagram;
+    case kComponentDocs: return kComponentDiagram;
+    case kStateActivityDocs: return kStateDiagram;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+// ---- Documents -----------------------------------------------------------------------------------
+
+CDiagramView* CDiagramDoc::FirstView() const {
+    POSITION position = GetFirstViewPosition();
+    return position ? static_cast<CDiagramView*>(GetNextView(position)) : nullptr;
+}
+
+CFrameWnd* CDiagramDoc::Frame() const {
+    CDiagramView* view = FirstView();
+    if (!view || !view->GetSafeHwnd()) return nullptr;
+    CWnd* parent = CWnd::FromHandle(::GetParent(view->GetSafeHwnd()));
+    return parent && parent->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(parent) : nullptr;
+}
+
+void CDiagramDoc::AttachDiagram(CMModelElement* diagram) {
+    m_pDiagram = diagram;
+    if (Kind() != kCollaborationDocs && Kind() != kSequenceDocs) return;
+    if (CDiagramView* view = FirstView(); view && !view->ControlReady())
+        view->CreateFlowControl(ScenarioDiagramType(diagram, Kind()));
+}
+
+void CDiagramDoc::InitDiagramType(int type) {
+    CDiagramView* view = FirstView();
+    if (!view) return;
+    view->CreateFlowControl(type);
+}
+
+void CDiagramDoc::Serialize(CArchive& ar) {
+    if (CDiagramView* view = FirstView()) {
+        // Data read for a diagram the model lacks still passes through a control, to be consumed.
+        if (!view->ControlReady()) {
+            const int type = Kind() == kCollaborationDocs ? kCollaborationDiagram
+                             : Kind() == kSequenceDocs   ? kSequenceDiagram
+                                                         : TypeAtCreation(Kind());
+            view->CreateFlowControl(type);
+        }
+        view->SerializeDiagram(ar);
+        return;
+    }
+    // Without a view the diagram data cannot be read or written in step with the file.
+    ar.Fail(CArchiveException::generic);
+}
+
+// ---- Frames --------------------------------------------------------------------------------------
+
+BOOL CDiagramFrame::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context) {
+    return CMDIChildWnd::LoadFrame(resourceId, style | WS_MAXIMIZE, parent, context);
+}
+
+void CDiagramFrame::OnClose() {
+    if (CKorApp* app = KorApp()) app->HideDiagramFrame(this);
+}
+
+// ---- Views ---------------------------------------------------------------------------------------
+
+CDiagramView::~CDiagramView() {
+    if (m_sink) m_sink->Release();
+}
+
+CDiagramDoc* CDiagramView::Document() const { return static_cast<CDiagramDoc*>(GetDocument()); }
+
+int CDiagramView::OnCreate(CREATESTRUCT* cs) {
+    if (CView::OnCreate(cs) == -1) return -1;
+    ForwardCommands();
+    const CDiagramDoc* document = Document();
+    const int type = document ? TypeAtCreation(document->Kind()) : 0;
+    if (type != 0) CreateFlowControl(type);
+    return 0;
+}
+
+BOOL CDiagramView::CreateFlowControl(int diagramType) {
+    if (!m_bControlReady) {
+        RegisterFlowDiagramClass();
+        if (!m_controlWindow.CreateControl(CLSID_FlowDiagramControl, nullptr, WS_CHILD | WS_VISIBLE,
+                                           CRect(0, 0, 500, 400), this, classora_id::FlowControl))
+            return FALSE;
+        IDispatch* dispatch = nullptr;
+        if (m_controlWindow.GetControlUnknown()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)) != S_OK)
+            return FALSE;
+        m_flow.AttachDispatch(dispatch);
+        m_bControlReady = TRUE;
+        BindEvents();
+        CRect client;
+        GetClientRect(&client);
+        if (!client.IsRectEmpty()) m_controlWindow.MoveWindow(client, FALSE);
+    }
+    m_diagramType = diagramType;
+    m_flow.InvokeHelper(flow_dispid::DiagramInit, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2, diagramType);
+    m_controlWindow.ShowWindow(SW_SHOW);
+    const CDiagramDoc* document = Document();
+    const bool scenario = document && (document->Kind() == kCollaborationDocs || document->Kind() == kSequenceDocs);
+    if (!scenario) {
+        m_flow.InvokeHelper(flow_dispid::SnapToGrid, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
+        m_flow.InvokeHelper(flow_dispid::EnableGrid, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BOOL, FALSE);
+    }
+    return TRUE;
+}
+
+void CDiagramView::BindEvents() {
+    m_sink = new CEventSink;
+    m_sink->On(flow_event::CreateNode, [this](const DispatchArgs& args) { OnCreateNode(args.Ref<CNode>(0)); });
+    ConnectionAdvise(m_controlWindow.GetControlUnknown(), DIID_FlowDiagramEvents, m_sink, &m_cookie);
+}
+
+void CDiagramView::OnCreateNode(CNode* node) {
+    CKorApp* app = KorApp();
+    if (!node || !app) return;
+    // While documents are rebuilt the rebuilding code writes the objects itself; while an element is
+    // placed the new object shows that element.
+    if (app->m_nUpdateMode == 2) node->m_modelOid = app->m_nPendingOID;
+    if (app->m_nUpdateMode != 0) return;
+    if (node->IsLink() && m_pendingLinkOid != 0) {
+        node->m_modelOid = m_pendingLinkOid;
+        m_pendingLinkOid = 0;
+    }
+}
+
+void CDiagramView::SerializeDiagram(CArchive& ar) {
+    if (!m_bControlReady) {
+        ar.Fail(CArchiveException::generic);
+        return;
+    }
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4);
+    const DWORD token = MakeAddressToken(&ar);
+    if (void* data = GlobalLock(block)) {
+        bytes::store_u32(data, 0, token);
+        GlobalUnlock(block);
+    }
+    m_flow.InvokeHelper(flow_dispid::Serial, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, static_cast<LONG>(block));
+    ReleaseAddressToken(token);
+    GlobalFree(block);
+}
+
+void CDiagramView::OnSize(UINT type, int cx, int cy) {
+    CView::OnSize(type, cx, cy);
+    if (m_bControlReady) m_controlWindow.MoveWindow(0, 0, cx, cy, FALSE);
+}
+
+void CDiagramView::OnDestroy() {
+    if (m_bControlReady) {
+        ConnectionUnadvise(m_controlWindow.GetControlUnknown(), DIID_FlowDiagramEvents, m_cookie);
+        m_flow.ReleaseDispatch();
+        m_controlWindow.DestroyWindow();
+        m_bControlReady = FALSE;
+    }
+    CView::OnDestroy();
+}
+
+BOOL CDiagramView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_ERASEBKGND) {
+        *result = TRUE;  // the control covers the view
+        return TRUE;
+    }
+    return CView::OnWndMsg(message, wParam, lParam, result);
+}
+
+void CDiagramView::ForwardCommands() {
+    namespace id = classora_id;
+    auto call = [this](LONG dispid) {
+        if (m_bControlReady) m_flow.InvokeHelper(dispid, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+    };
+    auto answer = [this](LONG dispid) {
+        BOOL value = FALSE;
+        if (m_bControlReady) m_flow.InvokeHelper(dispid, DISPATCH_METHOD, VT_BOOL, &value, VTS_NONE);
+        return value;
+    };
+    MapCommand(id::Cut, [call] { call(flow_dispid::Cut); });
+    MapCommand(id::Copy, [call] { call(flow_dispid::Copy); });
+    MapCommand(id::Paste, [call] { call(flow_dispid::Paste); });
+    MapCommand(id::Undo, [call] { call(flow_dispid::Undo); });
+    MapCommand(id::Redo, [call] { call(flow_dispid::Redo); });
+    MapUpdateCommandUI(id::Undo, [answer](CCmdUI* ui) { ui->Enable(answer(flow_dispid::CanUndo)); });
+    MapUpdateCommandUI(id::Redo, [answer](CCmdUI* ui) { ui->Enable(answer(flow_dispid::CanRedo)); });
+    MapCommand(id::Print, [call] { call(flow_dispid::PrintDiagram); });
+    MapCommand(id::PrintPreview, [call] { call(flow_dispid::PrintPreview); });
+    MapCommand(id::PrintSetup, [call] { call(flow_dispid::PrintSetup); });
+    MapCommand(id::Layout, [this] {
+        if (m_bControlReady) m_flow.InvokeHelper(flow_dispid::Layout, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2 VTS_I4, 1, 0);
+    });
+    MapCommand(id::CloseDiagram, [this] {
+        if (CDiagramDoc* document = Document())
+            if (CFrameWnd* frame = document->Frame(); frame && KorApp()) KorApp()->HideDiagramFrame(frame);
+    });
+}

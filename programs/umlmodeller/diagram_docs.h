@@ -1,0 +1,99 @@
+// The diagram documents, frames and views of the six diagram kinds. A document holds its model
+// diagram (the model owns it); its one view hosts a flow diagram control (child id 412) that
+// draws the diagram and stores it in the model file through the document's Serialize. Objects of
+// the control are bound to model elements by their model OID: 0 not yet bound, an element's OID,
+// or -1 written at creation to have the control discard the object.
+#pragma once
+
+#include "platform/mfc/ui/docview.h"
+#include "platform/mfc/ui/frames.h"
+#include "platform/mfc/ui/oledisp.h"
+
+class CArchive;
+class CMModelElement;
+class CDiagramView;
+class CEventSink;
+class CNode;
+
+class CDiagramDoc : public CDocument {
+    DECLARE_DYNAMIC(CDiagramDoc)
+public:
+    CDiagramDoc() = default;
+    // The kind of document (DocumentKind).
+    virtual int Kind() const = 0;
+    CMModelElement* GetDiagram() const { return m_pDiagram; }
+    // Keeps the model diagram; the collaboration and sequence views make their control now, since
+    // its type follows the diagram's type byte.
+    virtual void AttachDiagram(CMModelElement* diagram);
+    // State (7) or activity (8) documents: the control's diagram type.
+    void InitDiagramType(int type);
+    // The diagram data, read or written by the view's control.
+    void Serialize(CArchive& ar) override;
+    CDiagramView* FirstView() const;
+    CFrameWnd* Frame() const;
+
+protected:
+    CMModelElement* m_pDiagram = nullptr;
+};
+
+#define CLASSORA_DOCUMENT(name, kind)               \
+    class name : public CDiagramDoc {               \
+        DECLARE_DYNCREATE(name)                     \
+    public:                                         \
+        int Kind() const override { return kind; } \
+    };
+CLASSORA_DOCUMENT(CClassDoc, 0)
+CLASSORA_DOCUMENT(CCaseDoc, 1)
+CLASSORA_DOCUMENT(CCollDoc, 2)
+CLASSORA_DOCUMENT(CSeqxDoc, 3)
+CLASSORA_DOCUMENT(CActivityStateDoc, 4)
+CLASSORA_DOCUMENT(CComponentDoc, 5)
+#undef CLASSORA_DOCUMENT
+
+// The frame of a diagram: its close box hides it, so the document lives on.
+class CDiagramFrame : public CMDIChildWnd {
+    DECLARE_DYNCREATE(CDiagramFrame)
+public:
+    // Diagram windows open maximised.
+    BOOL LoadFrame(UINT resourceId, DWORD style = WS_CHILD | WS_OVERLAPPEDWINDOW, CWnd* parent = nullptr,
+                   CCreateContext* context = nullptr) override;
+    void OnClose() override;
+};
+
+class CDiagramView : public CView {
+    DECLARE_DYNCREATE(CDiagramView)
+public:
+    CDiagramView() = default;
+    ~CDiagramView() override;
+
+    CDiagramDoc* Document() const;
+    // Makes the control (class id of the flow diagram control, child 412) and sets it up with the
+    // diagram type; FALSE when it cannot be made.
+    BOOL CreateFlowControl(int diagramType);
+    BOOL ControlReady() const { return m_bControlReady; }
+    int DiagramType() const { return m_diagramType; }
+    IDispatch* Control() const { return m_flow.m_lpDispatch; }
+    HWND ControlWindow() const { return m_controlWindow.GetSafeHwnd(); }
+    // The control reads or writes its whole diagram through the archive.
+    void SerializeDiagram(CArchive& ar);
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM, CObject*) override {}
+    int OnCreate(CREATESTRUCT* cs) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnDestroy() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    LONG m_pendingLinkOid = 0;
+
+private:
+    void BindEvents();
+    void OnCreateNode(CNode* node);
+    void ForwardCommands();
+
+    CWnd m_controlWindow;
+    COleDispatchDriver m_flow;
+    CEventSink* m_sink = nullptr;
+    DWORD m_cookie = 0;
+    BOOL m_bControlReady = FALSE;
+    int m_diagramType = 0;
+};

@@ -1,0 +1,269 @@
+// The diagram documents as the application keeps them: opened, titled, found by title, shown,
+// hidden and closed, with the document counts in step; new diagrams with their documents; and the
+// documents rebuilt for the diagrams of a model that was read or imported.
+#include "programs/umlmodeller/classora_ids.h"
+#include "programs/umlmodeller/diagram_docs.h"
+#include "programs/umlmodeller/kor_app.h"
+#include "programs/umlmodeller/main_frame.h"
+#include "programs/umlmodeller/classora_dialogs.h"
+
+#include "libs/umlmodel/umlmodel.h"
+
+#include "platform/win32/presenter.h"
+
+namespace {
+
+// Every document of a template, for walks that may close some of them.
+std::vector<CDiagramDoc*> DocumentsOf(const CDocTemplate* docTemplate) {
+    std::vector<CDiagramDoc*> documents;
+    if (!docTemplate) return documents;
+    for (POSITION position = docTemplate->GetFirstDocPosition(); position;)
+        documents.push_back(static_cast<CDiagramDoc*>(docTemplate->GetNextDoc(position)));
+    return documents;
+}
+
+constexpr int kSearchOrder[] = {kClassDocs, kUseCaseDocs, kCollaborationDocs, kSequenceDocs, kStateActivityDocs,
+                                kComponentDocs};
+constexpr int kRetitleOrder[] = {kClassDocs, kUseCaseDocs, kStateActivityDocs, kCollaborationDocs, kSequenceDocs,
+                                 kComponentDocs};
+
+}  // namespace
+
+CDocTemplate* CKorApp::TemplateOf(int kind) const {
+    switch (kind) {
+    case kClassDocs: return m_pClassTemplate;
+    case kUseCaseDocs: return m_pUseCaseTemplate;
+    case kCollaborationDocs: return m_pCollaborationTemplate;
+    case kSequenceDocs: return m_pSequenceTemplate;
+    case kStateActivityDocs: return m_pStateActivityTemplate;
+    case kComponentDocs: return m_pComponentTemplate;
+    default: return nullptr;
+    }
+}
+
+int& CKorApp::CountOf(int kind) {
+    switch (kind) {
+    case kClassDocs: return m_nClassDocs;
+    case kUseCaseDocs: return m_nUseCaseDocs;
+    case kCollaborationDocs: return m_nCollaborationDocs;
+    case kSequenceDocs: return m_nSequenceDocs;
+    case kStateActivityDocs: return m_nStateActivityDocs;
+    default: return m_nComponentDocs;
+    }
+}
+
+CDiagramDoc* CKorApp::OpenDiagramDocument(int kind, const CString& title, BOOL visible) {
+    CDocTemplate* docTemplate = TemplateOf(kind);
+    if (!docTemplate) return nullptr;
+    auto* document = static_cast<CDiagramDoc*>(docTemplate->OpenDocumentFile(nullptr, visible));
+    if (!document) return nullptr;
+    document->SetTitle(title);
+    ++CountOf(kind);
+    return document;
+}
+
+void CKorApp::CloseDocument(CDiagramDoc* document, int kind) {
+    if (!document) return;
+    document->OnCloseDocument();
+    --CountOf(kind);
+}
+
+int CKorApp::CountDocumentsNamed(const CString& name) const {
+    int count = 0;
+    for (int kind : kSearchOrder)
+        for (CDiagramDoc* document : DocumentsOf(TemplateOf(kind)))
+            if (document->GetTitle() == name) ++count;
+    return count;
+}
+
+void CKorApp::ShowDocument(CDocument* document, BOOL selectTab) {
+    auto* diagram = static_cast<CDiagramDoc*>(document);
+    CFrameWnd* frame = diagram ? diagram->Frame() : nullptr;
+    if (!frame) return;
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    if (CMainFrame* main = MainFrame()) main->MDIActivate(frame);
+    RefreshModelViews();
+    if (selectTab)
+        if (CMainFrame* main = MainFrame()) main->m_wndTabs.ActivateDiagramTab(document->GetTitle());
+}
+
+void CKorApp::NewDiagram(CMModelElement* owner, BOOL ownerIsUseCase) {
+    if (!owner) return;
+    CAddViewDlg dialog(m_pMainWnd);
+    if (dialog.DoModal() != IDOK) return;
+    if (CountDocumentsNamed(dialog.m_name) != 0) {
+        AfxMessageBox(classora_text::NameExists, MB_ICONERROR);
+        return;
+    }
+    auto* package = ownerIsUseCase ? nullptr : static_cast<CMCategory*>(owner);
+    auto* useCase = ownerIsUseCase ? static_cast<CMUseCase*>(owner) : nullptr;
+    int kind = kClassDocs;
+    switch (dialog.m_kind) {
+    case CAddViewDlg::Collaboration: kind = kCollaborationDocs; break;
+    case CAddViewDlg::Sequence: kind = kSequenceDocs; break;
+    case CAddViewDlg::UseCase: kind = kUseCaseDocs; break;
+    default: kind = kClassDocs; break;
+    }
+    CDiagramDoc* document = OpenDiagramDocument(kind, dialog.m_name, TRUE);
+    if (!document) return;
+    const CString title = document->GetTitle();
+    CMModelElement* diagram = nullptr;
+    switch (kind) {
+    case kClassDocs: diagram = package ? package->addClassDiagram(title) : useCase->addClassDiagram(title); break;
+    case kUseCaseDocs: diagram = package ? package->addUseCaseDiagram(title) : useCase->addUseCaseDiagram(title); break;
+    default: {
+        const char type = kind == kCollaborationDocs ? (dialog.m_enhanced ? 1 : 0) : (dialog.m_enhanced ? 3 : 2);
+        diagram = package ? package->addScenarioDiagram(title, type) : useCase->addScenarioDiagram(title, type);
+        break;
+    }
+    }
+    document->AttachDiagram(diagram);
+    ShowDocument(document, TRUE);
+}
+
+void CKorApp::OnNewDiagram() { NewDiagram(m_pCurrentPackage, FALSE); }
+
+CDiagramDoc* CKorApp::NewStateActivityDiagram(CMModelElement* owner, const CString* name, int kind) {
+    if (!owner) return nullptr;
+    CMStateModel* stateModel = nullptr;
+    switch (owner->getClassType()) {
+    case 1:
+    case 11: stateModel = static_cast<CMClass*>(owner)->GetStateModel(); break;
+    case 4: stateModel = static_cast<CMCategory*>(owner)->GetStateModel(); break;
+    default: return nullptr;
+    }
+    if (!stateModel) return nullptr;
+    CString requested = name ? *name : CString();
+    CMStateActivityDiagram* diagram = stateModel->CreateStateActivityDiagram(name ? &requested : nullptr, kind);
+    if (!diagram) return nullptr;
+    // Untitled until its name is known, so that it does not count against itself.
+    CDiagramDoc* document = OpenDiagramDocument(kStateActivityDocs, "", TRUE);
+    if (!document) return nullptr;
+    if (!name) {
+        CString candidate = diagram->getName();
+        for (int counter = 1; CountDocumentsNamed(candidate) != 0; ++counter) {
+            CString digits;
+            digits.Format("%d", counter);
+            candidate += digits;
+        }
+        diagram->setName(candidate);
+    }
+    document->AttachDiagram(diagram);
+    document->SetTitle(diagram->getName());
+    document->InitDiagramType(kind == 0 ? 7 : 8);
+    RefreshModelViews();
+    ShowDocument(document, FALSE);
+    return document;
+}
+
+CDiagramDoc* CKorApp::CreatePackageDiagram(const CString& name, CMCategory* package, CDocument* bringBack) {
+    if (!package) return nullptr;
+    CDiagramDoc* document = OpenDiagramDocument(kClassDocs, name, FALSE);
+    if (!document) return nullptr;
+    document->AttachDiagram(package->addClassDiagram(name));
+    RefreshModelViews();
+    if (bringBack)
+        if (CFrameWnd* frame = static_cast<CDiagramDoc*>(bringBack)->Frame()) {
+            frame->ShowWindow(SW_SHOWMAXIMIZED);
+            if (CMainFrame* main = MainFrame()) main->MDIActivate(frame);
+        }
+    return document;
+}
+
+void CKorApp::RetitleDiagramDocument(const CString& oldName, const CString& newName) {
+    for (int kind : kRetitleOrder)
+        for (CDiagramDoc* document : DocumentsOf(TemplateOf(kind)))
+            if (document->GetTitle() == oldName) {
+                document->SetTitle(newName);
+                RefreshModelViews();
+                return;
+            }
+}
+
+void CKorApp::ShowClassDiagramByName(const CString& name) {
+    for (CDiagramDoc* document : DocumentsOf(m_pClassTemplate))
+        if (document->GetTitle() == name) {
+            if (CFrameWnd* frame = document->Frame()) {
+                frame->ShowWindow(SW_SHOW);
+                if (CMainFrame* main = MainFrame()) {
+                    main->MDIActivate(frame);
+                    main->m_wndTabs.ActivateDiagramTab(name);
+                }
+            }
+            return;
+        }
+}
+
+void CKorApp::CloseDiagramDocument(const CString& name) {
+    for (int kind : kSearchOrder)
+        for (CDiagramDoc* document : DocumentsOf(TemplateOf(kind)))
+            if (document->GetTitle() == name) {
+                CloseDocument(document, kind);
+                RefreshModelViews();
+                return;
+            }
+}
+
+void CKorApp::HideDiagramFrame(CFrameWnd* frame) {
+    if (!frame) return;
+    frame->ShowWindow(SW_MINIMIZE);
+    frame->ShowWindow(SW_HIDE);
+}
+
+// ---- Documents for the diagrams of a model -----------------------------------------------------------
+
+void CKorApp::RebuildDiagramDocuments(int selector, const CString& name) {
+    if (!m_pModel || !m_pModel->getRootCategory()) return;
+    auto wanted = [&](const CMModelElement* diagram) { return selector == 0 || diagram->getName() == name; };
+    CTypedPtrArray<CPtrArray, CMCategory*> packages;
+    m_pModel->getRootCategory()->getAllCategoriesList(&packages);
+    for (INT_PTR p = 0; p < packages.GetSize(); ++p) {
+        CTypedPtrArray<CPtrArray, CMDiagram*> diagrams;
+        packages[p]->getDiagramsList(&diagrams);
+        for (INT_PTR d = 0; d < diagrams.GetSize(); ++d) {
+            CMDiagram* diagram = diagrams[d];
+            if (!wanted(diagram)) continue;
+            int kind = kClassDocs;
+            switch (diagram->getClassType()) {
+            case 6: kind = kClassDocs; break;
+            case 12: kind = kUseCaseDocs; break;
+            case 7: {
+                const char type = static_cast<CMScenarioDiagram*>(static_cast<CMModelElement*>(diagram))->getType();
+                kind = type >= 2 ? kSequenceDocs : kCollaborationDocs;
+                break;
+            }
+            default: continue;
+            }
+            if (CDiagramDoc* document = OpenDiagramDocument(kind, diagram->getName(), FALSE))
+                document->AttachDiagram(diagram);
+        }
+    }
+    for (int s = 0; s < m_pModel->GetStateModelsCount(); ++s) {
+        CMStateModel* stateModel = m_pModel->GetStateModelAt(s);
+        for (int d = 0; d < stateModel->GetStateActivityDiagramsCount(); ++d) {
+            CMStateActivityDiagram* diagram = stateModel->GetStateActivityDiagramAt(d);
+            if (!wanted(diagram)) continue;
+            if (CDiagramDoc* document = OpenDiagramDocument(kStateActivityDocs, diagram->getName(), FALSE)) {
+                document->AttachDiagram(diagram);
+                document->InitDiagramType(diagram->IsStateDiagram() ? 7 : 8);
+            }
+        }
+    }
+}
+
+void CKorApp::OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const CString& name) {
+    // Each package's diagrams, then its sub-packages, with a stack of its own.
+    std::vector<CMComCat*> pending;
+    if (package) pending.push_back(package);
+    while (!pending.empty()) {
+        CMComCat* current = pending.back();
+        pending.pop_back();
+        for (int d = 0; d < current->getComDiagramsCount(); ++d) {
+            CMComDiagram* diagram = current->getComDiagramAt(d);
+            if (!all && diagram->getName() != name) continue;
+            if (CDiagramDoc* document = OpenDiagramDocument(kComponentDocs, diagram->getName(), FALSE))
+                document->AttachDiagram(diagram);
+        }
+        for (int c = current->getComCatsCount() - 1; c >= 0; --c) pending.push_back(current->getComCatAt(c));
+    }
+}

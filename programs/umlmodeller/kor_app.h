@@ -1,0 +1,162 @@
+// CKorApp: the modeller's application. It holds the one current UML model, the six diagram document
+// templates with their document counts, the update mode the views follow, and the model's code
+// page; it runs the model file, model XML and document commands.
+//
+// Invariant: each count equals the number of documents open in its template; documents are
+// opened and closed only here, and hidden (never closed) by the user.
+#pragma once
+
+#include "platform/mfc/cstring.h"
+#include "platform/mfc/ui/docview.h"
+#include "platform/mfc/ui/winapp.h"
+
+#include <string>
+#include <vector>
+
+class CArchive;
+class CMModel;
+class CMCategory;
+class CMComCat;
+class CMModelElement;
+class CMainFrame;
+class CDiagramDoc;
+
+// The six kinds of diagram documents, in the order the model file keeps them.
+enum DocumentKind : int {
+    kClassDocs = 0,
+    kUseCaseDocs = 1,
+    kCollaborationDocs = 2,
+    kSequenceDocs = 3,
+    kStateActivityDocs = 4,
+    kComponentDocs = 5,
+};
+inline constexpr int kDocumentKindCount = 6;
+
+// What the model file reader came to.
+enum class ModelReadResult {
+    Complete,      // the model with its diagram section
+    NoDiagrams,    // the model part alone (the file ends after it)
+    Converted,     // an old layout or model version: documents rebuilt from the model
+    Damaged,       // the file cannot be read whole
+};
+
+class CKorApp : public CWinApp {
+    DECLARE_DYNAMIC(CKorApp)
+public:
+    CKorApp();
+    ~CKorApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // ---- Start-up and models ----
+    // A model holding the class diagram "Main" and the component diagram "CMain", each open.
+    void NewDefaultModel();
+    // The model tree bar, then the tab bar, rebuilt from the model.
+    void RefreshModelViews();
+    // pass 1: a ".kmd" file is opened (TRUE: the text named one); pass 2: a ".xml" file is imported.
+    BOOL OpenCommandLineFile(CString text, int pass);
+    void OnNewModel();
+    void OnToggleWorkspace();
+    void OnHelp();
+
+    // ---- The model file ----
+    // Writes the model file to m_strModelFile (asking for a path when it has none): 1 written, 0 not.
+    int SaveModelFile();
+    void OnSaveModelAs();
+    void OnOpenModel();
+    // 1 when the file was read with its diagram section, 0 otherwise.
+    int OpenModelFile(CString path);
+    // 2 when the user cancelled, else 7: the model and every document closed.
+    int CloseModel(BOOL ask);
+    // The model file's bytes for the current model and documents; false when the archive failed.
+    bool WriteModelFile(CArchive& ar);
+    // Reads a model file into a new model with its documents (no model may be open). With
+    // `checkCodePage` the code page is checked against the system's, and a file without one asks.
+    ModelReadResult ReadModelFile(CArchive& ar, ULONGLONG fileLength, bool checkCodePage = true);
+
+    // ---- Code page ----
+    void EnableModelSave();
+    void DisableModelSave();
+
+    // ---- Diagram documents ----
+    CDocTemplate* TemplateOf(int kind) const;
+    int& CountOf(int kind);
+    // A new document of the kind titled `title`, visible or hidden; its count goes up by one.
+    CDiagramDoc* OpenDiagramDocument(int kind, const CString& title, BOOL visible);
+    // Closes a document and takes one from its kind's count.
+    void CloseDocument(CDiagramDoc* document, int kind);
+    int CountDocumentsNamed(const CString& name) const;
+    void NewDiagram(CMModelElement* owner, BOOL ownerIsUseCase);
+    void OnNewDiagram();
+    // kind 0 state, 1 activity; `name` null for a name of the model's choice made unique.
+    CDiagramDoc* NewStateActivityDiagram(CMModelElement* owner, const CString* name, int kind);
+    CDiagramDoc* CreatePackageDiagram(const CString& name, CMCategory* package, CDocument* bringBack);
+    void RetitleDiagramDocument(const CString& oldName, const CString& newName);
+    void ShowClassDiagramByName(const CString& name);
+    void CloseDiagramDocument(const CString& name);
+    void HideDiagramFrame(CFrameWnd* frame);
+    void ShowDocument(CDocument* document, BOOL selectTab);
+    // Documents for the model's diagrams: every kind (selector 0) or only the one named (1).
+    void RebuildDiagramDocuments(int selector, const CString& name);
+    void OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const CString& name);
+
+    // ---- Model XML and the transformer ----
+    void OnExportModelXml();
+    void OnImportModelXml();
+    void OnExportProcess(int kind);
+    void OnImportProcess(int kind);
+    void ImportModelXmlAtStartUp(const CString& path);
+    // Runs the transformer (kind, direction, input, output) with the frame disabled until it ends:
+    // its exit code, or -1 when it could not be started.
+    int RunTransformer(int kind, int direction, const CString& input, const CString& output);
+    // The transformer's path: "transformer" in the program's folder unless set (tests).
+    std::string m_transformerPath;
+    // The folder of "UmlaraSchema.xml": the program's folder unless set (tests).
+    std::string m_schemaFolder;
+
+    CMainFrame* MainFrame() const;
+
+    CMultiDocTemplate* m_pClassTemplate = nullptr;
+    CMultiDocTemplate* m_pUseCaseTemplate = nullptr;
+    CMultiDocTemplate* m_pSequenceTemplate = nullptr;
+    CMultiDocTemplate* m_pCollaborationTemplate = nullptr;
+    CMultiDocTemplate* m_pStateActivityTemplate = nullptr;
+    CMultiDocTemplate* m_pComponentTemplate = nullptr;
+    CString m_strModelFile;
+    BOOL m_bShowWorkspace = FALSE;
+    int m_cfClass = 0;
+    int m_cfUseCase = 0;
+    int m_cfPackage = 0;
+    int m_cfComPackage = 0;
+    int m_cfComponent = 0;
+    CMModel* m_pModel = nullptr;
+    CMCategory* m_pCurrentPackage = nullptr;
+    int m_nUpdateMode = 0;
+    LONG m_nPendingOID = 0;
+    int m_nClassDocs = 0;
+    int m_nUseCaseDocs = 0;
+    int m_nCollaborationDocs = 0;
+    int m_nSequenceDocs = 0;
+    int m_nStateActivityDocs = 0;
+    int m_nComponentDocs = 0;
+    int m_nCodePage = 0;
+    bool m_bWritable = true;
+    int m_nMsxmlVersion = 4;
+    // The raw command line (the program's arguments joined by blanks).
+    CString m_commandLine;
+
+private:
+    void CreateTemplates();
+    void OpenDefaultDocuments(bool setCounts);
+    void RegisterBarObservers();
+    bool ReadDocuments(CArchive& ar, int layoutVersion, ULONGLONG fileLength);
+    ModelReadResult ConvertModel();
+    // The current model and documents as model file bytes (empty when there is no model).
+    std::vector<BYTE> Snapshot();
+    void RestoreSnapshot(const std::vector<BYTE>& snapshot, const CString& path, int codePage, bool writable);
+    void MapCommands();
+};
+
+// The program's application object.
+CKorApp* KorApp();

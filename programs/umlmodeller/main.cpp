@@ -1,0 +1,29 @@
+// classora [file]: the UML modeller, started with one model file (".kmd") or model XML file
+// (".xml") as its whole command line, or with none for a new model.
+#include "programs/umlmodeller/kor_app.h"
+
+#include "platform/win32/app.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/strings.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (!PlatformStartup(argc, argv)) {
+        std::fprintf(stderr, "classora: no display to show the modeller on\n");
+        return 1;
+    }
+    // The system's ANSI code page is a setting of the user's ([Classora] CodePage in WIN.INI).
+    SetActiveCodePage(GetProfileIntA("Classora", "CodePage", 1252));
+    int exitCode = 0;
+    {
+        CKorApp app;
+        for (int i = 1; i < argc; ++i) {
+            if (i > 1) app.m_commandLine += " ";
+            app.m_commandLine += argv[i];
+        }
+        exitCode = AfxWinMain(&app);
+    }
+    PlatformShutdown();
+    return exitCode;
+}

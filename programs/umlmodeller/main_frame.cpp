@@ -1,0 +1,58 @@
+// The main frame with its bars.
+#include "programs/umlmodeller/main_frame.h"
+
+#include "programs/umlmodeller/classora_ids.h"
+#include "programs/umlmodeller/kor_app.h"
+
+IMPLEMENT_DYNAMIC(Cws, CControlBar)
+IMPLEMENT_DYNAMIC(CTabView, CControlBar)
+IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
+
+namespace {
+
+BOOL CreateBar(CControlBar* bar, CMainFrame* frame, const char* caption, UINT id, DWORD sides, DWORD side,
+               int width, int height) {
+    if (!bar->CreateEx(0, nullptr, caption, WS_CHILD | WS_VISIBLE, 100, 100, width, height, frame->GetSafeHwnd(),
+                       static_cast<HMENU>(id)))
+        return FALSE;
+    bar->SetBarStyle(side);
+    bar->EnableDocking(sides);
+    return frame->DockControlBar(bar, side);
+}
+
+}  // namespace
+
+BOOL Cws::Create(CMainFrame* frame) {
+    return CreateBar(this, frame, "Model Tree", classora_id::ModelTreeBar, CBRS_ALIGN_LEFT | CBRS_ALIGN_BOTTOM,
+                     CBRS_ALIGN_LEFT, 200, 100);
+}
+
+BOOL CTabView::Create(CMainFrame* frame) {
+    return CreateBar(this, frame, "tab Project", classora_id::TabBar, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_BOTTOM, 100, 24);
+}
+
+int CMainFrame::OnCreate(CREATESTRUCT* cs) {
+    if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+    if (!m_wndToolBar.CreateEx(this, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC))
+        return -1;
+    namespace id = classora_id;
+    static const UINT buttons[] = {id::NewModel, id::OpenModel, id::SaveModel, ID_SEPARATOR, id::NewDiagram,
+                                   ID_SEPARATOR, id::Cut,      id::Copy,      id::Paste,     ID_SEPARATOR,
+                                   id::Print,    ID_SEPARATOR, id::HelpButton};
+    m_wndToolBar.SetButtons(buttons, static_cast<int>(sizeof buttons / sizeof buttons[0]));
+    ::SetWindowTextA(m_wndToolBar.GetSafeHwnd(), "Standerd");
+    EnableDocking(CBRS_ALIGN_ANY);
+    if (!m_wndWorkspace.Create(this) || !m_wndTabs.Create(this)) return -1;
+    return 0;
+}
+
+void CMainFrame::OnClose() {
+    CKorApp* app = KorApp();
+    if (app && app->CloseModel(m_ask) == 2) return;
+    CMDIFrameWnd::OnClose();
+}
+
+void CMainFrame::OnSize(UINT type, int cx, int cy) {
+    CMDIFrameWnd::OnSize(type, cx, cy);
+    RecalcLayout();
+}

@@ -1,0 +1,127 @@
+// The document services: new diagrams and their names, state diagram names made unique, retitling,
+// closing by name, hiding a frame.
+#include "programs/umlmodeller/tests/classora_fixture.h"
+
+#include "libs/umlmodel/umlmodel.h"
+
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+class DocumentServicesTest : public ClassoraTest {
+protected:
+    // The New Diagram dialog answered with a name and the kind button's id.
+    void AnswerNewDiagram(const std::string& name, int kindButton) {
+        presenter_->onDialog("#108", [name, kindButton](HWND dialog) {
+            SetDlgItemTextA(dialog, 1003, name.c_str());
+            SendMessageA(GetDlgItem(dialog, kindButton), BM_CLICK, 0, 0);
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+    }
+};
+
+TEST_F(DocumentServicesTest, NewDiagram_WithTheTitleOfAnyOpenDocument_IsRefused) {
+    Start();
+    OpenOneOfEachKind();
+    struct Case {
+        const char* name;
+        int button;
+    };
+    for (const Case& c : {Case{"Main", 1006}, Case{"CMain", 1006}, Case{"Life", 1009}, Case{"Talk", 1008},
+                          Case{"Parts", 1007}}) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        AnswerNewDiagram(c.name, c.button);
+        app().OnNewDiagram();
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Name already exist !"});
+        EXPECT_EQ(presenter_->boxes().back().style & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+        const int counts[] = {1, 1, 1, 1, 1, 2};
+        for (int kind = 0; kind < 6; ++kind) EXPECT_EQ(Counts(kind), counts[kind]);
+    }
+}
+
+TEST_F(DocumentServicesTest, NewDiagram_OfEachKind_OpensItsDocument) {
+    Start();
+    struct Case {
+        const char* name;
+        int button;
+        int kind;
+    };
+    for (const Case& c : {Case{"Classes", 1006, kClassDocs}, Case{"Cases", 1009, kUseCaseDocs},
+                          Case{"Talk", 1007, kCollaborationDocs}, Case{"Steps", 1008, kSequenceDocs}}) {
+        SCOPED_TRACE(c.name);
+        AnswerNewDiagram(c.name, c.button);
+        app().OnNewDiagram();
+        EXPECT_EQ(Titles(c.kind).back(), c.name);
+        EXPECT_EQ(ActiveTitle(), c.name);
+        EXPECT_NE(Documents(c.kind).back()->GetDiagram(), nullptr);
+    }
+    EXPECT_EQ(Documents(kCollaborationDocs)[0]->FirstView()->DiagramType(), 2) << "Enhanced is ticked at first";
+    EXPECT_EQ(Documents(kSequenceDocs)[0]->FirstView()->DiagramType(), 3);
+    EXPECT_EQ(Counts(kClassDocs), 2);
+}
+
+TEST_F(DocumentServicesTest, NewDiagram_WithoutAKind_AsksForNameAndType) {
+    Start();
+    presenter_->onDialog("#108", [](HWND dialog) {
+        SetDlgItemTextA(dialog, 1003, "Only a name");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(IsWindow(dialog));
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    app().OnNewDiagram();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must specify name and type"});
+    EXPECT_EQ(Counts(kClassDocs), 1);
+}
+
+TEST_F(DocumentServicesTest, UnnamedStateDiagrams_GetDistinctTitles_TheModelsNameWithDigitsAppended) {
+    Start();
+    CMCategory* root = app().m_pModel->getRootCategory();
+    CMClass* order = NamedClass(root, "Order");
+    CMClass* line = NamedClass(root, "Line");
+    // The model numbers the diagrams of one state model itself; those of two classes start alike.
+    CDiagramDoc* first = app().NewStateActivityDiagram(order, nullptr, 0);
+    CDiagramDoc* second = app().NewStateActivityDiagram(line, nullptr, 0);
+    CDiagramDoc* third = app().NewStateActivityDiagram(order, nullptr, 0);
+    ASSERT_TRUE(first && second && third);
+    const std::string name = static_cast<const char*>(first->GetTitle());
+    EXPECT_EQ(name, "State Diagram 1");
+    EXPECT_EQ(std::string(second->GetTitle()), name + "1");
+    EXPECT_EQ(std::string(second->GetDiagram()->getName()), name + "1");
+    EXPECT_NE(std::string(third->GetTitle()), name);
+    EXPECT_NE(std::string(third->GetTitle()), name + "1");
+    EXPECT_EQ(app().m_nStateActivityDocs, 3);
+    EXPECT_EQ(first->FirstView()->DiagramType(), 7);
+    CString named = "Flow";
+    EXPECT_EQ(app().NewStateActivityDiagram(line, &named, 1)->FirstView()->DiagramType(), 8);
+    EXPECT_EQ(app().NewStateActivityDiagram(app().m_pModel->getRootComCat(), nullptr, 0), nullptr) << "no owner kind";
+}
+
+TEST_F(DocumentServicesTest, RetitleCloseAndHide) {
+    Start();
+    OpenOneOfEachKind();
+    app().RetitleDiagramDocument("Nobody", "X");
+    EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    app().RetitleDiagramDocument("Steps", "Walk");
+    EXPECT_EQ(Titles(kSequenceDocs), std::vector<std::string>{"Walk"});
+    EXPECT_EQ(app().CountDocumentsNamed("Walk"), 1);
+    app().CloseDiagramDocument("Walk");
+    EXPECT_TRUE(Titles(kSequenceDocs).empty());
+    EXPECT_EQ(app().m_nSequenceDocs, 0);
+
+    // The close box hides: the document and its objects stay.
+    CDiagramDoc* main = Documents(kClassDocs)[0];
+    CFrameWnd* frame = main->Frame();
+    ASSERT_NE(frame, nullptr);
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(frame->IsWindowVisible());
+    EXPECT_EQ(Documents(kClassDocs).size(), 1u);
+    EXPECT_EQ(app().m_nClassDocs, 1);
+    app().ShowClassDiagramByName("Main");
+    EXPECT_TRUE(frame->IsWindowVisible());
+}
+
+}  // namespace

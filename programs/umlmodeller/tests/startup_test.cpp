@@ -1,0 +1,103 @@
+// Start-up: the default model, a model file named on the command line, a missing file.
+#include "programs/umlmodeller/tests/classora_fixture.h"
+
+#include "libs/umlmodel/umlmodel.h"
+
+#include "platform/com/dispatch.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+using StartupTest = ClassoraTest;
+
+TEST_F(StartupTest, WithoutArgument_TheDefaultModelWithMainAndCMain_CMainActive_NoFileName) {
+    CKorApp& a = Start();
+    EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    EXPECT_EQ(Titles(kComponentDocs), std::vector<std::string>{"CMain"});
+    EXPECT_EQ(a.m_nClassDocs, 1);
+    EXPECT_EQ(a.m_nComponentDocs, 1);
+    EXPECT_EQ(a.m_nUseCaseDocs + a.m_nCollaborationDocs + a.m_nSequenceDocs + a.m_nStateActivityDocs, 0);
+    EXPECT_EQ(ActiveTitle(), "CMain");
+    EXPECT_TRUE(a.m_strModelFile.IsEmpty());
+    ASSERT_NE(a.m_pModel, nullptr);
+    EXPECT_NE(a.m_pModel->getRootCategory()->findClassDiagramAll("Main"), nullptr);
+    EXPECT_NE(a.m_pModel->getRootComCat()->findComDiagramAll("CMain"), nullptr);
+    EXPECT_EQ(Documents(kClassDocs)[0]->GetDiagram(), a.m_pModel->getRootCategory()->findClassDiagramAll("Main"));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(StartupTest, QuotedModelFileOnTheCommandLine_IsOpened) {
+    Start();
+    DrawClassesAndNote();
+    const std::string path = file("m.kmd");
+    SaveAs("m.kmd");
+    Restart();
+    CKorApp& a = Start("\"" + path + "\"");
+    EXPECT_EQ(std::string(a.m_strModelFile), path);
+    EXPECT_NE(a.m_pModel->getRootCategory()->findClassAll(CString("Order")), nullptr);
+    EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    EXPECT_EQ(NodeCount(Documents(kClassDocs)[0]), 4);
+    EXPECT_EQ(a.m_nClassDocs, 1);
+    EXPECT_EQ(a.m_nComponentDocs, 1);
+}
+
+TEST_F(StartupTest, MissingModelFile_GivesTheDefaultModelKeepingThePath) {
+    const std::string path = file("missing/m.kmd");
+    CKorApp& a = Start("\"" + path + "\"");
+    EXPECT_EQ(std::string(a.m_strModelFile), path);
+    EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    EXPECT_EQ(Titles(kComponentDocs), std::vector<std::string>{"CMain"});
+    EXPECT_EQ(a.m_nClassDocs, 1);
+    EXPECT_EQ(a.m_nComponentDocs, 1);
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(StartupTest, OtherExtension_IsIgnored) {
+    folder_.write("m.txt", "x");
+    CKorApp& a = Start(file("m.txt"));
+    EXPECT_TRUE(a.m_strModelFile.IsEmpty());
+    EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, ClosingTheFrame_CancelKeepsTheProgramAndTheModel_NoEndsIt) {
+    Start();
+    DrawClassesAndNote();
+    presenter_->answer(IDCANCEL);
+    app().m_pMainWnd->SendMessage(WM_CLOSE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Save changes"});
+    ASSERT_NE(app().m_pMainWnd, nullptr);
+    EXPECT_TRUE(IsWindow(app().m_pMainWnd->GetSafeHwnd()));
+    EXPECT_NE(app().m_pModel->getRootCategory()->findClassAll(CString("Order")), nullptr);
+    EXPECT_EQ(app().m_nClassDocs, 1);
+}
+
+TEST_F(StartupTest, UpdateModes_BindNewObjects) {
+    Start();
+    CDiagramDoc* main = Documents(kClassDocs)[0];
+    // Placing an element: the new object shows it; -1 has the control discard the object.
+    EXPECT_NE(Place(main, shape_kind::kClass, 100, 100, 501), nullptr);
+    EXPECT_EQ(Place(main, shape_kind::kClass, 300, 100, -1), nullptr);
+    EXPECT_EQ(NodeCount(main), 1);
+    // While documents are rebuilt the handler leaves the object alone: it stays unbound.
+    app().m_nUpdateMode = 1;
+    app().m_nPendingOID = 502;
+    ShapeKindFlags kind = shape_kind::kClass;
+    VARIANT result;
+    VariantInit(&result);
+    InvokeHelper(main->FirstView()->Control(), flow_dispid::CreateNewNode, DISPATCH_METHOD, &result,
+                 VTS_I4 VTS_I4 VTS_PI2, 500, 100, &kind);
+    app().m_nUpdateMode = 0;
+    EXPECT_EQ(NodeCount(main), 2);
+    VARIANT found;
+    VariantInit(&found);
+    InvokeHelper(main->FirstView()->Control(), flow_dispid::GetNode, DISPATCH_METHOD, &found, VTS_I4, 502);
+    EXPECT_EQ(found.lVal, 0);
+}
+
+}  // namespace
