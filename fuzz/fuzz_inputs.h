@@ -15,7 +15,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
                         DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel, UmlTextModel,
                         Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation,
-                        ProcessXml };
+                        ProcessXml, MeasureExpression };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -29,7 +29,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::Archive, FuzzTarget::SettingsStore,
                                               FuzzTarget::CurrencyFiles, FuzzTarget::ConditionText,
                                               FuzzTarget::BitmapFiles, FuzzTarget::OldOrganisation,
-                                              FuzzTarget::ProcessXml};
+                                              FuzzTarget::ProcessXml, FuzzTarget::MeasureExpression};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
