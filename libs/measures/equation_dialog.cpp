@@ -413,7 +413,10 @@ bool StoreEquation(HWND d, int32_t operation) {
     std::memcpy(record + eq::name.offset, name.data(), name.size());
     bytes::store_i32(record, eq::process.offset, LibraryHost().currentProcessId());
     record[eq::category.offset] = static_cast<uint8_t>(std::max(0, ComboData(d, kCategory)));
-    bytes::store_i32(record, eq::note.offset, bytes::load_i32(s.notes.data(), notes_block::text_id.offset));
+    uint8_t* notes = s.notes.data();
+    if (operation != kStoreDelete && bytes::load_i32(notes, notes_block::state.offset) == notes_state::new_text)
+        LibraryHost().RequestSaveSecondaryNotes(notes);
+    bytes::store_i32(record, eq::note.offset, bytes::load_i32(notes, notes_block::text_id.offset));
     CheckResult checked;
     if (operation != kStoreDelete) {
         if (name.empty()) {
@@ -448,6 +451,10 @@ bool StoreEquation(HWND d, int32_t operation) {
     } else if (s.currentKey == 0) {
         ShowMeasureError(d, "No Equation is selected", MB_OK | MB_ICONEXCLAMATION);
         return false;
+    }
+    if (operation == kStoreDelete && bytes::load_i32(record, eq::note.offset) > 0) {
+        bytes::store_i32(notes, notes_block::state.offset, notes_state::delete_text);
+        LibraryHost().RequestSaveSecondaryNotes(notes);
     }
     int32_t status = WriteEquationRecord(operation, record);
     if (status == 0) status = WriteEquationNodes(operation, checked.nodes, checked.count, bytes::load_i32(record, eq::key.offset));

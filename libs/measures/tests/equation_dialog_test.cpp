@@ -9,12 +9,15 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -139,6 +142,45 @@ TEST_F(EquationDialogTest, ARefusedStoreShowsMessageZeroWithItsStatus) {
         shown = true;
     }
     EXPECT_TRUE(shown);
+}
+
+TEST_F(EquationDialogTest, CriteriaModeListsEmployeeAndTheEmployeeFunctions) {
+    auto variables = [](HWND d) {
+        std::vector<std::string> names;
+        const LRESULT n = SendDlgItemMessageA(d, 109, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[64] = {};
+            SendDlgItemMessageA(d, 109, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+            names.push_back(text);
+        }
+        return names;
+    };
+    Run([&](HWND d) {
+        const auto names = variables(d);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "EMPLOYEE"), 0);
+        EXPECT_EQ(names.size(), 13u);
+        EXPECT_EQ(SendDlgItemMessageA(d, 301, CB_GETCOUNT, 0, 0), 12);  // "Instance": Abs to Role
+    });
+    presenter().onDialog("EQUATION", [&](HWND d) {
+        const auto names = variables(d);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "EMPLOYEE"), 1);
+        EXPECT_EQ(Text(d, 111), "Employee");
+        Click(d, IDCANCEL);
+    });
+    RunEquationDialog(frame_, 3);
+}
+
+TEST_F(EquationDialogTest, RightToLeftKeyboardsMirrorTheLabelsButNotTheTexts) {
+    SetSystemLocaleForTests(0x040D);  // Hebrew system and keyboard
+    Run([&](HWND d) {
+        EXPECT_EQ(Text(d, 319), ")");
+        EXPECT_EQ(Text(d, 310), "=>");
+        SetFocus(GetDlgItem(d, kFormula));
+        Click(d, 319);
+        EXPECT_EQ(Text(d, kFormula), "( ");
+    });
+    SetSystemLocaleForTests(0);
+    Run([&](HWND d) { EXPECT_EQ(Text(d, 319), "("); });
 }
 
 }  // namespace
