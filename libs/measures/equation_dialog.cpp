@@ -288,6 +288,14 @@ bool RightToLeftKeyboard() {
 }
 
 // ---- Editing the formula ----
+// A changed formula can be stored: as an update of the selected equation, else as a new one.
+void FormulaChanged(HWND d) {
+    const EquationDialog* s = State(d);
+    if (s == nullptr || s->loading) return;
+    if (s->currentKey > 0) SetListButtonsUpdate(d);
+    else SetListButtonsAdd(d);
+}
+
 void InsertIntoFormula(HWND d, const std::string& text) {
     std::string formula = ItemText(d, kFormula).substr(0, kFormulaRead);
     DWORD start = 0, end = 0;
@@ -298,6 +306,7 @@ void InsertIntoFormula(HWND d, const std::string& text) {
     const WPARAM caret = at + text.size();
     SendDlgItemMessageA(d, kFormula, EM_SETSEL, caret, static_cast<LPARAM>(caret));
     SetFocus(GetDlgItem(d, kFormula));
+    FormulaChanged(d);
 }
 
 void RemoveBeforeCaret(HWND d) {
@@ -310,6 +319,7 @@ void RemoveBeforeCaret(HWND d) {
     SetDlgItemTextA(d, kFormula, formula.c_str());
     SendDlgItemMessageA(d, kFormula, EM_SETSEL, at - 1, static_cast<LPARAM>(at - 1));
     SetFocus(GetDlgItem(d, kFormula));
+    FormulaChanged(d);
 }
 
 void InsertListEntry(HWND d, int list) {
@@ -587,10 +597,7 @@ INT_PTR CALLBACK EquationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPa
             if (code == CBN_EDITCHANGE && !IsWindowEnabled(GetDlgItem(d, kUpdate))) SetListButtonsAdd(d);
             return TRUE;
         case kFormula:
-            if (code == EN_CHANGE && !s->loading) {
-                if (s->currentKey > 0) SetListButtonsUpdate(d);
-                else SetListButtonsAdd(d);
-            }
+            if (code == EN_CHANGE) FormulaChanged(d);
             return TRUE;
         case kCategory:
             if (code == CBN_SELCHANGE) FillFunctions(d, ComboData(d, kCategory));

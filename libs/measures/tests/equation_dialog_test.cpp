@@ -5,6 +5,7 @@
 #include "libs/tests/host_window_fixture.h"
 #include "libs/tests/recording_host.h"
 
+#include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <string>
@@ -89,6 +91,7 @@ TEST_F(EquationDialogTest, KeypadWritesAndAddStoresAndReopens) {
         SetFocus(GetDlgItem(d, kFormula));
         for (int id : {367, 309, 362}) Click(d, id);  // 7, "+ ", 2
         EXPECT_EQ(Text(d, kFormula), "7+ 2");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kAdd)));
         Click(d, kAdd);
         EXPECT_TRUE(presenter().boxes().empty());
         EXPECT_EQ(SendDlgItemMessageA(d, kName, CB_GETCOUNT, 0, 0), 1);
@@ -181,6 +184,23 @@ TEST_F(EquationDialogTest, RightToLeftKeyboardsMirrorTheLabelsButNotTheTexts) {
     });
     SetSystemLocaleForTests(0);
     Run([&](HWND d) { EXPECT_EQ(Text(d, 319), "("); });
+}
+
+// The dialog as drawn, with a formula written on the keypad; saved as a picture when
+// MEASURES_SHOT_DIR names a folder.
+TEST_F(EquationDialogTest, DrawsItsListsKeypadAndFormula) {
+    EnsureGuiForTests();
+    Run([&](HWND d) {
+        SetDlgItemTextA(d, kName, "Margin");
+        SetFocus(GetDlgItem(d, kFormula));
+        for (int id : {367, 309, 362}) Click(d, id);
+        const RenderedImage image = GrabWindowToImage(d);
+        ASSERT_FALSE(image.empty());
+        RECT client{};
+        GetClientRect(d, &client);
+        EXPECT_GT(image.countDark(RECT{0, 0, image.width(), image.height()}), 500);
+        if (const char* folder = std::getenv("MEASURES_SHOT_DIR")) image.savePng(std::string(folder) + "/117_N5_expressions.png");
+    });
 }
 
 }  // namespace
