@@ -287,6 +287,16 @@ bool RightToLeftKeyboard() {
     return rtl(PRIMARYLANGID(GetSystemDefaultLangID())) && rtl(PRIMARYLANGID(static_cast<LANGID>(GetKeyboardLayout(0) & 0xFFFF)));
 }
 
+// The formula edit's own procedure, kept when the dialog puts FormulaEditProc in its place.
+WNDPROC gFormulaEditProc = nullptr;
+
+// Relabels the keypad after the user switched the keyboard.
+LRESULT CALLBACK FormulaEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcA(gFormulaEditProc, edit, message, wParam, lParam);
+    if (message == WM_INPUTLANGCHANGEREQUEST) MirrorOperatorButtons(GetParent(edit), RightToLeftKeyboard());
+    return result;
+}
+
 // ---- Editing the formula ----
 // A changed formula can be stored: as an update of the selected equation, else as a new one.
 void FormulaChanged(HWND d) {
@@ -549,6 +559,8 @@ INT_PTR CALLBACK EquationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG: {
         auto* s = reinterpret_cast<EquationDialog*>(lParam);
         SetWindowLongPtrA(d, DWLP_USER, lParam);
+        gFormulaEditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+            GetDlgItem(d, kFormula), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FormulaEditProc)));
         MirrorOperatorButtons(d, RightToLeftKeyboard());
         FillEquationLists(d, s->mode);
         ClearFields(d);

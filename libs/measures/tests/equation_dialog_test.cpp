@@ -181,6 +181,9 @@ TEST_F(EquationDialogTest, RightToLeftKeyboardsMirrorTheLabelsButNotTheTexts) {
         SetFocus(GetDlgItem(d, kFormula));
         Click(d, 319);
         EXPECT_EQ(Text(d, kFormula), "( ");
+        SetSystemLocaleForTests(0x0409);  // the keyboard switched to English
+        SendMessageA(GetDlgItem(d, kFormula), WM_INPUTLANGCHANGEREQUEST, 0, 0x0409);
+        EXPECT_EQ(Text(d, 319), "(");
     });
     SetSystemLocaleForTests(0);
     Run([&](HWND d) { EXPECT_EQ(Text(d, 319), "("); });
