@@ -99,7 +99,8 @@ TEST_F(Checker, CodesOfFaultyAndCorrectTexts) {
         {"a + b", 0},      {"x AND y", 0},     {"s = \"5\"", 0},    {"Max (1, 2)", 0},  {"If(x, , 2)", 23},
         {"If(x, 1, )", 23}, {"Abs(1, )", 0},   {"StrToInt(5)", 21}, {"a + x", 13},      {"a.", 26},
         {"a..b", 27},      {"act_cost", 32},   {"ACT_COST>5", 0},   {" ACT_COST  >  5 ", 0},
-        {"\"a:b\"", 30},   {"a = 1 OR x", 0},  {"a <> b", 0},       {"a != b", 0},      {"a >= b", 0},
+        {"\"a:b\"", 30},   {"Role(\"a,b\")", 32}, {"Role(\"a b\")", 0}, {"Approve_01:ACT_COST > 5", 0},
+        {"Approve_01:PROC_COST", 30},   {"a = 1 OR x", 0},  {"a <> b", 0},       {"a != b", 0},      {"a >= b", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Check(c.text), c.code) << '"' << c.text << '"';
 }
@@ -191,7 +192,7 @@ TEST_F(Checker, FunctionCallsTakeTheirResultRule) {
     EXPECT_EQ(bytes::load_i16(Node(0), 59 + 10), 2);
     EXPECT_EQ(bytes::load_i16(Node(0), 59 + 12), 3);
     for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(bytes::load_i16(Node(i), 109), i);
-    // Sum belongs to no category; Manager only to categories 0 and 3... and Role not to category 1.
+    // Role is no function of category 1 ("Process"); a negative category calls nothing.
     EXPECT_EQ(Check("Role(s)", 1), 32);
     EXPECT_EQ(Check("Role(s)", 3), 0);
     EXPECT_EQ(Check("Abs(a)", -1), 32);
