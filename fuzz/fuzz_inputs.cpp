@@ -24,6 +24,7 @@
 #include "fuzz/old_organisation_harness.h"
 #include "fuzz/bitmap_files_harness.h"
 #include "fuzz/condition_text_harness.h"
+#include "fuzz/measure_expression_harness.h"
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
@@ -631,6 +632,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::ProcessXml: return "processxml";
     case FuzzTarget::Workbook: return "workbook";
     case FuzzTarget::ModelFile: return "modelfile";
+    case FuzzTarget::MeasureExpression: return "measureexpression";
     }
     return "unknown";
 }
@@ -734,6 +736,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::ModelFile:
         CleanStart(State().sysFiles);
         return RunModelFileInput(Folder("modelfile"), data, size);
+    case FuzzTarget::MeasureExpression: return RunMeasureExpressionInput(data, size);
     }
     return 0;
 }

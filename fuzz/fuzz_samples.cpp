@@ -15,6 +15,7 @@
 #include "fuzz/archive_harness.h"
 #include "fuzz/bitmap_files_harness.h"
 #include "fuzz/condition_text_harness.h"
+#include "fuzz/measure_expression_harness.h"
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
@@ -153,6 +154,8 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::Workbook, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ModelFileSeeds(FuzzWorkFolder("model-file-seeds")))
         add(FuzzTarget::ModelFile, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : MeasureExpressionSeeds())
+        add(FuzzTarget::MeasureExpression, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

@@ -243,9 +243,13 @@ CommandResult ShowSensors(const FrameCommand& c) {
     return kDefaultProcessing;
 }
 
+int32_t CheckEquationSyntax(int32_t equationKey) {
+    return _Validate_Equation_Syntax(CommandInstance(), CommandHost(), equationKey);
+}
+
 CommandResult CheckMeasures(const FrameCommand& c) {
     if (CheckSensors() != 0) MessageBoxA(c.frame, kWrongSensors, kErrorCaption, MB_OK);
-    if (ValidateMeasureEquations() != 0) MessageBoxA(c.frame, kWrongEquations, kErrorCaption, MB_OK);
+    if (ValidateMeasureEquations(CheckEquationSyntax) != 0) MessageBoxA(c.frame, kWrongEquations, kErrorCaption, MB_OK);
     return kDefaultProcessing;
 }
 

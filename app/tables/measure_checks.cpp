@@ -1,7 +1,7 @@
 // The checks of the performance measures run before a workflow export: every sensor (table 100)
 // must name a process of the organisation, and every measure (table 102) must belong to one and
-// name only sensors that exist. The syntax of a measure's equation is checked by the measures
-// library, which this version does not bind; its equations therefore pass.
+// name only sensors that exist, and its stored expression must pass the measures library's check,
+// which the caller hands in.
 #include "app/tables/view_services.h"
 
 #include "app/documents/process_list.h"
@@ -42,7 +42,7 @@ int32_t CheckSensors() {
     return 0;
 }
 
-int32_t ValidateMeasureEquations() {
+int32_t ValidateMeasureEquations(int32_t (*checkSyntax)(int32_t equationKey)) {
     std::set<int32_t> sensors;
     for (const auto& sensor : ReadAllByIndex(kSensorTable, 1)) sensors.insert(bytes::load_i32(sensor.data(), 0));
     const auto conditions = ReadAllByIndex(kConditionTable, 0);
@@ -54,6 +54,7 @@ int32_t ValidateMeasureEquations() {
             if (c[9] == 1 && !sensors.count(bytes::load_i32(c.data(), 15))) return 1;
             if (c[59] == 1 && !sensors.count(bytes::load_i32(c.data(), 65))) return 1;
         }
+        if (checkSyntax != nullptr && checkSyntax(id) != 0) return 1;
     }
     return 0;
 }

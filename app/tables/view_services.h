@@ -117,7 +117,9 @@ int32_t ChooseColorDialog(HWND owner, COLORREF* colour);
 
 // ---- Measures ----
 int32_t CheckSensors();
-int32_t ValidateMeasureEquations();
+// 1 when an equation's process is gone, it names a missing sensor, or `checkSyntax` (the measures
+// library's check of the stored equation by key) answers other than 0; else 0.
+int32_t ValidateMeasureEquations(int32_t (*checkSyntax)(int32_t equationKey));
 
 // ---- Dialogs and windows of the active table view and the reports (report their own failures) ----
 void ShowFormulaDialog(HWND owner, const char* viewName);

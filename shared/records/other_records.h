@@ -1,4 +1,4 @@
-// Tables whose users lie in other subsystems (measures, equations, verbs, tables 109 to 116) and
+// Tables whose users lie in other subsystems (verbs, tables 109 to 116) and
 // the numbers no code uses; the directory needs a line for every number up to the highest. Each
 // holds just the lines that searches name; their subsystems add the rest.
 #pragma once
@@ -26,8 +26,6 @@ namespace table_20 { inline constexpr TableDef table = unused_table::make(20, "t
 namespace table_25 { inline constexpr TableDef table = unused_table::make(25, "table_25"); }
 namespace table_98 { inline constexpr TableDef table = unused_table::make(98, "table_98"); }
 namespace table_99 { inline constexpr TableDef table = unused_table::make(99, "table_99"); }
-namespace table_100 { inline constexpr TableDef table = unused_table::make(100, "table_100"); }
-namespace table_103 { inline constexpr TableDef table = unused_table::make(103, "table_103"); }
 namespace table_107 { inline constexpr TableDef table = unused_table::make(107, "table_107"); }
 
 // Table 22.
@@ -36,27 +34,6 @@ inline constexpr RecordSize size{28};
 using namespace keyed_row;
 inline constexpr TableDef table = make_table(22, TableKind::organisation, size, organisation_room, fields, "table_22");
 }  // namespace table_22
-
-// Table 102: measure records (equations), each naming a process.
-namespace equation_record {
-inline constexpr RecordSize size{172};
-inline constexpr Int32Field key{0};
-inline constexpr Int32Field process{59};  // table 45
-inline constexpr FieldLine fields[] = {key, process};
-inline constexpr TableDef table = make_table(102, TableKind::organisation, size, organisation_room, fields, "equation_record");
-inline constexpr int key_index = index_of(fields, key);
-}  // namespace equation_record
-
-// Table 104: measures.
-namespace measure_record {
-inline constexpr RecordSize size{100};
-inline constexpr Int32Field key{0};
-inline constexpr PaddedTextField name{4, 36};
-inline constexpr FieldLine fields[] = {key, name};
-inline constexpr TableDef table = make_table(104, TableKind::organisation, size, organisation_room, fields, "measure_record");
-inline constexpr int key_index = index_of(fields, key);
-inline constexpr int name_index = index_of(fields, name);
-}  // namespace measure_record
 
 // Tables 109 and 111 to 116.
 namespace table_109 {

@@ -4,6 +4,7 @@
 // the subsystems that own the rows.
 #pragma once
 
+#include "shared/records/measure_records.h"
 #include "shared/records/table_definition.h"
 
 namespace records {
@@ -299,62 +300,25 @@ inline constexpr TableDef table = make_table(97, TableKind::process, size, proce
 inline constexpr int key_index = index_of(fields, key);
 }  // namespace table_97
 
-// Table 101: per-process rows that name data fields (the field paths of metrics).
-namespace metric_field_link {
-inline constexpr RecordSize size{90};
-inline constexpr Int32Field key{0};
-inline constexpr Int32Field metric{4};
-inline constexpr BytesField step{8, 2};
-inline constexpr Int32Field data_field{10};  // table 58
-inline constexpr FieldLine fields[] = {key, metric, step, data_field};
-inline constexpr TableDef table = make_table(101, TableKind::process, size, process_room, fields, "metric_field_link");
-inline constexpr int key_index = index_of(fields, key);
-}  // namespace metric_field_link
-
-// Table 105: events of the process. Each event has a definition record (role 255) and others.
+// Table 105: the process's events share the locations' table (measure_records.h): an event's
+// definition record has role 255 and is its own owner.
 namespace event_record {
-inline constexpr RecordSize size{100};
-inline constexpr Int32Field key{0};
-inline constexpr PaddedTextField name{4, 36};
-inline constexpr ByteField role{40};      // 255 the definition, 0 or 1 other records
-inline constexpr Int32Field element{43};  // -1 for system events
-inline constexpr Int32Field definition{47};
-inline constexpr ByteField system_flag{51};
-inline constexpr FieldLine fields[] = {key, name, role, ByteField{41}, ByteField{42} /* placeholders */, element, definition, system_flag};
-inline constexpr TableDef table = make_table(105, TableKind::process, size, process_room, fields, "event_record");
-inline constexpr int key_index = index_of(fields, key);
-inline constexpr int role_index = index_of(fields, role);
-inline constexpr int element_index = index_of(fields, element);
-inline constexpr int definition_index = index_of(fields, definition);
-inline constexpr int system_flag_index = index_of(fields, system_flag);
+using namespace location_record;
+inline constexpr ByteField role = type;
+inline constexpr Int32Field definition = owner;
+inline constexpr ByteField system_flag = read_only;
+inline constexpr int role_index = type_index;
+inline constexpr int definition_index = owner_index;
+inline constexpr int system_flag_index = read_only_index;
 }  // namespace event_record
 
-// Table 106: event references.
+// Table 106: the event links share the measure commands' table; the link chain uses the location
+// and master fields.
 namespace table_106 {
-inline constexpr RecordSize size{100};
-inline constexpr Int32Field key{0};
-inline constexpr Int32Field event{4};  // table 105
-inline constexpr Int32Field successor{65};
-inline constexpr FieldLine fields[] = {key,
-                                       event,
-                                       Int32Field{8},  // placeholders
-                                       Int32Field{12},
-                                       Int32Field{16},
-                                       Int32Field{20},
-                                       Int32Field{24},
-                                       Int32Field{28},
-                                       Int32Field{32},
-                                       Int32Field{36},
-                                       Int32Field{40},
-                                       Int32Field{44},
-                                       Int32Field{48},
-                                       Int32Field{52},
-                                       Int32Field{56},
-                                       Int32Field{60},
-                                       successor};
-inline constexpr TableDef table = make_table(106, TableKind::process, size, process_room, fields, "table_106");
-inline constexpr int key_index = index_of(fields, key);
-inline constexpr int event_index = index_of(fields, event);
+using namespace measure_command_record;
+inline constexpr Int32Field event = location;
+inline constexpr Int32Field successor = master;
+inline constexpr int event_index = location_index;
 }  // namespace table_106
 
 // Table 108: text records that mapping texts are moved to.

@@ -1,6 +1,7 @@
 // The list of all tables in number order; the layouts themselves live in the family headers.
 #include "shared/records/table_catalogue.h"
 
+#include "shared/records/measure_records.h"
 #include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
@@ -116,13 +117,13 @@ constexpr TableDef catalogue[] = {
     table_97::table,                      // 97
     table_98::table,                      // 98
     table_99::table,                      // 99
-    table_100::table,                     // 100
+    metric_record::table,                 // 100
     metric_field_link::table,             // 101
     equation_record::table,               // 102
-    table_103::table,                     // 103
+    equation_node::table,                 // 103
     measure_record::table,                // 104
-    event_record::table,                  // 105
-    table_106::table,                     // 106
+    location_record::table,               // 105
+    measure_command_record::table,        // 106
     table_107::table,                     // 107
     text_record::table,                   // 108
     table_109::table,                     // 109

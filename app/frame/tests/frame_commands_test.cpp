@@ -18,9 +18,11 @@
 #include "app/objectpages/process/process_pages.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"
+#include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/testing/beside_program.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -80,7 +82,6 @@ const Reach kReaches[] = {
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
     {8887, "The process exceptions"},
     {1403, "The data fields metrics"},
-    {1404, "The expressions dialog"},
     {1412, "The business measures"},
     {1413, "The measure locations"},
     {1414, "The business measure report"},
@@ -225,7 +226,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {1319, "Clearing the trace is not available in this version."},
         {7769, "The automated model validation is not available in this version."},
         {8887, "The process exceptions are not available in this version."},
-        {1404, "The expressions dialog is not available in this version."},
         {1412, "The business measures dialog is not available in this version."},
         {1413, "The measure locations dialog is not available in this version."},
         {1403, "The data fields metrics dialog is not available in this version."},
@@ -281,6 +281,53 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         EXPECT_THAT(texts(), testing::ElementsAre(c.text));
     }
     FreePredefinedViewList();
+}
+
+// The user's path through the expressions: 1404 opens "Expressions", an equation is written on the
+// keypad, checked and added; opened again it is listed with its formula, and 1406 finds it valid.
+TEST_F(FrameCommandTest, Expressions1404_StoresAnEquationThat1406FindsValid) {
+    auto click = [](HWND d, int id) { SendMessage(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(d, id))); };
+    createOrganisation();
+    const int32_t id = newProcess("Order Handling");
+    ASSERT_EQ(SaveProcess(id, false), 0);
+    makeProcessWindow(id);
+    char caption[64] = {};
+    presenter_->onDialog("EQUATION", [&](HWND d) {
+        GetWindowText(d, caption, sizeof caption);
+        SetDlgItemText(d, 101, "Margin");
+        SetFocus(GetDlgItem(d, 104));
+        for (int key : {367, 309, 362}) click(d, key);  // 7 + 2
+        click(d, 206);                                    // Check
+        click(d, 201);                                    // Add
+        click(d, IDCANCEL);
+    });
+    command(1404);
+    EXPECT_STREQ(caption, "Expressions");
+    EXPECT_THAT(texts(), testing::ElementsAre("No Errors"));
+    std::string formula;
+    LRESULT listed = 0;
+    presenter_->onDialog("EQUATION", [&](HWND d) {
+        listed = SendDlgItemMessage(d, 101, CB_GETCOUNT, 0, 0);
+        SendDlgItemMessage(d, 101, CB_SETCURSEL, 0, 0);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), 0);
+        char text[512] = {};
+        GetDlgItemText(d, 104, text, sizeof text);
+        formula = text;
+        click(d, IDCANCEL);
+    });
+    command(1404);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(formula, " 7 + 2 ");
+    presenter_->clear();
+    command(1406);
+    EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
+    // An equation of the process without an expression is wrong.
+    uint8_t empty[172] = {};
+    bytes::store_i32(empty, 0, 7);
+    bytes::store_i32(empty, 59, id);
+    ASSERT_EQ(WriteRepoRecordLocked(1, 102, empty), 0);
+    command(1406);
+    EXPECT_THAT(texts(), testing::ElementsAre("There are wrong equations"));
 }
 
 // 597 shows no box: it reaches the element-identifier check, the process name dialog retitled.
