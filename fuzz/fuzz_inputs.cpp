@@ -24,6 +24,7 @@
 #include "fuzz/bitmap_files_harness.h"
 #include "fuzz/condition_text_harness.h"
 #include "fuzz/process_xml_harness.h"
+#include "fuzz/tools_answer_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 
@@ -627,6 +628,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::BitmapFiles: return "bitmapfiles";
     case FuzzTarget::OldOrganisation: return "oldorganisation";
     case FuzzTarget::ProcessXml: return "processxml";
+    case FuzzTarget::ToolsAnswer: return "toolsanswer";
     }
     return "unknown";
 }
@@ -726,6 +728,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::ProcessXml:
         CleanStart(State().sysFiles);
         return RunProcessXmlInput(Folder("processxml"), data, size);
+    case FuzzTarget::ToolsAnswer: return RunToolsAnswerInput(data, size);
     }
     return 0;
 }

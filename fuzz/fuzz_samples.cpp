@@ -15,6 +15,7 @@
 #include "fuzz/bitmap_files_harness.h"
 #include "fuzz/condition_text_harness.h"
 #include "fuzz/process_xml_harness.h"
+#include "fuzz/tools_answer_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 
@@ -147,6 +148,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : BitmapFileSeeds()) add(FuzzTarget::BitmapFiles, name.c_str(), std::move(bytes));
     add(FuzzTarget::OldOrganisation, "sample-as-version-46", FuzzOlderSampleOrganisation(46));
     for (auto& [name, bytes] : ProcessXmlSeeds()) add(FuzzTarget::ProcessXml, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : ToolsAnswerSeeds()) add(FuzzTarget::ToolsAnswer, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

@@ -3,10 +3,13 @@
 #include "libs/integration/objara_frame.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/window.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "shared/hostclient/library_host.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -48,6 +51,34 @@ std::string LoadModuleString(int32_t id) {
 void ShowObjaraError(HWND owner, const std::string& text) { MessageBoxA(owner, text.c_str(), kErrorCaption, MB_OK); }
 
 void ShowObjaraInfo(HWND owner, const std::string& text) { MessageBoxA(owner, text.c_str(), kInfoCaption, MB_OK); }
+
+namespace {
+int CALLBACK SelectOrganisationFolder(HWND dialog, UINT message, LPARAM, LPARAM) {
+    if (message != BFFM_INITIALIZED) return 0;
+    char folder[288] = {};
+    LibraryHost().RequestGetOrgFolder(folder);
+    if (folder[0]) SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder));
+    return 0;
+}
+}  // namespace
+
+int32_t BrowseForFolder(HWND owner, char* output) {
+    if (!output) return 0;
+    output[0] = 0;
+    char displayName[MAX_PATH] = {};
+    BROWSEINFOA info;
+    info.hwndOwner = owner;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = "Select Folder";
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    info.lpfn = SelectOrganisationFolder;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen) return 0;
+    char path[MAX_PATH] = {};
+    if (SHGetPathFromIDListA(chosen, path)) std::memcpy(output, path, std::strlen(path) + 1);
+    ILFree(chosen);
+    return 1;
+}
 
 int32_t ForEachRepoRecord(RepoQuery& query, const RepoRecordVisitor& visit) {
     if (query.operation != 301 && query.operation != 311) return -1;

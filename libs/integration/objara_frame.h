@@ -19,6 +19,10 @@ std::string LoadModuleString(int32_t id);
 void ShowObjaraError(HWND owner, const std::string& text);
 void ShowObjaraInfo(HWND owner, const std::string& text);
 
+// The folder picker ("Select Folder", file-system folders only), opening on the organisation folder.
+// 1 and the chosen path in `output` (at least 260 bytes); 0 with an empty output when cancelled.
+int32_t BrowseForFolder(HWND owner, char* output);
+
 // The query block of the repository table walk.
 struct RepoQuery {
     int32_t table = 0;

@@ -10,6 +10,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
 #include "shared/hostclient/host_note_text.h"
+#include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
@@ -50,6 +51,7 @@ std::string Trim(const std::string& text) {
 
 // The note of the application's collaboration attachment; false when it has none.
 bool CollaborationNote(int32_t applicationKey, std::string* note) {
+    HostTableLock lock(LibraryHost(), 44, kAttachmentOwnerIndex);
     FoundHostRecords found = FindHostRecordsByKey(44, kAttachmentOwnerIndex, applicationKey);
     for (size_t i = 0; i < found.count(); ++i) {
         const uint8_t* record = found.record(i);
@@ -79,6 +81,7 @@ std::string NoteValue(const std::string& note, const std::string& name) {
 // The data field's system-manager name, following its link keys; a chain that comes back to a
 // record already seen ends with an empty name.
 std::string StructureName(int32_t key) {
+    HostTableLock lock(LibraryHost(), 58, 0);
     for (int step = 0; step < 64; ++step) {
         FoundHostRecords found = FindHostRecordsByKey(58, 0, key);
         if (found.status != 0 || found.count() != 1 || found.recordSize < data_field_rec::size.bytes) return {};
@@ -106,6 +109,7 @@ extern "C" int32_t IsLumbraneAppRec(const uint8_t* resource, HWND host) {
 
 extern "C" int32_t IsLumbraneApp(int32_t applicationKey, HWND host) {
     NorrowCallHost call(host);
+    HostTableLock lock(LibraryHost(), 3, 0);
     FoundHostRecords found = FindHostRecordsByKey(3, 0, applicationKey);
     if (found.status != 0 || found.count() != 1 || found.recordSize < records::resource_table::size.bytes) return 0;
     return IsServerApplication(found.record(0)) ? 1 : 0;
@@ -127,6 +131,7 @@ extern "C" int32_t GetInOutStructuresFromApp(int32_t applicationKey, char* input
     NorrowCallHost call(host);
     CopyOut(input, "");
     CopyOut(output, "");
+    HostTableLock lock(LibraryHost(), 60, link::resource_index);
     FoundHostRecords links = FindHostRecordsByKey(60, link::resource_index, applicationKey);
     int32_t found = 0;
     for (size_t i = 0; i < links.count() && links.recordSize >= link::size.bytes; ++i) {
