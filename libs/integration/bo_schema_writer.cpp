@@ -279,7 +279,7 @@ void ShowSaveError(HRESULT code, const std::string& description) {
     char text[1024];
     std::snprintf(text, sizeof text, "Error:\n Code = %08lx\n Code meaning = %s\n Error Description = %s\n Source = %s\n",
                   static_cast<unsigned long>(static_cast<uint32_t>(code)), HresultMeaning(code).c_str(),
-                  description.c_str(), "msxml4.dll");
+                  description.c_str(), "XML DOM");
     ShowObjaraError(ObjaraHostWindow(), text);
 }
 

@@ -283,6 +283,17 @@ TEST_F(BoSchemaTest, NoStructureOrNoFields_FalseAndNoFile) {
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+TEST_F(BoSchemaTest, FileThatCannotBeWritten_ShowsTheErrorBoxAndAnswersFalse) {
+    std::filesystem::create_directories(folder_.file("X.xsd"));  // a folder where the file should go
+    CBoSchemaCodec codec;
+    EXPECT_FALSE(codec.WriteBoSchema(&x_, folder_.path(), 0));
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle Error");
+    EXPECT_EQ(presenter_->boxes()[0].text.rfind("Error:\n Code = 80004005\n Code meaning = ", 0), 0u)
+        << presenter_->boxes()[0].text;
+    EXPECT_NE(presenter_->boxes()[0].text.find("\n Source = "), std::string::npos);
+}
+
 TEST_F(BoSchemaTest, StructureThatContainsItself_IsWrittenOnceAndCompiles) {
     CBoStructure s;
     s.BoName = s.SchemaName = "Tree";
