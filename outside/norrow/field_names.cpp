@@ -6,6 +6,7 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "outside/norrow/norrow_call_host.h"
 #include "shared/hostclient/library_host.h"
@@ -108,6 +109,7 @@ extern "C" void CreateFieldDefaultVerbs(int32_t dataFieldKey, HWND host) {
 
 extern "C" void DeleteAllRelatedVerbs(int32_t dataFieldKey, HWND host) {
     NorrowCallHost call(host);
+    HostTableLock lock(LibraryHost(), verb::table.number, verb::data_field_index);
     FoundHostRecords verbs = FindHostRecordsByKey(verb::table.number, verb::data_field_index, dataFieldKey);
     for (size_t i = 0; i < verbs.count(); ++i)
         if (LibraryHost().RequestWriteRepoRecord(kWriteDelete, verb::table.number, verbs.record(i)) != 0) break;
