@@ -26,6 +26,7 @@
 #include "fuzz/condition_text_harness.h"
 #include "fuzz/measure_expression_harness.h"
 #include "fuzz/process_xml_harness.h"
+#include "fuzz/tools_answer_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
@@ -633,6 +634,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::Workbook: return "workbook";
     case FuzzTarget::ModelFile: return "modelfile";
     case FuzzTarget::MeasureExpression: return "measureexpression";
+    case FuzzTarget::ToolsAnswer: return "toolsanswer";
     }
     return "unknown";
 }
@@ -737,6 +739,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
         CleanStart(State().sysFiles);
         return RunModelFileInput(Folder("modelfile"), data, size);
     case FuzzTarget::MeasureExpression: return RunMeasureExpressionInput(data, size);
+    case FuzzTarget::ToolsAnswer: return RunToolsAnswerInput(data, size);
     }
     return 0;
 }

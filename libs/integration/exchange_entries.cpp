@@ -3,6 +3,8 @@
 // tells the user over the owner and answers that nothing ran.
 #include "libs/integration/integration.h"
 
+#include "libs/integration/objara_frame.h"
+
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 
@@ -24,28 +26,36 @@ int32_t NotAvailable(HWND owner, const char* what) {
 
 }  // namespace
 
-extern "C" int32_t CallImportOrgs(HINSTANCE, HWND owner, HWND) {
+extern "C" int32_t CallImportOrgs(HINSTANCE, HWND owner, HWND host) {
+    SetObjaraHostWindow(host);
     return NotAvailable(owner, "Opening an organization from the System Manager");
 }
-extern "C" int32_t CallExportOrgs(HINSTANCE, HWND owner, HWND) {
+extern "C" int32_t CallExportOrgs(HINSTANCE, HWND owner, HWND host) {
+    SetObjaraHostWindow(host);
     return NotAvailable(owner, "Saving an organization to the System Manager");
 }
-extern "C" int32_t CallImportBOs(HINSTANCE, HWND owner, HWND) {
+extern "C" int32_t CallImportBOs(HINSTANCE, HWND owner, HWND host) {
+    SetObjaraHostWindow(host);
     return NotAvailable(owner, "The import of structures from the System Manager");
 }
-extern "C" int32_t CallExportBOs(HINSTANCE, HWND owner, HWND) {
+extern "C" int32_t CallExportBOs(HINSTANCE, HWND owner, HWND host) {
+    SetObjaraHostWindow(host);
     return NotAvailable(owner, "The export of structures to the System Manager");
 }
-extern "C" int32_t CallExportStructuresXSD(HINSTANCE, HWND owner, HWND) {
+extern "C" int32_t CallExportStructuresXSD(HINSTANCE, HWND owner, HWND host) {
+    SetObjaraHostWindow(host);
     return NotAvailable(owner, "The export of structures as XSD");
 }
-extern "C" int32_t CallJyApplicationsDlg(HINSTANCE, HWND owner, HWND) {
+extern "C" int32_t CallJyApplicationsDlg(HINSTANCE, HWND owner, HWND host) {
+    SetObjaraHostWindow(host);
     TellNotAvailable(owner, "The collaboration applications dialog");
     return IDCANCEL;
 }
-extern "C" void CallExportProcessDlg(HINSTANCE, HWND owner, HWND) {
+extern "C" void CallExportProcessDlg(HINSTANCE, HWND owner, HWND host) {
+    SetObjaraHostWindow(host);
     TellNotAvailable(owner, "The export of the process to the System Manager");
 }
 extern "C" void DisplayJyProcessDesigner(int32_t, int32_t, HWND host) {
+    SetObjaraHostWindow(host);
     TellNotAvailable(host, "The process designer of the integration server");
 }

@@ -1,13 +1,14 @@
-// The integration-server side of data fields, structures and applications. This version knows no
-// integration server's own names: a data field's system-manager name is its own name when that is a
-// valid one, new structures get the verbs that CreateFieldDefaultVerbsRecs gives (none), and no
-// application belongs to the server. The verb records live in table 117 and are written through the
-// host window the caller passes.
+// The integration-server side of data fields and structures. This version knows no integration
+// server's own names: a data field's system-manager name is its own name when that is a valid one,
+// and new structures get the verbs that CreateFieldDefaultVerbsRecs gives (none). The verb records
+// live in table 117 and are written through the host window the caller passes.
 #include "outside/norrow/norrow.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
+#include "outside/norrow/norrow_call_host.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/records/org_data_records.h"
 #include "shared/records/other_records.h"
@@ -38,20 +39,6 @@ int32_t JyVerdict(std::string name) {
     }
     return kJyValid;
 }
-
-// Sends the requests of one call to `host`, then gives the library its own window back.
-class NorrowCallHost {
-public:
-    explicit NorrowCallHost(HWND host) : previous_(LibraryHost().hostWindow()) {
-        if (host != 0) LibraryHost().setHostWindow(host);
-    }
-    ~NorrowCallHost() { LibraryHost().setHostWindow(previous_); }
-    NorrowCallHost(const NorrowCallHost&) = delete;
-    NorrowCallHost& operator=(const NorrowCallHost&) = delete;
-
-private:
-    HWND previous_;
-};
 
 // What tests see of the Write_jy calls.
 struct WriteJyCalls {
@@ -122,11 +109,10 @@ extern "C" void CreateFieldDefaultVerbs(int32_t dataFieldKey, HWND host) {
 
 extern "C" void DeleteAllRelatedVerbs(int32_t dataFieldKey, HWND host) {
     NorrowCallHost call(host);
+    HostTableLock lock(LibraryHost(), verb::table.number, verb::data_field_index);
     FoundHostRecords verbs = FindHostRecordsByKey(verb::table.number, verb::data_field_index, dataFieldKey);
     for (size_t i = 0; i < verbs.count(); ++i)
         if (LibraryHost().RequestWriteRepoRecord(kWriteDelete, verb::table.number, verbs.record(i)) != 0) break;
 }
-
-extern "C" int32_t IsLumbraneAppRec(const uint8_t*, HWND) { return 0; }
 
 extern "C" int32_t IsLumbraneCommand(const char*, HWND) { return 0; }

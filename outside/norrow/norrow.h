@@ -43,9 +43,22 @@ int32_t ValidateKroviProcessC(int32_t processId, HWND host, int32_t showResult, 
 // Tells the user that the process (named) did not pass: code 20 an integration-server process, 21
 // another process, 22 an integrator process.
 void MsgValidationError(int32_t code, const char* name, HWND host);
-// The integration server's collaboration and verb of an application (resource key) into two
-// 100-byte outputs; 0, or 1 with an empty collaboration when the server names none.
-int32_t GetCollabAndVerbFromApp(int32_t applicationKey, char* collaboration, char* verb, HWND organisation);
+// The integration server's collaboration and verb of an application (resource key), read from the
+// note of its collaboration attachment (table 44, kind 5), into two outputs of which at most 99
+// characters and the terminator are written; 0, or 1 with an empty collaboration when it names none.
+// `host` 0 uses the window the window setter stored.
+int32_t GetCollabAndVerbFromApp(int32_t applicationKey, char* collaboration, char* verb, HWND host);
+// 1 when the application (a table-3 record of kind 3) has a collaboration attachment, else 0.
+int32_t IsLumbraneApp(int32_t applicationKey, HWND host);
+// The system-manager names of the application's input and output structures (its table-60 links),
+// at most 99 characters each; 0 when both were found, else 1.
+int32_t GetInOutStructuresFromApp(int32_t applicationKey, char* input, char* output, HWND host);
+// The folder of the server's schema files, without a trailing separator, into a 256-byte buffer:
+// "norrow.ini" [System Manager] SchemaFolder in the settings folder, by default its "xsd" folder.
+void GetJyXSDPath(char* folder, HWND host);
+// Adds a verb (table 117) to a structure, its application-specific information as a new note; 0 when
+// it was written, 1 when not.
+int32_t CreateVerbAndSave(int32_t structureKey, const char* verbName, const char* appInfo, HWND host);
 // How many data-field records reached Write_jy, and the key (first 4 bytes) of the last (for tests).
 int32_t NorrowWriteJyCalls();
 int32_t NorrowLastWriteJyKey();

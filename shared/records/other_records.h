@@ -76,8 +76,10 @@ inline constexpr TableDef table = make_table(116, TableKind::organisation, size,
 namespace data_field_verb_table {
 inline constexpr RecordSize size{120};
 inline constexpr Int32Field key{0};
-inline constexpr Int32Field data_field{8};  // table 58: the field the verb belongs to
-inline constexpr FieldLine fields[] = {key, Int32Field{4}, data_field, Int32Field{12} /* placeholders */};
+inline constexpr Int32Field data_field{4};  // table 58: the structure the verb belongs to (index 1)
+inline constexpr TextField name{8, 81};
+inline constexpr Int32Field app_info_text{89};  // table 57: the verb's application-specific information
+inline constexpr FieldLine fields[] = {key, data_field, name, app_info_text};
 inline constexpr TableDef table = make_table(117, TableKind::organisation, size, organisation_room, fields, "data_field_verb_table");
 inline constexpr int key_index = index_of(fields, key);
 inline constexpr int data_field_index = index_of(fields, data_field);

@@ -26,6 +26,7 @@
 #include "platform/win32/profile.h"
 #include "platform/win32/prsht.h"
 #include "platform/win32/scroll.h"
+#include "platform/win32/shared_memory.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/types.h"
 #include "platform/win32/window.h"

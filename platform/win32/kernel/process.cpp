@@ -15,6 +15,7 @@
 
 #include "kernel/files_internal.h"
 #include "kernel/handle_table.h"
+#include "kernel/shared_memory_internal.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -589,6 +590,7 @@ BOOL CloseHandle(HANDLE object) {
     ProcessState& s = processState();
     std::lock_guard lock(s.mutex);
     if (!s.handles.remove(object)) {
+        if (win32::CloseMappingHandle(object)) return TRUE;
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

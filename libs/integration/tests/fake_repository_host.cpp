@@ -1,0 +1,143 @@
+// The fake host answers in the caller's argument block at the offsets of the host-services protocol.
+#include "fake_repository_host.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+
+#include <cstring>
+
+namespace {
+
+// The byte offset of the key of an index the tests use.
+size_t KeyOffset(int32_t table, int32_t field) {
+    if (field == 0) return 0;
+    if (table == 44 && field == 16) return 356;
+    return 4;  // 59 and 117 on index 1, 60 on index 1
+}
+
+LRESULT ServeRepository(HWND window) {
+    FakeRepository& r = Repository();
+    const HGLOBAL shared = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
+    auto* p = static_cast<uint8_t*>(GlobalLock(shared));
+    const int32_t operation = bytes::load_i32(p, 0);
+    const int32_t table = bytes::load_i32(p, 4);
+    const int32_t field = bytes::load_i32(p, 12);
+    r.requests.push_back(std::to_string(operation) + " " + std::to_string(table) + " " + std::to_string(field));
+    int32_t reply[5] = {23, 0, 0, 0, 0};
+    if (operation == 301) {
+        const auto* key = static_cast<const uint8_t*>(ResolveAddressToken(bytes::load_u32(p, 16)));
+        std::vector<uint8_t> found;
+        int32_t count = 0;
+        for (const auto& record : r.tables[table]) {
+            const size_t at = KeyOffset(table, field);
+            if (key && at + 4 <= record.size() && std::memcmp(record.data() + at, key, 4) == 0) {
+                found.insert(found.end(), record.begin(), record.end());
+                ++count;
+            }
+        }
+        if (count > 0) {
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, found.size());
+            std::memcpy(GlobalLock(block), found.data(), found.size());
+            GlobalUnlock(block);
+            reply[0] = 0;
+            reply[1] = count;
+            reply[4] = static_cast<int32_t>(block);
+        }
+    }
+    for (int i = 0; i < 5; ++i) bytes::store_i32(p, static_cast<size_t>(i) * 4, reply[i]);
+    GlobalUnlock(shared);
+    return static_cast<LRESULT>(shared);
+}
+
+LRESULT CALLBACK FakeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 1224) return ServeRepository(window);
+    if (message < 2024 || lParam == 0) return DefWindowProcA(window, message, wParam, lParam);
+    FakeRepository& r = Repository();
+    auto* block = reinterpret_cast<uint8_t*>(lParam);
+    r.requests.push_back(std::to_string(message) + " " + std::to_string(bytes::load_i32(block, 0)) + " " +
+                         std::to_string(bytes::load_i32(block, 4)));
+    switch (message) {
+    case 2061: bytes::store_i32(block, 8, 0); break;  // locked, nothing to undo
+    case 2075: {                                       // next key
+        int32_t last = 0;
+        for (const auto& record : r.tables[bytes::load_i32(block, 0)]) last = std::max(last, bytes::load_i32(record.data(), 0));
+        bytes::store_i32(block, 4, last + 1);
+        break;
+    }
+    case 2077: {  // write a record
+        const int32_t mode = bytes::load_i32(block, 0);
+        const int32_t table = bytes::load_i32(block, 4);
+        const auto* record = static_cast<const uint8_t*>(ResolveAddressToken(bytes::load_u32(block, 12)));
+        if (mode == 1 && record) {
+            const size_t size = table == 117 ? 120 : table == 44 ? 369 : 348;
+            r.tables[table].emplace_back(record, record + size);
+        }
+        bytes::store_i32(block, 8, record ? 0 : 1);
+        break;
+    }
+    case 2174: {  // a long text
+        const auto it = r.longTexts.find(bytes::load_i32(block, 8));
+        if (it == r.longTexts.end()) {
+            bytes::store_i32(block, 0, 0);
+            bytes::store_i32(block, 4, 0);
+            break;
+        }
+        HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, it->second.size());
+        std::memcpy(GlobalLock(text), it->second.data(), it->second.size());
+        GlobalUnlock(text);
+        bytes::store_i32(block, 0, static_cast<int32_t>(text));
+        bytes::store_i32(block, 4, static_cast<int32_t>(it->second.size()));
+        break;
+    }
+    case 2113: {  // note n of "n0|n1|n2": the text is cut to that note
+        auto* text = static_cast<char*>(ResolveAddressToken(bytes::load_u32(block, 12)));
+        const int32_t note = bytes::load_i32(block, 0);
+        if (!text) break;
+        std::string whole = text;
+        for (int32_t i = 0; i < note; ++i) {
+            const size_t bar = whole.find('|');
+            whole = bar == std::string::npos ? std::string() : whole.substr(bar + 1);
+        }
+        whole = whole.substr(0, whole.find('|'));
+        std::memcpy(text, whole.c_str(), whole.size() + 1);
+        break;
+    }
+    case 2212: {  // a new note
+        const auto* text = static_cast<const char*>(ResolveAddressToken(bytes::load_u32(block, 0)));
+        const int32_t key = r.nextNote++;
+        r.longTexts[key] = text ? text : "";
+        bytes::store_i32(block, 8, key);
+        break;
+    }
+    default: break;  // 2062 release, 2112 general note: the text is the general note
+    }
+    return 0;
+}
+
+}  // namespace
+
+FakeRepository& Repository() {
+    static FakeRepository repository;
+    return repository;
+}
+
+HWND MakeFakeRepositoryHost() {
+    Repository() = FakeRepository{};
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FakeHostProc;
+    wc.cbWndExtra = 4;
+    wc.lpszClassName = "ObjaraFakeHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "ObjaraFakeHost", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    SetWindowLongA(host, 0, static_cast<LONG>(GlobalAlloc(GHND, 20)));
+    return host;
+}
+
+std::vector<uint8_t> MakeRecord(size_t size) { return std::vector<uint8_t>(size, 0); }
+
+void PutInt(std::vector<uint8_t>& record, size_t offset, int32_t value) { bytes::store_i32(record.data(), offset, value); }
+
+void PutText(std::vector<uint8_t>& record, size_t offset, const std::string& text) {
+    std::memcpy(record.data() + offset, text.data(), text.size());
+}

@@ -1,0 +1,27 @@
+// A host-services window for the tests that serves the repository requests the library and Norrow
+// send: keyed searches (301) over records the test puts in, table locks, long texts and the notes
+// inside them, record writes and new keys; it records every request it was sent.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct FakeRepository {
+    std::map<int32_t, std::vector<std::vector<uint8_t>>> tables;  // table -> records
+    std::map<int32_t, std::string> longTexts;                     // long-text key -> text
+    std::vector<std::string> requests;                            // "301 58 0", "2061 59 1", ...
+    int32_t nextNote = 500;
+};
+
+FakeRepository& Repository();
+// A new host window over a fresh repository (destroyed with the platform's reset).
+HWND MakeFakeRepositoryHost();
+
+// A record of that size with a 32-bit value and texts at their offsets.
+std::vector<uint8_t> MakeRecord(size_t size);
+void PutInt(std::vector<uint8_t>& record, size_t offset, int32_t value);
+void PutText(std::vector<uint8_t>& record, size_t offset, const std::string& text);
