@@ -5,7 +5,7 @@
 // ReleaseRepoTable, the other half of LockRepoTable, lives with it in app/repository/repository.h.
 #pragma once
 
-#include "app/base/date_pictures.h"
+#include "shared/calendar/locale_date_formats.h"
 #include "app/base/frame_drawing.h"
 #include "app/base/org_values.h"
 #include "platform/win32/types.h"
