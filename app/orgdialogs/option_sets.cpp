@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t kOptionTable = 53;
 constexpr int32_t kFontTable = 43;
-constexpr int32_t kIdField = 0;
+constexpr int32_t kChunkIdField = 0;
 constexpr int32_t kChunkField = 3;
 constexpr int32_t kKindAndSetField = 5;
 constexpr int32_t kKindOffset = 4;
@@ -35,8 +35,8 @@ constexpr int32_t kSetOneKept = 156;
 // The option tables belong to the organisation's view tables, which stay loaded and indexed while
 // it is open: they are loaded and indexed here when they are not yet; 0 or the failing status.
 int32_t PrepareOptionTables() {
-    const int32_t places[][2] = {{kOptionTable, kIdField}, {kOptionTable, kChunkField}, {kOptionTable, kKindAndSetField},
-                                 {kFontTable, kIdField}};
+    const int32_t places[][2] = {{kOptionTable, kChunkIdField}, {kOptionTable, kChunkField}, {kOptionTable, kKindAndSetField},
+                                 {kFontTable, kChunkIdField}};
     for (const auto& place : places) {
         int32_t status = 0;
         if (LockRepoTableWithStatus(place[0], place[1], &status) == repo_lock::Failed) return status ? status : 1;
@@ -77,7 +77,7 @@ int32_t FindRecords(int32_t table, int32_t field, const void* key, int32_t width
 
 // The highest id (first four bytes) of the table's records, through its sorted index 0.
 int32_t HighestId(int32_t table, int32_t& highest) {
-    RepoReply reply = RunRepoRequest(repo_op::Access, table, 0, kIdField, nullptr);
+    RepoReply reply = RunRepoRequest(repo_op::Access, table, 0, kChunkIdField, nullptr);
     highest = 0;
     if (reply.status != 0) return reply.status;
     if (reply.count <= 0 || !reply.records || !reply.block) return 0;
@@ -128,7 +128,7 @@ int32_t SetChunks(int32_t kind, int32_t set, std::vector<uint8_t>& records, int3
 int32_t DeleteRecords(const std::vector<uint8_t>& fonts, const std::vector<uint8_t>& chunks, int32_t count) {
     int32_t first = 0;
     for (size_t at = 0; at + kOptionFontBytes <= fonts.size(); at += kOptionFontBytes) {
-        const int32_t status = DeleteRepoRecord(kFontTable, fonts.data() + at, kIdField);
+        const int32_t status = DeleteRepoRecord(kFontTable, fonts.data() + at, kChunkIdField);
         if (status != 0) {
             ShowDataServerError(status);
             first = status;
@@ -137,7 +137,7 @@ int32_t DeleteRecords(const std::vector<uint8_t>& fonts, const std::vector<uint8
     }
     for (int32_t i = 0; i < count; ++i) {
         const int32_t status = DeleteRepoRecord(kOptionTable, chunks.data() + static_cast<size_t>(i) * kOptionChunkBytes,
-                                                kIdField);
+                                                kChunkIdField);
         if (status != 0) {
             ShowDataServerError(status);
             return first ? first : status;
@@ -267,7 +267,7 @@ int32_t LoadOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers) {
         const int32_t id = buffers.readFontId ? buffers.readFontId(buffers.block, i) : 0;
         std::vector<uint8_t> font;
         int32_t fonts = 0;
-        status = FindRecords(kFontTable, kIdField, &id, kOptionFontBytes, font, fonts);
+        status = FindRecords(kFontTable, kChunkIdField, &id, kOptionFontBytes, font, fonts);
         if (status == 0 && fonts == 0) status = repo_status::NoRecord;
         if (status != 0) return status;
         std::memcpy(buffers.fonts + static_cast<size_t>(i) * kOptionFontBytes, font.data(), kOptionFontBytes);
