@@ -5,6 +5,7 @@
 #include "app/orgdialogs/calendar_rules.h"
 
 #include "app/documents/organisation_files.h"
+#include "app/orgdialogs/reference_checks.h"
 #include "app/store/padded_texts.h"
 #include "app/store/repo_locks.h"
 #include "app/store/repository.h"
@@ -61,14 +62,6 @@ int32_t FindAllRecords(int32_t table, int32_t field, const void* key, int32_t wi
         GlobalFree(reply.block);
     }
     return 0;
-}
-
-bool Referred(int32_t table, int32_t field, int32_t key) {
-    const RepoTableLock lock(table, field);
-    if (lock.failed()) return false;
-    RepoReply reply = RunRepoRequest(repo_op::FindAll, table, 0, field, &key);
-    if (reply.block) GlobalFree(reply.block);
-    return reply.status == 0 && reply.count > 0;
 }
 
 // The records of a table in key order through its index 0.
@@ -301,13 +294,13 @@ int32_t StoreCalendar(uint8_t* record, bool add, std::vector<CalendarDayItem>& d
 int32_t CheckCalendarDeletion(int32_t calendarId) {
     if (calendarId == 0) return 20;
     if (calendarId == 1) return 226;
-    if (Referred(3, 9, calendarId)) return 336;
-    if (Referred(2, 5, calendarId)) return 335;
+    if (IsKeyReferred(3, 9, calendarId)) return 336;
+    if (IsKeyReferred(2, 5, calendarId)) return 335;
     uint8_t settings[kOrgSettingsBytes] = {};
-    if ((ReadOrgSettings(settings) == 0 && bytes::load_i32(settings, 3) == calendarId) || Referred(1, 1, calendarId))
+    if ((ReadOrgSettings(settings) == 0 && bytes::load_i32(settings, 3) == calendarId) || IsKeyReferred(1, 1, calendarId))
         return 728;
-    if (Referred(26, 21, calendarId)) return 170;
-    if (Referred(45, 6, calendarId)) return 731;
+    if (IsKeyReferred(26, 21, calendarId)) return 170;
+    if (IsKeyReferred(45, 6, calendarId)) return 731;
     return 0;
 }
 
