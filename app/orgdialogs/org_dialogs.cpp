@@ -19,11 +19,6 @@ int32_t ShowOrgHeaderDialog(HWND owner) {
     return 0;
 }
 
-int32_t ShowCurrencyAddDialog(HWND owner) {
-    ShowNotAvailable(owner, "The currencies dialog");
-    return 0;
-}
-
 int32_t OpenProcessDataDialog(HWND owner) {
     ShowNotAvailable(owner, "The process data dialog");
     return 0;
