@@ -9,11 +9,6 @@
 
 #include <string>
 
-int32_t RunCalendarDialog(HWND owner) {
-    ShowNotAvailable(owner, "The calendar dialog");
-    return 0;
-}
-
 int32_t ShowOrgHeaderDialog(HWND owner) {
     ShowNotAvailable(owner, "The organization information dialog");
     return 0;

@@ -2,6 +2,7 @@
 #include "app/orgdialogs/org_services.h"
 
 #include "app/base/message_boxes.h"
+#include "app/orgdialogs/calendar_rules.h"
 #include "app/orgdialogs/reference_checks.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/render_window.h"
@@ -90,6 +91,53 @@ TEST_F(OrgDialogsTest, Currencies_UpdateRateAndRefusals) {
         EXPECT_FLOAT_EQ(e.rate, 0.008f);
     }
     EXPECT_TRUE(found);
+}
+
+
+void ClickView(HWND dialog, int row, int column) {
+    HWND view = GetDlgItem(dialog, 1234);
+    RECT client;
+    GetClientRect(view, &client);
+    const int width = client.right / 7, height = (client.bottom - 20) / 7;
+    SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(column * width + width / 2, 20 + row * height + height / 2));
+}
+
+TEST_F(OrgDialogsTest, Calendar_ExceptionDayStoredWithTheCalendar) {
+    std::string selected;
+    presenter_->onDialog("CALEND", [&](HWND d) {
+        SetDlgItemTextA(d, 450, "Shifts");
+        SetDlgItemTextA(d, 743, "168");
+        SetDlgItemTextA(d, 744, "01");
+        Click(d, 402);  // refused: 225
+        SetDlgItemTextA(d, 743, "40");
+        SetDlgItemTextA(d, 744, "00");
+        ClickView(d, 3, 3);  // a day of the third week
+        char text[100] = "";
+        GetDlgItemTextA(d, 609, text, sizeof text);
+        selected = text;
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(11, BN_CLICKED), 0);  // Non-Working
+        Click(d, 402);  // stored
+        Click(d, 2);
+    });
+    RunCalendarDialog(0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(225, 0));
+    EXPECT_FALSE(selected.empty());
+    ASSERT_EQ(OpenCalendarTables(), 0);
+    int32_t id = 0;
+    for (const CalendarListEntry& e : ListCalendars())
+        if (e.name == "Shifts") id = e.id;
+    ASSERT_NE(id, 0);
+    std::vector<CalendarDayItem> days;
+    ASSERT_EQ(LoadCalendarDays(id, days), 0);
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0].record[13], 'N');
+    EXPECT_NE(days[0].year, 0);
+    uint8_t record[312];
+    ASSERT_EQ(ReadCalendar(id, record), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 40), 7), "NWWWWWN");
+    EXPECT_EQ(bytes::load_i32(record, 308), 40 * 65536);
+    EXPECT_EQ(CloseCalendarTables(), 0);
 }
 
 }  // namespace
