@@ -19,4 +19,3 @@ int32_t ShowDrawOptionDialog(HWND owner) { return NotAvailable(owner, "The dialo
 int32_t ShowTimeScaleDialog(HWND owner) { return NotAvailable(owner, "The time scale options dialog"); }
 int32_t ShowBarOptionDialog(HWND owner) { return NotAvailable(owner, "The dialog \"Gantt Chart Options\""); }
 int32_t ShowChartOfAccountsDialog(HWND owner) { return NotAvailable(owner, "The chart of accounts"); }
-int32_t ShowPreferenceDialog(HWND owner) { return NotAvailable(owner, "The preferences dialog"); }

@@ -39,7 +39,9 @@ TEST_F(CalendarRulesTest, WorkingTime_DayAndWeekLimits) {
         int32_t day = -1, week = -1;
         EXPECT_EQ(CheckCalendarWorkingTime(c.dayH, c.dayM, c.weekH, c.weekM, &day, &week), c.result)
             << c.dayH << ":" << c.dayM << " " << c.weekH << ":" << c.weekM;
-        if (c.result == 0) EXPECT_EQ(day, std::atoi(c.dayH) * 65536 + std::atoi(c.dayM));
+        if (c.result == 0) {
+            EXPECT_EQ(day, std::atoi(c.dayH) * 65536 + std::atoi(c.dayM));
+        }
     }
     uint8_t record[312];
     NewCalendarRecord(record, 3);

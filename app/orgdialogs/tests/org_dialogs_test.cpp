@@ -3,8 +3,15 @@
 
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/calendar_rules.h"
+#include "app/orgdialogs/option_dialogs.h"
+#include "app/store/repository.h"
+#include "platform/win32/memory.h"
 #include "app/orgdialogs/reference_checks.h"
+#include "app/base/org_values.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/view_tables.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/beside_program.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -14,6 +21,7 @@
 #include "platform/win32/window.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -138,6 +146,72 @@ TEST_F(OrgDialogsTest, Calendar_ExceptionDayStoredWithTheCalendar) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(record + 40), 7), "NWWWWWN");
     EXPECT_EQ(bytes::load_i32(record, 308), 40 * 65536);
     EXPECT_EQ(CloseCalendarTables(), 0);
+}
+
+
+void DoubleClickRow(HWND dialog, int row) {
+    SendDlgItemMessageA(dialog, 140, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(140, LBN_DBLCLK), static_cast<LPARAM>(GetDlgItem(dialog, 140)));
+}
+
+std::string RowText(HWND dialog, int row) {
+    char text[256] = "";
+    SendDlgItemMessageA(dialog, 140, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+TEST_F(OrgDialogsTest, Preferences_ApplyPutsTheEditedSetIntoEffectWithoutStoringIt) {
+    const std::string views = orgFolder() + "viewfils.dat";
+    std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+    SetViewFilePath(views);
+    ASSERT_EQ(LoadViewTables(), 0);
+    std::string shownPicture;
+    presenter_->onDialog("PREFERENCE", [&](HWND d) {
+        SetDlgItemTextA(d, 450, "Standard");
+        Click(d, 402);  // stored as a new set
+        Choose(d, 401, "Standard");
+        presenter_->onDialog("COMBODLG", [](HWND c) {
+            SendDlgItemMessageA(c, 95, CB_SETCURSEL, 2, 0);
+            Click(c, IDOK);
+        });
+        DoubleClickRow(d, 1);  // display date format
+        shownPicture = RowText(d, 1);
+        presenter_->onDialog("EDITDLG", [](HWND e) {
+            SetDlgItemTextA(e, 450, "13");
+            Click(e, IDOK);  // refused: 1139
+            Click(e, IDCANCEL);
+        });
+        DoubleClickRow(d, 18);  // default scale
+        Click(d, 406);          // Apply
+        Click(d, 2);
+    });
+    ShowPreferenceDialog(0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(1139, 0));
+    EXPECT_NE(shownPicture.find("dddd, dd MMMM, yyyy"), std::string::npos) << shownPicture;
+    EXPECT_EQ(OrgValues().dateStyle, 2);
+    uint8_t settings[kOrgSettingsBytes];
+    ASSERT_EQ(ReadOrgSettings(settings), 0);
+    const int32_t current = bytes::load_i32(settings, 394);
+    // Table 53 keeps the stored values: the set's display date index is still the default 0.
+    const uint8_t kind = 1;
+    RepoTableLock lock(53, 1);
+    RepoReply reply = RunRepoRequest(repo_op::FindAll, 53, 0, 1, &kind);
+    ASSERT_EQ(reply.status, 0);
+    bool found = false;
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block));
+    for (int32_t i = 0; i < reply.count; ++i) {
+        const uint8_t* r = p + static_cast<size_t>(i) * 109;
+        if (std::string(reinterpret_cast<const char*>(r + 9), 8) != "Standard") continue;
+        found = true;
+        EXPECT_EQ(r[47], 0);
+        EXPECT_EQ(bytes::load_u16(r, 5), current);
+    }
+    GlobalUnlock(reply.block);
+    GlobalFree(reply.block);
+    EXPECT_TRUE(found);
+    CloseViewTables();
+    SetViewFilePath("");
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ TEST_F(ReferenceChecksTest, AccountCode_FromMainAndSub) {
         std::strcpy(main, c.main);
         std::strcpy(sub, c.sub);
         EXPECT_EQ(BuildAccountCode(main, sub, c.m, c.s, code), c.result) << c.main << "/" << c.sub;
-        if (c.result == 0) EXPECT_STREQ(code, c.code);
+        if (c.result == 0) {
+            EXPECT_STREQ(code, c.code);
+        }
     }
 }
 
@@ -60,7 +62,9 @@ TEST_F(ReferenceChecksTest, Currency_SymbolRateAndReference) {
         double value = -1;
         bool longText = false;
         EXPECT_EQ(CheckExchangeRate(text, r.reference, &value, &longText), r.result) << r.text;
-        if (r.result == 0) EXPECT_DOUBLE_EQ(value, r.value) << r.text;
+        if (r.result == 0) {
+            EXPECT_DOUBLE_EQ(value, r.value) << r.text;
+        }
     }
     char text[70] = "0.1234567";
     double value;
@@ -80,7 +84,9 @@ TEST_F(ReferenceChecksTest, Currency_SymbolRateAndReference) {
         char symbol[70];
         std::strcpy(symbol, s.text);
         EXPECT_EQ(CheckCurrencySymbol(symbol), s.result) << s.text;
-        if (s.result == 0) EXPECT_STREQ(symbol, s.stored);
+        if (s.result == 0) {
+            EXPECT_STREQ(symbol, s.stored);
+        }
     }
     // With a comma as the locale's decimal separator, a comma is the decimal point.
     SetSystemLocaleForTests(0x0407);
@@ -131,7 +137,9 @@ TEST_F(ReferenceChecksTest, OrgHeader_NameMissionAndRate) {
         std::strcpy(text, c.text);
         float rate = -1;
         EXPECT_EQ(CheckDiscountRate(text, &rate), c.result) << c.text;
-        if (c.result == 0) EXPECT_FLOAT_EQ(rate, c.rate);
+        if (c.result == 0) {
+            EXPECT_FLOAT_EQ(rate, c.rate);
+        }
     }
 }
 
