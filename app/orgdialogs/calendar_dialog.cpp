@@ -743,6 +743,7 @@ int32_t RunCalendarDialog(HWND owner) {
     s.month = now.wMonth;
     s.year = std::max(kFirstYear, std::min(kLastYear, static_cast<int>(now.wYear)));
     DialogBoxParamA(0, kCalendarTemplate, owner, CalendDlgProc, 0);
+    CloseCalendarTables();  // when the dialog was ended without its Cancel
     s = CalendarDialogState{};
     return 0;
 }

@@ -231,6 +231,15 @@ bool StoreCurrency(HWND dialog) {
     return true;
 }
 
+// The table indexes taken at opening, given back once (also when the dialog was ended otherwise).
+void ReleaseCurrencyLocks() {
+    CurrencyDialogState& s = CurrencyState();
+    for (int field = 1; field >= 0; --field) {
+        if (s.locks[field] != repo_lock::Failed) ReleaseRepoTable(s.locks[field], kCurrencyTableNumber, field);
+        s.locks[field] = repo_lock::Failed;
+    }
+}
+
 bool CloseCurrencies(HWND dialog) {
     CurrencyDialogState& s = CurrencyState();
     const int32_t status = WriteRepoTableBack(kCurrencyTableNumber);
@@ -239,8 +248,7 @@ bool CloseCurrencies(HWND dialog) {
         return false;
     }
     org_list::Broadcast();
-    ReleaseRepoTable(s.locks[1], kCurrencyTableNumber, 1);
-    ReleaseRepoTable(s.locks[0], kCurrencyTableNumber, 0);
+    ReleaseCurrencyLocks();
     EndDialog(dialog, 1);
     return true;
 }
@@ -276,7 +284,7 @@ INT_PTR CALLBACK CurrencyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         s.locks[0] = LockRepoTableWithStatus(kCurrencyTableNumber, 0, &status);
         if (s.locks[0] != repo_lock::Failed) s.locks[1] = LockRepoTableWithStatus(kCurrencyTableNumber, 1, &status);
         if (s.locks[0] == repo_lock::Failed || s.locks[1] == repo_lock::Failed) {
-            if (s.locks[0] != repo_lock::Failed) ReleaseRepoTable(s.locks[0], kCurrencyTableNumber, 0);
+            ReleaseCurrencyLocks();
             ShowCatalogError(dialog, 0, status);
             EndDialog(dialog, 1);
             return TRUE;
@@ -336,6 +344,7 @@ int32_t ShowCurrencyAddDialog(HWND owner) {
     RegisterCurrencyTemplate();
     CurrencyState() = CurrencyDialogState{};
     DialogBoxParamA(0, kCurrencyTemplate, owner, CurrencyDlgProc, 0);
+    ReleaseCurrencyLocks();
     CurrencyState() = CurrencyDialogState{};
     return 1;
 }

@@ -67,7 +67,8 @@ struct PreferenceDialogState {
     int32_t items[kItems] = {};
     int32_t mode = 1;
     int32_t row = -1;
-    int32_t lock = repo_lock::Failed;
+    int32_t lock = repo_lock::Failed;    // table 53 on the kind
+    int32_t idLock = repo_lock::Failed;  // and on the record id
     uint8_t settings[kOrgSettingsBytes] = {};
 };
 
@@ -565,6 +566,13 @@ void RegisterPreferenceTemplate() {
     RegisterEditorTemplates();
 }
 
+void ReleasePreferenceLocks() {
+    PreferenceDialogState& s = Prefs();
+    if (s.idLock != repo_lock::Failed) ReleaseRepoTable(s.idLock, kOptionTableNumber, 0);
+    if (s.lock != repo_lock::Failed) ReleaseRepoTable(s.lock, kOptionTableNumber, kKindIndexField);
+    s.idLock = s.lock = repo_lock::Failed;
+}
+
 bool ClosePreferences(HWND dialog) {
     PreferenceDialogState& s = Prefs();
     const int32_t status = WriteRepoTableBack(kOptionTableNumber);
@@ -573,7 +581,7 @@ bool ClosePreferences(HWND dialog) {
         return false;
     }
     org_list::Broadcast();
-    ReleaseRepoTable(s.lock, kOptionTableNumber, kKindIndexField);
+    ReleasePreferenceLocks();
     EndDialog(dialog, IDCANCEL);
     return true;
 }
@@ -584,7 +592,9 @@ INT_PTR CALLBACK PreferenceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG: {
         int32_t status = 0;
         s.lock = LockRepoTableWithStatus(kOptionTableNumber, kKindIndexField, &status);
-        if (s.lock == repo_lock::Failed || LockRepoTable(kOptionTableNumber, 0) == repo_lock::Failed) {
+        if (s.lock != repo_lock::Failed) s.idLock = LockRepoTableWithStatus(kOptionTableNumber, 0, &status);
+        if (s.lock == repo_lock::Failed || s.idLock == repo_lock::Failed) {
+            ReleasePreferenceLocks();
             ShowCatalogError(dialog, 0, status);
             EndDialog(dialog, IDCANCEL);
             return TRUE;
@@ -646,6 +656,7 @@ int32_t ShowPreferenceDialog(HWND owner) {
     RegisterPreferenceTemplate();
     Prefs() = PreferenceDialogState{};
     const INT_PTR result = DialogBoxParamA(0, kPreferenceTemplate, owner, PreferenceDlgProc, 0);
+    ReleasePreferenceLocks();
     Prefs() = PreferenceDialogState{};
     return static_cast<int32_t>(result);
 }

@@ -4,6 +4,7 @@
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/calendar_rules.h"
 #include "app/orgdialogs/option_dialogs.h"
+#include "app/store/padded_texts.h"
 #include "app/store/repository.h"
 #include "platform/win32/memory.h"
 #include "app/orgdialogs/reference_checks.h"
@@ -212,6 +213,103 @@ TEST_F(OrgDialogsTest, Preferences_ApplyPutsTheEditedSetIntoEffectWithoutStoring
     EXPECT_TRUE(found);
     CloseViewTables();
     SetViewFilePath("");
+}
+
+
+TEST_F(OrgDialogsTest, OrgHeader_ChecksAndOpeningWritesNothing) {
+    uint8_t settings[kOrgSettingsBytes];
+    ASSERT_EQ(ReadOrgSettings(settings), 0);
+    bytes::store_f32(settings, 50, -5.0f);  // out of range: shown as 0
+    ASSERT_EQ(WriteOrgSettings(settings), 0);
+    std::string rateShown;
+    presenter_->onDialog("ORGHEAD", [&](HWND d) {
+        char text[64] = "";
+        GetDlgItemTextA(d, 733, text, sizeof text);
+        rateShown = text;
+        Click(d, 2);
+    });
+    ShowOrgHeaderDialog(0);
+    uint8_t after[kOrgSettingsBytes];
+    ASSERT_EQ(ReadOrgSettings(after), 0);
+    EXPECT_FLOAT_EQ(bytes::load_f32(after, 50), -5.0f);
+    EXPECT_EQ(rateShown.rfind("0", 0), 0u) << rateShown;
+
+    presenter_->onDialog("ORGHEAD", [&](HWND d) {
+        SetDlgItemTextA(d, 450, "12345678901234567890123456789012345");
+        Click(d, 407);  // the length box
+        SetDlgItemTextA(d, 450, "Acme");
+        SetDlgItemTextA(d, 451, "");
+        SetDlgItemTextA(d, 733, "abcdefg");
+        Click(d, 407);  // 140
+        SetDlgItemTextA(d, 733, "12345678");
+        Click(d, 407);  // 62
+        SetDlgItemTextA(d, 733, "5.5");
+        Click(d, 407);  // stored
+    });
+    EXPECT_EQ(ShowOrgHeaderDialog(0), IDOK);
+    ASSERT_EQ(presenter_->boxes().size(), 3u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The length of the Organization Name should not exceed 34 bytes");
+    EXPECT_EQ(presenter_->boxes()[1].text, FormatCatalogMessage(140, 0));
+    EXPECT_EQ(presenter_->boxes()[2].text, FormatCatalogMessage(62, 0));
+    ASSERT_EQ(ReadOrgSettings(after), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(after + 15), 34), "Acme" + std::string(30, ' '));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(after + 140), 34), std::string(34, ' '));
+    EXPECT_FLOAT_EQ(bytes::load_f32(after, 50), 5.5f);
+}
+
+TEST_F(OrgDialogsTest, Accounts_CodeFromTheDigitsOfThePreferences) {
+    OrgValues().mainAccountDigits = 4;
+    OrgValues().subAccountDigits = 3;
+    presenter_->onDialog("CHARTADD", [&](HWND d) {
+        SetDlgItemTextA(d, 641, "0");
+        SetDlgItemTextA(d, 645, "5");
+        SetDlgItemTextA(d, 450, "Cash at bank");
+        Click(d, 402);  // 12
+        SetDlgItemTextA(d, 641, "12");
+        Click(d, 402);  // stored
+        Click(d, 2);
+    });
+    ShowChartOfAccountsDialog(0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(12, 0));
+    RepoTableLock lock(7, 0);
+    RepoReply reply = RunRepoRequest(repo_op::Access, 7, 0, 0, nullptr);
+    ASSERT_EQ(reply.status, 0);
+    ASSERT_EQ(reply.count, 1);
+    const auto* order = static_cast<const int32_t*>(GlobalLock(reply.block));
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(reply.records)) + static_cast<size_t>(order[0]) * 79;
+    EXPECT_STREQ(reinterpret_cast<const char*>(r + 4), "000000001200005");
+    EXPECT_EQ(r[59], 1);  // asset
+    EXPECT_EQ(r[56], 1);
+    EXPECT_EQ(r[58], 1);  // cash
+    GlobalUnlock(reply.records);
+    GlobalUnlock(reply.block);
+}
+
+TEST_F(OrgDialogsTest, ExternalEntities_ReservedNameRefused) {
+    presenter_->onDialog("EXTENTITY", [&](HWND d) {
+        SetDlgItemTextA(d, 450, "all");
+        Click(d, 402);  // 161
+        SetDlgItemTextA(d, 450, "Customer");
+        Click(d, 402);  // stored
+        Click(d, 2);
+    });
+    ShowExternalEntityDialog(0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(161, 0));
+    RepoTableLock lock(2, 1);
+    char name[36] = "Customer";
+    PadWithBlanks(name, 35);
+    RepoReply reply = RunRepoRequest(repo_op::FindAll, 2, 0, 1, name);
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.count, 1);
+    if (reply.block) {
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block));
+        EXPECT_EQ(p[56], 1);
+        EXPECT_EQ(bytes::load_u32(p, 57), 0x00FFFFFFu);
+        GlobalUnlock(reply.block);
+        GlobalFree(reply.block);
+    }
 }
 
 }  // namespace
