@@ -70,7 +70,7 @@ const Reach kReaches[] = {
     {60, "\"Gantt Chart Options\""},
     {8889, "The notes headers"},
     // Repository
-    {308, "Data Server Error No:"},  // the calendars cannot load their tables without an organisation
+    {308, "not enough memory"},  // without an organisation the calendar tables are missing (status 13)
     {7789, "The collaboration applications dialog"},
     {7764, "The exception causes tree"},
     {7767, "Data Server Error No: "},
@@ -113,12 +113,12 @@ const Reach kReaches[] = {
     {603, "\"Table Grid Options\""},
     // The router, through the table and through its own ranges
     {300, "Data Server Error No:"},  // the organisation information needs an organisation
-    {302, "Data Server Error No:"},  // the external entities cannot lock their table either
+    {302, "not enough memory"},  // nor the organisation units
     {313, "Data Server Error No: 1"},  // the policies dialog (functions) cannot lock its tables without an organisation
     {303, "Data Server Error No: 1"},  // resources, allocations and conditions cannot lock their tables either
     {305, "Data Server Error No: 1"},  // time zones and servers cannot lock their tables without an organisation
-    {306, "Data Server Error No:"},  // the accounts cannot lock their table without an organisation
-    {307, "Data Server Error No:"},  // nor the currencies
+    {306, "not enough memory"},  // nor the accounts
+    {307, "not enough memory"},  // nor the currencies
     {312, "Data Server Error No: 1"},  // authorizations and external processes cannot lock their tables either
     {314, "Data Server Error No: 1"},  // the employee sheet cannot lock its tables without an organisation
     {402, "Data Server Error No: 1"},
@@ -153,7 +153,7 @@ const Reach kReaches[] = {
     {403, "Data Server Error No: 1"},
     {604, "The custom chart dialog"},
     {605, "Special printing"},
-    {701, "Data Server Error No:"},  // the preference sets cannot be read without an organisation
+    {701, "not enough memory"},  // nor the option table of the preference sets
     {1302, "The process data dialog"},
     {1305, "Data Server Error No: 1"},
     {1315, "Tracing classifications"},
