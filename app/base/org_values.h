@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// The working values that GetHostValue reads; ApplyOrgSettings sets them from the settings record
+// The working values that GetHostValue reads; ApplyPreferences sets them from the settings record
 // and the system locale. Defaults hold while no organisation has been read.
 struct OrgWorkingValues {
     int8_t durationUnit = 1;        // LagUnit of duration arithmetic (1 day)

@@ -6,7 +6,7 @@
 
 #include "app/base/code_page_text.h"
 #include "app/base/currency_reads.h"
-#include "app/base/date_pictures.h"
+#include "shared/calendar/locale_date_formats.h"
 #include "app/base/frame_state.h"
 #include "app/base/org_values.h"
 #include "app/store/padded_texts.h"
@@ -157,10 +157,11 @@ std::string DateForOutput(int32_t pictureIndex, const char* date, bool longPictu
     int32_t calendar = OrgValues().dateOrder;
     GetDateFormatPicture(pictureIndex, calendar, separator, picture, longPicture ? 1 : 0);
     int year = Digits(date, 4), month = Digits(date + 4, 2), day = Digits(date + 6, 2);
-    int weekday = Weekday(year, month, day);
-    uint16_t record[4] = {static_cast<uint16_t>(year), static_cast<uint16_t>(month),
-                          static_cast<uint16_t>(weekday < 0 ? 0 : (weekday + 1) % 7), static_cast<uint16_t>(day)};
-    char out[100] = {};
+    SYSTEMTIME record;
+    record.wYear = static_cast<WORD>(year);
+    record.wMonth = static_cast<WORD>(month);
+    record.wDay = static_cast<WORD>(day);
+    char out[200] = {};
     FormatDateByLocale(record, out, picture, 1, calendar);
     return out;
 }
@@ -168,8 +169,11 @@ std::string DateForOutput(int32_t pictureIndex, const char* date, bool longPictu
 std::string TimeForOutput(int32_t pictureIndex, const char* time) {
     uint16_t seconds = DateField(time + 4, 2);
     if (seconds > 59) seconds = 0;
-    uint16_t record[4] = {DateField(time, 2), DateField(time + 2, 2), seconds, 0};
-    char out[100] = {};
+    SYSTEMTIME record;
+    record.wHour = DateField(time, 2);
+    record.wMinute = DateField(time + 2, 2);
+    record.wSecond = seconds;
+    char out[200] = {};
     FormatTimeWithPicture(record, pictureIndex, OrgValues().timeSeparator, out);
     return out;
 }

@@ -1,4 +1,4 @@
-// Host settings by index: the program's working values (ApplyOrgSettings keeps them in
+// Host settings by index: the program's working values (ApplyPreferences keeps them in
 // OrgValues), the organisation's open mode, the current diagram's element array and the windows
 // that libraries need. Only the changes-pending flag, the date style and the date order may be
 // written by a library.

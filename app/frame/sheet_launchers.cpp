@@ -8,11 +8,15 @@
 #include "app/base/host_value_hook.h"
 #include "app/frame/field_launchers.h"
 #include "app/frame/host_settings.h"
+#include "app/frame/list_dialog_modes.h"
 #include "app/frame/tool_windows.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/task/task_pages.h"
 #include "app/repository/open_process_walks.h"
+#include "app/orgdialogs/org_list_dialog.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/repository/process_scans.h"
+#include "app/tables/view_services.h"
 #include "libs/integration/integration.h"
 #include "libs/objectfields/objectfields.h"
 
@@ -156,6 +160,14 @@ void InstallObjectDialogSheets() {
     processPages.showEventNotesDialog = ShowEventNotesDialog;
     processPages.showModelOrFormDialog = ShowModelOrFormDialog;
     SetProcessPageSheets(processPages);
+    OrgListDialogServices listDialogs;
+    listDialogs.toggleListAddMode = ToggleListAddMode;
+    listDialogs.updateListDialogButtons = UpdateListDialogButtons;
+    listDialogs.broadcastChangeNotice = BroadcastChangeNotice;
+    listDialogs.setChangesPending = SetViewChangesPending;
+    listDialogs.scanProcessesForObject = ScanProcessesForObject;
+    listDialogs.chooseColor = ChooseColorDialog;
+    SetOrgListDialogServices(listDialogs);
     // A task definition renamed on the task page reaches the open processes and their views.
     SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {
         PropagateObjectChangeToOpenProcesses(itemCode, key);

@@ -18,5 +18,3 @@ int32_t NotAvailable(HWND owner, const char* what) {
 int32_t ShowDrawOptionDialog(HWND owner) { return NotAvailable(owner, "The dialog \"Drawing Options\""); }
 int32_t ShowTimeScaleDialog(HWND owner) { return NotAvailable(owner, "The time scale options dialog"); }
 int32_t ShowBarOptionDialog(HWND owner) { return NotAvailable(owner, "The dialog \"Gantt Chart Options\""); }
-int32_t ShowChartOfAccountsDialog(HWND owner) { return NotAvailable(owner, "The chart of accounts"); }
-int32_t ShowPreferenceDialog(HWND owner) { return NotAvailable(owner, "The preferences dialog"); }

@@ -1,6 +1,5 @@
-// The organisation dialogs and commands that the frame's menus and the host services open. They
-// come with the organisation dialogs themselves; in this version each tells the user that it is
-// not available and changes nothing.
+// The organisation commands that the frame's menus and the host services open and that this
+// version does not offer yet: each tells the user that it is not available and changes nothing.
 #include "app/orgdialogs/org_services.h"
 
 #include "app/base/message_boxes.h"
@@ -8,21 +7,6 @@
 #include "platform/win32/window.h"
 
 #include <string>
-
-int32_t RunCalendarDialog(HWND owner) {
-    ShowNotAvailable(owner, "The calendar dialog");
-    return 0;
-}
-
-int32_t ShowOrgHeaderDialog(HWND owner) {
-    ShowNotAvailable(owner, "The organization information dialog");
-    return 0;
-}
-
-int32_t ShowCurrencyAddDialog(HWND owner) {
-    ShowNotAvailable(owner, "The currencies dialog");
-    return 0;
-}
 
 int32_t OpenProcessDataDialog(HWND owner) {
     ShowNotAvailable(owner, "The process data dialog");
@@ -49,7 +33,3 @@ int32_t TraceElementsCommand(HWND owner, int32_t kind) {
     return 0;
 }
 
-int32_t ShowExternalEntityDialog(HWND owner) {
-    ShowNotAvailable(owner, "The external entity dialog");
-    return IDCANCEL;
-}

@@ -13,6 +13,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
+#include "shared/calendar/locale_date_formats.h"
 #include "shared/records/org_model_records.h"
 
 #include <cstdlib>
@@ -129,7 +130,7 @@ bool FindPreferenceSet(int32_t setNumber, uint8_t* out, bool& anySet) {
 
 uint8_t* WorkingPreferenceRecord() { return PreferencesInstance().record; }
 
-void ApplyOrgSettings() {
+void ApplyPreferences() {
     uint8_t* r = PreferencesInstance().record;
     OrgWorkingValues& v = OrgValues();
     v.dateStyle = r[kDisplayDate];
@@ -138,8 +139,11 @@ void ApplyOrgSettings() {
     v.dateSeparator = static_cast<char>(r[kDateSeparator]);
     r[kTimeSeparator] = static_cast<uint8_t>(LocaleChar(LOCALE_STIME, static_cast<char>(r[kTimeSeparator])));
     v.timeSeparator = static_cast<char>(r[kTimeSeparator]);
-    // Only the Gregorian calendar (1) is offered on this system.
-    if (r[kCalendar] != 1) r[kCalendar] = 1;
+    // A calendar the system does not list falls back to the Gregorian one (1).
+    bool listed = false;
+    EnumerateCalendars();
+    for (int32_t i = 0; i < EnumeratedCalendarCount(); ++i) listed |= EnumeratedCalendarId(i) == r[kCalendar];
+    if (!listed) r[kCalendar] = 1;
     v.dateOrder = static_cast<int8_t>(r[kCalendar]);
     r[kDecimalSign] = static_cast<uint8_t>(LocaleChar(LOCALE_SDECIMAL, static_cast<char>(r[kDecimalSign])));
     r[kThousandSign] = static_cast<uint8_t>(LocaleChar(LOCALE_STHOUSAND, static_cast<char>(r[kThousandSign])));
@@ -171,7 +175,7 @@ void LoadOrganizationPreferences() {
         const int32_t mode = OrgValues().editingMode;
         ResetState();
         bytes::store_i32(PreferencesInstance().record, kEditingMode, mode);
-        ApplyOrgSettings();
+        ApplyPreferences();
         return;
     }
     OrgWorkingValues& v = OrgValues();
@@ -189,7 +193,7 @@ void LoadOrganizationPreferences() {
         found = FindPreferenceSet(1, chosen, anySet);
     }
     if (found) std::memcpy(PreferencesInstance().record, chosen, kPreferenceRecordBytes);
-    ApplyOrgSettings();
+    ApplyPreferences();
 }
 
 void ResetOrgServicesForTests() {
@@ -198,4 +202,9 @@ void ResetOrgServicesForTests() {
     ReleaseConvertedCurrencies();
     DestroyLinkCheckTree();
     ResetState();
+}
+
+void ApplyPreferenceRecord(const uint8_t* record) {
+    std::memcpy(PreferencesInstance().record, record, kPreferenceRecordBytes);
+    ApplyPreferences();
 }

@@ -5,7 +5,7 @@
 // ReleaseRepoTable, the other half of LockRepoTable, lives with it in app/repository/repository.h.
 #pragma once
 
-#include "app/base/date_pictures.h"
+#include "shared/calendar/locale_date_formats.h"
 #include "app/base/frame_drawing.h"
 #include "app/base/org_values.h"
 #include "platform/win32/types.h"
@@ -25,9 +25,12 @@ void LoadOrganizationPreferences();
 // Copies the working preference record into the working values, taking the time separator, the
 // decimal and thousands signs and the digit count from the system default locale where it gives
 // them, and refreshes the help bar.
-void ApplyOrgSettings();
-// The working preference record (109 bytes) that ApplyOrgSettings applies.
+void ApplyPreferences();
+// The working preference record (109 bytes) that ApplyPreferences applies.
 uint8_t* WorkingPreferenceRecord();
+// The "PREFERENCE" dialog's Apply: the edited record is put into effect as the organisation's
+// current set (its number stored in the settings) without being stored in table 53.
+void ApplyPreferenceRecord(const uint8_t* record);
 constexpr int32_t kPreferenceRecordBytes = 109;
 // Byte offsets of the preferences in the organisation settings record (table 1).
 namespace org_settings_prefs {

@@ -72,7 +72,7 @@ const Reach kReaches[] = {
     {60, "\"Gantt Chart Options\""},
     {8889, "The notes headers"},
     // Repository
-    {308, "The calendar dialog"},
+    {308, "not enough memory"},  // without an organisation the calendar tables are missing (status 13)
     {7789, "The collaboration applications dialog"},
     {7764, "The exception causes tree"},
     {7767, "Data Server Error No: "},
@@ -113,13 +113,13 @@ const Reach kReaches[] = {
     {602, "The table format dialog"},
     {603, "\"Table Grid Options\""},
     // The router, through the table and through its own ranges
-    {300, "The organization information dialog"},
-    {302, "The external entity dialog"},
+    {300, "Data Server Error No:"},  // the organisation information needs an organisation
+    {302, "not enough memory"},  // nor the organisation units
     {313, "Data Server Error No: 1"},  // the policies dialog (functions) cannot lock its tables without an organisation
     {303, "Data Server Error No: 1"},  // resources, allocations and conditions cannot lock their tables either
     {305, "Data Server Error No: 1"},  // time zones and servers cannot lock their tables without an organisation
-    {306, "The chart of accounts"},
-    {307, "The currencies dialog"},
+    {306, "not enough memory"},  // nor the accounts
+    {307, "not enough memory"},  // nor the currencies
     {312, "Data Server Error No: 1"},  // authorizations and external processes cannot lock their tables either
     {314, "Data Server Error No: 1"},  // the employee sheet cannot lock its tables without an organisation
     {402, "Data Server Error No: 1"},
@@ -154,7 +154,7 @@ const Reach kReaches[] = {
     {403, "Data Server Error No: 1"},
     {604, "The custom chart dialog"},
     {605, "Special printing"},
-    {701, "The preferences"},
+    {701, "not enough memory"},  // nor the option table of the preference sets
     {1302, "The process data dialog"},
     {1305, "Data Server Error No: 1"},
     {1315, "Tracing classifications"},
@@ -207,11 +207,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {7791, "Opening an organization from the System Manager is not available in this version.", 3},
         {7790, "Saving an organization to the System Manager is not available in this version.", 3},
         // Repository: organisation data
-        {300, "The organization information dialog is not available in this version."},
-        {308, "The calendar dialog is not available in this version."},
-        {307, "The currencies dialog is not available in this version."},
-        {302, "The external entity dialog is not available in this version."},
-        {306, "The chart of accounts is not available in this version."},
         {7789, "The collaboration applications dialog is not available in this version.", 3},
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
@@ -262,7 +257,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {6004, "The program activities matrix is not available in this version."},
         // Table and Format
         {603, "The dialog \"Table Grid Options\" is not available in this version."},
-        {701, "The preferences dialog is not available in this version."},
         {5511, "The dialog \"Drawing Options\" is not available in this version."},
         {703, "The time scale options dialog is not available in this version."},
         {60, "The dialog \"Gantt Chart Options\" is not available in this version."},

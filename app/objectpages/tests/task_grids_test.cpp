@@ -740,8 +740,7 @@ TEST_F(TransactionGridsTest, AccountsAndVariableButtonsReloadTheirLists) {
         variableListed = lists(9002, "Refund");
         for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
     }, 2);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"The chart of accounts is not available in this version.",
-                                               "The process data dialog is not available in this version."}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The process data dialog is not available in this version."}));
     EXPECT_TRUE(accountListed);
     EXPECT_TRUE(variableListed);
 }

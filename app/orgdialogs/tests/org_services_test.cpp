@@ -49,11 +49,17 @@ TEST_F(OrgServicesTest, GetDateFormatPicture_ReplacesSeparatorsAndFallsBackToThe
 }
 
 TEST_F(OrgServicesTest, FormatDateAndTime_WithPictures) {
-    const uint16_t date[4] = {2024, 3, 0, 9};
-    char text[80];
+    SYSTEMTIME date;
+    date.wYear = 2024;
+    date.wMonth = 3;
+    date.wDay = 9;
+    char text[200];
     FormatDateByLocale(date, text, "yyyy-MM-dd", 1, 1);
     EXPECT_STREQ(text, "2024-03-09");
-    const uint16_t time[4] = {14, 5, 7, 0};
+    SYSTEMTIME time;
+    time.wHour = 14;
+    time.wMinute = 5;
+    time.wSecond = 7;
     char picture[80];
     FormatTimeWithPicture(time, 99, '.', text);  // beyond the list: the first picture
     EXPECT_NE(std::string(text).find("05.07"), std::string::npos) << text;

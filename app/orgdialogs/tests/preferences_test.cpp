@@ -70,13 +70,13 @@ TEST_F(PreferencesTest, LoadOrganizationPreferences_ClosedOrganisation_TurnsAuto
     EXPECT_EQ(OrgValues().autosaveMinutes, 0);
 }
 
-TEST_F(PreferencesTest, ApplyOrgSettings_TakesSeparatorsFromTheSystemLocale) {
+TEST_F(PreferencesTest, ApplyPreferences_TakesSeparatorsFromTheSystemLocale) {
     SetSystemDefaultLCIDForTests(0x0407);
-    ApplyOrgSettings();
+    ApplyPreferences();
     EXPECT_EQ(OrgValues().decimalSeparator, ',');
     EXPECT_EQ(OrgValues().thousandsSeparator, '.');
     SetSystemDefaultLCIDForTests(0x0409);
-    ApplyOrgSettings();
+    ApplyPreferences();
     EXPECT_EQ(OrgValues().decimalSeparator, '.');
     EXPECT_EQ(OrgValues().digits, 2);
 }

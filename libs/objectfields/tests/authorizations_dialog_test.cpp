@@ -214,8 +214,8 @@ TEST_F(AuthorizationsDialogTest, GoToButtonsKeepTheChoices) {
         EXPECT_EQ(bytes::load_trimmed(role, 0, sizeof role), "Clerk");
     });
     EXPECT_EQ(opened, (std::vector<std::string>{"HUMRESSAMPLE", "ORGUSAMPLE", "TASKALLSAMPLE", "PHIPOOL"}));
-    // The host has no currencies dialog yet.
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The currencies dialog is not available in this version."}));
+    // The host's currencies dialog opened (and was closed) without a message.
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 TEST_F(AuthorizationsDialogTest, DeleteAfterConfirming) {

@@ -236,9 +236,13 @@ BOOL EnumTimeFormatsA(TIMEFMT_ENUMPROCA callback, LCID locale, DWORD flags);
 
 // ---- Calendars -----------------------------------------------------------------------------------
 constexpr CALID CAL_GREGORIAN = 1;
+constexpr CALID CAL_JAPAN = 3;
+constexpr CALID CAL_TAIWAN = 4;
+constexpr CALID CAL_KOREA = 5;
 constexpr CALID ENUM_ALL_CALENDARS = 0xFFFFFFFFu;
 constexpr CALTYPE CAL_ICALINTVALUE = 0x01;
 constexpr CALTYPE CAL_SCALNAME = 0x02;
+constexpr CALTYPE CAL_IYEAROFFSETRANGE = 0x03;  // the eras' start years, newest first
 constexpr CALTYPE CAL_SERASTRING = 0x04;
 constexpr CALTYPE CAL_SSHORTDATE = 0x05;
 constexpr CALTYPE CAL_SLONGDATE = 0x06;
@@ -248,8 +252,11 @@ constexpr CALTYPE CAL_SMONTHNAME1 = 0x15;        // ..12 = 0x20
 constexpr CALTYPE CAL_SABBREVMONTHNAME1 = 0x22;  // ..12 = 0x2D
 constexpr CALTYPE CAL_SYEARMONTH = 0x2F;
 constexpr CALTYPE CAL_ITWODIGITYEARMAX = 0x30;
-// Hands each value of the kind in the calendar (CAL_GREGORIAN, or ENUM_ALL_CALENDARS: the same, the
-// only calendar there is) to the callback until it returns FALSE; the picture kinds give every
-// picture of the locale. FALSE for an unknown locale, calendar or kind.
+// Hands each value of the kind in the calendar to the callback until it returns FALSE; the picture
+// kinds give every picture of the calendar. Every locale offers the Gregorian calendar (1); Japanese
+// adds the emperor eras (3), Chinese (Taiwan) the Taiwan calendar (4), Korean the Tangun era (5).
+// ENUM_ALL_CALENDARS stands for every calendar of the locale: CAL_ICALINTVALUE lists their ids, any
+// other kind the Gregorian values. FALSE for an unknown locale, a calendar the locale does not
+// offer, or an unknown kind.
 using CALINFO_ENUMPROCA = BOOL (*)(LPSTR value);
 BOOL EnumCalendarInfoA(CALINFO_ENUMPROCA callback, LCID locale, CALID calendar, CALTYPE type);

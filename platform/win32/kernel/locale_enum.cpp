@@ -119,12 +119,19 @@ BOOL EnumTimeFormatsA(TIMEFMT_ENUMPROCA callback, LCID locale, DWORD flags) {
 BOOL EnumCalendarInfoA(CALINFO_ENUMPROCA callback, LCID locale, CALID calendar, CALTYPE type) {
     const LocaleData* l = localeFor(locale, reinterpret_cast<const void*>(callback));
     if (!l) return FALSE;
-    if (calendar != CAL_GREGORIAN && calendar != ENUM_ALL_CALENDARS) {
+    type &= ~kCalendarFlags;
+    std::vector<std::string> values;
+    if (calendar == ENUM_ALL_CALENDARS && type == CAL_ICALINTVALUE) {
+        for (CALID id : win32::OfferedCalendars(*l)) values.push_back(std::to_string(id));
+        handOut(values, [&](LPSTR text) { return callback(text); });
+        return TRUE;
+    }
+    if (calendar == ENUM_ALL_CALENDARS) calendar = CAL_GREGORIAN;
+    const std::vector<CALID> offered = win32::OfferedCalendars(*l);
+    if (std::find(offered.begin(), offered.end(), calendar) == offered.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    type &= ~kCalendarFlags;
-    std::vector<std::string> values;
     if (type >= CAL_SDAYNAME1 && type < CAL_SDAYNAME1 + 7) {
         values = {win32::DayName(*l, static_cast<int>(type - CAL_SDAYNAME1), false)};
     } else if (type >= CAL_SABBREVDAYNAME1 && type < CAL_SABBREVDAYNAME1 + 7) {
@@ -133,19 +140,11 @@ BOOL EnumCalendarInfoA(CALINFO_ENUMPROCA callback, LCID locale, CALID calendar, 
         values = {win32::MonthName(*l, static_cast<int>(type - CAL_SMONTHNAME1), false, false)};
     } else if (type >= CAL_SABBREVMONTHNAME1 && type < CAL_SABBREVMONTHNAME1 + 12) {
         values = {win32::MonthName(*l, static_cast<int>(type - CAL_SABBREVMONTHNAME1), true, false)};
-    } else {
-        switch (type) {
-        case CAL_ICALINTVALUE: values = {"1"}; break;
-        case CAL_SCALNAME: values = {"Gregorian Calendar"}; break;
-        case CAL_SERASTRING: values = {"A.D."}; break;
-        case CAL_SSHORTDATE: values = listOf(l->shortDates); break;
-        case CAL_SLONGDATE: values = listOf(l->longDates); break;
-        case CAL_SYEARMONTH: values = {l->yearMonth}; break;
-        case CAL_ITWODIGITYEARMAX: values = {"2029"}; break;
-        case CAL_SMONTHNAME1 + 12:
-        case CAL_SABBREVMONTHNAME1 + 12: values = {""}; break;
-        default: SetLastError(ERROR_INVALID_FLAGS); return FALSE;
-        }
+    } else if (type == CAL_SMONTHNAME1 + 12 || type == CAL_SABBREVMONTHNAME1 + 12) {
+        values = {""};
+    } else if (!win32::CalendarValues(*l, calendar, type, &values)) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return FALSE;
     }
     handOut(values, [&](LPSTR text) { return callback(text); });
     return TRUE;

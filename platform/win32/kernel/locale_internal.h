@@ -5,6 +5,7 @@
 #include "platform/win32/locale.h"
 
 #include <string>
+#include <vector>
 
 namespace win32 {
 
@@ -71,6 +72,12 @@ std::string NativeLanguageName(const LocaleData& l);
 std::string ToolkitDayName(const char* localeName, int day, bool abbreviated);
 std::string ToolkitMonthName(const char* localeName, int month, bool abbreviated, bool genitive);
 std::string ToolkitNativeLanguage(const char* localeName);
+
+// The calendars the locale offers (the Gregorian one first), and the values of one of them for the
+// calendar-wide kinds (id, name, era start years and names, pictures, two-digit-year maximum); false
+// for a calendar the locale lacks or a kind that is not calendar-wide.
+std::vector<CALID> OfferedCalendars(const LocaleData& l);
+bool CalendarValues(const LocaleData& l, CALID calendar, CALTYPE type, std::vector<std::string>* out);
 
 // UTF-8 text in the active code page; unconvertible characters become '?' (the yen and won
 // signs become '\' in the Japanese and Korean code pages, as their fonts show that byte).

@@ -46,7 +46,9 @@ TEST_F(CalendarTest, IsInvalidDateTime_Ranges) {
     const Case cases[] = {
         {Stamp(1970, 12, 31), 0, 1},  {Stamp(1971, 1, 1), 0, 0},   {Stamp(2035, 12, 31), 0, 0},
         {Stamp(2036, 1, 1), 0, 0},    {Stamp(9999, 12, 31), 0, 0}, {Stamp(10000, 1, 1), 0, 1},
-        {Stamp(2002, 2, 31), 0, 0},   {Stamp(2002, 0, 5), 0, 1},   {Stamp(2002, 13, 5), 0, 1},
+        {Stamp(2002, 2, 31), 0, 1},   {Stamp(2002, 2, 28), 0, 0},  {Stamp(2004, 2, 29), 0, 0},
+        {Stamp(2002, 2, 29), 0, 1},   {Stamp(2100, 2, 29), 0, 1},  {Stamp(2000, 2, 29), 0, 0},
+        {Stamp(2002, 4, 31), 0, 1},   {Stamp(2002, 0, 5), 0, 1},   {Stamp(2002, 13, 5), 0, 1},
         {Stamp(2002, 5, 0), 0, 1},    {Stamp(2002, 5, 32), 0, 1},  {Stamp(2002, 5, 5, 24), 1, 1},
         {Stamp(2002, 5, 5, 23, 60), 1, 1}, {Stamp(2002, 5, 5, 23, 59, 60), 1, 1},
         {Stamp(2002, 5, 5, 23, 59, 59), 1, 0}, {Stamp(1970, 1, 1, 12), 1, 0},
@@ -92,12 +94,16 @@ TEST_F(CalendarTest, TimePictures_TakeTheChosenSeparator) {
     EXPECT_STREQ(picture, "h:mm:ss tt");
 }
 
-TEST_F(CalendarTest, UnsupportedCalendar_ShowsTheNoticeAndFallsBackToTheFirst) {
+TEST_F(CalendarTest, UnsupportedCalendar_ShowsTheNoticeOnceAndFallsBackToTheFirst) {
     EXPECT_EQ(IsCalendarSupported(1), 1);
     EXPECT_EQ(IsCalendarSupported(0), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
     for (int32_t calendar : {6, 8, 3}) EXPECT_EQ(IsCalendarSupported(calendar), 0) << calendar;
-    ASSERT_EQ(presenter_->boxes().size(), 3u);
+    SYSTEMTIME day = Stamp(2002, 3, 5);
+    char text[200] = "";
+    for (int paint = 0; paint < 3; ++paint) FormatYearMonthCaption(day, text, 5);
+    EXPECT_STREQ(text, "March, 2002");  // calendar 1's caption
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].caption, "Notice");
     EXPECT_EQ(presenter_->boxes()[0].text,
               "The default calendar for this mode is not supported  on current system locale");
@@ -261,6 +267,181 @@ TEST_F(CalendarTest, SettingsWindow_AnswersSettingsAndFormatsValues) {
     EXPECT_EQ(bytes::load_i32(format.block.data(), 13), 0);
     EXPECT_STREQ(text, "3/5/2002 10:35 AM");
     CalendarSettingsHost().setHostWindow(0);
+}
+
+
+TEST_F(CalendarTest, Calendars_ListedWithTheirNames) {
+    struct Case {
+        LCID locale;
+        std::vector<int32_t> ids;
+    };
+    const Case cases[] = {{0x0409, {1}}, {0x0411, {1, 3}}, {0x0404, {1, 4}}, {0x0412, {1, 5}}};
+    for (const Case& c : cases) {
+        SetSystemLocaleForTests(c.locale);
+        EXPECT_EQ(EnumerateCalendars(), 1);
+        ASSERT_EQ(EnumeratedCalendarCount(), static_cast<int32_t>(c.ids.size())) << c.locale;
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            EXPECT_EQ(EnumeratedCalendarId(static_cast<int32_t>(i)), c.ids[i]);
+            EXPECT_STRNE(EnumeratedCalendarName(static_cast<int32_t>(i)), "");
+        }
+        EXPECT_EQ(EnumeratedCalendarId(10), 0);
+    }
+    SetSystemLocaleForTests(0x0409);
+    char value[300] = "x";
+    EXPECT_EQ(GetCalendarValue(LOCALE_SYSTEM_DEFAULT, 1, CAL_SCALNAME, value, 0), 18);
+    EXPECT_STREQ(value, "x");  // measured only
+    EXPECT_EQ(GetCalendarValue(LOCALE_SYSTEM_DEFAULT, 1, CAL_SCALNAME, value, 1), 18);
+    EXPECT_STREQ(value, "Gregorian Calendar");
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(CalendarTest, FormatDateWithCalendar_YearsAndMeasuring) {
+    struct Case {
+        SYSTEMTIME date;
+        const char* picture;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Stamp(2005, 3, 5), "yy", "05"},     {Stamp(2005, 3, 5), "y", "5"},    {Stamp(1985, 3, 5), "y", "85"},
+        {Stamp(450, 3, 5), "y", "0"},        {Stamp(2005, 3, 5), "yyy", "2005"},
+        {Stamp(2002, 3, 5), "dddd, MMMM dd, yyyy", "Tuesday, March 05, 2002"},
+        {Stamp(2002, 3, 5), "ddd d MMM 'of' yy", "Tue 5 Mar of 02"},
+    };
+    for (const Case& c : cases) {
+        char text[200] = "";
+        EXPECT_EQ(FormatDateWithCalendar(LOCALE_SYSTEM_DEFAULT, 1, &c.date, c.picture, text, sizeof text, 1),
+                  static_cast<int32_t>(std::strlen(c.text)) + 1);
+        EXPECT_STREQ(text, c.text) << c.picture;
+    }
+    const SYSTEMTIME day = Stamp(2002, 3, 5);
+    char untouched[8] = "keep";
+    EXPECT_EQ(FormatDateWithCalendar(LOCALE_SYSTEM_DEFAULT, 1, &day, "", untouched, sizeof untouched, 1), 0);
+    EXPECT_STREQ(untouched, "keep");
+    EXPECT_EQ(FormatDateWithCalendar(LOCALE_SYSTEM_DEFAULT, 1, &day, "yyyy-MM-dd", untouched, 0, 1), 11);
+    EXPECT_STREQ(untouched, "keep");
+    char cut[5];
+    FormatDateWithCalendar(LOCALE_SYSTEM_DEFAULT, 1, &day, "yyyy-MM-dd", cut, sizeof cut, 1);
+    EXPECT_STREQ(cut, "2002");
+}
+
+TEST_F(CalendarTest, KoreanCalendar_YearShownHigherAndReadBack) {
+    SetSystemLocaleForTests(0x0412);
+    const SYSTEMTIME day = Stamp(2002, 3, 5);
+    char text[200] = "";
+    EXPECT_EQ(FormatDateByLocale(day, text, "yyyy", 0, 5), 0);
+    EXPECT_STREQ(text, "4335");
+    SYSTEMTIME back;
+    EXPECT_EQ(ParseDateWithPicture(&back, "yyyy", text, 5), 4);
+    EXPECT_EQ(back.wYear, 2002);
+    FormatDateByLocale(day, text, "yyyy-MM-dd", 0, 5);
+    EXPECT_STREQ(text, "4335-03-05");
+    ASSERT_EQ(ParseDateWithPicture(&back, "yyyy-MM-dd", text, 5), 10);
+    EXPECT_EQ(back.wYear, 2002);
+    EXPECT_EQ(back.wMonth, 3);
+    EXPECT_EQ(back.wDay, 5);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(CalendarTest, JapaneseEras_YearInTheEraAndBack) {
+    SetSystemLocaleForTests(0x0411);
+    SetActiveCodePage(932);  // the era names are Japanese
+    const SYSTEMTIME day = Stamp(2000, 5, 15);
+    char text[200] = "";
+    FormatDateByLocale(day, text, "gg y", 0, 3);
+    char heisei[200] = "";
+    const SYSTEMTIME sample = Stamp(1990, 1, 1);
+    FormatDateByLocale(sample, heisei, "gg", 0, 3);
+    EXPECT_EQ(std::string(text), std::string(heisei) + " 12");
+    SYSTEMTIME back;
+    EXPECT_GT(ParseDateWithPicture(&back, "gg y", text, 3), 0);
+    EXPECT_EQ(back.wYear, 2000);
+    // Only pictures with an era are offered for input.
+    EXPECT_EQ(CountDateFormats(0, 3), 2);
+    char picture[kDatePictureBytes] = "";
+    GetDateFormatPicture(0, 3, '/', picture, 0);
+    EXPECT_STREQ(picture, "gg y/M/d");
+    EXPECT_TRUE(presenter_->boxes().empty());
+    SetActiveCodePage(1252);
+}
+
+TEST_F(CalendarTest, TaiwanCalendar_EraYearReadBack) {
+    SetSystemLocaleForTests(0x0404);
+    char text[200] = "";
+    FormatDateByLocale(Stamp(2002, 3, 5), text, "yyyy/M/d", 0, 4);
+    EXPECT_STREQ(text, "91/3/5");
+    SYSTEMTIME back;
+    EXPECT_EQ(ParseDateWithPicture(&back, "yyyy/M/d", text, 4), 6);
+    EXPECT_EQ(back.wYear, 2002);
+}
+
+TEST_F(CalendarTest, PictureLists_AndYearMonthCaption) {
+    EXPECT_EQ(CountDateFormats(0, 1), 6);
+    EXPECT_EQ(CountDateFormats(1, 1), 11);
+    EXPECT_EQ(EnumerateTimeFormats(), 4);
+    char text[200] = "";
+    FormatYearMonthCaption(Stamp(2002, 3, 1), text, 1);
+    EXPECT_STREQ(text, "March, 2002");
+}
+
+TEST_F(CalendarTest, ParseNumericDate_Cases) {
+    struct Case {
+        const char* text;
+        int32_t withTime;
+        int32_t order;
+        int32_t result;
+        int year, month, day, hour, minute;
+    };
+    const Case cases[] = {
+        {"2002/03/05", 0, 0, 0, 2002, 3, 5, 0, 0},
+        {"2002/03", 0, 0, 1, 0, 0, 0, 0, 0},
+        {"05/03/2002", 0, 2, 0, 2002, 3, 5, 0, 0},
+        {"03/05/2002", 0, 1, 0, 2002, 3, 5, 0, 0},
+        {"  2002//03/05  ", 0, 0, 0, 2002, 3, 5, 0, 0},
+        {"2002/03/05 10:35", 1, 0, 0, 2002, 3, 5, 10, 35},
+        {"2002/03/05 10", 1, 0, 1, 0, 0, 0, 0, 0},
+        {"2002/-3/05", 0, 0, 1, 0, 0, 0, 0, 0},
+        {"", 0, 0, 1, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SYSTEMTIME out = Stamp(9, 9, 9, 9, 9);
+        EXPECT_EQ(ParseNumericDate(c.text, static_cast<int32_t>(std::strlen(c.text)), &out, c.withTime,
+                                   static_cast<char>(0x80), c.order, static_cast<char>(0x80)),
+                  c.result)
+            << c.text;
+        if (c.result != 0) continue;
+        EXPECT_EQ(out.wYear, c.year) << c.text;
+        EXPECT_EQ(out.wMonth, c.month) << c.text;
+        EXPECT_EQ(out.wDay, c.day) << c.text;
+        EXPECT_EQ(out.wHour, c.hour) << c.text;
+        EXPECT_EQ(out.wMinute, c.minute) << c.text;
+    }
+}
+
+TEST_F(CalendarTest, ParseNumberText_Modes) {
+    struct Case {
+        const char* text;
+        int32_t mode;
+        int32_t result;
+        double value;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"1234", 0, 0, 1234, "1234"},      {"1,234.5", 1, 0, 1234.5, "1234.5"}, {"1,234.5", 0, 1, 0, ""},
+        {"-12", 0, 1, 0, ""},              {"-12.5", -1, 0, -12.5, "-12.5"},    {"12a", 1, 1, 0, ""},
+        {"", 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        char text[32];
+        std::strcpy(text, c.text);
+        double value = -1;
+        EXPECT_EQ(ParseNumberText(text, &value, c.mode), c.result) << c.text;
+        if (c.result != 0) continue;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        EXPECT_STREQ(text, c.after);
+    }
+    EXPECT_EQ(IsAllDigits("0123"), 1);
+    EXPECT_EQ(IsAllDigits(""), 1);
+    EXPECT_EQ(IsAllDigits("12 3"), 0);
 }
 
 }  // namespace

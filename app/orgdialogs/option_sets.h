@@ -1,0 +1,78 @@
+// Named option sets of the format option dialogs: each set is a run of 109-byte chunks of table 53
+// (chunk 0 the set's name, chunks 1.. its settings block in 100-byte pieces) with its fonts as
+// 68-byte records of table 43 (record id, colour, the 60-byte LOGFONT). Set and chunk numbers are
+// kept as the first two characters of their decimal text, so sets run from 1 to 99.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace option_set_kind {
+constexpr int32_t GanttBars = 2;
+constexpr int32_t TimeScale = 3;
+constexpr int32_t Drawing = 4;
+}  // namespace option_set_kind
+
+constexpr int32_t kOptionChunkBytes = 109;
+constexpr int32_t kOptionChunkData = 100;
+constexpr int32_t kOptionFontBytes = 68;
+constexpr int32_t kOptionSetNameChars = 40;
+constexpr int32_t kHighestOptionSet = 99;
+
+// The settings block and font table of one dialog, with where the block keeps its set number
+// (32 bits), its name and each font's record id.
+struct OptionSetBuffers {
+    uint8_t* block = nullptr;
+    int32_t blockSize = 0;
+    uint8_t* fonts = nullptr;  // fontCount entries of kOptionFontBytes
+    int32_t fontCount = 0;
+    int32_t setNumberOffset = 0;
+    int32_t nameOffset = 0;
+    int32_t (*readFontId)(const uint8_t* block, int32_t font) = nullptr;
+    void (*writeFontId)(uint8_t* block, int32_t font, int32_t id) = nullptr;
+};
+
+// The highest set number of a kind and the highest record ids of tables 53 and 43; each record
+// added takes the counter plus one.
+struct OptionCounters {
+    int32_t highestSet = 0;
+    int32_t highestChunk = 0;
+    int32_t highestFont = 0;
+};
+
+struct OptionSetEntry {
+    std::string name;
+    int32_t set = 0;
+};
+
+// Recomputes the counters; 0 or the first failing repository status (shown).
+int32_t ScanOptionCounters(int32_t kind, OptionCounters& counters);
+// The sets of the kind (their chunk-0 names), sorted by name; `status` gets 0 or the request's status.
+std::vector<OptionSetEntry> OptionSetEntries(int32_t kind, int32_t* status = nullptr);
+// Fills the list box with the sets' names, each with its set number as item data.
+void ListOptionSets(int32_t kind, HWND list);
+// Stores the fonts as new records (their ids into the block), the set number, chunk 0 with the
+// block's name and the block's chunks, each under a new id; 0 or the first failing status (shown).
+// A set number outside 1-99 stores nothing and gives 19.
+int32_t SaveOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers, OptionCounters& counters);
+// Reads the set's chunks into the block and then its fonts; 0, or the status of the first missing
+// chunk or font (23 for a chunk the set lacks). Not shown.
+int32_t LoadOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers);
+// Deletes the fonts whose ids the block holds and every chunk of the set; failures are shown.
+// 0 or the first failing status.
+int32_t DeleteOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers);
+// Replaces a stored set by the buffers' contents under the same number: stored anew under new
+// record ids first, and only then the old chunks and fonts deleted. 0 or the first failing status.
+int32_t ReplaceOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers, OptionCounters& counters);
+// Writes tables 53 and 43 back to the organisation's view file (statuses ignored).
+void WriteBackOptionTables();
+
+// The checks of Add and Delete: 0, 2 for an empty name, 4 for a name already listed (letter case
+// and trailing blanks ignored); 156 for set 1, which cannot be deleted. The number of a new set:
+// the highest + 1, 0 once set 99 exists (a 100th would share set 10's key).
+int32_t CheckNewOptionSetName(int32_t kind, const char* name);
+int32_t CheckOptionSetDeletion(int32_t set);
+int32_t NextOptionSetNumber(const OptionCounters& counters);
