@@ -78,6 +78,11 @@ void FreeFieldNameList() {
 
 int32_t FieldNameCount() { return static_cast<int32_t>(FieldNames().entries.size()); }
 
+int32_t FieldNameKeyAt(int32_t index) {
+    const auto& e = FieldNames().entries;
+    return index >= 0 && index < static_cast<int32_t>(e.size()) ? e[static_cast<size_t>(index)].key : 0;
+}
+
 int32_t GetFieldFlag(int32_t key) {
     const FieldNameEntry* e = FindFieldEntry(key);
     return e ? e->flag : 0;

@@ -14,6 +14,8 @@ int32_t& FieldTreeMode();
 void AppendFieldNameEntry(int32_t key, int32_t flag, int32_t type, const std::string& name);
 void FreeFieldNameList();
 int32_t FieldNameCount();
+// The key of the entry at a place in the list (0 past its end).
+int32_t FieldNameKeyAt(int32_t index);
 // The entry's flag byte, 0 when absent.
 int32_t GetFieldFlag(int32_t key);
 // The entry's type, -1 when absent.

@@ -2,12 +2,14 @@
 
 #include "app/base/message_boxes.h"
 #include "app/documents/long_texts.h"
+#include "app/orgdialogs/field_name_list.h"
 #include "app/orgdialogs/tree_display.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/messages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -166,4 +168,131 @@ int32_t SaveProcedureTree(HWND owner, CTreeDisplay& display, int32_t treeKind) {
     }
     KeepFirstFailure(failure, WriteRepoTableBack(kSavedLinkTable));
     return failure;
+}
+
+namespace {
+
+int32_t& FlaggedField() {
+    static int32_t key = 0;
+    return key;
+}
+
+}  // namespace
+
+int32_t FlaggedStructureField() { return FlaggedField(); }
+
+int32_t RootTypeOfKind(int32_t treeKind) {
+    switch (treeKind) {
+    case 1: return 0;
+    case 2:
+    case 4: return 2;
+    case 3: return 4;
+    default: return -1;
+    }
+}
+
+int32_t LeafTypeOfKind(int32_t treeKind) {
+    switch (treeKind) {
+    case 1: return 1;
+    case 2: return 3;
+    case 4: return 0;
+    default: return -1;
+    }
+}
+
+std::string FillDataStructureTree(CTreeDisplay& display) {
+    FreeFieldNameList();
+    FieldTreeMode() = 3;
+    FlaggedField() = 0;
+    {
+        RepoTableLock byName(kSavedFieldTable, 2);
+        if (!byName.failed()) {
+            WalkTableInIndexOrder(kSavedFieldTable, 2, [&](const uint8_t* r) {
+                const int32_t key = bytes::load_i32(r, 0);
+                const uint8_t type = r[40], flag = r[121];
+                if ((type == 4 && flag == 0) || flag == 2) {
+                    display.LinkTreeNodes(0, key, 0);
+                    display.SetNodeValue(key, type);
+                }
+                AppendFieldNameEntry(key, flag, type, bytes::load_trimmed(r, 4, 36));
+                if (flag == 2) FlaggedField() = key;
+            });
+        }
+    }
+    std::vector<std::vector<uint8_t>> members;
+    {
+        RepoTableLock byKey(kSavedMemberTable, 0);
+        if (byKey.failed()) return {};
+        WalkTableInIndexOrder(kSavedMemberTable, 0, [&](const uint8_t* r) { members.emplace_back(r, r + kSavedMemberBytes); });
+    }
+    std::set<int32_t> nested;
+    for (const auto& m : members) nested.insert(bytes::load_i32(m.data(), 8));
+    struct Placed {
+        int32_t child, parent, position, link;
+    };
+    std::vector<Placed> placed;
+    std::string refused;
+    for (const auto& m : members) {
+        const int32_t structure = bytes::load_i32(m.data(), 4), member = bytes::load_i32(m.data(), 8);
+        const int32_t flag = GetFieldFlag(structure);
+        if (nested.count(structure) == 0 && flag != 0 && flag != 2) continue;
+        if (!display.CanLinkTreeNodes(structure, member)) {
+            refused = "Error ! " + GetFieldName(member) + " cannot be a field in " + GetFieldName(structure);
+            display.SetMessageText(refused);
+            break;
+        }
+        display.LinkTreeNodes(structure, member, 0);
+        display.SetNodeValue(structure, static_cast<uint8_t>(std::max(0, GetFieldType(structure))));
+        display.SetLastChildLink(structure, bytes::load_i32(m.data(), 0));
+        display.SetNodeValue(member, static_cast<uint8_t>(std::max(0, GetFieldType(member))));
+        placed.push_back({member, structure, bytes::load_i32(m.data(), 12), bytes::load_i32(m.data(), 0)});
+    }
+    if (refused.empty())
+        for (const Placed& p : placed) display.SwapChildToPosition(p.child, p.parent, p.position, p.link);
+    display.RebuildTreeRows();
+    return refused;
+}
+
+void FillProcedureTreeDisplay(CTreeDisplay& display, int32_t treeKind) {
+    FreeFieldNameList();
+    FieldTreeMode() = 4;
+    const int32_t rootType = RootTypeOfKind(treeKind), leafType = LeafTypeOfKind(treeKind);
+    {
+        RepoTableLock byName(kSavedProcedureTable, 1);
+        if (!byName.failed()) {
+            WalkTableInIndexOrder(kSavedProcedureTable, 1, [&](const uint8_t* r) {
+                const int32_t key = bytes::load_i32(r, 0);
+                AppendFieldNameEntry(key, 0, r[40], bytes::load_trimmed(r, 4, 36));
+                if (r[40] == rootType) {
+                    display.LinkTreeNodes(0, key, 0);
+                    display.SetNodeValue(key, 8);
+                }
+            });
+        }
+    }
+    std::vector<std::vector<uint8_t>> links;
+    {
+        RepoTableLock byKey(kSavedLinkTable, 0);
+        if (!byKey.failed())
+            WalkTableInIndexOrder(kSavedLinkTable, 0, [&](const uint8_t* r) {
+                if (r[16] == treeKind) links.emplace_back(r, r + kSavedLinkBytes);
+            });
+    }
+    for (const auto& l : links) {
+        const int32_t parent = bytes::load_i32(l.data(), 4), child = bytes::load_i32(l.data(), 8);
+        if (parent == 0) {
+            display.LinkTreeNodes(0, child, 0);
+            display.SetNodeValue(child, 8);
+            continue;
+        }
+        if (!display.CanLinkTreeNodes(parent, child)) continue;
+        display.LinkTreeNodes(parent, child, 0);
+        if (display.nodes[static_cast<size_t>(display.FindTreeNode(parent))].value == 0) display.SetNodeValue(parent, 8);
+        display.SetNodeValue(child, GetFieldType(child) == leafType ? static_cast<uint8_t>(leafType) : 8);
+    }
+    for (const auto& l : links)
+        if (bytes::load_i32(l.data(), 4) != 0)
+            display.SwapChildToPosition(bytes::load_i32(l.data(), 8), bytes::load_i32(l.data(), 4),
+                                        bytes::load_i32(l.data(), 12), -1);
+    display.RebuildTreeRows();
 }

@@ -1,5 +1,6 @@
 // Storing the structure tree (table 59 member records) and the procedure trees (table 79 links) of
 // the tree dialog from its display. Offsets and numbers are literals.
+#include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/structure_tree_saves.h"
 #include "app/orgdialogs/tree_display.h"
 
@@ -7,6 +8,10 @@
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -139,6 +144,84 @@ TEST_F(StructureTreeSaveTest, ProcedureTreeWithADuplicateChild_StoresNothing) {
     const std::vector<std::tuple<int32_t, int32_t, int32_t, int>> expected = {
         {10, 11, 1, 2}, {10, 12, 2, 2}, {20, 11, 1, 1}};
     EXPECT_EQ(links, expected);
+}
+
+
+int32_t RowOf(const CTreeDisplay& d, int32_t id, int32_t parent) {
+    for (size_t r = 0; r < d.rows.size(); ++r) {
+        int32_t place = -1;
+        const int32_t up = d.FindParentRow(static_cast<int32_t>(r), &place);
+        const int32_t upId = up < 0 ? 0 : d.rows[static_cast<size_t>(up)].id;
+        if (d.rows[r].id == id && upId == parent) return static_cast<int32_t>(r);
+    }
+    return -1;
+}
+
+LPARAM Pair(int32_t id, int32_t parent) { return static_cast<LPARAM>((static_cast<uint32_t>(id) << 16) | (parent & 0xFFFF)); }
+
+// The data-structure tree as a user edits it: the structures with their members, a structure
+// dropped onto its own member adds nothing, a member shifted down is stored at its new place.
+TEST_F(StructureTreeSaveTest, StructListDialog_DropOntoOwnMemberAndReorder) {
+    addField(100, 4);
+    addField(105, 4);
+    addField(101, 0);
+    addField(102, 1);
+    addMember(1, 100, 101, 1, "a", 61, 0);
+    addMember(2, 100, 105, 2, "m", 0, 0);
+    addMember(3, 105, 102, 1, "b", 0, 0);
+    std::vector<std::string> texts;
+    bool loopRefused = false;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+        ASSERT_NE(d, nullptr);
+        for (const auto& row : d->rows) texts.push_back(d->NodeText(row.id));
+        HWND host = GetDlgItem(dialog, 9002);
+        // Copy S and click its member M (a structure): the loop check refuses the link.
+        d->selectedRow = RowOf(*d, 100, 0);
+        SendMessageA(dialog, WM_COMMAND, 9005, 0);
+        SendMessageA(host, 1148, 0, Pair(105, 100));
+        loopRefused = d->HasChildId(105, 100) == 0 && d->HasChildId(100, 105) == 1;
+        // A goes below M.
+        d->selectedRow = RowOf(*d, 101, 100);
+        ASSERT_GE(d->selectedRow, 0);
+        SendMessageA(dialog, WM_COMMAND, 9009, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(OpenStructureListDialog(0, 0, 0), 0);
+    EXPECT_TRUE(loopRefused);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), " (struct)"), texts.end());
+    std::map<int32_t, std::pair<int32_t, int32_t>> stored;  // key: (member, position)
+    for (const auto& r : records(59)) stored[bytes::load_i32(r.data(), 0)] = {bytes::load_i32(r.data(), 8), bytes::load_i32(r.data(), 12)};
+    EXPECT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1], (std::pair<int32_t, int32_t>{101, 2}));
+    EXPECT_EQ(stored[2], (std::pair<int32_t, int32_t>{105, 1}));
+    EXPECT_EQ(stored[3], (std::pair<int32_t, int32_t>{102, 1}));
+}
+
+// A procedure twice under one function: OK keeps the dialog open with the message and stores nothing.
+TEST_F(StructureTreeSaveTest, StructListDialog_DuplicateProcedureKeepsTheDialogOpen) {
+    addProcedure(10, 2);
+    addProcedure(11, 3);
+    addLink(1, 10, 11, 1, 2);
+    addLink(2, 10, 11, 2, 2);
+    const auto before = records(79);
+    bool stayedOpen = false;
+    std::string caption;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        char text[64] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        stayedOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenStructureListDialog(0, 0, 2);
+    EXPECT_EQ(caption, "Function Procedure Tree");
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Can't save, remove duplicate children first");
+    EXPECT_EQ(records(79), before);
 }
 
 }  // namespace
