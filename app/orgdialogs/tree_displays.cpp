@@ -19,7 +19,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,8 +32,6 @@ constexpr UINT kFieldTreeChosenOther = 2259;
 constexpr int32_t kFieldNameIndex = 2;
 constexpr size_t kPathNameBytes = 245;
 constexpr int32_t kMaxFieldDepth = 16;
-// Copies shown of a repeated member; a damaged count must not flood the list.
-constexpr int32_t kMaxOccurrences = 1000;
 constexpr int32_t kProcedureTable = 78;
 constexpr int32_t kProcedureNameIndex = 1;
 constexpr int32_t kProcedureLinkTable = 79;
@@ -44,9 +41,7 @@ constexpr int32_t kLastProcedureEntryKind = 19;
 // One row of a data-field chooser: the path from its top-level field down to it.
 struct FieldChoiceRow {
     std::vector<int32_t> keys;
-    std::vector<int32_t> occurrences;  // -1 the whole field, else the copy of a repeated member
     std::vector<std::string> names;
-    int32_t groups = 0;                // repeated members on the path, each one level deeper
 };
 
 struct TreeDisplayState {
@@ -117,7 +112,7 @@ LRESULT TreeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 struct FieldTreeSource {
     std::map<int32_t, std::vector<uint8_t>> fields;
     std::vector<std::vector<uint8_t>> byName;
-    std::map<int32_t, std::vector<std::tuple<int32_t, int32_t, int32_t>>> members;  // structure: (position, field, count)
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> members;  // structure: (position, field)
 };
 
 FieldTreeSource ReadFieldTreeSource() {
@@ -137,8 +132,7 @@ FieldTreeSource ReadFieldTreeSource() {
     }
     for (const auto& m : members) {
         if (m.size() < 16) continue;
-        const int32_t count = m.size() >= 61 ? bytes::load_i32(m.data(), 57) : 0;
-        source.members[bytes::load_i32(m.data(), 4)].push_back({bytes::load_i32(m.data(), 12), bytes::load_i32(m.data(), 8), count});
+        source.members[bytes::load_i32(m.data(), 4)].push_back({bytes::load_i32(m.data(), 12), bytes::load_i32(m.data(), 8)});
     }
     for (auto& entry : source.members) std::stable_sort(entry.second.begin(), entry.second.end());
     return source;
@@ -150,37 +144,18 @@ bool IsStructure(const FieldTreeSource& source, int32_t key) {
 }
 
 // The field's row, then its members' rows beneath it (a structure met again on its own path ends
-// the descent there). A member that occurs more than once shows a group row "Name []" with one copy
-// per occurrence beneath it, "Name[0]", "Name[1]", ...
-void AddFieldRows(const FieldTreeSource& source, int32_t key, FieldChoiceRow path, std::vector<FieldChoiceRow>& rows,
-                  int32_t occurrence = -1) {
+// the descent there).
+void AddFieldRows(const FieldTreeSource& source, int32_t key, FieldChoiceRow path, std::vector<FieldChoiceRow>& rows) {
     const auto it = source.fields.find(key);
     if (it == source.fields.end() || static_cast<int32_t>(path.keys.size()) >= kMaxFieldDepth) return;
     const bool cycle = std::find(path.keys.begin(), path.keys.end(), key) != path.keys.end();
-    const std::string name = bytes::load_trimmed(it->second.data(), 4, 36);
     path.keys.push_back(key);
-    path.occurrences.push_back(occurrence);
-    path.names.push_back(occurrence >= 0 ? name + "[" + std::to_string(occurrence) + "]" : name);
+    path.names.push_back(bytes::load_trimmed(it->second.data(), 4, 36));
     rows.push_back(path);
     if (cycle || it->second[40] != 4) return;
     const auto members = source.members.find(key);
     if (members == source.members.end()) return;
-    for (const auto& [position, member, count] : members->second) {
-        if (count <= 1) {
-            AddFieldRows(source, member, path, rows);
-            continue;
-        }
-        const auto field = source.fields.find(member);
-        if (field == source.fields.end()) continue;
-        FieldChoiceRow group = path;
-        group.keys.push_back(member);
-        group.occurrences.push_back(-1);
-        group.names.push_back(bytes::load_trimmed(field->second.data(), 4, 36) + " []");
-        rows.push_back(group);
-        FieldChoiceRow inner = path;
-        ++inner.groups;
-        for (int32_t i = 0; i < count && i < kMaxOccurrences; ++i) AddFieldRows(source, member, inner, rows, i);
-    }
+    for (const auto& [position, member] : members->second) AddFieldRows(source, member, path, rows);
 }
 
 // The top-level fields a chooser of the entry kind offers besides its structure.
@@ -300,7 +275,7 @@ std::vector<FieldChoiceRow> BuildProcedureRows(int32_t treeKind) {
 void ShowFieldRows(HWND list, const std::vector<FieldChoiceRow>& rows) {
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < rows.size(); ++i) {
-        const std::string line = std::string((rows[i].keys.size() - 1 + rows[i].groups) * 4, ' ') + rows[i].names.back();
+        const std::string line = std::string((rows[i].keys.size() - 1) * 4, ' ') + rows[i].names.back();
         const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), static_cast<LPARAM>(i));
     }
@@ -326,7 +301,7 @@ HGLOBAL FieldChoiceBlock(const FieldChoiceRow& row) {
     }
     for (size_t i = 0; i < count; ++i) {
         bytes::store_i32(r, i * 8, row.keys[i]);
-        bytes::store_i32(r, i * 8 + 4, i < row.occurrences.size() ? row.occurrences[i] : -1);
+        bytes::store_i32(r, i * 8 + 4, -1);
         bytes::store_text(n, i * kPathNameBytes, kPathNameBytes, row.names[i]);
     }
     bytes::store_u32(p, 0, records);

@@ -121,22 +121,6 @@ TEST_F(FieldTreeHostTest, ShowsTheStructureWithItsMembersThenTheOfferedFields) {
     EXPECT_EQ(list(), 0u);
 }
 
-// A member stored with occurrence count 3 shows once as a group with its copies [0], [1], [2] at its
-// stored place; a chosen copy carries its occurrence index in the path.
-TEST_F(FieldTreeHostTest, ARepeatedMemberShowsAGroupWithOneCopyPerOccurrence) {
-    std::vector<uint8_t> repeated = Member(4, 103, 102, 2);
-    bytes::store_i32(repeated.data(), 57, 3);
-    ASSERT_EQ(addOrgRecord(59, repeated), 0);
-    ShowFieldTreeInHost(page_, 101, 0);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "        Customer []",
-                                                "            Customer[0]", "            Customer[1]",
-                                                "            Customer[2]", "    Customer", "Case Id", "Due"}));
-    choose(5);
-    EXPECT_EQ(g_fieldChoice.message, 2258u);
-    EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{101, -1, 103, -1, 102, 1}));
-    EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Order", "Lines", "Customer[1]"}));
-}
-
 TEST_F(FieldTreeHostTest, AChosenFieldSendsItsPathByEntryKind) {
     ShowFieldTreeInHost(page_, 101, 0);
     choose(2);
