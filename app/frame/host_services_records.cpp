@@ -226,7 +226,7 @@ LRESULT NewNote(HostCall& c) {
 LRESULT UpdateNote(HostCall& c) {
     const char* text = static_cast<const char*>(c.block.get(note_store::text));
     c.block.set(note_store::result,
-                text != nullptr ? UpdateNoteText(text, c.block.get(note_store::key)) : repo_status::NotServed);
+                text != nullptr ? UpdateNoteText(text, c.block.get(note_store::key)) : 0);
     return 0;
 }
 

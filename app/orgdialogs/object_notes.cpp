@@ -4,8 +4,9 @@
 // in pieces by key.
 //
 // States of a record's notes: 1 new (no stored text yet), 2 loaded (stored under its key), 3 to be
-// deleted. Saving stores a new text (1 -> 2), replaces a loaded one (2), or deletes it when it
-// became empty or was marked for deletion (-> 3, key 0); the text block is freed by every save.
+// deleted. Saving stores a new text (1 -> 2, so that a second save replaces it under its key),
+// replaces a loaded one (2), or deletes it when it became empty or was marked for deletion (-> 0,
+// key 0); the text block is freed by every save.
 #include "app/orgdialogs/org_services.h"
 
 #include "app/documents/long_texts.h"
@@ -72,7 +73,7 @@ int32_t SaveNotes(uint8_t* record, int32_t processFlag) {
         // An emptied text, or one its owner marked for deletion (the owner itself goes). A loaded
         // block without a text was saved already (every save frees it): its stored text stays.
         status = DeleteLongText(key, processFlag);
-        bytes::store_i32(record, on::kState, on::kStateDelete);
+        bytes::store_i32(record, on::kState, 0);
         bytes::store_i32(record, on::kTextKey, 0);
     }
     bytes::store_u32(record, on::kTextHandle, text);
@@ -108,12 +109,37 @@ int32_t StoreNewNoteText(const char* text) {
 }
 
 int32_t UpdateNoteText(const char* text, int32_t key) {
-    if (!text || key <= 0) return 1;
+    if (!text || key <= 0) return 0;
     const int32_t length = static_cast<int32_t>(std::strlen(text));
     HGLOBAL block = NewTextBlock(text);
-    if (!block) return 1;
-    const int32_t status = ReplaceLongText(key, &block, length, 0);
+    if (!block) return 0;
+    // The old chunks go first, so a shorter text leaves none of them behind.
+    DeleteLongText(key, 0);
+    const int32_t stored = StoreLongText(&block, length, key, 0);
     GlobalFree(block);
+    return stored;
+}
+
+int32_t DeleteStructureMemberNotes(int32_t structureKey, int32_t value8, int32_t value12) {
+    constexpr int32_t kStructureTable = 59;
+    const int32_t lock = LockRepoTable(kStructureTable, 1);
+    if (lock == repo_lock::Failed) return -1;
+    RepoReply found = RunRepoRequest(repo_op::FindAll, kStructureTable, 0, 1, &structureKey);
+    int32_t status = 0;
+    if (found.status == 0 && found.block) {
+        const auto* records = static_cast<const uint8_t*>(GlobalLock(found.block));
+        const SIZE_T count = records ? GlobalSize(found.block) / 222 : 0;
+        for (SIZE_T i = 0; i < count; ++i) {
+            const uint8_t* member = records + i * 222;
+            if (bytes::load_i32(member, 8) == value8 && bytes::load_i32(member, 12) == value12) {
+                status = DeleteLongText(bytes::load_i32(member, 53), 0);
+                break;
+            }
+        }
+        if (records) GlobalUnlock(found.block);
+    }
+    if (found.block) GlobalFree(found.block);
+    ReleaseRepoTable(lock, kStructureTable, 1);
     return status;
 }
 

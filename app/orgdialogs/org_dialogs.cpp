@@ -13,16 +13,6 @@ int32_t OpenProcessDataDialog(HWND owner) {
     return 0;
 }
 
-int32_t OpenStructureListDialog(HWND owner, int32_t, int32_t treeKind) {
-    switch (treeKind) {
-    case 2: ShowNotAvailable(owner, "The procedure tree"); break;
-    case 3: ShowNotAvailable(owner, "The goal tree"); break;
-    case 4: ShowNotAvailable(owner, "The policy tree"); break;
-    default: ShowNotAvailable(owner, "The data structure list"); break;
-    }
-    return 0;
-}
-
 int32_t TraceElementsCommand(HWND owner, int32_t kind) {
     switch (kind) {
     case 0: ShowNotAvailable(owner, "Tracing phis"); break;

@@ -128,8 +128,13 @@ std::string NoteSectionText(int32_t key, int32_t section);
 int32_t CopyNoteText(int32_t key);
 // Stores the text as a new organisation long text; the new key, 0 on failure.
 int32_t StoreNewNoteText(const char* text);
-// Stores the text again under the key; 0 on success.
+// Replaces the text stored under the key (table 57) by the given one: the key's chunks are deleted,
+// the text stored under the same key. The key; 0 for key 0 or a failure.
 int32_t UpdateNoteText(const char* text, int32_t key);
+// Deletes the note text (table 57) of the first member record of the structure (table 59, filed
+// under the structure key on field 1) whose fields at bytes 8 and 12 hold the two values: the
+// delete status, 0 when no member matches, -1 when table 59 cannot be locked.
+int32_t DeleteStructureMemberNotes(int32_t structureKey, int32_t value8, int32_t value12);
 // Copies of the 136-byte pieces of the key (table 57, or 77 with a non-zero flag) in a new block;
 // null and count 0 when none.
 HGLOBAL ReadTextPieces(int32_t key, int32_t* count, int32_t processFlag);

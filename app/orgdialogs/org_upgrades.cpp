@@ -1,12 +1,14 @@
 // The last two steps of the data-version upgrade of an opened organisation. Organisations of data
-// version 45 or lower get their code page recorded, their note texts converted from the old
-// separator form into notes documents, and the currencies that the conversion of the old file
-// prepared (and the user mapped) installed in table 5. Version 46 loses its temporary marker text,
+// version 45 or lower get their code page recorded (the user chooses it on a supported system other
+// than 1252), their note texts converted from the old separator form into notes documents, the
+// currencies that the conversion of the old file prepared (and the user mapped) installed in table 5,
+// and the first currency of the system data file renamed. Version 46 loses its temporary marker text,
 // and every version up to 46 gets the names of its records padded to their field widths.
 // No step reports an error: a failing request ends its pass quietly, an unopenable process is
 // skipped.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/base/frame_state.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
@@ -14,6 +16,7 @@
 #include "app/documents/process_passes.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_conversion_steps.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repo_state.h"
@@ -98,6 +101,9 @@ void ConvertNoteTexts(int32_t processFlag) {
     }
 }
 
+// Every process's note texts (table 77), each process opened, converted, saved and closed in turn.
+void ConvertProcessNoteTexts() { ForEachClosedProcess([] { ConvertNoteTexts(1); }); }
+
 void InstallConvertedCurrencies() {
     namespace cur = records::currency_record;
     ConvertedCurrenciesBlock& c = Converted();
@@ -176,17 +182,14 @@ void ConvertOrganizationData(int32_t dataVersion) {
     if (dataVersion >= 46) return;
     uint8_t settings[kOrgSettingsBytes] = {};
     if (ReadOrgSettings(settings) == 0) {
-        const UINT system = GetACP();
-        // The system's own code page is kept when the program supports it; the choice between it
-        // and the Latin locale is the conversion dialog's, which this version does not show.
-        const int32_t codePage = system != 1252 && OrgCodePageName(static_cast<int32_t>(system)) ? static_cast<int32_t>(system) : 1252;
-        bytes::store_i32(settings, org_settings_prefs::kCodePage, codePage);
+        bytes::store_i32(settings, org_settings_prefs::kCodePage, ChooseConvertedCodePage(MainFrameWindow()));
         WriteOrgSettings(settings);
     }
     ConvertNoteTexts(0);
     SaveOrgTextsTable();
-    ForEachClosedProcess([] { ConvertNoteTexts(1); });
+    ConvertProcessNoteTexts();
     InstallConvertedCurrencies();
+    RenameFirstSysFilesCurrency(SystemDataFilePath());
 }
 
 void UpgradeOrganizationVersion(int32_t dataVersion) {

@@ -235,6 +235,11 @@ int32_t& TreeHitCharWidth();
 // Draws the display's 17 bitmaps and the "drag" cursor into the module's resources (once per module).
 void RegisterTreeDisplayResources(HINSTANCE instance);
 
+// A new editable Structure Fields display (with its multiple-selection list) in a frame window in the
+// owner; the frame. The display is CurrentTreeDisplay(tree_kind::StructureFields) until it ends with
+// its frame.
+HWND CreateStructureFieldsDisplay(HWND owner);
+
 // The recorded display of a windowed kind (null when none); the link-check display (null when none).
 CTreeDisplay* FindTreeDisplayByTitle(const char* title);
 CTreeDisplay* CurrentTreeDisplay(const char* title);

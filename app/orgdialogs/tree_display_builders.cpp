@@ -234,6 +234,13 @@ HWND BuildInstructionSheetTree(HWND owner, const uint8_t* links, int32_t count) 
     return BuildLinkedDisplay(tree_kind::InstructionSheet, owner, links, count);
 }
 
+HWND CreateStructureFieldsDisplay(HWND owner) {
+    if (!owner) return 0;
+    CTreeDisplay* d = StartDisplay(tree_kind::StructureFields);
+    d->CreateRowMarks();
+    return d->CreateTreeFrame(owner);
+}
+
 CTreeDisplay* FindTreeDisplayByTitle(const char* title) {
     TreeRegistry& r = Registry();
     for (const char* kind : {tree_kind::ProcessTree, tree_kind::OrgChart, tree_kind::StructureFields}) {

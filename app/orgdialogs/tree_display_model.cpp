@@ -1,6 +1,7 @@
 // The tree display's model: nodes with parent and child lists, the loop check, the roots, the
 // display rows with their copy numbers, the level filter and the child-order operations.
 #include "app/orgdialogs/tree_display.h"
+#include "app/orgdialogs/field_name_list.h"
 
 #include "app/documents/record_getters.h"
 #include "platform/win32/bytes.h"
@@ -559,6 +560,14 @@ void CTreeDisplay::GetTreeNodeText(int32_t id, std::string& text) const {
             buffer[sizeof buffer - 1] = '\0';
             text = buffer;
         }
+    } else if (title_ == tree_kind::DataFields || title_ == tree_kind::Expression) {
+        text = GetFieldName(id);
+    } else if (title_ == tree_kind::StructureFields) {
+        // Procedure trees label by the object's type, data structures by the node's value (its type).
+        const int32_t n = FindTreeNode(id);
+        const int32_t type = TreeKind() >= 1 && TreeKind() <= 4 ? GetFieldType(id)
+                                                                : (n >= 0 ? nodes[static_cast<size_t>(n)].value : -1);
+        text = AppendFieldTypeLabel(type, GetFieldName(id));
     }
     text = bytes::load_trimmed(text.data(), 0, text.size());
 }

@@ -76,7 +76,6 @@ const Reach kReaches[] = {
     {7789, "The collaboration applications dialog"},
     {7764, "The exception causes tree"},
     {7767, "Data Server Error No: "},
-    {620, "The data structure list"},
     // Process
     {7769, "The automated model validation"},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
@@ -137,7 +136,6 @@ const Reach kReaches[] = {
     {514, "Data Server Error No: 1"},  // the procedure sheet cannot lock its tables without an organisation
     {515, "Data Server Error No: 1"},  // the goal sheet cannot lock its tables without an organisation
     {521, "Data Server Error No: 1"},  // the goal sheet cannot lock its tables without an organisation
-    {518, "The policy tree"},
     {522, "Data Server Error No: 1"},
     {531, "The procedure report"},
     {542, "Data Server Error No: 1"},  // cannot lock its tables without an organisation
@@ -172,6 +170,22 @@ TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
         command(r.id);
         EXPECT_TRUE(shown(r.fragment)) << testing::PrintToString(texts());
     }
+}
+
+// The data-structure tree and the three procedure trees open the tree dialog, with or without an
+// organisation (without one its tree is empty).
+TEST_F(FrameCommandTest, TreeCommands_OpenTheStructureListDialog) {
+    std::vector<std::string> captions;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        char text[64] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        captions.push_back(text);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    for (WORD id : {620, 518, 519, 520}) command(id);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Data Structure Tree", "Function Policy Tree", "Function Procedure Tree",
+                                                  "Goal Tree"}));
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
 // The structure commands reach the UML bridge library: the import asks for its model file; the
@@ -211,10 +225,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
         {7764, "The exception causes tree is not available in this version."},
-        // Repository: documentation data
-        {518, "The policy tree is not available in this version."},
-        {519, "The procedure tree is not available in this version."},
-        {520, "The goal tree is not available in this version."},
         // Edit and Process
         {1318, "Tracing phis is not available in this version."},
         {1315, "Tracing classifications is not available in this version."},

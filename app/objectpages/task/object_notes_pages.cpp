@@ -83,32 +83,6 @@ void ShowNotesItem(HWND page, int id, bool show) {
     if (HWND control = GetDlgItem(page, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
 }
 
-// The notes document of the block, "" when it has no text; a text stored without sections counts
-// as the general section.
-std::string NotesBlockText(const uint8_t* block) {
-    const auto handle = static_cast<HGLOBAL>(bytes::load_u32(block, object_notes::kTextHandle));
-    if (!handle || bytes::load_i32(block, object_notes::kTextLength) == 0) return {};
-    const std::string text = BlockText(handle);
-    if (text.empty()) return text;
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
-    if (auto* p = static_cast<char*>(GlobalLock(copy))) {
-        std::memcpy(p, text.c_str(), text.size() + 1);
-        GlobalUnlock(copy);
-    }
-    std::string document = copy && EnsureNotesXml(&copy) != 0 ? BlockText(copy) : text;
-    if (copy) GlobalFree(copy);
-    return document;
-}
-
-HGLOBAL NoteTextBlock(const std::string& text) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 2);
-    if (auto* p = static_cast<char*>(GlobalLock(block))) {
-        std::memcpy(p, text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-    }
-    return block;
-}
-
 // The section list's entries: (slot, string-table header, Options section or -1).
 struct NotesEntry {
     int32_t slot;
@@ -225,7 +199,7 @@ void ShowNotesOwner(HWND page) {
 }
 
 // The shown slot takes the edit's text, trimmed, which is written back.
-void ReadEditTextToSlot(HWND page) {
+void TakeEditTextIntoShownSlot(HWND page) {
     auto& s = NotesPage();
     const std::string text = TrimmedNote(NotesItemText(page, kNotesText));
     SetDlgItemTextA(page, kNotesText, text.c_str());
@@ -275,7 +249,7 @@ void ActivateNotesPage(HWND page) {
 // The page's text into the notes block; 0, or the status of a failed document store (shown).
 int32_t TakeNotesIntoBlock(HWND page) {
     auto& s = NotesPage();
-    ReadEditTextToSlot(page);
+    TakeEditTextIntoShownSlot(page);
     if (ObjectDialogWorkingData().setCode == page_set_code::Process && IsWindowVisible(GetDlgItem(page, kNotesDocumentPath))) {
         const std::string path = ReadNotesDocumentPath(page);
         if (path != s.pathAtLoad) {
@@ -330,7 +304,7 @@ void ActivatePhiNotesPage(HWND page) {
     HGLOBAL handle = ObjectDialogWorkingData().notesBlock;
     bool readOnly = false;
     if (auto* block = static_cast<uint8_t*>(GlobalLock(handle))) {
-        std::string whole = NotesBlockText(block);
+        std::string whole = NotesBlockDocument(block);
         whole.push_back('\0');
         ExtractNoteSection(whole.data(), kGeneralNoteSection);
         general = whole.c_str();
@@ -390,63 +364,6 @@ const DialogItem kPhiNotesItems[] = {
 
 using namespace object_notes_impl;
 
-std::string NoteSlotText(const NoteSlots& slots, int32_t slot) {
-    if (slot < 0 || slot >= kNoteSlots || !slots[static_cast<size_t>(slot)]) return {};
-    return BlockText(slots[static_cast<size_t>(slot)]);
-}
-
-void SetNoteSlotText(NoteSlots& slots, int32_t slot, const std::string& text) {
-    if (slot < 0 || slot >= kNoteSlots) return;
-    HGLOBAL& held = slots[static_cast<size_t>(slot)];
-    if (held) GlobalFree(held);
-    held = text.empty() ? 0 : NoteTextBlock(text);
-}
-
-void FreeNoteSlots(NoteSlots& slots) {
-    for (HGLOBAL& slot : slots) {
-        if (slot) GlobalFree(slot);
-        slot = 0;
-    }
-}
-
-void SplitNoteSlots(const uint8_t* notesBlock, NoteSlots& slots) {
-    FreeNoteSlots(slots);
-    const std::string whole = NotesBlockText(notesBlock);
-    if (whole.empty()) return;
-    for (int32_t slot = 0; slot < kNoteSlots; ++slot) {
-        std::string work = whole;
-        work.push_back('\0');
-        ExtractNoteSection(work.data(), slot == 0 ? kGeneralNoteSection : slot - 1);
-        SetNoteSlotText(slots, slot, work.c_str());
-    }
-}
-
-int32_t JoinNoteSlots(const NoteSlots& slots, uint8_t* notesBlock) {
-    std::string joined;
-    for (int32_t slot = 0; slot < kNoteSlots; ++slot) {
-        const std::string text = NoteSlotText(slots, slot);
-        if (text.empty()) continue;
-        HGLOBAL wrapped = NoteTextBlock(text);
-        if (WrapNoteSection(&wrapped, slot == 0 ? kGeneralNoteSection : slot - 1) == 0) joined += BlockText(wrapped);
-        GlobalFree(wrapped);
-    }
-    if (joined.empty()) {
-        bytes::store_i32(notesBlock, object_notes::kTextLength, 0);
-        return 0;
-    }
-    HGLOBAL text = NoteTextBlock(joined);
-    if (!text || EnsureNotesXml(&text) == 0) {
-        // Memory failed: the notes stay as they were.
-        if (text) GlobalFree(text);
-        return 0;
-    }
-    const auto former = static_cast<HGLOBAL>(bytes::load_u32(notesBlock, object_notes::kTextHandle));
-    if (former) GlobalFree(former);
-    bytes::store_u32(notesBlock, object_notes::kTextHandle, static_cast<uint32_t>(text));
-    bytes::store_i32(notesBlock, object_notes::kTextLength, static_cast<int32_t>(BlockText(text).size()) + 1);
-    return 0;
-}
-
 int32_t StoreProcessDocument(const std::string& path) {
     uint8_t* record = ObjectDialogWorkingData().processRecord;
     RepoTableLock hold(kNotesAttachmentTable, 0);
@@ -499,7 +416,7 @@ INT_PTR NotesPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
             return TRUE;
         case kNotesSectionList:
             if (HIWORD(wParam) != CBN_SELCHANGE) return FALSE;
-            ReadEditTextToSlot(page);
+            TakeEditTextIntoShownSlot(page);
             if (ObjectDialogWorkingData().setCode == page_set_code::Process) ReadNotesDocumentPath(page);
             s.shownSlot = SelectedNotesSlot(page);
             ShowShownSlot(page);

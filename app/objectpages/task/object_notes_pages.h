@@ -4,28 +4,12 @@
 // page of the phi set ("NOTESPHI"), which edits the general section only.
 #pragma once
 
+#include "app/orgdialogs/note_slots.h"
 #include "platform/win32/types.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
-
-constexpr int32_t kNoteSlots = 8;
-// Slot 0 holds the general section (-1), slot i section i - 1. Each slot a movable block with a
-// zero-terminated text, or 0 when the section is empty.
-using NoteSlots = std::array<HGLOBAL, kNoteSlots>;
-
-// Rebuilds the notes text of a notes block (293 bytes: text handle at 261, length at 265) from the
-// slots: each non-empty slot wrapped as its section "<NoteN>", in slot order, the whole enclosed in
-// "<Notes>" ... "</Notes>"; length 0 when every slot is empty. 0.
-int32_t JoinNoteSlots(const NoteSlots& slots, uint8_t* notesBlock);
-// Splits the block's notes text into the slots (freeing what they held); an empty section frees
-// its slot.
-void SplitNoteSlots(const uint8_t* notesBlock, NoteSlots& slots);
-void FreeNoteSlots(NoteSlots& slots);
-// The slot's text ("" for an empty slot), and a slot set to a text (an empty text frees it).
-std::string NoteSlotText(const NoteSlots& slots, int32_t slot);
-void SetNoteSlotText(NoteSlots& slots, int32_t slot, const std::string& text);
 
 INT_PTR NotesPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR PhiNotesPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -92,21 +92,22 @@ TEST_F(OrgServicesTest, ShowAttachmentName_ShowsThePathOrNothing) {
 TEST_F(OrgServicesTest, ShowNotesDialog_OkPutsTheEditedTextIntoTheRecord) {
     std::vector<uint8_t> record(300, 0);
     presenter_->onDialog("NOTES", [](HWND dialog) {
-        SetDlgItemTextA(dialog, 101, "edited notes");
-        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        SetDlgItemTextA(dialog, 450, "edited notes");
+        SendMessageA(dialog, WM_COMMAND, 407, 0);
     });
-    EXPECT_EQ(ShowNotesDialog(0, record.data()), IDOK);
+    EXPECT_EQ(ShowNotesDialog(0, record.data()), 1);
     HGLOBAL text = bytes::load_u32(record.data(), on::kTextHandle);
     ASSERT_NE(text, 0u);
-    EXPECT_STREQ(static_cast<const char*>(GlobalLock(text)), "edited notes");
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(text)), "<Notes><Note-1>edited notes</Note-1></Notes>");
     GlobalUnlock(text);
-    EXPECT_EQ(bytes::load_i32(record.data(), on::kTextLength), 12);
+    EXPECT_NE(bytes::load_i32(record.data(), on::kTextLength), 0);
     presenter_->onDialog("NOTES", [](HWND dialog) {
-        SetDlgItemTextA(dialog, 101, "thrown away");
+        SetDlgItemTextA(dialog, 450, "thrown away");
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
-    EXPECT_EQ(ShowNotesDialogPlain(0, record.data()), IDCANCEL);
-    EXPECT_STREQ(static_cast<const char*>(GlobalLock(bytes::load_u32(record.data(), on::kTextHandle))), "edited notes");
+    EXPECT_EQ(ShowNotesDialogPlain(0, record.data()), 0);
+    EXPECT_STREQ(static_cast<const char*>(GlobalLock(bytes::load_u32(record.data(), on::kTextHandle))),
+                 "<Notes><Note-1>edited notes</Note-1></Notes>");
     GlobalUnlock(bytes::load_u32(record.data(), on::kTextHandle));
     FreeObjectNotes(record.data());
 }

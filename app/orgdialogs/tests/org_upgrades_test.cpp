@@ -1,18 +1,28 @@
 // The last upgrade steps of an old organisation: currencies prepared by the conversion installed
 // in table 5 (once), the version-46 marker cleared, and old note texts turned into notes documents.
 #include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/org_conversion_steps.h"
 
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
 #include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,6 +128,138 @@ TEST_F(OrgUpgradeTest, UpgradeOrganizationVersion_PadsNamesOfATableNotLoaded) {
     const auto* r = static_cast<const uint8_t*>(GlobalLock(loaded.records));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r + 4), 36), std::string("Invoice") + std::string(28, ' ') + '\0');
     GlobalUnlock(loaded.records);
+}
+
+
+int32_t StoredCodePage() {
+    uint8_t settings[kOrgSettingsBytes] = {};
+    EXPECT_EQ(ReadOrgSettings(settings), 0);
+    return bytes::load_i32(settings, 184);
+}
+
+// The code page recorded for a converted organisation, and whether the user was asked.
+TEST_F(OrgUpgradeTest, ConvertOrganizationData_RecordsTheCodePage) {
+    struct Case {
+        UINT system;
+        int answer;  // 0: no dialog expected; else the radio button clicked before OK
+        int32_t stored;
+    } const cases[] = {{1252, 0, 1252}, {1253, 0, 1252}, {932, 1014, 932}, {932, 1003, 1252}, {1256, 1014, 1256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        SetActiveCodePage(c.system);
+        const size_t shown = presenter_->dialogsShown().size();
+        std::string text;
+        presenter_->onDialog("#149", [&](HWND dialog) {
+            EXPECT_EQ(IsDlgButtonChecked(dialog, 1003), BST_CHECKED);
+            SendMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(c.answer), 0);
+            char buffer[400] = {};
+            GetDlgItemTextA(dialog, 1016, buffer, sizeof buffer);
+            text = buffer;
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        ConvertOrganizationData(45);
+        SetActiveCodePage(1252);
+        EXPECT_EQ(StoredCodePage(), c.stored);
+        EXPECT_EQ(presenter_->dialogsShown().size(), shown + (c.answer != 0 ? 1 : 0));
+        if (c.answer == 1014) EXPECT_EQ(text.rfind("Your Current Locale is ", 0), 0u) << text;
+        if (c.answer == 1003) EXPECT_EQ(text.rfind("The default locale is Latin Locale", 0), 0u) << text;
+    }
+}
+
+// A kind-3 task name: blanks to 35, its terminator at 35, zeros up to 235.
+TEST_F(OrgUpgradeTest, UpgradeOrganizationVersion_PadsAKind3TaskName) {
+    std::vector<uint8_t> task(384, 0);
+    bytes::store_i32(task.data(), 0, 41);
+    task[4] = 3;
+    std::memcpy(task.data() + 5, "abcde", 5);
+    std::memset(task.data() + 5 + 6, 'z', 200);  // stale bytes behind the terminator
+    ASSERT_EQ(addOrgRecord(10, task), 0);
+    UpgradeOrganizationVersion(45);
+    std::vector<uint8_t> padded;
+    const int32_t lock = LockRepoTable(10, 0);
+    int32_t key = 41;
+    ASSERT_EQ(FindFirstRecord(10, 0, &key, padded), 0);
+    ReleaseRepoTable(lock, 10, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(padded.data() + 5), 35), "abcde" + std::string(30, ' '));
+    for (int i = 35; i <= 235; ++i) EXPECT_EQ(padded[static_cast<size_t>(5 + i)], 0) << i;
+}
+
+// A small system data file: the 140-byte header with the currency table (5) as its third entry, two
+// currency records of 69 bytes at offset 140.
+std::vector<uint8_t> SmallSysFiles(int32_t capacity, int32_t offset) {
+    std::vector<uint8_t> file(140 + 2 * 69, 0);
+    const int32_t entries[][5] = {{25, 52, 0, 0, 140}, {8, 10, 0, 0, 140}, {5, 60, 2, capacity, offset}};
+    for (int e = 0; e < 3; ++e)
+        for (int f = 0; f < 5; ++f) bytes::store_i32(file.data(), static_cast<size_t>(e * 20 + f * 4), entries[e][f]);
+    for (int r = 0; r < 2; ++r) {
+        uint8_t* record = file.data() + 140 + r * 69;
+        bytes::store_i32(record, 0, r + 1);
+        std::memset(record + 4, ' ', 35);
+        std::memcpy(record + 4, r == 0 ? "Old Money" : "Other Money", r == 0 ? 9 : 11);
+        bytes::store_i32(record, 49, 1031);
+    }
+    return file;
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(OrgUpgradeTest, SysFilesCurrency_FirstRecordRenamed) {
+    const std::string path = orgFile("small_sysfiles.dat");
+    WriteBytes(path, SmallSysFiles(2, 140));
+    EXPECT_EQ(RenameFirstSysFilesCurrency(path), 0);
+    const std::vector<uint8_t> after = FileBytes(path);
+    ASSERT_EQ(after.size(), 140u + 138u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data() + 144), 36),
+              std::string("US Dollar(United States) - English ") + '\0');
+    EXPECT_EQ(bytes::load_i32(after.data(), 140 + 49), 1033);
+    EXPECT_EQ(bytes::load_i32(after.data(), 44), 69);  // the entry's record size
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data() + 140 + 69 + 4), 11), "Other Money");
+    EXPECT_EQ(bytes::load_i32(after.data(), 140 + 69 + 49), 1031);
+}
+
+// A file too short for its header, or whose currency entry points past its end, stays as it was.
+TEST_F(OrgUpgradeTest, SysFilesCurrency_BadFilesAreLeftUnchanged) {
+    const std::string path = orgFile("bad_sysfiles.dat");
+    std::vector<uint8_t> truncated = SmallSysFiles(2, 140);
+    truncated.resize(100);
+    std::vector<uint8_t> noCurrencies = SmallSysFiles(2, 140);
+    bytes::store_i32(noCurrencies.data(), 40, 6);
+    const std::vector<std::vector<uint8_t>> files = {truncated, SmallSysFiles(3, 140), SmallSysFiles(2, 200),
+                                                     SmallSysFiles(2, -8), SmallSysFiles(0x7FFFFFFF, 140), noCurrencies};
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        WriteBytes(path, files[i]);
+        EXPECT_EQ(RenameFirstSysFilesCurrency(path), 1);
+        EXPECT_EQ(FileBytes(path), files[i]);
+    }
+    EXPECT_EQ(RenameFirstSysFilesCurrency(orgFile("missing.dat")), 1);
+}
+
+// The conversion renames the first currency of the system data file the server reads.
+TEST_F(OrgUpgradeTest, ConvertOrganizationData_RenamesTheSystemFilesCurrency) {
+    EXPECT_EQ(SystemDataFilePath(), sysFilesPath());
+    ConvertOrganizationData(46);
+    const std::vector<uint8_t> before = FileBytes(sysFilesPath());
+    ConvertOrganizationData(45);
+    const std::vector<uint8_t> after = FileBytes(sysFilesPath());
+    ASSERT_EQ(after.size(), before.size());
+    for (int e = 0; e < 7; ++e) {
+        if (bytes::load_i32(after.data(), static_cast<size_t>(e * 20)) != 5) continue;
+        const int32_t offset = bytes::load_i32(after.data(), static_cast<size_t>(e * 20 + 16));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data() + offset + 4), 35),
+                  "US Dollar(United States) - English ");
+        EXPECT_EQ(bytes::load_i32(after.data(), static_cast<size_t>(offset + 49)), 1033);
+        return;
+    }
+    ADD_FAILURE() << "no currency table in the system data file";
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// The program-wide list of the fields a field tree shows: one 48-byte entry per data field or
+// procedure object read (key, flag byte, type, name), which the displays read their names from while
+// they are shown, and the type labels that follow the names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Field-tree modes: 1 data-field chooser, 2 expression tree, 3 data-structure editor, 4
+// procedure-tree editor, 5 procedure-tree chooser.
+int32_t& FieldTreeMode();
+
+// Appends an entry (key, flag byte of the data field, type, name of at most 36 characters).
+void AppendFieldNameEntry(int32_t key, int32_t flag, int32_t type, const std::string& name);
+void FreeFieldNameList();
+int32_t FieldNameCount();
+// The key of the entry at a place in the list (0 past its end).
+int32_t FieldNameKeyAt(int32_t index);
+// The entry's flag byte, 0 when absent.
+int32_t GetFieldFlag(int32_t key);
+// The entry's type, -1 when absent.
+int32_t GetFieldType(int32_t key);
+// The entry's name, "" when absent.
+std::string GetFieldName(int32_t key);
+// 1 when the key's entry has flag 0, or flag 2 while the mode is 1 (the data-field chooser).
+int32_t IsFieldChoiceRefused(int32_t key);
+// The name without its trailing blanks (its first character always stays) and the label of the type:
+// a procedure type while a procedure tree is open (TreeKind 1 to 4), else a data-field type. The
+// label is cut to 18 characters when name and label would pass 48.
+std::string AppendFieldTypeLabel(int32_t type, const std::string& name);
+// 1 while a procedure tree is open and the type is a policy (0) or a procedure (3).
+int32_t IsPolicyOrProcedure(int32_t type);

@@ -1,0 +1,227 @@
+// Storing the structure tree (table 59 member records) and the procedure trees (table 79 links) of
+// the tree dialog from its display. Offsets and numbers are literals.
+#include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/structure_tree_saves.h"
+#include "app/orgdialogs/tree_display.h"
+
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+class StructureTreeSaveTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createOrganisation();
+    }
+    void addField(int32_t key, uint8_t type, uint8_t flag = 0) {
+        std::vector<uint8_t> r(348, 0);
+        bytes::store_i32(r.data(), 0, key);
+        std::memset(r.data() + 4, ' ', 35);
+        r[40] = type;
+        r[121] = flag;
+        ASSERT_EQ(addOrgRecord(58, r), 0);
+    }
+    void addMember(int32_t key, int32_t structure, int32_t member, int32_t position, const char* text, int32_t notes,
+                   int32_t count) {
+        std::vector<uint8_t> r(222, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, structure);
+        bytes::store_i32(r.data(), 8, member);
+        bytes::store_i32(r.data(), 12, position);
+        std::memcpy(r.data() + 17, text, std::strlen(text));
+        bytes::store_i32(r.data(), 53, notes);
+        bytes::store_i32(r.data(), 57, count);
+        ASSERT_EQ(addOrgRecord(59, r), 0);
+    }
+    void addProcedure(int32_t key, uint8_t type) {
+        std::vector<uint8_t> r(102, 0);
+        bytes::store_i32(r.data(), 0, key);
+        r[40] = type;
+        ASSERT_EQ(addOrgRecord(78, r), 0);
+    }
+    void addLink(int32_t key, int32_t parent, int32_t child, int32_t position, uint8_t kind) {
+        std::vector<uint8_t> r(38, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, parent);
+        bytes::store_i32(r.data(), 8, child);
+        bytes::store_i32(r.data(), 12, position);
+        r[16] = kind;
+        ASSERT_EQ(addOrgRecord(79, r), 0);
+    }
+    static std::vector<std::vector<uint8_t>> records(int32_t table) {
+        std::vector<std::vector<uint8_t>> all;
+        RepoTableLock hold(table, 0);
+        WalkTableInIndexOrder(table, 0, [&](const uint8_t* r) {
+            all.emplace_back(r, r + (table == 59 ? 222 : 38));
+        });
+        return all;
+    }
+};
+
+// StoredMember (key, member, position, text, notes, count) as stored.
+using StoredMember = std::tuple<int32_t, int32_t, int32_t, std::string, int32_t, int32_t>;
+
+TEST_F(StructureTreeSaveTest, AReorderReaddsMovedMembersWithTheirOldKeysAndNotes) {
+    addField(100, 4);
+    addField(105, 4);
+    for (int32_t f : {101, 102, 103, 104}) addField(f, 0);
+    addMember(1, 100, 101, 1, "alpha", 77, 2);
+    addMember(2, 100, 102, 2, "beta", 78, 0);
+    addMember(3, 100, 103, 3, "gamma", 0, 5);
+    addMember(4, 100, 105, 4, "inner", 0, 0);
+
+    CTreeDisplay display;
+    display.LinkTreeNodes(0, 100, 0);
+    for (const auto& [member, key] : std::vector<std::pair<int32_t, int32_t>>{{101, 1}, {102, 2}, {103, 3}, {105, 4}}) {
+        display.LinkTreeNodes(100, member, 0);
+        display.SetLastChildLink(100, key);
+    }
+    // The loop check: a structure dropped onto its own member is refused.
+    EXPECT_EQ(display.CanLinkTreeNodes(105, 100), 0);
+    // B before A, and a new member D at the end.
+    ASSERT_EQ(display.MoveChildUp(100, 1), 1);
+    display.LinkTreeNodes(100, 104, 0);
+
+    EXPECT_EQ(SaveStructureTree(display), 0);
+    std::map<int32_t, StoredMember> stored;
+    for (const auto& r : records(59)) {
+        const char* text = reinterpret_cast<const char*>(r.data() + 17);
+        stored[bytes::load_i32(r.data(), 12)] = {bytes::load_i32(r.data(), 0), bytes::load_i32(r.data(), 8),
+                                                 bytes::load_i32(r.data(), 4), std::string(text, strnlen(text, 36)),
+                                                 bytes::load_i32(r.data(), 53), bytes::load_i32(r.data(), 57)};
+    }
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored[1], (StoredMember{2, 102, 100, "beta", 78, 0}));
+    EXPECT_EQ(stored[2], (StoredMember{1, 101, 100, "alpha", 77, 2}));
+    EXPECT_EQ(stored[3], (StoredMember{3, 103, 100, "gamma", 0, 5}));
+    EXPECT_EQ(stored[4], (StoredMember{4, 105, 100, "inner", 0, 0}));
+    EXPECT_EQ(std::get<1>(stored[5]), 104);
+    EXPECT_EQ(std::get<3>(stored[5]), " ");
+    EXPECT_GT(std::get<0>(stored[5]), 4);
+}
+
+TEST_F(StructureTreeSaveTest, ProcedureTreeWithADuplicateChild_StoresNothing) {
+    addProcedure(10, 2);
+    addProcedure(11, 3);
+    addProcedure(12, 3);
+    addProcedure(20, 0);
+    addLink(1, 10, 12, 1, 2);
+    addLink(2, 20, 11, 1, 1);
+    const auto before = records(79);
+
+    CTreeDisplay display;
+    display.LinkTreeNodes(0, 10, 0);
+    display.LinkTreeNodes(10, 11, 0);
+    display.LinkTreeNodes(10, 11, 0);
+    ASSERT_EQ(display.HasChildIdTwice(10, 11), 1);
+    EXPECT_EQ(SaveProcedureTree(0, display, 2), 1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Can't save, remove duplicate children first");
+    EXPECT_EQ(records(79), before);
+
+    display.UnlinkTreeNodes(1, 10, 11);
+    display.LinkTreeNodes(10, 12, 0);
+    EXPECT_EQ(SaveProcedureTree(0, display, 2), 0);
+    std::vector<std::tuple<int32_t, int32_t, int32_t, int>> links;
+    for (const auto& r : records(79))
+        links.emplace_back(bytes::load_i32(r.data(), 4), bytes::load_i32(r.data(), 8), bytes::load_i32(r.data(), 12), r[16]);
+    std::sort(links.begin(), links.end());
+    const std::vector<std::tuple<int32_t, int32_t, int32_t, int>> expected = {
+        {10, 11, 1, 2}, {10, 12, 2, 2}, {20, 11, 1, 1}};
+    EXPECT_EQ(links, expected);
+}
+
+
+int32_t RowOf(const CTreeDisplay& d, int32_t id, int32_t parent) {
+    for (size_t r = 0; r < d.rows.size(); ++r) {
+        int32_t place = -1;
+        const int32_t up = d.FindParentRow(static_cast<int32_t>(r), &place);
+        const int32_t upId = up < 0 ? 0 : d.rows[static_cast<size_t>(up)].id;
+        if (d.rows[r].id == id && upId == parent) return static_cast<int32_t>(r);
+    }
+    return -1;
+}
+
+LPARAM Pair(int32_t id, int32_t parent) { return static_cast<LPARAM>((static_cast<uint32_t>(id) << 16) | (parent & 0xFFFF)); }
+
+// The data-structure tree as a user edits it: the structures with their members, a structure
+// dropped onto its own member adds nothing, a member shifted down is stored at its new place.
+TEST_F(StructureTreeSaveTest, StructListDialog_DropOntoOwnMemberAndReorder) {
+    addField(100, 4);
+    addField(105, 4);
+    addField(101, 0);
+    addField(102, 1);
+    addMember(1, 100, 101, 1, "a", 61, 0);
+    addMember(2, 100, 105, 2, "m", 0, 0);
+    addMember(3, 105, 102, 1, "b", 0, 0);
+    std::vector<std::string> texts;
+    bool loopRefused = false;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+        ASSERT_NE(d, nullptr);
+        for (const auto& row : d->rows) texts.push_back(d->NodeText(row.id));
+        HWND host = GetDlgItem(dialog, 9002);
+        // Copy S and click its member M (a structure): the loop check refuses the link.
+        d->selectedRow = RowOf(*d, 100, 0);
+        SendMessageA(dialog, WM_COMMAND, 9005, 0);
+        SendMessageA(host, 1148, 0, Pair(105, 100));
+        loopRefused = d->HasChildId(105, 100) == 0 && d->HasChildId(100, 105) == 1;
+        // A goes below M.
+        d->selectedRow = RowOf(*d, 101, 100);
+        ASSERT_GE(d->selectedRow, 0);
+        SendMessageA(dialog, WM_COMMAND, 9009, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(OpenStructureListDialog(0, 0, 0), 0);
+    EXPECT_TRUE(loopRefused);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), " (struct)"), texts.end());
+    std::map<int32_t, std::pair<int32_t, int32_t>> stored;  // key: (member, position)
+    for (const auto& r : records(59)) stored[bytes::load_i32(r.data(), 0)] = {bytes::load_i32(r.data(), 8), bytes::load_i32(r.data(), 12)};
+    EXPECT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1], (std::pair<int32_t, int32_t>{101, 2}));
+    EXPECT_EQ(stored[2], (std::pair<int32_t, int32_t>{105, 1}));
+    EXPECT_EQ(stored[3], (std::pair<int32_t, int32_t>{102, 1}));
+}
+
+// A procedure twice under one function: OK keeps the dialog open with the message and stores nothing.
+TEST_F(StructureTreeSaveTest, StructListDialog_DuplicateProcedureKeepsTheDialogOpen) {
+    addProcedure(10, 2);
+    addProcedure(11, 3);
+    addLink(1, 10, 11, 1, 2);
+    addLink(2, 10, 11, 2, 2);
+    const auto before = records(79);
+    bool stayedOpen = false;
+    std::string caption;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        char text[64] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        stayedOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenStructureListDialog(0, 0, 2);
+    EXPECT_EQ(caption, "Function Procedure Tree");
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Can't save, remove duplicate children first");
+    EXPECT_EQ(records(79), before);
+}
+
+}  // namespace
