@@ -14,6 +14,7 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 #include "shared/recordfiles/container_io.h"
+#include "shared/records/org_structure_records.h"
 
 #include <cstring>
 #include <string>
@@ -91,8 +92,6 @@ INT_PTR SelectLocaleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     }
 }
 
-constexpr int32_t kCurrencyTable = 5;
-constexpr int32_t kCurrencyRecordBytes = 69;
 
 }  // namespace
 
@@ -123,19 +122,17 @@ int32_t RenameFirstSysFilesCurrency(const std::string& path) {
     for (int32_t i = 0; i < kSysFilesHeaderEntries; ++i) {
         uint8_t* at = file.data() + i * kContainerDirEntrySize;
         ContainerDirEntry entry = LoadDirEntry(at);
-        if (entry.table != kCurrencyTable) continue;
+        if (entry.table != records::currency_record::table.number) continue;
         // The whole room the header names must lie in the file before a byte of it is changed.
-        const int64_t room = RecordSpaceBytes(entry.capacity, kCurrencyRecordBytes);
+        const int64_t room = RecordSpaceBytes(entry.capacity, static_cast<int32_t>(records::currency_record::size.bytes));
         if (entry.capacity < 1 || room < 0 || entry.offset < kSysFilesHeaderEntries * kContainerDirEntrySize ||
             !reader.fits(entry.offset, room))
             return 1;
         uint8_t* first = file.data() + entry.offset;
         const char name[] = "US Dollar(United States) - English";
-        std::memset(first + 4, ' ', 35);
-        std::memcpy(first + 4, name, sizeof name - 1);
-        first[39] = 0;
-        bytes::store_i32(first, 49, 1033);
-        entry.recordSize = kCurrencyRecordBytes;
+        bytes::store_padded(first, records::currency_record::name.offset, records::currency_record::name.width, name);
+        bytes::store_i32(first, records::currency_record::locale_id.offset, 1033);
+        entry.recordSize = static_cast<int32_t>(records::currency_record::size.bytes);
         StoreDirEntry(at, entry);
         return WriteFileAtomically(path.c_str(), file.data(), file.size()) ? 0 : 1;
     }
