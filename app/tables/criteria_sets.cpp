@@ -4,6 +4,7 @@
 
 #include "app/base/typed_value_text.h"
 #include "app/base/value_parsing.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/tables/view_catalogue.h"
@@ -22,12 +23,6 @@ namespace ft = records::font_table;
 
 constexpr char kHeaderItem[] = "HHH";
 constexpr int32_t kWithin = 6;
-
-std::string TrimBlanks(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // Does the set number belong to the context's family?
 bool InFamily(const CriteriaContext& c, const std::string& number) {
@@ -281,7 +276,7 @@ int32_t ParseOperandText(const CriteriaContext& c, const CriteriaRow& row, const
 int32_t CommitCriteriaCell(CriteriaContext& c, int32_t index, int32_t column, const std::string& text) {
     if (index < 0 || index >= static_cast<int32_t>(c.rows.size())) return 0;
     CriteriaRow& row = c.rows[static_cast<size_t>(index)];
-    const std::string trimmed = TrimBlanks(text);
+    const std::string trimmed = TrimmedText(text);
     switch (column) {
     case 0:
         if (trimmed.empty()) return 0;
@@ -331,13 +326,13 @@ std::string OperandDisplayText(const CriteriaContext& c, int32_t fieldIndex, con
             const CriteriaField& field = c.fields[static_cast<size_t>(fieldIndex)];
             if (field.kind == 99) {
                 for (const auto& code : field.codes)
-                    if (code[4] == o.area[k][0]) part = TrimBlanks(bytes::load_text(code.data(), 5, 27));
+                    if (code[4] == o.area[k][0]) part = TrimmedText(bytes::load_text(code.data(), 5, 27));
             } else if (StoredValueSize(field.kind) == 0) {
                 part = areaText;
             } else {
                 char text[128] = {};
                 FormatTypedValue(field.kind, o.area[k].data(), text, criteria::kOperandBytes);
-                part = TrimBlanks(text);
+                part = TrimmedText(text);
             }
         }
         out += k == 1 ? "," + part : part;
@@ -361,10 +356,10 @@ void LoadCriteriaRows(CriteriaContext& c, const CriteriaSetEntry& set) {
 }
 
 int32_t ValidateCriteriaSet(CriteriaContext& c, const std::string& name, int32_t updating) {
-    const std::string trimmed = TrimBlanks(name);
+    const std::string trimmed = TrimmedText(name);
     if (trimmed.empty()) return c.filters ? 206 : 202;
     for (size_t i = 0; i < c.sets.size(); ++i)
-        if (static_cast<int32_t>(i) != updating && TrimBlanks(c.sets[i].name) == trimmed) return c.filters ? 207 : 205;
+        if (static_cast<int32_t>(i) != updating && TrimmedText(c.sets[i].name) == trimmed) return c.filters ? 207 : 205;
     for (CriteriaRow& row : c.rows)
         if (row.field >= 0 && row.op < 0) row.field = -1;
     for (const CriteriaRow& row : c.rows) {

@@ -5,6 +5,7 @@
 #include "app/base/code_page_text.h"
 #include "app/base/typed_value_text.h"
 #include "app/base/value_parsing.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/tables/view_catalogue.h"
@@ -24,12 +25,6 @@ constexpr char kFormulaJoin[] = "99";
 
 bool IsNumberType(int32_t t) { return t >= 1 && t <= 3; }
 bool IsMoneyType(int32_t t) { return t >= 7 && t <= 9; }
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A stack entry: an operand, or kind '3' an operator with its character as type.
 struct StackEntry {
@@ -145,11 +140,11 @@ struct Compiler {
     // The operand between braces: a field, a number after an operator, else a text constant.
     StackEntry operand(const std::string& text, bool afterOperator) const {
         StackEntry e;
-        const std::string trimmed = Trimmed(text);
+        const std::string trimmed = TrimmedText(text);
         for (const FormulaField& f : fields) {
             std::string name = f.name;
             NormalizeFullWidthSymbols(name.data(), static_cast<int>(name.size()) + 1);
-            if (name == text || Trimmed(name) == trimmed) {
+            if (name == text || TrimmedText(name) == trimmed) {
                 e.kind = '1';
                 e.type = f.kind == 99 ? 11 : f.kind;
                 bytes::store_text(e.value.data(), 0, 4, f.code);
@@ -287,7 +282,7 @@ std::string RebuildFormulaText(const std::vector<FormulaStep>& steps, const std:
         if (o.type == 0) return "{" + value + "}";
         char text[128] = {};
         FormatTypedValue(o.type, o.value.data(), text, formula::kValueBytes);
-        return "{" + Trimmed(text) + "}";
+        return "{" + TrimmedText(text) + "}";
     };
     return stepText(steps.size() - 1, 0);
 }
@@ -306,7 +301,7 @@ std::vector<std::vector<uint8_t>> ViewFieldRecords(const char* view) {
 bool IsFormulaField(const std::vector<uint8_t>& r) { return bytes::load_text(r.data(), vf::join_position.offset, 3) == kFormulaJoin; }
 
 const std::vector<uint8_t>* FormulaFieldNamed(const std::vector<std::vector<uint8_t>>& all, const std::string& name) {
-    const std::string wanted = bytes::pad_text("@" + Trimmed(name), 30);
+    const std::string wanted = bytes::pad_text("@" + TrimmedText(name), 30);
     for (const auto& r : all)
         if (IsFormulaField(r) && bytes::pad_text(bytes::load_trimmed(r.data(), vf::display_name.offset, 31), 30) == wanted)
             return &r;
@@ -410,7 +405,7 @@ std::vector<FormulaStep> ReadFormulaSteps(const char* view, const std::string& c
 int32_t StoreFormula(const char* view, const std::string& oldName, const std::string& name, const std::vector<FormulaStep>& steps,
                      int32_t resultType) {
     const auto all = ViewFieldRecords(view);
-    const std::string fieldName = "@" + Trimmed(name).substr(0, formula::kMaxNameChars);
+    const std::string fieldName = "@" + TrimmedText(name).substr(0, formula::kMaxNameChars);
     const uint8_t kind = static_cast<uint8_t>(resultType);
     const int32_t length = resultType == 0 ? 72 : StoredValueSize(resultType);
     if (!oldName.empty()) {
