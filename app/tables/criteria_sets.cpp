@@ -481,3 +481,54 @@ int32_t DeleteFontStyleRecord(int32_t id) {
     if (const int32_t status = FindFirstRecord(ft::table.number, ft::key_index, &id, record); status != 0) return status;
     return DeleteRepoRecord(ft::table.number, record.data(), ft::key_index);
 }
+
+int32_t ApplyCriteriaSet(CriteriaContext& c, bool adding, int32_t selected, const std::string& name, const FontStyle& style,
+                         int32_t& applied) {
+    applied = -1;
+    if (!adding && (selected < 0 || selected >= static_cast<int32_t>(c.sets.size()))) return 20;
+    if (const int32_t r = ValidateCriteriaSet(c, name, adding ? -1 : selected); r != 0) return r;
+    const std::string stored = c.filters ? TrimmedText(name) : name.substr(0, criteria::kNameChars);
+    CriteriaSetEntry entry;
+    if (adding) {
+        entry.number = NextFreeCriteriaNumber(c);
+        if (entry.number.empty()) return 0;
+        entry.styleId = c.filters ? 0 : AddFontStyleRecord(style);
+    } else {
+        entry = c.sets[static_cast<size_t>(selected)];
+        c.sets.erase(c.sets.begin() + selected);
+        if (!c.filters && (entry.styleId == 0 || UpdateFontStyleRecord(entry.styleId, style) != 0))
+            entry.styleId = AddFontStyleRecord(style);
+    }
+    entry.name = stored;
+    entry.items = CriteriaItemsFromRows(c);
+    const std::string number = entry.number;
+    c.sets.push_back(std::move(entry));
+    SortCriteriaSets(c);
+    for (size_t i = 0; i < c.sets.size(); ++i)
+        if (c.sets[i].number == number) applied = static_cast<int32_t>(i);
+    return 0;
+}
+
+int32_t DeleteCriteriaSet(CriteriaContext& c, int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(c.sets.size())) return c.filters ? 1 : 20;
+    CriteriaSetEntry& set = c.sets[static_cast<size_t>(index)];
+    if (!c.filters) {
+        FontStyle existing;
+        if (set.styleId != 0 && ReadFontStyle(set.styleId, existing)) DeleteFontStyleRecord(set.styleId);
+        set.styleId = 0;
+        // The stored header no longer names the deleted style.
+        std::vector<std::vector<uint8_t>> headers;
+        const std::vector<char> key = ViewTextKey({c.view, set.number});
+        if (FindViewTableRecords(cs::table.number, cs::view_and_set_index, key.data(), 8, headers) == 0) {
+            RepoTableLock lock(cs::table.number, cs::view_and_set_index);
+            for (auto& h : headers) {
+                if (bytes::load_text(h.data(), 8, 4) != kHeaderItem) continue;
+                if (DeleteRepoRecord(cs::table.number, h.data(), cs::view_and_set_index) != 0) continue;
+                bytes::store_i32(h.data(), 52, 0);
+                WriteRepoRecord(repo_write::Add, cs::table.number, h.data());
+            }
+        }
+    }
+    c.sets.erase(c.sets.begin() + index);
+    return 0;
+}

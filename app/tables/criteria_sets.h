@@ -123,3 +123,14 @@ int32_t DeleteFontStyleRecord(int32_t id);
 // The next id after the largest in table 43 (1 when empty); layouts take their styles so.
 int32_t NextFontStyleId();
 int32_t AddFontStyleWithId(int32_t id, const FontStyle& style);
+
+// Applies the grid as a set: adding (a new number, and for highlight sets a new style record) or
+// updating the set at `selected` (its style record replaced, or a new one when that fails). 0 with
+// `applied` the set's index in the list (sorted by name again), or the message number (20 nothing
+// selected for an update, or a validation message).
+int32_t ApplyCriteriaSet(CriteriaContext& context, bool adding, int32_t selected, const std::string& name, const FontStyle& style,
+                         int32_t& applied);
+// Deletes the set at `index`: a highlight set's style record goes at once and its header is stored
+// with style 0; the entry leaves the list (table 38 follows when the sets are saved). 0, or 20 (1
+// for filters) when nothing is selected.
+int32_t DeleteCriteriaSet(CriteriaContext& context, int32_t index);

@@ -2,7 +2,7 @@
 #include "app/tables/table_layouts.h"
 
 #include "app/base/drawing_text.h"
-#include "app/base/frame_drawing.h"
+#include "app/base/dialog_painting.h"
 #include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -297,17 +297,5 @@ void WriteLayoutTablesBack() {
 COLORREF SwatchColour(COLORREF colour) { return colour == 0 ? RGB(255, 255, 255) : colour; }
 
 void PaintColourSwatch(HDC dc, HWND dialog, int32_t controlId, COLORREF colour) {
-    HWND control = GetDlgItem(dialog, controlId);
-    if (!control) return;
-    RECT r;
-    GetWindowRect(control, &r);
-    MapScreenRectToClient(dialog, &r);
-    HBRUSH brush = CreateSolidBrush(SwatchColour(colour));
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
-    DrawBevelLines(dc, r.left, r.top, r.right, r.bottom);
+    PaintColorSample(dc, dialog, SwatchColour(colour), controlId);
 }

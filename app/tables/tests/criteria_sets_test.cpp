@@ -230,3 +230,46 @@ TEST_F(CriteriaSetsTest, Filters_SkipTheViewsOwnSet) {
 }
 
 }  // namespace
+
+namespace {
+
+class CriteriaApplyTest : public CriteriaSetsTest {};
+
+TEST_F(CriteriaApplyTest, AddUpdateDelete_WithTheirStyles) {
+    CriteriaContext c = load();
+    int32_t applied = -1;
+    FontStyle style;
+    EXPECT_EQ(ApplyCriteriaSet(c, false, -1, "X", style, applied), 20);
+    ASSERT_EQ(fill(c, 0, "Whole", ">", "3"), 0);
+    ASSERT_EQ(ApplyCriteriaSet(c, true, -1, "Big ", style, applied), 0);
+    ASSERT_EQ(applied, 0);
+    EXPECT_EQ(c.sets[0].number, "501");
+    EXPECT_EQ(c.sets[0].name, "Big ");  // highlight set names as typed
+    EXPECT_EQ(c.sets[0].styleId, 100);
+    // The style record is missing: the update makes a new one.
+    ASSERT_EQ(DeleteFontStyleRecord(100), 0);
+    style.colour = 7;
+    ASSERT_EQ(ApplyCriteriaSet(c, false, 0, "Bigger", style, applied), 0);
+    EXPECT_EQ(c.sets[0].number, "501");
+    EXPECT_EQ(c.sets[0].styleId, 100);
+    FontStyle read;
+    ASSERT_TRUE(ReadFontStyle(100, read));
+    EXPECT_EQ(read.colour, 7u);
+    ASSERT_EQ(SaveCriteriaSets(c), 0);
+    EXPECT_EQ(DeleteCriteriaSet(c, 5), 20);
+    ASSERT_EQ(DeleteCriteriaSet(c, 0), 0);
+    EXPECT_FALSE(ReadFontStyle(100, read));
+    EXPECT_TRUE(c.sets.empty());
+}
+
+TEST_F(CriteriaApplyTest, FilterNames_AreStoredTrimmed) {
+    CriteriaContext c = load(true);
+    ASSERT_EQ(fill(c, 0, "Whole", ">", "3"), 0);
+    int32_t applied = -1;
+    ASSERT_EQ(ApplyCriteriaSet(c, true, -1, "  Small   ", {}, applied), 0);
+    EXPECT_EQ(c.sets[0].name, "Small");
+    EXPECT_EQ(c.sets[0].styleId, 0);
+    EXPECT_EQ(DeleteCriteriaSet(c, 3), 1);
+}
+
+}  // namespace
