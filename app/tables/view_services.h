@@ -121,9 +121,11 @@ int32_t ValidateMeasureEquations();
 
 // ---- Dialogs and windows of the active table view and the reports (report their own failures) ----
 void ShowFormulaDialog(HWND owner, const char* viewName);
-void OpenCriteriaDialog(HWND owner);
+// The highlight sets (criteria) and filters of the active table view; 1 when no table window is
+// active or the set-up fails, else 0 after the dialog closed.
+int32_t OpenCriteriaDialog(HWND owner);
 void OpenSortDialog();
-void OpenFiltersDialog();
+int32_t OpenFiltersDialog();
 void ShowDefineTableDialog(const char* viewName, HWND owner);
 void OpenQuickChartDialog();
 void ShowTotalsDialog();

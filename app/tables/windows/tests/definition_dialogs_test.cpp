@@ -1,0 +1,174 @@
+// The view definition dialogs driven offscreen over an open view frame: the criteria and filter
+// dialogs with their grid, the formula and layout dialogs, and the totals and chart dialogs.
+#include "app/tables/windows/table_windows.h"
+
+#include "app/tables/criteria_sets.h"
+#include "app/tables/tests/view_catalogue_fixture.h"
+#include "app/tables/view_catalogue.h"
+#include "app/tables/view_services.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+#include "shared/hostclient/form_control_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT DialogsFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProcA(w, 0, m, wp, lp); }
+
+class DefinitionDialogsTest : public ViewCatalogueFixture {
+protected:
+    void SetUp() override {
+        ViewCatalogueFixture::SetUp();
+        EnsureGuiForTests();
+        WNDCLASSA frame{};
+        frame.lpfnWndProc = DialogsFrameProc;
+        frame.lpszClassName = "DefinitionTestFrame";
+        RegisterClassA(&frame);
+        WNDCLASSA view{};
+        view.lpfnWndProc = ViewFrameWndProc;
+        view.cbWndExtra = 4;
+        view.lpszClassName = kViewFrameClassName;
+        RegisterClassA(&view);
+        WNDCLASSA table{};
+        table.lpfnWndProc = TableWndProc;
+        table.cbWndExtra = 8;
+        table.lpszClassName = kTableWindowClassName;
+        RegisterClassA(&table);
+        frame_ = CreateWindowExA(0, "DefinitionTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        client_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, frame_, 0, 0, &ccs);
+        SetViewMdiClient(client_);
+        InstallTableWindows();
+        standardView();
+        account(1, "One", 1, 1, 1);
+        account(2, "Two", 5, 2, 2);
+    }
+    void TearDown() override {
+        ResetViewServicesForTests();
+        DestroyWindow(frame_);
+        ViewCatalogueFixture::TearDown();
+    }
+    HWND openView() {
+        EXPECT_EQ(DispatchViewCommand(21010), 0);
+        HWND frame = OpenViewAt(OpenViewCount() - 1);
+        SendMessageA(client_, WM_MDIACTIVATE, static_cast<WPARAM>(frame), 0);
+        return frame;
+    }
+    // A click into the grid's cell (row, column) by the columns' weights over the width less the
+    // scroll bar, rows at the height of control 450 below the header.
+    static void goTo(HWND dialog, const std::vector<int>& weights, int row, int column) {
+        HWND grid = GetDlgItem(dialog, 9003);
+        RECT place{}, reference{};
+        GetWindowRect(grid, &place);
+        GetWindowRect(GetDlgItem(dialog, 450), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        int total = 0, before = 0;
+        for (size_t i = 0; i < weights.size(); ++i) {
+            total += weights[i];
+            if (static_cast<int>(i) < column) before += weights[i];
+        }
+        const double factor = (place.right - place.left - 20) / static_cast<double>(total);
+        const int x = static_cast<int>(factor * before) + static_cast<int>(factor * weights[static_cast<size_t>(column)]) / 2;
+        const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    }
+    static LRESULT typeCell(HWND dialog, const std::string& text) {
+        HWND grid = GetDlgItem(dialog, 9003);
+        SetWindowTextA(GetDlgItem(grid, kFormEditorId), text.c_str());
+        return SendMessageA(grid, kFormLeaveCellMessage, 0, 0);
+    }
+    static void type(HWND dialog, const std::vector<int>& weights, int row, const std::vector<std::string>& cells) {
+        for (size_t c = 0; c < cells.size(); ++c) {
+            goTo(dialog, weights, row, static_cast<int>(c));
+            EXPECT_EQ(typeCell(dialog, cells[c]), 0) << cells[c];
+        }
+    }
+    static void press(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    static std::vector<std::string> listItems(HWND dialog, int id) {
+        std::vector<std::string> out;
+        HWND list = GetDlgItem(dialog, id);
+        const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[128] = {};
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.emplace_back(text);
+        }
+        return out;
+    }
+    static std::vector<std::vector<uint8_t>> setRecords(const char* view) {
+        std::vector<std::vector<uint8_t>> out;
+        const std::vector<char> key = ViewTextKey({view});
+        FindViewTableRecords(38, 0, key.data(), 4, out);
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+            return bytes::load_text(a.data(), 4, 4) + bytes::load_text(a.data(), 8, 4) <
+                   bytes::load_text(b.data(), 4, 4) + bytes::load_text(b.data(), 8, 4);
+        });
+        return out;
+    }
+    HWND frame_ = 0, client_ = 0;
+};
+
+const std::vector<int> kCriteriaWeights = {15, 8, 20, 9};
+
+TEST_F(DefinitionDialogsTest, Criteria_NextAddsSet501AndCancelKeepsIt) {
+    openView();
+    presenter_->onDialog("DefCriteria", [&](HWND dialog) {
+        RenderWindowToImage(dialog);
+        char caption[64] = {};
+        GetWindowTextA(GetDlgItem(dialog, 402), caption, sizeof caption);
+        EXPECT_STREQ(caption, "&Add");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 404)));
+        SetDlgItemTextA(dialog, 450, "Large");
+        type(dialog, kCriteriaWeights, 0, {"Amount", ">", "2", "AND"});
+        type(dialog, kCriteriaWeights, 2, {"Whole", "=", "2"});
+        goTo(dialog, kCriteriaWeights, 0, 0);
+        press(dialog, 402);
+        EXPECT_EQ(listItems(dialog, 401), std::vector<std::string>{"Large"});
+        // A quote left open stays in its cell with message 213.
+        SetDlgItemTextA(dialog, 450, "Named");
+        type(dialog, kCriteriaWeights, 0, {"Name", "="});
+        goTo(dialog, kCriteriaWeights, 0, 2);
+        EXPECT_NE(typeCell(dialog, "\"open"), 0);
+        press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(OpenCriteriaDialog(frame_), 0);
+    ASSERT_FALSE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->boxes().back().text, catalogueText(213));
+    const auto records = setRecords("010");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(bytes::load_text(records[0].data(), 4, 4), "501");
+    EXPECT_EQ(bytes::load_text(records[0].data(), 8, 4), "001");
+    EXPECT_EQ(records[0][91], 0) << "row 1's connector is cleared before the empty row";
+    EXPECT_EQ(bytes::load_text(records[1].data(), 8, 4), "002");
+    EXPECT_EQ(bytes::load_text(records[2].data(), 8, 4), "HHH");
+    EXPECT_EQ(bytes::load_text(records[2].data(), 12, 36), "Large");
+    EXPECT_EQ(bytes::load_i32(records[2].data(), 52), 100);
+}
+
+TEST_F(DefinitionDialogsTest, Filters_DeleteThenCancelRemovesTheFilter) {
+    criteriaSet("010", "002", 0, {{"003", 1, I32(1), {}, 0}});
+    openView();
+    presenter_->onDialog("DefFilter", [&](HWND dialog) {
+        EXPECT_EQ(listItems(dialog, 401), std::vector<std::string>{"Set 002"});
+        SendDlgItemMessageA(dialog, 401, LB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(401, LBN_SELCHANGE), 0);
+        presenter_->answer(IDOK);
+        press(dialog, 404);
+        press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(OpenFiltersDialog(), 0);
+    EXPECT_TRUE(setRecords("010").empty());
+}
+
+}  // namespace
