@@ -48,7 +48,6 @@ const char* SimulationReportTitle(int32_t code) {
 
 }  // namespace
 
-void ShowFormulaDialog(HWND owner, const char*) { ShowNotAvailable(owner, "The formula dialog"); }
 void ShowDefineTableDialog(const char*, HWND owner) { ShowNotAvailable(owner, "The layout definition dialog"); }
 void OpenQuickChartDialog() { ShowNotAvailable(0, "The custom chart dialog"); }
 void ShowTotalsDialog() { ShowNotAvailable(0, "Special printing"); }

@@ -172,3 +172,40 @@ TEST_F(DefinitionDialogsTest, Filters_DeleteThenCancelRemovesTheFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DefinitionDialogsTest, Formula_ButtonsBuildTheTextAndAddStoresIt) {
+    std::string checked;
+    presenter_->onDialog("FORMULA", [&](HWND dialog) {
+        RenderWindowToImage(dialog);
+        SetDlgItemTextA(dialog, 114, "Total");
+        SendDlgItemMessageA(dialog, 102, LB_SETCURSEL, 0, 0);  // "Amount"
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(102, LBN_DBLCLK), 0);
+        press(dialog, 308);
+        SendDlgItemMessageA(dialog, 102, LB_SETCURSEL, 3, 0);  // "Whole"
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(102, LBN_DBLCLK), 0);
+        char text[128] = {};
+        GetDlgItemTextA(dialog, 104, text, sizeof text);
+        checked = text;
+        press(dialog, 111);
+        press(dialog, 402);
+        EXPECT_EQ(listItems(dialog, 115), std::vector<std::string>{"Total"});
+        SendDlgItemMessageA(dialog, 115, LB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(115, LBN_SELCHANGE), 0);
+        GetDlgItemTextA(dialog, 104, text, sizeof text);
+        EXPECT_STREQ(text, "{Amount}*{Whole}");
+        GetWindowTextA(dialog, text, sizeof text);
+        EXPECT_STREQ(text, "Edit Formula : Total");
+        press(dialog, IDCANCEL);
+    });
+    ShowFormulaDialog(frame_, "010");
+    EXPECT_EQ(checked, "{Amount}*{Whole}");
+    ASSERT_FALSE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(408));
+    uint8_t field[51] = {};
+    ASSERT_EQ(ReadViewField("010", "006", field), 0);
+    EXPECT_EQ(bytes::load_text(field, 20, 31), "@Total");
+}
+
+}  // namespace
