@@ -48,7 +48,6 @@ const char* SimulationReportTitle(int32_t code) {
 
 }  // namespace
 
-void ShowDefineTableDialog(const char*, HWND owner) { ShowNotAvailable(owner, "The layout definition dialog"); }
 void OpenQuickChartDialog() { ShowNotAvailable(0, "The custom chart dialog"); }
 void ShowTotalsDialog() { ShowNotAvailable(0, "Special printing"); }
 void ShowResourceRequirementsChart() { ShowNotAvailable(0, "The resource requirements chart"); }

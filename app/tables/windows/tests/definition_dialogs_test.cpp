@@ -209,3 +209,66 @@ TEST_F(DefinitionDialogsTest, Formula_ButtonsBuildTheTextAndAddStoresIt) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::vector<int> kLayoutWeights = {20, 20, 9};
+
+std::string LayoutNumberNamed(const std::string& name) {
+    std::vector<std::vector<uint8_t>> all;
+    const std::vector<char> key = ViewTextKey({"010"});
+    FindViewTableRecords(35, 1, key.data(), 4, all);
+    for (const auto& r : all)
+        if (bytes::load_trimmed(r.data(), 8, 36) == name) return bytes::load_text(r.data(), 0, 4);
+    return {};
+}
+
+TEST_F(DefinitionDialogsTest, Layout_NextWritesTheRowsSaveAsNeedsANewNameOwnLayoutStays) {
+    openView();
+    presenter_->onDialog("DEFTABLE", [&](HWND dialog) {
+        RenderWindowToImage(dialog);
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 102)));
+        SetDlgItemTextA(dialog, 450, "Short");
+        type(dialog, kLayoutWeights, 1, {"Name", "Who", "Left"});
+        type(dialog, kLayoutWeights, 3, {"amount", "How much", "Right"});
+        goTo(dialog, kLayoutWeights, 0, 0);
+        press(dialog, 402);
+        EXPECT_NE(LayoutNumberNamed("Short"), "");
+        // Selected again: Save As under the same name is refused with 429.
+        const LRESULT at = SendDlgItemMessageA(dialog, 401, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>(bytes::pad_text("Short", 35).c_str()));
+        ASSERT_GE(at, 0);
+        SendDlgItemMessageA(dialog, 401, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(401, LBN_SELCHANGE), 0);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 102)));
+        presenter_->clear();
+        press(dialog, 102);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(429));
+        // The view's own layout cannot be deleted.
+        const LRESULT own = SendDlgItemMessageA(dialog, 401, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                reinterpret_cast<LPARAM>(bytes::pad_text("Accounts Layout", 35).c_str()));
+        SendDlgItemMessageA(dialog, 401, LB_SETCURSEL, static_cast<WPARAM>(own), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(401, LBN_SELCHANGE), 0);
+        presenter_->clear();
+        press(dialog, 404);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(432));
+        press(dialog, IDCANCEL);
+    });
+    ShowDefineTableDialog("010", frame_);
+    const std::string number = LayoutNumberNamed("Short");
+    std::vector<std::vector<uint8_t>> columns;
+    const std::vector<char> key = ViewTextKey({number});
+    ASSERT_EQ(FindViewTableRecords(36, 0, key.data(), 4, columns), 0);
+    ASSERT_EQ(columns.size(), 2u);
+    std::sort(columns.begin(), columns.end(),
+              [](const auto& a, const auto& b) { return bytes::load_text(a.data(), 4, 3) < bytes::load_text(b.data(), 4, 3); });
+    EXPECT_EQ(bytes::load_text(columns[0].data(), 4, 3), "01");
+    EXPECT_EQ(bytes::load_text(columns[0].data(), 7, 38), "Who");
+    EXPECT_EQ(bytes::load_text(columns[1].data(), 45, 4), "002");
+    EXPECT_EQ(bytes::load_i32(columns[1].data(), 65), 2);
+    EXPECT_NE(LayoutNumberNamed("Accounts Layout"), "");
+}
+
+}  // namespace
