@@ -49,7 +49,6 @@ const char* SimulationReportTitle(int32_t code) {
 }  // namespace
 
 void OpenQuickChartDialog() { ShowNotAvailable(0, "The custom chart dialog"); }
-void ShowTotalsDialog() { ShowNotAvailable(0, "Special printing"); }
 void ShowResourceRequirementsChart() { ShowNotAvailable(0, "The resource requirements chart"); }
 void OpenDataFlowMatrix() { ShowNotAvailable(0, "The data flow matrix"); }
 void OpenDataElementMatrix() { ShowNotAvailable(0, "The data elements matrix"); }

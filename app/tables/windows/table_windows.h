@@ -5,6 +5,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string>
 
 struct TableQuery;
 
@@ -43,6 +44,12 @@ const TableQuery* ViewFrameQuery(HWND frame);
 // the width of a column.
 int32_t TablePaneRowHeight(HWND pane);
 int32_t TablePaneColumnCount(HWND pane);
+// A column's view field code, kind and title; false for a column the pane does not have.
+bool TablePaneColumnInfo(HWND pane, int32_t column, std::string* code, uint8_t* kind, std::string* title);
+// The table pane of a view frame (0 none) and the frame's kind letter ('T' table, 'B' table and
+// chart, 'C' chart, 'D' no pane yet; 0 for another window).
+HWND ViewFramePane(HWND frame);
+uint8_t ViewFrameKind(HWND frame);
 int32_t TablePaneColumnWidth(HWND pane, int32_t column);
 int32_t TablePaneDrawnColumnLeft(HWND pane, int32_t column);  // -1 when not drawn
 

@@ -11,6 +11,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
@@ -269,6 +270,60 @@ TEST_F(DefinitionDialogsTest, Layout_NextWritesTheRowsSaveAsNeedsANewNameOwnLayo
     EXPECT_EQ(bytes::load_text(columns[1].data(), 45, 4), "002");
     EXPECT_EQ(bytes::load_i32(columns[1].data(), 65), 2);
     EXPECT_NE(LayoutNumberNamed("Accounts Layout"), "");
+}
+
+}  // namespace
+
+namespace {
+
+void SetFrameKind(HWND frame, uint8_t kind) {
+    HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(frame, 0));
+    auto* r = static_cast<uint8_t*>(GlobalLock(record));
+    r[0] = kind;
+    GlobalUnlock(record);
+}
+
+TEST_F(DefinitionDialogsTest, Totals_OnlyForATableFrame_RepeatsAndGapsRefused) {
+    HWND frame = openView();
+    ASSERT_EQ(ViewFrameKind(frame), 'T');
+    bool shown = false;
+    presenter_->onDialog("TOTALDLG", [&](HWND dialog) {
+        shown = true;
+        RenderWindowToImage(dialog);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 90)));
+        HWND data = GetDlgItem(dialog, 9003);
+        auto typeData = [&](int row, const char* text) {
+            RECT place{};
+            GetWindowRect(data, &place);
+            RECT reference{};
+            GetWindowRect(GetDlgItem(dialog, 450), &reference);
+            const int h = reference.bottom - reference.top;
+            SendMessageA(data, WM_LBUTTONUP, 0, MAKELPARAM(20, static_cast<WORD>(row * h + h / 2)));
+            SetWindowTextA(GetDlgItem(data, kFormEditorId), text);
+            return SendMessageA(data, kFormLeaveCellMessage, 0, 0);
+        };
+        // The fixture's layout titles its columns by field code: 005, 001, 002 (amount), 003 (whole).
+        EXPECT_NE(typeData(0, "001"), 0);  // a text column is not a data choice
+        EXPECT_EQ(typeData(0, "002"), 0);
+        EXPECT_EQ(typeData(1, "002"), 0);
+        presenter_->clear();
+        press(dialog, 93);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(124));
+        EXPECT_EQ(typeData(1, ""), 0);
+        EXPECT_EQ(typeData(2, "003"), 0);
+        presenter_->clear();
+        press(dialog, 93);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(123));
+        press(dialog, IDCANCEL);
+    });
+    ShowTotalsDialog();
+    EXPECT_TRUE(shown);
+    shown = false;
+    SetFrameKind(frame, 'B');
+    ShowTotalsDialog();
+    EXPECT_FALSE(shown) << "a table and chart frame gets no dialog";
 }
 
 }  // namespace
