@@ -127,7 +127,8 @@ int32_t OpenCriteriaDialog(HWND owner);
 void OpenSortDialog();
 int32_t OpenFiltersDialog();
 void ShowDefineTableDialog(const char* viewName, HWND owner);
-void OpenQuickChartDialog();
+// The custom chart command over the active table frame (nothing for another window or no rows).
+void OpenCustomChartDialog();
 void ShowTotalsDialog();
 void BuildQuickChartData(const uint8_t* definition);
 constexpr int32_t kQuickChartDefinitionBytes = 123;

@@ -10,6 +10,7 @@
 #include "app/store/repository.h"
 #include "app/tables/table_formulas.h"
 #include "app/tables/view_services.h"
+#include "app/tables/windows/definition_dialogs.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
@@ -91,12 +92,6 @@ void RegisterFormulaTemplate() {
     registered = true;
 }
 
-std::string ItemText(HWND dialog, int id, int limit) {
-    std::vector<char> text(static_cast<size_t>(limit) + 1, 0);
-    GetDlgItemTextA(dialog, id, text.data(), limit + 1);
-    return text.data();
-}
-
 void SetMode(HWND dialog, bool adding, const char* title) {
     g_formula->adding = adding;
     SetDlgItemTextA(dialog, kUpdate, adding ? "&Add" : "&Update");
@@ -170,7 +165,7 @@ void SelectFormula(HWND dialog) {
 }
 
 std::string FormulaText(HWND dialog, bool normalise) {
-    std::string text = ItemText(dialog, kText, 600);
+    std::string text = DialogItemText(dialog, kText, 600);
     if (normalise) {
         text.resize(text.size() + 1, '\0');
         NormalizeFullWidthSymbols(text.data(), static_cast<int>(text.size()));
@@ -192,7 +187,7 @@ bool FormulaExists(const std::string& name) { return !FindFormulaCode(g_formula-
 
 // Add or Update (402) and OK (407); true when stored.
 bool StoreFromDialog(HWND dialog, bool fromOk) {
-    const std::string name = ItemText(dialog, kName, formula::kMaxNameChars);
+    const std::string name = DialogItemText(dialog, kName, formula::kMaxNameChars);
     if (name.empty()) {
         ShowCatalogError(dialog, 405, 0);
         return false;
@@ -234,7 +229,7 @@ bool StoreFromDialog(HWND dialog, bool fromOk) {
 }
 
 void DeleteFromDialog(HWND dialog) {
-    const std::string name = ItemText(dialog, kName, formula::kMaxNameChars);
+    const std::string name = DialogItemText(dialog, kName, formula::kMaxNameChars);
     if (!FormulaExists(name)) {
         ShowCatalogError(dialog, 425, 0);
         NewFormula(dialog);

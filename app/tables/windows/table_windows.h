@@ -66,3 +66,7 @@ int32_t ApplySortDialog(HWND frame, const SortChoice choices[3]);
 // value column or -1 to count rows); the unit label goes to `unitLabel` (36 bytes), the number of
 // categories to `count`. 0 when the frame has no table.
 HGLOBAL BuildTableChartData(HWND frame, int32_t categoryColumn, int32_t valueColumn, char* unitLabel, int32_t* count);
+
+// Runs "Chart_Options" on a 324-byte chart definition and copies the choices back on OK (1); 0 when
+// cancelled, the definition unchanged but for its computed legend sizes.
+int32_t EditChartOptions(HWND owner, uint8_t* definition);

@@ -2,6 +2,7 @@
 // dialogs with their grid, the formula and layout dialogs, and the totals and chart dialogs.
 #include "app/tables/windows/table_windows.h"
 
+#include "app/tables/chart_definition.h"
 #include "app/tables/criteria_sets.h"
 #include "app/tables/tests/view_catalogue_fixture.h"
 #include "app/tables/view_catalogue.h"
@@ -324,6 +325,75 @@ TEST_F(DefinitionDialogsTest, Totals_OnlyForATableFrame_RepeatsAndGapsRefused) {
     SetFrameKind(frame, 'B');
     ShowTotalsDialog();
     EXPECT_FALSE(shown) << "a table and chart frame gets no dialog";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DefinitionDialogsTest, ChartOptions_FontLimitsAndThePaddedTitle) {
+    uint8_t definition[324];
+    ResetCustomChartDefinition(definition);
+    bytes::store_text(definition, 0, 36, "Old");
+    const std::string title35(35, 'T');
+    presenter_->onDialog("Chart_Options", [&](HWND dialog) {
+        RenderWindowToImage(dialog);
+        char text[64] = {};
+        GetDlgItemTextA(dialog, 112, text, sizeof text);
+        EXPECT_STREQ(text, "18");
+        SetDlgItemTextA(dialog, 112, "19");
+        presenter_->clear();
+        press(dialog, IDOK);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(401));
+        SetDlgItemTextA(dialog, 112, "18");
+        SetDlgItemTextA(dialog, 113, "7");
+        presenter_->clear();
+        press(dialog, IDOK);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(402));
+        SetDlgItemTextA(dialog, 113, "6");
+        SetDlgItemTextA(dialog, 450, title35.c_str());
+        press(dialog, 117);  // pie
+        press(dialog, IDOK);
+    });
+    EXPECT_EQ(EditChartOptions(frame_, definition), 1);
+    EXPECT_EQ(bytes::load_text(definition, 0, 36), title35);
+    EXPECT_EQ(bytes::load_i32(definition, 80), 0);
+
+    presenter_->onDialog("Chart_Options", [&](HWND dialog) {
+        SetDlgItemTextA(dialog, 450, "Short");
+        press(dialog, IDOK);
+    });
+    EXPECT_EQ(EditChartOptions(frame_, definition), 1);
+    EXPECT_EQ(bytes::load_text(definition, 0, 36), "Short" + std::string(30, ' '));
+}
+
+TEST_F(DefinitionDialogsTest, CustomChart_PerCountOfTitlesTheChart) {
+    openView();
+    std::string title;
+    presenter_->onDialog("CHARTDLG", [&](HWND dialog) {
+        RenderWindowToImage(dialog);
+        char text[128] = {};
+        SendDlgItemMessageA(dialog, 92, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, "Per Count Of");
+        presenter_->clear();
+        press(dialog, IDOK);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(30));
+        SendDlgItemMessageA(dialog, 92, CB_SETCURSEL, 0, 0);
+        SendDlgItemMessageA(dialog, 93, CB_SETCURSEL, 0, 0);
+        presenter_->onDialog("Chart_Options", [&](HWND options) {
+            char shown[64] = {};
+            GetDlgItemTextA(options, 450, shown, sizeof shown);
+            title = shown;
+            press(options, IDCANCEL);
+        });
+        press(dialog, 1332);
+        press(dialog, IDCANCEL);
+    });
+    OpenCustomChartDialog();
+    EXPECT_EQ(title, "Per Count Of  Vs 001");  // the fixture's columns are titled by field code
 }
 
 }  // namespace
