@@ -141,7 +141,7 @@ int32_t DispatchDataCommand(HWND owner, int32_t id) {
     case 569: ShowStructureFieldsDialog(owner, 0); break;
     case 597: CheckElementIdentifier(owner); break;
     case 598: ShowMemoryStatus(); break;
-    case 604: OpenQuickChartDialog(); break;
+    case 604: OpenCustomChartDialog(); break;
     case 605: ShowTotalsDialog(); break;
     case 701: ShowPreferenceDialog(owner); break;
     case 902: OpenHelpFile(owner); break;

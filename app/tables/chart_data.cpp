@@ -30,6 +30,7 @@ struct ChartAggregationState {
     int32_t accumulatorKind = 2;
     uint8_t accumulator[16] = {};
     ChartWindowOpener opener = nullptr;
+    CustomChartOpener customOpener = nullptr;
 };
 
 ChartAggregationState& Aggregation() {
@@ -178,6 +179,17 @@ void SetChartWindowOpener(ChartWindowOpener opener) { Aggregation().opener = ope
 void OpenQuickChart(const char* unitLabel, int32_t count, HGLOBAL data, const uint8_t* definition) {
     if (ChartWindowOpener opener = Aggregation().opener) {
         opener(definition, unitLabel, count, data);
+        return;
+    }
+    if (data) GlobalFree(data);
+    ShowNotAvailable(0, "The chart window");
+}
+
+void SetCustomChartOpener(CustomChartOpener opener) { Aggregation().customOpener = opener; }
+
+void OpenCustomChart(HWND mdiClient, const uint8_t* chartDefinition, int32_t count, HGLOBAL data) {
+    if (CustomChartOpener opener = Aggregation().customOpener) {
+        opener(mdiClient, chartDefinition, count, data);
         return;
     }
     if (data) GlobalFree(data);

@@ -34,3 +34,9 @@ using ChartWindowOpener = void (*)(const uint8_t* definition, const char* unitLa
 void SetChartWindowOpener(ChartWindowOpener opener);
 // Hands the block to the chart window; without one the user is told and the block freed.
 void OpenQuickChart(const char* unitLabel, int32_t count, HGLOBAL data, const uint8_t* definition);
+
+// The chart window of a custom chart: made in the MDI client from the 324-byte chart definition
+// over the data block (which it frees). Without one the user is told and the block freed.
+using CustomChartOpener = void (*)(HWND mdiClient, const uint8_t* chartDefinition, int32_t count, HGLOBAL data);
+void SetCustomChartOpener(CustomChartOpener opener);
+void OpenCustomChart(HWND mdiClient, const uint8_t* chartDefinition, int32_t count, HGLOBAL data);

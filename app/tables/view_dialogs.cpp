@@ -48,12 +48,6 @@ const char* SimulationReportTitle(int32_t code) {
 
 }  // namespace
 
-void ShowFormulaDialog(HWND owner, const char*) { ShowNotAvailable(owner, "The formula dialog"); }
-void OpenCriteriaDialog(HWND owner) { ShowNotAvailable(owner, "The table format dialog"); }
-void OpenFiltersDialog() { ShowNotAvailable(0, "The filters dialog"); }
-void ShowDefineTableDialog(const char*, HWND owner) { ShowNotAvailable(owner, "The layout definition dialog"); }
-void OpenQuickChartDialog() { ShowNotAvailable(0, "The custom chart dialog"); }
-void ShowTotalsDialog() { ShowNotAvailable(0, "Special printing"); }
 void ShowResourceRequirementsChart() { ShowNotAvailable(0, "The resource requirements chart"); }
 void OpenDataFlowMatrix() { ShowNotAvailable(0, "The data flow matrix"); }
 void OpenDataElementMatrix() { ShowNotAvailable(0, "The data elements matrix"); }

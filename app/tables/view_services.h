@@ -123,11 +123,14 @@ int32_t ValidateMeasureEquations(int32_t (*checkSyntax)(int32_t equationKey));
 
 // ---- Dialogs and windows of the active table view and the reports (report their own failures) ----
 void ShowFormulaDialog(HWND owner, const char* viewName);
-void OpenCriteriaDialog(HWND owner);
+// The highlight sets (criteria) and filters of the active table view; 1 when no table window is
+// active or the set-up fails, else 0 after the dialog closed.
+int32_t OpenCriteriaDialog(HWND owner);
 void OpenSortDialog();
-void OpenFiltersDialog();
+int32_t OpenFiltersDialog();
 void ShowDefineTableDialog(const char* viewName, HWND owner);
-void OpenQuickChartDialog();
+// The custom chart command over the active table frame (nothing for another window or no rows).
+void OpenCustomChartDialog();
 void ShowTotalsDialog();
 void BuildQuickChartData(const uint8_t* definition);
 constexpr int32_t kQuickChartDefinitionBytes = 123;

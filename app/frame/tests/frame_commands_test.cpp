@@ -109,7 +109,6 @@ const Reach kReaches[] = {
     {6002, "The data elements matrix"},
     {6003, "The program elements matrix"},
     {6004, "The program activities matrix"},
-    {602, "The table format dialog"},
     {603, "\"Table Grid Options\""},
     // The router, through the table and through its own ranges
     {300, "Data Server Error No:"},  // the organisation information needs an organisation
@@ -150,8 +149,6 @@ const Reach kReaches[] = {
     {301, "Data Server Error No: 1"},
     {569, "Data Server Error No: 1"},
     {403, "Data Server Error No: 1"},
-    {604, "The custom chart dialog"},
-    {605, "Special printing"},
     {701, "not enough memory"},  // nor the option table of the preference sets
     {1302, "The process data dialog"},
     {1305, "Data Server Error No: 1"},
@@ -162,6 +159,17 @@ const Reach kReaches[] = {
     {6587, "Data Server Error No: 1"},
     {6588, "Data Server Error No: 1"},
 };
+
+// The criteria, custom chart and totals print commands act on the active table view: without one
+// they show nothing.
+TEST_F(FrameCommandTest, TableViewCommands_WithoutATableView_ShowNothing) {
+    for (int32_t id : {602, 604, 605}) {
+        SCOPED_TRACE(id);
+        presenter_->clear();
+        command(id);
+        EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    }
+}
 
 TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
     for (const Reach& r : kReaches) {
@@ -245,7 +253,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // The quick charts run their query; this fixture has no view tables to read the fields from.
         {25000, "View File Error"},
         {25012, "View File Error"},
-        {604, "The custom chart dialog is not available in this version."},
         // Report
         {4000, "The report \"Cases Cycle Times\" is not available in this version."},
         {4001, "The report \"Cases Process Times\" is not available in this version."},

@@ -767,18 +767,24 @@ TEST_F(MenuSetsTest, MenuSetCommands_ReachTheirViewEntriesOnlyWhenTheyApply) {
         {"end of the quick-chart codes", 25099, false, false},
         {"define layout without a table window", 23000, false, false},
         {"define layout of the active table window", 23000, true, true},
-        {"filters dialog", 24000, true, true},
+        {"filters of a window that is no view frame", 24000, true, false},
         {"open a table or chart view", 21003, false, true},
         {"a code between the ranges", 22000, false, false},
         {"beyond the popups", 20010, false, false},
     };
     openOrganisation();
+    bool layoutDialog = false;
+    presenter_->onDialog("DEFTABLE", [&](HWND dialog) {
+        layoutDialog = true;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HWND table = c.tableWindow ? openView('T') : 0;
         presenter_->clear();
+        layoutDialog = false;
         EXPECT_EQ(UpdateMenuState(c.code), 0);
-        EXPECT_EQ(!presenter_->boxes().empty(), c.reached);
+        EXPECT_EQ(!presenter_->boxes().empty() || layoutDialog, c.reached);
         if (table) DestroyWindow(table);
     }
 }

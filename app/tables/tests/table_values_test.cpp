@@ -123,6 +123,29 @@ TEST_F(TableValuesTest, ReadCurrencyOrDefault_FallsBackToCurrentThenDollar) {
     EXPECT_FLOAT_EQ(bytes::load_f32(currency, 45), 1.0f);
 }
 
+TEST_F(TableValuesTest, DiskSpace_ShortOnlyBelowTheNeed) {
+    SetFreeDiskBytesQuery(FixedFree);
+    struct Case {
+        int64_t free;
+        int32_t required;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {1000, 0, 0},                      // nothing required
+        {1000, 1000, 0},                   // exactly enough
+        {999, 1000, 1000},                 // one byte short: free + 1
+        {0, 1, 1},                         // an empty drive is short, never 0
+        {-1, 1000, 0},                     // the query failed: counted as enough
+        {int64_t{5} << 30, 2147483647, 0}, // 5 GB free: kept at 2^31 - 1, not short
+    };
+    for (const Case& c : cases) {
+        g_free = c.free;
+        EXPECT_EQ(IsDiskSpaceShort(0, c.required), c.expected) << "free " << c.free << " required " << c.required;
+    }
+    g_free = int64_t{5} << 30;
+    EXPECT_EQ(GetFreeDiskBytes(), 2147483647);
+}
+
 TEST_F(TableValuesTest, DiskSpace_CappedAndComparedWithTheNeed) {
     SetFreeDiskBytesQuery(FixedFree);
     g_free = 5000;
@@ -142,11 +165,16 @@ TEST_F(TableValuesTest, ChooseColorDialog_WritesTheChosenColourOrNothing) {
     EXPECT_EQ(ChooseColorDialog(0, &colour), 1);
     EXPECT_EQ(colour, RGB(10, 20, 30));
     ASSERT_EQ(presenter_->colorRequests().size(), 1u);
-    EXPECT_EQ(presenter_->colorRequests()[0].custom[10], RGB(192, 192, 192));
-    EXPECT_EQ(presenter_->colorRequests()[0].custom[11], 0u);
     presenter_->cancelColor();
     EXPECT_EQ(ChooseColorDialog(0, &colour), 0);
     EXPECT_EQ(colour, RGB(10, 20, 30));
+    // Both calls offer the same sixteen greys, from 255 down to 15 in steps of 16.
+    ASSERT_EQ(presenter_->colorRequests().size(), 2u);
+    for (const auto& request : presenter_->colorRequests()) {
+        EXPECT_EQ(request.custom[0], RGB(255, 255, 255));
+        EXPECT_EQ(request.custom[1], RGB(239, 239, 239));
+        EXPECT_EQ(request.custom[15], RGB(15, 15, 15));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/store/repository.h"
 #include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,11 @@
 void ViewCatalogueFixture::SetUp() {
     OrganisationFixture::SetUp();
     createOrganisation();
-    SetViewFilePath(BesideTestProgram("viewfils.dat"));
+    // A copy in the organisation's folder: what a test writes back never reaches the generated file
+    // that every test starts from.
+    const std::string copy = orgFile("viewfils.dat");
+    ASSERT_TRUE(CopyFileA(BesideTestProgram("viewfils.dat").c_str(), copy.c_str(), FALSE));
+    SetViewFilePath(copy);
     ASSERT_EQ(LoadViewTables(), 0);
     ASSERT_EQ(RunRepoRequest(repo_op::LoadTable, 7, 0, 0, nullptr).status, 0);
 }

@@ -52,6 +52,7 @@ struct PaneColumn {
     int32_t width = 0;
     int32_t format = 0;
     std::string title;
+    std::string code;  // view field code
 };
 
 struct Pane {
@@ -439,6 +440,7 @@ HWND SetUpTableWindow(HWND frame, const std::string& layout, const TableQuery& q
         column.width = std::max(bytes::load_i32(c.data(), kColumnWidthAt), 0) + 5;
         column.format = bytes::load_i32(c.data(), kColumnFormatAt);
         column.title = bytes::load_text(c.data(), kColumnTitleAt, kColumnTitleBytes);
+        column.code = code;
         p.columns.push_back(column);
         if (p.columns.size() >= static_cast<size_t>(kMaxQueryColumns)) break;
     }
@@ -477,6 +479,16 @@ std::string TablePaneLayoutName(HWND pane) {
 int32_t TablePaneRowHeight(HWND pane) {
     const Pane* p = PaneState(pane);
     return p ? p->rowHeight : 0;
+}
+
+bool TablePaneColumnInfo(HWND pane, int32_t column, std::string* code, uint8_t* kind, std::string* title) {
+    const Pane* p = PaneState(pane);
+    if (!p || column < 0 || column >= static_cast<int32_t>(p->columns.size())) return false;
+    const PaneColumn& c = p->columns[static_cast<size_t>(column)];
+    if (code) *code = c.code;
+    if (kind) *kind = c.kind;
+    if (title) *title = c.title;
+    return true;
 }
 
 int32_t TablePaneColumnCount(HWND pane) {

@@ -5,6 +5,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string>
 
 struct TableQuery;
 
@@ -43,6 +44,12 @@ const TableQuery* ViewFrameQuery(HWND frame);
 // the width of a column.
 int32_t TablePaneRowHeight(HWND pane);
 int32_t TablePaneColumnCount(HWND pane);
+// A column's view field code, kind and title; false for a column the pane does not have.
+bool TablePaneColumnInfo(HWND pane, int32_t column, std::string* code, uint8_t* kind, std::string* title);
+// The table pane of a view frame (0 none) and the frame's kind letter ('T' table, 'B' table and
+// chart, 'C' chart, 'D' no pane yet; 0 for another window).
+HWND ViewFramePane(HWND frame);
+uint8_t ViewFrameKind(HWND frame);
 int32_t TablePaneColumnWidth(HWND pane, int32_t column);
 int32_t TablePaneDrawnColumnLeft(HWND pane, int32_t column);  // -1 when not drawn
 
@@ -59,3 +66,7 @@ int32_t ApplySortDialog(HWND frame, const SortChoice choices[3]);
 // value column or -1 to count rows); the unit label goes to `unitLabel` (36 bytes), the number of
 // categories to `count`. 0 when the frame has no table.
 HGLOBAL BuildTableChartData(HWND frame, int32_t categoryColumn, int32_t valueColumn, char* unitLabel, int32_t* count);
+
+// Runs "Chart_Options" on a 324-byte chart definition and copies the choices back on OK (1); 0 when
+// cancelled, the definition unchanged but for its computed legend sizes.
+int32_t EditChartOptions(HWND owner, uint8_t* definition);

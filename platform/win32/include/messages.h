@@ -74,6 +74,7 @@ constexpr UINT WM_KEYLAST = 0x0108;
 // Input-method composition: start, end, a change of the composition, and a composed character
 // (a double-byte character with its lead byte in bits 8..15).
 constexpr UINT WM_INPUTLANGCHANGEREQUEST = 0x0050;
+constexpr UINT WM_INPUTLANGCHANGE = 0x0051;
 constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
 constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
 constexpr UINT WM_IME_COMPOSITION = 0x010F;
