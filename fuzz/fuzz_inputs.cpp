@@ -30,6 +30,7 @@
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
+#include "fuzz/sysfiles_currency_harness.h"
 
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
@@ -635,6 +636,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::ModelFile: return "modelfile";
     case FuzzTarget::MeasureExpression: return "measureexpression";
     case FuzzTarget::ToolsAnswer: return "toolsanswer";
+    case FuzzTarget::SysFilesCurrency: return "sysfilescurrency";
     }
     return "unknown";
 }
@@ -740,6 +742,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
         return RunModelFileInput(Folder("modelfile"), data, size);
     case FuzzTarget::MeasureExpression: return RunMeasureExpressionInput(data, size);
     case FuzzTarget::ToolsAnswer: return RunToolsAnswerInput(data, size);
+    case FuzzTarget::SysFilesCurrency: return RunSysFilesCurrencyInput(Folder("sysfilescurrency"), data, size);
     }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "fuzz/tools_answer_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
+#include "fuzz/sysfiles_currency_harness.h"
 #include "fuzz/workbook_harness.h"
 
 #include "platform/win32/bytes.h"
@@ -158,6 +159,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : MeasureExpressionSeeds())
         add(FuzzTarget::MeasureExpression, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ToolsAnswerSeeds()) add(FuzzTarget::ToolsAnswer, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : SysFilesCurrencySeeds()) add(FuzzTarget::SysFilesCurrency, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
@@ -258,5 +260,13 @@ std::vector<FuzzSample> FuzzReproducers() {
     // converted, without a diagram section.
     add(FuzzTarget::ModelFile, "foreign-text", "this is not a model file", 1);
     add(FuzzTarget::ModelFile, "version-0", std::string(8, '\0'), 1);
+    // The currency rename of the system data file: a header whose currency room leaves the file, or a
+    // file shorter than its header, is refused and left as it was.
+    add(FuzzTarget::SysFilesCurrency, "header-cut-at-100", SmallSysFilesWithCurrencies(2, 140).substr(0, 100), 1);
+    add(FuzzTarget::SysFilesCurrency, "room-for-3-records-of-2", SmallSysFilesWithCurrencies(3, 140), 1);
+    add(FuzzTarget::SysFilesCurrency, "currencies-at-200", SmallSysFilesWithCurrencies(2, 200), 1);
+    add(FuzzTarget::SysFilesCurrency, "currencies-at-minus-8", SmallSysFilesWithCurrencies(2, -8), 1);
+    add(FuzzTarget::SysFilesCurrency, "capacity-0x7fffffff", SmallSysFilesWithCurrencies(0x7FFFFFFF, 140), 1);
+    add(FuzzTarget::SysFilesCurrency, "no-currency-entry", WithInt(SmallSysFilesWithCurrencies(2, 140), 40, 6), 1);
     return found;
 }
