@@ -3,6 +3,7 @@
 // makes is written at once into the dialog's record and font table.
 #include "libs/drawpreview/drawpreview.h"
 
+#include "libs/drawpreview/opening_transition.h"
 #include "libs/drawpreview/preview_layout.h"
 #include "libs/drawpreview/preview_paint.h"
 #include "libs/drawpreview/preview_settings.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/window.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,31 @@ struct PreviewState {
 PreviewState& State() {
     static PreviewState state;
     return state;
+}
+
+// The first paint: silver where the logo would stand, then the finished picture uncovered piece by
+// piece by the effect the counter file names; any other letter leaves it for the next repaint.
+void PlayOpeningTransition(HDC dc) {
+    PreviewState& s = State();
+    const char effect = AdvanceOpeningEffect(OpeningEffectFilePath());
+    const int32_t W = s.layout.width, H = s.layout.height;
+    RECT client{0, 0, W, H};
+    HBRUSH silver = CreateSolidBrush(RGB(192, 192, 192));
+    FillRect(dc, &client, silver);
+    DeleteObject(silver);
+    s.selectedKind = -1;
+    s.selectedLine = -1;
+    const std::vector<Box> pieces = OpeningPieces(effect, W, H);
+    if (pieces.empty()) return;  // the sample comes with the next repaint
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP picture = CreateCompatibleBitmap(dc, W, H);
+    HGDIOBJ old = SelectObject(memory, picture);
+    PaintPreview(memory, s.layout, s.settings);
+    for (const Box& b : pieces) BitBlt(dc, b.left, b.top, b.right - b.left, b.bottom - b.top, memory, b.left, b.top, SRCCOPY);
+    BitBlt(dc, 0, 0, W, H, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
 }
 
 bool Same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
@@ -179,8 +206,12 @@ extern "C" LRESULT _Wnd_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        PaintPreview(dc, s.layout, s.settings);
-        s.firstPaintDone = true;
+        if (s.firstPaintDone) {
+            PaintPreview(dc, s.layout, s.settings);
+        } else {
+            s.firstPaintDone = true;
+            PlayOpeningTransition(dc);
+        }
         EndPaint(window, &ps);
         return 0;
     }
