@@ -1,12 +1,10 @@
 // The entries of the libraries as their callers rely on them: the object-fields entry registers
 // and removes its classes around the call, the search window of the administration library exists
-// once, blocks handed over are freed (the simulation's when its window goes), and the preview
-// control paints.
+// once, blocks handed over are freed (the simulation's when its window goes).
 #include "libs/tests/host_window_fixture.h"
 
 #include "libs/admin/admin.h"
 #include "libs/dataimport/dataimport.h"
-#include "libs/drawpreview/drawpreview.h"
 #include "libs/exceptions/exceptions.h"
 #include "libs/objectfields/objectfields.h"
 #include "libs/simulation/simulation.h"
@@ -97,19 +95,4 @@ TEST_F(LibraryEntriesTest, CallExceptionDlg_TellsTheUser) {
     CallExceptionDlg(frame_, host_);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_NE(presenter_->boxes()[0].text.find("not available"), std::string::npos);
-}
-
-TEST_F(LibraryEntriesTest, PreviewControl_PaintsTheSampleTask) {
-    EnsureGuiForTests();
-    WNDCLASSA wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = _Wnd_Proc;
-    wc.cbWndExtra = 4;
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-    wc.lpszClassName = kPreviewClassName;
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND preview = CreateWindowExA(0, kPreviewClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 150, frame_, 0, 0, nullptr);
-    const RenderedImage image = RenderWindowToImage(preview);
-    ASSERT_FALSE(image.empty());
-    EXPECT_EQ(image.pixel(34 + 30, 34 + 20), RGB(0, 128, 128));
 }

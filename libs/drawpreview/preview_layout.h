@@ -1,0 +1,59 @@
+// Where everything in the preview lies, from the window's width and height, and the hover hit
+// test that names what lies under the mouse and picks its cursor.
+#pragma once
+
+#include <cstdint>
+
+namespace drawpreview {
+
+struct PreviewSettings;
+
+struct Box {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool Contains(int32_t x, int32_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+struct PreviewLayout {
+    int32_t width = 0, height = 0;
+    int32_t cellWidth = 0;     // Wc
+    int32_t rowHeight = 0;     // Hr
+    int32_t diagramLeft = 0;   // X0
+    int32_t diagramTop = 30;
+    int32_t diagramBottom = 0;  // Yb
+    int32_t panelRowHeight = 0;
+    int32_t panelTop = 0;
+    int32_t panelUnit = 0;  // u
+    int32_t panelLeft = 0;
+    int32_t panelWidth = 0;
+    static constexpr int32_t kPanelRows = 28;
+};
+
+PreviewLayout ComputePreviewLayout(int32_t width, int32_t height);
+
+// The samples of the diagram, in the order the hit test tries them.
+struct SamplePlace {
+    int32_t kind;
+    int32_t column, row;
+};
+constexpr int32_t kSampleCount = 16;
+const SamplePlace& SampleAt(int32_t index);
+Box SampleBox(const PreviewLayout& layout, int32_t index);
+
+// What the hit test found.
+enum class HitKind { nothing, markedLine, unmarkedLine, markedArrow, unmarkedArrow, toolBar, statusBar, sample, gridLine, background };
+
+struct HitResult {
+    HitKind what = HitKind::nothing;
+    int32_t kind = -1;          // the sample's element kind
+    const char* name = nullptr;  // shown in the panel's name box; nullptr clears it
+    const char* cursor = nullptr;  // cursor resource; nullptr is the system arrow
+};
+
+HitResult HitTestSample(const PreviewLayout& layout, const PreviewSettings& settings, int32_t x, int32_t y);
+
+// The cursor resource of a shape kind (17 slots; slot 13 is empty).
+const char* KindCursor(int32_t kind);
+// The kind whose cursor is `cursor`, or -1.
+int32_t KindOfCursor(const char* cursor);
+
+}  // namespace drawpreview
