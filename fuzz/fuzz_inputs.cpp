@@ -281,6 +281,25 @@ int RunOrganisation(const uint8_t* data, size_t size) {
     return status;
 }
 
+// A KVL file imported into a scratch folder: a refusal leaves it empty, an import leaves an
+// organisation that the program opens.
+int RunKvl(const uint8_t* data, size_t size) {
+    const std::string folder = Folder("kvl");
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path(), ignored);
+    const int result = RunKvlInput(folder + "Import.org", data, size);
+    if (result == 0) {
+        WarmServer();
+        Require(OpenOrganization(folder + "Import/", "Import.org", true) == 0, "an imported organisation opens");
+        CloseOrganization();
+        EndWarmInput();
+    } else {
+        Require(fs::is_empty(folder), "a refused file leaves nothing behind");
+    }
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path(), ignored);
+    return result;
+}
+
 // The tables an import reads from its source, the bitmap library (read flat) among them.
 constexpr int32_t kOtherOrgTables[] = {45, 57, 44, 58, 3, 2, 6, 51, 10, 39, 47, 61, 90, 91};
 
@@ -742,7 +761,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
         return RunModelFileInput(Folder("modelfile"), data, size);
     case FuzzTarget::MeasureExpression: return RunMeasureExpressionInput(data, size);
     case FuzzTarget::ToolsAnswer: return RunToolsAnswerInput(data, size);
-    case FuzzTarget::Kvl: return RunKvlInput(data, size);
+    case FuzzTarget::Kvl: return RunKvl(data, size);
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 #include "fuzz/kvl_harness.h"
 
 #include "fuzz/fuzz_inputs.h"
+#include "libs/wfimport/import_model.h"
 #include "libs/wfimport/kvl_parser.h"
+#include "libs/wfimport/organisation_builder.h"
 
 #include <string_view>
 
@@ -22,7 +24,7 @@ void CheckLinks(const CParseNode* node, size_t& visited, size_t limit) {
 
 }  // namespace
 
-int RunKvlInput(const uint8_t* data, size_t size) {
+int RunKvlInput(const std::string& orgPath, const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     KvlParseTree tree;
     const KvlParseResult result = ParseKvl(text, tree);
@@ -37,6 +39,9 @@ int RunKvlInput(const uint8_t* data, size_t size) {
     FuzzRequire(tree.NodeAt(tree.Count() - 1) == result.root, "the goal is reduced last");
     size_t visited = 0;
     for (int32_t i = 1; i < tree.Count(); ++i) CheckLinks(tree.NodeAt(i), visited, static_cast<size_t>(tree.Count()));
+    ImportModel model;
+    model.WalkDefinitions(result.root);
+    FuzzRequire(BuildOrganisation(model, orgPath, {}) == BuildResult::Written, "an accepted file is built");
     return 0;
 }
 
