@@ -66,3 +66,25 @@ TEST(ImportText, QuotesAndBlanks) {
 }
 
 }  // namespace
+
+#include "libs/wfimport/table_ptr_list.h"
+
+namespace {
+
+TEST(TablePtrList, InsertIntoAFullListGrowsByTenAndKeepsTheOrder) {
+    int values[11];
+    TablePtrList list;
+    for (int i = 0; i < 10; ++i) TablePtrListAppend(list, &values[i]);
+    ASSERT_EQ(list.capacity, 10);
+    EXPECT_EQ(TablePtrListInsert(list, 3, &values[10]), 0);
+    EXPECT_EQ(list.capacity, 20);
+    ASSERT_EQ(list.count, 11);
+    const int expected[] = {0, 1, 2, 10, 3, 4, 5, 6, 7, 8, 9};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(list.items[i], &values[expected[i]]) << i;
+    EXPECT_EQ(TablePtrListInsert(list, -1, &values[0]), -1);
+    EXPECT_EQ(list.count, 11);
+    EXPECT_EQ(TablePtrListInsert(list, 50, &values[0]), 0);  // past the end: appended
+    EXPECT_EQ(list.items[11], &values[0]);
+}
+
+}  // namespace
