@@ -27,6 +27,7 @@
 #include "fuzz/measure_expression_harness.h"
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
+#include "fuzz/kvl_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
@@ -279,6 +280,25 @@ int RunOrganisation(const uint8_t* data, size_t size) {
     }
     EndWarmInput();
     return status;
+}
+
+// A KVL file imported into a scratch folder: a refusal leaves it empty, an import leaves an
+// organisation that the program opens.
+int RunKvl(const uint8_t* data, size_t size) {
+    const std::string folder = Folder("kvl");
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path(), ignored);
+    const int result = RunKvlInput(folder + "Import.org", data, size);
+    if (result == 0) {
+        WarmServer();
+        Require(OpenOrganization(folder + "Import/", "Import.org", true) == 0, "an imported organisation opens");
+        CloseOrganization();
+        EndWarmInput();
+    } else {
+        Require(fs::is_empty(folder), "a refused file leaves nothing behind");
+    }
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path(), ignored);
+    return result;
 }
 
 // The tables an import reads from its source, the bitmap library (read flat) among them.
@@ -637,6 +657,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::MeasureExpression: return "measureexpression";
     case FuzzTarget::ToolsAnswer: return "toolsanswer";
     case FuzzTarget::SysFilesCurrency: return "sysfilescurrency";
+    case FuzzTarget::Kvl: return "kvl";
     }
     return "unknown";
 }
@@ -743,6 +764,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::MeasureExpression: return RunMeasureExpressionInput(data, size);
     case FuzzTarget::ToolsAnswer: return RunToolsAnswerInput(data, size);
     case FuzzTarget::SysFilesCurrency: return RunSysFilesCurrencyInput(Folder("sysfilescurrency"), data, size);
+    case FuzzTarget::Kvl: return RunKvl(data, size);
     }
     return 0;
 }

@@ -15,7 +15,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
                         DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel, UmlTextModel,
                         Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation,
-                        ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency };
+                        ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -31,15 +31,16 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::BitmapFiles, FuzzTarget::OldOrganisation,
                                               FuzzTarget::ProcessXml, FuzzTarget::Workbook,
                                               FuzzTarget::ModelFile, FuzzTarget::MeasureExpression,
-                                              FuzzTarget::ToolsAnswer, FuzzTarget::SysFilesCurrency};
+                                              FuzzTarget::ToolsAnswer, FuzzTarget::SysFilesCurrency,
+                                              FuzzTarget::Kvl};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
 // "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection", "layoutfile",
 // "modelxmlimport", "modelxmlreaders", "tablefiles", "toolmodel", "umltextmodel", "archive",
 // "settingsstore", "currencyfiles", "conditiontext", "bitmapfiles", "oldorganisation",
-// "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer", "sysfilescurrency"), which names its
-// program (fuzz_<name>) and its corpus folders too.
+// "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer",
+// "sysfilescurrency", "kvl"), which names its program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
 // Prepares the environment once: a fresh work folder (removed at exit), the program's strings, a

@@ -18,6 +18,7 @@
 #include "fuzz/measure_expression_harness.h"
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
+#include "fuzz/kvl_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
@@ -160,6 +161,7 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::MeasureExpression, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ToolsAnswerSeeds()) add(FuzzTarget::ToolsAnswer, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : SysFilesCurrencySeeds()) add(FuzzTarget::SysFilesCurrency, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : KvlSeeds()) add(FuzzTarget::Kvl, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

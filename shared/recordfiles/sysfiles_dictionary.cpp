@@ -17,7 +17,7 @@ bool ReadSysFilesHeader(ContainerReader& file, std::vector<ContainerDirEntry>& h
 }
 
 bool ReadSysFilesDictionary(ContainerReader& file, const ContainerDirEntry& dictionary,
-                            std::vector<SysFilesDictLine>& lines) {
+                            std::vector<SysFilesDictLine>& lines, bool sorted) {
     const int64_t bytes = RecordSpaceBytes(dictionary.count, kSysFilesDictLineSize);
     if (dictionary.recordSize != kSysFilesDictLineSize || bytes < 0 || !file.fits(dictionary.offset, bytes))
         return false;
@@ -32,6 +32,7 @@ bool ReadSysFilesDictionary(ContainerReader& file, const ContainerDirEntry& dict
         lines[i].room = bytes::load_i32(r, 12);
         lines[i].kind = bytes::load_i8(r, 16);
     }
+    if (!sorted) return true;
     // By table-number text, then by name, in the system's string order.
     std::stable_sort(lines.begin(), lines.end(), [](const SysFilesDictLine& a, const SysFilesDictLine& b) {
         int c = lstrcmpA(a.number.c_str(), b.number.c_str());

@@ -31,8 +31,9 @@ struct SysFilesDictLine {
 // The seven header entries; false when the file is shorter than its header.
 bool ReadSysFilesHeader(ContainerReader& file, std::vector<ContainerDirEntry>& header);
 // The dictionary that header entry 0 describes, sorted by number text, then name (lstrcmpA). False
-// when its record size is not 52 or its records do not lie inside the file.
+// when its record size is not 52 or its records do not lie inside the file. Unsorted (file order)
+// when `sorted` is false.
 bool ReadSysFilesDictionary(ContainerReader& file, const ContainerDirEntry& dictionary,
-                            std::vector<SysFilesDictLine>& lines);
+                            std::vector<SysFilesDictLine>& lines, bool sorted = true);
 // A dictionary table number: decimal text; anything else is no table (-1).
 int32_t ParseDictTableNumber(const std::string& text);

@@ -35,7 +35,6 @@ constexpr SystemTableSource kSystemTableSources[] = {{25, 0}, {8, 8}, {5, 5}};
 constexpr int32_t kDefaultCalendarKey = 2;
 constexpr uint8_t kTaskClassificationKind = 2;
 constexpr size_t kClassificationNameChars = 30;
-constexpr uint8_t kNewOrgSettingsByte410 = 2;
 
 struct DefaultClassification {
     int string;
@@ -73,7 +72,7 @@ int CTableFile::ReadTableDictionary() {
     std::vector<ContainerDirEntry> header;
     std::vector<SysFilesDictLine> lines;
     try {
-        if (!ReadSysFilesHeader(file, header) || !ReadSysFilesDictionary(file, header[0], lines)) return kReadFailed;
+        if (!ReadSysFilesHeader(file, header) || !ReadSysFilesDictionary(file, header[0], lines, !options_.dictionaryInFileOrder)) return kReadFailed;
     } catch (const std::bad_alloc&) {
         return kReadFailed;
     }
@@ -90,7 +89,7 @@ int CTableFile::ReadTableDictionary() {
     }
     ReadSystemTables(file, header);
     AddDefaultCalendar();
-    AddDefaultClassifications();
+    if (options_.defaultClassifications) AddDefaultClassifications();
     return 0;
 }
 
@@ -145,7 +144,7 @@ void CTableFile::AddSettingsRecord(int32_t codePage) {
     TableFileDesc* table = FindTable(records::org_settings_record::table.number);
     if (!table) return;
     records::RecordBuffer settings = NewOrgSettingsRecord(codePage);
-    settings.set(records::ByteField{410}, kNewOrgSettingsByte410);
+    settings.set(records::ByteField{410}, options_.settingsByte410);
     // Only the image that the settings readers move is laid down; the rest of the record stays zero.
     table->AppendRecord(SizedRecord(*table, settings.data(), records::org_settings_record::moved_bytes).data());
 }

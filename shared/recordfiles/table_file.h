@@ -25,6 +25,11 @@ struct TableFileOptions {
     std::function<std::string(int)> loadString;
     // The owner of the layer's messages.
     HWND owner = 0;
+    // The workflow-definition import's variant: the dictionary's tables in file order (not sorted),
+    // no default classifications (the import writes its own), and 0 in the settings byte at 410.
+    bool dictionaryInFileOrder = false;
+    bool defaultClassifications = true;
+    uint8_t settingsByte410 = 2;
 };
 
 class CTableFile {

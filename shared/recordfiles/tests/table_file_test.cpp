@@ -315,4 +315,23 @@ TEST_F(TableFileTest, OrganisationFileNotCreated_ToldWithTheSystemTextAndThePath
     EXPECT_EQ(presenter_->boxes()[1].caption, "Norvik Velmora Kestrelle");
 }
 
+
+TEST_F(TableFileTest, ImportVariant_FileOrder_NoClassifications_SettingsByte410Zero) {
+    TableFileOptions o = options();
+    o.dictionaryInFileOrder = true;
+    o.defaultClassifications = false;
+    o.settingsByte410 = 0;
+    CTableFile tables(1250, o);
+    ASSERT_EQ(tables.loaded(), 1);
+    const uint32_t fileOrder[] = {8, 10, 2, 52, 1, 6, 15, 0, 25, 17, 5, 13, 33};
+    ASSERT_EQ(tables.tables().Count(), 13u);
+    for (size_t i = 0; i < 13; ++i) EXPECT_EQ(tables.tables().At(i)->tableNumber(), fileOrder[i]) << i;
+    EXPECT_EQ(tables.FindTable(6)->recordCount(), 0u);
+    EXPECT_EQ(tables.FindTable(8)->recordCount(), 2u);  // the default calendar is still added
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(tables.FindTable(1)->records()));
+    EXPECT_EQ(bytes::load_i32(r, 184), 1250);
+    EXPECT_EQ(r[410], 0);
+    GlobalUnlock(tables.FindTable(1)->records());
+}
+
 }  // namespace

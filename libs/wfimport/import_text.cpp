@@ -1,0 +1,108 @@
+#include "libs/wfimport/import_text.h"
+
+#include "platform/win32/dbcs.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kTrimLimit = 1500;
+constexpr size_t kComponentNameWidth = 36;
+
+// How many bytes of `text` fit into `room` without cutting a double-byte character in two.
+size_t FittingBytes(const char* text, size_t length, size_t room) {
+    size_t i = 0;
+    while (i < length && i < room) {
+        const size_t step = (IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < length) ? 2 : 1;
+        if (i + step > room) break;
+        i += step;
+    }
+    return i;
+}
+
+bool ReadIndex(const std::string& text, int32_t& value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || number < INT32_MIN || number > INT32_MAX) return false;
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+}  // namespace
+
+void PadToWidth(char* field, const char* text, int32_t width) {
+    if (width <= 0) return;
+    const auto room = static_cast<size_t>(width - 1);
+    const size_t used = FittingBytes(text, std::strlen(text), room);
+    std::memcpy(field, text, used);
+    std::memset(field + used, ' ', room - used);
+    field[room] = '\0';
+}
+
+std::string PadToWidth(const std::string& text, int32_t width) {
+    if (width <= 0) return {};
+    std::vector<char> field(static_cast<size_t>(width));
+    PadToWidth(field.data(), text.c_str(), width);
+    return std::string(field.data());
+}
+
+int32_t ParsePathComponent(const std::string& component, char* name) {
+    size_t open = component.find_first_of("[(");
+    const std::string bare = component.substr(0, open);
+    const size_t used = FittingBytes(bare.c_str(), bare.size(), kComponentNameWidth - 1);
+    std::memcpy(name, bare.data(), used);
+    name[used] = '\0';
+    if (open == std::string::npos) return -1;
+    // The closing bracket must stand on a character boundary, not inside a double-byte character.
+    size_t i = open + 1;
+    while (i < component.size() && component[i] != ']' && component[i] != ')')
+        i += IsDBCSLeadByte(static_cast<BYTE>(component[i])) ? 2 : 1;
+    if (i >= component.size()) return -1;
+    int32_t value = -1;
+    return ReadIndex(component.substr(open + 1, i - open - 1), value) ? value : -1;
+}
+
+std::vector<PathComponent> SplitMemberPath(const std::string& path) {
+    std::vector<PathComponent> components;
+    const size_t start = path.find_first_not_of(' ');
+    if (start == std::string::npos) return components;
+    size_t from = start;
+    while (true) {
+        const size_t dot = path.find('.', from);
+        PathComponent component;
+        component.index = ParsePathComponent(path.substr(from, dot == std::string::npos ? std::string::npos : dot - from),
+                                             component.name);
+        components.push_back(component);
+        if (dot == std::string::npos) break;
+        from = dot + 1;
+    }
+    return components;
+}
+
+std::string StripQuotes(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '"' && c != '\'') out += c;
+    return out;
+}
+
+int32_t TrimBlanks(char* text, int32_t limit) {
+    if (limit > kTrimLimit) return limit;
+    const auto length = static_cast<int32_t>(strnlen(text, static_cast<size_t>(limit < 0 ? 0 : limit)));
+    int32_t begin = 0;
+    while (begin < length && text[begin] == ' ') ++begin;
+    int32_t end = length;
+    while (end > begin && text[end - 1] == ' ') --end;
+    std::memmove(text, text + begin, static_cast<size_t>(end - begin));
+    text[end - begin] = '\0';
+    return end - begin;
+}
+
+void TrimTrailingBlanks(std::string& text) {
+    const size_t last = text.find_last_not_of(' ');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+}

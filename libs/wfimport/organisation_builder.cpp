@@ -1,0 +1,111 @@
+#include "libs/wfimport/organisation_builder.h"
+
+#include "libs/wfimport/import_model.h"
+#include "libs/wfimport/import_text.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/presenter.h"
+#include "shared/recordfiles/table_file.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/org_structure_records.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace phi = records::phi_table;
+namespace cls = records::classification_record;
+
+constexpr char kErrorCaption[] = "Error";
+constexpr char kFolderExists[] = "Dirctory alredy exists";
+constexpr uint8_t kClassificationKind = 2;
+
+struct Classification {
+    const char* name;
+    int32_t group;
+};
+constexpr Classification kClassifications[] = {
+    {"Real Value Added", 1}, {"Business Value Added", 1}, {"No Value Added", 1},   {"Quality Control", 2},
+    {"Not Quality Control", 2}, {"Potential Workflow", 3}, {"Not Workflow", 3}, {"Current Workflow", 3},
+};
+
+std::vector<uint8_t> EmptyRecord(const TableFileDesc& table, size_t layoutSize) {
+    return std::vector<uint8_t>(std::max(layoutSize, static_cast<size_t>(std::max(table.recordSize(), 0))), 0);
+}
+
+void AddPhiRecord(CTableFile& tables) {
+    TableFileDesc* table = tables.FindTable(phi::table.number);
+    if (!table) return;
+    std::vector<uint8_t> record = EmptyRecord(*table, phi::size.bytes);
+    bytes::store_i32(record.data(), phi::key.offset, 1);
+    PadToWidth(reinterpret_cast<char*>(record.data() + phi::name.offset), "Phi", static_cast<int32_t>(phi::name.width));
+    record[phi::access.offset] = 1;
+    table->AppendRecord(record.data());
+}
+
+void AddClassifications(CTableFile& tables) {
+    TableFileDesc* table = tables.FindTable(cls::table.number);
+    if (!table) return;
+    int32_t id = 0;
+    for (const Classification& c : kClassifications) {
+        std::vector<uint8_t> record = EmptyRecord(*table, cls::size.bytes);
+        record[cls::kind.offset] = kClassificationKind;
+        bytes::store_i32(record.data(), cls::key.offset, ++id);
+        PadToWidth(reinterpret_cast<char*>(record.data() + cls::name.offset), c.name, static_cast<int32_t>(cls::name.width));
+        bytes::store_i32(record.data(), cls::group.offset, c.group);
+        table->AppendRecord(record.data());
+    }
+}
+
+void Tell(HWND owner, const std::string& text) { MessageBoxA(owner, text.c_str(), kErrorCaption, MB_OK); }
+
+}  // namespace
+
+BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPath, const BuildOptions& options) {
+    TableFileOptions tableOptions;
+    tableOptions.sysFilesPath = options.sysFilesPath;
+    tableOptions.owner = options.owner;
+    tableOptions.dictionaryInFileOrder = true;
+    tableOptions.defaultClassifications = false;
+    tableOptions.settingsByte410 = 0;
+    // The layer itself tells "could not open syfiles.dat" when it cannot read the system file.
+    CTableFile tables(options.codePage ? options.codePage : static_cast<int32_t>(GetACP()), tableOptions);
+    if (!tables.loaded()) return BuildResult::NoSystemFile;
+
+    if (TableFileDesc* nodes = tables.FindTable(92))
+        for (const auto& node : model.nodes()) model.WriteNodeRecord(*node, *nodes);
+    AddPhiRecord(tables);
+    AddClassifications(tables);
+
+    const fs::path chosen(orgPath);
+    const fs::path target = chosen.parent_path() / chosen.stem();
+    std::error_code error;
+    if (fs::exists(target, error)) {
+        Tell(options.owner, kFolderExists);
+        return BuildResult::FolderExists;
+    }
+    const fs::path staging = chosen.parent_path() / ("." + chosen.stem().string() + ".import");
+    fs::remove_all(staging, error);
+    if (!fs::create_directory(staging, error)) {
+        Tell(options.owner, "The folder " + target.string() + " cannot be created: " + error.message());
+        return BuildResult::FolderNotCreated;
+    }
+    tables.SetOrganizationPath((staging / chosen.filename()).string());
+    tables.SetOrganizationName(chosen.stem().string());
+    if (tables.WriteOrganizationFile() != 0) {
+        fs::remove_all(staging, error);
+        return BuildResult::WriteFailed;
+    }
+    fs::rename(staging, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove_all(staging, ignored);
+        Tell(options.owner, "The folder " + target.string() + " cannot be created: " + error.message());
+        return BuildResult::WriteFailed;
+    }
+    return BuildResult::Written;
+}

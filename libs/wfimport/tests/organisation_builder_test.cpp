@@ -1,0 +1,157 @@
+// A KVL file of one node definition imported into a new organisation folder: the organisation
+// file's records, and the refusals that leave nothing behind.
+#include "libs/wfimport/organisation_builder.h"
+
+#include "libs/wfimport/import_model.h"
+#include "libs/wfimport/kvl_parser.h"
+#include "platform/testing/platform_test.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kOneNodeFile[] = "CODEPAGE 1252\nTW_RELEASE V3R3 2\nNODE 'Phoenix'\n\tOPERATING_SYSTEM HPUX\nEND 'Phoenix'\n";
+
+struct Entry {
+    int32_t table, size, count, capacity, offset;
+};
+
+class OrganisationBuilderTest : public PlatformTest {
+protected:
+    ImportModel Parsed(const char* text) {
+        KvlParseTree tree;
+        const KvlParseResult result = ParseKvl(text, tree);
+        EXPECT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
+        ImportModel model;
+        model.WalkDefinitions(result.root);
+        return model;
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Directory of a "V32" container: 36 bytes of header, then 20 bytes per table.
+    static Entry EntryOf(const std::string& file, int32_t table) {
+        const int32_t count = bytes::load_i32(file.data(), 8);
+        for (int32_t i = 0; i < count; ++i) {
+            const char* e = file.data() + 36 + 20 * i;
+            if (bytes::load_i32(e, 0) == table)
+                return {table, bytes::load_i32(e, 4), bytes::load_i32(e, 8), bytes::load_i32(e, 12), bytes::load_i32(e, 16)};
+        }
+        return {-1, 0, 0, 0, 0};
+    }
+    size_t EntriesIn(const fs::path& folder) {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+        return n;
+    }
+
+    TempFolder folder_;
+};
+
+TEST_F(OrganisationBuilderTest, OneNodeGivesTheOrganisationFolderAndItsRecords) {
+    const ImportModel model = Parsed(kOneNodeFile);
+    ASSERT_EQ(model.nodes().size(), 1u);
+    fs::create_directory(folder_.file("Work"));
+    BuildOptions options;
+    options.codePage = 1250;
+    ASSERT_EQ(BuildOrganisation(model, folder_.file("Work/Sales.org"), options), BuildResult::Written);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    const fs::path file = fs::path(folder_.file("Work")) / "Sales" / "Sales.org";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(EntriesIn(folder_.file("Work")), 1u);  // no staging folder left
+    const std::string org = Read(file);
+    EXPECT_EQ(org.substr(0, 3), "V32");
+    EXPECT_EQ(bytes::load_i32(org.data(), 4), 47);
+
+    const Entry settings = EntryOf(org, 1);
+    ASSERT_EQ(settings.count, 1);
+    EXPECT_EQ(bytes::load_i32(org.data() + settings.offset, 184), 1250);
+    EXPECT_EQ(org[settings.offset + 410], 0);
+
+    const Entry phis = EntryOf(org, 12);
+    ASSERT_EQ(phis.count, 1);
+    const char* phi = org.data() + phis.offset;
+    EXPECT_EQ(bytes::load_i32(phi, 0), 1);
+    EXPECT_EQ(std::string(phi + 4, 36), "Phi" + std::string(32, ' ') + '\0');
+    EXPECT_EQ(phi[49], 1);
+
+    const Entry codes = EntryOf(org, 6);
+    ASSERT_EQ(codes.count, 8);
+    const char* names[] = {"Real Value Added", "Business Value Added", "No Value Added", "Quality Control",
+                           "Not Quality Control", "Potential Workflow", "Not Workflow", "Current Workflow"};
+    const int32_t groups[] = {1, 1, 1, 2, 2, 3, 3, 3};
+    for (int i = 0; i < 8; ++i) {
+        const char* r = org.data() + codes.offset + codes.size * i;
+        EXPECT_EQ(r[0], 2);
+        EXPECT_EQ(bytes::load_i32(r, 1), i + 1);
+        EXPECT_EQ(std::string(r + 5, 35), names[i] + std::string(35 - std::string(names[i]).size(), ' '));
+        EXPECT_EQ(bytes::load_i32(r, 41), groups[i]);
+    }
+
+    const Entry nodes = EntryOf(org, 92);
+    ASSERT_EQ(nodes.count, 1);
+    const char* node = org.data() + nodes.offset;
+    EXPECT_EQ(bytes::load_i32(node, 0), 1);
+    EXPECT_EQ(std::string(node + 4, 7), "Phoenix");
+    EXPECT_EQ(node[40], 0);
+    EXPECT_EQ(node[45], 4);
+    EXPECT_EQ(node[86], 1);
+}
+
+TEST_F(OrganisationBuilderTest, SecondImportToTheSamePathIsRefusedAndWritesNothing) {
+    const ImportModel model = Parsed(kOneNodeFile);
+    const std::string path = folder_.file("Sales.org");
+    ASSERT_EQ(BuildOrganisation(model, path, {}), BuildResult::Written);
+    const std::string before = Read(fs::path(folder_.file("Sales")) / "Sales.org");
+    EXPECT_EQ(BuildOrganisation(model, path, {}), BuildResult::FolderExists);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Dirctory alredy exists");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Error");
+    EXPECT_EQ(Read(fs::path(folder_.file("Sales")) / "Sales.org"), before);
+    EXPECT_EQ(EntriesIn(folder_.path()), 1u);
+}
+
+TEST_F(OrganisationBuilderTest, FolderThatCannotBeCreatedSaysSo) {
+    const ImportModel model = Parsed(kOneNodeFile);
+    EXPECT_EQ(BuildOrganisation(model, folder_.file("Missing/Sales.org"), {}), BuildResult::FolderNotCreated);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text, "Dirctory alredy exists");
+    EXPECT_NE(presenter_->boxes()[0].text.find("cannot be created"), std::string::npos);
+    EXPECT_EQ(EntriesIn(folder_.path()), 0u);
+}
+
+TEST_F(OrganisationBuilderTest, MissingSystemFileCreatesNothing) {
+    const ImportModel model = Parsed(kOneNodeFile);
+    BuildOptions options;
+    options.sysFilesPath = folder_.file("nowhere.dat");
+    EXPECT_EQ(BuildOrganisation(model, folder_.file("Sales.org"), options), BuildResult::NoSystemFile);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "could not open syfiles.dat");
+    EXPECT_EQ(EntriesIn(folder_.path()), 0u);
+}
+
+TEST_F(OrganisationBuilderTest, LongNodeNameStaysInsideItsField) {
+    const std::string text = "NODE '" + std::string(40, 'n') + "' OPERATING_SYSTEM WINNT END X\n";
+    const ImportModel model = Parsed(text.c_str());
+    ASSERT_EQ(BuildOrganisation(model, folder_.file("Long.org"), {}), BuildResult::Written);
+    const std::string org = Read(fs::path(folder_.file("Long")) / "Long.org");
+    const char* node = org.data() + EntryOf(org, 92).offset;
+    EXPECT_EQ(std::string(node + 4, 36), std::string(35, 'n') + '\0');
+    EXPECT_EQ(node[40], 0);
+    EXPECT_EQ(node[45], 5);
+}
+
+}  // namespace
