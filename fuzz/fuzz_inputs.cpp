@@ -27,6 +27,7 @@
 #include "fuzz/measure_expression_harness.h"
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
+#include "fuzz/delimited_text_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
@@ -635,6 +636,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::ModelFile: return "modelfile";
     case FuzzTarget::MeasureExpression: return "measureexpression";
     case FuzzTarget::ToolsAnswer: return "toolsanswer";
+    case FuzzTarget::DelimitedText: return "delimitedtext";
     }
     return "unknown";
 }
@@ -740,6 +742,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
         return RunModelFileInput(Folder("modelfile"), data, size);
     case FuzzTarget::MeasureExpression: return RunMeasureExpressionInput(data, size);
     case FuzzTarget::ToolsAnswer: return RunToolsAnswerInput(data, size);
+    case FuzzTarget::DelimitedText: return RunDelimitedTextInput(Folder("delimitedtext"), data, size);
     }
     return 0;
 }

@@ -15,7 +15,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
                         DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel, UmlTextModel,
                         Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation,
-                        ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer };
+                        ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, DelimitedText };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -31,14 +31,14 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::BitmapFiles, FuzzTarget::OldOrganisation,
                                               FuzzTarget::ProcessXml, FuzzTarget::Workbook,
                                               FuzzTarget::ModelFile, FuzzTarget::MeasureExpression,
-                                              FuzzTarget::ToolsAnswer};
+                                              FuzzTarget::ToolsAnswer, FuzzTarget::DelimitedText};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
 // "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection", "layoutfile",
 // "modelxmlimport", "modelxmlreaders", "tablefiles", "toolmodel", "umltextmodel", "archive",
 // "settingsstore", "currencyfiles", "conditiontext", "bitmapfiles", "oldorganisation",
-// "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer"), which names its
+// "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer", "delimitedtext"), which names its
 // program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -71,7 +71,8 @@ void FuzzRequire(bool holds, const char* what);
 // locale files give 0 (their properties are checked inside); a condition text gives the parser's
 // result code. A picture file gives 0 when it loaded as a bitmap or added an icon's picture, else 1.
 // An older organisation gives 0 when it opened (converted or not), 1 when the open refused it.
-// A workbook gives 0 when the reader took it, 1 when it refused it.
+// A workbook gives 0 when the reader took it, 1 when it refused it. A delimited text file of the data
+// import gives 0 when it opened as a table, 1 when refused.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
