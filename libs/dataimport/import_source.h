@@ -62,7 +62,7 @@ public:
 
     virtual int32_t SourceKind() const = 0;
     // The pending error text (and clears it); none when no error is pending.
-    std::optional<std::string> TakeErrorText();
+    virtual std::optional<std::string> TakeErrorText();
     // The value of one field of the current row by its internal type: text zero-ended, integer as
     // a 32-bit integer, decimal as a 32-bit float, yes/no as one byte; none when there is none.
     virtual std::optional<std::vector<uint8_t>> GetFieldValue(int32_t field) = 0;
