@@ -28,6 +28,7 @@
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
 #include "fuzz/delimited_text_harness.h"
+#include "fuzz/dbase_table_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
@@ -637,6 +638,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::MeasureExpression: return "measureexpression";
     case FuzzTarget::ToolsAnswer: return "toolsanswer";
     case FuzzTarget::DelimitedText: return "delimitedtext";
+    case FuzzTarget::DbaseTable: return "dbasetable";
     }
     return "unknown";
 }
@@ -743,6 +745,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::MeasureExpression: return RunMeasureExpressionInput(data, size);
     case FuzzTarget::ToolsAnswer: return RunToolsAnswerInput(data, size);
     case FuzzTarget::DelimitedText: return RunDelimitedTextInput(Folder("delimitedtext"), data, size);
+    case FuzzTarget::DbaseTable: return RunDbaseTableInput(Folder("dbasetable"), data, size);
     }
     return 0;
 }

@@ -15,7 +15,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
                         DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel, UmlTextModel,
                         Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation,
-                        ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, DelimitedText };
+                        ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, DelimitedText, DbaseTable };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -31,14 +31,15 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::BitmapFiles, FuzzTarget::OldOrganisation,
                                               FuzzTarget::ProcessXml, FuzzTarget::Workbook,
                                               FuzzTarget::ModelFile, FuzzTarget::MeasureExpression,
-                                              FuzzTarget::ToolsAnswer, FuzzTarget::DelimitedText};
+                                              FuzzTarget::ToolsAnswer, FuzzTarget::DelimitedText,
+                                              FuzzTarget::DbaseTable};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
 // "umlstatemodels", "umlcomponents", "transformerinput", "diagramsection", "layoutfile",
 // "modelxmlimport", "modelxmlreaders", "tablefiles", "toolmodel", "umltextmodel", "archive",
 // "settingsstore", "currencyfiles", "conditiontext", "bitmapfiles", "oldorganisation",
-// "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer", "delimitedtext"), which names its
+// "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer", "delimitedtext", "dbasetable"), which names its
 // program (fuzz_<name>) and its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -72,7 +73,7 @@ void FuzzRequire(bool holds, const char* what);
 // result code. A picture file gives 0 when it loaded as a bitmap or added an icon's picture, else 1.
 // An older organisation gives 0 when it opened (converted or not), 1 when the open refused it.
 // A workbook gives 0 when the reader took it, 1 when it refused it. A delimited text file of the data
-// import gives 0 when it opened as a table, 1 when refused.
+// import gives 0 when it opened as a table, 1 when refused; so does a dBase table.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -19,6 +19,7 @@
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
 #include "fuzz/delimited_text_harness.h"
+#include "fuzz/dbase_table_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
@@ -160,6 +161,7 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::MeasureExpression, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ToolsAnswerSeeds()) add(FuzzTarget::ToolsAnswer, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : DelimitedTextSeeds()) add(FuzzTarget::DelimitedText, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : DbaseTableSeeds()) add(FuzzTarget::DbaseTable, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
