@@ -28,6 +28,8 @@
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
 #include "fuzz/kvl_harness.h"
+#include "fuzz/delimited_text_harness.h"
+#include "fuzz/dbase_table_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
@@ -658,6 +660,8 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::ToolsAnswer: return "toolsanswer";
     case FuzzTarget::SysFilesCurrency: return "sysfilescurrency";
     case FuzzTarget::Kvl: return "kvl";
+    case FuzzTarget::DelimitedText: return "delimitedtext";
+    case FuzzTarget::DbaseTable: return "dbasetable";
     }
     return "unknown";
 }
@@ -765,6 +769,8 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::ToolsAnswer: return RunToolsAnswerInput(data, size);
     case FuzzTarget::SysFilesCurrency: return RunSysFilesCurrencyInput(Folder("sysfilescurrency"), data, size);
     case FuzzTarget::Kvl: return RunKvl(data, size);
+    case FuzzTarget::DelimitedText: return RunDelimitedTextInput(Folder("delimitedtext"), data, size);
+    case FuzzTarget::DbaseTable: return RunDbaseTableInput(Folder("dbasetable"), data, size);
     }
     return 0;
 }

@@ -15,7 +15,8 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         UmlModel, XmlFile, RuleSetXml, Tovex, Srml, UmlStateModels, UmlComponents, TransformerInput,
                         DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel, UmlTextModel,
                         Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation,
-                        ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl };
+                        ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
+                        DelimitedText, DbaseTable };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -32,7 +33,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::ProcessXml, FuzzTarget::Workbook,
                                               FuzzTarget::ModelFile, FuzzTarget::MeasureExpression,
                                               FuzzTarget::ToolsAnswer, FuzzTarget::SysFilesCurrency,
-                                              FuzzTarget::Kvl};
+                                              FuzzTarget::Kvl, FuzzTarget::DelimitedText,
+                                              FuzzTarget::DbaseTable};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
@@ -40,7 +42,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // "modelxmlimport", "modelxmlreaders", "tablefiles", "toolmodel", "umltextmodel", "archive",
 // "settingsstore", "currencyfiles", "conditiontext", "bitmapfiles", "oldorganisation",
 // "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer",
-// "sysfilescurrency", "kvl"), which names its program (fuzz_<name>) and its corpus folders too.
+// "sysfilescurrency", "kvl", "delimitedtext", "dbasetable"), which names its program (fuzz_<name>) and
+// its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
 // Prepares the environment once: a fresh work folder (removed at exit), the program's strings, a
@@ -74,6 +77,8 @@ void FuzzRequire(bool holds, const char* what);
 // An older organisation gives 0 when it opened (converted or not), 1 when the open refused it.
 // A workbook gives 0 when the reader took it, 1 when it refused it. The system data file's currency
 // rename gives 0 when it renamed, 1 when it refused the file.
+// A workbook gives 0 when the reader took it, 1 when it refused it. A delimited text file of the data
+// import gives 0 when it opened as a table, 1 when refused; so does a dBase table.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

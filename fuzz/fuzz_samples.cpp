@@ -19,6 +19,8 @@
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
 #include "fuzz/kvl_harness.h"
+#include "fuzz/delimited_text_harness.h"
+#include "fuzz/dbase_table_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
@@ -162,6 +164,8 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : ToolsAnswerSeeds()) add(FuzzTarget::ToolsAnswer, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : SysFilesCurrencySeeds()) add(FuzzTarget::SysFilesCurrency, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : KvlSeeds()) add(FuzzTarget::Kvl, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : DelimitedTextSeeds()) add(FuzzTarget::DelimitedText, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : DbaseTableSeeds()) add(FuzzTarget::DbaseTable, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

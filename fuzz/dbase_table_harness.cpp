@@ -1,0 +1,87 @@
+// The dBase table source under the fuzzer, through the same open, walk and value reads as the
+// import loop.
+#include "fuzz/dbase_table_harness.h"
+
+#include "fuzz/fuzz_inputs.h"
+#include "libs/dataimport/dbf_source.h"
+#include "platform/win32/bytes.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+constexpr int kMaxDbfRowsWalked = 5000;
+
+std::string SeedTable(const std::vector<std::pair<std::string, std::pair<char, uint8_t>>>& columns,
+                      const std::vector<std::string>& records) {
+    const size_t headerLength = 32 + 32 * columns.size() + 1;
+    size_t recordLength = 1;
+    for (const auto& c : columns) recordLength += c.second.second;
+    std::string b(headerLength, '\0');
+    b[0] = 0x03;
+    bytes::store_u32(b.data(), 4, static_cast<uint32_t>(records.size()));
+    bytes::store_u16(b.data(), 8, static_cast<uint16_t>(headerLength));
+    bytes::store_u16(b.data(), 10, static_cast<uint16_t>(recordLength));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        char* d = b.data() + 32 + 32 * i;
+        std::memcpy(d, columns[i].first.data(), std::min<size_t>(columns[i].first.size(), 10));
+        d[11] = columns[i].second.first;
+        d[16] = static_cast<char>(columns[i].second.second);
+    }
+    b[headerLength - 1] = 0x0D;
+    for (const std::string& r : records) b += r.substr(0, recordLength) + std::string(recordLength - std::min(recordLength, r.size()), ' ');
+    return b + "\x1A";
+}
+
+}  // namespace
+
+int RunDbaseTableInput(const std::string& folder, const uint8_t* data, size_t size) {
+    {
+        std::ofstream out(folder + "import.dbf", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        FuzzRequire(static_cast<bool>(out), "an input file can be written");
+    }
+    CDbfSource source;
+    source.SetFile(folder, "import.dbf");
+    if (!source.OpenChosenFile()) {
+        FuzzRequire(source.TakeErrorText().has_value(), "a refused table leaves its error text");
+        FuzzRequire(!source.IsOpened(), "a refused table is not open");
+        return 1;
+    }
+    FuzzRequire(source.FieldCount() >= 1, "an open table has a field");
+    int rows = 0;
+    for (int32_t moved = source.FirstRecord(); moved && rows < kMaxDbfRowsWalked; moved = source.NextRecord(), ++rows) {
+        for (int32_t field = 0; field < source.FieldCount(); ++field) {
+            const auto value = source.GetFieldValue(field);
+            if (!value) continue;
+            const SourceField& f = source.Fields()[static_cast<size_t>(field)];
+            switch (f.type) {
+                case kSourceDecimal:
+                case kSourceInteger32: FuzzRequire(value->size() == 4, "a number value is four bytes"); break;
+                case kSourceYesNo: FuzzRequire(value->size() == 1 && (*value)[0] <= 1, "a yes/no value is 0 or 1"); break;
+                default:
+                    FuzzRequire(!value->empty() && value->back() == 0 &&
+                                    value->size() <= static_cast<size_t>(f.engineSize) + 1,
+                                "a text value ends with a zero byte inside its field's length");
+                    break;
+            }
+        }
+    }
+    source.TakeErrorText();
+    FuzzRequire(source.Close() == 1, "an open table closes");
+    return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> DbaseTableSeeds() {
+    std::string count(4, '\0');
+    bytes::store_i32(count.data(), 0, 42);
+    return {
+        {"every-type",
+         SeedTable({{"NAME", {'C', 6}}, {"COST", {'N', 6}}, {"RATE", {'F', 5}}, {"DONE", {'L', 1}}, {"DUE", {'D', 8}},
+                    {"COUNT", {'I', 4}}, {"NOTE", {'M', 10}}},
+                   {" Check   12.5 -0.5T20240131" + count + "        12", "*Gone       1    1F20240101" + count + "          ",
+                    " "})},
+        {"one-text-column", SeedTable({{"A", {'C', 3}}}, {" abc", " d"})},
+    };
+}

@@ -1,0 +1,197 @@
+// Reading a dBase table for the import. Every count and length in the header is checked against
+// the file before it is used, so a damaged file is refused whole.
+#include "libs/dataimport/dbf_source.h"
+
+#include "platform/win32/bytes.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr size_t kDbfHeaderBytes = 32;
+constexpr size_t kDescriptorBytes = 32;
+constexpr uint8_t kDescriptorEnd = 0x0D;
+constexpr size_t kMaxTableBytes = size_t{1} << 30;
+
+std::string StoredText(const uint8_t* at, size_t length) {
+    std::string text(reinterpret_cast<const char*>(at), length);
+    const size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+int32_t DbfEngineTypeOf(char kind) {
+    switch (kind) {
+        case 'C': return kEngineText;
+        case 'N':
+        case 'F': return kEngineDecimal;
+        case 'L': return kEngineYesNo;
+        case 'D': return kEngineDate;
+        case 'I': return kEngineInteger32;
+        default: return kEngineOther;
+    }
+}
+
+}  // namespace
+
+int32_t CDbfSource::MapEngineType(int32_t engineType) const {
+    switch (engineType) {
+        case 1: return kSourceText;
+        case 2: return kSourceDate;
+        case 4: return kSourceYesNo;
+        case 5:
+        case 12: return kSourceInteger;
+        case 6:
+        case 13: return kSourceInteger32;
+        case 7: return kSourceDecimal;
+        case 10: return kSourceTime;
+        case 11: return kSourceDateTime;
+        case 14: return kSourceEngineFloat;
+        default: return kSourceOther;
+    }
+}
+
+int32_t CDbfSource::Failed(const char* text) {
+    status_ = 1;
+    errorText_ = text;
+    return 0;
+}
+
+std::optional<std::string> CDbfSource::TakeErrorText() {
+    if (status_ == 0) return CImportSource::TakeErrorText();
+    status_ = 0;
+    return errorText_;
+}
+
+int32_t CDbfSource::Open() {
+    Close();
+    status_ = 0;
+    if (!SelectFile()) return 0;
+    return OpenChosenFile();
+}
+
+int32_t CDbfSource::OpenChosenFile() {
+    bytes_.clear();
+    opened_ = false;
+    std::ifstream in(FullPath(), std::ios::binary);
+    if (!in) return Fail(kOpenFileError);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<uint64_t>(size) > kMaxTableBytes) return Failed(kTableDamagedText);
+    in.seekg(0, std::ios::beg);
+    bytes_.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes_.data()), size)) return Fail(kFileAccessError);
+    return ReadStructure();
+}
+
+int32_t CDbfSource::ReadStructure() {
+    fields_.clear();
+    columns_.clear();
+    opened_ = false;
+    onRow_ = false;
+    if (bytes_.size() < kDbfHeaderBytes + 1) return Failed(kTableDamagedText);
+    recordCount_ = bytes::load_u32(bytes_.data(), 4);
+    headerLength_ = bytes::load_u16(bytes_.data(), 8);
+    recordLength_ = bytes::load_u16(bytes_.data(), 10);
+    if (headerLength_ < kDbfHeaderBytes + 1 || headerLength_ > bytes_.size() || recordLength_ < 1)
+        return Failed(kTableDamagedText);
+    const uint64_t dataBytes = static_cast<uint64_t>(recordCount_) * recordLength_;
+    if (dataBytes > bytes_.size() - headerLength_) return Failed(kTableDamagedText);
+    size_t offset = 1;  // behind the deletion flag
+    size_t at = kDbfHeaderBytes;
+    for (;; at += kDescriptorBytes) {
+        if (at >= headerLength_) return Failed(kTableDamagedText);
+        if (bytes_[at] == kDescriptorEnd) break;
+        if (at + kDescriptorBytes > headerLength_) return Failed(kTableDamagedText);
+        Column column{offset, bytes_[at + 16], static_cast<char>(bytes_[at + 11])};
+        if (column.length == 0) return Failed(kTableDamagedText);
+        offset += column.length;
+        if (offset > recordLength_) return Failed(kTableDamagedText);
+        SourceField field;
+        field.name = StoredText(bytes_.data() + at, 11);
+        field.type = MapEngineType(DbfEngineTypeOf(column.kind));
+        field.engineNumber = static_cast<int32_t>(columns_.size()) + 1;
+        field.engineSize = static_cast<int32_t>(column.length);
+        fields_.push_back(field);
+        columns_.push_back(column);
+    }
+    if (columns_.empty()) return Failed(kTableDamagedText);
+    opened_ = true;
+    return 1;
+}
+
+int32_t CDbfSource::MoveFrom(uint32_t record) {
+    for (; record < recordCount_; ++record) {
+        if (bytes_[headerLength_ + static_cast<size_t>(record) * recordLength_] == '*') continue;
+        current_ = record;
+        onRow_ = true;
+        return 1;
+    }
+    onRow_ = false;
+    return Failed("At the end of the table.");
+}
+
+int32_t CDbfSource::FirstRecord() {
+    if (!opened_) return Fail(kTableNotOpened);
+    return MoveFrom(0);
+}
+
+int32_t CDbfSource::NextRecord() {
+    if (!opened_) return Fail(kTableNotOpened);
+    if (!onRow_) return Failed("At the end of the table.");
+    return MoveFrom(current_ + 1);
+}
+
+int32_t CDbfSource::Close() {
+    const bool wasOpen = opened_;
+    bytes_.clear();
+    columns_.clear();
+    opened_ = false;
+    onRow_ = false;
+    return wasOpen ? 1 : 0;
+}
+
+std::optional<std::vector<uint8_t>> CDbfSource::GetFieldValue(int32_t field) {
+    if (!opened_ || !onRow_ || field < 0 || field >= static_cast<int32_t>(columns_.size())) {
+        Failed("No current record.");
+        return std::nullopt;
+    }
+    const Column& column = columns_[static_cast<size_t>(field)];
+    const uint8_t* at = bytes_.data() + headerLength_ + static_cast<size_t>(current_) * recordLength_ + column.offset;
+    std::vector<uint8_t> value;
+    if (column.kind == 'I') {
+        if (column.length != 4) return std::nullopt;
+        value.assign(at, at + 4);
+        return value;
+    }
+    std::string text = StoredText(at, column.length);
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;  // a blank value
+    switch (fields_[static_cast<size_t>(field)].type) {
+        case kSourceDecimal: {
+            char* end = nullptr;
+            double number = std::strtod(text.c_str() + first, &end);
+            if (end == text.c_str() + first) return std::nullopt;  // "?" or "*" fills: no value
+            if (!(number == number)) return std::nullopt;
+            number = std::clamp(number, static_cast<double>(-FLT_MAX), static_cast<double>(FLT_MAX));
+            value.resize(4);
+            bytes::store_f32(value.data(), 0, static_cast<float>(number));
+            return value;
+        }
+        case kSourceYesNo: {
+            const char c = text[first];
+            if (c == '?') return std::nullopt;
+            value.push_back(c == 'T' || c == 't' || c == 'Y' || c == 'y' ? 1 : 0);
+            return value;
+        }
+        default:
+            value.assign(text.begin(), text.end());
+            value.push_back(0);
+            return value;
+    }
+}

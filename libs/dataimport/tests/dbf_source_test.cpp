@@ -1,0 +1,143 @@
+// The dBase table source over files the tests write: every column type with its engine type and
+// value, blanks as no value, deleted rows skipped, and damaged headers refused.
+#include "libs/dataimport/dbf_source.h"
+
+#include "platform/win32/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+struct DbfColumn {
+    const char* name;
+    char kind;
+    uint8_t length;
+};
+
+// A dBase III table: 32-byte header, 32-byte descriptors, 0x0D, then the records.
+std::string DbfBytes(const std::vector<DbfColumn>& columns, const std::vector<std::string>& records) {
+    const size_t headerLength = 32 + 32 * columns.size() + 1;
+    size_t recordLength = 1;
+    for (const DbfColumn& c : columns) recordLength += c.length;
+    std::string b(headerLength, '\0');
+    b[0] = 0x03;
+    bytes::store_u32(b.data(), 4, static_cast<uint32_t>(records.size()));
+    bytes::store_u16(b.data(), 8, static_cast<uint16_t>(headerLength));
+    bytes::store_u16(b.data(), 10, static_cast<uint16_t>(recordLength));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        char* d = b.data() + 32 + 32 * i;
+        std::memcpy(d, columns[i].name, std::strlen(columns[i].name));
+        d[11] = columns[i].kind;
+        d[16] = static_cast<char>(columns[i].length);
+    }
+    b[headerLength - 1] = 0x0D;
+    for (const std::string& r : records) {
+        EXPECT_EQ(r.size(), recordLength);
+        b += r;
+    }
+    return b + "\x1A";
+}
+
+std::string Int32Bytes(int32_t v) {
+    std::string s(4, '\0');
+    bytes::store_i32(s.data(), 0, v);
+    return s;
+}
+
+class DbfSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("dbfsource_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    CDbfSource& Source(const std::string& content) {
+        std::ofstream(folder_ / "t.dbf", std::ios::binary) << content;
+        source_ = std::make_unique<CDbfSource>();
+        source_->SetFile(folder_.string(), "t.dbf");
+        return *source_;
+    }
+    std::filesystem::path folder_;
+    std::unique_ptr<CDbfSource> source_;
+};
+
+const std::vector<DbfColumn> kAllColumns = {{"NAME", 'C', 6}, {"COST", 'N', 6}, {"RATE", 'F', 5}, {"DONE", 'L', 1},
+                                            {"DUE", 'D', 8},  {"COUNT", 'I', 4}, {"NOTE", 'M', 10}};
+
+TEST_F(DbfSourceTest, EveryColumnTypeReadsBack) {
+    const std::string row1 = std::string(" ") + "Check " + "  12.5" + " -0.5" + "T" + "20240131" + Int32Bytes(-7) +
+                             "        12";
+    const std::string deleted = std::string("*") + "Gone  " + "     1" + "    1" + "F" + "20240101" + Int32Bytes(1) +
+                                "          ";
+    const std::string blanks = std::string(" ") + "      " + "      " + "     " + " " + "        " + Int32Bytes(0) +
+                               "          ";
+    CDbfSource& s = Source(DbfBytes(kAllColumns, {row1, deleted, blanks}));
+    ASSERT_EQ(s.OpenChosenFile(), 1);
+    EXPECT_EQ(s.SourceKind(), 0);
+    EXPECT_STREQ(s.DriverName(), "DBASE");
+    ASSERT_EQ(s.FieldCount(), 7);
+    const int32_t types[] = {0, 2, 2, 7, 4, 9, 99};
+    const char* names[] = {"NAME", "COST", "RATE", "DONE", "DUE", "COUNT", "NOTE"};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(s.Fields()[i].type, types[i]) << i;
+        EXPECT_EQ(s.Fields()[i].name, names[i]);
+    }
+    ASSERT_EQ(s.FirstRecord(), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(s.GetFieldValue(0)->data()), "Check");
+    EXPECT_FLOAT_EQ(bytes::load_f32(s.GetFieldValue(1)->data(), 0), 12.5f);
+    EXPECT_FLOAT_EQ(bytes::load_f32(s.GetFieldValue(2)->data(), 0), -0.5f);
+    EXPECT_EQ(s.GetFieldValue(3)->at(0), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(s.GetFieldValue(4)->data()), "20240131");
+    EXPECT_EQ(bytes::load_i32(s.GetFieldValue(5)->data(), 0), -7);
+    ASSERT_EQ(s.NextRecord(), 1);  // the deleted row is passed over
+    for (int32_t f : {0, 1, 2, 3, 4}) EXPECT_FALSE(s.GetFieldValue(f).has_value()) << f;
+    EXPECT_EQ(s.TakeErrorText(), std::nullopt);
+    EXPECT_EQ(s.NextRecord(), 0);
+    EXPECT_TRUE(s.TakeErrorText().has_value());
+    EXPECT_EQ(s.LastRecord(), 1);  // goes to the first row, as FirstRecord
+    EXPECT_STREQ(reinterpret_cast<const char*>(s.GetFieldValue(0)->data()), "Check");
+    EXPECT_EQ(s.Close(), 1);
+}
+
+TEST_F(DbfSourceTest, DamagedHeadersAreRefused) {
+    const std::string good = DbfBytes({{"A", 'C', 3}}, {" abc", " def"});
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    std::string countPastEnd = good;
+    bytes::store_u32(countPastEnd.data(), 4, 3);
+    cases.push_back({"record count past the end", countPastEnd});
+    std::string hugeCount = good;
+    bytes::store_u32(hugeCount.data(), 4, 0xFFFFFFFFu);
+    cases.push_back({"record count overflowing", hugeCount});
+    std::string headerPastEnd = good;
+    bytes::store_u16(headerPastEnd.data(), 8, 4000);
+    cases.push_back({"header length past the end", headerPastEnd});
+    std::string longRecords = good;
+    bytes::store_u16(longRecords.data(), 10, 400);
+    cases.push_back({"record length past the end", longRecords});
+    std::string fieldPastRecord = good;
+    fieldPastRecord[32 + 16] = 9;
+    cases.push_back({"field longer than its record", fieldPastRecord});
+    std::string noTerminator = good;
+    noTerminator[64] = 'X';
+    cases.push_back({"descriptors without their end", noTerminator});
+    cases.push_back({"cut inside the header", good.substr(0, 20)});
+    for (const Case& c : cases) {
+        CDbfSource& s = Source(c.bytes);
+        EXPECT_EQ(s.OpenChosenFile(), 0) << c.what;
+        EXPECT_EQ(s.TakeErrorText(), "The table is damaged.") << c.what;
+        EXPECT_EQ(s.FirstRecord(), 0) << c.what;
+    }
+    CDbfSource& s = Source(good);
+    EXPECT_EQ(s.OpenChosenFile(), 1);
+}
+
+}  // namespace
