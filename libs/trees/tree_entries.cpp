@@ -8,6 +8,7 @@
 
 #include "libs/trees/tree_dialog.h"
 #include "libs/trees/org_unit_trees.h"
+#include "libs/trees/causes_tree.h"
 #include "libs/trees/tree_host.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -105,9 +106,12 @@ extern "C" int32_t CallProcessesTree(HINSTANCE, HWND owner, HWND host, int32_t) 
     return RunTreeDialog(owner, "Processes Tree", BuildTreeNodes(items));
 }
 
-extern "C" int32_t CallCausesTree(HINSTANCE, HWND owner, HWND host, int32_t) {
-    Begin(host);
-    return NotAvailable(owner, "The exception causes tree");
+extern "C" int32_t CallCausesTree(HINSTANCE, HWND owner, HWND host, int32_t mode) {
+    return RunOrgTree<CCausesTreeDialog>(owner, host, mode);
+}
+
+extern "C" int32_t CallCausesTreeDlg(HINSTANCE, HWND owner, HWND host, int32_t mode) {
+    return RunOrgTree<CCausesTreeEditDialog>(owner, host, mode);
 }
 
 extern "C" int32_t CallDialog(HINSTANCE, HWND owner, HWND host, int32_t) {

@@ -149,12 +149,10 @@ TEST_F(TreeDialogsTest, OrganisationTreeWithoutHostWindow_StaysEmptyAndSaysNothi
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
-TEST_F(TreeDialogsTest, EditingTrees_TellTheUserTheyAreNotAvailable) {
-    EXPECT_EQ(CallCausesTree(0, frame_, host_, 0), IDCANCEL);
+TEST_F(TreeDialogsTest, DataStructuresEditor_TellsTheUserItIsNotAvailable) {
     EXPECT_EQ(CallDialog(0, frame_, host_, 0), IDCANCEL);
-    ASSERT_EQ(presenter_->boxes().size(), 2u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("exception causes tree"), std::string::npos);
-    EXPECT_NE(presenter_->boxes()[1].text.find("data structures tree"), std::string::npos);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("data structures tree"), std::string::npos);
     EXPECT_TRUE(presenter_->dialogsShown().empty());
 }
 
