@@ -9,6 +9,7 @@
 #include "libs/trees/tree_dialog.h"
 #include "libs/trees/org_unit_trees.h"
 #include "libs/trees/causes_tree.h"
+#include "libs/trees/processes_tree.h"
 #include "libs/trees/tree_host.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -23,7 +24,6 @@ namespace {
 // locations and the organisation's processes.
 namespace unit = records::org_unit_table;
 namespace location = records::location_table;
-namespace process = records::process_record;
 
 // Location records get keys of their own range so that they never meet a unit's key.
 constexpr int32_t kLocationKeyBase = 0x40000000;
@@ -92,18 +92,7 @@ extern "C" int32_t CallLocationTree(HINSTANCE, HWND owner, HWND host, int32_t) {
 }
 
 extern "C" int32_t CallProcessesTree(HINSTANCE, HWND owner, HWND host, int32_t) {
-    Begin(host);
-    std::vector<TreeRecord> items;
-    int32_t status = 0;
-    {
-        TreeTableLock lock(process::table.number, 0);
-        status = WalkHostTable(process::table.number, 0, process::size.bytes, [&](const uint8_t* r) {
-            const records::RecordView p(r, process::size);
-            items.push_back({p.get(process::id), 0, p.get(process::name)});
-        });
-    }
-    if (status != 0) return ReportReadFailure(owner, status);
-    return RunTreeDialog(owner, "Processes Tree", BuildTreeNodes(items));
+    return RunOrgTree<CProcessesTreeDlg>(owner, host, 0);
 }
 
 extern "C" int32_t CallCausesTree(HINSTANCE, HWND owner, HWND host, int32_t mode) {

@@ -120,22 +120,42 @@ TEST_F(TreeDialogsTest, OrganisationAndProcessTrees_ShowTheSmallOrganisation) {
     EXPECT_EQ(caption_, "Organization Tree");
     EXPECT_THAT(items_, testing::ElementsAre("Sales", "  Finance"));
 
-    readNextTree();
+    caption_.clear();
+    items_.clear();
+    presenter_->onDialog(kTreeTemplate, [this](HWND d) {
+        char text[64] = "";
+        GetWindowTextA(d, text, sizeof text);
+        caption_ = text;
+        TreeListCtrl& tree = TreeDialogOf(d)->Tree();
+        for (HTLITEM item : tree.Descendants(TLI_ROOT))
+            if (tree.Text(item, 1) == "Process") items_.push_back(tree.Text(item));
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
     CallProcessesTree(0, frame_, host_, 0);
     EXPECT_EQ(caption_, "Processes Tree");
     EXPECT_THAT(items_, testing::UnorderedElementsAre("Order Handling", "Invoice Run"));
 }
 
 TEST_F(TreeDialogsTest, Trees_WithoutHostWindow_ReportTheFailedReadAndShowNoTree) {
-    for (auto entry : {CallLocationTree, CallProcessesTree}) {
-        presenter_->clear();
-        EXPECT_EQ(entry(0, frame_, 0, 0), IDCANCEL);
-        ASSERT_EQ(presenter_->boxes().size(), 1u);
-        EXPECT_EQ(presenter_->boxes()[0].text, "Data Server Error No: 1");
-        // Without a host window the settings go unanswered (-1): setting 6 counts as set.
-        EXPECT_EQ(presenter_->boxes()[0].caption, "Zelt Kestrelle Error");
-    }
+    presenter_->clear();
+    EXPECT_EQ(CallLocationTree(0, frame_, 0, 0), IDCANCEL);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Data Server Error No: 1");
+    // Without a host window the settings go unanswered (-1): setting 6 counts as set.
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Zelt Kestrelle Error");
     EXPECT_TRUE(presenter_->dialogsShown().empty());
+}
+
+TEST_F(TreeDialogsTest, ProcessesTreeWithoutHostWindow_SaysTheFilesCannotBeOpened_AndStaysEmpty) {
+    size_t items = 99;
+    presenter_->onDialog(kTreeTemplate, [&](HWND d) {
+        items = TreeDialogOf(d)->Tree().Descendants(TLI_ROOT).size();
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(CallProcessesTree(0, frame_, 0, 0), IDCANCEL);
+    EXPECT_EQ(items, 0u);
+    ASSERT_FALSE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->boxes()[0].text, "Can't Open Files");
 }
 
 TEST_F(TreeDialogsTest, OrganisationTreeWithoutHostWindow_StaysEmptyAndSaysNothing) {
