@@ -48,8 +48,9 @@ protected:
             char text[64] = "";
             GetWindowTextA(d, text, sizeof text);
             caption_ = text;
-            HWND tree = GetDlgItem(d, kTreeControlId);
-            Collect(tree, static_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, items_);
+            TreeListCtrl& tree = TreeDialogOf(d)->Tree();
+            for (HTLITEM item : tree.Descendants(TLI_ROOT))
+                items_.push_back(std::string(static_cast<size_t>(tree.Depth(item) - 1) * 2, ' ') + tree.Text(item));
             SendMessageA(d, WM_COMMAND, IDOK, 0);
         });
     }
@@ -136,14 +137,17 @@ TEST_F(TreeDialogsTest, OrganisationAndProcessTrees_ShowTheSmallOrganisation) {
     EXPECT_THAT(items_, testing::UnorderedElementsAre("Order Handling", "Invoice Run"));
 }
 
-TEST_F(TreeDialogsTest, Trees_WithoutHostWindow_ReportTheFailedReadAndShowNoTree) {
+TEST_F(TreeDialogsTest, LocationsTreeWithoutHostWindow_StaysEmptyAndSaysNothing) {
+    // The locations tree, like the organisation trees, opens empty and says nothing.
     presenter_->clear();
+    size_t items = 99;
+    presenter_->onDialog(kTreeTemplate, [&](HWND d) {
+        items = TreeDialogOf(d)->Tree().Descendants(TLI_ROOT).size();
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
     EXPECT_EQ(CallLocationTree(0, frame_, 0, 0), IDCANCEL);
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "Data Server Error No: 1");
-    // Without a host window the settings go unanswered (-1): setting 6 counts as set.
-    EXPECT_EQ(presenter_->boxes()[0].caption, "Zelt Kestrelle Error");
-    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    EXPECT_EQ(items, 0u);
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 TEST_F(TreeDialogsTest, ProcessesTreeWithoutHostWindow_SaysTheFilesCannotBeOpened_AndStaysEmpty) {
