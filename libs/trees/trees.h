@@ -15,6 +15,8 @@ int32_t CallOrgUnitTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode)
 int32_t CallOrgUnitResTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 int32_t CallLocationTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 int32_t CallCausesTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
+// The causes tree in which one cause may hang under several parents.
+int32_t CallCausesTreeDlg(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 int32_t CallProcessesTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 // The host-services window of the last export call (kept until the next one).
 HWND ArborellHostWindow();

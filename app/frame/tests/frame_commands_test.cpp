@@ -74,8 +74,6 @@ const Reach kReaches[] = {
     // Repository
     {308, "not enough memory"},  // without an organisation the calendar tables are missing (status 13)
     {7789, "The collaboration applications dialog"},
-    {7764, "The exception causes tree"},
-    {7767, "Data Server Error No: "},
     // Process
     {7769, "The automated model validation"},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
@@ -232,7 +230,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {7789, "The collaboration applications dialog is not available in this version.", 3},
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
-        {7764, "The exception causes tree is not available in this version."},
         // Edit and Process
         {1318, "Tracing phis is not available in this version."},
         {1315, "Tracing classifications is not available in this version."},
@@ -617,7 +614,7 @@ TEST_F(FrameCommandTest, ListCommands_WithAnOrganisation_OpenTheirDialogs) {
         WORD id;
         const char* tpl;
     } cases[] = {{512, "POLICYLIST"}, {513, "POLICYLIST"}, {313, "POLICYLIST"}, {305, "TIMEZONE"}, {402, "SERVER"},
-                 {501, "RESSAMPLE"}};
+                 {501, "RESSAMPLE"}, {7764, "#1008"}, {7767, "#1008"}, {1350, "#1008"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         presenter_->clear();

@@ -68,7 +68,7 @@ TEST_F(WriteBackQuestionTest, AsksWithItsOwnTextAndOpensOnlyOnOk) {
              TypeInto(d, kWbName, name);
              ClickItem(d, kWbNext);
          },
-         1024, tree, {"The exception causes tree is not available in this version."}, 0},
+         1024, tree, {}, 1},
         {"locations", "LOCATION", 31, 0, 0,
          [](HWND d, const std::string& name) {
              TypeInto(d, kWbName, name);

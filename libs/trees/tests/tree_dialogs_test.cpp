@@ -48,8 +48,9 @@ protected:
             char text[64] = "";
             GetWindowTextA(d, text, sizeof text);
             caption_ = text;
-            HWND tree = GetDlgItem(d, kTreeControlId);
-            Collect(tree, static_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, items_);
+            TreeListCtrl& tree = TreeDialogOf(d)->Tree();
+            for (HTLITEM item : tree.Descendants(TLI_ROOT))
+                items_.push_back(std::string(static_cast<size_t>(tree.Depth(item) - 1) * 2, ' ') + tree.Text(item));
             SendMessageA(d, WM_COMMAND, IDOK, 0);
         });
     }
@@ -120,22 +121,45 @@ TEST_F(TreeDialogsTest, OrganisationAndProcessTrees_ShowTheSmallOrganisation) {
     EXPECT_EQ(caption_, "Organization Tree");
     EXPECT_THAT(items_, testing::ElementsAre("Sales", "  Finance"));
 
-    readNextTree();
+    caption_.clear();
+    items_.clear();
+    presenter_->onDialog(kTreeTemplate, [this](HWND d) {
+        char text[64] = "";
+        GetWindowTextA(d, text, sizeof text);
+        caption_ = text;
+        TreeListCtrl& tree = TreeDialogOf(d)->Tree();
+        for (HTLITEM item : tree.Descendants(TLI_ROOT))
+            if (tree.Text(item, 1) == "Process") items_.push_back(tree.Text(item));
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
     CallProcessesTree(0, frame_, host_, 0);
     EXPECT_EQ(caption_, "Processes Tree");
     EXPECT_THAT(items_, testing::UnorderedElementsAre("Order Handling", "Invoice Run"));
 }
 
-TEST_F(TreeDialogsTest, Trees_WithoutHostWindow_ReportTheFailedReadAndShowNoTree) {
-    for (auto entry : {CallLocationTree, CallProcessesTree}) {
-        presenter_->clear();
-        EXPECT_EQ(entry(0, frame_, 0, 0), IDCANCEL);
-        ASSERT_EQ(presenter_->boxes().size(), 1u);
-        EXPECT_EQ(presenter_->boxes()[0].text, "Data Server Error No: 1");
-        // Without a host window the settings go unanswered (-1): setting 6 counts as set.
-        EXPECT_EQ(presenter_->boxes()[0].caption, "Zelt Kestrelle Error");
-    }
-    EXPECT_TRUE(presenter_->dialogsShown().empty());
+TEST_F(TreeDialogsTest, LocationsTreeWithoutHostWindow_StaysEmptyAndSaysNothing) {
+    // The locations tree, like the organisation trees, opens empty and says nothing.
+    presenter_->clear();
+    size_t items = 99;
+    presenter_->onDialog(kTreeTemplate, [&](HWND d) {
+        items = TreeDialogOf(d)->Tree().Descendants(TLI_ROOT).size();
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(CallLocationTree(0, frame_, 0, 0), IDCANCEL);
+    EXPECT_EQ(items, 0u);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(TreeDialogsTest, ProcessesTreeWithoutHostWindow_SaysTheFilesCannotBeOpened_AndStaysEmpty) {
+    size_t items = 99;
+    presenter_->onDialog(kTreeTemplate, [&](HWND d) {
+        items = TreeDialogOf(d)->Tree().Descendants(TLI_ROOT).size();
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(CallProcessesTree(0, frame_, 0, 0), IDCANCEL);
+    EXPECT_EQ(items, 0u);
+    ASSERT_FALSE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->boxes()[0].text, "Can't Open Files");
 }
 
 TEST_F(TreeDialogsTest, OrganisationTreeWithoutHostWindow_StaysEmptyAndSaysNothing) {
@@ -149,12 +173,10 @@ TEST_F(TreeDialogsTest, OrganisationTreeWithoutHostWindow_StaysEmptyAndSaysNothi
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
-TEST_F(TreeDialogsTest, EditingTrees_TellTheUserTheyAreNotAvailable) {
-    EXPECT_EQ(CallCausesTree(0, frame_, host_, 0), IDCANCEL);
+TEST_F(TreeDialogsTest, DataStructuresEditor_TellsTheUserItIsNotAvailable) {
     EXPECT_EQ(CallDialog(0, frame_, host_, 0), IDCANCEL);
-    ASSERT_EQ(presenter_->boxes().size(), 2u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("exception causes tree"), std::string::npos);
-    EXPECT_NE(presenter_->boxes()[1].text.find("data structures tree"), std::string::npos);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("data structures tree"), std::string::npos);
     EXPECT_TRUE(presenter_->dialogsShown().empty());
 }
 
