@@ -233,13 +233,14 @@ void FillEquationCombo(HWND d, int32_t mode) {
     SendDlgItemMessageA(d, kName, CB_RESETCONTENT, 0, 0);
     const uint8_t wantedKind = mode == kCriteriaMode ? 1 : 0;
     std::vector<std::pair<int32_t, std::string>> found;
-    const int32_t code = LibraryHost().enterRepoTable(eq::table.number, eq::key_index);
-    WalkHostTable(eq::table.number, eq::key_index, eq::size.bytes, [&](const uint8_t* r) {
-        if (r[eq::kind.offset] != wantedKind) return;
-        std::string name(reinterpret_cast<const char*>(r + eq::name.offset), strnlen(reinterpret_cast<const char*>(r + eq::name.offset), 35));
-        found.emplace_back(bytes::load_i32(r, eq::key.offset), TrimmedBlanks(name));
-    });
-    LibraryHost().leaveRepoTable(eq::table.number, eq::key_index, code);
+    {
+        EnteredHostTable entered(eq::table.number, eq::key_index);
+        WalkHostTable(eq::table.number, eq::key_index, eq::size.bytes, [&](const uint8_t* r) {
+            if (r[eq::kind.offset] != wantedKind) return;
+            std::string name(reinterpret_cast<const char*>(r + eq::name.offset), strnlen(reinterpret_cast<const char*>(r + eq::name.offset), 35));
+            found.emplace_back(bytes::load_i32(r, eq::key.offset), TrimmedBlanks(name));
+        });
+    }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, name] : found) AddComboEntry(d, kName, name.c_str(), key);
 }
@@ -492,10 +493,10 @@ void SelectEquation(HWND d) {
     const int32_t key = ComboData(d, kName);
     if (key < 0) return;
     s.currentKey = key;
-    const FoundHostRecords found = FindHostRecordsByKey(eq::table.number, eq::key_index, key);
-    if (found.status == 0 && found.count() > 0) {
-        SelectComboData(d, kCategory, found.record(0)[eq::category.offset]);
-        SelectComboData(d, kType, bytes::load_i32(found.record(0), eq::type.offset));
+    uint8_t record[eq::size.bytes];
+    if (ReadEquationRecord(key, record)) {
+        SelectComboData(d, kCategory, record[eq::category.offset]);
+        SelectComboData(d, kType, bytes::load_i32(record, eq::type.offset));
     }
     s.loading = true;
     char text[kExpressionBytes] = {};
@@ -509,8 +510,12 @@ void DescribeSelectedMetric(HWND d) {
     const LRESULT sel = SendDlgItemMessageA(d, kMetrics, LB_GETCURSEL, 0, 0);
     if (sel < 0) return;
     const int32_t key = static_cast<int32_t>(SendDlgItemMessageA(d, kMetrics, LB_GETITEMDATA, sel, 0));
-    const FoundHostRecords found = FindHostRecordsByKey(mr::table.number, mr::key_index, key);
-    if (found.status != 0 || found.count() == 0) return;
+    FoundHostRecords found;
+    {
+        EnteredHostTable entered(mr::table.number, mr::key_index);
+        found = FindHostRecordsByKey(mr::table.number, mr::key_index, key);
+    }
+    if (found.status != 0 || found.count() == 0 || found.recordSize < mr::size.bytes) return;
     const uint8_t* r = found.record(0);
     const uint8_t metricType = r[mr::metric_type.offset];
     std::string text = metricType < 7 ? kMetricTypes[metricType] : "";
@@ -535,8 +540,8 @@ void ShowNotes(HWND d) {
     int32_t textKey = 0;
     const int32_t key = ComboData(d, kName);
     if (key > 0) {
-        const FoundHostRecords found = FindHostRecordsByKey(eq::table.number, eq::key_index, key);
-        if (found.status == 0 && found.count() > 0) textKey = bytes::load_i32(found.record(0), eq::note.offset);
+        uint8_t record[eq::size.bytes];
+        if (ReadEquationRecord(key, record)) textKey = bytes::load_i32(record, eq::note.offset);
     }
     bytes::store_i32(block, notes_block::text_id.offset, textKey);
     if (bytes::load_u32(block, notes_block::text.offset) == 0) LibraryHost().RequestLoadSecondaryNotes(block);

@@ -19,24 +19,9 @@ namespace mr = records::metric_record;
 constexpr int32_t kAddMode = 1;
 constexpr int32_t kDeleteMode = 3;
 
-// Holds a table available on one field for the length of a read.
-class EnteredTable {
-public:
-    EnteredTable(int32_t table, int32_t field)
-        : table_(table), field_(field), code_(LibraryHost().enterRepoTable(table, field)) {}
-    ~EnteredTable() { LibraryHost().leaveRepoTable(table_, field_, code_); }
-    EnteredTable(const EnteredTable&) = delete;
-    EnteredTable& operator=(const EnteredTable&) = delete;
-
-private:
-    int32_t table_;
-    int32_t field_;
-    int32_t code_;
-};
-
 // Deletes every record of the table with the key on index field 0; the read's status.
 int32_t DeleteAllWithKey(int32_t table, int32_t key) {
-    EnteredTable entered(table, 0);
+    EnteredHostTable entered(table, 0);
     FoundHostRecords found = FindHostRecordsByKey(table, 0, key);
     if (found.status != 0) return found.status;
     for (size_t i = 0; i < found.count(); ++i) {
@@ -50,7 +35,7 @@ int32_t DeleteAllWithKey(int32_t table, int32_t key) {
 }  // namespace
 
 int32_t NextEquationKey() {
-    EnteredTable entered(eq::table.number, eq::key_index);
+    EnteredHostTable entered(eq::table.number, eq::key_index);
     int32_t last = 0;
     bool any = false;
     const int32_t status = WalkHostTable(eq::table.number, eq::key_index, 4, [&](const uint8_t* record) {
@@ -72,7 +57,7 @@ int32_t WriteEquationRecord(int32_t mode, uint8_t* record) {
         const int32_t status = DeleteAllWithKey(eq::table.number, bytes::load_i32(record, eq::key.offset));
         if (status != 0 || mode == kStoreDelete) return status;
     }
-    EnteredTable entered(eq::table.number, eq::key_index);
+    EnteredHostTable entered(eq::table.number, eq::key_index);
     if (LibraryHost().RequestWriteRepoRecord(kAddMode, eq::table.number, record) != 0) return kStoreFailed;
     LibraryHost().RequestWriteRepoTable(eq::table.number);
     return 0;
@@ -83,7 +68,7 @@ int32_t WriteEquationNodes(int32_t mode, const NodeBlock& nodes, int32_t count, 
         const int32_t status = DeleteAllWithKey(nd::table.number, equationKey);
         if (status != 0 || mode == kStoreDelete) return status;
     }
-    EnteredTable entered(nd::table.number, nd::equation_index);
+    EnteredHostTable entered(nd::table.number, nd::equation_index);
     const int32_t available = static_cast<int32_t>(nodes.size() / kNodeBytes);
     for (int32_t i = 0; i < std::min(count, available); ++i) {
         uint8_t record[kNodeBytes] = {};
@@ -102,7 +87,7 @@ int32_t ReadEquationNodes(int32_t equationKey, NodeBlock& out) {
     out.clear();
     FoundHostRecords found;
     {
-        EnteredTable entered(nd::table.number, nd::equation_index);
+        EnteredHostTable entered(nd::table.number, nd::equation_index);
         found = FindHostRecordsByKey(nd::table.number, nd::equation_index, equationKey);
     }
     if (found.status != 0 || found.recordSize < nd::size.bytes) return 0;
@@ -122,7 +107,7 @@ int32_t ReadEquationNodes(int32_t equationKey, NodeBlock& out) {
 
 int32_t BuildMetricNameList(std::vector<uint8_t>& out) {
     out.clear();
-    EnteredTable entered(mr::table.number, mr::key_index);
+    EnteredHostTable entered(mr::table.number, mr::key_index);
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;
     const int32_t status = WalkHostTable(mr::table.number, mr::key_index, mr::size.bytes, [&](const uint8_t* record) {
         namespace me = records::metric_name_entry;
@@ -138,14 +123,20 @@ int32_t BuildMetricNameList(std::vector<uint8_t>& out) {
     return static_cast<int32_t>(entries.size());
 }
 
-int32_t EquationType(int32_t key) {
+bool ReadEquationRecord(int32_t key, uint8_t* record) {
     FoundHostRecords found;
     {
-        EnteredTable entered(eq::table.number, eq::key_index);
+        EnteredHostTable entered(eq::table.number, eq::key_index);
         found = FindHostRecordsByKey(eq::table.number, eq::key_index, key);
     }
-    if (found.status != 0 || found.count() == 0 || found.recordSize < eq::size.bytes) return -1;
-    return bytes::load_i32(found.record(0), eq::type.offset);
+    if (found.status != 0 || found.count() == 0 || found.recordSize < eq::size.bytes) return false;
+    std::memcpy(record, found.record(0), eq::size.bytes);
+    return true;
+}
+
+int32_t EquationType(int32_t key) {
+    uint8_t record[eq::size.bytes];
+    return ReadEquationRecord(key, record) ? bytes::load_i32(record, eq::type.offset) : -1;
 }
 
 int32_t StoreEquationFromText(int32_t mode, uint8_t* record, const char* text, int32_t* code, int32_t* status) {

@@ -30,6 +30,9 @@ int32_t ReadEquationNodes(int32_t equationKey, NodeBlock& out);
 // check failed (`code` the checker's code) or a write failed (`status` its status).
 int32_t StoreEquationFromText(int32_t mode, uint8_t* record, const char* text, int32_t* code = nullptr,
                               int32_t* status = nullptr);
+// Copies the equation record of the key (172 bytes) into `record`; false, leaving it untouched,
+// when it cannot be read.
+bool ReadEquationRecord(int32_t key, uint8_t* record);
 // The type stored in the equation record, -1 when it cannot be read.
 int32_t EquationType(int32_t key);
 // The 45-byte metric name list of table 100 in key order; the number of entries.

@@ -85,3 +85,8 @@ FoundHostRecords FindHostRecordsByKey(const HostServiceClient& host, int32_t tab
     bytes::store_i32(bytes4, 0, key);
     return FindHostRecords(host, table, field, bytes4, sizeof bytes4);
 }
+
+EnteredHostTable::EnteredHostTable(int32_t table, int32_t field)
+    : table_(table), field_(field), code_(LibraryHost().enterRepoTable(table, field)) {}
+
+EnteredHostTable::~EnteredHostTable() { LibraryHost().leaveRepoTable(table_, field_, code_); }

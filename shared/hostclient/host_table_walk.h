@@ -40,3 +40,19 @@ FoundHostRecords FindHostRecordsByKey(int32_t table, int32_t field, int32_t key)
 FoundHostRecords FindHostRecords(const HostServiceClient& host, int32_t table, int32_t field, const void* key,
                                  size_t keyBytes);
 FoundHostRecords FindHostRecordsByKey(const HostServiceClient& host, int32_t table, int32_t field, int32_t key);
+
+// Holds a table available on one index field of the library's host for the length of a read
+// (host requests 1924 and 1925): a table the server had not loaded is loaded for the read and
+// closed again afterwards.
+class EnteredHostTable {
+public:
+    EnteredHostTable(int32_t table, int32_t field);
+    ~EnteredHostTable();
+    EnteredHostTable(const EnteredHostTable&) = delete;
+    EnteredHostTable& operator=(const EnteredHostTable&) = delete;
+
+private:
+    int32_t table_;
+    int32_t field_;
+    int32_t code_;
+};

@@ -3,6 +3,7 @@
 #include "libs/measures/equation_store.h"
 #include "libs/measures/measures.h"
 #include "libs/tests/host_window_fixture.h"
+#include "app/store/repository.h"
 #include "libs/tests/recording_host.h"
 
 #include "platform/testing/render_window.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <string>
@@ -27,6 +29,8 @@ namespace {
 constexpr int kName = 101;
 constexpr int kFormula = 104;
 constexpr int kType = 120;
+constexpr int kMetrics = 102;
+constexpr int kMetricType = 106;
 constexpr int kAdd = 201;
 constexpr int kUpdate = 202;
 constexpr int kCheck = 206;
@@ -105,7 +109,24 @@ TEST_F(EquationDialogTest, KeypadWritesAndAddStoresAndReopens) {
         SendDlgItemMessageA(d, kName, CB_SETCURSEL, 0, 0);
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(kName, CBN_SELCHANGE), 0);
         EXPECT_EQ(Text(d, kFormula), " 7 + 2 ");
+        EXPECT_EQ(Text(d, kType), "INT") << "the stored equation's result type, read from its record";
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, kUpdate)));
+    });
+}
+
+TEST_F(EquationDialogTest, AChosenMetricShowsItsKindAndDataType) {
+    uint8_t metric[128] = {};
+    bytes::store_i32(metric, 0, 1);
+    std::memset(metric + 17, ' ', 35);
+    std::memcpy(metric + 17, "Orders", 6);
+    metric[54] = 3;  // a data field's metric
+    metric[55] = 1;  // INT
+    ASSERT_EQ(WriteRepoRecordLocked(1, 100, metric), 0);
+    Run([&](HWND d) {
+        ASSERT_EQ(SendDlgItemMessageA(d, kMetrics, LB_GETCOUNT, 0, 0), 1);
+        SendDlgItemMessageA(d, kMetrics, LB_SETCURSEL, 0, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(kMetrics, LBN_SELCHANGE), 0);
+        EXPECT_EQ(Text(d, kMetricType), "FIELD->INT");
     });
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -65,6 +67,32 @@ long ScreenPixelSeenByAnotherClient(int x, int y) {
     }
     std::free(reply);
     return pixel;
+}
+
+// The pixels of a screen area as the server holds them, row by row, as 0x00RRGGBB; empty when unreadable.
+std::vector<uint32_t> ScreenAreaSeenByAnotherClient(int x, int y, int width, int height) {
+    std::vector<uint32_t> pixels;
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(c, xcb_disconnect);
+    if (xcb_connection_has_error(c)) return pixels;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem || it.data->root_depth != 24) return pixels;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, it.data->root, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                      static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u),
+        nullptr);
+    if (!reply) return pixels;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (xcb_get_image_data_length(reply) >= static_cast<int>(count * 4)) {
+        pixels.resize(count);
+        std::memcpy(pixels.data(), xcb_get_image_data(reply), count * 4);
+        for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    }
+    std::free(reply);
+    return pixels;
 }
 
 // Each case starts and ends the GUI: a start after an end must find nothing of the last one.
@@ -155,6 +183,88 @@ TEST_F(RealDisplay, AModalDialogOverTheMainWindowIsPaintedBeforeAnyInput) {
     EXPECT_EQ(g_dialogPixel.load(), static_cast<long>(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face))
         << "the dialog's face colour, not the black of a dialog never flushed to the screen";
     DestroyWindow(main);
+}
+
+// A drop-down list greyed with a selection still shows the selected text, in grey, as an enabled one
+// shows it in black: a disabled field is read, not blank.
+const DialogItem kListItems[] = {
+    {301, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 120, 100},
+    {302, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 40, 120, 100},
+    {303, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_DISABLED, 10, 55, 120, 100},
+    {IDOK, "Button", "OK", BS_DEFPUSHBUTTON, 10, 70, 50, 14},
+};
+
+std::atomic<int> g_enabledTextPixels{-1};
+std::atomic<int> g_disabledTextPixels{-1};
+std::atomic<int> g_madeDisabledTextPixels{-1};
+
+// Pixels of the control's left half that are clearly darker than its lightest pixel: the text's strokes.
+int TextPixelsOf(HWND control) {
+    RECT r;
+    GetClientRect(control, &r);
+    POINT origin{r.left + 2, r.top + 2};
+    ClientToScreen(control, &origin);
+    const int width = (r.right - r.left) / 2, height = r.bottom - r.top - 4;
+    std::vector<uint32_t> area = ScreenAreaSeenByAnotherClient(origin.x, origin.y, width, height);
+    if (area.empty()) return -1;
+    auto luminance = [](uint32_t p) { return ((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF); };
+    unsigned lightest = 0;
+    for (uint32_t p : area) lightest = std::max(lightest, luminance(p));
+    int dark = 0;
+    for (uint32_t p : area)
+        if (luminance(p) + 600 < lightest) ++dark;
+    return dark;
+}
+
+INT_PTR CALLBACK ListsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        for (int id : {301, 302}) {
+            HWND list = GetDlgItem(dialog, id);
+            SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("INT"));
+            SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("FLOAT"));
+            SendMessageA(list, CB_SETCURSEL, 0, 0);
+        }
+        EnableWindow(GetDlgItem(dialog, 302), FALSE);
+        HWND enabled = GetDlgItem(dialog, 301), disabled = GetDlgItem(dialog, 302), madeDisabled = GetDlgItem(dialog, 303);
+        g_reader = std::thread([enabled, disabled, madeDisabled] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            g_enabledTextPixels = TextPixelsOf(enabled);
+            g_disabledTextPixels = TextPixelsOf(disabled);
+            g_madeDisabledTextPixels = TextPixelsOf(madeDisabled);
+        });
+        SetTimer(dialog, 9, 500, nullptr);
+        SetTimer(dialog, 8, 2500, nullptr);
+        return TRUE;
+    }
+    // The list made greyed gets its choice once the dialog is on the screen, as a check fills it in.
+    if (message == WM_TIMER && wParam == 9) {
+        KillTimer(dialog, 9);
+        HWND list = GetDlgItem(dialog, 303);
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("INT"));
+        SendMessageA(list, CB_SETCURSEL, 0, 0);
+        return TRUE;
+    }
+    if (message == WM_TIMER && wParam == 8) {
+        KillTimer(dialog, 8);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST_F(RealDisplay, AGreyedDropDownListStillShowsItsSelection) {
+    DialogTemplate lists;
+    lists.caption = "Lists";
+    lists.items = kListItems;
+    lists.count = std::size(kListItems);
+    lists.cx = 150;
+    lists.cy = 90;
+    EXPECT_EQ(DialogBoxIndirectParamA(0, &lists, 0, ListsProc, 0), IDOK);
+    ASSERT_TRUE(g_reader.joinable());
+    g_reader.join();
+    EXPECT_GT(g_enabledTextPixels.load(), 10) << "the enabled list's \"INT\"";
+    EXPECT_GT(g_disabledTextPixels.load(), 10) << "the greyed list's \"INT\", not a blank field";
+    EXPECT_GT(g_madeDisabledTextPixels.load(), 10) << "a list made greyed shows the \"INT\" chosen while it is on the screen";
 }
 
 }  // namespace
