@@ -944,7 +944,9 @@ void ShowCollaborationAndVerb(HWND page, int32_t application) {
     if (application == 0) return;
     char collaboration[100] = {};
     char verb[100] = {};
-    if (GetCollabAndVerbFromApp(application, collaboration, verb, 0) != 0) {
+    // Norrow's answer says nothing (it is 0 when it found them); what it wrote does.
+    GetCollabAndVerbFromApp(application, collaboration, verb, 0);
+    if (collaboration[0] != '\0') {
         SetItemText(page, kTgCollaboration, collaboration);
         SetItemText(page, kTgVerb, verb);
     }

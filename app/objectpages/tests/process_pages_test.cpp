@@ -2,6 +2,7 @@
 // validation takes and refuses, the schedule page's refresh and decision choices, the save), the
 // sub-process routines (existence, renaming closed and open processes, the current process kept),
 // and the sub-process element's dialog driven headless. Numbers are stated as literals.
+#include "app/objectpages/tests/collaboration_host.h"
 #include "app/objectpages/tests/dialog_screenshots.h"
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
@@ -840,61 +841,9 @@ TEST_F(ProcessElementDialogTest, EndConditionWrittenInTheEditorIsStoredAndShownO
     EXPECT_EQ(reopened, shown);
 }
 
-// A host window for Norrow that knows one integration-server application: key 5, whose collaboration
-// attachment (table 44, kind 5) has the note "verb=Submit;collab=OrderCollab".
-LRESULT CALLBACK CollaborationHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == 1224) {
-        const HGLOBAL shared = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
-        auto* p = static_cast<uint8_t*>(GlobalLock(shared));
-        const auto* key = static_cast<const uint8_t*>(ResolveAddressToken(bytes::load_u32(p, 16)));
-        const bool found = bytes::load_i32(p, 0) == 301 && bytes::load_i32(p, 4) == 44 && key && bytes::load_i32(key, 0) == 5;
-        int32_t reply[5] = {23, 0, 0, 0, 0};
-        if (found) {
-            HGLOBAL block = GlobalAlloc(GHND, 369);
-            auto* record = static_cast<uint8_t*>(GlobalLock(block));
-            record[260] = 5;
-            bytes::store_i32(record, 344, 77);
-            bytes::store_i32(record, 356, 5);
-            GlobalUnlock(block);
-            reply[0] = 0;
-            reply[1] = 1;
-            reply[4] = static_cast<int32_t>(block);
-        }
-        for (int i = 0; i < 5; ++i) bytes::store_i32(p, static_cast<size_t>(i) * 4, reply[i]);
-        GlobalUnlock(shared);
-        return static_cast<LRESULT>(shared);
-    }
-    if (message == 2174 && lParam != 0) {
-        auto* block = reinterpret_cast<uint8_t*>(lParam);
-        const std::string note = "verb=Submit;collab=OrderCollab";
-        HGLOBAL text = 0;
-        if (bytes::load_i32(block, 8) == 77) {
-            text = GlobalAlloc(GMEM_MOVEABLE, note.size());
-            std::memcpy(GlobalLock(text), note.data(), note.size());
-            GlobalUnlock(text);
-        }
-        bytes::store_i32(block, 0, static_cast<int32_t>(text));
-        bytes::store_i32(block, 4, text ? static_cast<int32_t>(note.size()) : 0);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 TEST_F(ProcessElementDialogTest, IntegrationServerTaskNeedsAnApplicationWithACollaboration) {
     currentProcess("Container", 3);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CollaborationHostProc;
-    wc.cbWndExtra = 4;
-    wc.lpszClassName = "CollaborationHost";
-    RegisterClassA(&wc);
-    HWND collaborationHost = CreateWindowExA(0, "CollaborationHost", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
-    SetWindowLongA(collaborationHost, 0, static_cast<LONG>(GlobalAlloc(GHND, 20)));
-    const HWND previousNorrowHost = NorrowHostWindow();
-    SetCommWndOfNorrow(collaborationHost);
-    struct RestoreNorrowHost {
-        HWND previous;
-        ~RestoreNorrowHost() { SetCommWndOfNorrow(previous); }
-    } restore{previousNorrowHost};
+    const CollaborationHost collaborationHost;
     char collaboration[100] = {};
     char verb[100] = {};
     EXPECT_EQ(GetCollabAndVerbFromApp(5, collaboration, verb, 0), 0);

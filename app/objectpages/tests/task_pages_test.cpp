@@ -2,6 +2,7 @@
 // binding to a task definition (picked, new, renamed after the question), the activity name and
 // identifier checks, the stored element with its settings record, the expiration and the end
 // condition that only a save stores. Numbers are stated as literals.
+#include "app/objectpages/tests/collaboration_host.h"
 #include "app/objectpages/tests/dialog_screenshots.h"
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/element_services.h"
@@ -1028,6 +1029,37 @@ TEST_F(TaskPagesTest, TheCaptionAndLabelsFollowTheFlavour) {
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(label, c.nameLabel);
         EXPECT_EQ(button, c.applicationButton);
+    }
+}
+
+// The general page of an integration-server task (its "Collab" and "Verb" statics beside the
+// application combo) shows what the integration server keeps for the application.
+TEST_F(TaskPagesTest, AnIntegrationServerApplicationShowsItsCollaborationAndVerb) {
+    const CollaborationHost collaborationHost;
+    static const DialogItem items[] = {
+        {737, "ComboBox", "", CBS_DROPDOWNLIST, 7, 7, 100, 60},
+        {1031, "Static", "", 0, 7, 30, 100, 10},
+        {1029, "Static", "", 0, 7, 45, 100, 10},
+    };
+    DialogTemplate page;
+    page.style = WS_POPUP;
+    page.cx = 120;
+    page.cy = 60;
+    page.items = items;
+    page.count = std::size(items);
+    struct Case {
+        int32_t application;
+        const char* collaboration;
+        const char* verb;
+    } cases[] = {{5, "OrderCollab", "Submit"}, {6, "", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.application);
+        HWND general = CreateDialogIndirectParamA(0, &page, 0, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        ASSERT_NE(general, 0u);
+        ShowCollaborationAndVerb(general, c.application);
+        EXPECT_EQ(text(general, 1031), c.collaboration);
+        EXPECT_EQ(text(general, 1029), c.verb);
+        DestroyWindow(general);
     }
 }
 
