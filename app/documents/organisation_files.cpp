@@ -10,6 +10,8 @@
 // complete; a failure removes every copy it made.
 #include "app/documents/organisation_files.h"
 
+#include "shared/xmlencoding/code_page_locales.h"
+
 #include "app/base/file_texts.h"
 #include "app/base/menu_state_hook.h"
 #include "app/base/message_boxes.h"
@@ -46,20 +48,6 @@ namespace {
 constexpr int32_t kDefaultCodePage = 1252;
 constexpr int32_t kCalendarCheckVersion = 14;     // older files may lack the 24-hour calendar
 constexpr int32_t kSettingsCodePageVersion = 46;  // from here on the settings record holds the code page
-
-struct CodePageName {
-    int32_t codePage;
-    const char* name;
-};
-constexpr CodePageName kCodePageNames[] = {
-    {932, "Japanese"},
-    {936, "Chinese - PRC, Singapore -"},
-    {950, "Chinese - Taiwan; Hong Kong SAR, PRC -"},
-    {949, "Korean"},
-    {1252, "Latin Locale - US, Western Europe -"},
-    {1255, "Hebrew"},
-    {1256, "Arabic"},
-};
 
 OrganisationState& OrganisationInstance() {
     static OrganisationState state;
@@ -111,11 +99,11 @@ uint8_t* SettingsSlot(RecordsLock& lock, const RepoTableEntry& t) {
 // differs from the system's makes the organisation read-only, with a warning naming both.
 bool CheckCodePage() {
     OrganisationState& org = OrganisationInstance();
-    if (!OrgCodePageName(org.codePage)) org.codePage = kDefaultCodePage;
+    if (!CodePageLocaleName(org.codePage)) org.codePage = kDefaultCodePage;
     const int32_t system = static_cast<int32_t>(GetACP());
     if (org.codePage == system) return false;
-    std::string text = std::string(file_text::kSavedLocaleIs) + OrgCodePageName(org.codePage);
-    if (const char* systemName = OrgCodePageName(system))
+    std::string text = std::string(file_text::kSavedLocaleIs) + CodePageLocaleName(org.codePage);
+    if (const char* systemName = CodePageLocaleName(system))
         text += std::string(file_text::kSystemLocaleIs) + systemName;
     else
         text += file_text::kSystemLocaleUnsupported;
@@ -176,12 +164,6 @@ std::string JoinFolder(const std::string& folder, const std::string& name) { ret
 std::string OrgFilePath(const std::string& name) { return JoinFolder(OrganisationInstance().folder, name); }
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-const char* OrgCodePageName(int32_t codePage) {
-    for (const CodePageName& c : kCodePageNames)
-        if (c.codePage == codePage) return c.name;
-    return nullptr;
-}
 
 int32_t CreateOrganization(const std::string& folder, const std::string& fileName) {
     OrganisationState& org = OrganisationInstance();

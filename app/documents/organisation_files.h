@@ -58,6 +58,3 @@ int32_t WriteOrgSettings(const uint8_t* record);
 
 // Adds the default 24-hour calendar unless a calendar with start time 0 exists.
 void EnsureTwentyFourHourCalendar();
-
-// The name of one of the seven supported code pages, null for any other.
-const char* OrgCodePageName(int32_t codePage);

@@ -5,6 +5,7 @@
 #include "app/base/code_page_support.h"
 #include "app/base/program_folder.h"
 #include "app/documents/organisation_files.h"
+#include "shared/xmlencoding/code_page_locales.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -64,7 +65,7 @@ void ShowLocaleChoice(HWND dialog, int choice) {
                "opened as Read Only Organization And Changes can not be saved";
     } else {
         text = "Your Current Locale is ";
-        if (const char* name = OrgCodePageName(static_cast<int32_t>(GetACP()))) text += name;
+        if (const char* name = CodePageLocaleName(static_cast<int32_t>(GetACP()))) text += name;
         text += "\nIf you choose this option, The Organization will be opened normally, Latin Locale - US, Western Europe - "
                 "data will not be affected.";
     }

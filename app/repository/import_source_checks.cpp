@@ -4,6 +4,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
+#include "shared/xmlencoding/code_page_locales.h"
 #include "app/repository/organisation_dialogs.h"
 #include "shared/recordfiles/container_io.h"
 #include "platform/win32/bytes.h"
@@ -50,11 +51,11 @@ int32_t CheckImportLocale(const std::string& path) {
         ShowCatalogError(0, kDamagedSourceMessage, 0);
         return 0;
     }
-    if (!OrgCodePageName(source)) source = kLatinCodePage;
+    if (!CodePageLocaleName(source)) source = kLatinCodePage;
     const auto system = static_cast<int32_t>(GetACP());
     if (source == system || source == kLatinCodePage) return 1;
-    const char* systemName = OrgCodePageName(system);
-    const std::string text = std::string("The Locale of the Imported Processes is ") + OrgCodePageName(source) +
+    const char* systemName = CodePageLocaleName(system);
+    const std::string text = std::string("The Locale of the Imported Processes is ") + CodePageLocaleName(source) +
                              " And Your Current Oraganization Locale is " + (systemName ? systemName : "") +
                              ",  Cannot import process.";
     MessageBoxA(0, text.c_str(), kLocaleErrorCaption, MB_OK | MB_ICONSTOP);

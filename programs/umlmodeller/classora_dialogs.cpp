@@ -3,6 +3,7 @@
 
 #include "programs/umlmodeller/classora_ids.h"
 #include "programs/umlmodeller/code_page.h"
+#include "shared/xmlencoding/code_page_locales.h"
 
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
@@ -50,29 +51,10 @@ void CAddViewDlg::OnOK() {
 
 // ---- Locales Option ------------------------------------------------------------------------------
 
-namespace {
-
-struct LocaleRow {
-    int codePage;
-    const char* name;
-};
-constexpr LocaleRow kLocales[] = {
-    {932, "Japanese"},
-    {936, "Chinese - PRC, Singapore -"},
-    {950, "Chinese - Taiwan; Hong Kong SAR, PRC -"},
-    {949, "Korean"},
-    {1252, "Latin Locale - US, Western Europe -"},
-    {1255, "Hebrew"},
-    {1256, "Arabic"},
-};
-
-}  // namespace
-
 const char* GetLocaleName(int codePage) {
     if (codePage == 0) codePage = static_cast<int>(GetACP());
-    for (const LocaleRow& row : kLocales)
-        if (row.codePage == codePage) return row.name;
-    return "Unknown ";
+    const char* name = CodePageLocaleName(codePage);
+    return name ? name : "Unknown ";
 }
 
 CString LatinExplanation(bool first) {
@@ -84,9 +66,8 @@ CString LatinExplanation(bool first) {
 CString SystemLocaleExplanation() {
     // A system code page outside the table names no locale.
     const int system = static_cast<int>(GetACP());
-    CString name;
-    for (const LocaleRow& row : kLocales)
-        if (row.codePage == system) name = row.name;
+    const char* known = CodePageLocaleName(system);
+    const CString name = known ? known : "";
     return "Your Current Locale is " + name +
            ". If you choose this option, the document will be opened normally, Latin Locale - US, Western Europe - "
            "data will not be affected.";
