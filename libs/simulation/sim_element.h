@@ -102,6 +102,7 @@ public:
     uint8_t startRuleKind = 0;
     char startRulePattern[8] = "";
     std::array<uint8_t, 58> activityData{};
+    std::string mainResourceName;  // the name of the resource of its main role, when it needs it
     uint8_t inProgress = 0;
     bool incomingRefused = false;  // more incoming links were offered than it takes
     // Run counters and totals, reset by message 31.

@@ -7,8 +7,13 @@
 #include "libs/simulation/sim_loading.h"
 #include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_process_loading.h"
+#include "libs/simulation/sim_resources.h"
+#include "libs/simulation/sim_run.h"
+#include "libs/simulation/sim_settings.h"
+#include "libs/simulation/service_times.h"
 #include "libs/tests/recording_host.h"
 
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/memory.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +284,126 @@ TEST_F(SimLoadingTest, ASubProcessThatCannotBeOpenedLeavesTheMainProcessLoaded) 
     EXPECT_TRUE(closed_.empty());
     EXPECT_EQ(current_, 77);
     EXPECT_EQ(Keys(view_->processes[0]->children), (std::vector<int32_t>{11, 12, 13}));
+}
+
+TEST_F(SimLoadingTest, ResourceAssignmentsBecomeRequirementsThatARunServes) {
+    // Resources "Clerk" (3) and "Van" (4), each with 2 units in organisation unit 5.
+    for (int32_t key : {3, 4}) {
+        add(3, 218);
+        bytes::store_i32(last_, 0, key);
+        std::memset(last_ + 4, ' ', 36);
+        std::memcpy(last_ + 4, key == 3 ? "Clerk" : "Van", key == 3 ? 5 : 3);
+        add(4, 21);
+        bytes::store_i32(last_, 0, 5);
+        bytes::store_i32(last_, 8, key);
+        bytes::store_f32(last_, 17, 2.0f);
+    }
+    element(77, 1, 10, "Check");
+    bytes::store_i32(last_, 251, 5);  // organisation unit
+    bytes::store_i32(last_, 255, 3);  // main role: the clerk
+    bytes::store_f32(last_, 263, 2.0f);
+    last_[267] = 2;
+    element(77, 1, 11, "Idle");
+    // Task values of Check (key 1) and of an element of another process (key 2).
+    add(18, 58);
+    bytes::store_i32(last_, 0, 1);
+    bytes::store_i32(last_, 4, 10);
+    bytes::store_i32(last_, 36, 1);
+    add(18, 58);
+    bytes::store_i32(last_, 0, 2);
+    bytes::store_i32(last_, 4, 99);
+    const struct {
+        int32_t key, element, activity, resource;
+        float units, duration;
+        uint8_t unit, exclusive;
+    } assignments[] = {
+        {1, 10, 1, 3, 1.0f, 2.0f, 2, 1},   // clerk, 2 h
+        {2, 10, 1, 3, 0.5f, 2.0f, 2, 0},   // the same clerk again: units add up
+        {3, 10, 1, 4, 2.0f, 30.0f, 3, 0},  // van, 30 min
+        {4, 99, 2, 4, 1.0f, 1.0f, 2, 0},   // not an element of this process
+        {5, 10, 9, 4, 1.0f, 1.0f, 2, 0},   // another task-values record
+    };
+    for (const auto& a : assignments) {
+        add(21, 47);
+        bytes::store_i32(last_, 0, a.key);
+        bytes::store_i32(last_, 4, a.element);
+        bytes::store_i32(last_, 8, a.activity);
+        bytes::store_i32(last_, 12, a.resource);
+        bytes::store_f32(last_, 17, a.units);
+        bytes::store_f32(last_, 21, a.duration);
+        last_[25] = a.unit;
+        last_[27] = a.exclusive;
+    }
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    CSimElement* check = top->children[0];
+    ASSERT_EQ(check->key(), 10);
+    EXPECT_EQ(bytes::load_i32(check->activityData.data(), 36), 1);
+    EXPECT_EQ(check->mainResourceName, "Clerk");
+    ASSERT_EQ(check->requirements.size(), 2u);
+    const SimRequirement* clerk = check->requirements[0];
+    EXPECT_FLOAT_EQ(clerk->units, 1.5f);
+    EXPECT_EQ(clerk->exclusive, 1);
+    EXPECT_FLOAT_EQ(clerk->duration, 2.0f);
+    EXPECT_EQ(clerk->durationUnit, 2);
+    ASSERT_NE(clerk->availability, nullptr);
+    EXPECT_EQ(clerk->availability->resource->name, "Clerk");
+    EXPECT_EQ(clerk->availability->unitKey, 5);
+    EXPECT_FLOAT_EQ(clerk->availability->capacity, 2.0f);
+    EXPECT_TRUE(clerk->availability->used);
+    const SimRequirement* van = check->requirements[1];
+    EXPECT_FLOAT_EQ(van->units, 2.0f);
+    EXPECT_EQ(van->durationUnit, 3);
+    EXPECT_EQ(van->availability->resource->name, "Van");
+    EXPECT_TRUE(top->children[1]->requirements.empty());
+    EXPECT_EQ(view_->requirements.size(), 2u);
+    EXPECT_EQ(view_->resources.size(), 2u);
+
+    // One job through the loaded process: the van is back after 30 minutes, the clerk after 2 hours.
+    SimTime monday;
+    monday.year = 126;
+    monday.month = 11;
+    monday.day = 14;
+    monday.hour = 9;
+    NormaliseSimTime(monday);
+    HGLOBAL block = MakeDefaultSimSettings(monday);
+    auto* settings = static_cast<uint8_t*>(GlobalLock(block));
+    bytes::store_i32(settings, 49, 1);
+    TempFolder folder;
+    {
+        CSimRun run(view_.get(), settings);
+        ASSERT_EQ(run.CreateWorkFiles(folder.file("CS2LOADED")), 0);
+        run.SetUp(monday);
+        while (!run.MainStep()) {
+        }
+        EXPECT_EQ(run.jobsCompleted, 1);
+        EXPECT_EQ(check->completed, 1);
+        EXPECT_EQ(check->lastCompletionTime.hour, 11);
+        EXPECT_FLOAT_EQ(van->availability->busyUnitSeconds, 2 * 1800.0f);
+        EXPECT_FLOAT_EQ(clerk->availability->busyUnitSeconds, 1.5f * 7200.0f);
+    }
+    GlobalUnlock(block);
+    FreeSimSettings(block);
+}
+
+TEST_F(SimLoadingTest, AnInstanceRecordGivesATaskItsFactorAndAProcessElementItsRepeats) {
+    add(64, 56);
+    bytes::store_i32(last_, 0, 1);
+    std::memcpy(last_ + 8, "3", 1);
+    element(77, 1, 10, "Sort");
+    bytes::store_i32(last_, 388, 1);
+    element(77, 4, 11, "Orders", 78);
+    bytes::store_i32(last_, 388, 1);
+    element(77, 1, 12, "Plain");
+    element(78, 1, 20, "Pack");
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    const std::vector<CSimElement*>& children = view_->processes[0]->children;
+    EXPECT_EQ(children[0]->instanceCount, 3);
+    EXPECT_FLOAT_EQ(children[0]->durationFactor, 3.0f);
+    ASSERT_EQ(children[1]->TypeId(), sim_type::Process);
+    EXPECT_EQ(static_cast<CSimProcess*>(children[1])->Repeats(), 2);
+    EXPECT_EQ(children[2]->instanceCount, 0);
+    EXPECT_FLOAT_EQ(children[2]->durationFactor, 1.0f);
 }
 
 }  // namespace
