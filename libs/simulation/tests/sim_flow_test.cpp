@@ -45,6 +45,16 @@ protected:
         p->finalTask = view_->AdoptElement(new CSimFinalTask(view_.get(), nullptr, WaveRecord(1, 850 + key, "Final Task"), p));
         return p;
     }
+    // Initial -> P ("Review") -> Final, and in P: Initial Task -> Read (1 h) -> Final Task.
+    std::pair<CSimProcess*, CSimElement*> reviewProcess() {
+        CSimProcess* p = subProcess(40, "Review");
+        CSimElement* s = innerTask(p, 50, "Read", 1.0f);
+        link(p->initialTask, s);
+        link(s, p->finalTask);
+        link(initial_, p);
+        link(p, final_);
+        return {p, s};
+    }
     CSimElement* innerTask(CSimProcess* p, int32_t key, const char* name, float hours) {
         ElementRecord r = WaveRecord(1, key, name);
         bytes::store_f32(r.data(), 263, hours);
@@ -55,13 +65,8 @@ protected:
     // runs the expansion 1 + repeats times, each pass a job under the child job.
     void checkSubProcess(int32_t repeats) {
         const int32_t passes = repeats + 1;
-        CSimProcess* p = subProcess(40, "Review");
+        auto [p, s] = reviewProcess();
         p->instanceCount = repeats;
-        CSimElement* s = innerTask(p, 50, "Read", 1.0f);
-        link(p->initialTask, s);
-        link(s, p->finalTask);
-        link(initial_, p);
-        link(p, final_);
         setI32(49, 1);
         start(At(2026, 12, 14, 9));
         runToEnd();
@@ -224,17 +229,11 @@ TEST_F(SimFlowTest, AStartRuleHoldsTheJobReadyUntilItsDay) {
     EXPECT_GT(all[0].get(job_rec::waitTime), 0.0f);
 }
 
-// Initial -> P -> Final, P's expansion Initial Task -> Read (1 h) -> Final Task; one job.
 TEST_F(SimFlowTest, AJobRunsThroughTheSubProcessOnce) { checkSubProcess(0); }
 TEST_F(SimFlowTest, AJobRunsThroughTheSubProcessOncePerRepeat) { checkSubProcess(2); }
 
 TEST_F(SimFlowTest, AProcessElementPassedOverPassesItsSubProcessOverFromOutside) {
-    CSimProcess* p = subProcess(40, "Review");
-    CSimElement* s = innerTask(p, 50, "Read", 1.0f);
-    link(p->initialTask, s);
-    link(s, p->finalTask);
-    link(initial_, p);
-    link(p, final_);
+    auto [p, s] = reviewProcess();
     setI32(49, 0);
     start(At(2026, 12, 14, 9));
     SimJobRecord job;

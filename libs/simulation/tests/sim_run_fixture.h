@@ -3,6 +3,7 @@
 // files in a temporary folder.
 #pragma once
 
+#include "sim_queue_model.h"
 #include "sim_wave_fixture.h"
 
 #include "libs/simulation/sim_calendar.h"
@@ -29,17 +30,7 @@ inline SimTime At(int year, int month, int day, int hour, int minute = 0, int se
     return t;
 }
 
-inline std::unique_ptr<CSimCalendar> AllDayCalendar() {
-    auto c = CSimCalendar::BuiltIn();
-    for (auto& day : c->days) {
-        day = SimCalendarDay{};
-        day.letter = 'W';
-        day.periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
-    }
-    c->hoursPerDay = 24;
-    c->hoursPerWeek = 168;
-    return c;
-}
+using sim_queue_model::AllDayCalendar;
 
 class SimRunTest : public SimWaveTest {
 protected:
