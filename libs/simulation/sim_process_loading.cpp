@@ -2,6 +2,7 @@
 #include "libs/simulation/sim_process_loading.h"
 
 #include "libs/simulation/element_factory.h"
+#include "libs/simulation/sim_decision.h"
 #include "libs/simulation/sim_goto.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_loading.h"
@@ -30,9 +31,10 @@ constexpr uint8_t kMultipleInstanceKind = 16;
 // Offsets of an element record (table 15), a phi-use record (16) and a connector record (17).
 constexpr size_t kElementContainer = 0, kElementKey = 4, kElementName = 12, kElementNumberText = 248,
                  kElementKind = 350;
-constexpr size_t kElementUnit = 251, kElementRole = 255, kElementCalendar = 268, kElementInstance = 388;
+constexpr size_t kElementDefinition = 8, kElementUnit = 251, kElementRole = 255, kElementCalendar = 268, kElementInstance = 388;
 constexpr size_t kPhiUseKey = 0;
 // Task values (table 18), resource assignments (table 21) and instance records (table 64).
+constexpr int32_t kProbeWaveKey = 333;
 constexpr int32_t kTaskValuesTable = 18, kAssignmentTable = 21, kInstanceTable = 64;
 constexpr size_t kTaskValuesBytes = 58, kTaskValuesElement = 4;
 constexpr size_t kAssignmentBytes = 47, kAssignmentElement = 4, kAssignmentActivity = 8, kAssignmentResource = 12,
@@ -282,6 +284,69 @@ int32_t LoadCurrentProcess(CSimProcess* process) {
     return 0;
 }
 
+// Decisions of one decision key share the branch of the first of them in process order.
+void JoinDecisionGroups(CSimulationView* view) {
+    std::vector<CSimDecision*> all;
+    for (CSimProcess* process : view->processes)
+        for (CSimElement* child : process->children)
+            if (child->TypeId() == sim_type::Decision) all.push_back(static_cast<CSimDecision*>(child));
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int32_t key = bytes::load_i32(all[i]->record.data(), kElementDefinition);
+        if (key == 0) continue;
+        for (size_t j = 0; j < i; ++j) {
+            if (bytes::load_i32(all[j]->record.data(), kElementDefinition) != key) continue;
+            JoinDecisionGroup(all[i], all[j]->GroupRoot());
+            break;
+        }
+    }
+}
+
+// A decision's phis: equal phis leaving it share an out-marker number; a phi leaving it that also
+// comes in takes the in-marker of the incoming one, so that it goes on only when that input did.
+void MarkDecisionPhis(CSimDecision* decision) {
+    uint8_t number = 0;
+    std::vector<CSimPhi*> marked;
+    auto markOf = [&](CSimPhi* phi) -> uint8_t {
+        for (CSimPhi* m : marked)
+            if (EqualPhis(m, phi)) return m->outMarker != 0 ? m->outMarker : m->inMarker;
+        return 0;
+    };
+    for (int32_t i = 0; i < decision->OutgoingCount(); ++i) {
+        CSimLink* link = decision->OutgoingLink(i);
+        if (link == nullptr || link->phi == nullptr) continue;
+        const uint8_t known = markOf(link->phi);
+        link->phi->outMarker = known != 0 ? known : ++number;
+        marked.push_back(link->phi);
+    }
+    for (int32_t i = 0; i < decision->IncomingCount(); ++i) {
+        CSimLink* in = decision->IncomingLink(i);
+        if (in == nullptr || in->phi == nullptr) continue;
+        in->phi->inMarker = ++number;
+        for (int32_t o = 0; o < decision->OutgoingCount(); ++o) {
+            CSimLink* out = decision->OutgoingLink(o);
+            if (out != nullptr && out->phi != nullptr && EqualPhis(out->phi, in->phi)) out->phi->inMarker = in->phi->inMarker;
+        }
+    }
+}
+
+// Each Go To probes the targets of its process with its target text; those that answer become its
+// partners.
+void PairGoTos(CSimulationView* view) {
+    if (view->goTos.empty() || view->processes.empty()) return;
+    FindGoToCandidates(view);
+    // A probe wave from the start first, so that the joins on a loop's way wait only for the probe.
+    if (CSimElement* start = view->processes.front()->initialTask) {
+        view->StartVisitedList();
+        SimMessage wave{nullptr, start->EnsureJobStateRecord(kProbeWaveKey), sim_kind::ProbeGoTo, 0, SimMessageData{}};
+        start->HandleMessage(wave);
+        view->RunPendingMessages(9);
+        view->EndVisitedList();
+    }
+    const std::vector<CSimGoTo*> goTos = view->goTos;
+    for (CSimGoTo* goTo : goTos)
+        if (goTo->role == 0) PairGoTo(goTo);
+}
+
 }  // namespace
 
 int32_t LoadProcessExpansion(CSimProcess* process) {
@@ -320,6 +385,15 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     for (size_t i = 0; i < view->processes.size(); ++i) LoadProcessExpansion(view->processes[i]);
     ShowRecursionMessage(view);
     DropUnusedResources(view);
+    JoinDecisionGroups(view);
+    for (CSimProcess* process : view->processes)
+        for (CSimElement* child : process->children)
+            if (child->TypeId() == sim_type::Decision) {
+                auto* decision = static_cast<CSimDecision*>(child);
+                MarkDecisionPhis(decision);
+                decision->BuildBranchTable();
+            }
+    PairGoTos(view);
 
     // One failed release does not keep the others held.
     for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);

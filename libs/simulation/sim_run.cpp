@@ -826,6 +826,10 @@ SimRunStatistics CSimRun::Statistics() {
 // ---- Job flow ----
 
 SimDuration CSimRun::elementDuration(CSimElement* e) const {
+    // Only tasks and external processes work for a time; a decision or choice keeps a percentage
+    // in the same field.
+    const int32_t type = e->TypeId();
+    if (type != sim_type::Task && type != sim_type::ExternalProcess) return {0, 0};
     return {bytes::load_f32(e->record.data(), 263), e->record[267]};
 }
 

@@ -108,6 +108,33 @@ protected:
         bytes::store_i32(last_, 12, source);
         bytes::store_i32(last_, 20, target);
     }
+    // Runs the loaded view from Monday 14 December 2026, 09:00 with the default settings and the
+    // number of jobs; the jobs completed.
+    int32_t runLoaded(int32_t jobs) {
+        SimTime monday;
+        monday.year = 126;
+        monday.month = 11;
+        monday.day = 14;
+        monday.hour = 9;
+        NormaliseSimTime(monday);
+        HGLOBAL block = MakeDefaultSimSettings(monday);
+        auto* settings = static_cast<uint8_t*>(GlobalLock(block));
+        bytes::store_i32(settings, 49, jobs);
+        TempFolder folder;
+        int32_t completed = -1;
+        {
+            CSimRun run(view_.get(), settings);
+            if (run.CreateWorkFiles(folder.file("CS2LOADED")) == 0) {
+                run.SetUp(monday);
+                for (int32_t steps = 0; !run.MainStep() && steps < 1000000; ++steps) {
+                }
+                completed = run.jobsCompleted;
+            }
+        }
+        GlobalUnlock(block);
+        FreeSimSettings(block);
+        return completed;
+    }
     static std::vector<int32_t> Keys(const std::vector<CSimElement*>& elements) {
         std::vector<int32_t> keys;
         for (CSimElement* e : elements) keys.push_back(e->key());
@@ -360,30 +387,11 @@ TEST_F(SimLoadingTest, ResourceAssignmentsBecomeRequirementsThatARunServes) {
     EXPECT_EQ(view_->resources.size(), 2u);
 
     // One job through the loaded process: the van is back after 30 minutes, the clerk after 2 hours.
-    SimTime monday;
-    monday.year = 126;
-    monday.month = 11;
-    monday.day = 14;
-    monday.hour = 9;
-    NormaliseSimTime(monday);
-    HGLOBAL block = MakeDefaultSimSettings(monday);
-    auto* settings = static_cast<uint8_t*>(GlobalLock(block));
-    bytes::store_i32(settings, 49, 1);
-    TempFolder folder;
-    {
-        CSimRun run(view_.get(), settings);
-        ASSERT_EQ(run.CreateWorkFiles(folder.file("CS2LOADED")), 0);
-        run.SetUp(monday);
-        while (!run.MainStep()) {
-        }
-        EXPECT_EQ(run.jobsCompleted, 1);
-        EXPECT_EQ(check->completed, 1);
-        EXPECT_EQ(check->lastCompletionTime.hour, 11);
-        EXPECT_FLOAT_EQ(van->availability->busyUnitSeconds, 2 * 1800.0f);
-        EXPECT_FLOAT_EQ(clerk->availability->busyUnitSeconds, 1.5f * 7200.0f);
-    }
-    GlobalUnlock(block);
-    FreeSimSettings(block);
+    EXPECT_EQ(runLoaded(1), 1);
+    EXPECT_EQ(check->completed, 1);
+    EXPECT_EQ(check->lastCompletionTime.hour, 11);
+    EXPECT_FLOAT_EQ(van->availability->busyUnitSeconds, 2 * 1800.0f);
+    EXPECT_FLOAT_EQ(clerk->availability->busyUnitSeconds, 1.5f * 7200.0f);
 }
 
 TEST_F(SimLoadingTest, AnInstanceRecordGivesATaskItsFactorAndAProcessElementItsRepeats) {
@@ -404,6 +412,85 @@ TEST_F(SimLoadingTest, AnInstanceRecordGivesATaskItsFactorAndAProcessElementItsR
     EXPECT_EQ(static_cast<CSimProcess*>(children[1])->Repeats(), 2);
     EXPECT_EQ(children[2]->instanceCount, 0);
     EXPECT_FLOAT_EQ(children[2]->durationFactor, 1.0f);
+}
+
+TEST_F(SimLoadingTest, DecisionsOfOneKeyFormAGroupAndTakeTheirSharesFromTheirChoices) {
+    element(77, 8, 10, "Approve");
+    bytes::store_i32(last_, 8, 5);
+    element(77, 12, 11, "Yes");
+    bytes::store_f32(last_, 263, 70);
+    element(77, 12, 12, "No");
+    bytes::store_f32(last_, 263, 30);
+    element(77, 8, 16, "Approve again");
+    bytes::store_i32(last_, 8, 5);
+    element(77, 8, 18, "Other");
+    bytes::store_i32(last_, 8, 6);
+    for (int32_t key : {111, 112}) {
+        add(47, 60);
+        bytes::store_i32(last_, 0, key);
+        std::memcpy(last_ + 4, key == 111 ? "Yes" : "No", key == 111 ? 3 : 2);
+    }
+    connector(50, 0, 10, 11);
+    bytes::store_i32(last_, 64, 111);
+    connector(51, 0, 10, 12);
+    bytes::store_i32(last_, 64, 112);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    const std::vector<CSimElement*>& children = view_->processes[0]->children;
+    auto* approve = static_cast<CSimDecision*>(children[0]);
+    auto* again = static_cast<CSimDecision*>(children[3]);
+    auto* other = static_cast<CSimDecision*>(children[4]);
+    EXPECT_EQ(again->GroupRoot(), approve);
+    EXPECT_EQ(approve->GroupRoot(), approve);
+    EXPECT_EQ(other->GroupRoot(), other);
+    // Ascending by share: "No" (30 %) first.
+    ASSERT_EQ(approve->BranchCount(), 2);
+    EXPECT_EQ(approve->BranchKey(0), 112);
+    EXPECT_EQ(approve->BranchName(0), "No");
+    EXPECT_FLOAT_EQ(approve->BranchProbability(0), 0.3f);
+    EXPECT_EQ(approve->BranchKey(1), 111);
+    EXPECT_FLOAT_EQ(approve->BranchProbability(1), 0.7f);
+}
+
+TEST_F(SimLoadingTest, ALoadedGoToFindsItsTargetAndJobsLoopUntilTheyLeave) {
+    // Start -> Work -> Done? -> Yes (30 %) -> Go To "AB" | No (70 %) -> Final; target "AB" -> Work.
+    element(77, 1, 17, "Start");
+    element(77, 1, 15, "Work");
+    bytes::store_f32(last_, 263, 0.1f);
+    last_[267] = 2;
+    element(77, 8, 10, "Done?");
+    bytes::store_i32(last_, 8, 5);
+    element(77, 12, 11, "Yes");
+    bytes::store_f32(last_, 263, 30);
+    element(77, 12, 12, "No");
+    bytes::store_f32(last_, 263, 70);
+    element(77, 10, 13, "Back");
+    std::memcpy(last_ + 277, "AB", 2);
+    element(77, 10, 14, "Again");
+    std::memcpy(last_ + 277, "AB", 2);
+    for (int32_t key : {111, 112}) {
+        add(47, 60);
+        bytes::store_i32(last_, 0, key);
+    }
+    connector(50, 0, 17, 15);
+    connector(51, 0, 14, 15);
+    connector(52, 0, 15, 10);
+    connector(53, 0, 10, 11);
+    bytes::store_i32(last_, 64, 111);
+    connector(54, 0, 10, 12);
+    bytes::store_i32(last_, 64, 112);
+    connector(55, 0, 11, 13);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    const std::vector<CSimElement*>& children = view_->processes[0]->children;
+    auto* back = static_cast<CSimGoTo*>(children[5]);
+    auto* target = static_cast<CSimGoTo*>(children[6]);
+    EXPECT_EQ(back->role, 0);
+    EXPECT_EQ(target->role, 1);
+    ASSERT_EQ(back->confirmed.size(), 1u);
+    EXPECT_EQ(back->confirmed[0], target);
+    EXPECT_EQ(runLoaded(20), 20);
+    // Every job works at least once, and some more often.
+    EXPECT_GT(children[1]->completed, 20);
+    EXPECT_EQ(children[4]->completed, 20);  // "No": the way out, once per job
 }
 
 }  // namespace
