@@ -493,4 +493,22 @@ TEST_F(SimLoadingTest, ALoadedGoToFindsItsTargetAndJobsLoopUntilTheyLeave) {
     EXPECT_EQ(children[4]->completed, 20);  // "No": the way out, once per job
 }
 
+TEST_F(SimLoadingTest, JobsRunThroughALoadedSubProcessTwiceWhenItsInstanceCountIsTwo) {
+    add(64, 56);
+    bytes::store_i32(last_, 0, 1);
+    std::memcpy(last_ + 8, "2", 1);
+    element(77, 4, 11, "Orders", 78);
+    bytes::store_i32(last_, 388, 1);
+    element(78, 1, 20, "Pack");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    CSimElement* pack = view_->processes[1]->children[0];
+    ASSERT_EQ(pack->key(), 20);
+    EXPECT_EQ(runLoaded(3), 3);
+    EXPECT_EQ(pack->completed, 6);
+    EXPECT_EQ(view_->processes[1]->completed, 3);
+}
+
 }  // namespace
