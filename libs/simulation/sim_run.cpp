@@ -321,7 +321,26 @@ void CSimRun::showTitle() {
     FormatSimDigits(clock, digits, sizeof digits);
     char formatted[64];
     if (!SimFormatClock(digits, formatted, sizeof formatted)) FormatSimTimestamp(clock, formatted, sizeof formatted);
-    std::snprintf(title, sizeof title, "Process Simulation at %s Jobs Completed: %d", formatted, jobsCompleted);
+    // Put together by hand: the title changes with every instant of the run.
+    static const char head[] = "Process Simulation at ";
+    static const char middle[] = " Jobs Completed: ";
+    size_t at = 0;
+    auto append = [this, &at](const char* text) {
+        while (*text && at + 1 < sizeof title) title[at++] = *text++;
+    };
+    append(head);
+    append(formatted);
+    append(middle);
+    char number[16];
+    int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;
+    int places = 0;
+    do {
+        number[places++] = static_cast<char>('0' + left % 10);
+        left /= 10;
+    } while (left > 0);
+    if (jobsCompleted < 0) number[places++] = '-';
+    while (places > 0 && at + 1 < sizeof title) title[at++] = number[--places];
+    title[at] = 0;
     ++titleUpdates;
     if (view && view->mdiChild) SetWindowTextA(view->mdiChild, title);
 }
@@ -1342,7 +1361,7 @@ void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code,
                 }
             } else {
                 release(e, visit, d);
-                d.set(demand_rec::state, uint8_t{done ? 'C' : 'W'});
+                d.set(demand_rec::state, static_cast<uint8_t>(done ? 'C' : 'W'));
                 workNeeded |= !done;
             }
             records.WriteDemand(d, false);

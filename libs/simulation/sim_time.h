@@ -42,5 +42,6 @@ void FormatSimDigits(const SimTime& time, char* out, size_t size);
 SimTime SimNeverTime();
 bool IsSimNever(const SimTime& time);
 
-// The offset guess starts again at 0 (tests compare with the runtime's conversion in step).
+// The offset guess starts again at 0 and the zone is asked afresh (after TZ changed; tests compare
+// with the runtime's conversion in step).
 void ResetSimTimeGuess();
