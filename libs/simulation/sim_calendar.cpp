@@ -212,6 +212,12 @@ int32_t CSimCalendar::DurationToSeconds(SimDuration duration) const {
 SimTime CSimCalendar::AddWorkingTime(SimTime start, SimDuration duration) const {
     int64_t remaining = DurationToSeconds(duration);
     if (remaining == 0) return start;
+    if (remaining > 0 && AlwaysWorking()) {
+        // Every day is one period of 24 hours: the time goes on by the wall clock.
+        NormaliseSimTime(start);
+        AddSecondsToTime(start, remaining);
+        return start;
+    }
     if (ignoreCalendar) {
         AddSecondsToTime(start, remaining);
         NormaliseSimTime(start);
@@ -308,8 +314,43 @@ void CSimCalendar::NextWorkingMoment(SimTime time, SimTime& out) const {
     SetTimeOfDay(out, periods[0].startHour, periods[0].startMinute, periods[0].startSecond);
 }
 
+bool CSimCalendar::AlwaysWorking() const {
+    if (specialDayCount != 0 || !specialDays.empty()) return false;
+    for (const SimCalendarDay& d : days) {
+        if (d.letter != 'W') return false;
+        const WorkPeriod& p = d.periods[0];
+        if (p.startHour != 0 || p.startMinute != 0 || p.startSecond != 0 || p.endHour != 24 || p.endMinute != 0 ||
+            p.endSecond != 0)
+            return false;
+        for (int i = 1; i < 4; ++i)
+            if (d.periods[i].endHour != 0) return false;
+    }
+    return true;
+}
+
+namespace {
+// The wall-clock seconds of a normalised time (its fields read as if no zone changed).
+int64_t WallSeconds(const SimTime& t) {
+    int64_t y = int64_t{t.year} + 1900;
+    const int64_t m = t.month + 1;
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yearOfEra = y - era * 400;
+    const int64_t dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + t.day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const int64_t days = era * 146097 + dayOfEra - 719468;
+    return days * 86400 + int64_t{t.hour} * 3600 + t.minute * 60 + t.second;
+}
+}  // namespace
+
 int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
     if (ignoreCalendar) return SecondsBetween(end, start);
+    if (AlwaysWorking()) {
+        // Every moment works: the seconds between, unless the zone's offset changed in between, when
+        // the days are counted as the periods count them.
+        const int64_t seconds = NormaliseSimTime(end) - NormaliseSimTime(start);
+        if (seconds == WallSeconds(end) - WallSeconds(start)) return seconds > 0 ? seconds : 0;
+    }
     int64_t total = 0;
     char status = 'N';
     WorkPeriod periods[4];

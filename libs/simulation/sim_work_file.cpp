@@ -38,6 +38,10 @@ bool SimWorkFile::grow(size_t needed) {
     void* map = map_ ? ::mremap(map_, mapBytes_, size, MREMAP_MAYMOVE)
                      : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, 0);
     if (map == MAP_FAILED) return false;
+#ifdef MADV_POPULATE_WRITE
+    // The new pages are made writable at once rather than by a fault each, where the kernel can.
+    (void)::madvise(static_cast<uint8_t*>(map) + mapBytes_, size - mapBytes_, MADV_POPULATE_WRITE);
+#endif
     map_ = static_cast<uint8_t*>(map);
     mapBytes_ = size;
     return true;
