@@ -7,6 +7,7 @@
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_loading.h"
 #include "libs/simulation/sim_process.h"
+#include "libs/simulation/sim_progress.h"
 #include "libs/simulation/sim_resources.h"
 #include "libs/simulation/service_times.h"
 #include "libs/simulation/sim_view.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -382,22 +384,44 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     auto* top = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, main)));
     // Every process element joins the view's list when it is made, so the list grows while it is
     // loaded.
-    for (size_t i = 0; i < view->processes.size(); ++i) LoadProcessExpansion(view->processes[i]);
+    OpenSimProgress(view, sim_progress::LoadingElements);
+    ShowSimProgress(view, 0, "Load Process 1 of 1 processes");
+    char detail[80];
+    int32_t elements = 0;
+    for (size_t i = 0; i < view->processes.size(); ++i) {
+        LoadProcessExpansion(view->processes[i]);
+        elements += static_cast<int32_t>(view->processes[i]->children.size());
+        const auto count = static_cast<unsigned>(view->processes.size());
+        std::snprintf(detail, sizeof detail, "Load Process %u  of %u processes", static_cast<unsigned>(i + 1), count);
+        ShowSimProgress(view, static_cast<float>(i + 1) / static_cast<float>(count), detail);
+    }
     ShowRecursionMessage(view);
     DropUnusedResources(view);
     JoinDecisionGroups(view);
-    for (CSimProcess* process : view->processes)
-        for (CSimElement* child : process->children)
+    SetSimProgressStage(view, "Mapping Phis", static_cast<int32_t>(view->processes.size()));
+    for (size_t i = view->processes.size(); i-- > 0;) {
+        for (CSimElement* child : view->processes[i]->children)
             if (child->TypeId() == sim_type::Decision) {
                 auto* decision = static_cast<CSimDecision*>(child);
                 MarkDecisionPhis(decision);
                 decision->BuildBranchTable();
             }
+        SimProgressStep(view, 0);
+    }
+    const auto goTos = static_cast<unsigned>(view->goTos.size());
+    SetSimProgressStage(view, "Tracing goto's", static_cast<int32_t>(goTos));
+    for (unsigned i = 0; i < goTos; ++i) {
+        std::snprintf(detail, sizeof detail, "Trace node no %u of %u nodes", i + 1, goTos);
+        ShowSimProgress(view, static_cast<float>(i + 1) / static_cast<float>(goTos), detail);
+    }
     PairGoTos(view);
+    SetSimProgressStage(view, "Expand  Activities", elements);
+    for (int32_t i = 0; i < elements; ++i) SimProgressStep(view, 1);
 
     // One failed release does not keep the others held.
     for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
+    CloseSimProgress(view);
     if (top != nullptr && view->processes.size() == 1) view->ShowDiagram(view->expandedDiagram.get());
     return 0;
 }

@@ -7,14 +7,17 @@
 #include "libs/simulation/sim_loading.h"
 #include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_process_loading.h"
+#include "libs/simulation/sim_progress.h"
 #include "libs/simulation/sim_resources.h"
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_settings.h"
 #include "libs/simulation/service_times.h"
 #include "libs/tests/recording_host.h"
+#include "outside/statrill/statrill.h"
 
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -509,6 +512,37 @@ TEST_F(SimLoadingTest, JobsRunThroughALoadedSubProcessTwiceWhenItsInstanceCountI
     EXPECT_EQ(runLoaded(3), 3);
     EXPECT_EQ(pack->completed, 6);
     EXPECT_EQ(view_->processes[1]->completed, 3);
+}
+
+TEST_F(SimLoadingTest, TheProgressWindowShowsEachStepAndIsGoneWhenLoadingEnds) {
+    ASSERT_TRUE(OpenSimProgress(view_.get(), 2));
+    const HWND window = view_->progressWindow;
+    ASSERT_NE(window, static_cast<HWND>(0));
+    EXPECT_STREQ(StatrillTitle(window), "Loading Elements");
+    auto* block = static_cast<uint8_t*>(GlobalLock(view_->progressData));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(bytes::load_i32(block, 182), 8421504);
+    EXPECT_EQ(bytes::load_i32(block, 190), 10);
+    EXPECT_EQ(bytes::load_i32(block, 194), 40);
+    EXPECT_EQ(bytes::load_i32(block, 198), 250);
+    EXPECT_EQ(bytes::load_text(block, 206, 101), "Expand Cases ");
+    EXPECT_EQ(bytes::load_i32(block, 307), 0);
+    GlobalUnlock(view_->progressData);
+    SetSimProgressStage(view_.get(), "Mapping Phis", 2);
+    SimProgressStep(view_.get(), 0);
+    EXPECT_STREQ(StatrillTitle(window), "Mapping Phis");
+    EXPECT_STREQ(StatrillItemName(window), "Mapping Phis of Process no 1  of 2 processes");
+    EXPECT_FLOAT_EQ(StatrillDone(window), 0.5f);
+    SimProgressStep(view_.get(), 1);
+    EXPECT_STREQ(StatrillItemName(window), "Expand  Activity no 2  of 2 activities");
+    EXPECT_FLOAT_EQ(StatrillDone(window), 1.0f);
+    CloseSimProgress(view_.get());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(view_->progressWindow, static_cast<HWND>(0));
+
+    element(77, 1, 10, "Check");
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    EXPECT_EQ(view_->progressWindow, static_cast<HWND>(0));
 }
 
 }  // namespace
