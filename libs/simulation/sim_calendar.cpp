@@ -328,28 +328,13 @@ bool CSimCalendar::AlwaysWorking() const {
     return true;
 }
 
-namespace {
-// The wall-clock seconds of a normalised time (its fields read as if no zone changed).
-int64_t WallSeconds(const SimTime& t) {
-    int64_t y = int64_t{t.year} + 1900;
-    const int64_t m = t.month + 1;
-    y -= m <= 2 ? 1 : 0;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yearOfEra = y - era * 400;
-    const int64_t dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + t.day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const int64_t days = era * 146097 + dayOfEra - 719468;
-    return days * 86400 + int64_t{t.hour} * 3600 + t.minute * 60 + t.second;
-}
-}  // namespace
-
 int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
     if (ignoreCalendar) return SecondsBetween(end, start);
     if (AlwaysWorking()) {
         // Every moment works: the seconds between, unless the zone's offset changed in between, when
         // the days are counted as the periods count them.
         const int64_t seconds = NormaliseSimTime(end) - NormaliseSimTime(start);
-        if (seconds == WallSeconds(end) - WallSeconds(start)) return seconds > 0 ? seconds : 0;
+        if (seconds == SimWallSeconds(end) - SimWallSeconds(start)) return seconds > 0 ? seconds : 0;
     }
     int64_t total = 0;
     char status = 'N';
@@ -375,8 +360,13 @@ int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
         for (int32_t p = first; p <= n; ++p) {
             SetTimeOfDay(start, periods[p].startHour, periods[p].startMinute, periods[p].startSecond);
             if (SecondsBetween(start, end) >= 0) return total;
-            total += PeriodLength(periods[p]);
-            SetTimeOfDay(start, periods[p].endHour, periods[p].endMinute, periods[p].endSecond);
+            if (PeriodLength(periods[p]) == 0) continue;
+            // The period counts the seconds that pass in it, as the part past the end does: a
+            // period over a change of the zone is an hour shorter or longer than its clock times.
+            SimTime periodEnd = start;
+            SetTimeOfDay(periodEnd, periods[p].endHour, periods[p].endMinute, periods[p].endSecond);
+            total += std::max<int64_t>(SecondsBetween(periodEnd, start), 0);
+            start = periodEnd;
             const int64_t past = SecondsBetween(start, end);
             if (past >= 0) return total - past;
         }

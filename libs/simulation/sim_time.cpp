@@ -268,6 +268,10 @@ int64_t NormaliseUncached(SimTime& time) {
 }
 }  // namespace
 
+int64_t SimWallSeconds(const SimTime& time) {
+    return SecondsAsUtc(time.year, time.yearDay, time.hour, time.minute, time.second);
+}
+
 SimTime SimTimeFromSeconds(int64_t seconds) {
     SimTime time;
     const LocalFields local = LocalAt(seconds);
