@@ -212,6 +212,12 @@ int32_t CSimCalendar::DurationToSeconds(SimDuration duration) const {
 SimTime CSimCalendar::AddWorkingTime(SimTime start, SimDuration duration) const {
     int64_t remaining = DurationToSeconds(duration);
     if (remaining == 0) return start;
+    if (remaining > 0 && AlwaysWorking()) {
+        // Every day is one period of 24 hours: the time goes on by the wall clock.
+        NormaliseSimTime(start);
+        AddSecondsToTime(start, remaining);
+        return start;
+    }
     if (ignoreCalendar) {
         AddSecondsToTime(start, remaining);
         NormaliseSimTime(start);
@@ -308,8 +314,28 @@ void CSimCalendar::NextWorkingMoment(SimTime time, SimTime& out) const {
     SetTimeOfDay(out, periods[0].startHour, periods[0].startMinute, periods[0].startSecond);
 }
 
+bool CSimCalendar::AlwaysWorking() const {
+    if (specialDayCount != 0 || !specialDays.empty()) return false;
+    for (const SimCalendarDay& d : days) {
+        if (d.letter != 'W') return false;
+        const WorkPeriod& p = d.periods[0];
+        if (p.startHour != 0 || p.startMinute != 0 || p.startSecond != 0 || p.endHour != 24 || p.endMinute != 0 ||
+            p.endSecond != 0)
+            return false;
+        for (int i = 1; i < 4; ++i)
+            if (d.periods[i].endHour != 0) return false;
+    }
+    return true;
+}
+
 int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
     if (ignoreCalendar) return SecondsBetween(end, start);
+    if (AlwaysWorking()) {
+        // Every moment works: the seconds between, unless the zone's offset changed in between, when
+        // the days are counted as the periods count them.
+        const int64_t seconds = NormaliseSimTime(end) - NormaliseSimTime(start);
+        if (seconds == SimWallSeconds(end) - SimWallSeconds(start)) return seconds > 0 ? seconds : 0;
+    }
     int64_t total = 0;
     char status = 'N';
     WorkPeriod periods[4];
@@ -334,8 +360,13 @@ int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
         for (int32_t p = first; p <= n; ++p) {
             SetTimeOfDay(start, periods[p].startHour, periods[p].startMinute, periods[p].startSecond);
             if (SecondsBetween(start, end) >= 0) return total;
-            total += PeriodLength(periods[p]);
-            SetTimeOfDay(start, periods[p].endHour, periods[p].endMinute, periods[p].endSecond);
+            if (PeriodLength(periods[p]) == 0) continue;
+            // The period counts the seconds that pass in it, as the part past the end does: a
+            // period over a change of the zone is an hour shorter or longer than its clock times.
+            SimTime periodEnd = start;
+            SetTimeOfDay(periodEnd, periods[p].endHour, periods[p].endMinute, periods[p].endSecond);
+            total += std::max<int64_t>(SecondsBetween(periodEnd, start), 0);
+            start = periodEnd;
             const int64_t past = SecondsBetween(start, end);
             if (past >= 0) return total - past;
         }

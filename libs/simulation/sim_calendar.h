@@ -78,6 +78,8 @@ public:
     SimCalendarDay days[7];            // Sunday first
 
 private:
+    // Every day a working day of one period from 00:00 to 24:00, and no special day.
+    bool AlwaysWorking() const;
     // GetDayPeriods, going on past working days without working time; -1 is never answered:
     // kNoWorkingDay when no day with a period comes within 366 days.
     int32_t DayWithPeriods(SimTime& time, WorkPeriod periods[4], char& status) const;

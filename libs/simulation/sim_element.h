@@ -97,7 +97,12 @@ public:
     int32_t concurrencyLimit = 0;
     int32_t instanceCount = 0;
     float durationFactor = 1;
+    // Start rule of a task: a recurrence (1 yearly, 2 monthly, 3 daily, 4 weekly; 0 none) and its
+    // pattern, asked for the next allowed start.
+    uint8_t startRuleKind = 0;
+    char startRulePattern[8] = "";
     std::array<uint8_t, 58> activityData{};
+    std::string mainResourceName;  // the name of the resource of its main role, when it needs it
     uint8_t inProgress = 0;
     bool incomingRefused = false;  // more incoming links were offered than it takes
     // Run counters and totals, reset by message 31.

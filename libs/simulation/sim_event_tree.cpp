@@ -74,11 +74,23 @@ void SimEventTree::CloseAndRemove() {
     cache_.reset();
 }
 
+namespace {
+// A node's live bytes: its entries in use and its fields; the slots past the count are never read.
+void CopyLiveNode(uint8_t* to, const uint8_t* from) {
+    int32_t n = bytes::load_i32(from, count);
+    if (n < 0 || n > kEntries) n = kEntries;
+    std::memcpy(to, from, EntryAt(n));
+    std::memcpy(to + count, from + count, kBytes - count);
+}
+}  // namespace
+
 void SimEventTree::ReadNode(int32_t n, SimEventNode& out) const {
     if (cache_ && n == root_) {
-        std::memcpy(out.data(), cache_.get(), kBytes);
+        CopyLiveNode(out.data(), cache_.get());
     } else if (cache_ && n == leftmost_) {
-        std::memcpy(out.data(), cache_.get() + kBytes, kBytes);
+        CopyLiveNode(out.data(), cache_.get() + kBytes);
+    } else if (const uint8_t* slot = file_.Slot(n)) {
+        CopyLiveNode(out.data(), slot);
     } else if (file_.Read(n, out.data(), kBytes) != 0) {
         InitNode(out, n);  // a failed read: the file has failed and the run stops
     }
@@ -86,9 +98,13 @@ void SimEventTree::ReadNode(int32_t n, SimEventNode& out) const {
 
 void SimEventTree::writeNode(const SimEventNode& node) {
     const int32_t n = Field(node, number);
-    if (cache_ && n == root_) std::memcpy(cache_.get(), node.data(), kBytes);
-    if (cache_ && n == leftmost_) std::memcpy(cache_.get() + kBytes, node.data(), kBytes);
-    file_.Write(n, node.data(), kBytes);
+    if (cache_ && n == root_) CopyLiveNode(cache_.get(), node.data());
+    if (cache_ && n == leftmost_) CopyLiveNode(cache_.get() + kBytes, node.data());
+    if (uint8_t* slot = file_.WritableSlot(n)) {
+        CopyLiveNode(slot, node.data());
+    } else {
+        file_.Write(n, node.data(), kBytes);
+    }
 }
 
 void SimEventTree::setChildParent(int32_t child, int32_t parentNumber) {

@@ -151,3 +151,38 @@ bool CSimFinalTask::HandleMessage(SimMessage& message) {
     if (message.kind == sim_kind::MarkExpansion || message.kind == sim_kind::LayOutExpansion) return false;
     return CSimElement::HandleMessage(message);
 }
+
+void CSimProcess::BuildPorts() {
+    entryPorts.clear();
+    exitPorts.clear();
+    if (initialTask == nullptr || finalTask == nullptr) return;
+    // Inner and outer ends pair by phi; an inner end whose phi no outer one carries takes the outer
+    // ends without phi, so that a job always finds its way.
+    auto pair = [](CSimLink* inner, std::vector<CSimLink*> outers, std::vector<SimPort>& ports) {
+        bool matched = false;
+        for (CSimLink* outer : outers) {
+            const bool equal = inner->phi == nullptr ? outer->phi == nullptr : EqualPhis(inner->phi, outer->phi);
+            if (!equal) continue;
+            ports.push_back({inner, outer});
+            matched = true;
+        }
+        if (matched || inner->phi == nullptr) return;
+        for (CSimLink* outer : outers)
+            if (outer->phi == nullptr) ports.push_back({inner, outer});
+    };
+    std::vector<CSimLink*> incoming, outgoing;
+    for (int32_t i = 0; i < IncomingCount(); ++i)
+        if (CSimLink* l = IncomingLink(i)) incoming.push_back(l);
+    for (int32_t i = 0; i < OutgoingCount(); ++i)
+        if (CSimLink* l = OutgoingLink(i)) outgoing.push_back(l);
+    for (int32_t i = 0; i < initialTask->OutgoingCount(); ++i)
+        if (CSimLink* inner = initialTask->OutgoingLink(i)) pair(inner, incoming, entryPorts);
+    for (int32_t i = 0; i < finalTask->IncomingCount(); ++i) {
+        CSimLink* inner = finalTask->IncomingLink(i);
+        if (inner == nullptr) continue;
+        CSimElement* source = inner->sourceElement();
+        if (source != nullptr && source->TypeId() == sim_type::Choice) continue;
+        pair(inner, outgoing, exitPorts);
+    }
+    closed = 1;
+}

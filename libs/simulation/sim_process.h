@@ -14,6 +14,14 @@ class CKitGrid;
 class CSimLink;
 class CSimPhi;
 
+// A port of a process element: an inner connector of its expansion (leaving the Initial Task for an
+// entry, ending at the Final Task for an exit) joined to a connector of the process around it that
+// ends at (entry) or leaves (exit) the element.
+struct SimPort {
+    CSimLink* inner = nullptr;
+    CSimLink* outer = nullptr;
+};
+
 class CSimProcess : public CSimElement {
 public:
     CSimProcess(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owningProcess);
@@ -46,6 +54,13 @@ public:
     std::vector<CSimLink*> connectors;
     CSimLink* finalTaskLink = nullptr;  // made by the loading of the process above it
     int32_t elementCount = 0;
+    std::vector<SimPort> entryPorts, exitPorts;
+
+    // Joins the expansion's connectors to the element's own by phi: a connector without phi to every
+    // one without, one with a phi to each carrying an equal phi, or to those without when none does.
+    void BuildPorts();
+    // The number of further passes of a job through the expansion (instance count - 1).
+    int32_t Repeats() const { return instanceCount > 0 ? instanceCount : 0; }
 };
 
 // The Initial Task of an expansion: the entry every wave of the sub-process starts from.

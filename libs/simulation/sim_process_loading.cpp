@@ -2,16 +2,23 @@
 #include "libs/simulation/sim_process_loading.h"
 
 #include "libs/simulation/element_factory.h"
+#include "libs/simulation/sim_decision.h"
 #include "libs/simulation/sim_goto.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_loading.h"
 #include "libs/simulation/sim_process.h"
+#include "libs/simulation/sim_progress.h"
+#include "libs/simulation/sim_resources.h"
+#include "libs/simulation/service_times.h"
 #include "libs/simulation/sim_view.h"
 
 #include "platform/win32/bytes.h"
 #include "shared/hostclient/host_table_walk.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -26,7 +33,16 @@ constexpr uint8_t kMultipleInstanceKind = 16;
 // Offsets of an element record (table 15), a phi-use record (16) and a connector record (17).
 constexpr size_t kElementContainer = 0, kElementKey = 4, kElementName = 12, kElementNumberText = 248,
                  kElementKind = 350;
+constexpr size_t kElementDefinition = 8, kElementUnit = 251, kElementRole = 255, kElementCalendar = 268, kElementInstance = 388;
 constexpr size_t kPhiUseKey = 0;
+// Task values (table 18), resource assignments (table 21) and instance records (table 64).
+constexpr int32_t kProbeWaveKey = 333;
+constexpr int32_t kTaskValuesTable = 18, kAssignmentTable = 21, kInstanceTable = 64;
+constexpr size_t kTaskValuesBytes = 58, kTaskValuesElement = 4;
+constexpr size_t kAssignmentBytes = 47, kAssignmentElement = 4, kAssignmentActivity = 8, kAssignmentResource = 12,
+                 kAssignmentUnits = 17, kAssignmentDuration = 21, kAssignmentDurationUnit = 25,
+                 kAssignmentExclusive = 27;
+constexpr size_t kInstanceBytes = 56, kInstanceText = 8, kInstanceTextBytes = 48;
 constexpr size_t kLinkPhiUse = 4, kLinkSource = 12, kLinkTarget = 20, kLinkOtherEnd = 28, kLinkLeftOut = 132;
 
 // Tables that loading keeps available while it runs (request 103), released after it (112).
@@ -154,6 +170,86 @@ void JoinToExpansionNodes(CSimProcess* process) {
     }
 }
 
+// Resource requirements: each task-values record (table 18) of a child gives the child its activity
+// data; each resource assignment (table 21) of that child and record a requirement on the resource's
+// availability entry for the child's organisation unit, assignments to one entry adding their units.
+void LoadRequirements(CSimProcess* process) {
+    CSimulationView* view = process->view();
+    std::vector<std::array<uint8_t, kTaskValuesBytes>> activities;
+    WalkHostTable(view->host, kTaskValuesTable, 0, static_cast<int32_t>(kTaskValuesBytes), [&](const uint8_t* r) {
+        activities.emplace_back();
+        std::memcpy(activities.back().data(), r, kTaskValuesBytes);
+    });
+    std::vector<std::array<uint8_t, kAssignmentBytes>> assignments;
+    WalkHostTable(view->host, kAssignmentTable, 0, static_cast<int32_t>(kAssignmentBytes), [&](const uint8_t* r) {
+        assignments.emplace_back();
+        std::memcpy(assignments.back().data(), r, kAssignmentBytes);
+    });
+    for (const auto& activity : activities) {
+        CSimElement* child = ChildWithKey(process, bytes::load_i32(activity.data(), kTaskValuesElement));
+        if (child == nullptr) continue;
+        std::memcpy(child->activityData.data(), activity.data(), kTaskValuesBytes);
+        const int32_t activityKey = bytes::load_i32(activity.data(), 0);
+        const int32_t unitKey = bytes::load_i32(child->record.data(), kElementUnit);
+        for (const auto& a : assignments) {
+            if (bytes::load_i32(a.data(), kAssignmentElement) != child->key() ||
+                bytes::load_i32(a.data(), kAssignmentActivity) != activityKey)
+                continue;
+            const int32_t resourceKey = bytes::load_i32(a.data(), kAssignmentResource);
+            SimResource* resource = nullptr;
+            for (auto& r : view->resources)
+                if (r->key == resourceKey) resource = r.get();
+            if (resource == nullptr) continue;
+            if (resourceKey == bytes::load_i32(child->record.data(), kElementRole)) child->mainResourceName = resource->name;
+            SimAvailability* entry = resource->Entry(unitKey);
+            const float units = bytes::load_f32(a.data(), kAssignmentUnits);
+            const bool exclusive = a[kAssignmentExclusive] != 0;
+            auto same = std::find_if(child->requirements.begin(), child->requirements.end(),
+                                     [entry](const SimRequirement* q) { return q->availability == entry; });
+            if (same != child->requirements.end()) {
+                (*same)->units += units;
+                if (exclusive) (*same)->exclusive = 1;
+            } else {
+                auto q = std::make_unique<SimRequirement>();
+                q->element = child;
+                q->availability = entry;
+                q->units = units;
+                q->duration = bytes::load_f32(a.data(), kAssignmentDuration);
+                q->durationUnit = a[kAssignmentDurationUnit];
+                q->exclusive = exclusive ? 1 : 0;
+                q->calendar = resource->calendar;
+                q->resourceKey = resourceKey;
+                q->resourceKind = resource->kind;
+                child->requirements.push_back(q.get());
+                view->requirements.push_back(std::move(q));
+            }
+            entry->used = true;
+        }
+    }
+}
+
+// Instance counts: an element naming an instance record (table 64) takes its count as its instance
+// count and duration factor; a process element repeats its expansion one time fewer than that.
+void LoadInstanceCounts(CSimProcess* process, const std::vector<ElementRecord>& records) {
+    CSimulationView* view = process->view();
+    std::vector<std::pair<int32_t, int32_t>> counts;
+    WalkHostTable(view->host, kInstanceTable, 0, static_cast<int32_t>(kInstanceBytes), [&](const uint8_t* r) {
+        counts.emplace_back(bytes::load_i32(r, 0), std::atoi(bytes::load_trimmed(r, kInstanceText, kInstanceTextBytes).c_str()));
+    });
+    for (const ElementRecord& r : records) {
+        const int32_t instanceKey = bytes::load_i32(r.data(), kElementInstance);
+        if (instanceKey <= 0) continue;
+        CSimElement* child = ChildWithKey(process, bytes::load_i32(r.data(), kElementKey));
+        if (child == nullptr) continue;
+        for (const auto& [key, count] : counts) {
+            if (key != instanceKey) continue;
+            child->instanceCount = count;
+            child->durationFactor = static_cast<float>(count);
+            if (child->TypeId() == sim_type::Process && child->instanceCount > 0) --child->instanceCount;
+        }
+    }
+}
+
 int32_t LoadCurrentProcess(CSimProcess* process) {
     CSimulationView* view = process->view();
     std::vector<ElementRecord> records;
@@ -169,6 +265,8 @@ int32_t LoadCurrentProcess(CSimProcess* process) {
         CSimElement* element = view->AdoptElement(MakeSimElement(view, process, r));
         if (element == nullptr) continue;
         element->durationFactor = 1;
+        if (const int32_t calendarKey = bytes::load_i32(r.data(), kElementCalendar); calendarKey > 0)
+            element->calendar = view->Calendar(calendarKey);
         process->children.push_back(element);
     }
     process->initialTask = view->AdoptElement(
@@ -182,8 +280,73 @@ int32_t LoadCurrentProcess(CSimProcess* process) {
     });
     LoadConnectors(process, records);
     JoinToExpansionNodes(process);
+    LoadInstanceCounts(process, records);
+    LoadRequirements(process);
     process->elementCount = static_cast<int32_t>(process->children.size());
     return 0;
+}
+
+// Decisions of one decision key share the branch of the first of them in process order.
+void JoinDecisionGroups(CSimulationView* view) {
+    std::vector<CSimDecision*> all;
+    for (CSimProcess* process : view->processes)
+        for (CSimElement* child : process->children)
+            if (child->TypeId() == sim_type::Decision) all.push_back(static_cast<CSimDecision*>(child));
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int32_t key = bytes::load_i32(all[i]->record.data(), kElementDefinition);
+        if (key == 0) continue;
+        for (size_t j = 0; j < i; ++j) {
+            if (bytes::load_i32(all[j]->record.data(), kElementDefinition) != key) continue;
+            JoinDecisionGroup(all[i], all[j]->GroupRoot());
+            break;
+        }
+    }
+}
+
+// A decision's phis: equal phis leaving it share an out-marker number; a phi leaving it that also
+// comes in takes the in-marker of the incoming one, so that it goes on only when that input did.
+void MarkDecisionPhis(CSimDecision* decision) {
+    uint8_t number = 0;
+    std::vector<CSimPhi*> marked;
+    auto markOf = [&](CSimPhi* phi) -> uint8_t {
+        for (CSimPhi* m : marked)
+            if (EqualPhis(m, phi)) return m->outMarker != 0 ? m->outMarker : m->inMarker;
+        return 0;
+    };
+    for (int32_t i = 0; i < decision->OutgoingCount(); ++i) {
+        CSimLink* link = decision->OutgoingLink(i);
+        if (link == nullptr || link->phi == nullptr) continue;
+        const uint8_t known = markOf(link->phi);
+        link->phi->outMarker = known != 0 ? known : ++number;
+        marked.push_back(link->phi);
+    }
+    for (int32_t i = 0; i < decision->IncomingCount(); ++i) {
+        CSimLink* in = decision->IncomingLink(i);
+        if (in == nullptr || in->phi == nullptr) continue;
+        in->phi->inMarker = ++number;
+        for (int32_t o = 0; o < decision->OutgoingCount(); ++o) {
+            CSimLink* out = decision->OutgoingLink(o);
+            if (out != nullptr && out->phi != nullptr && EqualPhis(out->phi, in->phi)) out->phi->inMarker = in->phi->inMarker;
+        }
+    }
+}
+
+// Each Go To probes the targets of its process with its target text; those that answer become its
+// partners.
+void PairGoTos(CSimulationView* view) {
+    if (view->goTos.empty() || view->processes.empty()) return;
+    FindGoToCandidates(view);
+    // A probe wave from the start first, so that the joins on a loop's way wait only for the probe.
+    if (CSimElement* start = view->processes.front()->initialTask) {
+        view->StartVisitedList();
+        SimMessage wave{nullptr, start->EnsureJobStateRecord(kProbeWaveKey), sim_kind::ProbeGoTo, 0, SimMessageData{}};
+        start->HandleMessage(wave);
+        view->RunPendingMessages(9);
+        view->EndVisitedList();
+    }
+    const std::vector<CSimGoTo*> goTos = view->goTos;
+    for (CSimGoTo* goTo : goTos)
+        if (goTo->role == 0) PairGoTo(goTo);
 }
 
 }  // namespace
@@ -221,13 +384,44 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     auto* top = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, main)));
     // Every process element joins the view's list when it is made, so the list grows while it is
     // loaded.
-    for (size_t i = 0; i < view->processes.size(); ++i) LoadProcessExpansion(view->processes[i]);
+    OpenSimProgress(view, sim_progress::LoadingElements);
+    ShowSimProgress(view, 0, "Load Process 1 of 1 processes");
+    char detail[80];
+    int32_t elements = 0;
+    for (size_t i = 0; i < view->processes.size(); ++i) {
+        LoadProcessExpansion(view->processes[i]);
+        elements += static_cast<int32_t>(view->processes[i]->children.size());
+        const auto count = static_cast<unsigned>(view->processes.size());
+        std::snprintf(detail, sizeof detail, "Load Process %u  of %u processes", static_cast<unsigned>(i + 1), count);
+        ShowSimProgress(view, static_cast<float>(i + 1) / static_cast<float>(count), detail);
+    }
     ShowRecursionMessage(view);
     DropUnusedResources(view);
+    JoinDecisionGroups(view);
+    SetSimProgressStage(view, "Mapping Phis", static_cast<int32_t>(view->processes.size()));
+    for (size_t i = view->processes.size(); i-- > 0;) {
+        for (CSimElement* child : view->processes[i]->children)
+            if (child->TypeId() == sim_type::Decision) {
+                auto* decision = static_cast<CSimDecision*>(child);
+                MarkDecisionPhis(decision);
+                decision->BuildBranchTable();
+            }
+        SimProgressStep(view, 0);
+    }
+    const auto goTos = static_cast<unsigned>(view->goTos.size());
+    SetSimProgressStage(view, "Tracing goto's", static_cast<int32_t>(goTos));
+    for (unsigned i = 0; i < goTos; ++i) {
+        std::snprintf(detail, sizeof detail, "Trace node no %u of %u nodes", i + 1, goTos);
+        ShowSimProgress(view, static_cast<float>(i + 1) / static_cast<float>(goTos), detail);
+    }
+    PairGoTos(view);
+    SetSimProgressStage(view, "Expand  Activities", elements);
+    for (int32_t i = 0; i < elements; ++i) SimProgressStep(view, 1);
 
     // One failed release does not keep the others held.
     for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
+    CloseSimProgress(view);
     if (top != nullptr && view->processes.size() == 1) view->ShowDiagram(view->expandedDiagram.get());
     return 0;
 }

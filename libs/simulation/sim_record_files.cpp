@@ -2,6 +2,8 @@
 
 #include "platform/win32/bytes.h"
 
+#include <algorithm>
+
 namespace {
 void ClearLinks(uint8_t* record, uint32_t from, int32_t count) {
     for (int32_t i = 0; i < count; ++i) bytes::store_i32(record, from + 4u * static_cast<uint32_t>(i), -1);
@@ -144,7 +146,19 @@ void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTim
     out.set(job_rec::parent, -1);
     out.setTime(job_rec::created, now);
     ClearLinks(out.bytes.data(), job_rec::nextJob.offset, 8);
-    if (lastJob >= 0) {
+    if (parent) {
+        // The parent's image is written in full below: its links are taken from the file first, so
+        // that none made since it was read is lost.
+        SimJobRecord stored;
+        if (ReadJob(parent->get(job_rec::recordNumber), stored) == 0)
+            std::copy(stored.bytes.begin() + job_rec::kShortBytes, stored.bytes.end(),
+                      parent->bytes.begin() + job_rec::kShortBytes);
+    }
+    if (parent && lastJob >= 0 && parent->get(job_rec::recordNumber) == lastJob) {
+        // The parent is the last job: the chain link goes into its image.
+        parent->set(job_rec::nextJob, number);
+        out.set(job_rec::previousJob, lastJob);
+    } else if (lastJob >= 0) {
         SimJobRecord last;
         if (ReadJob(lastJob, last) == 0) {
             last.set(job_rec::nextJob, number);

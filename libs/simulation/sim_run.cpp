@@ -3,7 +3,9 @@
 #include "libs/simulation/random_streams.h"
 #include "libs/simulation/service_times.h"
 #include "libs/simulation/sim_calendar.h"
+#include "libs/simulation/sim_decision.h"
 #include "libs/simulation/sim_element.h"
+#include "libs/simulation/sim_goto.h"
 #include "libs/simulation/sim_host.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_process.h"
@@ -134,7 +136,10 @@ void CSimRun::SetUp(const SimTime& start) {
                 entry->Reset(clock);
             }
         for (auto& q : view->requirements) ids.IdOf(q.get());
+        for (CSimProcess* p : view->processes)
+            if (p != SimTopProcess(view)) p->BuildPorts();
     }
+    jumping = nullptr;
     periodIndex = -1;
     periodState = -1;
     HandleRatePeriod();
@@ -258,12 +263,12 @@ void CSimRun::handleDeferred(const SimDeferredEvent& e) {
         if (job.writeNeeded()) records.WriteJob(job, false);
     } else if (e.code == Withdraw) {
         if (state < 99) return;
-        visit.set(queue_rec::state, static_cast<uint8_t>(state - 100));
-        visit.Touch();
-        records.WriteQueue(visit, false);
+        withdrawOnward(element, visit);
+    } else if (e.code == DecisionRouting) {
+        if (state == 6) routeDecision(element, visit);
+    } else if (e.code == GoToJump) {
+        if (state == 2 && element->TypeId() == sim_type::GoTo) goToJump(static_cast<CSimGoTo*>(element), visit);
     }
-    // Decision routing and go-to jumps belong to the decision and go-to elements of a run with
-    // branches; a run of this library does not schedule them.
 }
 
 // ---- Main loop ----
@@ -316,7 +321,26 @@ void CSimRun::showTitle() {
     FormatSimDigits(clock, digits, sizeof digits);
     char formatted[64];
     if (!SimFormatClock(digits, formatted, sizeof formatted)) FormatSimTimestamp(clock, formatted, sizeof formatted);
-    std::snprintf(title, sizeof title, "Process Simulation at %s Jobs Completed: %d", formatted, jobsCompleted);
+    // Put together by hand: the title changes with every instant of the run.
+    static const char head[] = "Process Simulation at ";
+    static const char middle[] = " Jobs Completed: ";
+    size_t at = 0;
+    auto append = [this, &at](const char* text) {
+        while (*text && at + 1 < sizeof title) title[at++] = *text++;
+    };
+    append(head);
+    append(formatted);
+    append(middle);
+    char number[16];
+    int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;
+    int places = 0;
+    do {
+        number[places++] = static_cast<char>('0' + left % 10);
+        left /= 10;
+    } while (left > 0);
+    if (jobsCompleted < 0) number[places++] = '-';
+    while (places > 0 && at + 1 < sizeof title) title[at++] = number[--places];
+    title[at] = 0;
     ++titleUpdates;
     if (view && view->mdiChild) SetWindowTextA(view->mdiChild, title);
 }
@@ -576,6 +600,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
         }
         ReceiveJob(link->targetElement(), job, link->targetElement()->IncomingLinkIndex(link), 6);
     }
+    startTokens(top, job);
 }
 
 // The join of a visit's arrivals over the element's incoming connectors; none in gives 6.
@@ -642,6 +667,10 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
         finalTaskReceives(element, job, index, kind);
         return;
     }
+    if (element->TypeId() == sim_type::Process) {
+        processReceives(static_cast<CSimProcess*>(element), job, index, kind);
+        return;
+    }
     SimQueueRecord visit;
     if (!findVisit(element, job.get(job_rec::familyRoot), visit, false)) {
         if (records.Faulted()) return;
@@ -654,6 +683,9 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
     const int32_t joined = joinArrivals(element, visit);
     if (joined == 6 || joined == 7 || joined == 27) {
         if (joined != 6) visit.set(queue_rec::state, static_cast<uint8_t>(joined));
+        if (joined == 6 && kind == 18 && element->TypeId() == sim_type::GoTo &&
+            static_cast<CSimGoTo*>(element)->role == 1)
+            visit.set(queue_rec::state, uint8_t{18});
         moveVisit(element, visit, true);
         startVisit(element, visit);
     }
@@ -670,20 +702,33 @@ void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t
     if (index >= 0 && index < static_cast<int32_t>(queue_rec::kMostArrivals)) visit.bytes[queue_rec::arrivals + index] = kind;
     visit.Touch();
     const int32_t joined = joinArrivals(element, visit);
+    CSimProcess* process = element->owningProcess();
+    const bool top = process == SimTopProcess(view);
     if (joined == 0) {
         visit.set(queue_rec::state, uint8_t{1});
         records.WriteQueue(visit, false);
-        return;
+        if (top) return;
+    } else {
+        if (visit.get(queue_rec::state) != joined) {
+            visit.set(queue_rec::state, static_cast<uint8_t>(joined));
+            moveVisit(element, visit, true);
+        }
+        records.WriteQueue(visit, false);
     }
-    if (visit.get(queue_rec::state) != joined) {
-        visit.set(queue_rec::state, static_cast<uint8_t>(joined));
-        moveVisit(element, visit, true);
-    }
-    records.WriteQueue(visit, false);
-    // The exit of the top process: the job is through. Sub-processes are not expanded into runs.
-    if (element->owningProcess() == SimTopProcess(view)) {
+    // The exit of the top process: the job is through.
+    if (top) {
         if (joined != 6) job.set(job_rec::state, static_cast<uint8_t>(joined));
         jobCompletes(job);
+        return;
+    }
+    // A sub-process reports each exit (a partial one too) to its process element.
+    CSimLink* link = index >= 0 && index < element->IncomingCount() ? element->IncomingLink(index) : nullptr;
+    if (!processExit(process, job, link, kind) && joined != 0) {
+        // Refused: the visit waits for its inputs again.
+        if (records.ReadQueue(visit.get(queue_rec::recordNumber), visit) != 0) return;
+        visit.set(queue_rec::state, uint8_t{1});
+        moveVisit(element, visit, false);
+        records.WriteQueue(visit, false);
     }
 }
 
@@ -800,6 +845,10 @@ SimRunStatistics CSimRun::Statistics() {
 // ---- Job flow ----
 
 SimDuration CSimRun::elementDuration(CSimElement* e) const {
+    // Only tasks and external processes work for a time; a decision or choice keeps a percentage
+    // in the same field.
+    const int32_t type = e->TypeId();
+    if (type != sim_type::Task && type != sim_type::ExternalProcess) return {0, 0};
     return {bytes::load_f32(e->record.data(), 263), e->record[267]};
 }
 
@@ -934,6 +983,14 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
 }
 
 void CSimRun::startVisit(CSimElement* e, SimQueueRecord& visit) {
+    if (e->TypeId() == sim_type::Decision) {
+        decisionStartVisit(static_cast<CSimDecision*>(e), visit);
+        return;
+    }
+    if (e->TypeId() == sim_type::GoTo) {
+        goToStartVisit(static_cast<CSimGoTo*>(e), visit);
+        return;
+    }
     switch (visit.get(queue_rec::state)) {
     case 1:
         changeState(e, visit, 2);
@@ -958,7 +1015,17 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit) {
         visit.set(queue_rec::demandsMade, uint8_t{1});
         visit.Touch();
     }
-    if (e->TypeId() == sim_type::Task && e->concurrencyLimit > 0 && e->inService >= e->concurrencyLimit) return true;
+    if (e->TypeId() == sim_type::Task) {
+        if (e->concurrencyLimit > 0 && e->inService >= e->concurrencyLimit) return true;
+        // The start rule: a start waits for the next day the rule allows.
+        CSimCalendar* c = calendarOf(e);
+        SimTime allowed = clock;
+        if (e->startRuleKind != 0 && c && c->AdvanceToRecurrence(allowed, e->startRuleKind, e->startRulePattern) &&
+            SecondsBetween(allowed, clock) > 0) {
+            InsertEvent(e, allowed, &visit, sim_event::StartAttempt, 0);
+            return true;
+        }
+    }
     changeState(e, visit, 3);
     visit.setTime(queue_rec::stamp, clock);
     tryService(e, visit);
@@ -1020,6 +1087,10 @@ void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
 }
 
 void CSimRun::PassJobOn(CSimElement* e, SimJobRecord& job, uint8_t kind) {
+    if (e->TypeId() == sim_type::GoTo) {
+        goToPassJobOn(static_cast<CSimGoTo*>(e), job, kind);
+        return;
+    }
     const int32_t n = e->OutgoingCount();
     for (int pass = 0; pass < 2; ++pass)
         for (int32_t i = 0; i < n; ++i) {
@@ -1290,7 +1361,7 @@ void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code,
                 }
             } else {
                 release(e, visit, d);
-                d.set(demand_rec::state, uint8_t{done ? 'C' : 'W'});
+                d.set(demand_rec::state, static_cast<uint8_t>(done ? 'C' : 'W'));
                 workNeeded |= !done;
             }
             records.WriteDemand(d, false);

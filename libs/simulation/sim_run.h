@@ -25,6 +25,8 @@ class CSimElement;
 class CSimLink;
 class CSimCalendar;
 class CSimProcess;
+class CSimDecision;
+class CSimGoTo;
 struct SimRequirement;
 struct SimAvailability;
 
@@ -132,6 +134,10 @@ public:
     void PassJobOn(CSimElement* element, SimJobRecord& job, uint8_t kind);
     // A job leaves the top process: completed now, its family rolled up, counted.
     void jobCompletes(SimJobRecord& job);
+    // Withdrawal: the job's arrival over the incoming connector is taken back, and what the element
+    // passed on is withdrawn from its successors.
+    void WithdrawJob(CSimElement* element, SimJobRecord& job, int32_t index);
+    void WithdrawFromSuccessors(CSimElement* element, SimJobRecord& job);
 
 private:
     // SimRecordOwners.
@@ -167,6 +173,30 @@ private:
     void rollUp(SimJobRecord& job, bool accumulate);
     void deleteFamily(SimJobRecord& job);
     SimDuration elementDuration(CSimElement* element) const;
+
+    // Decisions, Go Tos, withdrawal and process elements (sim_run_flow.cpp).
+    void decisionStartVisit(CSimDecision* decision, SimQueueRecord& visit);
+    void routeDecision(CSimElement* element, SimQueueRecord& visit);
+    uint8_t chosenConnectorKind(CSimElement* decision, CSimLink* link, const SimQueueRecord& visit);
+    void goToStartVisit(CSimGoTo* goTo, SimQueueRecord& visit);
+    void goToJump(CSimGoTo* goTo, SimQueueRecord& visit);
+    void goToPassJobOn(CSimGoTo* goTo, SimJobRecord& job, uint8_t kind);
+    void withdrawOnward(CSimElement* element, SimQueueRecord& visit);
+    void finalTaskWithdraws(CSimElement* finalTask, SimJobRecord& job, int32_t index);
+    void processReceives(CSimProcess* process, SimJobRecord& job, int32_t index, uint8_t kind);
+    void processWithdraws(CSimProcess* process, SimJobRecord& job, int32_t index);
+    void processWithdrawOnward(CSimProcess* process, SimJobRecord& job);
+    void enterPass(CSimProcess* process, SimJobRecord& passJob, int32_t index, uint8_t kind);
+    void startTokens(CSimProcess* process, SimJobRecord& job);
+    // The exit of a pass job at the Final Task of its process element over the link.
+    bool processExit(CSimProcess* process, SimJobRecord& passJob, CSimLink* link, uint8_t kind);
+    void processExitWithdrawn(CSimProcess* process, SimJobRecord& passJob, CSimLink* link);
+    void deliverExit(CSimProcess* process, SimJobRecord& outer, CSimLink* link, uint8_t kind);
+    void closeToOwnersFinalTask(CSimProcess* process, SimJobRecord& outer, uint8_t kind);
+    bool passSettled(const SimJobRecord& job);
+    void completeWithin(CSimProcess* process, SimJobRecord& inner, const SimQueueRecord& outerVisit);
+    bool processVisit(CSimProcess* process, int32_t familyRoot, SimQueueRecord& out);
+    CSimGoTo* jumping = nullptr;  // the Go To whose jump withdraws its successors
 
     // Resources.
     int32_t makeDemands(CSimElement* element, SimQueueRecord& visit);

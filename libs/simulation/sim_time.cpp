@@ -48,10 +48,113 @@ struct LocalFields {
     bool ok = false;
 };
 
-LocalFields LocalAt(int64_t seconds) {
+LocalFields RuntimeLocalAt(int64_t seconds) {
     LocalFields local;
     const std::time_t t = static_cast<std::time_t>(seconds);
     local.ok = localtime_r(&t, &local.tm) != nullptr;
+    return local;
+}
+
+// A stretch of time in which the zone keeps one offset and daylight flag: inside it the local
+// fields follow from the seconds by arithmetic, and the runtime is asked only at its ends.
+struct ZoneStretch {
+    int64_t from = 0, to = 0;  // [from, to); empty when equal
+    int64_t offset = 0;
+    int daylight = 0;
+};
+
+ZoneStretch& Stretch() {
+    static ZoneStretch stretch;
+    return stretch;
+}
+
+constexpr int64_t kStretchStep = 7 * kSecondsPerDay;
+constexpr int kStretchSteps = 53;  // a year either way
+
+bool SameZone(const LocalFields& local, int64_t seconds, int64_t offset, int daylight) {
+    return local.ok && local.tm.tm_isdst == daylight &&
+           SecondsAsUtc(local.tm.tm_year, local.tm.tm_yday, local.tm.tm_hour, local.tm.tm_min, local.tm.tm_sec) -
+                   seconds ==
+               offset;
+}
+
+// The first second after `inside` (towards `outside`) that the zone differs from the stretch's.
+int64_t StretchEnd(int64_t inside, int64_t outside, int64_t offset, int daylight) {
+    while (inside + 1 < outside || outside + 1 < inside) {
+        const int64_t middle = inside + (outside - inside) / 2;
+        if (SameZone(RuntimeLocalAt(middle), middle, offset, daylight)) inside = middle;
+        else outside = middle;
+    }
+    return outside;
+}
+
+void FindStretch(int64_t seconds, const LocalFields& local) {
+    ZoneStretch s;
+    s.offset = SecondsAsUtc(local.tm.tm_year, local.tm.tm_yday, local.tm.tm_hour, local.tm.tm_min, local.tm.tm_sec) - seconds;
+    s.daylight = local.tm.tm_isdst;
+    s.from = s.to = seconds;
+    // Forward and backward in weeks until the zone changes or a year is covered, then to the second.
+    int64_t probe = seconds;
+    int step = 0;
+    for (; step < kStretchSteps; ++step) {
+        const int64_t next = probe + kStretchStep;
+        if (!SameZone(RuntimeLocalAt(next), next, s.offset, s.daylight)) {
+            s.to = StretchEnd(probe, next, s.offset, s.daylight);
+            break;
+        }
+        probe = next;
+    }
+    if (step == kStretchSteps) s.to = probe;
+    probe = seconds;
+    for (step = 0; step < kStretchSteps; ++step) {
+        const int64_t next = probe - kStretchStep;
+        if (!SameZone(RuntimeLocalAt(next), next, s.offset, s.daylight)) {
+            s.from = StretchEnd(probe, next, s.offset, s.daylight) + 1;
+            break;
+        }
+        probe = next;
+    }
+    if (step == kStretchSteps) s.from = probe;
+    Stretch() = s;
+}
+
+// The civil date of a day count since 1970 (proleptic Gregorian).
+void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
+    days += 719468;
+    const int64_t era = FloorDivide(days, 146097);
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t mp = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+LocalFields LocalAt(int64_t seconds) {
+    const ZoneStretch& s = Stretch();
+    if (seconds < s.from || seconds >= s.to) {
+        LocalFields local = RuntimeLocalAt(seconds);
+        if (local.ok) FindStretch(seconds, local);
+        return local;
+    }
+    LocalFields local;
+    const int64_t wall = seconds + s.offset;
+    const int64_t days = FloorDivide(wall, kSecondsPerDay);
+    const int64_t inDay = wall - days * kSecondsPerDay;
+    int64_t year = 0;
+    int month = 0, day = 0;
+    CivilFromDays(days, year, month, day);
+    local.tm.tm_sec = static_cast<int>(inDay % 60);
+    local.tm.tm_min = static_cast<int>(inDay / 60 % 60);
+    local.tm.tm_hour = static_cast<int>(inDay / 3600);
+    local.tm.tm_mday = day;
+    local.tm.tm_mon = month - 1;
+    local.tm.tm_year = static_cast<int>(year - 1900);
+    local.tm.tm_wday = static_cast<int>(FloorDivide(days + 4, 7) * -7 + days + 4);  // 1 January 1970 was a Thursday
+    local.tm.tm_yday = kMonthStartDays[IsLeapYear(year - 1900) ? 1 : 0][month - 1] + day - 1;
+    local.tm.tm_isdst = s.daylight;
+    local.ok = true;
     return local;
 }
 
@@ -74,7 +177,50 @@ void CopyFields(const std::tm& tm, SimTime& time) {
 
 }  // namespace
 
+namespace {
+// The last few normalisations by their requested fields: a run asks for the same times (its clock,
+// a visit's stamp) again and again.
+struct Normalised {
+    int32_t requested[6];
+    int64_t seconds;
+    SimTime result;
+};
+constexpr int kRemembered = 4;
+struct NormalisedMemory {
+    Normalised entries[kRemembered];
+    int count = 0;
+    int next = 0;
+};
+NormalisedMemory& Remembered() {
+    static NormalisedMemory memory;
+    return memory;
+}
+bool SameRequest(const Normalised& n, const SimTime& t) {
+    return n.requested[0] == t.second && n.requested[1] == t.minute && n.requested[2] == t.hour &&
+           n.requested[3] == t.day && n.requested[4] == t.month && n.requested[5] == t.year;
+}
+int64_t NormaliseUncached(SimTime& time);
+}  // namespace
+
 int64_t NormaliseSimTime(SimTime& time) {
+    NormalisedMemory& memory = Remembered();
+    for (int i = 0; i < memory.count; ++i)
+        if (SameRequest(memory.entries[i], time)) {
+            time = memory.entries[i].result;
+            return memory.entries[i].seconds;
+        }
+    Normalised made{{time.second, time.minute, time.hour, time.day, time.month, time.year}, 0, {}};
+    made.seconds = NormaliseUncached(time);
+    if (made.seconds == kSimTimeInvalid) return made.seconds;
+    made.result = time;
+    memory.entries[memory.next] = made;
+    memory.next = (memory.next + 1) % kRemembered;
+    if (memory.count < kRemembered) ++memory.count;
+    return made.seconds;
+}
+
+namespace {
+int64_t NormaliseUncached(SimTime& time) {
     time.daylight = -1;
     int32_t monthInYear = time.month % 12;
     const bool monthBelowZero = monthInYear < 0;
@@ -84,6 +230,15 @@ int64_t NormaliseSimTime(SimTime& time) {
     const int32_t searchSecond = std::clamp(time.second, 0, 59);
     const int64_t requested = SecondsAsUtc(year, yearDay, time.hour, time.minute, searchSecond);
 
+    // Inside the zone's current stretch the answer is the request less its offset.
+    if (const ZoneStretch& s = Stretch(); searchSecond == time.second && s.from < s.to) {
+        const int64_t t = requested - s.offset;
+        if (t >= s.from && t < s.to) {
+            const LocalFields local = LocalAt(t);
+            CopyFields(local.tm, time);
+            return t;
+        }
+    }
     int64_t t = requested + OffsetGuess();
     int64_t previous = t, beforePrevious = t;
     bool previousWasDaylight = false;
@@ -110,6 +265,11 @@ int64_t NormaliseSimTime(SimTime& time) {
     }
     CopyFields(local.tm, time);
     return t;
+}
+}  // namespace
+
+int64_t SimWallSeconds(const SimTime& time) {
+    return SecondsAsUtc(time.year, time.yearDay, time.hour, time.minute, time.second);
 }
 
 SimTime SimTimeFromSeconds(int64_t seconds) {
@@ -142,12 +302,43 @@ void AddSecondsToTime(SimTime& time, int64_t seconds) {
     time.day += static_cast<int32_t>(hours / 24);
 }
 
+namespace {
+// The fields of a normalised time as fixed-width digits with the separators between them (none
+// for 0); false, with nothing written, when a field does not fit its width or the room is short.
+// Every instant of a run shows its time, so this avoids the formatted-print machinery.
+bool WriteTimeDigits(const SimTime& time, char* out, size_t size, const char separators[5]) {
+    const int32_t values[6] = {time.year + 1900, time.month + 1, time.day, time.hour, time.minute, time.second};
+    const int widths[6] = {4, 2, 2, 2, 2, 2};
+    size_t needed = 15;
+    for (int i = 0; i < 5; ++i) needed += separators[i] != 0 ? 1 : 0;
+    if (size < needed) return false;
+    for (int i = 0; i < 6; ++i)
+        if (values[i] < 0 || values[i] >= (i == 0 ? 10000 : 100)) return false;
+    char* p = out;
+    for (int i = 0; i < 6; ++i) {
+        int32_t v = values[i];
+        for (int d = widths[i] - 1; d >= 0; --d) {
+            p[d] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+        p += widths[i];
+        if (i < 5 && separators[i] != 0) *p++ = separators[i];
+    }
+    *p = 0;
+    return true;
+}
+}  // namespace
+
 void FormatSimTimestamp(const SimTime& time, char* out, size_t size) {
+    static const char separators[5] = {'/', '/', ' ', ':', ':'};
+    if (WriteTimeDigits(time, out, size, separators)) return;
     std::snprintf(out, size, "%04d/%02d/%02d %02d:%02d:%02d", time.year + 1900, time.month + 1, time.day, time.hour,
                   time.minute, time.second);
 }
 
 void FormatSimDigits(const SimTime& time, char* out, size_t size) {
+    static const char separators[5] = {0, 0, 0, 0, 0};
+    if (WriteTimeDigits(time, out, size, separators)) return;
     std::snprintf(out, size, "%04d%02d%02d%02d%02d%02d", time.year + 1900, time.month + 1, time.day, time.hour,
                   time.minute, time.second);
 }
@@ -161,4 +352,8 @@ SimTime SimNeverTime() {
 
 bool IsSimNever(const SimTime& time) { return time.year >= kNeverYear; }
 
-void ResetSimTimeGuess() { OffsetGuess() = 0; }
+void ResetSimTimeGuess() {
+    OffsetGuess() = 0;
+    Stretch() = ZoneStretch{};
+    Remembered() = NormalisedMemory{};
+}

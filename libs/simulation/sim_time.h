@@ -26,6 +26,8 @@ constexpr int64_t kSimTimeInvalid = -1;
 // Sets the daylight flag to -1, normalises every field in place and answers the seconds since
 // 1 January 1970 UTC; kSimTimeInvalid (the time left as it was) when the date is beyond conversion.
 int64_t NormaliseSimTime(SimTime& time);
+// The wall-clock seconds of a normalised time: its fields read as if the zone never changed.
+int64_t SimWallSeconds(const SimTime& time);
 // The local calendar time of seconds since 1970 (every field set).
 SimTime SimTimeFromSeconds(int64_t seconds);
 // Seconds from b to a, both normalised (copies).
@@ -42,5 +44,6 @@ void FormatSimDigits(const SimTime& time, char* out, size_t size);
 SimTime SimNeverTime();
 bool IsSimNever(const SimTime& time);
 
-// The offset guess starts again at 0 (tests compare with the runtime's conversion in step).
+// The offset guess starts again at 0 and the zone is asked afresh (after TZ changed; tests compare
+// with the runtime's conversion in step).
 void ResetSimTimeGuess();

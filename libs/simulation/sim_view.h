@@ -161,6 +161,11 @@ public:
     CKitScrollPane* pane = nullptr;
     HWND tableWindow = 0;
     int32_t tableHeight = 0;
+    // The progress window of a long step (sim_progress.h), its status block and its steps.
+    HWND progressWindow = 0;
+    HGLOBAL progressData = 0;
+    int32_t progressStep = 0;
+    int32_t progressTotal = 0;
     uint8_t runState = sim_run_state::ExpandedProcess;
     int32_t animation = -1;  // the settings' animation value; drawing of a run waits for it
     SimTime clock{};

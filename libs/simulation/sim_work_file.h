@@ -23,6 +23,11 @@ public:
     int32_t Read(int32_t slot, void* out, size_t bytes) const;
     // Writes the first `bytes` of slot n, growing the file; the bytes written (0 on failure).
     size_t Write(int32_t slot, const void* in, size_t bytes);
+    // The mapped bytes of slot n for a reader that copies only part of it; null where Read fails.
+    const uint8_t* Slot(int32_t slot) const;
+    // The mapped bytes of slot n for a writer, the file grown to hold the whole slot; null when the
+    // file failed or cannot grow (the failure is kept).
+    uint8_t* WritableSlot(int32_t slot);
     // Flushes the mapping to the file (which may run on past the data in zeros); 0 or 1.
     int32_t Sync();
     // Closes the file and removes it; nothing when it is not open.

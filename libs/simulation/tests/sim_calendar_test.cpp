@@ -234,6 +234,44 @@ TEST_F(SimCalendarTest, APeriodEndingAt24_CountsOnIntoTheNextDay) {
     EXPECT_EQ(Text(calendar->AddWorkingTime(At(2024, 3, 4, 23, 45), SimDuration{0.5f, 2})), "2024/03/05 00:15:00");
 }
 
+// A calendar that works every moment answers by plain seconds; it must answer as one whose days are
+// cut into two periods (which walks the periods), also over the changes of the zone.
+TEST_F(SimCalendarTest, AnAllDayCalendar_AnswersAsItsPeriodsWouldAcrossTheZoneChanges) {
+    pin("Europe/Berlin");
+    auto whole = CSimCalendar::BuiltIn();
+    auto halves = CSimCalendar::BuiltIn();
+    for (int d = 0; d < 7; ++d) {
+        whole->days[d] = SimCalendarDay{};
+        whole->days[d].letter = 'W';
+        whole->days[d].periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
+        halves->days[d] = SimCalendarDay{};
+        halves->days[d].letter = 'W';
+        halves->days[d].periods[0] = WorkPeriod{0, 0, 0, 12, 0, 0};
+        halves->days[d].periods[1] = WorkPeriod{12, 0, 0, 24, 0, 0};
+    }
+    // The night of the change to summer time has an hour less to work, that back to winter time
+    // one more.
+    EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 3, 31, 5), At(2024, 3, 30, 20)), 8 * 3600);
+    EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 3, 31, 1, 17), At(2024, 3, 29, 1, 17)), 48 * 3600);
+    EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 10, 27, 5), At(2024, 10, 26, 20)), 10 * 3600);
+    for (const SimTime& around : {At(2024, 3, 28), At(2024, 10, 24)}) {
+        for (int hours = 0; hours < 6 * 24; hours += 5) {
+            SimTime start = around;
+            start.hour += hours;
+            start.minute = 17;
+            NormaliseSimTime(start);
+            for (int32_t span : {1, 1800, 5 * 3600, 2 * 86400}) {
+                const SimTime wholeEnd = whole->AddWorkingTime(start, SimDuration{static_cast<float>(span), 4});
+                const SimTime halvesEnd = halves->AddWorkingTime(start, SimDuration{static_cast<float>(span), 4});
+                ASSERT_EQ(Text(wholeEnd), Text(halvesEnd)) << Text(start) << " + " << span;
+                ASSERT_EQ(whole->WorkingSecondsBetween(wholeEnd, start), halves->WorkingSecondsBetween(wholeEnd, start))
+                    << Text(start) << " to " << Text(wholeEnd);
+                ASSERT_EQ(whole->WorkingSecondsBetween(start, wholeEnd), 0);
+            }
+        }
+    }
+}
+
 TEST_F(SimCalendarTest, MovesToWorkingTime_AndTheSecondsLeftInAPeriod) {
     auto calendar = Office();
     const struct {

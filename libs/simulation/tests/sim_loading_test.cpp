@@ -7,9 +7,17 @@
 #include "libs/simulation/sim_loading.h"
 #include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_process_loading.h"
+#include "libs/simulation/sim_progress.h"
+#include "libs/simulation/sim_resources.h"
+#include "libs/simulation/sim_run.h"
+#include "libs/simulation/sim_settings.h"
+#include "libs/simulation/service_times.h"
 #include "libs/tests/recording_host.h"
+#include "outside/statrill/statrill.h"
 
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +110,33 @@ protected:
         bytes::store_i32(last_, 4, phiUse);
         bytes::store_i32(last_, 12, source);
         bytes::store_i32(last_, 20, target);
+    }
+    // Runs the loaded view from Monday 14 December 2026, 09:00 with the default settings and the
+    // number of jobs; the jobs completed.
+    int32_t runLoaded(int32_t jobs) {
+        SimTime monday;
+        monday.year = 126;
+        monday.month = 11;
+        monday.day = 14;
+        monday.hour = 9;
+        NormaliseSimTime(monday);
+        HGLOBAL block = MakeDefaultSimSettings(monday);
+        auto* settings = static_cast<uint8_t*>(GlobalLock(block));
+        bytes::store_i32(settings, 49, jobs);
+        TempFolder folder;
+        int32_t completed = -1;
+        {
+            CSimRun run(view_.get(), settings);
+            if (run.CreateWorkFiles(folder.file("CS2LOADED")) == 0) {
+                run.SetUp(monday);
+                for (int32_t steps = 0; !run.MainStep() && steps < 1000000; ++steps) {
+                }
+                completed = run.jobsCompleted;
+            }
+        }
+        GlobalUnlock(block);
+        FreeSimSettings(block);
+        return completed;
     }
     static std::vector<int32_t> Keys(const std::vector<CSimElement*>& elements) {
         std::vector<int32_t> keys;
@@ -279,6 +314,235 @@ TEST_F(SimLoadingTest, ASubProcessThatCannotBeOpenedLeavesTheMainProcessLoaded) 
     EXPECT_TRUE(closed_.empty());
     EXPECT_EQ(current_, 77);
     EXPECT_EQ(Keys(view_->processes[0]->children), (std::vector<int32_t>{11, 12, 13}));
+}
+
+TEST_F(SimLoadingTest, ResourceAssignmentsBecomeRequirementsThatARunServes) {
+    // Resources "Clerk" (3) and "Van" (4), each with 2 units in organisation unit 5.
+    for (int32_t key : {3, 4}) {
+        add(3, 218);
+        bytes::store_i32(last_, 0, key);
+        std::memset(last_ + 4, ' ', 36);
+        std::memcpy(last_ + 4, key == 3 ? "Clerk" : "Van", key == 3 ? 5 : 3);
+        add(4, 21);
+        bytes::store_i32(last_, 0, 5);
+        bytes::store_i32(last_, 8, key);
+        bytes::store_f32(last_, 17, 2.0f);
+    }
+    element(77, 1, 10, "Check");
+    bytes::store_i32(last_, 251, 5);  // organisation unit
+    bytes::store_i32(last_, 255, 3);  // main role: the clerk
+    bytes::store_f32(last_, 263, 2.0f);
+    last_[267] = 2;
+    element(77, 1, 11, "Idle");
+    // Task values of Check (key 1) and of an element of another process (key 2).
+    add(18, 58);
+    bytes::store_i32(last_, 0, 1);
+    bytes::store_i32(last_, 4, 10);
+    bytes::store_i32(last_, 36, 1);
+    add(18, 58);
+    bytes::store_i32(last_, 0, 2);
+    bytes::store_i32(last_, 4, 99);
+    const struct {
+        int32_t key, element, activity, resource;
+        float units, duration;
+        uint8_t unit, exclusive;
+    } assignments[] = {
+        {1, 10, 1, 3, 1.0f, 2.0f, 2, 1},   // clerk, 2 h
+        {2, 10, 1, 3, 0.5f, 2.0f, 2, 0},   // the same clerk again: units add up
+        {3, 10, 1, 4, 2.0f, 30.0f, 3, 0},  // van, 30 min
+        {4, 99, 2, 4, 1.0f, 1.0f, 2, 0},   // not an element of this process
+        {5, 10, 9, 4, 1.0f, 1.0f, 2, 0},   // another task-values record
+    };
+    for (const auto& a : assignments) {
+        add(21, 47);
+        bytes::store_i32(last_, 0, a.key);
+        bytes::store_i32(last_, 4, a.element);
+        bytes::store_i32(last_, 8, a.activity);
+        bytes::store_i32(last_, 12, a.resource);
+        bytes::store_f32(last_, 17, a.units);
+        bytes::store_f32(last_, 21, a.duration);
+        last_[25] = a.unit;
+        last_[27] = a.exclusive;
+    }
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    CSimElement* check = top->children[0];
+    ASSERT_EQ(check->key(), 10);
+    EXPECT_EQ(bytes::load_i32(check->activityData.data(), 36), 1);
+    EXPECT_EQ(check->mainResourceName, "Clerk");
+    ASSERT_EQ(check->requirements.size(), 2u);
+    const SimRequirement* clerk = check->requirements[0];
+    EXPECT_FLOAT_EQ(clerk->units, 1.5f);
+    EXPECT_EQ(clerk->exclusive, 1);
+    EXPECT_FLOAT_EQ(clerk->duration, 2.0f);
+    EXPECT_EQ(clerk->durationUnit, 2);
+    ASSERT_NE(clerk->availability, nullptr);
+    EXPECT_EQ(clerk->availability->resource->name, "Clerk");
+    EXPECT_EQ(clerk->availability->unitKey, 5);
+    EXPECT_FLOAT_EQ(clerk->availability->capacity, 2.0f);
+    EXPECT_TRUE(clerk->availability->used);
+    const SimRequirement* van = check->requirements[1];
+    EXPECT_FLOAT_EQ(van->units, 2.0f);
+    EXPECT_EQ(van->durationUnit, 3);
+    EXPECT_EQ(van->availability->resource->name, "Van");
+    EXPECT_TRUE(top->children[1]->requirements.empty());
+    EXPECT_EQ(view_->requirements.size(), 2u);
+    EXPECT_EQ(view_->resources.size(), 2u);
+
+    // One job through the loaded process: the van is back after 30 minutes, the clerk after 2 hours.
+    EXPECT_EQ(runLoaded(1), 1);
+    EXPECT_EQ(check->completed, 1);
+    EXPECT_EQ(check->lastCompletionTime.hour, 11);
+    EXPECT_FLOAT_EQ(van->availability->busyUnitSeconds, 2 * 1800.0f);
+    EXPECT_FLOAT_EQ(clerk->availability->busyUnitSeconds, 1.5f * 7200.0f);
+}
+
+TEST_F(SimLoadingTest, AnInstanceRecordGivesATaskItsFactorAndAProcessElementItsRepeats) {
+    add(64, 56);
+    bytes::store_i32(last_, 0, 1);
+    std::memcpy(last_ + 8, "3", 1);
+    element(77, 1, 10, "Sort");
+    bytes::store_i32(last_, 388, 1);
+    element(77, 4, 11, "Orders", 78);
+    bytes::store_i32(last_, 388, 1);
+    element(77, 1, 12, "Plain");
+    element(78, 1, 20, "Pack");
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    const std::vector<CSimElement*>& children = view_->processes[0]->children;
+    EXPECT_EQ(children[0]->instanceCount, 3);
+    EXPECT_FLOAT_EQ(children[0]->durationFactor, 3.0f);
+    ASSERT_EQ(children[1]->TypeId(), sim_type::Process);
+    EXPECT_EQ(static_cast<CSimProcess*>(children[1])->Repeats(), 2);
+    EXPECT_EQ(children[2]->instanceCount, 0);
+    EXPECT_FLOAT_EQ(children[2]->durationFactor, 1.0f);
+}
+
+TEST_F(SimLoadingTest, DecisionsOfOneKeyFormAGroupAndTakeTheirSharesFromTheirChoices) {
+    element(77, 8, 10, "Approve");
+    bytes::store_i32(last_, 8, 5);
+    element(77, 12, 11, "Yes");
+    bytes::store_f32(last_, 263, 70);
+    element(77, 12, 12, "No");
+    bytes::store_f32(last_, 263, 30);
+    element(77, 8, 16, "Approve again");
+    bytes::store_i32(last_, 8, 5);
+    element(77, 8, 18, "Other");
+    bytes::store_i32(last_, 8, 6);
+    for (int32_t key : {111, 112}) {
+        add(47, 60);
+        bytes::store_i32(last_, 0, key);
+        std::memcpy(last_ + 4, key == 111 ? "Yes" : "No", key == 111 ? 3 : 2);
+    }
+    connector(50, 0, 10, 11);
+    bytes::store_i32(last_, 64, 111);
+    connector(51, 0, 10, 12);
+    bytes::store_i32(last_, 64, 112);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    const std::vector<CSimElement*>& children = view_->processes[0]->children;
+    auto* approve = static_cast<CSimDecision*>(children[0]);
+    auto* again = static_cast<CSimDecision*>(children[3]);
+    auto* other = static_cast<CSimDecision*>(children[4]);
+    EXPECT_EQ(again->GroupRoot(), approve);
+    EXPECT_EQ(approve->GroupRoot(), approve);
+    EXPECT_EQ(other->GroupRoot(), other);
+    // Ascending by share: "No" (30 %) first.
+    ASSERT_EQ(approve->BranchCount(), 2);
+    EXPECT_EQ(approve->BranchKey(0), 112);
+    EXPECT_EQ(approve->BranchName(0), "No");
+    EXPECT_FLOAT_EQ(approve->BranchProbability(0), 0.3f);
+    EXPECT_EQ(approve->BranchKey(1), 111);
+    EXPECT_FLOAT_EQ(approve->BranchProbability(1), 0.7f);
+}
+
+TEST_F(SimLoadingTest, ALoadedGoToFindsItsTargetAndJobsLoopUntilTheyLeave) {
+    // Start -> Work -> Done? -> Yes (30 %) -> Go To "AB" | No (70 %) -> Final; target "AB" -> Work.
+    element(77, 1, 17, "Start");
+    element(77, 1, 15, "Work");
+    bytes::store_f32(last_, 263, 0.1f);
+    last_[267] = 2;
+    element(77, 8, 10, "Done?");
+    bytes::store_i32(last_, 8, 5);
+    element(77, 12, 11, "Yes");
+    bytes::store_f32(last_, 263, 30);
+    element(77, 12, 12, "No");
+    bytes::store_f32(last_, 263, 70);
+    element(77, 10, 13, "Back");
+    std::memcpy(last_ + 277, "AB", 2);
+    element(77, 10, 14, "Again");
+    std::memcpy(last_ + 277, "AB", 2);
+    for (int32_t key : {111, 112}) {
+        add(47, 60);
+        bytes::store_i32(last_, 0, key);
+    }
+    connector(50, 0, 17, 15);
+    connector(51, 0, 14, 15);
+    connector(52, 0, 15, 10);
+    connector(53, 0, 10, 11);
+    bytes::store_i32(last_, 64, 111);
+    connector(54, 0, 10, 12);
+    bytes::store_i32(last_, 64, 112);
+    connector(55, 0, 11, 13);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    const std::vector<CSimElement*>& children = view_->processes[0]->children;
+    auto* back = static_cast<CSimGoTo*>(children[5]);
+    auto* target = static_cast<CSimGoTo*>(children[6]);
+    EXPECT_EQ(back->role, 0);
+    EXPECT_EQ(target->role, 1);
+    ASSERT_EQ(back->confirmed.size(), 1u);
+    EXPECT_EQ(back->confirmed[0], target);
+    EXPECT_EQ(runLoaded(20), 20);
+    // Every job works at least once, and some more often.
+    EXPECT_GT(children[1]->completed, 20);
+    EXPECT_EQ(children[4]->completed, 20);  // "No": the way out, once per job
+}
+
+TEST_F(SimLoadingTest, JobsRunThroughALoadedSubProcessTwiceWhenItsInstanceCountIsTwo) {
+    add(64, 56);
+    bytes::store_i32(last_, 0, 1);
+    std::memcpy(last_ + 8, "2", 1);
+    element(77, 4, 11, "Orders", 78);
+    bytes::store_i32(last_, 388, 1);
+    element(78, 1, 20, "Pack");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    CSimElement* pack = view_->processes[1]->children[0];
+    ASSERT_EQ(pack->key(), 20);
+    EXPECT_EQ(runLoaded(3), 3);
+    EXPECT_EQ(pack->completed, 6);
+    EXPECT_EQ(view_->processes[1]->completed, 3);
+}
+
+TEST_F(SimLoadingTest, TheProgressWindowShowsEachStepAndIsGoneWhenLoadingEnds) {
+    ASSERT_TRUE(OpenSimProgress(view_.get(), 2));
+    const HWND window = view_->progressWindow;
+    ASSERT_NE(window, static_cast<HWND>(0));
+    EXPECT_STREQ(StatrillTitle(window), "Loading Elements");
+    auto* block = static_cast<uint8_t*>(GlobalLock(view_->progressData));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(bytes::load_i32(block, 182), 8421504);
+    EXPECT_EQ(bytes::load_i32(block, 190), 10);
+    EXPECT_EQ(bytes::load_i32(block, 194), 40);
+    EXPECT_EQ(bytes::load_i32(block, 198), 250);
+    EXPECT_EQ(bytes::load_text(block, 206, 101), "Expand Cases ");
+    EXPECT_EQ(bytes::load_i32(block, 307), 0);
+    GlobalUnlock(view_->progressData);
+    SetSimProgressStage(view_.get(), "Mapping Phis", 2);
+    SimProgressStep(view_.get(), 0);
+    EXPECT_STREQ(StatrillTitle(window), "Mapping Phis");
+    EXPECT_STREQ(StatrillItemName(window), "Mapping Phis of Process no 1  of 2 processes");
+    EXPECT_FLOAT_EQ(StatrillDone(window), 0.5f);
+    SimProgressStep(view_.get(), 1);
+    EXPECT_STREQ(StatrillItemName(window), "Expand  Activity no 2  of 2 activities");
+    EXPECT_FLOAT_EQ(StatrillDone(window), 1.0f);
+    CloseSimProgress(view_.get());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(view_->progressWindow, static_cast<HWND>(0));
+
+    element(77, 1, 10, "Check");
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    EXPECT_EQ(view_->progressWindow, static_cast<HWND>(0));
 }
 
 }  // namespace

@@ -120,6 +120,34 @@ TEST(SimTimeNormaliser, RandomFields_AsMktimeInBothZones) {
     }
 }
 
+// Seconds to fields as the runtime's local conversion gives them, near and far from the changes
+// of the zone, one after the other as a run asks (the stretch between two changes is reused), and
+// again after a change of zone.
+TEST(SimTimeNormaliser, SecondsToFields_AsLocaltimeAcrossTheChanges) {
+    for (const char* name : {"Europe/Berlin", "America/New_York", "UTC"}) {
+        PinnedZone zone(name);
+        std::mt19937 random(1711846800);
+        std::uniform_int_distribution<int64_t> step(1, 3 * 86400);
+        int64_t seconds = 1711846800 - 40 * 86400;  // forty days before the spring change of 2024 in Berlin
+        for (int i = 0; i < 3000; ++i) {
+            seconds += i % 50 == 0 ? 7200 * 500 : step(random) % (i % 3 == 0 ? 5 : 86400);
+            const std::time_t t = static_cast<std::time_t>(seconds);
+            std::tm tm{};
+            ASSERT_NE(localtime_r(&t, &tm), nullptr);
+            const SimTime f = SimTimeFromSeconds(seconds);
+            ASSERT_EQ(f.hour, tm.tm_hour) << name << " " << seconds;
+            ASSERT_EQ(f.minute, tm.tm_min) << seconds;
+            ASSERT_EQ(f.second, tm.tm_sec) << seconds;
+            ASSERT_EQ(f.day, tm.tm_mday) << seconds;
+            ASSERT_EQ(f.month, tm.tm_mon) << seconds;
+            ASSERT_EQ(f.year, tm.tm_year) << seconds;
+            ASSERT_EQ(f.weekday, tm.tm_wday) << seconds;
+            ASSERT_EQ(f.yearDay, tm.tm_yday) << seconds;
+            ASSERT_EQ(f.daylight, tm.tm_isdst) << seconds;
+        }
+    }
+}
+
 TEST(SimTimeArithmetic, AddSecondsCarriesOnceAndLeavesTheDayUnnormalised) {
     SimTime t;
     t.year = 124;
@@ -167,6 +195,10 @@ TEST(SimTimeText, TimestampAndDigits) {
     EXPECT_STREQ(text, "2024/03/05 07:08:09");
     FormatSimDigits(t, text, sizeof text);
     EXPECT_STREQ(text, "20240305070809");
+    // Too little room: cut as a formatted print cuts, still terminated.
+    char shortText[8];
+    FormatSimTimestamp(t, shortText, sizeof shortText);
+    EXPECT_STREQ(shortText, "2024/03");
 }
 
 TEST(SimTimeNever, LiesBeyondEveryRun) {

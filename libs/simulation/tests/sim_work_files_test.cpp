@@ -236,6 +236,28 @@ TEST_F(RecordFilesTest, AShortWriteKeepsTheTrailingLinks) {
     EXPECT_EQ(visit.writeNeeded(), 0);
 }
 
+// A child made from a parent's image keeps the job chain as the file holds it: whether the parent
+// is the last job (its image takes the link to the child) or an image read before later jobs came.
+TEST_F(RecordFilesTest, AChildFromAParentsImageKeepsTheJobChain) {
+    SimJobRecord first, stale, second, child, grandchild;
+    run.CreateJob(1, nullptr, now, first);
+    ASSERT_EQ(run.ReadJob(0, stale), 0);
+    run.CreateJob(2, nullptr, now, second);
+    run.CreateJob(3, &stale, now, child);  // job 0's image was read before job 1 came
+    run.CreateJob(4, &child, now, grandchild);  // job 2 is the last job
+    std::vector<int32_t> chain;
+    for (int32_t n = run.firstJob; n >= 0 && chain.size() < 10;) {
+        SimJobRecord j;
+        ASSERT_EQ(run.ReadJob(n, j), 0);
+        chain.push_back(n);
+        n = j.get(job_rec::nextJob);
+    }
+    EXPECT_EQ(chain, (std::vector<int32_t>{0, 1, 2, 3}));
+    ASSERT_EQ(run.ReadJob(2, child), 0);
+    EXPECT_EQ(child.get(job_rec::firstChild), 3);
+    EXPECT_EQ(child.get(job_rec::previousJob), 1);
+}
+
 TEST_F(RecordFilesTest, JobsChainVisitsAndChildrenAndFreedNumbersComeBack) {
     SimJobRecord first, second;
     run.CreateJob(1, nullptr, now, first);
