@@ -1,0 +1,238 @@
+// The graph's nodes and their walk: arrival marks, the queue, the decisions' branches, and the
+// export activities and connectors that a live path leaves behind.
+#include "libs/wfexport/kvl_graph.h"
+
+#include "libs/wfexport/export_objects.h"
+#include "libs/wfexport/export_view.h"
+#include "libs/wfexport/kvl_conditions.h"
+#include "libs/wfexport/kvl_process.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/window.h"
+#include "shared/diagramkit/kit_grid.h"
+#include "shared/records/process_records.h"
+
+#include <algorithm>
+
+namespace {
+
+namespace el = records::element_record;
+
+constexpr size_t kControlByte = 120;  // 0: the link carries control
+constexpr COLORREF kProcessFill = RGB(0, 255, 255);
+constexpr COLORREF kActivityFill = RGB(255, 255, 224);
+constexpr COLORREF kPseudoFill = RGB(220, 220, 220);
+
+}  // namespace
+
+uint8_t KvlControlLink::ControlFlag() const {
+    return record.size() > kControlByte && record.data()[kControlByte] != 0 ? 0 : 1;
+}
+
+CKvlActivityNode::CKvlActivityNode(CKvlExportView* v, const uint8_t* e, KvlNodeType t)
+    : view(v), element(e, el::size.bytes), type(t) {
+    settings.fill(10);
+    auditBlock.fill(10);
+    duration = bytes::load_f32(element.data(), 437);
+    durationUnit = element.data()[441];
+}
+
+CKvlActivityNode::~CKvlActivityNode() = default;
+
+int32_t CKvlActivityNode::ElementId() const { return element.get(el::key); }
+
+std::string CKvlActivityNode::EngineName() const {
+    return bytes::load_trimmed(element.data(), el::identifier.offset, el::identifier.width);
+}
+
+std::string CKvlActivityNode::DisplayName() const {
+    return bytes::load_trimmed(element.data(), el::name.offset, el::name.width);
+}
+
+int32_t CKvlActivityNode::IncomingIndex(const KvlControlLink* link) const {
+    for (size_t i = 0; i < incoming.size(); ++i)
+        if (incoming[i] == link) return static_cast<int32_t>(i);
+    return -1;
+}
+
+KvlWalkRecord* CKvlActivityNode::WalkRecordOf(int32_t walkId, bool create) {
+    for (auto& w : walks)
+        if (w->walkId == walkId) return w.get();
+    if (!create) return nullptr;
+    auto record = std::make_unique<KvlWalkRecord>();
+    record->walkId = walkId;
+    record->marks.assign(incoming.size(), 0);  // one mark per link, however many there are
+    walks.push_back(std::move(record));
+    return walks.back().get();
+}
+
+void CKvlActivityNode::ForwardAlongLinks(KvlGraphMessage* message) {
+    const int32_t mark = message->argument;
+    KvlPathRecord* previous = message->path;
+    message->argument = kvl_walk::Live;
+    for (KvlControlLink* link : outgoing) {
+        KvlPathRecord path;
+        path.start = exportNode;
+        path.dataItem = link->dataItem;
+        path.control = link->ControlFlag();
+        message->path = &path;
+        if (link->target != nullptr) link->target->OnWalkArrive(message, link);
+    }
+    message->path = previous;
+    message->argument = mark;
+}
+
+void CKvlActivityNode::QueueWhenReady(KvlGraphMessage* message, KvlWalkRecord* record) {
+    if (record->state != kvl_walk::Waiting) return;
+    if (std::find(record->marks.begin(), record->marks.end(), 0) != record->marks.end()) return;
+    if (std::find(view->graph->queued.begin(), view->graph->queued.end(), this) != view->graph->queued.end()) return;
+    view->graph->queue.push_back(KvlQueueEntry{message->code, message->argument, this});
+    view->graph->queued.push_back(this);
+}
+
+bool CKvlActivityNode::OnWalkArrive(KvlGraphMessage* message, KvlControlLink* link) {
+    KvlWalkRecord* record = WalkRecordOf(message->walk != nullptr ? message->walk->walkId : 1, true);
+    if (message->code != kvl_walk::Walk) return false;
+    const int32_t at = IncomingIndex(link);
+    if (at < 0) {
+        MessageBoxA(view->window, DisplayName().c_str(), "invalid ind", MB_OK);
+        return false;
+    }
+    if (pseudo == KvlPseudoKind::Sink) {
+        if (exportNode == nullptr) view->CreateExportActivity(this, CKvlActivity::Sink);
+        record->marks[static_cast<size_t>(at)] = static_cast<uint8_t>(message->argument);
+        return false;
+    }
+    if (type == KvlNodeType::Decision) {
+        record->marks[static_cast<size_t>(at)] = static_cast<uint8_t>(message->argument);
+        if (message->argument == kvl_walk::Live && message->path != nullptr) pendingPaths.push_back(*message->path);
+        QueueWhenReady(message, record);
+        return false;
+    }
+    if (exportNode == nullptr)
+        view->CreateExportActivity(this, type == KvlNodeType::Process ? CKvlActivity::ProcessOrBlock : CKvlActivity::Program);
+    record->marks[static_cast<size_t>(at)] = static_cast<uint8_t>(message->argument);
+    if (message->path != nullptr && message->argument == kvl_walk::Live && message->path->start != nullptr) {
+        KvlControlConnector* connector = nullptr;
+        for (KvlControlConnector* c : exportNode->incomingConnectors)
+            if (c->from == message->path->start) connector = c;
+        if (connector == nullptr)
+            connector = view->CreateExportConnector(enclosing, message->path->start, exportNode, *message->path);
+        if (link->dataItem != 0) connector->carriesData = true;
+    }
+    QueueWhenReady(message, record);
+    return false;
+}
+
+bool CKvlActivityNode::OnWalkForward(KvlGraphMessage* message) {
+    if (message->code != kvl_walk::Walk) return false;
+    KvlWalkRecord* record = WalkRecordOf(message->walk != nullptr ? message->walk->walkId : 1, true);
+    if (record->state != kvl_walk::Waiting) return false;
+    record->state = kvl_walk::Forwarded;
+    if (pseudo == KvlPseudoKind::Source && exportNode == nullptr) view->CreateExportActivity(this, CKvlActivity::Source);
+    if (type != KvlNodeType::Decision) {
+        ForwardAlongLinks(message);
+        return false;
+    }
+    // A decision forwards each path that reached it along each branch, with the branch's condition;
+    // a link without a branch is dead for that path. Without a live path every link is dead, so
+    // what follows the decision still hears from it.
+    std::vector<KvlPathRecord> paths = std::move(pendingPaths);
+    pendingPaths.clear();
+    KvlPathRecord* previous = message->path;
+    const int32_t mark = message->argument;
+    for (KvlControlLink* link : outgoing) {
+        if (link->target == nullptr) continue;
+        if (paths.empty()) {
+            message->argument = kvl_walk::Dead;
+            message->path = nullptr;
+            link->target->OnWalkArrive(message, link);
+            continue;
+        }
+        for (const KvlPathRecord& path : paths) {
+            int32_t branch = -1;
+            for (size_t b = 0; b < branches.size(); ++b)
+                if (branches[b].choiceId == link->choiceId) branch = static_cast<int32_t>(b);
+            if (branch < 0) {
+                message->argument = kvl_walk::Dead;
+                message->path = nullptr;
+                link->target->OnWalkArrive(message, link);
+                continue;
+            }
+            KvlPathRecord copy = path;
+            if (branches[static_cast<size_t>(branch)].conditionId != 0)
+                copy.conditions.push_back(KvlConditionRef{this, branch, -2});
+            message->argument = kvl_walk::Live;
+            message->path = &copy;
+            link->target->OnWalkArrive(message, link);
+        }
+    }
+    message->path = previous;
+    message->argument = mark;
+    return false;
+}
+
+// ---- Export activities ----
+
+CKvlActivity::CKvlActivity(CKvlExportView* v, CKvlActivityNode* n, Kind k)
+    : CKitElement(v, nullptr), view(v), node(n), kind(k) {
+    const records::RecordView e(n->element.data(), el::size);
+    displayText = n->DisplayName();
+    if (k == Source) kvlName = "SOURCE";
+    else if (k == Sink) kvlName = "SINK";
+    else kvlName = "'" + bytes::load_trimmed(n->element.data(), el::identifier.offset, el::identifier.width - 1) + "'";
+    input = v->objects.FindStructure(e.get(el::input_field));
+    output = v->objects.FindStructure(e.get(el::output_field));
+    if (input == nullptr) input = v->objects.defaultStructure;
+    if (output == nullptr) output = v->objects.defaultStructure;
+    if (input != nullptr) input->usedByProgram = true;
+    if (output != nullptr) output->usedByProgram = true;
+    InitialiseWithValues(nullptr, k == Source ? "SOURCE" : k == Sink ? "SINK" : displayText.c_str(), 0, 0);
+}
+
+CKvlActivity::~CKvlActivity() = default;
+
+CKvlProcess* CKvlActivity::StartedProcess() const {
+    return node != nullptr && node->Type() == KvlNodeType::Process ? static_cast<CKvlProcess*>(node) : nullptr;
+}
+
+bool CKvlActivity::IsBlock() const {
+    const CKvlProcess* p = StartedProcess();
+    return p != nullptr && p->blockFlag != 0;
+}
+
+void CKvlActivity::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
+    if (grid == nullptr) return;
+    const RECT r = rectInCell(grid, row, column);
+    const COLORREF fill = kind == Source || kind == Sink ? kPseudoFill : kind == ProcessOrBlock ? kProcessFill : kActivityFill;
+    HBRUSH brush = CreateSolidBrush(fill);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    if (kind == Source || kind == Sink) Ellipse(dc, r.left, r.top, r.right, r.bottom);
+    else Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    RECT text = r;
+    text.top = r.bottom + 2;
+    text.bottom = r.bottom + (r.bottom - r.top);
+    text.left -= (r.right - r.left) / 2;
+    text.right += (r.right - r.left) / 2;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, noProgram ? RGB(255, 0, 0) : RGB(0, 0, 0));
+    DrawTextA(dc, Name(), -1, &text, DT_CENTER | DT_WORDBREAK);
+    if (selected()) DrawHandles(dc, grid, row, column);
+}
+
+// ---- Control connectors ----
+
+KvlControlConnector::KvlControlConnector(CKvlExportView* v, CKvlActivity* f, CKvlActivity* t, int32_t item,
+                                         std::vector<KvlConditionRef> refs, uint8_t controlFlag)
+    : CKitLinkElement(v, f, t, RGB(0, 0, 0), 0), view(v), from(f), to(t), dataItem(item), conditions(std::move(refs)),
+      hasConditions(!conditions.empty()), control(controlFlag) {
+    for (KvlConditionRef& c : conditions) c.slot = -1;
+    joinedSlot = hasConditions ? -2 : -1;
+    if (from != nullptr) from->outgoingConnectors.push_back(this);
+    if (to != nullptr) to->incomingConnectors.push_back(this);
+}
+
+KvlControlConnector::~KvlControlConnector() = default;
