@@ -10,6 +10,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
+#include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
 
 #include <array>
@@ -41,6 +42,7 @@ bool IsOtherwise(const std::string& text) { return text == "OTHERWISE" || text =
 }  // namespace
 
 int32_t LoadConditionRecords(CKvlExportView* view, int32_t key, int32_t* first) {
+    const HostTableLock held(view->hostClient(), kConditionRowTable, 0);
     FoundHostRecords rows = FindHostRecordsByKey(view->hostClient(), kConditionRowTable, 0, key);
     if (rows.status != 0 || rows.recordSize < kRowBytes) return 0;
     KvlGraphState& state = *view->graph;

@@ -73,6 +73,7 @@ bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.
 // yes flag, 0 otherwise.
 int32_t DecisionBranchValue(const HostServiceClient& host, const CKvlActivityNode* decision, int32_t choiceId) {
     if (decision == nullptr || choiceId == 0) return 0;
+    const HostTableLock held(host, kChoiceTable, 0);  // loaded for the search when it is not
     FoundHostRecords choice = FindHostRecordsByKey(host, kChoiceTable, 0, choiceId);
     if (choice.status != 0 || choice.count() == 0 || choice.recordSize <= kChoiceYesFlag) return 0;
     const uint8_t* d = decision->element.data();
@@ -281,6 +282,7 @@ int32_t CKvlProcess::BuildProcessGraph() {
             CKvlActivityNode* node = CreateGraphNode(bytes.data());
             if (node == nullptr) continue;
             if (node->Type() != KvlNodeType::Process) {
+                const HostTableLock held(host, kTaskTable, 0);
                 FoundHostRecords task = FindHostRecordsByKey(host, kTaskTable, 0, e.get(el::definition));
                 if (task.status == 0 && task.recordSize >= kTaskRecordBytes)
                     node->element.set(el::long_text, bytes::load_i32(task.record(0), kTaskNotes));
@@ -412,6 +414,7 @@ void CKvlProcess::collectBranches() {
             branch.choiceId = link->choiceId;
             branch.conditionId = link->branchValue;
             if (branch.conditionId != 0) {
+                const HostTableLock held(host, kConditionTable, 0);
                 FoundHostRecords rows = FindHostRecordsByKey(host, kConditionTable, 0, branch.conditionId);
                 branch.firstRow = static_cast<int32_t>(state.conditionRecords.size());
                 if (rows.status == 0 && rows.recordSize >= kConditionRecordBytes)
