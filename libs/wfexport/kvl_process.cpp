@@ -121,7 +121,9 @@ bool CKvlProcess::LoadProcessGraph() {
     if (opened != 0 && opened != kAlreadyOpen) {
         // Never read from whatever process is current: the process is left out, and the view says so.
         refused = true;
-        name = DisplayName();
+        std::array<char, 300> processName{};
+        host.RequestGetRepoItemName(kProcessTable, processId, processName.data(), 0);
+        name = processName[0] != 0 ? bytes::load_trimmed(processName.data(), 0, kHeaderNameBytes) : DisplayName();
         return false;
     }
     openedByExport = opened == 0;

@@ -115,8 +115,8 @@ protected:
         link(3, 2, 4, 502);
     }
     // Writes every process of the export (the release of the target kept) and reads the lines back.
-    Lines written(int32_t target, uint8_t option = 0) {
-        options = {0, 1, 9, 0};
+    Lines written(int32_t target, uint8_t option = 0, uint8_t release = 9) {
+        options = {0, 1, release, 0};
         view = openExport(target, option);
         EXPECT_NE(view, nullptr);
         if (view == nullptr) return {};
@@ -378,6 +378,102 @@ TEST_F(KvlProcessGraphTest, MessagingDialect_TwoBlanksBehindProgramActivity) {
               (Lines{"PROCESS 'P' ('Default Data Structure','Default Data Structure')",
                      "WINDOW VIEW_REFERENCE_POINT XPOS -8500 YPOS 9490", "WINDOW PAPERSIZE WIDTH 20000 HEIGHT 20000"}));
     EXPECT_EQ(lines.back(), "END 'P'");
+}
+
+TEST_F(KvlProcessGraphTest, ASubProcessTheHostCannotOpen_IsLeftOutAndNamed) {
+    const int32_t b = newProcess("Beta");
+    element(1, "Beta step", 1, "BS");
+    ASSERT_EQ(drawElementShape(1, 1), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    uint8_t record[734] = {};
+    ASSERT_EQ(ReadOpenProcessRecord(b, record), 0);
+    const std::string file = orgFolder() + bytes::load_text(record, 4, 128);
+    ASSERT_EQ(CloseProcess(b), 0);
+    ASSERT_TRUE(fs::remove(file)) << file;
+    bareProcess("Alpha");
+    element(1, "Alpha step", 1, "AS");
+    element(2, "Call beta", 4, "", b);
+    presenter_->clear();
+    const Lines lines = written(13);
+    ASSERT_EQ(view->processes.size(), 2u);
+    CKvlProcess* beta = view->processes[1].get();
+    EXPECT_TRUE(beta->refused);
+    EXPECT_FALSE(beta->loaded);
+    EXPECT_TRUE(beta->activities.empty()) << "no graph from whatever process is current";
+    // Its file is gone, and its name with it: the box names it by the activity that calls it.
+    EXPECT_EQ(boxesStartingWith("The process \"Call beta\" could not be opened. It is left out of the export.").size(), 1u);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("PROCESS '", 0) == 0; }), 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "END 'Alpha'"), lines.end());
+}
+
+TEST_F(KvlProcessGraphTest, PositionsFromTheDiagram_ScaleBelowOneCountsAsOne) {
+    struct Case {
+        int32_t scale;
+        int32_t count;
+        bool positioned;
+        int32_t row, column;
+    } cases[] = {{10, 3, true, 20, 30}, {0, 3, true, 200, 300}, {-4, 3, true, 200, 300}, {10, 0, false, 0, 0}};
+    bareProcess("Placed");
+    element(7, "Placed step", 1, "P");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale * 100 + c.count);
+        // The diagram's shapes: record 0 with the scale, a connector (kind 7) naming the element,
+        // then the element's shape at x 300, y 200.
+        std::vector<uint8_t> shapes(3 * 53, 0);
+        bytes::store_i32(shapes.data(), 16, c.scale);
+        shapes[53 + 20] = 7;
+        bytes::store_u16(shapes.data(), 53 + 31, 7);
+        bytes::store_i32(shapes.data(), 106 + 0, 300);
+        bytes::store_i32(shapes.data(), 106 + 4, 200);
+        shapes[106 + 20] = 1;
+        bytes::store_u16(shapes.data(), 106 + 31, 7);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, shapes.size());
+        std::memcpy(GlobalLock(block), shapes.data(), shapes.size());
+        GlobalUnlock(block);
+        override_->answers[1724] = [&](WPARAM, LPARAM lp) -> LRESULT {
+            auto* b = reinterpret_cast<uint8_t*>(lp);
+            bytes::store_u32(b, 0, static_cast<uint32_t>(block));
+            bytes::store_i32(b, 4, c.count);
+            bytes::store_i32(b, 8, 1);
+            return 0;
+        };
+        view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        const CKvlActivityNode* node = view->root->activities[0];
+        EXPECT_EQ(node->positioned, c.positioned);
+        EXPECT_EQ(node->position[0], c.row);
+        EXPECT_EQ(node->position[1], c.column);
+        EXPECT_FALSE(view->root->source->positioned);
+        DestroyWindow(child_);
+        child_ = 0;
+        EXPECT_NE(GlobalSize(block), 0u) << "the host's block is never freed by the export";
+        GlobalFree(block);
+    }
+}
+
+TEST_F(KvlProcessGraphTest, ALongConditionOfQuotes_IsDoubledAndCutWithinItsBuffer) {
+    decisionProcess();
+    conditions = {{7, std::string(1200, '"')}, {8, "y < 2"}};
+    const Lines control = Between(written(13), "CONTROL FROM 'A' TO 'B'", "CONTROL");
+    ASSERT_EQ(control.size(), 3u);
+    EXPECT_EQ(control[1], "\t WHEN \"(" + std::string(1499, '"') + ")\"");
+}
+
+TEST_F(KvlProcessGraphTest, ProcessTakenFrom_WithoutTheMember_NamesTheProcessPlainly) {
+    const int32_t b = newProcess("Beta");
+    element(1, "Beta step", 1, "BS");
+    ASSERT_EQ(drawElementShape(1, 1), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    ASSERT_EQ(CloseProcess(b), 0);
+    bareProcess("Alpha");
+    element(1, "Call beta", 4, "CB", b, [](uint8_t* r) {
+        r[645] = 1;                      // the process comes from a member
+        bytes::store_i32(r, 646, 4711);  // that neither structure holds
+    });
+    const Lines lines = written(13, 0, 5);
+    ASSERT_EQ(view->releaseCode, 30400);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\tPROCESS 'Beta'"), lines.end());
+    for (const std::string& l : lines) EXPECT_EQ(l.find("TAKEN_FROM"), std::string::npos) << l;
 }
 
 class KvlSettingsLinesTest : public KvlProcessGraphTest {
