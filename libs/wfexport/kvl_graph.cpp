@@ -219,8 +219,108 @@ void CKvlActivity::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     text.right += (r.right - r.left) / 2;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, noProgram ? RGB(255, 0, 0) : RGB(0, 0, 0));
+    HGDIOBJ keptFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     DrawTextA(dc, Name(), -1, &text, DT_CENTER | DT_WORDBREAK);
+    SelectObject(dc, keptFont);
+    if (noProgram) {
+        // The warning mark over the middle of the cell: a red triangle.
+        const RECT cell = grid->GetCellRect(static_cast<int32_t>(row), static_cast<int32_t>(column));
+        const int32_t w = cell.right - cell.left, h = cell.bottom - cell.top;
+        const POINT mark[3] = {{cell.left + w / 2, cell.top + h * 2 / 5},
+                               {cell.left + w * 2 / 5, cell.top + h * 3 / 5},
+                               {cell.left + w * 3 / 5, cell.top + h * 3 / 5}};
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        HGDIOBJ kept = SelectObject(dc, red);
+        Polygon(dc, mark, 3);
+        SelectObject(dc, kept);
+        DeleteObject(red);
+    }
     if (selected()) DrawHandles(dc, grid, row, column);
+    if (boxShown) {
+        const RECT cell = grid->GetCellRect(static_cast<int32_t>(row), static_cast<int32_t>(column));
+        DrawAnnotationBox(dc, POINT{cell.left + boxOffset.x, cell.top + boxOffset.y});
+    }
+}
+
+void CKvlActivity::AddAnnotationLine(int32_t lineKind, const std::string& text, int32_t value, COLORREF colour) {
+    if (annotation.size() >= kMaximumAnnotationLines) return;
+    annotation.push_back(KvlAnnotationLine{lineKind, lineKind >= 2 ? std::string() : text.substr(0, 279), value, colour});
+}
+
+void CKvlActivity::Annotate() {
+    if (annotated) return;
+    annotated = true;
+    annotation.clear();
+    if (kind != Program || !node->programs.empty() || node->pseudo != KvlPseudoKind::None) {
+        AddAnnotationLine(0, displayText, 0, RGB(0, 0, 255));
+    } else {
+        AddAnnotationLine(0, "No Program assigned !!", 0, RGB(255, 0, 0));
+        noProgram = true;
+    }
+    for (KvlControlConnector* c : outgoingConnectors)
+        if (c->to != nullptr) c->to->Annotate();
+}
+
+int32_t CKvlActivity::MeasureAnnotationBox(HDC dc) const {
+    HGDIOBJ keptFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int32_t height = 36;
+    for (const KvlAnnotationLine& line : annotation) {
+        if (line.kind >= 2) {
+            height += 32;
+            continue;
+        }
+        RECT r{0, 0, 105, 0};
+        DrawTextA(dc, line.text.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK);
+        height += r.bottom - r.top;
+    }
+    SelectObject(dc, keptFont);
+    return height;
+}
+
+void CKvlActivity::DrawAnnotationBox(HDC dc, POINT origin) const {
+    const int32_t height = boxHeight > 0 ? boxHeight : MeasureAnnotationBox(dc);
+    HBRUSH note = CreateSolidBrush(RGB(255, 255, 204));
+    HGDIOBJ kept = SelectObject(dc, note);
+    Rectangle(dc, origin.x, origin.y - height, origin.x + kBoxWidth, origin.y);
+    SelectObject(dc, kept);
+    DeleteObject(note);
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ keptFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    int32_t y = origin.y - height + 10;
+    for (const KvlAnnotationLine& line : annotation) {
+        if (line.kind >= 2) {
+            y += 32;
+            continue;
+        }
+        RECT r{origin.x + 15, y, origin.x + 120, origin.y - 26};
+        SetTextColor(dc, line.colour);
+        RECT measured{0, 0, 105, 0};
+        DrawTextA(dc, line.text.c_str(), -1, &measured, DT_CALCRECT | DT_WORDBREAK);
+        DrawTextA(dc, line.text.c_str(), -1, &r, DT_WORDBREAK);
+        y += measured.bottom - measured.top;
+    }
+    SelectObject(dc, keptFont);
+}
+
+void CKvlActivity::ToggleAnnotationBox(HWND window, CKitGrid* grid, POINT at) {
+    CKitCell* cell = grid != nullptr ? grid->FindCellByElement(this) : nullptr;
+    if (cell == nullptr) return;
+    const RECT r = grid->GetCellRect(cell->row, cell->column);
+    if (boxShown) {
+        boxShown = false;
+        const RECT box{r.left + boxOffset.x, r.top + boxOffset.y - boxHeight, r.left + boxOffset.x + kBoxWidth,
+                       r.top + boxOffset.y};
+        if (window != 0) InvalidateRect(window, &box, TRUE);
+        return;
+    }
+    boxShown = true;
+    boxOffset = POINT{at.x - r.left, at.y - r.top};
+    HDC dc = window != 0 ? GetDC(window) : 0;
+    if (dc != 0) {
+        boxHeight = MeasureAnnotationBox(dc);
+        ReleaseDC(window, dc);
+    }
+    if (window != 0) InvalidateRect(window, nullptr, TRUE);
 }
 
 // ---- Control connectors ----

@@ -153,6 +153,14 @@ public:
     uint8_t durationUnit = 0;
 };
 
+// A line of an activity's annotation box: kinds 0 and 1 text, 2 and above a 32 x 32 picture.
+struct KvlAnnotationLine {
+    int32_t kind = 0;
+    std::string text;
+    int32_t value = 0;
+    COLORREF colour = 0;
+};
+
 // What the walk leaves for an activity, SOURCE or Sink reached: the statement's name, kind and
 // structures, and what the view shows of it.
 class CKvlActivity : public CKitElement {
@@ -179,8 +187,24 @@ public:
     KvlStructure* output = nullptr;
     std::vector<KvlControlConnector*> incomingConnectors;
     std::vector<KvlControlConnector*> outgoingConnectors;
+    // The annotation box (message 130) and its place beside the node when it is shown.
+    static constexpr size_t kMaximumAnnotationLines = 10;
+    static constexpr int32_t kBoxWidth = 128;
+    void AddAnnotationLine(int32_t lineKind, const std::string& text, int32_t value, COLORREF colour);
+    // Builds the box (once per pass) and hands the pass on along the outgoing connectors.
+    void Annotate();
+    // A click on the node shows its box at the click, or hides the shown box.
+    void ToggleAnnotationBox(HWND window, CKitGrid* grid, POINT at);
+    // The box's height for its lines wrapped to the inner width.
+    int32_t MeasureAnnotationBox(HDC dc) const;
+    void DrawAnnotationBox(HDC dc, POINT origin) const;
+
     bool noProgram = false;
-    std::vector<std::string> annotation;
+    bool annotated = false;
+    bool boxShown = false;
+    POINT boxOffset{};  // the click, from the node's cell's top left
+    int32_t boxHeight = 0;
+    std::vector<KvlAnnotationLine> annotation;
 };
 
 // A node queued by the walk once every incoming link has delivered.

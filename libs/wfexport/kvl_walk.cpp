@@ -87,6 +87,11 @@ void CKvlExportView::RunWalks() {
         process->source->OnWalkForward(&walk);
         PumpWalkQueue();
     }
+    // The annotation pass: from SOURCE along the connectors, and Sink when nothing reached it.
+    for (auto p = processes.rbegin(); p != processes.rend(); ++p) {
+        if ((*p)->sourceExport != nullptr) (*p)->sourceExport->Annotate();
+        if ((*p)->sinkExport != nullptr && !(*p)->sinkExport->annotated) (*p)->sinkExport->Annotate();
+    }
     bool writable = true;
     for (const auto& p : processes) {
         if (!p->loaded) continue;
@@ -119,16 +124,21 @@ void CKvlExportView::PlaceExportGraph(CKvlProcess* process) {
             columns.insert(a->node->position[1]);
         }
     const std::map<int32_t, int32_t> rowRank = Ranks(rows, 1), columnRank = Ranks(columns, 0);
-    const int32_t lastRow = static_cast<int32_t>(rows.size()) + 1;
+    // SOURCE on top, the placed activities in their diagram's order, the others below them, Sink last.
+    const int32_t unplacedRow = static_cast<int32_t>(rows.size()) + 1;
+    bool anyUnplaced = false;
+    for (const auto& a : process->exportActivities)
+        if (!a->node->positioned && a->kind != CKvlActivity::Source && a->kind != CKvlActivity::Sink) anyUnplaced = true;
+    const int32_t sinkRow = unplacedRow + (anyUnplaced ? 1 : 0);
     for (const auto& a : process->exportActivities) {
         int32_t row = 0, column = 0;
         if (a->node->positioned) {
             row = rowRank.at(a->node->position[0]);
             column = columnRank.at(a->node->position[1]);
         } else if (a->kind == CKvlActivity::Sink) {
-            row = lastRow;
+            row = sinkRow;
         } else if (a->kind != CKvlActivity::Source) {
-            row = 1;
+            row = unplacedRow;
         }
         column = grid->FindFreeColumn(row, column);
         grid->AddCell(row, column, a.get());

@@ -17,6 +17,10 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/print_manager.h"
+#include "shared/diagramkit/kit_grid.h"
+#include "libs/wfexport/space_window.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_toolbar.h"
 
@@ -561,3 +565,102 @@ TEST_F(KvlSettingsLinesTest, AuditFilters_EventsTakenOutAndADelimiterTheTextLack
 }
 
 }  // namespace
+
+namespace {
+
+// A white image of the grid as the process window paints it.
+struct GridImage {
+    explicit GridImage(int32_t w = 400, int32_t h = 300) : width(w), height(h) {
+        HDC screen = GetDC(0);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(0, screen);
+        old = SelectObject(dc, bitmap);
+        clear();
+    }
+    ~GridImage() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    void clear() {
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    int32_t count(COLORREF colour, const RECT& r) const {
+        int32_t n = 0;
+        for (int32_t y = std::max<int32_t>(r.top, 0); y < std::min<int32_t>(r.bottom, height); ++y)
+            for (int32_t x = std::max<int32_t>(r.left, 0); x < std::min<int32_t>(r.right, width); ++x)
+                if (GetPixel(dc, x, y) == colour) ++n;
+        return n;
+    }
+    int32_t width, height;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+}  // namespace
+
+TEST_F(KvlProcessGraphTest, AnActivityWithoutProgram_WarnsInItsBoxAndOnItsNode_AndPrintsThroughTheHost) {
+    bareProcess("Drawn");
+    element(1, "Unassigned step", 1, "U");
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    CKvlActivity* activity = view->root->activities[0]->exportNode;
+    ASSERT_NE(activity, nullptr);
+    EXPECT_TRUE(activity->noProgram);
+    ASSERT_EQ(activity->annotation.size(), 1u);
+    EXPECT_EQ(activity->annotation[0].text, "No Program assigned !!");
+    EXPECT_EQ(activity->annotation[0].colour, RGB(255, 0, 0));
+    ASSERT_NE(view->root->sourceExport, nullptr);
+    ASSERT_EQ(view->root->sourceExport->annotation.size(), 1u);
+    EXPECT_EQ(view->root->sourceExport->annotation[0].colour, RGB(0, 0, 255));
+
+    CKitGrid* grid = view->root->window->grid();
+    CKitCell* cell = grid->FindCellByElement(activity);
+    ASSERT_NE(cell, nullptr);
+    grid->SetOrigin(0, 0);
+    const RECT r = grid->GetCellRect(cell->row, cell->column);
+    GridImage image;
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, image.width, image.height};
+    grid->Paint(image.dc, paint);
+    EXPECT_GT(image.count(RGB(255, 0, 0), r), 0) << "the warning mark on the node";
+    const COLORREF note = RGB(255, 255, 204);
+    EXPECT_EQ(image.count(note, RECT{0, 0, image.width, image.height}), 0);
+
+    // A click on the node shows its box above the click; a second click hides it.
+    const POINT click{(r.left + r.right) / 2, r.bottom - 2};
+    activity->ToggleAnnotationBox(view->root->window->window, grid, click);
+    ASSERT_TRUE(activity->boxShown);
+    EXPECT_GE(activity->boxHeight, 36);
+    image.clear();
+    grid->Paint(image.dc, paint);
+    const RECT box{click.x, click.y - activity->boxHeight, click.x + 128, click.y};
+    EXPECT_GT(image.count(note, box), 128 * 10);
+    activity->ToggleAnnotationBox(view->root->window->window, grid, click);
+    EXPECT_FALSE(activity->boxShown);
+
+    // No more than ten lines.
+    for (int i = 0; i < 12; ++i) activity->AddAnnotationLine(1, "Line", i, RGB(0, 0, 0));
+    EXPECT_EQ(activity->annotation.size(), 10u);
+
+    // Printing goes through the host's print set-up (1827), which has the grid paint its pages.
+    GridImage page;
+    int32_t extentWidth = 0;
+    override_->answers[1827] = [&](WPARAM, LPARAM lp) -> LRESULT {
+        auto* b = reinterpret_cast<uint8_t*>(lp);
+        extentWidth = bytes::load_i32(b, 2);
+        bytes::store_i32(b, 10, page.width);
+        bytes::store_i32(b, 14, page.height);
+        bytes::store_i32(b, 18, 1);
+        bytes::store_i32(b, 22, 1);
+        const auto* painter = static_cast<const PrintContentsPainter*>(ResolveAddressToken(bytes::load_u32(b, 26)));
+        if (painter != nullptr && painter->paint != nullptr) painter->paint(painter->context, page.dc, 1, 1);
+        return 0;
+    };
+    SendMessageA(view->window, 1142, 0, 0);
+    EXPECT_GT(extentWidth, 0);
+    EXPECT_GT(page.count(RGB(255, 0, 0), RECT{0, 0, page.width, page.height}), 0) << "the graph on the printed page";
+}
