@@ -6,6 +6,7 @@
 #include "libs/wfexport/export_view.h"
 #include "libs/wfexport/kvl_conditions.h"
 #include "libs/wfexport/kvl_process.h"
+#include "libs/wfexport/kvl_text.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/gdi.h"
@@ -44,6 +45,12 @@ int32_t CKvlActivityNode::ElementId() const { return element.get(el::key); }
 
 std::string CKvlActivityNode::EngineName() const {
     return bytes::load_trimmed(element.data(), el::identifier.offset, el::identifier.width);
+}
+
+std::string CKvlActivityNode::QuotedKvlName() const {
+    const std::string engine = bytes::load_trimmed(element.data(), el::identifier.offset, el::identifier.width - 1);
+    if (!engine.empty()) return "'" + engine + "'";
+    return MakeKvlName(view->hostClient(), DisplayName());
 }
 
 std::string CKvlActivityNode::DisplayName() const {
@@ -181,7 +188,7 @@ CKvlActivity::CKvlActivity(CKvlExportView* v, CKvlActivityNode* n, Kind k)
     displayText = n->DisplayName();
     if (k == Source) kvlName = "SOURCE";
     else if (k == Sink) kvlName = "SINK";
-    else kvlName = "'" + bytes::load_trimmed(n->element.data(), el::identifier.offset, el::identifier.width - 1) + "'";
+    else kvlName = n->QuotedKvlName();
     input = v->objects.FindStructure(e.get(el::input_field));
     output = v->objects.FindStructure(e.get(el::output_field));
     if (input == nullptr) input = v->objects.defaultStructure;

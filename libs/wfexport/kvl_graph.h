@@ -122,6 +122,9 @@ public:
 
     int32_t ElementId() const;
     std::string EngineName() const;  // the element's engine name, trimmed
+    // The quoted name the activity has in the file: its engine name, or for an activity without
+    // one its element name as a KVL name (an empty name would be no name at all).
+    std::string QuotedKvlName() const;
     std::string DisplayName() const;
     int32_t IncomingIndex(const KvlControlLink* link) const;
     KvlWalkRecord* WalkRecordOf(int32_t walkId, bool create);

@@ -504,7 +504,7 @@ bool CKvlProcess::OnWalkForward(KvlGraphMessage* message) {
             if (n->Type() == KvlNodeType::ProgramActivity) programs.push_back(n);
         for (size_t i = 0; i < programs.size(); ++i)
             for (size_t j = i + 1; j < programs.size(); ++j) {
-                if (!SameText(programs[i]->EngineName(), programs[j]->EngineName())) continue;
+                if (!SameText(programs[i]->QuotedKvlName(), programs[j]->QuotedKvlName())) continue;
                 const std::string text = "Error in Process " + name + " \n Both activity " + programs[i]->DisplayName() +
                                          " and activity " + programs[j]->DisplayName() + " \n  has the same NORVIK_Name " +
                                          programs[i]->EngineName() + " \n  Export will be disabled";

@@ -114,16 +114,55 @@ void CKvlExportView::RunWalks() {
     if (root != nullptr) hostClient().selectProcess(root->processId);
 }
 
+namespace {
+
+// Layers from SOURCE along the connectors: each activity one row below the deepest that leads to it,
+// side by side in the order the walk reached them; Sink below everything.
+std::map<const CKvlActivity*, std::pair<int32_t, int32_t>> LayeredCells(CKvlProcess* process) {
+    std::map<const CKvlActivity*, int32_t> depth;
+    for (const auto& a : process->exportActivities) depth[a.get()] = 0;
+    // The connectors never form a loop (the walk only closes a connector into a node it reaches
+    // from an earlier one), so as many rounds as activities settle every depth.
+    for (size_t round = 0; round < process->exportActivities.size(); ++round) {
+        bool changed = false;
+        for (const auto& c : process->exportConnectors)
+            if (c->from != nullptr && c->to != nullptr && depth[c->to] < depth[c->from] + 1) {
+                depth[c->to] = depth[c->from] + 1;
+                changed = true;
+            }
+        if (!changed) break;
+    }
+    int32_t deepest = 0;
+    for (const auto& [a, d] : depth)
+        if (a->kind != CKvlActivity::Sink) deepest = std::max(deepest, d);
+    std::map<int32_t, int32_t> used;
+    std::map<const CKvlActivity*, std::pair<int32_t, int32_t>> cells;
+    for (const auto& a : process->exportActivities) {
+        const int32_t row = a->kind == CKvlActivity::Sink ? deepest + 1 : depth[a.get()];
+        cells[a.get()] = {row, used[row]++};
+    }
+    return cells;
+}
+
+}  // namespace
+
 void CKvlExportView::PlaceExportGraph(CKvlProcess* process) {
     if (process == nullptr || process->window == nullptr || process->window->grid() == nullptr) return;
     CKitGrid* grid = process->window->grid();
+    // The diagram's places when every placed activity has a cell of its own, else layers.
+    std::set<std::pair<int32_t, int32_t>> places;
     std::set<int32_t> rows, columns;
+    bool distinct = true, anyPlaced = false;
     for (const auto& a : process->exportActivities)
         if (a->node->positioned) {
+            anyPlaced = true;
+            distinct = places.insert({a->node->position[0], a->node->position[1]}).second && distinct;
             rows.insert(a->node->position[0]);
             columns.insert(a->node->position[1]);
         }
     const std::map<int32_t, int32_t> rowRank = Ranks(rows, 1), columnRank = Ranks(columns, 0);
+    const auto layers = LayeredCells(process);
+    const bool fromDiagram = anyPlaced && distinct;
     // SOURCE on top, the placed activities in their diagram's order, the others below them, Sink last.
     const int32_t unplacedRow = static_cast<int32_t>(rows.size()) + 1;
     bool anyUnplaced = false;
@@ -132,7 +171,10 @@ void CKvlExportView::PlaceExportGraph(CKvlProcess* process) {
     const int32_t sinkRow = unplacedRow + (anyUnplaced ? 1 : 0);
     for (const auto& a : process->exportActivities) {
         int32_t row = 0, column = 0;
-        if (a->node->positioned) {
+        if (!fromDiagram) {
+            row = layers.at(a.get()).first;
+            column = layers.at(a.get()).second;
+        } else if (a->node->positioned) {
             row = rowRank.at(a->node->position[0]);
             column = columnRank.at(a->node->position[1]);
         } else if (a->kind == CKvlActivity::Sink) {

@@ -305,6 +305,17 @@ TEST_F(KvlProcessGraphTest, TwoProgramActivitiesOfOneEngineName_StopTheExport) {
     EXPECT_EQ(view->toolBar->buttons[5]->state, KitButtonDisabled);
 }
 
+TEST_F(KvlProcessGraphTest, AnActivityWithoutEngineName_IsNamedByItsElement) {
+    bareProcess("Unnamed");
+    element(1, "Check the order", 1);
+    element(2, "Check stock", 1);
+    const Lines lines = written(13);
+    EXPECT_TRUE(boxesStartingWith("Error in Process").empty()) << "two activities without engine names are no duplicates";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "PROGRAM_ACTIVITY  'Check the order'('Default Data Structure','Default Data Structure')"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\tEND 'Check stock'"), lines.end());
+}
+
 TEST_F(KvlProcessGraphTest, ALoopInTheControlFlow_IsNamedAndWritingIsDisabled) {
     bareProcess("Loop");
     element(1, "Enter", 1, "E");
