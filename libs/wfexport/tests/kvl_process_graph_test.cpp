@@ -9,6 +9,7 @@
 #include "libs/wfexport/kvl_process.h"
 #include "libs/wfexport/kvl_process_writers.h"
 #include "libs/wfexport/kvl_text.h"
+#include "libs/wfexport/kvl_graph.h"
 
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
@@ -134,6 +135,13 @@ protected:
                                       : std::find_if(from + 1, lines.end(), [&](const std::string& l) { return l.rfind(last, 0) == 0; });
         return from == lines.end() ? Lines{} : Lines(from, to == lines.end() ? to : to + 1);
     }
+    // The lines without the bend points of the connectors (the layout's, tested on their own).
+    static Lines WithoutBends(const Lines& lines) {
+        Lines kept;
+        for (const std::string& l : lines)
+            if (l.rfind("\tLAYOUT  XPOS ", 0) != 0 && l.rfind("\t        XPOS ", 0) != 0) kept.push_back(l);
+        return kept;
+    }
     static std::vector<std::string> Names(const CKvlProcess* p) {
         std::vector<std::string> names;
         for (const CKvlActivityNode* n : p->activities) names.push_back(n->DisplayName());
@@ -231,7 +239,7 @@ TEST_F(KvlProcessGraphTest, ACallsBCallsA_ASecondAppearanceHasNoNode) {
 TEST_F(KvlProcessGraphTest, ADecisionsBranches_BecomeTheConnectorsConditions) {
     decisionProcess();
     conditions = {{7, "x > 1"}, {8, "y < 2"}};
-    const Lines lines = written(13);
+    const Lines lines = WithoutBends(written(13));
     // Connectors into SINK (and out of SOURCE) write nothing.
     for (const std::string& l : lines) {
         EXPECT_EQ(l.find("SINK"), std::string::npos) << l;
@@ -262,7 +270,30 @@ TEST_F(KvlProcessGraphTest, ConditionLines_QuotesAndOtherwise) {
         conditions = {{7, c.text}, {8, "y < 2"}};
         Lines expected = c.lines;
         expected.push_back("CONTROL FROM 'A' TO 'C'");
-        EXPECT_EQ(Between(written(13), "CONTROL FROM 'A' TO 'B'", "CONTROL"), expected);
+        EXPECT_EQ(Between(WithoutBends(written(13)), "CONTROL FROM 'A' TO 'B'", "CONTROL"), expected);
+    }
+}
+
+TEST_F(KvlProcessGraphTest, BendPoints_InTheFormOfEachDialect) {
+    decisionProcess();
+    conditions = {{7, "x > 1"}, {8, "y < 2"}};
+    for (int32_t target : {13, 18}) {
+        SCOPED_TRACE(target);
+        const Lines control = Between(written(target), "CONTROL FROM 'A' TO 'B'", "CONTROL");
+        KvlControlConnector* connector = nullptr;
+        for (const auto& c : view->root->exportConnectors)
+            if (c->from->kvlName == "'A'" && c->to->kvlName == "'B'") connector = c.get();
+        ASSERT_NE(connector, nullptr);
+        CKitGrid* grid = view->root->window->grid();
+        int32_t x1 = 0, y2 = 0, x2 = 0, y1 = 0;
+        ConnectorBendPoints(grid->FindLinkByElements(connector->from, connector->to), &x1, &y2, &x2, &y1);
+        ASSERT_NE(x1, 0) << "the connector bends in this layout";
+        const auto n = [](int32_t v) { return std::to_string(v); };
+        const Lines bends = target == 13 ? Lines{"\tLAYOUT  XPOS " + n(x1) + "   YPOS " + n(y1), "\t        XPOS " + n(x2) + "   YPOS " + n(y2)}
+                                         : Lines{"\tLAYOUT BEND_AT  XPOS=" + n(x2) + "   YPOS=" + n(y2),
+                                                 "\t       BEND_AT  XPOS=" + n(x1) + "   YPOS=" + n(y1)};
+        ASSERT_EQ(control.size(), 5u);
+        EXPECT_EQ(Lines(control.begin() + 2, control.begin() + 4), bends);
     }
 }
 
@@ -279,12 +310,12 @@ TEST_F(KvlProcessGraphTest, ThreeConditions_WhenAndAndTheClosingAnd) {
     link(3, 3, 4, 601);
     link(4, 4, 5, 601);
     conditions = {{7, "a = 1"}, {8, "b = \"2\""}, {9, "c = 3"}};
-    EXPECT_EQ(Between(written(13), "CONTROL FROM 'A' TO 'B'", "END"),
+    EXPECT_EQ(Between(WithoutBends(written(13)), "CONTROL FROM 'A' TO 'B'", "END"),
               (Lines{"CONTROL FROM 'A' TO 'B'", "\t WHEN \"(a = 1)", "\t  AND      (b = \"\"2\"\")", "\t  AND      (c = 3)\"",
                      "END 'Three'"}));
     // The last condition empty: the WHEN line stays open and a line of its own closes it.
     conditions[9] = "";
-    EXPECT_EQ(Between(written(13), "CONTROL FROM 'A' TO 'B'", "END"),
+    EXPECT_EQ(Between(WithoutBends(written(13)), "CONTROL FROM 'A' TO 'B'", "END"),
               (Lines{"CONTROL FROM 'A' TO 'B'", "\t WHEN \"(a = 1)", "\t  AND      (b = \"\"2\"\")", "\t \"", "END 'Three'"}));
 }
 
@@ -469,7 +500,7 @@ TEST_F(KvlProcessGraphTest, PositionsFromTheDiagram_ScaleBelowOneCountsAsOne) {
 TEST_F(KvlProcessGraphTest, ALongConditionOfQuotes_IsDoubledAndCutWithinItsBuffer) {
     decisionProcess();
     conditions = {{7, std::string(1200, '"')}, {8, "y < 2"}};
-    const Lines control = Between(written(13), "CONTROL FROM 'A' TO 'B'", "CONTROL");
+    const Lines control = Between(WithoutBends(written(13)), "CONTROL FROM 'A' TO 'B'", "CONTROL");
     ASSERT_EQ(control.size(), 3u);
     EXPECT_EQ(control[1], "\t WHEN \"(" + std::string(1499, '"') + ")\"");
 }
