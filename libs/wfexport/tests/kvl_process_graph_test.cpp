@@ -50,6 +50,11 @@ protected:
                 if (auto* out = static_cast<char*>(ResolveAddressToken(bytes::load_u32(block, field))))
                     std::snprintf(out, 1500, "%s", text.c_str());
             ++conversions;
+            const auto* rows = static_cast<const uint8_t*>(ResolveAddressToken(bytes::load_u32(block, 12)));
+            const int32_t count = bytes::load_i32(block, 16);
+            std::vector<int32_t> keys;
+            for (int32_t i = 0; i < count && rows != nullptr; ++i) keys.push_back(bytes::load_i32(rows, 94 * static_cast<size_t>(i)));
+            rowsSeen[id] = keys;
             return 0;
         };
         override_->answers[4201] = [this](WPARAM id, LPARAM) -> LRESULT {
@@ -156,6 +161,7 @@ protected:
     std::map<int32_t, std::string> conditions;
     std::map<int32_t, std::string> filterTexts;
     int32_t conversions = 0;
+    std::map<int32_t, std::vector<int32_t>> rowsSeen;  // the keys of the rows each conversion was given
     CKvlExportView* view = nullptr;
 };
 
@@ -236,10 +242,67 @@ TEST_F(KvlProcessGraphTest, ACallsBCallsA_ASecondAppearanceHasNoNode) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\tPROCESS 'Beta'"), lines.end());
 }
 
+TEST_F(KvlProcessGraphTest, ABlock_IsWrittenInsideItsCaller) {
+    const int32_t b = newProcess("Inner");
+    element(1, "Inner step", 1, "IS");
+    ASSERT_EQ(drawElementShape(1, 1), 0);
+    uint8_t header[421] = {};
+    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
+    header[286] = 1;  // exported inline as a block
+    ASSERT_EQ(WriteCurrentProcessHeader(header), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    ASSERT_EQ(CloseProcess(b), 0);
+    bareProcess("Outer");
+    element(1, "Before", 1, "BF");
+    element(2, "Group", 4, "GR", b);
+    element(3, "After", 1, "AF");
+    link(1, 1, 2);
+    link(2, 2, 3);
+    {
+        const Lines lines = WithoutBends(written(13));
+        ASSERT_EQ(view->processes.size(), 2u);
+        EXPECT_EQ(view->processes[1]->blockFlag, 1);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("PROCESS '", 0) == 0; }), 1)
+            << "a block has no process of its own";
+        const Lines block = Between(lines, "BLOCK", "\tEND 'GR'");
+        ASSERT_GE(block.size(), 4u);
+        EXPECT_EQ(block[0], "BLOCK 'GR'('Default Data Structure','Default Data Structure')");
+        EXPECT_NE(std::find(block.begin(), block.end(), "WINDOW VIEW_REFERENCE_POINT XPOS -9108 YPOS 9490"), block.end());
+        EXPECT_NE(std::find(block.begin(), block.end(), "PROGRAM_ACTIVITY  'IS'('Default Data Structure','Default Data Structure')"),
+                  block.end());
+        EXPECT_EQ(std::find(block.begin(), block.end(), "END 'Inner'"), block.end()) << "a block ends with its activity";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "CONTROL FROM 'BF' TO 'GR'"), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "CONTROL FROM 'GR' TO 'AF'"), lines.end());
+    }
+    {
+        // The earlier dialect: the block's line group, its WINDOW line, its content and its END, then
+        // the caller's connectors and END.
+        const Lines lines = WithoutBends(written(18));
+        const auto at = [&lines](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+        const auto blockLine = at("BLOCK 'GR'('Default Data Structure','Default Data Structure')");
+        const auto inner = at("PROGRAM_ACTIVITY 'IS'('Default Data Structure','Default Data Structure')");
+        const auto end = at("END 'GR'");
+        const auto control = at("CONTROL FROM 'BF' TO 'GR'");
+        ASSERT_LT(end, static_cast<std::ptrdiff_t>(lines.size()));
+        EXPECT_LT(blockLine, inner);
+        EXPECT_LT(inner, end);
+        EXPECT_LT(end, control);
+        EXPECT_EQ(lines.back(), "END 'Outer'");
+    }
+}
+
 TEST_F(KvlProcessGraphTest, ADecisionsBranches_BecomeTheConnectorsConditions) {
     decisionProcess();
     conditions = {{7, "x > 1"}, {8, "y < 2"}};
+    for (int32_t row = 0; row < 2; ++row) {  // the two rows of condition 7 (table 69)
+        auto r = Blank(94);
+        bytes::store_i32(r.data(), 0, 7);
+        bytes::store_text(r.data(), 4, 3, row == 0 ? "00" : "01");
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 69, 1, 0, r.data()).status, 0);
+    }
     const Lines lines = WithoutBends(written(13));
+    EXPECT_EQ(rowsSeen[7], (std::vector<int32_t>{7, 7})) << "the host converts the condition from its rows";
+    EXPECT_EQ(rowsSeen[8], std::vector<int32_t>{}) << "a condition without rows has none to give";
     // Connectors into SINK (and out of SOURCE) write nothing.
     for (const std::string& l : lines) {
         EXPECT_EQ(l.find("SINK"), std::string::npos) << l;
