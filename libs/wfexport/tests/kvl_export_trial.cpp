@@ -47,36 +47,17 @@ LRESULT CALLBACK TrialChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 class KvlExportTrial : public KvlExportFixture {
 protected:
+    // An element that starts and ends by itself, drawn so that the view has its place.
     static void Element(int32_t key, const std::string& name, uint8_t kind, const std::string& engine, int32_t process = 0,
                         int32_t yes = 0, int32_t no = 0) {
-        auto r = Blank(667);
-        bytes::store_i32(r.data(), 4, key);
-        bytes::store_padded(r.data(), 12, 236, name);
-        bytes::store_i32(r.data(), 259, kind == 8 ? 2 : 0);
-        bytes::store_i32(r.data(), 273, process);
-        r[350] = kind;
-        bytes::store_i32(r.data(), 396, yes);
-        bytes::store_i32(r.data(), 400, no);
-        bytes::store_text(r.data(), 515, 36, engine);
-        r[416] = 1;
-        r[417] = 1;
-        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
+        addGraphElement(key, name, kind, engine, process, [kind, yes, no](uint8_t* r) {
+            bytes::store_i32(r, 259, kind == 8 ? 2 : 0);
+            bytes::store_i32(r, 396, yes);
+            bytes::store_i32(r, 400, no);
+            r[416] = 1;
+            r[417] = 1;
+        });
         ASSERT_EQ(drawElementShape(key, kind), 0);
-    }
-    static void Link(int32_t key, int32_t from, int32_t to, int32_t choice = 0) {
-        auto r = Blank(137);
-        bytes::store_i32(r.data(), 0, key);
-        bytes::store_i32(r.data(), 12, from);
-        bytes::store_i32(r.data(), 20, to);
-        bytes::store_i32(r.data(), 64, choice);
-        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, r.data()).status, 0);
-    }
-    void Choice(int32_t id, bool yes) {
-        auto r = Blank(78);
-        bytes::store_i32(r.data(), 0, id);
-        bytes::store_padded(r.data(), 4, 36, yes ? "Yes" : "No");
-        r[49] = yes ? 1 : 0;
-        addRecord(47, r);
     }
 };
 
@@ -91,13 +72,13 @@ TEST_F(KvlExportTrial, Run) {
     Element(3, "Pick goods", 4, "PickGoods", b);
     Element(4, "Back order", 1, "BackOrder");
     Element(5, "Ship", 1, "Ship");
-    Choice(501, true);
-    Choice(502, false);
-    Link(1, 1, 2);
-    Link(2, 2, 3, 501);
-    Link(3, 2, 4, 502);
-    Link(4, 3, 5);
-    Link(5, 4, 5);
+    addChoice(501, true);
+    addChoice(502, false);
+    addConnectorLink(1, 1, 2);
+    addConnectorLink(2, 2, 3, 501);
+    addConnectorLink(3, 2, 4, 502);
+    addConnectorLink(4, 3, 5);
+    addConnectorLink(5, 4, 5);
     override_->answers[1337] = [](WPARAM, LPARAM lp) -> LRESULT {
         auto* block = reinterpret_cast<uint8_t*>(lp);
         const char* text = bytes::load_i32(block, 0) == 7 ? "Stock > 0" : "OTHERWISE";

@@ -74,17 +74,9 @@ protected:
         EXPECT_EQ(SaveProcess(id, true), 0);
         return id;
     }
-    // An element of the current process with its engine name; `more` sets further fields.
     static void element(int32_t key, const std::string& name, uint8_t kind, const std::string& engine = "",
                         int32_t process = 0, const std::function<void(uint8_t*)>& more = {}) {
-        auto r = Blank(667);
-        bytes::store_i32(r.data(), 4, key);
-        bytes::store_padded(r.data(), 12, 236, name);
-        bytes::store_i32(r.data(), 273, process);
-        r[350] = kind;
-        bytes::store_text(r.data(), 515, 36, engine);
-        if (more) more(r.data());
-        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
+        addGraphElement(key, name, kind, engine, process, more);
     }
     // A two-way decision whose yes branch carries condition `yes` and whose no branch `no`.
     static void decision(int32_t key, const std::string& name, int32_t yes, int32_t no) {
@@ -94,23 +86,8 @@ protected:
             bytes::store_i32(r, 400, no);
         });
     }
-    // A connector link (table 17) from one element to another, leaving a decision on a choice.
-    static void link(int32_t key, int32_t from, int32_t to, int32_t choice = 0) {
-        auto r = Blank(137);
-        bytes::store_i32(r.data(), 0, key);
-        bytes::store_i32(r.data(), 12, from);
-        bytes::store_i32(r.data(), 20, to);
-        bytes::store_i32(r.data(), 64, choice);
-        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, r.data()).status, 0);
-    }
-    // A choice of table 47, the yes branch when `yes`.
-    void choice(int32_t id, bool yes) {
-        auto r = Blank(78);
-        bytes::store_i32(r.data(), 0, id);
-        bytes::store_padded(r.data(), 4, 36, yes ? "Yes" : "No");
-        r[49] = yes ? 1 : 0;
-        addRecord(47, r);
-    }
+    static void link(int32_t key, int32_t from, int32_t to, int32_t choice = 0) { addConnectorLink(key, from, to, choice); }
+    static void choice(int32_t id, bool yes) { addChoice(id, yes); }
     // A -> D -> B (choice 501, condition 7) and C (choice 502, condition 8).
     void decisionProcess() {
         bareProcess("Route");
