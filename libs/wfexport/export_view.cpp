@@ -3,6 +3,7 @@
 #include "libs/wfexport/export_view.h"
 
 #include "libs/integration/integration.h"
+#include "libs/wfexport/kvl_graph.h"
 #include "libs/wfexport/kvl_process.h"
 #include "libs/wfexport/repository_loading.h"
 #include "libs/wfexport/space_window.h"
@@ -96,9 +97,13 @@ CKvlExportView::CKvlExportView(HWND child, HWND host, HGLOBAL drawing, uint8_t t
     for (const char* name : kCommonBitmaps) bitmaps.push_back(LoadBitmapA(WrenfoldInstance(), name));
     treeLinks = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTreeLinkBytes);
     gridPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+    graph = std::make_unique<KvlGraphState>();
 }
 
 CKvlExportView::~CKvlExportView() {
+    // The export activities' lists live in the view's pool, which goes before the process list.
+    for (const auto& p : processes) p->ReleaseExportGraph();
+    processes.clear();
     // A view whose window never came: what the destroy would have released.
     if (toolBar != nullptr && toolBar->window == 0) delete toolBar;
     if (treeLinks != 0) GlobalFree(treeLinks);
@@ -133,7 +138,9 @@ LRESULT CKvlExportView::OnDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         DeleteFileA(connectorPath.c_str());
         connectorFile = HFILE_ERROR;
     }
-    // The process windows go before the view: their grids' lists live in the view's pool.
+    // The export graphs go before the windows that show them, the windows before the view: their
+    // grids' lists live in the view's pool.
+    for (const auto& p : processes) p->ReleaseExportGraph();
     for (ProcessWindow& p : processWindows)
         if (p.window != nullptr && p.window->window != 0) DestroyWindow(p.window->window);
     processWindows.clear();

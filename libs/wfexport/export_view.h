@@ -21,8 +21,13 @@
 
 class CKitToolBar;
 class CKVLMgr;
+class CKvlActivity;
+class CKvlActivityNode;
 class CKvlProcess;
 class CKvlSpaceWindow;
+class KvlControlConnector;
+struct KvlGraphState;
+struct KvlPathRecord;
 class CWorkFlowModel;
 class KvlLockedTables;
 
@@ -107,6 +112,17 @@ public:
     CKvlProcess* FindProcess(int32_t processId) const;
     void AddTreeLink(int32_t parent, int32_t process);
 
+    // The walk (kvl_walk.cpp): every process walked from SOURCE, its engine names checked, the
+    // nodes a loop kept from the walk named, and the export graph placed in the process's window.
+    void RunWalks();
+    void PumpWalkQueue();
+    CKvlActivity* CreateExportActivity(CKvlActivityNode* node, uint8_t kind);
+    KvlControlConnector* CreateExportConnector(CKvlProcess* process, CKvlActivity* from, CKvlActivity* to,
+                                               const KvlPathRecord& path);
+    void PlaceExportGraph(CKvlProcess* process);
+    // The Processes section (kvl_processes_section.cpp); process id 0 writes every process.
+    void WriteProcessesSection(HFILE file, int32_t processId);
+
     // Which engine the target byte (12 to 17, else 0) means.
     static int32_t ReleaseCodeOfTarget(uint8_t targetByte);
     static int32_t ValidationLevelOfTarget(uint8_t targetByte);
@@ -148,6 +164,7 @@ public:
     std::vector<HBITMAP> bitmaps;
     HPEN gridPen = 0;  // the light grey of the process windows' cell lines
     std::unique_ptr<KvlLockedTables> lockedTables;
+    std::unique_ptr<KvlGraphState> graph;
 
 private:
     void startLayout();
@@ -163,3 +180,6 @@ private:
 // The view in an MDI child that _Create_Norvik filled; null for another window.
 CKvlExportView* KvlExportViewOf(HWND mdiChild);
 KvlLayoutStarter KvlLayoutStarterInUse();
+// The connector table's rows of the process (From, To, Control Exp) into its row-data file; the
+// number of rows.
+int32_t WriteConnectorRows(CKvlProcess* process, HFILE file);

@@ -137,7 +137,7 @@ void CKvlExportView::ShowProcess(CKvlProcess* process) {
     buildConnectorTable(process);
 }
 
-void CKvlExportView::buildConnectorTable(CKvlProcess*) {
+void CKvlExportView::buildConnectorTable(CKvlProcess* process) {
     if (connectorFile != HFILE_ERROR) _lclose(connectorFile);
     connectorPath = WithExtension(workPath, kConnectorExtension);
     connectorFile = connectorPath.empty() ? HFILE_ERROR : _lcreat(connectorPath.c_str(), 0);
@@ -155,8 +155,7 @@ void CKvlExportView::buildConnectorTable(CKvlProcess*) {
     for (size_t i = 0; i < std::size(kConnectorColumns); ++i)
         bytes::store_text(n, i * unitab_record::name_bytes, unitab_record::name_bytes, kConnectorColumns[i]);
     GlobalUnlock(names);
-    // The connectors' rows come with the process graph; a process without connectors has none.
-    const int32_t cells = 0;
+    const int32_t cells = 3 * WriteConnectorRows(process, connectorFile);
     bytes::store_i32(r, unitab_record::columns, static_cast<int32_t>(std::size(kConnectorColumns)));
     bytes::store_i32(r, unitab_record::cells, cells);
     bytes::store_u32(r, unitab_record::names, static_cast<uint32_t>(names));

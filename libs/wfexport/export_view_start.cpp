@@ -66,6 +66,12 @@ void CKvlExportView::StartRoutine() {
     element.set(el::calendar, 1);
     root = AddProcess(element.data(), nullptr);
     for (size_t i = 0; i < processes.size(); ++i) processes[i]->LoadProcessGraph();
+    for (const auto& process : processes)
+        if (process->refused) {
+            const std::string text = "The process \"" + process->name +
+                                     "\" could not be opened. It is left out of the export.";
+            ShowProgramMessageBox(window, text.c_str(), MB_OK | MB_ICONWARNING);
+        }
     if (processes.size() < 2) SetButton(kvl_button::Tree, KitButtonDisabled);
 
     LinkProgramStructures(context);
@@ -81,6 +87,8 @@ void CKvlExportView::StartRoutine() {
         processWindows.push_back(ProcessWindow{space, process.get(), false});
     }
 
+    RunWalks();
+    for (const auto& process : processes) PlaceExportGraph(process.get());
     validateProcesses();
 
     host.selectProcess(root->processId);
@@ -99,6 +107,7 @@ void CKvlExportView::StartRoutine() {
 void CKvlExportView::validateProcesses() {
     const HostServiceClient& host = hostClient();
     for (const auto& process : processes) {
+        if (!process->loaded) continue;
         host.selectProcess(process->processId);
         HGLOBAL handle = 0;
         const int32_t answer = hostWindow() != 0

@@ -169,8 +169,9 @@ void CKvlExportView::WriteKvlFile() {
         WriteKvlLine(file, EarlierHeaderLine(releaseCode));
     }
     if (organisation) writeOrganisationSections(manager.get(), file, options[options_block::server] != 0);
-    // processMode 1 (every process) or 2 (the chosen one): the processes section comes with the
-    // process graph's writers.
+    // processMode 1 writes every process, 2 the chosen one.
+    if (processMode == 1 || processMode == 2)
+        WriteProcessesSection(file, processMode == 2 ? bytes::load_i32(options.data(), options_block::chosen_process) : 0);
 
     if (const DWORD failure = KvlLineFailure(); failure != 0) manager->reportOwnLineFailure(failure);
     const bool placed = manager->finish();

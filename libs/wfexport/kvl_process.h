@@ -1,45 +1,112 @@
-// A process of the export: the current process or a sub-process that it calls, with its host ids,
-// whether the export had to open it, its name and block flag, and the window that shows its graph.
+// A process of the export: the current process or a sub-process that it calls. To its caller it is
+// an activity node (a process activity); to the export it holds its own graph: the nodes built
+// from its elements, SOURCE and Sink (and the NOOP activity under the NOOP rule), the control links,
+// and what the walk made of them (export activities and control connectors).
+//
 // Loading a process reads it while it is the host's current process and enters every sub-process
 // it calls in the view's process list, which is loaded in order while it grows (breadth first). A
-// process already on the calling chain is not entered again.
+// process already on the calling chain is not entered again. A process the host will not open is
+// left out: it gets no graph and is never written.
 #pragma once
 
-#include "shared/records/record_fields.h"
+#include "libs/wfexport/kvl_graph.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CKvlExportView;
 class CKvlSpaceWindow;
 
-class CKvlProcess {
+class CKvlProcess : public CKvlActivityNode {
 public:
     // `element` is the 667-byte element record that calls the process (for the current process one
     // that the view makes up); `enclosing` the calling process, null for the current one.
     CKvlProcess(CKvlExportView* view, const uint8_t* element, CKvlProcess* enclosing);
-    ~CKvlProcess();
-    CKvlProcess(const CKvlProcess&) = delete;
-    CKvlProcess& operator=(const CKvlProcess&) = delete;
+    ~CKvlProcess() override;
 
-    // Opens the process when the host has not (remembering that it did), reads its header and its
-    // elements with the host's current process switched to it and back, enters the sub-processes it
-    // calls and marks the programs its activities run as exported. Always false.
+    bool OnWalkForward(KvlGraphMessage* message) override;
+
+    // Opens the process when the host has not (remembering that it did), reads its record, header
+    // and settings, builds its graph with the host's current process switched to it and back, and
+    // places its nodes from its diagram. Always false.
     bool LoadProcessGraph();
+    // The graph from the process's elements and connector links; the status of the first failed
+    // table read, else 0.
+    int32_t BuildProcessGraph();
+    // The node of an element, or null (it may change the record, and may enter a sub-process).
+    CKvlActivityNode* CreateGraphNode(uint8_t* element);
     // True when the element calls this process or one that encloses it.
     bool IsSubProcessOnPath(const uint8_t* element) const;
+    CKvlActivityNode* FindNodeByElementId(int32_t id) const;
+    CKvlActivityNode* FindNodeByEngineName(const std::string& name) const;
+    // Positions from the diagram's shapes (host 1724).
+    void PlaceNodesFromDiagram();
+    // The NOOP rule: a messaging target above 14, the view's NOOP option, no TWCINTERNALNOOP yet.
+    bool NoopRule() const;
+    // The names of the activities that the walk reached but never forwarded (a loop).
+    std::vector<std::string> UnforwardedNodes() const;
+    // Drops the export activities and connectors (before the windows that show them go).
+    void ReleaseExportGraph();
 
-    CKvlExportView* view;
-    records::RecordBuffer element;
-    CKvlProcess* enclosing;
     int32_t processId = 0;
     bool openedByExport = false;
     bool loaded = false;  // the host opened it and its elements were read
+    bool refused = false;  // the host would not open it
     std::string name;
     uint8_t blockFlag = 0;  // exported inline as a block (never the current process)
     int32_t notesId = 0;
     CKvlSpaceWindow* window = nullptr;
 
+    // The graph.
+    std::vector<CKvlActivityNode*> activities;  // in creation order, with SOURCE, Sink and NOOP
+    std::vector<std::unique_ptr<CKvlActivityNode>> ownedNodes;  // all of them but called processes
+    std::vector<std::unique_ptr<KvlControlLink>> links;
+    CKvlActivityNode* source = nullptr;
+    CKvlActivityNode* sink = nullptr;
+    CKvlActivityNode* noop = nullptr;
+    bool hasNoopActivity = false;
+
+    // What the walk made of it.
+    std::vector<std::unique_ptr<CKvlActivity>> exportActivities;
+    std::vector<std::unique_ptr<KvlControlConnector>> exportConnectors;
+    CKvlActivity* sourceExport = nullptr;
+    CKvlActivity* sinkExport = nullptr;
+
+    // The process record and header.
+    KvlStructure* inputContainer = nullptr;
+    KvlStructure* outputContainer = nullptr;
+    KvlStructure* globalContainer = nullptr;
+    int32_t globalContainerId = 0;
+    uint8_t globalContainerFlag = 0;
+    std::string globalContainerText;
+    int32_t organisationId = 0;
+    int32_t categoryId = 0;
+    int32_t roleId = 0;
+    int32_t administratorId = 0;
+    uint8_t audit = 0;
+    uint8_t prompt = 0;
+    uint8_t terminateOnError = 0;
+    uint8_t dataFromInput = 0;
+    uint8_t staffInherited = 0;
+    float notificationDuration = 0;
+    uint8_t notificationUnit = 0;
+    int32_t notificationMember = 0;
+    std::string validFrom;  // 14 digits, or empty
+    bool hasSourceLink = false;
+    bool hasSinkLink = false;
+    bool hasSinkDataLink = false;
+
 private:
-    void readElements();
+    CKvlActivityNode* addNode(std::unique_ptr<CKvlActivityNode> node);
+    CKvlActivityNode* makePseudoNode(KvlPseudoKind kind, const char* name, int32_t id, KvlStructure* container);
+    KvlControlLink* addLink(CKvlActivityNode* from, CKvlActivityNode* to, const uint8_t* record, int32_t number);
+    void readHeader();
+    void readLinks(int32_t largestNumber);
+    void collectBranches();
 };
+
+// The first record of table 94 for the element (when `elementId` is not 0) or for the process key:
+// 28 setting bytes from offset 9 and 9 audit bytes from offset 37; every byte 10 when there is none.
+void ReadWorkflowSettings(CKvlExportView* view, int32_t elementId, int32_t processKey, uint8_t* settings, uint8_t* tail);

@@ -2,6 +2,7 @@
 #include "libs/wfexport/space_window.h"
 
 #include "libs/wfexport/export_view.h"
+#include "libs/wfexport/kvl_graph.h"
 #include "libs/wfexport/kvl_process.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
@@ -49,6 +50,19 @@ LRESULT CKvlSpaceWindow::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPA
         }
     }
     return 0;
+}
+
+LRESULT CKvlSpaceWindow::OnLButtonDown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    const POINT at{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))};
+    if (grid_ != nullptr) {
+        const KitCellPosition cell = grid_->PixelToCell(at.x, at.y);
+        CKitCell* node = grid_->GetCellAt(cell.row, cell.column);
+        if (node != nullptr && node->element != nullptr && node->element->TypeId() == 1) {
+            static_cast<CKvlActivity*>(node->element)->ToggleAnnotationBox(w, grid_.get(), at);
+            return 0;
+        }
+    }
+    return CKitScrollPane::OnLButtonDown(w, m, wp, lp);
 }
 
 void CKvlSpaceWindow::ReplaceGrid(std::unique_ptr<CKitGrid> grid) {

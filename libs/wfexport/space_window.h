@@ -18,6 +18,8 @@ public:
     const char* KitClassName() override { return "OruNorvikSpace"; }
     LRESULT OnPrivateMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) override;
     LRESULT OnAfterDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp) override;
+    // A click on an activity shows or hides its annotation box.
+    LRESULT OnLButtonDown(HWND w, UINT m, WPARAM wp, LPARAM lp) override;
 
     // Puts the grid in place of the one shown (which goes).
     void ReplaceGrid(std::unique_ptr<CKitGrid> grid);

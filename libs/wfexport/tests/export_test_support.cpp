@@ -214,6 +214,35 @@ void KvlExportFixture::addElement(int32_t key, const std::string& name, uint8_t 
     ASSERT_EQ(drawElementShape(key, kind), 0);  // so that a save keeps the element
 }
 
+void KvlExportFixture::addGraphElement(int32_t key, const std::string& name, uint8_t kind, const std::string& engine,
+                                       int32_t process, const std::function<void(uint8_t*)>& more) {
+    auto r = Blank(667);
+    bytes::store_i32(r.data(), 4, key);
+    bytes::store_padded(r.data(), 12, 236, name);
+    bytes::store_i32(r.data(), 273, process);
+    r[350] = kind;
+    bytes::store_text(r.data(), 515, 36, engine);
+    if (more) more(r.data());
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
+}
+
+void KvlExportFixture::addConnectorLink(int32_t key, int32_t from, int32_t to, int32_t choice) {
+    auto r = Blank(137);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_i32(r.data(), 12, from);
+    bytes::store_i32(r.data(), 20, to);
+    bytes::store_i32(r.data(), 64, choice);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, r.data()).status, 0);
+}
+
+void KvlExportFixture::addChoice(int32_t id, bool yes) {
+    auto r = Blank(78);
+    bytes::store_i32(r.data(), 0, id);
+    bytes::store_padded(r.data(), 4, 36, yes ? "Yes" : "No");
+    r[49] = yes ? 1 : 0;
+    addRecord(47, r);
+}
+
 void KvlExportFixture::addRecord(int32_t table, const std::vector<uint8_t>& record) {
     ASSERT_EQ(addOrgRecord(table, record), 0) << table;
     ASSERT_EQ(RunRepoRequest(repo_op::WriteBack, table, 0, 0, nullptr).status, 0) << table;

@@ -70,6 +70,13 @@ protected:
     int32_t currentProcess(const std::string& name, int32_t calls = 0);
     // An element of the current process (table 15).
     static void addElement(int32_t key, const std::string& name, uint8_t kind, int32_t process = 0, int32_t program = 0);
+    // An element of the current process (table 15) with its engine name; `more` sets further fields.
+    static void addGraphElement(int32_t key, const std::string& name, uint8_t kind, const std::string& engine = "",
+                                int32_t process = 0, const std::function<void(uint8_t*)>& more = {});
+    // A connector link of the current process (table 17), leaving a decision on a choice.
+    static void addConnectorLink(int32_t key, int32_t from, int32_t to, int32_t choice = 0);
+    // A choice of table 47, a decision's yes branch when `yes`.
+    static void addChoice(int32_t id, bool yes);
     // An organisation record, written into the organisation file.
     static void addRecord(int32_t table, const std::vector<uint8_t>& record);
     static std::vector<uint8_t> Blank(uint32_t size) { return std::vector<uint8_t>(size, 0); }

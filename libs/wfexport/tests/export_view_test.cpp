@@ -165,7 +165,17 @@ TEST_F(KvlExportViewTest, ConnectorTable_ThreeColumnsOverItsOwnRowFile) {
     const UnitabTable* table = UnitabTableOf(view->connectorTable);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->titles, (std::vector<std::string>{"From ", "To ", "Control Exp "}));
-    EXPECT_EQ(table->rows, 0);
+    // One connector, from SOURCE to the task (the walk ends at Sink without one): its cells are the
+    // two names and NULL for a connector without conditions, blue on light grey.
+    EXPECT_EQ(table->rows, 1);
+    const std::string cells = ReadWholeFile(view->connectorPath);
+    ASSERT_EQ(cells.size(), 3u * 272u);
+    const auto cellText = [&cells](size_t i) { return std::string(cells.c_str() + i * 272); };
+    EXPECT_EQ(cellText(0), "SOURCE ");
+    EXPECT_EQ(cellText(1), "Take order ");
+    EXPECT_EQ(cellText(2), "NULL ");
+    EXPECT_EQ(bytes::load_u32(cells.data(), 264), 0xFF0000u);
+    EXPECT_EQ(bytes::load_u32(cells.data(), 268), 0xC0C0C0u);
     // The rows' file lies beside the work files under a name of its own.
     EXPECT_EQ(view->connectorPath, workFile("KCT"));
     EXPECT_NE(view->connectorPath, view->workPath);

@@ -1,6 +1,8 @@
 // A trial of the KVL export view for a person to try under a display (not a ctest): an organisation
-// with "Ship order" calling "Pick goods", the main program's host services, and the view on a
-// window of its own for the target given (default 14). The message boxes and the export options
+// with "Ship order" (a task, a decision "In stock?" whose branches lead to the sub-process "Pick
+// goods" and to the task "Back order", and "Ship" behind both) calling "Pick goods", the main
+// program's host services, and the view on a window of its own for the target given (default 14).
+// The decision's conditions are converted by a stand-in that names them. The message boxes and the export options
 // dialog are the real ones; the engine validation, which the main program does not do yet, passes.
 // Runs for the seconds in KVL_TRIAL_SECONDS (default 60); the file's path goes to stdout.
 //   QT_QPA_PLATFORM=xcb DISPLAY=:78 wrenfold_trial [target]
@@ -9,7 +11,10 @@
 #include "libs/wfexport/export_view.h"
 #include "libs/wfexport/wfexport.h"
 
+#include "app/documents/process_save.h"
+#include "app/store/repository.h"
 #include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
@@ -40,13 +45,48 @@ LRESULT CALLBACK TrialChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(w, m, wp, lp);
 }
 
-class KvlExportTrial : public KvlExportFixture {};
+class KvlExportTrial : public KvlExportFixture {
+protected:
+    // An element that starts and ends by itself, drawn so that the view has its place.
+    static void Element(int32_t key, const std::string& name, uint8_t kind, const std::string& engine, int32_t process = 0,
+                        int32_t yes = 0, int32_t no = 0) {
+        addGraphElement(key, name, kind, engine, process, [kind, yes, no](uint8_t* r) {
+            bytes::store_i32(r, 259, kind == 8 ? 2 : 0);
+            bytes::store_i32(r, 396, yes);
+            bytes::store_i32(r, 400, no);
+            r[416] = 1;
+            r[417] = 1;
+        });
+        ASSERT_EQ(drawElementShape(key, kind), 0);
+    }
+};
 
 TEST_F(KvlExportTrial, Run) {
     EnsureGuiForTests();
     const char* seconds = std::getenv("KVL_TRIAL_SECONDS");
     const int32_t b = savedProcess("Pick goods");
-    currentProcess("Ship order", b);
+    const int32_t a = newProcess("Ship order");
+    ASSERT_EQ(SaveProcess(a, true), 0);
+    Element(1, "Take order", 1, "TakeOrder");
+    Element(2, "In stock?", 8, "", 0, 7, 8);
+    Element(3, "Pick goods", 4, "PickGoods", b);
+    Element(4, "Back order", 1, "BackOrder");
+    Element(5, "Ship", 1, "Ship");
+    addChoice(501, true);
+    addChoice(502, false);
+    addConnectorLink(1, 1, 2);
+    addConnectorLink(2, 2, 3, 501);
+    addConnectorLink(3, 2, 4, 502);
+    addConnectorLink(4, 3, 5);
+    addConnectorLink(5, 4, 5);
+    override_->answers[1337] = [](WPARAM, LPARAM lp) -> LRESULT {
+        auto* block = reinterpret_cast<uint8_t*>(lp);
+        const char* text = bytes::load_i32(block, 0) == 7 ? "Stock > 0" : "OTHERWISE";
+        for (size_t field : {8u, 24u})
+            if (auto* out = static_cast<char*>(ResolveAddressToken(bytes::load_u32(block, field))))
+                std::snprintf(out, 1500, "%s", text);
+        return 0;
+    };
     override_->answers.erase(1343);  // the main program's export options dialog
     presenter_.reset();              // the real boxes and dialogs
     SetKvlLayoutStarterForTests(nullptr);

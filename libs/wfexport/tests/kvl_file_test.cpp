@@ -46,7 +46,10 @@ TEST_F(KvlFileTest, EarlierForm_BannerAndHeaderOfTheChosenRelease) {
     bool crLf = false;
     Lines expected = Banner("Norvik Fluxten");
     expected.push_back("CODEPAGE 1252 TW_RELEASE V3R3 2");
-    EXPECT_EQ(KvlFileLines(path, &crLf), expected);
+    const Lines lines = KvlFileLines(path, &crLf);
+    ASSERT_GT(lines.size(), expected.size() + 1);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(lines[expected.size() + 1], "                     Processes") << "the processes follow the header";
     EXPECT_TRUE(crLf);
     EXPECT_EQ(viewerArguments(true), path + "|");
 
@@ -73,8 +76,9 @@ TEST_F(KvlFileTest, EarlierHeaderLines_ByRelease) {
         options = {0, 1, c.choice, 0};
         SendMessageA(view->window, 1224, 18, 0);
         const Lines lines = KvlFileLines(workFile("KVL"));
-        ASSERT_EQ(lines.size(), 6u);
+        ASSERT_GT(lines.size(), 6u);
         EXPECT_EQ(lines[5], c.line);
+        EXPECT_EQ(lines[6], "/*" + std::string(46, '='));
     }
 }
 

@@ -1,0 +1,748 @@
+// The process graph of the export and the Processes section: the nodes and links built from a
+// process's elements and connector links (SOURCE, Sink, the NOOP rule, sub-processes and their
+// recursion), the walk's connectors with the conditions of the decisions they pass, the CONTROL
+// statements, the process headers of both dialects, the engine-name check, and the settings lines.
+#include "export_test_support.h"
+
+#include "libs/wfexport/export_view.h"
+#include "libs/wfexport/kvl_conditions.h"
+#include "libs/wfexport/kvl_process.h"
+#include "libs/wfexport/kvl_process_writers.h"
+#include "libs/wfexport/kvl_text.h"
+#include "libs/wfexport/kvl_graph.h"
+
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repository.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/print_manager.h"
+#include "shared/diagramkit/kit_grid.h"
+#include "libs/wfexport/space_window.h"
+#include "platform/win32/window.h"
+#include "shared/diagramkit/kit_toolbar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+class KvlProcessGraphTest : public KvlExportFixture {
+protected:
+    void SetUp() override {
+        KvlExportFixture::SetUp();
+        // The host's condition conversion (1337) answers the texts of `conditions` by condition id.
+        override_->answers[1337] = [this](WPARAM, LPARAM lp) -> LRESULT {
+            auto* block = reinterpret_cast<uint8_t*>(lp);
+            const int32_t id = bytes::load_i32(block, 0);
+            auto it = conditions.find(id);
+            const std::string text = it != conditions.end() ? it->second : std::string();
+            for (size_t field : {8u, 24u})
+                if (auto* out = static_cast<char*>(ResolveAddressToken(bytes::load_u32(block, field))))
+                    std::snprintf(out, 1500, "%s", text.c_str());
+            ++conversions;
+            const auto* rows = static_cast<const uint8_t*>(ResolveAddressToken(bytes::load_u32(block, 12)));
+            const int32_t count = bytes::load_i32(block, 16);
+            std::vector<int32_t> keys;
+            for (int32_t i = 0; i < count && rows != nullptr; ++i) keys.push_back(bytes::load_i32(rows, 94 * static_cast<size_t>(i)));
+            rowsSeen[id] = keys;
+            return 0;
+        };
+        override_->answers[4201] = [this](WPARAM id, LPARAM) -> LRESULT {
+            auto it = filterTexts.find(static_cast<int32_t>(id));
+            if (it == filterTexts.end()) return 0;
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, it->second.size() + 1);
+            std::memcpy(GlobalLock(block), it->second.data(), it->second.size());
+            GlobalUnlock(block);
+            return static_cast<LRESULT>(block);
+        };
+    }
+
+    // The current process, saved, without elements.
+    int32_t bareProcess(const std::string& name) {
+        const int32_t id = newProcess(name);
+        EXPECT_GT(id, 0);
+        EXPECT_EQ(SaveProcess(id, true), 0);
+        return id;
+    }
+    static void element(int32_t key, const std::string& name, uint8_t kind, const std::string& engine = "",
+                        int32_t process = 0, const std::function<void(uint8_t*)>& more = {}) {
+        addGraphElement(key, name, kind, engine, process, more);
+    }
+    // A two-way decision whose yes branch carries condition `yes` and whose no branch `no`.
+    static void decision(int32_t key, const std::string& name, int32_t yes, int32_t no) {
+        element(key, name, 8, "", 0, [yes, no](uint8_t* r) {
+            bytes::store_i32(r, 259, 2);
+            bytes::store_i32(r, 396, yes);
+            bytes::store_i32(r, 400, no);
+        });
+    }
+    static void link(int32_t key, int32_t from, int32_t to, int32_t choice = 0) { addConnectorLink(key, from, to, choice); }
+    static void choice(int32_t id, bool yes) { addChoice(id, yes); }
+    // A -> D -> B (choice 501, condition 7) and C (choice 502, condition 8).
+    void decisionProcess() {
+        bareProcess("Route");
+        element(1, "Check", 1, "A");
+        decision(2, "Amount?", 7, 8);
+        element(3, "Approve", 1, "B");
+        element(4, "Reject", 1, "C");
+        choice(501, true);
+        choice(502, false);
+        link(1, 1, 2);
+        link(2, 2, 3, 501);
+        link(3, 2, 4, 502);
+    }
+    // Writes every process of the export (the release of the target kept) and reads the lines back.
+    Lines written(int32_t target, uint8_t option = 0, uint8_t release = 9) {
+        options = {0, 1, release, 0};
+        view = openExport(target, option);
+        EXPECT_NE(view, nullptr);
+        if (view == nullptr) return {};
+        SendMessageA(view->window, 1224, 18, 0);
+        return KvlFileLines(workFile("KVL"));
+    }
+    // The lines from the first that starts with `first` to the first after it that starts with `last`.
+    static Lines Between(const Lines& lines, const std::string& first, const std::string& last) {
+        auto from = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(first, 0) == 0; });
+        auto to = from == lines.end() ? lines.end()
+                                      : std::find_if(from + 1, lines.end(), [&](const std::string& l) { return l.rfind(last, 0) == 0; });
+        return from == lines.end() ? Lines{} : Lines(from, to == lines.end() ? to : to + 1);
+    }
+    // The lines without the bend points of the connectors (the layout's, tested on their own).
+    static Lines WithoutBends(const Lines& lines) {
+        Lines kept;
+        for (const std::string& l : lines)
+            if (l.rfind("\tLAYOUT  XPOS ", 0) != 0 && l.rfind("\t        XPOS ", 0) != 0) kept.push_back(l);
+        return kept;
+    }
+    static std::vector<std::string> Names(const CKvlProcess* p) {
+        std::vector<std::string> names;
+        for (const CKvlActivityNode* n : p->activities) names.push_back(n->DisplayName());
+        return names;
+    }
+    static std::vector<std::pair<std::string, std::string>> Links(const CKvlProcess* p) {
+        std::vector<std::pair<std::string, std::string>> links;
+        for (const auto& l : p->links) links.push_back({l->source->DisplayName(), l->target->DisplayName()});
+        return links;
+    }
+
+    std::map<int32_t, std::string> conditions;
+    std::map<int32_t, std::string> filterTexts;
+    int32_t conversions = 0;
+    std::map<int32_t, std::vector<int32_t>> rowsSeen;  // the keys of the rows each conversion was given
+    CKvlExportView* view = nullptr;
+};
+
+using LinkList = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(KvlProcessGraphTest, EmptyProcess_SourceAndSink_AndTheNoopRule) {
+    struct Case {
+        int32_t target;
+        uint8_t option;
+        std::vector<std::string> nodes;
+        LinkList links;
+    } cases[] = {
+        {13, 1, {"SOURCE", "Sink"}, {}},                                  // a target below 15: no NOOP
+        {15, 0, {"SOURCE", "Sink"}, {}},                                  // the option not set
+        {15, 1, {"TWCINTERNALNOOP", "SOURCE", "Sink"}, {{"SOURCE", "TWCINTERNALNOOP"}, {"TWCINTERNALNOOP", "Sink"}}},
+        {17, 1, {"TWCINTERNALNOOP", "SOURCE", "Sink"}, {{"SOURCE", "TWCINTERNALNOOP"}, {"TWCINTERNALNOOP", "Sink"}}},
+    };
+    bareProcess("Empty");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target * 10 + c.option);
+        view = openExport(c.target, c.option);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(Names(view->root), c.nodes);
+        EXPECT_EQ(Links(view->root), c.links);
+        if (view->root->noop != nullptr) {
+            EXPECT_EQ(view->root->noop->EngineName(), "TWCINTERNALNOOP");
+            EXPECT_EQ(view->root->noop->element.data()[416], 1);
+            EXPECT_EQ(view->root->noop->element.data()[442], 2);
+        }
+    }
+}
+
+TEST_F(KvlProcessGraphTest, AnActivityNamedTwcInternalNoop_GetsNoNoopNode) {
+    bareProcess("Has noop");
+    element(1, "Own noop", 1, "twcinternalnoop");
+    view = openExport(15, 1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->root->hasNoopActivity);
+    EXPECT_EQ(view->root->noop, nullptr);
+    EXPECT_EQ(Names(view->root), (std::vector<std::string>{"Own noop", "SOURCE", "Sink"}));
+    EXPECT_EQ(Links(view->root), (LinkList{{"SOURCE", "Own noop"}, {"Own noop", "Sink"}}));
+}
+
+TEST_F(KvlProcessGraphTest, OnlyTasksSubProcessesDecisionsAndChoicesAreNodes) {
+    bareProcess("Kinds");
+    int32_t key = 1;
+    for (uint8_t kind : {2, 3, 5, 6, 7, 9, 10, 11}) element(key++, "Kind " + std::to_string(kind), kind);
+    element(key, "Task", 1, "T");
+    link(1, 1, key);  // a link from an element without a node is skipped
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Names(view->root), (std::vector<std::string>{"Task", "SOURCE", "Sink"}));
+    EXPECT_EQ(Links(view->root), (LinkList{{"SOURCE", "Task"}, {"Task", "Sink"}}));
+}
+
+TEST_F(KvlProcessGraphTest, ACallsBCallsA_ASecondAppearanceHasNoNode) {
+    const int32_t a = bareProcess("Alpha");
+    const int32_t b = newProcess("Beta");
+    element(1, "Beta step", 1, "BS");
+    element(2, "Back to alpha", 4, "", a);
+    ASSERT_EQ(drawElementShape(1, 1), 0);  // so that the save keeps the elements
+    ASSERT_EQ(drawElementShape(2, 4), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    ASSERT_EQ(CloseProcess(b), 0);
+    ASSERT_EQ(SelectCurrentProcess(a), 0);
+    element(1, "Alpha step", 1, "AS");
+    element(2, "Call beta", 1, "", b);  // a task with a sub-process id is a process activity
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->processes.size(), 2u);
+    EXPECT_EQ(view->processes[0]->processId, a);
+    EXPECT_EQ(view->processes[1]->processId, b);
+    EXPECT_EQ(view->root->activities[1], view->processes[1].get()) << "the process activity is the called process";
+    EXPECT_EQ(Names(view->processes[1].get()), (std::vector<std::string>{"Beta step", "SOURCE", "Sink"}));
+    // Both are written, each with its activities; the call is a PROCESS_ACTIVITY naming Beta.
+    const Lines lines = written(13);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("PROCESS '", 0) == 0; }), 2);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\tPROCESS 'Beta'"), lines.end());
+}
+
+TEST_F(KvlProcessGraphTest, ABlock_IsWrittenInsideItsCaller) {
+    const int32_t b = newProcess("Inner");
+    element(1, "Inner step", 1, "IS");
+    ASSERT_EQ(drawElementShape(1, 1), 0);
+    uint8_t header[421] = {};
+    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
+    header[286] = 1;  // exported inline as a block
+    ASSERT_EQ(WriteCurrentProcessHeader(header), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    ASSERT_EQ(CloseProcess(b), 0);
+    bareProcess("Outer");
+    element(1, "Before", 1, "BF");
+    element(2, "Group", 4, "GR", b);
+    element(3, "After", 1, "AF");
+    link(1, 1, 2);
+    link(2, 2, 3);
+    {
+        const Lines lines = WithoutBends(written(13));
+        ASSERT_EQ(view->processes.size(), 2u);
+        EXPECT_EQ(view->processes[1]->blockFlag, 1);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("PROCESS '", 0) == 0; }), 1)
+            << "a block has no process of its own";
+        const Lines block = Between(lines, "BLOCK", "\tEND 'GR'");
+        ASSERT_GE(block.size(), 4u);
+        EXPECT_EQ(block[0], "BLOCK 'GR'('Default Data Structure','Default Data Structure')");
+        EXPECT_NE(std::find(block.begin(), block.end(), "WINDOW VIEW_REFERENCE_POINT XPOS -9108 YPOS 9490"), block.end());
+        EXPECT_NE(std::find(block.begin(), block.end(), "PROGRAM_ACTIVITY  'IS'('Default Data Structure','Default Data Structure')"),
+                  block.end());
+        EXPECT_EQ(std::find(block.begin(), block.end(), "END 'Inner'"), block.end()) << "a block ends with its activity";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "CONTROL FROM 'BF' TO 'GR'"), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "CONTROL FROM 'GR' TO 'AF'"), lines.end());
+    }
+    {
+        // The earlier dialect: the block's line group, its WINDOW line, its content and its END, then
+        // the caller's connectors and END.
+        const Lines lines = WithoutBends(written(18));
+        const auto at = [&lines](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+        const auto blockLine = at("BLOCK 'GR'('Default Data Structure','Default Data Structure')");
+        const auto inner = at("PROGRAM_ACTIVITY 'IS'('Default Data Structure','Default Data Structure')");
+        const auto end = at("END 'GR'");
+        const auto control = at("CONTROL FROM 'BF' TO 'GR'");
+        ASSERT_LT(end, static_cast<std::ptrdiff_t>(lines.size()));
+        EXPECT_LT(blockLine, inner);
+        EXPECT_LT(inner, end);
+        EXPECT_LT(end, control);
+        EXPECT_EQ(lines.back(), "END 'Outer'");
+    }
+}
+
+TEST_F(KvlProcessGraphTest, ADecisionsBranches_BecomeTheConnectorsConditions) {
+    decisionProcess();
+    conditions = {{7, "x > 1"}, {8, "y < 2"}};
+    for (int32_t row = 0; row < 2; ++row) {  // the two rows of condition 7 (table 69)
+        auto r = Blank(94);
+        bytes::store_i32(r.data(), 0, 7);
+        bytes::store_text(r.data(), 4, 3, row == 0 ? "00" : "01");
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 69, 1, 0, r.data()).status, 0);
+    }
+    const Lines lines = WithoutBends(written(13));
+    EXPECT_EQ(rowsSeen[7], (std::vector<int32_t>{7, 7})) << "the host converts the condition from its rows";
+    EXPECT_EQ(rowsSeen[8], std::vector<int32_t>{}) << "a condition without rows has none to give";
+    // Connectors into SINK (and out of SOURCE) write nothing.
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find("SINK"), std::string::npos) << l;
+        EXPECT_NE(l.rfind("CONTROL FROM SOURCE", 0), 0u) << l;
+    }
+    // The connector table of the process: SOURCE -> A without conditions, A -> B and A -> C with theirs.
+    const std::string cells = ReadWholeFile(view->connectorPath);
+    ASSERT_EQ(cells.size(), 9u * 272u);
+    const auto cell = [&cells](size_t i) { return std::string(cells.c_str() + i * 272); };
+    EXPECT_EQ((Lines{cell(0), cell(1), cell(2)}), (Lines{"SOURCE ", "Check ", "NULL "}));
+    EXPECT_EQ((Lines{cell(3), cell(4), cell(5)}), (Lines{"Check ", "Approve ", "x > 1 "}));
+    EXPECT_EQ((Lines{cell(6), cell(7), cell(8)}), (Lines{"Check ", "Reject ", "y < 2 "}));
+}
+
+TEST_F(KvlProcessGraphTest, ConditionLines_QuotesAndOtherwise) {
+    struct Case {
+        const char* text;
+        Lines lines;
+    } cases[] = {
+        {"name = \"a", {"CONTROL FROM 'A' TO 'B'", "\t WHEN \"(name = \"\"a)\""}},
+        {"OTHERWISE", {"CONTROL FROM 'A' TO 'B'", "\t  OTHERWISE"}},
+        {" OTHERWISE", {"CONTROL FROM 'A' TO 'B'", "\t  OTHERWISE"}},
+        {"", {"CONTROL FROM 'A' TO 'B'"}},  // a condition the host does not convert adds nothing
+    };
+    decisionProcess();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        conditions = {{7, c.text}, {8, "y < 2"}};
+        Lines expected = c.lines;
+        expected.push_back("CONTROL FROM 'A' TO 'C'");
+        EXPECT_EQ(Between(WithoutBends(written(13)), "CONTROL FROM 'A' TO 'B'", "CONTROL"), expected);
+    }
+}
+
+TEST_F(KvlProcessGraphTest, BendPoints_InTheFormOfEachDialect) {
+    decisionProcess();
+    conditions = {{7, "x > 1"}, {8, "y < 2"}};
+    for (int32_t target : {13, 18}) {
+        SCOPED_TRACE(target);
+        const Lines control = Between(written(target), "CONTROL FROM 'A' TO 'B'", "CONTROL");
+        KvlControlConnector* connector = nullptr;
+        for (const auto& c : view->root->exportConnectors)
+            if (c->from->kvlName == "'A'" && c->to->kvlName == "'B'") connector = c.get();
+        ASSERT_NE(connector, nullptr);
+        CKitGrid* grid = view->root->window->grid();
+        int32_t x1 = 0, y2 = 0, x2 = 0, y1 = 0;
+        ConnectorBendPoints(grid->FindLinkByElements(connector->from, connector->to), &x1, &y2, &x2, &y1);
+        ASSERT_NE(x1, 0) << "the connector bends in this layout";
+        const auto n = [](int32_t v) { return std::to_string(v); };
+        const Lines bends = target == 13 ? Lines{"\tLAYOUT  XPOS " + n(x1) + "   YPOS " + n(y1), "\t        XPOS " + n(x2) + "   YPOS " + n(y2)}
+                                         : Lines{"\tLAYOUT BEND_AT  XPOS=" + n(x2) + "   YPOS=" + n(y2),
+                                                 "\t       BEND_AT  XPOS=" + n(x1) + "   YPOS=" + n(y1)};
+        ASSERT_EQ(control.size(), 5u);
+        EXPECT_EQ(Lines(control.begin() + 2, control.begin() + 4), bends);
+    }
+}
+
+TEST_F(KvlProcessGraphTest, ThreeConditions_WhenAndAndTheClosingAnd) {
+    bareProcess("Three");
+    element(1, "Start", 1, "A");
+    decision(2, "First?", 7, 0);
+    decision(3, "Second?", 8, 0);
+    decision(4, "Third?", 9, 0);
+    element(5, "Done", 1, "B");
+    choice(601, true);
+    link(1, 1, 2);
+    link(2, 2, 3, 601);
+    link(3, 3, 4, 601);
+    link(4, 4, 5, 601);
+    conditions = {{7, "a = 1"}, {8, "b = \"2\""}, {9, "c = 3"}};
+    EXPECT_EQ(Between(WithoutBends(written(13)), "CONTROL FROM 'A' TO 'B'", "END"),
+              (Lines{"CONTROL FROM 'A' TO 'B'", "\t WHEN \"(a = 1)", "\t  AND      (b = \"\"2\"\")", "\t  AND      (c = 3)\"",
+                     "END 'Three'"}));
+    // The last condition empty: the WHEN line stays open and a line of its own closes it.
+    conditions[9] = "";
+    EXPECT_EQ(Between(WithoutBends(written(13)), "CONTROL FROM 'A' TO 'B'", "END"),
+              (Lines{"CONTROL FROM 'A' TO 'B'", "\t WHEN \"(a = 1)", "\t  AND      (b = \"\"2\"\")", "\t \"", "END 'Three'"}));
+}
+
+TEST_F(KvlProcessGraphTest, TwoProgramActivitiesOfOneEngineName_StopTheExport) {
+    bareProcess("Twice");
+    element(1, "First", 1, "SAME");
+    element(2, "Second", 1, "same");
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    const auto boxes = boxesStartingWith("Error in Process ");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error in Process Twice \n Both activity First and activity Second \n  has the same NORVIK_Name "
+                        "SAME \n  Export will be disabled");
+    bool captioned = false;
+    for (const auto& box : presenter_->boxes())
+        if (box.text == boxes[0]) captioned = box.caption == "Error";
+    EXPECT_TRUE(captioned);
+    EXPECT_EQ(view->toolBar->buttons[5]->state, KitButtonDisabled);
+}
+
+TEST_F(KvlProcessGraphTest, AnActivityWithoutEngineName_IsNamedByItsElement) {
+    bareProcess("Unnamed");
+    element(1, "Check the order", 1);
+    element(2, "Check stock", 1);
+    const Lines lines = written(13);
+    EXPECT_TRUE(boxesStartingWith("Error in Process").empty()) << "two activities without engine names are no duplicates";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "PROGRAM_ACTIVITY  'Check the order'('Default Data Structure','Default Data Structure')"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\tEND 'Check stock'"), lines.end());
+}
+
+TEST_F(KvlProcessGraphTest, ALoopInTheControlFlow_IsNamedAndWritingIsDisabled) {
+    bareProcess("Loop");
+    element(1, "Enter", 1, "E");
+    element(2, "Spin", 1, "S");
+    element(3, "Turn", 1, "T");
+    element(4, "Leave", 1, "L");
+    link(1, 1, 2);
+    link(2, 2, 3);
+    link(3, 3, 2);
+    link(4, 3, 4);
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    const auto boxes = boxesStartingWith("Error in Process Loop");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\"Spin\", \"Turn\", \"Leave\""), std::string::npos) << boxes[0];
+    EXPECT_EQ(view->toolBar->buttons[5]->state, KitButtonDisabled);
+}
+
+TEST_F(KvlProcessGraphTest, ANodeWithManyIncomingLinks_IsForwardedOnceAfterTheLast) {
+    bareProcess("Wide");
+    constexpr int32_t kSources = 160;  // more arrivals than a fixed table of marks would hold
+    element(1, "Join", 1, "J");
+    for (int32_t i = 0; i < kSources; ++i) {
+        element(10 + i, "Feed " + std::to_string(i), 1, "F" + std::to_string(i));
+        link(10 + i, 10 + i, 1);
+    }
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(boxesStartingWith("Error in Process").empty());
+    CKvlActivityNode* join = view->root->activities[0];
+    ASSERT_EQ(join->incoming.size(), static_cast<size_t>(kSources));
+    ASSERT_EQ(join->walks.size(), 1u);
+    EXPECT_EQ(join->walks[0]->state, 6);
+    ASSERT_NE(join->exportNode, nullptr);
+    EXPECT_EQ(join->exportNode->incomingConnectors.size(), static_cast<size_t>(kSources));
+    EXPECT_EQ(join->exportNode->outgoingConnectors.size(), 0u) << "nothing but Sink follows";
+}
+
+TEST_F(KvlProcessGraphTest, EarlierDialect_ProcessHeaderAndEnd) {
+    bareProcess("P");
+    element(1, "Do it", 1, "DoIt");
+    const Lines lines = written(18);
+    ASSERT_EQ(view->releaseCode, 20300);
+    const Lines process = Between(lines, "PROCESS ", "END 'P'");
+    ASSERT_FALSE(process.empty());
+    EXPECT_EQ(process.front(), "PROCESS 'P' ('Default Data Structure','Default Data Structure')");
+    const auto layout = std::find(process.begin(), process.end(), "LAYOUT  GIVEN");
+    ASSERT_NE(layout, process.end());
+    ASSERT_NE(layout + 1, process.end());
+    EXPECT_EQ(*(layout + 1), "WINDOW  '4111 20 78 497 320 4119 0 0 0 0 100 -9108 9490 12 1 0'");
+    EXPECT_NE(std::find(process.begin(), process.end(), "PROGRAM_ACTIVITY 'DoIt'('Default Data Structure','Default Data Structure')"),
+              process.end());
+    EXPECT_NE(std::find(process.begin(), process.end(), "END 'DoIt'"), process.end());
+    EXPECT_EQ(process.back(), "END 'P'");
+    EXPECT_EQ(lines.back(), "END 'P'");
+}
+
+TEST_F(KvlProcessGraphTest, MessagingDialect_TwoBlanksBehindProgramActivity) {
+    bareProcess("P");
+    element(1, "Do it", 1, "DoIt", 0, [](uint8_t* r) {
+        r[416] = 1;  // automatic start
+        r[567] = 1;  // when at least one connector is true
+        r[417] = 3;  // no exit line
+        r[442] = 2;  // priority from the input container
+    });
+    const Lines lines = written(13);
+    EXPECT_EQ(Between(lines, "PROGRAM_ACTIVITY", "\tEND"),
+              (Lines{"PROGRAM_ACTIVITY  'DoIt'('Default Data Structure','Default Data Structure')",
+                     lines.empty() ? "" : *std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                         return l.rfind("\tLAYOUT   XPOS ", 0) == 0;
+                     }),
+                     "\tSTART AUTOMATIC WHEN AT_LEAST_ONE CONNECTOR TRUE", "\tPRIORITY DEFINED_IN INPUT_CONTAINER",
+                     "\tSYNCHRONIZATION NESTED", "\tEND 'DoIt'"}));
+    EXPECT_EQ(Between(lines, "PROCESS 'P'", "WINDOW PAPERSIZE"),
+              (Lines{"PROCESS 'P' ('Default Data Structure','Default Data Structure')",
+                     "WINDOW VIEW_REFERENCE_POINT XPOS -8500 YPOS 9490", "WINDOW PAPERSIZE WIDTH 20000 HEIGHT 20000"}));
+    EXPECT_EQ(lines.back(), "END 'P'");
+}
+
+TEST_F(KvlProcessGraphTest, ASubProcessTheHostCannotOpen_IsLeftOutAndNamed) {
+    const int32_t b = newProcess("Beta");
+    element(1, "Beta step", 1, "BS");
+    ASSERT_EQ(drawElementShape(1, 1), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    uint8_t record[734] = {};
+    ASSERT_EQ(ReadOpenProcessRecord(b, record), 0);
+    const std::string file = orgFolder() + bytes::load_text(record, 4, 128);
+    ASSERT_EQ(CloseProcess(b), 0);
+    ASSERT_TRUE(fs::remove(file)) << file;
+    bareProcess("Alpha");
+    element(1, "Alpha step", 1, "AS");
+    element(2, "Call beta", 4, "", b);
+    presenter_->clear();
+    const Lines lines = written(13);
+    ASSERT_EQ(view->processes.size(), 2u);
+    CKvlProcess* beta = view->processes[1].get();
+    EXPECT_TRUE(beta->refused);
+    EXPECT_FALSE(beta->loaded);
+    EXPECT_TRUE(beta->activities.empty()) << "no graph from whatever process is current";
+    // Its file is gone, and its name with it: the box names it by the activity that calls it.
+    EXPECT_EQ(boxesStartingWith("The process \"Call beta\" could not be opened. It is left out of the export.").size(), 1u);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("PROCESS '", 0) == 0; }), 1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "END 'Alpha'"), lines.end());
+}
+
+TEST_F(KvlProcessGraphTest, PositionsFromTheDiagram_ScaleBelowOneCountsAsOne) {
+    struct Case {
+        int32_t scale;
+        int32_t count;
+        bool positioned;
+        int32_t row, column;
+    } cases[] = {{10, 3, true, 20, 30}, {0, 3, true, 200, 300}, {-4, 3, true, 200, 300}, {10, 0, false, 0, 0}};
+    bareProcess("Placed");
+    element(7, "Placed step", 1, "P");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale * 100 + c.count);
+        // The diagram's shapes: record 0 with the scale, a connector (kind 7) naming the element,
+        // then the element's shape at x 300, y 200.
+        std::vector<uint8_t> shapes(3 * 53, 0);
+        bytes::store_i32(shapes.data(), 16, c.scale);
+        shapes[53 + 20] = 7;
+        bytes::store_u16(shapes.data(), 53 + 31, 7);
+        bytes::store_i32(shapes.data(), 106 + 0, 300);
+        bytes::store_i32(shapes.data(), 106 + 4, 200);
+        shapes[106 + 20] = 1;
+        bytes::store_u16(shapes.data(), 106 + 31, 7);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, shapes.size());
+        std::memcpy(GlobalLock(block), shapes.data(), shapes.size());
+        GlobalUnlock(block);
+        override_->answers[1724] = [&](WPARAM, LPARAM lp) -> LRESULT {
+            auto* b = reinterpret_cast<uint8_t*>(lp);
+            bytes::store_u32(b, 0, static_cast<uint32_t>(block));
+            bytes::store_i32(b, 4, c.count);
+            bytes::store_i32(b, 8, 1);
+            return 0;
+        };
+        view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        const CKvlActivityNode* node = view->root->activities[0];
+        EXPECT_EQ(node->positioned, c.positioned);
+        EXPECT_EQ(node->position[0], c.row);
+        EXPECT_EQ(node->position[1], c.column);
+        EXPECT_FALSE(view->root->source->positioned);
+        DestroyWindow(child_);
+        child_ = 0;
+        EXPECT_NE(GlobalSize(block), 0u) << "the host's block is never freed by the export";
+        GlobalFree(block);
+    }
+}
+
+TEST_F(KvlProcessGraphTest, ALongConditionOfQuotes_IsDoubledAndCutWithinItsBuffer) {
+    decisionProcess();
+    conditions = {{7, std::string(1200, '"')}, {8, "y < 2"}};
+    const Lines control = Between(WithoutBends(written(13)), "CONTROL FROM 'A' TO 'B'", "CONTROL");
+    ASSERT_EQ(control.size(), 3u);
+    EXPECT_EQ(control[1], "\t WHEN \"(" + std::string(1499, '"') + ")\"");
+}
+
+TEST_F(KvlProcessGraphTest, ProcessTakenFrom_WithoutTheMember_NamesTheProcessPlainly) {
+    const int32_t b = newProcess("Beta");
+    element(1, "Beta step", 1, "BS");
+    ASSERT_EQ(drawElementShape(1, 1), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    ASSERT_EQ(CloseProcess(b), 0);
+    bareProcess("Alpha");
+    element(1, "Call beta", 4, "CB", b, [](uint8_t* r) {
+        r[645] = 1;                      // the process comes from a member
+        bytes::store_i32(r, 646, 4711);  // that neither structure holds
+    });
+    const Lines lines = written(13, 0, 5);
+    ASSERT_EQ(view->releaseCode, 30400);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\tPROCESS 'Beta'"), lines.end());
+    for (const std::string& l : lines) EXPECT_EQ(l.find("TAKEN_FROM"), std::string::npos) << l;
+}
+
+class KvlSettingsLinesTest : public KvlProcessGraphTest {
+protected:
+    Lines settingsLines(const std::array<uint8_t, 28>& settings, const std::array<uint8_t, 9>& audit, int32_t release) {
+        const std::string path = tools_.file("settings.txt");
+        const HFILE file = _lcreat(path.c_str(), 0);
+        EXPECT_NE(file, HFILE_ERROR);
+        WriteProcessSettings(view, file, settings.data(), audit.data(), release);
+        _lclose(file);
+        return KvlFileLines(path);
+    }
+};
+
+TEST_F(KvlSettingsLinesTest, ProcessSettingsLines) {
+    bareProcess("Settings");
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char* name;
+        int32_t release;
+        std::function<void(std::array<uint8_t, 28>&, std::array<uint8_t, 9>&)> set;
+        Lines lines;
+    } cases[] = {
+        {"full audit before 30300", 30200, [](auto& s, auto&) { s[1] = 1; }, {"\tFULL AUDIT"}},
+        {"full audit from 30300", 30300, [](auto& s, auto& a) { s[1] = 1, a[0] = 1; },
+         {"\tFULL AUDIT_TO_DB", "\tFULL AUDIT_TO_DRENN"}},
+        {"filter audit before 30300", 30200, [](auto& s, auto&) { s[1] = 3; }, {}},
+        {"keep work items 30 days", 30200,
+         [](auto& s, auto&) {
+             s[4] = 0;
+             bytes::store_i32(s.data(), 5, 30);
+             s[9] = 1;
+         },
+         {"\tKEEP_WORKITEMS  30 DAYS "}},
+        {"keep processes forever", 30200, [](auto& s, auto&) { s[10] = 0, s[15] = 11; }, {"\tKEEP_PROCESSES  FOREVER "}},
+        {"staff and control", 30200, [](auto& s, auto&) { s[24] = 1, s[27] = 1; }, {"\tSTAFF CONTROL  AUTONOMY "}},
+        {"all four", 30200, [](auto& s, auto&) { s[24] = s[25] = s[26] = s[27] = 1; }, {"\tFULL AUTONOMY "}},
+        {"flag byte 10", 30200, [](auto&, auto&) {}, {}},
+        {"flags 0 and 1", 30200, [](auto& s, auto&) { s[16] = 1, s[22] = 0; },
+         {"\tCHECKOUT_POSSIBLE", "\tNO DUPLICATE_NOTIFICATION"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<uint8_t, 28> settings;
+        std::array<uint8_t, 9> audit;
+        settings.fill(10);
+        audit.fill(10);
+        bytes::store_i32(audit.data(), 1, 0);
+        bytes::store_i32(audit.data(), 5, 0);
+        c.set(settings, audit);
+        EXPECT_EQ(settingsLines(settings, audit, c.release), c.lines);
+    }
+}
+
+TEST_F(KvlSettingsLinesTest, AuditFilters_EventsTakenOutAndADelimiterTheTextLacks) {
+    bareProcess("Filters");
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char* text;
+        int32_t release;
+        const char* line;
+    } cases[] = {
+        {"21000 21028", 30302, "\tAUDIT_FILTER_DB \"21000\""},
+        {"21000 21081 21082", 30300, "\tAUDIT_FILTER_DB \"21000\""},
+        {"say \"hi\"", 30300, "\tAUDIT_FILTER_DB 'say \"hi\"'"},
+        {"it's \"x\"", 30300, "\tAUDIT_FILTER_DB \"it's 'x'\""},
+        {"21028", 30302, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        filterTexts = {{41, c.text}};
+        std::array<uint8_t, 28> settings;
+        std::array<uint8_t, 9> audit;
+        settings.fill(10);
+        audit.fill(10);
+        bytes::store_i32(audit.data(), 1, 0);
+        bytes::store_i32(audit.data(), 5, 41);
+        view->releaseCode = c.release;
+        const Lines lines = settingsLines(settings, audit, c.release);
+        const Lines filters = Between(lines, "\tAUDIT_FILTER", "\tAUDIT_FILTER");
+        EXPECT_EQ(filters, c.line != nullptr ? Lines{c.line} : Lines{});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A white image of the grid as the process window paints it.
+struct GridImage {
+    explicit GridImage(int32_t w = 400, int32_t h = 300) : width(w), height(h) {
+        HDC screen = GetDC(0);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(0, screen);
+        old = SelectObject(dc, bitmap);
+        clear();
+    }
+    ~GridImage() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    void clear() {
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    int32_t count(COLORREF colour, const RECT& r) const {
+        int32_t n = 0;
+        for (int32_t y = std::max<int32_t>(r.top, 0); y < std::min<int32_t>(r.bottom, height); ++y)
+            for (int32_t x = std::max<int32_t>(r.left, 0); x < std::min<int32_t>(r.right, width); ++x)
+                if (GetPixel(dc, x, y) == colour) ++n;
+        return n;
+    }
+    int32_t width, height;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+}  // namespace
+
+TEST_F(KvlProcessGraphTest, AnActivityWithoutProgram_WarnsInItsBoxAndOnItsNode_AndPrintsThroughTheHost) {
+    bareProcess("Drawn");
+    element(1, "Unassigned step", 1, "U");
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    CKvlActivity* activity = view->root->activities[0]->exportNode;
+    ASSERT_NE(activity, nullptr);
+    EXPECT_TRUE(activity->noProgram);
+    ASSERT_EQ(activity->annotation.size(), 1u);
+    EXPECT_EQ(activity->annotation[0].text, "No Program assigned !!");
+    EXPECT_EQ(activity->annotation[0].colour, RGB(255, 0, 0));
+    ASSERT_NE(view->root->sourceExport, nullptr);
+    ASSERT_EQ(view->root->sourceExport->annotation.size(), 1u);
+    EXPECT_EQ(view->root->sourceExport->annotation[0].colour, RGB(0, 0, 255));
+
+    CKitGrid* grid = view->root->window->grid();
+    CKitCell* cell = grid->FindCellByElement(activity);
+    ASSERT_NE(cell, nullptr);
+    grid->SetOrigin(0, 0);
+    const RECT r = grid->GetCellRect(cell->row, cell->column);
+    GridImage image;
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, image.width, image.height};
+    grid->Paint(image.dc, paint);
+    EXPECT_GT(image.count(RGB(255, 0, 0), r), 0) << "the warning mark on the node";
+    const COLORREF note = RGB(255, 255, 204);
+    EXPECT_EQ(image.count(note, RECT{0, 0, image.width, image.height}), 0);
+
+    // A click on the node shows its box above the click; a second click hides it.
+    const POINT click{(r.left + r.right) / 2, r.bottom - 2};
+    activity->ToggleAnnotationBox(view->root->window->window, grid, click);
+    ASSERT_TRUE(activity->boxShown);
+    EXPECT_GE(activity->boxHeight, 36);
+    image.clear();
+    grid->Paint(image.dc, paint);
+    const RECT box{click.x, click.y - activity->boxHeight, click.x + 128, click.y};
+    EXPECT_GT(image.count(note, box), 128 * 10);
+    activity->ToggleAnnotationBox(view->root->window->window, grid, click);
+    EXPECT_FALSE(activity->boxShown);
+
+    // No more than ten lines.
+    for (int i = 0; i < 12; ++i) activity->AddAnnotationLine(1, "Line", i, RGB(0, 0, 0));
+    EXPECT_EQ(activity->annotation.size(), 10u);
+
+    // Printing goes through the host's print set-up (1827), which has the grid paint its pages.
+    GridImage page;
+    int32_t extentWidth = 0;
+    override_->answers[1827] = [&](WPARAM, LPARAM lp) -> LRESULT {
+        auto* b = reinterpret_cast<uint8_t*>(lp);
+        extentWidth = bytes::load_i32(b, 2);
+        bytes::store_i32(b, 10, page.width);
+        bytes::store_i32(b, 14, page.height);
+        bytes::store_i32(b, 18, 1);
+        bytes::store_i32(b, 22, 1);
+        const auto* painter = static_cast<const PrintContentsPainter*>(ResolveAddressToken(bytes::load_u32(b, 26)));
+        if (painter != nullptr && painter->paint != nullptr) painter->paint(painter->context, page.dc, 1, 1);
+        return 0;
+    };
+    SendMessageA(view->window, 1142, 0, 0);
+    EXPECT_GT(extentWidth, 0);
+    EXPECT_GT(page.count(RGB(255, 0, 0), RECT{0, 0, page.width, page.height}), 0) << "the graph on the printed page";
+}
