@@ -236,6 +236,11 @@ void CMainView::OnRButtonDown(int x, int y, WPARAM keys) {
     if (HitTest(at.x, at.y, &id, nullptr)) {
         SelectNode(id);
         if (m_selectedNode && m_selectedNode->IsLink()) BuildLinkHandles();
+    } else {
+        m_selectedId = 0;  // nothing there: no selection
+        m_selectedNode = nullptr;
+        m_handles.clear();
+        m_handleCodes.clear();
     }
     if (m_hoverCode >= 1 && m_hoverCode <= 3) {
         if (m_hoverCode != 3) ShiftColumns(at.x, at.y, -1, TRUE);
