@@ -152,6 +152,11 @@ public:
     void EndTextEdit();
 
     // ---- Clipboard and printing ------------------------------------------------------------------------
+    // The shapes a copy or cut takes; a selected link cancels the operation.
+    std::vector<const CNode*> CollectForClipboard(bool* cancelled) const;
+    // 1 when the objects went onto the clipboard; 0 when it could not be opened or emptied, or
+    // there was nothing to write.
+    BOOL WriteNodesToClipboard(const std::vector<const CNode*>& nodes);
     void CopySelection();
     void CutSelection();
     void PasteNodes();
