@@ -67,6 +67,7 @@ BOOL CQz_FlowApp::InitInstance() {
     RegisterFlowCursors(instance);
     for (int resource : {253, 255, 251, 250, 252, 254}) cursors_.push_back(LoadCursorA(instance, MAKEINTRESOURCE(resource)));
     nodeObjectFormat_ = RegisterClipboardFormatA("Node Object");
+    SetClipboardFormatMimeType(nodeObjectFormat_, "application/x-node-object");
     return TRUE;
 }
 

@@ -96,6 +96,7 @@ int CMainView::OnCreate(CREATESTRUCT* cs) {
     SetScrollRange(m_hWnd, SB_HORZ, 0, kScrollExtent, FALSE);
     SetScrollRange(m_hWnd, SB_VERT, 0, kScrollExtent, FALSE);
     SetTimer(m_hWnd, kBlinkTimer, kBlinkMilliseconds, nullptr);
+    RegisterDragDrop(m_hWnd, &m_dropTarget);
     m_currentTool = static_cast<int32_t>(frame_command::kPointer);
     // The default printer, asked without a dialog; without one the window is made all the same.
     PRINTDLGA query;
@@ -112,6 +113,8 @@ int CMainView::OnCreate(CREATESTRUCT* cs) {
 
 void CMainView::OnDestroy() {
     KillTimer(m_hWnd, kBlinkTimer);
+    KillTimer(m_hWnd, kAutoScrollTimer);
+    RevokeDragDrop(m_hWnd);
     if (EditBox* editor = m_editor; editor && editor->m_hWnd) {
         m_editedId = 0;  // the diagram is going: nothing to hand over
         editor->DestroyWindow();
@@ -400,4 +403,26 @@ void CMainView::ScrollTo(int x, int y) {
         frame->ViewScrolled(0, m_scrollX);
         frame->ViewScrolled(1, m_scrollY);
     }
+}
+
+// ---- Drop target -----------------------------------------------------------------------------------
+
+DWORD CViewDropTarget::OnDragEnter(HWND, DropData* data, DWORD, POINT) {
+    CQz_FlowCtrl* control = view_->Control();
+    view_->m_dragAccepted = control && control->FireEnterDrag(data) ? TRUE : FALSE;
+    return view_->m_dragAccepted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+DWORD CViewDropTarget::OnDragOver(HWND, DropData*, DWORD, POINT) {
+    return view_->m_dragAccepted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+void CViewDropTarget::OnDragLeave(HWND) { view_->m_dragAccepted = FALSE; }
+
+BOOL CViewDropTarget::OnDrop(HWND, DropData* data, DWORD, POINT client) {
+    if (!view_->m_dragAccepted) return FALSE;
+    view_->m_dragAccepted = FALSE;
+    if (CQz_FlowCtrl* control = view_->Control())
+        control->FireObjectDroped(data, client.x + view_->m_scrollX, client.y + view_->m_scrollY);
+    return TRUE;
 }

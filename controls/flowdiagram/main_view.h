@@ -11,6 +11,7 @@
 #include "controls/flowdiagram/action_stack.h"
 #include "controls/flowdiagram/flowdiagram.h"
 #include "platform/mfc/ui/docview.h"
+#include "platform/win32/dragdrop.h"
 
 #include <vector>
 
@@ -41,6 +42,22 @@ inline constexpr int kRubberBand = 500;
 inline constexpr int kMovingSelection = 600;
 inline constexpr int kLinkText = 1000;
 }  // namespace drag_mode
+
+class CMainView;
+
+// The view as a drop target: the host decides on entry whether the drag may be dropped, and gets
+// the drop at its point in diagram coordinates; the view itself makes nothing of it.
+class CViewDropTarget : public DropTarget {
+public:
+    explicit CViewDropTarget(CMainView* view) : view_(view) {}
+    DWORD OnDragEnter(HWND window, DropData* data, DWORD keyState, POINT client) override;
+    DWORD OnDragOver(HWND window, DropData* data, DWORD keyState, POINT client) override;
+    void OnDragLeave(HWND window) override;
+    BOOL OnDrop(HWND window, DropData* data, DWORD effect, POINT client) override;
+
+private:
+    CMainView* view_;
+};
 
 class CMainView : public CView {
     DECLARE_DYNCREATE(CMainView)
@@ -84,6 +101,8 @@ public:
     std::vector<RECT> m_handles;  // of a selected link
     std::vector<int> m_handleCodes;  // 50 start, 60 end, 70 vertical and 80 horizontal segment, 0 inert
     CActionStack m_history{this};
+    CViewDropTarget m_dropTarget{this};
+    BOOL m_dragAccepted = FALSE;  // the host accepted the drag now over the window
     CString m_printer;  // chosen in the printer set-up; empty: the default printer
     HGLOBAL m_printerDevMode = 0;   // the default printer's, asked at creation; 0 without one
     HGLOBAL m_printerDevNames = 0;

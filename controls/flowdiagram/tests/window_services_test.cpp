@@ -1,9 +1,11 @@
 // The bird's-eye window's cells and clicks, the sequence row (its order by messages and its
-// placement), the layout lists' nested graphs, and the view's wheel.
+// placement), the layout lists' nested graphs, the view as a drop target, and its wheel.
 #include "flow_fixture.h"
 
 #include "controls/flowdiagram/layout_graph.h"
 #include "controls/flowdiagram/sequence_row.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/dragdrop.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,40 @@ TEST(LayoutLists, ClearFreesNestedGraphs) {
     list.Clear();  // the sanitizer's leak check finds what is left
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.m_bendCounter, 2000);
+}
+
+// ---- Drop target ---------------------------------------------------------------------------------
+
+TEST_F(BirdsEyeTest, ADropAtClient10_20_WithScroll300_0_ReportsDiagramPoint310_20) {
+    View()->ScrollTo(300, 0);
+    DropData data;
+    const UINT classObject = RegisterClipboardFormatA("Class Object");
+    data.SetData(classObject, "\x07\x00\x00\x00", 4);
+    LONG dropped[2] = {-1, -1};
+    void* told = nullptr;
+    onEvent = [&](LONG event, const DispatchArgs& args) {
+        if (event == flow_event::EnterDrag) *args.Ref<BOOL>(1) = TRUE;
+        if (event == flow_event::ObjectDroped) {
+            told = args.Ref<void>(0);
+            dropped[0] = args.I4(1);
+            dropped[1] = args.I4(2);
+        }
+    };
+    HWND view = View()->m_hWnd;
+    EXPECT_EQ(DragEnterWindow(view, &data, MK_LBUTTON, POINT{5, 5}), DROPEFFECT_COPY);
+    EXPECT_EQ(DragOverWindow(view, &data, MK_LBUTTON, POINT{8, 9}), DROPEFFECT_COPY);
+    EXPECT_EQ(DropOnWindow(view, &data, 0, POINT{10, 20}), DROPEFFECT_COPY);
+    EXPECT_EQ(dropped[0], 310);
+    EXPECT_EQ(dropped[1], 20);
+    EXPECT_EQ(told, &data) << "the host gets the data object itself";
+    EXPECT_EQ(control->m_nodes.GetCount(), 0) << "the view makes nothing of it";
+
+    // The host says no at the entry: no drop, and nothing reported.
+    onEvent = nullptr;
+    events.clear();
+    EXPECT_EQ(DragEnterWindow(view, &data, MK_LBUTTON, POINT{5, 5}), DROPEFFECT_NONE);
+    EXPECT_EQ(DropOnWindow(view, &data, 0, POINT{10, 20}), DROPEFFECT_NONE);
+    EXPECT_EQ(events, std::vector<LONG>{flow_event::EnterDrag});
 }
 
 // ---- Wheel -----------------------------------------------------------------------------------------
