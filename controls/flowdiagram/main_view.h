@@ -192,6 +192,10 @@ public:
     BOOL PlaceLinkEnds(int x1, int y1, int x2, int y2, CNode* source, CNode* target, int* sourceIndex,
                        int* targetIndex);
     void RerouteLinks(CNode* node, BOOL redraw);
+    // Every object in map order: each link ending at it routed again from its source, each leaving it
+    // to its target (so every link twice), the areas repainted at once; a link whose other end is not
+    // in the map is left alone.
+    void RerouteAllLinks();
     void PlaceTextEntry(CNode* node, int index, int x, int y);
     BOOL SnapLinkLabel(CNode* link, int index, POINT* point) const;
 

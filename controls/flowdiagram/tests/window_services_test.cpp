@@ -190,6 +190,35 @@ TEST_F(BirdsEyeTest, ADropAtClient10_20_WithScroll300_0_ReportsDiagramPoint310_2
     EXPECT_EQ(events, std::vector<LONG>{flow_event::EnterDrag});
 }
 
+// ---- Link refresh ----------------------------------------------------------------------------------
+
+TEST_F(BirdsEyeTest, UpdateView_RoutesEveryLinkAgain_ALinkToAMissingObjectIsLeftAlone) {
+    Place(kClassTool, 150, 150);
+    Place(kClassTool, 450, 350);
+    CNode* link = View()->CreateLink(150, 150, 450, 350, kAssociationTool, FALSE, 0, 0);
+    ASSERT_NE(link, nullptr);
+    const int count = link->m_routeCount;
+    const POINT last = link->m_route[count - 1];
+    link->m_routeCount = 2;
+    link->m_route[1] = POINT{900, 900};
+    Call(flow_dispid::UpdateView, VTS_I2, -1);
+    EXPECT_EQ(link->m_routeCount, count);
+    EXPECT_EQ(link->m_route[count - 1].x, last.x);
+    EXPECT_EQ(link->m_route[count - 1].y, last.y);
+
+    auto* stray = new CNode;
+    stray->m_kind = link->m_kind;
+    stray->m_id = 20;
+    stray->m_fromId = 1;
+    stray->m_toId = 19;  // no such object
+    stray->m_routeCount = 2;
+    stray->m_route[1] = POINT{777, 777};
+    control->m_nodes.SetAt(20, stray);
+    Call(flow_dispid::UpdateView, VTS_I2, -1);
+    EXPECT_EQ(stray->m_route[1].x, 777);
+    EXPECT_EQ(control->m_nodes.Find(19), nullptr) << "looking it up adds nothing";
+}
+
 // ---- Wheel -----------------------------------------------------------------------------------------
 
 TEST_F(BirdsEyeTest, TheWheel_ScrollsALineDownTowardsTheUser_AndStaysInRange) {
