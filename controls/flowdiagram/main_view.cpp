@@ -44,9 +44,7 @@ CMainView::CMainView() {
         const CQz_FlowCtrl* control = Control();
         ui->SetCheck(control && control->m_gridShown ? 1 : 0);
     });
-    MapCommand(frame_command::kProperties, [this] {
-        if (CQz_FlowCtrl* control = Control(); control && m_selectedNode) control->FireGetNodeProperty(m_selectedNode);
-    });
+    MapCommand(frame_command::kProperties, [this] { ShowSelectionProperties(); });
     for (UINT command : {frame_command::kBold, frame_command::kItalic, frame_command::kUnderline, frame_command::kAlignLeft,
                          frame_command::kAlignCentre, frame_command::kAlignRight, frame_command::kShadow,
                          frame_command::kNextTextColour, frame_command::kLineColour})
@@ -55,9 +53,7 @@ CMainView::CMainView() {
     MapCommand(kCopyCommand, [this] { CopySelection(); });
     MapCommand(kCutCommand, [this] { CutSelection(); });
     MapCommand(kPasteCommand, [this] { PasteNodes(); });
-    MapCommand(kMenuPropertiesCommand, [this] {
-        if (CQz_FlowCtrl* control = Control(); control && m_selectedNode) control->FireGetNodeProperty(m_selectedNode);
-    });
+    MapCommand(kMenuPropertiesCommand, [this] { ShowSelectionProperties(); });
     for (UINT command : {frame_command::kEnlarge, frame_command::kReduce})
         MapCommand(command, [this, command] { ZoomCommand(command); });
     MapControlNotify(frame_command::kZoomList, CBN_SELCHANGE, [this] { ZoomCommand(frame_command::kZoomList); });
@@ -139,6 +135,17 @@ void CMainView::SetTool(int command) {
         Invalidate(TRUE);
     }
     if (CFrame* frame = Frame()) frame->CheckCurrentTool();
+}
+
+void CMainView::ShowSelectionProperties() {
+    CQz_FlowCtrl* control = Control();
+    if (!control || !m_selectedId || !m_selectedNode) return;
+    const uint16_t id = m_selectedId;
+    control->FireGetNodeProperty(m_selectedNode);
+    // The rulers show the names of sequence objects and swimlanes, which the host may have changed.
+    const CNode* node = FindNode(id);
+    if (node && (node->m_kind == shape_kind::kSequenceObject || node->m_kind == shape_kind::kSwimlane) && Frame())
+        Frame()->RecalcLayout(TRUE);
 }
 
 void CMainView::ShowSelectionStyle() {

@@ -201,6 +201,8 @@ public:
 
     // Shows the selected object's font, colours, pattern and line style in the frame's bars.
     void ShowSelectionStyle();
+    // GetNodeProperty for the selected object (commands 32774 and 32772).
+    void ShowSelectionProperties();
     // The grab handles of the selected link: start, end, then one per segment (a straight link one
     // in the middle of its segment).
     void BuildLinkHandles();

@@ -81,8 +81,14 @@ TEST_F(ClipboardTest, TwoBoxesAndTheirArrow_CopyTwoRecords_PastedUnconnected) {
     EXPECT_EQ(CountEvents(flow_event::AskToPasteNode), 2);
     for (const auto& [id, node] : control->m_nodes)
         if (node->IsLink()) EXPECT_TRUE(node->m_fromId != 4 && node->m_toId != 4 && node->m_fromId != 5) << "unconnected";
+    first->m_texts[0].text = "Pasted";
     EXPECT_TRUE(Call(flow_dispid::Undo, VTS_NONE).boolVal);
     EXPECT_EQ(control->m_nodes.GetCount(), 4) << "one undo step per pasted object";
+    EXPECT_TRUE(Call(flow_dispid::Undo, VTS_NONE).boolVal);
+    EXPECT_TRUE(Call(flow_dispid::Redo, VTS_NONE).boolVal);
+    ASSERT_NE(control->m_nodes.Find(4), nullptr);
+    EXPECT_EQ(control->m_nodes.Find(4)->m_texts[0].text, "Pasted") << "a redo brings it back as it was";
+    EXPECT_EQ(control->m_nodes.Find(4)->m_rect.left, 100);
 }
 
 TEST_F(ClipboardTest, ASelectedLinkCopiesNothing_AndTheClipboardKeepsItsContent) {
