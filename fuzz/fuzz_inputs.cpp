@@ -16,6 +16,7 @@
 #include "fuzz/model_xml_import_harness.h"
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
+#include "fuzz/node_object_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
 #include "fuzz/uml_text_model_harness.h"
@@ -662,6 +663,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::Kvl: return "kvl";
     case FuzzTarget::DelimitedText: return "delimitedtext";
     case FuzzTarget::DbaseTable: return "dbasetable";
+    case FuzzTarget::NodeObject: return "nodeobject";
     }
     return "unknown";
 }
@@ -771,6 +773,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::Kvl: return RunKvl(data, size);
     case FuzzTarget::DelimitedText: return RunDelimitedTextInput(Folder("delimitedtext"), data, size);
     case FuzzTarget::DbaseTable: return RunDbaseTableInput(Folder("dbasetable"), data, size);
+    case FuzzTarget::NodeObject: return RunNodeObject(data, size);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
+#include "fuzz/node_object_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/model_file_harness.h"
 #include "fuzz/uml_model_harness.h"
@@ -166,6 +167,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : KvlSeeds()) add(FuzzTarget::Kvl, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : DelimitedTextSeeds()) add(FuzzTarget::DelimitedText, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : DbaseTableSeeds()) add(FuzzTarget::DbaseTable, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : NodeObjectSeeds()) add(FuzzTarget::NodeObject, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile
@@ -247,6 +249,8 @@ std::vector<FuzzSample> FuzzReproducers() {
     }
     // The flow diagram control's diagram section: a count past its array is refused whole.
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
+    // The clipboard block "Node Object": a count or a record that breaks its bounds adds nothing.
+    for (auto& [name, bytes] : NodeObjectReproducers()) add(FuzzTarget::NodeObject, name.c_str(), std::move(bytes), 1);
     // The tool stand-in's model file: cut short, another program's JSON, a reference to no element.
     const std::string toolModel = ToolModelSeedFiles().back().second;
     add(FuzzTarget::ToolModel, "cut-short", toolModel.substr(0, toolModel.size() / 2), 1);

@@ -52,22 +52,6 @@ CCreateAction::CCreateAction(const CNode& node, CMainView* view)
     m_last = node.m_route[count - 1];
 }
 
-BOOL CCreateAction::Undo() {
-    if (!m_undoable) return FALSE;
-    m_view->DeleteNode(m_id, FALSE);
-    return Flip(true);
-}
-
-BOOL CCreateAction::Redo() {
-    if (m_undoable) return FALSE;
-    const CQz_FlowCtrl* control = m_view->Control();
-    if (const uint16_t command = control ? control->FindShapeCommand(m_kindFlags) : 0) {
-        if (IsLinkKind(m_kindFlags)) m_view->CreateLink(m_first.x, m_first.y, m_last.x, m_last.y, command, TRUE, m_id, m_oid);
-        else m_view->CreateNode(command, m_centreX, m_centreY, m_id, m_oid);
-    }
-    return Flip(false);
-}
-
 // ---- Delete ------------------------------------------------------------------------------------------
 
 CDeleteAction::CDeleteAction(const CNode& node, CMainView* view) : CAction(kDelete, view), m_node(new CNode) {
@@ -113,6 +97,31 @@ CNode* remake(CMainView& view, const CNode& saved) {
 }
 
 }  // namespace
+
+BOOL CCreateAction::Undo() {
+    if (!m_undoable) return FALSE;
+    // Kept, so that a redo brings back the object as it was (a pasted one keeps its texts).
+    if (const CNode* node = m_view->FindNode(m_id)) {
+        m_saved = std::make_unique<CNode>();
+        m_saved->CopyFrom(*node, FALSE);
+    }
+    m_view->DeleteNode(m_id, FALSE);
+    return Flip(true);
+}
+
+BOOL CCreateAction::Redo() {
+    if (m_undoable) return FALSE;
+    if (m_saved) {
+        remake(*m_view, *m_saved);
+        return Flip(false);
+    }
+    const CQz_FlowCtrl* control = m_view->Control();
+    if (const uint16_t command = control ? control->FindShapeCommand(m_kindFlags) : 0) {
+        if (IsLinkKind(m_kindFlags)) m_view->CreateLink(m_first.x, m_first.y, m_last.x, m_last.y, command, TRUE, m_id, m_oid);
+        else m_view->CreateNode(command, m_centreX, m_centreY, m_id, m_oid);
+    }
+    return Flip(false);
+}
 
 BOOL CDeleteAction::Undo() {
     if (!m_undoable) return FALSE;

@@ -113,6 +113,7 @@ public:
     uint16_t m_id;
     uint16_t m_fromId = 0, m_toId = 0;
     POINT m_first{0, 0}, m_last{0, 0};
+    std::unique_ptr<CNode> m_saved;  // the object as the undo took it away, texts and all
 };
 
 class CZoomAction : public CAction {

@@ -6,6 +6,7 @@
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/layout_graph.h"
 #include "controls/flowdiagram/main_view.h"
+#include "controls/flowdiagram/sequence_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,19 +16,6 @@
 namespace {
 
 int roundUpToGrid(double value, int g) { return static_cast<int>(std::ceil(value / g)) * g; }
-
-// The sequence objects side by side in one row, in map order, a step apart (a quarter step between
-// them without snapping).
-void arrangeSequenceObjects(CMainView& view, const std::vector<CNode*>& objects, int width, int) {
-    const int g = view.m_gridWidth;
-    if (width < 1 || g < 1) return;
-    const int step = view.m_snap ? roundUpToGrid(width, g) : width;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const int index = static_cast<int>(i);
-        const int x = view.m_snap ? step / 2 + index * step : step / 2 + step / 4 + index * (step + step / 4);
-        view.MoveNode(objects[i], x - objects[i]->Centre().x, 0, FALSE);
-    }
-}
 
 }  // namespace
 
@@ -54,7 +42,9 @@ void CQz_FlowCtrl::Layout(int16_t dir, LONG) {
             width = std::max<int>(width, node->m_rect.right - node->m_rect.left);
             height = std::max<int>(height, node->m_rect.bottom - node->m_rect.top);
         }
-        arrangeSequenceObjects(*view, objects, width, height);
+        CLayout layout(this);
+        layout.OrderByMessages(objects, 0);
+        layout.ArrangeRow(objects, width, height);
         view->Invalidate(TRUE);
         return;
     }
@@ -145,6 +135,7 @@ void CQz_FlowCtrl::UpdateView(int16_t type) {
         for (const auto& [id, node] : m_nodes)
             if (node->m_kind != shape_kind::kSequenceObject && !node->IsLink()) view->MoveNode(node, 0, 0, FALSE);
     }
+    view->RerouteAllLinks();
     if (m_frame) m_frame->RecalcLayout(TRUE);
     view->Invalidate(TRUE);
 }

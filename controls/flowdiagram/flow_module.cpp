@@ -8,6 +8,9 @@
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 CQz_FlowApp*& moduleSlot() {
@@ -60,9 +63,11 @@ BOOL CQz_FlowApp::InitInstance() {
     ReleaseDC(top, dc);
     colours_ = BuildColourTable(numColors);
     // The arrow, the crosshair of the creation tools and the grid-line cursors.
-    for (LPCSTR cursor : {IDC_ARROW, IDC_CROSS, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_ARROW})
-        cursors_.push_back(LoadCursorA(0, cursor));
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    RegisterFlowCursors(instance);
+    for (int resource : {253, 255, 251, 250, 252, 254}) cursors_.push_back(LoadCursorA(instance, MAKEINTRESOURCE(resource)));
     nodeObjectFormat_ = RegisterClipboardFormatA("Node Object");
+    SetClipboardFormatMimeType(nodeObjectFormat_, "application/x-node-object");
     return TRUE;
 }
 
@@ -90,6 +95,79 @@ HBITMAP CQz_FlowApp::BarImages(int resource) const {
     case kShapeStyleImages: return barImages_[2];
     case kConstructionImages: return barImages_[3];
     default: return 0;
+    }
+}
+
+namespace {
+
+// A 32 x 32 picture from a rule that says what each pixel is.
+template <class Pixel>
+std::vector<std::string> drawCursor(Pixel pixel) {
+    std::vector<std::string> rows(32, std::string(32, '.'));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = pixel(x, y);
+    return rows;
+}
+
+char arrowPixel(int x, int y) {
+    // An arrow whose tip is at (12, 7): a white body with a black outline, the stem below.
+    const int dy = y - 7, dx = x - 12;
+    if (dy < 0 || dy > 16 || dx < 0) return '.';
+    if (dy <= 11) {
+        if (dx > dy) return '.';
+        return dx == 0 || dx == dy ? 'X' : 'O';
+    }
+    if (dx > 11 - (dy - 11)) return '.';
+    return dx == 0 || dx == 11 - (dy - 11) || dy == 16 ? 'X' : 'O';
+}
+
+char crossPixel(int x, int y) {
+    if ((x == 16 && y >= 4 && y <= 28) || (y == 16 && x >= 4 && x <= 28)) return x == 16 && y == 16 ? '.' : 'X';
+    return '.';
+}
+
+char verticalBarPixel(int x, int y) {
+    if (x >= 15 && x <= 17 && y >= 6 && y <= 26) return x == 16 ? 'X' : 'O';
+    if (y == 16 && ((x >= 10 && x <= 13) || (x >= 19 && x <= 22))) return 'X';
+    return '.';
+}
+
+char horizontalBarPixel(int x, int y) { return verticalBarPixel(y, x); }
+
+char hollowPlusPixel(int x, int y) {
+    const bool inBar = (x >= 13 && x <= 19 && y >= 6 && y <= 26) || (y >= 13 && y <= 19 && x >= 6 && x <= 26);
+    if (!inBar) return '.';
+    const bool inner = (x >= 14 && x <= 18 && y >= 7 && y <= 25) || (y >= 14 && y <= 18 && x >= 7 && x <= 25);
+    return inner ? 'O' : 'X';
+}
+
+char movePixel(int x, int y) {
+    if ((x == 16 && y >= 6 && y <= 26) || (y == 16 && x >= 6 && x <= 26)) return 'X';
+    const int ax = std::abs(x - 16), ay = std::abs(y - 16);
+    if ((ay >= 7 && ay <= 10 && ax <= 10 - ay) || (ax >= 7 && ax <= 10 && ay <= 10 - ax)) return 'X';
+    return '.';
+}
+
+}  // namespace
+
+void RegisterFlowCursors(HINSTANCE instance) {
+    struct Made {
+        int resource;
+        int hotX, hotY;
+        char (*pixel)(int, int);
+    };
+    const Made cursors[] = {{250, 16, 16, &horizontalBarPixel}, {251, 16, 16, &verticalBarPixel},
+                            {252, 16, 16, &hollowPlusPixel},    {253, 12, 7, &arrowPixel},
+                            {254, 16, 16, &movePixel},          {255, 16, 16, &crossPixel}};
+    for (const Made& m : cursors) {
+        const std::vector<std::string> rows = drawCursor(m.pixel);
+        std::vector<const char*> texts;
+        for (const std::string& row : rows) texts.push_back(row.c_str());
+        CursorTemplate picture;
+        picture.hotX = m.hotX;
+        picture.hotY = m.hotY;
+        picture.rows = texts.data();
+        RegisterCursorResource(instance, MAKEINTRESOURCE(m.resource), picture);
     }
 }
 

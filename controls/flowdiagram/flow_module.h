@@ -14,6 +14,19 @@ inline constexpr int kShapeStyleImages = 113;
 inline constexpr int kConstructionImages = 234;
 inline constexpr int kPatternCount = 32;
 
+// The module's cursors by their index in Cursor(): resources 253, 255, 251, 250, 252 and 254.
+namespace flow_cursor {
+inline constexpr int kArrow = 0;           // 253, hot spot (12, 7)
+inline constexpr int kCrosshair = 1;       // 255, the creation tools, hot spot (16, 16)
+inline constexpr int kVerticalLine = 2;    // 251, on a vertical grid line
+inline constexpr int kHorizontalLine = 3;  // 250, on a horizontal grid line
+inline constexpr int kGridCrossing = 4;    // 252, a hollow plus where grid lines cross
+inline constexpr int kMoveCursor = 5;      // 254
+}  // namespace flow_cursor
+
+// Draws the six cursors and registers them as cursor resources 250 to 255 of the instance.
+void RegisterFlowCursors(HINSTANCE instance);
+
 class CQz_FlowApp {
 public:
     // Makes the bitmaps, then the colour table, then the cursors; registers the clipboard format in

@@ -38,10 +38,6 @@ void CZoomWnd::SetUp(CFrame* frame) {
     if (frame) frame->m_birdsEye = this;
 }
 
-void CZoomWnd::UpdateZoom() {
-    if (m_hWnd) Invalidate(TRUE);
-}
-
 void CZoomWnd::OnClose() {
     if (m_frame) m_frame->CloseBirdsEye();
 }

@@ -31,21 +31,30 @@ private:
     RECT vertical_{0, 0, 0, 0};
 };
 
+// The bird's-eye window: the diagram at a tenth of its size under a grid of cells, each as large
+// as the view's client area, the cell last clicked framed in green; a click on a cell scrolls the
+// view there. It knows its cell size only once it has been synchronised with the view; until then
+// (and while the view is under 10 pixels wide or high) clicks and scrolling do nothing.
 class CZoomWnd : public CWnd {
 public:
     CZoomWnd();
-    RECT m_whole{0, 0, 0, 0};
-    RECT m_shown{0, 0, 0, 0};
-    SIZE m_marker{5, 5};
-    int m_value = 10;
     CFrame* m_frame = nullptr;
+    RECT m_marker{0, 0, 0, 0};  // in this window's scrolled coordinates; shown when its right is not 0
+    RECT m_cell{0, 0, 0, 0};    // (0, 0, cell width, cell height)
+    int m_scale = 10;           // the diagram shown at scale / 100
+    HWND m_markerView = 0;      // the view the marker was chosen for
 
     // Once attached to its window: scroll ranges 0 to 5000, and the frame's bird's-eye field.
     void SetUp(CFrame* frame);
-    // Redraws the reduced diagram and the view's place.
-    void UpdateZoom();
+    // The cell from the view's client size; the scroll positions kept on whole cells.
+    void SyncWithView();
+    void UpdateZoom() { SyncWithView(); }
     void OnClose() override;
-    // Paints the diagram at a tenth of its size and, in red, the part the view shows.
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void PostNcDestroy() override { delete this; }
+
+private:
+    void Paint();
+    void OnLButtonDown(int x, int y);
+    void OnScroll(int bar, UINT code, int thumb);
 };

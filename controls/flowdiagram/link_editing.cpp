@@ -167,6 +167,38 @@ void CMainView::RerouteLinks(CNode* node, BOOL redraw) {
     UpdateWindow();
 }
 
+void CMainView::RerouteAllLinks() {
+    CQz_FlowCtrl* control = Control();
+    if (!control) return;
+    std::vector<uint16_t> ids;
+    for (const auto& [id, node] : control->m_nodes) ids.push_back(id);
+    for (uint16_t id : ids) {
+        CNode* node = FindNode(id);
+        if (!node) continue;
+        std::vector<uint16_t> incoming, outgoing;
+        GetLinksOf(node, &incoming, &outgoing);
+        HRGN area = NodeRegion(node);
+        auto each = [&](auto visit) {
+            for (uint16_t linkId : incoming)
+                if (CNode* link = FindNode(linkId)) visit(link, FindNode(link->m_fromId), true);
+            for (uint16_t linkId : outgoing)
+                if (CNode* link = FindNode(linkId)) visit(link, FindNode(link->m_toId), false);
+        };
+        each([&](CNode* link, CNode*, bool) { AddRegion(area, link); });
+        each([&](CNode* link, CNode* other, bool in) {
+            if (!other) return;
+            if (in) link->RouteLink(other, node);
+            else link->RouteLink(node, other);
+        });
+        AddRegion(area, node);
+        each([&](CNode* link, CNode*, bool) { AddRegion(area, link); });
+        InvalidateRegion(area);
+        if (m_hWnd) UpdateWindow();
+        if ((node->m_kind == shape_kind::kSequenceObject || node->m_kind == shape_kind::kSwimlane) && Frame())
+            Frame()->RecalcLayout(TRUE);
+    }
+}
+
 void CMainView::PlaceTextEntry(CNode* node, int index, int x, int y) {
     if (!node || index < 0 || index >= kNodeTextCount) return;
     NodeText& entry = node->m_texts[index];

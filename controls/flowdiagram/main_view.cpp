@@ -28,6 +28,10 @@ constexpr int kScrollExtent = 31000;
 constexpr UINT kUndoCommand = 32787;
 constexpr UINT kRedoCommand = 32788;
 constexpr UINT kDeleteCommand = 32777;
+constexpr UINT kCopyCommand = 32773;
+constexpr UINT kCutCommand = 32775;
+constexpr UINT kPasteCommand = 32776;
+constexpr UINT kMenuPropertiesCommand = 32772;
 
 }  // namespace
 
@@ -40,13 +44,16 @@ CMainView::CMainView() {
         const CQz_FlowCtrl* control = Control();
         ui->SetCheck(control && control->m_gridShown ? 1 : 0);
     });
-    MapCommand(frame_command::kProperties, [this] {
-        if (CQz_FlowCtrl* control = Control(); control && m_selectedNode) control->FireGetNodeProperty(m_selectedNode);
-    });
+    MapCommand(frame_command::kProperties, [this] { ShowSelectionProperties(); });
     for (UINT command : {frame_command::kBold, frame_command::kItalic, frame_command::kUnderline, frame_command::kAlignLeft,
                          frame_command::kAlignCentre, frame_command::kAlignRight, frame_command::kShadow,
-                         frame_command::kNextTextColour})
+                         frame_command::kNextTextColour, frame_command::kLineColour})
         MapCommand(command, [this, command] { ChangeTextStyle(command); });
+    MapStyleButtonStates();
+    MapCommand(kCopyCommand, [this] { CopySelection(); });
+    MapCommand(kCutCommand, [this] { CutSelection(); });
+    MapCommand(kPasteCommand, [this] { PasteNodes(); });
+    MapCommand(kMenuPropertiesCommand, [this] { ShowSelectionProperties(); });
     for (UINT command : {frame_command::kEnlarge, frame_command::kReduce})
         MapCommand(command, [this, command] { ZoomCommand(command); });
     MapControlNotify(frame_command::kZoomList, CBN_SELCHANGE, [this] { ZoomCommand(frame_command::kZoomList); });
@@ -85,6 +92,7 @@ int CMainView::OnCreate(CREATESTRUCT* cs) {
     SetScrollRange(m_hWnd, SB_HORZ, 0, kScrollExtent, FALSE);
     SetScrollRange(m_hWnd, SB_VERT, 0, kScrollExtent, FALSE);
     SetTimer(m_hWnd, kBlinkTimer, kBlinkMilliseconds, nullptr);
+    RegisterDragDrop(m_hWnd, &m_dropTarget);
     m_currentTool = static_cast<int32_t>(frame_command::kPointer);
     // The default printer, asked without a dialog; without one the window is made all the same.
     PRINTDLGA query;
@@ -101,6 +109,8 @@ int CMainView::OnCreate(CREATESTRUCT* cs) {
 
 void CMainView::OnDestroy() {
     KillTimer(m_hWnd, kBlinkTimer);
+    KillTimer(m_hWnd, kAutoScrollTimer);
+    RevokeDragDrop(m_hWnd);
     if (EditBox* editor = m_editor; editor && editor->m_hWnd) {
         m_editedId = 0;  // the diagram is going: nothing to hand over
         editor->DestroyWindow();
@@ -127,66 +137,15 @@ void CMainView::SetTool(int command) {
     if (CFrame* frame = Frame()) frame->CheckCurrentTool();
 }
 
-// A style command of the bars on the selected object's texts or shape.
-void CMainView::ChangeTextStyle(UINT command) {
-    if (ChangeEditorStyle(command)) return;
-    CFrame* frame = Frame();
-    CNode* node = m_selectedNode;
-    if (!frame || !node) return;
-    auto eachText = [node](auto change) {
-        for (int i = 0; i < node->m_textCount && i < kNodeTextCount; ++i) change(node->m_texts[i]);
-    };
-    auto listValue = [frame](CComboBox& list) -> LONG {
-        const int selected = list.GetCurSel();
-        return selected < 0 ? -1 : static_cast<LONG>(list.GetItemData(selected));
-    };
-    CShapeBar& shapes = frame->m_shapeStyleBar;
-    switch (command) {
-    case frame_command::kBold:
-        eachText([](NodeText& t) { t.font.lfWeight = t.font.lfWeight < FW_BOLD ? FW_BOLD : FW_NORMAL; });
-        break;
-    case frame_command::kItalic: eachText([](NodeText& t) { t.font.lfItalic = !t.font.lfItalic; }); break;
-    case frame_command::kUnderline: eachText([](NodeText& t) { t.font.lfUnderline = !t.font.lfUnderline; }); break;
-    case frame_command::kAlignLeft: eachText([](NodeText& t) { t.align = 0; }); break;
-    case frame_command::kAlignCentre: eachText([](NodeText& t) { t.align = 1; }); break;
-    case frame_command::kAlignRight: eachText([](NodeText& t) { t.align = 2; }); break;
-    case frame_command::kShadow: node->m_shadow = node->m_shadow ? 0 : 1; break;
-    case frame_command::kNextTextColour:
-        eachText([](NodeText& t) {
-            const COLORREF* at = std::find(std::begin(kEditorColours), std::end(kEditorColours), t.color);
-            t.color = at == std::end(kEditorColours) || at + 1 == std::end(kEditorColours) ? kEditorColours[0] : at[1];
-        });
-        break;
-    case frame_command::kFontList: {
-        LOGFONTA chosen;
-        if (frame->GetChosenFont(&chosen))
-            eachText([&chosen](NodeText& t) { std::copy(std::begin(chosen.lfFaceName), std::end(chosen.lfFaceName), t.font.lfFaceName); });
-        break;
-    }
-    case frame_command::kSizeList: {
-        int size = 0;
-        if (frame->GetChosenSize(&size)) eachText([size](NodeText& t) { t.font.lfHeight = -size; });
-        break;
-    }
-    case frame_command::kShapeColourList:
-        if (LONG v = listValue(shapes.m_shapeColour); v >= 0) node->m_fillColor = static_cast<COLORREF>(v);
-        break;
-    case frame_command::kPatternBackColourList:
-        if (LONG v = listValue(shapes.m_patternBackColour); v >= 0) node->m_fillBackColor = static_cast<COLORREF>(v);
-        break;
-    case frame_command::kPatternList:
-        if (LONG v = listValue(shapes.m_pattern); v >= 0) node->m_pattern = static_cast<uint16_t>(v);
-        break;
-    case frame_command::kLineStyleList:
-        if (LONG v = listValue(shapes.m_lineStyle); v >= 0) {
-            node->m_penStyle = static_cast<uint16_t>(v <= 3 ? v : 0);
-            node->m_penWidth = static_cast<uint16_t>(v <= 3 ? 1 : v - 2);
-        }
-        break;
-    default: break;
-    }
-    for (int i = 0; i < node->m_textCount; ++i) node->LayoutText(i, m_gridWidth, nullptr);
-    Invalidate(TRUE);
+void CMainView::ShowSelectionProperties() {
+    CQz_FlowCtrl* control = Control();
+    if (!control || !m_selectedId || !m_selectedNode) return;
+    const uint16_t id = m_selectedId;
+    control->FireGetNodeProperty(m_selectedNode);
+    // The rulers show the names of sequence objects and swimlanes, which the host may have changed.
+    const CNode* node = FindNode(id);
+    if (node && (node->m_kind == shape_kind::kSequenceObject || node->m_kind == shape_kind::kSwimlane) && Frame())
+        Frame()->RecalcLayout(TRUE);
 }
 
 void CMainView::ShowSelectionStyle() {
@@ -265,7 +224,9 @@ void CMainView::OnDraw(CDC* cdc) {
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     if (!CRect(m_rubberBand).IsRectEmpty())
         Rectangle(dc, m_rubberBand.left, m_rubberBand.top, m_rubberBand.right, m_rubberBand.bottom);
-    if (m_drawingMode) {
+    if (!CRect(m_selectionRect).IsRectEmpty())
+        Rectangle(dc, m_selectionRect.left, m_selectionRect.top, m_selectionRect.right, m_selectionRect.bottom);
+    if (m_drawingMode || m_dragMode == drag_mode::kLinkStart || m_dragMode == drag_mode::kLinkEnd) {
         MoveToEx(dc, m_rubberStart.x, m_rubberStart.y, nullptr);
         LineTo(dc, m_rubberEnd.x, m_rubberEnd.y);
     }
@@ -311,6 +272,10 @@ void CMainView::DrawSelectionFeedback(HDC dc) {
 }
 
 void CMainView::OnTimer(UINT_PTR id) {
+    if (id == kAutoScrollTimer) {
+        AutoScrollTick();
+        return;
+    }
     if (id != kBlinkTimer || !m_selectedNode || !m_hWnd) return;
     HDC dc = ::GetDC(m_hWnd);
     SetWindowOrgEx(dc, m_scrollX, m_scrollY, nullptr);
@@ -324,14 +289,20 @@ BOOL CMainView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
     case WM_LBUTTONDOWN: OnLButtonDown(x, y); break;
-    case WM_MOUSEMOVE: OnMouseMove(x, y); break;
+    case WM_MOUSEMOVE: OnMouseMove(x, y, wParam); break;
     case WM_LBUTTONUP: OnLButtonUp(x, y); break;
-    case WM_LBUTTONDBLCLK: {
-        CNode* node = nullptr;
-        if (HitTest(x + m_scrollX, y + m_scrollY, nullptr, &node))
-            if (CQz_FlowCtrl* control = Control()) control->FireNodeDblClick(node);
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(x, y); break;
+    case WM_RBUTTONDOWN: OnRButtonDown(x, y, wParam); break;
+    case WM_RBUTTONUP: UpdateBirdsEye(); break;
+    case WM_RBUTTONDBLCLK:
+        if (!m_editor || !m_editor->m_hWnd) return CView::OnWndMsg(message, wParam, lParam, result);
+        m_editor->DestroyWindow();
+        m_editor = nullptr;
         break;
-    }
+    case WM_MOUSEWHEEL: OnScroll(1, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? SB_LINEUP : SB_LINEDOWN); break;
+    case WM_CAPTURECHANGED:
+        ClipCursor(nullptr);
+        return CView::OnWndMsg(message, wParam, lParam, result);
     case WM_KEYDOWN:
         if (!OnKeyDown(static_cast<UINT>(wParam))) return CView::OnWndMsg(message, wParam, lParam, result);
         break;
@@ -348,7 +319,7 @@ BOOL CMainView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
     case WM_HSCROLL: OnScroll(0, LOWORD(wParam)); break;
     case WM_VSCROLL: OnScroll(1, LOWORD(wParam)); break;
     case WM_SETCURSOR:
-        SetCursor(FlowModule().Cursor(m_currentTool != 0 && m_currentTool != static_cast<int32_t>(frame_command::kPointer) ? 1 : 0));
+        OnSetCursor();
         *result = TRUE;
         return TRUE;
     default: return CView::OnWndMsg(message, wParam, lParam, result);
@@ -357,104 +328,11 @@ BOOL CMainView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
     return TRUE;
 }
 
-void CMainView::OnLButtonDown(int x, int y) {
-    const POINT at{x + m_scrollX, y + m_scrollY};
-    ::SetFocus(m_hWnd);
-    if (m_currentTool >= 500 && m_currentTool < static_cast<int32_t>(frame_command::kPointer)) {
-        if (CNode* made = CreateNode(m_currentTool, at.x, at.y, 0, 0); made)
-            m_history.RecordCreate(*made, this);
-        if (m_drawingMode) SetCapture(m_hWnd);
-        return;
-    }
-    SetCapture(m_hWnd);
-    CNode* hit = nullptr;
-    uint16_t id = 0;
-    if (HitTest(at.x, at.y, &id, &hit)) {
-        SelectNode(id);
-        if (hit->IsPlainNode()) {
-            dragMode_ = 1;
-            m_dragStart = at;
-        }
-        return;
-    }
-    if (m_selectedNode) InvalidateNode(m_selectedNode);
-    m_selectedId = 0;
-    m_selectedNode = nullptr;
-    ShowSelectionStyle();
-}
-
 void CMainView::DrawRubberLine() {
     RECT box{std::min(m_rubberStart.x, m_rubberEnd.x) - 2, std::min(m_rubberStart.y, m_rubberEnd.y) - 2,
              std::max(m_rubberStart.x, m_rubberEnd.x) + 2, std::max(m_rubberStart.y, m_rubberEnd.y) + 2};
     OffsetRect(&box, -m_scrollX, -m_scrollY);
     InvalidateRect(m_hWnd, &box, TRUE);
-}
-
-void CMainView::OnMouseMove(int x, int y) {
-    const POINT at{x + m_scrollX, y + m_scrollY};
-    if (m_drawingMode) {
-        DrawRubberLine();
-        m_rubberEnd = at;
-        DrawRubberLine();
-        return;
-    }
-    if (dragMode_ == 0 || !m_selectedNode) return;
-    dragMode_ = 2;
-    // The outline follows the mouse; a sequence object only sideways.
-    RECT moved = m_selectedNode->m_rect;
-    const int dy = m_selectedNode->m_kind == shape_kind::kSequenceObject ? 0 : at.y - m_dragStart.y;
-    OffsetRect(&moved, at.x - m_dragStart.x, dy);
-    RECT old = m_rubberBand;
-    m_rubberBand = moved;
-    for (RECT r : {old, moved}) {
-        InflateRect(&r, 2, 2);
-        OffsetRect(&r, -m_scrollX, -m_scrollY);
-        InvalidateRect(m_hWnd, &r, TRUE);
-    }
-}
-
-void CMainView::OnLButtonUp(int x, int y) {
-    const POINT at{x + m_scrollX, y + m_scrollY};
-    if (GetCapture() == m_hWnd) ReleaseCapture();
-    if (m_drawingMode) {
-        m_drawingMode = 0;
-        if (CNode* link = CreateLink(m_rubberStart.x, m_rubberStart.y, at.x, at.y, m_currentTool, TRUE, 0, 0))
-            m_history.RecordCreate(*link, this);
-        Invalidate(TRUE);
-        return;
-    }
-    const int mode = dragMode_;
-    dragMode_ = 0;
-    if (!CRect(m_rubberBand).IsRectEmpty()) {
-        RECT r = m_rubberBand;
-        InflateRect(&r, 2, 2);
-        OffsetRect(&r, -m_scrollX, -m_scrollY);
-        InvalidateRect(m_hWnd, &r, TRUE);
-        m_rubberBand = RECT{0, 0, 0, 0};
-    }
-    CNode* node = m_selectedNode;
-    CQz_FlowCtrl* control = Control();
-    if (mode != 2 || !node || !control) return;
-    LONG oldX, oldY, newX, newY;
-    const int g = m_gridWidth;
-    if (m_snap && g > 0) {
-        const POINT centre = node->Centre();
-        const POINT cell{(at.x / g) * g + g / 2, (at.y / g) * g + g / 2};
-        RECT target = node->m_rect;
-        OffsetRect(&target, cell.x - centre.x, cell.y - centre.y);
-        if (!IsRectFree(target, node->m_id)) return;  // another node holds that cell
-        oldX = centre.x, oldY = centre.y, newX = cell.x, newY = cell.y;
-    } else {
-        oldX = m_dragStart.x, oldY = m_dragStart.y, newX = at.x, newY = at.y;
-    }
-    const uint16_t id = node->m_id;
-    control->FireMoveNode(node, &oldX, &oldY, &newX, &newY);
-    CNode* still = FindNode(id);
-    if (!still) return;
-    MoveNode(still, newX - oldX, newY - oldY, TRUE);
-    // A swimlane dropped elsewhere empties the history instead of becoming a step of it.
-    if (still->m_kind == shape_kind::kSwimlane) m_history.DiscardFrom(0);
-    else m_history.RecordMove(id, oldX, oldY, newX, newY, this);
 }
 
 BOOL CMainView::OnKeyDown(UINT key) {
@@ -519,4 +397,39 @@ void CMainView::OnScroll(int bar, UINT code) {
     ScrollWindow(m_hWnd, bar == 0 ? -moved : 0, bar == 0 ? 0 : -moved, nullptr, nullptr);
     UpdateWindow();
     if (CFrame* frame = Frame()) frame->ViewScrolled(bar, position);
+}
+
+void CMainView::ScrollTo(int x, int y) {
+    m_scrollX = std::clamp(x, 0, kScrollExtent);
+    m_scrollY = std::clamp(y, 0, kScrollExtent);
+    if (!m_hWnd) return;
+    SetScrollPos(m_hWnd, SB_HORZ, m_scrollX, TRUE);
+    SetScrollPos(m_hWnd, SB_VERT, m_scrollY, TRUE);
+    Invalidate(TRUE);
+    if (CFrame* frame = Frame()) {
+        frame->ViewScrolled(0, m_scrollX);
+        frame->ViewScrolled(1, m_scrollY);
+    }
+}
+
+// ---- Drop target -----------------------------------------------------------------------------------
+
+DWORD CViewDropTarget::OnDragEnter(HWND, DropData* data, DWORD, POINT) {
+    CQz_FlowCtrl* control = view_->Control();
+    view_->m_dragAccepted = control && control->FireEnterDrag(data) ? TRUE : FALSE;
+    return view_->m_dragAccepted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+DWORD CViewDropTarget::OnDragOver(HWND, DropData*, DWORD, POINT) {
+    return view_->m_dragAccepted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+void CViewDropTarget::OnDragLeave(HWND) { view_->m_dragAccepted = FALSE; }
+
+BOOL CViewDropTarget::OnDrop(HWND, DropData* data, DWORD, POINT client) {
+    if (!view_->m_dragAccepted) return FALSE;
+    view_->m_dragAccepted = FALSE;
+    if (CQz_FlowCtrl* control = view_->Control())
+        control->FireObjectDroped(data, client.x + view_->m_scrollX, client.y + view_->m_scrollY);
+    return TRUE;
 }

@@ -11,6 +11,7 @@
 #include "controls/flowdiagram/action_stack.h"
 #include "controls/flowdiagram/flowdiagram.h"
 #include "platform/mfc/ui/docview.h"
+#include "platform/win32/dragdrop.h"
 
 #include <vector>
 
@@ -23,6 +24,40 @@ struct ShapeDefinition;
 inline constexpr UINT kEditorId = 312;
 inline constexpr UINT_PTR kBlinkTimer = 20;
 inline constexpr UINT kBlinkMilliseconds = 300;
+// While the button is held within 10 units of an edge the view scrolls one grid cell each tick.
+inline constexpr UINT_PTR kAutoScrollTimer = 21;
+inline constexpr UINT kAutoScrollMilliseconds = 300;
+
+// What a press with the pointer started (m_dragMode).
+namespace drag_mode {
+inline constexpr int kNone = 0;
+inline constexpr int kPressed = 1;  // a shape pressed (or a link tool pressed where a link may start)
+inline constexpr int kMoving = 2;
+inline constexpr int kResizing = 10;
+inline constexpr int kLinkStart = 50;
+inline constexpr int kLinkEnd = 60;
+inline constexpr int kVerticalSegment = 70;
+inline constexpr int kHorizontalSegment = 80;
+inline constexpr int kRubberBand = 500;
+inline constexpr int kMovingSelection = 600;
+inline constexpr int kLinkText = 1000;
+}  // namespace drag_mode
+
+class CMainView;
+
+// The view as a drop target: the host decides on entry whether the drag may be dropped, and gets
+// the drop at its point in diagram coordinates; the view itself makes nothing of it.
+class CViewDropTarget : public DropTarget {
+public:
+    explicit CViewDropTarget(CMainView* view) : view_(view) {}
+    DWORD OnDragEnter(HWND window, DropData* data, DWORD keyState, POINT client) override;
+    DWORD OnDragOver(HWND window, DropData* data, DWORD keyState, POINT client) override;
+    void OnDragLeave(HWND window) override;
+    BOOL OnDrop(HWND window, DropData* data, DWORD effect, POINT client) override;
+
+private:
+    CMainView* view_;
+};
 
 class CMainView : public CView {
     DECLARE_DYNCREATE(CMainView)
@@ -37,7 +72,19 @@ public:
     POINT m_rubberStart{0, 0};
     POINT m_rubberEnd{0, 0};
     POINT m_dragStart{0, 0};
-    RECT m_rubberBand{0, 0, 0, 0};
+    RECT m_rubberBand{0, 0, 0, 0};    // the outline a drag shows (moved shape, rubber band)
+    RECT m_selectionRect{0, 0, 0, 0};  // the multi-selection, empty when there is none
+    int m_dragMode = 0;                // drag_mode
+    int m_hoverCode = 0;  // 1 grid crossing, 2 vertical and 3 horizontal grid line, 11 to 18 handles
+    POINT m_pressPoint{0, 0};
+    POINT m_lastPoint{0, 0};
+    RECT m_workRect{0, 0, 0, 0};  // the rectangle being resized
+    int m_dragIndex = 0;          // 1-based route point a link drag changes
+    int m_segmentLow = -1;        // how far a segment may be dragged (-1: no limit)
+    int m_segmentHigh = -1;
+    BOOL m_autoScrolled = FALSE;
+    BOOL m_buttonHeld = FALSE;
+    POINT m_heldAt{0, 0};  // client point of the last move with the button held
     uint16_t m_selectedId = 0;
     uint16_t m_selectedText = 0;
     CNode* m_selectedNode = nullptr;
@@ -52,7 +99,10 @@ public:
     HPEN m_gridPen = 0;
     HPEN m_dottedPen = 0;
     std::vector<RECT> m_handles;  // of a selected link
+    std::vector<int> m_handleCodes;  // 50 start, 60 end, 70 vertical and 80 horizontal segment, 0 inert
     CActionStack m_history{this};
+    CViewDropTarget m_dropTarget{this};
+    BOOL m_dragAccepted = FALSE;  // the host accepted the drag now over the window
     CString m_printer;  // chosen in the printer set-up; empty: the default printer
     HGLOBAL m_printerDevMode = 0;   // the default printer's, asked at creation; 0 without one
     HGLOBAL m_printerDevNames = 0;
@@ -95,6 +145,8 @@ public:
     // selection into view. A width below 1 is refused.
     void SetZoom(int g, BOOL centre);
     void RefreshZoomWindow();
+    // Both scroll positions at once (kept in range), with a repaint.
+    void ScrollTo(int x, int y);
     // Snapping only: the objects beyond x (below y) move by `cells` grid cells; a negative count
     // removes an empty column (row) and does nothing while a node is centred inside it. Rows also
     // grow or shrink the band at y, never below 0 rows.
@@ -111,11 +163,19 @@ public:
     // text into view and selects all of it.
     void BeginTextEdit(uint16_t textIndex);
     void OpenTextEditor(CNode* node, int field);
+    // A double click's way in: the zoom goes to 100 first, the object becomes the selection and the
+    // editor opens over its text `index`.
+    void StartTextEdit(CNode* node, uint16_t index);
     // The editor's window is going: its text (when the host allows), colour, font and alignment go
     // into the edited text, and the change becomes one undo step.
     void EndTextEdit();
 
     // ---- Clipboard and printing ------------------------------------------------------------------------
+    // The shapes a copy or cut takes; a selected link cancels the operation.
+    std::vector<const CNode*> CollectForClipboard(bool* cancelled) const;
+    // 1 when the objects went onto the clipboard; 0 when it could not be opened or emptied, or
+    // there was nothing to write.
+    BOOL WriteNodesToClipboard(const std::vector<const CNode*>& nodes);
     void CopySelection();
     void CutSelection();
     void PasteNodes();
@@ -132,11 +192,23 @@ public:
     BOOL PlaceLinkEnds(int x1, int y1, int x2, int y2, CNode* source, CNode* target, int* sourceIndex,
                        int* targetIndex);
     void RerouteLinks(CNode* node, BOOL redraw);
+    // Every object in map order: each link ending at it routed again from its source, each leaving it
+    // to its target (so every link twice), the areas repainted at once; a link whose other end is not
+    // in the map is left alone.
+    void RerouteAllLinks();
     void PlaceTextEntry(CNode* node, int index, int x, int y);
     BOOL SnapLinkLabel(CNode* link, int index, POINT* point) const;
 
     // Shows the selected object's font, colours, pattern and line style in the frame's bars.
     void ShowSelectionStyle();
+    // GetNodeProperty for the selected object (commands 32774 and 32772).
+    void ShowSelectionProperties();
+    // The grab handles of the selected link: start, end, then one per segment (a straight link one
+    // in the middle of its segment).
+    void BuildLinkHandles();
+    // Drops the single selection (repainted, bars brought up to date, no handles).
+    void ClearSelection();
+    void UpdateBirdsEye();
 
     void OnDraw(CDC* dc) override;
     // The selection's outline (an open editor's, a link's handles and route with a red cross at each
@@ -158,8 +230,27 @@ private:
     void OpenEditorOn(CNode* node, uint16_t index, RECT where);
     void OnTimer(UINT_PTR id);
     void OnLButtonDown(int x, int y);
-    void OnMouseMove(int x, int y);
+    void OnMouseMove(int x, int y, WPARAM keys);
     void OnLButtonUp(int x, int y);
+    void OnLButtonDblClk(int x, int y);
+    void OnRButtonDown(int x, int y, WPARAM keys);
+    // The check marks of the Formatting bar's buttons and the Shadow button.
+    void MapStyleButtonStates();
+    // Left, centre or right while editing: the editor closes (committing) and opens again with it.
+    void AlignEditedText(uint16_t alignment);
+    void OnSetCursor();
+    void HoverTest(POINT at);
+    void PointerMove(POINT at);
+    void ResizeStep(POINT at);
+    void SegmentStep(POINT at);
+    void ReleaseResize();
+    void ReleaseLinkEnd(POINT at);
+    void ReleaseSegment();
+    void ReleaseMove(POINT at);
+    void ReleaseSelectionMove(POINT at);
+    void AutoScrollTick();
+    // Repaints a rectangle given in diagram coordinates, grown by `grow`.
+    void InvalidateDiagramRect(RECT r, int grow);
     // FALSE for a key the window leaves to default handling.
     BOOL OnKeyDown(UINT key);
     void OnScroll(int bar, UINT code);
@@ -170,6 +261,4 @@ private:
     bool CellLineHoldsNode(bool columns, int at) const;
     // The band whose bottom lies at or below y - 2 changes by `rows`, never below 0.
     void ChangeBandAt(int y, int rows);
-
-    int dragMode_ = 0;  // 1 pressed on a node, 2 dragging it
 };

@@ -62,6 +62,11 @@ void CMainView::BeginTextEdit(uint16_t textIndex) {
 
 void CMainView::OpenTextEditor(CNode* node, int field) {
     if (!node || field < 0 || field >= node->m_textCount || field >= kNodeTextCount || m_editor) return;
+    if (m_gridWidth != 100) {
+        const uint16_t id = node->m_id;
+        SetZoom(100, FALSE);
+        if (!(node = FindNode(id))) return;
+    }
     const RECT& r = node->m_texts[field].rect;
     const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     CRect client;
@@ -78,10 +83,25 @@ void CMainView::OpenTextEditor(CNode* node, int field) {
         SetScrollPos(m_hWnd, SB_VERT, y, TRUE);
         Invalidate(TRUE);
     }
-    SelectNode(node->m_id);
-    m_selectedText = static_cast<uint16_t>(field);
-    BeginTextEdit(static_cast<uint16_t>(field));
+    StartTextEdit(node, static_cast<uint16_t>(field));
     if (m_editor) m_editor->SetSel(0, -1);
+}
+
+void CMainView::StartTextEdit(CNode* node, uint16_t index) {
+    if (!node || index >= kNodeTextCount || (m_editor && m_editor->m_hWnd)) return;
+    const uint16_t id = node->m_id;
+    // Texts are edited at 100 per cent.
+    if (m_gridWidth != 100) SetZoom(100, FALSE);
+    node = FindNode(id);
+    if (!node) return;
+    if (m_selectedNode && m_selectedNode != node) InvalidateNode(m_selectedNode);
+    m_selectedId = id;
+    m_selectedNode = node;
+    m_selectedText = index;
+    m_handles.clear();
+    m_handleCodes.clear();
+    if (CFrame* frame = Frame()) frame->ShowZoom(m_gridWidth);
+    OpenEditorOn(node, index, node->m_texts[index].rect);
 }
 
 void CMainView::EndTextEdit() {
@@ -96,9 +116,11 @@ void CMainView::EndTextEdit() {
         return;
     }
     const uint16_t index = m_editedText;
+    const uint16_t id = node->m_id;
+    // The host is asked with the text as it was before the edit in place.
+    node->m_texts[index].text = m_textBeforeEdit.text;
     CString text;
     editor->GetWindowText(text);
-    const uint16_t id = node->m_id;
     const BOOL allowed = control->FireNodeTextBeingChange(node, static_cast<int16_t>(index), &text);
     node = FindNode(id);  // the host may have taken it away while it was asked
     RECT former{0, 0, 0, 0};
@@ -111,14 +133,46 @@ void CMainView::EndTextEdit() {
     m_editedId = 0;
     if (node) {
         NodeText& edited = node->m_texts[index];
-        // A refused text keeps the one it had before the edit.
+        // A refused text keeps the one it had before the edit; the style goes in either way.
         edited.text = allowed ? text : m_textBeforeEdit.text;
         edited.color = editor->m_colour;
         edited.font = editor->m_font;
         edited.align = editor->m_alignment;
         edited.rect = m_textBeforeEdit.rect;
-        node->LayoutText(index, m_gridWidth, nullptr);
-        InvalidateNode(node);
+        if (node->m_kind == shape_kind::kClass && index == 0) node->m_name = edited.text;
+        const ShapeKindFlags kind = node->m_kind;
+        const bool wholeObject = kind == shape_kind::kNoteLike || kind == shape_kind::kNote || kind == shape_kind::kListA ||
+                                 kind == shape_kind::kListB || kind == shape_kind::kClass ||
+                                 (kind == shape_kind::kListC && index == 0);
+        if (kind == shape_kind::kTextField) {
+            RECT field = former;
+            OffsetRect(&field, m_scrollX, m_scrollY);
+            if (!IsRectEmpty(&field)) node->m_rect = field;
+            node->LayoutText(index, m_gridWidth, nullptr);
+            InvalidateDiagramRect(node->m_rect, 2);
+        } else if (wholeObject) {
+            std::vector<uint16_t> incoming, outgoing;
+            GetLinksOf(node, &incoming, &outgoing);
+            HRGN region = NodeRegion(node);
+            for (int i = 0; i < node->m_textCount && i < kNodeTextCount; ++i) node->LayoutText(i, m_gridWidth, nullptr);
+            for (uint16_t linkId : incoming)
+                if (CNode* link = FindNode(linkId)) {
+                    AddRegion(region, link);
+                    link->PlaceLinkEnds(FindNode(link->m_fromId), node);
+                    AddRegion(region, link);
+                }
+            for (uint16_t linkId : outgoing)
+                if (CNode* link = FindNode(linkId)) {
+                    AddRegion(region, link);
+                    link->PlaceLinkEnds(node, FindNode(link->m_toId));
+                    AddRegion(region, link);
+                }
+            AddRegion(region, node);
+            InvalidateRegion(region);
+        } else {
+            node->LayoutText(index, m_gridWidth, nullptr);
+            InvalidateDiagramRect(edited.rect, 2);
+        }
         m_history.RecordText(m_textBeforeEdit, edited, id, index, this);
     }
     InflateRect(&former, 2, 2);

@@ -1,7 +1,8 @@
-// The view's clipboard and printing in their first form. Copy puts the selected objects (the nodes
-// inside the rubber band, or the selected node) on the clipboard as "Node Object": a count, then
-// each object in its stored form. Paste makes a node of the same shape one grid cell further on
-// for each node it finds there, with its texts and colours, after asking the host. Printing draws
+// The view's clipboard and printing. Copy puts the shapes inside the multi-selection (or the one
+// selected shape) on the clipboard as "Node Object" with the first one's texts as plain text; cut
+// then deletes what the host allows, but only after a good write. Paste adds the objects of a block
+// under new ids above the largest, the first one's top-left corner on the paste point and the rest
+// kept in their arrangement, each after asking the host and each one undo step. Printing draws
 // the diagram on one page of the printer chosen in the set-up (else the default one); the print preview and the
 // template dialog are not in this version and say so.
 #include "controls/flowdiagram/main_view.h"
@@ -9,6 +10,9 @@
 #include "controls/flowdiagram/diagram_frame.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/flow_module.h"
+#include "controls/flowdiagram/node_clipboard.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/window.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
 #include "platform/win32/clipboard.h"
@@ -31,105 +35,118 @@ BOOL continuePrinting(HDC, int) { return TRUE; }
 
 }  // namespace
 
-void CMainView::CopySelection() {
-    const CQz_FlowCtrl* control = Control();
-    if (!control) return;
+std::vector<const CNode*> CMainView::CollectForClipboard(bool* cancelled) const {
     std::vector<const CNode*> chosen;
-    if (!CRect(m_rubberBand).IsRectEmpty()) {
-        for (const auto& [id, node] : control->m_nodes) {
-            const POINT c = node->Centre();
-            if (!node->IsLink() && PtInRect(&m_rubberBand, c)) chosen.push_back(node);
+    *cancelled = false;
+    const CQz_FlowCtrl* control = Control();
+    if (!control) return chosen;
+    if (!CRect(m_selectionRect).IsRectEmpty()) {
+        // Shapes only, never a link, not even one between two shapes taken: the copy is unconnected.
+        for (const auto& [id, node] : control->m_nodes)
+            if (!node->IsLink() && PtInRect(&m_selectionRect, node->Centre())) chosen.push_back(node);
+    } else if (m_selectedId && m_selectedNode) {
+        if (m_selectedNode->IsLink()) *cancelled = true;
+        else chosen.push_back(m_selectedNode);
+    }
+    return chosen;
+}
+
+BOOL CMainView::WriteNodesToClipboard(const std::vector<const CNode*>& nodes) {
+    if (nodes.empty() || !OpenClipboard(m_hWnd)) return FALSE;
+    if (!EmptyClipboard()) {
+        CloseClipboard();
+        return FALSE;
+    }
+    const std::vector<BYTE> bytes = WriteNodeObjectBlock(nodes);
+    BOOL written = FALSE;
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size())) {
+        if (void* data = GlobalLock(block)) {
+            std::memcpy(data, bytes.data(), bytes.size());
+            GlobalUnlock(block);
         }
-    } else if (m_selectedNode && !m_selectedNode->IsLink()) {
-        chosen.push_back(m_selectedNode);
+        written = SetClipboardData(FlowModule().NodeObjectFormat(), block) != 0;
+        if (!written) GlobalFree(block);
     }
-    if (chosen.empty()) return;
-    // The links between the chosen nodes go with them.
-    auto isChosen = [&](uint16_t id) {
-        for (const CNode* n : chosen)
-            if (n->m_id == id) return true;
-        return false;
-    };
-    for (const auto& [id, link] : control->m_nodes)
-        if (link->IsLink() && isChosen(link->m_fromId) && isChosen(link->m_toId)) chosen.push_back(link);
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        ar.WriteCount(chosen.size());
-        for (const CNode* node : chosen) ar.WriteObject(node);
-        ar.Close();
+    // The first object's name and texts for other programs; left out when there is no room.
+    const std::string text = NodeObjectText(*nodes.front());
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 10)) {
+        if (char* data = static_cast<char*>(GlobalLock(block))) {
+            std::memset(data, 0, text.size() + 10);
+            std::memcpy(data, text.data(), text.size());
+            GlobalUnlock(block);
+        }
+        if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
     }
-    const UINT size = static_cast<UINT>(file.GetLength());
-    std::unique_ptr<BYTE, decltype(&free)> bytes(file.Detach(), &free);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (!block) return;
-    if (void* data = GlobalLock(block)) {
-        std::memcpy(data, bytes.get(), size);
-        GlobalUnlock(block);
-    }
-    if (!OpenClipboard(m_hWnd)) {
-        GlobalFree(block);
-        return;
-    }
-    EmptyClipboard();
-    if (!SetClipboardData(FlowModule().NodeObjectFormat(), block)) GlobalFree(block);
     CloseClipboard();
+    return written;
+}
+
+void CMainView::CopySelection() {
+    bool cancelled = false;
+    const std::vector<const CNode*> chosen = CollectForClipboard(&cancelled);
+    if (!cancelled && !chosen.empty()) WriteNodesToClipboard(chosen);
 }
 
 void CMainView::CutSelection() {
     CQz_FlowCtrl* control = Control();
-    if (!control || !m_selectedNode) return;
-    CopySelection();
-    if (control->FireAskToDeleteNode(m_selectedNode)) DeleteNode(m_selectedId, TRUE);
+    bool cancelled = false;
+    const std::vector<const CNode*> chosen = CollectForClipboard(&cancelled);
+    if (!control || cancelled || chosen.empty()) return;
+    // Nothing is deleted unless it is safe on the clipboard.
+    if (!WriteNodesToClipboard(chosen)) return;
+    std::vector<uint16_t> ids;
+    for (const CNode* node : chosen) ids.push_back(node->m_id);
+    for (uint16_t id : ids) {
+        CNode* node = FindNode(id);  // an earlier deletion may have taken it with its links
+        if (node && control->FireAskToDeleteNode(node) && FindNode(id)) DeleteNode(id, TRUE);
+    }
+    m_selectedId = 0;
+    m_selectedNode = nullptr;
+    m_handles.clear();
+    m_handleCodes.clear();
 }
 
 void CMainView::PasteNodes() {
     CQz_FlowCtrl* control = Control();
-    if (!control || !OpenClipboard(m_hWnd)) return;
-    std::vector<BYTE> bytes;
-    if (HGLOBAL block = static_cast<HGLOBAL>(GetClipboardData(FlowModule().NodeObjectFormat()))) {
+    const UINT format = FlowModule().NodeObjectFormat();
+    if (!control || !IsClipboardFormatAvailable(format)) return;
+    POINT at{0, 0};
+    if (!CRect(m_selectionRect).IsRectEmpty()) {
+        at = POINT{m_selectionRect.left, m_selectionRect.top};
+    } else {
+        GetCursorPos(&at);
+        ::ScreenToClient(m_hWnd, &at);
+        if (at.x < 1 || at.y < 1) return;  // the mouse is left of or above the window
+        at.x += m_scrollX;
+        at.y += m_scrollY;
+    }
+    if (!OpenClipboard(m_hWnd)) return;
+    std::vector<std::unique_ptr<CNode>> pasted;
+    BOOL read = FALSE;
+    if (HGLOBAL block = static_cast<HGLOBAL>(GetClipboardData(format))) {
         if (const void* data = GlobalLock(block)) {
-            bytes.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + GlobalSize(block));
+            read = ReadNodeObjectBlock(static_cast<const BYTE*>(data), GlobalSize(block), &pasted);
             GlobalUnlock(block);
         }
     }
     CloseClipboard();
-    if (bytes.empty()) return;
-    std::vector<std::unique_ptr<CNode>> pasted;
-    {
-        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-        CArchive ar(&file, CArchive::load);
-        const DWORD_PTR count = ar.ReadCount();
-        for (DWORD_PTR i = 0; i < count && !ar.HasFailed(); ++i) {
-            CObject* object = ar.ReadObject(RUNTIME_CLASS(CNode));
-            if (!object) break;
-            bool seen = false;
-            for (const auto& p : pasted) seen = seen || p.get() == object;
-            if (!seen) pasted.emplace_back(static_cast<CNode*>(object));
+    if (!read) return;  // a damaged block adds nothing
+    bool first = true;
+    POINT offset{0, 0};
+    for (std::unique_ptr<CNode>& object : pasted) {
+        if (!control->FireAskToPasteNode(object.get())) continue;
+        const uint16_t id = static_cast<uint16_t>(control->m_nodes.LargestId() + 1);
+        if (id == 0) continue;  // no id left above the largest
+        CNode* node = object.release();
+        control->m_nodes.SetAt(id, node);
+        node->m_id = id;
+        node->SetView(this);
+        if (first) {
+            offset = POINT{at.x - node->m_rect.left, at.y - node->m_rect.top};
+            first = false;
         }
-        if (ar.HasFailed()) return;
-    }
-    const int g = m_gridWidth;
-    for (const auto& source : pasted) {
-        if (source->IsLink() || !control->FireAskToPasteNode(source.get())) continue;
-        const uint16_t command = control->FindShapeCommand(source->m_kind);
-        const POINT c = source->Centre();
-        CNode* made = command ? CreateNode(command, c.x + g, c.y + g, 0, 0) : nullptr;
-        if (!made) continue;
-        made->m_textCount = std::min<uint16_t>(source->m_textCount, kNodeTextCount);
-        for (int i = 0; i < made->m_textCount; ++i) {
-            const RECT rect = made->m_texts[i].rect;
-            made->m_texts[i] = source->m_texts[i];
-            made->m_texts[i].rect = rect;
-            made->LayoutText(i, g, nullptr);
-        }
-        made->m_lineColor = source->m_lineColor;
-        made->m_fillColor = source->m_fillColor;
-        made->m_fillBackColor = source->m_fillBackColor;
-        made->m_pattern = source->m_pattern;
-        made->m_shadow = source->m_shadow;
-        InvalidateNode(made);
-        m_history.RecordCreate(*made, this);
+        MoveNode(node, offset.x, offset.y, TRUE);
+        m_history.RecordCreate(*node, this);
     }
 }
 

@@ -69,7 +69,7 @@ void CMainView::SetZoom(int g, BOOL centre) {
         frame->Invalidate(TRUE);
     }
     if (centre && m_selectedNode && m_hWnd) {
-        const RECT shown = CRect(m_rubberBand).IsRectEmpty() ? m_selectedNode->m_rect : m_rubberBand;
+        const RECT shown = CRect(m_selectionRect).IsRectEmpty() ? m_selectedNode->m_rect : m_selectionRect;
         CRect client;
         GetClientRect(&client);
         auto position = [g](int rectCentre, int clientCentre) {

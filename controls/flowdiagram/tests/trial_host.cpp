@@ -80,7 +80,10 @@ int main(int argc, char** argv) {
     int nextOid = 1000;
     for (LONG event = 1; event <= 15; ++event) {
         sink->On(event, [event, &nextOid](const DispatchArgs& args) {
-            const CNode* node = event == flow_event::LayOutActivity ? nullptr : args.Ref<CNode>(0);
+            // The drag events carry the drag's data, not an object.
+            const bool noObject = event == flow_event::LayOutActivity || event == flow_event::EnterDrag ||
+                                  event == flow_event::ObjectDroped;
+            const CNode* node = noObject ? nullptr : args.Ref<CNode>(0);
             if (event == flow_event::CreateNode && node) const_cast<CNode*>(node)->m_modelOid = ++nextOid;
             if (event == flow_event::NodeDblClick && node && node->m_textCount > 0)
                 InvokeHelper(g_dispatch, flow_dispid::ActivateEditField, DISPATCH_METHOD, nullptr, VTS_I2 VTS_I2,

@@ -41,5 +41,8 @@ inline UINT RegisterClipboardFormat(LPCSTR name) { return RegisterClipboardForma
 // The registered name of a format (characters copied, 0 for a format that is not registered).
 int GetClipboardFormatNameA(UINT format, LPSTR buffer, int size);
 inline int GetClipboardFormatName(UINT f, LPSTR b, int n) { return GetClipboardFormatNameA(f, b, n); }
+// A registered format travels on the system clipboard (and in drags) under this MIME type instead
+// of "application/x-procyra-<name>". FALSE for a format that is not registered or an empty type.
+BOOL SetClipboardFormatMimeType(UINT format, LPCSTR mimeType);
 // The window that emptied the clipboard last; 0 when none, or when another program filled it.
 HWND GetClipboardOwner();

@@ -45,6 +45,12 @@ int ShowCursor(BOOL show);
 // Screen coordinates.
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
+// Confines the cursor to a screen rectangle (null frees it): SetCursorPos and the positions
+// GetCursorPos reports stay inside it (right and bottom excluded). The toolkit's own pointer is not
+// grabbed, so a real mouse may leave the rectangle; what the program reads never does.
+BOOL ClipCursor(const RECT* rect);
+// The confining rectangle, or the whole virtual screen when the cursor is free.
+BOOL GetClipCursor(RECT* rect);
 
 // WM_NCHITTEST answers.
 constexpr LRESULT HTERROR = -2;

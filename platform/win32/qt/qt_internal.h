@@ -47,6 +47,7 @@ struct NativeWidgetRegistration {
 // ---- Presentation (qt_presentation and input files) -----------------------------------------------
 class QAction;
 class QFont;
+class QEvent;
 class QInputMethodEvent;
 class QKeyEvent;
 class QMenu;
@@ -92,6 +93,8 @@ bool NonClientMouse(HWND hwnd, QWidget* windowWidget, QMouseEvent* event, int ox
 
 // Input (qt_mouse_input, qt_key_input): toolkit events as window messages.
 void DeliverMouseEvent(HWND hwnd, QWidget* client, QMouseEvent* event);
+// A drag entering, moving over, leaving or dropped on a window's client area (qt_drag_drop.cpp).
+void DeliverDragEvent(HWND hwnd, QEvent* event);
 void DeliverWheelEvent(HWND hwnd, QWidget* client, QWheelEvent* event);
 void DeliverKeyEvent(HWND hwnd, QKeyEvent* event);
 // Input-method events (qt_ime_input) as the composition messages: a painted window's go to the focus

@@ -47,6 +47,8 @@ public:
         // Every window takes input-method text, as every window has an input context by default.
         setAttribute(Qt::WA_InputMethodEnabled);
         setProperty(kClientProperty, QVariant::fromValue<uint>(hwnd));
+        // Drags reach the window's drop target; a window without one lets them through.
+        setAcceptDrops(true);
     }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
@@ -75,6 +77,12 @@ protected:
         case QEvent::InputMethod:
             win32::DeliverInputMethodEvent(hwnd_, static_cast<QInputMethodEvent*>(e), false);
             return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+            win32::DeliverDragEvent(hwnd_, e);
+            return e->isAccepted();
         default: return QWidget::event(e);
         }
     }

@@ -122,6 +122,30 @@ TEST_F(Cursors, CursorPosition_KeptWithoutADisplay) {
     EXPECT_FALSE(GetCursorPos(nullptr));
 }
 
+TEST_F(Cursors, ClipCursor_KeepsThePositionInsideUntilFreed) {
+    const RECT box{100, 50, 200, 80};
+    ASSERT_TRUE(ClipCursor(&box));
+    RECT held;
+    ASSERT_TRUE(GetClipCursor(&held));
+    EXPECT_EQ(held.left, 100);
+    EXPECT_EQ(held.bottom, 80);
+    SetCursorPos(20, 300);
+    POINT p;
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 100);
+    EXPECT_EQ(p.y, 79) << "the bottom edge is outside";
+    SetCursorPos(150, 60);
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 150);
+    ASSERT_TRUE(ClipCursor(nullptr));
+    SetCursorPos(20, 300);
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(p.y, 300);
+    ASSERT_TRUE(GetClipCursor(&held));
+    EXPECT_LT(held.left, 0) << "free: the whole screen";
+}
+
 TEST_F(Cursors, DefaultSetCursor_ParentDecidesFirst_ThenTheClassCursor) {
     HCURSOR cross = LoadCursorA(0, IDC_CROSS);
     WNDCLASSA wc;

@@ -1,11 +1,23 @@
 // Mouse and keyboard events reaching shown windows as messages: order, wParam and lParam encodings,
 // double clicks by class style, capture, the wheel, activation of MDI children by a click, and keys
-// with their characters (an accented letter through code page 1252 included).
+// with their characters (an accented letter through code page 1252 included), and drags dropped on a
+// window's drop target.
 #include "platform/win32/caret.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/dragdrop.h"
+#include "platform/win32/memory.h"
 #include "present_fixture.h"
+
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cstring>
 
 namespace {
 
@@ -292,6 +304,104 @@ TEST_F(KeyInput, CharacterOutsideTheCodePage_ArrivesAsQuestionMark) {
     auto chars = rec().seen({WM_CHAR});
     ASSERT_EQ(chars.size(), 1u);
     EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('?'));
+}
+
+}  // namespace
+
+// ---- Drag and drop -------------------------------------------------------------------------------
+
+namespace {
+
+class DragDrop : public PresentTest {};
+
+// Answers every step with `effect` and keeps what it was told.
+class RecordingTarget : public DropTarget {
+public:
+    DWORD OnDragEnter(HWND, DropData* data, DWORD, POINT client) override {
+        steps.push_back("enter");
+        seen(data, client);
+        return effect;
+    }
+    DWORD OnDragOver(HWND, DropData* data, DWORD, POINT client) override {
+        steps.push_back("over");
+        seen(data, client);
+        return effect;
+    }
+    void OnDragLeave(HWND) override { steps.push_back("leave"); }
+    BOOL OnDrop(HWND, DropData* data, DWORD, POINT client) override {
+        steps.push_back("drop");
+        seen(data, client);
+        return TRUE;
+    }
+    void seen(DropData* data, POINT client) {
+        at = client;
+        bytes = data->GetBytes(format);
+        text = data->GetBytes(CF_TEXT);
+    }
+    DWORD effect = DROPEFFECT_COPY;
+    UINT format = 0;
+    std::vector<std::string> steps;
+    POINT at{0, 0};
+    std::string bytes;
+    std::string text;
+};
+
+TEST_F(DragDrop, AToolkitDrag_ReachesTheTarget_WithItsFormatsByName_AndARefusalDropsNothing) {
+    HWND h = Shown("Target");
+    QWidget* client = win32::ClientWidgetOf(h);
+    ASSERT_NE(client, nullptr);
+    RecordingTarget target;
+    target.format = RegisterClipboardFormatA("Class Object");
+    ASSERT_TRUE(SetClipboardFormatMimeType(RegisterClipboardFormatA("Node Object"), "application/x-node-object"));
+    EXPECT_FALSE(SetClipboardFormatMimeType(CF_TEXT, "text/x-other")) << "only registered formats";
+    ASSERT_TRUE(RegisterDragDrop(h, &target));
+    EXPECT_FALSE(RegisterDragDrop(h, &target)) << "one target a window";
+
+    QMimeData mime;
+    mime.setData("application/x-procyra-Class Object", QByteArray("\x2A\x00\x00\x00", 4));
+    mime.setText("Order");
+    QDragEnterEvent enter(QPoint(10, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(target.bytes, std::string("\x2A\x00\x00\x00", 4));
+    EXPECT_EQ(target.text, std::string("Order\0", 6));
+    EXPECT_EQ(target.at.x, 10);
+    EXPECT_EQ(target.at.y, 20);
+    QDropEvent drop(QPointF(30, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(target.steps, (std::vector<std::string>{"enter", "over", "drop"}));
+    EXPECT_EQ(target.at.x, 30);
+
+    // A target that answers no: the toolkit is refused and no drop arrives.
+    target.steps.clear();
+    target.effect = DROPEFFECT_NONE;
+    QDragEnterEvent refused(QPoint(10, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    DropData empty;
+    EXPECT_EQ(DropOnWindow(h, &empty, 0, POINT{1, 1}), DROPEFFECT_NONE);
+    EXPECT_EQ(target.steps, (std::vector<std::string>{"enter", "over", "leave"}));
+
+    EXPECT_TRUE(RevokeDragDrop(h));
+    EXPECT_FALSE(RevokeDragDrop(h));
+    EXPECT_EQ(DropTargetOf(h), nullptr);
+}
+
+TEST_F(DragDrop, ARegisteredFormatWithAMimeTypeOfItsOwn_TravelsUnderIt) {
+    const UINT node = RegisterClipboardFormatA("Node Object");
+    ASSERT_TRUE(SetClipboardFormatMimeType(node, "application/x-node-object"));
+    HWND h = Shown("Source");
+    ASSERT_TRUE(OpenClipboard(h));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
+    std::memcpy(GlobalLock(block), "\x01\x00\x00\x00", 4);
+    GlobalUnlock(block);
+    SetClipboardData(node, block);
+    CloseClipboard();
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(offered, nullptr);
+    EXPECT_EQ(offered->data("application/x-node-object").size(), 4);
 }
 
 }  // namespace

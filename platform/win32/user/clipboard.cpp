@@ -56,6 +56,12 @@ std::vector<std::string>& registeredNames() {
     return names;
 }
 
+// Registered formats that travel under a MIME type of their own, kept like the names for the run.
+std::vector<std::pair<UINT, std::string>>& mimeAliases() {
+    static std::vector<std::pair<UINT, std::string>> aliases;
+    return aliases;
+}
+
 bool sameNameNoCase(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
     if (a.size() != n) return false;
@@ -264,9 +270,18 @@ std::string WindowsLineEnds(std::string_view text) {
     return out;
 }
 
-std::string MimeTypeOfFormatName(const std::string& name) { return "application/x-procyra-" + CodePageToUtf8(name); }
+std::string MimeTypeOfFormatName(const std::string& name) {
+    for (const auto& [format, mime] : mimeAliases())
+        if (sameNameNoCase(registeredNames()[format - kFirstRegistered], name.c_str())) return mime;
+    return "application/x-procyra-" + CodePageToUtf8(name);
+}
 
 bool FormatNameOfMimeType(const std::string& mimeType, std::string* name) {
+    for (const auto& [format, mime] : mimeAliases())
+        if (mime == mimeType) {
+            *name = registeredNames()[format - kFirstRegistered];
+            return true;
+        }
     static const std::string prefix = "application/x-procyra-";
     if (mimeType.size() <= prefix.size() || mimeType.compare(0, prefix.size(), prefix) != 0) return false;
     *name = Utf8ToCodePage(mimeType.substr(prefix.size()));
@@ -434,4 +449,18 @@ HWND GetClipboardOwner() {
     syncFromSystem();
     HWND owner = clipboardState().owner;
     return owner && IsWindow(owner) ? owner : 0;
+}
+
+BOOL SetClipboardFormatMimeType(UINT format, LPCSTR mimeType) {
+    if (format < kFirstRegistered || format - kFirstRegistered >= registeredNames().size() || !mimeType || !*mimeType) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (auto& [known, mime] : mimeAliases())
+        if (known == format) {
+            mime = mimeType;
+            return TRUE;
+        }
+    mimeAliases().emplace_back(format, mimeType);
+    return TRUE;
 }

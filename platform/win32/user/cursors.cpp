@@ -9,6 +9,7 @@
 #include "user/menu_internal.h"
 #include "user/window_internal.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -31,6 +32,8 @@ struct CursorState {
     bool set = false;  // before the first SetCursor the arrow shows
     int showCount = 0;
     POINT pos;
+    bool clipped = false;
+    RECT clip{0, 0, 0, 0};
 };
 
 CursorState& cursorState() {
@@ -49,6 +52,7 @@ void resetCursors() {
     s.set = false;
     s.showCount = 0;
     s.pos = POINT{};
+    s.clipped = false;
 }
 const win32::ResetRegistration kResetCursors(resetCursors, win32::ResetOrder::Resources);
 
@@ -205,10 +209,37 @@ BOOL GetCursorPos(POINT* point) {
     }
     auto* p = win32::CurrentPresentation();
     if (!p || !p->cursorPos(point)) *point = cursorState().pos;
+    const CursorState& s = cursorState();
+    if (s.clipped) {
+        point->x = std::clamp<LONG>(point->x, s.clip.left, std::max(s.clip.left, s.clip.right - 1));
+        point->y = std::clamp<LONG>(point->y, s.clip.top, std::max(s.clip.top, s.clip.bottom - 1));
+    }
+    return TRUE;
+}
+
+BOOL ClipCursor(const RECT* rect) {
+    CursorState& s = cursorState();
+    s.clipped = rect != nullptr;
+    if (rect) s.clip = *rect;
+    return TRUE;
+}
+
+BOOL GetClipCursor(RECT* rect) {
+    if (!rect) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const CursorState& s = cursorState();
+    *rect = s.clipped ? s.clip : RECT{-32768, -32768, 32767, 32767};
     return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
+    const CursorState& s0 = cursorState();
+    if (s0.clipped) {
+        x = std::clamp<int>(x, s0.clip.left, std::max(s0.clip.left, s0.clip.right - 1));
+        y = std::clamp<int>(y, s0.clip.top, std::max(s0.clip.top, s0.clip.bottom - 1));
+    }
     cursorState().pos = POINT{x, y};
     if (auto* p = win32::CurrentPresentation()) p->moveCursor(x, y);
     return TRUE;

@@ -1,0 +1,79 @@
+// The toolkit's drag events on a window's client area, turned into the drop target's steps: the
+// dragged mime data becomes DropData (text as CF_TEXT in the code page with "\r\n", each registered
+// format by its MIME type), and the effect the target answers accepts or refuses the toolkit's drop.
+#include "qt/qt_internal.h"
+#include "user/clipboard_internal.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/dragdrop.h"
+#include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QWidget>
+
+namespace {
+
+DropData dropDataOf(const QMimeData* mime) {
+    DropData data;
+    if (!mime) return data;
+    if (mime->hasText()) {
+        const std::string text = Utf8ToCodePage(win32::WindowsLineEnds(mime->text().toStdString()));
+        data.SetData(CF_TEXT, text.c_str(), text.size() + 1);
+    }
+    for (const QString& type : mime->formats()) {
+        std::string name;
+        if (!win32::FormatNameOfMimeType(type.toStdString(), &name)) continue;
+        if (UINT format = RegisterClipboardFormatA(name.c_str())) {
+            const QByteArray bytes = mime->data(type);
+            data.SetData(format, bytes.constData(), static_cast<size_t>(bytes.size()));
+        }
+    }
+    return data;
+}
+
+DWORD keyStateOf(const QDropEvent* e) {
+    DWORD keys = 0;
+    const Qt::MouseButtons buttons = e->buttons();
+    if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    return keys;
+}
+
+void answer(QDropEvent* e, DWORD effect) {
+    if (effect == DROPEFFECT_NONE) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(effect & DROPEFFECT_MOVE ? Qt::MoveAction : effect & DROPEFFECT_LINK ? Qt::LinkAction : Qt::CopyAction);
+    e->accept();
+}
+
+}  // namespace
+
+void win32::DeliverDragEvent(HWND hwnd, QEvent* event) {
+    if (!IsWindow(hwnd) || !DropTargetOf(hwnd)) {
+        event->ignore();
+        return;
+    }
+    if (event->type() == QEvent::DragLeave) {
+        DragLeaveWindow(hwnd);
+        event->accept();
+        return;
+    }
+    auto* e = static_cast<QDropEvent*>(event);
+    const QPoint at = e->position().toPoint();
+    const POINT client{at.x(), at.y()};
+    DropData data = dropDataOf(e->mimeData());
+    switch (event->type()) {
+    case QEvent::DragEnter: answer(e, DragEnterWindow(hwnd, &data, keyStateOf(e), client)); break;
+    case QEvent::DragMove: answer(e, DragOverWindow(hwnd, &data, keyStateOf(e), client)); break;
+    case QEvent::Drop: answer(e, DropOnWindow(hwnd, &data, keyStateOf(e), client)); break;
+    default: event->ignore(); break;
+    }
+}
