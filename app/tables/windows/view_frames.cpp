@@ -5,6 +5,7 @@
 //
 // States: 'D' (created) -> 'T' (table pane built) -> 'D' again when a layout yields no pane.
 #include "app/tables/windows/table_windows.h"
+#include "app/tables/windows/chart_window.h"
 #include "app/tables/windows/table_pane.h"
 
 #include "app/base/frame_state.h"
@@ -285,6 +286,7 @@ int32_t ShownLayoutHook(HWND frame) {
 }  // namespace
 
 void InstallTableWindows() {
+    InstallChartWindows();
     ViewFrameHooks hooks;
     hooks.open = OpenFrameHook;
     hooks.operation = OperationHook;
