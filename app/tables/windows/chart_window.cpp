@@ -7,6 +7,7 @@
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/predefined_views.h"
+#include "app/printing/diagram_print.h"
 #include "app/tables/chart_data.h"
 #include "app/tables/chart_definition.h"
 #include "app/tables/view_catalogue.h"
@@ -347,6 +348,12 @@ void OpenQuickChartWindow(const uint8_t* quick, const char* unitLabel, int32_t c
     CreateChartWindow(static_cast<HWND>(-1), 15, 40, 600, 500, data, def);
 }
 
+void PrintOrPreviewChart(HWND chart, int32_t preview) {
+    if (!chart || ChartModule().busy) return;
+    if (preview) PreviewChartGuarded(chart);
+    else PrintChartGuarded(chart);
+}
+
 void OpenCustomChartWindow(HWND mdiClient, const uint8_t* definition, int32_t, HGLOBAL data) {
     CreateChartWindow(mdiClient ? mdiClient : static_cast<HWND>(-1), 15, 40, 600, 500, data, definition);
 }
@@ -363,6 +370,7 @@ void InstallChartWindows() {
     RegisterClassA(&chart);
     SetChartWindowOpener(OpenQuickChartWindow);
     SetCustomChartOpener(OpenCustomChartWindow);
+    SetChartPrintService(PrintOrPreviewChart);
 }
 
 HWND CreateChartWindow(HWND owner, int x, int y, int width, int height, HGLOBAL data, const uint8_t* definition) {

@@ -5,6 +5,7 @@
 
 #include "app/base/org_values.h"
 #include "app/printing/page_settings.h"
+#include "app/printing/print_jobs.h"
 #include "app/tables/chart_data.h"
 #include "app/tables/chart_definition.h"
 #include "app/tables/view_services.h"
@@ -19,6 +20,7 @@
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/print.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"
 
@@ -428,8 +430,20 @@ TEST_F(ChartPrintTest, NoPrinter_ShowsTheMessageAndPrintsNothing) {
 
 TEST_F(ChartPrintTest, Print_CarriesTheLegend_KeepsTheScreenLayout_AndPrintsEachCopy) {
     HWND chart = open(kSales, definition(1, 2, kSales.size(), true, false));
+    const int32_t own = ReadPrinterDeviceMode();
+    ASSERT_NE(own, 0);
     presenter_->answerPrint(pdf(2));
     EXPECT_EQ(PrintChart(chart), 0);
+    // The job's orientation was its own: the printer's defaults and the program's setting stay.
+    EXPECT_EQ(ReadPrinterDeviceMode(), own);
+    HANDLE printer = 0;
+    ASSERT_TRUE(OpenPrinterA("PDF", &printer, nullptr));
+    DWORD needed = 0;
+    GetPrinterA(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterA(printer, 2, info.data(), needed, &needed));
+    EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_2A*>(info.data())->pDevMode->dmOrientation, own);
+    ClosePrinter(printer);
     ASSERT_TRUE(std::filesystem::exists(output_.file("Chart.pdf")));
     EXPECT_EQ(pages("Chart.pdf"), 2);
     const std::string text = run("pdftotext '" + output_.file("Chart.pdf") + "' - 2>/dev/null");
