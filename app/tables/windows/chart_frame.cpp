@@ -163,7 +163,10 @@ void DrawEmbeddedLegend(ChartBlocks& b, const ChartCanvas& c, double k, int w, i
 int32_t DrawChartFrameOn(ChartBlocks& b, const ChartCanvas& c) {
     HDC dc = c.dc;
     const double s = std::max(1e-6, static_cast<double>(std::min(c.width, c.height)));
-    MapChart(c, 400, s, 0, 0, false);
+    // The screen lays the frame out in 400 chart units; a page in its own units (printer pixels),
+    // in which the printing font sizes are given.
+    const double base = c.printing() ? s : 400;
+    MapChart(c, base, s, 0, 0, false);
     HFONT font = CreateChartFont(b, c.fontScale());
     HGDIOBJ oldFont = SelectObject(dc, font);
     const SIZE sample = ChartTextSize(dc, kFrameSample);
@@ -171,8 +174,8 @@ int32_t DrawChartFrameOn(ChartBlocks& b, const ChartCanvas& c) {
     const int h = std::max(1, static_cast<int>(sample.cy));
     const int32_t n = b.count();
 
-    double e = 400;
-    while ((n + 3) * h * s / e > c.height - 35 && e < 400000) e += 50;
+    double e = base;
+    while ((n + 3) * h * s / e > c.height - 35 && e < 400000 + base) e += 50;
     MapChart(c, e, s, 0, 0, false);
     double k = e / s;
 
@@ -184,8 +187,8 @@ int32_t DrawChartFrameOn(ChartBlocks& b, const ChartCanvas& c) {
         b.set(cd::kLegendHeight, 0);
     }
 
-    MapChart(c, 400, s, 0, 0, false);
-    k = 400 / s;
+    MapChart(c, base, s, 0, 0, false);
+    k = base / s;
     const double strip = 30 * k;
     const int legendWidth = b.get(cd::kLegendWidth), legendHeight = b.get(cd::kLegendHeight);
     SetBkMode(dc, TRANSPARENT);
@@ -336,7 +339,8 @@ void DrawPieOn(ChartBlocks& b, const ChartCanvas& c, int radiusY) {
     MapChart(c, 400, s, plotW / 2.0, threeD ? (plotH - 40) / 2.0 + 40 : t + plotH / 2.0, true);
     const int r = radiusY;
     ComputePieAngles(b, r);
-    HFONT font = CreateChartFont(b, c.printing() ? 0.625 * 5 : 1);
+    // Pie labels on a page: 0.625 of the printing size, in printer pixels, turned into pie units.
+    HFONT font = CreateChartFont(b, c.printing() ? 0.625 * 5 * 400 / s : 1);
     HGDIOBJ oldFont = SelectObject(dc, font);
     const double total = b.total();
     for (int32_t i = 0; i < b.count(); ++i) {

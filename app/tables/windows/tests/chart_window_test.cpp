@@ -450,8 +450,10 @@ TEST_F(ChartPrintTest, Print_CarriesTheLegend_KeepsTheScreenLayout_AndPrintsEach
     EXPECT_NE(text.find("North"), std::string::npos);   // the embedded legend on the page
     EXPECT_NE(text.find("Total"), std::string::npos);
     EXPECT_NE(text.find("Sales"), std::string::npos);
-    EXPECT_GT(pagePixels("Chart.pdf", RGB(255, 0, 0)), 0);  // the "West" bar
-    EXPECT_GT(pagePixels("Chart.pdf", RGB(0, 0, 255)), 0);
+    // The bars, not only the legend's swatches: the "West" bar is twice the "North" bar.
+    const int red = pagePixels("Chart.pdf", RGB(255, 0, 0)), blue = pagePixels("Chart.pdf", RGB(0, 0, 255));
+    EXPECT_GT(blue, 40);
+    EXPECT_GT(red, blue * 3 / 2);
     // The screen's separate legend window keeps the plot whole.
     EXPECT_EQ(field(chart, cd::kLegendWidth), 0);
     EXPECT_EQ(field(chart, cd::kLegendHeight), 0);
