@@ -221,6 +221,11 @@ SIZE ChartTextSize(HDC dc, const std::string& text) {
     return size;
 }
 
+std::string ChartUnitText(const ChartBlocks& b) {
+    const std::string unit = b.text(cd::kUnitLabel);
+    return "In " + (unit.empty() ? std::string("Unit") : unit);
+}
+
 HWND ChartLegendOf(HWND chart) {
     HWND legend = chart ? static_cast<HWND>(GetWindowLongA(chart, chart_long::kLegend)) : 0;
     return legend && IsWindow(legend) ? legend : 0;

@@ -62,5 +62,9 @@ HFONT CreateChartFont(const ChartBlocks& blocks, double scale, int32_t escapemen
 SIZE ChartTextSize(HDC dc, const std::string& text);
 // The display text of a value: FormatChartValue padded with zeros to the organisation's decimals.
 std::string PaddedChartValue(double value);
+// The unit line under a legend's total: "In " and the unit label, or "In Unit" without one.
+std::string ChartUnitText(const ChartBlocks& blocks);
+// A one-pixel frame: the top and left edges in the first colour, the bottom and right in the second.
+void DrawFrame3D(HDC dc, int left, int top, int right, int bottom, COLORREF topLeft, COLORREF bottomRight);
 // The chart window's legend window (0 none) and whether it is shown as a window of its own.
 HWND ChartLegendOf(HWND chart);

@@ -71,32 +71,12 @@ void MapChart(const ChartCanvas& c, double extent, double pixels, double x, doub
 
 namespace {
 
-void DrawFrame3DAt(HDC dc, int l, int t, int r, int b, COLORREF topLeft, COLORREF bottomRight) {
-    HPEN first = CreatePen(PS_SOLID, 1, topLeft);
-    HGDIOBJ old = SelectObject(dc, first);
-    MoveToEx(dc, r, t, nullptr);
-    LineTo(dc, l, t);
-    LineTo(dc, l, b);
-    HPEN second = CreatePen(PS_SOLID, 1, bottomRight);
-    SelectObject(dc, second);
-    MoveToEx(dc, r, t, nullptr);
-    LineTo(dc, r, b);
-    LineTo(dc, l, b);
-    SelectObject(dc, old);
-    DeleteObject(first);
-    DeleteObject(second);
-}
 
 std::string LegendRowText(const ChartBlocks& b, int32_t i) {
     std::string label = b.label(i);
     if (label.size() > static_cast<size_t>(kSegmentLabelChars)) label = label.substr(0, kSegmentLabelChars) + "...";
     if (IsRightToLeftSystem()) label += static_cast<char>(254);
     return label;
-}
-
-std::string UnitText(const ChartBlocks& b) {
-    const std::string unit = b.text(cd::kUnitLabel);
-    return "In " + (unit.empty() ? std::string("Unit") : unit);
 }
 
 // The embedded legend in the bottom-right corner; records the space it takes from the plot.
@@ -107,7 +87,7 @@ void DrawEmbeddedLegend(ChartBlocks& b, const ChartCanvas& c, double k, int w, i
     int W = 0;
     for (int32_t i = 0; i < n; ++i)
         W = std::max(W, static_cast<int>(ChartTextSize(dc, PaddedChartValue(b.value(i)) + "  " + LegendRowText(b, i)).cx) + 4 * w);
-    if (total) W = std::max(W, static_cast<int>(ChartTextSize(dc, UnitText(b)).cx) + 2 * w);
+    if (total) W = std::max(W, static_cast<int>(ChartTextSize(dc, ChartUnitText(b)).cx) + 2 * w);
     if (n * h + c.width >= c.height) {
         b.set(cd::kLegendWidth, Round((5 * w + W) / k));
         b.set(cd::kLegendHeight, 0);
@@ -121,9 +101,9 @@ void DrawEmbeddedLegend(ChartBlocks& b, const ChartCanvas& c, double k, int w, i
     StoreRect(b, 0, Round(M / k), Round(O / k), c.width, c.height);
     const COLORREF grey = RGB(130, 130, 130), white = RGB(255, 255, 255), black = RGB(0, 0, 0);
     const bool print = c.printing();
-    DrawFrame3DAt(dc, M - w - 2, O - 2, right, bottom, print ? black : grey, print ? black : white);
-    DrawFrame3DAt(dc, M - w - 1, O - 1, right - 1, bottom - 1, print ? black : grey, print ? black : white);
-    DrawFrame3DAt(dc, M - w, O, right - 2, bottom - 2, black, print ? black : white);
+    DrawFrame3D(dc, M - w - 2, O - 2, right, bottom, print ? black : grey, print ? black : white);
+    DrawFrame3D(dc, M - w - 1, O - 1, right - 1, bottom - 1, print ? black : grey, print ? black : white);
+    DrawFrame3D(dc, M - w, O, right - 2, bottom - 2, black, print ? black : white);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     for (int32_t i = 0; i < n; ++i) {
@@ -151,8 +131,8 @@ void DrawEmbeddedLegend(ChartBlocks& b, const ChartCanvas& c, double k, int w, i
         SetTextAlign(dc, TA_RIGHT | TA_TOP);
         TextAt(dc, right - w / 2 - 1, O + Round((n + 0.65) * h), PaddedChartValue(b.total()));
         SetTextAlign(dc, TA_LEFT | TA_TOP);
-        TextAt(dc, M, O + Round((n + 1.65) * h), UnitText(b));
-        DrawFrame3DAt(dc, M - w / 2, line, right - w / 2, O + Round((n + 2.65) * h), black, print ? black : white);
+        TextAt(dc, M, O + Round((n + 1.65) * h), ChartUnitText(b));
+        DrawFrame3D(dc, M - w / 2, line, right - w / 2, O + Round((n + 2.65) * h), black, print ? black : white);
     }
     SetTextAlign(dc, TA_LEFT | TA_TOP);
     SelectObject(dc, oldBrush);

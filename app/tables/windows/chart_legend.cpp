@@ -72,21 +72,6 @@ SIZE SampleSize(HWND legend, const ChartBlocks& b) {
     return size;
 }
 
-void DrawFrame3D(HDC dc, int l, int t, int r, int b, COLORREF topLeft, COLORREF bottomRight) {
-    HPEN first = CreatePen(PS_SOLID, 1, topLeft);
-    HGDIOBJ old = SelectObject(dc, first);
-    MoveToEx(dc, r, t, nullptr);
-    LineTo(dc, l, t);
-    LineTo(dc, l, b);
-    HPEN second = CreatePen(PS_SOLID, 1, bottomRight);
-    SelectObject(dc, second);
-    MoveToEx(dc, r, t, nullptr);
-    LineTo(dc, r, b);
-    LineTo(dc, l, b);
-    SelectObject(dc, old);
-    DeleteObject(first);
-    DeleteObject(second);
-}
 
 void PlaceLegendWindow(HWND legend, WPARAM sizeType) {
     HWND chart = GetParent(legend);
@@ -166,8 +151,7 @@ int32_t PaintChartLegend(HWND legend, HDC dc, const RECT& client) {
         const std::string total = PaddedChartValue(b.total());
         SetTextAlign(dc, TA_RIGHT | TA_TOP);
         TextOutA(dc, client.right - w / 2 - 1, y + h * 65 / 100, total.c_str(), static_cast<int>(total.size()));
-        const std::string unitLabel = b.text(cd::kUnitLabel);
-        const std::string unit = "In " + (unitLabel.empty() ? std::string("Unit") : unitLabel);
+        const std::string unit = ChartUnitText(b);
         SetTextAlign(dc, TA_LEFT | TA_TOP);
         TextOutA(dc, w, y + h * 165 / 100, unit.c_str(), static_cast<int>(unit.size()));
         DrawFrame3D(dc, w / 2, y + h / 2, client.right - w / 2, y + h * 265 / 100, RGB(130, 130, 130), RGB(255, 255, 255));
@@ -307,3 +291,19 @@ LRESULT LegendWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 // The legend's scroll maximum and line height (tests and the options relayout read them).
 int32_t LegendScrollMaximum(HWND legend) { return StateField(legend, legend_state::kMaximum); }
 int32_t LegendLineHeight(HWND legend) { return StateField(legend, legend_state::kLineHeight); }
+
+void DrawFrame3D(HDC dc, int l, int t, int r, int b, COLORREF topLeft, COLORREF bottomRight) {
+    HPEN first = CreatePen(PS_SOLID, 1, topLeft);
+    HGDIOBJ old = SelectObject(dc, first);
+    MoveToEx(dc, r, t, nullptr);
+    LineTo(dc, l, t);
+    LineTo(dc, l, b);
+    HPEN second = CreatePen(PS_SOLID, 1, bottomRight);
+    SelectObject(dc, second);
+    MoveToEx(dc, r, t, nullptr);
+    LineTo(dc, r, b);
+    LineTo(dc, l, b);
+    SelectObject(dc, old);
+    DeleteObject(first);
+    DeleteObject(second);
+}
