@@ -18,6 +18,8 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/process_windows.h"
 #include "app/tables/view_services.h"
+#include "app/tables/windows/chart_window.h"
+#include "app/tables/windows/gantt_chart.h"
 #include "app/tables/windows/table_windows.h"
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "libs/drawpreview/drawpreview.h"
@@ -57,11 +59,11 @@ const MainWindowClass kClasses[] = {
     {kViewFrameClassName, HVD, 4, false, ViewFrameWndProc, kWhite, true},
     {kCommunicationClassName, HVD, 12, false, CommunicationDiagramWndProc, kWhite, true},
     {kTableWindowClassName, HVD, 8, false, TableWndProc, kWhite, true},
-    {"ChartWClass", HVD, 16, false, PendingWindowProc, kWhite, true},
+    {kTimeChartClassName, HVD, 16, false, TimeChartWndProc, kWhite, true},
     {kGeneralPurposeClassName, HVD, 4, false, GeneralPurposeWndProc, kWhite, true},
     {kBitmapButtonClass, HVD, 8, false, BitmapButtonWndProc, kWhite, true},
     {kHostServicesClassName, HVD, 4, false, HostServicesWndProc, kNone, true},
-    {"pieWClass", HVD, 20, false, PendingWindowProc, kWhite, true},
+    {kChartWindowClassName, HVD, 20, false, ChartWndProc, kWhite, true},
     {"TimeToolBarWClass", HVD, 4, false, PendingWindowProc, kGrey, true},
     {"ScaleWClass", HVD, 0, false, PendingWindowProc, kWhite, true},
     {"ComponentForm", HVD, 4, true, ComponentFormWndProc, kNone, true},

@@ -26,6 +26,7 @@ constexpr int32_t kMaxPagesOffered = 100;  // the print dialog offers the first 
 struct DiagramPrintState {
     DiagramPrintServices services;
     TreePrintService tree = nullptr;
+    ChartPrintService chart = nullptr;
 };
 
 DiagramPrintState& DiagramPrint() {
@@ -112,6 +113,8 @@ void PaintExpanded(HDC dc, const char* source, int32_t room, int32_t page, void 
 void SetDiagramPrintServices(const DiagramPrintServices& services) { DiagramPrint().services = services; }
 
 void SetTreePrintService(TreePrintService service) { DiagramPrint().tree = service; }
+void SetChartPrintService(ChartPrintService service) { DiagramPrint().chart = service; }
+ChartPrintService CurrentChartPrintService() { return DiagramPrint().chart; }
 
 void PrintTreeWindow(int32_t preview) {
     if (DiagramPrint().tree) {
@@ -288,7 +291,8 @@ void PrintActiveWindow() {
         case 2:
             ApplyWindowPageSetup();
             SetupPrintMetrics(0);
-            ShowNotAvailable(0, "Printing the chart diagram");
+            if (ChartPrintService chart = DiagramPrint().chart) chart(active.inner, 0);
+            else ShowNotAvailable(0, "Printing the chart diagram");
             break;
         case 11:
             if (active.inner) SendMessageA(active.inner, WM_COMMAND, kSpreadsheetPrintCommand, 0);

@@ -22,6 +22,12 @@ using TreePrintService = void (*)(int32_t preview);
 void SetTreePrintService(TreePrintService service);
 void PrintTreeWindow(int32_t preview);
 
+// What the chart windows give the printing (installed with them): print (0) or preview (1) the chart
+// window of an active "Chart Diagram" child. Without it chart printing is not available.
+using ChartPrintService = void (*)(HWND chart, int32_t preview);
+void SetChartPrintService(ChartPrintService service);
+ChartPrintService CurrentChartPrintService();
+
 // Largest x2 and y2 over the shapes of the current level (0 when there are none).
 void GetLevelExtent(int32_t* maxX, int32_t* maxY);
 

@@ -147,7 +147,8 @@ std::map<int32_t, std::vector<Record>> ViewCatalogueRecords(std::span<const Tabl
         bytes::store_text(def.data(), vd::primary_table.offset, 4, Digits(v.table));
         bytes::store_i32(def.data(), vd::primary_index.offset, v.index);
         bytes::store_text(def.data(), vd::layout.offset, 4, number);
-        def[vd::chart_kind.offset] = 0x80 | 0x7F;  // listed in the view menus; no chart pane
+        // Listed in the view menus; the activity schedule has a Gantt chart pane (kind 0), the others none.
+        def[vd::chart_kind.offset] = static_cast<uint8_t>(0x80 | (v.number == 5 ? 0 : 0x7F));
         bytes::store_i32(def.data(), vd::order.offset, v.number);
         for (size_t j = 0; j < v.joins.size(); ++j) {
             const JoinSpec& js = v.joins[j];

@@ -5,6 +5,8 @@
 //
 // States: 'D' (created) -> 'T' (table pane built) -> 'D' again when a layout yields no pane.
 #include "app/tables/windows/table_windows.h"
+#include "app/tables/windows/chart_window.h"
+#include "app/tables/windows/gantt_chart.h"
 #include "app/tables/windows/table_pane.h"
 
 #include "app/base/frame_state.h"
@@ -27,6 +29,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,7 @@ struct ViewFrameData {
     int32_t tableHeader = 0;
     int32_t chartHeader = 0;
     int32_t sharedHeader = 0;
+    HWND chart = 0;  // the chart pane (Gantt chart), 0 none
 };
 
 struct ViewFramesState {
@@ -147,6 +151,41 @@ int32_t RunFrameQuery(HWND frame, uint8_t flags) {
     return RunTableQuery(s->query);
 }
 
+HWND ChartPaneOf(HWND frame) {
+    ViewFrameData* s = StateOf(frame);
+    return s && s->chart && IsWindow(s->chart) ? s->chart : 0;
+}
+
+std::vector<int32_t> RowKeysOf(const TableQuery& query) {
+    std::vector<int32_t> keys;
+    if (const auto* p = query.rowKeys ? static_cast<const uint8_t*>(GlobalLock(query.rowKeys)) : nullptr) {
+        for (int32_t i = 0; i < query.rowCount; ++i) keys.push_back(bytes::load_i32(p, static_cast<size_t>(i) * 4));
+        GlobalUnlock(query.rowKeys);
+    }
+    return keys;
+}
+
+// The chart pane of the view's chart kind (0 to 2 all show the Gantt chart): right of the table
+// pane ('B'), or filling the frame without one ('C').
+void CreateViewChart(HWND frame, int32_t kind) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s || kind < 0 || kind > 2) return;
+    if (HWND old = ChartPaneOf(frame)) DestroyWindow(old);
+    s->chart = 0;
+    RECT client{};
+    GetClientRect(frame, &client);
+    HWND pane = PaneOf(frame);
+    int left = 0;
+    if (pane) {
+        left = client.right / 2;
+        MoveWindow(pane, 0, 0, left, client.bottom, TRUE);
+    }
+    s->chart = CreateGanttChartWindow(frame, RowKeysOf(s->query), left, 0, client.right - left, client.bottom);
+    if (!s->chart) return;
+    SetKind(frame, pane ? 'B' : 'C');
+    SendMessageA(s->chart, view_message::ChartHeader, static_cast<WPARAM>(std::max(s->sharedHeader, 0)), 0);
+}
+
 void LoadViewFrame(HWND frame) {
     if (RunFrameQuery(frame, 0x0F) != 0) return;
     uint8_t definition[view_catalogue::kViewBytes] = {};
@@ -154,7 +193,7 @@ void LoadViewFrame(HWND frame) {
     const std::string layout = bytes::load_text(definition, vd::layout.offset, 4);
     if (layout.empty()) return;
     BuildTablePane(frame, layout);
-    // The chart panes (Gantt chart) come with the chart windows; a view of a chart kind shows its table.
+    CreateViewChart(frame, definition[vd::chart_kind.offset] & 0x7F);
     if (ViewFrameData* s = StateOf(frame)) SetRowScrollRange(frame, s->query.rowCount);
 }
 
@@ -248,6 +287,10 @@ void OnNewQuery(HWND frame, const TableQuery* query) {
     ViewFrameData* s = StateOf(frame);
     if (!s || !query) return;
     SetRowScrollRange(frame, query->rowCount);
+    if (HWND chart = ChartPaneOf(frame)) {
+        std::vector<int32_t> keys = RowKeysOf(s->query);
+        SendMessageA(chart, view_message::NewQuery, 0, reinterpret_cast<LPARAM>(&keys));
+    }
     if (HWND pane = PaneOf(frame)) SendMessageA(pane, view_message::NewQuery, 0, reinterpret_cast<LPARAM>(&s->query));
 }
 
@@ -272,6 +315,7 @@ void OnVerticalScroll(HWND frame, WPARAM wParam, LPARAM lParam) {
     }
     SetScrollPos(frame, SB_VERT, std::clamp(pos, 0, last), TRUE);
     if (HWND pane = PaneOf(frame)) SendMessageA(pane, WM_VSCROLL, wParam, lParam);
+    if (HWND chart = ChartPaneOf(frame)) SendMessageA(chart, WM_VSCROLL, wParam, lParam);
 }
 
 HWND OpenFrameHook(int32_t viewNumber) { return OpenViewFrame(viewNumber); }
@@ -285,6 +329,8 @@ int32_t ShownLayoutHook(HWND frame) {
 }  // namespace
 
 void InstallTableWindows() {
+    InstallChartWindows();
+    InstallTimeCharts();
     ViewFrameHooks hooks;
     hooks.open = OpenFrameHook;
     hooks.operation = OperationHook;
@@ -376,9 +422,26 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         SetWindowLongA(window, 0, 0);
         break;
     }
-    case WM_SIZE:
-        if (HWND pane = PaneOf(window)) MoveWindow(pane, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    case WM_SIZE: {
+        HWND pane = PaneOf(window), chart = ChartPaneOf(window);
+        const int width = LOWORD(lParam), height = HIWORD(lParam);
+        if (pane && chart) {
+            // The table keeps its width; the chart takes the rest.
+            RECT table{}, pie{};
+            GetClientRect(pane, &table);
+            GetClientRect(chart, &pie);
+            RECT rect{};
+            GetWindowRect(pane, &rect);
+            const int split = std::clamp(static_cast<int>(rect.right - rect.left), 0, width);
+            MoveWindow(pane, 0, 0, split, height, TRUE);
+            MoveWindow(chart, split, 0, width - split, height, TRUE);
+        } else if (chart) {
+            MoveWindow(chart, 0, 0, width, height, TRUE);
+        } else if (pane) {
+            MoveWindow(pane, 0, 0, width, height, TRUE);
+        }
         break;
+    }
     case WM_QUERYENDSESSION: return 1;
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -407,6 +470,7 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         if (message == view_message::RowHeight) {
             if (ViewFrameData* s = StateOf(window)) s->rowHeight = static_cast<int32_t>(wParam);
+            if (HWND chart = ChartPaneOf(window)) SendMessageA(chart, view_message::RowHeight, wParam, 0);
             return 0;
         }
         if (message == view_message::TableHeader || message == view_message::ChartHeader) {
@@ -416,6 +480,7 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
                 if (shared != s->sharedHeader) {
                     s->sharedHeader = shared;
                     if (HWND pane = PaneOf(window)) SendMessageA(pane, view_message::TableHeader, static_cast<WPARAM>(shared), 0);
+                    if (HWND chart = ChartPaneOf(window)) SendMessageA(chart, view_message::ChartHeader, static_cast<WPARAM>(shared), 0);
                 }
             }
             return 0;

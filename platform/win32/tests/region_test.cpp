@@ -112,6 +112,42 @@ TEST_F(Regions, ClipRegion_LimitsDrawingAndReportsItsBox) {
     EXPECT_TRUE(sameRect(box, RECT{10, 10, 20, 20}));
 }
 
+// The side wall of a 3-D pie: the band between an ellipse and the same ellipse moved down, less the
+// upper ellipse, cut to a span, filled with a hatch in a mapping with y upwards.
+TEST_F(Regions, CombinedEllipticBand_FilledWithAHatchInAYUpMapping) {
+    HDC dc = canvas(120, 120);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 1, 1, nullptr);
+    SetViewportExtEx(dc, 1, -1, nullptr);
+    SetViewportOrgEx(dc, 60, 50, nullptr);
+    const int r = 20;
+    HRGN band = CreateEllipticRgn(-50, 0, 50, -2 * r);
+    HRGN between = CreateRectRgn(-50, 0, 50, -r);
+    EXPECT_NE(CombineRgn(band, band, between, RGN_OR), ERROR);
+    HRGN top = CreateEllipticRgn(-50, r + 2, 50, -r - 2);
+    EXPECT_NE(CombineRgn(band, band, top, RGN_DIFF), ERROR);
+    HRGN span = CreateRectRgn(-50, 1, 0, -2 * r - 2);
+    EXPECT_NE(CombineRgn(band, band, span, RGN_AND), ERROR);
+    HBRUSH hatch = CreateHatchBrush(HS_CROSS, kRed);
+    SetBkMode(dc, TRANSPARENT);
+    EXPECT_TRUE(FillRgn(dc, band, hatch));
+    SetMapMode(dc, MM_TEXT);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    int red = 0, redRight = 0, redTop = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x) {
+            if (GetPixel(dc, x, y) != kRed) continue;
+            ++red;
+            if (x > 61) ++redRight;                 // the span ends at the centre line
+            if (x >= 45 && x <= 58 && y < 50 + r) ++redTop;  // near the middle the upper ellipse is cut away
+        }
+    EXPECT_GT(red, 40);
+    EXPECT_EQ(redRight, 0);
+    EXPECT_EQ(redTop, 0);
+    // A hatch: gaps between its lines inside the band stay white.
+    EXPECT_LT(red, 50 * 2 * r);
+}
+
 TEST_F(Regions, FillFrameAndInvertRegions) {
     HDC dc = canvas(30, 30);
     HRGN r = CreateRectRgn(5, 5, 25, 25);

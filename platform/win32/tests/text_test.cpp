@@ -177,6 +177,30 @@ TEST_F(Text, Escapement_RotatesTheText) {
     EXPECT_GT(box.bottom - box.top, 2 * (box.right - box.left));
 }
 
+// 300 degrees (the slanted value labels of charts): the text runs down and to the right of its
+// start, also in a mapping with y upwards, where the escapement stays a screen direction.
+TEST_F(Text, Escapement300_SlantsDownToTheRight_AlsoWithYUpwards) {
+    for (bool yUp : {false, true}) {
+        HDC dc = canvas(160, 160);
+        SetBkMode(dc, TRANSPARENT);
+        if (yUp) {
+            SetMapMode(dc, MM_ANISOTROPIC);
+            SetWindowExtEx(dc, 1, 1, nullptr);
+            SetViewportExtEx(dc, 1, -1, nullptr);
+            SetViewportOrgEx(dc, 0, 160, nullptr);
+        }
+        SelectObject(dc, font(-16, FW_NORMAL, "Arial", 3000));
+        TextOutA(dc, 20, yUp ? 140 : 20, "Slanted label", 13);
+        SetMapMode(dc, MM_TEXT);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        RECT box = ink(dc, RECT{0, 0, 160, 160});
+        EXPECT_GE(box.left, 20 - 16) << yUp;
+        EXPECT_GE(box.top, 20 - 4) << yUp;
+        EXPECT_GT(box.bottom - box.top, box.right - box.left) << yUp;  // steeper than 45 degrees
+        EXPECT_GT(box.bottom, 20 + 60) << yUp;
+    }
+}
+
 TEST_F(Text, ExtTextOut_OpaqueRectangleAndClipping) {
     HDC dc = canvas(100, 40);
     SelectObject(dc, font(-16));

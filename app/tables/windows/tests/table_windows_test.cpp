@@ -431,11 +431,19 @@ TEST_F(TableWindowsTest, QuickChart_WithoutRowsShowsMessage400_WithRowsReachesTh
     EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(400));
     EXPECT_EQ(OpenViewCount(), 0);
 
+    WNDCLASSA child{};
+    child.lpfnWndProc = GeneralPurposeWndProc;
+    child.cbWndExtra = 4;
+    child.lpszClassName = kGeneralPurposeClassName;
+    RegisterClassA(&child);
     account(1, "One", 2.5f, 1);
     presenter_->clear();
     BuildQuickChartData(definition);
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("chart window"), std::string::npos) << presenter_->boxes()[0].text;
+    EXPECT_TRUE(presenter_->boxes().empty());
+    ASSERT_EQ(OpenViewCount(), 1);
+    HWND chart = FindWindowExA(OpenViewAt(0), 0, "pieWClass", nullptr);
+    ASSERT_NE(chart, 0u);
+    DestroyWindow(OpenViewAt(0));
 
     bytes::store_text(definition, 44, 4, "077");
     presenter_->clear();

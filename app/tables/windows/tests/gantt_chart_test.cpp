@@ -1,0 +1,277 @@
+// Gantt and resource requirements charts: the time scale's reset, alignment and band heights
+// through the window's messages, scrolling within the first day, the bars of critical and other
+// elements, the resource scale's step and rows, and the requirement columns drawn.
+#include "app/tables/windows/gantt_chart.h"
+
+#include "app/base/org_values.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/drawing_log.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT GanttParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+// An element record (667 bytes) with its schedule: early start, early finish, late start, late finish.
+std::vector<uint8_t> Element(int32_t key, uint8_t kind, bool critical, const char* es, const char* ef, const char* ls, const char* lf,
+                             const char* name = "Task") {
+    std::vector<uint8_t> e(667, 0);
+    bytes::store_i32(e.data(), 4, key);
+    bytes::store_text(e.data(), 12, 236, name);
+    bytes::store_text(e.data(), 286, 15, es);
+    bytes::store_text(e.data(), 301, 15, ef);
+    bytes::store_text(e.data(), 316, 15, ls);
+    bytes::store_text(e.data(), 331, 15, lf);
+    e[350] = kind;
+    e[383] = critical ? 1 : 0;
+    return e;
+}
+
+class GanttChartTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        EnsureGuiForTests();
+        OrganisationFixture::SetUp();
+        WNDCLASSA parent{};
+        parent.lpfnWndProc = GanttParentProc;
+        parent.lpszClassName = "GanttTestParent";
+        RegisterClassA(&parent);
+        parent_ = CreateWindowExA(0, "GanttTestParent", "view", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0, 0, 700, 300, 0, 0, 0, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(parent_);
+        OrganisationFixture::TearDown();
+    }
+    HWND parent_ = 0;
+};
+
+TEST_F(GanttChartTest, Messages_ResetAlignAndBandHeights) {
+    HWND chart = CreateGanttChartWindow(parent_, {}, 0, 0, 600, 250);
+    ASSERT_NE(chart, 0u);
+    TimeChartState* s = TimeChartStateOf(chart);
+    ASSERT_NE(s, nullptr);
+    s->baseYear = 2000;
+    s->endYear = 2001;
+    SendMessageA(chart, time_chart_message::AlignOrReset, 3, 1);
+    int lo = -1, hi = -1;
+    GetScrollRange(chart, SB_HORZ, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 731);
+    EXPECT_EQ(s->leftDate.dayNumber, 0);
+    EXPECT_EQ(s->leftDate.month, 1);
+
+    s->leftDate = ChartDate{0, 20, 10, 15, 3, 2000, 74};
+    SendMessageA(chart, time_chart_message::AlignOrReset, 5, 0);
+    EXPECT_EQ(s->leftDate.month, 4);
+    EXPECT_EQ(s->leftDate.day, 1);
+    EXPECT_EQ(s->leftDate.hour, 0);
+    EXPECT_EQ(s->leftDate.minute, 0);
+    EXPECT_EQ(s->leftDate.dayNumber, 91);
+
+    s->upperHeight = s->lowerHeight = 20;
+    SendMessageA(chart, time_chart_message::BandHeight, 61, 0);
+    EXPECT_EQ(s->upperHeight, 30);
+    EXPECT_EQ(s->lowerHeight, 31);
+    SendMessageA(chart, time_chart_message::BandHeight, 40, 0);  // already taller: unchanged
+    EXPECT_EQ(s->upperHeight + s->lowerHeight, 61);
+}
+
+TEST_F(GanttChartTest, LineLeftInHoursAtPositionZero_MovesBackWithinTheFirstDay) {
+    HWND chart = CreateGanttChartWindow(parent_, {}, 0, 0, 600, 250);
+    TimeChartState* s = TimeChartStateOf(chart);
+    s->baseYear = 2000;
+    s->lowerUnit = scale_unit::Hour;
+    s->upperUnit = scale_unit::Day;
+    s->leftDate = ChartDate{0, 0, 3, 1, 1, 2000, 0};
+    SendMessageA(chart, WM_HSCROLL, SB_LINELEFT, 0);
+    EXPECT_EQ(s->leftDate.hour, 2);
+    EXPECT_EQ(s->leftDate.dayNumber, 0);
+    SendMessageA(chart, WM_HSCROLL, SB_LINERIGHT, 0);
+    SendMessageA(chart, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(s->leftDate.hour, 4);
+}
+
+TEST_F(GanttChartTest, Bars_CriticalHasNoFloat_OthersFloatToTheirLateFinish_EarlierYearDrawsNothing) {
+    TimeChartState s;
+    DefaultTimeScale(&s, 2004);
+    s.lowerUnit = scale_unit::Day;
+    s.unitWidth = 10;
+    GanttBarOptions o;
+    DefaultBarOptions(&o);
+    o.mode = 0;
+    const auto critical = Element(1, 1, true, "20040110080000", "20040112080000", "20040110080000", "20040112080000");
+    GanttBarPlan p = PlanGanttBar(s, o, critical.data(), 600);
+    EXPECT_TRUE(p.drawn);
+    EXPECT_EQ(p.style, 0);  // group 1, critical
+    EXPECT_FALSE(p.hasFloat);
+    const auto normal = Element(2, 1, false, "20040110000000", "20040112000000", "20040115000000", "20040117000000");
+    p = PlanGanttBar(s, o, normal.data(), 600);
+    EXPECT_EQ(p.style, 1);
+    EXPECT_EQ(p.left, 90);
+    EXPECT_EQ(p.right, 110);
+    ASSERT_TRUE(p.hasFloat);
+    EXPECT_EQ(p.floatStyle, 2);
+    EXPECT_EQ(p.floatLeft, 109);  // early finish - 1
+    EXPECT_EQ(p.floatRight, 160);  // late finish
+    o.mode = 1;
+    p = PlanGanttBar(s, o, normal.data(), 600);
+    EXPECT_EQ(p.left, 140);  // late start
+    EXPECT_EQ(p.floatLeft, 90);
+    EXPECT_EQ(p.floatRight, 141);
+    o.mode = 2;
+    EXPECT_FALSE(PlanGanttBar(s, o, normal.data(), 600).hasFloat);
+    // Element kinds: 4 uses group 3, 3 group 4, 5 none.
+    EXPECT_EQ(GanttStyleGroup(4), 2);
+    EXPECT_EQ(GanttStyleGroup(3), 3);
+    EXPECT_EQ(GanttStyleGroup(5), -1);
+    // A year before the left date: nothing.
+    s.leftDate = ChartDate{0, 0, 0, 1, 1, 2005, 366};
+    o.mode = 0;
+    EXPECT_FALSE(PlanGanttBar(s, o, normal.data(), 600).drawn);
+}
+
+TEST_F(GanttChartTest, Pane_DrawsTheElementsBarsInTheirStyles) {
+    createOrganisation();
+    ASSERT_NE(newProcess("Schedule"), 0);
+    const auto a = Element(11, 1, true, "20040105000000", "20040108000000", "20040105000000", "20040108000000", "Critical task");
+    const auto b = Element(12, 1, false, "20040105000000", "20040107000000", "20040110000000", "20040112000000", "Loose task");
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, a.data()).status, 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, b.data()).status, 0);
+    HWND chart = CreateGanttChartWindow(parent_, {11, 12}, 0, 0, 600, 200);
+    TimeChartState* s = TimeChartStateOf(chart);
+    ASSERT_EQ(s->baseYear, 2004);
+    s->leftDate = ChartDate{0, 0, 0, 1, 1, 2004, 0};
+    s->unitWidth = 20;
+    const RenderedImage image = RenderWindowToImage(chart);
+    ASSERT_FALSE(image.empty());
+    const int bands = s->upperHeight + s->lowerHeight;
+    const int row0 = bands + s->rowHeight / 2, row1 = bands + s->rowHeight + s->rowHeight / 2;
+    EXPECT_EQ(image.pixel(4 * 20 + 30, row0), RGB(255, 0, 0));   // critical bar, 5..8 Jan
+    EXPECT_EQ(image.pixel(4 * 20 + 15, row1), RGB(0, 0, 255));   // normal bar, 5..7 Jan
+    int floatPixels = 0;  // the hatched float bar from 7 to 12 Jan
+    for (int x = 7 * 20; x < 11 * 20; ++x)
+        for (int y = row1 - 3; y <= row1 + 3; ++y) floatPixels += image.pixel(x, y) == RGB(0, 128, 0);
+    EXPECT_GT(floatPixels, 0);
+    EXPECT_EQ(image.pixel(20 * 20, row0), RGB(255, 255, 255));  // nothing past the bars
+}
+
+TEST(ResourceScale, PeakStepRowsAndValues) {
+    // A peak of 57 hours with room for 3 units per label row: step 4, the peak rises to 60, 15 rows.
+    ResourceScale scale = FitResourceScale(57, 570, 20);
+    EXPECT_DOUBLE_EQ(scale.step, 4);
+    EXPECT_EQ(scale.rows, 15);
+    EXPECT_EQ(scale.rowHeight, 38);
+    EXPECT_DOUBLE_EQ(RoundScaleStep(57, 3), 4);
+    EXPECT_DOUBLE_EQ(RoundScaleStep(570, 3), 10);
+    EXPECT_DOUBLE_EQ(RoundScaleStep(5, 3.7), 3);
+    EXPECT_DOUBLE_EQ(RoundScaleStep(0.5, 0.2), 0.2);
+    scale = FitResourceScale(0, 570, 20);
+    EXPECT_EQ(scale.rows, 0);
+
+    std::string word;
+    EXPECT_DOUBLE_EQ(ConvertToDurationUnit(80, 8, 40, 0, &word), 2);
+    EXPECT_EQ(word, "Weeks");
+    EXPECT_DOUBLE_EQ(ConvertToDurationUnit(80, 8, 40, 1, &word), 10);
+    EXPECT_EQ(word, "Days");
+    EXPECT_DOUBLE_EQ(ConvertToDurationUnit(2, 8, 40, 3, &word), 120);
+    EXPECT_EQ(word, "Minutes");
+    EXPECT_DOUBLE_EQ(ConvertToDurationUnit(2, 8, 40, 2, &word), 2);
+    EXPECT_EQ(word, "Hours");
+
+    ResetOrgValues();
+    OrgValues().digits = 2;
+    EXPECT_EQ(FormatRequirementValue(2.5), "2.5");
+    EXPECT_EQ(FormatRequirementValue(3.999), "4");
+    EXPECT_EQ(FormatRequirementValue(0), "0");
+    EXPECT_EQ(FormatRequirementValue(-1.25), "-1.25");
+    EXPECT_EQ(FormatRequirementValue(1234567.25), "1234567");  // seven digits in all
+    ResetOrgValues();
+}
+
+TEST(ResourceScale, GroupsSumACellAndStackTheOverload) {
+    RequirementRecord a, b, c;
+    a.cells[1] = b.cells[1] = 10;  // the same day
+    c.cells[1] = 11;
+    a.required = 6;
+    a.workingHours = 8;
+    a.fraction = 1;
+    b.required = 5;
+    b.workingHours = 8;
+    b.fraction = 0.5f;  // capacity 4 with one resource: 1 over
+    c.required = 3;
+    c.fraction = 0;  // no working time: all of it over
+    const std::vector<RequirementColumn> columns = GroupRequirements({a, b, c}, scale_unit::Day, 1);
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].cell, 10);
+    EXPECT_DOUBLE_EQ(columns[0].total, 11);
+    EXPECT_DOUBLE_EQ(columns[0].overload, 1);
+    EXPECT_DOUBLE_EQ(columns[1].overload, 3);
+}
+
+TEST_F(GanttChartTest, RequirementColumns_MinutesNotAvailable_OverloadStackedInItsColour) {
+    TimeChartState s;
+    DefaultTimeScale(&s, 2004);
+    s.kind = time_chart_kind::Resources;
+    s.rows.assign(10, 0);
+    s.rowHeight = 10;
+    s.unitWidth = 30;
+    s.valueStep = 1;
+    s.availableCount = 1;
+    OrgValues().durationUnit = 2;  // hours
+    RequirementRecord r;
+    r.cells[1] = 2;  // 3 January
+    r.required = 6;
+    r.workingHours = 4;
+    r.fraction = 1;
+    s.requirements = {r};
+    GanttBarOptions o;
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 300);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+
+    s.lowerUnit = scale_unit::Minute;
+    StartDrawingLog(dc);
+    DrawGanttChart(dc, 0, 0, 400, 300, 0, s, o, false);
+    std::vector<DrawCall> calls = StopDrawingLog(dc);
+    bool message = false;
+    for (const DrawCall& c : calls) {
+        message = message || c.text == "Not available for minutes";
+        EXPECT_NE(c.name, "FillRect");
+    }
+    EXPECT_TRUE(message);
+
+    s.lowerUnit = scale_unit::Day;
+    StartDrawingLog(dc);
+    DrawGanttChart(dc, 0, 0, 400, 300, 0, s, o, false);
+    calls = StopDrawingLog(dc);
+    std::vector<DrawCall> fills;
+    for (const DrawCall& c : calls)
+        if (c.name == "FillRect") fills.push_back(c);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0].brushColor, RGB(128, 128, 255));  // available: 4 hours
+    EXPECT_EQ(fills[1].brushColor, RGB(255, 128, 128));  // above the capacity: 2 hours
+    EXPECT_EQ(fills[0].args[3] - fills[0].args[1], 40);
+    EXPECT_EQ(fills[1].args[3] - fills[1].args[1], 20);
+    EXPECT_EQ(fills[1].args[3], fills[0].args[1]);  // stacked on the available part
+    EXPECT_EQ(fills[0].args[0], 2 * 30 + 1);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ResetOrgValues();
+}
+
+}  // namespace

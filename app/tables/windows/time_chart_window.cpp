@@ -1,0 +1,264 @@
+// The "ChartWClass" window: a Gantt chart pane of a view (or the columns of the resource
+// requirements chart) that scrolls horizontally through time one lower-band unit at a time and
+// vertically with its view's rows.
+#include "app/tables/windows/gantt_chart.h"
+
+#include "app/base/frame_state.h"
+#include "app/documents/process_record_reads.h"
+#include "app/documents/process_slots.h"
+#include "app/orgdialogs/option_dialogs.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
+#include "platform/win32/test_reset.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+
+namespace {
+
+constexpr UINT kTimeScaleCommand = 703;
+
+struct TimeChartEntry {
+    TimeChartState state;
+    GanttBarOptions options;
+    bool ctrl = false;
+};
+
+struct TimeChartsState {
+    std::map<HWND, TimeChartEntry> charts;
+    TimeChartEntry pending;
+    HWND active = 0;
+};
+
+TimeChartsState& TimeCharts() {
+    static TimeChartsState state;
+    return state;
+}
+
+const win32::ResetRegistration kResetTimeCharts([] { TimeCharts() = TimeChartsState{}; });
+
+TimeChartEntry* EntryOf(HWND w) {
+    auto it = TimeCharts().charts.find(w);
+    return it == TimeCharts().charts.end() ? nullptr : &it->second;
+}
+
+// The year the schedule begins: the earliest early start among the rows, else this year.
+int32_t ScheduleBaseYear(const TimeChartState& s, ChartDate* start) {
+    int32_t best = 0;
+    std::string earliest;
+    uint8_t element[667];
+    for (int32_t key : s.rows) {
+        if (ReadElementRecordOfProcess(s.processId, key, element) != 0) continue;
+        const std::string date = bytes::load_text(element, 286, 15);
+        if (date.size() < 8 || date.compare(0, 4, "0000") == 0) continue;
+        if (earliest.empty() || date < earliest) earliest = date;
+    }
+    if (!earliest.empty()) {
+        best = std::atoi(earliest.substr(0, 4).c_str());
+        if (start) DecodeChartDate(start, earliest.c_str(), best);
+    }
+    if (best <= 1900) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        best = local.tm_year + 1900;
+        if (start) *start = ChartDate{0, 0, 0, 1, 1, best, 0};
+    }
+    return best;
+}
+
+void UpdateThumb(HWND w, const TimeChartState& s) {
+    SetScrollRange(w, SB_HORZ, 0, s.scrollMaximum, FALSE);
+    SetScrollPos(w, SB_HORZ, std::clamp(s.leftDate.dayNumber, 0, s.scrollMaximum), TRUE);
+}
+
+void AlignOrReset(HWND w, TimeChartState& s, int32_t unit, bool reset) {
+    if (reset) ResetTimeChart(&s);
+    else AlignChartDateForward(&s.leftDate, unit);
+    UpdateThumb(w, s);
+    if (HWND parent = GetParent(w)) SendMessageA(parent, time_chart_message::BandHeight, static_cast<WPARAM>(s.upperHeight + s.lowerHeight), 0);
+}
+
+void ScrollToStart(HWND w, TimeChartState& s, const ChartDate& start) {
+    if (start.dayNumber == 0) return;
+    const double target = DateSpanInScaleUnits(s.lowerUnit, start, s.baseYear);
+    for (int guard = 0; guard < 100000; ++guard) {
+        AdvanceChartDate(s.lowerUnit, 1, &s.leftDate);
+        if (DateSpanInScaleUnits(s.lowerUnit, s.leftDate, s.baseYear) >= target - 1) break;
+    }
+    UpdateThumb(w, s);
+}
+
+void OnHorizontalScroll(HWND w, TimeChartState& s, int code, int thumb) {
+    int step = 0;
+    switch (code) {
+    case SB_LINELEFT: step = -1; break;
+    case SB_LINERIGHT: step = 1; break;
+    case SB_PAGELEFT: step = -10; break;
+    case SB_PAGERIGHT: step = 10; break;
+    case SB_THUMBPOSITION: {
+        ChartDateFromOffset(scale_unit::Day, std::clamp(thumb, 0, s.scrollMaximum), &s.leftDate, s.baseYear);
+        AlignOrReset(w, s, s.lowerUnit, false);
+        InvalidateRect(w, nullptr, TRUE);
+        return;
+    }
+    default: return;
+    }
+    const int32_t position = s.leftDate.dayNumber;
+    if (step < 0 && position == 0 && s.lowerUnit <= scale_unit::Hour) {
+        // Within the first day the hours and minutes still move back.
+        if ((s.lowerUnit == scale_unit::Hour && s.leftDate.hour > 0) || (s.lowerUnit == scale_unit::Minute && (s.leftDate.minute > 0 || s.leftDate.hour > 0))) {
+            RewindChartDate(s.lowerUnit, 1, &s.leftDate);
+            if (s.leftDate.dayNumber < 0) AlignOrReset(w, s, s.lowerUnit, true);
+            ScrollWindow(w, s.unitWidth, 0, nullptr, nullptr);
+            InvalidateRect(w, nullptr, TRUE);
+            UpdateThumb(w, s);
+        }
+        return;
+    }
+    if (step > 0) AdvanceChartDate(s.lowerUnit, step, &s.leftDate);
+    else RewindChartDate(s.lowerUnit, -step, &s.leftDate);
+    if (s.leftDate.dayNumber < 0) AlignOrReset(w, s, s.lowerUnit, true);
+    if (s.leftDate.dayNumber > s.scrollMaximum) RewindChartDate(s.lowerUnit, step, &s.leftDate);
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateThumb(w, s);
+}
+
+void OnTimeChartCreate(HWND w) {
+    TimeCharts().charts[w] = std::move(TimeCharts().pending);
+    TimeCharts().pending = TimeChartEntry{};
+    TimeChartEntry& e = TimeCharts().charts[w];
+    TimeChartState& s = e.state;
+    s.processId = CurrentProcessId();
+    LoadChartLocaleFlags();
+    ChartDate start;
+    const int32_t baseYear = ScheduleBaseYear(s, &start);
+    DefaultTimeScale(&s, baseYear);
+    DefaultBarOptions(&e.options);
+    TimeCharts().active = w;
+    AlignOrReset(w, s, s.lowerUnit, true);
+    ScrollToStart(w, s, start);
+}
+
+}  // namespace
+
+TimeChartState* TimeChartStateOf(HWND chart) {
+    TimeChartEntry* e = EntryOf(chart);
+    return e ? &e->state : nullptr;
+}
+
+GanttBarOptions* GanttBarOptionsOf(HWND chart) {
+    TimeChartEntry* e = EntryOf(chart);
+    return e ? &e->options : nullptr;
+}
+
+HWND CreateGanttChartWindow(HWND parent, std::vector<int32_t> rows, int x, int y, int width, int height) {
+    InstallTimeCharts();
+    TimeCharts().pending = TimeChartEntry{};
+    TimeCharts().pending.state.kind = time_chart_kind::Gantt;
+    TimeCharts().pending.state.rows = std::move(rows);
+    return CreateWindowExA(0, kTimeChartClassName, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL, x, y, width, height,
+                           parent, 0, 0, nullptr);
+}
+
+LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    TimeChartEntry* e = EntryOf(w);
+    switch (message) {
+    case WM_CREATE: OnTimeChartCreate(w); return 0;
+    case WM_DESTROY:
+        TimeCharts().charts.erase(w);
+        if (TimeCharts().active == w) TimeCharts().active = 0;
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        if (e) {
+            RECT client{};
+            GetClientRect(w, &client);
+            const int32_t previous = CurrentProcessId();
+            if (e->state.processId) SelectCurrentProcess(e->state.processId);
+            DrawGanttChart(dc, 0, 0, client.right, client.bottom, e->state.verticalPosition, e->state, e->options, false);
+            if (previous && previous != e->state.processId) SelectCurrentProcess(previous);
+        }
+        EndPaint(w, &ps);
+        return 0;
+    }
+    case WM_HSCROLL:
+        if (e) OnHorizontalScroll(w, e->state, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+    case WM_VSCROLL:
+        if (e) {
+            const int position = GetScrollPos(GetParent(w), SB_VERT);
+            if (position != e->state.verticalPosition) {
+                e->state.verticalPosition = position;
+                InvalidateRect(w, nullptr, TRUE);
+            }
+        }
+        return 0;
+    case WM_LBUTTONDOWN: TimeCharts().active = w; return 0;
+    case WM_LBUTTONDBLCLK:
+        if (e && static_cast<short>(HIWORD(lParam)) < e->state.upperHeight + e->state.lowerHeight) {
+            if (MainFrameWindow()) SendMessageA(MainFrameWindow(), WM_COMMAND, kTimeScaleCommand, 0);
+        } else if (e && e->state.kind == time_chart_kind::Gantt) {
+            if (ShowBarOptionDialog(w) == IDOK) InvalidateRect(w, nullptr, TRUE);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (!e) return 0;
+        if (wParam == VK_CONTROL) {
+            e->ctrl = true;
+        } else if ((wParam == VK_F4 || wParam == VK_F6) && e->ctrl) {
+            e->ctrl = false;
+            SendMessageA(GetParent(w), WM_SYSCOMMAND, wParam == VK_F4 ? SC_CLOSE : SC_NEXTWINDOW, 0);
+        } else if (wParam != VK_F4 && wParam != VK_F6) {
+            e->ctrl = false;
+        }
+        return 0;
+    case WM_KEYUP:
+        if (e && (wParam == VK_CONTROL || wParam == VK_F4 || wParam == VK_F6)) e->ctrl = false;
+        return 0;
+    default: break;
+    }
+    if (!e) return DefWindowProcA(w, message, wParam, lParam);
+    TimeChartState& s = e->state;
+    switch (message) {
+    case time_chart_message::Recompute: InvalidateRect(w, nullptr, TRUE); return 0;
+    case time_chart_message::RowHeight:
+        s.rowHeight = std::max(1, static_cast<int32_t>(wParam));
+        InvalidateRect(w, nullptr, TRUE);
+        return 0;
+    case time_chart_message::AlignOrReset:
+        AlignOrReset(w, s, static_cast<int32_t>(wParam), lParam != 0);
+        InvalidateRect(w, nullptr, TRUE);
+        return 0;
+    case time_chart_message::NewRows:
+        if (lParam) s.rows = *reinterpret_cast<const std::vector<int32_t>*>(lParam);
+        s.verticalPosition = 0;
+        InvalidateRect(w, nullptr, TRUE);
+        return 0;
+    case time_chart_message::BandHeight:
+        GrowScaleBands(&s, static_cast<int32_t>(wParam));
+        InvalidateRect(w, nullptr, TRUE);
+        return 0;
+    default: break;
+    }
+    return DefWindowProcA(w, message, wParam, lParam);
+}
+
+void InstallTimeCharts() {
+    WNDCLASSA chart{};
+    if (GetClassInfoA(0, kTimeChartClassName, &chart) && chart.lpfnWndProc == TimeChartWndProc) return;
+    chart = WNDCLASSA{};
+    chart.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    chart.lpfnWndProc = TimeChartWndProc;
+    chart.cbWndExtra = 16;
+    chart.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    chart.lpszClassName = kTimeChartClassName;
+    UnregisterClassA(kTimeChartClassName, 0);
+    RegisterClassA(&chart);
+}
