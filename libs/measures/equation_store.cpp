@@ -1,6 +1,7 @@
 #include "libs/measures/equation_store.h"
 
 #include "libs/measures/checker_services.h"
+#include "libs/measures/measure_tables.h"
 #include "platform/win32/bytes.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
@@ -18,21 +19,6 @@ namespace mr = records::metric_record;
 
 constexpr int32_t kAddMode = 1;
 constexpr int32_t kDeleteMode = 3;
-
-// Holds a table available on one field for the length of a read.
-class EnteredTable {
-public:
-    EnteredTable(int32_t table, int32_t field)
-        : table_(table), field_(field), code_(LibraryHost().enterRepoTable(table, field)) {}
-    ~EnteredTable() { LibraryHost().leaveRepoTable(table_, field_, code_); }
-    EnteredTable(const EnteredTable&) = delete;
-    EnteredTable& operator=(const EnteredTable&) = delete;
-
-private:
-    int32_t table_;
-    int32_t field_;
-    int32_t code_;
-};
 
 // Deletes every record of the table with the key on index field 0; the read's status.
 int32_t DeleteAllWithKey(int32_t table, int32_t key) {

@@ -6,6 +6,7 @@
 #include "libs/measures/measures.h"
 
 #include "libs/measures/equation_store.h"
+#include "libs/measures/measure_dialogs.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
@@ -81,8 +82,8 @@ extern "C" int32_t _Variable(HINSTANCE, HWND host, HWND parent) {
 extern "C" int32_t _Trigger(HINSTANCE, HWND host, HWND parent) {
     LibraryHost().setHostWindow(host);
     RegisterFormControlClass();
-    NotAvailable(parent, "The measure locations dialog");
-    return 1;
+    if (measures::PrepareLocationGrid()) measures::RunLocationDialog(parent);
+    return 0;
 }
 extern "C" int32_t _BM_validation(HINSTANCE, HWND host, HWND parent) {
     LibraryHost().setHostWindow(host);
