@@ -25,6 +25,7 @@
 #include <vector>
 
 namespace measures {
+namespace location_ui {
 namespace {
 
 namespace lr = records::location_record;
@@ -82,7 +83,7 @@ std::string CellText(int32_t row, int32_t column) {
     if (column == 0) {
         char name[240] = {};
         if (element != 0) LibraryHost().RequestGetRepoItemName(15, element, name, 0);
-        return Trimmed(name);
+        return BlankTrimmed(name);
     }
     if (column == 1) {
         char text[64] = {};
@@ -295,7 +296,7 @@ int32_t ValidateLocation(HWND d, std::string* validName) {
     GetDlgItemTextA(d, kName, name, 71);
     if (name[0] == 0) return 2;
     LibraryHost().RequestTrimName(name, 70);
-    const std::string trimmed = Trimmed(name);
+    const std::string trimmed = BlankTrimmed(name);
     if (trimmed.empty()) return 2;
     if (trimmed.size() >= 36) return 3;
     if (MeasureNameCharacterCode(trimmed.c_str()) != 0) return 1114;
@@ -351,7 +352,7 @@ int32_t WriteDetails(const Record& header, const std::vector<DetailSpec>& detail
     const int32_t headerKey = bytes::load_i32(header.data(), lr::key.offset);
     for (const DetailSpec& s : details) {
         Record detail = header;
-        const int32_t key = LibraryHost().RequestNextRepoKey(lr::table.number);
+        const int32_t key = NextKey(lr::table.number);
         bytes::store_i32(detail.data(), lr::key.offset, key);
         bytes::store_i32(detail.data(), lr::owner.offset, headerKey);
         detail[lr::type.offset] = s.type;
@@ -378,7 +379,7 @@ int32_t SaveLocation(HWND d, const std::string& name) {
     std::vector<int32_t> detailKeys, commandKeys;
     if (DialogState().addFlag == 1) {
         Record header(lr::size.bytes, 0);
-        const int32_t key = LibraryHost().RequestNextRepoKey(lr::table.number);
+        const int32_t key = NextKey(lr::table.number);
         bytes::store_i32(header.data(), lr::key.offset, key);
         bytes::store_padded(header.data(), lr::name.offset, 36, name);
         header[lr::type.offset] = kHeader;
@@ -583,5 +584,11 @@ void RunLocationDialog(HWND parent) {
     DialogBoxParamA(MetriskInstance(), kLocationTemplate, parent, LocationDlgProc, 0);
     FreeGrid();
 }
+
+}  // namespace location_ui
+
+uint8_t* LocationGridRow(int32_t row) { return location_ui::LocationGridRow(row); }
+bool PrepareLocationGrid() { return location_ui::PrepareLocationGrid(); }
+void RunLocationDialog(HWND parent) { return location_ui::RunLocationDialog(parent); }
 
 }  // namespace measures

@@ -76,8 +76,8 @@ extern "C" int32_t _Equation(HINSTANCE, HWND host, HWND parent) {
 extern "C" int32_t _Variable(HINSTANCE, HWND host, HWND parent) {
     LibraryHost().setHostWindow(host);
     RegisterFormControlClass();
-    NotAvailable(parent, "The business measures dialog");
-    return 1;
+    measures::RunMeasureDialog(parent);
+    return 0;
 }
 extern "C" int32_t _Trigger(HINSTANCE, HWND host, HWND parent) {
     LibraryHost().setHostWindow(host);

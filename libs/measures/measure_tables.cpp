@@ -60,10 +60,25 @@ std::vector<Record> ReadRecordsWithKey(int32_t table, int32_t field, int32_t key
 
 int32_t WriteRecord(int32_t mode, int32_t table, const uint8_t* record) {
     EnteredTable entered(table, 0);
-    return LibraryHost().RequestWriteRepoRecord(mode, table, record);
+    const int32_t status = LibraryHost().RequestWriteRepoRecord(mode, table, record);
+    // A table loaded only for this write is closed again, so the change must reach its file first.
+    if (status == 0 && entered.loadedHere()) LibraryHost().RequestWriteRepoTable(table);
+    return status;
 }
 
-std::string Trimmed(std::string text) {
+int32_t NextKey(int32_t table) {
+    EnteredTable entered(table, 0);
+    return LibraryHost().RequestNextRepoKey(table);
+}
+
+int32_t NextWalkedKey(int32_t table) {
+    EnteredTable entered(table, 0);
+    int32_t last = 0;
+    const int32_t status = WalkHostTable(table, 0, 4, [&](const uint8_t* r) { last = std::max(last, bytes::load_i32(r, 0)); });
+    return status == 0 ? last + 1 : 0;
+}
+
+std::string BlankTrimmed(std::string text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == 0)) text.pop_back();
     size_t first = 0;
     while (first < text.size() && text[first] == ' ') ++first;
@@ -71,11 +86,11 @@ std::string Trimmed(std::string text) {
 }
 
 std::string NameAt(const uint8_t* record, size_t offset) {
-    return Trimmed(std::string(reinterpret_cast<const char*>(record + offset), strnlen(reinterpret_cast<const char*>(record + offset), 35)));
+    return BlankTrimmed(std::string(reinterpret_cast<const char*>(record + offset), strnlen(reinterpret_cast<const char*>(record + offset), 35)));
 }
 
 bool SameName(const std::string& a, const std::string& b) {
-    const std::string x = Trimmed(a), y = Trimmed(b);
+    const std::string x = BlankTrimmed(a), y = BlankTrimmed(b);
     return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
                return std::tolower(static_cast<unsigned char>(p)) == std::tolower(static_cast<unsigned char>(q));
            });
@@ -144,7 +159,7 @@ int32_t DeleteLocation(int32_t headerKey) {
 int32_t AddDerivedCommands(int32_t headerKey, int32_t detailKey, std::vector<int32_t>* written) {
     for (const Record& c : ReadRecordsWithKey(cr::table.number, cr::location_index, headerKey)) {
         Record copy = c;
-        const int32_t key = LibraryHost().RequestNextRepoKey(cr::table.number);
+        const int32_t key = NextKey(cr::table.number);
         bytes::store_i32(copy.data(), cr::key.offset, key);
         bytes::store_i32(copy.data(), cr::location.offset, detailKey);
         bytes::store_i32(copy.data(), cr::master.offset, bytes::load_i32(c.data(), cr::key.offset));
@@ -173,7 +188,7 @@ namespace {
 
 int32_t AddLinks(int32_t metricKey, std::vector<MetricLink>& links, std::vector<Record>* added) {
     for (MetricLink& l : links) {
-        bytes::store_i32(l.data(), ml::key.offset, LibraryHost().RequestNextRepoKey(ml::table.number));
+        bytes::store_i32(l.data(), ml::key.offset, NextWalkedKey(ml::table.number));
         bytes::store_i32(l.data(), ml::metric.offset, metricKey);
         if (const int32_t s = WriteRecord(kWriteAdd, ml::table.number, l.data()); s != 0) return s;
         added->emplace_back(l.begin(), l.end());
@@ -218,7 +233,8 @@ void FollowMetricEquation(int32_t operation, const uint8_t* metric) {
 int32_t StoreMetric(int32_t operation, uint8_t* record, std::vector<MetricLink>& links) {
     const int32_t table = mr::table.number;
     if (operation == kStoreAdd) {
-        const int32_t key = LibraryHost().RequestNextRepoKey(table);
+        const int32_t key = NextWalkedKey(table);
+        if (key == 0) return kStoreFailed;
         bytes::store_i32(record, mr::key.offset, key);
         if (const int32_t s = WriteRecord(kWriteAdd, table, record); s != 0) return s;
         LibraryHost().RequestWriteRepoTable(table);

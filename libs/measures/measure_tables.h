@@ -17,6 +17,8 @@ public:
     ~EnteredTable();
     EnteredTable(const EnteredTable&) = delete;
     EnteredTable& operator=(const EnteredTable&) = delete;
+    // True when the table was loaded for this hold (it is closed again when the hold ends).
+    bool loadedHere() const { return code_ == 1; }
 
 private:
     int32_t table_;
@@ -35,6 +37,11 @@ inline constexpr int32_t kWriteAdd = 1;
 inline constexpr int32_t kWriteReplace = 2;
 inline constexpr int32_t kWriteDelete = 3;
 int32_t WriteRecord(int32_t mode, int32_t table, const uint8_t* record);
+// The table's next free key (its last key plus 1, 1 when empty), the table held for the question.
+int32_t NextKey(int32_t table);
+// The same counted by the library over the table's records (the metric tables, for which the host
+// keeps no key rule); 0 when the table cannot be read.
+int32_t NextWalkedKey(int32_t table);
 // The repository's status for a key that was not found.
 inline constexpr int32_t kNotFound = 23;
 
@@ -42,7 +49,7 @@ inline constexpr int32_t kNotFound = 23;
 std::string NameAt(const uint8_t* record, size_t offset);
 // Names as the measures library compares them: trimmed and without regard to case.
 bool SameName(const std::string& a, const std::string& b);
-std::string Trimmed(std::string text);
+std::string BlankTrimmed(std::string text);
 
 // The first command of the measure whose location key is 0 or less or names a location header,
 // copied into `out` (100 bytes); 1 when found, else 0 and `out` untouched.
