@@ -87,13 +87,13 @@ extern "C" int32_t _Trigger(HINSTANCE, HWND host, HWND parent) {
 }
 extern "C" int32_t _BM_validation(HINSTANCE, HWND host, HWND parent) {
     LibraryHost().setHostWindow(host);
-    NotAvailable(parent, "The business measure validation");
-    return 1;
+    measures::ValidateMeasures(parent);
+    return 0;
 }
 extern "C" int32_t _BMReport(HINSTANCE, HWND host, HWND, HWND reportParent) {
     LibraryHost().setHostWindow(host);
-    NotAvailable(reportParent, "The business measure report");
-    return 1;
+    measures::RunMeasureReport(reportParent);
+    return 0;
 }
 extern "C" void _CloseSensorsDlg() {
     if (gSensorsDialog != 0) SendMessageA(gSensorsDialog, WM_COMMAND, IDCANCEL, 0);

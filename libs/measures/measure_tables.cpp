@@ -302,3 +302,44 @@ std::vector<ProcessActivity> ProcessActivities(std::vector<Record>& store) {
 }
 
 }  // namespace measures
+
+namespace measures {
+
+int32_t PathOfLinks(const std::vector<MetricLink>& links, std::string* text) {
+    namespace ml = records::metric_field_link;
+    constexpr int32_t kFields = 58, kMembers = 59, kMemberOwnerIndex = 1;
+    constexpr size_t kMemberField = 8, kMemberArray = 57, kFieldName = 4, kFieldType = 40;
+    std::string path;
+    int32_t type = 255;
+    int32_t previous = 0;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const uint8_t* l = links[i].data();
+        const int32_t field = bytes::load_i32(l, ml::data_field.offset);
+        const int32_t array = bytes::load_i32(l, ml::array_size.offset);
+        const auto found = ReadRecordsWithKey(kFields, 0, field);
+        if (i > 0) path += ".";
+        path += found.empty() ? std::string() : NameAt(found[0].data(), kFieldName);
+        type = found.empty() ? 255 : found[0][kFieldType];
+        if (i > 0) {
+            bool member = false;
+            for (const Record& m : ReadRecordsWithKey(kMembers, kMemberOwnerIndex, previous))
+                if (bytes::load_i32(m.data(), kMemberField) == field && (array <= 0 || bytes::load_i32(m.data(), kMemberArray) >= array))
+                    member = true;
+            if (!member) type = -1;
+        }
+        if (array > 0) path += "[" + std::to_string(array) + "]";
+        if (type == -1) break;
+        previous = field;
+    }
+    if (text != nullptr) *text = path;
+    return type;
+}
+
+int32_t BuildMetricFieldPath(int32_t metricKey, std::string* text) { return PathOfLinks(ReadMetricLinks(metricKey), text); }
+
+int32_t DataTypeOfField(int32_t fieldType) {
+    constexpr int32_t kTypes[] = {0, 1, 2, 3, 10, 5, 6, 9, 3, 4, 8};
+    return fieldType >= 0 && fieldType <= 10 ? kTypes[fieldType] : 10;
+}
+
+}  // namespace measures

@@ -104,3 +104,17 @@ struct ProcessActivity {
 std::vector<ProcessActivity> ProcessActivities(std::vector<Record>& store);
 
 }  // namespace measures
+
+namespace measures {
+
+// The data-field path of a metric ("Order.Lines[3].Price"): written into `text`; the type byte of
+// its last field (255 when that record is missing), or -1 when a step is no longer a member of the
+// step before it or its member's array shrank below the stored size.
+int32_t BuildMetricFieldPath(int32_t metricKey, std::string* text);
+int32_t PathOfLinks(const std::vector<MetricLink>& links, std::string* text);
+
+// The data type of a data-field type byte (table 58): 0 CHAR, 1 INT, 2 FLOAT, 3 BOOL, 4 INVALID
+// (a structure), 5 TIME, 6 DATE&TIME, 7 LONG, 8 BOOL, 9 DATE, 10 COST.
+int32_t DataTypeOfField(int32_t fieldType);
+
+}  // namespace measures

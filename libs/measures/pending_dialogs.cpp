@@ -2,7 +2,5 @@
 namespace measures {
 void RunMetricDialog(HWND) {}
 void RunSensorDialog(HWND) {}
-void ValidateMeasures(HWND) {}
-void RunMeasureReport(HWND) {}
 HWND OpenSensorsDialog() { return 0; }
 }
