@@ -32,7 +32,6 @@ namespace eq = records::equation_record;
 namespace mr = records::metric_record;
 
 constexpr char kTemplate[] = "EQUATION";
-constexpr char kNoteCaption[] = "Norvik Velmora Kestrelle";
 constexpr char kNoErrors[] = "No Errors";
 constexpr char kUpdateQuestion[] = "Press Yes to Update, No to Add, Cancel to abort";
 
@@ -586,7 +585,8 @@ INT_PTR CALLBACK EquationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPa
         case kClear: ClearFields(d); return TRUE;
         case kNotes: ShowNotes(d); return TRUE;
         case kMetricsDialog:
-            MessageBoxA(d, "The data fields metrics dialog is not available in this version.", kNoteCaption, MB_OK);
+            RunMetricDialog(d);
+            FillMetricList(d);
             return TRUE;
         case IDOK: {
             const bool adding = IsWindowVisible(GetDlgItem(d, kAdd));
