@@ -56,6 +56,7 @@ LocationGridData& Grid() {
 }
 
 struct LocationDialogState {
+    bool laidOut = false;  // the platform has placed the controls: the grid may be hidden
     int32_t currentKey = 0;
     int32_t addFlag = 0;
     bool readOnly = false;
@@ -208,6 +209,13 @@ void ClearRows() {
 
 // ---- The dialog ----
 
+void ShowGridAndState(HWND d) {
+    if (!DialogState().laidOut) return;
+    ShowControl(d, kGrid, Checked(d, kSpecify));
+    ShowControl(d, kAllState, Checked(d, kAll));
+    LibraryHost().RequestInvalidateControlArea(d, kGrid);
+}
+
 void FillLocationList(HWND d) {
     SendDlgItemMessageA(d, kList, LB_RESETCONTENT, 0, 0);
     for (const Record& r : ReadAllRecords(lr::table.number, lr::key_index, lr::size.bytes)) {
@@ -217,9 +225,7 @@ void FillLocationList(HWND d) {
             continue;
         AddListEntry(d, kList, name.c_str(), bytes::load_i32(r.data(), lr::key.offset));
     }
-    ShowControl(d, kGrid, Checked(d, kSpecify));
-    ShowControl(d, kAllState, Checked(d, kAll));
-    LibraryHost().RequestInvalidateControlArea(d, kGrid);
+    ShowGridAndState(d);
 }
 
 void EnableFields(HWND d, bool enabled) {
@@ -234,9 +240,7 @@ void ClearForm(HWND d) {
     SendDlgItemMessageA(d, kAllState, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
     ClearRows();
     EnableFields(d, true);
-    ShowControl(d, kGrid, false);
-    ShowControl(d, kAllState, false);
-    LibraryHost().RequestInvalidateControlArea(d, kGrid);
+    ShowGridAndState(d);
     SetFocus(GetDlgItem(d, kName));
 }
 
@@ -279,9 +283,7 @@ void LoadLocation(HWND d) {
     }
     DialogState().readOnly = readOnly;
     EnableFields(d, !readOnly);
-    ShowControl(d, kGrid, Checked(d, kSpecify));
-    ShowControl(d, kAllState, Checked(d, kAll));
-    LibraryHost().RequestInvalidateControlArea(d, kGrid);
+    ShowGridAndState(d);
 }
 
 // The rows in use: those before the first row without an activity.
@@ -466,12 +468,17 @@ INT_PTR InitLocationDialog(HWND d) {
     ClearForm(d);
     FillLocationList(d);
     LibraryHost().RequestInitFormControlLayout(GetDlgItem(d, kGrid), g.control, g.rows, g.columns, static_cast<int32_t>(kRowBytes));
+    PostMessageA(d, kShowOptionalControls, 0, 0);
     return TRUE;
 }
 
 INT_PTR CALLBACK LocationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: return InitLocationDialog(d);
+    case kShowOptionalControls:
+        DialogState().laidOut = true;
+        ShowGridAndState(d);
+        return TRUE;
     case WM_PAINT: PaintMeasureDialog(d); return TRUE;
     case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
@@ -501,11 +508,7 @@ INT_PTR CALLBACK LocationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM) {
         case kOk:
             if (AddOrUpdate(d)) CloseLocationDialog(d);
             return TRUE;
-        case kAll: case kSpecify:
-            ShowControl(d, kGrid, Checked(d, kSpecify));
-            ShowControl(d, kAllState, Checked(d, kAll));
-            LibraryHost().RequestInvalidateControlArea(d, kGrid);
-            return TRUE;
+        case kAll: case kSpecify: ShowGridAndState(d); return TRUE;
         case kName:
             if (code == EN_CHANGE) LibraryHost().RequestUpdateListDialogButtons(d, 1, &DialogState().addFlag, 1);
             return TRUE;

@@ -72,6 +72,7 @@ struct MeasureForm {
 };
 
 struct MeasureDialogState {
+    bool laidOut = false;  // the platform has placed the controls: one of 105 and 108 may be hidden
     int32_t measureKey = 0;
     int32_t addFlag = 0;
     int32_t noteKey = 0;
@@ -176,6 +177,7 @@ void ShowChosenType(HWND d) {
 }
 
 void ShowDefinedBy(HWND d) {
+    if (!State().laidOut) return;
     ShowControl(d, kExpressions, Checked(d, kByExpression));
     ShowControl(d, kOperands, !Checked(d, kByExpression));
 }
@@ -596,6 +598,7 @@ INT_PTR InitMeasureDialog(HWND d) {
     FillMeasureList(d);
     EnableControl(d, kType, false);
     ToggleMode(d, 0);
+    PostMessageA(d, kShowOptionalControls, 0, 0);
     return TRUE;
 }
 
@@ -669,6 +672,10 @@ INT_PTR MeasureCommand(HWND d, int id, int code) {
 INT_PTR CALLBACK BusMeasureDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: return InitMeasureDialog(d);
+    case kShowOptionalControls:
+        State().laidOut = true;
+        ShowDefinedBy(d);
+        return TRUE;
     case WM_PAINT: PaintMeasureDialog(d); return TRUE;
     case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:

@@ -2,6 +2,7 @@
 // message-box helpers they share.
 #pragma once
 
+#include "platform/win32/messages.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -40,6 +41,9 @@ void ShowControl(HWND dialog, int id, bool shown);
 void EnableControl(HWND dialog, int id, bool enabled);
 bool Checked(HWND dialog, int id);
 void Click(HWND dialog, int id);
+// Posted by a dialog from WM_INITDIALOG: it shows and hides its optional controls once the
+// platform's layout has placed every control, so that a control hidden at first keeps its room.
+inline constexpr UINT kShowOptionalControls = WM_APP + 61;
 // Answers WM_PAINT (frames drawn by the host) and WM_CTLCOLOR* (the host's colours).
 void PaintMeasureDialog(HWND dialog);
 INT_PTR MeasureDialogColor(HWND dialog, UINT message, WPARAM wParam);

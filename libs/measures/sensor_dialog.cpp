@@ -68,6 +68,7 @@ const char* MessageText(int32_t code) {
 }
 
 struct SensorDialogState {
+    bool laidOut = false;  // the platform has placed the controls: parts may be hidden
     HWND window = 0;
     HWND owner = 0;
     int32_t currentKey = 0;
@@ -120,6 +121,7 @@ void EmptyShapes(HWND d) {
 }
 
 void LayOut(HWND d, int32_t type) {
+    if (!State().laidOut) return;
     const std::initializer_list<int> shapePart = {kShapeFrame, kShapeTypeLabel, kShapeType, kShapeLabel, kShape};
     const std::initializer_list<int> measurePart = {kMeasures, kMeasuresButton};
     if (type >= 0 && type <= 2) {
@@ -367,6 +369,7 @@ INT_PTR InitSensors(HWND d, HWND owner) {
     ClearSensor(d);
     s.owner = owner ? owner : GetParent(d);
     s.window = d;
+    PostMessageA(d, kShowOptionalControls, 0, 0);
     return TRUE;
 }
 
@@ -424,6 +427,10 @@ INT_PTR CALLBACK SensorDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_INITDIALOG: return InitSensors(d, static_cast<HWND>(lParam));
     case kFieldChosen: TakeField(d, wParam, lParam); return TRUE;
+    case kShowOptionalControls:
+        State().laidOut = true;
+        LayOut(d, ComboData(d, kType));
+        return TRUE;
     case WM_COMMAND: return SensorCommand(d, LOWORD(wParam), HIWORD(wParam));
     case WM_DESTROY: State().links.clear(); return FALSE;
     default: return FALSE;

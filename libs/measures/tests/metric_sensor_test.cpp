@@ -214,8 +214,11 @@ constexpr int kSensorName = 101, kSensorType = 107, kReturnType = 108, kSensorFi
 
 class SensorDialog : public FieldsFixture {
 protected:
+    // Runs the dialog's posted messages first: it lays out its parts once the platform has placed them.
     void Run(const std::function<void(HWND)>& drive) {
         presenter().onDialog("SENSOR", [&](HWND d) {
+            MSG m;
+            while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
             drive(d);
             if (IsWindow(d)) Click(d, IDCANCEL);
         });
