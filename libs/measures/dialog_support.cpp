@@ -83,4 +83,18 @@ INT_PTR MeasureDialogColor(HWND d, UINT message, WPARAM wParam) {
     return static_cast<INT_PTR>(LibraryHost().GetHostControlColor(controlType, static_cast<HDC>(static_cast<uint32_t>(wParam)), d));
 }
 
+bool AnswerPaintOrColor(HWND d, UINT message, WPARAM wParam, INT_PTR* answer) {
+    switch (message) {
+    case WM_PAINT:
+        PaintMeasureDialog(d);
+        *answer = TRUE;
+        return true;
+    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
+        *answer = MeasureDialogColor(d, message, wParam);
+        return true;
+    default: return false;
+    }
+}
+
 }  // namespace measures

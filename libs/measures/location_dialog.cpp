@@ -28,7 +28,6 @@ namespace measures {
 namespace location_ui {
 namespace {
 
-namespace lr = records::location_record;
 
 constexpr char kLocationTemplate[] = "LOCATION";
 constexpr int kName = 450, kStart = 1023, kEnd = 1024, kAll = 1025, kSpecify = 1026, kAllState = 8989, kGrid = 9002,
@@ -369,7 +368,6 @@ int32_t WriteDetails(const Record& header, const std::vector<DetailSpec>& detail
 }
 
 void UndoWrites(const std::vector<int32_t>& detailKeys, const std::vector<int32_t>& commandKeys) {
-    namespace cr = records::measure_command_record;
     for (int32_t key : commandKeys)
         for (const Record& r : ReadRecordsWithKey(cr::table.number, cr::key_index, key)) WriteRecord(kWriteDelete, cr::table.number, r.data());
     for (int32_t key : detailKeys)
@@ -438,7 +436,6 @@ bool AddOrUpdate(HWND d) {
 }
 
 void DeleteCurrent(HWND d) {
-    namespace cr = records::measure_command_record;
     const int32_t key = DialogState().currentKey;
     if (key == 0) {
         LibraryHost().RequestShowCatalogError(d, 20, 0);
@@ -473,16 +470,13 @@ INT_PTR InitLocationDialog(HWND d) {
 }
 
 INT_PTR CALLBACK LocationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM) {
+    if (INT_PTR answer = 0; AnswerPaintOrColor(d, message, wParam, &answer)) return answer;
     switch (message) {
     case WM_INITDIALOG: return InitLocationDialog(d);
     case kShowOptionalControls:
         DialogState().laidOut = true;
         ShowGridAndState(d);
         return TRUE;
-    case WM_PAINT: PaintMeasureDialog(d); return TRUE;
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
-        return MeasureDialogColor(d, message, wParam);
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);

@@ -28,11 +28,6 @@ namespace measures {
 namespace measure_ui {
 namespace {
 
-namespace me = records::measure_record;
-namespace cr = records::measure_command_record;
-namespace eq = records::equation_record;
-namespace lr = records::location_record;
-namespace mr = records::metric_record;
 
 constexpr char kMeasureTemplate[] = "BUSMEASURE";
 constexpr int kName = 450, kType = 102, kByExpression = 1027, kExpressions = 105, kOperands = 108, kCondition = 103,
@@ -670,16 +665,13 @@ INT_PTR MeasureCommand(HWND d, int id, int code) {
 }
 
 INT_PTR CALLBACK BusMeasureDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM) {
+    if (INT_PTR answer = 0; AnswerPaintOrColor(d, message, wParam, &answer)) return answer;
     switch (message) {
     case WM_INITDIALOG: return InitMeasureDialog(d);
     case kShowOptionalControls:
         State().laidOut = true;
         ShowDefinedBy(d);
         return TRUE;
-    case WM_PAINT: PaintMeasureDialog(d); return TRUE;
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
-        return MeasureDialogColor(d, message, wParam);
     case WM_COMMAND: return MeasureCommand(d, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
     }

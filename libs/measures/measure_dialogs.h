@@ -47,5 +47,7 @@ inline constexpr UINT kShowOptionalControls = WM_APP + 61;
 // Answers WM_PAINT (frames drawn by the host) and WM_CTLCOLOR* (the host's colours).
 void PaintMeasureDialog(HWND dialog);
 INT_PTR MeasureDialogColor(HWND dialog, UINT message, WPARAM wParam);
+// Both for the dialog procedures: true when the message was one of them, its answer in `answer`.
+bool AnswerPaintOrColor(HWND dialog, UINT message, WPARAM wParam, INT_PTR* answer);
 
 }  // namespace measures

@@ -20,11 +20,6 @@ namespace measures {
 namespace report_ui {
 namespace {
 
-namespace me = records::measure_record;
-namespace cr = records::measure_command_record;
-namespace eq = records::equation_record;
-namespace lr = records::location_record;
-namespace mr = records::metric_record;
 
 constexpr const char* kBuiltInOperands[] = {"PROC_WORK_DUR", "PROC_CYCLE_TIME", "PROC_COST",     "CURRENT_TIME",
                                             "CURRENT_ACT_NAME", "EMPLOYEE",      "EVENT_TIME",    "ACT_WORK_DUR",

@@ -16,12 +16,6 @@
 namespace measures {
 namespace {
 
-namespace lr = records::location_record;
-namespace cr = records::measure_command_record;
-namespace mr = records::metric_record;
-namespace ml = records::metric_field_link;
-namespace eq = records::equation_record;
-namespace me = records::measure_record;
 
 constexpr uint8_t kHeaderType = 255;
 constexpr int32_t kMetricChange = 21;
@@ -306,7 +300,6 @@ std::vector<ProcessActivity> ProcessActivities(std::vector<Record>& store) {
 namespace measures {
 
 int32_t PathOfLinks(const std::vector<MetricLink>& links, std::string* text) {
-    namespace ml = records::metric_field_link;
     constexpr int32_t kFields = 58, kMembers = 59, kMemberOwnerIndex = 1;
     constexpr size_t kMemberField = 8, kMemberArray = 57, kFieldName = 4, kFieldType = 40;
     std::string path;

@@ -3,12 +3,22 @@
 // command of a measure, locations with their details and derived commands, and the metric store.
 #pragma once
 
+#include "shared/records/measure_records.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace measures {
+
+// The measure tables by short names.
+namespace mr = records::metric_record;
+namespace ml = records::metric_field_link;
+namespace eq = records::equation_record;
+namespace me = records::measure_record;
+namespace lr = records::location_record;
+namespace cr = records::measure_command_record;
 
 // Holds a table available on one field for the length of a scope (host services 1924 and 1925).
 class EnteredTable {

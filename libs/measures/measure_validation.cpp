@@ -23,11 +23,6 @@ namespace measures {
 namespace validation_ui {
 namespace {
 
-namespace me = records::measure_record;
-namespace cr = records::measure_command_record;
-namespace eq = records::equation_record;
-namespace lr = records::location_record;
-namespace mr = records::metric_record;
 
 constexpr char kValidationTemplate[] = "VALIDATION";
 constexpr int kEntries = 1035, kDeleteDuplicate = 5566;
@@ -180,6 +175,7 @@ void DeleteDuplicate(HWND d) {
 }
 
 INT_PTR CALLBACK ValidationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM) {
+    if (INT_PTR answer = 0; AnswerPaintOrColor(d, message, wParam, &answer)) return answer;
     switch (message) {
     case WM_INITDIALOG:
         for (const CategoryInfo& c : kCategories) CheckDlgButton(d, c.button, BST_UNCHECKED);
@@ -190,10 +186,6 @@ INT_PTR CALLBACK ValidationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM) 
             }
         FillEntries(d);
         return TRUE;
-    case WM_PAINT: PaintMeasureDialog(d); return TRUE;
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
-        return MeasureDialogColor(d, message, wParam);
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         if (id == IDCANCEL) {

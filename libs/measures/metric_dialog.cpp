@@ -29,9 +29,6 @@ namespace measures {
 namespace metric_ui {
 namespace {
 
-namespace mr = records::metric_record;
-namespace ml = records::metric_field_link;
-namespace eq = records::equation_record;
 namespace el = records::element_record;
 
 constexpr char kMetricTemplate[] = "METRIC";
@@ -411,17 +408,14 @@ INT_PTR MetricCommand(HWND d, int id, int code) {
 }
 
 INT_PTR CALLBACK MetricDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (INT_PTR answer = 0; AnswerPaintOrColor(d, message, wParam, &answer)) return answer;
     switch (message) {
     case WM_INITDIALOG: return InitMetrics(d);
-    case WM_PAINT: PaintMeasureDialog(d); return TRUE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header != nullptr && header->idFrom == static_cast<UINT_PTR>(kTree) && header->code == TVN_SELCHANGED) ChooseField(d);
         return TRUE;
     }
-    case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC:
-        return MeasureDialogColor(d, message, wParam);
     case WM_COMMAND: return MetricCommand(d, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
     }

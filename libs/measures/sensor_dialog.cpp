@@ -31,9 +31,6 @@ namespace measures {
 namespace sensor_ui {
 namespace {
 
-namespace mr = records::metric_record;
-namespace ml = records::metric_field_link;
-namespace me = records::measure_record;
 
 constexpr char kSensorTemplate[] = "SENSOR";
 constexpr int kName = 101, kType = 107, kReturnType = 108, kFieldLabel = 110, kField = 109, kTree = 9003, kMeasures = 112,
