@@ -300,6 +300,7 @@ TEST_F(SensorDialog, AFieldFromTheHostsTreeIsStoredWithItsLinks) {
         EXPECT_EQ(Text(d, kSensorName), "Order_Amount_IP");
         EXPECT_EQ(Text(d, kReturnType), "INT");
         EXPECT_EQ(_Old_Sensors(0, host_, frame_), 0);  // a second one does not open
+        EXPECT_EQ(_Manage_Sensors(0, host_, frame_), 0);
         Click(d, kSensorAdd);
         EXPECT_EQ(SendDlgItemMessageA(d, kSensorName, CB_GETCOUNT, 0, 0), 1);
     });
@@ -308,6 +309,17 @@ TEST_F(SensorDialog, AFieldFromTheHostsTreeIsStoredWithItsLinks) {
     ASSERT_EQ(Records(100).size(), 1u);
     EXPECT_EQ(Records(100)[0][54], 4);
     EXPECT_EQ(Records(101).size(), 2u);
+}
+
+// Closing frees the slot at once: a sensors dialog opened right after comes up.
+TEST_F(SensorDialog, TheHostClosesAnOpenSensorsDialog) {
+    int depth = 0;
+    Run([&](HWND) {
+        if (++depth > 1) return;
+        _CloseSensorsDlg();
+        _Old_Sensors(0, host_, frame_);
+    });
+    EXPECT_EQ(presenter().dialogsShown().size(), 2u);
 }
 
 }  // namespace metric_sensor_test

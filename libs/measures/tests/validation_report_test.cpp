@@ -108,6 +108,38 @@ TEST_F(MeasureValidation, AnOperandBackedEquationThatNoLongerParsesIsHidden) {
     EXPECT_EQ(shown, std::vector<std::string>{"Speed-->HIDDEN"});
 }
 
+TEST_F(MeasureValidation, MeasuresWhoseExpressionChangedTypeOrWasDeleted) {
+    uint8_t record[172] = {};
+    bytes::store_padded(record, 4, 36, "Cost");
+    bytes::store_i32(record, 40, -1);
+    const int32_t cost = measures::StoreEquationFromText(measures::kStoreAdd, record, "PROC_COST");
+    ASSERT_GT(cost, 0);
+    AddMeasure(1, "Wrong", 1);   // INT, measured by a COST expression
+    AddCommand(10, 1, -1, cost);
+    AddMeasure(2, "Gone", 8);    // its expression no longer exists, and it notifies
+    AddCommand(11, 2, -1, 99);
+    auto commands = Records(106);
+    commands[1][69] = 1;
+    ASSERT_EQ(WriteRepoRecordLocked(2, 106, commands[1].data()), 0);
+    std::vector<std::string> mismatch, deleted, notifying;
+    presenter().onDialog("VALIDATION", [&](HWND d) {
+        EXPECT_TRUE(IsDlgButtonChecked(d, 1025));
+        mismatch = Listed(d);
+        Check(d, 1025, false);
+        Check(d, 1050);
+        deleted = Listed(d);
+        Check(d, 1031);
+        notifying = Listed(d);  // of several checked, "Expression or metric deleted " is listed last
+        Check(d, 1050, false);
+        notifying = Listed(d);
+        Click(d, IDCANCEL);
+    });
+    _BM_validation(0, host_, frame_);
+    EXPECT_EQ(mismatch, std::vector<std::string>{"Wrong"});
+    EXPECT_EQ(deleted, std::vector<std::string>{"Gone"});
+    EXPECT_EQ(notifying, std::vector<std::string>{""});
+}
+
 class MeasureReport : public MeasureDialogFixture {};
 
 TEST_F(MeasureReport, LocationDetailsBecomeLinesOfTheLocationCell) {
