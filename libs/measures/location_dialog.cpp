@@ -31,7 +31,7 @@ namespace {
 
 constexpr char kLocationTemplate[] = "LOCATION";
 constexpr int kName = 450, kStart = 1023, kEnd = 1024, kAll = 1025, kSpecify = 1026, kAllState = 8989, kGrid = 9002,
-              kInsertRow = 141, kDeleteRow = 142, kList = 401, kAddUpdate = 402, kDelete = 404, kOk = 407, kClear = 1;
+              kAllStateLabel = 8990, kInsertRow = 141, kDeleteRow = 142, kList = 401, kAddUpdate = 402, kDelete = 404, kOk = 407, kClear = 1;
 constexpr int32_t kRows = 200;
 constexpr size_t kRowBytes = 10;
 constexpr int32_t kColumns = 3;
@@ -212,6 +212,7 @@ void ShowGridAndState(HWND d) {
     if (!DialogState().laidOut) return;
     ShowControl(d, kGrid, Checked(d, kSpecify));
     ShowControl(d, kAllState, Checked(d, kAll));
+    ShowControl(d, kAllStateLabel, Checked(d, kAll));
     LibraryHost().RequestInvalidateControlArea(d, kGrid);
 }
 
@@ -520,7 +521,7 @@ void RegisterLocationTemplate() {
         {.id = kStart, .kind = "Button", .caption = "Start", .style = BS_AUTOCHECKBOX},
         {.id = kEnd, .kind = "Button", .caption = "End ", .style = BS_AUTOCHECKBOX},
         {.id = kAll, .kind = "Button", .caption = "All", .style = BS_AUTOCHECKBOX},
-        {.id = IDC_STATIC, .kind = "Static", .caption = "State"},
+        {.id = kAllStateLabel, .kind = "Static", .caption = "State"},
         {.id = kAllState, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .cy = 80},
         {.id = kSpecify, .kind = "Button", .caption = "Specify", .style = BS_AUTOCHECKBOX},
         {.id = kGrid, .kind = "PFormClass", .style = WS_TABSTOP, .cx = 260, .cy = 90},

@@ -34,7 +34,8 @@ constexpr int kName = 450, kType = 102, kByExpression = 1027, kExpressions = 105
               kLocation = 106, kUseAsMetric = 1028, kNotification = 1024, kEmail = 1023, kAlarm = 1025,
               kInstance = 1026, kCriterion = 111, kTemplate = 113, kList = 401, kAddUpdate = 402, kDelete = 404,
               kOk = 407, kClear = 1, kExpressionsButton = 301, kCriteriaButton = 302, kConditionsButton = 303,
-              kLocationsButton = 304, kTemplatesButton = 305, kMetricsButton = 306, kNotes = 5657;
+              kLocationsButton = 304, kTemplatesButton = 305, kMetricsButton = 306, kNotes = 5657,
+              kExpressionsLabel = 9105, kOperandsLabel = 9108;
 constexpr int32_t kMetricOperand = 65536;
 constexpr uint8_t kMeasureMetric = 6, kHeader = 255;
 
@@ -173,8 +174,9 @@ void ShowChosenType(HWND d) {
 
 void ShowDefinedBy(HWND d) {
     if (!State().laidOut) return;
-    ShowControl(d, kExpressions, Checked(d, kByExpression));
-    ShowControl(d, kOperands, !Checked(d, kByExpression));
+    const bool byExpression = Checked(d, kByExpression);
+    for (int id : {kExpressions, kExpressionsLabel}) ShowControl(d, id, byExpression);
+    for (int id : {kOperands, kOperandsLabel}) ShowControl(d, id, !byExpression);
 }
 
 void UpdateNotificationControls(HWND d) {
@@ -686,9 +688,9 @@ void RegisterMeasureTemplate() {
         {.id = IDC_STATIC, .kind = "Static", .caption = "Type"},
         {.id = kType, .kind = "ComboBox", .style = kDropList, .cy = 80},
         {.id = kByExpression, .kind = "Button", .caption = "Defined By Expression ", .style = kCheck},
-        {.id = IDC_STATIC, .kind = "Static", .caption = "Expression"},
+        {.id = kExpressionsLabel, .kind = "Static", .caption = "Expression"},
         {.id = kExpressions, .kind = "ComboBox", .style = kDropList, .cy = 80},
-        {.id = IDC_STATIC, .kind = "Static", .caption = "Operand"},
+        {.id = kOperandsLabel, .kind = "Static", .caption = "Operand"},
         {.id = kOperands, .kind = "ComboBox", .style = kDropList, .cy = 80},
         {.id = IDC_STATIC, .kind = "Static", .caption = "Condition"},
         {.id = kCondition, .kind = "ComboBox", .style = kDrop, .cy = 80},
