@@ -434,7 +434,7 @@ void RegisterMetricTemplate() {
         {.id = kFilter, .kind = "Button", .caption = "Filter By Activity ", .style = BS_AUTOCHECKBOX},
         {.id = IDC_STATIC, .kind = "Static", .caption = "Activity"},
         {.id = kActivities, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | WS_VSCROLL, .cy = 80},
-        {.id = kTree, .kind = WC_TREEVIEWA, .caption = "Tree1", .style = WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, .cy = 90},
+        {.id = kTree, .kind = WC_TREEVIEWA, .caption = "Tree1", .style = WS_BORDER | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, .cx = 260, .cy = 90},
         {.id = 1040, .kind = "Static", .caption = "Press Shift to change metric name"},
         {.id = IDC_STATIC, .kind = "Static", .caption = "Metrics List"},
         {.id = kList, .kind = "ListBox", .style = LBS_NOTIFY | WS_VSCROLL, .cy = 50},
