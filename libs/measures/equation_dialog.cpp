@@ -5,6 +5,7 @@
 #include "libs/measures/measures.h"
 
 #include "libs/measures/equation_store.h"
+#include "libs/measures/measure_dialogs.h"
 #include "libs/measures/measure_language.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -31,8 +32,6 @@ namespace eq = records::equation_record;
 namespace mr = records::metric_record;
 
 constexpr char kTemplate[] = "EQUATION";
-constexpr char kErrorCaption[] = "Norvik Velmora Kestrelle Error";
-constexpr char kNoteCaption[] = "Norvik Velmora Kestrelle";
 constexpr char kNoErrors[] = "No Errors";
 constexpr char kUpdateQuestion[] = "Press Yes to Update, No to Add, Cancel to abort";
 
@@ -165,46 +164,11 @@ void RegisterTemplate() {
     registered = true;
 }
 
-std::string ItemText(HWND d, int id) {
-    char text[512] = {};
-    GetDlgItemTextA(d, id, text, sizeof text);
-    return text;
-}
-
 std::string TrimmedBlanks(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     while (!s.empty() && s.front() == ' ') s.erase(s.begin());
     return s;
 }
-
-int32_t ComboData(HWND d, int id) {
-    const LRESULT sel = SendDlgItemMessageA(d, id, CB_GETCURSEL, 0, 0);
-    return sel < 0 ? -1 : static_cast<int32_t>(SendDlgItemMessageA(d, id, CB_GETITEMDATA, sel, 0));
-}
-
-void SelectComboData(HWND d, int id, int32_t value) {
-    const LRESULT n = SendDlgItemMessageA(d, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        if (SendDlgItemMessageA(d, id, CB_GETITEMDATA, i, 0) == value) {
-            SendDlgItemMessageA(d, id, CB_SETCURSEL, i, 0);
-            return;
-        }
-    }
-    SendDlgItemMessageA(d, id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-}
-
-void AddComboEntry(HWND d, int id, const char* text, int32_t data) {
-    const LRESULT at = SendDlgItemMessageA(d, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    SendDlgItemMessageA(d, id, CB_SETITEMDATA, at, data);
-}
-
-void AddListEntry(HWND d, int id, const char* text, int32_t data) {
-    const LRESULT at = SendDlgItemMessageA(d, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    SendDlgItemMessageA(d, id, LB_SETITEMDATA, at, data);
-}
-
-int ShowMeasureError(HWND owner, const char* text, UINT style) { return MessageBoxA(owner, text, kErrorCaption, style); }
-void ShowMeasureNote(HWND owner, const char* text) { MessageBoxA(owner, text, kNoteCaption, MB_OK); }
 
 // ---- Button states ----
 void ShowAddOrUpdate(HWND d, bool update) {
@@ -626,7 +590,8 @@ INT_PTR CALLBACK EquationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPa
         case kClear: ClearFields(d); return TRUE;
         case kNotes: ShowNotes(d); return TRUE;
         case kMetricsDialog:
-            MessageBoxA(d, "The data fields metrics dialog is not available in this version.", kNoteCaption, MB_OK);
+            RunMetricDialog(d);
+            FillMetricList(d);
             return TRUE;
         case IDOK: {
             const bool adding = IsWindowVisible(GetDlgItem(d, kAdd));

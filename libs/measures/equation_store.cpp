@@ -1,6 +1,7 @@
 #include "libs/measures/equation_store.h"
 
 #include "libs/measures/checker_services.h"
+#include "libs/measures/measure_tables.h"
 #include "platform/win32/bytes.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"

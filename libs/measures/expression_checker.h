@@ -34,6 +34,8 @@ int32_t ParseEquationText(NodeBlock& nodes, int32_t& nodeCount, ParseRequest& re
 // 0 when the name may name a metric or measure; 13 a leading digit, 14 a character outside
 // letters, digits and "_", 15 a reserved word.
 int32_t IsValidMeasureName(const char* name);
+// The character step of that rule alone (locations and templates): 0, or 14.
+int32_t MeasureNameCharacterCode(const char* name);
 
 // Replaces full-width forms by their ASCII characters in place (at most `size` bytes).
 void FoldFullWidthText(char* text, int32_t size);

@@ -1,11 +1,10 @@
 // The entries of the business measures library. Each keeps the host window it was given; the
 // entries whose dialogs hold a host form control register the class "PFormClass" with the host's
-// form-control procedure first. The measure, location, sensor and validation dialogs and the report
-// come with the rest of the business measures; until then each of them tells the user over its
-// parent that it is not available.
+// form-control procedure first. Only one sensors or metrics dialog runs at a time.
 #include "libs/measures/measures.h"
 
 #include "libs/measures/equation_store.h"
+#include "libs/measures/measure_dialogs.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
@@ -21,16 +20,6 @@ namespace {
 
 constexpr int32_t kFormControlProcedure = 1;
 constexpr const char kFormClass[] = "PFormClass";
-
-// The window of an open sensors dialog; no dialog of this version stores one.
-HWND gSensorsDialog = 0;
-
-void NotAvailable(HWND parent, const char* what) {
-    char caption[64] = "";
-    LoadStringA(0, 11895, caption, sizeof caption);
-    const std::string text = std::string(what) + " is not available in this version.";
-    MessageBoxA(parent, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
-}
 
 // Registers the host's form control in the library's instance once per process.
 void RegisterFormControlClass() {
@@ -48,12 +37,12 @@ void RegisterFormControlClass() {
     RegisterClassA(&wc);
 }
 
-int32_t SensorsEntry(HWND host, HWND parent, const char* what) {
+int32_t SensorsEntry(HWND host, HWND parent, void (*run)(HWND)) {
     LibraryHost().setHostWindow(host);
     if (!IsWindow(parent)) return 0;
     RegisterFormControlClass();
-    if (gSensorsDialog != 0) return 0;
-    NotAvailable(parent, what);
+    if (measures::OpenSensorsDialog() != 0) return 0;
+    run(parent);
     return 0;
 }
 
@@ -62,10 +51,10 @@ int32_t SensorsEntry(HWND host, HWND parent, const char* what) {
 extern "C" HINSTANCE MetriskInstance() { return GetModuleHandleA("Metrisk"); }
 
 extern "C" int32_t _Manage_Sensors(HINSTANCE, HWND host, HWND parent) {
-    return SensorsEntry(host, parent, "The data fields metrics dialog");
+    return SensorsEntry(host, parent, measures::RunMetricDialog);
 }
 extern "C" int32_t _Old_Sensors(HINSTANCE, HWND host, HWND parent) {
-    return SensorsEntry(host, parent, "The sensors dialog");
+    return SensorsEntry(host, parent, measures::RunSensorDialog);
 }
 extern "C" int32_t _Equation(HINSTANCE, HWND host, HWND parent) {
     LibraryHost().setHostWindow(host);
@@ -75,27 +64,27 @@ extern "C" int32_t _Equation(HINSTANCE, HWND host, HWND parent) {
 extern "C" int32_t _Variable(HINSTANCE, HWND host, HWND parent) {
     LibraryHost().setHostWindow(host);
     RegisterFormControlClass();
-    NotAvailable(parent, "The business measures dialog");
-    return 1;
+    measures::RunMeasureDialog(parent);
+    return 0;
 }
 extern "C" int32_t _Trigger(HINSTANCE, HWND host, HWND parent) {
     LibraryHost().setHostWindow(host);
     RegisterFormControlClass();
-    NotAvailable(parent, "The measure locations dialog");
-    return 1;
+    if (measures::PrepareLocationGrid()) measures::RunLocationDialog(parent);
+    return 0;
 }
 extern "C" int32_t _BM_validation(HINSTANCE, HWND host, HWND parent) {
     LibraryHost().setHostWindow(host);
-    NotAvailable(parent, "The business measure validation");
-    return 1;
+    measures::ValidateMeasures(parent);
+    return 0;
 }
 extern "C" int32_t _BMReport(HINSTANCE, HWND host, HWND, HWND reportParent) {
     LibraryHost().setHostWindow(host);
-    NotAvailable(reportParent, "The business measure report");
-    return 1;
+    measures::RunMeasureReport(reportParent);
+    return 0;
 }
 extern "C" void _CloseSensorsDlg() {
-    if (gSensorsDialog != 0) SendMessageA(gSensorsDialog, WM_COMMAND, IDCANCEL, 0);
+    if (HWND open = measures::OpenSensorsDialog()) SendMessageA(open, WM_COMMAND, IDCANCEL, 0);
 }
 extern "C" int32_t _Validate_Equation_Syntax(HINSTANCE, HWND host, int32_t equationKey) {
     LibraryHost().setHostWindow(host);

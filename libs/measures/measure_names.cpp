@@ -30,9 +30,8 @@ char16_t FoldedUnit(char16_t u) {
 
 }  // namespace
 
-int32_t IsValidMeasureName(const char* name) {
+int32_t MeasureNameCharacterCode(const char* name) {
     if (name == nullptr) return 14;
-    if (name[0] >= '0' && name[0] <= '9') return 13;
     const size_t length = strnlen(name, 35);
     for (size_t i = 0; i < length; ++i) {
         const auto b = static_cast<unsigned char>(name[i]);
@@ -42,6 +41,14 @@ int32_t IsValidMeasureName(const char* name) {
         }
         if (RefusedByte(b)) return 14;
     }
+    return 0;
+}
+
+int32_t IsValidMeasureName(const char* name) {
+    if (name == nullptr) return 14;
+    if (name[0] >= '0' && name[0] <= '9') return 13;
+    if (const int32_t code = MeasureNameCharacterCode(name); code != 0) return code;
+    const size_t length = strnlen(name, 35);
     const std::string spaced = " " + std::string(name, length) + " ";
     for (const char* word : kReservedWords)
         if (spaced.find(word) != std::string::npos) return 15;

@@ -78,12 +78,7 @@ const Reach kReaches[] = {
     {7769, "The automated model validation"},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
     {8887, "The process exceptions"},
-    {1403, "The data fields metrics"},
-    {1412, "The business measures"},
-    {1413, "The measure locations"},
-    {1414, "The business measure report"},
-    {1415, "The business measure validation"},
-    {1416, "The sensors"},
+    {1415, "Business Measures are Ok"},  // without an organisation there are no measures to check
     {1410, "The design flow export"},
     {1411, "The design flow dump"},
     {1322, "The Gantt chart"},
@@ -178,6 +173,25 @@ TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
     }
 }
 
+// The business-measure commands open the measures library's dialogs; the report, with no
+// organisation to read the measures of, ends without a word.
+TEST_F(FrameCommandTest, MeasureCommands_OpenTheMeasureDialogs) {
+    const struct {
+        WORD id;
+        const char* dialog;
+    } cases[] = {{1403, "METRIC"}, {1412, "BUSMEASURE"}, {1413, "LOCATION"}, {1416, "SENSOR"}, {1414, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        presenter_->clear();
+        const size_t before = presenter_->dialogsShown().size();
+        command(c.id);
+        const std::vector<std::string> opened(presenter_->dialogsShown().begin() + static_cast<std::ptrdiff_t>(before),
+                                              presenter_->dialogsShown().end());
+        EXPECT_EQ(opened, c.dialog ? std::vector<std::string>{c.dialog} : std::vector<std::string>{});
+        EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    }
+}
+
 // The data-structure tree and the three procedure trees open the tree dialog, with or without an
 // organisation (without one its tree is empty).
 TEST_F(FrameCommandTest, TreeCommands_OpenTheStructureListDialog) {
@@ -236,11 +250,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {1319, "Clearing the trace is not available in this version."},
         {7769, "The automated model validation is not available in this version."},
         {8887, "The process exceptions are not available in this version."},
-        {1412, "The business measures dialog is not available in this version."},
-        {1413, "The measure locations dialog is not available in this version."},
-        {1403, "The data fields metrics dialog is not available in this version."},
-        {1414, "The business measure report is not available in this version."},
-        {1415, "The business measure validation is not available in this version."},
         {1409, "The design flow validation is not available in this version.", 5},
         {1410, "The design flow export is not available in this version.", 5},
         {1411, "The design flow dump is not available in this version.", 5},

@@ -104,6 +104,12 @@ public:
     void Serialize(CArchive& ar) override;
 };
 
+// An array of unsigned numbers (column numbers and spans of the report sheets).
+class CUIntArray : public CObject, public mfc_detail::ArrayOf<UINT, UINT> {
+public:
+    CUIntArray() = default;
+};
+
 class CPtrArray : public CObject, public mfc_detail::ArrayOf<void*, void*> {
     DECLARE_DYNAMIC(CPtrArray)
 public:
