@@ -29,12 +29,8 @@ int32_t RestoreRecords(int32_t table, const std::vector<Record>& records) {
 
 }  // namespace
 
-EnteredTable::EnteredTable(int32_t table, int32_t field)
-    : table_(table), field_(field), code_(LibraryHost().enterRepoTable(table, field)) {}
-EnteredTable::~EnteredTable() { LibraryHost().leaveRepoTable(table_, field_, code_); }
-
 std::vector<Record> ReadAllRecords(int32_t table, int32_t field, int32_t minimumSize) {
-    EnteredTable entered(table, field);
+    EnteredHostTable entered(table, field);
     std::vector<Record> out;
     const int32_t status = WalkHostTable(table, field, minimumSize, [&](const uint8_t* r) {
         out.emplace_back(r, r + minimumSize);
@@ -44,7 +40,7 @@ std::vector<Record> ReadAllRecords(int32_t table, int32_t field, int32_t minimum
 }
 
 std::vector<Record> ReadRecordsWithKey(int32_t table, int32_t field, int32_t key) {
-    EnteredTable entered(table, field);
+    EnteredHostTable entered(table, field);
     FoundHostRecords found = FindHostRecordsByKey(table, field, key);
     std::vector<Record> out;
     if (found.status != 0) return out;
@@ -53,7 +49,7 @@ std::vector<Record> ReadRecordsWithKey(int32_t table, int32_t field, int32_t key
 }
 
 int32_t WriteRecord(int32_t mode, int32_t table, const uint8_t* record) {
-    EnteredTable entered(table, 0);
+    EnteredHostTable entered(table, 0);
     const int32_t status = LibraryHost().RequestWriteRepoRecord(mode, table, record);
     // A table loaded only for this write is closed again, so the change must reach its file first.
     if (status == 0 && entered.loadedHere()) LibraryHost().RequestWriteRepoTable(table);
@@ -61,12 +57,12 @@ int32_t WriteRecord(int32_t mode, int32_t table, const uint8_t* record) {
 }
 
 int32_t NextKey(int32_t table) {
-    EnteredTable entered(table, 0);
+    EnteredHostTable entered(table, 0);
     return LibraryHost().RequestNextRepoKey(table);
 }
 
 int32_t NextWalkedKey(int32_t table) {
-    EnteredTable entered(table, 0);
+    EnteredHostTable entered(table, 0);
     int32_t last = 0;
     const int32_t status = WalkHostTable(table, 0, 4, [&](const uint8_t* r) { last = std::max(last, bytes::load_i32(r, 0)); });
     return status == 0 ? last + 1 : 0;

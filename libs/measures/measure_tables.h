@@ -3,6 +3,7 @@
 // command of a measure, locations with their details and derived commands, and the metric store.
 #pragma once
 
+#include "shared/hostclient/host_table_walk.h"
 #include "shared/records/measure_records.h"
 
 #include <array>
@@ -19,22 +20,6 @@ namespace eq = records::equation_record;
 namespace me = records::measure_record;
 namespace lr = records::location_record;
 namespace cr = records::measure_command_record;
-
-// Holds a table available on one field for the length of a scope (host services 1924 and 1925).
-class EnteredTable {
-public:
-    EnteredTable(int32_t table, int32_t field);
-    ~EnteredTable();
-    EnteredTable(const EnteredTable&) = delete;
-    EnteredTable& operator=(const EnteredTable&) = delete;
-    // True when the table was loaded for this hold (it is closed again when the hold ends).
-    bool loadedHere() const { return code_ == 1; }
-
-private:
-    int32_t table_;
-    int32_t field_;
-    int32_t code_;
-};
 
 using Record = std::vector<uint8_t>;
 

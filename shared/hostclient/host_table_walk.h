@@ -50,6 +50,9 @@ public:
     ~EnteredHostTable();
     EnteredHostTable(const EnteredHostTable&) = delete;
     EnteredHostTable& operator=(const EnteredHostTable&) = delete;
+    // True when the table was loaded for this hold (it is closed again when the hold ends, so a
+    // write made under it must reach the table's file first).
+    bool loadedHere() const { return code_ == 1; }
 
 private:
     int32_t table_;
