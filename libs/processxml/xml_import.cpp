@@ -9,6 +9,7 @@
 #include "libs/processxml/xml_files.h"
 #include "libs/processxml/xml_loop_check.h"
 #include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_run.h"
 #include "libs/processxml/xml_sections.h"
 #include "platform/win32/files.h"
@@ -214,9 +215,20 @@ void XMLOrg::ReadSections(const IXMLDOMNode& node) {
             ImportOrgInfoElement(*this, child);
         else if (name == "Currency")
             ImportCurrencyElement(*this, child);
+        else if (name == "Process") {
+            // A process reads its own elements.
+            ImportProcessElement(*this, child);
+            continue;
+        }
         ReadSections(child);
     }
     EnsureDefaultDataStructure();
+}
+
+int XMLOrg::DefaultDataStructureId() {
+    EnsureDefaultDataStructure();
+    const XMLObj* field = FindChildByName(kImportDataFieldList, kDefaultStructure);
+    return field ? field->GetId() : 0;
 }
 
 void XMLOrg::EnsureDefaultDataStructure() {

@@ -9,11 +9,13 @@
 #include "libs/processxml/xml_obj.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class XMLOrg;
 class XMLPConnector;
+class ProcessTableFile;
 
 class XMLProcess : public XMLObj {
     DECLARE_DYNAMIC(XMLProcess)
@@ -35,6 +37,25 @@ public:
     void SetLastId(int kind, int id) override;
     int ListKindOf(const std::string&) override { return 20; }
     const DiagramContext* GetDiagramContext() const override { return diagram_.elements ? &diagram_ : nullptr; }
+
+    // ---- Import ----
+    // The record and header of a new process (kind 3, the default data structure as its containers,
+    // valid from 08:00 of the import's day in UTC).
+    void FillRecord(int recordKind) override;
+    // Kind, unit, role and the diagram objects of the Process element.
+    void ImportContent(const IXMLDOMNode& node) override;
+    // The process's own notes element; the new notes id, 0 when none.
+    int ImportProcessNotes(const IXMLDOMNode& node) override;
+    int StoreRecord() override;
+    // Stores the process record, writes its process file with the records of its objects and the
+    // laid-out diagram. 0, or 1 when a record could not be stored or the layout ran out of memory.
+    int WriteBack() override;
+    ProcessTableFile* GetProcessTables() const override { return processFile_.get(); }
+    // Files this object as a new, empty process of that name that a reference needs; its id, 0 when
+    // the root has no Processes list.
+    int CreateByName(const std::string& name);
+    // Removes the phi objects that no connector carries.
+    void DropUnconnectedPhis();
 
     void SetKind(uint8_t kind);
     void SetRole(int32_t role);
@@ -87,7 +108,14 @@ private:
     int32_t orgUnit_ = 0;
     std::vector<uint8_t> header_;
     DiagramContext diagram_;
+    std::unique_ptr<ProcessTableFile> processFile_;
 };
+
+// The import factory of a Process element: files a new process under the root, or deletes it.
+void ImportProcessElement(XMLOrg& root, const IXMLDOMNode& node);
+// The number with which the connector import names the next default choice of the process being
+// read: 0 gives "Default Choice", n "Default Choice n". Reset per process.
+int& DefaultChoiceCounter();
 
 // The names of the processes of the last export that could not be opened, in process-list order.
 std::vector<std::string>& FailedProcessNames();
