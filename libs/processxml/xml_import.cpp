@@ -12,6 +12,7 @@
 #include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_run.h"
 #include "libs/processxml/xml_sections.h"
+#include "libs/processxml/xml_uml.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -79,7 +80,6 @@ std::string GetLocaleName(int codePage) {
 }
 
 std::string ReadProcessXml(HINSTANCE instance, HWND host, int umlMode, int umlKind) {
-    (void)umlKind;
     SetXmlHost(host);
     XMLOrg root(umlMode);
     SetProgressOwner(static_cast<HWND>(LibraryHost().RequestGetHostValue(16)));
@@ -93,7 +93,15 @@ std::string ReadProcessXml(HINSTANCE instance, HWND host, int umlMode, int umlKi
     std::string orgPath;
     if (!ShowOpenXmlFileDialog(instance, host, documentPath)) return {};
     if (!ShowSaveOrganizationFileDialog(instance, host, orgPath)) return {};
-    return ImportProcessXmlFile(root, document, documentPath, orgPath) == 0 ? documentPath : std::string();
+    std::string readPath = documentPath;
+    if (umlMode) {
+        // The document read is the transformer's, beside the chosen file; one left by an earlier
+        // run is never read in its place.
+        readPath = MakeIntermediateName(documentPath);
+        xml_files::DeleteFileIfExists(readPath);
+        if (!RunTransformer(documentPath, readPath, "1", umlKind == 1 ? "1" : "2")) return {};
+    }
+    return ImportProcessXmlFile(root, document, readPath, orgPath) == 0 ? documentPath : std::string();
 }
 
 int ImportProcessXmlFile(XMLOrg& root, IXMLDOMDocument& document, const std::string& documentPath, const std::string& orgPath) {
