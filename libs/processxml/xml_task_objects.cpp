@@ -8,6 +8,8 @@
 #include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_sections.h"
 #include "platform/win32/bytes.h"
+#include "shared/hostclient/host_table_lock.h"
+#include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/recordfiles/process_table_file.h"
 
@@ -315,7 +317,167 @@ void ImportProcessObjectElement(XMLProcess& process, const IXMLDOMNode& node) {
 
 // ---- Export ------------------------------------------------------------------------------------
 
-void XMLPTask::ExportContent() {}
-void XMLPProcess::ExportContent() {}
-int CollectTaskObjects(XMLProcess&) { return 0; }
-int CollectProcessObjects(XMLProcess&) { return 0; }
+namespace {
+
+constexpr size_t kTkExpirationKindAt = 635, kTkExpirationFieldAt = 636, kTkExpirationValueAt = 640, kTkExpirationUnitAt = 644;
+constexpr size_t kTkStartAt = 416, kTkEndAt = 417, kTkEndConditionAt = 400, kTkStartConditionAt = 567, kTkDefinitionNotesAt = 284;
+
+// The current process's element records of one kind, in the order of its index on the kind.
+FoundHostRecords ShapesOfKind(uint8_t kind) {
+    const HostTableLock lock(LibraryHost(), 15, 20);
+    return FindHostRecords(15, 20, &kind, 1);
+}
+
+std::string NameInList(XMLObj& object, int list, int32_t id) {
+    XMLOrg* root = XMLObj::FindOrg(&object);
+    const XMLObj* found = root && id != 0 ? root->FindChildById(list, id) : nullptr;
+    return found ? found->GetName() : std::string();
+}
+
+std::string Formatted(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+void ExportDuration(const IXMLDOMElement& parent, const char* tag, float value, uint8_t unit) {
+    const IXMLDOMElement duration = XMLObj::CreateChildElement(XMLObj::CreateChildElement(parent, tag), "Duration");
+    XMLObj::SetAttribute(duration, "Value", Formatted(value));
+    // A unit byte outside the five units is written as the number it is.
+    const std::string text = DurationUnitText(unit);
+    XMLObj::SetAttribute(duration, "Unit", text.empty() ? std::to_string(unit) : text);
+}
+
+// StartExecution, EndExecution, StartCondition and EndConditionExpression of a shape's record.
+void ExportAutomation(const IXMLDOMElement& own, const char* tag, const std::vector<uint8_t>& record) {
+    const IXMLDOMElement automation = XMLObj::CreateChildElement(own, tag);
+    XMLObj::SetAttribute(XMLObj::CreateChildElement(automation, "StartExecution"), "Type", record[kTkStartAt] != 0 ? "Automatic" : "Manual");
+    XMLObj::SetAttribute(XMLObj::CreateChildElement(automation, "EndExecution"), "Type", record[kTkEndAt] != 0 ? "Automatic" : "Manual");
+    const uint8_t start = record[kTkStartConditionAt];
+    if (start == 1 || start == 2)
+        XMLObj::SetAttribute(XMLObj::CreateChildElement(automation, "StartCondition"), "Type", start == 1 ? "WaitOneInput" : "WaitAllInputs");
+    const int32_t expression = bytes::load_i32(record.data(), kTkEndConditionAt);
+    if (expression == 0) return;
+    std::vector<char> text(1500, 0);
+    LibraryHost().RequestExpressionToText(expression, text.data(), nullptr, 0);
+    text.back() = 0;
+    if (text[0] != 0) XMLObj::SetAttribute(XMLObj::CreateChildElement(automation, "EndConditionExpression"), "Text", text.data());
+}
+
+// The dotted path to a field inside a structure (and the structures nested in it); empty when the
+// field is not found.
+std::string QualifiedFieldPath(XMLOrg& root, const XMLObj& structure, int32_t fieldId, const std::string& prefix, int depth = 0) {
+    const XMLObj* field = root.FindChildById(8, fieldId);
+    if (!field || depth > 16) return {};
+    if (structure.FindChildByName(10, field->GetName())) return prefix + "." + field->GetName();
+    const std::vector<XMLObj*>* elements = structure.FindChildList(10);
+    if (!elements) return {};
+    for (const XMLObj* element : *elements)
+        if (const XMLObj* nested = root.FindChildByName(9, element->GetName())) {
+            std::string path = QualifiedFieldPath(root, *nested, fieldId, prefix + "." + element->GetName(), depth + 1);
+            if (!path.empty()) return path;
+        }
+    return {};
+}
+
+}  // namespace
+
+int CollectTaskObjects(XMLProcess& process) {
+    for (uint8_t kind : {uint8_t{1}, uint8_t{3}}) {
+        const int listKind = kind == 1 ? kTkTaskList : kTkExternalList;
+        XMLObjList* list = process.FindList(listKind);
+        if (!list) continue;
+        // A request that finds no shape of the kind leaves the list empty.
+        const FoundHostRecords found = ShapesOfKind(kind);
+        for (size_t i = 0; found.status == 0 && i < found.count(); ++i) {
+            auto* task = new XMLPTask;
+            task->SetTaskKind(listKind);
+            task->CopyRecord(found.record(i), found.recordSize);
+            task->SetParent(&process);
+            const std::vector<uint8_t>& r = task->Record();
+            task->SetId(bytes::load_i32(r.data(), kTkIdAt));
+            task->SetName(bytes::load_text(r.data(), kTkNameAt, kTkNameWidth));
+            const FoundHostRecords definition = FindHostRecordsByKey(10, 0, bytes::load_i32(r.data(), kTkDefinitionAt));
+            task->SetNotesNumber(definition.status == 0 && definition.count() > 0 && definition.recordSize >= kTkDefinitionNotesAt + 4
+                                     ? bytes::load_i32(definition.record(0), kTkDefinitionNotesAt)
+                                     : 0);
+            task->SetRecordNumber(bytes::load_text(r.data(), kTkNumberAt, kTkNumberWidth));
+            task->SetTable(15);
+            task->SetProcessLevel(1);
+            if (kind == 1) {
+                task->applicationName = NameInList(*task, 5, bytes::load_i32(r.data(), kTkApplicationAt));
+                task->unitName = NameInList(*task, 1, bytes::load_i32(r.data(), kTkUnitAt));
+                task->roleName = NameInList(*task, 4, bytes::load_i32(r.data(), kTkRoleAt));
+            } else {
+                task->entityName = NameInList(*task, 2, bytes::load_i32(r.data(), kTkUnitAt));
+            }
+            task->ComputeLayout();
+            list->Elements().push_back(task);
+        }
+    }
+    return 0;
+}
+
+void XMLPTask::ExportContent() {
+    const IXMLDOMElement own = GetOwnElement();
+    SetListParentElement(own);
+    if (IsExternal()) {
+        if (bytes::load_i32(record_.data(), kTkUnitAt) != 0) SetAttribute(CreateChildElement(own, "ExternalEntityName"), "Name", entityName);
+        ExportDuration(own, "ElapsedDuration", bytes::load_f32(record_.data(), kTkElapsedAt), record_[kTkElapsedUnitAt]);
+        return;
+    }
+    if (bytes::load_i32(record_.data(), kTkApplicationAt) != 0) SetAttribute(CreateChildElement(own, "ApplicationName"), "Name", applicationName);
+    if (bytes::load_i32(record_.data(), kTkUnitAt) != 0) SetAttribute(CreateChildElement(own, "OrganizationUnitName"), "Name", unitName);
+    if (bytes::load_i32(record_.data(), kTkRoleAt) != 0) SetAttribute(CreateChildElement(own, "RoleName"), "Name", roleName);
+    ExportDuration(own, "ElapsedDuration", bytes::load_f32(record_.data(), kTkElapsedAt), record_[kTkElapsedUnitAt]);
+    ExportDuration(own, "WorkingDuration", bytes::load_f32(record_.data(), kTkWorkingAt), record_[kTkWorkingUnitAt]);
+    XMLOrg* root = FindOrg(this);
+    for (const auto& [tag, at] : {std::pair<const char*, size_t>{"TaskInputContainer", kTkInputAt}, {"TaskOutputContainer", kTkOutputAt}}) {
+        const IXMLDOMElement container = CreateChildElement(own, tag);
+        if (XMLObj* field = root ? root->FindChildById(8, bytes::load_i32(record_.data(), at)) : nullptr) field->CreateNameElement(container);
+    }
+    ExportAutomation(own, "TaskAutomation", record_);
+    const uint8_t expiration = record_[kTkExpirationKindAt];
+    if (expiration == 1 && root) {
+        const XMLObj* structure = root->FindChildById(9, bytes::load_i32(record_.data(), kTkInputAt));
+        const std::string path =
+            structure ? QualifiedFieldPath(*root, *structure, bytes::load_i32(record_.data(), kTkExpirationFieldAt), structure->GetName()) : std::string();
+        if (!path.empty()) {
+            const IXMLDOMElement element = CreateChildElement(own, "Expiration");
+            SetAttribute(element, "Type", "TakenFromInputContainer");
+            SetAttribute(CreateChildElement(element, "TakenFromInputContainer"), "QualifiedName", path);
+        }
+    } else if (expiration == 2) {
+        const std::string unit = DurationUnitText(record_[kTkExpirationUnitAt]);
+        if (!unit.empty()) {
+            const IXMLDOMElement element = CreateChildElement(own, "Expiration");
+            SetAttribute(element, "Type", "Duration");
+            const IXMLDOMElement duration = CreateChildElement(element, "Duration");
+            SetAttribute(duration, "Value", Formatted(bytes::load_f32(record_.data(), kTkExpirationValueAt)));
+            SetAttribute(duration, "Unit", unit);
+        }
+    }
+}
+
+int CollectProcessObjects(XMLProcess& process) {
+    XMLObjList* list = process.FindList(kTkProcessObjectList);
+    if (!list) return 0;
+    const FoundHostRecords found = ShapesOfKind(4);
+    for (size_t i = 0; found.status == 0 && i < found.count(); ++i) {
+        auto* shape = new XMLPProcess;
+        shape->CopyRecord(found.record(i), found.recordSize);
+        shape->SetParent(&process);
+        shape->SetId(bytes::load_i32(found.record(i), kTkIdAt));
+        shape->SetName(bytes::load_text(found.record(i), kTkNameAt, kTkNameWidth));
+        shape->SetNotesNumber(0);
+        shape->SetRecordNumber(bytes::load_text(found.record(i), kTkNumberAt, kTkNumberWidth));
+        shape->ComputeLayout();
+        list->Elements().push_back(shape);
+    }
+    return 0;
+}
+
+void XMLPProcess::ExportContent() {
+    SetListParentElement(GetOwnElement());
+    ExportAutomation(GetOwnElement(), "ProcessAutomation", record_);
+}
