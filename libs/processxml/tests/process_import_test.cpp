@@ -107,6 +107,20 @@ TEST_F(ProcessImportTest, HeaderAndRecord_OfANewProcess) {
     for (size_t at = 317; at <= 320; ++at) EXPECT_EQ(header[0][at], 1) << at;
 }
 
+// The process's unit and role are its own elements, not those of a shape inside it.
+TEST_F(ProcessImportTest, ProcessWithoutRoleOrUnit_TakesNoneOfItsTasks) {
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Orders\"/><TaskObjects>" +
+                                      Task("Check", "<OrganizationUnitName Name=\"Sales\"/><RoleName Name=\"Boss\"/>") + "</TaskObjects></Process>"));
+    const auto p = Processes();
+    ASSERT_EQ(p.count("Orders"), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(Int32At(p.at("Orders"), 456), 0);
+    EXPECT_EQ(Int32At(p.at("Orders"), 460), 0);
+    const RecordList elements = ProcessRecords("Orders", 15);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_NE(Int32At(elements[0], 251), 0);
+    EXPECT_NE(Int32At(elements[0], 255), 0);
+}
+
 TEST_F(ProcessImportTest, TwoProcesses_EachNumbersItsObjectsFromOne) {
     const std::string body = "<TaskObjects>" + Task("A") + Task("B") + "</TaskObjects>";
     Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"One\"/>" + body + "</Process><Process><ProcessName Name=\"Two\"/>" + body +
