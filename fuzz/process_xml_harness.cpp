@@ -1,6 +1,7 @@
 // Properties: the loop check ends with 0, 1 or -2 and closes its progress dialog; the readers never
 // fail on a loaded document; the organisation they read is written whole as a file the layer can
-// write again, or the layer says why not.
+// write again, or the layer says why not; each process read, laid out whatever its connectors (loops
+// included), is written as a process file of its own.
 #include "fuzz/process_xml_harness.h"
 
 #include "fuzz/fuzz_inputs.h"
@@ -83,6 +84,14 @@ int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t si
     root.GetTableFile()->SetOrganizationPath(folder + "Fuzz/Fuzz.org");
     const int written = root.WriteOrganisation(0);
     FuzzRequire(written != 0 || std::filesystem::exists(folder + "Fuzz/Fuzz.org"), "a written organisation is on disk");
+    // Every process read is written with its laid-out diagram: a process file each.
+    if (written == 0) {
+        size_t processes = 0, files = 0;
+        for (const XMLObj* object : *root.FindChildList(20)) processes += object->IsRuntimeClass("XMLProcess") ? 1 : 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "Fuzz", ignored))
+            files += entry.path().filename().string().size() == 11 && entry.path().filename().string().compare(3, 2, "WF") == 0 ? 1 : 0;
+        FuzzRequire(files == processes, "each process read is written as a process file");
+    }
     std::filesystem::remove_all(folder + "Fuzz", ignored);
     return 0;
 }
@@ -125,6 +134,29 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
         "<GoToObjects><GoToObject><GoToName Name=\"Again\"/><GoToDescription Description=\"Back\"/><GoToRework Rework=\"Yes\"/>"
         "</GoToObject></GoToObjects><AnnotationObjects><AnnotationObject><AnnotationNotes><Notes>Check</Notes></AnnotationNotes>"
         "</AnnotationObject></AnnotationObjects></Process></Processes>";
+    // Whole processes: tasks with their references, a sub-process, a decision split through choices,
+    // a Boolean decision, a phi carried, and a loop, which the layout must place all the same.
+    const std::string whole =
+        "<Processes><Process><ProcessName Name=\"Whole\"/><ProcessType Type=\"LineOfVisibility\"/><RoleName Name=\"Clerk\"/>"
+        "<TaskObjects><TaskObject><TaskName Name=\"A\"/><ApplicationName Name=\"Mail\"/><RoleName Name=\"Boss\"/>"
+        "<ElapsedDuration><Duration Value=\"2.5\" Unit=\"Hour\"/></ElapsedDuration></TaskObject><TaskObject><TaskName Name=\"B\"/>"
+        "</TaskObject><TaskObject><TaskName Name=\"C\"/></TaskObject></TaskObjects>"
+        "<ProcessObjects><ProcessObject><ProcessName Name=\"Sub\"/></ProcessObject></ProcessObjects>"
+        "<DecisionObjects><DecisionObject><DecisionName Name=\"Pick\"/><DecisionType Type=\"Multiple\"/></DecisionObject>"
+        "<DecisionObject><DecisionName Name=\"Ok\"/><DecisionType Type=\"Boolean\"/></DecisionObject></DecisionObjects><Connectors>"
+        "<Connector><Source><SourceName Name=\"A\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Pick\"/>"
+        "<TargetType Type=\"DecisionObject\"/></Target><ConnectorPhi><PhiName Name=\"Form\"/><PhiLayout><HorizontalCell Count=\"1\"/>"
+        "<VerticalCell Count=\"1\"/><Bitmap Name=\"f.bmp\"/></PhiLayout></ConnectorPhi></Connector>"
+        "<Connector><Source><SourceName Name=\"Pick\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"B\"/>"
+        "<TargetType Type=\"TaskObject\"/></Target></Connector>"
+        "<Connector><Source><SourceName Name=\"Pick\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"Sub\"/>"
+        "<TargetType Type=\"ProcessObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Other\"/></ConnectorChoice></Connector>"
+        "<Connector><Source><SourceName Name=\"B\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Ok\"/>"
+        "<TargetType Type=\"DecisionObject\"/></Target></Connector>"
+        "<Connector><Source><SourceName Name=\"Ok\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"C\"/>"
+        "<TargetType Type=\"TaskObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Yes\"/></ConnectorChoice></Connector>"
+        "<Connector><Source><SourceName Name=\"C\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"B\"/>"
+        "<TargetType Type=\"TaskObject\"/></Target></Connector></Connectors></Process></Processes>";
     auto document = [](const std::string& org, const std::string& data, const std::string& tail) {
         return "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><RepositoryData><OrganizationData>" + org +
                "</OrganizationData><ProcessData>" + data + "</ProcessData></RepositoryData>" + tail + "</BRVL>\n";
@@ -132,5 +164,6 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
     return {{"organisation-sections", document(organisation, processData, "")},
             {"process-connectors", document("", "", processes)},
             {"process-shapes", document("", "", shapes)},
+            {"process-whole", document("", processData, whole)},
             {"empty", document("", "", "")}};
 }

@@ -77,6 +77,10 @@ public:
     void ImportContent(const IXMLDOMNode& node) override;
     int StoreRecord() override;
     int RegisterByName(const std::string& name);
+
+private:
+    // The process of the shape's name, made up empty when the document has none, into field 273.
+    void LinkProcess();
 };
 
 class XMLPGoTo : public XMLPElement {
@@ -165,6 +169,16 @@ public:
     void ComputeLineBreaks();
     bool HasDataMapping(bool cached);
 
+    // ---- Import ----
+    void FillRecord(int) override;
+    void ImportContent(const IXMLDOMNode& node) override;
+    int StoreRecord() override;
+    // Whether the link records this connector stores carry that phi use.
+    bool CarriesPhi(int32_t phiId) const;
+    // 8 when the source is a Boolean decision, else 0.
+    uint8_t ImportSourceKind() const { return importSourceKind_; }
+    const std::vector<uint8_t>& SecondLink() const { return secondLink_; }
+
     std::vector<uint8_t> link;
     int32_t sourceId = -1, targetId = -1, phiId = -1;
     std::string sourceName, targetName, phiName;
@@ -182,7 +196,64 @@ public:
 
 private:
     void SetEnd(bool source, const uint8_t* element, int32_t id);
+    // The id of the end, found or made up; its list kind and name through the out values.
+    int32_t ReadImportEnd(const IXMLDOMNode& node, const char* side, std::string& name, std::string& number, int& listKind);
+    void LinkThroughNewChoice(XMLObj& decision, const std::string& name);
+    bool IsDuplicate() const;
+    bool HasSameFirstLink() const;
+    bool HasSameSecondLink() const;
+    std::vector<const XMLPConnector*> OtherConnectors() const;
     uint8_t dataMapping_ = 0;
+    std::vector<uint8_t> secondLink_;
+    std::vector<uint8_t> assignment_;
+    int secondLinkPresent_ = 0, firstLinkWanted_ = 0, assignmentWanted_ = 0, firstLinkPresent_ = 0;
+    uint8_t importSourceKind_ = 0;
+};
+
+// A task (list 21, "TaskObject") or external-process (list 22, "ExternalProcessObject") shape.
+class XMLPTask : public XMLPElement {
+    DECLARE_DYNAMIC(XMLPTask)
+public:
+    XMLPTask();
+    int ListKindOf(const std::string& name) override { return name == "ExternalProcessObject" ? 22 : 21; }
+    void FillRecord(int) override;
+    void ImportContent(const IXMLDOMNode& node) override;
+    void FinishImport() override;
+    int StoreRecord() override;
+    void ExportContent() override;
+    bool IsExternal() const { return GetTag() == "ExternalProcessObject"; }
+    // A new shape of that name for a connector end; its id, 0 without such a list.
+    int RegisterByName(const std::string& name, int listKind);
+    void SetTaskKind(int listKind);
+
+    // Initial values of the task's input (side 1) and output (side 0) containers.
+    struct InitialValue {
+        uint8_t side;
+        std::string value;
+        std::string qualifiedName;
+    };
+    std::vector<InitialValue> initialValues;
+    std::string applicationName, unitName, roleName, entityName;
+
+private:
+    int DefinitionId(XMLOrg& root, int notesNumber);
+};
+
+// A sub-process shape: stands for another process of the organisation.
+class XMLPProcess : public XMLPElement {
+    DECLARE_DYNAMIC(XMLPProcess)
+public:
+    XMLPProcess();
+    int ListKindOf(const std::string&) override { return 30; }
+    void FillRecord(int) override;
+    void ImportContent(const IXMLDOMNode& node) override;
+    int StoreRecord() override;
+    void ExportContent() override;
+    int RegisterByName(const std::string& name);
+
+private:
+    // The process of the shape's name, made up empty when the document has none, into field 273.
+    void LinkProcess();
 };
 
 // The export collectors, in the order the process calls them; each 0 or a repository status.
@@ -199,6 +270,15 @@ void ImportExternalEntityObjectElement(XMLProcess& process, const IXMLDOMNode& n
 void ImportGoToObjectElement(XMLProcess& process, const IXMLDOMNode& node);
 void ImportPhiObjectElement(XMLProcess& process, const IXMLDOMNode& node);
 void ImportAnnotationObjectElement(XMLProcess& process, const IXMLDOMNode& node);
+void ImportConnectorElement(XMLProcess& process, const IXMLDOMNode& node);
+void ImportTaskObjectElement(XMLProcess& process, const IXMLDOMNode& node);
+void ImportProcessObjectElement(XMLProcess& process, const IXMLDOMNode& node);
+int CollectTaskObjects(XMLProcess& process);
+int CollectProcessObjects(XMLProcess& process);
+// The text of a duration unit byte: 0 "Week" .. 4 "Second"; empty for any other.
+std::string DurationUnitText(int unit);
+// The unit byte of a text, -1 when it names none.
+int DurationUnitOf(const std::string& text);
 
 // The element record of that id in the current process (table 15); false when none.
 bool ReadElementRecordById(int32_t id, std::vector<uint8_t>& record);

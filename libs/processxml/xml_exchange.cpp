@@ -1,11 +1,10 @@
-// The XML and UML exchange entries. The export and import of process XML are built; the UML
-// exchange comes with the UML transformer, and until then tells the user over the frame that owns
-// the host-services window that nothing was exchanged.
+// The XML and UML exchange entries.
 #include "libs/processxml/processxml.h"
 
 #include "libs/processxml/xml_export.h"
 #include "libs/processxml/xml_import.h"
 #include "libs/processxml/xml_run.h"
+#include "libs/processxml/xml_uml.h"
 #include "shared/hostclient/library_host.h"
 
 #include "platform/win32/presenter.h"
@@ -14,21 +13,6 @@
 #include "platform/win32/window.h"
 
 #include <string>
-
-namespace {
-
-constexpr UINT kInfoCaption = 11895;
-
-int32_t NotAvailable(HWND host, const char* what) {
-    LibraryHost().setHostWindow(host);
-    char caption[64] = "";
-    LoadStringA(0, kInfoCaption, caption, sizeof caption);
-    const std::string text = std::string(what) + " is not available in this version.";
-    MessageBoxA(host ? GetParent(host) : 0, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
-    return 1;
-}
-
-}  // namespace
 
 extern "C" int32_t Parse_XML(HINSTANCE instance, HWND host) { return ReadProcessXml(instance, host, 0, 0).empty() ? 1 : 0; }
 
@@ -40,5 +24,12 @@ extern "C" int32_t Create_XML(HINSTANCE instance, HWND host) {
     return 0;
 }
 
-extern "C" int32_t Parse_UML(HINSTANCE, HWND host) { return NotAvailable(host, "The import from UML"); }
-extern "C" int32_t Create_UML(HINSTANCE, HWND host) { return NotAvailable(host, "The export to UML"); }
+extern "C" int32_t Parse_UML(HINSTANCE instance, HWND host) {
+    ImportFromUml(instance, host);
+    return 0;
+}
+
+extern "C" int32_t Create_UML(HINSTANCE instance, HWND host) {
+    ExportToUml(instance, host);
+    return 0;
+}

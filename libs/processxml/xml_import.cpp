@@ -9,8 +9,10 @@
 #include "libs/processxml/xml_files.h"
 #include "libs/processxml/xml_loop_check.h"
 #include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_run.h"
 #include "libs/processxml/xml_sections.h"
+#include "libs/processxml/xml_uml.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -78,7 +80,6 @@ std::string GetLocaleName(int codePage) {
 }
 
 std::string ReadProcessXml(HINSTANCE instance, HWND host, int umlMode, int umlKind) {
-    (void)umlKind;
     SetXmlHost(host);
     XMLOrg root(umlMode);
     SetProgressOwner(static_cast<HWND>(LibraryHost().RequestGetHostValue(16)));
@@ -92,7 +93,15 @@ std::string ReadProcessXml(HINSTANCE instance, HWND host, int umlMode, int umlKi
     std::string orgPath;
     if (!ShowOpenXmlFileDialog(instance, host, documentPath)) return {};
     if (!ShowSaveOrganizationFileDialog(instance, host, orgPath)) return {};
-    return ImportProcessXmlFile(root, document, documentPath, orgPath) == 0 ? documentPath : std::string();
+    std::string readPath = documentPath;
+    if (umlMode) {
+        // The document read is the transformer's, beside the chosen file; one left by an earlier
+        // run is never read in its place.
+        readPath = MakeIntermediateName(documentPath);
+        xml_files::DeleteFileIfExists(readPath);
+        if (!RunTransformer(documentPath, readPath, "1", umlKind == 1 ? "1" : "2")) return {};
+    }
+    return ImportProcessXmlFile(root, document, readPath, orgPath) == 0 ? documentPath : std::string();
 }
 
 int ImportProcessXmlFile(XMLOrg& root, IXMLDOMDocument& document, const std::string& documentPath, const std::string& orgPath) {
@@ -214,9 +223,20 @@ void XMLOrg::ReadSections(const IXMLDOMNode& node) {
             ImportOrgInfoElement(*this, child);
         else if (name == "Currency")
             ImportCurrencyElement(*this, child);
+        else if (name == "Process") {
+            // A process reads its own elements.
+            ImportProcessElement(*this, child);
+            continue;
+        }
         ReadSections(child);
     }
     EnsureDefaultDataStructure();
+}
+
+int XMLOrg::DefaultDataStructureId() {
+    EnsureDefaultDataStructure();
+    const XMLObj* field = FindChildByName(kImportDataFieldList, kDefaultStructure);
+    return field ? field->GetId() : 0;
 }
 
 void XMLOrg::EnsureDefaultDataStructure() {

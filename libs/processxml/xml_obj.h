@@ -144,6 +144,9 @@ public:
     static bool GetAttribute(const IXMLDOMElement& element, std::string& out, const std::string& name);
     // Depth-first in document order below the node; null when none.
     static IXMLDOMElement FindElement(const IXMLDOMNode& node, const std::string& name);
+    // A direct child element of that name; null when none. For the references an element makes of
+    // its own, which a depth-first search would take from the elements inside it.
+    static IXMLDOMElement FindChildElement(const IXMLDOMNode& node, const std::string& name);
     // The trimmed first text of the first element of that name that has a text child.
     static bool GetElementText(const IXMLDOMNode& node, std::string& out, const std::string& name);
     IXMLDOMElement CreateNameElement(const IXMLDOMNode& node);

@@ -55,6 +55,12 @@ IXMLDOMElement XMLObj::FindElement(const IXMLDOMNode& node, const std::string& n
     return IXMLDOMElement();
 }
 
+IXMLDOMElement XMLObj::FindChildElement(const IXMLDOMNode& node, const std::string& name) {
+    for (IXMLDOMNode child = CheckDom(node).firstChild(); child; child = child.nextSibling())
+        if (child.nodeType() == NODE_ELEMENT && child.nodeName() == name) return IXMLDOMElement(child);
+    return IXMLDOMElement();
+}
+
 bool XMLObj::GetElementText(const IXMLDOMNode& node, std::string& out, const std::string& name) {
     for (IXMLDOMNode child = CheckDom(node).firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() != NODE_ELEMENT) continue;

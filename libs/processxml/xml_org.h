@@ -64,6 +64,8 @@ public:
     void ReadSections(const IXMLDOMNode& node);
     // Files the data field "Default Data Structure" when the document has none.
     void EnsureDefaultDataStructure();
+    // The id of that data field, filed first when missing; 0 without a DataFields list.
+    int DefaultDataStructureId();
     // Appends every imported record to the organisation tables and the process files, then writes
     // the organisation file. 0; 1 when a record could not be stored (the user is told that the
     // import was aborted, and no organisation file is written) or the file could not be written.

@@ -10,6 +10,7 @@
 #include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
+#include "shared/recordfiles/process_table_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,6 +125,8 @@ int XMLProcess::Collect(XMLOrg& root) {
         }
         process->SetNotesNumber(bytes::load_i32(r.data(), kProcNotesAt));
         process->BuildDiagramLists();
+        process->BuildInitialValues();
+        process->BuildDataMappings();
         process->CloseAfterExport();
         if (XMLObjList* list = root.FindList(20))
             list->Elements().push_back(process);
@@ -176,10 +179,12 @@ void XMLProcess::BuildDiagramLists() {
     SetDiagram(elements, lastConnector, std::min(count, room));
     ComputeLayout();
     CollectPhiObjects(*this);
+    CollectTaskObjects(*this);
     CollectDecisionObjects(*this);
     CollectExternalEntityObjects(*this);
     CollectGoToObjects(*this);
     CollectConnectors(*this);
+    CollectProcessObjects(*this);
     CollectAnnotationObjects(*this);
     if (elements) GlobalUnlock(array);
     SetDiagram(nullptr, 0, 0);
@@ -208,6 +213,6 @@ void XMLProcess::ExportContent() {
     }
     if (XMLObj* role = root && role_ != 0 ? root->FindChildById(4, role_) : nullptr) role->CreateNameElement(own);
     if (XMLObj* unit = root && orgUnit_ != 0 ? root->FindChildById(1, orgUnit_) : nullptr) unit->CreateNameElement(own);
-    CreateChildElement(own, "DataFlow");
+    ExportDataFlow();
     ExportViewOptions();
 }

@@ -9,11 +9,13 @@
 #include "libs/processxml/xml_obj.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class XMLOrg;
 class XMLPConnector;
+class ProcessTableFile;
 
 class XMLProcess : public XMLObj {
     DECLARE_DYNAMIC(XMLProcess)
@@ -35,6 +37,58 @@ public:
     void SetLastId(int kind, int id) override;
     int ListKindOf(const std::string&) override { return 20; }
     const DiagramContext* GetDiagramContext() const override { return diagram_.elements ? &diagram_ : nullptr; }
+
+    // ---- Data flow ----
+    // One initial value of a container: its container code (0 input, 1 output, 2 global), the
+    // dotted path of its field and its value as the user reads it.
+    struct InitialValue {
+        uint8_t container;
+        std::string qualifiedName;
+        std::string value;
+    };
+    // One field pair of a data mapping. Source -1 the process's input; target -1 its output, -2 its
+    // global container; direction -1 between different objects, else the record's direction byte.
+    struct MappingEntry {
+        int32_t source;
+        int32_t target;
+        std::string sourceField;
+        std::string targetField;
+        int32_t direction;
+    };
+    // Reads the current process's initial values (table 97); a chain without a value is left out.
+    void BuildInitialValues();
+    // Reads the current process's data mappings (tables 70 and 71): 1, or -1 when table 70 cannot
+    // be read.
+    int BuildDataMappings();
+    const std::vector<InitialValue>& InitialValues() const { return initialValues_; }
+    const std::vector<MappingEntry>& DataMappings() const { return mappings_; }
+    void ExportDataFlow();
+    // The name and type of a data field of the root's list 8: empty / 255 when it is not there.
+    std::string FieldName(int32_t dataField) const;
+    int FieldType(int32_t dataField) const;
+    // The text of table 108 of that id, empty when none.
+    static std::string ReadTextById(int32_t textId);
+    // Times, dates and date-times in the host's display form; other types as stored.
+    static std::string FormatInitialValue(const std::string& text, int type);
+
+    // ---- Import ----
+    // The record and header of a new process (kind 3, the default data structure as its containers,
+    // valid from 08:00 of the import's day in UTC).
+    void FillRecord(int recordKind) override;
+    // Kind, unit, role and the diagram objects of the Process element.
+    void ImportContent(const IXMLDOMNode& node) override;
+    // The process's own notes element; the new notes id, 0 when none.
+    int ImportProcessNotes(const IXMLDOMNode& node) override;
+    int StoreRecord() override;
+    // Stores the process record, writes its process file with the records of its objects and the
+    // laid-out diagram. 0, or 1 when a record could not be stored or the layout ran out of memory.
+    int WriteBack() override;
+    ProcessTableFile* GetProcessTables() const override { return processFile_.get(); }
+    // Files this object as a new, empty process of that name that a reference needs; its id, 0 when
+    // the root has no Processes list.
+    int CreateByName(const std::string& name);
+    // Removes the phi objects that no connector carries.
+    void DropUnconnectedPhis();
 
     void SetKind(uint8_t kind);
     void SetRole(int32_t role);
@@ -87,7 +141,19 @@ private:
     int32_t orgUnit_ = 0;
     std::vector<uint8_t> header_;
     DiagramContext diagram_;
+    std::unique_ptr<ProcessTableFile> processFile_;
+    std::vector<InitialValue> initialValues_;
+    std::vector<MappingEntry> mappings_;
+    void AddMappingEntries(int32_t mapping, int32_t source, int32_t target, int32_t direction);
+    void ExportInitialValues(uint8_t container, const IXMLDOMElement& element) const;
+    void ExportDataMapping(const IXMLDOMElement& dataFlow) const;
 };
+
+// The import factory of a Process element: files a new process under the root, or deletes it.
+void ImportProcessElement(XMLOrg& root, const IXMLDOMNode& node);
+// The number with which the connector import names the next default choice of the process being
+// read: 0 gives "Default Choice", n "Default Choice n". Reset per process.
+int& DefaultChoiceCounter();
 
 // The names of the processes of the last export that could not be opened, in process-list order.
 std::vector<std::string>& FailedProcessNames();

@@ -327,7 +327,16 @@ int XMLProcess::CreateConnectorEndObject(int listKind, const std::string& name, 
     case 26: return make(new XMLPDecision);
     case 31: return make(new XMLPExternalEntity);
     case 34: return make(new XMLPGoTo);
-    // Task, external-process and sub-process shapes come with their own element classes.
+    case 30: return make(new XMLPProcess);
+    case 21:
+    case 22: {
+        auto* task = new XMLPTask;
+        task->SetParent(this);
+        task->SetRecordNumber(number);
+        const int id = task->RegisterByName(name, listKind);
+        if (id == 0) delete task;
+        return id;
+    }
     default: return 0;
     }
 }

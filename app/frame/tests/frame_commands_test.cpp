@@ -56,7 +56,6 @@ struct Reach {
 const Reach kReaches[] = {
     // File
     {7791, "Opening an organization from the System Manager"},
-    {4991, "The import from UML"},
     {5992, "The workflow monitor export"},
     {999, "The workflow monitor data import"},
     {599, "The import of workflow definitions"},
@@ -192,6 +191,28 @@ TEST_F(FrameCommandTest, MeasureCommands_OpenTheMeasureDialogs) {
     }
 }
 
+// The UML exchange reaches the process XML library: the import asks for the kind of UML diagram;
+// the export, with an organisation open, starts with the notes options of the process XML export.
+TEST_F(FrameCommandTest, UmlCommands_ReachTheProcessXmlLibrary) {
+    int umlDialogs = 0, notesDialogs = 0;
+    presenter_->onDialog("#1001", [&](HWND dialog) {
+        ++umlDialogs;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    presenter_->onDialog("#102", [&](HWND dialog) {
+        ++notesDialogs;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(4991);
+    EXPECT_EQ(umlDialogs, 1);
+    command(5991);
+    EXPECT_EQ(notesDialogs, 0);  // no organisation: nothing to export
+    createOrganisation();
+    command(5991);
+    EXPECT_EQ(notesDialogs, 1);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
 // The data-structure tree and the three procedure trees open the tree dialog, with or without an
 // organisation (without one its tree is empty).
 TEST_F(FrameCommandTest, TreeCommands_OpenTheStructureListDialog) {
@@ -234,8 +255,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {108, "Close all open processes before using this command."},
         {109, "Close all open processes before using this command."},
         {112, "The data import is not available in this version."},
-        {4991, "The import from UML is not available in this version."},
-        {5991, "The export to UML is not available in this version."},
         {5992, "The workflow monitor export is not available in this version."},
         {2222, "Multiple print is not available in this version."},
         {7791, "Opening an organization from the System Manager is not available in this version.", 3},
@@ -371,7 +390,6 @@ TEST_F(FrameCommandTest, PrinterSetup_ShowsThePageSetupOfTheProgramsPrinterOverT
 TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_WithOne_ReachTheirEntries) {
     const Reach cases[] = {
         {7790, "Saving an organization to the System Manager"},
-        {5991, "The export to UML"},
         {499, "The data structures tree"},
     };
     for (const Reach& r : cases) {
@@ -762,9 +780,12 @@ TEST_F(FrameCommandTest, Imports_UnsupportedCodePage_RefusedWithTheLocaleMessage
         presenter_->clear();
         const size_t asked = presenter_->fileRequests().size();
         command(c.id);
-        // The process XML import is built: it asks for its document.
+        // The process XML import is built: it asks for its document; the UML import for the kind
+        // of UML diagram.
         if (c.id == 497)
             EXPECT_EQ(presenter_->fileRequests().size(), asked + 1);
+        else if (c.id == 4991)
+            EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"#1001"});
         else
             EXPECT_TRUE(shown(c.entry)) << c.id;
     }

@@ -327,7 +327,11 @@ TEST_F(ProcessExportTest, FixtureProcesses_ElementsAsTheDiagramHoldsThem) {
     EXPECT_EQ(Child(process, "ProcessType"), "ProcessType[Type=StandardProcess]");
     EXPECT_EQ(Child(process, "ExportType"), "ExportType[Type=Process]");
     EXPECT_EQ(Child(process, "ValidFrom"), "ValidFrom(DateTime(Date[Year=2024,Month=01,Day=15],Time[Hour=08,Minute=30,Second=00]))");
-    EXPECT_EQ(Child(process, "DataFlow"), "DataFlow");
+    // The process's containers are no data fields of the organisation; its one data mapping, from D to
+    // A, has no field rows.
+    EXPECT_EQ(Child(process, "DataFlow"),
+              "DataFlow(DataMapping(Mapping(Source(SourceName[Name=D],SourceType[Type=TaskObject]),SourceField[QualifiedName=],"
+              "Target(TargetName[Name=A],TargetType[Type=TaskObject]),TargetField[QualifiedName=])))");
     const std::string viewOptions = Child(process, "ViewOptions");
     EXPECT_EQ(viewOptions.substr(0, viewOptions.find(",PhiObjectViewOptions")),
               "ViewOptions(TaskObjectViewOptions(UpperText[Text=ElapsedDuration],UpperText[Text=WorkingDuration])");
@@ -346,6 +350,138 @@ TEST_F(ProcessExportTest, FixtureProcesses_ElementsAsTheDiagramHoldsThem) {
     EXPECT_GE(FindProcessSlot(second), 0);
     EXPECT_EQ(CurrentProcessId(), second);
     for (const auto& box : presenter_->boxes()) ADD_FAILURE() << box.text;
+}
+
+std::vector<uint8_t> ValueRow(int32_t key, int32_t chain, int32_t level, int32_t field, bool carriesValue, uint8_t container, int32_t text) {
+    std::vector<uint8_t> r(80, 0);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_i32(r.data(), 4, chain);
+    bytes::store_i32(r.data(), 8, level);
+    bytes::store_i32(r.data(), 12, field);
+    r[16] = carriesValue ? 1 : 0;
+    r[57] = container;
+    bytes::store_i32(r.data(), 58, text);
+    return r;
+}
+
+std::vector<uint8_t> TextRow(int32_t key, const std::string& text) {
+    std::vector<uint8_t> r(360, 0);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_text(r.data(), 5, 355, text);
+    return r;
+}
+
+std::vector<uint8_t> MappingRow(int32_t key, int32_t source, int32_t target, int8_t direction, uint8_t global = 0) {
+    std::vector<uint8_t> r(75, 0);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_i32(r.data(), 8, source);
+    bytes::store_i32(r.data(), 12, target);
+    r[61] = static_cast<uint8_t>(direction);
+    r[62] = global;
+    return r;
+}
+
+std::vector<uint8_t> PairRow(int32_t key, int32_t mapping, int32_t pair, uint8_t side, int32_t level, int32_t field) {
+    std::vector<uint8_t> r(79, 0);
+    bytes::store_i32(r.data(), 0, key);
+    bytes::store_i32(r.data(), 4, mapping);
+    bytes::store_i32(r.data(), 8, pair);
+    r[12] = side;
+    bytes::store_i32(r.data(), 13, level);
+    bytes::store_i32(r.data(), 17, field);
+    return r;
+}
+
+// A process with a task, a sub-process and an external process, initial values in its input and
+// output containers and data mappings: what its shapes and its DataFlow say.
+TEST_F(ProcessExportTest, DataFlowAndTaskShapes_AsTheRecordsHoldThem) {
+    const char* fields[] = {"Order", "Customer", "Name", "Total"};
+    for (int32_t i = 0; i < 4; ++i) {
+        std::vector<uint8_t> field(348, 0);
+        bytes::store_i32(field.data(), 0, 21 + i);
+        bytes::store_padded(field.data(), 4, 36, fields[i]);
+        ASSERT_EQ(addOrgRecord(58, field), 0);
+    }
+    std::vector<uint8_t> role(218, 0);
+    bytes::store_i32(role.data(), 0, 6);
+    bytes::store_padded(role.data(), 4, 36, "Clerk");
+    role[40] = 2;
+    ASSERT_EQ(addOrgRecord(3, role), 0);
+
+    const int32_t id = newProcess("Flow");
+    ASSERT_NE(id, 0);
+    std::vector<uint8_t> task = ElementRecord(3, "Check", 1);
+    bytes::store_f32(task.data(), 263, 2.5f);
+    task[267] = 2;
+    bytes::store_f32(task.data(), 360, 30.0f);
+    task[364] = 3;
+    bytes::store_i32(task.data(), 255, 6);
+    bytes::store_i32(task.data(), 379, 21);
+    task[416] = 1;
+    task[567] = 2;
+    task[635] = 2;
+    task[644] = 7;  // no unit: no expiration
+    Add(15, task);
+    Add(14, DiagramEntry(300, 20, 360, 60, 1, 3));
+    std::vector<uint8_t> sub = ElementRecord(4, "Billing", 4);
+    sub[567] = 1;
+    Add(15, sub);
+    Add(14, DiagramEntry(400, 20, 460, 60, 4, 4));
+    Add(15, ElementRecord(5, "Bank", 3));
+    Add(14, DiagramEntry(500, 20, 560, 60, 5, 5));
+    // Chain 7 Order.Customer.Name = Kim in the input; chain 8 without a value; chain 9 Total = 12 in
+    // the output, read between the rows of chain 7.
+    Add(97, ValueRow(1, 7, 0, 21, false, 0, 0));
+    Add(97, ValueRow(2, 9, 0, 24, true, 1, 501));
+    Add(97, ValueRow(3, 7, 1, 22, false, 0, 0));
+    Add(97, ValueRow(4, 8, 0, 23, false, 0, 0));
+    Add(97, ValueRow(5, 7, 2, 23, true, 0, 500));
+    Add(108, TextRow(500, "Kim"));
+    Add(108, TextRow(501, "12"));
+    // The task to itself with direction 0 and 1; the input to the global container (no direction:
+    // they are two ends, though both ids are 0), the source side one level deep, the target side
+    // two; a pair whose rows lie on one side only.
+    Add(70, MappingRow(10, 3, 3, 0));
+    Add(70, MappingRow(11, 3, 3, 1));
+    Add(70, MappingRow(12, 0, 0, 0, 1));
+    Add(71, PairRow(1, 12, 0, 0, 0, 24));
+    Add(71, PairRow(2, 12, 0, 1, 0, 21));
+    Add(71, PairRow(3, 12, 0, 1, 1, 22));
+    Add(71, PairRow(4, 12, 1, 0, 0, 23));
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(id, record.data()), 0);
+    bytes::store_i32(record.data(), 448, 21);
+    bytes::store_i32(record.data(), 452, 24);
+    ASSERT_EQ(WriteOpenProcessRecord(id, record.data()), 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+
+    const IXMLDOMDocument document = Export("flow.xml");
+    const IXMLDOMElement process = ProcessElement(document, "Flow");
+    ASSERT_TRUE(process);
+    EXPECT_EQ(Child(process, "DataFlow"),
+              "DataFlow(InputContainer(DataFieldName[Name=Order],InitialValues(InitialValue[QualifiedName=Order.Customer.Name,Value=Kim])),"
+              "OutputContainer(DataFieldName[Name=Total],InitialValues(InitialValue[QualifiedName=Total,Value=12])),"
+              "DataMapping(Mapping(Source(SourceName[Name=Source]),SourceField[QualifiedName=Total],Target(TargetName[Name=GlobalContainer]),"
+              "TargetField[QualifiedName=Order.Customer]),"
+              "Mapping(Source(SourceName[Name=Check],SourceType[Type=TaskObject]),SourceField[QualifiedName=],"
+              "Target(TargetName[Name=Check],TargetType[Type=TaskObject]),TargetField[QualifiedName=],DirectionType[Type=Loop]),"
+              "Mapping(Source(SourceName[Name=Check],SourceType[Type=TaskObject]),SourceField[QualifiedName=],"
+              "Target(TargetName[Name=Check],TargetType[Type=TaskObject]),TargetField[QualifiedName=],DirectionType[Type=Default])))");
+    const std::vector<std::string> tasks = Children(process, "TaskObjects");
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].substr(0, tasks[0].find(",TaskObjectLayout")),
+              "TaskObject(TaskName[Name=Check],RoleName[Name=Clerk],ElapsedDuration(Duration[Value=2.500000,Unit=Hour]),"
+              "WorkingDuration(Duration[Value=30.000000,Unit=Minute]),TaskInputContainer(DataFieldName[Name=Order]),TaskOutputContainer,"
+              "TaskAutomation(StartExecution[Type=Automatic],EndExecution[Type=Manual],StartCondition[Type=WaitAllInputs])");
+    const std::vector<std::string> subs = Children(process, "ProcessObjects");
+    ASSERT_EQ(subs.size(), 1u);
+    EXPECT_EQ(subs[0].substr(0, subs[0].find(",ProcessObjectLayout")),
+              "ProcessObject(ProcessName[Name=Billing],ProcessAutomation(StartExecution[Type=Manual],EndExecution[Type=Manual],"
+              "StartCondition[Type=WaitOneInput])");
+    const std::vector<std::string> externals = Children(process, "ExternalProcessObjects");
+    ASSERT_EQ(externals.size(), 1u);
+    EXPECT_EQ(externals[0].substr(0, externals[0].find(",ExternalProcessObjectLayout")),
+              "ExternalProcessObject(ExternalProcessName[Name=Bank],ElapsedDuration(Duration[Value=0.000000,Unit=Week])");
 }
 
 TEST_F(ProcessExportTest, ClosedProcess_OpenedAndClosedAgain_OneThatCannotOpen_SkippedAndNamed) {

@@ -6,6 +6,8 @@
 #include "libs/processxml/tests/import_fixture.h"
 #include "libs/processxml/tests/kept_documents.h"
 
+#include "libs/processxml/xml_obj.h"
+
 #include "app/documents/organisation_files.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -101,6 +103,104 @@ TEST_F(RoundTripTest, ImportedOrganisation_ExportsTheSameDocument) {
     ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_exported.xml");
     EXPECT_EQ(Canonical(in_.file("exported.xml")), Canonical(in_.file("fixture.xml")));
+}
+
+// The same with two processes: every element the export writes of their shapes, connectors, data
+// flow and view options comes back. Left out of the comparison: the layout cells of connectors and
+// shapes, which the import's own layout recomputes, and the valid-from date, the import's day.
+const char kProcesses[] =
+    "<Process><ProcessName Name=\"Order\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>"
+    "<RoleName Name=\"Clerk\"/><OrganizationUnitName Name=\"Sales\"/><DataFlow><InputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></InputContainer><OutputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></OutputContainer></DataFlow><ViewOptions>"
+    "<TaskObjectViewOptions><UpperText Text=\"TaskObjectName\"/><LowerText Text=\"ElapsedDuration\"/>"
+    "<LowerText Text=\"WorkingDuration\"/></TaskObjectViewOptions><PhiObjectViewOptions>"
+    "<UpperText Text=\"PhiObjectName\"/><LowerText Text=\"PhiTypeName\"/></PhiObjectViewOptions>"
+    "<ExternalProcessObjectViewOptions><UpperText Text=\"ExternalEntityName\"/>"
+    "<LowerText Text=\"ExternalProcessObjectName\"/></ExternalProcessObjectViewOptions><ProcessObjectViewOptions>"
+    "<UpperText Text=\"ProcessObjectName\"/><LowerText Text=\"OrganizationUnitName\"/></ProcessObjectViewOptions>"
+    "<DecisionObjectViewOptions><UpperText Text=\"DecisionObjectName\"/><LowerText Text=\"ChoiceName\"/>"
+    "<LowerText Text=\"ChoicePercent\"/></DecisionObjectViewOptions><ChoiceObjectViewOptions>"
+    "<UpperText Text=\"ChoiceObjectName\"/><LowerText Text=\"ChoicePercent\"/></ChoiceObjectViewOptions>"
+    "<ExternalEntityObjectViewOptions><UpperText Text=\"ExternalEntityName\"/>"
+    "<LowerText Text=\"ExternalEntityObjectName\"/></ExternalEntityObjectViewOptions></ViewOptions><TaskObjects>"
+    "<TaskObject><TaskName Name=\"Check\"/><RoleName Name=\"Clerk\"/><ElapsedDuration>"
+    "<Duration Value=\"2.500000\" Unit=\"Hour\"/></ElapsedDuration><WorkingDuration>"
+    "<Duration Value=\"1.000000\" Unit=\"Minute\"/></WorkingDuration><TaskInputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></TaskInputContainer><TaskOutputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></TaskOutputContainer><TaskAutomation>"
+    "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation></TaskObject><TaskObject>"
+    "<TaskName Name=\"Ship\"/><ElapsedDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></ElapsedDuration>"
+    "<WorkingDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></WorkingDuration><TaskInputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></TaskInputContainer><TaskOutputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></TaskOutputContainer><TaskAutomation>"
+    "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation></TaskObject></TaskObjects>"
+    "<DecisionObjects><DecisionObject><DecisionName Name=\"Approved\"/><DecisionType Type=\"Boolean\"/><ChoiceObjects>"
+    "<ChoiceObject><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/><ChoicePercent Percent=\"50.000000\"/>"
+    "</ChoiceObject></ChoiceObjects></DecisionObject></DecisionObjects><Connectors><Connector><Source>"
+    "<SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Approved\"/>"
+    "<TargetType Type=\"DecisionObject\"/></Target><ConnectorType Type=\"Control\"/></Connector><Connector><Source>"
+    "<SourceName Name=\"Approved\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"Ship\"/>"
+    "<TargetType Type=\"TaskObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/>"
+    "</ConnectorChoice><ConnectorType Type=\"Control\"/></Connector></Connectors></Process><Process>"
+    "<ProcessName Name=\"Billing\"/><ProcessType Type=\"LineOfVisibility\"/><ExportType Type=\"Process\"/><DataFlow>"
+    "<InputContainer><DataFieldName Name=\"Default Data Structure\"/></InputContainer><OutputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></OutputContainer></DataFlow><ViewOptions>"
+    "<TaskObjectViewOptions><UpperText Text=\"TaskObjectName\"/><LowerText Text=\"ElapsedDuration\"/>"
+    "<LowerText Text=\"WorkingDuration\"/></TaskObjectViewOptions><PhiObjectViewOptions>"
+    "<UpperText Text=\"PhiObjectName\"/><LowerText Text=\"PhiTypeName\"/></PhiObjectViewOptions>"
+    "<ExternalProcessObjectViewOptions><UpperText Text=\"ExternalEntityName\"/>"
+    "<LowerText Text=\"ExternalProcessObjectName\"/></ExternalProcessObjectViewOptions><ProcessObjectViewOptions>"
+    "<UpperText Text=\"ProcessObjectName\"/><LowerText Text=\"OrganizationUnitName\"/></ProcessObjectViewOptions>"
+    "<DecisionObjectViewOptions><UpperText Text=\"DecisionObjectName\"/><LowerText Text=\"ChoiceName\"/>"
+    "<LowerText Text=\"ChoicePercent\"/></DecisionObjectViewOptions><ChoiceObjectViewOptions>"
+    "<UpperText Text=\"ChoiceObjectName\"/><LowerText Text=\"ChoicePercent\"/></ChoiceObjectViewOptions>"
+    "<ExternalEntityObjectViewOptions><UpperText Text=\"ExternalEntityName\"/>"
+    "<LowerText Text=\"ExternalEntityObjectName\"/></ExternalEntityObjectViewOptions></ViewOptions><TaskObjects>"
+    "<TaskObject><TaskName Name=\"Invoice\"/><ElapsedDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/>"
+    "</ElapsedDuration><WorkingDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></WorkingDuration>"
+    "<TaskInputContainer><DataFieldName Name=\"Default Data Structure\"/></TaskInputContainer><TaskOutputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></TaskOutputContainer><TaskAutomation>"
+    "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation></TaskObject></TaskObjects>"
+    "<ExternalProcessObjects><ExternalProcessObject><ExternalProcessName Name=\"Audit\"/>"
+    "<ExternalEntityName Name=\"Customer\"/><ElapsedDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/>"
+    "</ElapsedDuration></ExternalProcessObject></ExternalProcessObjects><Connectors><Connector><Source>"
+    "<SourceName Name=\"Invoice\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Audit\"/>"
+    "<TargetType Type=\"ExternalProcessObject\"/></Target><ConnectorType Type=\"Control\"/></Connector></Connectors>"
+    "</Process>";
+
+// The canonical document without the elements the comparison leaves out.
+std::string CanonicalWithout(const std::string& path, const std::vector<std::string>& names) {
+    IXMLDOMDocument document = IXMLDOMDocument::Create();
+    if (!document.load(path.c_str())) return {};
+    for (const std::string& name : names)
+        for (IXMLDOMElement found = XMLObj::FindElement(document.documentElement(), name); found;
+             found = XMLObj::FindElement(document.documentElement(), name)) {
+            IXMLDOMNode parent = found.parentNode();
+            parent.removeChild(found);
+        }
+    const std::string stripped = path + ".stripped.xml";
+    document.save(stripped.c_str());
+    return Canonical(stripped);
+}
+
+TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
+    std::string processData = kProcessData;
+    const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
+    processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
+    const std::string document = ProcessXmlText(kOrganisation, processData, kProcesses);
+    ASSERT_EQ(Import(document, "Processes", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_processes_fixture.xml");
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Processes/"), "Processes.org", true), 0);
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_processes_exported.xml");
+    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout"};
+    EXPECT_EQ(CanonicalWithout(in_.file("exported.xml"), recomputed), CanonicalWithout(in_.file("fixture.xml"), recomputed));
 }
 
 }  // namespace

@@ -1,0 +1,332 @@
+// The layout of an imported process: the reserved header entries of its diagram, the work graph of
+// its elements and connector links, the levels, and the run over the process file's tables.
+#include "libs/processxml/import_layout.h"
+
+#include "libs/processxml/import_layout_work.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "shared/recordfiles/process_table_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace import_layout {
+
+int32_t LayoutGraph::AddLink(int32_t source, int32_t target, int32_t container, const LayoutLink& like) {
+    LayoutLink link = like;
+    link.source = source;
+    link.target = target;
+    link.container = container;
+    link.nextIn = link.nextOut = kNone;
+    const auto index = static_cast<int32_t>(links.size());
+    links.push_back(link);
+    LayoutNode& from = nodes[static_cast<size_t>(source)];
+    if (from.lastOut == kNone) from.firstOut = index; else links[static_cast<size_t>(from.lastOut)].nextOut = index;
+    from.lastOut = index;
+    LayoutNode& to = nodes[static_cast<size_t>(target)];
+    if (to.lastIn == kNone) to.firstIn = index; else links[static_cast<size_t>(to.lastIn)].nextIn = index;
+    to.lastIn = index;
+    return index;
+}
+
+LaneCell& LayoutGraph::Cell(int32_t lane, int32_t level) {
+    std::vector<LaneCell>& cells = Lane(lane).cells;
+    const auto at = static_cast<size_t>(std::max(level, 0));
+    if (at >= cells.size()) cells.resize(at + 1);
+    return cells[at];
+}
+
+void AssignLevels(LayoutGraph& g, int32_t container) {
+    const int32_t boundary = g.Boundary();
+    auto inContainer = [&](int32_t node) { return node != boundary && g.nodes[static_cast<size_t>(node)].container == container; };
+    auto unleveledIn = [&](int32_t node) {
+        for (int32_t l = g.nodes[static_cast<size_t>(node)].firstIn; l != kNone; l = g.links[static_cast<size_t>(l)].nextIn)
+            if (g.links[static_cast<size_t>(l)].container == container && g.links[static_cast<size_t>(l)].level == kNone) return true;
+        return false;
+    };
+    std::vector<int32_t> candidate(g.nodes.size(), kNone);
+    std::vector<int32_t> queue{boundary};
+    g.nodes[static_cast<size_t>(boundary)].level = 0;
+    for (size_t q = 0; q < queue.size(); ++q) {
+        const int32_t c = queue[q];
+        const int32_t level = g.nodes[static_cast<size_t>(c)].level;
+        int taken = 0;
+        for (int32_t l = g.nodes[static_cast<size_t>(c)].firstOut; l != kNone && taken < 50; l = g.links[static_cast<size_t>(l)].nextOut) {
+            LayoutLink& link = g.links[static_cast<size_t>(l)];
+            if (link.container != container) continue;
+            ++taken;
+            link.level = level + 1;
+            const int32_t t = link.target;
+            if (!inContainer(t) || g.nodes[static_cast<size_t>(t)].level != kNone) continue;
+            // A node's level is its longest distance from the boundary: it waits for all its links.
+            candidate[static_cast<size_t>(t)] = std::max(candidate[static_cast<size_t>(t)], level + 2);
+            if (!unleveledIn(t)) {
+                g.nodes[static_cast<size_t>(t)].level = candidate[static_cast<size_t>(t)];
+                queue.push_back(t);
+            }
+        }
+    }
+    // Nodes on a loop, or reached only past a node's fiftieth link, still need a place: each takes
+    // the level after its highest levelled predecessor (the first level when it has none), in turn
+    // until every node of the container has one.
+    for (bool changed = true; changed;) {
+        changed = false;
+        int32_t pick = kNone, pickLevel = 0;
+        for (int32_t n = 0; n < boundary; ++n) {
+            if (!inContainer(n) || g.nodes[static_cast<size_t>(n)].level != kNone) continue;
+            int32_t best = 0;
+            bool anyLevelled = false;
+            for (int32_t l = g.nodes[static_cast<size_t>(n)].firstIn; l != kNone; l = g.links[static_cast<size_t>(l)].nextIn) {
+                const LayoutLink& link = g.links[static_cast<size_t>(l)];
+                if (link.container != container) continue;
+                const int32_t s = g.nodes[static_cast<size_t>(link.source)].level;
+                if (s != kNone) {
+                    best = std::max(best, s);
+                    anyLevelled = true;
+                }
+            }
+            if (pick == kNone || (anyLevelled && best > pickLevel)) {
+                pick = n;
+                pickLevel = best;
+            }
+        }
+        if (pick != kNone) {
+            g.nodes[static_cast<size_t>(pick)].level = pickLevel + 2;
+            changed = true;
+        }
+    }
+    for (LayoutLink& link : g.links)
+        if (link.container == container && link.level == kNone) link.level = g.nodes[static_cast<size_t>(link.source)].level + 1;
+    for (int32_t l = g.nodes[static_cast<size_t>(boundary)].firstOut; l != kNone; l = g.links[static_cast<size_t>(l)].nextOut) {
+        LayoutLink& link = g.links[static_cast<size_t>(l)];
+        if (link.container == container) link.level = std::max(g.nodes[static_cast<size_t>(link.target)].level - 1, 1);
+    }
+}
+
+}  // namespace import_layout
+
+namespace layout_graph_local {
+
+using namespace import_layout;
+
+constexpr size_t kElementContainerAt = 0, kElementIdAt = 4, kLayoutDecisionTypeAt = 259, kElementKindAt = 350, kElementNotesAt = 454;
+constexpr size_t kLinkIdAt = 0, kLinkPhiAt = 4, kLinkSourceContainerAt = 8, kLinkSourceAt = 12, kLinkTargetContainerAt = 16,
+                 kLinkTargetAt = 20, kLinkChoiceAt = 64, kLinkBytes = 137;
+constexpr size_t kLayoutChoiceBytes = 78, kLayoutChoiceAnswerAt = 49;
+constexpr uint8_t kDecisionKind = 8;
+constexpr int32_t kBooleanDecision = 2;
+
+uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+
+// The reserved entries 0 to 34: grid, orientation, and each kind's default size and colour.
+std::vector<DiagramRecord> HeaderEntries() {
+    std::vector<DiagramRecord> e(35, DiagramRecord(kDiagramRecordBytes, 0));
+    auto i32 = [&](int entry, size_t at, uint32_t v) { bytes::store_u32(e[static_cast<size_t>(entry)].data(), at, v); };
+    auto u8 = [&](int entry, size_t at, uint8_t v) { e[static_cast<size_t>(entry)][at] = v; };
+    auto shape = [&](int entry, uint32_t w, uint32_t h, uint8_t b20, uint8_t b21, uint32_t colour) {
+        i32(entry, 0, w), i32(entry, 4, h), u8(entry, 20, b20), u8(entry, 21, b21), i32(entry, 35, colour);
+    };
+    i32(0, 0, 2), i32(0, 4, 2), i32(0, 8, 1), i32(0, 16, 136), u8(0, 20, 10), u8(0, 21, 1), u8(0, 22, 1);
+    i32(0, 31, Rgb(255, 0, 0)), i32(0, 35, Rgb(0, 0, 255));
+    u8(1, 20, 1), u8(1, 21, 1), u8(1, 22, 1), i32(1, 31, Rgb(255, 255, 255)), i32(1, 35, Rgb(192, 192, 192));
+    i32(2, 27, 1);
+    shape(3, 50, 50, 1, 3, Rgb(0, 0, 255));
+    i32(4, 0, 1), i32(4, 23, 10), i32(4, 31, Rgb(128, 0, 64));
+    shape(5, 68, 40, 1, 5, Rgb(0, 128, 128));
+    for (int entry : {6, 8, 14, 16, 24, 26, 28, 30, 32, 34}) i32(entry, 0, 1), i32(entry, 23, 10);
+    shape(7, 68, 40, 4, 2, Rgb(128, 128, 0));
+    i32(9, 0, 28), i32(9, 12, 2), u8(9, 20, 1), u8(9, 21, 6), i32(9, 35, Rgb(0, 128, 192));
+    i32(10, 0, 6);
+    shape(11, 72, 36, 4, 1, Rgb(0, 255, 128));
+    i32(12, 23, 10);
+    shape(13, 68, 40, 1, 4, Rgb(0, 255, 255));
+    i32(13, 12, 1);
+    shape(15, 68, 30, 4, 1, Rgb(170, 170, 170));
+    i32(17, 0, 68), i32(17, 4, 30), i32(17, 35, Rgb(192, 192, 192));
+    shape(21, 34, 34, 2, 1, Rgb(255, 255, 0));
+    i32(22, 0, 1);
+    shape(23, 50, 40, 4, 2, Rgb(255, 0, 0));
+    shape(25, 25, 25, 1, 2, Rgb(128, 0, 64));
+    shape(27, 60, 60, 1, 1, Rgb(255, 255, 170));
+    shape(29, 60, 30, 1, 2, Rgb(255, 255, 170));
+    shape(31, 60, 50, 1, 1, Rgb(255, 255, 0));
+    i32(33, 0, 1), i32(33, 4, 1), u8(33, 20, 1), u8(33, 21, 1);
+    return e;
+}
+
+// The records of a table, each as wide as the table's records.
+std::vector<std::vector<uint8_t>> TableRecords(const TableFileDesc& table) {
+    std::vector<std::vector<uint8_t>> out;
+    if (!table.records() || table.recordSize() <= 0) return out;
+    const auto* data = static_cast<const uint8_t*>(GlobalLock(table.records()));
+    if (!data) return out;
+    const auto size = static_cast<size_t>(table.recordSize());
+    for (uint32_t i = 0; i < table.recordCount(); ++i) out.emplace_back(data + i * size, data + (i + 1) * size);
+    GlobalUnlock(table.records());
+    return out;
+}
+
+// Reads a record's field, or 0 when the record is too short for it.
+int32_t Field(const std::vector<uint8_t>& record, size_t at) { return at + 4 <= record.size() ? bytes::load_i32(record.data(), at) : 0; }
+uint8_t Byte(const std::vector<uint8_t>& record, size_t at) { return at < record.size() ? record[at] : 0; }
+
+class GraphBuilder {
+public:
+    GraphBuilder(LayoutGraph& g, const std::vector<std::vector<uint8_t>>& elements, const TableFileDesc* choices)
+        : g_(g), elements_(elements), choices_(choices) {}
+
+    void Build(const std::vector<std::vector<uint8_t>>& connectors) {
+        g_.nodes.assign(elements_.size() + 1, LayoutNode{});
+        const int32_t boundary = g_.Boundary();
+        for (LayoutNode& node : g_.nodes) node.container = boundary;
+        g_.links.reserve(connectors.size() * 2 + elements_.size() * 2);
+        for (const auto& record : connectors) AddConnector(record);
+        for (int32_t n = 0; n < boundary; ++n) {
+            LayoutNode& node = g_.nodes[static_cast<size_t>(n)];
+            if (node.firstIn == kNone) {
+                TakeElement(n);
+                node.inDegree = 0;
+                node.container = NodeOf(Field(elements_[static_cast<size_t>(n)], kElementContainerAt));
+                g_.AddLink(boundary, n, node.container, LayoutLink{});
+            }
+            if (g_.nodes[static_cast<size_t>(n)].firstOut == kNone) {
+                TakeElement(n);
+                g_.nodes[static_cast<size_t>(n)].outDegree = 0;
+                g_.nodes[static_cast<size_t>(n)].container = NodeOf(Field(elements_[static_cast<size_t>(n)], kElementContainerAt));
+                g_.AddLink(n, boundary, g_.nodes[static_cast<size_t>(n)].container, LayoutLink{});
+            }
+            g_.nodes[static_cast<size_t>(n)].notesKey = Field(elements_[static_cast<size_t>(n)], kElementNotesAt);
+        }
+    }
+
+    // Links that carry the same phi from one node (and, from a decision, on the same branch) are
+    // drawn as one: the later ones follow the first.
+    void MergeSharedPhiLinks() {
+        for (int32_t n = 0; n < g_.Boundary(); ++n) {
+            LayoutNode& node = g_.nodes[static_cast<size_t>(n)];
+            for (int32_t a = node.firstOut; a != kNone; a = g_.links[static_cast<size_t>(a)].nextOut) {
+                const LayoutLink& first = g_.links[static_cast<size_t>(a)];
+                if (first.phiId == 0 || first.representative != kNone) continue;
+                for (int32_t c = first.nextOut; c != kNone; c = g_.links[static_cast<size_t>(c)].nextOut) {
+                    LayoutLink& later = g_.links[static_cast<size_t>(c)];
+                    if (later.representative != kNone || later.phiId != first.phiId || later.container != first.container) continue;
+                    if (node.kind == kDecisionKind && later.branch != first.branch) continue;
+                    later.representative = a;
+                    --node.outDegree;
+                }
+            }
+        }
+    }
+
+private:
+    int32_t NodeOf(int32_t elementId) const {
+        if (elementId <= 0) return g_.Boundary();
+        for (size_t i = 0; i < elements_.size(); ++i)
+            if (Field(elements_[i], kElementIdAt) == elementId) return static_cast<int32_t>(i);
+        return g_.Boundary();
+    }
+
+    void TakeElement(int32_t n) {
+        LayoutNode& node = g_.nodes[static_cast<size_t>(n)];
+        const auto& record = elements_[static_cast<size_t>(n)];
+        node.elementId = Field(record, kElementIdAt);
+        node.kind = Byte(record, kElementKindAt);
+        node.booleanDecision = node.kind == kDecisionKind && Field(record, kLayoutDecisionTypeAt) == kBooleanDecision ? 1 : 0;
+    }
+
+    void AddConnector(const std::vector<uint8_t>& record) {
+        const int32_t boundary = g_.Boundary();
+        const int32_t f = NodeOf(Field(record, kLinkSourceAt)), gNode = NodeOf(Field(record, kLinkTargetAt));
+        const int32_t h = NodeOf(Field(record, kLinkSourceContainerAt)), m = NodeOf(Field(record, kLinkTargetContainerAt));
+        LayoutLink like;
+        like.connectorId = Field(record, kLinkIdAt);
+        like.phiId = Field(record, kLinkPhiAt);
+        // The boundary node stands for the process: it takes no element's values.
+        if (g_.IsElement(f)) TakeElement(f);
+        if (g_.IsElement(gNode)) TakeElement(gNode);
+        if (g_.IsElement(f) && g_.nodes[static_cast<size_t>(f)].kind == kDecisionKind)
+            like.branch = g_.nodes[static_cast<size_t>(f)].booleanDecision ? DecisionBranchFlag(record.data(), choices_) : 1;
+        if (g_.IsElement(f)) {
+            ++g_.nodes[static_cast<size_t>(f)].outDegree;
+            g_.nodes[static_cast<size_t>(f)].container = h;
+        }
+        if (g_.IsElement(gNode)) {
+            ++g_.nodes[static_cast<size_t>(gNode)].inDegree;
+            g_.nodes[static_cast<size_t>(gNode)].container = m;
+        }
+        if (h == m) {
+            g_.AddLink(f, gNode, h, like);
+        } else if (m == boundary) {
+            LayoutLink out = like;
+            out.endType = kLeavesContainer, out.otherNode = gNode;
+            g_.AddLink(f, boundary, h, out);
+        } else if (h == boundary) {
+            LayoutLink in = like;
+            in.endType = kEntersContainer, in.otherNode = f;
+            g_.AddLink(boundary, gNode, m, in);
+        } else {
+            LayoutLink out = like;
+            out.endType = kLeavesContainer, out.otherNode = m;
+            g_.AddLink(f, boundary, h, out);
+            LayoutLink in = like;
+            in.endType = kEntersContainer, in.otherNode = h;
+            g_.AddLink(boundary, gNode, m, in);
+        }
+    }
+
+    LayoutGraph& g_;
+    const std::vector<std::vector<uint8_t>>& elements_;
+    const TableFileDesc* choices_;
+};
+
+}  // namespace layout_graph_local
+
+using namespace layout_graph_local;
+
+void import_layout::BuildLayoutGraph(LayoutGraph& graph, const std::vector<std::vector<uint8_t>>& elements,
+                                     const std::vector<std::vector<uint8_t>>& links, const TableFileDesc* choices) {
+    GraphBuilder builder(graph, elements, choices);
+    builder.Build(links);
+    builder.MergeSharedPhiLinks();
+}
+
+uint8_t DecisionBranchFlag(const uint8_t* link, const TableFileDesc* choices) {
+    if (!choices) return 1;
+    const int32_t choice = bytes::load_i32(link, kLinkChoiceAt);
+    for (const auto& record : TableRecords(*choices))
+        if (record.size() >= kLayoutChoiceBytes && bytes::load_i32(record.data(), 0) == choice) return record[kLayoutChoiceAnswerAt];
+    return 1;
+}
+
+int LayoutImportedProcess(ProcessTableFile& file) {
+    TableFileDesc* elements = file.FindTable(15);
+    TableFileDesc* connectors = file.FindTable(17);
+    TableFileDesc* diagram = file.FindTable(14);
+    if (!elements || !connectors || !diagram || diagram->recordSize() < static_cast<int32_t>(kDiagramRecordBytes)) return 1;
+    std::vector<std::vector<uint8_t>> links = TableRecords(*connectors);
+    // Links are read by their own width; a table narrower than a link record gives no links.
+    if (connectors->recordSize() < static_cast<int32_t>(kLinkBytes)) links.clear();
+
+    LayoutGraph graph;
+    BuildLayoutGraph(graph, TableRecords(*elements), links, file.owner().FindTable(47));
+    LayOutLanes(graph, graph.Boundary());
+
+    std::vector<DiagramRecord> records = HeaderEntries();
+    const int32_t lastConnector = BuildDiagramRecords(graph, records);
+    if (records[0][22] == 1)
+        for (size_t i = 35; i < records.size(); ++i) {
+            bytes::store_i32(records[i].data(), 4, bytes::load_i32(records[i].data(), 4) + 23);
+            bytes::store_i32(records[i].data(), 12, bytes::load_i32(records[i].data(), 12) + 23);
+        }
+
+    if (diagram->recordCount() != 0) return 1;
+    if (!diagram->records() && diagram->AllocRecords() != 0) return 1;
+    std::vector<uint8_t> wide(static_cast<size_t>(diagram->recordSize()), 0);
+    for (const DiagramRecord& record : records) {
+        std::fill(wide.begin(), wide.end(), 0);
+        std::memcpy(wide.data(), record.data(), kDiagramRecordBytes);
+        if (diagram->AppendRecord(wide.data()) != 0) return 1;
+    }
+    diagram->lastConnectorIndex = lastConnector;
+    return 0;
+}

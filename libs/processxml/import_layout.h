@@ -1,0 +1,22 @@
+// The diagram of a process that the XML import builds: its element and connector records arrive
+// without any drawing, and the layout lays them out from left to right on a grid of square cells
+// (the flow's depth across, parallel chains of elements stacked down), then writes the diagram
+// records (table 14) of the process file: 35 reserved header entries, the connector segments, the
+// shapes, the phi boxes and the boundary markers. It is this library's own layout, apart from the
+// main program's layout of generated processes.
+#pragma once
+
+#include <cstdint>
+
+class ProcessTableFile;
+class TableFileDesc;
+
+// Lays out the process file's tables 15 (elements) and 17 (connector links) into table 14; the
+// choices of table 47 of the organisation being built decide which side of a Boolean decision a
+// branch leaves from. Table 14's descriptor then carries the index of the last connector record.
+// 0; 1 when the file lacks one of the tables or memory runs out (table 14 is left as it was).
+int LayoutImportedProcess(ProcessTableFile& file);
+
+// The answer byte of the connector's choice in the organisation's table 47; 1 when no choice has
+// that id (or there is no table 47).
+uint8_t DecisionBranchFlag(const uint8_t* connectorLink, const TableFileDesc* choices);

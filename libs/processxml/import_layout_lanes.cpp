@@ -1,0 +1,292 @@
+// The lanes of an imported process's layout: chains of elements cut from the work graph backwards
+// from its exits, ordered top to bottom by repeated weighted averaging, given columns with room for
+// the links that leave them sideways, and placed cell by cell on a sparse occupancy grid.
+#include "libs/processxml/import_layout_work.h"
+
+#include <algorithm>
+
+namespace import_layout {
+
+namespace layout_lanes_local {
+
+class LaneBuilder {
+public:
+    LaneBuilder(LayoutGraph& g, int32_t container) : g_(g), a_(container) {}
+
+    void BuildLanes() {
+        const int32_t boundary = g_.Boundary();
+        std::vector<int32_t> pending;
+        for (int32_t l = Node(boundary).firstIn; l != kNone; l = Link(l).nextIn)
+            if (Link(l).container == a_) pending.push_back(l);
+        for (size_t j = 0; j < pending.size(); ++j) {
+            for (size_t i = j; i < pending.size(); ++i)
+                for (size_t p = i + 1; p < pending.size(); ++p)
+                    if (Link(pending[p]).level > Link(pending[i]).level) std::swap(pending[i], pending[p]);
+            int32_t e = pending[j];
+            int32_t f = Link(e).source;
+            const int32_t g = Node(f).lane;
+            int32_t m = Link(e).target == boundary ? g : Node(Link(e).target).lane;
+            if (g != kNone && m != kNone) {
+                Link(e).lane = g;
+                if (g == m) Link(e).kind = kSameLane; else CrossLane(e, g, m, kCrossLane);
+                continue;
+            }
+            const auto lane = static_cast<int32_t>(g_.lanes.size());
+            g_.lanes.push_back(LayoutLane{});
+            g_.lanes.back().number = lane;
+            if (m != kNone) CrossLane(e, lane, m, kLaneStart);
+            else m = lane;
+            for (;;) {
+                Node(f).lane = lane;
+                Link(e).lane = lane;
+                if (m == lane) Link(e).kind = kInLane;
+                if (Node(f).firstIn == kNone) break;
+                int32_t t = kNone, chosen = kNone, predecessor = kNone, entry = kNone;
+                for (int32_t o = Node(f).firstIn; o != kNone; o = Link(o).nextIn) {
+                    if (Link(o).container != a_) continue;
+                    const int32_t u = Link(o).source;
+                    if (u == boundary || Node(u).container != a_) {
+                        Link(o).kind = kEntry;
+                        Link(o).lane = lane;
+                        entry = o;
+                    } else if (Node(u).lane != kNone) {
+                        CrossLane(o, Node(u).lane, lane, kCrossLane);
+                        if (chosen == kNone && Link(o).nextIn == kNone) Link(o).kind = kJoin;
+                    } else if (Node(u).level < t) {
+                        pending.push_back(o);
+                    } else {
+                        if (chosen != kNone) pending.push_back(chosen);
+                        chosen = o, predecessor = u, t = Node(u).level;
+                    }
+                }
+                if (chosen == kNone) {
+                    if (entry != kNone) Link(entry).kind = kInLane;
+                    break;
+                }
+                e = chosen, f = predecessor;
+            }
+        }
+        int32_t highest = 1;
+        for (int32_t n = 0; n < boundary; ++n)
+            if (Node(n).container == a_ && Node(n).lane != kNone) Extend(Node(n).lane, Node(n).level);
+        for (const LayoutLink& link : g_.links) {
+            if (link.container != a_) continue;
+            highest = std::max(highest, link.level);
+            if (link.lane != kNone && link.kind != kJoin && link.connectorId != 0) Extend(link.lane, link.level);
+        }
+        for (const LayoutLane& lane : g_.lanes) highest = std::max(highest, lane.highestLevel);
+        // Every level of the container has a cell, also those of the boundary links past the lanes.
+        for (LayoutLane& lane : g_.lanes) lane.cells.assign(static_cast<size_t>(highest) + 1, LaneCell{});
+    }
+
+    void OrderLanes() {
+        const size_t n = g_.lanes.size();
+        if (n == 0) return;
+        std::vector<std::vector<int32_t>> w(n, std::vector<int32_t>(n, 0));
+        int64_t sum = 0;
+        for (const LayoutLink& link : g_.links) {
+            if (link.container != a_ || link.lane == kNone || link.otherLane == kNone) continue;
+            const int32_t weight = link.kind == kCrossLane ? 1 : link.kind == kLaneStart ? 2 : link.kind == kJoin ? 5 : 0;
+            if (weight == 0) continue;
+            w[static_cast<size_t>(link.lane)][static_cast<size_t>(link.otherLane)] += weight;
+            w[static_cast<size_t>(link.otherLane)][static_cast<size_t>(link.lane)] += weight;
+            sum += 2 * weight;
+        }
+        for (size_t i = 0; i < n; ++i) w[i][i] = 1;
+        for (size_t i = 0; i < n; ++i) g_.lanes[i].position = static_cast<float>(i + 1);
+        for (size_t round = 0; round < n; ++round) {
+            for (size_t k = 0; k < n; ++k) {
+                float total = 0;
+                for (size_t l = 0; l < n; ++l)
+                    if (w[k][l] != 0) total += static_cast<float>(w[k][l]) * g_.lanes[l].position;
+                g_.lanes[k].newPosition = total / static_cast<float>(sum + static_cast<int64_t>(n));
+            }
+            for (LayoutLane& lane : g_.lanes) lane.position = lane.newPosition;
+            ComputeLaneColumns();
+        }
+        std::sort(g_.lanes.begin(), g_.lanes.end(), [](const LayoutLane& x, const LayoutLane& y) { return x.number < y.number; });
+    }
+
+    void PlaceLanes() {
+        Node(g_.Boundary()).track = 1;
+        Node(g_.Boundary()).step = 0;
+        for (int32_t lane = 0; lane < static_cast<int32_t>(g_.lanes.size()); ++lane) PlaceLane(lane);
+        // What no exit leads back to (a loop without a way out) has no lane: it still gets a cell.
+        for (int32_t n = 0; n < g_.Boundary(); ++n) {
+            LayoutNode& node = Node(n);
+            if (node.container != a_ || node.track != kNone) continue;
+            node.step = std::max(node.level, 0);
+            node.track = FindFreeTrack(g_, 0, node.step);
+            Occupy(node.track, node.step);
+        }
+        for (LayoutLink& link : g_.links) {
+            if (link.container != a_ || link.track != kNone || link.representative != kNone) continue;
+            link.step = std::max(link.level, 0);
+            link.track = FindFreeTrack(g_, 0, link.step);
+            Occupy(link.track, link.step);
+        }
+        for (LayoutLink& link : g_.links)
+            if (link.container == a_ && link.representative != kNone && link.track == kNone) {
+                link.track = Link(link.representative).track;
+                link.step = Link(link.representative).step;
+            }
+    }
+
+private:
+    LayoutNode& Node(int32_t i) { return g_.nodes[static_cast<size_t>(i)]; }
+    LayoutLink& Link(int32_t i) { return g_.links[static_cast<size_t>(i)]; }
+
+    void CrossLane(int32_t link, int32_t lane, int32_t other, int32_t kind) {
+        Link(link).lane = lane;
+        Link(link).otherLane = other;
+        Link(link).kind = kind;
+    }
+
+    void Extend(int32_t lane, int32_t level) {
+        LayoutLane& l = g_.Lane(lane);
+        l.lowestLevel = std::min(l.lowestLevel, level);
+        l.highestLevel = std::max(l.highestLevel, level);
+    }
+
+    // A lane number designates the record at that position of the lane array, which this sorts by
+    // position: the ordering rounds depend on that.
+    void ComputeLaneColumns() {
+        for (int32_t n = 0; n < g_.Boundary(); ++n) {
+            const LayoutNode& node = Node(n);
+            if (node.container != a_ || node.lane == kNone) continue;
+            int32_t left = 0, right = 0, neutral = 0;
+            for (int32_t l = node.firstOut; l != kNone; l = Link(l).nextOut) {
+                const LayoutLink& link = Link(l);
+                if (link.container != a_) continue;
+                if ((link.kind == kCrossLane || link.kind == kJoin) && link.otherLane != kNone) {
+                    if (g_.Lane(link.otherLane).position > g_.Lane(node.lane).position) ++right; else ++left;
+                } else if (link.kind == kSameLane || link.kind == kEntry) {
+                    ++neutral;
+                }
+            }
+            const auto [neutralLeft, neutralRight] = neutral != 0 ? BalanceSides(left, right, neutral) : std::pair<int32_t, int32_t>{0, 0};
+            g_.Cell(node.lane, node.level) = LaneCell{left, right, neutralLeft, neutralRight};
+        }
+        std::vector<LayoutLane>& lanes = g_.lanes;
+        for (size_t i = 0; i < lanes.size(); ++i)
+            for (size_t p = i + 1; p < lanes.size(); ++p)
+                if (lanes[p].position < lanes[i].position) std::swap(lanes[i], lanes[p]);
+        int32_t running = 0;
+        for (size_t i = 0; i < lanes.size(); ++i) {
+            LayoutLane& lane = lanes[i];
+            int32_t column = running;
+            for (int32_t j = 0; j <= lane.highestLevel - lane.lowestLevel && j < static_cast<int32_t>(lane.cells.size()); ++j) {
+                const int32_t leftSide = lane.cells[static_cast<size_t>(j)].left + lane.cells[static_cast<size_t>(j)].neutralLeft;
+                if (leftSide > column) column = running + leftSide;
+            }
+            for (size_t k = 0; k < i; ++k) {
+                const LayoutLane& earlier = lanes[k];
+                if (column < earlier.column) column = earlier.column;
+                const int32_t from = std::max(lane.lowestLevel, earlier.lowestLevel), to = std::min(lane.highestLevel, earlier.highestLevel);
+                for (int32_t l = from; l <= to; ++l) {
+                    const LaneCell& own = lane.cells[static_cast<size_t>(l)];
+                    const LaneCell& other = earlier.cells[static_cast<size_t>(l)];
+                    const int32_t f = own.left + own.neutralLeft, g = other.right + other.neutralRight;
+                    if (earlier.column + g + f >= column) column = earlier.column + g + f + 1;
+                }
+            }
+            lane.column = column;
+            running = column;
+        }
+        for (LayoutLane& lane : lanes) lane.position = static_cast<float>(lane.column + 1);
+    }
+
+    void Occupy(int32_t track, int32_t step) { g_.occupied.insert({track, step}); }
+
+    void PlaceLane(int32_t lane) {
+        for (int32_t n = 0; n < g_.Boundary(); ++n) {
+            LayoutNode& node = Node(n);
+            if (node.container != a_ || node.lane != lane || node.track != kNone) continue;
+            node.track = FindFreeTrack(g_, g_.Lane(lane).column, node.level);
+            node.step = node.level;
+            Occupy(node.track, node.step);
+        }
+        for (int pass = 0; pass < 2; ++pass)
+            for (int32_t l = 0; l < static_cast<int32_t>(g_.links.size()); ++l) {
+                const LayoutLink& link = Link(l);
+                if (link.container != a_ || link.lane != lane || link.representative != kNone) continue;
+                if ((link.kind == kInLane) != (pass == 0)) continue;
+                PlaceLink(l);
+            }
+        for (LayoutLink& link : g_.links)
+            if (link.lane == lane && link.representative != kNone) {
+                link.track = Link(link.representative).track;
+                link.step = Link(link.representative).step;
+            }
+    }
+
+    void PlaceLink(int32_t l) {
+        LayoutLink& e = Link(l);
+        int32_t start = g_.Lane(e.lane).column;
+        switch (e.kind) {
+        case kCrossLane:
+            start = e.otherLane != kNone && g_.Lane(e.otherLane).column > start ? start + 1 : start - 1;
+            break;
+        case kJoin:
+            if (e.otherLane != kNone) start = g_.Lane(e.otherLane).column;
+            break;
+        case kSameLane:
+        case kEntry: {
+            LaneCell& cell = g_.Cell(e.lane, e.level);
+            if (cell.neutralRight > cell.neutralLeft) {
+                start -= cell.neutralLeft;
+                --cell.neutralLeft;
+            } else {
+                start += cell.neutralRight;
+            }
+            --cell.neutralRight;
+            break;
+        }
+        default:
+            break;
+        }
+        e.track = FindFreeTrack(g_, start, e.level);
+        e.step = e.level;
+        Occupy(e.track, e.step);
+    }
+
+    LayoutGraph& g_;
+    int32_t a_;
+};
+
+}  // namespace layout_lanes_local
+
+using layout_lanes_local::LaneBuilder;
+
+std::pair<int32_t, int32_t> BalanceSides(int32_t left, int32_t right, int32_t neutral) {
+    if (left > right) {
+        const int32_t d = left - right;
+        if (d > neutral) return {0, neutral};
+        const int32_t toRight = d + (neutral - d) / 2;
+        return {neutral - toRight, toRight};
+    }
+    const int32_t d = right - left;
+    if (d > neutral) return {neutral, 0};
+    const int32_t toRight = (neutral - d) / 2;
+    return {neutral - toRight, toRight};
+}
+
+int32_t FindFreeTrack(const LayoutGraph& graph, int32_t start, int32_t step) {
+    int32_t track = std::max(start, 0);
+    while (graph.occupied.count({track, step}) != 0) ++track;
+    return track;
+}
+
+void LayOutLanes(LayoutGraph& graph, int32_t container) {
+    AssignLevels(graph, container);
+    graph.lanes.clear();
+    graph.occupied.clear();
+    LaneBuilder builder(graph, container);
+    builder.BuildLanes();
+    builder.OrderLanes();
+    builder.PlaceLanes();
+    graph.lanes.clear();
+    graph.occupied.clear();
+}
+
+}  // namespace import_layout

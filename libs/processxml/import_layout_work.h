@@ -1,0 +1,114 @@
+// The work graph of one layout of an imported process: a node per element record plus the
+// boundary node that stands for the process itself, a link per connector link plus the links the
+// layout adds to and from the boundary, and the lanes (horizontal chains) they are cut into.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+class TableFileDesc;
+
+namespace import_layout {
+
+constexpr int32_t kNone = -1;
+
+// Link kinds after the lanes are built.
+enum LinkKind : int32_t {
+    kUnclassified = -1,
+    kInLane = 0,     // joins consecutive elements of one lane
+    kSameLane = 1,   // both ends in one lane, not consecutive
+    kCrossLane = 2,  // from one lane to another
+    kEntry = 3,      // from the boundary or another container into a lane
+    kJoin = 4,       // the last incoming link of a lane's first element, from another lane
+    kLaneStart = 5,  // the exit link a lane begins with, ending in another lane
+};
+
+// End types of a link.
+enum EndType : uint8_t { kNormalEnd = 0, kEntersContainer = 2, kLeavesContainer = 3 };
+
+struct LayoutNode {
+    int32_t elementId = 0;
+    uint8_t kind = 0;
+    uint8_t booleanDecision = 0;
+    int32_t firstIn = kNone, lastIn = kNone, firstOut = kNone, lastOut = kNone;
+    int32_t container = kNone;
+    int32_t track = kNone, step = kNone;
+    int32_t level = kNone, lane = kNone;
+    int32_t outDegree = 0, inDegree = 0;
+    int32_t diagramId = 0, notesKey = 0;
+};
+
+struct LayoutLink {
+    int32_t connectorId = 0;
+    uint8_t branch = 0;
+    int32_t phiId = 0;
+    int32_t container = kNone;
+    int32_t target = kNone, nextIn = kNone, source = kNone, nextOut = kNone;
+    int32_t lane = kNone, otherLane = kNone;
+    int32_t track = kNone, step = kNone;
+    int32_t level = kNone;
+    int32_t representative = kNone;
+    int32_t kind = kUnclassified;
+    int32_t phiRecordId = 0, sourceSegment = kNone;
+    uint8_t endType = kNormalEnd;
+    int32_t entryPartner = kNone, exitPartner = kNone;
+    int32_t otherNode = kNone;
+};
+
+// Per level of a lane: links leaving to the left and right, and the neutral links given to each side.
+struct LaneCell {
+    int32_t left = 0, right = 0, neutralLeft = 0, neutralRight = 0;
+};
+
+struct LayoutLane {
+    int32_t number = 0;
+    int32_t lowestLevel = 500, highestLevel = 0;
+    int32_t column = kNone;
+    std::vector<LaneCell> cells;
+    float position = 0, newPosition = 0;
+};
+
+struct LayoutGraph {
+    std::vector<LayoutNode> nodes;  // the last one is the boundary node
+    std::vector<LayoutLink> links;
+    std::vector<LayoutLane> lanes;  // indexed by lane number (see OrderLanes)
+    std::set<std::pair<int32_t, int32_t>> occupied;  // (track, step)
+
+    int32_t Boundary() const { return static_cast<int32_t>(nodes.size()) - 1; }
+    bool IsElement(int32_t node) const { return node >= 0 && node < Boundary(); }
+    // Adds a link and appends it to its ends' lists; its index.
+    int32_t AddLink(int32_t source, int32_t target, int32_t container, const LayoutLink& like);
+    // The lane a number designates: the record at that position of the lane array.
+    LayoutLane& Lane(int32_t number) { return lanes[static_cast<size_t>(number)]; }
+    // The lane's cell at a level; the cell arrays cover every level of the container.
+    LaneCell& Cell(int32_t lane, int32_t level);
+};
+
+// The work graph of the element records (table 15) and connector link records (table 17): links
+// to and from the boundary for elements without them, and links that share a phi merged.
+void BuildLayoutGraph(LayoutGraph& graph, const std::vector<std::vector<uint8_t>>& elements,
+                      const std::vector<std::vector<uint8_t>>& links, const TableFileDesc* choices);
+// Levels of the container's nodes (even) and links (odd) from the boundary; every node and link of
+// the container has a level afterwards, also those on a loop or beyond a node's fiftieth link.
+void AssignLevels(LayoutGraph& graph, int32_t container);
+// Lanes, their order and columns, and a cell for every node and link of the container.
+void LayOutLanes(LayoutGraph& graph, int32_t container);
+// (left, right, neutral) -> (neutral left, neutral right).
+std::pair<int32_t, int32_t> BalanceSides(int32_t left, int32_t right, int32_t neutral);
+// The lowest track from `start` (and at least 0) whose cell at the step is free.
+int32_t FindFreeTrack(const LayoutGraph& graph, int32_t start, int32_t step);
+
+}  // namespace import_layout
+
+namespace import_layout {
+
+constexpr size_t kDiagramRecordBytes = 53;
+using DiagramRecord = std::vector<uint8_t>;
+
+// Appends the connector segments, shapes, phi boxes and boundary markers after the header entries
+// in `records`; the index of the last connector record.
+int32_t BuildDiagramRecords(LayoutGraph& graph, std::vector<DiagramRecord>& records);
+
+}  // namespace import_layout

@@ -1,0 +1,308 @@
+// The layout of an imported process: the work graph's levels and cells, and the diagram records it
+// writes into table 14 of the process file.
+#include "libs/processxml/import_layout.h"
+#include "libs/processxml/import_layout_work.h"
+
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "shared/recordfiles/process_table_file.h"
+#include "shared/recordfiles/table_file.h"
+#include "shared/recordfiles/tests/sysfiles_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Records = std::vector<std::vector<uint8_t>>;
+using namespace import_layout;
+
+struct Element {
+    int32_t id;
+    uint8_t kind;
+    int32_t decisionType = 0;
+};
+struct Connector {
+    int32_t id, source, target;
+    int32_t phi = 0;
+    int32_t choice = 0;
+};
+
+std::vector<uint8_t> ElementRecord(const Element& e) {
+    std::vector<uint8_t> r(667, 0);
+    bytes::store_i32(r.data(), 4, e.id);
+    bytes::store_i32(r.data(), 259, e.decisionType);
+    r[350] = e.kind;
+    return r;
+}
+
+std::vector<uint8_t> LinkRecord(const Connector& c) {
+    std::vector<uint8_t> r(137, 0);
+    bytes::store_i32(r.data(), 0, c.id);
+    bytes::store_i32(r.data(), 4, c.phi);
+    bytes::store_i32(r.data(), 12, c.source);
+    bytes::store_i32(r.data(), 20, c.target);
+    bytes::store_i32(r.data(), 64, c.choice);
+    return r;
+}
+
+class LayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.write("sysfiles.dat", BuildFixtureSysFiles({{"1", 416, 1, 'c'}, {"47", 78, 2, 'c'}, {"13", 421, 1, 'p'}, {"14", 53, 40, 'd'},
+                                                            {"15", 667, 4, 'p'}, {"17", 137, 4, 'p'}},
+                                                           {}));
+        TableFileOptions o;
+        o.sysFilesPath = folder_.file("sysfiles.dat");
+        tables_ = std::make_unique<CTableFile>(1252, o);
+        ASSERT_EQ(tables_->loaded(), 1);
+        tables_->SetOrganizationPath(folder_.file("New.org"));
+        file_ = std::make_unique<ProcessTableFile>(*tables_);
+    }
+
+    void AddChoice(int32_t id, uint8_t answer) {
+        std::vector<uint8_t> r(78, 0);
+        bytes::store_i32(r.data(), 0, id);
+        r[49] = answer;
+        ASSERT_EQ(tables_->FindTable(47)->AppendRecord(r.data()), 0);
+    }
+
+    // Lays the process out through the process file; table 14's records.
+    Records Layout(const std::vector<Element>& elements, const std::vector<Connector>& connectors) {
+        for (const Element& e : elements) EXPECT_EQ(file_->FindTable(15)->AppendRecord(ElementRecord(e).data()), 0);
+        for (const Connector& c : connectors) EXPECT_EQ(file_->FindTable(17)->AppendRecord(LinkRecord(c).data()), 0);
+        EXPECT_EQ(LayoutImportedProcess(*file_), 0);
+        const TableFileDesc& diagram = *file_->FindTable(14);
+        Records out;
+        const auto* data = static_cast<const uint8_t*>(GlobalLock(diagram.records()));
+        for (uint32_t i = 0; i < diagram.recordCount(); ++i) out.emplace_back(data + i * 53, data + (i + 1) * 53);
+        GlobalUnlock(diagram.records());
+        return out;
+    }
+
+    // The graph after levels and placement, without records.
+    static LayoutGraph Placed(const std::vector<Element>& elements, const std::vector<Connector>& connectors) {
+        Records e, l;
+        for (const Element& x : elements) e.push_back(ElementRecord(x));
+        for (const Connector& c : connectors) l.push_back(LinkRecord(c));
+        LayoutGraph graph;
+        BuildLayoutGraph(graph, e, l, nullptr);
+        LayOutLanes(graph, graph.Boundary());
+        return graph;
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<CTableFile> tables_;
+    std::unique_ptr<ProcessTableFile> file_;
+};
+
+int32_t I32(const std::vector<uint8_t>& r, size_t at) { return bytes::load_i32(r.data(), at); }
+
+// The records of one kind byte.
+Records OfKind(const Records& records, uint8_t kind) {
+    Records out;
+    for (size_t i = 35; i < records.size(); ++i)
+        if (records[i][20] == kind) out.push_back(records[i]);
+    return out;
+}
+
+TEST_F(LayoutTest, StraightChain_OneLaneOnTrackZero) {
+    const LayoutGraph g = Placed({{1, 1}, {2, 1}, {3, 1}}, {{11, 1, 2}, {12, 2, 3}});
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(g.nodes[n].track, 0) << n;
+        EXPECT_EQ(g.nodes[n].step, 2 + 2 * n) << n;
+        EXPECT_EQ(g.nodes[n].level, 2 + 2 * n) << n;
+    }
+    // Connectors at steps 3 and 5, then the boundary link out of the last element and into the first.
+    ASSERT_EQ(g.links.size(), 4u);
+    const int expectedSteps[] = {3, 5, 1, 7};
+    for (size_t l = 0; l < 4; ++l) {
+        EXPECT_EQ(g.links[l].track, 0) << l;
+        EXPECT_EQ(g.links[l].step, expectedSteps[l]) << l;
+    }
+}
+
+TEST_F(LayoutTest, StraightChain_RecordsOnAGridOf136_ShiftedDown23) {
+    const Records r = Layout({{1, 1}, {2, 1}, {3, 1}}, {{11, 1, 2}, {12, 2, 3}});
+    ASSERT_EQ(r.size(), 35u + 2 + 3);
+    EXPECT_EQ(I32(r[0], 16), 136);
+    EXPECT_EQ(r[0][22], 1);
+    EXPECT_EQ(file_->FindTable(14)->lastConnectorIndex, 36);
+    // Connectors first: kind 7, ids 134 and 135, from the right middle of one task to the left middle
+    // of the next.
+    const int32_t connectorX1[] = {374, 646}, connectorX2[] = {578, 850};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& c = r[35 + i];
+        EXPECT_EQ(c[20], 7);
+        EXPECT_EQ(I32(c, 27), 134 + static_cast<int32_t>(i));
+        EXPECT_EQ(I32(c, 31), 11 + static_cast<int32_t>(i));
+        EXPECT_EQ(I32(c, 0), connectorX1[i]);
+        EXPECT_EQ(I32(c, 4), 68 + 23);
+        EXPECT_EQ(I32(c, 8), connectorX2[i]);
+        EXPECT_EQ(I32(c, 12), 68 + 23);
+    }
+    // Shapes: tasks of 68 x 40 centred in cells 2, 4 and 6 of track 0.
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& s = r[37 + i];
+        EXPECT_EQ(s[20], 1);
+        EXPECT_EQ(I32(s, 27), 1000 + static_cast<int32_t>(i));
+        EXPECT_EQ(I32(s, 31), static_cast<int32_t>(i) + 1);
+        EXPECT_EQ(I32(s, 0), 136 * (2 + 2 * static_cast<int32_t>(i)) + 34);
+        EXPECT_EQ(I32(s, 4), 48 + 23);
+        EXPECT_EQ(I32(s, 8) - I32(s, 0), 68);
+        EXPECT_EQ(I32(s, 12) - I32(s, 4), 40);
+    }
+}
+
+TEST_F(LayoutTest, HeaderEntries_SizesAndColoursOfTheKinds) {
+    const Records r = Layout({}, {});
+    ASSERT_EQ(r.size(), 35u);
+    struct Entry {
+        int entry;
+        int32_t width, height;
+        uint32_t colour;
+    };
+    const Entry entries[] = {{3, 50, 50, 0xFF0000}, {5, 68, 40, 0x808000}, {9, 28, 0, 0xC08000}, {15, 68, 30, 0xAAAAAA},
+                             {21, 34, 34, 0x00FFFF}, {23, 50, 40, 0x0000FF}, {25, 25, 25, 0x400080}, {27, 60, 60, 0xAAFFFF}};
+    for (const Entry& e : entries) {
+        EXPECT_EQ(I32(r[e.entry], 0), e.width) << e.entry;
+        EXPECT_EQ(I32(r[e.entry], 4), e.height) << e.entry;
+        EXPECT_EQ(bytes::load_u32(r[e.entry].data(), 35), e.colour) << e.entry;
+    }
+    for (int zero : {18, 19, 20}) EXPECT_EQ(r[zero], std::vector<uint8_t>(53, 0)) << zero;
+}
+
+TEST_F(LayoutTest, ProcessWithoutConnectors_EveryElementOnLevelTwo_OneShapeEach) {
+    const LayoutGraph g = Placed({{1, 1}, {2, 11}, {3, 8}}, {});
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(g.nodes[n].level, 2) << n;
+    const Records r = Layout({{1, 1}, {2, 11}, {3, 8}}, {});
+    ASSERT_EQ(r.size(), 35u + 3);
+    EXPECT_EQ(r[35][20], 1);
+    EXPECT_EQ(r[36][20], 11);
+    EXPECT_EQ(r[37][20], 8);
+    EXPECT_EQ(file_->FindTable(14)->lastConnectorIndex, 34);
+}
+
+TEST_F(LayoutTest, ConnectorCarryingAPhi_TwoSegmentsAndOnePhiBox) {
+    const Records r = Layout({{1, 1}, {2, 1}}, {{11, 1, 2, 7}});
+    ASSERT_EQ(r.size(), 35u + 2 + 2 + 1);
+    EXPECT_EQ(OfKind(r, 7).size(), 2u);
+    const Records phis = OfKind(r, 6);
+    ASSERT_EQ(phis.size(), 1u);
+    const auto& box = phis[0];
+    EXPECT_EQ(I32(box, 8) - I32(box, 0), 28);
+    EXPECT_EQ(I32(box, 12) - I32(box, 4), 28);
+    // In the connector's cell, step 3 of track 0.
+    EXPECT_EQ(I32(box, 0), 3 * 136 + 54);
+    EXPECT_EQ(I32(box, 4), 54 + 23);
+    EXPECT_EQ(I32(box, 31), 7);
+    // Segment into the box's left side from the source, out of its right side to the target.
+    const Records segments = OfKind(r, 7);
+    EXPECT_EQ(I32(segments[0], 0), 3 * 136 + 82);
+    EXPECT_EQ(I32(segments[1], 8), 3 * 136 + 54);
+}
+
+TEST_F(LayoutTest, TaskWithThreeOutgoingConnectors_DeparturesSpreadDown) {
+    const Records r = Layout({{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {{11, 1, 2}, {12, 1, 3}, {13, 1, 4}});
+    const Records connectors = OfKind(r, 7);
+    ASSERT_EQ(connectors.size(), 3u);
+    const Records shapes = OfKind(r, 1);
+    ASSERT_EQ(shapes.size(), 4u);
+    const int32_t middle = (I32(shapes[0], 4) + I32(shapes[0], 12)) / 2;
+    const int32_t shifts[] = {-1, 6, 14};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(I32(connectors[i], 31), 11 + static_cast<int32_t>(i));
+        EXPECT_EQ(I32(connectors[i], 4) - middle, shifts[i]) << i;
+    }
+}
+
+TEST_F(LayoutTest, BooleanDecision_BranchOfAnswerZeroLeavesAtTheBottom_OneAtTheRight) {
+    AddChoice(5, 0);
+    AddChoice(6, 1);
+    const Records r = Layout({{1, 8, 2}, {2, 1}, {3, 1}}, {{11, 1, 2, 0, 5}, {12, 1, 3, 0, 6}});
+    const Records decisions = OfKind(r, 8);
+    ASSERT_EQ(decisions.size(), 1u);
+    const int32_t x1 = I32(decisions[0], 0), y1 = I32(decisions[0], 4);
+    const Records connectors = OfKind(r, 7);
+    ASSERT_EQ(connectors.size(), 2u);
+    EXPECT_EQ(I32(connectors[0], 0) - x1, 25);
+    EXPECT_EQ(I32(connectors[0], 4) - y1, 50);
+    EXPECT_EQ(I32(connectors[1], 0) - x1, 50);
+    EXPECT_EQ(I32(connectors[1], 4) - y1, 25);
+    // A choice id that table 47 lacks counts as answer 1.
+    std::vector<uint8_t> link = LinkRecord({1, 1, 2, 0, 99});
+    EXPECT_EQ(DecisionBranchFlag(link.data(), tables_->FindTable(47)), 1);
+    EXPECT_EQ(DecisionBranchFlag(link.data(), nullptr), 1);
+}
+
+TEST_F(LayoutTest, TwoConnectorsOfOnePhi_OneFollowsTheOther) {
+    const LayoutGraph g = Placed({{1, 1}, {2, 1}, {3, 1}}, {{11, 1, 2, 7}, {12, 1, 3, 7}});
+    EXPECT_EQ(g.nodes[0].outDegree, 1);
+    EXPECT_EQ(g.links[1].representative, 0);
+    EXPECT_EQ(g.links[1].track, g.links[0].track);
+    EXPECT_EQ(g.links[1].step, g.links[0].step);
+}
+
+TEST_F(LayoutTest, BalanceSides_Table) {
+    struct Case {
+        int32_t left, right, neutral, toLeft, toRight;
+    };
+    const Case cases[] = {{3, 0, 2, 0, 2}, {3, 1, 4, 1, 3}, {0, 3, 2, 2, 0}, {1, 2, 3, 2, 1}, {0, 0, 1, 1, 0}};
+    for (const Case& c : cases) {
+        const auto [l, r] = BalanceSides(c.left, c.right, c.neutral);
+        EXPECT_EQ(l, c.toLeft) << c.left << " " << c.right << " " << c.neutral;
+        EXPECT_EQ(r, c.toRight) << c.left << " " << c.right << " " << c.neutral;
+    }
+}
+
+bool Overlap(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return I32(a, 0) < I32(b, 8) && I32(b, 0) < I32(a, 8) && I32(a, 4) < I32(b, 12) && I32(b, 4) < I32(a, 12);
+}
+
+void ExpectNoOverlappingShapes(const Records& r) {
+    Records shapes;
+    for (size_t i = 35; i < r.size(); ++i)
+        if (r[i][20] != 7 && r[i][20] != 6) shapes.push_back(r[i]);
+    for (size_t i = 0; i < shapes.size(); ++i)
+        for (size_t j = i + 1; j < shapes.size(); ++j) EXPECT_FALSE(Overlap(shapes[i], shapes[j])) << I32(shapes[i], 27) << " " << I32(shapes[j], 27);
+}
+
+TEST_F(LayoutTest, BranchesAndJoins_NoShapesOverlap) {
+    const Records r = Layout({{1, 1}, {2, 8, 3}, {3, 1}, {4, 1}, {5, 5}, {6, 1}, {7, 11}, {8, 3}},
+                             {{11, 1, 2}, {12, 2, 3}, {13, 2, 4}, {14, 3, 6}, {15, 4, 6}, {16, 5, 6}, {17, 6, 7}, {18, 2, 8}, {19, 1, 6}});
+    EXPECT_EQ(OfKind(r, 7).size(), 9u);
+    ExpectNoOverlappingShapes(r);
+}
+
+// Elements on a loop (the user skipped the loop check) and a node with more than fifty links still
+// get a level and a cell of their own.
+TEST_F(LayoutTest, LoopAndManyLinks_EveryNodeLevelledAndPlaced) {
+    const LayoutGraph loop = Placed({{1, 1}, {2, 1}, {3, 1}}, {{11, 1, 2}, {12, 2, 3}, {13, 3, 2}});
+    for (const LayoutNode& n : loop.nodes) {
+        EXPECT_GE(n.level, 0);
+        EXPECT_GE(n.track, 0);
+    }
+    for (const LayoutLink& l : loop.links) EXPECT_GE(l.level, 0);
+    const Records loopRecords = Layout({{1, 1}, {2, 1}, {3, 1}}, {{11, 1, 2}, {12, 2, 3}, {13, 3, 2}});
+    ExpectNoOverlappingShapes(loopRecords);
+
+    std::vector<Element> elements{{1, 1}};
+    std::vector<Connector> fan;
+    for (int32_t i = 2; i <= 56; ++i) {
+        elements.push_back({i, 1});
+        fan.push_back({100 + i, 1, i});
+    }
+    elements.push_back({57, 1});
+    fan.push_back({200, 56, 57});
+    const LayoutGraph many = Placed(elements, fan);
+    for (const LayoutNode& n : many.nodes) {
+        EXPECT_GE(n.level, 0);
+        EXPECT_GE(n.track, 0);
+    }
+    EXPECT_GT(many.nodes[56].level, many.nodes[55].level);
+}
+
+}  // namespace

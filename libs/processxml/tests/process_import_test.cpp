@@ -1,0 +1,252 @@
+// The import of whole processes: each Process element becomes a process record and a process file
+// with its header, element records, connector links, assignments and laid-out diagram.
+#include "libs/processxml/tests/import_fixture.h"
+
+#include "platform/win32/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using RecordList = std::vector<std::vector<uint8_t>>;
+
+std::string TrimName(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == 0)) text.pop_back();
+    return text;
+}
+
+class ProcessImportTest : public XmlImportFixture {
+protected:
+    // The process records by name.
+    std::map<std::string, std::vector<uint8_t>> Processes() const {
+        std::map<std::string, std::vector<uint8_t>> out;
+        for (const auto& r : Records(45)) out[TrimName(bytes::load_text(r.data(), 141, 235))] = r;
+        return out;
+    }
+
+    // The records of one table of the process file of the named process.
+    RecordList ProcessRecords(const std::string& process, int table) const {
+        RecordList records;
+        const auto processes = Processes();
+        const auto it = processes.find(process);
+        if (it == processes.end()) return records;
+        const std::string path = in_.file("Imported/" + TrimName(bytes::load_text(it->second.data(), 4, 128)));
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string file = buffer.str();
+        if (file.size() < 36 || file.compare(0, 3, "V32") != 0) return records;
+        for (int32_t i = 0; i < bytes::load_i32(file.data(), 8); ++i) {
+            const char* e = file.data() + 36 + 20 * i;
+            if (bytes::load_i32(e, 0) != table) continue;
+            for (int32_t r = 0; r < bytes::load_i32(e, 8); ++r) {
+                const char* at = file.data() + bytes::load_i32(e, 16) + static_cast<size_t>(bytes::load_i32(e, 4)) * r;
+                records.emplace_back(at, at + bytes::load_i32(e, 4));
+            }
+        }
+        return records;
+    }
+
+    static std::string Task(const std::string& name, const std::string& inner = "") {
+        return "<TaskObject><TaskName Name=\"" + name + "\"/>" + inner + "</TaskObject>";
+    }
+    static std::string Connector(const std::string& source, const std::string& sourceType, const std::string& target,
+                                 const std::string& targetType, const std::string& extra = "") {
+        return "<Connector><Source><SourceName Name=\"" + source + "\"/><SourceType Type=\"" + sourceType + "\"/></Source><Target><TargetName Name=\"" +
+               target + "\"/><TargetType Type=\"" + targetType + "\"/></Target>" + extra + "</Connector>";
+    }
+};
+
+int32_t Int32At(const std::vector<uint8_t>& r, size_t at) { return bytes::load_i32(r.data(), at); }
+
+TEST_F(ProcessImportTest, ProcessType_GivesTheKind) {
+    const std::string processes =
+        "<Process><ProcessName Name=\"Visible\"/><ProcessType Type=\"lineofvisibility\"/></Process>"
+        "<Process><ProcessName Name=\"Standard\"/><ProcessType Type=\"StandardProcess\"/></Process>"
+        "<Process><ProcessName Name=\"Untyped\"/></Process>";
+    Import(ProcessXmlText("", "", processes));
+    const auto p = Processes();
+    ASSERT_EQ(p.size(), 3u) << ::testing::PrintToString(BoxTexts());
+    const std::pair<const char*, int> kinds[] = {{"Visible", 4}, {"Standard", 3}, {"Untyped", 3}};
+    for (const auto& [name, kind] : kinds) {
+        EXPECT_EQ(p.at(name)[132], kind) << name;
+        EXPECT_EQ(ProcessRecords(name, 13).size(), 1u) << name;
+        EXPECT_EQ(ProcessRecords(name, 13)[0][240], kind) << name;
+    }
+}
+
+TEST_F(ProcessImportTest, HeaderAndRecord_OfANewProcess) {
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Orders\"/><RoleName Name=\"Clerk\"/>"
+                                  "<TaskObjects>" + Task("Check", "<RoleName Name=\"Boss\"/>") + "</TaskObjects></Process>"));
+    const auto p = Processes();
+    ASSERT_EQ(p.count("Orders"), 1u);
+    const auto& record = p.at("Orders");
+    EXPECT_EQ(Int32At(record, 0), 1);
+    EXPECT_EQ(Int32At(record, 468), 1);
+    EXPECT_EQ(Int32At(record, 377), 1);
+    EXPECT_NE(Int32At(record, 448), 0);
+    EXPECT_EQ(Int32At(record, 448), Int32At(record, 452));
+    // The process's own role, not the one of its task.
+    const RecordList roles = Records(3);
+    std::map<int32_t, std::string> roleNames;
+    for (const auto& r : roles) roleNames[Int32At(r, 0)] = TrimName(bytes::load_text(r.data(), 4, 35));
+    EXPECT_NE(Int32At(record, 460), 0);
+    const std::string fileName = TrimName(bytes::load_text(record.data(), 4, 128));
+    EXPECT_EQ(fileName, "DECWFaa.aaa");
+    const RecordList header = ProcessRecords("Orders", 13);
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_EQ(TrimName(bytes::load_text(header[0].data(), 4, 235)), "Orders");
+    const std::string validFrom = bytes::load_text(header[0].data(), 292, 14);
+    EXPECT_EQ(validFrom.size(), 14u);
+    EXPECT_EQ(validFrom.substr(8), "080000");
+    for (size_t at = 317; at <= 320; ++at) EXPECT_EQ(header[0][at], 1) << at;
+}
+
+// The process's unit and role are its own elements, not those of a shape inside it.
+TEST_F(ProcessImportTest, ProcessWithoutRoleOrUnit_TakesNoneOfItsTasks) {
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Orders\"/><TaskObjects>" +
+                                      Task("Check", "<OrganizationUnitName Name=\"Sales\"/><RoleName Name=\"Boss\"/>") + "</TaskObjects></Process>"));
+    const auto p = Processes();
+    ASSERT_EQ(p.count("Orders"), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(Int32At(p.at("Orders"), 456), 0);
+    EXPECT_EQ(Int32At(p.at("Orders"), 460), 0);
+    const RecordList elements = ProcessRecords("Orders", 15);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_NE(Int32At(elements[0], 251), 0);
+    EXPECT_NE(Int32At(elements[0], 255), 0);
+}
+
+TEST_F(ProcessImportTest, TwoProcesses_EachNumbersItsObjectsFromOne) {
+    const std::string body = "<TaskObjects>" + Task("A") + Task("B") + "</TaskObjects>";
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"One\"/>" + body + "</Process><Process><ProcessName Name=\"Two\"/>" + body +
+                                      "</Process>"));
+    for (const char* name : {"One", "Two"}) {
+        const RecordList elements = ProcessRecords(name, 15);
+        ASSERT_EQ(elements.size(), 2u) << name;
+        EXPECT_EQ(Int32At(elements[0], 4), 1) << name;
+        EXPECT_EQ(Int32At(elements[1], 4), 2) << name;
+        EXPECT_EQ(ProcessRecords(name, 18).size(), 2u) << name;
+    }
+}
+
+TEST_F(ProcessImportTest, Chain_LinksAndALaidOutDiagram) {
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Chain\"/><TaskObjects>" + Task("A") + Task("B") + Task("C") +
+                                      "</TaskObjects><Connectors>" + Connector("A", "TaskObject", "B", "TaskObject") +
+                                      Connector("B", "TaskObject", "C", "TaskObject") + Connector("B", "TaskObject", "C", "TaskObject") +
+                                      "</Connectors></Process>"));
+    const RecordList links = ProcessRecords("Chain", 17);
+    ASSERT_EQ(links.size(), 2u);  // the repeated connector gives no second link
+    EXPECT_EQ(Int32At(links[0], 12), 1);
+    EXPECT_EQ(Int32At(links[0], 20), 2);
+    EXPECT_EQ(Int32At(links[1], 12), 2);
+    EXPECT_EQ(Int32At(links[1], 20), 3);
+    EXPECT_EQ(Int32At(links[0], 56), 1);
+    const RecordList diagram = ProcessRecords("Chain", 14);
+    ASSERT_EQ(diagram.size(), 35u + 2 + 3);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(diagram[37 + i][20], 1);
+        EXPECT_EQ(Int32At(diagram[37 + i], 0), 136 * (2 + 2 * static_cast<int32_t>(i)) + 34);
+        EXPECT_EQ(Int32At(diagram[37 + i], 4), 71);
+    }
+}
+
+TEST_F(ProcessImportTest, ConnectorEndsTheDocumentLacks_AreMadeUp) {
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"P\"/><Connectors>" + Connector("Start", "TaskObject", "Sub", "ProcessObject") +
+                                      Connector("Sub", "ProcessObject", "Out", "ExternalProcessObject") + "</Connectors></Process>"));
+    const RecordList elements = ProcessRecords("P", 15);
+    ASSERT_EQ(elements.size(), 3u);
+    std::map<std::string, uint8_t> kinds;
+    for (const auto& e : elements) kinds[TrimName(bytes::load_text(e.data(), 12, 235))] = e[350];
+    EXPECT_EQ(kinds["Start"], 1);
+    EXPECT_EQ(kinds["Sub"], 4);
+    EXPECT_EQ(kinds["Out"], 3);
+    // The sub-process shape's process is made up empty.
+    EXPECT_EQ(Processes().count("Sub"), 1u);
+    EXPECT_EQ(ProcessRecords("P", 17).size(), 2u);
+}
+
+TEST_F(ProcessImportTest, BooleanDecisionConnector_OneLinkAndAnAssignmentAtFiftyPercent) {
+    const std::string decisions =
+        "<Decisions><Decision><DecisionName Name=\"Ok\"/><DecisionType Type=\"Boolean\"/><Choices>"
+        "<Choice><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/></Choice><Choice><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/>"
+        "</Choice></Choices></Decision></Decisions>";
+    Import(ProcessXmlText("", decisions,
+                          "<Process><ProcessName Name=\"P\"/><TaskObjects>" + Task("A") + Task("B") +
+                              "</TaskObjects><DecisionObjects><DecisionObject><DecisionName Name=\"Ok\"/></DecisionObject></DecisionObjects>"
+                              "<Connectors>" + Connector("A", "TaskObject", "Ok", "DecisionObject") +
+                              Connector("Ok", "DecisionObject", "B", "TaskObject", "<ConnectorChoice><ChoiceName Name=\"Yes\"/></ConnectorChoice>") +
+                              "</Connectors></Process>"));
+    const RecordList links = ProcessRecords("P", 17);
+    ASSERT_EQ(links.size(), 2u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_NE(Int32At(links[1], 64), 0);
+    const RecordList assignments = ProcessRecords("P", 41);
+    ASSERT_EQ(assignments.size(), 1u);
+    EXPECT_EQ(Int32At(assignments[0], 0), Int32At(links[1], 64));
+    EXPECT_FLOAT_EQ(bytes::load_f32(assignments[0].data(), 16), 50.0f);
+    EXPECT_EQ(Int32At(assignments[0], 8), 0);
+}
+
+TEST_F(ProcessImportTest, MultipleDecision_SplitThroughChoiceShapes) {
+    const std::string decisions = "<Decisions><Decision><DecisionName Name=\"Pick\"/><DecisionType Type=\"Multiple\"/></Decision></Decisions>";
+    Import(ProcessXmlText("", decisions,
+                          "<Process><ProcessName Name=\"P\"/><TaskObjects>" + Task("A") + Task("B") + Task("C") + Task("D") +
+                              "</TaskObjects><DecisionObjects><DecisionObject><DecisionName Name=\"Pick\"/></DecisionObject></DecisionObjects>"
+                              "<Connectors>" + Connector("Pick", "DecisionObject", "A", "TaskObject") +
+                              Connector("Pick", "DecisionObject", "B", "TaskObject") +
+                              Connector("Pick", "DecisionObject", "C", "TaskObject", "<ConnectorChoice><ChoiceName Name=\"Route\"/></ConnectorChoice>") +
+                              Connector("Pick", "DecisionObject", "D", "TaskObject", "<ConnectorChoice><ChoiceName Name=\"Route\"/></ConnectorChoice>") +
+                              "</Connectors></Process>"));
+    std::map<int32_t, std::string> names;
+    for (const auto& e : ProcessRecords("P", 15)) names[Int32At(e, 4)] = TrimName(bytes::load_text(e.data(), 12, 36));
+    std::vector<std::string> links;
+    for (const auto& l : ProcessRecords("P", 17)) links.push_back(names[Int32At(l, 12)] + ">" + names[Int32At(l, 20)]);
+    const std::vector<std::string> expected{"Pick>Default Choice", "Default Choice>A", "Pick>Default Choice 1", "Default Choice 1>B",
+                                            "Pick>Route", "Route>C", "Route>D"};
+    EXPECT_EQ(links, expected) << ::testing::PrintToString(BoxTexts());
+}
+
+TEST_F(ProcessImportTest, TaskDurations_AndResourcesAssigned) {
+    Import(ProcessXmlText("", "",
+                          "<Process><ProcessName Name=\"P\"/><TaskObjects>" +
+                              Task("A", "<ApplicationName Name=\"Mail\"/><RoleName Name=\"Clerk\"/>"
+                                        "<ElapsedDuration><Duration Value=\"2.500000\" Unit=\"Hour\"/></ElapsedDuration>"
+                                        "<WorkingDuration><Duration Value=\"3.000000\" Unit=\"Minute\"/></WorkingDuration>") +
+                              "</TaskObjects></Process>"));
+    const RecordList elements = ProcessRecords("P", 15);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_FLOAT_EQ(bytes::load_f32(elements[0].data(), 263), 2.5f);
+    EXPECT_EQ(elements[0][267], 2);
+    EXPECT_FLOAT_EQ(bytes::load_f32(elements[0].data(), 360), 3.0f);
+    EXPECT_EQ(elements[0][364], 3);
+    const RecordList assignments = ProcessRecords("P", 21);
+    ASSERT_EQ(assignments.size(), 2u);
+    EXPECT_EQ(assignments[0][16], 3);
+    EXPECT_EQ(assignments[1][16], 2);
+    EXPECT_EQ(Int32At(assignments[0], 8), Int32At(ProcessRecords("P", 18)[0], 0));
+    EXPECT_FLOAT_EQ(bytes::load_f32(assignments[0].data(), 17), 1.0f);
+}
+
+TEST_F(ProcessImportTest, PhiThatNoConnectorCarries_IsNotStored) {
+    Import(ProcessXmlText("", "",
+                          "<Process><ProcessName Name=\"P\"/><TaskObjects>" + Task("A") + Task("B") +
+                              "</TaskObjects><PhiObjects><PhiObject><PhiName Name=\"Form\"/></PhiObject><PhiObject><PhiName Name=\"Idle\"/></PhiObject>"
+                              "</PhiObjects><Connectors>" +
+                              Connector("A", "TaskObject", "B", "TaskObject", "<ConnectorPhi><PhiName Name=\"Form\"/><PhiLayout><HorizontalCell Count=\"1\"/><VerticalCell Count=\"1\"/>"
+                                                                                "<Bitmap Name=\"form.bmp\"/></PhiLayout></ConnectorPhi>") +
+                              "</Connectors></Process>"));
+    const RecordList links = ProcessRecords("P", 17);
+    ASSERT_EQ(links.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_NE(Int32At(links[0], 4), 0);
+    // Two segments and a phi box in the diagram.
+    const RecordList diagram = ProcessRecords("P", 14);
+    int phiBoxes = 0;
+    for (size_t i = 35; i < diagram.size(); ++i) phiBoxes += diagram[i][20] == 6 ? 1 : 0;
+    EXPECT_EQ(phiBoxes, 1);
+}
+
+}  // namespace

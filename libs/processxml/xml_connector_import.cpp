@@ -1,0 +1,251 @@
+// The import of a Connector element: its ends found by name, record number and kind among the
+// objects of the process (made up when the document lacks them), and the link records it stores: one
+// link, one link with a choice assignment from a Boolean decision, or a link to a choice shape of a
+// decision and one from that choice to the target.
+#include "libs/processxml/xml_diagram_objects.h"
+
+#include "libs/processxml/xml_org.h"
+#include "libs/processxml/xml_process.h"
+#include "libs/processxml/xml_sections.h"
+#include "platform/win32/bytes.h"
+#include "shared/recordfiles/process_table_file.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kCiLinkIdAt = 0, kCiPhiAt = 4, kCiSourceAt = 12, kCiTargetAt = 20, kCiValue56At = 56, kCiChoiceAt = 64;
+constexpr size_t kCiTextAt = 73, kCiTextWidth = 35;
+constexpr size_t kCiAssignmentBytes = 28;
+constexpr size_t kCiDefinitionAt = 8;
+constexpr int kCiDecisionList = 26, kCiChoiceList = 29, kCiPhiList = 23;
+constexpr int kBooleanDecisionType = 2;
+
+}  // namespace
+
+void ImportConnectorElement(XMLProcess& process, const IXMLDOMNode& node) {
+    auto* connector = new XMLPConnector;
+    connector->SetParent(&process);
+    connector->SetTable(17);
+    connector->SetTag("Connector");
+    connector->SetProcessLevel(1);
+    if (connector->ImportElement(node, 1) != 0) delete connector;
+}
+
+void XMLPConnector::FillRecord(int) {
+    SetTable(17);
+    SetProcessLevel(1);
+    link.assign(kLinkBytes, 0);
+    bytes::store_i32(link.data(), kCiLinkIdAt, GetId());
+    bytes::store_padded(link.data(), kCiTextAt, kCiTextWidth, "");
+    bytes::store_i32(link.data(), kCiValue56At, 1);
+    secondLink_ = link;
+    assignment_.assign(kCiAssignmentBytes, 0);
+    bytes::store_f32(assignment_.data(), 16, 50.0f);
+    if (XMLOrg* root = FindOrg(this)) {
+        const int sequence = root->GetMaxId(41) + 1;
+        root->SetMaxId(41, sequence);
+        bytes::store_i32(assignment_.data(), 20, sequence);
+    }
+    secondLinkPresent_ = firstLinkWanted_ = assignmentWanted_ = firstLinkPresent_ = 0;
+    importSourceKind_ = 0;
+}
+
+int32_t XMLPConnector::ReadImportEnd(const IXMLDOMNode& node, const char* side, std::string& name, std::string& number, int& listKind) {
+    const std::string prefix = side;
+    auto* process = static_cast<XMLProcess*>(GetParent());
+    const IXMLDOMElement end = FindChildElement(node, prefix);
+    const IXMLDOMElement nameElement = end ? FindChildElement(end, prefix + "Name") : IXMLDOMElement();
+    const IXMLDOMElement typeElement = end ? FindChildElement(end, prefix + "Type") : IXMLDOMElement();
+    std::string type;
+    if (!nameElement || !GetAttribute(nameElement, name, "Name")) return 0;
+    number = ReadRecordNumber(end, prefix + "RN");
+    if (!typeElement || !GetAttribute(typeElement, type, "Type")) return 0;
+    listKind = process->ListKindOfTag(type);
+    if (XMLObj* found = process->FindChildByNameAndNumber(listKind, name, number)) return found->GetId();
+    return process->CreateConnectorEndObject(listKind, name, number);
+}
+
+void XMLPConnector::ImportContent(const IXMLDOMNode& node) {
+    auto* process = static_cast<XMLProcess*>(GetParent());
+    XMLOrg* root = FindOrg(this);
+    if (!process || !root) return;
+    sourceNumber = targetNumber = phiNumber = "00";
+    int32_t phi = 0;
+    const IXMLDOMElement phiElement = FindChildElement(node, "ConnectorPhi");
+    const IXMLDOMElement phiNameElement = phiElement ? FindChildElement(phiElement, "PhiName") : IXMLDOMElement();
+    if (phiNameElement && GetAttribute(phiNameElement, phiName, "Name")) {
+        phiNumber = ReadRecordNumber(node, "PhiRN");
+        if (XMLObj* found = process->FindChildByNameAndNumber(kCiPhiList, phiName, phiNumber))
+            phi = found->GetId();
+        else
+            phi = process->CreateConnectorEndObject(kCiPhiList, phiName, phiNumber);
+    }
+    int sourceList = 0, targetList = 0;
+    const int32_t source = ReadImportEnd(node, "Source", sourceName, sourceNumber, sourceList);
+    const int32_t target = ReadImportEnd(node, "Target", targetName, targetNumber, targetList);
+    bytes::store_i32(link.data(), kCiPhiAt, phi);
+    bytes::store_i32(link.data(), kCiSourceAt, source);
+    bytes::store_i32(link.data(), kCiTargetAt, target);
+    bytes::store_i32(link.data(), kCiChoiceAt, 0);
+    const bool usable = (phi && target) || (phi && source) || (source && target) || (source && sourceList == kCiDecisionList);
+    if (!usable || source == target || IsDuplicate()) return;
+    if (sourceList != kCiDecisionList) {
+        firstLinkWanted_ = 1;
+        return;
+    }
+
+    XMLObj* decision = process->FindChildByNameAndNumber(kCiDecisionList, sourceName, sourceNumber);
+    if (!decision) return;
+    XMLObj* definition = root->FindChildByName(18, sourceName);
+    if (!definition) {
+        XMLDecision::CreateByName(*root, sourceName);
+        definition = root->FindChildByName(18, sourceName);
+        if (definition) static_cast<XMLDecision*>(definition)->Record()[48] = static_cast<uint8_t>(decision->GetDecisionType());
+    }
+    const IXMLDOMElement choiceElement = FindChildElement(node, "ConnectorChoice");
+    const IXMLDOMElement choiceNameElement = choiceElement ? FindChildElement(choiceElement, "ChoiceName") : IXMLDOMElement();
+    std::string choice;
+    const bool named = choiceNameElement && GetAttribute(choiceNameElement, choice, "Name");
+    if (decision->GetDecisionType() == kBooleanDecisionType) {
+        importSourceKind_ = 8;
+        firstLinkWanted_ = 1;
+        const XMLObj* defined = named && definition ? definition->FindChildByName(19, choice) : nullptr;
+        if (defined) {
+            assignmentWanted_ = 1;
+            bytes::store_i32(link.data(), kCiChoiceAt, defined->GetId());
+            bytes::store_i32(assignment_.data(), 0, defined->GetId());
+            bytes::store_i32(assignment_.data(), 4, definition->GetId());
+            bytes::store_i32(assignment_.data(), 12, decision->GetId());
+        }
+        return;
+    }
+    if (choiceElement && named) {
+        if (XMLObj* shape = decision->FindChildByName(kCiChoiceList, choice)) {
+            secondLinkPresent_ = 1;
+            secondLink_ = link;
+            bytes::store_i32(secondLink_.data(), kCiSourceAt, shape->GetId());
+            bytes::store_i32(secondLink_.data(), kCiChoiceAt, 0);
+            const int id = process->GetLastId(28) + 1;
+            process->SetLastId(28, id);
+            bytes::store_i32(secondLink_.data(), kCiLinkIdAt, id);
+            bytes::store_i32(link.data(), kCiChoiceAt, bytes::load_i32(static_cast<XMLPChoice*>(shape)->Record().data(), kCiDefinitionAt));
+            bytes::store_i32(link.data(), kCiTargetAt, shape->GetId());
+            bytes::store_i32(link.data(), kCiPhiAt, 0);
+            firstLinkPresent_ = HasSameFirstLink() ? 1 : 0;
+            return;
+        }
+        LinkThroughNewChoice(*decision, choice);
+    } else if (choiceElement) {
+        LinkThroughNewChoice(*decision, "ch_" + targetName);
+    } else {
+        int& counter = DefaultChoiceCounter();
+        char text[64];
+        if (counter == 0)
+            std::snprintf(text, sizeof text, "Default Choice");
+        else
+            std::snprintf(text, sizeof text, "Default Choice %d", counter);
+        ++counter;
+        LinkThroughNewChoice(*decision, text);
+    }
+}
+
+void XMLPConnector::LinkThroughNewChoice(XMLObj& decision, const std::string& name) {
+    auto* process = static_cast<XMLProcess*>(GetParent());
+    auto* shape = static_cast<XMLPChoice*>(decision.FindChildByName(kCiChoiceList, name));
+    if (!shape) {
+        if (!decision.FindList(kCiChoiceList)) decision.AddList(kCiChoiceList, "ChoiceObjects")->SetImportFlag(1);
+        shape = new XMLPChoice;
+        shape->SetParent(&decision);
+        if (shape->RegisterByName(name) == 0) {
+            delete shape;
+            return;
+        }
+    }
+    secondLink_ = link;
+    bytes::store_i32(secondLink_.data(), kCiSourceAt, shape->GetId());
+    bytes::store_i32(secondLink_.data(), kCiChoiceAt, 0);
+    if (!HasSameSecondLink()) {
+        secondLinkPresent_ = 1;
+        const int id = process->GetLastId(28) + 1;
+        process->SetLastId(28, id);
+        bytes::store_i32(secondLink_.data(), kCiLinkIdAt, id);
+    }
+    bytes::store_i32(link.data(), kCiChoiceAt, bytes::load_i32(shape->Record().data(), kCiDefinitionAt));
+    bytes::store_i32(link.data(), kCiTargetAt, shape->GetId());
+    bytes::store_i32(link.data(), kCiPhiAt, 0);
+    // The first link is stored with the second, once per decision and choice.
+    firstLinkPresent_ = HasSameFirstLink() ? 1 : 0;
+}
+
+std::vector<const XMLPConnector*> XMLPConnector::OtherConnectors() const {
+    std::vector<const XMLPConnector*> out;
+    const std::vector<XMLObj*>* list = GetParent() ? GetParent()->FindChildList(28) : nullptr;
+    if (list)
+        for (const XMLObj* object : *list)
+            if (object != this) out.push_back(static_cast<const XMLPConnector*>(object));
+    return out;
+}
+
+namespace {
+
+bool SameEnds(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    return a.size() >= 24 && b.size() >= 24 && bytes::load_i32(a.data(), kCiSourceAt) == bytes::load_i32(b.data(), kCiSourceAt) &&
+           bytes::load_i32(a.data(), kCiTargetAt) == bytes::load_i32(b.data(), kCiTargetAt);
+}
+
+}  // namespace
+
+bool XMLPConnector::HasSameFirstLink() const {
+    for (const XMLPConnector* other : OtherConnectors())
+        if ((other->firstLinkWanted_ || other->secondLinkPresent_) && (SameEnds(other->link, link) || (other->secondLinkPresent_ && SameEnds(other->secondLink_, link))))
+            return true;
+    return false;
+}
+
+bool XMLPConnector::HasSameSecondLink() const {
+    for (const XMLPConnector* other : OtherConnectors())
+        if ((other->secondLinkPresent_ && SameEnds(other->secondLink_, secondLink_)) || ((other->firstLinkWanted_ || other->secondLinkPresent_) && SameEnds(other->link, secondLink_)))
+            return true;
+    return false;
+}
+
+bool XMLPConnector::IsDuplicate() const {
+    for (const XMLPConnector* other : OtherConnectors())
+        if (other->sourceName == sourceName && other->sourceNumber == sourceNumber && other->targetName == targetName &&
+            other->targetNumber == targetNumber)
+            return true;
+    return false;
+}
+
+bool XMLPConnector::CarriesPhi(int32_t phiId) const {
+    if (phiId == 0) return false;
+    if ((firstLinkWanted_ || (secondLinkPresent_ && !firstLinkPresent_)) && bytes::load_i32(link.data(), kCiPhiAt) == phiId) return true;
+    return secondLinkPresent_ && bytes::load_i32(secondLink_.data(), kCiPhiAt) == phiId;
+}
+
+int XMLPConnector::StoreRecord() {
+    TableFileDesc* table = GetTableDesc();
+    if (!table || link.empty()) return 0;
+    std::vector<uint8_t> record(static_cast<size_t>(std::max(table->recordSize(), 0)), 0);
+    auto append = [&](const std::vector<uint8_t>& r) {
+        std::fill(record.begin(), record.end(), 0);
+        std::copy_n(r.begin(), std::min(record.size(), r.size()), record.begin());
+        return table->AppendRecord(record.data());
+    };
+    if (secondLinkPresent_) {
+        if (!firstLinkPresent_ && append(link) != 0) return 1;
+        return append(secondLink_) == 0 ? 0 : 1;
+    }
+    if (!firstLinkWanted_) return 0;
+    if (append(link) != 0) return 1;
+    if (!assignmentWanted_) return 0;
+    const XMLObj* process = FindProcess(this);
+    const ProcessTableFile* file = process ? process->GetProcessTables() : nullptr;
+    TableFileDesc* assignments = file ? file->FindTable(41) : nullptr;
+    if (!assignments) return 0;
+    std::vector<uint8_t> row(static_cast<size_t>(std::max(assignments->recordSize(), 0)), 0);
+    std::copy_n(assignment_.begin(), std::min(row.size(), assignment_.size()), row.begin());
+    return assignments->AppendRecord(row.data()) == 0 ? 0 : 1;
+}
