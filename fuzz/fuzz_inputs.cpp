@@ -27,6 +27,7 @@
 #include "fuzz/measure_expression_harness.h"
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
+#include "fuzz/bo_schema_harness.h"
 #include "fuzz/kvl_harness.h"
 #include "fuzz/delimited_text_harness.h"
 #include "fuzz/dbase_table_harness.h"
@@ -662,6 +663,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::Kvl: return "kvl";
     case FuzzTarget::DelimitedText: return "delimitedtext";
     case FuzzTarget::DbaseTable: return "dbasetable";
+    case FuzzTarget::BoSchema: return "boschema";
     }
     return "unknown";
 }
@@ -771,6 +773,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::Kvl: return RunKvl(data, size);
     case FuzzTarget::DelimitedText: return RunDelimitedTextInput(Folder("delimitedtext"), data, size);
     case FuzzTarget::DbaseTable: return RunDbaseTableInput(Folder("dbasetable"), data, size);
+    case FuzzTarget::BoSchema: return RunBoSchemaInput(data, size);
     }
     return 0;
 }

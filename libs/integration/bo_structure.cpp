@@ -2,6 +2,7 @@
 // keyed search through the library's host window. Every text taken from a record is trimmed. A
 // failed or empty request gives a null field, an empty name or no members; nothing is reported.
 #include "libs/integration/bo_structure.h"
+#include "libs/integration/text_rules.h"
 
 #include "platform/win32/bytes.h"
 #include "shared/hostclient/host_note_text.h"
@@ -30,19 +31,12 @@ constexpr size_t kMemberName = 61;
 constexpr size_t kMemberNameWidth = 104;
 constexpr size_t kMemberFlagNotes = 165;
 
-std::string Trimmed(std::string text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
 // The zero-terminated text of a field, within its width and the record.
 std::string TextAt(const FoundHostRecords& found, size_t index, size_t offset, size_t width) {
     if (offset >= found.recordSize) return {};
     const auto* p = reinterpret_cast<const char*>(found.record(index)) + offset;
     const size_t room = std::min(width, found.recordSize - offset);
-    return Trimmed(std::string(p, strnlen(p, room)));
+    return TrimmedText(std::string(p, strnlen(p, room)));
 }
 
 int32_t Int32At(const FoundHostRecords& found, size_t index, size_t offset) {
@@ -208,9 +202,9 @@ void CBoSchemaCodec::LoadStructureVerbs(int32_t structureKey, CBoStructure& stru
 
 std::unique_ptr<CBoStructure> CBoSchemaCodec::BuildStructure(const CStructureEntry& entry) const {
     auto structure = std::make_unique<CBoStructure>();
-    structure->BoName = Trimmed(GetDataFieldDisplayName(entry.Key));
-    structure->MessageName = Trimmed(entry.MessageName);
-    structure->StructureName = Trimmed(entry.StructureName);
+    structure->BoName = TrimmedText(GetDataFieldDisplayName(entry.Key));
+    structure->MessageName = TrimmedText(entry.MessageName);
+    structure->StructureName = TrimmedText(entry.StructureName);
     structure->SchemaName = structure->BoName;
     structure->VerbList.AppSpecificInfo = FormatAppInfo(entry.MessageName, 0);
     LoadStructureFields(entry.Key, *structure);
