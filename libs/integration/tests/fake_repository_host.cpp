@@ -5,15 +5,36 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-// The byte offset of the key of an index the tests use.
-size_t KeyOffset(int32_t table, int32_t field) {
-    if (field == 0) return 0;
-    if (table == 44 && field == 16) return 356;
-    return 4;  // 59 and 117 on index 1, 60 on index 1
+// The byte offset and width of the key of an index the tests use.
+struct KeyField {
+    size_t offset;
+    size_t width;
+};
+KeyField KeyOf(int32_t table, int32_t field) {
+    if (field == 0) return {0, 4};
+    if (table == 44 && field == 16) return {356, 4};
+    if ((table == 58 || table == 3) && field == 2) return {40, 1};  // the type or kind byte
+    if (table == 59 && field == 2) return {8, 4};                   // the member's data field
+    if (table == 15 && field == 20) return {350, 1};                // the element kind
+    if (table == 17 && field == 3) return {12, 4};
+    return {4, 4};  // 59 and 117 on index 1, 60 on index 1
+}
+
+size_t RecordSizeOf(int32_t table) {
+    switch (table) {
+    case 3: return 218;
+    case 15: return 667;
+    case 44: return 369;
+    case 59: return 222;
+    case 60: return 27;
+    case 117: return 120;
+    default: return 348;
+    }
 }
 
 LRESULT ServeRepository(HWND window) {
@@ -30,8 +51,8 @@ LRESULT ServeRepository(HWND window) {
         std::vector<uint8_t> found;
         int32_t count = 0;
         for (const auto& record : r.tables[table]) {
-            const size_t at = KeyOffset(table, field);
-            if (key && at + 4 <= record.size() && std::memcmp(record.data() + at, key, 4) == 0) {
+            const KeyField at = KeyOf(table, field);
+            if (key && at.offset + at.width <= record.size() && std::memcmp(record.data() + at.offset, key, at.width) == 0) {
                 found.insert(found.end(), record.begin(), record.end());
                 ++count;
             }
@@ -69,11 +90,24 @@ LRESULT CALLBACK FakeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         const int32_t mode = bytes::load_i32(block, 0);
         const int32_t table = bytes::load_i32(block, 4);
         const auto* record = static_cast<const uint8_t*>(ResolveAddressToken(bytes::load_u32(block, 12)));
-        if (mode == 1 && record) {
-            const size_t size = table == 117 ? 120 : table == 44 ? 369 : 348;
-            r.tables[table].emplace_back(record, record + size);
+        int32_t status = record || mode == 4 ? 0 : 1;
+        if (r.failWrites.count(table)) status = 1;
+        const size_t size = RecordSizeOf(table);
+        auto& rows = r.tables[table];
+        auto same = [&](const std::vector<uint8_t>& row) { return record && std::memcmp(row.data(), record, 4) == 0; };
+        if (status == 0 && mode == 1) rows.emplace_back(record, record + size);
+        if (status == 0 && mode == 2) {
+            auto it = std::find_if(rows.begin(), rows.end(), same);
+            if (it == rows.end()) status = 1;
+            else it->assign(record, record + size);
         }
-        bytes::store_i32(block, 8, record ? 0 : 1);
+        if (status == 0 && mode == 3) {
+            auto it = std::find_if(rows.begin(), rows.end(), same);
+            if (it == rows.end()) status = 1;
+            else rows.erase(it);
+        }
+        if (status == 0 && mode == 4) r.writtenBack.push_back(table);
+        bytes::store_i32(block, 8, status);
         break;
     }
     case 2174: {  // a long text

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct FakeRepository {
     std::map<int32_t, std::string> longTexts;                     // long-text key -> text
     std::vector<std::string> requests;                            // "301 58 0", "2061 59 1", ...
     int32_t nextNote = 500;
+    std::set<int32_t> failWrites;     // tables whose writes fail
+    std::vector<int32_t> writtenBack;  // tables written back to the file (mode 4)
+    std::map<int32_t, int32_t> hostValues;  // host settings the tests set or read
 };
 
 FakeRepository& Repository();
