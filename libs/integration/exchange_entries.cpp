@@ -3,7 +3,9 @@
 // tells the user over the owner and answers that nothing ran.
 #include "libs/integration/integration.h"
 
+#include "libs/integration/bo_export.h"
 #include "libs/integration/objara_frame.h"
+#include "libs/integration/org_dialogs.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -28,11 +30,11 @@ int32_t NotAvailable(HWND owner, const char* what) {
 
 extern "C" int32_t CallImportOrgs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "Opening an organization from the System Manager");
+    return RunOpenOrganisationDialog(owner);
 }
 extern "C" int32_t CallExportOrgs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "Saving an organization to the System Manager");
+    return RunSaveOrganisationDialog(owner);
 }
 extern "C" int32_t CallImportBOs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
@@ -40,7 +42,7 @@ extern "C" int32_t CallImportBOs(HINSTANCE, HWND owner, HWND host) {
 }
 extern "C" int32_t CallExportBOs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "The export of structures to the System Manager");
+    return RunExportBosDialog(owner);
 }
 extern "C" int32_t CallExportStructuresXSD(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
@@ -54,8 +56,4 @@ extern "C" int32_t CallJyApplicationsDlg(HINSTANCE, HWND owner, HWND host) {
 extern "C" void CallExportProcessDlg(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
     TellNotAvailable(owner, "The export of the process to the System Manager");
-}
-extern "C" void DisplayJyProcessDesigner(int32_t, int32_t, HWND host) {
-    SetObjaraHostWindow(host);
-    TellNotAvailable(host, "The process designer of the integration server");
 }

@@ -144,6 +144,18 @@ LRESULT CALLBACK FakeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         bytes::store_i32(block, 8, key);
         break;
     }
+    case 2067: {  // a host setting
+        const auto it = r.hostValues.find(bytes::load_i32(block, 0));
+        bytes::store_i32(block, 4, it == r.hostValues.end() ? 0 : it->second);
+        break;
+    }
+    case 2068: r.hostValues[bytes::load_i32(block, 0)] = bytes::load_i32(block, 4); break;
+    case 2204: std::memcpy(block, r.orgPath.c_str(), std::min<size_t>(r.orgPath.size() + 1, 288)); break;
+    case 2203: {
+        const auto* path = static_cast<const char*>(ResolveAddressToken(bytes::load_u32(block, 0)));
+        r.reopened.push_back(path ? path : "");
+        break;
+    }
     default: break;  // 2062 release, 2112 general note: the text is the general note
     }
     return 0;

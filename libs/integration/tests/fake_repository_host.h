@@ -19,6 +19,8 @@ struct FakeRepository {
     std::set<int32_t> failWrites;     // tables whose writes fail
     std::vector<int32_t> writtenBack;  // tables written back to the file (mode 4)
     std::map<int32_t, int32_t> hostValues;  // host settings the tests set or read
+    std::string orgPath;                    // the open organisation's file
+    std::vector<std::string> reopened;      // organisations the host was asked to open
 };
 
 FakeRepository& Repository();
