@@ -4,6 +4,7 @@
 #include "libs/integration/integration.h"
 
 #include "libs/integration/bo_export.h"
+#include "libs/integration/bo_import.h"
 #include "libs/integration/objara_frame.h"
 #include "libs/integration/org_dialogs.h"
 
@@ -38,7 +39,7 @@ extern "C" int32_t CallExportOrgs(HINSTANCE, HWND owner, HWND host) {
 }
 extern "C" int32_t CallImportBOs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "The import of structures from the System Manager");
+    return RunImportBosDialog(owner);
 }
 extern "C" int32_t CallExportBOs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);

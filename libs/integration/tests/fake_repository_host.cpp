@@ -66,6 +66,29 @@ LRESULT ServeRepository(HWND window) {
             reply[4] = static_cast<int32_t>(block);
         }
     }
+    if (operation == 311 && !r.tables[table].empty()) {
+        // The server's own records and order: kept reachable here, never freed by the caller.
+        static std::vector<HGLOBAL> kept;
+        const auto& rows = r.tables[table];
+        const size_t size = RecordSizeOf(table);
+        HGLOBAL records = GlobalAlloc(GMEM_MOVEABLE, rows.size() * size);
+        HGLOBAL order = GlobalAlloc(GMEM_MOVEABLE, rows.size() * 4);
+        auto* out = static_cast<uint8_t*>(GlobalLock(records));
+        auto* slots = static_cast<uint8_t*>(GlobalLock(order));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::memcpy(out + i * size, rows[i].data(), std::min(size, rows[i].size()));
+            bytes::store_i32(slots, i * 4, static_cast<int32_t>(i));
+        }
+        GlobalUnlock(records);
+        GlobalUnlock(order);
+        kept.push_back(records);
+        kept.push_back(order);
+        reply[0] = 0;
+        reply[1] = static_cast<int32_t>(rows.size());
+        reply[2] = static_cast<int32_t>(size);
+        reply[3] = static_cast<int32_t>(records);
+        reply[4] = static_cast<int32_t>(order);
+    }
     for (int i = 0; i < 5; ++i) bytes::store_i32(p, static_cast<size_t>(i) * 4, reply[i]);
     GlobalUnlock(shared);
     return static_cast<LRESULT>(shared);
