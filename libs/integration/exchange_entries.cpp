@@ -7,6 +7,7 @@
 #include "libs/integration/bo_import.h"
 #include "libs/integration/objara_frame.h"
 #include "libs/integration/org_dialogs.h"
+#include "libs/integration/schema_export.h"
 
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -47,7 +48,7 @@ extern "C" int32_t CallExportBOs(HINSTANCE, HWND owner, HWND host) {
 }
 extern "C" int32_t CallExportStructuresXSD(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "The export of structures as XSD");
+    return RunStructureSchemaExportDialog(owner);
 }
 extern "C" int32_t CallJyApplicationsDlg(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);

@@ -289,3 +289,35 @@ TEST_F(ObjaraDialogsTest, ExportStructToJy_WithoutProjectContactsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjaraDialogsTest, StructureSchemaExport_WritesOneMessageSchemaPerChosenStructure) {
+    PutStructureFixture();
+    const std::string out = work_.path() + "/messages";
+    std::filesystem::create_directories(out);
+    int round = 0;
+    presenter_->onDialog("#1007", [&](HWND dialog) {
+        EXPECT_FALSE(Enabled(dialog, 1001));
+        // Rows by message name: Empty, Invoice, Order (nested rows folded).
+        ClickRow(dialog, 19011, 0, 0);
+        EXPECT_FALSE(Enabled(dialog, 1001));  // a structure without members is never chosen
+        ClickRow(dialog, 19011, 2, 0);
+        ASSERT_TRUE(Enabled(dialog, 1001));
+        presenter_->cancelFolder();
+        SendMessageA(dialog, WM_COMMAND, 1001, 0);
+        EXPECT_TRUE(presenter_->boxes().empty());
+        for (round = 1; round <= 2; ++round) {
+            presenter_->answerFolder(out);
+            SendMessageA(dialog, WM_COMMAND, 1001, 0);
+        }
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(CallExportStructuresXSD(0, owner_, host_), 0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"2 Structures Exported", "2 Structures Exported"}));
+    EXPECT_TRUE(std::filesystem::exists(out + "/Order.xsd"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/Line.xsd"));
+    EXPECT_FALSE(std::filesystem::exists(out + "/Invoice.xsd"));
+}
+
+}  // namespace
