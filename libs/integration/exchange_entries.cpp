@@ -3,6 +3,7 @@
 // tells the user over the owner and answers that nothing ran.
 #include "libs/integration/integration.h"
 
+#include "libs/integration/applications_dialog.h"
 #include "libs/integration/bo_export.h"
 #include "libs/integration/bo_import.h"
 #include "libs/integration/objara_frame.h"
@@ -52,8 +53,7 @@ extern "C" int32_t CallExportStructuresXSD(HINSTANCE, HWND owner, HWND host) {
 }
 extern "C" int32_t CallJyApplicationsDlg(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    TellNotAvailable(owner, "The collaboration applications dialog");
-    return IDCANCEL;
+    return RunApplicationsDialog(owner);
 }
 extern "C" void CallExportProcessDlg(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);

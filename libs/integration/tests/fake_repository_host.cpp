@@ -167,6 +167,20 @@ LRESULT CALLBACK FakeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         bytes::store_i32(block, 8, key);
         break;
     }
+    case 2213: {  // a note's new text
+        const auto* text = static_cast<const char*>(ResolveAddressToken(bytes::load_u32(block, 0)));
+        r.longTexts[bytes::load_i32(block, 4)] = text ? text : "";
+        break;
+    }
+    case 2127: bytes::store_i32(block, 12, 0); break;  // no other record refers to the key
+    case 2097: r.longTexts.erase(bytes::load_i32(block, 0)); break;
+    case 2036: r.catalogue.push_back(std::to_string(bytes::load_i32(block, 4)) + " " + std::to_string(bytes::load_i32(block, 8))); break;
+    case 2059: bytes::store_i32(block, 16, r.catalogueAnswer); break;
+    case 2060: {
+        const auto it = r.processUsing.find(bytes::load_i32(block, 8));
+        bytes::store_i32(block, 4, it == r.processUsing.end() ? 0 : it->second);
+        break;
+    }
     case 2067: {  // a host setting
         const auto it = r.hostValues.find(bytes::load_i32(block, 0));
         bytes::store_i32(block, 4, it == r.hostValues.end() ? 0 : it->second);

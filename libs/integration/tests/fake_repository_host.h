@@ -21,6 +21,9 @@ struct FakeRepository {
     std::map<int32_t, int32_t> hostValues;  // host settings the tests set or read
     std::string orgPath;                    // the open organisation's file
     std::vector<std::string> reopened;      // organisations the host was asked to open
+    std::vector<std::string> catalogue;     // catalogue messages shown: "number argument"
+    int32_t catalogueAnswer = 1;            // the answer to a catalogue question (IDOK)
+    std::map<int32_t, int32_t> processUsing;  // object key -> the process that uses it
 };
 
 FakeRepository& Repository();
