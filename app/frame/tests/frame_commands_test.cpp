@@ -224,10 +224,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {5991, "The export to UML is not available in this version."},
         {5992, "The workflow monitor export is not available in this version."},
         {2222, "Multiple print is not available in this version."},
-        {7791, "Opening an organization from the System Manager is not available in this version.", 3},
-        {7790, "Saving an organization to the System Manager is not available in this version.", 3},
-        // Repository: organisation data
-        {7789, "The collaboration applications dialog is not available in this version.", 3},
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
         // Edit and Process
@@ -289,6 +285,16 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         EXPECT_THAT(texts(), testing::ElementsAre(c.text));
     }
     FreePredefinedViewList();
+}
+
+// The integration-server commands of the integration editing mode open the library's dialogs; without
+// the server's tools the organisation dialogs tell that they cannot connect.
+TEST_F(FrameCommandTest, IntegrationServerCommands_OpenTheirDialogs) {
+    createOrganisation();
+    SetEditingMode(3);
+    for (WORD id : {7791, 7790, 7789}) command(id);
+    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre("#1006", "#1003", "#1002"));
+    EXPECT_THAT(texts(), testing::ElementsAre("Failed to connect to System Manager", "Failed to connect to System Manager"));
 }
 
 // The user's path through the expressions: 1404 opens "Expressions", an equation is written on the

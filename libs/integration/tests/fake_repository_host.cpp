@@ -50,7 +50,8 @@ LRESULT ServeRepository(HWND window) {
         const auto* key = static_cast<const uint8_t*>(ResolveAddressToken(bytes::load_u32(p, 16)));
         std::vector<uint8_t> found;
         int32_t count = 0;
-        for (const auto& record : r.tables[table]) {
+        const auto& rows = table == 15 ? r.processElements[r.currentProcess] : r.tables[table];
+        for (const auto& record : rows) {
             const KeyField at = KeyOf(table, field);
             if (key && at.offset + at.width <= record.size() && std::memcmp(record.data() + at.offset, key, at.width) == 0) {
                 found.insert(found.end(), record.begin(), record.end());
@@ -172,7 +173,27 @@ LRESULT CALLBACK FakeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         r.longTexts[bytes::load_i32(block, 4)] = text ? text : "";
         break;
     }
-    case 2127: bytes::store_i32(block, 12, 0); break;  // no other record refers to the key
+    case 2127: bytes::store_i32(block, 12, 0); break;
+    case 2178: bytes::store_i32(block, 0, r.currentProcess); break;
+    case 2179: r.currentProcess = bytes::load_i32(block, 0); break;
+    case 2180: {  // open a process: 10 when it was open already
+        const int32_t id = bytes::load_i32(block, 0);
+        const bool open = r.openProcesses.count(id) > 0;
+        if (!open) r.openProcesses.insert(id);
+        r.processLog.push_back("open " + std::to_string(id));
+        bytes::store_i32(block, 4, open ? 10 : 0);
+        break;
+    }
+    case 2181:
+        r.openProcesses.erase(bytes::load_i32(block, 0));
+        r.processLog.push_back("close " + std::to_string(bytes::load_i32(block, 0)));
+        break;
+    case 2195: {  // a process header: the name at byte 4
+        auto* header = static_cast<char*>(ResolveAddressToken(bytes::load_u32(block, 10)));
+        const std::string& name = r.processNames[bytes::load_i32(block, 0)];
+        if (header) std::memcpy(header + 4, name.c_str(), name.size() + 1);
+        break;
+    }  // no other record refers to the key
     case 2097: r.longTexts.erase(bytes::load_i32(block, 0)); break;
     case 2036: r.catalogue.push_back(std::to_string(bytes::load_i32(block, 4)) + " " + std::to_string(bytes::load_i32(block, 8))); break;
     case 2059: bytes::store_i32(block, 16, r.catalogueAnswer); break;

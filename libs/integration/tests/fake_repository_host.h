@@ -24,6 +24,12 @@ struct FakeRepository {
     std::vector<std::string> catalogue;     // catalogue messages shown: "number argument"
     int32_t catalogueAnswer = 1;            // the answer to a catalogue question (IDOK)
     std::map<int32_t, int32_t> processUsing;  // object key -> the process that uses it
+    // Processes: the elements (table 15) of each, the current one, the open ones and their names.
+    std::map<int32_t, std::vector<std::vector<uint8_t>>> processElements;
+    int32_t currentProcess = 0;
+    std::set<int32_t> openProcesses;
+    std::map<int32_t, std::string> processNames;
+    std::vector<std::string> processLog;  // "open N", "close N"
 };
 
 FakeRepository& Repository();
