@@ -143,18 +143,12 @@ INT_PTR CALLBACK ExportBosProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     auto* s = reinterpret_cast<ExportBosState*>(GetWindowLongPtrA(dialog, DWLP_USER));
     if (!s) return FALSE;
     if (message == WM_NOTIFY) {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!header || header->idFrom != kExportTree) return FALSE;
-        const TreeListEvent event = s->tree.Tree().HandleNotify(header);
-        if (event.kind == TreeListEvent::Click && event.item) {
-            s->tree.OnStructureRowClick(event.item, event.column);
-            UpdateButtons(dialog, *s);
-        }
-        return TRUE;
+        const int32_t handled = s->tree.HandleNotify(reinterpret_cast<const NMHDR*>(lParam), kExportTree);
+        if (handled == 1) UpdateButtons(dialog, *s);
+        return handled >= 0 ? TRUE : FALSE;
     }
     if (message == WM_DESTROY) {
-        s->tree.DeleteAllRows(TLI_ROOT);
-        s->tree.Attach(0);
+        s->tree.Detach();
         return FALSE;
     }
     if (message != WM_COMMAND) return FALSE;

@@ -52,6 +52,35 @@ HIMAGELIST MakeStateImages() {
 
 CCheckTreeList::~CCheckTreeList() {
     if (images_) ImageList_Destroy(images_);
+    if (!locked_) return;
+    const HostServiceClient& host = LibraryHost();
+    host.RequestReleaseRepoTable(locks_[0], 59, 1);
+    host.RequestReleaseRepoTable(locks_[1], 58, 0);
+    host.RequestReleaseRepoTable(locks_[2], 58, 2);
+    host.RequestReleaseRepoTable(locks_[3], 59, 2);
+}
+
+void CCheckTreeList::TakeTableLocks() {
+    if (locked_) return;
+    const HostServiceClient& host = LibraryHost();
+    locks_[0] = host.RequestLockRepoTable(59, 1);
+    locks_[1] = host.RequestLockRepoTable(58, 0);
+    locks_[2] = host.RequestLockRepoTable(58, 2);
+    locks_[3] = host.RequestLockRepoTable(59, 2);
+    locked_ = true;
+}
+
+int32_t CCheckTreeList::HandleNotify(const NMHDR* header, int controlId) {
+    if (!header || header->idFrom != static_cast<UINT_PTR>(controlId)) return -1;
+    const TreeListEvent event = tree_.HandleNotify(header);
+    if (event.kind != TreeListEvent::Click || !event.item) return 0;
+    OnClick(event.item, event.column);
+    return 1;
+}
+
+void CCheckTreeList::Detach() {
+    DeleteAllRows(TLI_ROOT);
+    tree_.Attach(0);
 }
 
 void CCheckTreeList::InitControl() {
@@ -105,15 +134,7 @@ const char* CCheckTreeList::OverwriteText(int32_t state) {
 
 // ---- The business-object tree of the import ---------------------------------------------------------
 
-CBoTreeList::~CBoTreeList() {
-    DeleteAllRows(TLI_ROOT);
-    if (!locked_) return;
-    const HostServiceClient& host = LibraryHost();
-    host.RequestReleaseRepoTable(locks_[0], 59, 1);
-    host.RequestReleaseRepoTable(locks_[1], 58, 0);
-    host.RequestReleaseRepoTable(locks_[2], 58, 2);
-    host.RequestReleaseRepoTable(locks_[3], 59, 2);
-}
+CBoTreeList::~CBoTreeList() { DeleteAllRows(TLI_ROOT); }
 
 void CBoTreeList::InitControl() {
     CCheckTreeList::InitControl();
@@ -125,13 +146,7 @@ void CBoTreeList::InitControl() {
     columns[5] = 1;
     tree_.InsertColumn(0, "SM Name", width * 84 / 100);
     tree_.InsertColumn(1, "Overwrite", width * 16 / 100);
-    if (locked_) return;
-    const HostServiceClient& host = LibraryHost();
-    locks_[0] = host.RequestLockRepoTable(59, 1);
-    locks_[1] = host.RequestLockRepoTable(58, 0);
-    locks_[2] = host.RequestLockRepoTable(58, 2);
-    locks_[3] = host.RequestLockRepoTable(59, 2);
-    locked_ = true;
+    TakeTableLocks();
 }
 
 void CBoTreeList::DeleteRowData(HTLITEM row) {

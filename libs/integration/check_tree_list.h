@@ -8,6 +8,7 @@
 #include "libs/integration/jy_components.h"
 
 #include "platform/treelist/tree_list.h"
+#include "platform/win32/notify.h"
 
 #include <cstdint>
 #include <set>
@@ -24,6 +25,14 @@ public:
     // Sets the image list of the check states and the control's look.
     virtual void InitControl();
     virtual void DeleteRowData(HTLITEM row);
+    // A click on a row in a column: the subclass's click handling.
+    virtual void OnClick(HTLITEM row, int32_t column) = 0;
+
+    // A notification of the dialog: -1 when it is not from the control with that id, 1 when it was a
+    // click on a row (handled), else 0.
+    int32_t HandleNotify(const NMHDR* header, int controlId);
+    // Before the list view goes: every row and its data, and the control detached.
+    void Detach();
 
     // Shows the tree in the dialog's report list view.
     void Attach(HWND listView) { tree_.Attach(listView); }
@@ -44,11 +53,18 @@ public:
     int32_t columns[6] = {0, 1, 2, 3, 4, 1};
 
 protected:
+    // The four table locks of the structure tables (59 on 1, 58 on 0, 58 on 2, 59 on 2), taken once
+    // and released by the destructor in that order.
+    void TakeTableLocks();
     // The text of a state in the Overwrite column.
     static const char* OverwriteText(int32_t state);
     TreeListCtrl tree_;
     std::set<HTLITEM> disabled_;
     HIMAGELIST images_ = 0;
+
+private:
+    int32_t locks_[4] = {-1, -1, -1, -1};
+    bool locked_ = false;
 };
 
 class CBoTreeList : public CCheckTreeList {
@@ -65,6 +81,7 @@ public:
     // structure has the row's name as its system manager name (any case), else 2.
     void MatchRepository(HTLITEM parent);
     void OnRowClick(HTLITEM row, int32_t column);
+    void OnClick(HTLITEM row, int32_t column) override { OnRowClick(row, column); }
     // The items of the enabled chosen rows below the parent whose state is 1 or 2, children first.
     void CollectChosen(HTLITEM parent, std::vector<CBoTreeItem*>& out) const;
     CBoTreeItem* Item(HTLITEM row) const { return static_cast<CBoTreeItem*>(tree_.Data(row)); }
@@ -73,6 +90,4 @@ private:
     void AddNode(CJyComponent* node, HTLITEM parent);
     void ShowOverwrite(HTLITEM row, int32_t state);
     void SetCheck(HTLITEM row, int32_t state);
-    int32_t locks_[4] = {-1, -1, -1, -1};
-    bool locked_ = false;
 };

@@ -3,6 +3,7 @@
 // a structure that contains itself is shown once on each path and not followed further.
 #include "libs/integration/structures_tree.h"
 
+#include "libs/integration/found_records.h"
 #include "libs/integration/text_rules.h"
 
 #include "platform/win32/bytes.h"
@@ -24,28 +25,16 @@ constexpr size_t kTreeMemberMessageWidth = 36;
 constexpr size_t kTreeMemberNameAt = 61;
 constexpr size_t kTreeMemberNameWidth = 104;
 
-std::string RecordText(const FoundHostRecords& found, size_t index, size_t offset, size_t width) {
-    if (offset >= found.recordSize) return {};
-    const auto* p = reinterpret_cast<const char*>(found.record(index)) + offset;
-    return TrimmedText(std::string(p, strnlen(p, std::min(width, found.recordSize - offset))));
-}
-
-int32_t RecordInt(const FoundHostRecords& found, size_t index, size_t offset) {
-    return offset + 4 <= found.recordSize ? bytes::load_i32(found.record(index), offset) : 0;
-}
-
-bool OneRecord(const FoundHostRecords& found) { return found.status == 0 && found.count() == 1; }
-
 std::unique_ptr<CStructureEntry> EntryForStructure(int32_t key) {
     const FoundHostRecords found = FindHostRecordsByKey(58, 0, key);
-    if (!OneRecord(found) || found.recordSize < field_rec::size.bytes) return nullptr;
+    if (!FoundOne(found) || found.recordSize < field_rec::size.bytes) return nullptr;
     auto entry = std::make_unique<CStructureEntry>();
-    entry->Key = RecordInt(found, 0, field_rec::key.offset);
-    const int32_t link = RecordInt(found, 0, field_rec::main_field.offset);
+    entry->Key = FoundInt(found, 0, field_rec::key.offset);
+    const int32_t link = FoundInt(found, 0, field_rec::main_field.offset);
     entry->DefinitionKey = link > 0 ? link : entry->Key;
-    entry->StructureName = RecordText(found, 0, field_rec::name.offset, field_rec::name.width);
-    entry->MessageName = RecordText(found, 0, field_rec::identifier.offset, field_rec::identifier.width);
-    entry->SmName = RecordText(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width);
+    entry->StructureName = FoundText(found, 0, field_rec::name.offset, field_rec::name.width);
+    entry->MessageName = FoundText(found, 0, field_rec::identifier.offset, field_rec::identifier.width);
+    entry->SmName = FoundText(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width);
     return entry;
 }
 
@@ -54,9 +43,9 @@ std::unique_ptr<CStructureEntry> EntryForMember(int32_t key, int32_t parentKey) 
     if (!entry) return nullptr;
     const FoundHostRecords members = FindHostRecordsByKey(59, 1, parentKey);
     for (size_t i = 0; members.status == 0 && i < members.count(); ++i) {
-        if (RecordInt(members, i, member_rec::member_field.offset) != key) continue;
-        entry->MessageName = RecordText(members, i, kTreeMemberMessageAt, kTreeMemberMessageWidth);
-        entry->SmName = RecordText(members, i, kTreeMemberNameAt, kTreeMemberNameWidth);
+        if (FoundInt(members, i, member_rec::member_field.offset) != key) continue;
+        entry->MessageName = FoundText(members, i, kTreeMemberMessageAt, kTreeMemberMessageWidth);
+        entry->SmName = FoundText(members, i, kTreeMemberNameAt, kTreeMemberNameWidth);
         break;
     }
     entry->ParentKey = parentKey;
@@ -65,15 +54,7 @@ std::unique_ptr<CStructureEntry> EntryForMember(int32_t key, int32_t parentKey) 
 
 }  // namespace
 
-CStructuresTree::~CStructuresTree() {
-    DeleteAllRows(TLI_ROOT);
-    if (!locked_) return;
-    const HostServiceClient& host = LibraryHost();
-    host.RequestReleaseRepoTable(locks_[0], 59, 1);
-    host.RequestReleaseRepoTable(locks_[1], 58, 0);
-    host.RequestReleaseRepoTable(locks_[2], 58, 2);
-    host.RequestReleaseRepoTable(locks_[3], 59, 2);
-}
+CStructuresTree::~CStructuresTree() { DeleteAllRows(TLI_ROOT); }
 
 void CStructuresTree::DeleteRowData(HTLITEM row) {
     delete Entry(row);
@@ -106,13 +87,7 @@ void CStructuresTree::SetupColumns(int32_t mode) {
                 columns[kind] = position;
             }
     columns[5] = columns[4];
-    if (locked_) return;
-    const HostServiceClient& host = LibraryHost();
-    locks_[0] = host.RequestLockRepoTable(59, 1);
-    locks_[1] = host.RequestLockRepoTable(58, 0);
-    locks_[2] = host.RequestLockRepoTable(58, 2);
-    locks_[3] = host.RequestLockRepoTable(59, 2);
-    locked_ = true;
+    TakeTableLocks();
 }
 
 std::vector<int32_t> CStructuresTree::ListTopLevelStructures() {
@@ -121,7 +96,7 @@ std::vector<int32_t> CStructuresTree::ListTopLevelStructures() {
     for (size_t i = 0; found.status == 0 && i < found.count(); ++i) {
         if (found.recordSize < field_rec::size.bytes) break;
         if (found.record(i)[field_rec::system_kind.offset] != 0) continue;
-        const int32_t key = RecordInt(found, i, field_rec::key.offset);
+        const int32_t key = FoundInt(found, i, field_rec::key.offset);
         if (IsMemberOfNoStructure(key)) keys.push_back(key);
     }
     return keys;
@@ -133,7 +108,7 @@ std::vector<int32_t> CStructuresTree::ListMemberStructures(int32_t key) {
     std::vector<int32_t> keys;
     const FoundHostRecords members = FindHostRecordsByKey(59, 1, key);
     for (size_t i = 0; members.status == 0 && i < members.count(); ++i) {
-        const int32_t member = RecordInt(members, i, member_rec::member_field.offset);
+        const int32_t member = FoundInt(members, i, member_rec::member_field.offset);
         if (IsStructureDataField(member)) keys.push_back(member);
     }
     return keys;
@@ -146,19 +121,19 @@ bool CStructuresTree::HasMembers(int32_t key) {
 
 bool CStructuresTree::IsStructureDataField(int32_t key) {
     const FoundHostRecords found = FindHostRecordsByKey(58, 0, key);
-    return OneRecord(found) && found.recordSize > field_rec::data_type.offset &&
+    return FoundOne(found) && found.recordSize > field_rec::data_type.offset &&
            found.record(0)[field_rec::data_type.offset] == 4;
 }
 
 std::string CStructuresTree::SmNameOf(int32_t key) {
     const FoundHostRecords found = FindHostRecordsByKey(58, 0, key);
-    return OneRecord(found) ? RecordText(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width)
+    return FoundOne(found) ? FoundText(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width)
                             : std::string();
 }
 
 std::string CStructuresTree::DataFieldNameOf(int32_t key) {
     const FoundHostRecords found = FindHostRecordsByKey(58, 0, key);
-    return OneRecord(found) ? RecordText(found, 0, field_rec::name.offset, field_rec::name.width) : std::string();
+    return FoundOne(found) ? FoundText(found, 0, field_rec::name.offset, field_rec::name.width) : std::string();
 }
 
 void CStructuresTree::RefillStructures() { AddStructureRows(ListTopLevelStructures()); }

@@ -25,6 +25,7 @@ public:
     // Overwrite 0 for rows whose business object is in the list (by name, any case), else 2.
     void MarkExistingOnServer(HTLITEM start, CJyComponentList* serverObjects);
     void OnStructureRowClick(HTLITEM row, int32_t column);
+    void OnClick(HTLITEM row, int32_t column) override { OnStructureRowClick(row, column); }
     CStructureEntry* Entry(HTLITEM row) const { return static_cast<CStructureEntry*>(tree_.Data(row)); }
     int32_t Mode() const { return mode_; }
 
@@ -41,6 +42,4 @@ private:
     void ShowOverwrite(HTLITEM row, int32_t state);
     void SetCheck(HTLITEM row, int32_t state);
     int32_t mode_ = 0;
-    int32_t locks_[4] = {-1, -1, -1, -1};
-    bool locked_ = false;
 };

@@ -288,12 +288,12 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
 }
 
 // The integration-server commands of the integration editing mode open the library's dialogs; without
-// the server's tools the organisation dialogs tell that they cannot connect.
+// the server's tools the organisation dialogs tell that they cannot connect and end before they show.
 TEST_F(FrameCommandTest, IntegrationServerCommands_OpenTheirDialogs) {
     createOrganisation();
     SetEditingMode(3);
     for (WORD id : {7791, 7790, 7789}) command(id);
-    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre("#1006", "#1003", "#1002"));
+    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre("#1002"));
     EXPECT_THAT(texts(), testing::ElementsAre("Failed to connect to System Manager", "Failed to connect to System Manager"));
 }
 

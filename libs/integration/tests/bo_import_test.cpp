@@ -49,20 +49,8 @@ std::vector<const std::vector<uint8_t>*> MembersOf(int32_t structure) {
     return out;
 }
 
-class BoImportTest : public StandInTest {
+class BoImportTest : public StandInDialogTest {
 protected:
-    void SetUp() override {
-        StandInTest::SetUp();
-        host_ = MakeFakeRepositoryHost();
-        SetObjaraHostWindow(host_);
-        owner_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
-        xsd_ = work_.path() + "/xsd";
-        WritePrivateProfileStringA("System Manager", "SchemaFolder", xsd_.c_str(), "norrow.ini");
-    }
-    void TearDown() override {
-        DestroyWindow(owner_);
-        StandInTest::TearDown();
-    }
     // Exports Line and Order of the fixture organisation into the stand-in's project.
     void exportFixture() {
         PutStructureFixture();
@@ -95,9 +83,6 @@ protected:
         SendDlgItemMessageA(dialog, 1002, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
         return text;
     }
-    HWND host_ = 0;
-    HWND owner_ = 0;
-    std::string xsd_;
 };
 
 TEST_F(BoImportTest, ExportedStructuresImportIntoASecondOrganisation_ExistingOnesKeptUnlessOverwritten) {

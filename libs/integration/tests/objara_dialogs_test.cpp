@@ -38,20 +38,8 @@ std::string ProjectsXml(const std::string& components) {
            "</Components><Path>Sales</Path></Project></Projects>";
 }
 
-class ObjaraDialogsTest : public StandInTest {
+class ObjaraDialogsTest : public StandInDialogTest {
 protected:
-    void SetUp() override {
-        StandInTest::SetUp();
-        host_ = MakeFakeRepositoryHost();
-        SetObjaraHostWindow(host_);
-        owner_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
-        xsd_ = work_.path() + "/xsd";
-        WritePrivateProfileStringA("System Manager", "SchemaFolder", xsd_.c_str(), "norrow.ini");
-    }
-    void TearDown() override {
-        DestroyWindow(owner_);
-        StandInTest::TearDown();
-    }
     std::vector<std::string> boxTexts() const {
         std::vector<std::string> texts;
         for (const auto& box : presenter_->boxes()) texts.push_back(box.text);
@@ -101,9 +89,6 @@ protected:
         return DialogOwnedList(list);
     }
 
-    HWND host_ = 0;
-    HWND owner_ = 0;
-    std::string xsd_;
 };
 
 TEST_F(ObjaraDialogsTest, SaveOrganisation_BecomesABusinessModelNamedAfterTheFileInItsFolder) {

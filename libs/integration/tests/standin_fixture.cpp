@@ -1,10 +1,14 @@
 #include "standin_fixture.h"
 
 #include "libs/integration/jy_tools_exchange.h"
+#include "libs/integration/objara_frame.h"
+
+#include "fake_repository_host.h"
 
 #include "platform/win32/files.h"
 #include "platform/win32/process.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/window.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,4 +54,18 @@ void StandInTest::putProjects(const std::string& xml) {
     const std::string folder = home_.path() + "/procyra/tavicord";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/projects.xml") << xml;
+}
+
+void StandInDialogTest::SetUp() {
+    StandInTest::SetUp();
+    host_ = MakeFakeRepositoryHost();
+    SetObjaraHostWindow(host_);
+    owner_ = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    xsd_ = work_.path() + "/xsd";
+    WritePrivateProfileStringA("System Manager", "SchemaFolder", xsd_.c_str(), "norrow.ini");
+}
+
+void StandInDialogTest::TearDown() {
+    DestroyWindow(owner_);
+    StandInTest::TearDown();
 }

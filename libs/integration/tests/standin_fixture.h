@@ -5,6 +5,7 @@
 
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/win32/types.h"
 
 #include <string>
 
@@ -23,4 +24,16 @@ protected:
     TempFolder work_;
     std::string tools_;
     std::string previousFolder_;
+};
+
+// The stand-in with the fake repository host, an owner window for the dialogs and the server's
+// schema folder in the working folder.
+class StandInDialogTest : public StandInTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    HWND host_ = 0;
+    HWND owner_ = 0;
+    std::string xsd_;
 };

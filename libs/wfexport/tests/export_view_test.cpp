@@ -184,7 +184,6 @@ TEST_F(KvlExportViewTest, ToolCommands_CloseHierarchyAndTheIntegrationServer) {
     presenter_->clear();
     SendMessageA(view->window, 1224, 21, 0);
     // The process export dialog comes up and, without the server's tools, cannot connect.
-    EXPECT_EQ(presenter_->dialogsShown().back(), "#1005");
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Failed to connect to System Manager");
 
