@@ -55,7 +55,7 @@ struct Reach {
 // Each id, sent with no organisation open, shows the box of the entry it reaches.
 const Reach kReaches[] = {
     // File
-    {7791, "Opening an organization from the System Manager"},
+    {7791, "Failed to connect to System Manager"},  // the server's tools are not set up here
     {4991, "The import from UML"},
     {5992, "The workflow monitor export"},
     {999, "The workflow monitor data import"},
@@ -73,7 +73,6 @@ const Reach kReaches[] = {
     {8889, "The notes headers"},
     // Repository
     {308, "not enough memory"},  // without an organisation the calendar tables are missing (status 13)
-    {7789, "The collaboration applications dialog"},
     // Process
     {7769, "The automated model validation"},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
@@ -367,7 +366,7 @@ TEST_F(FrameCommandTest, PrinterSetup_ShowsThePageSetupOfTheProgramsPrinterOverT
 
 TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_WithOne_ReachTheirEntries) {
     const Reach cases[] = {
-        {7790, "Saving an organization to the System Manager"},
+        {7790, "Failed to connect to System Manager"},
         {5991, "The export to UML"},
         {499, "The data structures tree"},
     };

@@ -118,6 +118,18 @@ TEST_F(ObjaraDialogsTest, SaveOrganisation_BecomesABusinessModelNamedAfterTheFil
     EXPECT_EQ(folder, "C:\\Orgs\\");
 }
 
+TEST_F(ObjaraDialogsTest, SaveOrganisation_AFailedSaveTellsError4AndTheServersReason_AndStillCloses) {
+    Repository().orgPath = "/orgs/Sales.org";
+    presenter_->onDialog("#1003", [&](HWND dialog) {
+        ChooseProject(dialog, 1000, 0);
+        behave("errors");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(CallExportOrgs(0, owner_, host_), 0);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Failed to connect to System Manager", "The server is not running.\n"}));
+    EXPECT_EQ(presenter_->boxes()[1].caption, "Norvik Velmora Kestrelle");
+}
+
 TEST_F(ObjaraDialogsTest, OpenOrganisation_AModelWithoutPathCannotBeOpened_EnterOpensOneWithAPath) {
     putProjects(ProjectsXml("<Component Type=\"BusinessModel\" Name=\"Sales\"><Path>/orgs/</Path></Component>"
                             "<Component Type=\"BusinessModel\" Name=\"Loose\"/>"));
