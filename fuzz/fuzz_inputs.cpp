@@ -28,6 +28,7 @@
 #include "fuzz/measure_expression_harness.h"
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
+#include "fuzz/bo_schema_harness.h"
 #include "fuzz/kvl_harness.h"
 #include "fuzz/delimited_text_harness.h"
 #include "fuzz/dbase_table_harness.h"
@@ -664,6 +665,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::DelimitedText: return "delimitedtext";
     case FuzzTarget::DbaseTable: return "dbasetable";
     case FuzzTarget::NodeObject: return "nodeobject";
+    case FuzzTarget::BoSchema: return "boschema";
     }
     return "unknown";
 }
@@ -774,6 +776,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::DelimitedText: return RunDelimitedTextInput(Folder("delimitedtext"), data, size);
     case FuzzTarget::DbaseTable: return RunDbaseTableInput(Folder("dbasetable"), data, size);
     case FuzzTarget::NodeObject: return RunNodeObject(data, size);
+    case FuzzTarget::BoSchema: return RunBoSchemaInput(data, size);
     }
     return 0;
 }

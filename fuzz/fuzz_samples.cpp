@@ -19,6 +19,7 @@
 #include "fuzz/measure_expression_harness.h"
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/tools_answer_harness.h"
+#include "fuzz/bo_schema_harness.h"
 #include "fuzz/kvl_harness.h"
 #include "fuzz/delimited_text_harness.h"
 #include "fuzz/dbase_table_harness.h"
@@ -168,6 +169,8 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : DelimitedTextSeeds()) add(FuzzTarget::DelimitedText, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : DbaseTableSeeds()) add(FuzzTarget::DbaseTable, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : NodeObjectSeeds()) add(FuzzTarget::NodeObject, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : BoSchemaSeeds(FuzzWorkFolder("bo-schema-seeds")))
+        add(FuzzTarget::BoSchema, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

@@ -20,6 +20,7 @@
 #include "app/repository/list_fillers.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
+#include "libs/integration/integration.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
@@ -474,9 +475,13 @@ LRESULT OpenOrgByPath(HostCall& c) {
     return 0;
 }
 
-// The integration-server applications dialog lives in the integration library, which is not part
-// of this build: the service takes its block and shows nothing.
-LRESULT ApplicationsDialog(HostCall&) { return 0; }
+// The integration-server applications dialog of the integration library, over the block's owner and
+// with the block's host communication window.
+LRESULT ApplicationsDialog(HostCall& c) {
+    namespace b = host_block::applications_dialog;
+    CallJyApplicationsDlg(0, static_cast<HWND>(c.block.get(b::owner)), static_cast<HWND>(c.block.get(b::host)));
+    return 0;
+}
 
 constexpr HostServiceEntry kDialogServiceEntries[] = {
     {1125, HostArgs::Values, kNoBlockSize, HoverTip},

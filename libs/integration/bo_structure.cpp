@@ -2,6 +2,8 @@
 // keyed search through the library's host window. Every text taken from a record is trimmed. A
 // failed or empty request gives a null field, an empty name or no members; nothing is reported.
 #include "libs/integration/bo_structure.h"
+#include "libs/integration/found_records.h"
+#include "libs/integration/text_rules.h"
 
 #include "platform/win32/bytes.h"
 #include "shared/hostclient/host_note_text.h"
@@ -30,33 +32,7 @@ constexpr size_t kMemberName = 61;
 constexpr size_t kMemberNameWidth = 104;
 constexpr size_t kMemberFlagNotes = 165;
 
-std::string Trimmed(std::string text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-// The zero-terminated text of a field, within its width and the record.
-std::string TextAt(const FoundHostRecords& found, size_t index, size_t offset, size_t width) {
-    if (offset >= found.recordSize) return {};
-    const auto* p = reinterpret_cast<const char*>(found.record(index)) + offset;
-    const size_t room = std::min(width, found.recordSize - offset);
-    return Trimmed(std::string(p, strnlen(p, room)));
-}
-
-int32_t Int32At(const FoundHostRecords& found, size_t index, size_t offset) {
-    if (offset + 4 > found.recordSize) return 0;
-    return bytes::load_i32(found.record(index), offset);
-}
-
-uint8_t ByteAt(const FoundHostRecords& found, size_t index, size_t offset) {
-    return offset < found.recordSize ? found.record(index)[offset] : 0;
-}
-
 FoundHostRecords FindDataField(int32_t key) { return FindHostRecordsByKey(58, 0, key); }
-
-bool ExactlyOne(const FoundHostRecords& found) { return found.status == 0 && found.count() == 1; }
 
 // 1 for "true", 0 for "false" (any letter case); anything else leaves the flag 0.
 uint8_t FlagFromNote(const std::string& note) { return strcasecmp(note.c_str(), "true") == 0 ? 1 : 0; }
@@ -152,23 +128,23 @@ std::string CBoSchemaCodec::GetDataFieldDisplayName(int32_t key) const {
     for (;;) {
         if (!visited.insert(key).second) return {};
         const FoundHostRecords found = FindDataField(key);
-        if (!ExactlyOne(found)) return {};
-        const int32_t link = Int32At(found, 0, field_rec::main_field.offset);
-        if (link <= 0) return TextAt(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width);
+        if (!FoundOne(found)) return {};
+        const int32_t link = FoundInt(found, 0, field_rec::main_field.offset);
+        if (link <= 0) return FoundText(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width);
         key = link;
     }
 }
 
 std::unique_ptr<CBoField> CBoSchemaCodec::BuildFieldFromDataField(int32_t key) const {
     const FoundHostRecords found = FindDataField(key);
-    if (!ExactlyOne(found)) return nullptr;
+    if (!FoundOne(found)) return nullptr;
     auto field = std::make_unique<CBoField>();
-    field->DefaultValue = TextAt(found, 0, field_rec::initial_value.offset, 44);
-    field->Name = TextAt(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width);
-    field->FieldName = TextAt(found, 0, field_rec::name.offset, field_rec::name.width);
-    field->MessageName = TextAt(found, 0, field_rec::identifier.offset, field_rec::identifier.width);
-    field->Length = Int32At(found, 0, field_rec::length.offset);
-    field->SchemaTypeCode = MapDataFieldType(ByteAt(found, 0, field_rec::data_type.offset));
+    field->DefaultValue = FoundText(found, 0, field_rec::initial_value.offset, 44);
+    field->Name = FoundText(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width);
+    field->FieldName = FoundText(found, 0, field_rec::name.offset, field_rec::name.width);
+    field->MessageName = FoundText(found, 0, field_rec::identifier.offset, field_rec::identifier.width);
+    field->Length = FoundInt(found, 0, field_rec::length.offset);
+    field->SchemaTypeCode = MapDataFieldType(FoundByte(found, 0, field_rec::data_type.offset));
     if (field->SchemaTypeCode == 4 && field->Length > 255) field->SchemaTypeCode = 6;
     if (field->SchemaTypeCode == 7) field->ChildName = GetDataFieldDisplayName(key);
     return field;
@@ -178,15 +154,15 @@ void CBoSchemaCodec::LoadStructureFields(int32_t structureKey, CBoStructure& str
     const FoundHostRecords members = FindHostRecordsByKey(59, 1, structureKey);
     if (members.status != 0) return;
     for (size_t i = 0; i < members.count(); ++i) {
-        std::unique_ptr<CBoField> field = BuildFieldFromDataField(Int32At(members, i, member_rec::member_field.offset));
+        std::unique_ptr<CBoField> field = BuildFieldFromDataField(FoundInt(members, i, member_rec::member_field.offset));
         if (!field) continue;
-        field->Order = Int32At(members, i, member_rec::position.offset);
-        field->MessageName = TextAt(members, i, kMemberMessageName, kMemberMessageWidth);
-        field->Name = TextAt(members, i, kMemberName, kMemberNameWidth);
-        field->ArraySize = Int32At(members, i, kMemberArraySize);
+        field->Order = FoundInt(members, i, member_rec::position.offset);
+        field->MessageName = FoundText(members, i, kMemberMessageName, kMemberMessageWidth);
+        field->Name = FoundText(members, i, kMemberName, kMemberNameWidth);
+        field->ArraySize = FoundInt(members, i, kMemberArraySize);
         field->AppSpecificInfo = FormatAppInfo(field->MessageName, 1);
-        field->Description = ReadNoteText(Int32At(members, i, kMemberDocumentation), 0);
-        const int32_t flags = Int32At(members, i, kMemberFlagNotes);
+        field->Description = ReadNoteText(FoundInt(members, i, kMemberDocumentation), 0);
+        const int32_t flags = FoundInt(members, i, kMemberFlagNotes);
         field->Required = FlagFromNote(ReadNoteText(flags, 1));
         field->IsForeignKey = FlagFromNote(ReadNoteText(flags, 2));
         field->IsKey = FlagFromNote(ReadNoteText(flags, 3));
@@ -200,17 +176,17 @@ void CBoSchemaCodec::LoadStructureVerbs(int32_t structureKey, CBoStructure& stru
     if (verbs.status != 0) return;
     for (size_t i = 0; i < verbs.count(); ++i) {
         auto verb = std::make_unique<CBoVerb>();
-        verb->AppSpecificInfo = ReadNoteText(Int32At(verbs, i, verb_rec::app_info_text.offset), 0);
-        verb->Name = TextAt(verbs, i, verb_rec::name.offset, verb_rec::name.width);
+        verb->AppSpecificInfo = ReadNoteText(FoundInt(verbs, i, verb_rec::app_info_text.offset), 0);
+        verb->Name = FoundText(verbs, i, verb_rec::name.offset, verb_rec::name.width);
         structure.VerbList.Verbs.push_back(std::move(verb));
     }
 }
 
 std::unique_ptr<CBoStructure> CBoSchemaCodec::BuildStructure(const CStructureEntry& entry) const {
     auto structure = std::make_unique<CBoStructure>();
-    structure->BoName = Trimmed(GetDataFieldDisplayName(entry.Key));
-    structure->MessageName = Trimmed(entry.MessageName);
-    structure->StructureName = Trimmed(entry.StructureName);
+    structure->BoName = TrimmedText(GetDataFieldDisplayName(entry.Key));
+    structure->MessageName = TrimmedText(entry.MessageName);
+    structure->StructureName = TrimmedText(entry.StructureName);
     structure->SchemaName = structure->BoName;
     structure->VerbList.AppSpecificInfo = FormatAppInfo(entry.MessageName, 0);
     LoadStructureFields(entry.Key, *structure);
@@ -233,12 +209,12 @@ bool CBoSchemaCodec::AddStructureByKey(int32_t key, int32_t overwriteState, CBoS
     entry.Key = key;
     entry.OverwriteState = overwriteState;
     const FoundHostRecords found = FindDataField(key);
-    if (ExactlyOne(found)) {
-        const int32_t link = Int32At(found, 0, field_rec::main_field.offset);
-        entry.DefinitionKey = link > 0 ? link : Int32At(found, 0, field_rec::key.offset);
-        entry.StructureName = TextAt(found, 0, field_rec::name.offset, field_rec::name.width);
-        entry.MessageName = TextAt(found, 0, field_rec::identifier.offset, field_rec::identifier.width);
-        entry.SmName = TextAt(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width);
+    if (FoundOne(found)) {
+        const int32_t link = FoundInt(found, 0, field_rec::main_field.offset);
+        entry.DefinitionKey = link > 0 ? link : FoundInt(found, 0, field_rec::key.offset);
+        entry.StructureName = FoundText(found, 0, field_rec::name.offset, field_rec::name.width);
+        entry.MessageName = FoundText(found, 0, field_rec::identifier.offset, field_rec::identifier.width);
+        entry.SmName = FoundText(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width);
     }
     return AddStructureUnique(entry, list);
 }

@@ -75,6 +75,18 @@ struct CStructureEntry {
     int32_t CheckState = 0;
 };
 
+// A row of the business-object tree of the import and the input of the schema reader.
+struct CBoTreeItem {
+    std::string Name;
+    std::string Text1;
+    std::string Text2;
+    std::string Path;           // the business object's schema file
+    int32_t OverwriteState = 0;  // 0 exists and stays, 1 exists and is replaced, 2 new
+    int32_t StructureKey = 0;
+    int32_t CheckState = 0;      // 0 not chosen, 1 chosen, 2 disabled, 3 like 1
+    std::string WorkflowFlag;
+};
+
 // The schema type codes: 0 boolean, 1 int, 2 float, 3 double, 4 string, 5 Date, 6 LongText,
 // 7 businessObject, 8 dateTime, 9 time.
 int32_t MapDataFieldType(uint8_t dataFieldType);
@@ -107,6 +119,15 @@ public:
     // folder (the server's schema folder when empty); true when the file was saved. Names that would
     // make an invalid schema or a path outside the folder are refused with a box.
     bool WriteBoSchema(CBoStructure* structure, const std::string& folder, int32_t mode);
+
+    // The schema reader: one business-object schema file into a new structure of the list. False,
+    // after "Import xsd failed", when the file is missing, not XML, holds no element in either
+    // prefix, repeats a business object of the list, or carries a name or length that cannot be
+    // used (the list then gains nothing).
+    bool ImportBoSchemaFile(const CBoTreeItem* item, CBoStructureList& list);
+    // The reading itself, from the schema's text, without boxes; true when a structure was added.
+    bool ReadBoSchemaXml(const std::string& text, CBoStructureList& list, const CBoTreeItem& item);
+    int32_t ParseSchemaTypeName(const std::string& text) const;
 
     std::string prefix = "xsd:";
 

@@ -1,61 +1,40 @@
-// The integration-server entries. The XML schemas, the organisation exchange, the applications
-// dialog and the process designer come with the integration-server exchange; until then each entry
-// tells the user over the owner and answers that nothing ran.
+// The integration-server entries: each keeps the host communication window it is given before
+// anything else, then runs its dialog over the owner.
 #include "libs/integration/integration.h"
 
+#include "libs/integration/applications_dialog.h"
+#include "libs/integration/bo_export.h"
+#include "libs/integration/bo_import.h"
 #include "libs/integration/objara_frame.h"
-
-#include "platform/win32/presenter.h"
-#include "platform/win32/strings.h"
-
-#include <string>
-
-namespace {
-
-void TellNotAvailable(HWND owner, const char* what) {
-    char caption[64] = "";
-    LoadStringA(0, 11895, caption, sizeof caption);
-    const std::string text = std::string(what) + " is not available in this version.";
-    MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
-}
-
-int32_t NotAvailable(HWND owner, const char* what) {
-    TellNotAvailable(owner, what);
-    return 1;
-}
-
-}  // namespace
+#include "libs/integration/org_dialogs.h"
+#include "libs/integration/process_export.h"
+#include "libs/integration/schema_export.h"
 
 extern "C" int32_t CallImportOrgs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "Opening an organization from the System Manager");
+    return RunOpenOrganisationDialog(owner);
 }
 extern "C" int32_t CallExportOrgs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "Saving an organization to the System Manager");
+    return RunSaveOrganisationDialog(owner);
 }
 extern "C" int32_t CallImportBOs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "The import of structures from the System Manager");
+    return RunImportBosDialog(owner);
 }
 extern "C" int32_t CallExportBOs(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "The export of structures to the System Manager");
+    return RunExportBosDialog(owner);
 }
 extern "C" int32_t CallExportStructuresXSD(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    return NotAvailable(owner, "The export of structures as XSD");
+    return RunStructureSchemaExportDialog(owner);
 }
 extern "C" int32_t CallJyApplicationsDlg(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    TellNotAvailable(owner, "The collaboration applications dialog");
-    return IDCANCEL;
+    return RunApplicationsDialog(owner);
 }
 extern "C" void CallExportProcessDlg(HINSTANCE, HWND owner, HWND host) {
     SetObjaraHostWindow(host);
-    TellNotAvailable(owner, "The export of the process to the System Manager");
-}
-extern "C" void DisplayJyProcessDesigner(int32_t, int32_t, HWND host) {
-    SetObjaraHostWindow(host);
-    TellNotAvailable(host, "The process designer of the integration server");
+    RunExportProcessDialog(owner);
 }

@@ -1,14 +1,14 @@
 // The component model's ownership and the two port-binding operations. A port counts as bound as
 // soon as its binding has a name; nothing here rebinds one.
 #include "libs/integration/jy_components.h"
+#include "libs/integration/text_rules.h"
 
 #include <strings.h>
 
 namespace {
 
-bool SameNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
-bool OpenOperation(const CJyPort& port) { return port.Operation.empty() || SameNoCase(port.Operation, "Unknown"); }
+bool OpenOperation(const CJyPort& port) { return port.Operation.empty() || SameTextNoCase(port.Operation, "Unknown"); }
 
 CJyBusinessObject* FindNamed(const CJyComponentList& list, const std::string& name) {
     for (int32_t i = 0; i < list.GetCount(); ++i)
@@ -100,7 +100,7 @@ bool CJyCollaboration::BindToCollaboration(CJyCollaboration* other, const std::s
     CJyPort* taking = nullptr;
     for (int32_t i = 0; i < other->Ports.GetCount() && !taking; ++i) {
         CJyPort* port = other->Ports.At<CJyPort>(i);
-        if (port != providing && port->PortType == boName && SameNoCase(port->Operation, operation) &&
+        if (port != providing && port->PortType == boName && SameTextNoCase(port->Operation, operation) &&
             port->Direction != "out" && !port->IsBound())
             taking = port;
     }
@@ -125,7 +125,7 @@ bool CJyCollaboration::BindToWorkflowConnector(const std::string& addressPort, c
     for (int32_t i = 0; i < Ports.GetCount(); ++i) {
         CJyPort* port = Ports.At<CJyPort>(i);
         if (port->Direction == "in/out" && port->InputBusinessObject == inputBo &&
-            port->OutputBusinessObject == outputBo && SameNoCase(port->Operation, operation) && !port->IsBound()) {
+            port->OutputBusinessObject == outputBo && SameTextNoCase(port->Operation, operation) && !port->IsBound()) {
             bind(port);
             return true;
         }
@@ -135,7 +135,7 @@ bool CJyCollaboration::BindToWorkflowConnector(const std::string& addressPort, c
     for (int32_t i = 0; i < Ports.GetCount(); ++i) {
         CJyPort* port = Ports.At<CJyPort>(i);
         if (port->IsBound()) continue;
-        if (!input && port->Direction != "out" && port->PortType == inputBo && SameNoCase(port->Operation, operation))
+        if (!input && port->Direction != "out" && port->PortType == inputBo && SameTextNoCase(port->Operation, operation))
             input = port;
         if (!output && port->Direction != "in" && port->PortType == outputBo) output = port;
     }

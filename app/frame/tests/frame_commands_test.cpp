@@ -55,7 +55,7 @@ struct Reach {
 // Each id, sent with no organisation open, shows the box of the entry it reaches.
 const Reach kReaches[] = {
     // File
-    {7791, "Opening an organization from the System Manager"},
+    {7791, "Failed to connect to System Manager"},  // the server's tools are not set up here
     {5992, "The workflow monitor export"},
     {999, "The workflow monitor data import"},
     {599, "The import of workflow definitions"},
@@ -72,7 +72,6 @@ const Reach kReaches[] = {
     {8889, "The notes headers"},
     // Repository
     {308, "not enough memory"},  // without an organisation the calendar tables are missing (status 13)
-    {7789, "The collaboration applications dialog"},
     // Process
     {7769, "The automated model validation"},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
@@ -257,10 +256,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {112, "The data import is not available in this version."},
         {5992, "The workflow monitor export is not available in this version."},
         {2222, "Multiple print is not available in this version."},
-        {7791, "Opening an organization from the System Manager is not available in this version.", 3},
-        {7790, "Saving an organization to the System Manager is not available in this version.", 3},
-        // Repository: organisation data
-        {7789, "The collaboration applications dialog is not available in this version.", 3},
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
         // Edit and Process
@@ -317,6 +312,16 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         EXPECT_THAT(texts(), testing::ElementsAre(c.text));
     }
     FreePredefinedViewList();
+}
+
+// The integration-server commands of the integration editing mode open the library's dialogs; without
+// the server's tools the organisation dialogs tell that they cannot connect and end before they show.
+TEST_F(FrameCommandTest, IntegrationServerCommands_OpenTheirDialogs) {
+    createOrganisation();
+    SetEditingMode(3);
+    for (WORD id : {7791, 7790, 7789}) command(id);
+    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre("#1002"));
+    EXPECT_THAT(texts(), testing::ElementsAre("Failed to connect to System Manager", "Failed to connect to System Manager"));
 }
 
 // The user's path through the expressions: 1404 opens "Expressions", an equation is written on the
@@ -389,7 +394,7 @@ TEST_F(FrameCommandTest, PrinterSetup_ShowsThePageSetupOfTheProgramsPrinterOverT
 
 TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_WithOne_ReachTheirEntries) {
     const Reach cases[] = {
-        {7790, "Saving an organization to the System Manager"},
+        {7790, "Failed to connect to System Manager"},
         {499, "The data structures tree"},
     };
     for (const Reach& r : cases) {

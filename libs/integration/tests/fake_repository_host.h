@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@ struct FakeRepository {
     std::map<int32_t, std::string> longTexts;                     // long-text key -> text
     std::vector<std::string> requests;                            // "301 58 0", "2061 59 1", ...
     int32_t nextNote = 500;
+    std::set<int32_t> failWrites;     // tables whose writes fail
+    std::vector<int32_t> writtenBack;  // tables written back to the file (mode 4)
+    std::map<int32_t, int32_t> hostValues;  // host settings the tests set or read
+    std::string orgPath;                    // the open organisation's file
+    std::vector<std::string> reopened;      // organisations the host was asked to open
+    std::vector<std::string> catalogue;     // catalogue messages shown: "number argument"
+    int32_t catalogueAnswer = 1;            // the answer to a catalogue question (IDOK)
+    std::map<int32_t, int32_t> processUsing;  // object key -> the process that uses it
+    // Processes: the elements (table 15) of each, the current one, the open ones and their names.
+    std::map<int32_t, std::vector<std::vector<uint8_t>>> processElements;
+    int32_t currentProcess = 0;
+    std::set<int32_t> openProcesses;
+    std::map<int32_t, std::string> processNames;
+    std::vector<std::string> processLog;  // "open N", "close N"
 };
 
 FakeRepository& Repository();

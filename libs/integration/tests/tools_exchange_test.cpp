@@ -4,6 +4,7 @@
 #include "libs/integration/jy_tools_exchange.h"
 #include "libs/integration/objara_frame.h"
 
+#include "standin_fixture.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/files.h"
@@ -31,46 +32,7 @@ struct ExchangeListDeleter {
 };
 using OwnedExchangeList = std::unique_ptr<CJyComponentList, ExchangeListDeleter>;
 
-void ClearToolsVariables() {
-    for (int digit = 0; digit <= 9; ++digit) unsetenv(("JyTools.home42" + std::to_string(digit)).c_str());
-    unsetenv("LUMBRANES");
-}
-
-class ToolsExchangeTest : public PlatformTest {
-protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        ClearToolsVariables();
-        // The stand-in finds the same settings folder through the environment.
-        setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
-        SetSettingsFolder(home_.path() + "/procyra");
-        char here[4096] = {};
-        previousFolder_ = getcwd(here, sizeof here) ? here : "";
-        ASSERT_EQ(chdir(work_.path().c_str()), 0);
-        tools_ = work_.path() + "/tools/";
-        std::filesystem::create_directories(tools_);
-        std::filesystem::create_symlink(ProgramFolder() + "Tavicord", tools_ + "Tavicord");
-        writeConfig("4.2.1.1");
-        setenv("JyTools.home427", tools_.c_str(), 1);
-    }
-    void TearDown() override {
-        SetToolsWaitObserverForTests(nullptr);
-        ClearToolsVariables();
-        unsetenv("XDG_CONFIG_HOME");
-        if (!previousFolder_.empty()) (void)chdir(previousFolder_.c_str());
-        PlatformTest::TearDown();
-    }
-    void writeConfig(const std::string& version) {
-        std::filesystem::create_directories(tools_);
-        WritePrivateProfileStringA("system", "ProductVersion", version.c_str(), (tools_ + "jytools.cfg").c_str());
-    }
-    void behave(const char* mode) { WritePrivateProfileStringA("Behaviour", "Mode", mode, "tavicord.ini"); }
-
-    TempFolder home_;
-    TempFolder work_;
-    std::string tools_;
-    std::string previousFolder_;
-};
+class ToolsExchangeTest : public StandInTest {};
 
 TEST_F(ToolsExchangeTest, ToolsFolder_HighestDigitWins_SeparatorAddedOnlyWhenMissing) {
     setenv("JyTools.home423", "/three", 1);

@@ -193,8 +193,9 @@ TEST_F(KvlExportViewTest, ToolCommands_CloseHierarchyAndTheIntegrationServer) {
     ASSERT_NE(view, nullptr);
     presenter_->clear();
     SendMessageA(view->window, 1224, 21, 0);
+    // The process export dialog comes up and, without the server's tools, cannot connect.
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "The export of the process to the System Manager is not available in this version.");
+    EXPECT_EQ(presenter_->boxes()[0].text, "Failed to connect to System Manager");
 
     override_->answers[1338] = [](WPARAM, LPARAM block) -> LRESULT {
         const auto* b = reinterpret_cast<const uint8_t*>(block);

@@ -1,0 +1,15 @@
+// The harness of the business-object schema reader (the import of schema files from the
+// integration server): any input is read as a schema document; what comes back must hold together.
+// Seeds are the schema files the schema writer makes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// 0 when a structure was read, 1 when the input was refused.
+int RunBoSchemaInput(const uint8_t* data, size_t size);
+// The files the writer makes for a structure with every field type, a child and verbs, in `folder`.
+std::vector<std::pair<std::string, std::string>> BoSchemaSeeds(const std::string& folder);
