@@ -6,6 +6,7 @@
 #include "app/base/frame_state.h"
 #include "app/base/string_resources.h"
 #include "app/frame/frame_resources.h"
+#include "app/frame/frame_services.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/single_instance.h"
 #include "app/frame/window_classes.h"
@@ -82,6 +83,7 @@ int ProcyraMain(int argc, char** argv) {
     }
     RegisterMainStrings();
     RegisterFrameResources(GetModuleHandle(nullptr));
+    RegisterXmlDomParser();
     SetStartupCommandLine(JoinCommandLine(argc, argv));
     int result = InitInstance();
     PlatformShutdown();

@@ -155,9 +155,11 @@ int32_t OpenDocumentFile(HWND owner, const char* path) {
     return 0;
 }
 
+std::string UmlModellerProgram() { return ProgramFolder() + "classora"; }
+
 int32_t StartUmlModeller(HWND, const char* filePath) {
-    const std::string program = ProgramFolder() + "Classora.exe";
-    RunCommandLine(program, filePath ? std::string(filePath, strnlen(filePath, MAX_PATH)) : std::string(), SW_SHOWNORMAL);
+    RunCommandLine(UmlModellerProgram(), filePath ? std::string(filePath, strnlen(filePath, MAX_PATH)) : std::string(),
+                   SW_SHOWNORMAL);
     return 0;
 }
 

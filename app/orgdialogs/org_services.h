@@ -309,6 +309,8 @@ void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId);
 // (also when there is none) or the status of the failed deletion.
 int32_t DeleteAttachment(int32_t key);
 int32_t OpenDocumentFile(HWND owner, const char* path);
+// The modelling program beside this one, which StartUmlModeller starts with the model file.
+std::string UmlModellerProgram();
 int32_t StartUmlModeller(HWND owner, const char* filePath);
 // Starts "Panelcraft Designer.exe" of the program folder with the form name as its one argument;
 // an empty name starts nothing (0). Returns above 32 when started, as the shell does.

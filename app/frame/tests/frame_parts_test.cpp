@@ -404,6 +404,28 @@ TEST_F(FramePartsTest, IsXmlDom4Installed_FollowsTheRegistry) {
     EXPECT_EQ(IsXmlDom4Installed(), 1);
 }
 
+// The program records the parser it carries at start-up, so the structure exchange commands find it.
+TEST_F(FramePartsTest, TheCarriedXmlParserIsRecordedAsInstalledOnce) {
+    ASSERT_EQ(IsXmlDom4Installed(), 0);
+    RegisterXmlDomParser();
+    EXPECT_EQ(IsXmlDom4Installed(), 1);
+    HKEY key = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Msxml2.DOMDocument.4.0\\CLSID", 0, KEY_READ, &key), 0);
+    char classId[64] = {};
+    DWORD size = sizeof classId;
+    EXPECT_EQ(RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(classId), &size), 0);
+    EXPECT_STREQ(classId, "{88D969C0-F192-11D4-A65F-0040963251E5}");
+    // A value of its own already there stays.
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("{own}"), 6);
+    RegCloseKey(key);
+    RegisterXmlDomParser();
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Msxml2.DOMDocument.4.0\\CLSID", 0, KEY_READ, &key), 0);
+    size = sizeof classId;
+    EXPECT_EQ(RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(classId), &size), 0);
+    EXPECT_STREQ(classId, "{own}");
+    RegCloseKey(key);
+}
+
 TEST_F(FramePartsTest, StretchBitmap_TwoByTwo_FillsTheRectangleByQuadrant) {
     HDC screen = GetDC(0);
     HDC source = CreateCompatibleDC(screen);

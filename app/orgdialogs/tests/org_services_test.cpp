@@ -66,6 +66,14 @@ TEST_F(OrgServicesTest, FormatDateAndTime_WithPictures) {
     (void)picture;
 }
 
+// The modeller is started from the program folder under the name it is built with there.
+TEST_F(OrgServicesTest, TheUmlModellerIsTheProgramBesideThisOne) {
+    std::string program = UmlModellerProgram();
+    std::replace(program.begin(), program.end(), '\\', '/');
+    EXPECT_EQ(std::filesystem::path(program).filename(), "classora");
+    EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
+}
+
 TEST_F(OrgServicesTest, ShowAttachmentName_ShowsThePathOrNothing) {
     namespace at = records::attachment_table;
     records::RecordBuffer r(at::size);
