@@ -57,6 +57,7 @@
 #include "shared/notesxml/notes_xml.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
+#include "shared/records/system_records.h"
 #include "shared/records/view_records.h"
 
 #include <algorithm>
@@ -207,11 +208,15 @@ std::string SampleCopy(const std::string& name) {
 }
 
 // The shared server, started once: with the sample organisation opened and closed once, so the
-// handles counted are those every later input starts and must end with.
+// handles counted are those every later input starts and must end with. The message catalogue stays
+// loaded, as in a running program that has shown messages, rather than being read and indexed
+// again for each message an input makes.
 void WarmServer() {
     FuzzState& s = State();
     if (s.warmStart == s.starts && s.starts != 0) return;
     CleanStartOnGeneratedFile();
+    Require(LockRepoTable(records::message_table::table.number, records::message_table::number_index) != repo_lock::Failed,
+            "the message catalogue loads");
     static const std::string folder = SampleCopy("warm");
     Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
     CloseOrganization();

@@ -90,7 +90,7 @@ std::string StripQuotes(const std::string& text) {
     return out;
 }
 
-int32_t TrimBlanks(char* text, int32_t limit) {
+int32_t import_text::TrimBlanks(char* text, int32_t limit) {
     if (limit > kTrimLimit) return limit;
     const auto length = static_cast<int32_t>(strnlen(text, static_cast<size_t>(limit < 0 ? 0 : limit)));
     int32_t begin = 0;

@@ -23,6 +23,9 @@ std::vector<PathComponent> SplitMemberPath(const std::string& path);
 int32_t ParsePathComponent(const std::string& component, char* name);
 std::string StripQuotes(const std::string& text);
 // Removes leading and trailing blanks within the first `limit` characters and answers the new
-// length; a limit above 1500 leaves the text unchanged and answers the limit.
+// length; a limit above 1500 leaves the text unchanged and answers the limit. In a namespace of its
+// own: the record server's TrimBlanks, of other rules, links into the same programs.
+namespace import_text {
 int32_t TrimBlanks(char* text, int32_t limit);
+}
 void TrimTrailingBlanks(std::string& text);

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,10 +44,14 @@ struct UmlItems {
         return it == at.end() ? nullptr : &items[it->second];
     }
     // False when the id is taken.
-    bool add(const UmlItem& item) {
+    bool add(UmlItem&& item) {
         if (!at.emplace(item.id, items.size()).second) return false;
-        items.push_back(item);
+        items.push_back(std::move(item));
         return true;
+    }
+    void reserve(size_t count) {
+        items.reserve(count);
+        at.reserve(count);
     }
 };
 
@@ -121,7 +127,7 @@ bool ParseModelLine(const std::string& line, int32_t number, UmlModel& m) {
                                  : tag == "parameter" ? &m.parameters
                                  : isDiagram          ? &m.diagrams
                                                       : nullptr;
-    return into && into->add(item);
+    return into && into->add(std::move(item));
 }
 
 // Every owner named must exist and a category's parents must end at the root: 0, or the line of
@@ -176,6 +182,8 @@ int32_t FirstUnownedLine(const UmlModel& m) {
 bool ReadModelText(const std::string& path, std::string& text) {
     const HFILE file = _lopen(path.c_str(), OF_READ);
     if (file == HFILE_ERROR) return false;
+    // Room for the whole file at once, when its size is one the reader accepts.
+    if (const DWORD size = GetFileSize(file, nullptr); size != 0xFFFFFFFFu && size <= kLargestModelFile + 1) text.reserve(size);
     char buffer[4096];
     bool ok = true;
     for (;;) {
@@ -195,9 +203,27 @@ bool ReadModelText(const std::string& path, std::string& text) {
     return ok;
 }
 
+// Room for the items of each kind the text's lines start with, so that a large model is not moved
+// and hashed again as it grows.
+void ReserveItems(const std::string& text, UmlModel& m) {
+    size_t counts[5] = {};
+    constexpr std::string_view kTags[] = {"category ", "class ", "method ", "parameter ", "diagram "};
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + at, end - at);
+        for (size_t k = 0; k < std::size(kTags); ++k)
+            if (line.substr(0, kTags[k].size()) == kTags[k]) ++counts[k];
+        at = end + 1;
+    }
+    UmlItems* kinds[] = {&m.categories, &m.classes, &m.methods, &m.parameters, &m.diagrams};
+    for (size_t k = 0; k < std::size(kinds); ++k) kinds[k]->reserve(counts[k] + (k == 0 ? 1 : 0));
+}
+
 // 0 when the text is a model; else the number of the line not understood (1 for a wrong header).
 int32_t ParseModelText(const std::string& text, UmlModel& m) {
     m = UmlModel{};
+    ReserveItems(text, m);
     size_t at = 0;
     int32_t number = 0;
     bool headerSeen = false;

@@ -55,10 +55,10 @@ TEST(ImportText, QuotesAndBlanks) {
     EXPECT_EQ(StripQuotes("'\"'\""), "");
     EXPECT_EQ(StripQuotes("'ab'"), "ab");
     char text[32] = "  ab c  ";
-    EXPECT_EQ(TrimBlanks(text, 20), 4);
+    EXPECT_EQ(import_text::TrimBlanks(text, 20), 4);
     EXPECT_STREQ(text, "ab c");
     char unchanged[32] = "  x  ";
-    EXPECT_EQ(TrimBlanks(unchanged, 1501), 1501);
+    EXPECT_EQ(import_text::TrimBlanks(unchanged, 1501), 1501);
     EXPECT_STREQ(unchanged, "  x  ");
     std::string s = "ab  ";
     TrimTrailingBlanks(s);

@@ -187,6 +187,34 @@ std::string batchedProfilePath(LPCSTR fileName) {
     return t_readBatch->paths.emplace(name, profilePath(fileName)).first->second;
 }
 
+// The indexes of the files read last, with the text each was made from: a file read again with the
+// same text is not split and indexed again, however it was changed in between. Under the profile
+// mutex.
+struct RecentIndexes {
+    struct Entry {
+        std::string path, text;
+        std::shared_ptr<const ProfileIndex> index;
+    };
+    static constexpr size_t kEntries = 8;
+    std::vector<Entry> entries;  // the most recent last
+
+    std::shared_ptr<const ProfileIndex> find(const std::string& path, const std::string& text) {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (it->path == path && it->text == text) return it->index;
+        return nullptr;
+    }
+    void keep(const std::string& path, std::string text, std::shared_ptr<const ProfileIndex> index) {
+        std::erase_if(entries, [&](const Entry& e) { return e.path == path; });
+        if (entries.size() >= kEntries) entries.erase(entries.begin());
+        entries.push_back(Entry{path, std::move(text), std::move(index)});
+    }
+};
+
+RecentIndexes& recentIndexes() {
+    static RecentIndexes recent;
+    return recent;
+}
+
 // The file's index; an unreadable or missing file reads as empty with the last error set (and is
 // read again the next time).
 std::shared_ptr<const ProfileIndex> indexForReading(LPCSTR fileName) {
@@ -198,7 +226,11 @@ std::shared_ptr<const ProfileIndex> indexForReading(LPCSTR fileName) {
     std::string text;
     const bool read = readWhole(path, text);
     if (!read) win32::SetLastErrorFromErrno(path);
-    auto index = std::make_shared<const ProfileIndex>(indexLines(splitLines(text)));
+    std::shared_ptr<const ProfileIndex> index = read ? recentIndexes().find(path, text) : nullptr;
+    if (!index) {
+        index = std::make_shared<const ProfileIndex>(indexLines(splitLines(text)));
+        if (read) recentIndexes().keep(path, std::move(text), index);
+    }
     if (t_readBatch && read) t_readBatch->indexes.emplace(path, index);
     return index;
 }

@@ -78,6 +78,7 @@ struct Key {
             if (win32::EqualsNoCase(v.name, n)) return &v;
         return nullptr;
     }
+    const Value* value(std::string_view n) const { return const_cast<Key*>(this)->value(n); }
 };
 
 using KeyPath = std::vector<std::string>;
@@ -393,17 +394,53 @@ std::optional<OpenKey> resolveHandle(HKEY key) {
     return std::nullopt;
 }
 
-// Loads the store for one call; `ok` is false when the file exists but cannot be read.
-Store loadStore(bool& ok) {
-    std::ifstream in(storePath(), std::ios::binary);
-    ok = true;
+// The text of the store file, "" when there is none; false when it exists but cannot be read.
+bool readStoreText(const std::string& path, std::string& text) {
+    text.clear();
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         struct stat st{};
-        ok = ::stat(storePath().c_str(), &st) != 0;  // missing is an empty store, unreadable is not
-        return Store{};
+        return ::stat(path.c_str(), &st) != 0;  // missing is an empty store, unreadable is not
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parseStore(text);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Loads the store for one call that changes it; `ok` is false when the file exists but cannot be
+// read.
+Store loadStore(bool& ok) {
+    std::string text;
+    ok = readStoreText(storePath(), text);
+    return ok ? parseStore(text) : Store{};
+}
+
+// The store a call only reads, as parsed from the file the last time: a file that holds the same
+// text again, however it came to, is not parsed again. Null when the file cannot be read. Under
+// the registry mutex.
+struct ParsedStore {
+    bool known = false;
+    std::string path, text;
+    Store store;
+};
+
+ParsedStore& lastParsedStore() {
+    static ParsedStore parsed;
+    return parsed;
+}
+
+Store* storeForReading() {
+    const std::string path = storePath();
+    std::string text;
+    if (!readStoreText(path, text)) return nullptr;
+    ParsedStore& last = lastParsedStore();
+    if (!last.known || last.path != path || last.text != text) {
+        last.known = false;
+        last.store = parseStore(text);
+        last.path = path;
+        last.text = std::move(text);
+        last.known = true;
+    }
+    return &last.store;
 }
 
 LONG saveStore(const Store& store) {
@@ -442,10 +479,9 @@ LONG RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD, DWORD access, HKEY* result
     auto base = resolveHandle(parent);
     if (!base) return static_cast<LONG>(ERROR_INVALID_HANDLE);
     KeyPath path = joined(base->path, splitKeyPath(subKey ? subKey : ""));
-    bool ok;
-    Store store = loadStore(ok);
-    if (!ok) return static_cast<LONG>(ERROR_ACCESS_DENIED);
-    if (!store.find(base->root, path)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    Store* store = storeForReading();
+    if (!store) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    if (!store->find(base->root, path)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     return issueHandle(base->root, std::move(path), access, result);
 }
 
@@ -478,12 +514,11 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, DWORD*, DWORD* type, BYTE* data, DW
     auto open = resolveHandle(key);
     if (!open) return static_cast<LONG>(ERROR_INVALID_HANDLE);
     if (!hasRight(*open, KEY_QUERY_VALUE)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
-    bool ok;
-    Store store = loadStore(ok);
-    if (!ok) return static_cast<LONG>(ERROR_ACCESS_DENIED);
-    Key* k = store.find(open->root, open->path);
+    Store* store = storeForReading();
+    if (!store) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    const Key* k = store->find(open->root, open->path);
     if (!k) return static_cast<LONG>(win32::ERROR_KEY_DELETED);
-    Value* v = k->value(name ? name : "");
+    const Value* v = k->value(name ? name : "");
     if (!v) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     if (type) *type = v->type;
     DWORD needed = static_cast<DWORD>(v->data.size());
@@ -580,10 +615,9 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD*, L
     auto open = resolveHandle(key);
     if (!open) return static_cast<LONG>(ERROR_INVALID_HANDLE);
     if (!hasRight(*open, KEY_ENUMERATE_SUB_KEYS_RIGHT)) return static_cast<LONG>(ERROR_ACCESS_DENIED);
-    bool ok;
-    Store store = loadStore(ok);
-    if (!ok) return static_cast<LONG>(ERROR_ACCESS_DENIED);
-    Key* k = store.find(open->root, open->path);
+    Store* store = storeForReading();
+    if (!store) return static_cast<LONG>(ERROR_ACCESS_DENIED);
+    const Key* k = store->find(open->root, open->path);
     if (!k) return static_cast<LONG>(win32::ERROR_KEY_DELETED);
     if (index >= k->children.size()) return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
     const std::string& child = k->children[index]->name;

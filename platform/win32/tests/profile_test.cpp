@@ -199,6 +199,23 @@ TEST_F(ProfileTest, ReadOnlyFile_IsNotRewritten) {
     EXPECT_EQ(settings_.read("app.ini"), "[A]\nx=1\n");
 }
 
+TEST_F(ProfileTest, FileChangedBetweenReads_IsReadAsItNowIs) {
+    // Rewritten from outside with a text of the same length, and back again: each read sees the file.
+    for (const char* text : {"[A]\nx=1\ny=2\n", "[A]\nx=3\ny=4\n", "[A]\nx=1\ny=2\n", "[B]\nx=5\ny=6\n"}) {
+        settings_.write("app.ini", text);
+        const std::string expected(text + 6, 1);
+        EXPECT_EQ(get(text[1] == 'A' ? "A" : "B", "x"), expected) << text;
+        char keys[64];
+        EXPECT_EQ(GetPrivateProfileStringA(text[1] == 'A' ? "A" : "B", nullptr, "", keys, sizeof keys, "app.ini"), 4u);
+        EXPECT_EQ(list(keys, 4), std::string("x\0y\0\0", 5));
+    }
+    settings_.write("other.ini", "[A]\nx=7\n");
+    EXPECT_EQ(get("A", "x", "", "other.ini"), "7");
+    EXPECT_EQ(get("A", "x"), "<default>");  // app.ini holds [B] now
+    settings_.write("app.ini", "");
+    EXPECT_EQ(get("B", "x"), "<default>");
+}
+
 TEST_F(ProfileTest, FileWithAFolder_IsUsedWhereItIs) {
     TempFolder other;
     std::string path = other.path() + "\\Data\\..\\Custom.INI";

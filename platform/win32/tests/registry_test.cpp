@@ -214,6 +214,34 @@ TEST_F(RegistryTest, KeyOpenedForReading_CannotBeWritten) {
     RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, StoreChangedBetweenCalls_IsReadAsItNowIs) {
+    // Rewritten from outside with a text of the same length, back again, then removed: each call
+    // on the open key sees the file as it is.
+    HKEY key = 0;
+    settings_.write("registry.ini", "[HKEY_CURRENT_USER\\A]\n\"x\"=sz:\"1\"\n");
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "A", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(queryText(key, "x"), "1");
+    settings_.write("registry.ini", "[HKEY_CURRENT_USER\\A]\n\"x\"=sz:\"2\"\n");
+    EXPECT_EQ(queryText(key, "x"), "2");
+    settings_.write("registry.ini", "[HKEY_CURRENT_USER\\A]\n\"x\"=sz:\"1\"\n");
+    EXPECT_EQ(queryText(key, "x"), "1");
+    settings_.write("registry.ini", "[HKEY_CURRENT_USER\\B]\n\"x\"=sz:\"1\"\n");
+    EXPECT_EQ(queryText(key, "x"), "<error " + std::to_string(kKeyDeleted) + ">");
+    char name[16];
+    DWORD nameSize = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(HKEY_CURRENT_USER, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "B");
+    RegCloseKey(key);
+    // A value set through the layer reads back at once, and another settings folder is another store.
+    HKEY b = create(HKEY_CURRENT_USER, "B");
+    EXPECT_EQ(setText(b, "x", "3"), ERROR_SUCCESS);
+    EXPECT_EQ(queryText(b, "x"), "3");
+    RegCloseKey(b);
+    TempFolder other;
+    SetSettingsFolder(other.path());
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "B", 0, KEY_READ, &key), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(RegistryTest, HandEditedStore_KeepsLinesItDoesNotUnderstand) {
     settings_.write("registry.ini",
                     "; written by hand\n"
