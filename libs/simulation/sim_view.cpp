@@ -71,6 +71,10 @@ void CSimulationView::destroyView() {
     // The run goes first: its files are removed and it names elements by id only.
     if (run) run->Close();
     run.reset();
+    // The cases and the case table's rows live only as long as the window.
+    casesFile.CloseAndRemove();
+    caseRowsFile.CloseAndRemove();
+    caseIndex.clear();
     if (settingsBlock != 0) {
         GlobalUnlock(settingsBlock);
         FreeSimSettings(settingsBlock);

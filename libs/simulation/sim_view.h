@@ -16,6 +16,7 @@
 #include "libs/simulation/sim_messages.h"
 #include "libs/simulation/sim_resources.h"
 #include "libs/simulation/sim_time.h"
+#include "libs/simulation/sim_work_file.h"
 
 #include "platform/win32/gdi_types.h"
 #include "shared/diagramkit/kit_window.h"
@@ -247,6 +248,13 @@ public:
     int32_t casePhiCounter = 0;
     int32_t caseLinkCounter = 0;
     int32_t casesState = 0;
+    // The cases file, the record numbers in order of probability (largest first), and the open rows
+    // file of the case table.
+    SimWorkFile casesFile;
+    std::vector<int32_t> caseIndex;
+    int32_t numberOfCases = 0;
+    int32_t casesToShow = 0;
+    SimWorkFile caseRowsFile;
     bool decisionTreeFailed = false;
     bool noCases = false;
     // The recursion record: set when a process calls one of the processes it lies in.
