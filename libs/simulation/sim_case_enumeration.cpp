@@ -6,7 +6,10 @@
 #include "libs/simulation/sim_progress.h"
 #include "libs/simulation/sim_view.h"
 
+#include "libs/singletable/singletable.h"
+
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 
 #include <algorithm>
@@ -48,12 +51,6 @@ bool readCase(const SimWorkFile& file, int32_t slot, SimCaseRecord& out) {
     if (file.Read(slot, in, sizeof in) != 0) return false;
     out = SimCaseRecord::Load(in);
     return true;
-}
-
-void copyText(uint8_t* out, size_t width, const std::string& text) {
-    const size_t n = std::min(text.size(), width - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
 }
 
 std::string trimmedName(const std::string& name, size_t most) {
@@ -193,29 +190,31 @@ HGLOBAL WriteCaseTable(CSimulationView* view, const std::string& rowsPath) {
     const int32_t decisions = static_cast<int32_t>(view->decisions.size());
     const int32_t columns = decisions + 1;
     const int32_t wanted = std::min(view->casesToShow, static_cast<int32_t>(view->caseIndex.size()));
-    if (rowsPath.size() >= sim_cases::kTableRecordBytes - 16) return 0;
-    if (view->caseRowsFile.Create(rowsPath, sim_cases::kCellBytes) != 0) return 0;
+    if (rowsPath.size() >= unitab_record::path_bytes) return 0;
+    if (view->caseRowsFile != HFILE_ERROR) _lclose(view->caseRowsFile);
+    view->caseRowsFile = _lcreat(rowsPath.c_str(), 0);
+    view->caseRowsPath = rowsPath;
+    if (view->caseRowsFile == HFILE_ERROR) return 0;
 
-    HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(columns) * sim_cases::kColumnNameBytes);
-    HGLOBAL table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sim_cases::kTableRecordBytes);
+    HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(columns) * unitab_record::name_bytes);
+    HGLOBAL table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, unitab_record::size);
     if (names == 0 || table == 0) {
         if (names != 0) GlobalFree(names);
         if (table != 0) GlobalFree(table);
         return 0;
     }
     auto* nameBytes = static_cast<uint8_t*>(GlobalLock(names));
-    copyText(nameBytes, sim_cases::kColumnNameBytes, "Percent");
+    bytes::store_text(nameBytes, 0, unitab_record::name_bytes, "Percent");
     for (int32_t k = 0; k < decisions; ++k) {
         CSimDecision* d = view->decisions[static_cast<size_t>(k)];
-        copyText(nameBytes + static_cast<size_t>(k + 1) * sim_cases::kColumnNameBytes, sim_cases::kColumnNameBytes,
-                 trimmedName(d != nullptr ? d->displayName : std::string(), 35));
+        bytes::store_text(nameBytes, static_cast<size_t>(k + 1) * unitab_record::name_bytes, unitab_record::name_bytes,
+                          trimmedName(d != nullptr ? d->displayName : std::string(), 35));
     }
     GlobalUnlock(names);
 
     const bool progress = OpenSimProgress(view, 1);
     if (progress) SetSimProgressStage(view, "Writing Cases", wanted);
     int32_t rows = 0;
-    int32_t cell = 0;
     bool full = false;
     char detail[80];
     for (int32_t r = 0; r < wanted && !full; ++r) {
@@ -226,22 +225,25 @@ HGLOBAL WriteCaseTable(CSimulationView* view, const std::string& rowsPath) {
                           static_cast<unsigned>(wanted));
             ShowSimProgress(view, static_cast<float>(r) / static_cast<float>(wanted), detail);
         }
-        uint8_t out[sim_cases::kCellBytes];
+        uint8_t out[sheet_cell::size];
         for (int32_t k = 0; k < columns && !full; ++k) {
             std::memset(out, 0, sizeof out);
             if (k == 0) {
-                std::snprintf(reinterpret_cast<char*>(out), sizeof out, "%3.8f", static_cast<double>(record.probability));
+                char text[64];
+                std::snprintf(text, sizeof text, "%3.8f", static_cast<double>(record.probability));
+                bytes::store_text(out, sheet_cell::text, sheet_cell::text_bytes, text);
             } else {
                 const uint8_t choice = record.choices[static_cast<size_t>(k - 1)];
                 CSimDecision* d = view->decisions[static_cast<size_t>(k - 1)];
                 if (choice != 0 && d != nullptr)
-                    copyText(out, sizeof out, trimmedName(d->GroupRoot()->BranchName(choice - 1), 34) + " ");
+                    bytes::store_text(out, sheet_cell::text, sheet_cell::text_bytes,
+                                      trimmedName(d->GroupRoot()->BranchName(choice - 1), 34) + " ");
             }
-            full = view->caseRowsFile.Write(rows * columns + k, out, sizeof out) != sizeof out;
+            bytes::store_u32(out, sheet_cell::background, 0x00FFFFFF);
+            full = _lwrite(view->caseRowsFile, out, sizeof out) != sizeof out;
         }
         if (!full) ++rows;
     }
-    cell = rows * columns;
     if (progress) CloseSimProgress(view);
     if (rows < wanted) {
         char text[120];
@@ -250,11 +252,11 @@ HGLOBAL WriteCaseTable(CSimulationView* view, const std::string& rowsPath) {
     }
 
     auto* t = static_cast<uint8_t*>(GlobalLock(table));
-    bytes::store_i32(t, 0, columns);
-    bytes::store_i32(t, 4, cell);
-    bytes::store_u32(t, 8, static_cast<uint32_t>(names));
-    bytes::store_i32(t, 12, view->caseRowsFile.Descriptor());
-    copyText(t + 16, sim_cases::kTableRecordBytes - 16, rowsPath);
+    bytes::store_i32(t, unitab_record::columns, columns);
+    bytes::store_i32(t, unitab_record::cells, rows * columns);
+    bytes::store_u32(t, unitab_record::names, static_cast<uint32_t>(names));
+    bytes::store_i32(t, unitab_record::file, view->caseRowsFile);
+    bytes::store_text(t, unitab_record::path, unitab_record::path_bytes, rowsPath);
     GlobalUnlock(table);
     return table;
 }

@@ -14,9 +14,6 @@ class CSimulationView;
 struct SimCaseRecord;
 
 namespace sim_cases {
-constexpr size_t kTableRecordBytes = 276;
-constexpr size_t kColumnNameBytes = 37;
-constexpr size_t kCellBytes = 272;
 constexpr int32_t kMostCounted = 32000;
 }  // namespace sim_cases
 

@@ -18,6 +18,7 @@
 #include "shared/diagramkit/kit_toolbar.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -73,7 +74,11 @@ void CSimulationView::destroyView() {
     run.reset();
     // The cases and the case table's rows live only as long as the window.
     casesFile.CloseAndRemove();
-    caseRowsFile.CloseAndRemove();
+    if (caseRowsFile != HFILE_ERROR) {
+        _lclose(caseRowsFile);
+        caseRowsFile = HFILE_ERROR;
+        std::remove(caseRowsPath.c_str());
+    }
     caseIndex.clear();
     if (settingsBlock != 0) {
         GlobalUnlock(settingsBlock);

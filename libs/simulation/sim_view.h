@@ -254,7 +254,8 @@ public:
     std::vector<int32_t> caseIndex;
     int32_t numberOfCases = 0;
     int32_t casesToShow = 0;
-    SimWorkFile caseRowsFile;
+    HFILE caseRowsFile = HFILE_ERROR;
+    std::string caseRowsPath;
     bool decisionTreeFailed = false;
     bool noCases = false;
     // The recursion record: set when a process calls one of the processes it lies in.

@@ -104,6 +104,7 @@ TEST_F(SimCaseEnumerationTest, TwoDecisionsInSequenceGiveFourCasesTheMostProbabl
     auto* t = static_cast<uint8_t*>(GlobalLock(table));
     EXPECT_EQ(bytes::load_i32(t, 0), 3);
     EXPECT_EQ(bytes::load_i32(t, 4), 12);
+    EXPECT_NE(bytes::load_i32(t, 12), -1) << "the rows file stays open for the table";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(t + 16)), folder_.file("rows"));
     auto names = static_cast<HGLOBAL>(bytes::load_u32(t, 8));
     auto* n = static_cast<const char*>(GlobalLock(names));
