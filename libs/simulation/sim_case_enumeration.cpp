@@ -18,14 +18,6 @@
 
 namespace {
 
-// Where the waves of a case start: the main process's Initial Task, or its first element.
-CSimElement* caseWaveStart(CSimulationView* view) {
-    CSimProcess* main = !view->processes.empty() ? view->processes.front() : view->currentProcess;
-    if (main == nullptr) return nullptr;
-    if (main->initialTask != nullptr) return main->initialTask;
-    return main->children.empty() ? nullptr : main->children.front();
-}
-
 void forgetCaseData(CSimulationView* view) {
     for (auto it = view->elements.rbegin(); it != view->elements.rend(); ++it) (*it)->ForgetCaseData();
 }
@@ -59,9 +51,16 @@ std::string trimmedName(const std::string& name, size_t most) {
 
 }  // namespace
 
+CSimElement* CaseWaveStart(CSimulationView* view) {
+    CSimProcess* main = !view->processes.empty() ? view->processes.front() : view->currentProcess;
+    if (main == nullptr) return nullptr;
+    if (main->initialTask != nullptr) return main->initialTask;
+    return main->children.empty() ? nullptr : main->children.front();
+}
+
 bool BuildDecisionTree(CSimulationView* view) {
     MakeCaseLeader(view);
-    CSimElement* start = caseWaveStart(view);
+    CSimElement* start = CaseWaveStart(view);
     if (start != nullptr) {
         start->choiceList = std::make_unique<BranchChoiceList>(BranchChoiceList{BranchChoice{}});
         JobStateRecord* context = start->EnsureJobStateRecord(sim_kind::EnumerateChoices);

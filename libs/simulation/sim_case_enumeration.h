@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class CSimElement;
 class CSimulationView;
 struct SimCaseRecord;
 
@@ -17,6 +18,8 @@ namespace sim_cases {
 constexpr int32_t kMostCounted = 32000;
 }  // namespace sim_cases
 
+// Where every case wave starts: the main process's Initial Task, or its first element.
+CSimElement* CaseWaveStart(CSimulationView* view);
 // Makes the hidden leader, carries the branch choices from the main process's first element
 // (110) and clears what the wave left (112). False when the tree failed.
 bool BuildDecisionTree(CSimulationView* view);
