@@ -353,6 +353,40 @@ TEST_F(SimViewTest, ReportMessagesWithoutCases_AnswerNoBlock) {
     EXPECT_EQ(cases, 0u);
 }
 
+// The range dialog cancelled (-1) leaves the view as it was; a failed decision tree says so and
+// enumerates nothing.
+TEST_F(SimViewTest, CasesCommand_CancelledRangeOrAFailedTreeShowNoCases) {
+    TempFolder folder;
+    const std::string base = folder.file("CS2ORDERS");
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    host_->onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != 1335 || lParam == 0) return 0;
+        auto* block = reinterpret_cast<uint8_t*>(lParam);
+        std::strcpy(reinterpret_cast<char*>(block) + 268, base.c_str());
+        if (wParam == 0) bytes::store_i32(block, 4, -1);
+        return 0;
+    };
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 14, 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(view->runState, 0);
+    EXPECT_EQ(view->tableWindow, 0u);
+    EXPECT_EQ(view->casesState, 3) << "the cases are counted once all the same";
+
+    CSimulationView* other = open(makeChild());
+    ASSERT_NE(other, nullptr);
+    other->decisionTreeFailed = true;
+    presenter_->clear();
+    SendMessageA(other->window, 1224, 14, 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Can not create decision tree");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Cases Error");
+    EXPECT_EQ(other->runState, 0);
+    EXPECT_EQ(other->numberOfCases, 0);
+}
+
 // A main process with one decision, 30 % "Yes" to Pack and 70 % "No" to Return, in a window whose
 // host names the work files after a process file whose third character from the end is a "1".
 TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPath) {
