@@ -18,6 +18,7 @@
 #include "shared/diagramkit/kit_toolbar.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -71,6 +72,14 @@ void CSimulationView::destroyView() {
     // The run goes first: its files are removed and it names elements by id only.
     if (run) run->Close();
     run.reset();
+    // The cases and the case table's rows live only as long as the window.
+    casesFile.CloseAndRemove();
+    if (caseRowsFile != HFILE_ERROR) {
+        _lclose(caseRowsFile);
+        caseRowsFile = HFILE_ERROR;
+        std::remove(caseRowsPath.c_str());
+    }
+    caseIndex.clear();
     if (settingsBlock != 0) {
         GlobalUnlock(settingsBlock);
         FreeSimSettings(settingsBlock);

@@ -16,6 +16,7 @@
 #include "libs/simulation/sim_messages.h"
 #include "libs/simulation/sim_resources.h"
 #include "libs/simulation/sim_time.h"
+#include "libs/simulation/sim_work_file.h"
 
 #include "platform/win32/gdi_types.h"
 #include "shared/diagramkit/kit_window.h"
@@ -124,6 +125,18 @@ public:
     // Lays the pane (and a lower table window) out in the client area.
     void LayOut();
     void SetRunState(uint8_t state);
+    // The case commands (13 leave the case view, 14 cases, 22 the case table's layout); false for
+    // any other code.
+    bool CaseCommand(int32_t code);
+    // Builds the decision tree and enumerates the cases once; false (with its message) when there
+    // are none to have.
+    bool EnsureCases();
+    // Shows the case of the sorted index in the case diagram.
+    void ShowCase(int32_t index);
+    // 1357: the cases block of the reports into *out (0 when there is none).
+    void ReportCases(HGLOBAL* out);
+    // 1836: a row of the case table chosen (1-based).
+    void CaseRowChosen(int32_t row);
     // The run commands of the simulation bar (enter, step, play, pause, stop, reset, options,
     // leave); false for any other code.
     bool RunCommand(int32_t code);
@@ -247,6 +260,17 @@ public:
     int32_t casePhiCounter = 0;
     int32_t caseLinkCounter = 0;
     int32_t casesState = 0;
+    // The cases file, the record numbers in order of probability (largest first), and the open rows
+    // file of the case table.
+    SimWorkFile casesFile;
+    std::vector<int32_t> caseIndex;
+    int32_t numberOfCases = 0;
+    int32_t casesToShow = 0;
+    HFILE caseRowsFile = HFILE_ERROR;
+    std::string caseRowsPath;
+    int32_t selectedCase = 0;
+    int32_t caseShown = -1;
+    SimCaseRecord shownCase;  // the record the case waves read
     bool decisionTreeFailed = false;
     bool noCases = false;
     // The recursion record: set when a process calls one of the processes it lies in.

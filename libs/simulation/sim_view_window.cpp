@@ -87,12 +87,10 @@ constexpr ToolButtonRow kSimulationBar[] = {
 namespace tool_command {
 constexpr int32_t BlowUp = 10;
 constexpr int32_t Reduce = 11;
-constexpr int32_t Cases = 14;
 constexpr int32_t Generate = 15;
 constexpr int32_t LeaveSimulation = 16;
 constexpr int32_t Simulate = 17;
 constexpr int32_t Print = 21;
-constexpr int32_t CaseTable = 22;
 constexpr int32_t Exit = 24;
 constexpr int32_t OpenProcess = 29;
 constexpr int32_t MainProcessDiagram = 30;
@@ -207,7 +205,8 @@ LRESULT CSimulationView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPA
     case sim_view_msg::PrintShown: SimPrintDiagram(shownDiagram, 1); return 0;
     case sim_view_msg::PrintShownPlain: SimPrintDiagram(shownDiagram, 0); return 0;
     case sim_view_msg::ToolCommand: ToolCommand(static_cast<int32_t>(wParam)); return 0;
-    case sim_view_msg::ReportCases:
+    case sim_view_msg::ReportCases: ReportCases(reinterpret_cast<HGLOBAL*>(lParam)); return 0;
+    case sim_view_msg::CaseRowChosen: CaseRowChosen(static_cast<int32_t>(LOWORD(lParam))); return 0;
     case sim_view_msg::ReportCase:
         // The reports' case blocks come with the cases of the process; none yet.
         if (auto* handle = reinterpret_cast<HGLOBAL*>(lParam)) *handle = 0;
@@ -256,10 +255,10 @@ void CSimulationView::ToolCommand(int32_t code) {
         if (wanted != nullptr && wanted != shownDiagram) ShowDiagram(wanted);
         return;
     }
-    case tool_command::Cases: NotAvailable(window, "Finding the cases of a process"); return;
     case tool_command::Generate: NotAvailable(window, "Generating a process from a case"); return;
-    case tool_command::CaseTable: NotAvailable(window, "The case table"); return;
-    default: RunCommand(code); return;
+    default:
+        if (!CaseCommand(code)) RunCommand(code);
+        return;
     }
 }
 

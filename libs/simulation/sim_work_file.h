@@ -34,6 +34,8 @@ public:
     void CloseAndRemove();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The open file's descriptor, for a reader that keeps it (-1 when closed).
+    int Descriptor() const { return fd_; }
     bool Failed() const { return failed_; }
     const std::string& Path() const { return path_; }
     // Bytes written so far (the end of the highest slot written).

@@ -9,6 +9,7 @@
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_library_state.h"
 
+#include "libs/singletable/single_table_window.h"
 #include "libs/tests/recording_host.h"
 
 #include "platform/testing/scripted_presenter.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -326,7 +328,9 @@ TEST_F(SimViewTest, ProcessBarCommands) {
     SendMessageA(view->window, 1224, 14, 0);
     SendMessageA(view->window, 1224, 17, 0);
     ASSERT_EQ(presenter_->boxes().size(), 2u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "Finding the cases of a process is not available in this version.");
+    // Neither the cases nor a run have a place for their files without an organisation folder.
+    EXPECT_EQ(presenter_->boxes()[0].text, "Can not create file names");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Cases Error");
     // A host without an organisation folder gives no place for the work files: the view stays.
     EXPECT_EQ(presenter_->boxes()[1].text, "The simulation work files cannot be made: the organisation has no folder.");
     EXPECT_EQ(view->runState, 0);
@@ -347,6 +351,148 @@ TEST_F(SimViewTest, ReportMessagesWithoutCases_AnswerNoBlock) {
     HGLOBAL cases = 0x1234;
     SendMessageA(view->window, 1357, 0, reinterpret_cast<LPARAM>(&cases));
     EXPECT_EQ(cases, 0u);
+}
+
+// The range dialog cancelled (-1) leaves the view as it was; a failed decision tree says so and
+// enumerates nothing.
+TEST_F(SimViewTest, CasesCommand_CancelledRangeOrAFailedTreeShowNoCases) {
+    TempFolder folder;
+    const std::string base = folder.file("CS2ORDERS");
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    host_->onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != 1335 || lParam == 0) return 0;
+        auto* block = reinterpret_cast<uint8_t*>(lParam);
+        std::strcpy(reinterpret_cast<char*>(block) + 268, base.c_str());
+        if (wParam == 0) bytes::store_i32(block, 4, -1);
+        return 0;
+    };
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 14, 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(view->runState, 0);
+    EXPECT_EQ(view->tableWindow, 0u);
+    EXPECT_EQ(view->casesState, 3) << "the cases are counted once all the same";
+
+    CSimulationView* other = open(makeChild());
+    ASSERT_NE(other, nullptr);
+    other->decisionTreeFailed = true;
+    presenter_->clear();
+    SendMessageA(other->window, 1224, 14, 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Can not create decision tree");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Cases Error");
+    EXPECT_EQ(other->runState, 0);
+    EXPECT_EQ(other->numberOfCases, 0);
+}
+
+// A main process with one decision, 30 % "Yes" to Pack and 70 % "No" to Return, in a window whose
+// host names the work files after a process file whose third character from the end is a "1".
+TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPath) {
+    TempFolder folder;
+    const std::string base = folder.file("CS2ORD1AB");
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    int32_t asked = 0;
+    host_->onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message != 1335 || lParam == 0) return 0;
+        auto* block = reinterpret_cast<uint8_t*>(lParam);
+        std::strcpy(reinterpret_cast<char*>(block) + 268, base.c_str());
+        if (wParam == 0) {
+            asked = bytes::load_i32(block, 4);
+            bytes::store_i32(block, 4, 0);  // all cases
+        }
+        return 0;
+    };
+    ElementRecord top = WaveRecord(4, 1, "Orders");
+    bytes::store_i32(top.data(), 273, 10);
+    auto* process = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, top)));
+    CSimElement* initial =
+        view->AdoptElement(new CSimInitialTask(view, nullptr, WaveRecord(1, 900, "Initial Task"), process));
+    process->initialTask = initial;
+    view->processes.push_back(process);
+    view->currentProcess = process;
+    auto* decision = static_cast<CSimDecision*>(view->AdoptElement(MakeSimElement(view, process, WaveRecord(8, 30, "In stock?"))));
+    CSimElement* pack = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 31, "Pack")));
+    CSimElement* back = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 32, "Return")));
+    auto join = [view](CSimElement* from, CSimElement* to, int32_t key) {
+        std::array<uint8_t, 137> connector{};
+        bytes::store_i32(connector.data(), 64, key);
+        MakeSimLink(view, from, to, connector.data());
+    };
+    join(initial, decision, 0);
+    join(decision, pack, 31);
+    join(decision, back, 32);
+    decision->AddBranch(31, "Yes", 0.3f);
+    decision->AddBranch(32, "No", 0.7f);
+    decision->SortAndNormaliseBranches();
+
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 14, 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(asked, 2) << "the range dialog is told the number of cases";
+    EXPECT_EQ(view->runState, 1);
+    EXPECT_EQ(title(child), "Process Cases");
+    // The cases file has a name of its own beside the table's rows.
+    EXPECT_TRUE(std::filesystem::exists(folder.file("CS1ORD1AB")));
+    EXPECT_TRUE(std::filesystem::exists(base));
+    EXPECT_GE(std::filesystem::file_size(folder.file("CS1ORD1AB")), 2u * 368u);  // grown ahead
+    EXPECT_EQ(std::filesystem::file_size(base), 2u * 2u * 272u);
+    ASSERT_NE(view->tableWindow, 0u);
+    const UnitabTable* table = UnitabTableOf(view->tableWindow);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows, 2);
+    EXPECT_EQ(table->columns, 2);
+    EXPECT_EQ(view->ShownDiagram(), view->caseDiagram.get());
+    // Case 0 is the 70 % one: Return is on its path, Pack is not.
+    EXPECT_NEAR(view->shownCase.probability, 70.0f, 1e-3);
+    EXPECT_NE(view->caseDiagram->FindCellByElement(back), nullptr);
+    EXPECT_EQ(view->caseDiagram->FindCellByElement(pack), nullptr);
+
+    SendMessageA(view->window, 1836, 0, 2);
+    EXPECT_EQ(view->caseShown, 1);
+    EXPECT_NEAR(view->shownCase.probability, 30.0f, 1e-3);
+    EXPECT_NE(view->caseDiagram->FindCellByElement(pack), nullptr);
+    EXPECT_EQ(view->caseDiagram->FindCellByElement(back), nullptr);
+    SendMessageA(view->window, 1836, 0, 3);  // beyond the cases: nothing
+    EXPECT_EQ(view->caseShown, 1);
+
+    // The reports' block: 2 cases, 1 decision with its two branches, the least probable first.
+    HGLOBAL cases = 0;
+    SendMessageA(view->window, 1357, 0, reinterpret_cast<LPARAM>(&cases));
+    ASSERT_NE(cases, 0u);
+    const auto* c = static_cast<const uint8_t*>(GlobalLock(cases));
+    EXPECT_EQ(bytes::load_i32(c, 0), 2);
+    EXPECT_EQ(bytes::load_i32(c, 4), 1);
+    const HGLOBAL decisions = bytes::load_u32(c, 8);
+    const auto* d = static_cast<const uint8_t*>(GlobalLock(decisions));
+    EXPECT_EQ(bytes::load_i32(d, 0), 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(d + 4), "In stock?");
+    const HGLOBAL branches = bytes::load_u32(d, 40);
+    const auto* b = static_cast<const uint8_t*>(GlobalLock(branches));
+    EXPECT_FLOAT_EQ(bytes::load_f32(b, 0), 0.3f);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 4), "Yes");
+    EXPECT_FLOAT_EQ(bytes::load_f32(b, 40), 0.7f);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 44), "No");
+    GlobalUnlock(branches);
+    GlobalFree(branches);
+    GlobalUnlock(decisions);
+    GlobalFree(decisions);
+    GlobalUnlock(cases);
+    GlobalFree(cases);
+
+    SendMessageA(view->window, 1224, 13, 0);
+    EXPECT_EQ(view->runState, 0);
+    EXPECT_EQ(view->tableWindow, 0u);
+    EXPECT_EQ(title(child), "Expanded Process");
+    EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
+
+    // Closing the window removes both files.
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("CS1ORD1AB")));
+    EXPECT_FALSE(std::filesystem::exists(base));
 }
 
 TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
