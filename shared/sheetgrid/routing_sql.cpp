@@ -1,10 +1,10 @@
 #include "shared/sheetgrid/routing_sql.h"
 
+#include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -130,13 +130,14 @@ std::string BuildRoutingSql(const RoutingTable& table) {
 }
 
 bool ExportRoutingSql(const RoutingTable& table, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    // The platform's file calls take the path in the program's own form, as the Save As dialog gives it.
+    const HFILE file = _lcreat(path.c_str(), 0);
+    if (file == HFILE_ERROR) {
         MessageBeep(static_cast<UINT>(-1));
         MessageBoxA(GetFocus(), "Cannot create file..!", "Warning", MB_OK);
         return false;
     }
     const std::string script = BuildRoutingSql(table);
-    const bool written = std::fwrite(script.data(), 1, script.size(), file) == script.size();
-    return std::fclose(file) == 0 && written;
+    const bool written = _hwrite(file, script.data(), static_cast<LONG>(script.size())) == static_cast<LONG>(script.size());
+    return _lclose(file) == 0 && written;
 }
