@@ -34,6 +34,7 @@
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
+#include "fuzz/table_preferences_harness.h"
 
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
@@ -662,6 +663,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::Kvl: return "kvl";
     case FuzzTarget::DelimitedText: return "delimitedtext";
     case FuzzTarget::DbaseTable: return "dbasetable";
+    case FuzzTarget::TablePreferences: return "tablepreferences";
     }
     return "unknown";
 }
@@ -771,6 +773,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::Kvl: return RunKvl(data, size);
     case FuzzTarget::DelimitedText: return RunDelimitedTextInput(Folder("delimitedtext"), data, size);
     case FuzzTarget::DbaseTable: return RunDbaseTableInput(Folder("dbasetable"), data, size);
+    case FuzzTarget::TablePreferences: return RunTablePreferencesInput(data, size);
     }
     return 0;
 }
