@@ -215,6 +215,7 @@ public:
             states[i].y = item.points[0].y;
         }
         if (shortest <= 0) shortest = 1;
+        canvas_.prepare(items_);
         int32_t steps = 0;
         for (int64_t k = 0; k < shortest + 3 && k < animation_limits::most_steps; ++k) {
             canvas_.stepBegins(steps++);

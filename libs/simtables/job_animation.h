@@ -25,6 +25,8 @@ public:
     virtual void restore(size_t item, size_t segment, const RECT& area, POINT from) = 0;
     virtual void wait(int32_t milliseconds) = 0;
     virtual void stepBegins(int32_t /*step*/) {}
+    // Before the first step, with the points turned into top-left corners.
+    virtual void prepare(const std::vector<AnimationPathItem>& /*items*/) {}
 };
 
 namespace animation_limits {
