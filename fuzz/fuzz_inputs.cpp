@@ -36,6 +36,7 @@
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
+#include "fuzz/table_preferences_harness.h"
 
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
@@ -671,6 +672,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::DbaseTable: return "dbasetable";
     case FuzzTarget::NodeObject: return "nodeobject";
     case FuzzTarget::BoSchema: return "boschema";
+    case FuzzTarget::TablePreferences: return "tablepreferences";
     }
     return "unknown";
 }
@@ -782,6 +784,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::DbaseTable: return RunDbaseTableInput(Folder("dbasetable"), data, size);
     case FuzzTarget::NodeObject: return RunNodeObject(data, size);
     case FuzzTarget::BoSchema: return RunBoSchemaInput(data, size);
+    case FuzzTarget::TablePreferences: return RunTablePreferencesInput(data, size);
     }
     return 0;
 }

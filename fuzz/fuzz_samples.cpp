@@ -26,6 +26,7 @@
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
+#include "fuzz/table_preferences_harness.h"
 #include "fuzz/workbook_harness.h"
 
 #include "platform/win32/bytes.h"
@@ -171,6 +172,8 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : NodeObjectSeeds()) add(FuzzTarget::NodeObject, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : BoSchemaSeeds(FuzzWorkFolder("bo-schema-seeds")))
         add(FuzzTarget::BoSchema, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : TablePreferencesSeeds())
+        add(FuzzTarget::TablePreferences, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

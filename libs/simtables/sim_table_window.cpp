@@ -1,4 +1,4 @@
-// The least simulation tables window and animation: blocks are taken and freed, nothing is drawn.
+// The least simulation tables window: its blocks are taken and freed, nothing is drawn.
 #include "libs/simtables/simtables.h"
 
 #include "platform/win32/bytes.h"
@@ -15,11 +15,4 @@ extern "C" HWND _CreateSIMTable(HWND, const int32_t*, HGLOBAL data, int32_t) {
     }
     GlobalFree(data);
     return 0;
-}
-
-extern "C" void __Animate_(HGLOBAL block, HWND) {
-    auto* b = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
-    if (!b) return;
-    if (GlobalSize(block) >= 26 && b[20] == 0) bytes::store_i32(b, 4, 0);
-    GlobalUnlock(block);
 }

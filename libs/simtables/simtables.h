@@ -10,13 +10,13 @@ void SetCommWndTabulon(HWND window);
 HWND TabulonHostWindow();
 }  // extern "C"
 
-// The simulation tables window and the job animation. Until the tables are built the library takes
-// the blocks it is given, frees them and draws nothing.
+// The simulation tables window and the job animation. Until the tables window is built the library
+// takes the data block it is given and frees it.
 extern "C" {
 // The data block (16 bytes: task row count, task rows handle, resource row count, resource rows
 // handle) and its row blocks are freed; no window is made (0).
 HWND _CreateSIMTable(HWND parent, const int32_t* rectangle, HGLOBAL data, int32_t reserved);
-// The 26-byte animation block: a set-up call (byte 20 at 1) is taken, a move call clears the item
-// count (offset 4); nothing is drawn.
+// The 26-byte animation block: a set-up call (byte 20 at 1) records the pace from the speed; a move
+// call moves the items on the block's device context and returns when they have finished.
 void __Animate_(HGLOBAL block, HWND window);
 }  // extern "C"

@@ -5,7 +5,10 @@
 #include "libs/singletable/singletable.h"
 #include "libs/singletable/single_table_window.h"
 
+#include "shared/sheetgrid/routing_sql.h"
+
 #include "platform/win32/bytes.h"
+#include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
@@ -24,6 +27,9 @@ constexpr char kClassName[] = "TARVIK_SHEET";
 constexpr char kTitle[] = "PARENT OF SS";
 constexpr UINT kNewSplit = 1835;
 constexpr UINT kRowChosen = 1836;
+constexpr UINT kPromptRoutingSql = 1147;
+constexpr UINT kWriteRoutingSql = 1148;
+constexpr UINT kSetProcessName = 1149;
 constexpr int kRowHeight = 18;
 constexpr int kMinimumColumnWidth = 90;
 constexpr COLORREF kTitleBackground = RGB(192, 192, 192);
@@ -87,6 +93,33 @@ Cell ReadCell(const UnitabTable& table, int32_t row, int32_t column) {
     cell.textColour = bytes::load_u32(bytes.data(), sheet_cell::text_colour);
     cell.background = bytes::load_u32(bytes.data(), sheet_cell::background);
     return cell;
+}
+
+void WriteRoutingSql(const UnitabTable& table, const char* path) {
+    RoutingTable routing;
+    routing.rows = table.rows;
+    routing.columns = table.columns;
+    routing.processName = table.processName;
+    routing.cellText = [&table](int64_t index, std::string* text) {
+        if (table.columns <= 0 || index < 0 || index >= static_cast<int64_t>(table.rows) * table.columns) return false;
+        *text = ReadCell(table, static_cast<int32_t>(index / table.columns), static_cast<int32_t>(index % table.columns)).text;
+        return true;
+    };
+    ExportRoutingSql(routing, path);
+}
+
+// The Save As dialog for the routing script; a confirmed name goes to the window as 1148.
+void PromptRoutingSqlFile(HWND window) {
+    char path[MAX_PATH] = "*.txt";
+    OPENFILENAMEA request{};
+    request.hwndOwner = window;
+    request.lpstrFilter = "Text Files *.txt\0*.txt\0\0";
+    request.nFilterIndex = 1;
+    request.lpstrFile = path;
+    request.nMaxFile = sizeof path;
+    request.lpstrDefExt = "txt";
+    request.Flags = OFN_OVERWRITEPROMPT;
+    if (GetSaveFileNameA(&request)) SendMessageA(window, kWriteRoutingSql, 0, reinterpret_cast<LPARAM>(path));
 }
 
 int ColumnWidth(HWND window, const UnitabTable& table) {
@@ -202,6 +235,17 @@ LRESULT CALLBACK UnitabWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             const int32_t row = static_cast<short>(HIWORD(lParam)) / kRowHeight + table->topRow;
             if (row >= 1 && row <= table->rows) SendMessageA(GetParent(window), kRowChosen, 0, row);
         }
+        break;
+    case kPromptRoutingSql:
+        PromptRoutingSqlFile(window);
+        break;
+    case kWriteRoutingSql:
+        if (UnitabTable* table = TableOf(window); table != nullptr && lParam != 0)
+            WriteRoutingSql(*table, reinterpret_cast<const char*>(lParam));
+        break;
+    case kSetProcessName:
+        if (UnitabTable* table = TableOf(window); table != nullptr && lParam != 0)
+            table->processName = reinterpret_cast<const char*>(lParam);
         break;
     case WM_DESTROY:
         Tables().erase(window);

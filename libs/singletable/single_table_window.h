@@ -14,6 +14,7 @@ struct UnitabTable {
     HFILE cellFile = HFILE_ERROR;     // the caller's: read here, never closed
     std::string cellPath;
     int32_t topRow = 0;               // the first row shown (scrolling)
+    std::string processName;          // of the routing SQL script; empty until the caller names it
 };
 
 // The table of a table window; null for another window.

@@ -144,6 +144,32 @@ TEST_F(SingleTableTest, TheCells_AreDrawnOnTheirBackgroundUnderSilverTitles) {
     DestroyWindow(table);
 }
 
+TEST_F(SingleTableTest, TheRoutingScript_IsWrittenWithTheProcessNameToTheChosenFile) {
+    const int32_t rect[4] = {0, 0, 360, 120};
+    HWND table = _CreateUNITABTable(parent_, rect, record({"curstn", "state", "dckcls", "nxtstn"}, 4));
+    const std::string process = "O'Hara";
+    SendMessageA(table, 1149, 0, reinterpret_cast<LPARAM>(process.c_str()));
+    presenter_->answerFile(folder_.file("route.txt"));
+    SendMessageA(table, 1147, 0, 0);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    const FileDialogRequest& asked = presenter_->fileRequests()[0];
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.fileName, "*.txt");
+    EXPECT_EQ(asked.defaultExtension, "txt");
+    EXPECT_NE(asked.flags & 0x2u, 0u);  // overwrite prompt
+    const std::string script = folder_.read("route.txt");
+    EXPECT_EQ(script.rfind("/****", 0), 0u);
+    EXPECT_NE(script.find("VALUES        ('O''Hara' , 0, 0, 0, 0)\r\n"), std::string::npos);
+    EXPECT_NE(script.find("VALUES        ('O''Hara','r1c1', 'r1c2', 1, 'O''Hara' ,'r1c4')\r\n"), std::string::npos);
+    EXPECT_NE(script.find("VALUES        (1, 'r1c3' , 0, 0, 0, 0)"), std::string::npos);
+
+    // Cancelled: nothing written.
+    presenter_->cancelFile();
+    SendMessageA(table, 1147, 0, 0);
+    EXPECT_EQ(folder_.read("route.txt"), script);
+    DestroyWindow(table);
+}
+
 TEST_F(SingleTableTest, NoParent_NoWindowAndTheRecordIsFreed) {
     HGLOBAL r = record({"From"}, 1);
     const int32_t rect[4] = {0, 0, 10, 10};
