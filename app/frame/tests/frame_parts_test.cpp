@@ -415,8 +415,10 @@ TEST_F(FramePartsTest, TheCarriedXmlParserIsRecordedAsInstalledOnce) {
     DWORD size = sizeof classId;
     EXPECT_EQ(RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(classId), &size), 0);
     EXPECT_STREQ(classId, "{88D969C0-F192-11D4-A65F-0040963251E5}");
+    RegCloseKey(key);
     // A value of its own already there stays.
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("{own}"), 6);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Msxml2.DOMDocument.4.0\\CLSID", 0, KEY_ALL_ACCESS, &key), 0);
+    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("{own}"), 6), 0);
     RegCloseKey(key);
     RegisterXmlDomParser();
     ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Msxml2.DOMDocument.4.0\\CLSID", 0, KEY_READ, &key), 0);
