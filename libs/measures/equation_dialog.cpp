@@ -7,6 +7,7 @@
 #include "libs/measures/equation_store.h"
 #include "libs/measures/measure_dialogs.h"
 #include "libs/measures/measure_language.h"
+#include "libs/measures/measure_tables.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -15,7 +16,6 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/calendar/notes_block.h"
-#include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/records/measure_records.h"
 
@@ -197,13 +197,10 @@ void FillEquationCombo(HWND d, int32_t mode) {
     SendDlgItemMessageA(d, kName, CB_RESETCONTENT, 0, 0);
     const uint8_t wantedKind = mode == kCriteriaMode ? 1 : 0;
     std::vector<std::pair<int32_t, std::string>> found;
-    {
-        EnteredHostTable entered(eq::table.number, eq::key_index);
-        WalkHostTable(eq::table.number, eq::key_index, eq::size.bytes, [&](const uint8_t* r) {
-            if (r[eq::kind.offset] != wantedKind) return;
-            std::string name(reinterpret_cast<const char*>(r + eq::name.offset), strnlen(reinterpret_cast<const char*>(r + eq::name.offset), 35));
-            found.emplace_back(bytes::load_i32(r, eq::key.offset), TrimmedBlanks(name));
-        });
+    for (const Record& r : ReadAllRecords(eq::table.number, eq::key_index, eq::size.bytes)) {
+        if (r[eq::kind.offset] != wantedKind) continue;
+        const char* name = reinterpret_cast<const char*>(r.data() + eq::name.offset);
+        found.emplace_back(bytes::load_i32(r.data(), eq::key.offset), TrimmedBlanks(std::string(name, strnlen(name, 35))));
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, name] : found) AddComboEntry(d, kName, name.c_str(), key);
@@ -474,13 +471,9 @@ void DescribeSelectedMetric(HWND d) {
     const LRESULT sel = SendDlgItemMessageA(d, kMetrics, LB_GETCURSEL, 0, 0);
     if (sel < 0) return;
     const int32_t key = static_cast<int32_t>(SendDlgItemMessageA(d, kMetrics, LB_GETITEMDATA, sel, 0));
-    FoundHostRecords found;
-    {
-        EnteredHostTable entered(mr::table.number, mr::key_index);
-        found = FindHostRecordsByKey(mr::table.number, mr::key_index, key);
-    }
-    if (found.status != 0 || found.count() == 0 || found.recordSize < mr::size.bytes) return;
-    const uint8_t* r = found.record(0);
+    const std::vector<Record> found = ReadRecordsWithKey(mr::table.number, mr::key_index, key);
+    if (found.empty() || found.front().size() < mr::size.bytes) return;
+    const uint8_t* r = found.front().data();
     const uint8_t metricType = r[mr::metric_type.offset];
     std::string text = metricType < 7 ? kMetricTypes[metricType] : "";
     text += "->";

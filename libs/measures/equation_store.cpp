@@ -125,13 +125,9 @@ int32_t BuildMetricNameList(std::vector<uint8_t>& out) {
 }
 
 bool ReadEquationRecord(int32_t key, uint8_t* record) {
-    FoundHostRecords found;
-    {
-        EnteredHostTable entered(eq::table.number, eq::key_index);
-        found = FindHostRecordsByKey(eq::table.number, eq::key_index, key);
-    }
-    if (found.status != 0 || found.count() == 0 || found.recordSize < eq::size.bytes) return false;
-    std::memcpy(record, found.record(0), eq::size.bytes);
+    const std::vector<Record> found = ReadRecordsWithKey(eq::table.number, eq::key_index, key);
+    if (found.empty() || found.front().size() < eq::size.bytes) return false;
+    std::memcpy(record, found.front().data(), eq::size.bytes);
     return true;
 }
 
