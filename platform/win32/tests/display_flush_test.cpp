@@ -46,29 +46,6 @@ LRESULT CALLBACK PaintedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     }
 }
 
-// The pixel at (x, y) of the screen as the server holds it, as 0x00RRGGBB; -1 when unreadable.
-long ScreenPixelSeenByAnotherClient(int x, int y) {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(c, xcb_disconnect);
-    if (xcb_connection_has_error(c)) return -1;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-    if (!it.rem || it.data->root_depth != 24) return -1;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, it.data->root, static_cast<int16_t>(x), static_cast<int16_t>(y), 1, 1, ~0u),
-        nullptr);
-    if (!reply) return -1;
-    long pixel = -1;
-    if (xcb_get_image_data_length(reply) >= 4) {
-        uint32_t value;
-        std::memcpy(&value, xcb_get_image_data(reply), 4);
-        pixel = static_cast<long>(value & 0xFFFFFF);
-    }
-    std::free(reply);
-    return pixel;
-}
-
 // The pixels of a screen area as the server holds them, row by row, as 0x00RRGGBB; empty when unreadable.
 std::vector<uint32_t> ScreenAreaSeenByAnotherClient(int x, int y, int width, int height) {
     std::vector<uint32_t> pixels;
@@ -93,6 +70,12 @@ std::vector<uint32_t> ScreenAreaSeenByAnotherClient(int x, int y, int width, int
     }
     std::free(reply);
     return pixels;
+}
+
+// The pixel at (x, y) of the screen as the server holds it, as 0x00RRGGBB; -1 when unreadable.
+long ScreenPixelSeenByAnotherClient(int x, int y) {
+    const std::vector<uint32_t> pixel = ScreenAreaSeenByAnotherClient(x, y, 1, 1);
+    return pixel.empty() ? -1 : static_cast<long>(pixel.front());
 }
 
 // Each case starts and ends the GUI: a start after an end must find nothing of the last one.
