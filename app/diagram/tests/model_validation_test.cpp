@@ -5,10 +5,13 @@
 #include "app/diagram/model/model_validation.h"
 #include "app/documents/record_getters.h"
 #include "app/store/record_walks.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/test_render.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
@@ -354,6 +357,40 @@ TEST_F(ModelValidationTest, Window_ListsFindings_AndOffersAdjustForTaskDefinitio
     OpenModelValidationWindow();
     EXPECT_EQ(ModelValidationWindow(), window);
     EXPECT_EQ(listed(window).size(), 3u);
+}
+
+// Every finding the checks can give can be read whole in the window: its line in the list and its
+// explanation, wrapped within the box below.
+TEST_F(ModelValidationTest, Window_EveryFindingAndExplanationCanBeReadWhole) {
+    EnsureGuiForTests();
+    openView();
+    draw({}, {taskAt(0, 0, 0, 4)});
+    OpenModelValidationWindow();
+    HWND window = ModelValidationWindow();
+    ASSERT_NE(window, 0u);
+    HWND list = GetDlgItem(window, 101), box = GetDlgItem(window, 110);
+    RECT listArea{}, boxArea{};
+    GetClientRect(list, &listArea);
+    GetClientRect(box, &boxArea);
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    for (UINT kind : {0u, 1u, 6u, 12u, 13u, 14u, 15u, 16u}) {
+        char line[128] = {};
+        LoadStringA(GetModuleHandleA(nullptr), 100 + kind, line, sizeof line);
+        SIZE size{};
+        ASSERT_TRUE(GetTextExtentPoint32A(dc, line, static_cast<int>(std::strlen(line)), &size));
+        EXPECT_LE(size.cx + 4, listArea.right) << line;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    for (UINT id : {200u, 201u, 206u, 212u, 213u, 214u, 215u, 216u, 220u}) {
+        char explanation[256] = {};
+        ASSERT_GT(LoadStringA(GetModuleHandleA(nullptr), id, explanation, sizeof explanation), 0);
+        SetWindowTextA(box, explanation);
+        SIZE wrapped{};
+        ASSERT_TRUE(MeasureControlTextForTests(box, boxArea.right, &wrapped));
+        EXPECT_LE(wrapped.cy, boxArea.bottom) << explanation;
+    }
 }
 
 TEST_F(ModelValidationTest, FailedPreparation_IsToldAndNeverReportedClean) {

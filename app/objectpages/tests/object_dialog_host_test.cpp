@@ -17,6 +17,8 @@
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/dialog_layout.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
@@ -25,6 +27,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -439,6 +442,28 @@ TEST_F(ObjectDialogHostTest, EveryProcessPageFitsInsideTheTabArea) {
         EXPECT_TRUE(outside.empty()) << outside.front();
         // The information page is taller than the dialog's own template (260 units, 487 pixels).
         EXPECT_GT(tallest, 487);
+    }
+}
+
+// Each page of the process set as the user sees it: no label cut short, no controls over each other.
+TEST_F(ObjectDialogHostTest, EveryProcessPage_TextsFitAndNothingOverlaps) {
+    EnsureGuiForTests();
+    for (const auto& [mode, kind] : {std::pair{0, uint8_t{3}}, std::pair{0, uint8_t{2}}, std::pair{6, uint8_t{3}}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << " kind " << int{kind});
+        ResetObjectDialogHostForTest();
+        RegisterGridWindowClasses();
+        makeProcessOfKindCurrent(kind);
+        open(9, mode, [&](HWND host) {
+            const std::vector<HWND> windows = ObjectDialogPages();
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            for (size_t i = 0; i < windows.size(); ++i) {
+                if (!windows[i]) continue;
+                ShowWindow(windows[i], SW_SHOW);
+                EXPECT_THAT(DialogLayoutFaults(windows[i]), testing::IsEmpty()) << names[i];
+                ShowWindow(windows[i], SW_HIDE);
+            }
+            SendMessageA(host, WM_COMMAND, 2, 0);
+        });
     }
 }
 
