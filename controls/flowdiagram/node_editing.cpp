@@ -67,7 +67,11 @@ CNode* CMainView::FindNode(uint16_t id) const {
 
 uint16_t CMainView::NewNodeId() const {
     const CQz_FlowCtrl* control = Control();
-    return control ? control->m_nodes.LowestFreeId() : 0;
+    if (!control) return 0;
+    // Ids grow past the largest, so a deleted object's id is not handed to a new one; only once the
+    // last id is taken does a new object take the lowest free one (0: none left).
+    const uint16_t largest = control->m_nodes.LargestId();
+    return largest < 65535 ? static_cast<uint16_t>(largest + 1) : control->m_nodes.LowestFreeId();
 }
 
 int32_t CMainView::GetNodeOID(uint16_t id) const {

@@ -16,7 +16,7 @@ protected:
     }
 };
 
-TEST_F(NodeEditing, Ids_StartAtOne_AndANewObjectTakesTheLowestFree) {
+TEST_F(NodeEditing, Ids_StartAtOne_AndANewObjectTakesOneMoreThanTheLargest) {
     EXPECT_EQ(View()->NewNodeId(), 1);
     CNode* a = Place(kPackageTool, 100, 100);
     CNode* b = Place(kPackageTool, 300, 100);
@@ -28,9 +28,9 @@ TEST_F(NodeEditing, Ids_StartAtOne_AndANewObjectTakesTheLowestFree) {
     View()->DeleteNode(3, FALSE);
     EXPECT_EQ(View()->NewNodeId(), 3);
     View()->DeleteNode(1, FALSE);
-    EXPECT_EQ(View()->NewNodeId(), 1) << "the lowest free";
-    EXPECT_EQ(Place(kPackageTool, 500, 300)->m_id, 1);
-    EXPECT_EQ(Place(kPackageTool, 700, 300)->m_id, 3);
+    EXPECT_EQ(View()->NewNodeId(), 3) << "a deleted id below the largest is not taken again";
+    EXPECT_EQ(Place(kPackageTool, 500, 300)->m_id, 3);
+    EXPECT_EQ(Place(kPackageTool, 700, 300)->m_id, 4);
 }
 
 TEST_F(NodeEditing, NewNodeId_PastTheLastId_TakesTheLowestFree_AndRefusesWhenNoneIsLeft) {
