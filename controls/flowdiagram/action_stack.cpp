@@ -112,7 +112,9 @@ BOOL CCreateAction::Undo() {
 BOOL CCreateAction::Redo() {
     if (m_undoable) return FALSE;
     if (m_saved) {
-        remake(*m_view, *m_saved);
+        // The creation event carried the default texts; the host learns the restored ones after.
+        CQz_FlowCtrl* control = m_view->Control();
+        if (CNode* restored = remake(*m_view, *m_saved); restored && control) control->FireUpdateNodeData(restored);
         return Flip(false);
     }
     const CQz_FlowCtrl* control = m_view->Control();

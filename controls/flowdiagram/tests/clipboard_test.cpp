@@ -85,7 +85,9 @@ TEST_F(ClipboardTest, TwoBoxesAndTheirArrow_CopyTwoRecords_PastedUnconnected) {
     EXPECT_TRUE(Call(flow_dispid::Undo, VTS_NONE).boolVal);
     EXPECT_EQ(control->m_nodes.GetCount(), 4) << "one undo step per pasted object";
     EXPECT_TRUE(Call(flow_dispid::Undo, VTS_NONE).boolVal);
+    events.clear();
     EXPECT_TRUE(Call(flow_dispid::Redo, VTS_NONE).boolVal);
+    EXPECT_EQ(CountEvents(11), 1) << "the host is told the restored data (UpdateNodeData)";
     ASSERT_NE(control->m_nodes.Find(4), nullptr);
     EXPECT_EQ(control->m_nodes.Find(4)->m_texts[0].text, "Pasted") << "a redo brings it back as it was";
     EXPECT_EQ(control->m_nodes.Find(4)->m_rect.left, 100);
