@@ -177,7 +177,8 @@ void PaintCommunicationUnits(HDC dc, const CommunicationModel& m) {
         RoundRect(dc, left, top, right, bottom, s.corner, s.corner);
         SelectObject(dc, oldBrush);
         DeleteObject(fill);
-        RECT band{left, bottom, right, bottom + s.labelBand};
+        // The name has the whole column: a long word under the narrower box would be cut off.
+        RECT band{left - s.leftMargin, bottom, right + s.rightMargin, bottom + s.labelBand};
         DrawTextA(dc, u.name.c_str(), -1, &band, DT_CENTER | DT_WORDBREAK);
         if (static_cast<int32_t>(i) == m.response) continue;
         for (int32_t x : u.fromResponse) DrawCommunicationExchange(dc, m, m.exchanges[static_cast<size_t>(x)]);

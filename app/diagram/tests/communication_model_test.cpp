@@ -15,6 +15,7 @@
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
@@ -646,4 +647,33 @@ TEST_F(CommunicationPrintTest, NoPrinter_ToldOnceAndNothingPrinted) {
     }
     EXPECT_TRUE(outputFiles().empty());
     EXPECT_EQ(PrintPreviewWindow(), 0u);
+}
+
+
+// A unit's name is written across its whole column, not only under its box: at zoom 4 a word as
+// long as "Organization" is wider than the 70-pixel box and was cut off at both ends.
+TEST_F(CommunicationWindowTest, Paint_AUnitsNameHasItsWholeColumnWhereALongWordShowsWhole) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    SendMessageA(diagram, 1324, 1, 0);
+    const CommunicationModel* m = CommunicationModelOf(diagram);
+    ASSERT_EQ(m->zoom, 4);
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 500, 300);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    ASSERT_TRUE(StartDrawingLog(dc));
+    PaintCommunicationDiagram(dc, *m);
+    std::vector<std::string> names;
+    for (const DrawCall& call : StopDrawingLog(dc)) {
+        if (call.name != "DrawText" || (call.text != "Sales" && call.text != "Stock")) continue;
+        names.push_back(call.text);
+        ASSERT_EQ(call.args.size(), 4u);
+        EXPECT_EQ(call.args[2] - call.args[0], 100) << call.text << ": the column's width at zoom 4";
+    }
+    EXPECT_EQ(names.size(), 2u);
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
 }
