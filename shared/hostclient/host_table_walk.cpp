@@ -5,6 +5,7 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/host_table_step.h"
 #include "shared/hostclient/library_host.h"
 
 #include <cstring>
@@ -13,6 +14,8 @@ namespace {
 constexpr int32_t kWalkAccessRequest = 311;
 constexpr int32_t kWalkFindAllRequest = 301;
 constexpr int32_t kWalkRecordsTooSmall = 17;
+constexpr int32_t kFindNotLoaded = 1;
+constexpr int32_t kFindNoIndex = 17;
 }  // namespace
 
 int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
@@ -53,7 +56,13 @@ FoundHostRecords FindHostRecords(const HostServiceClient& host, int32_t table, i
     std::vector<uint8_t> keyCopy(static_cast<const uint8_t*>(key), static_cast<const uint8_t*>(key) + keyBytes);
     keyCopy.push_back(0);
     const uint32_t token = MakeAddressToken(keyCopy.data());
-    const HostRepoReply reply = host.SendHostRequest({kWalkFindAllRequest, table, 1, field, token});
+    HostRepoReply reply = host.SendHostRequest({kWalkFindAllRequest, table, 1, field, token});
+    // A table without an index on the field, or not loaded, is made available for the search and
+    // put back as it was afterwards, as every reader of a table does.
+    if (reply.status == kFindNoIndex || reply.status == kFindNotLoaded) {
+        const HostTableStep step(host, table, field);
+        if (step.available()) reply = host.SendHostRequest({kWalkFindAllRequest, table, 1, field, token});
+    }
     ReleaseAddressToken(token);
     FoundHostRecords found;
     found.status = reply.status;

@@ -1,0 +1,111 @@
+// The search for every record with a key (request 301) in a host whose table is not ready for it:
+// no index on the searched field, or the table not loaded. The search makes the table available for
+// itself and puts it back as it was, as every reader of a table does.
+#include "shared/hostclient/host_table_walk.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+
+#include <vector>
+
+namespace {
+
+// A host serving 1224 from the block in its window long 0. Request 301 fails with `firstStatus`
+// until 102 (build the index) or 103 (load and index) was asked; then it finds two 8-byte records.
+struct SearchHost {
+    int32_t firstStatus = 0;
+    bool ready = false;
+    std::vector<int32_t> operations;
+};
+
+SearchHost& SearchServed() {
+    static SearchHost host;
+    return host;
+}
+
+LRESULT SearchHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 1224) return DefWindowProcA(window, message, wParam, lParam);
+    const HGLOBAL block = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
+    auto* p = static_cast<uint8_t*>(GlobalLock(block));
+    if (p == nullptr) return 0;
+    const int32_t operation = bytes::load_i32(p, 0);
+    SearchHost& s = SearchServed();
+    s.operations.push_back(operation);
+    int32_t status = 0;
+    if (operation == 102 || operation == 103) s.ready = true;
+    if (operation == 105) s.ready = false;
+    if (operation == 311 && !s.ready) status = s.firstStatus;
+    if (operation == 301) {
+        if (!s.ready && s.firstStatus != 0) {
+            status = s.firstStatus;
+        } else {
+            HGLOBAL found = GlobalAlloc(GHND, 16);
+            auto* r = static_cast<uint8_t*>(GlobalLock(found));
+            bytes::store_i32(r, 0, 7);
+            bytes::store_i32(r, 8, 9);
+            GlobalUnlock(found);
+            bytes::store_i32(p, 4, 2);
+            bytes::store_u32(p, 16, static_cast<uint32_t>(found));
+        }
+    }
+    bytes::store_i32(p, 0, status);
+    GlobalUnlock(block);
+    return static_cast<LRESULT>(block);
+}
+
+class HostTableSearchTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        SearchServed() = SearchHost{};
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = SearchHostProc;
+        wc.cbWndExtra = 16;
+        wc.lpszClassName = "SearchHostServices";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        host_ = CreateWindowExA(0, "SearchHostServices", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+        ASSERT_NE(host_, 0u);
+        shared_ = GlobalAlloc(GHND, 200);
+        SetWindowLongA(host_, 0, static_cast<LONG>(shared_));
+        client_.setHostWindow(host_);
+    }
+    void TearDown() override {
+        GlobalFree(shared_);
+        SearchServed() = SearchHost{};
+        PlatformTest::TearDown();
+    }
+
+    HWND host_ = 0;
+    HGLOBAL shared_ = 0;
+    HostServiceClient client_;
+};
+
+TEST_F(HostTableSearchTest, ATableNotReadyIsMadeAvailableForTheSearchAndPutBack) {
+    struct Case {
+        const char* what;
+        int32_t firstStatus;
+        std::vector<int32_t> operations;
+        int32_t status;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"ready: one request", 0, {301}, 0, 2},
+        {"no index on the field: built, searched, dropped", 17, {301, 311, 102, 301, 105}, 0, 2},
+        {"not loaded: loaded, searched, dropped and closed", 1, {301, 311, 103, 301, 105, 112}, 0, 2},
+        {"nothing with the key (3): an answer, not a reason to retry", 3, {301}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchServed() = SearchHost{};
+        SearchServed().firstStatus = c.firstStatus;
+        const FoundHostRecords found = FindHostRecordsByKey(client_, 58, 3, 7);
+        EXPECT_EQ(found.status, c.status);
+        EXPECT_EQ(SearchServed().operations, c.operations);
+        ASSERT_EQ(found.count(), c.count);
+        if (c.count == 2) EXPECT_EQ(bytes::load_i32(found.record(1), 0), 9);
+    }
+}
+
+}  // namespace
