@@ -6,7 +6,7 @@
 
 #include "app/frame/active_views.h"
 #include "app/printing/print_commands.h"
-#include "app/tables/grid_lines_dialog.h"
+#include "app/tables/windows/grid_lines_dialog.h"
 #include "app/tables/view_services.h"
 #include "outside/reportane/reportane.h"
 

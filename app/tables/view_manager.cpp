@@ -24,6 +24,7 @@ namespace {
 
 struct ViewManagerState {
     ViewDefaults defaults;
+    TableGridLines gridLines;
     HWND mdiClient = 0;
     HWND innerClient = 0;
     std::vector<HWND> views;
@@ -55,6 +56,12 @@ void ReleaseDefaults() {
     d = ViewDefaults{};
 }
 
+constexpr COLORREF kTableColours[kTableColourCount] = {
+    RGB(255, 255, 255), RGB(0, 0, 0),     RGB(0, 0, 160),     RGB(0, 0, 255),   RGB(128, 0, 0),
+    RGB(255, 0, 0),     RGB(0, 128, 0),   RGB(0, 255, 0),     RGB(255, 255, 0), RGB(0, 128, 128),
+    RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 0)};
+constexpr int kTableLineStyles[kTableLineStyleCount] = {PS_NULL, PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT};
+
 HWND FrameMdiClient() {
     const HWND known = ViewManagerInstance().mdiClient;
     if (known && IsWindow(known)) return known;
@@ -84,6 +91,12 @@ void PruneViews() {
 }  // namespace
 
 const ViewDefaults& CurrentViewDefaults() { return ViewManagerInstance().defaults; }
+
+TableGridLines& TableGridLineSettings() { return ViewManagerInstance().gridLines; }
+
+COLORREF TableColour(int32_t index) { return kTableColours[std::clamp(index, 0, kTableColourCount - 1)]; }
+
+int TableLineStyle(int32_t index) { return kTableLineStyles[std::clamp(index, 0, kTableLineStyleCount - 1)]; }
 
 void SetViewMdiClient(HWND client) { ViewManagerInstance().mdiClient = client; }
 HWND ViewMdiClient() { return FrameMdiClient(); }

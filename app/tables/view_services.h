@@ -46,6 +46,19 @@ struct ViewDefaults {
 };
 const ViewDefaults& CurrentViewDefaults();
 
+// The grid lines of every table pane, as indexes: the line style (0 none, 1 solid, 2 dashed, 3
+// dotted, 4 dash-dot) and the colour (of the 13 table colours) of the row and of the column lines.
+struct TableGridLines {
+    int32_t rowStyle = 0, rowColour = 1;
+    int32_t columnStyle = 0, columnColour = 1;
+};
+TableGridLines& TableGridLineSettings();
+constexpr int32_t kTableColourCount = 13;
+constexpr int32_t kTableLineStyleCount = 5;
+// The table colour and the pen style of an index (clamped into the tables).
+COLORREF TableColour(int32_t index);
+int TableLineStyle(int32_t index);
+
 // What the view frames (table windows) give the view manager, installed when they start: opening a
 // frame for a view number (0 when none is made), running a frame operation (1 load, 2 apply layout,
 // 3 apply filter, 4 apply sort keys, 5 free, 6 refresh) and the active frame.

@@ -100,7 +100,6 @@ const Reach kReaches[] = {
     {6002, "The data elements matrix"},
     {6003, "The program elements matrix"},
     {6004, "The program activities matrix"},
-    {603, "\"Table Grid Options\""},
     // The router, through the table and through its own ranges
     {300, "Data Server Error No:"},  // the organisation information needs an organisation
     {302, "not enough memory"},  // nor the organisation units
@@ -293,7 +292,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {6003, "The program elements matrix is not available in this version."},
         {6004, "The program activities matrix is not available in this version."},
         // Table and Format
-        {603, "The dialog \"Table Grid Options\" is not available in this version."},
         {5511, "The dialog \"Drawing Options\" is not available in this version."},
         {703, "The time scale options dialog is not available in this version."},
         {60, "The dialog \"Gantt Chart Options\" is not available in this version."},
@@ -646,7 +644,7 @@ TEST_F(FrameCommandTest, ListCommands_WithAnOrganisation_OpenTheirDialogs) {
         WORD id;
         const char* tpl;
     } cases[] = {{512, "POLICYLIST"}, {513, "POLICYLIST"}, {313, "POLICYLIST"}, {305, "TIMEZONE"}, {402, "SERVER"},
-                 {501, "RESSAMPLE"}, {7764, "#1008"}, {7767, "#1008"}, {1350, "#1008"}};
+                 {501, "RESSAMPLE"}, {7764, "#1008"}, {7767, "#1008"}, {1350, "#1008"}, {603, "GRIDLINES"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         presenter_->clear();

@@ -169,12 +169,8 @@ std::vector<int32_t> ColumnLefts(const Pane& p, int32_t strip) {
 }
 
 void DrawGridLine(HDC dc, int x1, int y1, int x2, int y2, int32_t style, int32_t colour) {
-    static const int kPenStyles[] = {PS_NULL, PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT};
-    static const COLORREF kColours[] = {RGB(255, 255, 255), RGB(0, 0, 0),     RGB(0, 0, 160),   RGB(0, 0, 255),    RGB(128, 0, 0),
-                                        RGB(255, 0, 0),     RGB(0, 128, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),  RGB(0, 128, 128),
-                                        RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 0)};
-    const int s = std::clamp(style, 0, 4);
-    HPEN pen = CreatePen(kPenStyles[s], s == 4 ? 2 : 1, kColours[std::clamp(colour, 0, 12)]);
+    const int s = std::clamp(style, 0, kTableLineStyleCount - 1);
+    HPEN pen = CreatePen(TableLineStyle(s), s == 4 ? 2 : 1, TableColour(colour));
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
@@ -242,7 +238,8 @@ void Paint(HWND window, Pane& p, HDC dc) {
         if (previous) SelectObject(dc, previous);
         if (styleFont) DeleteObject(styleFont);
         const bool last = r == p.rowCount - 1;
-        if (!last) DrawGridLine(dc, strip, bottom, client.right, bottom, 0, 1);
+        const TableGridLines& grid = TableGridLineSettings();
+        if (!last) DrawGridLine(dc, strip, bottom, client.right, bottom, grid.rowStyle, grid.rowColour);
         DrawGridLine(dc, 0, bottom, last ? client.right : strip, bottom, 1, 1);
         lastBottom = bottom;
     }
@@ -266,7 +263,8 @@ void Paint(HWND window, Pane& p, HDC dc) {
                   kTitleFormats[std::clamp(p.columns[i].format, 0, 2)] | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         const bool lastColumn = i + 1 == p.columns.size();
         DrawGridLine(dc, right, 0, right, lastColumn ? lastBottom : p.headerHeight, 1, 1);
-        DrawGridLine(dc, right, p.headerHeight, right, lastBottom, 0, 1);
+        DrawGridLine(dc, right, p.headerHeight, right, lastBottom, TableGridLineSettings().columnStyle,
+                     TableGridLineSettings().columnColour);
     }
     DrawGridLine(dc, strip, 0, strip, lastBottom, 1, 1);
     DrawGridLine(dc, 0, p.headerHeight, client.right, p.headerHeight, 1, 1);

@@ -1,6 +1,7 @@
 // View frames with their table pane, driven by messages offscreen: opening views, the pane's sizing
 // rules and keys, change notices, the sort dialog's keys and the chart data of a table.
 #include "app/tables/windows/table_windows.h"
+#include "app/tables/windows/grid_lines_dialog.h"
 
 #include "app/documents/process_slots.h"
 #include "app/tables/chart_data.h"
@@ -453,3 +454,55 @@ TEST_F(TableWindowsTest, QuickChart_WithoutRowsShowsMessage400_WithRowsReachesTh
 }
 
 }  // namespace
+
+// "GRIDLINES": each entry shows its own style and colour, a choice counts at once, OK draws every
+// table with the new lines, Cancel puts back what the dialog found.
+TEST_F(TableWindowsTest, GridLinesDialog_ChoicesReachEveryTable_CancelPutsThemBack) {
+    standardView();
+    account(1, "One", 1, 1);
+    account(2, "Two", 2, 2);
+    HWND pane = paneOf(openView());
+    ASSERT_NE(pane, 0u);
+    const RECT all{0, 0, 2000, 2000};
+    EXPECT_EQ(RenderWindowToImage(pane).count(all, RGB(255, 0, 0)), 0) << "no row lines at first";
+    auto choose = [](HWND dialog, int control, int index) {
+        const bool list = control == 101;
+        SendDlgItemMessageA(dialog, control, list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, list ? LBN_SELCHANGE : CBN_SELCHANGE),
+                     static_cast<LPARAM>(GetDlgItem(dialog, control)));
+    };
+    std::vector<std::string> entries;
+    std::vector<LRESULT> shown;
+    presenter_->onDialog("GRIDLINES", [&](HWND dialog) {
+        RenderWindowToImage(dialog);  // the owner-drawn items are painted
+        for (int i = 0; i < 2; ++i) {
+            char text[32] = {};
+            SendDlgItemMessageA(dialog, 101, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            entries.emplace_back(text);
+        }
+        EXPECT_EQ(SendDlgItemMessageA(dialog, 102, CB_GETCOUNT, 0, 0), 5);
+        EXPECT_EQ(SendDlgItemMessageA(dialog, 103, CB_GETCOUNT, 0, 0), 13);
+        EXPECT_EQ(SendDlgItemMessageA(dialog, 101, LB_GETCURSEL, 0, 0), 0) << "Table Rows first";
+        choose(dialog, 102, 1);
+        choose(dialog, 103, 5);
+        choose(dialog, 101, 1);
+        shown = {SendDlgItemMessageA(dialog, 102, CB_GETCURSEL, 0, 0), SendDlgItemMessageA(dialog, 103, CB_GETCURSEL, 0, 0)};
+        choose(dialog, 102, 2);
+        choose(dialog, 103, 3);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(ShowGridLinesDialog(frame_), IDOK);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Table Rows", "Table Columns"}));
+    EXPECT_EQ(shown, (std::vector<LRESULT>{0, 1})) << "the columns' own style and colour";
+    const TableGridLines& g = TableGridLineSettings();
+    EXPECT_EQ(std::vector<int32_t>({g.rowStyle, g.rowColour, g.columnStyle, g.columnColour}), (std::vector<int32_t>{1, 5, 2, 3}));
+    EXPECT_GT(RenderWindowToImage(pane).count(all, RGB(255, 0, 0)), 100) << "the row line between the two rows in red";
+
+    presenter_->onDialog("GRIDLINES", [&](HWND dialog) {
+        EXPECT_EQ(SendDlgItemMessageA(dialog, 103, CB_GETCURSEL, 0, 0), 5);
+        choose(dialog, 103, 7);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(ShowGridLinesDialog(frame_), IDCANCEL);
+    EXPECT_EQ(TableGridLineSettings().rowColour, 5);
+}
