@@ -114,3 +114,7 @@ void ResetDiagramServicesForTests();
 // The window procedure of "BmpClass" and the bitmap library window while it is open (else 0).
 LRESULT BitmapLibraryWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND BitmapLibraryWindow();
+
+// Selects the element that shows a table row's object in the current process's diagram (the view's
+// primary table and the row's key); nothing when there is no diagram window or no such element.
+void SelectElementOfTableRow(int32_t table, int32_t key);

@@ -172,6 +172,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetStaleMappingsCleanup(DropStaleMappingsOfConnector);
     InstallDiagramPrintServices();
     InstallTableWindows();
+    SetTableRowSelector(SelectElementOfTableRow);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

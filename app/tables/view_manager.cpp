@@ -25,6 +25,7 @@ namespace {
 struct ViewManagerState {
     ViewDefaults defaults;
     TableGridLines gridLines;
+    TableRowSelector rowSelector = nullptr;
     HWND mdiClient = 0;
     HWND innerClient = 0;
     std::vector<HWND> views;
@@ -104,6 +105,12 @@ void SetInnerMdiClient(HWND client) { ViewManagerInstance().innerClient = client
 HWND ViewInnerMdiClient() { return InnerMdiClient(); }
 
 void SetViewFrameHooks(const ViewFrameHooks& hooks) { ViewManagerInstance().frames = hooks; }
+
+void SetTableRowSelector(TableRowSelector selector) { ViewManagerInstance().rowSelector = selector; }
+
+void SelectTableRowObject(int32_t table, int32_t key) {
+    if (const TableRowSelector select = ViewManagerInstance().rowSelector) select(table, key);
+}
 const ViewFrameHooks& CurrentViewFrameHooks() { return ViewManagerInstance().frames; }
 
 void RefreshListedView(HWND window) {

@@ -70,6 +70,13 @@ struct ViewFrameHooks {
     int32_t (*shownLayout)(HWND frame) = nullptr;
 };
 void SetViewFrameHooks(const ViewFrameHooks& hooks);
+
+// A click on a table row selects the row's object in the current process's diagram: the row's key
+// in the view's primary table. The diagram installs the selection at start-up; without it a click
+// selects nothing.
+using TableRowSelector = void (*)(int32_t table, int32_t key);
+void SetTableRowSelector(TableRowSelector selector);
+void SelectTableRowObject(int32_t table, int32_t key);
 const ViewFrameHooks& CurrentViewFrameHooks();
 // Refreshes one listed window: a view frame runs its query again, any other window gets 1135.
 void RefreshListedView(HWND window);

@@ -312,7 +312,24 @@ void OnButtonDown(HWND window, Pane& p, int32_t x, int32_t y) {
     }
 }
 
+// A click on a row below the header: the row's object is selected in the process diagram.
+void ClickRow(const Pane& p, int32_t y) {
+    if (y < p.headerHeight || p.rowHeight <= 0) return;
+    const int32_t row = p.firstRow + (y - p.headerHeight) / p.rowHeight;
+    const TableQuery* query = ViewFrameQuery(p.frame);
+    if (!query || row < 0 || row >= p.rowCount || row >= query->rowCount || !query->rowKeys) return;
+    const auto* keys = static_cast<const uint8_t*>(GlobalLock(query->rowKeys));
+    if (!keys) return;
+    const int32_t key = bytes::load_i32(keys, static_cast<size_t>(row) * kQueryRowKeyBytes);
+    GlobalUnlock(query->rowKeys);
+    SelectTableRowObject(p.primaryTable, key);
+}
+
 void OnButtonUp(HWND window, Pane& p, int32_t x, int32_t y) {
+    if (p.drag == ' ') {
+        ClickRow(p, y);
+        return;
+    }
     if (p.drag == 'C' && p.dragIndex >= 0 && static_cast<size_t>(p.dragIndex) < p.columns.size()) {
         PaneColumn& c = p.columns[static_cast<size_t>(p.dragIndex)];
         c.width = std::max(c.width + (x - p.dragStart), 1);

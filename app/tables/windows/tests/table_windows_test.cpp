@@ -506,3 +506,31 @@ TEST_F(TableWindowsTest, GridLinesDialog_ChoicesReachEveryTable_CancelPutsThemBa
     EXPECT_EQ(ShowGridLinesDialog(frame_), IDCANCEL);
     EXPECT_EQ(TableGridLineSettings().rowColour, 5);
 }
+
+// A click on a row selects the row's object in the diagram: the view's primary table (7 here) and
+// the row's key reach the installed selection; a click on the header or below the last row does not.
+std::vector<std::pair<int32_t, int32_t>>& SelectedRows() {
+    static std::vector<std::pair<int32_t, int32_t>> rows;
+    return rows;
+}
+
+TEST_F(TableWindowsTest, RowClick_SelectsTheRowsObjectThroughTheInstalledSelection) {
+    standardView();
+    account(4, "One", 1, 1);
+    account(9, "Two", 2, 2);
+    HWND frame = openView();
+    HWND pane = paneOf(frame);
+    RenderWindowToImage(frame_);
+    SelectedRows().clear();
+    SetTableRowSelector([](int32_t table, int32_t key) { SelectedRows().push_back({table, key}); });
+    const int32_t header = 50;
+    SendMessageA(pane, view_message::TableHeader, header, 0);
+    const int32_t height = TablePaneRowHeight(pane);
+    const std::vector<int32_t> keys = keysOf(frame);
+    ASSERT_EQ(keys.size(), 2u);
+    for (int32_t y : {header + height + height / 2, 10, header + 5 * height}) {
+        SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(200, y));
+        SendMessageA(pane, WM_LBUTTONUP, 0, At(200, y));
+    }
+    EXPECT_EQ(SelectedRows(), (std::vector<std::pair<int32_t, int32_t>>{{7, keys[1]}}));
+}
