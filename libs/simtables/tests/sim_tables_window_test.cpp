@@ -17,6 +17,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
@@ -383,6 +384,93 @@ TEST(JobTreeTest, LinksRootsChildrenAndParents) {
     tree->AddJobTreeLink(10, 0);  // a new root without children
     EXPECT_EQ(tree->nodes.size(), before + 1);
     DestroyJobTree(tree);
+}
+
+// The preferences dialog as the user works it.
+class PreferBoxTest : public SimTablesWindowTest {
+protected:
+    void command(HWND dialog, int id, WORD code = BN_CLICKED) {
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), static_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    std::string item(HWND dialog, int index) {
+        char text[300] = {};
+        SendMessageA(GetDlgItem(dialog, 3), LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+};
+
+TEST_F(PreferBoxTest, AHiddenJobsColumnIsShownAndSavedAsTenThenHiddenAgain) {
+    open();
+    std::vector<std::string> items;
+    presenter_->onDialog("PREFERBOX", [&](HWND dialog) {
+        command(dialog, 80);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 80), static_cast<UINT>(BST_CHECKED));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 20), static_cast<UINT>(BST_CHECKED));
+        SendMessageA(GetDlgItem(dialog, 3), LB_SETCURSEL, 6, 0);
+        items.push_back(item(dialog, 6));
+        command(dialog, 13);  // Show/Hide
+        items.push_back(item(dialog, 6));
+        EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 3), LB_GETCURSEL, 0, 0), 6);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);  // Escape: still open
+        EXPECT_TRUE(IsWindow(dialog));
+        command(dialog, IDOK);
+    });
+    SendMessageA(tables_, 1122, 0, 0);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], "A-Blocked(d)  \t(Hidden)");
+    EXPECT_EQ(items[1], "A-Blocked(d)  \t(Shown)");
+    std::string saved = settings_.read("pref32.val");
+    ASSERT_EQ(saved.size(), 78u);
+    EXPECT_EQ(bytes::load_i16(saved.data(), 2 + 6 * 2), 10);
+    EXPECT_EQ(grid(1).widths[6], 10);
+    presenter_->onDialog("PREFERBOX", [&](HWND dialog) {
+        SendMessageA(GetDlgItem(dialog, 3), LB_SETCURSEL, 6, 0);
+        command(dialog, 3, LBN_DBLCLK);  // a double click toggles too
+        command(dialog, IDOK);
+    });
+    SendMessageA(tables_, 1122, 0, 0);
+    saved = settings_.read("pref32.val");
+    EXPECT_EQ(bytes::load_i16(saved.data(), 2 + 6 * 2), 0);
+}
+
+TEST_F(PreferBoxTest, TheTasksUnitChangesTheQueuesTooAndTheTableIsRememberedBetweenOpenings) {
+    open();
+    presenter_->onDialog("PREFERBOX", [&](HWND dialog) {
+        command(dialog, 82);  // Act.
+        EXPECT_EQ(item(dialog, 1), "Total Duration(d) \t(Shown)");
+        command(dialog, 40);  // Minute, applied at once
+        EXPECT_EQ(item(dialog, 1), "Total Duration(m) \t(Shown)");
+        command(dialog, IDOK);
+    });
+    SendMessageA(tables_, 1122, 0, 0);
+    EXPECT_EQ(cell(3, 1, 2), "2.00000 ");
+    EXPECT_EQ(cell(4, 1, 4), "0.50000 ");
+    EXPECT_EQ(TablePreferences().tasksUnit, 40);
+    const std::string saved = settings_.read("pref32.val");
+    EXPECT_EQ(bytes::load_i16(saved.data(), 50), 40);
+    EXPECT_EQ(bytes::load_i16(saved.data(), 68), 40);
+    bool actChecked = false;
+    presenter_->onDialog("PREFERBOX", [&](HWND dialog) {
+        actChecked = IsDlgButtonChecked(dialog, 82) == BST_CHECKED && IsDlgButtonChecked(dialog, 40) == BST_CHECKED;
+        command(dialog, IDOK);
+    });
+    SendMessageA(tables_, 1122, 0, 0);
+    EXPECT_TRUE(actChecked);
+}
+
+TEST_F(PreferBoxTest, TheJobsUnitListsTheJobsAgainInIt) {
+    open();
+    sendJob({"Job No 1", 1, 0, 1, {7200, 7200}, 1.0f}, 1);
+    SendMessageA(tables_, 1726, 0, 0);
+    presenter_->onDialog("PREFERBOX", [&](HWND dialog) {
+        command(dialog, 80);
+        command(dialog, 30);  // Hour
+        command(dialog, IDOK);
+    });
+    SendMessageA(tables_, 1122, 0, 0);
+    EXPECT_EQ(cell(1, 1, 1), "Job No 1 ");
+    EXPECT_EQ(cell(1, 1, 5), "2.00000 ");
+    EXPECT_EQ(grid(1).ColumnTitle(5), "Process Duration(W-h) ");
 }
 
 }  // namespace
