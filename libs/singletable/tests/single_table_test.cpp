@@ -213,6 +213,17 @@ TEST_F(SingleTableTest, CellsPastTwoGigabytesOfTheFile_AreReadAtTheirPlace) {
     DestroyWindow(table);
 }
 
+TEST_F(SingleTableTest, TheTable_IsExportedToASpreadsheetFileOn1121) {
+    const int32_t rect[4] = {0, 0, 360, 120};
+    HWND table = _CreateUNITABTable(parent_, rect, record({"Percent", "Decision"}, 4));
+    presenter_->answerFile(folder_.file("cases.txt"), 0);  // tab-separated text
+    SendMessageA(table, 1121, 0, 0);
+    EXPECT_EQ(folder_.read("cases.txt"), "Percent \tDecision \r\nr1c1\tr1c2\r\nr2c1\tr2c2\r\n");
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Export");
+    DestroyWindow(table);
+}
+
 TEST_F(SingleTableTest, NoParent_NoWindowAndTheRecordIsFreed) {
     HGLOBAL r = record({"From"}, 1);
     const int32_t rect[4] = {0, 0, 10, 10};
