@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -384,6 +385,50 @@ TEST(JobTreeTest, LinksRootsChildrenAndParents) {
     tree->AddJobTreeLink(10, 0);  // a new root without children
     EXPECT_EQ(tree->nodes.size(), before + 1);
     DestroyJobTree(tree);
+}
+
+// A host-services window that formats date-and-time stamps (26909) and records what it was asked.
+std::vector<std::pair<int, std::string>>& FormatRequests() {
+    static std::vector<std::pair<int, std::string>> requests;
+    return requests;
+}
+
+LRESULT CALLBACK FormattingHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 26909) return DefWindowProcA(window, message, wParam, lParam);
+    auto* block = reinterpret_cast<uint8_t*>(lParam);
+    const auto* stamp = static_cast<const char*>(ResolveAddressToken(bytes::load_u32(block, 5)));
+    auto* buffer = static_cast<char*>(ResolveAddressToken(bytes::load_u32(block, 9)));
+    FormatRequests().push_back({block[4], stamp != nullptr ? std::string(stamp, 14) : std::string()});
+    if (buffer != nullptr) std::strcpy(buffer, "15.12.2026 08:00");
+    return 0;
+}
+
+TEST_F(SimTablesWindowTest, DatesAreShownAsTheHostFormatsADateAndTime) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FormattingHostProc;
+    wc.lpszClassName = "TablesFormattingHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "TablesFormattingHost", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    SetCommWndTabulon(host);
+    FormatRequests().clear();
+    open();
+    sendJob({"Job No 1", 1, 0, 1, {60}, 1.0f}, 2);
+    ASSERT_EQ(FormatRequests().size(), 2u);
+    EXPECT_EQ(FormatRequests()[0], (std::pair<int, std::string>{6, "20261215080000"}));
+    EXPECT_EQ(FormatRequests()[1], (std::pair<int, std::string>{6, "00000000000000"}));  // "**********"
+    EXPECT_EQ(JobRegister()[0].startDate, "15.12.2026 08:00");
+    SetCommWndTabulon(0);
+    DestroyWindow(host);
+}
+
+TEST_F(SimTablesWindowTest, AResourceMovementOutsideTheLimitsDrawsNothing) {
+    open();
+    HGLOBAL block = GlobalAlloc(GHND, 26);  // no items
+    SendMessageA(tables_, 1426, static_cast<WPARAM>(block), 0);
+    SendMessageA(tables_, 1426, 0, 0);
+    EXPECT_EQ(GlobalSize(block), 26u);  // the view's block, not freed
+    GlobalFree(block);
+    EXPECT_TRUE(IsWindow(tables_));
 }
 
 // The preferences dialog as the user works it.
