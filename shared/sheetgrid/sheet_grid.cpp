@@ -70,6 +70,7 @@ bool CSheetGrid::SetCellText(int32_t row, int32_t column, const std::string& tex
     SheetCell cell = BlankSheetCell();
     ReadSheetCell(cellFile, CellIndex(row, column), &cell);
     cell.text = written;
+    if (!immediate) SlideCellIn(row, column, cell);
     if (!WriteSheetCell(cellFile, CellIndex(row, column), cell)) return false;
     if (body) InvalidateRect(body, nullptr, FALSE);
     return true;

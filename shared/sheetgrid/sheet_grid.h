@@ -66,6 +66,12 @@ public:
     // Back to an empty view of 0 rows (the host re-created the file).
     void ResetView();
 
+    // The cell's rectangle in the body (false when its column is hidden or left of the view).
+    bool GetCellRect(int32_t row, int32_t column, RECT* rect) const;
+    // Moves the cell's new face from the nearest edge of the body to its place, two pixels a step.
+    // Returns the steps made (0 when the body is not shown).
+    int32_t SlideCellIn(int32_t row, int32_t column, const SheetCell& cell);
+
     // Selecting at a point of the body (x, y in body pixels).
     void SelectAt(int x, int y);
     void Relayout();
@@ -102,6 +108,11 @@ public:
     int32_t charHeight = 16;
     int32_t bodyWidth = 0, bodyHeight = 0;
     bool diskFull = false;
+    // Column resizing in the title bar.
+    int32_t resizeColumn = 0;  // from 1, 0 none
+    int32_t pressX = 0;
+    bool dragging = false;
+    int32_t lastLineX = -1;
 };
 
 // The grid a window of the grid belongs to (its body, title bar or margin), or null.

@@ -258,11 +258,77 @@ LRESULT CALLBACK SheetBodyWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
 }
 
+// The shown column whose right border lies within one pixel of x in the title bar, or 0.
+int32_t ColumnBorderAt(const CSheetGrid& grid, int x) {
+    int right = 0;
+    for (int32_t c = grid.firstColumn + 1; c <= grid.columns; ++c) {
+        if (grid.widths[c - 1] == 0) continue;
+        right += ColumnPixels(grid, c);
+        if (x >= right - 1 && x <= right + 1) return c;
+        if (right > x + 1) break;
+    }
+    return 0;
+}
+
+// An inverted vertical line at x across the title bar and the body (drawn again, it goes).
+void InvertResizeLine(const CSheetGrid& grid, int x) {
+    if (x < 0) return;
+    for (HWND w : {grid.titleBar, grid.body}) {
+        RECT client{};
+        GetClientRect(w, &client);
+        HDC dc = GetDC(w);
+        PatBlt(dc, x, 0, 1, client.bottom, DSTINVERT);
+        ReleaseDC(w, dc);
+    }
+}
+
+void TitleMouse(HWND window, CSheetGrid& grid, UINT message, int x) {
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (grid.dragging) {
+            InvertResizeLine(grid, grid.lastLineX);
+            grid.lastLineX = x;
+            InvertResizeLine(grid, x);
+        } else if (ColumnBorderAt(grid, x) != 0) {
+            SetCursor(LoadCursorA(0, IDC_SIZEWE));
+        }
+        return;
+    case WM_LBUTTONDOWN:
+        grid.resizeColumn = ColumnBorderAt(grid, x);
+        if (grid.resizeColumn == 0) return;
+        SetCapture(window);
+        grid.dragging = true;
+        grid.pressX = x;
+        grid.lastLineX = -1;
+        return;
+    case WM_LBUTTONUP: {
+        if (!grid.dragging) return;
+        ReleaseCapture();
+        InvertResizeLine(grid, grid.lastLineX);
+        grid.dragging = false;
+        grid.lastLineX = -1;
+        const int32_t characters = (x - grid.pressX) / std::max(grid.charWidth, 1);
+        if (characters != 0 && grid.resizeColumn >= 1) {
+            int32_t& width = grid.widths[static_cast<size_t>(grid.resizeColumn - 1)];
+            width = std::max(width + characters, 2);
+            InvalidateRect(grid.titleBar, nullptr, TRUE);
+            InvalidateRect(grid.body, nullptr, TRUE);
+        }
+        grid.resizeColumn = 0;
+        return;
+    }
+    default: return;
+    }
+}
+
 LRESULT CALLBACK SheetTitleWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     CSheetGrid* grid = SheetGridOfWindow(window);
     if (grid == nullptr) return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
     case WM_PAINT: PaintTitleBar(window, *grid); return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: TitleMouse(window, *grid, message, static_cast<short>(LOWORD(lParam))); return 0;
     case sheet_grid_message::relayout: grid->Relayout(); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -410,6 +476,73 @@ void CSheetGrid::ScrollCellIntoView(int32_t row, int32_t column) {
     }
     SetScrollPos(body, SB_HORZ, firstColumn, TRUE);
     RepaintAll(false);
+}
+
+bool CSheetGrid::GetCellRect(int32_t row, int32_t column, RECT* rect) const {
+    if (!InTable(row, column) || column - 1 < firstColumn || widths[column - 1] == 0) return false;
+    int left = 0;
+    for (int32_t c = firstColumn + 1; c < column; ++c) left += widths[c - 1] * charWidth;
+    const int top = (row - firstRow - 1) * RowPitch();
+    *rect = RECT{left, top, left + widths[column - 1] * charWidth, top + RowPitch()};
+    return true;
+}
+
+int32_t CSheetGrid::SlideCellIn(int32_t row, int32_t column, const SheetCell& cell) {
+    RECT place{};
+    if (!body || !IsWindowVisible(body) || !GetCellRect(row, column, &place)) return 0;
+    const int width = place.right - place.left, height = place.bottom - place.top;
+    const int W = bodyWidth, H = bodyHeight;
+    const int l = place.left, t = place.top, r = place.right, b = place.bottom;
+    // From the nearest edge: the start of the image and its step.
+    enum class From { left, right, top, bottom } from;
+    if (t < l) from = l <= H - t ? From::bottom : From::left;
+    else if (t == l) from = H - b <= W ? From::right : From::bottom;
+    else from = t > W - r ? From::top : (H - b <= t ? From::right : From::bottom);
+    POINT at{l, t};
+    POINT step{0, 0};
+    switch (from) {
+    case From::left: at.x = -width; step.x = 2; break;
+    case From::right: at.x = W; step.x = -2; break;
+    case From::top: at.y = -height; step.y = 2; break;
+    case From::bottom: at.y = H; step.y = -2; break;
+    }
+    HDC dc = GetDC(body);
+    HDC image = CreateCompatibleDC(dc);
+    HBITMAP imageBits = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ oldImage = SelectObject(image, imageBits);
+    HDC under = CreateCompatibleDC(dc);
+    HBITMAP underBits = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ oldUnder = SelectObject(under, underBits);
+    Bevel(image, 0, 0, width, height, !sunkenCells);
+    FillBox(image, 3, 3, width - 3, height - 3, cell.background);
+    HFONT font = MakeGridFont(*this);
+    HGDIOBJ oldFont = SelectObject(image, font);
+    DrawText(image, 5, 4, FitText(image, cell.text, width - 6), cell.textColour, cell.background);
+    SelectObject(image, oldFont);
+    DeleteObject(font);
+    int32_t steps = 0;
+    BitBlt(under, 0, 0, width, height, dc, at.x, at.y, SRCCOPY);
+    for (;;) {
+        BitBlt(dc, at.x, at.y, width, height, image, 0, 0, SRCCOPY);
+        const bool arrived = (step.x > 0 && at.x >= l) || (step.x < 0 && at.x <= l) || (step.y > 0 && at.y >= t) ||
+                             (step.y < 0 && at.y <= t);
+        if (arrived || ++steps > 4000) break;
+        // Put back what the image covered, then save what it will cover.
+        BitBlt(dc, at.x, at.y, width, height, under, 0, 0, SRCCOPY);
+        at.x = step.x > 0 ? std::min<LONG>(at.x + step.x, l) : step.x < 0 ? std::max<LONG>(at.x + step.x, l) : at.x;
+        at.y = step.y > 0 ? std::min<LONG>(at.y + step.y, t) : step.y < 0 ? std::max<LONG>(at.y + step.y, t) : at.y;
+        BitBlt(under, 0, 0, width, height, dc, at.x, at.y, SRCCOPY);
+    }
+    SelectObject(under, oldUnder);
+    DeleteObject(underBits);
+    DeleteDC(under);
+    SelectObject(image, oldImage);
+    DeleteObject(imageBits);
+    DeleteDC(image);
+    ReleaseDC(body, dc);
+    const RECT widened{place.left - 1, place.top, place.right + 1, place.bottom};
+    InvalidateRect(body, &widened, FALSE);
+    return steps;
 }
 
 void CSheetGrid::SelectAt(int x, int y) {

@@ -166,7 +166,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-TEST_F(SheetGridTest, RowClicksSelectAndClearAndTellTheHost) {
+TEST_F(SheetGridTest, TheWindowsSelectRowsResizeColumnsAndSlideCellsIn) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = HostProc;
     wc.lpszClassName = "SheetGridTestHost";
@@ -210,6 +210,37 @@ TEST_F(SheetGridTest, RowClicksSelectAndClearAndTellTheHost) {
     grid->charWidth = width;
     grid->EnlargeFont();
     EXPECT_EQ(grid->charHeight, 23);
+
+    // Dragging the right border of column 1 in the title bar: by whole characters, at least 2.
+    grid->widths = {10, 10};
+    const int cw = grid->charWidth;
+    struct Drag {
+        int from, to;
+        int32_t width;
+    };
+    for (const Drag d : {Drag{10 * cw, 13 * cw + 1, 13}, Drag{13 * cw, 13 * cw + cw - 1, 13},
+                         Drag{13 * cw + 1, 0, 2}, Drag{5 * cw, 9 * cw, 2}}) {
+        SendMessageA(grid->titleBar, WM_LBUTTONDOWN, 0, MAKELPARAM(d.from, 5));
+        SendMessageA(grid->titleBar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((d.from + d.to) / 2, 5));
+        SendMessageA(grid->titleBar, WM_LBUTTONUP, 0, MAKELPARAM(d.to, 5));
+        EXPECT_EQ(grid->widths[0], d.width) << d.from << " to " << d.to;
+        EXPECT_EQ(grid->widths[1], 10);
+    }
+
+    // A cell written with the slide-in comes from the nearest edge: the first cell from the right.
+    ShowWindow(host, SW_SHOW);
+    grid->Relayout();
+    grid->widths = {10, 10};
+    const SheetCell face{"new ", RGB(0, 0, 255), RGB(192, 192, 192)};
+    EXPECT_EQ(grid->SlideCellIn(1, 1, face), (grid->bodyWidth + 1) / 2);
+    // Row 3 (lower than it is far from the left) comes from the bottom.
+    RECT place{};
+    ASSERT_TRUE(grid->GetCellRect(3, 2, &place));
+    EXPECT_EQ(grid->SlideCellIn(3, 2, face), (grid->bodyHeight - place.top + 1) / 2);
+    EXPECT_TRUE(grid->SetCellText(2, 2, "slid", false));
+    EXPECT_EQ(grid->GetCellText(2, 2), "slid ");
+    ShowWindow(grid->body, SW_HIDE);
+    EXPECT_EQ(grid->SlideCellIn(1, 1, face), 0);
     DestroyWindow(host);  // the margin deletes the grid; the file stays the host's
     EXPECT_EQ(FileSize64(grid_.cellFile), 6 * 272);
 }
