@@ -4,6 +4,7 @@
 #include "shared/sheetgrid/sheet_grid.h"
 
 #include "platform/testing/platform_test.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/messages.h"
@@ -243,6 +244,56 @@ TEST_F(SheetGridTest, TheWindowsSelectRowsResizeColumnsAndSlideCellsIn) {
     EXPECT_EQ(grid->SlideCellIn(1, 1, face), 0);
     DestroyWindow(host);  // the margin deletes the grid; the file stays the host's
     EXPECT_EQ(FileSize64(grid_.cellFile), 6 * 272);
+}
+
+TEST_F(SheetGridTest, CellSelectionMarksTheCellYellowAndThePreviousOneSilver) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "SheetGridCellHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "SheetGridCellHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
+    auto* grid = new CSheetGrid;
+    grid->cellFile = grid_.cellFile;
+    grid->cellFileName = path_;
+    ASSERT_TRUE(grid->CreateGrid(host, 0, 2, 3, 0));
+    grid->AllocateColumns(3);
+    grid->widths = {4, 4, 4};
+    grid->selectionMode = sheet_grid_selection::cells;
+    AppendSheetCells(grid->cellFile, 6, BlankSheetCell());
+    ASSERT_TRUE(grid->SetCellBackColor(2, 2, RGB(255, 0, 0)));  // another background before
+    const int cw = grid->charWidth * 4, pitch = grid->RowPitch();
+    const auto background = [grid](int32_t row, int32_t column) {
+        SheetCell cell;
+        grid->GetCell(row, column, &cell);
+        return cell.background;
+    };
+    SendMessageA(grid->body, WM_LBUTTONDOWN, 0, MAKELPARAM(cw + 3, pitch + 3));  // row 2, column 2
+    EXPECT_EQ(background(2, 2), RGB(255, 255, 0));
+    SendMessageA(grid->body, WM_LBUTTONDOWN, 0, MAKELPARAM(20 * cw, 2));  // right of the last column: column 3
+    EXPECT_EQ(grid->selectedColumn, 3);
+    EXPECT_EQ(background(1, 3), RGB(255, 255, 0));
+    EXPECT_EQ(background(2, 2), RGB(192, 192, 192));
+    SendMessageA(grid->body, WM_LBUTTONDOWN, 0, MAKELPARAM(20 * cw, 2));  // the same cell again
+    EXPECT_EQ(grid->selectedColumn, 0);
+    EXPECT_EQ(background(1, 3), RGB(192, 192, 192));
+    DestroyWindow(host);
+}
+
+// A grid of no rows paints its body silver.
+TEST_F(SheetGridTest, AnEmptyTablePaintsSilver) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "SheetGridEmptyHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "SheetGridEmptyHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, 0, nullptr);
+    auto* grid = new CSheetGrid;
+    grid->cellFile = grid_.cellFile;
+    ASSERT_TRUE(grid->CreateGrid(host, 0, 0, 2, 0));
+    grid->AllocateColumns(2);
+    const RenderedImage image = RenderWindowToImage(grid->body);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(image.count(RECT{0, 0, image.width(), image.height()}, RGB(192, 192, 192)), image.width() * image.height());
+    DestroyWindow(host);
 }
 
 }  // namespace
