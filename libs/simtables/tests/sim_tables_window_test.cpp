@@ -266,6 +266,17 @@ TEST_F(SimTablesWindowTest, ThreeJobsOneUnfinishedListWithAverageAndTotalOfTheFi
     EXPECT_EQ(average.textColour, RGB(255, 0, 0));
 }
 
+TEST_F(SimTablesWindowTest, ARunWithoutJobsEndsWithAnAverageOfZerosAndATotal) {
+    open();
+    SendMessageA(tables_, 1726, 0, 0);
+    EXPECT_EQ(cell(1, 1, 1), "Average ");
+    EXPECT_EQ(cell(1, 1, 4), "0.00000 ");
+    EXPECT_EQ(cell(1, 1, 12), "$0.00000 ");
+    EXPECT_EQ(cell(1, 2, 11), "Total ");
+    EXPECT_EQ(cell(1, 2, 12), "$0.00000 ");
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
 TEST_F(SimTablesWindowTest, AJobsRepetitionsAreListedUnderItAfterAUnitChange) {
     open();
     sendJob({"Job No 1", 1, 0, 1, {3600}, 1.0f}, 1);
