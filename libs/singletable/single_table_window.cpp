@@ -137,7 +137,7 @@ LRESULT CALLBACK UnitabWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         break;
     case kSetProcessName:
         if (CSheetGrid* grid = GridOf(window); grid != nullptr && lParam != 0)
-            grid->processName = std::string(reinterpret_cast<const char*>(lParam)).substr(0, 259);
+            grid->processName = std::string(reinterpret_cast<const char*>(lParam)).substr(0, 199);
         break;
     case sheet_grid_message::rowChosen:
         SendMessageA(GetParent(window), message, wParam, lParam);

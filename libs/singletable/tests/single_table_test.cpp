@@ -181,6 +181,11 @@ TEST_F(SingleTableTest, TheRoutingScript_IsWrittenWithTheProcessNameToTheChosenF
     EXPECT_NE(script.find("VALUES        ('O''Hara','r1c1', 'r1c2', 1, 'O''Hara' ,'r1c4')\r\n"), std::string::npos);
     EXPECT_NE(script.find("VALUES        (1, 'r1c3' , 0, 0, 0, 0)"), std::string::npos);
 
+    // A process name is kept to 199 characters.
+    const std::string longName(300, 'p');
+    SendMessageA(table, 1149, 0, reinterpret_cast<LPARAM>(longName.c_str()));
+    EXPECT_EQ(UnitabTableOf(table)->processName, std::string(199, 'p'));
+
     // Cancelled: nothing written.
     presenter_->cancelFile();
     SendMessageA(table, 1147, 0, 0);
