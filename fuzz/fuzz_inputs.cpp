@@ -36,6 +36,7 @@
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
+#include "fuzz/sheet_cells_harness.h"
 #include "fuzz/table_preferences_harness.h"
 
 #include "app/base/string_resources.h"
@@ -673,6 +674,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::NodeObject: return "nodeobject";
     case FuzzTarget::BoSchema: return "boschema";
     case FuzzTarget::TablePreferences: return "tablepreferences";
+    case FuzzTarget::SheetCells: return "sheetcells";
     }
     return "unknown";
 }
@@ -785,6 +787,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::NodeObject: return RunNodeObject(data, size);
     case FuzzTarget::BoSchema: return RunBoSchemaInput(data, size);
     case FuzzTarget::TablePreferences: return RunTablePreferencesInput(data, size);
+    case FuzzTarget::SheetCells: return RunSheetCellsInput(Folder("sheetcells"), data, size);
     }
     return 0;
 }

@@ -6,14 +6,13 @@
 #include "libs/simtables/simtables.h"
 
 #include "shared/drawing/stretch_bitmap.h"
+#include "shared/grid/form_grid.h"
 #include "shared/records/simulation_records.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -88,7 +87,7 @@ public:
     }
     void wait(int32_t milliseconds) override {
         if (Waiter()) Waiter()(milliseconds);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        else WaitMilliseconds(milliseconds);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "libs/simtables/table_preferences.h"
 
+#include "libs/simtables/value_units.h"
+
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
@@ -9,8 +11,6 @@
 namespace {
 
 namespace prefs = sim_table_preferences;
-
-bool IsTimeUnit(int16_t unit) { return unit == 10 || unit == 20 || unit == 30 || unit == 40 || unit == 50; }
 
 void ReadUnit(const uint8_t* record, size_t size, size_t offset, int16_t& unit) {
     if (offset + 2 > size) return;

@@ -90,3 +90,8 @@ std::string FormatValue(float value) {
     if (_NumConvSet(std::fabs(value), localised, sizeof localised, 5, 0) == 0) return sign + printed;
     return sign + localised;
 }
+
+bool IsTimeUnit(int16_t unit) {
+    return unit == display_unit::weeks || unit == display_unit::days || unit == display_unit::hours ||
+           unit == display_unit::minutes || unit == display_unit::seconds;
+}

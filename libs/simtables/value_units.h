@@ -15,6 +15,9 @@ constexpr int16_t seconds = 50;
 constexpr int16_t percent = 66;  // a letter only
 }  // namespace display_unit
 
+// Weeks, days, hours, minutes or seconds.
+bool IsTimeUnit(int16_t unit);
+
 // The run's working calendar (8 hours a day, 5 days a week until set).
 struct WorkingCalendar {
     float hoursPerDay = 8.0f;

@@ -2,6 +2,7 @@
 // move the active cell, a heading divider can be dragged, and typing edits the active cell when
 // the owner allows it.
 #include "platform/formgrid/formgrid.h"
+#include "formgrid_sheet.h"
 
 #include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
@@ -46,6 +47,9 @@ struct GridState {
     int charWidth = 7;
     bool typing = false;      // the next typed character continues the cell's text
     int32_t dragColumn = 0;   // the column whose right divider is being dragged
+    std::vector<FormGridFontRange> fontRanges;  // fonts set on selections, later ones over earlier
+    FormGridLayout layout;
+    std::string lastError;    // the text of the last write error
 };
 
 GridState* GridOf(HWND grid) {
@@ -475,6 +479,17 @@ int32_t GridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, COLORR
     *size = s->fontSize;
     *style = s->fontStyle;
     *colour = s->fontColour;
+    for (auto range = s->fontRanges.rbegin(); range != s->fontRanges.rend(); ++range) {
+        if (s->activeRow < range->row1 || s->activeRow > range->row2 || s->activeCol < range->column1 ||
+            s->activeCol > range->column2)
+            continue;
+        std::memset(name, 0, sizeof s->fontName);
+        std::strncpy(name, range->name.c_str(), sizeof s->fontName - 1);
+        *size = range->size;
+        *style = range->style;
+        *colour = range->colour;
+        break;
+    }
     return 0;
 }
 
@@ -486,8 +501,28 @@ int32_t GridSetFont(HWND grid, const char* name, int32_t size, int32_t style, CO
     s->fontSize = size;
     s->fontStyle = style;
     s->fontColour = colour;
+    s->fontRanges.push_back(FormGridFontRange{s->selRow1, s->selCol1, s->selRow2, s->selCol2, s->fontName, size, style,
+                                              colour});
     Repaint(grid, *s);
     return 0;
+}
+
+bool FormGridSheetOf(HWND grid, FormGridSheet* sheet) {
+    GridState* s = GridOf(grid);
+    if (!s || !sheet) return false;
+    sheet->cells = &s->cells;
+    sheet->maxRow = s->maxRow;
+    sheet->maxCol = s->maxCol;
+    sheet->selRow1 = s->selRow1;
+    sheet->selCol1 = s->selCol1;
+    sheet->selRow2 = s->selRow2;
+    sheet->selCol2 = s->selCol2;
+    sheet->fontRanges = &s->fontRanges;
+    sheet->layout = &s->layout;
+    sheet->lastError = &s->lastError;
+    sheet->columnWidths.clear();
+    for (const GridColumnInfo& c : s->columns) sheet->columnWidths.push_back(c.width);
+    return true;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,11 @@ LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == 1835) SplitHeights().push_back(wp);
     if (m == 1835 || m == 1836) ParentMessages().push_back({m, lp});
     return DefWindowProcA(w, m, wp, lp);
+}
+
+// Scrolls the table so that its last two rows are shown at the top.
+void ShowLastRows(HWND table, int32_t rows) {
+    SendMessageA(UnitabTableOf(table)->gridBody, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, rows - 2), 0);
 }
 
 class SingleTableTest : public PlatformTest {
@@ -124,10 +130,14 @@ TEST_F(SingleTableTest, TheParent_IsToldTheHeightWhenSizedAndTheRowClicked) {
     ASSERT_FALSE(SplitHeights().empty());
     EXPECT_EQ(SplitHeights().back(), static_cast<WPARAM>(client.bottom));
     ParentMessages().clear();
-    SendMessageA(table, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 18 * 2 + 5));  // the second row under the titles
+    const UnitabTable* t = UnitabTableOf(table);
+    // A click in the body's second row selects the whole row and tells the parent its number.
+    SendMessageA(t->gridBody, WM_LBUTTONDOWN, 0, MAKELPARAM(10, t->rowPitch + 5));
     ASSERT_EQ(ParentMessages().size(), 1u);
     EXPECT_EQ(ParentMessages()[0], (std::pair<UINT, LPARAM>{1836, 2}));
-    SendMessageA(table, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 5));  // the titles choose nothing
+    EXPECT_EQ(UnitabTableOf(table)->selectedRow, 2);
+    // Below the last row nothing is chosen.
+    SendMessageA(t->gridBody, WM_LBUTTONDOWN, 0, MAKELPARAM(10, t->rowPitch * 5));
     EXPECT_EQ(ParentMessages().size(), 1u);
     DestroyWindow(table);
 }
@@ -135,12 +145,20 @@ TEST_F(SingleTableTest, TheParent_IsToldTheHeightWhenSizedAndTheRowClicked) {
 TEST_F(SingleTableTest, TheCells_AreDrawnOnTheirBackgroundUnderSilverTitles) {
     const int32_t rect[4] = {0, 0, 360, 120};
     HWND table = _CreateUNITABTable(parent_, rect, record({"From", "To", "Control Exp"}, 3));
+    const UnitabTable* t = UnitabTableOf(table);
+    RECT body{};
+    GetWindowRect(t->gridBody, &body);
+    POINT origin{body.left, body.top};
+    ScreenToClient(table, &origin);
+    const int pitch = t->rowPitch;
     const RenderedImage image = RenderWindowToImage(table);
     ASSERT_FALSE(image.empty());
-    EXPECT_GT(image.count(RECT{0, 0, 100, 17}, RGB(192, 192, 192)), 500);   // titles
-    EXPECT_GT(image.count(RECT{0, 19, 100, 35}, RGB(192, 192, 192)), 500);  // the row's background
-    EXPECT_GT(image.count(RECT{0, 19, 100, 35}, RGB(0, 0, 255)), 5);        // its blue text
-    EXPECT_EQ(image.count(RECT{0, 40, 100, 55}, RGB(192, 192, 192)), 0);    // no second row
+    EXPECT_GT(image.count(RECT{origin.x, 0, origin.x + 60, 26}, RGB(192, 192, 192)), 300);  // title bar
+    const RECT firstRow{origin.x, origin.y, origin.x + 60, origin.y + pitch};
+    EXPECT_GT(image.count(firstRow, RGB(192, 192, 192)), 100);  // the row's face
+    EXPECT_GT(image.count(firstRow, RGB(0, 0, 255)), 5);        // its blue text
+    const RECT secondRow{origin.x, origin.y + pitch, origin.x + 60, origin.y + 2 * pitch};
+    EXPECT_EQ(image.count(secondRow, RGB(0, 0, 255)), 0);       // no second row
     DestroyWindow(table);
 }
 
@@ -163,10 +181,51 @@ TEST_F(SingleTableTest, TheRoutingScript_IsWrittenWithTheProcessNameToTheChosenF
     EXPECT_NE(script.find("VALUES        ('O''Hara','r1c1', 'r1c2', 1, 'O''Hara' ,'r1c4')\r\n"), std::string::npos);
     EXPECT_NE(script.find("VALUES        (1, 'r1c3' , 0, 0, 0, 0)"), std::string::npos);
 
+    // A process name is kept to 199 characters.
+    const std::string longName(300, 'p');
+    SendMessageA(table, 1149, 0, reinterpret_cast<LPARAM>(longName.c_str()));
+    EXPECT_EQ(UnitabTableOf(table)->processName, std::string(199, 'p'));
+
     // Cancelled: nothing written.
     presenter_->cancelFile();
     SendMessageA(table, 1147, 0, 0);
     EXPECT_EQ(folder_.read("route.txt"), script);
+    DestroyWindow(table);
+}
+
+TEST_F(SingleTableTest, CellsPastTwoGigabytesOfTheFile_AreReadAtTheirPlace) {
+    // 1000 columns by 8000 rows: row 7999 starts at 7,998,000 x 272 bytes, past 2 GB (a sparse file).
+    constexpr int32_t kColumns = 1000, kRows = 8000;
+    HGLOBAL r = record(std::vector<std::string>(kColumns, "c"), 0);
+    auto* p = static_cast<uint8_t*>(GlobalLock(r));
+    bytes::store_i32(p, 4, kColumns * kRows);
+    GlobalUnlock(r);
+    for (int64_t row : {kRows - 1, kRows}) {
+        std::vector<uint8_t> cell(272, 0);
+        bytes::store_text(cell.data(), 0, 264, "far ");
+        bytes::store_u32(cell.data(), 264, RGB(0, 0, 255));
+        bytes::store_u32(cell.data(), 268, RGB(0, 128, 0));
+        const int64_t at = (row - 1) * kColumns * 272;
+        ASSERT_EQ(FileSeek64(file_, at, 0), at);
+        ASSERT_EQ(_lwrite(file_, cell.data(), 272), 272u);
+    }
+    const int32_t rect[4] = {0, 0, 360, 120};
+    HWND table = _CreateUNITABTable(parent_, rect, r);
+    ASSERT_NE(table, 0u);
+    ShowLastRows(table, kRows);
+    const RenderedImage image = RenderWindowToImage(table);
+    EXPECT_GT(image.count(RECT{0, 0, 360, 120}, RGB(0, 128, 0)), 100);
+    DestroyWindow(table);
+}
+
+TEST_F(SingleTableTest, TheTable_IsExportedToASpreadsheetFileOn1121) {
+    const int32_t rect[4] = {0, 0, 360, 120};
+    HWND table = _CreateUNITABTable(parent_, rect, record({"Percent", "Decision"}, 4));
+    presenter_->answerFile(folder_.file("cases.txt"), 0);  // tab-separated text
+    SendMessageA(table, 1121, 0, 0);
+    EXPECT_EQ(folder_.read("cases.txt"), "Percent \tDecision \r\nr1c1\tr1c2\r\nr2c1\tr2c2\r\n");
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Export");
     DestroyWindow(table);
 }
 

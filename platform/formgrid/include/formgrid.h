@@ -79,3 +79,41 @@ int32_t GridSort(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t
 // The pixel rectangle of a cell in the grid's client area (tests drive the mouse with it); 1 when
 // the cell is not shown.
 int32_t GridCellRect(HWND grid, int32_t row, int32_t column, RECT* rect);
+
+// Alignment of the sheet's cells: horizontal 1 general, 2 left, 3 centre, 4 right; vertical 1 top,
+// 2 centre, 3 bottom; the orientation is not kept.
+int32_t GridSetAlignment(HWND grid, int32_t horizontal, int32_t wrap, int32_t vertical, int32_t orientation);
+// Fits the widths of columns column1..column2 to their longest text in rows row1..row2 (at least
+// the heading's width when flag is 0).
+int32_t GridAutoColWidth(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t flag);
+// Display switches kept with the sheet.
+int32_t GridSetAllowResize(HWND grid, int32_t allow);
+int32_t GridSetShowGridlines(HWND grid, int32_t show);
+int32_t GridSetShowColHeading(HWND grid, int32_t show);
+int32_t GridSetShowRowHeading(HWND grid, int32_t show);
+
+// File types of the sheet: 1 and 5 tab-separated text, 2, 4 and 11 an ".xlsx" workbook.
+namespace form_grid_file {
+constexpr int32_t text = 5;
+constexpr int32_t workbook = 4;
+constexpr int32_t largeWorkbook = 11;
+}  // namespace form_grid_file
+namespace form_grid_error {
+constexpr int32_t general = 1;
+constexpr int32_t writeFailed = 11;
+constexpr int32_t cancelled = 23;
+}  // namespace form_grid_error
+// The save dialog (through the presenter) offering text (type 1), workbook (2) and large workbook
+// (11); *type chooses the filter shown first (5 text, 4 workbook, 11 large workbook) and becomes
+// the type of the filter the user ended on, unchanged when that is the one shown first. 0 with the
+// path cut to size - 1 characters; 23 when cancelled; 1 for a missing argument.
+int32_t GridSaveFileDialog(HWND grid, const char* title, char* buffer, int32_t size, int32_t* type);
+int32_t GridPrepareWrite(HWND grid);
+// Writes rows 1 to the last row holding a text and columns 1 to the maximum column: types 2, 4
+// and 11 as an ".xlsx" workbook with the fonts set on selections, the alignment and the column
+// widths; types 1 and 5 as tab-separated lines ending in CR LF. 0, or 11 when the file could not be
+// written (the error text then says why).
+int32_t GridWriteFile(HWND grid, const char* path, int32_t type);
+// "General Error" for 1, "Operation canceled." for 23, the last write error for 11, else
+// "Error <code>"; cut to size - 1 characters.
+int32_t GridGetErrorText(HWND grid, int32_t code, char* buffer, int32_t size);

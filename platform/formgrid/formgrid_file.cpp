@@ -1,0 +1,221 @@
+// The grid's sheet as a file: alignment, fitted widths and display switches, the save dialog, and
+// the writing of a workbook (libxlsxwriter) or of tab-separated text.
+#include "platform/formgrid/formgrid.h"
+#include "formgrid_sheet.h"
+
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/files.h"
+#include "platform/win32/strings.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <tuple>
+
+namespace {
+
+int32_t WithSheet(HWND grid, void (*change)(FormGridSheet&, int32_t), int32_t value) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet)) return 1;
+    change(sheet, value);
+    return 0;
+}
+
+const std::string* SheetCellText(const FormGridSheet& sheet, int32_t row, int32_t column) {
+    if (row < 1 || row > static_cast<int32_t>(sheet.cells->size())) return nullptr;
+    const auto& r = (*sheet.cells)[static_cast<size_t>(row - 1)];
+    if (column < 1 || column > static_cast<int32_t>(r.size())) return nullptr;
+    return &r[static_cast<size_t>(column - 1)];
+}
+
+// The last row that holds a text (0 for an empty sheet).
+int32_t LastUsedRow(const FormGridSheet& sheet) {
+    for (int32_t row = static_cast<int32_t>(sheet.cells->size()); row >= 1; --row)
+        for (const std::string& text : (*sheet.cells)[static_cast<size_t>(row - 1)])
+            if (!text.empty()) return row;
+    return 0;
+}
+
+int32_t LastUsedColumn(const FormGridSheet& sheet) {
+    int32_t last = 0;
+    for (const auto& row : *sheet.cells)
+        for (int32_t c = static_cast<int32_t>(row.size()); c > last; --c)
+            if (!row[static_cast<size_t>(c - 1)].empty()) {
+                last = c;
+                break;
+            }
+    return std::max(last, sheet.maxCol);
+}
+
+const FormGridFontRange* FontOf(const FormGridSheet& sheet, int32_t row, int32_t column) {
+    for (auto range = sheet.fontRanges->rbegin(); range != sheet.fontRanges->rend(); ++range)
+        if (row >= range->row1 && row <= range->row2 && column >= range->column1 && column <= range->column2)
+            return &*range;
+    return nullptr;
+}
+
+bool WriteText(const FormGridSheet& sheet, const std::string& path) {
+    std::ofstream out(MapWindowsPath(path), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    const int32_t rows = LastUsedRow(sheet), columns = LastUsedColumn(sheet);
+    for (int32_t row = 1; row <= rows; ++row) {
+        for (int32_t column = 1; column <= columns; ++column) {
+            if (column > 1) out << '\t';
+            if (const std::string* text = SheetCellText(sheet, row, column)) out << *text;
+        }
+        out << "\r\n";
+    }
+    return static_cast<bool>(out.flush());
+}
+
+bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
+    const std::string target = MapWindowsPath(path);
+    const std::string temporary = target + ".writing~";
+    lxw_workbook* book = workbook_new(temporary.c_str());
+    if (!book) return false;
+    lxw_worksheet* page = workbook_add_worksheet(book, nullptr);
+    bool failed = page == nullptr;
+    const FormGridLayout& layout = *sheet.layout;
+    if (!failed && !layout.showGridlines) worksheet_gridlines(page, LXW_HIDE_ALL_GRIDLINES);
+    // One format per distinct font; cells without a font of their own take the sheet's alignment.
+    std::map<const FormGridFontRange*, lxw_format*> formats;
+    auto formatFor = [&](const FormGridFontRange* font) {
+        auto known = formats.find(font);
+        if (known != formats.end()) return known->second;
+        lxw_format* format = workbook_add_format(book);
+        const uint8_t horizontal[] = {LXW_ALIGN_NONE, LXW_ALIGN_NONE, LXW_ALIGN_LEFT, LXW_ALIGN_CENTER, LXW_ALIGN_RIGHT};
+        const uint8_t vertical[] = {LXW_ALIGN_VERTICAL_BOTTOM, LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_CENTER,
+                                    LXW_ALIGN_VERTICAL_BOTTOM};
+        format_set_align(format, horizontal[std::clamp(layout.horizontal, 0, 4)]);
+        format_set_align(format, vertical[std::clamp(layout.vertical, 0, 3)]);
+        if (layout.wrap) format_set_text_wrap(format);
+        if (font != nullptr) {
+            if (!font->name.empty()) format_set_font_name(format, CodePageToUtf8(font->name).c_str());
+            if (font->size > 0) format_set_font_size(format, font->size / 20.0);
+            if (font->style & 1) format_set_bold(format);
+            if (font->style & 2) format_set_italic(format);
+            if (font->style & 4) format_set_underline(format, LXW_UNDERLINE_SINGLE);
+            const COLORREF c = font->colour;
+            format_set_font_color(format, ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        }
+        formats[font] = format;
+        return format;
+    };
+    for (size_t c = 0; c < sheet.columnWidths.size() && !failed; ++c)
+        worksheet_set_column(page, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                             sheet.columnWidths[c] / 256.0, nullptr);
+    const int32_t rows = LastUsedRow(sheet);
+    for (int32_t row = 1; row <= rows && !failed; ++row) {
+        const auto& cells = (*sheet.cells)[static_cast<size_t>(row - 1)];
+        for (int32_t column = 1; column <= static_cast<int32_t>(cells.size()) && !failed; ++column) {
+            const std::string& text = cells[static_cast<size_t>(column - 1)];
+            if (text.empty()) continue;
+            failed = worksheet_write_string(page, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
+                                            CodePageToUtf8(text).c_str(),
+                                            formatFor(FontOf(sheet, row, column))) != LXW_NO_ERROR;
+        }
+    }
+    const bool closed = workbook_close(book) == LXW_NO_ERROR;
+    if (failed || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The save dialog's filters, 0-based, and the file type of each.
+constexpr int32_t kFilterTypes[] = {1, 2, form_grid_file::largeWorkbook};
+
+}  // namespace
+
+int32_t GridSetAlignment(HWND grid, int32_t horizontal, int32_t wrap, int32_t vertical, int32_t) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet)) return 1;
+    sheet.layout->horizontal = horizontal;
+    sheet.layout->wrap = wrap != 0;
+    sheet.layout->vertical = vertical;
+    return 0;
+}
+
+int32_t GridAutoColWidth(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet) || row1 < 1 || column1 < 1 || row2 < row1 || column2 < column1) return 1;
+    for (int32_t column = column1; column <= column2; ++column) {
+        size_t longest = 0;
+        for (int32_t row = row1; row <= row2; ++row)
+            if (const std::string* text = SheetCellText(sheet, row, column)) longest = std::max(longest, text->size());
+        GridSetColWidth(grid, column, column, static_cast<int32_t>(std::max<size_t>(longest + 1, 2) * 256), 0);
+    }
+    return 0;
+}
+
+int32_t GridSetAllowResize(HWND grid, int32_t allow) {
+    return WithSheet(grid, [](FormGridSheet& s, int32_t v) { s.layout->allowResize = v != 0; }, allow);
+}
+int32_t GridSetShowGridlines(HWND grid, int32_t show) {
+    return WithSheet(grid, [](FormGridSheet& s, int32_t v) { s.layout->showGridlines = v != 0; }, show);
+}
+int32_t GridSetShowColHeading(HWND grid, int32_t show) {
+    return WithSheet(grid, [](FormGridSheet& s, int32_t v) { s.layout->showColumnHeadings = v != 0; }, show);
+}
+int32_t GridSetShowRowHeading(HWND grid, int32_t show) {
+    return WithSheet(grid, [](FormGridSheet& s, int32_t v) { s.layout->showRowHeadings = v != 0; }, show);
+}
+
+int32_t GridSaveFileDialog(HWND grid, const char* title, char* buffer, int32_t size, int32_t* type) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet) || buffer == nullptr || size < 1 || type == nullptr)
+        return form_grid_error::general;
+    const int32_t shown = *type == 1 || *type == form_grid_file::text ? 0
+                          : *type == form_grid_file::largeWorkbook     ? 2
+                                                                       : 1;
+    char path[MAX_PATH] = "";
+    OPENFILENAMEA request{};
+    request.hwndOwner = GetParent(grid);
+    request.lpstrTitle = title;
+    request.lpstrFilter =
+        "Tab-delimited Text (*.txt)\0*.txt\0Excel Workbook (*.xlsx)\0*.xlsx\0Excel Workbook, large (*.xlsx)\0*.xlsx\0\0";
+    request.nFilterIndex = static_cast<DWORD>(shown + 1);
+    request.lpstrFile = path;
+    request.nMaxFile = sizeof path;
+    request.lpstrDefExt = shown == 0 ? "txt" : "xlsx";
+    request.Flags = OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameA(&request)) {
+        *sheet.lastError = "Operation canceled.";
+        return form_grid_error::cancelled;
+    }
+    const int32_t chosen = static_cast<int32_t>(request.nFilterIndex) - 1;
+    if (chosen != shown && chosen >= 0 && chosen < 3) *type = kFilterTypes[chosen];
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", path);
+    return 0;
+}
+
+int32_t GridPrepareWrite(HWND grid) { return IsFormGrid(grid) ? 0 : 1; }
+
+int32_t GridWriteFile(HWND grid, const char* path, int32_t type) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet) || path == nullptr || *path == '\0') return form_grid_error::writeFailed;
+    const bool text = type == 1 || type == form_grid_file::text;
+    const bool written = text ? WriteText(sheet, path) : WriteWorkbook(sheet, path);
+    if (!written) {
+        *sheet.lastError = std::string("Cannot write the file ") + path;
+        return form_grid_error::writeFailed;
+    }
+    return 0;
+}
+
+int32_t GridGetErrorText(HWND grid, int32_t code, char* buffer, int32_t size) {
+    if (buffer == nullptr || size < 1) return 1;
+    FormGridSheet sheet;
+    std::string text = "Error " + std::to_string(code);
+    if (code == form_grid_error::general) text = "General Error";
+    else if (code == form_grid_error::cancelled) text = "Operation canceled.";
+    else if (code == form_grid_error::writeFailed && FormGridSheetOf(grid, &sheet) && !sheet.lastError->empty())
+        text = *sheet.lastError;
+    std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
+    return 0;
+}

@@ -1,0 +1,41 @@
+// Inside the grid control: what its file routines read and change of a grid's state.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A font set on a selection (rows and columns from 1).
+struct FormGridFontRange {
+    int32_t row1 = 1, column1 = 1, row2 = 1, column2 = 1;
+    std::string name;
+    int32_t size = 200;  // twentieths of a point
+    int32_t style = 0;   // 1 bold, 2 italic, 4 underline
+    COLORREF colour = 0;
+};
+
+// Alignment and display switches of the sheet.
+struct FormGridLayout {
+    int32_t horizontal = 1;  // 1 general, 2 left, 3 centre, 4 right
+    bool wrap = false;
+    int32_t vertical = 3;    // 1 top, 2 centre, 3 bottom
+    bool allowResize = true;
+    bool showGridlines = true;
+    bool showColumnHeadings = true;
+    bool showRowHeadings = true;
+};
+
+struct FormGridSheet {
+    std::vector<std::vector<std::string>>* cells = nullptr;  // [row - 1][column - 1]
+    int32_t maxRow = 1, maxCol = 1;
+    int32_t selRow1 = 1, selCol1 = 1, selRow2 = 1, selCol2 = 1;
+    std::vector<int32_t> columnWidths;  // 1/256 characters, from column 1
+    std::vector<FormGridFontRange>* fontRanges = nullptr;
+    FormGridLayout* layout = nullptr;
+    std::string* lastError = nullptr;
+};
+
+// False for a window that is not a grid.
+bool FormGridSheetOf(HWND grid, FormGridSheet* sheet);

@@ -1,0 +1,13 @@
+// The 3-D frames of dialogs: screen rectangles in client terms, raised bevel lines one pixel
+// outside a rectangle (grey left and top, white right and bottom), a sunken frame (black outline,
+// grey and white inside) and a raised frame.
+#pragma once
+
+#include "platform/win32/types.h"
+
+#include <cstdint>
+
+void MapScreenRectToClient(HWND window, RECT* rect);
+void DrawBevelLines(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+void DrawSunkenFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+void DrawRaisedFrame(HDC dc, const RECT* rect);
