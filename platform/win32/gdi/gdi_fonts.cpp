@@ -83,19 +83,9 @@ double cellRatio(const QFont& f) {
 
 bool FontsAvailable() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-QFont QtFontFor(const LOGFONTA& lf, double pixelScale) {
-    // Text calls come in runs with one font: the last one made is kept, for the running
-    // application only (kept on the heap so no font outlives the application at exit).
-    struct Last {
-        LOGFONTA lf;
-        double scale = 0;
-        QFont font;
-        const QCoreApplication* app = nullptr;
-    };
-    static Last* last = new Last;
-    if (last->app == QCoreApplication::instance() && last->scale == pixelScale &&
-        std::memcmp(&last->lf, &lf, sizeof lf) == 0)
-        return last->font;
+namespace {
+
+QFont makeQtFont(const LOGFONTA& lf, double pixelScale) {
     QFont f = baseFont(lf);
     double h = (lf.lfHeight == 0 ? kDefaultCell : lf.lfHeight) * std::fabs(pixelScale);
     double em = h < 0 ? -h : h / cellRatio(f);
@@ -105,12 +95,77 @@ QFont QtFontFor(const LOGFONTA& lf, double pixelScale) {
         double wanted = std::abs(lf.lfWidth) * std::fabs(pixelScale);
         if (avg > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted / avg)), 1, 4000));
     }
-    last->lf = lf;
-    last->scale = pixelScale;
-    last->font = f;
-    last->app = QCoreApplication::instance();
     return f;
 }
+
+}  // namespace
+
+ScaledFont::ScaledFont(const LOGFONTA& lf, double pixelScale, UINT codePage)
+    : font(makeQtFont(lf, pixelScale)), metrics(font), logFont(lf), scale(pixelScale), codePage(codePage) {
+    ascent = metrics.ascent();
+    descent = metrics.descent();
+    leading = metrics.leading();
+    averageX = metrics.horizontalAdvance(QLatin1Char('x'));
+    maxWidth = metrics.maxWidth();
+    fixedPitch = QFontInfo(font).fixedPitch();
+    advances.fill(-1);
+    glyphs.fill(~0u);
+}
+
+double ScaledFont::Advance(unsigned char c) {
+    double& a = advances[c];
+    if (a < 0) {
+        const char ch = static_cast<char>(c);
+        a = std::round(metrics.horizontalAdvance(QString::fromStdString(CodePageToUtf8(std::string_view(&ch, 1)))));
+    }
+    return a;
+}
+
+quint32 ScaledFont::Glyph(unsigned char c) {
+    quint32& g = glyphs[c];
+    if (g == ~0u) {
+        g = 0;
+        const char ch = static_cast<char>(c);
+        const QString text = QString::fromStdString(CodePageToUtf8(std::string_view(&ch, 1)));
+        // Shaping may treat other characters on their own (ignorable, spacing or fallback fonts).
+        if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() <= 0x7E) {
+            if (!raw.isValid()) raw = QRawFont::fromFont(font);
+            const QList<quint32> found = raw.glyphIndexesForString(text);
+            if (found.size() == 1) g = found[0];
+        }
+    }
+    return g;
+}
+
+std::shared_ptr<ScaledFont> ScaledFontFor(const LOGFONTA& lf, double pixelScale) {
+    // Text calls come in runs with few fonts: the last ones made are kept, for the running
+    // application only (kept on the heap so no font outlives the application at exit).
+    struct Kept {
+        std::vector<std::shared_ptr<ScaledFont>> fonts;  // most recently used first
+        const QCoreApplication* app = nullptr;
+    };
+    constexpr size_t kKeptFonts = 16;
+    static Kept* kept = new Kept;
+    if (kept->app != QCoreApplication::instance()) {
+        kept->fonts.clear();
+        kept->app = QCoreApplication::instance();
+    }
+    const UINT codePage = GetACP();
+    auto& fonts = kept->fonts;
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const ScaledFont& f = *fonts[i];
+        if (f.scale == pixelScale && f.codePage == codePage && std::memcmp(&f.logFont, &lf, sizeof lf) == 0) {
+            if (i != 0) std::rotate(fonts.begin(), fonts.begin() + static_cast<std::ptrdiff_t>(i),
+                                    fonts.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return fonts.front();
+        }
+    }
+    if (fonts.size() >= kKeptFonts) fonts.pop_back();
+    fonts.insert(fonts.begin(), std::make_shared<ScaledFont>(lf, pixelScale, codePage));
+    return fonts.front();
+}
+
+QFont QtFontFor(const LOGFONTA& lf, double pixelScale) { return ScaledFontFor(lf, pixelScale)->font; }
 
 const LOGFONTA& SelectedFont(DeviceContext& dc) {
     if (const GdiObject* f = FindGdiObject(dc.st.font, GdiType::Font)) return f->font;
@@ -124,20 +179,19 @@ void TextMetricsFor(DeviceContext& dc, TEXTMETRICA* tm) {
     double height, ascent, em, avg, maxWidth, leading = 0;
     bool fixed = (lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN;
     if (FontsAvailable()) {
-        QFont f = QtFontFor(lf, sy);
-        QFontMetricsF fm(f);
-        em = f.pixelSize();
+        std::shared_ptr<ScaledFont> f = ScaledFontFor(lf, sy);
+        em = f->font.pixelSize();
         if (lf.lfHeight > 0) {
             height = std::lround(lf.lfHeight * sy);
-            ascent = std::lround(height * fm.ascent() / (fm.ascent() + fm.descent()));
+            ascent = std::lround(height * f->ascent / (f->ascent + f->descent));
         } else {
-            ascent = std::ceil(fm.ascent());
-            height = ascent + std::ceil(fm.descent());
+            ascent = std::ceil(f->ascent);
+            height = ascent + std::ceil(f->descent);
         }
-        avg = fm.horizontalAdvance(QLatin1Char('x'));
-        maxWidth = fm.maxWidth();
-        leading = std::max(0.0, fm.leading());
-        fixed = QFontInfo(f).fixedPitch();
+        avg = f->averageX;
+        maxWidth = f->maxWidth;
+        leading = std::max(0.0, f->leading);
+        fixed = f->fixedPitch;
     } else {
         double raw = (lf.lfHeight == 0 ? kDefaultCell : lf.lfHeight) * sy;
         if (raw < 0) {

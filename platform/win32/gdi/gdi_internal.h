@@ -8,18 +8,20 @@
 #include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRegion>
 
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-class QFont;
 
 namespace win32 {
 
@@ -231,6 +233,31 @@ inline COLORREF PlainColor(COLORREF c) { return c & 0x00FFFFFFu; }
 
 // ---- Fonts -----------------------------------------------------------------------------------------
 bool FontsAvailable();  // text needs the GUI application
+// A LOGFONT as Qt draws it at `pixelScale` device pixels per logical unit: the font, its metrics
+// in pixels, and the whole-pixel advance of each single-byte character of the active code page,
+// measured when first asked.
+struct ScaledFont {
+    ScaledFont(const LOGFONTA& lf, double pixelScale, UINT codePage);
+    double Advance(unsigned char c);
+    // The glyph a single-byte character is drawn with when it is printable ASCII in the font
+    // itself, so that a line of such characters can be drawn as one run; 0 otherwise.
+    quint32 Glyph(unsigned char c);
+
+    QFont font;
+    QFontMetricsF metrics;
+    LOGFONTA logFont;
+    double scale;
+    UINT codePage;
+    double ascent = 0, descent = 0, leading = 0, averageX = 0, maxWidth = 0;
+    bool fixedPitch = false;
+    QRawFont raw;  // the font's own glyphs, made on first use
+
+private:
+    std::array<double, 256> advances;  // negative until measured
+    std::array<quint32, 256> glyphs;   // ~0 until looked up
+};
+// The font for a LOGFONT at a scale; the last few asked for are kept.
+std::shared_ptr<ScaledFont> ScaledFontFor(const LOGFONTA& lf, double pixelScale);
 // The Qt font for a LOGFONT at `pixelScale` device pixels per logical unit.
 QFont QtFontFor(const LOGFONTA& lf, double pixelScale);
 const LOGFONTA& SelectedFont(DeviceContext& dc);

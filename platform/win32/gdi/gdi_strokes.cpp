@@ -155,7 +155,8 @@ bool BrushFor(DeviceContext& dc, const GdiObject* b, QBrush* out) {
     }
     case BS_PATTERN: {
         if (b->pattern.isNull()) return false;
-        QImage tex = b->pattern.convertToFormat(QImage::Format_ARGB32);
+        // Pattern pixels are all opaque: as such Qt copies them rather than blending each one.
+        QImage tex = b->pattern.convertToFormat(QImage::Format_RGB32);
         if (b->monoPattern) {
             // Monochrome patterns take the DC's colours: black bits the text colour, white the background.
             for (int y = 0; y < tex.height(); ++y) {

@@ -200,10 +200,16 @@ void CompositeLayer(DeviceContext& dc, const Layer& layer, int code) {
     if (!target) return;
     QRect area(layer.at, layer.image.size());
     QRegion clip = VisibleRegion(dc) & area;
+    // Row addresses from the images' first lines: asking each image per row costs more than the
+    // pixels of a small layer.
+    uchar* targetBits = target->bits();
+    const qsizetype targetStride = target->bytesPerLine();
+    const uchar* layerBits = layer.image.constBits();
+    const qsizetype layerStride = layer.image.bytesPerLine();
     for (const QRect& r : clip) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto* src = reinterpret_cast<const QRgb*>(layer.image.constScanLine(y - layer.at.y()));
-            auto* dst = reinterpret_cast<QRgb*>(target->scanLine(y + dc.offset.y()));
+            const auto* src = reinterpret_cast<const QRgb*>(layerBits + (y - layer.at.y()) * layerStride);
+            auto* dst = reinterpret_cast<QRgb*>(targetBits + (y + dc.offset.y()) * targetStride);
             for (int x = r.left(); x <= r.right(); ++x) {
                 QRgb s = src[x - layer.at.x()];
                 int a = qAlpha(s);

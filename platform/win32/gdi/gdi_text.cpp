@@ -7,11 +7,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 namespace win32 {
 namespace {
@@ -36,20 +36,20 @@ std::vector<std::string_view> characters(std::string_view text) {
 
 // Device advance of each character, with the DC's extra spacing or the caller's widths. Glyphs
 // advance by whole pixels, so a text is as wide as its characters' widths added up.
-std::vector<double> advances(DeviceContext& dc, const QFont* font, std::string_view text, const INT* dx) {
+std::vector<double> advances(DeviceContext& dc, ScaledFont* font, std::string_view text, const INT* dx) {
     std::vector<double> out;
     double sx = std::fabs(ScaleX(dc));
     TEXTMETRICA tm;
     if (!font) TextMetricsFor(dc, &tm);
-    std::optional<QFontMetricsF> fm;
-    if (font) fm.emplace(*font);
     size_t i = 0;
     for (std::string_view ch : characters(text)) {
         double w;
         if (dx)
             w = dx[i] * sx;
-        else if (fm)
-            w = std::round(fm->horizontalAdvance(qtText(ch))) + dc.st.charExtra * sx;
+        else if (font && ch.size() == 1)
+            w = font->Advance(static_cast<unsigned char>(ch[0])) + dc.st.charExtra * sx;
+        else if (font)
+            w = std::round(font->metrics.horizontalAdvance(qtText(ch))) + dc.st.charExtra * sx;
         else
             w = (tm.tmAveCharWidth + dc.st.charExtra) * sx;
         out.push_back(w);
@@ -70,15 +70,14 @@ int drawLine(DeviceContext& dc, int x, int y, std::string_view text, const INT* 
              int underlineIndex) {
     const LOGFONTA& lf = SelectedFont(dc);
     double sx = std::fabs(ScaleX(dc)), sy = std::fabs(ScaleY(dc));
-    bool fonts = FontsAvailable();
-    QFont font;
-    if (fonts) font = QtFontFor(lf, sy);
-    std::vector<double> adv = advances(dc, fonts ? &font : nullptr, text, dx);
+    std::shared_ptr<ScaledFont> scaled = FontsAvailable() ? ScaledFontFor(lf, sy) : nullptr;
+    std::vector<double> adv = advances(dc, scaled.get(), text, dx);
     double width = sum(adv);
     int logicalWidth = static_cast<int>(std::lround(width / sx));
-    if (!fonts || text.empty()) return logicalWidth;
+    if (!scaled || text.empty()) return logicalWidth;
 
-    QFontMetricsF fm(font);
+    const QFont& font = scaled->font;
+    const QFontMetricsF& fm = scaled->metrics;
     TEXTMETRICA tm;
     TextMetricsFor(dc, &tm);
     double ascent = tm.tmAscent * sy, descent = tm.tmDescent * sy;
@@ -117,10 +116,31 @@ int drawLine(DeviceContext& dc, int x, int y, std::string_view text, const INT* 
         p.setFont(font);
         p.setPen(QColor::fromRgb(ToQRgb(dc.st.text)));
         std::vector<std::string_view> chars = characters(text);
+        // Each character stands at its whole-pixel advance. Where all are plain glyphs of the font
+        // they go as one run, drawn as the characters one by one would be.
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        bool oneRun = !font.underline() && !font.strikeOut();
         double pos = hx;
-        for (size_t i = 0; i < chars.size(); ++i) {
-            p.drawText(QPointF(pos, base), qtText(chars[i]));
+        for (size_t i = 0; oneRun && i < chars.size(); ++i) {
+            const quint32 g = chars[i].size() == 1 ? scaled->Glyph(static_cast<unsigned char>(chars[i][0])) : 0;
+            oneRun = g != 0;
+            glyphs.append(g);
+            positions.append(QPointF(pos, base));
             pos += adv[i];
+        }
+        if (oneRun) {
+            QGlyphRun run;
+            run.setRawFont(scaled->raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            p.drawGlyphRun(QPointF(0, 0), run);
+        } else {
+            pos = hx;
+            for (size_t i = 0; i < chars.size(); ++i) {
+                p.drawText(QPointF(pos, base), qtText(chars[i]));
+                pos += adv[i];
+            }
         }
         if (underlineIndex >= 0 && static_cast<size_t>(underlineIndex) < chars.size()) {
             double from = hx;
@@ -138,11 +158,9 @@ int drawLine(DeviceContext& dc, int x, int y, std::string_view text, const INT* 
 }  // namespace
 
 int TextWidth(DeviceContext& dc, std::string_view text) {
-    bool fonts = FontsAvailable();
-    QFont font;
-    if (fonts) font = QtFontFor(SelectedFont(dc), std::fabs(ScaleY(dc)));
-    return static_cast<int>(std::lround(sum(advances(dc, fonts ? &font : nullptr, text, nullptr)) /
-                                        std::fabs(ScaleX(dc))));
+    std::shared_ptr<ScaledFont> scaled =
+        FontsAvailable() ? ScaledFontFor(SelectedFont(dc), std::fabs(ScaleY(dc))) : nullptr;
+    return static_cast<int>(std::lround(sum(advances(dc, scaled.get(), text, nullptr)) / std::fabs(ScaleX(dc))));
 }
 
 int DrawTextLine(DeviceContext& dc, int x, int y, std::string_view text, const QRect* clip, int underlineIndex) {

@@ -160,6 +160,27 @@ TEST_F(DrawStraight, CopiedShapes_MatchTheLayeredDrawingModes_OnAMonochromeBitma
     DeleteDC(dc);
 }
 
+// A pattern brush puts each of its pixels down as it is, repeating from the brush origin: straight
+// on a bitmap and through the layer of another drawing mode alike.
+TEST_F(DrawStraight, PatternBrushFills_PutThePatternsOwnPixels) {
+    HDC dc = canvas(kSize, kSize);
+    HBITMAP pattern = colourPattern(dc);
+    for (int rop2 : {R2_COPYPEN, R2_MERGEPEN}) {
+        SCOPED_TRACE(rop2);
+        PatBlt(dc, 0, 0, kSize, kSize, BLACKNESS);
+        withTools(dc, CreatePen(PS_NULL, 0, 0), CreatePatternBrush(pattern), [&] {
+            SetROP2(dc, rop2);
+            POINT pts[] = {{3, 5}, {60, 5}, {60, 58}, {3, 58}};
+            Polygon(dc, pts, 4);
+            SetROP2(dc, R2_COPYPEN);
+        });
+        for (int y = 6; y < 57; ++y)
+            for (int x = 4; x < 59; ++x)
+                ASSERT_EQ(GetPixel(dc, x, y), RGB(x % 8 * 32, y % 8 * 32, 255 - (x % 8 + y % 8) * 16)) << x << "," << y;
+    }
+    DeleteObject(pattern);
+}
+
 // Block fills copy too: FillRect and FillRgn in place give what PatBlt's pattern copy gives.
 TEST_F(DrawStraight, FilledRectsAndRegions_MatchThePatternCopy) {
     HDC dc = canvas(kSize, kSize);

@@ -337,6 +337,63 @@ TEST_F(Text, DrawText_ExpandsTabs) {
     EXPECT_NEAR(ink(drawn, t).left, 4 * tm.tmAveCharWidth, 2);
 }
 
+// A line of plain ASCII letters is drawn as one run of glyphs; a line holding any other character
+// goes character by character. Both must put the same pixels where the letters stand: upright, in
+// the diagrams' 1440-to-2160 text mapping, and turned by 90 degrees.
+TEST_F(Text, PlainLetters_DrawnAsOneRun_MatchTheCharacterByCharacterPath) {
+    struct Case {
+        const char* name;
+        int escapement;
+        bool mapped;
+    };
+    const Case cases[] = {{"upright", 0, false}, {"mapped", 0, true}, {"turned", 900, false}};
+    for (const Case& c : cases) {
+        HDC dc[2] = {canvas(240, 240), canvas(240, 240)};
+        for (HDC d : dc) {
+            if (c.mapped) {
+                SetMapMode(d, MM_ANISOTROPIC);
+                SetWindowExtEx(d, 1440, 1440, nullptr);
+                SetViewportExtEx(d, 2160, 2160, nullptr);
+            }
+            SelectObject(d, font(-13, FW_NORMAL, "Arial", c.escapement));
+            SetBkMode(d, TRANSPARENT);
+            SetTextColor(d, kBlue);
+        }
+        // "\xE9" (e acute in 1252) sends the second line down the character-by-character path.
+        TextOutA(dc[0], 20, 120, "Wavy Step", 9);
+        TextOutA(dc[1], 20, 120, "Wavy Step\xE9", 10);
+        // Device pixels from the start to the last letter; compared in device pixels.
+        const LONG along = extent(dc[0], "Wavy Ste").cx * (c.mapped ? 3 : 2) / 2;
+        const LONG x0 = c.mapped ? 30 : 20, y0 = c.mapped ? 180 : 120;
+        for (HDC d : dc) SetMapMode(d, MM_TEXT);
+        int compared = 0, inked = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const bool beforeLastLetter = c.escapement ? y > y0 - along + 2 : x < x0 + along - 2;
+                if (!beforeLastLetter) continue;
+                const COLORREF a = GetPixel(dc[0], x, y), b = GetPixel(dc[1], x, y);
+                ASSERT_EQ(a, b) << c.name << " at " << x << "," << y;
+                ++compared;
+                inked += a != kWhite;
+            }
+        EXPECT_GT(inked, 60) << c.name;
+        EXPECT_GT(compared, 1000) << c.name;
+    }
+}
+
+// Widths of a byte follow the active code page: 0xB9 is a narrow superscript one in 1252 and the
+// wide numero sign in 1251, also after the first was measured with the same font.
+TEST_F(Text, ByteWidths_FollowTheActiveCodePage) {
+    HDC dc = canvas();
+    SelectObject(dc, font(-20));
+    const LONG western = extent(dc, "\xB9").cx;
+    SetActiveCodePage(1251);
+    const LONG cyrillic = extent(dc, "\xB9").cx;
+    SetActiveCodePage(1252);
+    EXPECT_GT(cyrillic, western + 4);
+    EXPECT_EQ(extent(dc, "\xB9").cx, western);
+}
+
 struct EnumeratedFont {
     std::string face;
     LONG weight;
