@@ -1,0 +1,156 @@
+// The modeller's property sheets: `CCatSheet` for packages, use cases, component packages and
+// component elements (General and Diagrams pages), `CPropSheet` for classes (Classes and
+// Attributes pages), and the class chooser `CClassListDlg`. Pages refill from the model whenever
+// they become active, ask "SaveChanges?" when a modified page is left, and store through their
+// Update on OK and Apply (12321).
+#pragma once
+
+#include "platform/mfc/ui/dialogs.h"
+
+#include <vector>
+
+class CMCategory;
+class CMUseCase;
+class CMClass;
+class CMAttribute;
+class CMComCat;
+class CMComElement;
+class CMModelElement;
+
+// What the sheets' pages share: texts of controls, lists, and the modified rule.
+class CModelPage : public CPropertyPage {
+public:
+    explicit CModelPage(UINT templateId) : CPropertyPage(templateId) {}
+    BOOL OnSetActive() override;
+    BOOL OnKillActive() override;
+    // Refill from the model and clear the modified state.
+    virtual void Fill() = 0;
+    // Store; false when refused.
+    virtual bool Update() = 0;
+    virtual bool IsModified() const { return false; }
+
+    CString Text(UINT id) const;
+    void SetText(UINT id, const CString& text);
+    void FillList(UINT id, const std::vector<CString>& entries);
+    void SelectEntry(UINT id, const CString& text);
+    CString SelectedEntry(UINT id) const;
+    bool Checked(UINT id) const;
+    void Check(UINT id, bool on);
+    void Enable(UINT id, bool on);
+    // A control's change while the page is not being filled: the modified state again.
+    void Changed();
+
+    bool m_modified = false;
+    bool m_filling = false;
+};
+
+class CCatSheet;
+
+class CCatGeneral : public CModelPage {
+public:
+    CCatGeneral() : CModelPage(106) {}
+    CCatSheet* Sheet() const;
+    BOOL OnInitDialog() override;
+    BOOL OnApply() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    void Delete();
+    void PickName();
+
+    // Cleared when a name was refused as too long; set again by the next edit of the name.
+    bool m_nameAccepted = true;
+    // The element the fields were filled from.
+    CMModelElement* m_shown = nullptr;
+};
+
+class CCatDiagram : public CModelPage {
+public:
+    CCatDiagram() : CModelPage(183) {}
+    ~CCatDiagram() override;
+    CCatSheet* Sheet() const;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override { return true; }
+    void Delete();
+    void Add();
+    void View();
+    void PickName();
+    CString SelectedRow() const;
+
+    unsigned int m_images = 0;  // the image list of the six diagram icons
+};
+
+class CCatSheet : public CPropertySheet {
+public:
+    enum Mode { PackageMode = 0, UseCaseMode = 1, ComPackageMode = 2, ComElementMode = 3 };
+    CCatSheet(const char* caption, int mode);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The current element of the mode.
+    CMModelElement* Current() const;
+
+    CCatGeneral m_general;
+    CCatDiagram m_diagrams;
+    CMCategory* m_pPackage = nullptr;
+    CMUseCase* m_pUseCase = nullptr;
+    CMComCat* m_pComCat = nullptr;
+    CMComElement* m_pComElement = nullptr;
+    int m_mode = PackageMode;
+};
+
+class CPropSheet;
+
+class CClassDlg : public CModelPage {
+public:
+    CClassDlg() : CModelPage(101) {}
+    CPropSheet* Sheet() const;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    void NewClass();
+    void DeleteClass();
+};
+
+class CAttribDlg : public CModelPage {
+public:
+    CAttribDlg() : CModelPage(115) {}
+    CPropSheet* Sheet() const;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    void NewAttribute();
+    void DeleteAttribute();
+    CMAttribute* Selected() const;
+    int Scope() const;
+
+    int m_selected = 0;
+};
+
+class CPropSheet : public CPropertySheet {
+public:
+    CPropSheet();
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The class of the name anywhere in the model becomes the current class.
+    void PickClass(const CString& name);
+
+    CClassDlg m_classes;
+    CAttribDlg m_attributes;
+    CMClass* m_pClass = nullptr;
+};
+
+// The pop-up chooser of a class when one is drawn: 1 with a class chosen, 0 for "Create New
+// Class " or no choice, IDCANCEL on Escape.
+class CClassListDlg : public CDialog {
+public:
+    CClassListDlg();
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Choose();
+
+    CMClass* m_pClass = nullptr;
+    POINT m_centre{0, 0};
+};

@@ -1,0 +1,57 @@
+// Templates and control ids of the modeller's property sheets, pages and the class chooser.
+#pragma once
+
+#include "platform/win32/types.h"
+
+namespace sheet_id {
+// Templates.
+inline constexpr UINT ClassesPage = 101;
+inline constexpr UINT GeneralPage = 106;
+inline constexpr UINT AttributesPage = 115;
+inline constexpr UINT ClassChooser = 182;
+inline constexpr UINT DiagramsPage = 183;
+// Controls.
+inline constexpr UINT Stereotype = 1013;
+inline constexpr UINT Persistent = 1015;
+inline constexpr UINT Transient = 1012;
+inline constexpr UINT Documentation = 1018;
+inline constexpr UINT Abstract = 1020;
+inline constexpr UINT Name = 1022;
+inline constexpr UINT Singleton = 1024;
+inline constexpr UINT Visible = 1027;
+inline constexpr UINT ScopePublic = 1036;
+inline constexpr UINT ScopeProtected = 1037;
+inline constexpr UINT ScopePrivate = 1038;
+inline constexpr UINT ClassList = 1040;
+inline constexpr UINT AttributeList = 1041;
+inline constexpr UINT NewAttribute = 1042;
+inline constexpr UINT Type = 1043;
+inline constexpr UINT InitialValue = 1044;
+inline constexpr UINT Static = 1045;
+inline constexpr UINT Update = 1046;
+inline constexpr UINT NewClass = 1050;
+inline constexpr UINT Delete = 1053;
+inline constexpr UINT Parent = 1072;
+inline constexpr UINT ChooserList = 1073;
+inline constexpr UINT Add = 1101;
+inline constexpr UINT DiagramList = 1103;
+inline constexpr UINT NameList = 1104;
+inline constexpr UINT View = 1109;
+// The sheet's Apply button.
+inline constexpr UINT ApplyNow = 12321;
+}  // namespace sheet_id
+
+namespace sheet_text {
+inline constexpr const char* SaveChanges = "SaveChanges?";
+inline constexpr const char* TooLong = "Sorry,can not accept more than 35 bytes";
+inline constexpr const char* NameNotValid = "Name is not valid";
+inline constexpr const char* NameTaken = "Name is already exist";
+inline constexpr const char* RootRename = "Not Allowed To Rename The Root Package ";
+inline constexpr const char* RootDelete = "You can not delete the Root Category";
+inline constexpr const char* RemoveUseCase = "Are you sure ? \nThis will remove all components related to this UseCase.";
+inline constexpr const char* RemoveCategory = "Are you sure ? \nThis will remove all components related to this Category.";
+inline constexpr const char* KeepDiagram = "This diagram can not be deleted";
+inline constexpr const char* DeleteDiagram = "This will delete the selected diagram. Are you sure?.";
+inline constexpr const char* DeleteClass = "This will Delete the class From model. Are you sure !";
+inline constexpr const char* NewClassEntry = "Create New Class ";
+}  // namespace sheet_text

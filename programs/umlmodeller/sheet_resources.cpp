@@ -1,0 +1,127 @@
+// The dialog templates of the property sheets' pages and of the class chooser.
+#include "programs/umlmodeller/classora_resources.h"
+#include "programs/umlmodeller/sheet_ids.h"
+
+#include "platform/mfc/ui/wnd.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+
+#include <iterator>
+
+namespace {
+
+namespace sid = sheet_id;
+constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kCombo = CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kReadOnly = ES_AUTOHSCROLL | ES_READONLY | WS_BORDER;
+constexpr DWORD kText = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
+
+int I(UINT value) { return static_cast<int>(value); }
+
+template <size_t N>
+void Page(HINSTANCE instance, UINT templateId, const char* caption, const DialogItem (&items)[N]) {
+    DialogTemplate page;
+    page.caption = caption;
+    page.style = WS_CHILD;
+    page.cx = 260;
+    page.cy = 200;
+    page.items = items;
+    page.count = N;
+    RegisterDialogTemplate(instance, MAKEINTRESOURCE(templateId), page);
+}
+
+}  // namespace
+
+void RegisterSheetTemplates() {
+    HINSTANCE instance = AfxGetResourceHandle();
+    static const DialogItem general[] = {
+        {0, "Static", "Name", SS_LEFT, 7, 9, 40, 8},
+        {I(sid::NameList), "ComboBox", "", kList, 50, 7, 200, 100},
+        {0, "Static", "Parent", SS_LEFT, 7, 27, 40, 8},
+        {I(sid::Parent), "Edit", "", kReadOnly, 50, 25, 200, 13},
+        {0, "Static", "Name", SS_LEFT, 7, 45, 40, 8},
+        {I(sid::Name), "Edit", "", kEdit, 50, 43, 200, 13},
+        {0, "Static", "Stereotype", SS_LEFT, 7, 63, 40, 8},
+        {I(sid::Stereotype), "ComboBox", "", kCombo, 50, 61, 200, 100},
+        {0, "Static", "Documentation", SS_LEFT, 7, 81, 60, 8},
+        {I(sid::Documentation), "Edit", "", kText, 7, 91, 243, 80},
+        {I(sid::Update), "Button", "&Update", kButton, 140, 178, 50, 14},
+        {I(sid::Delete), "Button", "&Delete", kButton, 200, 178, 50, 14},
+    };
+    Page(instance, sid::GeneralPage, "General", general);
+    static const DialogItem diagrams[] = {
+        {0, "Static", "Name", SS_LEFT, 7, 9, 40, 8},
+        {I(sid::NameList), "ComboBox", "", kList, 50, 7, 200, 100},
+        {0, "Static", "Parent", SS_LEFT, 7, 27, 40, 8},
+        {I(sid::Parent), "Edit", "", kReadOnly, 50, 25, 200, 13},
+        {0, "Button", "Diagram List", BS_GROUPBOX, 7, 45, 243, 125},
+        {I(sid::DiagramList), WC_LISTVIEWA, "", LVS_SMALLICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
+         13, 57, 231, 107},
+        {I(sid::Add), "Button", "&Add", kButton, 80, 178, 50, 14},
+        {I(sid::Delete), "Button", "&Delete", kButton, 140, 178, 50, 14},
+        {I(sid::View), "Button", "&View", kButton, 200, 178, 50, 14},
+    };
+    Page(instance, sid::DiagramsPage, "Diagrams", diagrams);
+    static const DialogItem classes[] = {
+        {0, "Static", "Classes", SS_LEFT, 7, 9, 40, 8},
+        {I(sid::ClassList), "ComboBox", "", kList, 50, 7, 200, 100},
+        {0, "Static", "Package", SS_LEFT, 7, 27, 40, 8},
+        {I(sid::Parent), "Edit", "", kReadOnly, 50, 25, 200, 13},
+        {0, "Static", "Name", SS_LEFT, 7, 45, 40, 8},
+        {I(sid::Name), "Edit", "", kEdit, 50, 43, 200, 13},
+        {0, "Static", "Stereotype", SS_LEFT, 7, 63, 40, 8},
+        {I(sid::Stereotype), "ComboBox", "", kCombo, 50, 61, 200, 100},
+        {I(sid::Abstract), "Button", "&Abstract", kCheck, 7, 81, 60, 10},
+        {I(sid::Singleton), "Button", "&Singlton", kCheck, 70, 81, 60, 10},
+        {I(sid::Visible), "Button", "Visible", kCheck, 133, 81, 60, 10},
+        {0, "Button", "Persistence", BS_GROUPBOX, 7, 95, 243, 24},
+        {I(sid::Persistent), "Button", "Persistent", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 13, 105, 60, 10},
+        {I(sid::Transient), "Button", "Transient", BS_AUTORADIOBUTTON, 90, 105, 60, 10},
+        {I(sid::Documentation), "Edit", "", kText, 7, 123, 243, 50},
+        {I(sid::NewClass), "Button", "&New Class", kButton, 80, 178, 50, 14},
+        {I(sid::Update), "Button", "&Update", kButton, 140, 178, 50, 14},
+        {I(sid::Delete), "Button", "&Delete Class", kButton, 200, 178, 50, 14},
+    };
+    Page(instance, sid::ClassesPage, "Classes", classes);
+    static const DialogItem attributes[] = {
+        {0, "Static", "Classes", SS_LEFT, 7, 9, 40, 8},
+        {I(sid::ClassList), "ComboBox", "", kList, 50, 7, 200, 100},
+        {0, "Static", "Package", SS_LEFT, 7, 25, 40, 8},
+        {I(sid::Parent), "Edit", "", kReadOnly, 50, 23, 200, 13},
+        {0, "Static", "Attributes", SS_LEFT, 7, 41, 40, 8},
+        {I(sid::AttributeList), "ComboBox", "", kList, 50, 39, 200, 100},
+        {0, "Static", "Name", SS_LEFT, 7, 57, 40, 8},
+        {I(sid::Name), "Edit", "", kEdit, 50, 55, 200, 13},
+        {0, "Static", "Type", SS_LEFT, 7, 73, 40, 8},
+        {I(sid::Type), "Edit", "", kEdit, 50, 71, 80, 13},
+        {0, "Static", "Initial value", SS_LEFT, 135, 73, 40, 8},
+        {I(sid::InitialValue), "Edit", "", kEdit, 180, 71, 70, 13},
+        {0, "Static", "Stereotype", SS_LEFT, 7, 89, 40, 8},
+        {I(sid::Stereotype), "ComboBox", "", kCombo, 50, 87, 200, 100},
+        {I(sid::Static), "Button", "&Static", kCheck, 7, 105, 50, 10},
+        {0, "Button", "Scope", BS_GROUPBOX, 60, 101, 190, 20},
+        {I(sid::ScopePublic), "Button", "Public", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 66, 109, 50, 10},
+        {I(sid::ScopeProtected), "Button", "Protected", BS_AUTORADIOBUTTON, 126, 109, 55, 10},
+        {I(sid::ScopePrivate), "Button", "Private", BS_AUTORADIOBUTTON, 190, 109, 50, 10},
+        {I(sid::Documentation), "Edit", "", kText, 7, 125, 243, 48},
+        {I(sid::NewAttribute), "Button", "&New Attribute", kButton, 80, 178, 55, 14},
+        {I(sid::Update), "Button", "&Update", kButton, 140, 178, 50, 14},
+        {I(sid::Delete), "Button", "&Delete", kButton, 200, 178, 50, 14},
+    };
+    Page(instance, sid::AttributesPage, "Attributes", attributes);
+    static const DialogItem chooser[] = {
+        {I(sid::ChooserList), "ListBox", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 0, 160, 100},
+    };
+    DialogTemplate dialog;
+    dialog.caption = "";
+    dialog.style = WS_POPUP | WS_BORDER;
+    dialog.cx = 160;
+    dialog.cy = 100;
+    dialog.items = chooser;
+    dialog.count = std::size(chooser);
+    RegisterDialogTemplate(instance, MAKEINTRESOURCE(sid::ClassChooser), dialog);
+}
