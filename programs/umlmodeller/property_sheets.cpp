@@ -174,6 +174,10 @@ CCatSheet::CCatSheet(const char* caption, int mode) : CPropertySheet(caption), m
     if (mode != ComElementMode) AddPage(&m_diagrams);
 }
 
+CCatSheet::~CCatSheet() {
+    while (GetPageCount() > 0) RemovePage(0);
+}
+
 CMModelElement* CCatSheet::Current() const {
     switch (m_mode) {
     case PackageMode: return m_pPackage;
@@ -657,6 +661,10 @@ void CCatDiagram::Delete() {
 CPropSheet::CPropSheet() : CPropertySheet("Class Properties") {
     AddPage(&m_classes);
     AddPage(&m_attributes);
+}
+
+CPropSheet::~CPropSheet() {
+    while (GetPageCount() > 0) RemovePage(0);
 }
 
 BOOL CPropSheet::OnCommand(WPARAM wParam, LPARAM lParam) {

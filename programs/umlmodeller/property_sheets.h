@@ -87,6 +87,8 @@ class CCatSheet : public CPropertySheet {
 public:
     enum Mode { PackageMode = 0, UseCaseMode = 1, ComPackageMode = 2, ComElementMode = 3 };
     CCatSheet(const char* caption, int mode);
+    // The pages are members: they leave the sheet before they go.
+    ~CCatSheet() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // The current element of the mode.
     CMModelElement* Current() const;
@@ -133,6 +135,7 @@ public:
 class CPropSheet : public CPropertySheet {
 public:
     CPropSheet();
+    ~CPropSheet() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // The class of the name anywhere in the model becomes the current class.
     void PickClass(const CString& name);
