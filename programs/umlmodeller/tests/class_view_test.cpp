@@ -201,6 +201,19 @@ TEST_F(ClassViewTest, DeletingABox_KeepsTheClass_DeletingALink_DeletesTheAssocia
     EXPECT_EQ(DiagramOf(Main())->getClass(c->getOID()), c);
 }
 
+TEST_F(ClassViewTest, DeleteCommand_InTheClassView_TakesTheClassOutOfTheDiagram) {
+    Start();
+    CMClass* order = NamedClass(Root(), "Order");
+    CNode* box = Box(Main(), order, 200, 200);
+    CDiagramView* view = Main()->FirstView();
+    InvokeHelper(view->Control(), flow_dispid::SelectedNode, DISPATCH_PROPERTYPUT, nullptr, VTS_I2, static_cast<int>(box->m_id));
+    ASSERT_EQ(view->SelectedNode(), box->m_id);
+    view->SendMessage(WM_COMMAND, 32787, 0);
+    EXPECT_EQ(view->FindNodeByOid(order->getOID()), nullptr);
+    EXPECT_EQ(DiagramOf(Main())->getClassesCount(), 0);
+    EXPECT_EQ(Root()->getClassesCount(), 1);
+}
+
 TEST_F(ClassViewTest, DrawingAClass_CreatesANewOneOrNothing_AsTheChooserAnswers) {
     Start();
     CDiagramView* view = Main()->FirstView();

@@ -143,6 +143,9 @@ TEST_F(PropertySheetsTest, DeletingAClassInItsSheet_RemovesItsBoxesFromEveryDiag
     for (CDiagramDoc* document : {main, cases}) {
         EXPECT_EQ(static_cast<CMClassDiagram*>(document->GetDiagram())->getClassesCount(), 0);
         EXPECT_EQ(NodeCount(document), 0);
+        // Nothing to undo: an undo would bring back a box of a class that is gone.
+        InvokeHelper(document->FirstView()->Control(), flow_dispid::Undo, DISPATCH_METHOD, nullptr, VTS_NONE);
+        EXPECT_EQ(NodeCount(document), 0);
     }
 }
 
