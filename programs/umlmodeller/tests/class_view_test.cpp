@@ -331,6 +331,33 @@ TEST_F(ClassViewTest, Drops_FromTheModelTree_SizeClassesAndActors) {
     EXPECT_FALSE(accepted);
 }
 
+TEST_F(ClassViewTest, DrawnClassesAndLink_SavedAndOpenedAgain_AreBack) {
+    Start();
+    CDiagramView* view = Main()->FirstView();
+    ChooseNewClass();
+    const uint16_t first = view->CreateNewNode(200, 200, kClassBox);
+    ChooseNewClass();
+    const uint16_t second = view->CreateNewNode(600, 200, kClassBox);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    Type(Main(), view->FindNodeById(first), 0, "Order");
+    Type(Main(), view->FindNodeById(first), 1, "float : price");
+    Type(Main(), view->FindNodeById(second), 0, "Line");
+    ASSERT_NE(Link(Main(), view->FindNodeById(first), view->FindNodeById(second), kAssociation2), 0);
+    SaveAs("orders.kmd");
+    Restart();
+    Start(file("orders.kmd"));
+    ASSERT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    EXPECT_EQ(NodeCount(Main()), 3);
+    CMClass* order = Root()->findClass(CString("Order"));
+    ASSERT_NE(order, nullptr);
+    CNode* box = Main()->FirstView()->FindNodeByOid(order->getOID());
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->m_texts[1].text, "float : price");
+    EXPECT_EQ(DiagramOf(Main())->getClassesCount(), 2);
+    EXPECT_EQ(DiagramOf(Main())->getAssociationsCount(), 1);
+}
+
 TEST_F(ClassViewTest, StereotypeLists_HoldEachStereotypeOnce_WhateverItsCase) {
     Start();
     NamedClass(Root(), "A")->setStereoType("Entity");
