@@ -1037,10 +1037,6 @@ void CKorApp::ShowComElementProperties(CMComElement** element) {
     RefreshModelViews();
 }
 
-void CKorApp::ShowAssociationProperties(CMAssociation*) {}
-
-BOOL CKorApp::ShowGeneralizationProperties(CMGeneralization*) { return FALSE; }
-
 CMClass* CKorApp::ChooseClass(int* answer) {
     CClassListDlg chooser;
     POINT cursor{0, 0};

@@ -16,6 +16,9 @@ class CMAttribute;
 class CMComCat;
 class CMComElement;
 class CMModelElement;
+class CMAssociation;
+class CMRole;
+class CMGeneralization;
 
 // What the sheets' pages share: texts of controls, lists, and the modified rule.
 class CModelPage : public CPropertyPage {
@@ -143,6 +146,58 @@ public:
     CClassDlg m_classes;
     CAttribDlg m_attributes;
     CMClass* m_pClass = nullptr;
+};
+
+class CAssoSheet;
+
+// The association itself: its name, role names, stereotype and documentation.
+class CAssociatDlg : public CModelPage {
+public:
+    CAssociatDlg() : CModelPage(118) {}
+    CAssoSheet* Sheet() const;
+    BOOL OnInitDialog() override;
+    BOOL OnApply() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+};
+
+// One end of the association; the tab reads the label.
+class CRoleDlg : public CModelPage {
+public:
+    explicit CRoleDlg(const char* label);
+    BOOL OnApply() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    int Containment() const;
+
+    CMRole* m_pRole = nullptr;
+    CString m_label;
+};
+
+class CAssoSheet : public CPropertySheet {
+public:
+    explicit CAssoSheet(CMAssociation* association);
+    ~CAssoSheet() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    CAssociatDlg m_association;
+    CRoleDlg m_roleA{"Role A"};
+    CRoleDlg m_roleB{"Role B"};
+    CMAssociation* m_pAssociation = nullptr;
+};
+
+// A generalization's name, stereotype, documentation and visibility; OK stores them.
+class GenDlg : public CDialog {
+public:
+    explicit GenDlg(CMGeneralization* generalization);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    CMGeneralization* m_pGeneralization = nullptr;
 };
 
 // The pop-up chooser of a class when one is drawn: 1 with a class chosen, 0 for "Create New

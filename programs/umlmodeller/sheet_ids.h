@@ -10,6 +10,9 @@ inline constexpr UINT GeneralPage = 106;
 inline constexpr UINT AttributesPage = 115;
 inline constexpr UINT ClassChooser = 182;
 inline constexpr UINT DiagramsPage = 183;
+inline constexpr UINT GeneralizationDialog = 116;
+inline constexpr UINT AssociationPage = 118;
+inline constexpr UINT RolePage = 119;
 // Controls.
 inline constexpr UINT Stereotype = 1013;
 inline constexpr UINT Persistent = 1015;
@@ -37,6 +40,19 @@ inline constexpr UINT Add = 1101;
 inline constexpr UINT DiagramList = 1103;
 inline constexpr UINT NameList = 1104;
 inline constexpr UINT View = 1109;
+inline constexpr UINT RoleAName = 1026;
+inline constexpr UINT RoleBName = 1029;
+inline constexpr UINT SuperClass = 1051;
+inline constexpr UINT DerivedClass = 1052;
+inline constexpr UINT FromClass = 1054;
+inline constexpr UINT ToClass = 1056;
+inline constexpr UINT Aggregate = 1061;
+inline constexpr UINT Navigable = 1062;
+inline constexpr UINT ByValue = 1063;
+inline constexpr UINT ByReference = 1064;
+inline constexpr UINT Unspecified = 1065;
+inline constexpr UINT Cardinality = 1066;
+inline constexpr UINT RoleClass = 1040;
 // The sheet's Apply button.
 inline constexpr UINT ApplyNow = 12321;
 }  // namespace sheet_id

@@ -113,6 +113,64 @@ void RegisterSheetTemplates() {
         {I(sid::Delete), "Button", "&Delete", kButton, 200, 178, 50, 14},
     };
     Page(instance, sid::AttributesPage, "Attributes", attributes);
+    static const DialogItem association[] = {
+        {0, "Static", "Name", SS_LEFT, 7, 9, 40, 8},
+        {I(sid::Name), "Edit", "", kEdit, 60, 7, 190, 13},
+        {0, "Static", "Stereotype", SS_LEFT, 7, 27, 50, 8},
+        {I(sid::Stereotype), "ComboBox", "", kCombo, 60, 25, 190, 100},
+        {0, "Static", "From Class", SS_LEFT, 7, 45, 50, 8},
+        {I(sid::FromClass), "Edit", "", kReadOnly, 60, 43, 75, 13},
+        {0, "Static", "To", SS_LEFT, 140, 45, 15, 8},
+        {I(sid::ToClass), "Edit", "", kReadOnly, 160, 43, 90, 13},
+        {0, "Static", "Role A Name", SS_LEFT, 7, 63, 50, 8},
+        {I(sid::RoleAName), "Edit", "", kEdit, 60, 61, 75, 13},
+        {0, "Static", "Role B Name", SS_LEFT, 140, 63, 20, 8},
+        {I(sid::RoleBName), "Edit", "", kEdit, 160, 61, 90, 13},
+        {0, "Static", "Documentation", SS_LEFT, 7, 81, 60, 8},
+        {I(sid::Documentation), "Edit", "", kText, 7, 91, 243, 80},
+        {I(sid::Update), "Button", "&Update", kButton, 200, 178, 50, 14},
+    };
+    Page(instance, sid::AssociationPage, "Association Specifications", association);
+    static const DialogItem role[] = {
+        {0, "Static", "Role Name", SS_LEFT, 7, 9, 50, 8},
+        {I(sid::Name), "Edit", "", kEdit, 60, 7, 190, 13},
+        {0, "Static", "Class", SS_LEFT, 7, 27, 50, 8},
+        {I(sid::RoleClass), "Edit", "", kReadOnly, 60, 25, 190, 13},
+        {0, "Static", "Cardinality", SS_LEFT, 7, 45, 50, 8},
+        {I(sid::Cardinality), "ComboBox", "", kCombo, 60, 43, 90, 100},
+        {I(sid::Navigable), "Button", "Navigable", kCheck, 160, 45, 60, 10},
+        {I(sid::Aggregate), "Button", "Aggregate", kCheck, 160, 59, 60, 10},
+        {0, "Button", "Containment", BS_GROUPBOX, 7, 73, 243, 24},
+        {I(sid::ByValue), "Button", "By Value", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 13, 83, 60, 10},
+        {I(sid::ByReference), "Button", "By Reference", BS_AUTORADIOBUTTON, 90, 83, 70, 10},
+        {I(sid::Unspecified), "Button", "Unspecified", BS_AUTORADIOBUTTON, 170, 83, 70, 10},
+        {0, "Static", "Documentation", SS_LEFT, 7, 101, 60, 8},
+        {I(sid::Documentation), "Edit", "", kText, 7, 111, 243, 60},
+        {I(sid::Update), "Button", "&Update", kButton, 200, 178, 50, 14},
+    };
+    Page(instance, sid::RolePage, "Role", role);
+    static const DialogItem generalization[] = {
+        {0, "Static", "Name", SS_LEFT, 7, 9, 50, 8},
+        {I(sid::Name), "Edit", "", kEdit, 70, 7, 180, 13},
+        {0, "Static", "Stereotype", SS_LEFT, 7, 27, 50, 8},
+        {I(sid::Stereotype), "ComboBox", "", kCombo, 70, 25, 180, 100},
+        {0, "Static", "Super Class", SS_LEFT, 7, 45, 60, 8},
+        {I(sid::SuperClass), "Edit", "", kReadOnly, 70, 43, 180, 13},
+        {0, "Static", "Derived Class", SS_LEFT, 7, 63, 60, 8},
+        {I(sid::DerivedClass), "Edit", "", kReadOnly, 70, 61, 180, 13},
+        {I(sid::Visible), "Button", "Visible", kCheck, 7, 79, 60, 10},
+        {I(sid::Documentation), "Edit", "", kText, 7, 93, 243, 60},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 140, 160, 50, 14},
+        {IDCANCEL, "Button", "Cancel", kButton, 200, 160, 50, 14},
+    };
+    DialogTemplate generalizationDialog;
+    generalizationDialog.caption = "Generalization";
+    generalizationDialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    generalizationDialog.cx = 257;
+    generalizationDialog.cy = 181;
+    generalizationDialog.items = generalization;
+    generalizationDialog.count = std::size(generalization);
+    RegisterDialogTemplate(instance, MAKEINTRESOURCE(sid::GeneralizationDialog), generalizationDialog);
     static const DialogItem chooser[] = {
         {I(sid::ChooserList), "ListBox", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 0, 160, 100},
     };

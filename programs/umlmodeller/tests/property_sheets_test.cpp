@@ -228,6 +228,37 @@ TEST_F(PropertySheetsTest, NewDiagram_WithANameAndNoKind_AsksForBoth) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must specify name and type"});
 }
 
+TEST_F(PropertySheetsTest, AssociationSheet_StoresEveryPageShown_OnOk) {
+    Start();
+    CMClass* order = NamedClass(Root(), "Order");
+    CMClass* line = NamedClass(Root(), "Line");
+    CMAssociation* association = Root()->addAssociation(order, line, 0);
+    association->getRoleB()->setAggregate(true);
+    presenter_->onDialog("Association Properties", [&](HWND sheet) {
+        HWND page = Page(sheet);
+        EXPECT_EQ(ItemText(page, 1054), "Order");
+        EXPECT_EQ(ItemText(page, 1056), "Line");
+        SetDlgItemTextA(page, 1022, "holds");
+        SetDlgItemTextA(page, 1026, "");
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        HWND roleA = Page(sheet);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(roleA, 1061))) << "role B is the aggregate already";
+        SetDlgItemTextA(roleA, 1066, "2..7");
+        SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+        HWND roleB = Page(sheet);
+        EXPECT_EQ(ItemText(roleB, 1040), "Line");
+        SendMessageA(roleB, WM_COMMAND, MAKEWPARAM(1064, BN_CLICKED), 0);
+        CheckRadioButton(roleB, 1063, 1065, 1064);
+        SendMessageA(sheet, WM_COMMAND, IDOK, 0);
+    });
+    app().ShowAssociationProperties(association);
+    EXPECT_STREQ(association->getName(), "holds");
+    EXPECT_STREQ(association->getRoleA()->getName(), "");
+    EXPECT_STREQ(association->getRoleA()->getCardinality(), "2..7");
+    EXPECT_EQ(association->getRoleB()->getContainment(), 1);
+    EXPECT_TRUE(association->getRoleB()->getAggregate());
+}
+
 TEST_F(PropertySheetsTest, ComponentStereotype_PicksTheShapeOfItsKind) {
     Start();
     CDiagramDoc* cmain = Documents(kComponentDocs).at(0);
