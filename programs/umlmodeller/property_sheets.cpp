@@ -661,6 +661,8 @@ void CCatDiagram::Delete() {
 CPropSheet::CPropSheet() : CPropertySheet("Class Properties") {
     AddPage(&m_classes);
     AddPage(&m_attributes);
+    AddPage(&m_operations);
+    AddPage(&m_parameters);
 }
 
 CPropSheet::~CPropSheet() {

@@ -13,6 +13,8 @@ class CMCategory;
 class CMUseCase;
 class CMClass;
 class CMAttribute;
+class CMOperation;
+class CMParameter;
 class CMComCat;
 class CMComElement;
 class CMModelElement;
@@ -135,6 +137,38 @@ public:
     int m_selected = 0;
 };
 
+class COperationDlg : public CModelPage {
+public:
+    COperationDlg() : CModelPage(112) {}
+    CPropSheet* Sheet() const;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    void NewOperation();
+    void DeleteOperation();
+    CMOperation* Selected() const;
+    int Scope() const;
+
+    int m_selected = -1;
+};
+
+class CParamDlg : public CModelPage {
+public:
+    CParamDlg() : CModelPage(113) {}
+    CPropSheet* Sheet() const;
+    BOOL OnSetActive() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    void NewArgument();
+    void DeleteArgument();
+
+    CMOperation* m_pOperation = nullptr;
+    CMParameter* m_pParameter = nullptr;
+};
+
 class CPropSheet : public CPropertySheet {
 public:
     CPropSheet();
@@ -145,6 +179,8 @@ public:
 
     CClassDlg m_classes;
     CAttribDlg m_attributes;
+    COperationDlg m_operations;
+    CParamDlg m_parameters;
     CMClass* m_pClass = nullptr;
 };
 

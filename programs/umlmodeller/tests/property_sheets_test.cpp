@@ -120,6 +120,38 @@ TEST_F(PropertySheetsTest, NewAttribute_IsNamedByItsNumber_PublicOfTypeInt) {
     EXPECT_EQ(shown, order);
 }
 
+TEST_F(PropertySheetsTest, OperationPages_StoreDocumentationBeforeRefusingAName_AndPickTheLastOfANameForArguments) {
+    Start();
+    CMClass* order = NamedClass(Root(), "Order");
+    CMOperation* first = order->addOperation("run");
+    CMOperation* second = order->addOperation("run");
+    presenter_->onDialog("Class Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+        HWND operations = Page(sheet);
+        SendDlgItemMessageA(operations, 1039, CB_SETCURSEL, 0, 0);
+        SendMessageA(operations, WM_COMMAND, MAKEWPARAM(1039, CBN_SELCHANGE), 0);
+        SetDlgItemTextA(operations, 1018, "starts it");
+        SetDlgItemTextA(operations, 1022, "");
+        Click(operations, 1046);
+        SendMessageA(sheet, PSM_SETCURSEL, 3, 0);
+        HWND arguments = Page(sheet);
+        SendDlgItemMessageA(arguments, 1039, CB_SETCURSEL, 0, 0);
+        SendMessageA(arguments, WM_COMMAND, MAKEWPARAM(1039, CBN_SELCHANGE), 0);
+        Click(arguments, 1048);
+        EXPECT_EQ(ItemText(arguments, 1022), "Arg_1");
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    CMClass* shown = order;
+    presenter_->answer(IDCANCEL);  // leaving the changed operations page: not saved again
+    app().ShowClassProperties(&shown);
+    EXPECT_EQ(BoxTexts().at(0), "Name is not valid");
+    EXPECT_STREQ(first->getDocumentation(), "starts it");
+    EXPECT_STREQ(first->getName(), "run");
+    EXPECT_EQ(first->getParametersCount(), 0);
+    ASSERT_EQ(second->getParametersCount(), 1);
+    EXPECT_STREQ(second->getParameterAt(0)->getType(), "int");
+}
+
 TEST_F(PropertySheetsTest, DeletingAClassInItsSheet_RemovesItsBoxesFromEveryDiagram) {
     Start();
     OpenOneOfEachKind();
