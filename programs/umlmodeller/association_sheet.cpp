@@ -229,11 +229,7 @@ BOOL GenDlg::OnInitDialog() {
 void GenDlg::OnOK() {
     if (CMGeneralization* g = m_pGeneralization) {
         HWND self = GetSafeHwnd();
-        auto text = [self](UINT control) {
-            char buffer[1024] = {};
-            ::GetDlgItemTextA(self, static_cast<int>(control), buffer, sizeof buffer);
-            return CString(buffer);
-        };
+        auto text = [self](UINT control) { return ControlText(self, control); };
         g->setName(text(aid::Name));
         g->setDocumentation(text(aid::Documentation));
         g->setVisibilty(::IsDlgButtonChecked(self, static_cast<int>(aid::Visible)) == BST_CHECKED ? 1 : 0);

@@ -124,6 +124,8 @@ public:
     void ShowComPackageProperties(CMComCat** package);
     void ShowComElementProperties(CMComElement** element);
     void ShowAssociationProperties(CMAssociation* association);
+    // The Diagram Property dialog of a class, use-case or sequence diagram.
+    void ShowDiagramProperties(CMModelElement* diagram);
     // TRUE when the dialog ended with OK.
     BOOL ShowGeneralizationProperties(CMGeneralization* generalization);
     // The class chooser at the mouse: a chosen class, or null with *answer IDOK ("Create New

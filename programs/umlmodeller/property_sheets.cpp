@@ -68,18 +68,17 @@ void ComPackagesBelow(CMComCat* package, std::vector<CMComCat*>* list) {
     for (int c = 0; c < package->getComCatsCount(); ++c) ComPackagesBelow(package->getComCatAt(c), list);
 }
 
-// Diagram icons: class, collaboration, sequence, use case, component, and one more.
-HIMAGELIST DiagramImages() {
-    const COLORREF colours[] = {RGB(255, 255, 160), RGB(160, 220, 255), RGB(200, 160, 255),
-                                RGB(160, 255, 160), RGB(255, 190, 140), RGB(220, 220, 220)};
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 6, 0);
+}  // namespace
+
+unsigned int SolidImageList(const std::vector<unsigned long>& colours) {
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, static_cast<int>(colours.size()), 0);
     HDC screen = GetDC(0);
-    for (COLORREF colour : colours) {
+    for (unsigned long colour : colours) {
         HDC dc = CreateCompatibleDC(screen);
         HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
         HGDIOBJ old = SelectObject(dc, bitmap);
         RECT all{0, 0, 16, 16};
-        HBRUSH fill = CreateSolidBrush(colour);
+        HBRUSH fill = CreateSolidBrush(static_cast<COLORREF>(colour));
         FillRect(dc, &all, fill);
         DeleteObject(fill);
         FrameRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -91,6 +90,16 @@ HIMAGELIST DiagramImages() {
     ReleaseDC(0, screen);
     return images;
 }
+
+namespace {
+
+// Diagram icons: class, collaboration, sequence, use case, component, and one more.
+unsigned int DiagramImages() {
+    return SolidImageList({RGB(255, 255, 160), RGB(160, 220, 255), RGB(200, 160, 255), RGB(160, 255, 160),
+                           RGB(255, 190, 140), RGB(220, 220, 220)});
+}
+
+}  // namespace
 
 // A diagram's icon in the Diagrams page: class 0, collaboration 1, sequence 2, use case 3.
 int DiagramIcon(const CMModelElement* diagram) {
@@ -106,8 +115,6 @@ int DiagramIcon(const CMModelElement* diagram) {
     }
 }
 
-}  // namespace
-
 // ---- What the pages share ------------------------------------------------------------------------------
 
 BOOL CModelPage::OnSetActive() {
@@ -120,8 +127,8 @@ BOOL CModelPage::OnKillActive() {
     return TRUE;
 }
 
-CString CModelPage::Text(UINT control) const {
-    HWND item = ::GetDlgItem(m_hWnd, static_cast<int>(control));
+CString ControlText(HWND dialog, UINT control) {
+    HWND item = ::GetDlgItem(dialog, static_cast<int>(control));
     if (!item) return CString();
     const int length = ::GetWindowTextLengthA(item);
     CString text;
@@ -129,6 +136,8 @@ CString CModelPage::Text(UINT control) const {
     text.ReleaseBuffer();
     return text;
 }
+
+CString CModelPage::Text(UINT control) const { return ControlText(m_hWnd, control); }
 
 void CModelPage::SetText(UINT control, const CString& text) { ::SetDlgItemTextA(m_hWnd, static_cast<int>(control), text); }
 
@@ -172,6 +181,17 @@ void CModelPage::Changed() {
 CCatSheet::CCatSheet(const char* caption, int mode) : CPropertySheet(caption), m_mode(mode) {
     AddPage(&m_general);
     if (mode != ComElementMode) AddPage(&m_diagrams);
+    if (mode == PackageMode || mode == UseCaseMode) {
+        m_instances.m_ownerKind = mode == PackageMode ? 4 : 11;
+        m_instances.m_element = [this] { return Current(); };
+        m_subDiagrams.m_element = [this] { return Current(); };
+        m_subDiagrams.m_setElement = [this](CMModelElement* element) {
+            if (m_mode == PackageMode) m_pPackage = static_cast<CMCategory*>(element);
+            else m_pUseCase = static_cast<CMUseCase*>(element);
+        };
+        AddPage(&m_instances);
+        AddPage(&m_subDiagrams);
+    }
 }
 
 CCatSheet::~CCatSheet() {
@@ -663,6 +683,12 @@ CPropSheet::CPropSheet() : CPropertySheet("Class Properties") {
     AddPage(&m_attributes);
     AddPage(&m_operations);
     AddPage(&m_parameters);
+    m_instances.m_ownerKind = 1;
+    m_instances.m_element = [this] { return static_cast<CMModelElement*>(m_pClass); };
+    m_subDiagrams.m_element = [this] { return static_cast<CMModelElement*>(m_pClass); };
+    m_subDiagrams.m_setElement = [this](CMModelElement* element) { m_pClass = static_cast<CMClass*>(element); };
+    AddPage(&m_instances);
+    AddPage(&m_subDiagrams);
 }
 
 CPropSheet::~CPropSheet() {

@@ -7,6 +7,7 @@
 
 #include "platform/mfc/ui/dialogs.h"
 
+#include <functional>
 #include <vector>
 
 class CMCategory;
@@ -21,6 +22,13 @@ class CMModelElement;
 class CMAssociation;
 class CMRole;
 class CMGeneralization;
+
+// The whole text of a dialog's control.
+CString ControlText(HWND dialog, UINT id);
+// An image list of 16 x 16 squares of the colours, one per colour.
+unsigned int SolidImageList(const std::vector<unsigned long>& colours);
+// A diagram's icon: class 0, collaboration 1, sequence 2, use case 3, component 4.
+int DiagramIcon(const CMModelElement* diagram);
 
 // What the sheets' pages share: texts of controls, lists, and the modified rule.
 class CModelPage : public CPropertyPage {
@@ -47,6 +55,39 @@ public:
 
     bool m_modified = false;
     bool m_filling = false;
+};
+
+// The diagrams that show a class (owner kind 1), a package (4) or a use case (11).
+class CInstancesDlg : public CModelPage {
+public:
+    CInstancesDlg() : CModelPage(191) {}
+    ~CInstancesDlg() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override { return true; }
+
+    int m_ownerKind = 1;
+    std::function<CMModelElement*()> m_element;
+    unsigned int m_images = 0;
+};
+
+// The state and activity diagrams of a class, package or use case.
+class CSubDiagDlg : public CModelPage {
+public:
+    CSubDiagDlg() : CModelPage(192) {}
+    ~CSubDiagDlg() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override { return true; }
+    void PickName();
+    void Delete();
+
+    // The sheet's element, read and set through the sheet.
+    std::function<CMModelElement*()> m_element;
+    std::function<void(CMModelElement*)> m_setElement;
+    unsigned int m_images = 0;
 };
 
 class CCatSheet;
@@ -100,6 +141,8 @@ public:
 
     CCatGeneral m_general;
     CCatDiagram m_diagrams;
+    CInstancesDlg m_instances;
+    CSubDiagDlg m_subDiagrams;
     CMCategory* m_pPackage = nullptr;
     CMUseCase* m_pUseCase = nullptr;
     CMComCat* m_pComCat = nullptr;
@@ -181,6 +224,8 @@ public:
     CAttribDlg m_attributes;
     COperationDlg m_operations;
     CParamDlg m_parameters;
+    CInstancesDlg m_instances;
+    CSubDiagDlg m_subDiagrams;
     CMClass* m_pClass = nullptr;
 };
 
@@ -234,6 +279,16 @@ public:
     void OnOK() override;
 
     CMGeneralization* m_pGeneralization = nullptr;
+};
+
+// A diagram's name, documentation and visibility.
+class CDiagramProp : public CDialog {
+public:
+    explicit CDiagramProp(CMModelElement* diagram);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    CMModelElement* m_pDiagram = nullptr;
 };
 
 // The pop-up chooser of a class when one is drawn: 1 with a class chosen, 0 for "Create New

@@ -161,6 +161,58 @@ void RegisterSheetTemplates() {
         {I(sid::Delete), "Button", "&Delete", kButton, 200, 178, 50, 14},
     };
     Page(instance, sid::ArgumentsPage, "Operation Arguments", arguments);
+    static const DialogItem instances[] = {
+        {0, "Static", "Name", SS_LEFT, 7, 9, 50, 8},
+        {I(sid::Name), "Edit", "", kReadOnly, 70, 7, 180, 13},
+        {0, "Static", "Type", SS_LEFT, 7, 27, 50, 8},
+        {I(sid::Type), "Edit", "", kReadOnly, 70, 25, 180, 13},
+        {0, "Static", "Owner Package", SS_LEFT, 7, 45, 60, 8},
+        {I(sid::OwnerPackage), "Edit", "", kReadOnly, 70, 43, 180, 13},
+        {0, "Button", "Diagram List", BS_GROUPBOX, 7, 61, 243, 110},
+        {I(sid::DiagramList), WC_LISTVIEWA, "", LVS_SMALLICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
+         13, 73, 231, 92},
+        {I(sid::View), "Button", "View Diagram", kButton, 190, 178, 60, 14},
+    };
+    Page(instance, sid::InstancesPage, "Instances", instances);
+    static const DialogItem subDiagrams[] = {
+        {I(sid::Name), "Static", "Class Name", SS_LEFT, 7, 9, 60, 8},
+        {I(sid::ElementList), "ComboBox", "", kList, 70, 7, 180, 100},
+        {0, "Static", "Parent Package", SS_LEFT, 7, 27, 60, 8},
+        {I(sid::Parent), "Edit", "", kReadOnly, 70, 25, 180, 13},
+        {0, "Button", "Activity/State Diagram List", BS_GROUPBOX, 7, 43, 243, 80},
+        {I(sid::DiagramList), WC_LISTVIEWA, "", LVS_SMALLICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
+         13, 55, 231, 62},
+        {0, "Static", "Selected Diagram Documentation", SS_LEFT, 7, 127, 120, 8},
+        {I(sid::Documentation), "Edit", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER, 7, 137, 243, 36},
+        {I(sid::AddStateDiagram), "Button", "&Add State Diagram", kButton, 7, 178, 70, 14},
+        {I(sid::AddActivityDiagram), "Button", "Add Activity Diagram", kButton, 80, 178, 70, 14},
+        {I(sid::Delete), "Button", "&Delete", kButton, 155, 178, 45, 14},
+        {I(sid::View), "Button", "&View", kButton, 205, 178, 45, 14},
+    };
+    Page(instance, sid::SubDiagramsPage, "Sub Diagrams", subDiagrams);
+    static const DialogItem diagram[] = {
+        {0, "Static", "Diagram Name", SS_LEFT, 7, 9, 60, 8},
+        {I(sid::Name), "Edit", "", kEdit, 70, 7, 180, 13},
+        {0, "Static", "Diagram Type", SS_LEFT, 7, 27, 60, 8},
+        {I(sid::Type), "Edit", "", kReadOnly, 70, 25, 180, 13},
+        {0, "Static", "Parent Category", SS_LEFT, 7, 45, 60, 8},
+        {I(sid::OwnerPackage), "Edit", "", kReadOnly, 70, 43, 180, 13},
+        {I(sid::UseCaseOwnerLabel), "Static", "UseCase Owner", SS_LEFT, 7, 63, 60, 8},
+        {I(sid::UseCaseOwner), "Edit", "", kReadOnly, 70, 61, 180, 13},
+        {I(sid::Visible), "Button", "Visible", kCheck, 7, 79, 60, 10},
+        {0, "Static", "Documentation", SS_LEFT, 7, 93, 60, 8},
+        {I(sid::Documentation), "Edit", "", kText, 7, 103, 243, 50},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 140, 160, 50, 14},
+        {IDCANCEL, "Button", "Cancel", kButton, 200, 160, 50, 14},
+    };
+    DialogTemplate diagramDialog;
+    diagramDialog.caption = "Diagram Property";
+    diagramDialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    diagramDialog.cx = 257;
+    diagramDialog.cy = 181;
+    diagramDialog.items = diagram;
+    diagramDialog.count = std::size(diagram);
+    RegisterDialogTemplate(instance, MAKEINTRESOURCE(sid::DiagramDialog), diagramDialog);
     static const DialogItem association[] = {
         {0, "Static", "Name", SS_LEFT, 7, 9, 40, 8},
         {I(sid::Name), "Edit", "", kEdit, 60, 7, 190, 13},

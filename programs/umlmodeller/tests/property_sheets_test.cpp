@@ -152,6 +152,55 @@ TEST_F(PropertySheetsTest, OperationPages_StoreDocumentationBeforeRefusingAName_
     EXPECT_STREQ(second->getParameterAt(0)->getType(), "int");
 }
 
+TEST_F(PropertySheetsTest, InstancesAndSubDiagrams_ListWhereAnElementIsShown_AndItsOwnDiagrams) {
+    Start();
+    OpenOneOfEachKind();  // the class "Order" with its state diagram "Life", the sequence diagram "Steps"
+    CMClass* order = Root()->findClass(CString("Order"));
+    ASSERT_NE(order, nullptr);
+    CMScenarioDiagram* steps = Root()->findScenarioDiagram("Steps");
+    ASSERT_NE(steps, nullptr);
+    CString objectName = "first";
+    ASSERT_NE(steps->addScenarioObject(order, &objectName), nullptr);
+    presenter_->onDialog("Class Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 4, 0);
+        HWND instances = Page(sheet);
+        EXPECT_EQ(ItemText(instances, 1043), "Class");
+        EXPECT_EQ(ItemText(instances, 1004), "Root");
+        EXPECT_EQ(SendDlgItemMessageA(instances, 1103, LVM_GETITEMCOUNT, 0, 0), 1) << "the sequence diagram";
+        SendMessageA(sheet, PSM_SETCURSEL, 5, 0);
+        HWND sub = Page(sheet);
+        EXPECT_EQ(ItemText(sub, 1022), "Class Name");
+        EXPECT_EQ(SendDlgItemMessageA(sub, 1103, LVM_GETITEMCOUNT, 0, 0), 1) << "the state diagram";
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    CMClass* shown = order;
+    app().ShowClassProperties(&shown);
+    presenter_->onDialog("Package Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+        EXPECT_EQ(ItemText(Page(sheet), 1004), "None");
+        SendMessageA(sheet, PSM_SETCURSEL, 3, 0);
+        EXPECT_EQ(ItemText(Page(sheet), 1072), "Main");
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    CMCategory* root = Root();
+    app().ShowPackageProperties(&root);
+}
+
+TEST_F(PropertySheetsTest, DiagramProperty_KeepsTheNameOfMain_ButStoresItsDocumentation) {
+    Start();
+    CMClassDiagram* main = Root()->findClassDiagram("Main");
+    presenter_->onDialog("#190", [](HWND dialog) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1022)));
+        EXPECT_EQ(ItemText(dialog, 1043), "CLASS DIAGRAM");
+        EXPECT_EQ(GetDlgItem(dialog, 1019), 0u) << "not a use case's diagram";
+        SetDlgItemTextA(dialog, 1018, "The overview");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    app().ShowDiagramProperties(main);
+    EXPECT_STREQ(main->getDocumentation(), "The overview");
+    EXPECT_STREQ(main->getName(), "Main");
+}
+
 TEST_F(PropertySheetsTest, DeletingAClassInItsSheet_RemovesItsBoxesFromEveryDiagram) {
     Start();
     OpenOneOfEachKind();
