@@ -181,6 +181,7 @@ void CModelPage::Changed() {
 CCatSheet::CCatSheet(const char* caption, int mode) : CPropertySheet(caption), m_mode(mode) {
     AddPage(&m_general);
     if (mode != ComElementMode) AddPage(&m_diagrams);
+    if (mode == ComElementMode) AddPage(&m_realize);
     if (mode == PackageMode || mode == UseCaseMode) {
         m_instances.m_ownerKind = mode == PackageMode ? 4 : 11;
         m_instances.m_element = [this] { return Current(); };

@@ -92,6 +92,35 @@ public:
 
 class CCatSheet;
 
+// The classes a component element realises.
+class CComRealize : public CModelPage {
+public:
+    CComRealize() : CModelPage(226) {}
+    ~CComRealize() override;
+    CCatSheet* Sheet() const;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override { return true; }
+
+    unsigned int m_images = 0;
+};
+
+// Every class of the model, marked when the element realises it; a click toggles the mark.
+class CClassList : public CDialog {
+public:
+    explicit CClassList(CMComElement* element);
+    ~CClassList() override;
+    BOOL OnInitDialog() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void Toggle(int row);
+
+    CMComElement* m_pElement = nullptr;
+    unsigned int m_images = 0;
+};
+
+class CCatSheet;
+
 class CCatGeneral : public CModelPage {
 public:
     CCatGeneral() : CModelPage(106) {}
@@ -143,6 +172,7 @@ public:
     CCatDiagram m_diagrams;
     CInstancesDlg m_instances;
     CSubDiagDlg m_subDiagrams;
+    CComRealize m_realize;
     CMCategory* m_pPackage = nullptr;
     CMUseCase* m_pUseCase = nullptr;
     CMComCat* m_pComCat = nullptr;

@@ -213,6 +213,32 @@ void RegisterSheetTemplates() {
     diagramDialog.items = diagram;
     diagramDialog.count = std::size(diagram);
     RegisterDialogTemplate(instance, MAKEINTRESOURCE(sid::DiagramDialog), diagramDialog);
+    static const DialogItem implementsItems[] = {
+        {0, "Static", "Name", SS_LEFT, 7, 9, 40, 8},
+        {I(sid::NameList), "ComboBox", "", kList, 50, 7, 200, 100},
+        {0, "Static", "Parent", SS_LEFT, 7, 27, 40, 8},
+        {I(sid::Parent), "Edit", "", kReadOnly, 50, 25, 200, 13},
+        {0, "Button", "Class List", BS_GROUPBOX, 7, 45, 243, 125},
+        {I(sid::DiagramList), WC_LISTVIEWA, "", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 13,
+         57, 231, 107},
+        {I(sid::Add), "Button", "&Add", kButton, 80, 178, 50, 14},
+        {I(sid::Delete), "Button", "&Delete", kButton, 140, 178, 50, 14},
+        {I(sid::View), "Button", "&View", kButton, 200, 178, 50, 14},
+    };
+    Page(instance, sid::ImplementsPage, "Implements", implementsItems);
+    static const DialogItem classChoices[] = {
+        {0, "Button", "Class List :", BS_GROUPBOX, 7, 7, 243, 150},
+        {I(sid::DiagramList), WC_LISTVIEWA, "", LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP, 13, 19, 231, 132},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 200, 162, 50, 14},
+    };
+    DialogTemplate classesDialog;
+    classesDialog.caption = "Classes";
+    classesDialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    classesDialog.cx = 257;
+    classesDialog.cy = 183;
+    classesDialog.items = classChoices;
+    classesDialog.count = std::size(classChoices);
+    RegisterDialogTemplate(instance, MAKEINTRESOURCE(sid::ClassesDialog), classesDialog);
     static const DialogItem association[] = {
         {0, "Static", "Name", SS_LEFT, 7, 9, 40, 8},
         {I(sid::Name), "Edit", "", kEdit, 60, 7, 190, 13},

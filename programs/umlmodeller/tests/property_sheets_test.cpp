@@ -340,6 +340,40 @@ TEST_F(PropertySheetsTest, AssociationSheet_StoresEveryPageShown_OnOk) {
     EXPECT_TRUE(association->getRoleB()->getAggregate());
 }
 
+TEST_F(PropertySheetsTest, ImplementsPage_ClassesDialogTogglesARealisationPerClick) {
+    Start();
+    NamedClass(Root(), "Order");
+    CMClass* line = NamedClass(Root(), "Line");
+    CString name = "Billing";
+    CMComElement* billing = app().m_pModel->getRootComCat()->addComElement(&name, 0);
+    auto click = [](HWND dialog, int row) {
+        NMITEMACTIVATE note;
+        note.hdr.hwndFrom = GetDlgItem(dialog, 1103);
+        note.hdr.idFrom = 1103;
+        note.hdr.code = NM_CLICK;
+        note.iItem = row;
+        SendMessageA(dialog, WM_NOTIFY, 1103, reinterpret_cast<LPARAM>(&note));
+    };
+    presenter_->onDialog("#227", [&](HWND dialog) {
+        EXPECT_EQ(SendDlgItemMessageA(dialog, 1103, LVM_GETITEMCOUNT, 0, 0), 2);
+        click(dialog, 1);
+        click(dialog, 0);
+        click(dialog, 0);  // the same row twice: as it was
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    presenter_->onDialog("Component Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        HWND page = Page(sheet);
+        Click(page, 1101);
+        EXPECT_EQ(SendDlgItemMessageA(page, 1103, LVM_GETITEMCOUNT, 0, 0), 1);
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    CMComElement* shown = billing;
+    app().ShowComElementProperties(&shown);
+    ASSERT_EQ(billing->getClassesCount(), 1);
+    EXPECT_EQ(billing->getClassAt(0), line);
+}
+
 TEST_F(PropertySheetsTest, ComponentStereotype_PicksTheShapeOfItsKind) {
     Start();
     CDiagramDoc* cmain = Documents(kComponentDocs).at(0);
