@@ -14,11 +14,6 @@
 
 namespace {
 
-CMCategory* Root() {
-    const CKorApp* app = KorApp();
-    return app && app->m_pModel ? app->m_pModel->getRootCategory() : nullptr;
-}
-
 bool IsClassKind(uint64_t kind) { return kind == view_kind::kClass || kind == view_kind::kActor; }
 
 bool InsertClassOnce(CMClassDiagram* diagram, CMClass* cls) {
@@ -39,13 +34,6 @@ bool InsertPackageOnce(CMClassDiagram* diagram, CMCategory* package) {
     return true;
 }
 
-// The OID a model-tree drag carries (an archive holding one 32-bit integer); 0 when none.
-LONG DraggedOid(const DropData* data, int format) {
-    if (format == 0 || !data->IsDataAvailable(static_cast<UINT>(format))) return 0;
-    const std::string bytes = data->GetBytes(static_cast<UINT>(format));
-    return bytes.size() >= 4 ? static_cast<LONG>(bytes::load_u32(bytes.data(), 0)) : 0;
-}
-
 void ResizeAbout(CNode* node, int halfWidth, int halfHeight) {
     const POINT centre = node->Centre();
     node->m_rect = RECT{centre.x - halfWidth, centre.y - halfHeight, centre.x + halfWidth, centre.y + halfHeight};
@@ -64,7 +52,7 @@ static CMClass* ShownClass(const CMClassDiagram* diagram, const CNode* node) {
 void CDiagramView::ClassCreateNode(CNode* node) {
     m_bDeleting = FALSE;
     CMClassDiagram* diagram = ClassDiagram();
-    CMCategory* root = Root();
+    CMCategory* root = KorApp()->RootPackage();
     CKorApp* app = KorApp();
     if (!diagram || !root) return;
     const bool useCaseView = Document()->Kind() == kUseCaseDocs;
@@ -268,7 +256,7 @@ void CDiagramView::ClassGetNodeProperty(CNode* node) {
 
 void CDiagramView::ClassTextBeingChange(CNode* node, int field, CString* text, BOOL* reply) {
     CMClassDiagram* diagram = ClassDiagram();
-    CMCategory* root = Root();
+    CMCategory* root = KorApp()->RootPackage();
     CKorApp* app = KorApp();
     const bool useCaseView = Document()->Kind() == kUseCaseDocs;
     const uint64_t kind = node->m_kind;
@@ -357,7 +345,7 @@ void CDiagramView::ClassTextBeingChange(CNode* node, int field, CString* text, B
 
 void CDiagramView::ClassAskToPaste(CNode* node, BOOL* reply) {
     CMClassDiagram* diagram = ClassDiagram();
-    CMCategory* root = Root();
+    CMCategory* root = KorApp()->RootPackage();
     const uint64_t kind = node->m_kind;
     if (kind == view_kind::kTextField || kind == view_kind::kNote) return;
     *reply = FALSE;
@@ -371,7 +359,7 @@ void CDiagramView::ClassAskToPaste(CNode* node, BOOL* reply) {
 void CDiagramView::ClassDrop(DropData* data, LONG x, LONG y) {
     CKorApp* app = KorApp();
     CMClassDiagram* diagram = ClassDiagram();
-    CMCategory* root = Root();
+    CMCategory* root = KorApp()->RootPackage();
     const bool useCaseView = Document()->Kind() == kUseCaseDocs;
     CMClass* cls = nullptr;
     CMUseCase* useCase = nullptr;

@@ -13,18 +13,7 @@
 
 namespace {
 
-CMComCat* RootComponents() {
-    const CKorApp* app = KorApp();
-    return app && app->m_pModel ? app->m_pModel->getRootComCat() : nullptr;
-}
-
 bool IsElementKind(uint64_t kind) { return ComponentTypeOfKind(kind) >= 0; }
-
-LONG DraggedComponentOid(const DropData* data, int format) {
-    if (format == 0 || !data->IsDataAvailable(static_cast<UINT>(format))) return 0;
-    const std::string bytes = data->GetBytes(static_cast<UINT>(format));
-    return bytes.size() >= 4 ? static_cast<LONG>(bytes::load_u32(bytes.data(), 0)) : 0;
-}
 
 }  // namespace
 
@@ -79,7 +68,7 @@ void CDiagramView::ComponentConnect(CNode* source, CNode* target, uint64_t* kind
 
 void CDiagramView::ComponentDeleteNode(CNode* node) {
     CMComDiagram* diagram = ComponentDiagram();
-    CMComCat* root = RootComponents();
+    CMComCat* root = KorApp()->RootComPackage();
     if (!root) return;
     if (node->m_kind == view_kind::kPackage) {
         if (CMComCat* package = root->findComCat(node->m_modelOid)) diagram->removeComCat(package);
@@ -121,7 +110,7 @@ void CDiagramView::ComponentGetNodeProperty(CNode* node) {
 
 void CDiagramView::ComponentAskToPaste(CNode* node, BOOL* reply) {
     CMComDiagram* diagram = ComponentDiagram();
-    CMComCat* root = RootComponents();
+    CMComCat* root = KorApp()->RootComPackage();
     *reply = FALSE;
     if (!root || node->m_modelOid == 0 || node->m_modelOid == -1) return;
     if (IsElementKind(node->m_kind)) {
@@ -140,12 +129,12 @@ void CDiagramView::ComponentAskToPaste(CNode* node, BOOL* reply) {
 void CDiagramView::ComponentDrop(DropData* data, LONG x, LONG y) {
     CKorApp* app = KorApp();
     CMComDiagram* diagram = ComponentDiagram();
-    CMComCat* root = RootComponents();
+    CMComCat* root = KorApp()->RootComPackage();
     if (!root) return;
     CMComElement* element = nullptr;
     CMComCat* package = nullptr;
-    if (const LONG oid = DraggedComponentOid(data, app->m_cfComponent)) element = root->findComElementAll(oid);
-    else if (const LONG packageOid = DraggedComponentOid(data, app->m_cfComPackage)) package = root->findComCat(packageOid);
+    if (const LONG oid = DraggedOid(data, app->m_cfComponent)) element = root->findComElementAll(oid);
+    else if (const LONG packageOid = DraggedOid(data, app->m_cfComPackage)) package = root->findComCat(packageOid);
     CMModelElement* shown = element ? static_cast<CMModelElement*>(element) : package;
     if (!shown) return;
     app->m_nUpdateMode = 2;

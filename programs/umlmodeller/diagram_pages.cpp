@@ -17,11 +17,6 @@ namespace {
 
 namespace did = sheet_id;
 
-CMCategory* ModelRoot() {
-    CKorApp* app = KorApp();
-    return app && app->m_pModel ? app->m_pModel->getRootCategory() : nullptr;
-}
-
 void AddRow(HWND list, const CString& name, int image) {
     LVITEMA item;
     item.mask = LVIF_TEXT | LVIF_IMAGE;
@@ -105,7 +100,7 @@ void CInstancesDlg::Fill() {
     for (UINT field : {did::Name, did::Type, did::OwnerPackage}) SetText(field, "");
     ::SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
     CMModelElement* element = m_element ? m_element() : nullptr;
-    CMCategory* root = ModelRoot();
+    CMCategory* root = KorApp()->RootPackage();
     m_modified = false;
     if (!element || !root) return;
     SetText(did::Name, element->getName());
@@ -185,7 +180,7 @@ void CSubDiagDlg::Fill() {
     ::SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
     m_modified = false;
     CMModelElement* element = m_element ? m_element() : nullptr;
-    CMCategory* root = ModelRoot();
+    CMCategory* root = KorApp()->RootPackage();
     if (!element || !root) return;
     std::vector<CString> names;
     switch (element->getClassType()) {
@@ -228,7 +223,7 @@ void CSubDiagDlg::Fill() {
 
 void CSubDiagDlg::PickName() {
     CMModelElement* element = m_element ? m_element() : nullptr;
-    CMCategory* root = ModelRoot();
+    CMCategory* root = KorApp()->RootPackage();
     if (!element || !root || !m_setElement) return;
     const CString name = SelectedEntry(did::ElementList);
     CMModelElement* found = nullptr;

@@ -159,6 +159,9 @@ public:
     std::string m_schemaFolder;
 
     CMainFrame* MainFrame() const;
+    // The current model's root package and root component package; null without a model.
+    CMCategory* RootPackage() const;
+    CMComCat* RootComPackage() const;
 
     CMultiDocTemplate* m_pClassTemplate = nullptr;
     CMultiDocTemplate* m_pUseCaseTemplate = nullptr;

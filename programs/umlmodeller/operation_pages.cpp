@@ -15,16 +15,6 @@ namespace oid = sheet_id;
 
 bool Changes(const CString& shown, const CString& stored) { return !shown.IsEmpty() && shown != stored; }
 
-std::vector<CString> EveryClassName() {
-    std::vector<CString> names;
-    CKorApp* app = KorApp();
-    if (!app || !app->m_pModel) return names;
-    CTypedPtrArray<CPtrArray, CMClass*> classes;
-    app->m_pModel->getRootCategory()->getAllClassesList(&classes);
-    for (INT_PTR i = 0; i < classes.GetSize(); ++i) names.push_back(classes[i]->getName());
-    return names;
-}
-
 // The class's package changes: the views write the class again.
 void Tell(CMClass* cls) {
     if (cls && cls->getCategory()) cls->getCategory()->notify(uml_type::Class, uml_change::Changed, cls);
@@ -94,7 +84,7 @@ void COperationDlg::Fill() {
         SetText(field, "");
     FillList(oid::OperationList, {});
     FillList(oid::Stereotype, {});
-    FillList(oid::ClassList, EveryClassName());
+    FillList(oid::ClassList, AllClassNames());
     if (CMClass* cls = Sheet()->m_pClass) {
         SelectEntry(oid::ClassList, cls->getName());
         if (cls->getCategory()) SetText(oid::Parent, cls->getCategory()->getName());
@@ -236,7 +226,7 @@ void CParamDlg::Fill() {
     for (UINT field : {oid::Name, oid::Type, oid::InitialValue, oid::Documentation}) SetText(field, "");
     FillList(oid::OperationList, {});
     FillList(oid::ArgumentList, {});
-    FillList(oid::ClassList, EveryClassName());
+    FillList(oid::ClassList, AllClassNames());
     if (CMClass* cls = Sheet()->m_pClass) {
         SelectEntry(oid::ClassList, cls->getName());
         std::vector<CString> operations;

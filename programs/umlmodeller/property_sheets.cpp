@@ -26,16 +26,6 @@ constexpr int kNameLimit = 235;
 
 CKorApp* App() { return KorApp(); }
 
-CMCategory* RootPackage() {
-    CKorApp* app = App();
-    return app && app->m_pModel ? app->m_pModel->getRootCategory() : nullptr;
-}
-
-CMComCat* RootComPackage() {
-    CKorApp* app = App();
-    return app && app->m_pModel ? app->m_pModel->getRootComCat() : nullptr;
-}
-
 template <class T>
 std::vector<CString> Names(const CTypedPtrArray<CPtrArray, T*>& elements) {
     std::vector<CString> names;
@@ -45,21 +35,16 @@ std::vector<CString> Names(const CTypedPtrArray<CPtrArray, T*>& elements) {
 
 std::vector<CString> AllPackageNames() {
     CTypedPtrArray<CPtrArray, CMCategory*> packages;
-    if (CMCategory* root = RootPackage()) root->getAllCategoriesList(&packages);
+    if (CMCategory* root = KorApp()->RootPackage()) root->getAllCategoriesList(&packages);
     return Names(packages);
 }
 
 std::vector<CString> AllUseCaseNames() {
     CTypedPtrArray<CPtrArray, CMUseCase*> useCases;
-    if (CMCategory* root = RootPackage()) root->getAllUseCasesList(&useCases);
+    if (CMCategory* root = KorApp()->RootPackage()) root->getAllUseCasesList(&useCases);
     return Names(useCases);
 }
 
-std::vector<CString> AllClassNames() {
-    CTypedPtrArray<CPtrArray, CMClass*> classes;
-    if (CMCategory* root = RootPackage()) root->getAllClassesList(&classes);
-    return Names(classes);
-}
 
 // The component package and every package below it, depth first.
 void ComPackagesBelow(CMComCat* package, std::vector<CMComCat*>* list) {
@@ -69,6 +54,12 @@ void ComPackagesBelow(CMComCat* package, std::vector<CMComCat*>* list) {
 }
 
 }  // namespace
+
+std::vector<CString> AllClassNames() {
+    CTypedPtrArray<CPtrArray, CMClass*> classes;
+    if (CMCategory* root = KorApp()->RootPackage()) root->getAllClassesList(&classes);
+    return Names(classes);
+}
 
 unsigned int SolidImageList(const std::vector<unsigned long>& colours) {
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, static_cast<int>(colours.size()), 0);
@@ -284,7 +275,7 @@ void CCatGeneral::Fill() {
     case CCatSheet::ComPackageMode:
         if (CMComCat* package = sheet->m_pComCat) {
             std::vector<CMComCat*> packages;
-            ComPackagesBelow(RootComPackage(), &packages);
+            ComPackagesBelow(KorApp()->RootComPackage(), &packages);
             std::vector<CString> names;
             for (CMComCat* p : packages) {
                 names.push_back(p->getName());
@@ -308,7 +299,7 @@ void CCatGeneral::Fill() {
             FillList(sid::NameList, names);
             stereotypes = {"Component", "Subprogram", "Package", "Task", "Data base"};
             std::vector<CMComCat*> packages;
-            ComPackagesBelow(RootComPackage(), &packages);
+            ComPackagesBelow(KorApp()->RootComPackage(), &packages);
             for (CMComCat* p : packages)
                 for (int i = 0; i < p->getComElementsCount(); ++i) {
                     const CString stereotype = p->getComElementAt(i)->getStereoType();
@@ -385,7 +376,7 @@ bool CCatGeneral::Update() {
                         AfxMessageBox(sheet_text::NameTaken, MB_OK);
                         return false;
                     }
-                    if (CMClassDiagram* own = RootPackage()->findClassDiagramAll(oldName)) {
+                    if (CMClassDiagram* own = KorApp()->RootPackage()->findClassDiagramAll(oldName)) {
                         own->setName(package->getName());
                         app->RetitleDiagramDocument(oldName, package->getName());
                     }
@@ -495,16 +486,16 @@ void CCatGeneral::PickName() {
     const CString name = SelectedEntry(sid::NameList);
     switch (sheet->m_mode) {
     case CCatSheet::PackageMode:
-        if (CMCategory* package = RootPackage()->findCategory(name)) sheet->m_pPackage = package;
+        if (CMCategory* package = KorApp()->RootPackage()->findCategory(name)) sheet->m_pPackage = package;
         break;
     case CCatSheet::UseCaseMode:
-        if (CMUseCase* useCase = RootPackage()->findUseCaseAll(name)) sheet->m_pUseCase = useCase;
+        if (CMUseCase* useCase = KorApp()->RootPackage()->findUseCaseAll(name)) sheet->m_pUseCase = useCase;
         break;
     case CCatSheet::ComPackageMode:
-        if (CMComCat* package = RootComPackage()->findComCat(name)) sheet->m_pComCat = package;
+        if (CMComCat* package = KorApp()->RootComPackage()->findComCat(name)) sheet->m_pComCat = package;
         break;
     default:
-        if (CMComElement* element = RootComPackage()->findComElementAll(name)) sheet->m_pComElement = element;
+        if (CMComElement* element = KorApp()->RootComPackage()->findComElementAll(name)) sheet->m_pComElement = element;
         break;
     }
     Fill();
@@ -609,13 +600,13 @@ void CCatDiagram::PickName() {
     const CString name = SelectedEntry(sid::NameList);
     switch (sheet->m_mode) {
     case CCatSheet::PackageMode:
-        if (CMCategory* package = RootPackage()->findCategory(name)) sheet->m_pPackage = package;
+        if (CMCategory* package = KorApp()->RootPackage()->findCategory(name)) sheet->m_pPackage = package;
         break;
     case CCatSheet::UseCaseMode:
-        if (CMUseCase* useCase = RootPackage()->findUseCaseAll(name)) sheet->m_pUseCase = useCase;
+        if (CMUseCase* useCase = KorApp()->RootPackage()->findUseCaseAll(name)) sheet->m_pUseCase = useCase;
         break;
     case CCatSheet::ComPackageMode:
-        if (CMComCat* package = RootComPackage()->findComCat(name)) sheet->m_pComCat = package;
+        if (CMComCat* package = KorApp()->RootComPackage()->findComCat(name)) sheet->m_pComCat = package;
         break;
     default: break;
     }
@@ -641,7 +632,7 @@ void CCatDiagram::Delete() {
     const CString name = SelectedRow();
     if (name.IsEmpty()) return;
     if (sheet->m_mode == CCatSheet::ComPackageMode) {
-        CMComDiagram* diagram = RootComPackage()->findComDiagramAll(name);
+        CMComDiagram* diagram = KorApp()->RootComPackage()->findComDiagramAll(name);
         if (diagram && diagram->getDiagramComCat()) {
             // The document goes first (its count with it, once), then the diagram it showed.
             app->CloseDiagramDocument(name);
@@ -708,7 +699,7 @@ BOOL CPropSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CPropSheet::PickClass(const CString& name) {
-    if (CMClass* cls = RootPackage() ? RootPackage()->findClassAll(name) : nullptr) m_pClass = cls;
+    if (CMClass* cls = KorApp()->RootPackage() ? KorApp()->RootPackage()->findClassAll(name) : nullptr) m_pClass = cls;
 }
 
 CPropSheet* CClassDlg::Sheet() const { return static_cast<CPropSheet*>(GetSheet()); }
@@ -808,7 +799,7 @@ bool CClassDlg::Update() {
 
 void CClassDlg::NewClass() {
     CPropSheet* sheet = Sheet();
-    CMCategory* package = sheet->m_pClass && sheet->m_pClass->getCategory() ? sheet->m_pClass->getCategory() : RootPackage();
+    CMCategory* package = sheet->m_pClass && sheet->m_pClass->getCategory() ? sheet->m_pClass->getCategory() : KorApp()->RootPackage();
     if (!package) return;
     if (CMClass* cls = package->addNewClass(nullptr, 0)) sheet->m_pClass = cls;
     App()->RefreshModelViews();
@@ -982,7 +973,7 @@ BOOL CClassListDlg::OnInitDialog() {
     HWND list = ::GetDlgItem(m_hWnd, static_cast<int>(sid::ChooserList));
     ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sheet_text::NewClassEntry));
     CTypedPtrArray<CPtrArray, CMClass*> classes;
-    if (CMCategory* root = RootPackage()) root->getAllClassesList(&classes);
+    if (CMCategory* root = KorApp()->RootPackage()) root->getAllClassesList(&classes);
     for (INT_PTR i = 0; i < classes.GetSize(); ++i) {
         const CString entry = (classes[i]->getCategory() ? classes[i]->getCategory()->getName() : CString()) + "::" +
                               classes[i]->getName();
@@ -1014,7 +1005,7 @@ void CClassListDlg::Choose() {
         ::SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(entry.GetBuffer(static_cast<int>(length) + 1)));
         entry.ReleaseBuffer();
         const int separator = entry.Find("::");
-        if (separator >= 0 && RootPackage()) m_pClass = RootPackage()->findClassAll(entry.Mid(separator + 2));
+        if (separator >= 0 && KorApp()->RootPackage()) m_pClass = KorApp()->RootPackage()->findClassAll(entry.Mid(separator + 2));
     }
     EndDialog(m_pClass ? 1 : 0);
 }

@@ -23,6 +23,8 @@ class CMAssociation;
 class CMRole;
 class CMGeneralization;
 
+// The names of the model's classes, package by package from the root.
+std::vector<CString> AllClassNames();
 // The whole text of a dialog's control.
 CString ControlText(HWND dialog, UINT id);
 // An image list of 16 x 16 squares of the colours, one per colour.

@@ -15,11 +15,6 @@ namespace {
 
 namespace rid = sheet_id;
 
-CMCategory* RealizeRoot() {
-    CKorApp* app = KorApp();
-    return app && app->m_pModel ? app->m_pModel->getRootCategory() : nullptr;
-}
-
 // Two columns, "Class" and "Parent", each half the list's width.
 void ClassColumns(HWND list) {
     RECT client{0, 0, 0, 0};
@@ -91,7 +86,7 @@ BOOL CComRealize::OnCommand(WPARAM wParam, LPARAM lParam) {
     CMComElement* element = sheet->m_pComElement;
     HWND list = ::GetDlgItem(m_hWnd, static_cast<int>(rid::DiagramList));
     const LRESULT row = ::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-    CMCategory* root = RealizeRoot();
+    CMCategory* root = KorApp()->RootPackage();
     switch (LOWORD(wParam)) {
     case rid::NameList:
         if (HIWORD(wParam) == CBN_SELCHANGE && KorApp()->m_pModel)
@@ -152,7 +147,7 @@ BOOL CClassList::OnInitDialog() {
     if (!m_images) m_images = SolidImageList({RGB(255, 255, 255), RGB(120, 200, 120)});
     ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, static_cast<LPARAM>(m_images));
     ClassColumns(list);
-    CMCategory* root = RealizeRoot();
+    CMCategory* root = KorApp()->RootPackage();
     if (!root || !m_pElement) return TRUE;
     // Package by package from the root, each package's own classes first.
     CTypedPtrArray<CPtrArray, CMCategory*> packages;
@@ -184,7 +179,7 @@ BOOL CClassList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 
 void CClassList::Toggle(int row) {
     HWND list = ::GetDlgItem(GetSafeHwnd(), static_cast<int>(rid::DiagramList));
-    CMCategory* root = RealizeRoot();
+    CMCategory* root = KorApp()->RootPackage();
     if (!m_pElement || !root) return;
     LVITEMA item;
     item.mask = LVIF_PARAM;

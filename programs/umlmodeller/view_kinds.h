@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/mfc/cstring.h"
+#include "platform/win32/types.h"
 
 #include <cstdint>
 
@@ -33,6 +34,11 @@ inline int ComponentTypeOfKind(uint64_t kind) {
 // A component element's type from its stereotype, compared byte for byte: "Subprogram" 1,
 // "Package" 2, "Task" 3, "Data base" 4, anything else 0.
 int ComponentTypeOfStereotype(const CString& stereotype);
+
+class DropData;
+// The OID a model-tree drag carries in the format (an archive holding one 32-bit integer); 0 when
+// the data does not offer the format.
+LONG DraggedOid(const DropData* data, int format);
 
 // "actor" in any letter case.
 inline bool IsActorStereotype(const CString& stereotype) { return stereotype.CompareNoCase("actor") == 0; }

@@ -14,6 +14,16 @@
 #include "platform/win32/dragdrop.h"
 #include "platform/win32/memory.h"
 
+CMCategory* CKorApp::RootPackage() const { return m_pModel ? m_pModel->getRootCategory() : nullptr; }
+
+CMComCat* CKorApp::RootComPackage() const { return m_pModel ? m_pModel->getRootComCat() : nullptr; }
+
+LONG DraggedOid(const DropData* data, int format) {
+    if (!data || format == 0 || !data->IsDataAvailable(static_cast<UINT>(format))) return 0;
+    const std::string bytes = data->GetBytes(static_cast<UINT>(format));
+    return bytes.size() >= 4 ? static_cast<LONG>(bytes::load_u32(bytes.data(), 0)) : 0;
+}
+
 // ---- The control's objects ---------------------------------------------------------------------------
 
 void CDiagramView::ForEachNode(const std::function<void(CNode*)>& visit) const {
