@@ -142,6 +142,8 @@ void CQz_FlowCtrl::Serialize(CArchive& ar) {
         m_template = *scratch;
         m_gridShown = gridShown;
         for (const auto& [id, node] : m_nodes) node->SetView(view);
+        // What was on the screen is not the diagram read.
+        if (view && view->m_hWnd) view->Invalidate(TRUE);
     }
     if (view) {
         view->m_snap = m_template.snapToGrid;

@@ -133,8 +133,9 @@ void CMainView::EndTextEdit() {
     m_editedId = 0;
     if (node) {
         NodeText& edited = node->m_texts[index];
-        // A refused text keeps the one it had before the edit; the style goes in either way.
-        edited.text = allowed ? text : m_textBeforeEdit.text;
+        // A refused text keeps the one it had before the edit, or what the host wrote into it while
+        // it was asked; the style goes in either way.
+        if (allowed) edited.text = text;
         edited.color = editor->m_colour;
         edited.font = editor->m_font;
         edited.align = editor->m_alignment;

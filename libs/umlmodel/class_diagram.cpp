@@ -252,6 +252,10 @@ void CMClassDiagram::notify(char kind, char operation, void* element) {
 
 void CMClassDiagram::addObserver(CModelObserver* observer) { umlmodel_detail::AddObserverOnce(m_observers, observer); }
 
+void CMClassDiagram::removeObserver(CModelObserver* observer) {
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
 void CMClassDiagram::notifyObservers(char kind, char operation, void* element) {
     umlmodel_detail::TellObservers(m_observers, kind, operation, element);
 }

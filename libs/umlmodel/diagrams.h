@@ -123,6 +123,8 @@ public:
     // The diagram's reaction to a change routed by its package.
     void notify(char kind, char operation, void* element);
     void addObserver(CModelObserver* observer);
+    // An observer that goes before the diagram does.
+    void removeObserver(CModelObserver* observer);
     void notifyObservers(char kind, char operation, void* element);
 
 private:

@@ -88,4 +88,5 @@ inline constexpr const char* ErrorLoadingXml = "Error Loading XML File";
 inline constexpr const char* SchemaMismatch = "This XML File Doesn't Match UML Schema1";
 inline constexpr const char* ExportDone = "Export is Done";
 inline constexpr const char* WarningCaption = "Warning";
+inline constexpr const char* RemovePackage = "Are you sure ? \nThis will remove all components related to this Package.";
 }  // namespace classora_text

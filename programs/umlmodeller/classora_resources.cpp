@@ -153,4 +153,5 @@ void RegisterClassoraResources() {
     RegisterStringTable(instance, kStrings, std::size(kStrings));
     RegisterNewDiagramDialog(instance);
     RegisterLocaleOptionDialog(instance);
+    RegisterSheetTemplates();
 }

@@ -3,3 +3,5 @@
 #pragma once
 
 void RegisterClassoraResources();
+// The templates of the property sheets' pages and the class chooser (sheet_resources.cpp).
+void RegisterSheetTemplates();

@@ -64,9 +64,17 @@ CFrameWnd* CDiagramDoc::Frame() const {
 
 void CDiagramDoc::AttachDiagram(CMModelElement* diagram) {
     m_pDiagram = diagram;
+    if ((Kind() == kClassDocs || Kind() == kUseCaseDocs) && diagram)
+        if (CDiagramView* view = FirstView()) static_cast<CMClassDiagram*>(diagram)->addObserver(view);
     if (Kind() != kCollaborationDocs && Kind() != kSequenceDocs) return;
     if (CDiagramView* view = FirstView(); view && !view->ControlReady())
         view->CreateFlowControl(ScenarioDiagramType(diagram, Kind()));
+}
+
+void CDiagramDoc::DetachDiagram() {
+    if ((Kind() == kClassDocs || Kind() == kUseCaseDocs) && m_pDiagram)
+        if (CDiagramView* view = FirstView()) static_cast<CMClassDiagram*>(m_pDiagram)->removeObserver(view);
+    m_pDiagram = nullptr;
 }
 
 void CDiagramDoc::InitDiagramType(int type) {
@@ -148,21 +156,21 @@ BOOL CDiagramView::CreateFlowControl(int diagramType) {
 
 void CDiagramView::BindEvents() {
     m_sink = new CEventSink;
-    m_sink->On(flow_event::CreateNode, [this](const DispatchArgs& args) { OnCreateNode(args.Ref<CNode>(0)); });
+    m_sink->On(flow_event::CreateNode, [this](const DispatchArgs& a) { OnCreateNode(a.Ref<CNode>(0)); });
+    m_sink->On(flow_event::Connect, [this](const DispatchArgs& a) {
+        OnConnect(a.Ref<CNode>(0), a.Ref<CNode>(1), a.Ref<uint64_t>(2), a.Ref<BOOL>(3));
+    });
+    m_sink->On(flow_event::DeleteNode, [this](const DispatchArgs& a) { OnDeleteNode(a.Ref<CNode>(0)); });
+    m_sink->On(flow_event::GetNodeProperty, [this](const DispatchArgs& a) { OnGetNodeProperty(a.Ref<CNode>(0)); });
+    m_sink->On(flow_event::NodeTextBeingChange, [this](const DispatchArgs& a) {
+        OnNodeTextBeingChange(a.Ref<CNode>(0), a.I2(1), a.Ref<CString>(2), a.Ref<BOOL>(3));
+    });
+    m_sink->On(flow_event::AskToDeleteNode, [this](const DispatchArgs& a) { OnAskToDeleteNode(a.Ref<CNode>(0), a.Ref<BOOL>(1)); });
+    m_sink->On(flow_event::NodeDblClick, [this](const DispatchArgs& a) { OnNodeDblClick(a.Ref<CNode>(0)); });
+    m_sink->On(flow_event::AskToPasteNode, [this](const DispatchArgs& a) { OnAskToPasteNode(a.Ref<CNode>(0), a.Ref<BOOL>(1)); });
+    m_sink->On(flow_event::EnterDrag, [this](const DispatchArgs& a) { OnEnterDrag(a.Ref<DropData>(0), a.Ref<BOOL>(1)); });
+    m_sink->On(flow_event::ObjectDroped, [this](const DispatchArgs& a) { OnObjectDroped(a.Ref<DropData>(0), a.I4(1), a.I4(2)); });
     ConnectionAdvise(m_controlWindow.GetControlUnknown(), DIID_FlowDiagramEvents, m_sink, &m_cookie);
-}
-
-void CDiagramView::OnCreateNode(CNode* node) {
-    CKorApp* app = KorApp();
-    if (!node || !app) return;
-    // While documents are rebuilt the rebuilding code writes the objects itself; while an element is
-    // placed the new object shows that element.
-    if (app->m_nUpdateMode == 2) node->m_modelOid = app->m_nPendingOID;
-    if (app->m_nUpdateMode != 0) return;
-    if (node->IsLink() && m_pendingLinkOid != 0) {
-        node->m_modelOid = m_pendingLinkOid;
-        m_pendingLinkOid = 0;
-    }
 }
 
 void CDiagramView::SerializeDiagram(CArchive& ar) {
@@ -221,6 +229,11 @@ void CDiagramView::ForwardCommands() {
     MapCommand(id::Redo, [call] { call(flow_dispid::Redo); });
     MapUpdateCommandUI(id::Undo, [answer](CCmdUI* ui) { ui->Enable(answer(flow_dispid::CanUndo)); });
     MapUpdateCommandUI(id::Redo, [answer](CCmdUI* ui) { ui->Enable(answer(flow_dispid::CanRedo)); });
+    // Deleting runs the usual questions and events in every view, so the model follows the drawing.
+    MapCommand(id::Delete, [this] {
+        if (const uint16_t selected = SelectedNode()) DeleteNode(selected, FALSE, TRUE);
+    });
+    MapUpdateCommandUI(id::Delete, [this](CCmdUI* ui) { ui->Enable(SelectedNode() != 0); });
     MapCommand(id::Print, [call] { call(flow_dispid::PrintDiagram); });
     MapCommand(id::PrintPreview, [call] { call(flow_dispid::PrintPreview); });
     MapCommand(id::PrintSetup, [call] { call(flow_dispid::PrintSetup); });

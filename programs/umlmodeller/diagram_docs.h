@@ -9,11 +9,21 @@
 #include "platform/mfc/ui/frames.h"
 #include "platform/mfc/ui/oledisp.h"
 
+#include "libs/umlmodel/model_element.h"
+
+#include <cstdint>
+#include <functional>
+
 class CArchive;
 class CMModelElement;
+class CMClass;
+class CMAssociation;
+class CMClassDiagram;
+class CMComDiagram;
 class CDiagramView;
 class CEventSink;
 class CNode;
+class DropData;
 
 class CDiagramDoc : public CDocument {
     DECLARE_DYNAMIC(CDiagramDoc)
@@ -25,6 +35,8 @@ public:
     // Keeps the model diagram; the collaboration and sequence views make their control now, since
     // its type follows the diagram's type byte.
     virtual void AttachDiagram(CMModelElement* diagram);
+    // Before the document closes while its diagram lives on: the view stops observing it.
+    void DetachDiagram();
     // State (7) or activity (8) documents: the control's diagram type.
     void InitDiagramType(int type);
     // The diagram data, read or written by the view's control.
@@ -60,7 +72,9 @@ public:
     void OnClose() override;
 };
 
-class CDiagramView : public CView {
+// The class and use-case views observe their diagram: elements changed or deleted elsewhere are
+// written again or taken out of the drawing.
+class CDiagramView : public CView, public CModelObserver {
     DECLARE_DYNCREATE(CDiagramView)
 public:
     CDiagramView() = default;
@@ -84,11 +98,65 @@ public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     LONG m_pendingLinkOid = 0;
+    // TRUE while the view itself takes elements out in its DeleteNode handler.
+    BOOL m_bDeleting = FALSE;
+
+    // ---- The control's objects ----
+    // Every object of the control, in node id order (the map may change after the callback).
+    void ForEachNode(const std::function<void(CNode*)>& visit) const;
+    CNode* FindNodeById(uint16_t id) const;
+    // The first object bound to the OID, null when none.
+    CNode* FindNodeByOid(LONG oid) const;
+    void UpdateNode(const CNode* node);
+    void DeleteNode(uint16_t id, BOOL silent, BOOL storeAction);
+    // A new object of the kind centred on (x, y): its id, 0 when none was made.
+    uint16_t CreateNewNode(int x, int y, uint64_t kind);
+    void ActivateEditField(uint16_t id, int field);
+    uint16_t SelectedNode() const;
+
+    // ---- Writing objects from model elements ----
+    void FillClassObject(CMClass* cls, CNode* node);
+    void FillAssociationObject(CMAssociation* association, CNode* node);
+    // Name and OID (packages, component elements); use cases also one text.
+    void FillNamedObject(CMModelElement* element, CNode* node, bool oneText);
+
+    // The class diagram (class and use-case views), the component diagram (component views).
+    CMClassDiagram* ClassDiagram() const;
+    CMComDiagram* ComponentDiagram() const;
+
+    void modelChanged(char kind, char operation, void* element) override;
+
+    // ---- Events of the control ----
+    void OnCreateNode(CNode* node);
+    void OnConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply);
+    void OnDeleteNode(CNode* node);
+    void OnAskToDeleteNode(CNode* node, BOOL* reply);
+    void OnGetNodeProperty(CNode* node);
+    void OnNodeDblClick(CNode* node);
+    void OnNodeTextBeingChange(CNode* node, int field, CString* text, BOOL* reply);
+    void OnAskToPasteNode(CNode* node, BOOL* reply);
+    void OnEnterDrag(DropData* data, BOOL* reply);
+    void OnObjectDroped(DropData* data, LONG x, LONG y);
 
 private:
     void BindEvents();
-    void OnCreateNode(CNode* node);
     void ForwardCommands();
+    bool IsClassOrUseCaseView() const;
+    bool IsComponentView() const;
+    // Per kind of view (class_view.cpp, component_view.cpp).
+    void ClassCreateNode(CNode* node);
+    void ClassConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply);
+    void ClassDeleteNode(CNode* node);
+    void ClassGetNodeProperty(CNode* node);
+    void ClassTextBeingChange(CNode* node, int field, CString* text, BOOL* reply);
+    void ClassAskToPaste(CNode* node, BOOL* reply);
+    void ClassDrop(DropData* data, LONG x, LONG y);
+    void ComponentCreateNode(CNode* node);
+    void ComponentConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply);
+    void ComponentDeleteNode(CNode* node);
+    void ComponentGetNodeProperty(CNode* node);
+    void ComponentAskToPaste(CNode* node, BOOL* reply);
+    void ComponentDrop(DropData* data, LONG x, LONG y);
 
     CWnd m_controlWindow;
     COleDispatchDriver m_flow;

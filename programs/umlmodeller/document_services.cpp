@@ -64,6 +64,7 @@ CDiagramDoc* CKorApp::OpenDiagramDocument(int kind, const CString& title, BOOL v
 
 void CKorApp::CloseDocument(CDiagramDoc* document, int kind) {
     if (!document) return;
+    document->DetachDiagram();
     document->OnCloseDocument();
     --CountOf(kind);
 }
@@ -265,5 +266,39 @@ void CKorApp::OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const C
                 document->AttachDiagram(diagram);
         }
         for (int c = current->getComCatsCount() - 1; c >= 0; --c) pending.push_back(current->getComCatAt(c));
+    }
+}
+
+std::vector<CDiagramDoc*> CKorApp::DocumentsOfKind(int kind) const { return DocumentsOf(TemplateOf(kind)); }
+
+void CKorApp::CloseStateModelDiagrams(CMStateModel* stateModel) {
+    if (!stateModel) return;
+    std::vector<CString> names;
+    for (int d = 0; d < stateModel->GetStateActivityDiagramsCount(); ++d)
+        names.push_back(stateModel->GetStateActivityDiagramAt(d)->getName());
+    for (const CString& name : names) CloseDiagramDocument(name);
+}
+
+void CKorApp::CloseComponentDiagrams(CMComCat* package) {
+    if (!package) return;
+    for (int d = 0; d < package->getComDiagramsCount(); ++d) CloseDiagramDocument(package->getComDiagramAt(d)->getName());
+    for (int c = 0; c < package->getComCatsCount(); ++c) CloseComponentDiagrams(package->getComCatAt(c));
+}
+
+void CKorApp::ClosePackageDiagrams(CMCategory* package) {
+    if (!package) return;
+    CTypedPtrArray<CPtrArray, CMCategory*> packages;
+    package->getAllCategoriesList(&packages);
+    for (INT_PTR p = 0; p < packages.GetSize(); ++p) {
+        CMCategory* current = packages[p];
+        CTypedPtrArray<CPtrArray, CMDiagram*> diagrams;
+        current->getDiagramsList(&diagrams);
+        for (INT_PTR d = 0; d < diagrams.GetSize(); ++d) CloseDiagramDocument(diagrams[d]->getName());
+        if (current->HasStateModel()) CloseStateModelDiagrams(current->GetStateModel());
+        for (int c = 0; c < current->getClassesCount(); ++c)
+            if (CMClass* cls = current->getClassAt(c); cls->HasStateModel()) CloseStateModelDiagrams(cls->GetStateModel());
+        for (int u = 0; u < current->getUseCasesCount(); ++u)
+            if (CMUseCase* useCase = current->getUseCaseAt(u); useCase->HasStateModel())
+                CloseStateModelDiagrams(useCase->GetStateModel());
     }
 }

@@ -16,7 +16,13 @@
 class CArchive;
 class CMModel;
 class CMCategory;
+class CMClass;
+class CMUseCase;
+class CMAssociation;
+class CMGeneralization;
 class CMComCat;
+class CMComElement;
+class CMStateModel;
 class CMModelElement;
 class CMainFrame;
 class CDiagramDoc;
@@ -100,6 +106,43 @@ public:
     // Documents for the model's diagrams: every kind (selector 0) or only the one named (1).
     void RebuildDiagramDocuments(int selector, const CString& name);
     void OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const CString& name);
+    // Close the documents of the state model's diagrams; of the component package's diagrams and
+    // its sub-packages'; of every diagram that leaves the model with the package (its own, its
+    // sub-packages', and the state models of it and of its classes and use cases).
+    void CloseStateModelDiagrams(CMStateModel* stateModel);
+    void CloseComponentDiagrams(CMComCat* package);
+    void ClosePackageDiagrams(CMCategory* package);
+    // The open documents of a kind.
+    std::vector<CDiagramDoc*> DocumentsOfKind(int kind) const;
+
+    // ---- Property sheets (property_sheets.cpp) ----
+    // Each runs its sheet modally; when the sheet ends on another element than the one passed (it
+    // was deleted or another was picked), the caller's pointer is set to null.
+    void ShowClassProperties(CMClass** cls);
+    void ShowPackageProperties(CMCategory** package);
+    void ShowUseCaseProperties(CMUseCase** useCase);
+    void ShowComPackageProperties(CMComCat** package);
+    void ShowComElementProperties(CMComElement** element);
+    void ShowAssociationProperties(CMAssociation* association);
+    // The Diagram Property dialog of a class, use-case or sequence diagram.
+    void ShowDiagramProperties(CMModelElement* diagram);
+    // TRUE when the dialog ended with OK.
+    BOOL ShowGeneralizationProperties(CMGeneralization* generalization);
+    // The class chooser at the mouse: a chosen class, or null with *answer IDOK ("Create New
+    // Class ") or IDCANCEL (Escape).
+    CMClass* ChooseClass(int* answer);
+
+    // ---- Stereotype lists (stereotypes.cpp) ----
+    // Each appends the stereotypes of its kind of element not yet in the list (letter case
+    // ignored), as first written, in model order.
+    void CollectAssociationStereotypes(std::vector<CString>& list) const;
+    void CollectGeneralizationStereotypes(std::vector<CString>& list) const;
+    void CollectClassStereotypes(std::vector<CString>& list) const;
+    // "Task" and "External Process" first, always.
+    void CollectUseCaseStereotypes(std::vector<CString>& list) const;
+    void CollectPackageStereotypes(std::vector<CString>& list) const;
+    void CollectAttributeStereotypes(std::vector<CString>& list) const;
+    void CollectOperationStereotypes(std::vector<CString>& list) const;
 
     // ---- Model XML and the transformer ----
     void OnExportModelXml();
@@ -116,6 +159,9 @@ public:
     std::string m_schemaFolder;
 
     CMainFrame* MainFrame() const;
+    // The current model's root package and root component package; null without a model.
+    CMCategory* RootPackage() const;
+    CMComCat* RootComPackage() const;
 
     CMultiDocTemplate* m_pClassTemplate = nullptr;
     CMultiDocTemplate* m_pUseCaseTemplate = nullptr;

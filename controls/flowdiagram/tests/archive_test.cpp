@@ -107,8 +107,12 @@ TEST_F(ArchiveTest, StoreThenLoadIntoAFreshControl_GivesTheSameDiagram_AndTheSam
     ReleaseControl();
     MakeControl();
     Call(flow_dispid::DiagramInit, VTS_I2, 1);
+    ValidateRect(View()->m_hWnd, nullptr);
+    RECT stale{0, 0, 0, 0};
+    ASSERT_FALSE(GetUpdateRect(View()->m_hWnd, &stale, FALSE));
     ASSERT_EQ(Load(first), 0);
     ASSERT_EQ(control->m_nodes.GetCount(), 3);
+    EXPECT_TRUE(GetUpdateRect(View()->m_hWnd, &stale, FALSE)) << "the diagram read is painted";
     const CNode* a = control->m_nodes.Find(1);
     const CNode* link = control->m_nodes.Find(3);
     ASSERT_TRUE(a && link && control->m_nodes.Find(2));

@@ -56,6 +56,21 @@ TEST_F(CommandTest, Edit_ARefusalKeepsTheOldStringAndTakesTheNewFont) {
     EXPECT_EQ(node->m_name, "Invoice");
 }
 
+TEST_F(CommandTest, Edit_RefusedByAHostThatWroteTheText_KeepsTheHostsText) {
+    doubleClickText(0);
+    EditBox* editor = View()->m_editor;
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText("  Receipt ");
+    onEvent = [this](LONG event, const DispatchArgs& args) {
+        if (event != flow_event::NodeTextBeingChange) return;
+        node->m_texts[0].text = "Receipt";  // the host's own form of the name
+        *args.Ref<BOOL>(3) = FALSE;
+    };
+    editor->DestroyWindow();
+    EXPECT_EQ(node->m_texts[0].text, "Receipt");
+    EXPECT_EQ(node->m_name, "Receipt");
+}
+
 TEST_F(CommandTest, Edit_Text0OfAClassRenamesIt_AndAStartAtZoom150SetsZoom100First) {
     View()->SetZoom(150, FALSE);
     ASSERT_EQ(View()->m_gridWidth, 150);

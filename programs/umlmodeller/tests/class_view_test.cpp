@@ -1,0 +1,376 @@
+// The class and use-case views: objects written from classes and associations, links checked by
+// the model, deletions and their undo, typing into boxes, drops from the model tree, and the
+// stereotype lists of the sheets.
+#include "programs/umlmodeller/tests/classora_fixture.h"
+
+#include "programs/umlmodeller/compartments.h"
+
+#include "libs/umlmodel/umlmodel.h"
+
+#include "platform/com/dispatch.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/dragdrop.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+constexpr ShapeKindFlags kClassBox = 0x0000000002000000ull;
+constexpr ShapeKindFlags kActorFigure = 0x0000000010000000ull;
+constexpr ShapeKindFlags kUseCaseShape = 0x0000000000000002ull;
+constexpr ShapeKindFlags kPackageFolder = 0x0000000000001000ull;
+constexpr ShapeKindFlags kGeneralizationLink = 0x0020000000000000ull;
+constexpr ShapeKindFlags kAssociation1 = 0x0040000000000000ull;
+constexpr ShapeKindFlags kAssociation2 = 0x0080000000000000ull;
+
+class ClassViewTest : public ClassoraTest {
+protected:
+    CDiagramDoc* Main() { return Documents(kClassDocs).at(0); }
+    CMCategory* Root() { return app().m_pModel->getRootCategory(); }
+    CMClassDiagram* DiagramOf(CDiagramDoc* document) { return static_cast<CMClassDiagram*>(document->GetDiagram()); }
+
+    // A box for the class, drawn and bound as a placement from the model tree does.
+    CNode* Box(CDiagramDoc* document, CMClass* cls, int x, int y) {
+        CNode* node = Place(document, IsActor(cls) ? kActorFigure : kClassBox, x, y, cls->getOID());
+        DiagramOf(document)->insertClass(cls);
+        return node;
+    }
+    CMUseCase* UseCase(const char* name) {
+        CString text = name;
+        return Root()->addUseCase(&text);
+    }
+    static bool IsActor(const CMClass* cls) { return cls->getStereoType().CompareNoCase("actor") == 0; }
+
+    // A link drawn between two objects as the user draws one; its id, 0 when refused.
+    int Link(CDiagramDoc* document, const CNode* from, const CNode* to, ShapeKindFlags kind) {
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(document->FirstView()->Control(), flow_dispid::ConnectTwoNode, DISPATCH_METHOD, &result,
+                     VTS_I2 VTS_I2 VTS_PI2, static_cast<int>(from->m_id), static_cast<int>(to->m_id), &kind);
+        return result.iVal;
+    }
+    // The object selected and the Delete key pressed in the diagram window.
+    void PressDelete(CDiagramDoc* document, uint16_t id) {
+        IDispatch* control = document->FirstView()->Control();
+        InvokeHelper(control, flow_dispid::SelectedNode, DISPATCH_PROPERTYPUT, nullptr, VTS_I2, static_cast<int>(id));
+        LONG frame = 0;
+        InvokeHelper(control, flow_dispid::GetMainWindow, DISPATCH_METHOD, nullptr, VTS_PI4, &frame);
+        SendMessageA(GetDlgItem(static_cast<HWND>(frame), 400), WM_KEYDOWN, VK_DELETE, 0);
+    }
+    void Call(CDiagramDoc* document, LONG dispid) {
+        InvokeHelper(document->FirstView()->Control(), dispid, DISPATCH_METHOD, nullptr, VTS_NONE);
+    }
+    // Typing into text `field` of the object: the view's answer, and the control's part (the typed
+    // text stands only when the view lets it).
+    BOOL Type(CDiagramDoc* document, CNode* node, int field, const char* text) {
+        CString typed = text;
+        BOOL reply = TRUE;
+        document->FirstView()->OnNodeTextBeingChange(node, field, &typed, &reply);
+        if (reply) node->m_texts[field].text = typed;
+        return reply;
+    }
+    // The class chooser answered with its first entry, "Create New Class ".
+    void ChooseNewClass() {
+        presenter_->onDialog("#182", [](HWND dialog) {
+            HWND list = GetDlgItem(dialog, 1073);
+            SendMessageA(list, LB_SETCURSEL, 0, 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1073, LBN_SELCHANGE), static_cast<LPARAM>(list));
+        });
+    }
+};
+
+TEST_F(ClassViewTest, FillClassObject_ListsUpToTwentyMembers_AndDrawsActorsAsFigures) {
+    Start();
+    struct Case {
+        const char* name;
+        int attributes;
+        int operations;
+        const char* stereotype;
+        ShapeKindFlags kind;
+        int textCount;
+        int lines;  // of the attribute compartment, when listed
+    } cases[] = {
+        {"Wide", 21, 0, "", 0x0000000002000000ull, 1, 0},
+        {"Full", 20, 20, "", 0x0000000002000000ull, 3, 20},
+        {"Player", 2, 1, "ACTOR", 0x0000000010000000ull, 1, 0},
+    };
+    int x = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMClass* cls = NamedClass(Root(), c.name);
+        for (int i = 0; i < c.attributes; ++i) cls->addAttribute(CString("a") + std::to_string(i).c_str())->setType("int");
+        for (int i = 0; i < c.operations; ++i) cls->addOperation(CString("o") + std::to_string(i).c_str());
+        cls->setStereoType(c.stereotype);
+        CNode* node = Place(Main(), kClassBox, x, 200, cls->getOID());
+        x += 300;
+        ASSERT_NE(node, nullptr);
+        Main()->FirstView()->FillClassObject(cls, node);
+        EXPECT_EQ(node->m_kind, c.kind);
+        EXPECT_EQ(node->m_textCount, c.textCount);
+        EXPECT_STREQ(node->m_texts[0].text, c.name);
+        EXPECT_EQ(node->m_modelOid, cls->getOID());
+        if (c.kind == 0x0000000010000000ull) EXPECT_EQ(node->m_texts[0].placement, 4);
+        if (c.lines) {
+            const std::string shown = static_cast<const char*>(node->m_texts[1].text);
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), c.lines - 1);
+            EXPECT_EQ(shown.substr(0, 8), "int : a0");
+            EXPECT_EQ(std::string(static_cast<const char*>(node->m_texts[2].text)).substr(0, 4), " o0\r");
+        }
+    }
+}
+
+TEST_F(ClassViewTest, Links_TheModelRefuses_AreNotDrawn_AndAssociationsShowTheirRoles) {
+    Start();
+    CMClass* a = NamedClass(Root(), "A");
+    CMClass* b = NamedClass(Root(), "B");
+    CNode* boxA = Box(Main(), a, 100, 100);
+    CNode* boxB = Box(Main(), b, 500, 100);
+    // B derives from A.
+    ASSERT_NE(Link(Main(), boxB, boxA, kGeneralizationLink), 0);
+    ASSERT_EQ(b->getGeneralizationsCount(), 1);
+    const int objects = NodeCount(Main());
+    EXPECT_EQ(Link(Main(), boxA, boxB, kGeneralizationLink), 0) << "A cannot derive from its own subclass";
+    EXPECT_EQ(NodeCount(Main()), objects);
+    EXPECT_EQ(a->getGeneralizationsCount(), 0);
+
+    const int linkId = Link(Main(), boxA, boxB, kAssociation1);
+    ASSERT_NE(linkId, 0);
+    ASSERT_EQ(Root()->getAssociationsCount(), 1);
+    CMAssociation* association = Root()->getAssociationAt(0);
+    CMRole* roleA = association->getRoleA();
+    EXPECT_EQ(roleA->getClass(), a);
+    EXPECT_TRUE(roleA->getAggregate());
+    CNode* link = Main()->FirstView()->FindNodeByOid(association->getOID());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->m_id, linkId);
+    struct Case {
+        bool navigable;
+        char containment;
+        uint16_t head;
+        COLORREF fill;
+    } cases[] = {{false, 0, 3, 0xFFFFFF}, {true, 0, 6, 0xFFFFFF}, {false, 1, 3, 0x000000}, {true, 2, 6, 0xFFFFFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head + 10 * c.containment);
+        roleA->setNavigable(c.navigable);
+        roleA->setContainment(c.containment);
+        Main()->FirstView()->FillAssociationObject(association, link);
+        EXPECT_EQ(link->m_startHead, c.head);
+        EXPECT_EQ(link->m_fillBackColor, c.fill);
+        EXPECT_EQ(link->m_textCount, 3);
+        EXPECT_EQ(link->m_texts[1].placement, 5);
+    }
+}
+
+TEST_F(ClassViewTest, DeletingABox_KeepsTheClass_DeletingALink_DeletesTheAssociation_AndUndoBindsANewOne) {
+    Start();
+    CMClass* a = NamedClass(Root(), "A");
+    CMClass* b = NamedClass(Root(), "B");
+    CMClass* c = NamedClass(Root(), "C");
+    CNode* boxA = Box(Main(), a, 100, 100);
+    CNode* boxB = Box(Main(), b, 500, 100);
+    CNode* boxC = Box(Main(), c, 100, 500);
+    ASSERT_NE(Link(Main(), boxA, boxB, kAssociation2), 0);
+    CMAssociation* first = Root()->getAssociationAt(0);
+    const LONG firstOid = first->getOID();
+    CDiagramView* view = Main()->FirstView();
+
+    PressDelete(Main(), view->FindNodeByOid(firstOid)->m_id);
+    EXPECT_EQ(Root()->getAssociationsCount(), 0);
+    EXPECT_EQ(DiagramOf(Main())->getAssociationsCount(), 0);
+
+    Call(Main(), flow_dispid::Undo);
+    ASSERT_EQ(Root()->getAssociationsCount(), 1);
+    CMAssociation* again = Root()->getAssociationAt(0);
+    EXPECT_NE(again->getOID(), firstOid);
+    EXPECT_EQ(again->getRoleA()->getClass(), a);
+    EXPECT_EQ(again->getRoleB()->getClass(), b);
+    EXPECT_EQ(DiagramOf(Main())->findAssociation(again), 0);
+    CNode* link = view->FindNodeByOid(again->getOID());
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->IsLink());
+
+    // A box goes from the diagram; its class stays in the model.
+    view->DeleteNode(boxC->m_id, FALSE, TRUE);
+    EXPECT_EQ(view->FindNodeByOid(c->getOID()), nullptr);
+    EXPECT_EQ(DiagramOf(Main())->getClass(c->getOID()), nullptr);
+    EXPECT_EQ(Root()->findClass(CString("C")), c);
+    Call(Main(), flow_dispid::Undo);
+    EXPECT_NE(view->FindNodeByOid(c->getOID()), nullptr);
+    EXPECT_EQ(DiagramOf(Main())->getClass(c->getOID()), c);
+}
+
+TEST_F(ClassViewTest, DeleteCommand_InTheClassView_TakesTheClassOutOfTheDiagram) {
+    Start();
+    CMClass* order = NamedClass(Root(), "Order");
+    CNode* box = Box(Main(), order, 200, 200);
+    CDiagramView* view = Main()->FirstView();
+    InvokeHelper(view->Control(), flow_dispid::SelectedNode, DISPATCH_PROPERTYPUT, nullptr, VTS_I2, static_cast<int>(box->m_id));
+    ASSERT_EQ(view->SelectedNode(), box->m_id);
+    view->SendMessage(WM_COMMAND, 32787, 0);
+    EXPECT_EQ(view->FindNodeByOid(order->getOID()), nullptr);
+    EXPECT_EQ(DiagramOf(Main())->getClassesCount(), 0);
+    EXPECT_EQ(Root()->getClassesCount(), 1);
+}
+
+TEST_F(ClassViewTest, DrawingAClass_CreatesANewOneOrNothing_AsTheChooserAnswers) {
+    Start();
+    CDiagramView* view = Main()->FirstView();
+    const int before = NodeCount(Main());
+    presenter_->onDialog("#182", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(view->CreateNewNode(200, 200, kClassBox), 0);
+    EXPECT_EQ(NodeCount(Main()), before);
+    EXPECT_EQ(Root()->getClassesCount(), 0);
+
+    ChooseNewClass();
+    const uint16_t id = view->CreateNewNode(200, 200, kClassBox);
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(Root()->getClassesCount(), 1);
+    CMClass* cls = Root()->getClassAt(0);
+    EXPECT_STREQ(cls->getName(), "Class 1");
+    EXPECT_EQ(DiagramOf(Main())->getClass(cls->getOID()), cls);
+    EXPECT_EQ(view->FindNodeById(id)->m_modelOid, cls->getOID());
+}
+
+TEST_F(ClassViewTest, TypingIntoABox_RenamesTheClass_AndRewritesItsMembers) {
+    Start();
+    CMClass* order = NamedClass(Root(), "Order");
+    CMClass* other = NamedClass(Root(), "Other");
+    CNode* box = Box(Main(), order, 200, 200);
+    EXPECT_FALSE(Type(Main(), box, 1, "float : y"));
+    ASSERT_EQ(order->getAttributesCount(), 1);
+    EXPECT_STREQ(order->getAttributeAt(0)->getType(), "float");
+    EXPECT_STREQ(box->m_texts[1].text, "float : y");
+    EXPECT_FALSE(Type(Main(), box, 2, "run"));
+    EXPECT_STREQ(order->getOperationAt(0)->getName(), "run( )");
+    EXPECT_FALSE(Type(Main(), box, 0, ""));
+    EXPECT_STREQ(order->getName(), "Order");
+    EXPECT_FALSE(Type(Main(), box, 0, "Invoice"));
+    EXPECT_STREQ(order->getName(), "Invoice");
+    EXPECT_STREQ(box->m_texts[0].text, "Invoice");
+    // The name of another class points the box to that class; the first keeps its name.
+    Type(Main(), box, 0, "Other");
+    EXPECT_EQ(box->m_modelOid, other->getOID());
+    EXPECT_STREQ(order->getName(), "Invoice");
+    EXPECT_EQ(DiagramOf(Main())->getClass(other->getOID()), other);
+}
+
+TEST_F(ClassViewTest, UseCaseView_LetsTheTypedCompartmentStand_AndAsksBeforeRemovingAPackage) {
+    Start();
+    OpenOneOfEachKind();
+    CDiagramDoc* cases = Documents(kUseCaseDocs).at(0);
+    CMClass* order = NamedClass(Root(), "Order");
+    CNode* box = Box(cases, order, 200, 200);
+    EXPECT_TRUE(Type(cases, box, 1, "float : y"));
+    EXPECT_STREQ(order->getAttributeAt(0)->getName(), "y");
+
+    CMCategory* sales = NamedPackage(Root(), "Sales");
+    CNode* folder = Place(cases, kPackageFolder, 500, 200, sales->getOID());
+    DiagramOf(cases)->insertCategory(sales);
+    presenter_->answer(IDCANCEL);
+    cases->FirstView()->DeleteNode(folder->m_id, FALSE, TRUE);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Are you sure ? \nThis will remove all components related to this Package."});
+    EXPECT_NE(cases->FirstView()->FindNodeByOid(sales->getOID()), nullptr);
+    presenter_->answer(IDOK);
+    cases->FirstView()->DeleteNode(folder->m_id, FALSE, TRUE);
+    EXPECT_EQ(cases->FirstView()->FindNodeByOid(sales->getOID()), nullptr);
+    EXPECT_EQ(DiagramOf(cases)->getCategory(sales->getOID()), nullptr);
+    EXPECT_EQ(Root()->findCategory(CString("Sales")), sales) << "the package stays in the model";
+}
+
+TEST_F(ClassViewTest, Drops_FromTheModelTree_SizeClassesAndActors) {
+    Start();
+    OpenOneOfEachKind();
+    CDiagramDoc* cases = Documents(kUseCaseDocs).at(0);
+    CMClass* order = NamedClass(Root(), "Order");
+    CMClass* clerk = NamedClass(Root(), "Clerk");
+    clerk->setStereoType("Actor");
+    CMUseCase* sell = UseCase("Sell");
+    struct Case {
+        CMModelElement* element;
+        int format;
+        ShapeKindFlags kind;
+        int width;
+        int height;
+    } cases_[] = {
+        {order, app().m_cfClass, kClassBox, 0, 0},
+        {clerk, app().m_cfClass, kActorFigure, 60, 70},
+        {sell, app().m_cfUseCase, kUseCaseShape, 0, 0},
+    };
+    int x = 200;
+    for (const Case& c : cases_) {
+        SCOPED_TRACE(std::string(c.element->getName()));
+        DropData data;
+        const int32_t oid = c.element->getOID();
+        data.SetData(static_cast<UINT>(c.format), &oid, 4);
+        BOOL accepted = FALSE;
+        cases->FirstView()->OnEnterDrag(&data, &accepted);
+        EXPECT_TRUE(accepted);
+        cases->FirstView()->OnObjectDroped(&data, x, 300);
+        x += 300;
+        CNode* node = cases->FirstView()->FindNodeByOid(oid);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->m_kind, c.kind);
+        // Class boxes take the size of their compartments; figures keep theirs.
+        EXPECT_EQ(node->Centre().x, x - 300);
+        if (c.width) {
+            EXPECT_EQ(node->m_rect.right - node->m_rect.left, c.width);
+            EXPECT_EQ(node->m_rect.bottom - node->m_rect.top, c.height);
+        }
+        EXPECT_EQ(app().m_nUpdateMode, 0);
+    }
+    EXPECT_EQ(DiagramOf(cases)->getUseCase(sell->getOID()), sell);
+    EXPECT_EQ(DiagramOf(cases)->getClass(clerk->getOID()), clerk);
+    // A use case is not taken by a class diagram.
+    DropData data;
+    const int32_t oid = sell->getOID();
+    data.SetData(static_cast<UINT>(app().m_cfUseCase), &oid, 4);
+    BOOL accepted = TRUE;
+    Main()->FirstView()->OnEnterDrag(&data, &accepted);
+    EXPECT_FALSE(accepted);
+}
+
+TEST_F(ClassViewTest, DrawnClassesAndLink_SavedAndOpenedAgain_AreBack) {
+    Start();
+    CDiagramView* view = Main()->FirstView();
+    ChooseNewClass();
+    const uint16_t first = view->CreateNewNode(200, 200, kClassBox);
+    ChooseNewClass();
+    const uint16_t second = view->CreateNewNode(600, 200, kClassBox);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    Type(Main(), view->FindNodeById(first), 0, "Order");
+    Type(Main(), view->FindNodeById(first), 1, "float : price");
+    Type(Main(), view->FindNodeById(second), 0, "Line");
+    ASSERT_NE(Link(Main(), view->FindNodeById(first), view->FindNodeById(second), kAssociation2), 0);
+    SaveAs("orders.kmd");
+    Restart();
+    Start(file("orders.kmd"));
+    ASSERT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    EXPECT_EQ(NodeCount(Main()), 3);
+    CMClass* order = Root()->findClass(CString("Order"));
+    ASSERT_NE(order, nullptr);
+    CNode* box = Main()->FirstView()->FindNodeByOid(order->getOID());
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->m_texts[1].text, "float : price");
+    EXPECT_EQ(DiagramOf(Main())->getClassesCount(), 2);
+    EXPECT_EQ(DiagramOf(Main())->getAssociationsCount(), 1);
+}
+
+TEST_F(ClassViewTest, StereotypeLists_HoldEachStereotypeOnce_WhateverItsCase) {
+    Start();
+    NamedClass(Root(), "A")->setStereoType("Entity");
+    NamedClass(Root(), "B")->setStereoType("entity");
+    NamedClass(Root(), "C")->setStereoType("Control");
+    std::vector<CString> classes;
+    app().CollectClassStereotypes(classes);
+    EXPECT_EQ(classes, (std::vector<CString>{"Entity", "Control"}));
+    UseCase("Sell")->setStereoType("task");
+    UseCase("Buy")->setStereoType("Audit");
+    std::vector<CString> useCases;
+    app().CollectUseCaseStereotypes(useCases);
+    EXPECT_EQ(useCases, (std::vector<CString>{"Task", "External Process", "Audit"}));
+}
+
+}  // namespace
