@@ -66,6 +66,8 @@ std::vector<std::pair<std::string, std::string>> ToolModelSeedFiles() {
     tool.Set(order, "abstract", Value::OfBool(true));
     const ElementId view = tool.Create("View");
     tool.Set(view, "x", Value::OfShort(-150));
+    tool.Set(view, "left", Value::OfLong(-420000));
+    tool.Set(view, "ratio", Value::OfDouble(-1.5));
     tool.Set(view, "element", Value::OfObject(order));
     tool.List(root, "classes").push_back(order);
     tool.List(root, "views").push_back(view);

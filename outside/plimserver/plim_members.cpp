@@ -255,20 +255,22 @@ std::vector<MemberSpec> Face(std::vector<MemberSpec> members) {
     return members;
 }
 
-// Name, documentation and stereotypes of a typed model element.
+// Name, documentation and stereotypes of a typed model element: its stereotype collection holds
+// the stereotypes of the model's "Default" profile, and applying one keeps it on the element.
 std::vector<MemberSpec> Named(std::vector<MemberSpec> more) {
-    std::vector<MemberSpec> m = {Property(52, VT_BSTR, "name"), Property(50, VT_BSTR), List(17),
-                                 TakeElement(41, "stereotype")};
-    // Applying a stereotype also lists it among the element's stereotypes.
-    m.back().call = [](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT*) {
-        const ElementId base = BaseOf(t, self);
-        const ElementId stereotype = BaseOf(t, t.ElementOf(a.Dispatch(0)));
-        if (stereotype == 0 || t.Short(stereotype, "kind") != kStereotypeKind) return t.Fail("Not a stereotype");
-        t.Set(base, "stereotype", Value::OfObject(stereotype));
-        std::vector<ElementId>& applied = t.List(base, "17");
-        if (std::find(applied.begin(), applied.end(), stereotype) == applied.end()) applied.push_back(stereotype);
-        return S_OK;
-    };
+    std::vector<MemberSpec> m = {
+        Property(52, VT_BSTR, "name"), Property(50, VT_BSTR),
+        Method(17, VTS_NONE, VT_DISPATCH, [](ToolServer& t, ElementId, WORD, const DispatchArgs&, VARIANT* r) {
+            const ElementId profile = ProfileNamed(t, CurrentModel(t), "Default");
+            const ElementId owner = profile != 0 ? profile : kServerElement;
+            return t.AnswerObject(r, CollectionOf(t, owner, profile != 0 ? "18" : "none", kind::Collection));
+        }),
+        Method(41, VTS_DISPATCH, VT_EMPTY, [](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT*) {
+            const ElementId stereotype = BaseOf(t, t.ElementOf(a.Dispatch(0)));
+            if (stereotype == 0 || t.Short(stereotype, "kind") != kStereotypeKind) return t.Fail("Not a stereotype");
+            t.Set(BaseOf(t, self), "stereotype", Value::OfObject(stereotype));
+            return S_OK;
+        })};
     m.insert(m.end(), more.begin(), more.end());
     return Face(std::move(m));
 }

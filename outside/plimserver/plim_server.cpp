@@ -6,8 +6,8 @@
 
 #include "platform/com/dispatch.h"
 
-#include <deque>
-#include <set>
+#include <algorithm>
+#include <cctype>
 
 namespace plimserver {
 
@@ -124,6 +124,18 @@ ElementId NewModel(ToolServer& t) {
     }
     t.Set(kServerElement, "model", Value::OfLong(model));
     return model;
+}
+
+ElementId ProfileNamed(const ToolServer& t, ElementId model, const std::string& name) {
+    auto same = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (ElementId profile : t.List(RootOf(t, model), "105")) {
+        if (same(t.Text(profile, "name"), name)) return profile;
+    }
+    return 0;
 }
 
 ElementId CurrentModel(const ToolServer& server) { return server.Long(kServerElement, "model"); }

@@ -36,5 +36,7 @@ ElementId CollectionOf(ToolServer& t, ElementId owner, const std::string& list, 
 ElementId NewElement(ToolServer& t, int16_t code, const std::string& name);
 // A new model: its root package and the profiles the options ask for.
 ElementId NewModel(ToolServer& t);
+// The model's profile of that name (ignoring case); 0 for none.
+ElementId ProfileNamed(const ToolServer& t, ElementId model, const std::string& name);
 
 }  // namespace plimserver
