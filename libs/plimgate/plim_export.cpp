@@ -26,6 +26,7 @@ constexpr int kRuleLength = 95;
 
 HWND g_hOwnerWnd = 0;
 CProgress* g_pProgress = nullptr;
+PlimPhaseProbe g_phaseProbe = nullptr;
 
 namespace server_dispid {
 constexpr DISPID Name = 0;
@@ -116,6 +117,8 @@ void OpenExportProgress() {
 HWND PlimOwnerWindow() { return g_hOwnerWnd; }
 
 void SetPlimOwnerWindow(HWND owner) { g_hOwnerWnd = owner; }
+
+void SetPlimPhaseProbeForTests(PlimPhaseProbe probe) { g_phaseProbe = probe; }
 
 CPlimExport::CPlimExport(CMModel* model, CString fileName, CItemViewList* itemViews, PlimStepsOnly)
     : m_strFile(fileName), m_pStyles(std::make_unique<CPlimViewStyles>()), m_pItemViews(itemViews), m_pModel(model) {}
@@ -296,6 +299,7 @@ void CPlimExport::ExportModel(CMModel* model) {
         return;
     }
     try {
+        if (g_phaseProbe) g_phaseProbe(*this, 1);
         ExportDiagrams(m_logicalPackage, root);
         ExportComponentDiagrams(m_componentPackage, componentRoot);
     } catch (const COleDispatchException& e) {
@@ -306,6 +310,7 @@ void CPlimExport::ExportModel(CMModel* model) {
         Error("Error : Unknown exception - Export diagram views aborted.\n");
     }
     try {
+        if (g_phaseProbe) g_phaseProbe(*this, 2);
         ExportStateModels(m_logicalPackage, root);
     } catch (const COleDispatchException& e) {
         ReportException(e);

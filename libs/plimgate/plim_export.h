@@ -172,6 +172,11 @@ private:
     bool m_featuresLeftOut = false;
 };
 
+// Tests watch the run enter its diagram phase (1) and its state-model phase (2) and may act there as
+// a phase's exporter would; null (the default) for none.
+using PlimPhaseProbe = void (*)(CPlimExport& run, int phase);
+void SetPlimPhaseProbeForTests(PlimPhaseProbe probe);
+
 // The owner window of the last export: parent of its progress window and its boxes.
 HWND PlimOwnerWindow();
 void SetPlimOwnerWindow(HWND owner);

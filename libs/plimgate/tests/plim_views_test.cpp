@@ -320,3 +320,46 @@ TEST_F(PlimViewsTest, AssociationLabels_AreMadeOnlyForTheTextsItHas) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the probe saw and does: in the diagram phase it places the view of the first class, as the
+// diagram exporters do; the server is told to refuse that view.
+struct ProbeRecord {
+    std::vector<int> phases;
+    CMClass* shown = nullptr;
+    CMClassDiagram* diagram = nullptr;
+};
+ProbeRecord* g_probe = nullptr;
+
+void PlaceViewInDiagramPhase(CPlimExport& run, int phase) {
+    g_probe->phases.push_back(phase);
+    if (phase != 1) return;
+    ToolObject diagrams = CallTool(run.LogicalPackage(), 60);
+    ToolObject diagram = PlimFace(PlimAppend(diagrams, 52), "UMLDiagram");
+    ToolObject element = run.FindElementByOid(g_probe->shown);
+    run.ExportShapeItem(&diagram, &element, g_probe->diagram, g_probe->shown, ToolObject());
+}
+
+TEST_F(PlimTest, ServerErrorWhileExportingViews_LaterPhasesRun_AndTheModelIsSaved) {
+    ProbeRecord record;
+    record.shown = Class(root_, "Order");
+    record.diagram = root_->addClassDiagram("Classes");
+    views_.Add(new CItemView(record.shown->getOID(), record.diagram->getOID(), 1, 6, RECT{10, 10, 100, 80}));
+    g_probe = &record;
+    SetPlimPhaseProbeForTests(&PlaceViewInDiagramPhase);
+    prepare_ = [](toolserver::ToolServer& s) { s.FailOn(68, "View refused", "UMLPositionalGeneralView"); };
+    Export();
+    SetPlimPhaseProbeForTests(nullptr);
+    g_probe = nullptr;
+    delete views_.GetAt(0);
+    views_.RemoveAll();
+
+    EXPECT_EQ(record.phases, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(LogHas("Error : View refused\n")) << LogText();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Export completed with 1 error(s)."});
+    Saved saved = OpenSaved(SavedFile());
+    EXPECT_NE(Named(saved, 29, "Order"), 0);
+}
+
+}  // namespace
