@@ -7,6 +7,7 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -79,7 +80,10 @@ TEST_F(PlimTest, FolderAndLog_FollowTheRun) {
     EXPECT_EQ(log.rfind("Error : Name refused - Export class 'Order' aborted.\n", 0), 0u) << log;
     EXPECT_NE(log.find(std::string("\n\n") + kRule + "\n\tExport to Plim using      : \t Plim ModelServer 8.0.03.1\n"),
               std::string::npos);
-    EXPECT_NE(log.find("\tExport to Plim started at : \t "), std::string::npos);
+    // Start and finish in the long date-and-time form ("Tuesday, December 15, 2026 09:27:05").
+    const std::regex longTime("\tExport to Plim started at : \t [A-Z][a-z]+day, [A-Z][a-z]+ [0-9]{2}, [0-9]{4} "
+                              "[0-9]{2}:[0-9]{2}:[0-9]{2}\n");
+    EXPECT_TRUE(std::regex_search(log, longTime)) << log;
     EXPECT_NE(log.find("\tExport to Plim finished at: \t "), std::string::npos);
     EXPECT_NE(log.find(std::string("\n\t1\terror(s) found.\n\t0\twarning(s) found.\n") + kRule + "\n"), std::string::npos);
     EXPECT_EQ(log.size() - log.rfind(kRule), sizeof kRule);
@@ -352,6 +356,40 @@ TEST_F(PlimTest, Transaction_IsOpenedWithItsUndoInterval_AndCommittedBeforeTheSa
     // The model is named after the file.
     Saved saved = OpenSaved(SavedFile());
     EXPECT_EQ(saved.reader->Text(plimserver::RootOf(*saved.reader, saved.model), "name"), "order");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlimExportLog, LinesBeforeThePath_AreHeldAndWrittenInOrder_AndNothingIsTruncated) {
+    TempFolder folder;
+    const std::string path = folder.file("run.log");
+    CExportLog log;
+    EXPECT_FALSE(log.WriteLine("Warning : first\n"));
+    EXPECT_FALSE(log.Printf("Error : %s - %d\n", "second", 2));
+    EXPECT_EQ(log.HeldLines(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(log.SetPath(CString(("  " + path + " ").c_str())));
+    EXPECT_EQ(std::string(log.Path()), path);
+    EXPECT_EQ(log.HeldLines(), 0u);
+    EXPECT_TRUE(log.WriteLine("third\n"));
+    // A second log on the same file appends.
+    CExportLog again;
+    again.SetPath(CString(path.c_str()));
+    EXPECT_TRUE(again.WriteLine("fourth"));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "Warning : first\nError : second - 2\nthird\nfourth");
+    // An empty path disables it again.
+    EXPECT_FALSE(log.SetPath("   "));
+    EXPECT_FALSE(log.Enabled());
+    EXPECT_EQ(std::string(log.Path()), "");
+    // A file that cannot be opened is a plain false.
+    CExportLog nowhere;
+    nowhere.SetPath(CString(folder.file("missing/folder/run.log").c_str()));
+    EXPECT_FALSE(nowhere.WriteLine("lost\n"));
 }
 
 }  // namespace
