@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -139,19 +140,28 @@ CPlimExport::CPlimExport(CMModel* model, CString fileName, CItemViewList* itemVi
 
 void CPlimExport::Run() {
     m_startTime = NowText();
-    try {
+    Guarded("Export aborted", true, [this] {
         OpenExportProgress();
         if (InitializeServer() != 0) return;
         ExportModel(m_pModel);
         SaveAndReport();
+    });
+    Footer();
+}
+
+bool CPlimExport::Guarded(const char* what, bool catchAll, const std::function<void()>& step) {
+    try {
+        step();
+        return true;
     } catch (const COleDispatchException& e) {
         ReportException(e);
     } catch (const PlimAbort& abort) {
-        Error("Error : %s - Export aborted.\n", static_cast<const char*>(abort.text));
+        Error("Error : %s - %s.\n", static_cast<const char*>(abort.text), what);
     } catch (...) {
-        Error("Error : Unknown exception - Export aborted.\n");
+        if (!catchAll) throw;
+        Error("Error : Unknown exception - %s.\n", what);
     }
-    Footer();
+    return false;
 }
 
 void CPlimExport::Footer() {
@@ -288,37 +298,22 @@ void CPlimExport::ExportModel(CMModel* model) {
     PutToolText(m_umlModel, plim_dispid::TypedName, file.stem().string().c_str());
     CMCategory* root = model->getRootCategory();
     CMComCat* componentRoot = model->getRootComCat();
-    try {
-        ExportPackage(m_logicalPackage, root);
-        ExportComponentPackage(m_componentPackage, componentRoot);
-    } catch (const COleDispatchException& e) {
-        ReportException(e);
-        return;
-    } catch (const PlimAbort& abort) {
-        Error("Error : %s - Export aborted.\n", static_cast<const char*>(abort.text));
+    // A failure in the package phase ends the model's export; the later phases stand alone.
+    if (!Guarded("Export aborted", false, [&] {
+            ExportPackage(m_logicalPackage, root);
+            ExportComponentPackage(m_componentPackage, componentRoot);
+        })) {
         return;
     }
-    try {
+    Guarded("Export diagram views aborted", true, [&] {
         if (g_phaseProbe) g_phaseProbe(*this, 1);
         ExportDiagrams(m_logicalPackage, root);
         ExportComponentDiagrams(m_componentPackage, componentRoot);
-    } catch (const COleDispatchException& e) {
-        ReportException(e);
-    } catch (const PlimAbort& abort) {
-        Error("Error : %s - Export diagram views aborted.\n", static_cast<const char*>(abort.text));
-    } catch (...) {
-        Error("Error : Unknown exception - Export diagram views aborted.\n");
-    }
-    try {
+    });
+    Guarded("Export state models aborted", true, [&] {
         if (g_phaseProbe) g_phaseProbe(*this, 2);
         ExportStateModels(m_logicalPackage, root);
-    } catch (const COleDispatchException& e) {
-        ReportException(e);
-    } catch (const PlimAbort& abort) {
-        Error("Error : %s - Export state models aborted.\n", static_cast<const char*>(abort.text));
-    } catch (...) {
-        Error("Error : Unknown exception - Export state models aborted.\n");
-    }
+    });
     NoteNotExported();
 }
 

@@ -17,6 +17,7 @@
 #include "shared/bridgekit/item_view.h"
 #include "shared/bridgekit/tool_calls.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -131,6 +132,10 @@ public:
 private:
     friend class PlimCreation;
     void Run();
+    // Runs a step under its handler: the server's error goes to ReportException, a thrown text
+    // (and, with catchAll, anything else) is counted with "Error : <text> - <what>.\n". False when
+    // the step failed; without catchAll other exceptions pass on.
+    bool Guarded(const char* what, bool catchAll, const std::function<void()>& step);
     void Footer();
     // The creation protocol: the element of `kind` with the face `face` for `element`, created in
     // `collection` and named; none (with the kind's error line logged) when the server refused.

@@ -393,3 +393,22 @@ TEST(PlimExportLog, LinesBeforeThePath_AreHeldAndWrittenInOrder_AndNothingIsTrun
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlimTest, FailureOutsideTheGuardedCreation_EndsThePackagePhase_AndThePartlyFilledModelIsSaved) {
+    Class(root_, "First", "Entity");
+    Class(root_, "Second");
+    CString name("Billing");
+    model_->getRootComCat()->addComElement(&name, 0);
+    prepare_ = [](toolserver::ToolServer& s) { s.FailOn(17, "No stereotypes", "UMLClass"); };
+    Export();
+    EXPECT_EQ(LogText().rfind("Error : No stereotypes\n", 0), 0u) << LogText();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Export completed with 1 error(s)."});
+    Saved saved = OpenSaved(SavedFile());
+    EXPECT_NE(Named(saved, 29, "First"), 0);
+    EXPECT_EQ(Named(saved, 29, "Second"), 0);
+    EXPECT_EQ(Named(saved, 35, "Billing"), 0);
+}
+
+}  // namespace
