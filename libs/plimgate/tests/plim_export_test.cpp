@@ -4,6 +4,7 @@
 #include "libs/plimgate/tests/plim_test_support.h"
 
 #include "libs/plimgate/plim_export.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
@@ -409,6 +410,29 @@ TEST_F(PlimTest, FailureOutsideTheGuardedCreation_EndsThePackagePhase_AndThePart
     EXPECT_NE(Named(saved, 29, "First"), 0);
     EXPECT_EQ(Named(saved, 29, "Second"), 0);
     EXPECT_EQ(Named(saved, 35, "Billing"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlimTest, ProgressWindow_ShowsTheRunUntilTheSave_AndClosesAfterIt) {
+    Class(root_, "Order");
+    std::vector<std::string> phases;
+    prepare_ = [&](toolserver::ToolServer& s) {
+        s.SetCallObserver([&](const toolserver::CallRecord& call) {
+            const bool save = call.object == "PlimModel" && call.dispid == 11;
+            const bool className = call.object == "UMLClass" && call.dispid == 52;
+            if (!save && !className) return;
+            const HWND window = FindWindowA(nullptr, "Exporting to Sorbeck Plim");
+            char text[128] = "";
+            if (window) GetDlgItemTextA(window, 100, text, sizeof text);
+            phases.push_back(text);
+        });
+    };
+    Export();
+    EXPECT_EQ(phases, (std::vector<std::string>{"Exporting classes", "Saving Plim file ..."}));
+    EXPECT_EQ(FindWindowA(nullptr, "Exporting to Sorbeck Plim"), HWND{0});
 }
 
 }  // namespace
