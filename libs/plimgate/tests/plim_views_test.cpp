@@ -248,11 +248,11 @@ TEST_F(PlimViewsTest, Swimlanes_SpanFromTheirLeftNeighbourToTheirOwnLeft) {
         EXPECT_EQ(r.bottom, 550);
     }
     // No item views: the band is 1 to 50.
+    for (INT_PTR i = 0; i < views_.GetSize(); ++i) delete views_.GetAt(i);
     views_.RemoveAll();
     run_->ComputeSwimlaneBand();
     EXPECT_EQ(run_->BandTop(), 1);
     EXPECT_EQ(run_->BandBottom(), 50);
-    for (CMSwimLane* lane : lanes) views_.Add(new CItemView(lane->getOID(), flow->getOID(), 20, 21, RECT{}));
 }
 
 TEST_F(PlimViewsTest, Connectors_LoopToTheSameViewAndFollowTheMessageHeight) {
