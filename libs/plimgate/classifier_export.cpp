@@ -25,16 +25,16 @@ struct ClassifierKind {
     const char* unknownError;
 };
 
-const ClassifierKind kClass = {29, "UMLClass", "Class", "Warning : Couldn't set stereotype of class \t'%s' \tto \t'%s'.\n",
+const ClassifierKind kClass = {plim_kind::Class, "UMLClass", "Class", "Warning : Couldn't set stereotype of class \t'%s' \tto \t'%s'.\n",
                                "Error : %s - Export class '%s' aborted.\n",
                                "Error : Unknown exception - Export calss '%s' aborted.\n"};
-const ClassifierKind kActor = {7, "UMLActor", nullptr, nullptr, "Error : %s - Export class(actor) '%s' aborted.\n",
+const ClassifierKind kActor = {plim_kind::Actor, "UMLActor", nullptr, nullptr, "Error : %s - Export class(actor) '%s' aborted.\n",
                                "Error : Unknown exception - Export calss(actor) '%s' aborted.\n"};
-const ClassifierKind kUseCase = {175, "UMLUseCase", "UseCase",
+const ClassifierKind kUseCase = {plim_kind::UseCase, "UMLUseCase", "UseCase",
                                  "Warning : Couldn't set stereotype of UseCase \t'%s' \tto \t'%s'.\n",
                                  "Error : %s - Export UseCase '%s' aborted.\n",
                                  "Error : Unknown exception - Export UseCase '%s' aborted.\n"};
-const ClassifierKind kComponent = {35, "UMLComponent", "Component",
+const ClassifierKind kComponent = {plim_kind::Component, "UMLComponent", "Component",
                                    "Warning : Couldn't set stereotype of component \t'%s' \tto \t'%s'.\n",
                                    "Error : %s - Export component '%s' aborted.\n",
                                    "Error : Unknown exception - Export component '%s' aborted.\n"};

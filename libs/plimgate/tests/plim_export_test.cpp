@@ -436,3 +436,32 @@ TEST_F(PlimTest, ProgressWindow_ShowsTheRunUntilTheSave_AndClosesAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlimTest, ComponentPackages_AreWalkedDepthFirst_WithTheirComponentsStereotyped) {
+    CString subName("Services");
+    CMComCat* sub = model_->getRootComCat()->addNewComCat(&subName);
+    ASSERT_NE(sub, nullptr);
+    CString componentName("Billing");
+    CMComElement* billing = sub->addComElement(&componentName, 0);
+    billing->setStereoType("Component");
+    Export();
+    Saved saved = OpenSaved(SavedFile());
+    const ElementId services = Named(saved, 114, "Services");
+    ASSERT_NE(services, 0);
+    const ElementId component = Named(saved, 35, "Billing");
+    ASSERT_NE(component, 0);
+    // The component lies in its package; "Component" names a kind, so its stereotype is "_Component".
+    const auto& owned = saved.reader->List(services, "80");
+    EXPECT_NE(std::find(owned.begin(), owned.end(), component), owned.end());
+    EXPECT_EQ(saved.reader->Text(saved.reader->Object(component, "stereotype"), "name"), "_Component");
+
+    // Without the default profile the component's stereotype is a warning with its kind word.
+    std::filesystem::remove_all(ExportFolder());
+    SetOptions([](plimserver::Options& o) { o.defaultProfile = false; });
+    Export();
+    EXPECT_TRUE(LogHas("Warning : Couldn't set stereotype of component \t'Billing' \tto \t'Component'.\n")) << LogText();
+}
+
+}  // namespace
