@@ -1,6 +1,7 @@
-// The harness of the tool stand-in's model file reader (ToolServer::Open): an input is opened as a
-// model file of the recording server; a model that opens is written again and read back, and both
-// readings must describe the same model. Seeds are files the server writes.
+// The harness of the tool stand-ins' model file reader (ToolServer::Open): an input is opened as a
+// model file of the modelling tool's and of the model server's stand-in; a model that opens is
+// written again and read back, and both readings must describe the same model. Seeds are files the
+// servers write.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-// 0 when the input opened as a model, 1 when it was refused. `folder` ends with a separator.
+// 0 when the input opened as a model of either, 1 when both refused it. `folder` ends with a separator.
 int RunToolModelFile(const std::string& folder, const uint8_t* data, size_t size);
 // Named model files written by the server: an empty model, one with elements, lists and all value kinds.
 std::vector<std::pair<std::string, std::string>> ToolModelSeedFiles();

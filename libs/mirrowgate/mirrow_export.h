@@ -8,7 +8,7 @@
 // closes. The target file is written only by a completed run.
 #pragma once
 
-#include "libs/mirrowgate/item_view.h"
+#include "shared/bridgekit/item_view.h"
 #include "libs/mirrowgate/ref_ids.h"
 #include "shared/bridgekit/tool_calls.h"
 

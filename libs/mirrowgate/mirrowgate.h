@@ -4,7 +4,7 @@
 // (also an error the tool raises midway, after which the tool is ended unsaved) and returns 0.
 #pragma once
 
-#include "libs/mirrowgate/item_view.h"
+#include "shared/bridgekit/item_view.h"
 #include "platform/mfc/cstring.h"
 #include "platform/win32/types.h"
 

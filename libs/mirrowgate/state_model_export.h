@@ -2,7 +2,7 @@
 // tool, run after the diagrams when the tool's major version is 7 or more.
 #pragma once
 
-#include "libs/mirrowgate/item_view.h"
+#include "shared/bridgekit/item_view.h"
 #include "shared/bridgekit/tool_calls.h"
 
 class CMCategory;

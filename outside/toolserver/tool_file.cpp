@@ -2,7 +2,8 @@
 //
 //   {"format": "Procyra tool stand-in model", "version": 1, "source": "<the server>", "root": <id>,
 //    "elements": [{"id": <id>, "kind": "...", "uid": "...",
-//                  "properties": {"<key>": {"text": "..."} | {"short": n} | {"bool": b} | {"object": <id>}},
+//                  "properties": {"<key>": {"text": "..."} | {"short": n} | {"long": n} | {"double": x} |
+//                                 {"bool": b} | {"object": <id>}},
 //                  "lists": {"<key>": [<id>, ...]}}, ...]}
 //
 // Ids are the file's own numbers; reading gives every element a new one in the server. A file is read
@@ -39,6 +40,8 @@ QJsonObject ValueToJson(const Value& value, const std::map<ElementId, int>& numb
     switch (value.kind) {
     case Value::Kind::Text: o["text"] = Q(value.text); break;
     case Value::Kind::Short: o["short"] = value.number; break;
+    case Value::Kind::Long: o["long"] = value.number; break;
+    case Value::Kind::Double: o["double"] = value.real; break;
     case Value::Kind::Bool: o["bool"] = value.number != 0; break;
     case Value::Kind::Object: {
         auto it = numbers.find(value.object);
@@ -211,6 +214,10 @@ ElementId ToolServer::Read(std::string_view json, std::string* error) {
                 value = Value::OfText(S(x.toString()));
             } else if (type == "short" && WholeNumber(x, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max(), &n)) {
                 value = Value::OfShort(static_cast<int16_t>(n));
+            } else if (type == "long" && WholeNumber(x, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &n)) {
+                value = Value::OfLong(static_cast<int32_t>(n));
+            } else if (type == "double" && x.isDouble()) {
+                value = Value::OfDouble(x.toDouble());
             } else if (type == "bool" && x.isBool()) {
                 value = Value::OfBool(x.toBool());
             } else if (type == "object" && reference(x, &n)) {

@@ -23,6 +23,20 @@ Value Value::OfShort(int16_t number) {
     return v;
 }
 
+Value Value::OfLong(int32_t number) {
+    Value v;
+    v.kind = Kind::Long;
+    v.number = number;
+    return v;
+}
+
+Value Value::OfDouble(double number) {
+    Value v;
+    v.kind = Kind::Double;
+    v.real = number;
+    return v;
+}
+
 Value Value::OfBool(bool value) {
     Value v;
     v.kind = Kind::Bool;
@@ -71,6 +85,14 @@ const Element* ToolServer::Find(ElementId id) const {
     return it == elements_.end() ? nullptr : &it->second;
 }
 
+ElementId ToolServer::FindByUid(const std::string& uid) const {
+    if (uid.empty() || uids_.count(uid) == 0) return 0;
+    for (const auto& [id, element] : elements_) {
+        if (element.uid == uid) return id;
+    }
+    return 0;
+}
+
 std::string ToolServer::KindOf(ElementId id) const {
     const Element* e = Find(id);
     return e ? e->kind : std::string();
@@ -94,6 +116,16 @@ std::string ToolServer::Text(ElementId id, const std::string& key) const {
 int16_t ToolServer::Short(ElementId id, const std::string& key) const {
     const Value* v = PropertyOf(Find(id), key);
     return v && v->kind == Value::Kind::Short ? static_cast<int16_t>(v->number) : 0;
+}
+
+int32_t ToolServer::Long(ElementId id, const std::string& key) const {
+    const Value* v = PropertyOf(Find(id), key);
+    return v && (v->kind == Value::Kind::Long || v->kind == Value::Kind::Short) ? v->number : 0;
+}
+
+double ToolServer::Double(ElementId id, const std::string& key) const {
+    const Value* v = PropertyOf(Find(id), key);
+    return v && v->kind == Value::Kind::Double ? v->real : 0.0;
 }
 
 bool ToolServer::Bool(ElementId id, const std::string& key) const {
@@ -154,6 +186,18 @@ HRESULT ToolServer::AnswerShort(VARIANT* result, int32_t number) {
     return S_OK;
 }
 
+HRESULT ToolServer::AnswerLong(VARIANT* result, int32_t number) {
+    result->vt = VT_I4;
+    result->lVal = number;
+    return S_OK;
+}
+
+HRESULT ToolServer::AnswerDouble(VARIANT* result, double number) {
+    result->vt = VT_R8;
+    result->dblVal = number;
+    return S_OK;
+}
+
 HRESULT ToolServer::AnswerBool(VARIANT* result, bool value) {
     result->vt = VT_BOOL;
     result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
@@ -180,6 +224,11 @@ std::string ToolServer::DescribeArgument(const VARIANT& value) const {
     case VT_BSTR: return BSTRToAnsi(v->bstrVal);
     case VT_I2: return std::to_string(v->iVal);
     case VT_I4: return std::to_string(v->lVal);
+    case VT_R8: {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v->dblVal);
+        return text;
+    }
     case VT_BOOL: return v->boolVal ? "TRUE" : "FALSE";
     case VT_DISPATCH: {
         if (!v->pdispVal) return "none";
@@ -224,6 +273,7 @@ bool ToolServer::BeginCall(const std::string& kind, const std::string& uid, DISP
             case VT_DISPATCH: result->vt = VT_DISPATCH; result->pdispVal = nullptr; break;
             case VT_BOOL: AnswerBool(result, false); break;
             case VT_I2: AnswerShort(result, 0); break;
+            case VT_I4: AnswerLong(result, 0); break;
             case VT_BSTR: AnswerText(result, std::string()); break;
             default: result->vt = resultType; result->llVal = 0; break;
             }
@@ -291,6 +341,13 @@ std::string ToolServer::Describe(ElementId root) const {
             case Value::Kind::None: out += "(none)"; break;
             case Value::Kind::Text: out += "\"" + value.text + "\""; break;
             case Value::Kind::Short: out += std::to_string(value.number); break;
+            case Value::Kind::Long: out += std::to_string(value.number) + "L"; break;
+            case Value::Kind::Double: {
+                char text[32];
+                std::snprintf(text, sizeof text, "%g", value.real);
+                out += text;
+                break;
+            }
             case Value::Kind::Bool: out += value.number ? "TRUE" : "FALSE"; break;
             case Value::Kind::Object: out += placeOf(value.object); break;
             }

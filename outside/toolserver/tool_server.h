@@ -25,16 +25,19 @@ namespace toolserver {
 
 using ElementId = int32_t;  // 0: none
 
-// A property value: a text, a 16-bit number, a boolean or another element.
+// A property value: a text, a 16-bit or 32-bit number, a boolean, a double or another element.
 struct Value {
-    enum class Kind : uint8_t { None, Text, Short, Bool, Object };
+    enum class Kind : uint8_t { None, Text, Short, Bool, Object, Long, Double };
     Kind kind = Kind::None;
     std::string text;
-    int32_t number = 0;    // the short, or 0 / 1
+    int32_t number = 0;    // the short, the long, or 0 / 1
     ElementId object = 0;  // 0: none
+    double real = 0;
 
     static Value OfText(std::string text);
     static Value OfShort(int16_t number);
+    static Value OfLong(int32_t number);
+    static Value OfDouble(double number);
     static Value OfBool(bool value);
     static Value OfObject(ElementId element);
     friend bool operator==(const Value& a, const Value& b) = default;
@@ -98,10 +101,14 @@ public:
     // The element's kind; empty for none.
     std::string KindOf(ElementId id) const;
     size_t ElementCount() const { return elements_.size(); }
+    // The element with that unique identifier; 0 for none.
+    ElementId FindByUid(const std::string& uid) const;
 
     // Properties; a missing one reads as the empty text, 0, false or none.
     std::string Text(ElementId id, const std::string& key) const;
     int16_t Short(ElementId id, const std::string& key) const;
+    int32_t Long(ElementId id, const std::string& key) const;  // a short reads as its value too
+    double Double(ElementId id, const std::string& key) const;
     bool Bool(ElementId id, const std::string& key) const;
     ElementId Object(ElementId id, const std::string& key) const;
     void Set(ElementId id, const std::string& key, Value value);
@@ -124,6 +131,8 @@ public:
     HRESULT AnswerCollection(VARIANT* result, std::vector<ElementId> items);
     static HRESULT AnswerText(VARIANT* result, const std::string& text);
     static HRESULT AnswerShort(VARIANT* result, int32_t number);
+    static HRESULT AnswerLong(VARIANT* result, int32_t number);
+    static HRESULT AnswerDouble(VARIANT* result, double number);
     static HRESULT AnswerBool(VARIANT* result, bool value);
     // The server's error: records the message and answers DISP_E_EXCEPTION.
     HRESULT Fail(const std::string& message) const;

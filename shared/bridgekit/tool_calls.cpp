@@ -40,6 +40,24 @@ void PutToolBool(ToolObject& object, DISPID id, BOOL value) {
     if (!IsNone(object)) object.SetProperty(id, VT_BOOL, value ? TRUE : FALSE);
 }
 
+LONG GetToolLong(ToolObject& object, DISPID id) {
+    LONG value = 0;
+    if (!IsNone(object)) object.GetProperty(id, VT_I4, &value);
+    return value;
+}
+
+void PutToolLong(ToolObject& object, DISPID id, LONG value) {
+    if (!IsNone(object)) object.SetProperty(id, VT_I4, value);
+}
+
+void PutToolDouble(ToolObject& object, DISPID id, double value) {
+    if (!IsNone(object)) object.SetProperty(id, VT_R8, value);
+}
+
+void PutToolObject(ToolObject& object, DISPID id, ToolObject& value) {
+    if (!IsNone(object)) object.SetProperty(id, VT_DISPATCH, value.m_lpDispatch);
+}
+
 ToolObject CallTool(ToolObject& object, DISPID id) {
     IDispatch* result = nullptr;
     if (!IsNone(object)) object.InvokeHelper(id, DISPATCH_METHOD, VT_DISPATCH, &result, VTS_NONE);
@@ -96,6 +114,10 @@ SHORT CallToolShort(ToolObject& object, DISPID id) {
 
 void CallToolVoid(ToolObject& object, DISPID id) {
     if (!IsNone(object)) object.InvokeHelper(id, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_NONE);
+}
+
+void CallToolVoid(ToolObject& object, DISPID id, ToolObject& argument) {
+    if (!IsNone(object)) object.InvokeHelper(id, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH, argument.m_lpDispatch);
 }
 
 CString ToolName(ToolObject& element) { return GetToolText(element, tool_dispid::Name); }

@@ -30,6 +30,11 @@ ToolObject GetToolObject(ToolObject& object, DISPID id);
 void PutToolText(ToolObject& object, DISPID id, const char* text);
 void PutToolShort(ToolObject& object, DISPID id, int value);
 void PutToolBool(ToolObject& object, DISPID id, BOOL value);
+LONG GetToolLong(ToolObject& object, DISPID id);
+void PutToolLong(ToolObject& object, DISPID id, LONG value);
+void PutToolDouble(ToolObject& object, DISPID id, double value);
+// Puts an object into the property (a put by reference).
+void PutToolObject(ToolObject& object, DISPID id, ToolObject& value);
 
 // Methods answering an object (or none), by their arguments.
 ToolObject CallTool(ToolObject& object, DISPID id);
@@ -42,6 +47,7 @@ CString CallToolText(ToolObject& object, DISPID id);
 BOOL CallToolBool(ToolObject& object, DISPID id, ToolObject& argument);
 SHORT CallToolShort(ToolObject& object, DISPID id);
 void CallToolVoid(ToolObject& object, DISPID id);
+void CallToolVoid(ToolObject& object, DISPID id, ToolObject& argument);
 
 // The element's name and unique identifier (DISPID 100, 102).
 CString ToolName(ToolObject& element);

@@ -226,6 +226,28 @@ TEST_F(ToolServerTest, SavedModel_OpensEqual_WithItsIdentifiers) {
     EXPECT_FALSE(server_->Save(settings_.file("missing/folder/boxes.json"), root_));
 }
 
+TEST_F(ToolServerTest, LongAndDoubleValues_SurviveTheFile_AndAreFoundByIdentifier) {
+    server_->Set(root_, "x", Value::OfLong(-420000));
+    server_->Set(root_, "ratio", Value::OfDouble(-1.0));
+    const std::string path = settings_.file("numbers.json");
+    ASSERT_TRUE(server_->Save(path, root_));
+    auto fresh = MakeBoxServer();
+    std::string error;
+    const ElementId opened = fresh->Open(path, &error);
+    ASSERT_NE(opened, 0) << error;
+    EXPECT_EQ(fresh->Long(opened, "x"), -420000);
+    EXPECT_EQ(fresh->Double(opened, "ratio"), -1.0);
+    EXPECT_EQ(fresh->FindByUid(fresh->Find(opened)->uid), opened);
+    EXPECT_EQ(fresh->FindByUid("no such"), 0);
+    // A long beyond 32 bits is refused like any value of the wrong type.
+    EXPECT_EQ(fresh->Read("{\"format\": \"Procyra tool stand-in model\", \"version\": 1, \"source\": \"Test.Boxes\", "
+                          "\"root\": 1, \"elements\": [{\"id\": 1, \"kind\": \"Box\", \"uid\": \"V1\", "
+                          "\"properties\": {\"x\": {\"long\": 4294967296}}}]}",
+                          &error),
+              0);
+    EXPECT_EQ(error, "a property value is of the wrong type or refers to nothing");
+}
+
 TEST_F(ToolServerTest, DamagedFile_IsRefusedWithAReason_AndAddsNothing) {
     auto file = [](const std::string& elements, const std::string& head = "") {
         return "{\"format\": \"Procyra tool stand-in model\", \"version\": 1, \"source\": \"Test.Boxes\", " + head +

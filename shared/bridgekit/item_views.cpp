@@ -1,5 +1,5 @@
 // The look-up of an element's box in a diagram.
-#include "libs/mirrowgate/item_view.h"
+#include "shared/bridgekit/item_view.h"
 
 CItemView* FindItemView(LONG elementOid, int elementType, LONG diagramOid, int diagramType, const CItemViewList* list) {
     if (!list) return nullptr;

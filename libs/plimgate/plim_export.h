@@ -1,0 +1,187 @@
+// CPlimExport: one export of a UML model into a new model of the Plim model server. Its
+// constructor runs the whole export, its destructor ends the work with the server.
+//
+// States: not started (no model, list or file: nothing happens) -> set-up (InitializeServer) ->
+// stopped (set-up failed: its box was shown; nothing is saved, no folder is left) or exporting
+// (ExportModel: packages, then diagrams, then state models, each phase under its own handler) ->
+// committing and saving (checked: a refused or failed save is an error) -> reported (one box) ->
+// footer (only with errors or warnings) -> teardown (CloseServer, progress closed).
+// Invariants: every problem is counted once and has one log line starting "Error : " or
+// "Warning : "; the log file exists only when a count is not zero; no exception leaves the
+// constructor or the destructor.
+#pragma once
+
+#include "libs/plimgate/export_log.h"
+#include "libs/plimgate/view_styles.h"
+#include "platform/mfc/collections.h"
+#include "shared/bridgekit/item_view.h"
+#include "shared/bridgekit/tool_calls.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CMModel;
+class CMModelElement;
+class CMCategory;
+class CMClass;
+class CMUseCase;
+class CMComCat;
+class CMComElement;
+class CMDiagram;
+class CMStateActivityDiagram;
+class CMSwimLane;
+
+// The texts of the export that the user reads in boxes (caption "Plim Export").
+namespace plim_text {
+inline constexpr const char* Caption = "Plim Export";
+inline constexpr const char* LoadFailed = "Failed to load \"Plim ModelServer\".";
+inline constexpr const char* InitFailed = "Failed to initialize \"Plim ModelServer\".";
+inline constexpr const char* Reason = "\n\nReason: ";
+inline constexpr const char* FolderFailed = "Failed to create folder: \"";
+inline constexpr const char* Succeeded = "Export completed successfully.";
+inline constexpr const char* CompletedWithErrors = "Export completed with %d error(s).";
+inline constexpr const char* SaveFailed = "Failed to save the model.";
+inline constexpr const char* IncompatibleVersion = "Incompatible version of Plim.";
+inline constexpr const char* ValidationFailure = "Validation failure";
+inline constexpr const char* NoStyles = "Unable to load default Plim styles.";
+}  // namespace plim_text
+
+// What the export throws itself to stop a step ("Incompatible version of Plim." ...).
+struct PlimAbort {
+    CString text;
+};
+
+// Builds a run without running it, for tests that drive its steps one by one.
+struct PlimStepsOnly {};
+
+class CPlimExport {
+public:
+    CPlimExport(CMModel* model, CString fileName, CItemViewList* itemViews);
+    CPlimExport(CMModel* model, CString fileName, CItemViewList* itemViews, PlimStepsOnly);
+    virtual ~CPlimExport();
+    CPlimExport(const CPlimExport&) = delete;
+    CPlimExport& operator=(const CPlimExport&) = delete;
+
+    // ---- Frame ----
+    int InitializeServer();
+    int CheckServerVersion();
+    int LoadDefaultProfiles();
+    void ExportModel(CMModel* model);
+    // Commits and saves the model and tells the user the outcome.
+    void SaveAndReport();
+    int CloseServer();
+    int ReportException(const COleDispatchException& e);
+    static CString MakeValidName(CString name);
+
+    // ---- Element kinds and stereotypes ----
+    static bool IsReservedKindName(CString name);
+    int GetStereotype(CString name, CString baseClass, bool flag, ToolObject& result);
+
+    // ---- Items and look-ups ----
+    ToolObject FindByName(ToolObject collection, CString name, bool caseSensitive);
+    ToolObject FindElementByOid(CMModelElement* element);
+    ToolObject FindElementView(ToolObject element);
+    CItemView* LookupItemView(LONG elementOid, int elementClassType, LONG diagramOid, int diagramClassType);
+    void ComputeSwimlaneBand();
+    RECT GetSwimlaneRect(CMStateActivityDiagram* diagram, CMSwimLane* lane);
+    // The model diagram is a class, use-case, sequence or component diagram, or a state or activity diagram.
+    int ExportShapeItem(ToolObject* diagram, ToolObject* element, CMModelElement* modelDiagram, CMModelElement* modelElement,
+                        ToolObject parentView);
+    int ExportConnectorItem(ToolObject* diagram, ToolObject* relationship, CMModelElement* modelDiagram,
+                            CMModelElement* modelRelationship);
+
+    // ---- Packages and classifiers ----
+    int ExportPackage(ToolObject& package, CMCategory* category);
+    int ExportComponentPackage(ToolObject& package, CMComCat* category);
+    int ExportClasses(ToolObject& package, CMCategory* category);
+    int ExportClass(ToolObject& package, CMClass* cls);
+    int ExportActor(ToolObject& package, CMClass* cls);
+    int ExportUseCases(ToolObject& package, CMCategory* category);
+    int ExportUseCase(ToolObject& package, CMUseCase* useCase);
+    int ExportComponents(ToolObject& package, CMComCat* category);
+    int ExportComponent(ToolObject& package, CMComElement* component);
+    int ExportResidences(ToolObject& component, CMComElement* element);
+
+    // ---- Phases still to come ----
+    void ExportDiagrams(ToolObject& package, CMCategory* category);
+    void ExportComponentDiagrams(ToolObject& package, CMComCat* category);
+    void ExportStateModels(ToolObject& package, CMCategory* category);
+
+    // ---- State, read by tests ----
+    int Errors() const { return m_nErrors; }
+    int Warnings() const { return m_nWarnings; }
+    const CString& File() const { return m_strFile; }
+    const CString& LogFile() const { return m_strLogFile; }
+    CExportLog& Log() { return m_log; }
+    CPlimViewStyles* Styles() { return m_pStyles.get(); }
+    std::map<CString, CString>& OidMap() { return m_oidMap; }
+    std::map<CString, CString>& ViewMap() { return m_viewMap; }
+    std::map<CString, CString>& LifelineMap() { return m_lifelineMap; }
+    int BandTop() const { return m_nBandTop; }
+    int BandBottom() const { return m_nBandBottom; }
+    ToolObject& Server() { return m_server; }
+    ToolObject& PlimModel() { return m_plimModel; }
+    ToolObject& LogicalPackage() { return m_logicalPackage; }
+    ToolObject& ComponentPackage() { return m_componentPackage; }
+    ToolObject& DefaultProfile() { return m_defaultProfile; }
+    // Counts one problem and logs its line.
+    void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    friend class PlimCreation;
+    void Run();
+    // Runs a step under its handler: the server's error goes to ReportException, a thrown text
+    // (and, with catchAll, anything else) is counted with "Error : <text> - <what>.\n". False when
+    // the step failed; without catchAll other exceptions pass on.
+    bool Guarded(const char* what, bool catchAll, const std::function<void()>& step);
+    void Footer();
+    // The creation protocol: the element of `kind` with the face `face` for `element`, created in
+    // `collection` and named; none (with the kind's error line logged) when the server refused.
+    ToolObject CreateNamed(ToolObject& collection, int kind, const char* face, CMModelElement* element,
+                           const char* errorWithMessage, const char* errorWithoutMessage);
+    void Register(ToolObject& typed, CMModelElement* element);
+    void ApplyStereotype(ToolObject& typed, CMModelElement* element, const char* baseClass, const char* warning);
+    void SetDocumentation(ToolObject& typed, CMModelElement* element);
+    int ExportClassifier(ToolObject& package, CMClass* cls, int kind, const char* face, const char* baseClass,
+                         const char* warning, const char* error, const char* unknownError);
+    void NoteNotExported();
+
+    CString m_strFile;
+    CString m_strLogFile;
+    int m_nErrors = 0;
+    int m_nWarnings = 0;
+    CExportLog m_log;
+    std::unique_ptr<CPlimViewStyles> m_pStyles;
+    std::map<CString, CString> m_oidMap;
+    std::map<CString, CString> m_viewMap;
+    std::map<CString, CString> m_lifelineMap;
+    CItemViewList* m_pItemViews = nullptr;
+    int m_nBandBottom = 0;
+    int m_nBandTop = 0;
+    ToolObject m_server;
+    ToolObject m_application;
+    ToolObject m_umlDefinition;
+    ToolObject m_transaction;
+    ToolObject m_plimModel;
+    ToolObject m_umlModel;
+    ToolObject m_rootPackage;
+    ToolObject m_logicalPackage;
+    ToolObject m_componentPackage;
+    ToolObject m_defaultProfile;
+    ToolObject m_printProfile;
+    ToolObject m_diagramPrintStyle;
+    CMModel* m_pModel = nullptr;
+    CString m_startTime;
+    bool m_featuresLeftOut = false;
+};
+
+// Tests watch the run enter its diagram phase (1) and its state-model phase (2) and may act there as
+// a phase's exporter would; null (the default) for none.
+using PlimPhaseProbe = void (*)(CPlimExport& run, int phase);
+void SetPlimPhaseProbeForTests(PlimPhaseProbe probe);
+
+// The owner window of the last export: parent of its progress window and its boxes.
+HWND PlimOwnerWindow();
+void SetPlimOwnerWindow(HWND owner);
