@@ -31,8 +31,6 @@ constexpr size_t kRecordBytes = 667;
 
 constexpr int32_t kPixelLimit = 16000;
 constexpr const char* kMinutesNotAvailable = "Not available for minutes";
-constexpr COLORREF kAvailableColour = RGB(128, 128, 255);
-constexpr COLORREF kOverloadColour = RGB(255, 128, 128);
 
 LOGFONTA BandFont(int height) {
     LOGFONTA f{};
@@ -232,8 +230,8 @@ void DrawRequirementColumns(HDC dc, int width, int bottom, int32_t firstRow, Tim
     SIZE digit{};
     GetTextExtentPoint32A(dc, "0123456789", 10, &digit);
     const int digitHeight = digit.cy + 2;
-    const int baseline = bands + (static_cast<int>(s.rows.size()) - firstRow) * s.rowHeight;
-    const double hoursPerDay = 8, hoursPerWeek = 40;
+    const int baseline = bands + (TimeChartRowCount(s) - firstRow) * s.rowHeight;
+    const double hoursPerDay = s.hoursPerDay, hoursPerWeek = s.hoursPerWeek;
     const int32_t leftCell = static_cast<int32_t>(std::floor(PositionOf(s, s.leftDate)));
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
     const int saved = SaveDC(dc);
@@ -246,13 +244,13 @@ void DrawRequirementColumns(HDC dc, int width, int bottom, int32_t firstRow, Tim
         const double step = s.valueStep > 0 ? s.valueStep : 1;
         const int available = static_cast<int>((total - overload) / step * s.rowHeight);
         const RECT low{x1, baseline - available, x2, baseline};
-        HBRUSH availableBrush = CreateSolidBrush(kAvailableColour);
+        HBRUSH availableBrush = CreateSolidBrush(resource_colour::Available);
         FillRect(dc, &low, availableBrush);
         DeleteObject(availableBrush);
         if (overload > 0) {
             const int over = static_cast<int>(overload / step * s.rowHeight);
             const RECT high{x1, low.top - over, x2, low.top};
-            HBRUSH overloadBrush = CreateSolidBrush(kOverloadColour);
+            HBRUSH overloadBrush = CreateSolidBrush(resource_colour::Overload);
             FillRect(dc, &high, overloadBrush);
             DeleteObject(overloadBrush);
         }
@@ -286,8 +284,9 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
     OffsetViewportOrgEx(dc, left, top, nullptr);
     const int width = right - left, height = bottom - top;
     const int bands = s.upperHeight + s.lowerHeight;
+    if (s.kind == time_chart_kind::Resources) FitResourceChartScale(dc, s, height);
     const int rowHeight = std::max(1, s.rowHeight);
-    const int32_t rowCount = static_cast<int32_t>(s.rows.size());
+    const int32_t rowCount = TimeChartRowCount(s);
     const int32_t visible = std::clamp((height - bands) / rowHeight, 0, std::max(0, rowCount - firstRow));
     const int rowsBottom = bands + (rowCount - firstRow) * rowHeight;
     const int lastRowBottom = printing ? bands + visible * rowHeight : std::min(rowsBottom, height);
@@ -387,6 +386,34 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
 }
 
 // ---- Resource requirements ----
+
+int32_t TimeChartRowCount(const TimeChartState& s) {
+    return s.kind == time_chart_kind::Resources ? s.scaleRows : static_cast<int32_t>(s.rows.size());
+}
+
+SIZE MeasureDigitCell(HDC dc, const LOGFONTA& font) {
+    HFONT f = CreateFontIndirectA(&font);
+    HGDIOBJ old = SelectObject(dc, f);
+    SIZE digits{};
+    GetTextExtentPoint32A(dc, "0123456789", 10, &digits);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    return SIZE{digits.cx * 8 / 10 + 5, digits.cy + 2};
+}
+
+double ResourcePeak(const TimeChartState& s) {
+    double peak = 0;
+    for (const RequirementColumn& c : GroupRequirements(s.requirements, s.lowerUnit, s.availableCount)) peak = std::max(peak, c.total);
+    return ConvertToDurationUnit(peak, s.hoursPerDay, s.hoursPerWeek, OrgValues().durationUnit, nullptr);
+}
+
+void FitResourceChartScale(HDC dc, TimeChartState& s, int32_t clientHeight) {
+    const SIZE digit = MeasureDigitCell(dc, s.lowerFont);
+    const ResourceScale scale = FitResourceScale(ResourcePeak(s), clientHeight - s.upperHeight - s.lowerHeight - digit.cy, digit.cy);
+    s.scaleRows = scale.rows;
+    s.rowHeight = scale.rowHeight;
+    s.valueStep = scale.step;
+}
 
 double ConvertToDurationUnit(double hours, double hoursPerDay, double hoursPerWeek, int32_t unit, std::string* word) {
     switch (unit) {

@@ -3,6 +3,9 @@
 // vertically with its view's rows.
 #include "app/tables/windows/gantt_chart.h"
 
+#include "app/calc/calendar/working_calendar.h"
+#include "app/tables/windows/resource_chart.h"
+
 #include "app/base/frame_state.h"
 #include "app/documents/process_record_reads.h"
 #include "app/documents/process_slots.h"
@@ -84,8 +87,17 @@ void AlignOrReset(HWND w, TimeChartState& s, int32_t unit, bool reset) {
     if (HWND parent = GetParent(w)) SendMessageA(parent, time_chart_message::BandHeight, static_cast<WPARAM>(s.upperHeight + s.lowerHeight), 0);
 }
 
+// Where the chart first scrolls to: the process's start date, else its earliest scheduled start.
+ChartDate ProcessStartOnChart(const TimeChartState& s) {
+    ChartDate start;
+    char stamp[kStampBytes] = {};
+    if (GetProcessStartStamp(stamp, nullptr) == 0) DecodeChartDate(&start, stamp, s.baseYear);
+    else ScheduleBaseYear(s, &start);
+    return start;
+}
+
 void ScrollToStart(HWND w, TimeChartState& s, const ChartDate& start) {
-    if (start.dayNumber == 0) return;
+    if (start.dayNumber <= 0) return;
     const double target = DateSpanInScaleUnits(s.lowerUnit, start, s.baseYear);
     for (int guard = 0; guard < 100000; ++guard) {
         AdvanceChartDate(s.lowerUnit, 1, &s.leftDate);
@@ -136,13 +148,11 @@ void OnTimeChartCreate(HWND w) {
     TimeChartState& s = e.state;
     s.processId = CurrentProcessId();
     LoadChartLocaleFlags();
-    ChartDate start;
-    const int32_t baseYear = ScheduleBaseYear(s, &start);
-    DefaultTimeScale(&s, baseYear);
+    DefaultTimeScale(&s, ScheduleBaseYear(s, nullptr));
     DefaultBarOptions(&e.options);
     TimeCharts().active = w;
     AlignOrReset(w, s, s.lowerUnit, true);
-    ScrollToStart(w, s, start);
+    SendMessageA(w, time_chart_message::ScrollToStart, 0, 0);
 }
 
 }  // namespace
@@ -158,10 +168,16 @@ GanttBarOptions* GanttBarOptionsOf(HWND chart) {
 }
 
 HWND CreateGanttChartWindow(HWND parent, std::vector<int32_t> rows, int x, int y, int width, int height) {
+    TimeChartState initial;
+    initial.kind = time_chart_kind::Gantt;
+    initial.rows = std::move(rows);
+    return CreateTimeChartWindow(parent, std::move(initial), x, y, width, height);
+}
+
+HWND CreateTimeChartWindow(HWND parent, TimeChartState initial, int x, int y, int width, int height) {
     InstallTimeCharts();
     TimeCharts().pending = TimeChartEntry{};
-    TimeCharts().pending.state.kind = time_chart_kind::Gantt;
-    TimeCharts().pending.state.rows = std::move(rows);
+    TimeCharts().pending.state = std::move(initial);
     return CreateWindowExA(0, kTimeChartClassName, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL, x, y, width, height,
                            parent, 0, 0, nullptr);
 }
@@ -171,6 +187,7 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: OnTimeChartCreate(w); return 0;
     case WM_DESTROY:
+        if (e && e->state.kind == time_chart_kind::Resources) ForgetResourceChart(GetParent(w));
         TimeCharts().charts.erase(w);
         if (TimeCharts().active == w) TimeCharts().active = 0;
         return 0;
@@ -178,6 +195,7 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
         if (e) {
+            if (e->state.kind == time_chart_kind::Resources) PlaceResourceChartPanes(w);
             RECT client{};
             GetClientRect(w, &client);
             const int32_t previous = CurrentProcessId();
@@ -204,6 +222,10 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
         if (e && static_cast<short>(HIWORD(lParam)) < e->state.upperHeight + e->state.lowerHeight) {
             if (MainFrameWindow()) SendMessageA(MainFrameWindow(), WM_COMMAND, kTimeScaleCommand, 0);
+            if (TimeChartEntry* again = EntryOf(w); again && again->state.kind == time_chart_kind::Resources) {
+                RefreshResourceRequirements(w);
+                InvalidateRect(w, nullptr, TRUE);
+            }
         } else if (e && e->state.kind == time_chart_kind::Gantt) {
             if (ShowBarOptionDialog(w) == IDOK) InvalidateRect(w, nullptr, TRUE);
         }
@@ -227,7 +249,10 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!e) return DefWindowProcA(w, message, wParam, lParam);
     TimeChartState& s = e->state;
     switch (message) {
-    case time_chart_message::Recompute: InvalidateRect(w, nullptr, TRUE); return 0;
+    case time_chart_message::Recompute:
+        if (s.kind == time_chart_kind::Resources) RefreshResourceRequirements(w);
+        InvalidateRect(w, nullptr, TRUE);
+        return 0;
     case time_chart_message::RowHeight:
         s.rowHeight = std::max(1, static_cast<int32_t>(wParam));
         InvalidateRect(w, nullptr, TRUE);
@@ -241,6 +266,10 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         s.verticalPosition = 0;
         InvalidateRect(w, nullptr, TRUE);
         return 0;
+    case time_chart_message::ScrollToStart:
+        ScrollToStart(w, s, ProcessStartOnChart(s));
+        InvalidateRect(w, nullptr, TRUE);
+        return 0;
     case time_chart_message::BandHeight:
         GrowScaleBands(&s, static_cast<int32_t>(wParam));
         InvalidateRect(w, nullptr, TRUE);
@@ -251,6 +280,7 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void InstallTimeCharts() {
+    InstallResourceChartClasses();
     WNDCLASSA chart{};
     if (GetClassInfoA(0, kTimeChartClassName, &chart) && chart.lpfnWndProc == TimeChartWndProc) return;
     chart = WNDCLASSA{};

@@ -224,8 +224,6 @@ TEST_F(GanttChartTest, RequirementColumns_MinutesNotAvailable_OverloadStackedInI
     TimeChartState s;
     DefaultTimeScale(&s, 2004);
     s.kind = time_chart_kind::Resources;
-    s.rows.assign(10, 0);
-    s.rowHeight = 10;
     s.unitWidth = 30;
     s.valueStep = 1;
     s.availableCount = 1;
@@ -264,8 +262,12 @@ TEST_F(GanttChartTest, RequirementColumns_MinutesNotAvailable_OverloadStackedInI
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].brushColor, RGB(128, 128, 255));  // available: 4 hours
     EXPECT_EQ(fills[1].brushColor, RGB(255, 128, 128));  // above the capacity: 2 hours
-    EXPECT_EQ(fills[0].args[3] - fills[0].args[1], 40);
-    EXPECT_EQ(fills[1].args[3] - fills[1].args[1], 20);
+    // The scale fits the peak of 6 hours into the height: 6 rows of one hour each.
+    EXPECT_EQ(s.scaleRows, 6);
+    EXPECT_DOUBLE_EQ(s.valueStep, 1);
+    EXPECT_EQ(fills[0].args[3] - fills[0].args[1], 4 * s.rowHeight);
+    EXPECT_EQ(fills[1].args[3] - fills[1].args[1], 2 * s.rowHeight);
+    EXPECT_EQ(fills[0].args[3], s.upperHeight + s.lowerHeight + 6 * s.rowHeight);  // on the baseline
     EXPECT_EQ(fills[1].args[3], fills[0].args[1]);  // stacked on the available part
     EXPECT_EQ(fills[0].args[0], 2 * 30 + 1);
     SelectObject(dc, old);
