@@ -3,7 +3,9 @@
 #include "app/tables/windows/gantt_chart.h"
 
 #include "app/base/org_values.h"
+#include "app/diagram/model/element_display_texts.h"
 #include "app/documents/process_record_reads.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/strings.h"
@@ -23,13 +25,12 @@ constexpr size_t kLateFinish = 331;
 constexpr size_t kDateBytes = 15;
 constexpr size_t kKind = 350;
 constexpr size_t kCritical = 383;
-constexpr size_t kName = 12;
-constexpr size_t kNameBytes = 236;
-constexpr size_t kAbbreviation = 277;
+constexpr size_t kKey = 4;
 constexpr size_t kRecordBytes = 667;
 }  // namespace schedule
 
 constexpr int32_t kPixelLimit = 16000;
+constexpr int32_t kUnitTable = 2;
 constexpr const char* kMinutesNotAvailable = "Not available for minutes";
 
 LOGFONTA BandFont(int height) {
@@ -164,16 +165,20 @@ GanttBarPlan PlanGanttBar(const TimeChartState& s, const GanttBarOptions& o, con
 
 namespace {
 
+// The text a label shows of its element: description, abbreviation, duration or division.
 std::string LabelText(const uint8_t* element, int32_t choice) {
-    auto trimmed = [](std::string t) {
-        while (!t.empty() && (t.back() == ' ' || t.back() == 0)) t.pop_back();
-        return t;
-    };
+    const int32_t key = bytes::load_i32(element, schedule::kKey);
+    const char* text = nullptr;
     switch (choice) {
-    case 1: return trimmed(bytes::load_text(element, schedule::kName, schedule::kNameBytes));
-    case 2: return trimmed(bytes::load_text(element, schedule::kAbbreviation, 4));
+    case 1: text = GetElementNameText(key); break;
+    case 2: text = GetElementAbbreviation(key); break;
+    case 3: text = GetElementDurationText(key); break;
+    case 4: text = GetElementDivisionName(key); break;
     default: return {};
     }
+    std::string t = text ? text : "";
+    while (!t.empty() && (t.back() == ' ' || t.back() == 0)) t.pop_back();
+    return t;
 }
 
 void DrawBar(HDC dc, const GanttBarStyle& style, const uint8_t* element, int left, int right, int rowTop, int rowHeight) {
@@ -361,6 +366,8 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
         DeleteObject(pen);
     }
     if (s.kind == time_chart_kind::Gantt) {
+        // The division labels name organisation units: their table is held while the bars are drawn.
+        RepoTableLock units(kUnitTable, 0);
         uint8_t element[schedule::kRecordBytes];
         for (int32_t row = std::max(0, firstRow); row < rowCount; ++row) {
             const int rowTop = bands + (row - firstRow) * rowHeight;

@@ -277,3 +277,58 @@ TEST_F(GanttChartTest, RequirementColumns_MinutesNotAvailable_OverloadStackedInI
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GanttChartTest, BarLabels_DescriptionAbbreviationDurationAndDivisionInTheirPlaces) {
+    createOrganisation();
+    std::vector<uint8_t> unit(85, 0);
+    bytes::store_i32(unit.data(), 0, 4);
+    bytes::store_text(unit.data(), 4, 36, "Sales");
+    ASSERT_EQ(addOrgRecord(2, unit), 0);
+    ASSERT_NE(newProcess("Labels"), 0);
+    auto e = Element(21, 1, false, "20040105000000", "20040107000000", "20040105000000", "20040107000000", "Check order");
+    bytes::store_text(e.data(), 277, 4, "CHK");
+    bytes::store_i32(e.data(), 251, 4);  // the division
+    bytes::store_f32(e.data(), 263, 2.0f);
+    e[267] = 1;  // days
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+    HWND chart = CreateGanttChartWindow(parent_, {21}, 0, 0, 600, 200);
+    TimeChartState* s = TimeChartStateOf(chart);
+    GanttBarOptions* o = GanttBarOptionsOf(chart);
+    ASSERT_NE(o, nullptr);
+    s->leftDate = ChartDate{0, 0, 0, 1, 1, 2004, 0};
+    s->unitWidth = 20;
+    GanttBarStyle& normal = o->styles[1];
+    for (int i = 0; i < 5; ++i) normal.labels[i].choice = 0;
+    normal.labels[0].choice = 1;  // left
+    normal.labels[1].choice = 2;  // above
+    normal.labels[2].choice = 3;  // right
+    normal.labels[3].choice = 4;  // below
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 600, 200);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    StartDrawingLog(dc);
+    DrawGanttChart(dc, 0, 0, 600, 200, 0, *s, *o, false);
+    const std::vector<DrawCall> calls = StopDrawingLog(dc);
+    std::vector<DrawCall> texts;
+    for (const DrawCall& c : calls)
+        if (c.name == "ExtTextOut" && c.format == 0) texts.push_back(c);  // the band labels are clipped
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].text, "Check order");
+    EXPECT_EQ(texts[1].text, "CHK");
+    EXPECT_EQ(texts[2].text.rfind("2", 0), 0u) << texts[2].text;  // the duration, "2 ..." in days
+    EXPECT_NE(texts[2].text.find("Day"), std::string::npos) << texts[2].text;
+    EXPECT_EQ(texts[3].text, "Sales");
+    // Left of the bar's start (4 days in), above and below it, right of its end (6 days in).
+    EXPECT_LT(texts[0].args[0], 4 * 20);
+    EXPECT_LT(texts[1].args[1], texts[3].args[1]);
+    EXPECT_GE(texts[2].args[0], 6 * 20 + 5);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+}  // namespace
