@@ -116,6 +116,14 @@ void GrowScaleBands(TimeChartState* s, int32_t height) {
     s->lowerHeight += extra - extra / 2;
 }
 
+std::string TrackedDateText(const TimeChartState& s, int32_t days) {
+    ChartDate d;
+    ChartDateFromOffset(scale_unit::Day, days, &d, s.baseYear);
+    std::string text;
+    if (!FormatTimeAxisLabel(d.second, d.minute, d.hour, d.day, d.month, d.year, d.dayNumber, 0, 0, &text)) return {};
+    return text;
+}
+
 int32_t GanttStyleGroup(uint8_t kind) {
     switch (kind) {
     case 1: return 0;

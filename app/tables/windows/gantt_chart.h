@@ -84,6 +84,8 @@ void DefaultBarOptions(GanttBarOptions* options);
 // Reset: the left date at 1 January 00:00 of the base year; answers the horizontal range's maximum,
 // the days from the base year to the end of the end year.
 int32_t ResetTimeChart(TimeChartState* state);
+// The full date of the day `days` after 1 January of the base year, shown while the thumb is dragged.
+std::string TrackedDateText(const TimeChartState& state, int32_t days);
 // Each band grows by half of what the height exceeds both; an odd pixel goes to the lower band.
 void GrowScaleBands(TimeChartState* state, int32_t height);
 // The style group of an element kind (1 -> 0, 2 -> 1, 4 -> 2, 3 -> 3); -1 for kinds without bars.

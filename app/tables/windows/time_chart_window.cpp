@@ -25,11 +25,13 @@
 namespace {
 
 constexpr UINT kTimeScaleCommand = 703;
+constexpr int kTrackBoxWidth = 240;
 
 struct TimeChartEntry {
     TimeChartState state;
     GanttBarOptions options;
     bool ctrl = false;
+    RECT trackBox{};  // the date box shown while the thumb is dragged; empty when none
 };
 
 struct TimeChartsState {
@@ -106,14 +108,64 @@ void ScrollToStart(HWND w, TimeChartState& s, const ChartDate& start) {
     UpdateThumb(w, s);
 }
 
-void OnHorizontalScroll(HWND w, TimeChartState& s, int code, int thumb) {
+// Shows, centred over the dragged thumb near the bottom, the date at the tracked day.
+void ShowTrackedDate(HWND w, TimeChartEntry& e, int thumb) {
+    const TimeChartState& s = e.state;
+    RECT client{};
+    GetClientRect(w, &client);
+    HDC dc = GetDC(w);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    const int scrollBar = GetSystemMetrics(SM_CYHSCROLL);
+    const int centre = s.scrollMaximum > 0 ? static_cast<int>(static_cast<int64_t>(thumb) * client.right / s.scrollMaximum) : 0;
+    RECT box{centre - kTrackBoxWidth / 2, client.bottom - metrics.tmHeight - scrollBar - 20, 0, client.bottom - scrollBar - 10};
+    box.left = std::max(5, std::min(box.left, static_cast<int>(client.right) - 5 - kTrackBoxWidth));
+    box.right = box.left + kTrackBoxWidth;
+    if (!IsRectEmpty(&e.trackBox) && !EqualRect(&e.trackBox, &box)) {
+        RECT old = e.trackBox;
+        InflateRect(&old, 3, 3);
+        InvalidateRect(w, &old, TRUE);
+        UpdateWindow(w);
+    }
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Rectangle(dc, box.left + 3, box.top + 3, box.right + 3, box.bottom + 3);  // the shadow
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    const std::string text = TrackedDateText(s, thumb);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextAlign(dc, TA_CENTER | TA_TOP);
+    TextOutA(dc, (box.left + box.right) / 2, box.top + (box.bottom - box.top - metrics.tmHeight) / 2, text.c_str(),
+             static_cast<int>(text.size()));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldFont);
+    ReleaseDC(w, dc);
+    e.trackBox = box;
+}
+
+void EraseTrackedDate(HWND w, TimeChartEntry& e) {
+    if (IsRectEmpty(&e.trackBox)) return;
+    RECT old = e.trackBox;
+    InflateRect(&old, 3, 3);
+    InvalidateRect(w, &old, TRUE);
+    e.trackBox = RECT{};
+}
+
+void OnHorizontalScroll(HWND w, TimeChartEntry& e, int code, int thumb) {
+    TimeChartState& s = e.state;
     int step = 0;
     switch (code) {
+    case SB_THUMBTRACK: ShowTrackedDate(w, e, std::clamp(thumb, 0, s.scrollMaximum)); return;
     case SB_LINELEFT: step = -1; break;
     case SB_LINERIGHT: step = 1; break;
     case SB_PAGELEFT: step = -10; break;
     case SB_PAGERIGHT: step = 10; break;
     case SB_THUMBPOSITION: {
+        EraseTrackedDate(w, e);
         ChartDateFromOffset(scale_unit::Day, std::clamp(thumb, 0, s.scrollMaximum), &s.leftDate, s.baseYear);
         AlignOrReset(w, s, s.lowerUnit, false);
         InvalidateRect(w, nullptr, TRUE);
@@ -207,7 +259,7 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_HSCROLL:
-        if (e) OnHorizontalScroll(w, e->state, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        if (e) OnHorizontalScroll(w, *e, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
         return 0;
     case WM_VSCROLL:
         if (e) {

@@ -332,3 +332,45 @@ TEST_F(GanttChartTest, BarLabels_DescriptionAbbreviationDurationAndDivisionInThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GanttChartTest, ThumbTracking_ShowsTheDateInABoxAndReleaseMovesThere) {
+    HWND chart = CreateGanttChartWindow(parent_, {}, 0, 0, 600, 250);
+    TimeChartState* s = TimeChartStateOf(chart);
+    s->baseYear = 2004;
+    s->endYear = 2005;
+    SendMessageA(chart, time_chart_message::AlignOrReset, 3, 1);
+    EXPECT_EQ(TrackedDateText(*s, 60).substr(0, 10), "01/03/2004");  // 2004 is a leap year
+    EXPECT_EQ(TrackedDateText(*s, 0).substr(0, 10), "01/01/2004");
+    RenderWindowToImage(chart);
+
+    SendMessageA(chart, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 60), 0);
+    EXPECT_EQ(s->leftDate.dayNumber, 0) << "dragging does not move the chart";
+    RECT client{};
+    GetClientRect(chart, &client);
+    HDC dc = GetDC(chart);
+    TEXTMETRICA tm{};
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(chart, dc);
+    const int scrollBar = GetSystemMetrics(SM_CYHSCROLL);
+    const int top = client.bottom - tm.tmHeight - scrollBar - 20, bottom = client.bottom - scrollBar - 10;
+    RenderedImage image = RenderWindowToImage(chart);
+    // Near the left edge the box keeps 5 pixels inside: 5 .. 245, with a shadow right and below.
+    EXPECT_EQ(image.pixel(5, (top + bottom) / 2), RGB(0, 0, 0));
+    EXPECT_EQ(image.pixel(244, (top + bottom) / 2), RGB(0, 0, 0));
+    EXPECT_EQ(image.pixel(247, (top + bottom) / 2), RGB(0, 0, 0)) << "shadow";
+    EXPECT_EQ(image.pixel(7, top + 1), RGB(255, 255, 255));
+    EXPECT_GT(image.countDark(RECT{6, top + 1, 244, bottom - 1}), 10) << "the date text";
+
+    SendMessageA(chart, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 60), 0);
+    EXPECT_EQ(s->leftDate.dayNumber, 60);
+    EXPECT_EQ(s->leftDate.month, 3);
+    EXPECT_EQ(GetScrollPos(chart, SB_HORZ), 60);
+    image = RenderWindowToImage(chart);
+    EXPECT_NE(image.pixel(247, (top + bottom) / 2), RGB(0, 0, 0)) << "the box is gone";
+}
+
+}  // namespace
