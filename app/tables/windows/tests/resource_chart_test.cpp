@@ -84,9 +84,9 @@ protected:
         ASSERT_NE(process_, 0);
         // The process starts on Monday 8 January 2024 at 10:30; its two tasks of 4 and 2 hours start
         // then and overlap from 10:30 to 12:30.
-        std::vector<uint8_t> header(734, 0);
+        std::vector<uint8_t> header(734, 0);  // the open process's record
         ASSERT_EQ(ReadOpenProcessRecord(process_, header.data()), 0);
-        std::memcpy(header.data() + 292, "20240108103000", 14);
+        std::memcpy(header.data() + 496, "20240108103000", 14);  // the process start
         ASSERT_EQ(WriteOpenProcessRecord(process_, header.data()), 0);
         task(11, 1, "20240108103000", "20240108143000", 4);
         task(12, 2, "20240108103000", "20240108123000", 2);
@@ -268,18 +268,22 @@ TEST_F(ResourceChartTest, Command_OpensTheChartOfTheChosenResource_AndCancelOpen
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->kind, 2);
     EXPECT_EQ(s->rows, (std::vector<int32_t>{11, 12}));
-    // The chart runs the schedule again before it counts; the base year is the schedule's.
+    // The chart runs the schedule again from the process start before it counts.
     uint8_t element[667] = {};
-    ASSERT_EQ(ReadElementRecordOfProcess(process_, 11, element), 0);
-    EXPECT_EQ(s->baseYear, std::atoi(bytes::load_text(element, 286, 4).c_str()));
+    ASSERT_EQ(ReadElementRecordOfProcess(process_, 12, element), 0);
+    EXPECT_EQ(bytes::load_text(element, 286, 14), "20240108103000");
+    EXPECT_EQ(bytes::load_text(element, 301, 14), "20240108123000");
+    EXPECT_EQ(s->baseYear, 2024);
+    EXPECT_EQ(s->leftDate.dayNumber, 7) << "the chart opens at the process start, 8 January";
     double total = 0;
     for (const RequirementRecord& r : s->requirements) total += r.required;
     EXPECT_DOUBLE_EQ(total, 6);
     ASSERT_FALSE(s->requirements.empty());
-    const int32_t day = s->requirements[0].cells[1];
-    EXPECT_EQ(s->requirements.back().cells[1], day) << "both tasks lie in one day";
+    EXPECT_EQ(s->requirements.size(), 5u);
+    EXPECT_EQ(s->requirements.front().cells[1], 7);
+    EXPECT_EQ(s->requirements.back().cells[1], 7) << "both tasks lie in 8 January";
     // The tasks' day eight cells from the left edge: one column of 6 hours, within the capacity of 3.
-    ChartDateFromOffset(scale_unit::Day, day - 7, &s->leftDate, s->baseYear);
+    s->leftDate = ChartDate{0, 0, 0, 1, 1, 2024, 0};
     s->unitWidth = 20;
     const RenderedImage image = RenderWindowToImage(chart);
     ASSERT_FALSE(image.empty());
@@ -299,9 +303,10 @@ TEST_F(ResourceChartTest, Command_OpensTheChartOfTheChosenResource_AndCancelOpen
     answerResources("Clerk", "Sales");
     SendMessageA(bar, WM_COMMAND, 1300, 0);
     EXPECT_EQ(ResourceToolBarText(child), "Resource : Clerk     Org. Unit(s) : Sales     Number of available resources : 2");
+    EXPECT_EQ(s->requirements.size(), 5u) << "task 11 of Sales runs 10:30 to 14:30";
     total = 0;
     for (const RequirementRecord& r : s->requirements) total += r.required;
-    EXPECT_DOUBLE_EQ(total, 4) << "only task 11 of Sales";
+    EXPECT_DOUBLE_EQ(total, 4);
     answerResources("Driver", "All");
     SendMessageA(bar, WM_COMMAND, 1300, 0);
     EXPECT_TRUE(s->requirements.empty());
