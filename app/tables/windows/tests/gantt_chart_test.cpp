@@ -341,8 +341,9 @@ TEST_F(GanttChartTest, ThumbTracking_ShowsTheDateInABoxAndReleaseMovesThere) {
     s->baseYear = 2004;
     s->endYear = 2005;
     SendMessageA(chart, time_chart_message::AlignOrReset, 3, 1);
-    EXPECT_EQ(TrackedDateText(*s, 60).substr(0, 10), "01/03/2004");  // 2004 is a leap year
-    EXPECT_EQ(TrackedDateText(*s, 0).substr(0, 10), "01/01/2004");
+    ResetOrgValues();  // dates shown month first
+    EXPECT_EQ(TrackedDateText(*s, 60), "03/01/2004");  // 2004 is a leap year
+    EXPECT_EQ(TrackedDateText(*s, 0), "01/01/2004");
     RenderWindowToImage(chart);
 
     SendMessageA(chart, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 60), 0);
