@@ -291,6 +291,10 @@ void DrawRequirementColumns(HDC dc, int width, int bottom, int32_t firstRow, Tim
 
 }  // namespace
 
+int32_t TimeChartRowsPerPage(const TimeChartState& s, int32_t height) {
+    return std::max(0, (height - s.upperHeight - s.lowerHeight) / std::max(1, s.rowHeight));
+}
+
 void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t firstRow, TimeChartState& s,
                     const GanttBarOptions& options, bool printing) {
     const int saved = SaveDC(dc);
@@ -300,7 +304,7 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
     if (s.kind == time_chart_kind::Resources) FitResourceChartScale(dc, s, height);
     const int rowHeight = std::max(1, s.rowHeight);
     const int32_t rowCount = TimeChartRowCount(s);
-    const int32_t visible = std::clamp((height - bands) / rowHeight, 0, std::max(0, rowCount - firstRow));
+    const int32_t visible = std::clamp(TimeChartRowsPerPage(s, height), 0, std::max(0, rowCount - firstRow));
     const int rowsBottom = bands + (rowCount - firstRow) * rowHeight;
     const int lastRowBottom = printing ? bands + visible * rowHeight : std::min(rowsBottom, height);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));

@@ -102,7 +102,11 @@ struct GanttBarPlan {
 // From an element record (667 bytes): its dates, kind and critical flag under the display mode.
 GanttBarPlan PlanGanttBar(const TimeChartState& state, const GanttBarOptions& options, const uint8_t* element, int32_t right);
 
-// Draws the bands, grid and bars (or requirement columns) from the first row.
+// The whole rows below the two bands that fit into a height (a printed page's rows).
+int32_t TimeChartRowsPerPage(const TimeChartState& state, int32_t height);
+// Draws the bands, grid and bars (or requirement columns) from the first row. The screen and the
+// printing share it: printing passes the page's rectangle, its first row and `printing`, which frames
+// the chart and ends its lines at the page's last row.
 void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t firstRow, TimeChartState& state,
                     const GanttBarOptions& options, bool printing);
 
@@ -159,6 +163,8 @@ HWND CreateGanttChartWindow(HWND parent, std::vector<int32_t> rows, int x, int y
 // A chart window of the state's kind and rows (kind 2: the resource requirements chart's columns).
 HWND CreateTimeChartWindow(HWND parent, TimeChartState initial, int x, int y, int width, int height);
 TimeChartState* TimeChartStateOf(HWND chart);
+// The chart window last created or clicked (0 none): what the format and print commands act on.
+HWND ActiveTimeChart();
 GanttBarOptions* GanttBarOptionsOf(HWND chart);
 // Registers the classes of the time charts and connects the Gantt chart command.
 void InstallTimeCharts();

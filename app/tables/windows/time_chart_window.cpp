@@ -214,6 +214,11 @@ TimeChartState* TimeChartStateOf(HWND chart) {
     return e ? &e->state : nullptr;
 }
 
+HWND ActiveTimeChart() {
+    const HWND active = TimeCharts().active;
+    return active && EntryOf(active) ? active : 0;
+}
+
 GanttBarOptions* GanttBarOptionsOf(HWND chart) {
     TimeChartEntry* e = EntryOf(chart);
     return e ? &e->options : nullptr;
