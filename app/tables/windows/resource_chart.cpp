@@ -300,6 +300,7 @@ void PlaceResourceChartPanes(HWND chart) {
         ScreenToClient(GetParent(w), &at);
         if (at.x != x || at.y != y || now.right - now.left != cx || now.bottom - now.top != cy) MoveWindow(w, x, y, cx, cy, TRUE);
     };
+    place(FindWindowExA(parent, 0, kResourceToolBarClassName, nullptr), 0, 0, client.right, kResourceStripHeight);
     place(s->scaleWindow, 0, kResourceStripHeight, scaleWidth, height);
     place(chart, scaleWidth, kResourceStripHeight, width, height);
 }

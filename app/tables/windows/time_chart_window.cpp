@@ -257,7 +257,12 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
             GetClientRect(w, &client);
             const int32_t previous = CurrentProcessId();
             if (e->state.processId) SelectCurrentProcess(e->state.processId);
+            const ResourceScale before{e->state.valueStep, e->state.scaleRows, e->state.rowHeight};
             DrawGanttChart(dc, 0, 0, client.right, client.bottom, e->state.verticalPosition, e->state, e->options, false);
+            // A scale fitted anew is shown anew beside the chart.
+            if (e->state.kind == time_chart_kind::Resources && e->state.scaleWindow &&
+                (before.step != e->state.valueStep || before.rows != e->state.scaleRows || before.rowHeight != e->state.rowHeight))
+                InvalidateRect(e->state.scaleWindow, nullptr, TRUE);
             if (previous && previous != e->state.processId) SelectCurrentProcess(previous);
         }
         EndPaint(w, &ps);

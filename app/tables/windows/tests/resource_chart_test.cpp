@@ -291,6 +291,12 @@ TEST_F(ResourceChartTest, Command_OpensTheChartOfTheChosenResource_AndCancelOpen
     GetWindowRect(chart, &placed);
     GetWindowRect(scale, &scaleRect);
     EXPECT_EQ(placed.left, scaleRect.right) << "the chart stands right of the scale";
+    RECT childClient{}, barRect{};
+    GetClientRect(child, &childClient);
+    GetWindowRect(bar, &barRect);
+    EXPECT_EQ(barRect.right - barRect.left, childClient.right) << "the tool bar spans the child";
+    EXPECT_EQ(barRect.bottom - barRect.top, 35);
+    EXPECT_EQ(scaleRect.top, barRect.bottom) << "the scale below the tool bar";
     EXPECT_EQ(s->scaleRows * s->valueStep >= 6, true);
     const int bands = s->upperHeight + s->lowerHeight;
     const int baseline = bands + s->scaleRows * s->rowHeight;
