@@ -1,6 +1,8 @@
 // Chart date arithmetic, positions and cell widths on the time axis, and the time-axis labels.
 #include "chart_dates.h"
 
+#include "app/base/typed_value_text.h"
+
 #include "platform/win32/locale.h"
 
 #include <cstdio>
@@ -477,8 +479,11 @@ bool FormatTimeAxisLabel(int32_t, int32_t minute, int32_t hour, int32_t day, int
     const std::string blank(41, ' ');
     char buffer[64];
     if (unit == style && (unit == 0 || unit == 100)) {
-        *label = FormatPicture(t, unit == 0 ? "dd'/'MM'/'yyyy" : "dd'/'MM'/'yyyy") +
-                 (unit == 100 ? "" : FormatPicture(t, " hh") + ":" + std::to_string(100 + t.tm_min).substr(1));
+        // The whole date (0) or date and time (100) as the program shows typed values.
+        char stamp[32], text[128] = {};
+        std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", year, month, day, hour, minute, 0);
+        FormatTypedValue(unit == 0 ? 4 : 6, stamp, text, static_cast<int32_t>(sizeof text));
+        *label = text;
         return true;
     }
     if (style == 0) {

@@ -48,7 +48,6 @@ const char* SimulationReportTitle(int32_t code) {
 
 }  // namespace
 
-void ShowResourceRequirementsChart() { ShowNotAvailable(0, "The resource requirements chart"); }
 void OpenDataFlowMatrix() { ShowNotAvailable(0, "The data flow matrix"); }
 void OpenDataElementMatrix() { ShowNotAvailable(0, "The data elements matrix"); }
 void OpenProgramFieldMatrix() { ShowNotAvailable(0, "The program elements matrix"); }

@@ -80,7 +80,6 @@ const Reach kReaches[] = {
     {1410, "The design flow export"},
     {1411, "The design flow dump"},
     {1322, "The Gantt chart"},
-    {1321, "The resource requirements chart"},
     {1360, "There are no organization units to show in a chart."},
     // Report, Table
     {4080, "\"Calculate Averages\""},
@@ -268,7 +267,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {1411, "The design flow dump is not available in this version.", 5},
         // View
         {1322, "The Gantt chart is not available in this version."},
-        {1321, "The resource requirements chart is not available in this version."},
         // The quick charts run their query; this fixture has no view tables to read the fields from.
         {25000, "View File Error"},
         {25012, "View File Error"},
@@ -309,6 +307,12 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         command(c.id);
         EXPECT_THAT(texts(), testing::ElementsAre(c.text));
     }
+    // The resource requirements chart asks for its resource; cancelled, it opens nothing.
+    SetEditingMode(0);
+    presenter_->clear();
+    command(1321);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    EXPECT_THAT(presenter_->dialogsShown(), testing::Contains("RESOURCES"));
     FreePredefinedViewList();
 }
 

@@ -2,6 +2,8 @@
 // axis, cell widths and alignment, and time-axis labels.
 #include "app/tables/chart_dates.h"
 
+#include "app/base/org_values.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,6 +125,12 @@ TEST(ChartDates, TimeAxisLabels) {
     EXPECT_EQ(text, "2003");
     ASSERT_TRUE(FormatTimeAxisLabel(0, 0, 0, 5, 8, 2003, 0, 1, 5, &text));
     EXPECT_EQ(text, std::string(41, ' '));
+    // Unit and style 0: the date as the program shows date values; 100: with its time of day.
+    ResetOrgValues();
+    ASSERT_TRUE(FormatTimeAxisLabel(0, 30, 14, 5, 8, 2003, 0, 0, 0, &text));
+    EXPECT_EQ(text, "08/05/2003");
+    ASSERT_TRUE(FormatTimeAxisLabel(0, 30, 14, 5, 8, 2003, 0, 100, 100, &text));
+    EXPECT_EQ(text, "08/05/2003 14:30");
 }
 
 }  // namespace

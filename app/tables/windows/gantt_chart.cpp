@@ -3,7 +3,9 @@
 #include "app/tables/windows/gantt_chart.h"
 
 #include "app/base/org_values.h"
+#include "app/diagram/model/element_display_texts.h"
 #include "app/documents/process_record_reads.h"
+#include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/strings.h"
@@ -23,16 +25,13 @@ constexpr size_t kLateFinish = 331;
 constexpr size_t kDateBytes = 15;
 constexpr size_t kKind = 350;
 constexpr size_t kCritical = 383;
-constexpr size_t kName = 12;
-constexpr size_t kNameBytes = 236;
-constexpr size_t kAbbreviation = 277;
+constexpr size_t kKey = 4;
 constexpr size_t kRecordBytes = 667;
 }  // namespace schedule
 
 constexpr int32_t kPixelLimit = 16000;
+constexpr int32_t kUnitTable = 2;
 constexpr const char* kMinutesNotAvailable = "Not available for minutes";
-constexpr COLORREF kAvailableColour = RGB(128, 128, 255);
-constexpr COLORREF kOverloadColour = RGB(255, 128, 128);
 
 LOGFONTA BandFont(int height) {
     LOGFONTA f{};
@@ -117,6 +116,14 @@ void GrowScaleBands(TimeChartState* s, int32_t height) {
     s->lowerHeight += extra - extra / 2;
 }
 
+std::string TrackedDateText(const TimeChartState& s, int32_t days) {
+    ChartDate d;
+    ChartDateFromOffset(scale_unit::Day, days, &d, s.baseYear);
+    std::string text;
+    if (!FormatTimeAxisLabel(d.second, d.minute, d.hour, d.day, d.month, d.year, d.dayNumber, 0, 0, &text)) return {};
+    return text;
+}
+
 int32_t GanttStyleGroup(uint8_t kind) {
     switch (kind) {
     case 1: return 0;
@@ -166,16 +173,20 @@ GanttBarPlan PlanGanttBar(const TimeChartState& s, const GanttBarOptions& o, con
 
 namespace {
 
+// The text a label shows of its element: description, abbreviation, duration or division.
 std::string LabelText(const uint8_t* element, int32_t choice) {
-    auto trimmed = [](std::string t) {
-        while (!t.empty() && (t.back() == ' ' || t.back() == 0)) t.pop_back();
-        return t;
-    };
+    const int32_t key = bytes::load_i32(element, schedule::kKey);
+    const char* text = nullptr;
     switch (choice) {
-    case 1: return trimmed(bytes::load_text(element, schedule::kName, schedule::kNameBytes));
-    case 2: return trimmed(bytes::load_text(element, schedule::kAbbreviation, 4));
+    case 1: text = GetElementNameText(key); break;
+    case 2: text = GetElementAbbreviation(key); break;
+    case 3: text = GetElementDurationText(key); break;
+    case 4: text = GetElementDivisionName(key); break;
     default: return {};
     }
+    std::string t = text ? text : "";
+    while (!t.empty() && (t.back() == ' ' || t.back() == 0)) t.pop_back();
+    return t;
 }
 
 void DrawBar(HDC dc, const GanttBarStyle& style, const uint8_t* element, int left, int right, int rowTop, int rowHeight) {
@@ -232,8 +243,8 @@ void DrawRequirementColumns(HDC dc, int width, int bottom, int32_t firstRow, Tim
     SIZE digit{};
     GetTextExtentPoint32A(dc, "0123456789", 10, &digit);
     const int digitHeight = digit.cy + 2;
-    const int baseline = bands + (static_cast<int>(s.rows.size()) - firstRow) * s.rowHeight;
-    const double hoursPerDay = 8, hoursPerWeek = 40;
+    const int baseline = bands + (TimeChartRowCount(s) - firstRow) * s.rowHeight;
+    const double hoursPerDay = s.hoursPerDay, hoursPerWeek = s.hoursPerWeek;
     const int32_t leftCell = static_cast<int32_t>(std::floor(PositionOf(s, s.leftDate)));
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
     const int saved = SaveDC(dc);
@@ -246,13 +257,13 @@ void DrawRequirementColumns(HDC dc, int width, int bottom, int32_t firstRow, Tim
         const double step = s.valueStep > 0 ? s.valueStep : 1;
         const int available = static_cast<int>((total - overload) / step * s.rowHeight);
         const RECT low{x1, baseline - available, x2, baseline};
-        HBRUSH availableBrush = CreateSolidBrush(kAvailableColour);
+        HBRUSH availableBrush = CreateSolidBrush(resource_colour::Available);
         FillRect(dc, &low, availableBrush);
         DeleteObject(availableBrush);
         if (overload > 0) {
             const int over = static_cast<int>(overload / step * s.rowHeight);
             const RECT high{x1, low.top - over, x2, low.top};
-            HBRUSH overloadBrush = CreateSolidBrush(kOverloadColour);
+            HBRUSH overloadBrush = CreateSolidBrush(resource_colour::Overload);
             FillRect(dc, &high, overloadBrush);
             DeleteObject(overloadBrush);
         }
@@ -280,15 +291,20 @@ void DrawRequirementColumns(HDC dc, int width, int bottom, int32_t firstRow, Tim
 
 }  // namespace
 
+int32_t TimeChartRowsPerPage(const TimeChartState& s, int32_t height) {
+    return std::max(0, (height - s.upperHeight - s.lowerHeight) / std::max(1, s.rowHeight));
+}
+
 void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t firstRow, TimeChartState& s,
                     const GanttBarOptions& options, bool printing) {
     const int saved = SaveDC(dc);
     OffsetViewportOrgEx(dc, left, top, nullptr);
     const int width = right - left, height = bottom - top;
     const int bands = s.upperHeight + s.lowerHeight;
+    if (s.kind == time_chart_kind::Resources) FitResourceChartScale(dc, s, height);
     const int rowHeight = std::max(1, s.rowHeight);
-    const int32_t rowCount = static_cast<int32_t>(s.rows.size());
-    const int32_t visible = std::clamp((height - bands) / rowHeight, 0, std::max(0, rowCount - firstRow));
+    const int32_t rowCount = TimeChartRowCount(s);
+    const int32_t visible = std::clamp(TimeChartRowsPerPage(s, height), 0, std::max(0, rowCount - firstRow));
     const int rowsBottom = bands + (rowCount - firstRow) * rowHeight;
     const int lastRowBottom = printing ? bands + visible * rowHeight : std::min(rowsBottom, height);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -362,6 +378,8 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
         DeleteObject(pen);
     }
     if (s.kind == time_chart_kind::Gantt) {
+        // The division labels name organisation units: their table is held while the bars are drawn.
+        RepoTableLock units(kUnitTable, 0);
         uint8_t element[schedule::kRecordBytes];
         for (int32_t row = std::max(0, firstRow); row < rowCount; ++row) {
             const int rowTop = bands + (row - firstRow) * rowHeight;
@@ -387,6 +405,34 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
 }
 
 // ---- Resource requirements ----
+
+int32_t TimeChartRowCount(const TimeChartState& s) {
+    return s.kind == time_chart_kind::Resources ? s.scaleRows : static_cast<int32_t>(s.rows.size());
+}
+
+SIZE MeasureDigitCell(HDC dc, const LOGFONTA& font) {
+    HFONT f = CreateFontIndirectA(&font);
+    HGDIOBJ old = SelectObject(dc, f);
+    SIZE digits{};
+    GetTextExtentPoint32A(dc, "0123456789", 10, &digits);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    return SIZE{digits.cx * 8 / 10 + 5, digits.cy + 2};
+}
+
+double ResourcePeak(const TimeChartState& s) {
+    double peak = 0;
+    for (const RequirementColumn& c : GroupRequirements(s.requirements, s.lowerUnit, s.availableCount)) peak = std::max(peak, c.total);
+    return ConvertToDurationUnit(peak, s.hoursPerDay, s.hoursPerWeek, OrgValues().durationUnit, nullptr);
+}
+
+void FitResourceChartScale(HDC dc, TimeChartState& s, int32_t clientHeight) {
+    const SIZE digit = MeasureDigitCell(dc, s.lowerFont);
+    const ResourceScale scale = FitResourceScale(ResourcePeak(s), clientHeight - s.upperHeight - s.lowerHeight - digit.cy, digit.cy);
+    s.scaleRows = scale.rows;
+    s.rowHeight = scale.rowHeight;
+    s.valueStep = scale.step;
+}
 
 double ConvertToDurationUnit(double hours, double hoursPerDay, double hoursPerWeek, int32_t unit, std::string* word) {
     switch (unit) {

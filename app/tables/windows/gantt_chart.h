@@ -47,11 +47,16 @@ struct TimeChartState {
     int16_t upperAlignment = 6, lowerAlignment = 6;  // 0 left, 2 right, 6 centred
     int32_t verticalPosition = 0;
     int32_t scrollMaximum = 0;
-    // Resource requirements chart: the value step of a scale row, the available resources and the
-    // requirement records.
+    // Resource requirements chart: the rows and value step of the scale, the resource and unit shown
+    // (-1 all units), the available resources, the calendar's hours per day and week, the
+    // requirement records and the scale window beside the chart.
+    int32_t scaleRows = 0;
     double valueStep = 1;
+    int32_t resourceId = 0, unitId = -1;
     int32_t availableCount = 0;
+    double hoursPerDay = 8, hoursPerWeek = 40;
     std::vector<struct RequirementRecord> requirements;
+    HWND scaleWindow = 0;
 };
 
 // A label of a bar: what it shows (0 none, 1 description, 2 abbreviation, 3 duration, 4 division).
@@ -79,6 +84,8 @@ void DefaultBarOptions(GanttBarOptions* options);
 // Reset: the left date at 1 January 00:00 of the base year; answers the horizontal range's maximum,
 // the days from the base year to the end of the end year.
 int32_t ResetTimeChart(TimeChartState* state);
+// The full date of the day `days` after 1 January of the base year, shown while the thumb is dragged.
+std::string TrackedDateText(const TimeChartState& state, int32_t days);
 // Each band grows by half of what the height exceeds both; an odd pixel goes to the lower band.
 void GrowScaleBands(TimeChartState* state, int32_t height);
 // The style group of an element kind (1 -> 0, 2 -> 1, 4 -> 2, 3 -> 3); -1 for kinds without bars.
@@ -95,11 +102,21 @@ struct GanttBarPlan {
 // From an element record (667 bytes): its dates, kind and critical flag under the display mode.
 GanttBarPlan PlanGanttBar(const TimeChartState& state, const GanttBarOptions& options, const uint8_t* element, int32_t right);
 
-// Draws the bands, grid and bars (or requirement columns) from the first row.
+// The whole rows below the two bands that fit into a height (a printed page's rows).
+int32_t TimeChartRowsPerPage(const TimeChartState& state, int32_t height);
+// Draws the bands, grid and bars (or requirement columns) from the first row. The screen and the
+// printing share it: printing passes the page's rectangle, its first row and `printing`, which frames
+// the chart and ends its lines at the page's last row.
 void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t firstRow, TimeChartState& state,
                     const GanttBarOptions& options, bool printing);
 
 // ---- Resource requirements ----
+
+// The colours of the hours within the capacity ("Available") and above it ("Not Available").
+namespace resource_colour {
+constexpr COLORREF Available = RGB(128, 128, 255);
+constexpr COLORREF Overload = RGB(255, 128, 128);
+}  // namespace resource_colour
 
 struct RequirementRecord {
     int32_t cells[6] = {};  // hour, day, week, month, quarter and year cell numbers from the base year
@@ -130,12 +147,24 @@ struct RequirementColumn {
     double overload = 0;
 };
 std::vector<RequirementColumn> GroupRequirements(const std::vector<RequirementRecord>& records, int32_t lowerUnit, int32_t available);
+// The rows a chart draws: the element rows of a Gantt chart, the scale rows of a resource chart.
+int32_t TimeChartRowCount(const TimeChartState& state);
+// The cell of a scale value in the font: 8/10 of the width of the ten digits + 5, the text height + 2.
+SIZE MeasureDigitCell(HDC dc, const LOGFONTA& font);
+// The highest column of the records in the program's duration unit.
+double ResourcePeak(const TimeChartState& state);
+// Fits the scale rows, row height and value step of a resource chart to its client height.
+void FitResourceChartScale(HDC dc, TimeChartState& state, int32_t clientHeight);
 
 // The window procedure of "ChartWClass" and the Gantt chart command (the Gantt pane of the current
 // process's elements in a child of the MDI client).
 LRESULT TimeChartWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND CreateGanttChartWindow(HWND parent, std::vector<int32_t> rows, int x, int y, int width, int height);
+// A chart window of the state's kind and rows (kind 2: the resource requirements chart's columns).
+HWND CreateTimeChartWindow(HWND parent, TimeChartState initial, int x, int y, int width, int height);
 TimeChartState* TimeChartStateOf(HWND chart);
+// The chart window last created or clicked (0 none): what the format and print commands act on.
+HWND ActiveTimeChart();
 GanttBarOptions* GanttBarOptionsOf(HWND chart);
 // Registers the classes of the time charts and connects the Gantt chart command.
 void InstallTimeCharts();

@@ -49,6 +49,8 @@ bool TablePaneColumnInfo(HWND pane, int32_t column, std::string* code, uint8_t* 
 // The table pane of a view frame (0 none) and the frame's kind letter ('T' table, 'B' table and
 // chart, 'C' chart, 'D' no pane yet; 0 for another window).
 HWND ViewFramePane(HWND frame);
+// The time chart pane ("ChartWClass") of a view frame; 0 without one.
+HWND ViewFrameChartPane(HWND frame);
 uint8_t ViewFrameKind(HWND frame);
 int32_t TablePaneColumnWidth(HWND pane, int32_t column);
 int32_t TablePaneDrawnColumnLeft(HWND pane, int32_t column);  // -1 when not drawn

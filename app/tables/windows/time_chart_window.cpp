@@ -3,6 +3,9 @@
 // vertically with its view's rows.
 #include "app/tables/windows/gantt_chart.h"
 
+#include "app/calc/calendar/working_calendar.h"
+#include "app/tables/windows/resource_chart.h"
+
 #include "app/base/frame_state.h"
 #include "app/documents/process_record_reads.h"
 #include "app/documents/process_slots.h"
@@ -22,11 +25,13 @@
 namespace {
 
 constexpr UINT kTimeScaleCommand = 703;
+constexpr int kTrackBoxWidth = 240;
 
 struct TimeChartEntry {
     TimeChartState state;
     GanttBarOptions options;
     bool ctrl = false;
+    RECT trackBox{};  // the date box shown while the thumb is dragged; empty when none
 };
 
 struct TimeChartsState {
@@ -84,8 +89,17 @@ void AlignOrReset(HWND w, TimeChartState& s, int32_t unit, bool reset) {
     if (HWND parent = GetParent(w)) SendMessageA(parent, time_chart_message::BandHeight, static_cast<WPARAM>(s.upperHeight + s.lowerHeight), 0);
 }
 
+// Where the chart first scrolls to: the process's start date, else its earliest scheduled start.
+ChartDate ProcessStartOnChart(const TimeChartState& s) {
+    ChartDate start;
+    char stamp[kStampBytes] = {};
+    if (GetProcessStartStamp(stamp, nullptr) == 0) DecodeChartDate(&start, stamp, s.baseYear);
+    else ScheduleBaseYear(s, &start);
+    return start;
+}
+
 void ScrollToStart(HWND w, TimeChartState& s, const ChartDate& start) {
-    if (start.dayNumber == 0) return;
+    if (start.dayNumber <= 0) return;
     const double target = DateSpanInScaleUnits(s.lowerUnit, start, s.baseYear);
     for (int guard = 0; guard < 100000; ++guard) {
         AdvanceChartDate(s.lowerUnit, 1, &s.leftDate);
@@ -94,14 +108,64 @@ void ScrollToStart(HWND w, TimeChartState& s, const ChartDate& start) {
     UpdateThumb(w, s);
 }
 
-void OnHorizontalScroll(HWND w, TimeChartState& s, int code, int thumb) {
+// Shows, centred over the dragged thumb near the bottom, the date at the tracked day.
+void ShowTrackedDate(HWND w, TimeChartEntry& e, int thumb) {
+    const TimeChartState& s = e.state;
+    RECT client{};
+    GetClientRect(w, &client);
+    HDC dc = GetDC(w);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    const int scrollBar = GetSystemMetrics(SM_CYHSCROLL);
+    const int centre = s.scrollMaximum > 0 ? static_cast<int>(static_cast<int64_t>(thumb) * client.right / s.scrollMaximum) : 0;
+    RECT box{centre - kTrackBoxWidth / 2, client.bottom - metrics.tmHeight - scrollBar - 20, 0, client.bottom - scrollBar - 10};
+    box.left = std::max(5, std::min(box.left, static_cast<int>(client.right) - 5 - kTrackBoxWidth));
+    box.right = box.left + kTrackBoxWidth;
+    if (!IsRectEmpty(&e.trackBox) && !EqualRect(&e.trackBox, &box)) {
+        RECT old = e.trackBox;
+        InflateRect(&old, 3, 3);
+        InvalidateRect(w, &old, TRUE);
+        UpdateWindow(w);
+    }
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Rectangle(dc, box.left + 3, box.top + 3, box.right + 3, box.bottom + 3);  // the shadow
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    const std::string text = TrackedDateText(s, thumb);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextAlign(dc, TA_CENTER | TA_TOP);
+    TextOutA(dc, (box.left + box.right) / 2, box.top + (box.bottom - box.top - metrics.tmHeight) / 2, text.c_str(),
+             static_cast<int>(text.size()));
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldFont);
+    ReleaseDC(w, dc);
+    e.trackBox = box;
+}
+
+void EraseTrackedDate(HWND w, TimeChartEntry& e) {
+    if (IsRectEmpty(&e.trackBox)) return;
+    RECT old = e.trackBox;
+    InflateRect(&old, 3, 3);
+    InvalidateRect(w, &old, TRUE);
+    e.trackBox = RECT{};
+}
+
+void OnHorizontalScroll(HWND w, TimeChartEntry& e, int code, int thumb) {
+    TimeChartState& s = e.state;
     int step = 0;
     switch (code) {
+    case SB_THUMBTRACK: ShowTrackedDate(w, e, std::clamp(thumb, 0, s.scrollMaximum)); return;
     case SB_LINELEFT: step = -1; break;
     case SB_LINERIGHT: step = 1; break;
     case SB_PAGELEFT: step = -10; break;
     case SB_PAGERIGHT: step = 10; break;
     case SB_THUMBPOSITION: {
+        EraseTrackedDate(w, e);
         ChartDateFromOffset(scale_unit::Day, std::clamp(thumb, 0, s.scrollMaximum), &s.leftDate, s.baseYear);
         AlignOrReset(w, s, s.lowerUnit, false);
         InvalidateRect(w, nullptr, TRUE);
@@ -136,13 +200,11 @@ void OnTimeChartCreate(HWND w) {
     TimeChartState& s = e.state;
     s.processId = CurrentProcessId();
     LoadChartLocaleFlags();
-    ChartDate start;
-    const int32_t baseYear = ScheduleBaseYear(s, &start);
-    DefaultTimeScale(&s, baseYear);
+    DefaultTimeScale(&s, ScheduleBaseYear(s, nullptr));
     DefaultBarOptions(&e.options);
     TimeCharts().active = w;
     AlignOrReset(w, s, s.lowerUnit, true);
-    ScrollToStart(w, s, start);
+    SendMessageA(w, time_chart_message::ScrollToStart, 0, 0);
 }
 
 }  // namespace
@@ -152,16 +214,27 @@ TimeChartState* TimeChartStateOf(HWND chart) {
     return e ? &e->state : nullptr;
 }
 
+HWND ActiveTimeChart() {
+    const HWND active = TimeCharts().active;
+    return active && EntryOf(active) ? active : 0;
+}
+
 GanttBarOptions* GanttBarOptionsOf(HWND chart) {
     TimeChartEntry* e = EntryOf(chart);
     return e ? &e->options : nullptr;
 }
 
 HWND CreateGanttChartWindow(HWND parent, std::vector<int32_t> rows, int x, int y, int width, int height) {
+    TimeChartState initial;
+    initial.kind = time_chart_kind::Gantt;
+    initial.rows = std::move(rows);
+    return CreateTimeChartWindow(parent, std::move(initial), x, y, width, height);
+}
+
+HWND CreateTimeChartWindow(HWND parent, TimeChartState initial, int x, int y, int width, int height) {
     InstallTimeCharts();
     TimeCharts().pending = TimeChartEntry{};
-    TimeCharts().pending.state.kind = time_chart_kind::Gantt;
-    TimeCharts().pending.state.rows = std::move(rows);
+    TimeCharts().pending.state = std::move(initial);
     return CreateWindowExA(0, kTimeChartClassName, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL, x, y, width, height,
                            parent, 0, 0, nullptr);
 }
@@ -171,6 +244,7 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: OnTimeChartCreate(w); return 0;
     case WM_DESTROY:
+        if (e && e->state.kind == time_chart_kind::Resources) ForgetResourceChart(GetParent(w));
         TimeCharts().charts.erase(w);
         if (TimeCharts().active == w) TimeCharts().active = 0;
         return 0;
@@ -178,18 +252,24 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
         if (e) {
+            if (e->state.kind == time_chart_kind::Resources) PlaceResourceChartPanes(w);
             RECT client{};
             GetClientRect(w, &client);
             const int32_t previous = CurrentProcessId();
             if (e->state.processId) SelectCurrentProcess(e->state.processId);
+            const ResourceScale before{e->state.valueStep, e->state.scaleRows, e->state.rowHeight};
             DrawGanttChart(dc, 0, 0, client.right, client.bottom, e->state.verticalPosition, e->state, e->options, false);
+            // A scale fitted anew is shown anew beside the chart.
+            if (e->state.kind == time_chart_kind::Resources && e->state.scaleWindow &&
+                (before.step != e->state.valueStep || before.rows != e->state.scaleRows || before.rowHeight != e->state.rowHeight))
+                InvalidateRect(e->state.scaleWindow, nullptr, TRUE);
             if (previous && previous != e->state.processId) SelectCurrentProcess(previous);
         }
         EndPaint(w, &ps);
         return 0;
     }
     case WM_HSCROLL:
-        if (e) OnHorizontalScroll(w, e->state, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        if (e) OnHorizontalScroll(w, *e, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
         return 0;
     case WM_VSCROLL:
         if (e) {
@@ -204,6 +284,10 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
         if (e && static_cast<short>(HIWORD(lParam)) < e->state.upperHeight + e->state.lowerHeight) {
             if (MainFrameWindow()) SendMessageA(MainFrameWindow(), WM_COMMAND, kTimeScaleCommand, 0);
+            if (TimeChartEntry* again = EntryOf(w); again && again->state.kind == time_chart_kind::Resources) {
+                RefreshResourceRequirements(w);
+                InvalidateRect(w, nullptr, TRUE);
+            }
         } else if (e && e->state.kind == time_chart_kind::Gantt) {
             if (ShowBarOptionDialog(w) == IDOK) InvalidateRect(w, nullptr, TRUE);
         }
@@ -227,7 +311,10 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!e) return DefWindowProcA(w, message, wParam, lParam);
     TimeChartState& s = e->state;
     switch (message) {
-    case time_chart_message::Recompute: InvalidateRect(w, nullptr, TRUE); return 0;
+    case time_chart_message::Recompute:
+        if (s.kind == time_chart_kind::Resources) RefreshResourceRequirements(w);
+        InvalidateRect(w, nullptr, TRUE);
+        return 0;
     case time_chart_message::RowHeight:
         s.rowHeight = std::max(1, static_cast<int32_t>(wParam));
         InvalidateRect(w, nullptr, TRUE);
@@ -241,6 +328,10 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         s.verticalPosition = 0;
         InvalidateRect(w, nullptr, TRUE);
         return 0;
+    case time_chart_message::ScrollToStart:
+        ScrollToStart(w, s, ProcessStartOnChart(s));
+        InvalidateRect(w, nullptr, TRUE);
+        return 0;
     case time_chart_message::BandHeight:
         GrowScaleBands(&s, static_cast<int32_t>(wParam));
         InvalidateRect(w, nullptr, TRUE);
@@ -251,6 +342,7 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void InstallTimeCharts() {
+    InstallResourceChartClasses();
     WNDCLASSA chart{};
     if (GetClassInfoA(0, kTimeChartClassName, &chart) && chart.lpfnWndProc == TimeChartWndProc) return;
     chart = WNDCLASSA{};

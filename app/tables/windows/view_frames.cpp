@@ -490,6 +490,8 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     return DefMDIChildProcA(window, message, wParam, lParam);
 }
 
+HWND ViewFrameChartPane(HWND frame) { return ChartPaneOf(frame); }
+
 HWND ViewFramePane(HWND frame) { return frame ? FindWindowExA(frame, 0, kTableWindowClassName, nullptr) : 0; }
 
 uint8_t ViewFrameKind(HWND frame) { return frame && ViewFrameQuery(frame) ? KindOf(frame) : 0; }

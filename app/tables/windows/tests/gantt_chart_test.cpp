@@ -64,6 +64,8 @@ TEST_F(GanttChartTest, Messages_ResetAlignAndBandHeights) {
     ASSERT_NE(s, nullptr);
     s->baseYear = 2000;
     s->endYear = 2001;
+    EXPECT_EQ(ActiveTimeChart(), chart) << "a new chart is the active one";
+    EXPECT_EQ(TimeChartRowsPerPage(*s, 250), 10);  // (250 - bands of 20 and 20) / rows of 20
     SendMessageA(chart, time_chart_message::AlignOrReset, 3, 1);
     int lo = -1, hi = -1;
     GetScrollRange(chart, SB_HORZ, &lo, &hi);
@@ -224,8 +226,6 @@ TEST_F(GanttChartTest, RequirementColumns_MinutesNotAvailable_OverloadStackedInI
     TimeChartState s;
     DefaultTimeScale(&s, 2004);
     s.kind = time_chart_kind::Resources;
-    s.rows.assign(10, 0);
-    s.rowHeight = 10;
     s.unitWidth = 30;
     s.valueStep = 1;
     s.availableCount = 1;
@@ -264,14 +264,116 @@ TEST_F(GanttChartTest, RequirementColumns_MinutesNotAvailable_OverloadStackedInI
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].brushColor, RGB(128, 128, 255));  // available: 4 hours
     EXPECT_EQ(fills[1].brushColor, RGB(255, 128, 128));  // above the capacity: 2 hours
-    EXPECT_EQ(fills[0].args[3] - fills[0].args[1], 40);
-    EXPECT_EQ(fills[1].args[3] - fills[1].args[1], 20);
+    // The scale fits the peak of 6 hours into the height: 6 rows of one hour each.
+    EXPECT_EQ(s.scaleRows, 6);
+    EXPECT_DOUBLE_EQ(s.valueStep, 1);
+    EXPECT_EQ(fills[0].args[3] - fills[0].args[1], 4 * s.rowHeight);
+    EXPECT_EQ(fills[1].args[3] - fills[1].args[1], 2 * s.rowHeight);
+    EXPECT_EQ(fills[0].args[3], s.upperHeight + s.lowerHeight + 6 * s.rowHeight);  // on the baseline
     EXPECT_EQ(fills[1].args[3], fills[0].args[1]);  // stacked on the available part
     EXPECT_EQ(fills[0].args[0], 2 * 30 + 1);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
     ResetOrgValues();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GanttChartTest, BarLabels_DescriptionAbbreviationDurationAndDivisionInTheirPlaces) {
+    createOrganisation();
+    std::vector<uint8_t> unit(85, 0);
+    bytes::store_i32(unit.data(), 0, 4);
+    bytes::store_text(unit.data(), 4, 36, "Sales");
+    ASSERT_EQ(addOrgRecord(2, unit), 0);
+    ASSERT_NE(newProcess("Labels"), 0);
+    auto e = Element(21, 1, false, "20040105000000", "20040107000000", "20040105000000", "20040107000000", "Check order");
+    bytes::store_text(e.data(), 277, 4, "CHK");
+    bytes::store_i32(e.data(), 251, 4);  // the division
+    bytes::store_f32(e.data(), 263, 2.0f);
+    e[267] = 1;  // days
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+    HWND chart = CreateGanttChartWindow(parent_, {21}, 0, 0, 600, 200);
+    TimeChartState* s = TimeChartStateOf(chart);
+    GanttBarOptions* o = GanttBarOptionsOf(chart);
+    ASSERT_NE(o, nullptr);
+    s->leftDate = ChartDate{0, 0, 0, 1, 1, 2004, 0};
+    s->unitWidth = 20;
+    GanttBarStyle& normal = o->styles[1];
+    for (int i = 0; i < 5; ++i) normal.labels[i].choice = 0;
+    normal.labels[0].choice = 1;  // left
+    normal.labels[1].choice = 2;  // above
+    normal.labels[2].choice = 3;  // right
+    normal.labels[3].choice = 4;  // below
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 600, 200);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    StartDrawingLog(dc);
+    DrawGanttChart(dc, 0, 0, 600, 200, 0, *s, *o, false);
+    const std::vector<DrawCall> calls = StopDrawingLog(dc);
+    std::vector<DrawCall> texts;
+    for (const DrawCall& c : calls)
+        if (c.name == "ExtTextOut" && c.format == 0) texts.push_back(c);  // the band labels are clipped
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0].text, "Check order");
+    EXPECT_EQ(texts[1].text, "CHK");
+    EXPECT_EQ(texts[2].text.rfind("2", 0), 0u) << texts[2].text;  // the duration, "2 ..." in days
+    EXPECT_NE(texts[2].text.find("Day"), std::string::npos) << texts[2].text;
+    EXPECT_EQ(texts[3].text, "Sales");
+    // Left of the bar's start (4 days in), above and below it, right of its end (6 days in).
+    EXPECT_LT(texts[0].args[0], 4 * 20);
+    EXPECT_LT(texts[1].args[1], texts[3].args[1]);
+    EXPECT_GE(texts[2].args[0], 6 * 20 + 5);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GanttChartTest, ThumbTracking_ShowsTheDateInABoxAndReleaseMovesThere) {
+    HWND chart = CreateGanttChartWindow(parent_, {}, 0, 0, 600, 250);
+    TimeChartState* s = TimeChartStateOf(chart);
+    s->baseYear = 2004;
+    s->endYear = 2005;
+    SendMessageA(chart, time_chart_message::AlignOrReset, 3, 1);
+    ResetOrgValues();  // dates shown month first
+    EXPECT_EQ(TrackedDateText(*s, 60), "03/01/2004");  // 2004 is a leap year
+    EXPECT_EQ(TrackedDateText(*s, 0), "01/01/2004");
+    RenderWindowToImage(chart);
+
+    SendMessageA(chart, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 60), 0);
+    EXPECT_EQ(s->leftDate.dayNumber, 0) << "dragging does not move the chart";
+    RECT client{};
+    GetClientRect(chart, &client);
+    HDC dc = GetDC(chart);
+    TEXTMETRICA tm{};
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(chart, dc);
+    const int scrollBar = GetSystemMetrics(SM_CYHSCROLL);
+    const int top = client.bottom - tm.tmHeight - scrollBar - 20, bottom = client.bottom - scrollBar - 10;
+    RenderedImage image = RenderWindowToImage(chart);
+    // Near the left edge the box keeps 5 pixels inside: 5 .. 245, with a shadow right and below.
+    EXPECT_EQ(image.pixel(5, (top + bottom) / 2), RGB(0, 0, 0));
+    EXPECT_EQ(image.pixel(244, (top + bottom) / 2), RGB(0, 0, 0));
+    EXPECT_EQ(image.pixel(247, (top + bottom) / 2), RGB(0, 0, 0)) << "shadow";
+    EXPECT_EQ(image.pixel(7, top + 1), RGB(255, 255, 255));
+    EXPECT_GT(image.countDark(RECT{6, top + 1, 244, bottom - 1}), 10) << "the date text";
+
+    SendMessageA(chart, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 60), 0);
+    EXPECT_EQ(s->leftDate.dayNumber, 60);
+    EXPECT_EQ(s->leftDate.month, 3);
+    EXPECT_EQ(GetScrollPos(chart, SB_HORZ), 60);
+    image = RenderWindowToImage(chart);
+    EXPECT_NE(image.pixel(247, (top + bottom) / 2), RGB(0, 0, 0)) << "the box is gone";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "app/tables/windows/table_windows.h"
 #include "app/tables/windows/grid_lines_dialog.h"
 
+#include "app/tables/windows/gantt_chart.h"
+
 #include "app/documents/process_slots.h"
 #include "app/tables/chart_data.h"
 #include "app/tables/table_query.h"
@@ -533,4 +535,41 @@ TEST_F(TableWindowsTest, RowClick_SelectsTheRowsObjectThroughTheInstalledSelecti
         SendMessageA(pane, WM_LBUTTONUP, 0, At(200, y));
     }
     EXPECT_EQ(SelectedRows(), (std::vector<std::pair<int32_t, int32_t>>{{7, keys[1]}}));
+}
+
+// The Activity Schedule (view 5, command 21005) opens in the current process with its Gantt pane
+// beside the table; the pane's rows are the table's element rows.
+TEST_F(TableWindowsTest, ActivitySchedule_OpensWithAGanttPaneOverTheTablesRows) {
+    const int32_t id = newProcess("Orders");
+    ASSERT_NE(id, 0);
+    HWND process = CreateWindowExA(0, "TableTestFrame", "process", WS_OVERLAPPEDWINDOW, 0, 0, 800, 500, 0, 0, 0, nullptr);
+    CLIENTCREATESTRUCT ccs{};
+    HWND client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, process, 0, 0, &ccs);
+    ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(id))].window = process;
+    SetInnerMdiClient(client);
+    ASSERT_EQ(SelectCurrentProcess(id), 0);
+    ASSERT_EQ(addElement(1, "Take order", 1), 0);
+    ASSERT_EQ(addElement(2, "Ship goods", 1), 0);
+    ASSERT_EQ(DispatchViewCommand(21005), 0);
+    HWND frame = OpenViewAt(OpenViewCount() - 1);
+    EXPECT_EQ(GetParent(frame), client);
+    EXPECT_EQ(ViewFrameKind(frame), 'B') << "table and chart";
+    HWND chart = ViewFrameChartPane(frame);
+    ASSERT_NE(chart, 0u);
+    char name[32] = {};
+    GetClassNameA(chart, name, sizeof name);
+    EXPECT_STREQ(name, "ChartWClass");
+    const TimeChartState* s = TimeChartStateOf(chart);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->kind, 1);
+    EXPECT_EQ(s->rows, keysOf(frame));
+    EXPECT_EQ(s->rows.size(), 2u);
+    EXPECT_EQ(ActiveTimeChart(), chart);
+    RECT table{}, pane{};
+    GetWindowRect(paneOf(frame), &table);
+    GetWindowRect(chart, &pane);
+    EXPECT_LE(table.right, pane.left) << "the chart stands right of the table";
+    SetInnerMdiClient(0);
+    DestroyWindow(process);
+    EXPECT_EQ(ActiveTimeChart(), 0u);
 }
