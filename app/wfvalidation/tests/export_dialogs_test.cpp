@@ -152,4 +152,19 @@ TEST_F(ExportDialogsTest, FillCurrentProcessListBox_AddsTheCurrentProcessWithIts
     DestroyWindow(dialog);
 }
 
+TEST_F(ExportDialogsTest, NoCurrentProcess_ListStaysEmptyAndTheKindIsZero) {
+    DialogItem items[] = {{102, "ListBox", nullptr}};
+    DialogTemplate t;
+    t.caption = "list";
+    t.items = items;
+    t.count = 1;
+    HWND dialog = CreateDialogIndirectParamA(0, &t, 0, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    SendDlgItemMessageA(dialog, 102, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("stale"));
+    ASSERT_EQ(CloseProcess(id_), 0);
+    FillCurrentProcessListBox(dialog);
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 102, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(GetCurrentProcessKind(), 0);
+    DestroyWindow(dialog);
+}
+
 }  // namespace
