@@ -1,0 +1,18 @@
+// The time range of a printed Gantt chart: the date and time texts of the range dialog parsed into a
+// chart date, and how many chart slices a row page needs beside the table part.
+#pragma once
+
+#include "app/tables/chart_dates.h"
+
+#include <cstdint>
+
+// Parses a date in the locale's order and separator and a time "hour<sep>minute" (minute 0 when
+// only the hour is given). 1 for a valid date and time: year 1985 to 2050 (below 100 counts from
+// 1900), month 1 to 12, day within its month (every fourth year a leap year), hour 1 to 24, minute
+// 0 to 60; the date text (at least 13 bytes) then holds the packed "YYYYMMDDhhmm". Else 0 and
+// nothing changes.
+int32_t ParseRangeDateTime(ChartDate* date, char* dateText, const char* timeText);
+
+// Chart slices of a row page: `span` scale units of the range, `unitsPerPage` (U) on a full chart
+// page, `firstPiece` (F) beside the table on its last column page.
+int32_t GanttChartSlices(double span, int32_t unitsPerPage, int32_t firstPiece);
