@@ -4,6 +4,7 @@
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/base/round_outline.h"
+#include "app/printing/page_drawing.h"
 #include "app/printing/page_settings.h"
 #include "app/printing/page_texts.h"
 #include "app/printing/print_commands.h"
@@ -41,15 +42,9 @@ const win32::ResetRegistration kResetDiagramPrint([] {
 
 int32_t CeilDiv(int32_t value, int32_t by) { return by > 0 ? (value + by - 1) / by : 1; }
 
-void Frame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    const POINT corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
-    Polyline(dc, corners, 5);
-}
-
-void Line(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-}
+using page_drawing::Frame;
+using page_drawing::Line;
+using page_drawing::PaintExpanded;
 
 // The key of the diagram's symbols in the right half of the legend band.
 void PaintDiagramSymbolKey(HDC dc, const PageSettings& s) {
@@ -99,13 +94,6 @@ void PaintDiagramSymbolKey(HDC dc, const PageSettings& s) {
     SetTextColor(dc, oldColour);
     SelectObject(dc, oldFont);
     if (made) DeleteObject(made);
-}
-
-void PaintExpanded(HDC dc, const char* source, int32_t room, int32_t page, void (*painter)(HDC, const char*)) {
-    char text[400] = {};
-    std::strncpy(text, source, sizeof text - 1);
-    ExpandPageFields(text, page, room);
-    painter(dc, text);
 }
 
 }  // namespace
