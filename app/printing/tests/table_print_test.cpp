@@ -1,6 +1,10 @@
-// The table print job on the "PDF" printer: a table of three row pages with sub and grand totals,
-// the page order of the printed pages, no printer, no table window, and cancel.
+// The table print job on the "PDF" printer (a table of three row pages with sub and grand totals,
+// no printer, no table window, cancel) and the print preview of diagrams and tables: its buttons
+// and page fields while paging, zoom, printing from the preview, and the size of its page bitmap.
+#include "app/printing/diagram_print.h"
 #include "app/printing/page_settings.h"
+#include "app/printing/print_commands.h"
+#include "app/printing/print_preview.h"
 #include "app/printing/print_jobs.h"
 #include "app/printing/table_printing.h"
 
@@ -8,6 +12,8 @@
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/print.h"
@@ -26,13 +32,14 @@ namespace {
 struct FakeTable {
     int32_t rows = 0;
     int32_t rowHeight = 30;
+    int32_t columnWidth = 300;
 };
 FakeTable g_table;
 
 bool FakeReader(HWND, TableLayout* t) {
     t->headingHeight = 30;
     t->rowHeight = g_table.rowHeight;
-    t->columns = {{0, 0, 8, 300, "Region"}, {1, 8, 4, 300, "Amount"}};
+    t->columns = {{0, 0, 8, g_table.columnWidth, "Region"}, {1, 8, 4, g_table.columnWidth, "Amount"}};
     t->rowLength = 12;
     t->rowCount = g_table.rows;
     t->rows.assign(static_cast<size_t>(g_table.rows) * 12, ' ');
@@ -43,6 +50,21 @@ bool FakeReader(HWND, TableLayout* t) {
     }
     t->rowFonts.assign(static_cast<size_t>(g_table.rows), 0);
     return true;
+}
+
+// The diagram level the fake editor shows.
+struct PreviewLevel {
+    int32_t maxX = 0, maxY = 0;
+    int32_t painted = 0;
+};
+PreviewLevel g_previewLevel;
+void PreviewLevelExtent(int32_t* x, int32_t* y) {
+    *x = g_previewLevel.maxX;
+    *y = g_previewLevel.maxY;
+}
+void PreviewLevelPaint(HDC dc, int32_t) {
+    ++g_previewLevel.painted;
+    Rectangle(dc, 10, 10, 200, 100);
 }
 
 LRESULT TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProcA(w, 0, m, wp, lp); }
@@ -69,6 +91,8 @@ protected:
         client_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, frame_, 0, 0, &ccs);
         Frame().mdiClient = client_;
         g_table = FakeTable{};
+        g_previewLevel = PreviewLevel{};
+        SetDiagramPrintServices({PreviewLevelExtent, PreviewLevelPaint});
         SetTableLayoutReader(FakeReader);
         ResetPageSettings(0);
         PageSettings& s = PageSettingsOf(3);
@@ -76,7 +100,27 @@ protected:
         s.firstPage = 1;
         s.legendOn = 0;
         std::strcpy(s.footer, "Page No &P");
+        PageSettings& d = PageSettingsOf(1);
+        d.leftMargin = d.topMargin = d.rightMargin = d.bottomMargin = 0.5f;
+        d.firstPage = 1;
     }
+    // The diagram settings' page size in logical units on the PDF printer.
+    std::pair<int32_t, int32_t> diagramPage() {
+        const int32_t previous = SetPrintMode(1);
+        HDC dc = CreatePrinterDC(PageSettingsOf(1), nullptr, nullptr);
+        SetupPrintMetrics(dc);
+        DeleteDC(dc);
+        SetPrintMode(previous);
+        const PageSettings& s = PageSettingsOf(1);
+        return {(s.pageArea.right - s.pageArea.left) / s.scale, (s.pageArea.bottom - s.pageArea.top) / s.scale};
+    }
+    static bool enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != FALSE; }
+    static std::string field(HWND d, int id) {
+        char text[64] = {};
+        GetDlgItemTextA(d, id, text, sizeof text);
+        return text;
+    }
+    static void press(HWND d, int id) { SendMessageA(d, WM_COMMAND, static_cast<WPARAM>(id), 0); }
     void TearDown() override {
         DestroyWindow(frame_);
         Frame().mdiClient = 0;
@@ -209,4 +253,130 @@ TEST_F(TablePrintTest, NoTableWindowOrCancel_PrintNothing) {
     EXPECT_EQ(PrintTableWindow(0, nullptr), 1);  // no answer queued: cancelled
     EXPECT_EQ(presenter_->printRequests().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(output_.file("Table.pdf")));
+}
+
+namespace pp = print_preview;
+
+TEST_F(TablePrintTest, PreviewOfAOnePageDiagram_DisablesAllFourNavigationButtons) {
+    g_previewLevel.maxX = g_previewLevel.maxY = 50;
+    openTableWindow(1);
+    bool opened = false;
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        opened = true;
+        for (int id : {pp::kPrevious, pp::kNext, pp::kUp, pp::kDown}) EXPECT_FALSE(enabled(d, id)) << id;
+        EXPECT_EQ(field(d, pp::kPageField), "1");
+        EXPECT_EQ(field(d, pp::kLastPageField), "1");
+        EXPECT_EQ(PreviewDialog(), d);
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+    EXPECT_TRUE(opened);
+    EXPECT_GT(g_previewLevel.painted, 0);
+    EXPECT_EQ(PreviewDialog(), 0u);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// A diagram of 12 x 5 pages: every page can be reached, the last one numbered 60.
+TEST_F(TablePrintTest, PreviewOfSixtyPages_ReachesTheLastPageInTheSettingsOrder) {
+    const auto [pw, ph] = diagramPage();
+    ASSERT_GT(pw, 0);
+    g_previewLevel.maxX = 12 * pw - 1;
+    g_previewLevel.maxY = 5 * ph - 1;
+    openTableWindow(1);
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        EXPECT_EQ(field(d, pp::kLastPageField), "60");
+        EXPECT_FALSE(enabled(d, pp::kPrevious));
+        EXPECT_FALSE(enabled(d, pp::kUp));
+        press(d, pp::kDown);
+        EXPECT_EQ(field(d, pp::kPageField), "2");  // "Down, Then Over": the page below is 2
+        EXPECT_TRUE(enabled(d, pp::kUp));
+        for (int i = 0; i < 11; ++i) press(d, pp::kNext);
+        for (int i = 0; i < 3; ++i) press(d, pp::kDown);
+        EXPECT_EQ(field(d, pp::kPageField), "60");
+        EXPECT_FALSE(enabled(d, pp::kNext));
+        EXPECT_FALSE(enabled(d, pp::kDown));
+        EXPECT_TRUE(enabled(d, pp::kPrevious));
+        press(d, pp::kPrevious);
+        EXPECT_EQ(field(d, pp::kPageField), "55");
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+}
+
+TEST_F(TablePrintTest, PreviewOfATable_ShowsThePrintedNumberInThePageOrder) {
+    const int32_t r = rowsPerPdfPage();
+    ASSERT_GT(r, 1);
+    g_table.rows = 2 * r + 1;  // three row pages
+    g_table.columnWidth = 5000;  // a column page each
+    struct Case { uint8_t order; const char* afterNext; const char* afterDown; };
+    for (const Case& c : {Case{0, "4", "5"}, Case{1, "2", "4"}}) {
+        PageSettingsOf(3).pageOrder = c.order;
+        openTableWindow();
+        presenter_->onDialog("PREVIEW", [&](HWND d) {
+            EXPECT_EQ(field(d, pp::kPageField), "1");
+            EXPECT_EQ(field(d, pp::kLastPageField), "6");
+            EXPECT_TRUE(enabled(d, pp::kNext));
+            EXPECT_TRUE(enabled(d, pp::kDown));
+            press(d, pp::kNext);
+            EXPECT_EQ(field(d, pp::kPageField), c.afterNext);
+            press(d, pp::kDown);
+            EXPECT_EQ(field(d, pp::kPageField), c.afterDown);
+            press(d, IDCANCEL);
+        });
+        const uint8_t block[71] = {};
+        EXPECT_EQ(OpenPrintPreview(block), 0);
+    }
+}
+
+TEST_F(TablePrintTest, PreviewZoomAndPrint_TogglesTheLabelAndPrintsWhileTheDialogStays) {
+    g_previewLevel.maxX = g_previewLevel.maxY = 50;
+    openTableWindow(1);
+    presenter_->answerPrint(pdf());
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        press(d, pp::kZoom);
+        EXPECT_EQ(field(d, pp::kZoom), "Minimize");
+        press(d, pp::kZoom);
+        EXPECT_EQ(field(d, pp::kZoom), "Maximize");
+        press(d, pp::kPrint);
+        EXPECT_TRUE(IsWindow(d));
+        EXPECT_EQ(PreviewDialog(), d);
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+    EXPECT_TRUE(std::filesystem::exists(output_.file("Block Diagram.pdf")));
+}
+
+TEST_F(TablePrintTest, PreviewWithoutPrinter_SaysNoPrinterInstalledAndOpensNothing) {
+    openTableWindow(1);
+    WriteProfileStringA("windows", "device", "Office Laser,winspool");
+    bool opened = false;
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        opened = true;
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "No Printer Installed");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Printer Error");
+}
+
+TEST(PreviewBitmap, PaperScaledToTheAreaAndDoubledWithinLimits) {
+    struct Case { int32_t pw, ph; SIZE available; bool doubled; SIZE size; };
+    const Case cases[] = {
+        {28000, 19000, {1400, 900}, false, {1400, 950}},     // landscape: to the available width
+        {28000, 19000, {1400, 900}, true, {2800, 1900}},
+        {29700, 21000, {1420, 900}, false, {1420, 985}},     // larger than 28400 x 19700: replaced
+        {100, -5, {1420, 900}, false, {1420, 985}},          // negative: replaced
+        {19000, 28000, {1400, 1400}, false, {950, 1400}},    // portrait: to the available height
+        {28000, 19000, {40000, 17000}, true, {40000, 17000}},  // doubled sides above 32000 keep the area
+        {28000, 19000, {30000, 30000}, false, {28000, 19000}},
+        {19000, 28000, {30000, 30000}, true, {30000, 30000}},  // portrait, both sides above 16000
+        {19000, 28000, {30000, 15000}, true, {20356, 30000}},
+    };
+    for (const Case& c : cases) {
+        const SIZE s = PreviewBitmapSize(c.pw, c.ph, c.available, c.doubled);
+        EXPECT_EQ(s.cx, c.size.cx) << c.pw << "x" << c.ph << " in " << c.available.cx << "x" << c.available.cy;
+        EXPECT_EQ(s.cy, c.size.cy) << c.pw << "x" << c.ph;
+    }
 }
