@@ -261,6 +261,15 @@ int32_t PrintDiagramWindow(HWND owner, bool direct) {
     return result;
 }
 
+int32_t PrintCurrentDiagram() {
+    const int32_t previous = SetPrintMode(1);
+    ApplyWindowPageSetup();
+    SetupPrintMetrics(0);
+    const int32_t result = PrintDiagramWindow(MainFrameWindow(), true);
+    SetPrintMode(previous);
+    return result;
+}
+
 void PrintActiveWindow() {
     if (!CheckPrinterInstalled(0, true)) return;
     const int32_t previous = PrintMode();

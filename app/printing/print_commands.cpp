@@ -15,6 +15,5 @@ void PreviewActiveWindow() {
     OpenPrintPreview(nullptr);
     SetCursor(old);
 }
-void ShowMultiplePrintDialog() { ShowNotAvailable(0, "Multiple print"); }
 void ShowCalculationDocDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Documentation Report\""); }
 void WriteSystemDesignDocument(int32_t) { ShowNotAvailable(0, "The system design documents"); }
