@@ -9,6 +9,7 @@
 #include "app/printing/page_texts.h"
 #include "app/printing/print_commands.h"
 #include "app/printing/print_jobs.h"
+#include "app/printing/table_printing.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -274,10 +275,14 @@ void PrintActiveWindow() {
     if (!CheckPrinterInstalled(0, true)) return;
     const int32_t previous = PrintMode();
     const ActivePrintWindow active = ReadActivePrintWindow();
-    if (active.window && (active.kind == 'T' || active.kind == 'B' || active.kind == 'C')) {
-        SetPrintMode(active.kind == 'T' ? 3 : 2);
+    if (active.window && active.kind == 'T') {
+        SetPrintMode(3);
         ApplyWindowPageSetup();
-        ShowNotAvailable(0, active.kind == 'T' ? "Printing the table" : "Printing the chart");
+        PrintTableWindow(MainFrameWindow(), nullptr);
+    } else if (active.window && (active.kind == 'B' || active.kind == 'C')) {
+        SetPrintMode(2);
+        ApplyWindowPageSetup();
+        ShowNotAvailable(0, "Printing the chart");
     } else if (active.window) {
         SetPrintMode(1);
         switch (active.kind) {

@@ -1,12 +1,18 @@
 // Range texts of the Gantt print and the count of its chart slices.
 #include "app/tables/print_range.h"
 
+#include "app/base/message_boxes.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/locale.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,4 +86,109 @@ int32_t GanttChartSlices(double span, int32_t unitsPerPage, int32_t firstPiece) 
     if (unitsPerPage <= 0 || span <= 0) return 0;
     const double rest = firstPiece < unitsPerPage ? span - firstPiece : span;
     return rest <= 0 ? 0 : static_cast<int32_t>(std::ceil(rest / unitsPerPage));
+}
+
+std::string FormatRangeDate(const ChartDate& d) {
+    const std::string sep = LocaleText(LOCALE_SDATE, "/");
+    const int order = std::atoi(LocaleText(LOCALE_IDATE, "0").c_str());
+    const int a = order == 2 ? d.year : order == 1 ? d.day : d.month;
+    const int b = order == 2 ? d.month : order == 1 ? d.month : d.day;
+    const int c = order == 2 ? d.day : d.year;
+    return std::to_string(a) + sep + std::to_string(b) + sep + std::to_string(c);
+}
+
+namespace {
+
+namespace prd = print_range_dialog;
+
+struct RangeRequest {
+    ChartDate* start;
+    ChartDate* end;
+    int32_t scale, baseYear;
+};
+
+const DialogItem kRangeItems[] = {
+    {.id = 105, .kind = "Static", .caption = "Start Date"},
+    {.id = prd::kStartDate, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_TABSTOP},
+    {.id = 106, .kind = "Static", .caption = "Time"},
+    {.id = prd::kStartTime, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_TABSTOP},
+    {.id = 107, .kind = "Static", .caption = "End Date"},
+    {.id = prd::kEndDate, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_TABSTOP},
+    {.id = 108, .kind = "Static", .caption = "Time"},
+    {.id = prd::kEndTime, .kind = "Edit", .style = ES_AUTOHSCROLL | WS_TABSTOP},
+    {.id = IDOK, .kind = "Button", .caption = "&OK", .style = BS_DEFPUSHBUTTON | WS_TABSTOP},
+    {.id = IDCANCEL, .kind = "Button", .caption = "&Cancel", .style = WS_TABSTOP},
+};
+
+void RegisterRangeTemplate() {
+    static bool registered = false;
+    if (registered) return;
+    DialogTemplate t;
+    t.caption = "Print Range";
+    t.cx = 180;
+    t.items = kRangeItems;
+    t.count = std::size(kRangeItems);
+    RegisterDialogTemplate(GetModuleHandle(nullptr), "RANGE", t);
+    registered = true;
+}
+
+std::string RangeTime(const ChartDate& d) { return std::to_string(d.hour) + LocaleText(LOCALE_STIME, ":") + std::to_string(d.minute); }
+
+// Reads and checks one date and time of the dialog; false after the message, the focus on its date.
+bool ReadRangeDate(HWND dialog, int dateId, int timeId, int32_t baseYear, ChartDate* out) {
+    char date[31] = {}, time[11] = {};
+    GetDlgItemTextA(dialog, dateId, date, sizeof date);
+    GetDlgItemTextA(dialog, timeId, time, sizeof time);
+    ChartDate parsed;
+    if (!ParseRangeDateTime(&parsed, date, time)) {
+        ShowErrorBox(dialog, "Not a valid format", 0, MB_OK | MB_ICONSTOP);
+        SetFocus(GetDlgItem(dialog, dateId));
+        return false;
+    }
+    DecodeChartDate(out, date, baseYear);
+    return true;
+}
+
+INT_PTR CALLBACK RangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* request = reinterpret_cast<RangeRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        request = reinterpret_cast<RangeRequest*>(lParam);
+        SetDlgItemTextA(dialog, prd::kStartDate, FormatRangeDate(*request->start).c_str());
+        SetDlgItemTextA(dialog, prd::kStartTime, RangeTime(*request->start).c_str());
+        SetDlgItemTextA(dialog, prd::kEndDate, FormatRangeDate(*request->end).c_str());
+        SetDlgItemTextA(dialog, prd::kEndTime, RangeTime(*request->end).c_str());
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDOK && request) {
+            ChartDate start, end;
+            if (!ReadRangeDate(dialog, prd::kStartDate, prd::kStartTime, request->baseYear, &start)) return TRUE;
+            if (!ReadRangeDate(dialog, prd::kEndDate, prd::kEndTime, request->baseYear, &end)) return TRUE;
+            if (DateSpanInScaleUnits(request->scale, end, request->baseYear) < DateSpanInScaleUnits(request->scale, start, request->baseYear)) {
+                ShowErrorBox(dialog, "End date should be grater than Start Date", 0, MB_OK | MB_ICONSTOP);
+                SetFocus(GetDlgItem(dialog, prd::kEndDate));
+                return TRUE;
+            }
+            *request->start = start;
+            *request->end = end;
+            EndDialog(dialog, IDOK);
+        }
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+int32_t AskPrintRange(HWND owner, ChartDate* start, ChartDate* end, int32_t scale, int32_t baseYear) {
+    if (!start || !end) return 0;
+    RegisterRangeTemplate();
+    RangeRequest request{start, end, scale, baseYear};
+    return static_cast<int32_t>(DialogBoxParamA(GetModuleHandle(nullptr), "RANGE", owner, RangeDlgProc,
+                                                reinterpret_cast<LPARAM>(&request)));
 }

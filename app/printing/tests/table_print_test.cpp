@@ -380,3 +380,15 @@ TEST(PreviewBitmap, PaperScaledToTheAreaAndDoubledWithinLimits) {
         EXPECT_EQ(s.cy, c.size.cy) << c.pw << "x" << c.ph;
     }
 }
+
+TEST_F(TablePrintTest, PrintCommand_OnAnActiveTableWindow_PrintsTheTableWithoutTotals) {
+    g_table.rows = 3;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    PrintActiveWindow();
+    const std::vector<std::string> pages = pdfPages("Table.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("RegA"), std::string::npos);
+    EXPECT_EQ(pages[0].find("Total"), std::string::npos);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}

@@ -1,6 +1,12 @@
 // The Gantt print's range texts (in the default locale: month/day/year and hour:minute), the
-// alignment of the range's start to its scale unit, and the chart slices of a row page.
+// dialog "RANGE" that asks for them, the alignment of the range's start to its scale unit, and the
+// chart slices of a row page.
 #include "app/tables/print_range.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +83,62 @@ TEST(PrintRange, ChartSlices_TwoTableColumnPagesAndThreeSlicesMakeFivePagesPerRo
     };
     for (const Case& c : cases) EXPECT_EQ(GanttChartSlices(c.span, c.u, c.f), c.slices) << c.span;
     EXPECT_EQ(2 + GanttChartSlices(26, 10, 4), 5);
+}
+
+class PrintRangeDialogTest : public PlatformTest {
+protected:
+    static ChartDate At(int year, int month, int day, int hour, int minute) {
+        ChartDate d;
+        d.year = year, d.month = month, d.day = day, d.hour = hour, d.minute = minute;
+        return d;
+    }
+    static std::string text(HWND d, int id) {
+        char buffer[64] = {};
+        GetDlgItemTextA(d, id, buffer, sizeof buffer);
+        return buffer;
+    }
+};
+
+TEST_F(PrintRangeDialogTest, ShowsTheRangeAndHandsBackTheEditedDates) {
+    ChartDate start = At(2004, 1, 5, 8, 30), end = At(2004, 3, 1, 17, 0);
+    presenter_->onDialog("RANGE", [](HWND d) {
+        EXPECT_EQ(text(d, 101), "1/5/2004");
+        EXPECT_EQ(text(d, 102), "8:30");
+        EXPECT_EQ(text(d, 103), "3/1/2004");
+        EXPECT_EQ(text(d, 104), "17:0");
+        SetDlgItemTextA(d, 103, "2/29/2004");
+        SetDlgItemTextA(d, 104, "24:00");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(AskPrintRange(0, &start, &end, 3, 2004), IDOK);
+    EXPECT_EQ(start.day, 5);
+    EXPECT_EQ(start.dayNumber, 4);
+    EXPECT_EQ(end.month, 2);
+    EXPECT_EQ(end.day, 29);
+    EXPECT_EQ(end.hour, 24);
+    EXPECT_EQ(end.dayNumber, 59);
+}
+
+TEST_F(PrintRangeDialogTest, InvalidOrReversedDates_KeepTheDialogOpenWithTheirMessage) {
+    ChartDate start = At(2004, 1, 5, 8, 30), end = At(2004, 3, 1, 17, 0);
+    std::vector<std::string> seen;
+    presenter_->onDialog("RANGE", [&](HWND d) {
+        SetDlgItemTextA(d, 101, "2/30/2004");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(IsWindow(d));
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 101));
+        SetDlgItemTextA(d, 101, "1/5/2004");
+        SetDlgItemTextA(d, 103, "1/4/2004");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(IsWindow(d));
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, 103));
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(AskPrintRange(0, &start, &end, 3, 2004), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Not a valid format");
+    EXPECT_EQ(presenter_->boxes()[1].text, "End date should be grater than Start Date");
+    EXPECT_EQ(end.month, 3);  // cancel keeps the dates
 }
 
 }  // namespace
