@@ -141,8 +141,11 @@ SIZE PreviewAvailableArea(const PreviewState& p) {
 // Records page `k` (diagram: its grid position; table: row and column page) in the recorder.
 bool RecordPreviewPage(PreviewState& p) {
     HDC rec = p.recorder;
-    AbortDoc(rec);  // forget the page shown before
-    if (StartPage(rec) <= 0) return false;
+    // A new document forgets the page shown before, so that the one recorded now is page 1.
+    AbortDoc(rec);
+    DOCINFOA doc;
+    doc.lpszDocName = "Preview";
+    if (StartDocA(rec, &doc) <= 0 || StartPage(rec) <= 0) return false;
     const int32_t width = GetDeviceCaps(rec, HORZRES), height = GetDeviceCaps(rec, VERTRES);
     bool painted = true;
     if (p.mode == 1) {
@@ -457,6 +460,8 @@ SIZE PreviewBitmapSize(int32_t paperWidth, int32_t paperHeight, SIZE available, 
 }
 
 HWND PreviewDialog() { return Preview().showsPageNumbers ? Preview().dialog : 0; }
+
+HBITMAP PreviewPageBitmap() { return Preview().bitmap; }
 
 int32_t OpenPrintPreview(const uint8_t* totalsBlock) {
     const int32_t remembered = ReadPrinterDeviceMode();

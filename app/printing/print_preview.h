@@ -32,3 +32,5 @@ SIZE PreviewBitmapSize(int32_t paperWidth, int32_t paperHeight, SIZE available, 
 
 // The open preview dialog (0 when none): the painters write page numbers only while it is set.
 HWND PreviewDialog();
+// The bitmap of the page shown (0 when none).
+HBITMAP PreviewPageBitmap();

@@ -14,6 +14,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/print.h"
@@ -62,9 +63,28 @@ void PreviewLevelExtent(int32_t* x, int32_t* y) {
     *x = g_previewLevel.maxX;
     *y = g_previewLevel.maxY;
 }
+// The first column of pages is black, the others stay white.
 void PreviewLevelPaint(HDC dc, int32_t) {
     ++g_previewLevel.painted;
-    Rectangle(dc, 10, 10, 200, 100);
+    POINT origin{};
+    GetWindowOrgEx(dc, &origin);
+    if (origin.x > 0) return;
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, -100000, -100000, 100000, 100000);
+    SelectObject(dc, old);
+}
+
+// The colour at the middle of the shown page's bitmap.
+COLORREF PageMiddle() {
+    HBITMAP bitmap = PreviewPageBitmap();
+    BITMAP info{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return CLR_INVALID;
+    HDC memory = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const COLORREF colour = GetPixel(memory, info.bmWidth / 2, info.bmHeight / 2);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return colour & 0xFFFFFF;
 }
 
 LRESULT TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProcA(w, 0, m, wp, lp); }
@@ -285,6 +305,7 @@ TEST_F(TablePrintTest, PreviewOfSixtyPages_ReachesTheLastPageInTheSettingsOrder)
     openTableWindow(1);
     presenter_->onDialog("PREVIEW", [&](HWND d) {
         EXPECT_EQ(field(d, pp::kLastPageField), "60");
+        EXPECT_EQ(PageMiddle(), RGB(0, 0, 0));  // the first column's page
         EXPECT_FALSE(enabled(d, pp::kPrevious));
         EXPECT_FALSE(enabled(d, pp::kUp));
         press(d, pp::kDown);
@@ -293,6 +314,7 @@ TEST_F(TablePrintTest, PreviewOfSixtyPages_ReachesTheLastPageInTheSettingsOrder)
         for (int i = 0; i < 11; ++i) press(d, pp::kNext);
         for (int i = 0; i < 3; ++i) press(d, pp::kDown);
         EXPECT_EQ(field(d, pp::kPageField), "60");
+        EXPECT_EQ(PageMiddle(), RGB(255, 255, 255));  // the page shown is the last one's
         EXPECT_FALSE(enabled(d, pp::kNext));
         EXPECT_FALSE(enabled(d, pp::kDown));
         EXPECT_TRUE(enabled(d, pp::kPrevious));
