@@ -480,7 +480,7 @@ bool ReadTablePaneForPrint(HWND pane, TableLayout* layout) {
     for (const PaneColumn& c : p->columns) layout->columns.push_back({c.kind, c.offset, c.length, c.width, c.title});
     const size_t bytes = static_cast<size_t>(std::max(p->rowCount, 0)) * static_cast<size_t>(std::max(p->rowLength, 0));
     layout->rows.assign(bytes, 0);
-    if (const auto* rows = p->rows ? static_cast<const uint8_t*>(GlobalLock(p->rows)) : nullptr) {
+    if (const auto* rows = bytes > 0 && p->rows ? static_cast<const uint8_t*>(GlobalLock(p->rows)) : nullptr) {
         std::memcpy(layout->rows.data(), rows, std::min<size_t>(bytes, GlobalSize(p->rows)));
         GlobalUnlock(p->rows);
     }
