@@ -414,3 +414,46 @@ TEST_F(TablePrintTest, PrintCommand_OnAnActiveTableWindow_PrintsTheTableWithoutT
     EXPECT_EQ(pages[0].find("Total"), std::string::npos);
     EXPECT_TRUE(presenter_->boxes().empty());
 }
+
+TEST_F(TablePrintTest, RowsHigherThanThePage_PrintNothingAndLeaveNoFile) {
+    g_table.rows = 3;
+    g_table.rowHeight = 100000;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    EXPECT_EQ(PrintTableWindow(0, nullptr), 1);
+    EXPECT_FALSE(std::filesystem::exists(output_.file("Table.pdf")));
+    EXPECT_EQ(PrintProgressDialog(), 0u);
+}
+
+TEST_F(TablePrintTest, PreviewSetup_RunsPageSetupAndBuildsThePagesAgain) {
+    g_previewLevel.maxX = g_previewLevel.maxY = 50;
+    openTableWindow(1);
+    int setups = 0;
+    presenter_->onDialog("PAGESETUP", [&](HWND d) {
+        ++setups;
+        press(d, IDCANCEL);
+    });
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        const int32_t before = g_previewLevel.painted;
+        press(d, pp::kSetup);
+        EXPECT_EQ(setups, 1);
+        EXPECT_TRUE(IsWindow(d));
+        EXPECT_GT(g_previewLevel.painted, before);
+        EXPECT_NE(PreviewPageBitmap(), 0u);
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+}
+
+TEST_F(TablePrintTest, PreviewOfAChartTable_SaysTheGanttPreviewIsNotAvailable) {
+    openTableWindow('C');
+    bool opened = false;
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        opened = true;
+        press(d, IDCANCEL);
+    });
+    EXPECT_EQ(OpenPrintPreview(nullptr), 1);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("not available"), std::string::npos);
+}
