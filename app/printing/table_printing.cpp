@@ -35,6 +35,7 @@ struct TablePass {
     TableLayout layout;
     int32_t unit = 8;
     int32_t rowsPerPage = 0;
+    bool totals = false;
     std::vector<std::vector<int32_t>> columnPages;
     std::vector<std::vector<TableGridLine>> rowPages;
 };
@@ -64,6 +65,7 @@ bool LayOutTable(HDC dc, const TotalsSpec& spec, TablePass* pass) {
     pass->columnPages = SplitTableColumnPages(pass->layout, spec, (s.tableArea.right - s.tableArea.left) / sc, pass->unit);
     if (pass->columnPages.empty()) pass->columnPages.emplace_back();
     pass->rowPages = PlanTableRowPages(pass->layout, spec, pass->rowsPerPage, pass->unit);
+    pass->totals = spec.dataCount > 0;
     return true;
 }
 
@@ -99,7 +101,8 @@ void PaintGrid(HDC dc, const TablePass& pass, int32_t rowPage, int32_t columnPag
     const int32_t heading = std::max(t.headingHeight, t.rowHeight);
     int32_t left = area.left, top = area.top;
     if (s.centerHorizontally) left += std::max<int32_t>((area.right - area.left - width) / 2, 0);
-    if (s.centerVertically && pass.layout.rowCount > 0) {
+    // Pages with totals keep their rows at the top: their last page is shorter than the others.
+    if (s.centerVertically && !pass.totals && pass.layout.rowCount > 0) {
         const int32_t used = heading + static_cast<int32_t>(lines.size()) * t.rowHeight;
         top += std::max<int32_t>((area.bottom - area.top - used) / 2, 0);
     }
