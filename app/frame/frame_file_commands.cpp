@@ -16,6 +16,7 @@
 #include "app/frame/window_list_menu.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/printing/diagram_print.h"
+#include "app/printing/documentation/multiple_print.h"
 #include "app/printing/print_commands.h"
 #include "app/printing/window_printing.h"
 #include "app/repository/process_commands.h"
@@ -253,7 +254,7 @@ CommandResult Print(const FrameCommand&) {
 }
 
 CommandResult MultiplePrint(const FrameCommand&) {
-    ShowMultiplePrintDialog();
+    PrintMultipleProcesses();
     return 0;
 }
 

@@ -30,12 +30,14 @@
 #include "app/objectpages/process/process_costs.h"
 #include "app/objectpages/process_services.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/printing/documentation/multiple_print.h"
 #include "app/printing/rtf_writer.h"
 #include "app/repository/list_fillers.h"
 #include "app/repository/old_org_conversion.h"
 #include "app/repository/process_commands.h"
 #include "app/repository/process_name_dialog.h"
 #include "app/repository/process_upgrade.h"
+#include "app/repository/process_windows.h"
 #include "app/repository/record_writers.h"
 #include "app/repository/startup_choice.h"
 #include "app/tables/view_services.h"
@@ -173,6 +175,9 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     InstallDiagramPrintServices();
     InstallTableWindows();
     SetTableRowSelector(SelectElementOfTableRow);
+    SetBatchProcessWindows({ShowProcessInWindow, [] {
+                                if (HWND frame = MainFrameWindow()) SendMessageA(frame, WM_COMMAND, frame_command::CloseProcess, 0);
+                            }});
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;

@@ -4,10 +4,12 @@
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/base/round_outline.h"
+#include "app/printing/page_drawing.h"
 #include "app/printing/page_settings.h"
 #include "app/printing/page_texts.h"
 #include "app/printing/print_commands.h"
 #include "app/printing/print_jobs.h"
+#include "app/printing/table_printing.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -41,15 +43,9 @@ const win32::ResetRegistration kResetDiagramPrint([] {
 
 int32_t CeilDiv(int32_t value, int32_t by) { return by > 0 ? (value + by - 1) / by : 1; }
 
-void Frame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    const POINT corners[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
-    Polyline(dc, corners, 5);
-}
-
-void Line(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-}
+using page_drawing::Frame;
+using page_drawing::Line;
+using page_drawing::PaintExpanded;
 
 // The key of the diagram's symbols in the right half of the legend band.
 void PaintDiagramSymbolKey(HDC dc, const PageSettings& s) {
@@ -99,13 +95,6 @@ void PaintDiagramSymbolKey(HDC dc, const PageSettings& s) {
     SetTextColor(dc, oldColour);
     SelectObject(dc, oldFont);
     if (made) DeleteObject(made);
-}
-
-void PaintExpanded(HDC dc, const char* source, int32_t room, int32_t page, void (*painter)(HDC, const char*)) {
-    char text[400] = {};
-    std::strncpy(text, source, sizeof text - 1);
-    ExpandPageFields(text, page, room);
-    painter(dc, text);
 }
 
 }  // namespace
@@ -273,14 +262,27 @@ int32_t PrintDiagramWindow(HWND owner, bool direct) {
     return result;
 }
 
+int32_t PrintCurrentDiagram() {
+    const int32_t previous = SetPrintMode(1);
+    ApplyWindowPageSetup();
+    SetupPrintMetrics(0);
+    const int32_t result = PrintDiagramWindow(MainFrameWindow(), true);
+    SetPrintMode(previous);
+    return result;
+}
+
 void PrintActiveWindow() {
     if (!CheckPrinterInstalled(0, true)) return;
     const int32_t previous = PrintMode();
     const ActivePrintWindow active = ReadActivePrintWindow();
-    if (active.window && (active.kind == 'T' || active.kind == 'B' || active.kind == 'C')) {
-        SetPrintMode(active.kind == 'T' ? 3 : 2);
+    if (active.window && active.kind == 'T') {
+        SetPrintMode(3);
         ApplyWindowPageSetup();
-        ShowNotAvailable(0, active.kind == 'T' ? "Printing the table" : "Printing the chart");
+        PrintTableWindow(MainFrameWindow(), nullptr);
+    } else if (active.window && (active.kind == 'B' || active.kind == 'C')) {
+        SetPrintMode(2);
+        ApplyWindowPageSetup();
+        ShowNotAvailable(0, "Printing the chart");
     } else if (active.window) {
         SetPrintMode(1);
         switch (active.kind) {

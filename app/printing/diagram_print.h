@@ -53,6 +53,9 @@ void RenderChartPage(HDC dc, int32_t k, RECT* rect);
 // Prints the current level: 0 printed (or no printer, after the message), 1 cancelled, aborted or
 // failed. `direct` prints on the default printer without dialogs, one copy.
 int32_t PrintDiagramWindow(HWND owner, bool direct);
+// Prints the current diagram straight to the default printer with the diagram settings of the
+// activity flow diagram (for batches); the job's result. The print mode is put back.
+int32_t PrintCurrentDiagram();
 
 // The general-purpose window kinds' own printing: kind 11 windows get WM_COMMAND 24335 through their
 // inner window; other kinds the printing does not print itself get message 1142.

@@ -3,14 +3,31 @@
 // repeated fields, titles for totals and the page range.
 #pragma once
 
+#include "app/printing/table_pages.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
 
 constexpr int32_t kTotalsPrintBlockBytes = 71;
 
-// Prints the active table view page by page over the owner; 0 printed, 1 not printed (the user is
-// told why).
+// The spec of the last table print or preview (read again by the preview's Print).
+TotalsSpec& LastTotalsSpec();
+
+// Prints the active table view page by page over the owner: 0 printed (or no printer, after the
+// message "No Printer Installed"), 1 cancelled, aborted or failed.
 int32_t PrintTableWindow(HWND owner, const uint8_t* totalsBlock);
-// Opens the print preview of the active view window; 0 opened, 1 not (the user is told why).
+// Opens the print preview of the active window with the block (null: no totals); 0 shown, 1 not
+// (the user is told why).
 int32_t OpenPrintPreview(const uint8_t* totalsBlock);
+
+// The pages of the active table with the last spec on a context whose mapping the page painter
+// uses: row pages (answered) and column pages (out, at least 1); 0 row pages when there is no
+// table or no row fits a page.
+int32_t CountTablePages(HDC dc, const TotalsSpec& spec, int32_t* columnPages);
+// Paints row page and column page (from 1) of the active table with the last spec: frame, header,
+// footer and legend (unless `bodyOnly`), heading row and lines. `pageWidth` and `pageHeight` are in
+// device pixels; mode 0 print, 2 preview. False when there is nothing to paint.
+bool PaintTablePage(HDC dc, int32_t rowPage, int32_t pageWidth, int32_t pageHeight, int32_t columnPage, int32_t mode,
+                    bool bodyOnly);
+// The mapping of table pages: one logical unit is the table settings' scale divisor in pixels.
+void SetTablePageMapping(HDC dc);

@@ -84,18 +84,18 @@ int32_t FindSelectedObjectElement(HWND dialog, int32_t objectKey) {
     HWND combo = GetDlgItem(dialog, kObjectCombo);
     const LRESULT chosen = combo ? SendMessageA(combo, CB_GETCURSEL, 0, 0) : -1;
     if (chosen <= 0) return 0;
-    const int32_t item = static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0)) & 0xFFFF;
+    // The chosen entry's item data is the element kind looked for.
+    const auto kind = static_cast<uint8_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
     ElementArray array;
     if (!array.ok()) return 0;
-    // The element that stands for the object; among several, the one whose element id is the item.
-    int32_t first = 0;
+    // The first shown element (state 0 or 1, not deleted or fixed) of that kind standing for the object.
     for (int32_t i = de::kFirstElement; i < array.count(); ++i) {
         const uint8_t* e = array.at(i);
-        if (IsElementDeleted(e) || (ElementInt(e, de::kObjectId) & 0xFFFF) != (objectKey & 0xFFFF)) continue;
-        if (ElementInt(e, de::kElementId) == item) return i;
-        if (first == 0) first = i;
+        if ((ElementInt(e, de::kObjectId) & 0xFFFF) != (objectKey & 0xFFFF)) continue;
+        if (e[de::kState] > 1 || e[de::kKind] != kind) continue;
+        return i;
     }
-    return first;
+    return 0;
 }
 
 uint8_t GetCurrentProcessKind() {

@@ -60,8 +60,9 @@ void DumpDesignFlowFile();
 
 // Empties list box 102 of the dialog and adds the current process's name with its id as item data.
 void FillCurrentProcessListBox(HWND dialog);
-// The element (35 on) standing for the object key and the item chosen in combo box 104; 0 when
-// there is no diagram or no choice beyond the first entry.
+// The first element (35 on) of the current diagram standing for the object key whose kind is the
+// item data of the entry chosen in combo box 104 (state 0 or 1 only); 0 when there is no diagram
+// window, no choice beyond the first entry, or no such element.
 int32_t FindSelectedObjectElement(HWND dialog, int32_t objectKey);
 // The kind byte (offset 132) of the current process's record, 0 when none is current.
 uint8_t GetCurrentProcessKind();

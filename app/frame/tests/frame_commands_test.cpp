@@ -62,9 +62,6 @@ const Reach kReaches[] = {
     {6999, "employee"},
     {112, "The data import"},
     {111, "The data export"},
-    {2235, "The print preview"},
-    {106, "The print preview"},
-    {2222, "Multiple print"},
     // Edit, Format
     {5511, "\"Drawing Options\""},
     {703, "The time scale options"},
@@ -169,6 +166,24 @@ TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
     }
 }
 
+// Preview with no window to preview does nothing; Multiple Print opens "Print Batch", whose cancel
+// prints nothing.
+TEST_F(FrameCommandTest, PrintCommands_PreviewWithoutAWindowIsSilent_MultiplePrintOpensPrintBatch) {
+    int batches = 0;
+    presenter_->onDialog("#144", [&](HWND dialog) {
+        ++batches;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    for (WORD id : {WORD{106}, WORD{2235}}) {
+        presenter_->clear();
+        command(id);
+        EXPECT_TRUE(texts().empty()) << id << testing::PrintToString(texts());
+    }
+    command(2222);
+    EXPECT_EQ(batches, 1);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
 // The business-measure commands open the measures library's dialogs; the report, with no
 // organisation to read the measures of, ends without a word.
 TEST_F(FrameCommandTest, MeasureCommands_OpenTheMeasureDialogs) {
@@ -253,7 +268,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {109, "Close all open processes before using this command."},
         {112, "The data import is not available in this version."},
         {5992, "The workflow monitor export is not available in this version."},
-        {2222, "Multiple print is not available in this version."},
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
         // Edit and Process

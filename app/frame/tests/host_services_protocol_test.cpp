@@ -101,6 +101,21 @@ TEST_F(HostServicesTest, ClientRequest_AnswersWhatTheServerAnswers) {
     EXPECT_EQ(client_.SendHostRequest({repo_op::FindAll, 3, 0, 0, token.token()}).status, repo_status::NoRecord);
 }
 
+// Messages 1924 and 1925 bracket a keyed read: what the enter set up stays until the leave with its
+// code; a code of -1 arriving as 65535 in the high word releases nothing.
+TEST_F(HostServicesTest, EnterAndLeaveMessages_SetUpAndReleaseByTheCode) {
+    createSmallOrganisation();
+    const LRESULT code = send(1924, 3, MAKELPARAM(1, 0));
+    ASSERT_TRUE(code == 0 || code == 1) << code;
+    EXPECT_EQ(RunRepoRequest(repo_op::Access, 3, 0, 1, nullptr).status, repo_status::Ok);
+    EXPECT_EQ(send(1924, 3, MAKELPARAM(1, 0)), 2);  // nested: already held
+    EXPECT_EQ(send(1925, 3, MAKELPARAM(1, 65535)), 0);
+    EXPECT_EQ(send(1925, 3, MAKELPARAM(1, 2)), 0);
+    EXPECT_EQ(RunRepoRequest(repo_op::Access, 3, 0, 1, nullptr).status, repo_status::Ok);
+    EXPECT_EQ(send(1925, 3, MAKELPARAM(1, static_cast<WORD>(code))), 0);
+    EXPECT_NE(RunRepoRequest(repo_op::Access, 3, 0, 1, nullptr).status, repo_status::Ok);
+}
+
 TEST_F(HostServicesTest, RepoRequest_TableBeyondTheDirectory_AnswersAStatus) {
     createSmallOrganisation();
     for (int32_t table : {9999, -1, 255}) {

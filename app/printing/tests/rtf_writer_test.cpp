@@ -78,6 +78,20 @@ TEST_F(RtfWriterTest, TextRuns_EscapeEveryByteAndCarryTheFormat) {
     }
 }
 
+// The plainest cases: two letters without a format, a tab, size 12 bold centred, and the cell
+// edges of two columns with shares 0/0 and 0.25/0.
+TEST_F(RtfWriterTest, PlainRunsTabAndTwoColumnEdges) {
+    EXPECT_EQ(body([] { WriteRtfText("AB", nullptr); }), "\\'41\\'42\r\n");
+    EXPECT_EQ(body([] { WriteRtfText("\t", nullptr); }), "\\'09\r\n");
+    const RtfTextFormat bold12{12, 1, 0, 0, 2};
+    EXPECT_EQ(body([&] { WriteRtfText("A", &bold12); }), "\\qc{\\fs24\\b \\'41}\r\n");
+    struct Case { float first; const char* edges; };
+    for (const Case& c : {Case{0.0f, "\\cellx4250\r\n\\cellx8500\r\n"}, Case{0.25f, "\\cellx2125\r\n\\cellx6375\r\n"}}) {
+        const RtfTableCell row[] = {{"a", 0, 0, 0, 0, 0, 0, 0, c.first}, {"b", 0, 0, 0, 0, 0, 0, 0, 0.0f}};
+        EXPECT_NE(body([&] { WriteRtfTableRow(row, 2); }).find(c.edges), std::string::npos) << c.first;
+    }
+}
+
 TEST_F(RtfWriterTest, ParagraphsPageBreakAndIndentedStart) {
     EXPECT_EQ(body([] {
                   WriteRtfParagraphs(0);

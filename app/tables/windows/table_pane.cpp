@@ -9,6 +9,7 @@
 #include "app/tables/table_query.h"
 #include "app/tables/view_catalogue.h"
 #include "app/tables/view_services.h"
+#include "app/printing/table_pages.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
@@ -479,6 +480,32 @@ HWND SetUpTableWindow(HWND frame, const std::string& layout, const TableQuery& q
     SetWindowTextA(frame, p.layoutName.c_str());
     if (Pane* created = PaneState(pane)) SendMessageA(frame, view_message::TableHeader, static_cast<WPARAM>(created->headerHeight), 0);
     return pane;
+}
+
+bool ReadTablePaneForPrint(HWND pane, TableLayout* layout) {
+    Pane* p = PaneState(pane);
+    if (!p || !layout) return false;
+    if (!p->measured) Measure(pane, *p);
+    layout->titleFont = p->headerStyle;
+    layout->headingHeight = p->headerHeight;
+    layout->rowHeight = p->rowHeight;
+    layout->rowCount = p->rowCount;
+    layout->rowLength = p->rowLength;
+    layout->columns.clear();
+    for (const PaneColumn& c : p->columns) layout->columns.push_back({c.kind, c.offset, c.length, c.width, c.title});
+    const size_t bytes = static_cast<size_t>(std::max(p->rowCount, 0)) * static_cast<size_t>(std::max(p->rowLength, 0));
+    layout->rows.assign(bytes, 0);
+    if (const auto* rows = bytes > 0 && p->rows ? static_cast<const uint8_t*>(GlobalLock(p->rows)) : nullptr) {
+        std::memcpy(layout->rows.data(), rows, std::min<size_t>(bytes, GlobalSize(p->rows)));
+        GlobalUnlock(p->rows);
+    }
+    layout->rowFonts.assign(static_cast<size_t>(std::max(p->rowCount, 0)), 0);
+    if (const auto* styles = p->rowStyles ? static_cast<const uint8_t*>(GlobalLock(p->rowStyles)) : nullptr) {
+        const size_t count = std::min<size_t>(layout->rowFonts.size(), GlobalSize(p->rowStyles) / 4);
+        for (size_t r = 0; r < count; ++r) layout->rowFonts[r] = bytes::load_i32(styles, r * 4);
+        GlobalUnlock(p->rowStyles);
+    }
+    return true;
 }
 
 std::string TablePaneLayout(HWND pane) {

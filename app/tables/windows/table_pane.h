@@ -15,3 +15,7 @@ HWND SetUpTableWindow(HWND frame, const std::string& layout, const TableQuery& q
 // The layout number and name the pane shows (empty for no pane).
 std::string TablePaneLayout(HWND pane);
 std::string TablePaneLayoutName(HWND pane);
+
+struct TableLayout;
+// The pane's layout, rows and row fonts as the table printing reads them; false for another window.
+bool ReadTablePaneForPrint(HWND pane, TableLayout* layout);

@@ -11,6 +11,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/menu_state_hook.h"
+#include "app/printing/table_pages.h"
 #include "app/tables/table_query.h"
 #include "app/tables/view_catalogue.h"
 #include "app/tables/view_services.h"
@@ -337,6 +338,7 @@ void InstallTableWindows() {
     hooks.active = ActiveViewFrame;
     hooks.shownLayout = ShownLayoutHook;
     SetViewFrameHooks(hooks);
+    SetTableLayoutReader(ReadTablePaneForPrint);
 }
 
 HWND ActiveViewFrame() {

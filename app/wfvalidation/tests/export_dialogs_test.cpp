@@ -152,4 +152,46 @@ TEST_F(ExportDialogsTest, FillCurrentProcessListBox_AddsTheCurrentProcessWithIts
     DestroyWindow(dialog);
 }
 
+TEST_F(ExportDialogsTest, NoCurrentProcess_ListStaysEmptyAndTheKindIsZero) {
+    DialogItem items[] = {{102, "ListBox", nullptr}};
+    DialogTemplate t;
+    t.caption = "list";
+    t.items = items;
+    t.count = 1;
+    HWND dialog = CreateDialogIndirectParamA(0, &t, 0, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    SendDlgItemMessageA(dialog, 102, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("stale"));
+    ASSERT_EQ(CloseProcess(id_), 0);
+    FillCurrentProcessListBox(dialog);
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 102, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(GetCurrentProcessKind(), 0);
+    DestroyWindow(dialog);
+}
+
+// Message 1927: the element of the current diagram of the chosen kind standing for an object, and
+// none while the combo box shows its first entry.
+TEST_F(ExportDialogsTest, FindSelectedObjectElement_FirstComboEntryFindsNothing) {
+    ASSERT_EQ(addElement(501, "Check order", 1), 0);
+    DialogItem items[] = {{104, "ComboBox", nullptr, CBS_DROPDOWNLIST}};
+    DialogTemplate t;
+    t.caption = "lookup";
+    t.items = items;
+    t.count = 1;
+    HWND dialog = CreateDialogIndirectParamA(0, &t, 0, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    for (const char* entry : {"(none)", "Task"}) SendDlgItemMessageA(dialog, 104, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    SendDlgItemMessageA(dialog, 104, CB_SETITEMDATA, 1, 1);  // kind 1
+    SendDlgItemMessageA(dialog, 104, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(FindSelectedObjectElement(dialog, 501), 0);  // no diagram window
+    ProcessSlots().currentDiagram.viewWindow = dialog;   // stands in for the diagram view
+    const int32_t found = FindSelectedObjectElement(dialog, 501);
+    EXPECT_GE(found, 35);
+    EXPECT_EQ(FindSelectedObjectElement(dialog, 502), 0);
+    SendDlgItemMessageA(dialog, 104, CB_SETITEMDATA, 1, 2);  // another kind
+    EXPECT_EQ(FindSelectedObjectElement(dialog, 501), 0);
+    SendDlgItemMessageA(dialog, 104, CB_SETITEMDATA, 1, 1);
+    SendDlgItemMessageA(dialog, 104, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(FindSelectedObjectElement(dialog, 501), 0);
+    ProcessSlots().currentDiagram.viewWindow = 0;
+    DestroyWindow(dialog);
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // rules and keys, change notices, the sort dialog's keys and the chart data of a table.
 #include "app/tables/windows/table_windows.h"
 #include "app/tables/windows/grid_lines_dialog.h"
+#include "app/tables/windows/table_pane.h"
 
+#include "app/printing/table_pages.h"
 #include "app/tables/windows/gantt_chart.h"
 
 #include "app/documents/process_slots.h"
@@ -572,4 +574,30 @@ TEST_F(TableWindowsTest, ActivitySchedule_OpensWithAGanttPaneOverTheTablesRows) 
     SetInnerMdiClient(0);
     DestroyWindow(process);
     EXPECT_EQ(ActiveTimeChart(), 0u);
+}
+
+// The pane hands the printing its columns, rows and fonts; a pane without rows hands over none.
+TEST_F(TableWindowsTest, PrintLayout_HoldsThePanesColumnsAndRows_AndAnEmptyPaneNone) {
+    standardView();
+    HWND empty = paneOf(openView());
+    if (empty) {
+        TableLayout layout;
+        ASSERT_TRUE(ReadTablePaneForPrint(empty, &layout));
+        EXPECT_EQ(layout.rowCount, 0);
+        EXPECT_TRUE(layout.rows.empty());
+        EXPECT_FALSE(layout.columns.empty());
+    }
+    account(1, "One", 1, 1);
+    HWND pane = paneOf(openView());
+    ASSERT_NE(pane, 0u);
+    TableLayout layout;
+    ASSERT_TRUE(ReadTablePaneForPrint(pane, &layout));
+    ASSERT_EQ(layout.rowCount, 1);
+    ASSERT_EQ(static_cast<int32_t>(layout.columns.size()), TablePaneColumnCount(pane));
+    EXPECT_EQ(layout.rowHeight, TablePaneRowHeight(pane));
+    bool named = false;
+    for (int32_t c = 0; c < static_cast<int32_t>(layout.columns.size()); ++c)
+        named = named || TableCellText(layout.columns[c].kind, layout.value(0, c), layout.columns[c].size) == "One";
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(ReadTablePaneForPrint(frame_, &layout));
 }

@@ -1,0 +1,459 @@
+// The table print job on the "PDF" printer (a table of three row pages with sub and grand totals,
+// no printer, no table window, cancel) and the print preview of diagrams and tables: its buttons
+// and page fields while paging, zoom, printing from the preview, and the size of its page bitmap.
+#include "app/printing/diagram_print.h"
+#include "app/printing/page_settings.h"
+#include "app/printing/print_commands.h"
+#include "app/printing/print_preview.h"
+#include "app/printing/print_jobs.h"
+#include "app/printing/table_printing.h"
+
+#include "app/base/frame_state.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/print.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The table the fake table window shows: "Region" and "Amount", `rows` rows in regions of four.
+struct FakeTable {
+    int32_t rows = 0;
+    int32_t rowHeight = 30;
+    int32_t columnWidth = 300;
+};
+FakeTable g_table;
+
+bool FakeReader(HWND, TableLayout* t) {
+    t->headingHeight = 30;
+    t->rowHeight = g_table.rowHeight;
+    t->columns = {{0, 0, 8, g_table.columnWidth, "Region"}, {1, 8, 4, g_table.columnWidth, "Amount"}};
+    t->rowLength = 12;
+    t->rowCount = g_table.rows;
+    t->rows.assign(static_cast<size_t>(g_table.rows) * 12, ' ');
+    for (int32_t i = 0; i < g_table.rows; ++i) {
+        const std::string region = "Reg" + std::string(1, static_cast<char>('A' + i / 4));
+        std::memcpy(t->rows.data() + i * 12, region.data(), region.size());
+        bytes::store_i32(t->rows.data(), static_cast<size_t>(i) * 12 + 8, 1);
+    }
+    t->rowFonts.assign(static_cast<size_t>(g_table.rows), 0);
+    return true;
+}
+
+// The diagram level the fake editor shows.
+struct PreviewLevel {
+    int32_t maxX = 0, maxY = 0;
+    int32_t painted = 0;
+};
+PreviewLevel g_previewLevel;
+void PreviewLevelExtent(int32_t* x, int32_t* y) {
+    *x = g_previewLevel.maxX;
+    *y = g_previewLevel.maxY;
+}
+// The first column of pages is black, the others stay white.
+void PreviewLevelPaint(HDC dc, int32_t) {
+    ++g_previewLevel.painted;
+    POINT origin{};
+    GetWindowOrgEx(dc, &origin);
+    if (origin.x > 0) return;
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, -100000, -100000, 100000, 100000);
+    SelectObject(dc, old);
+}
+
+// The colour at the middle of the shown page's bitmap.
+COLORREF PageMiddle() {
+    HBITMAP bitmap = PreviewPageBitmap();
+    BITMAP info{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info)) return CLR_INVALID;
+    HDC memory = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const COLORREF colour = GetPixel(memory, info.bmWidth / 2, info.bmHeight / 2);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return colour & 0xFFFFFF;
+}
+
+LRESULT TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProcA(w, 0, m, wp, lp); }
+LRESULT TestChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefMDIChildProcA(w, m, wp, lp); }
+
+class TablePrintTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        EnsureGuiForTests();
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        WriteProfileStringA("procyra", "PrintFolder", output_.path().c_str());
+        WNDCLASSA frame{};
+        frame.lpfnWndProc = TestFrameProc;
+        frame.lpszClassName = "TablePrintFrame";
+        RegisterClassA(&frame);
+        WNDCLASSA child{};
+        child.lpfnWndProc = TestChildProc;
+        child.cbWndExtra = 4;
+        child.lpszClassName = "TablePrintView";
+        RegisterClassA(&child);
+        frame_ = CreateWindowExA(0, "TablePrintFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        client_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, frame_, 0, 0, &ccs);
+        Frame().mdiClient = client_;
+        g_table = FakeTable{};
+        g_previewLevel = PreviewLevel{};
+        SetDiagramPrintServices({PreviewLevelExtent, PreviewLevelPaint});
+        SetTableLayoutReader(FakeReader);
+        ResetPageSettings(0);
+        PageSettings& s = PageSettingsOf(3);
+        s.leftMargin = s.topMargin = s.rightMargin = s.bottomMargin = 0.5f;
+        s.firstPage = 1;
+        s.legendOn = 0;
+        std::strcpy(s.footer, "Page No &P");
+        PageSettings& d = PageSettingsOf(1);
+        d.leftMargin = d.topMargin = d.rightMargin = d.bottomMargin = 0.5f;
+        d.firstPage = 1;
+    }
+    // The diagram settings' page size in logical units on the PDF printer.
+    std::pair<int32_t, int32_t> diagramPage() {
+        const int32_t previous = SetPrintMode(1);
+        HDC dc = CreatePrinterDC(PageSettingsOf(1), nullptr, nullptr);
+        SetupPrintMetrics(dc);
+        DeleteDC(dc);
+        SetPrintMode(previous);
+        const PageSettings& s = PageSettingsOf(1);
+        return {(s.pageArea.right - s.pageArea.left) / s.scale, (s.pageArea.bottom - s.pageArea.top) / s.scale};
+    }
+    static bool enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)) != FALSE; }
+    static std::string field(HWND d, int id) {
+        char text[64] = {};
+        GetDlgItemTextA(d, id, text, sizeof text);
+        return text;
+    }
+    static void press(HWND d, int id) { SendMessageA(d, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    void TearDown() override {
+        DestroyWindow(frame_);
+        Frame().mdiClient = 0;
+        OrganisationFixture::TearDown();
+    }
+    HWND openTableWindow(uint8_t kind = 'T') {
+        MDICREATESTRUCTA create{};
+        create.szClass = "TablePrintView";
+        create.szTitle = "Table";
+        create.cx = create.cy = 300;
+        HWND child = static_cast<HWND>(SendMessageA(client_, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+        HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 74);
+        auto* r = static_cast<uint8_t*>(GlobalLock(record));
+        r[0] = kind;
+        std::memcpy(r + 1, "0042", 4);
+        bytes::store_u32(r, 5, static_cast<uint32_t>(child));
+        GlobalUnlock(record);
+        SetWindowLongA(child, 0, static_cast<LONG>(record));
+        return child;
+    }
+    // The number of rows that fit one page of the table settings on the PDF printer.
+    int32_t rowsPerPdfPage() {
+        const int32_t previous = SetPrintMode(3);
+        HDC dc = CreatePrinterDC(PageSettingsOf(3), nullptr, nullptr);
+        SetupPrintMetrics(dc);
+        DeleteDC(dc);
+        SetPrintMode(previous);
+        const PageSettings& s = PageSettingsOf(3);
+        return RowsPerPage(s.tableArea, 30, g_table.rowHeight, s.scale);
+    }
+    PrintDialogAnswer pdf() {
+        PrintDialogAnswer a;
+        a.choice.printer = "PDF";
+        a.choice.orientation = 2;
+        a.range = PD_ALLPAGES;
+        return a;
+    }
+    static std::string run(const std::string& command) {
+        std::string out;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return out;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+        return out;
+    }
+    // The text of each page of the PDF (pdftotext separates pages by form feeds).
+    std::vector<std::string> pdfPages(const std::string& file) const {
+        const std::string text = run("pdftotext -layout '" + output_.file(file) + "' - 2>/dev/null");
+        std::vector<std::string> pages;
+        size_t start = 0;
+        for (size_t at = text.find('\f'); at != std::string::npos; at = text.find('\f', start)) {
+            pages.push_back(text.substr(start, at - start));
+            start = at + 1;
+        }
+        return pages;
+    }
+    static int count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    static std::vector<uint8_t> totalsBlock() {
+        TotalsSpec s;
+        s.breaks[0] = 0;
+        s.breakCount = 1;
+        s.data[0] = 1;
+        s.dataCount = 1;
+        s.grandTotal = true;
+        s.titleForTotals = true;
+        s.repeatFields = true;
+        std::vector<uint8_t> block(71);
+        EncodeTotalsSpec(s, block.data());
+        return block;
+    }
+
+    TempFolder output_;
+    HWND frame_ = 0, client_ = 0;
+};
+
+}  // namespace
+
+TEST_F(TablePrintTest, ThreeRowPagesWithTotals_ShowSubTotalsAndTheGrandTotalOnceOnTheLastPage) {
+    const int32_t r = rowsPerPdfPage();
+    ASSERT_GT(r, 4);
+    // Rows for two full pages and a part of the third, counting the sub total lines (one per four
+    // rows) and the grand total.
+    g_table.rows = ((2 * r + 2) / 5) * 4;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    const std::vector<uint8_t> block = totalsBlock();
+    EXPECT_EQ(PrintTableWindow(0, block.data()), 0);
+    const std::vector<std::string> pages = pdfPages("Table.pdf");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(count(pages[0], "Grand Total"), 0);
+    EXPECT_EQ(count(pages[1], "Grand Total"), 0);
+    EXPECT_EQ(count(pages[2], "Grand Total"), 1);
+    int subTotals = 0;
+    for (const std::string& p : pages) subTotals += count(p, "Sub Total");
+    EXPECT_EQ(subTotals, g_table.rows / 4);
+    EXPECT_NE(pages[2].find(std::to_string(g_table.rows)), std::string::npos);  // the grand total of ones
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_NE(pages[i].find("Page No " + std::to_string(i + 1)), std::string::npos);
+        EXPECT_NE(pages[i].find("Region"), std::string::npos);  // the heading on every page
+    }
+    ASSERT_EQ(presenter_->printRequests().size(), 1u);
+    EXPECT_EQ(presenter_->printRequests()[0].minPage, 1);
+    EXPECT_EQ(presenter_->printRequests()[0].maxPage, 1001);
+    EXPECT_EQ(LastTotalsSpec().dataCount, 1);
+}
+
+TEST_F(TablePrintTest, NoPrinter_ShowsTheMessageAndPrintsNothing) {
+    openTableWindow();
+    WriteProfileStringA("windows", "device", "Office Laser,winspool");
+    EXPECT_EQ(PrintTableWindow(0, nullptr), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "No Printer Installed");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Printer Error");
+    EXPECT_TRUE(presenter_->printRequests().empty());
+}
+
+TEST_F(TablePrintTest, NoTableWindowOrCancel_PrintNothing) {
+    g_table.rows = 3;
+    EXPECT_EQ(PrintTableWindow(0, nullptr), 0);  // no window: nothing to print
+    EXPECT_TRUE(presenter_->printRequests().empty());
+    openTableWindow('C');
+    EXPECT_EQ(PrintTableWindow(0, nullptr), 0);  // a chart alone is no table
+    EXPECT_TRUE(presenter_->printRequests().empty());
+    openTableWindow();
+    EXPECT_EQ(PrintTableWindow(0, nullptr), 1);  // no answer queued: cancelled
+    EXPECT_EQ(presenter_->printRequests().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(output_.file("Table.pdf")));
+}
+
+namespace pp = print_preview;
+
+TEST_F(TablePrintTest, PreviewOfAOnePageDiagram_DisablesAllFourNavigationButtons) {
+    g_previewLevel.maxX = g_previewLevel.maxY = 50;
+    openTableWindow(1);
+    bool opened = false;
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        opened = true;
+        for (int id : {pp::kPrevious, pp::kNext, pp::kUp, pp::kDown}) EXPECT_FALSE(enabled(d, id)) << id;
+        EXPECT_EQ(field(d, pp::kPageField), "1");
+        EXPECT_EQ(field(d, pp::kLastPageField), "1");
+        EXPECT_EQ(PreviewDialog(), d);
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+    EXPECT_TRUE(opened);
+    EXPECT_GT(g_previewLevel.painted, 0);
+    EXPECT_EQ(PreviewDialog(), 0u);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// A diagram of 12 x 5 pages: every page can be reached, the last one numbered 60.
+TEST_F(TablePrintTest, PreviewOfSixtyPages_ReachesTheLastPageInTheSettingsOrder) {
+    const auto [pw, ph] = diagramPage();
+    ASSERT_GT(pw, 0);
+    g_previewLevel.maxX = 12 * pw - 1;
+    g_previewLevel.maxY = 5 * ph - 1;
+    openTableWindow(1);
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        EXPECT_EQ(field(d, pp::kLastPageField), "60");
+        EXPECT_EQ(PageMiddle(), RGB(0, 0, 0));  // the first column's page
+        EXPECT_FALSE(enabled(d, pp::kPrevious));
+        EXPECT_FALSE(enabled(d, pp::kUp));
+        press(d, pp::kDown);
+        EXPECT_EQ(field(d, pp::kPageField), "2");  // "Down, Then Over": the page below is 2
+        EXPECT_TRUE(enabled(d, pp::kUp));
+        for (int i = 0; i < 11; ++i) press(d, pp::kNext);
+        for (int i = 0; i < 3; ++i) press(d, pp::kDown);
+        EXPECT_EQ(field(d, pp::kPageField), "60");
+        EXPECT_EQ(PageMiddle(), RGB(255, 255, 255));  // the page shown is the last one's
+        EXPECT_FALSE(enabled(d, pp::kNext));
+        EXPECT_FALSE(enabled(d, pp::kDown));
+        EXPECT_TRUE(enabled(d, pp::kPrevious));
+        press(d, pp::kPrevious);
+        EXPECT_EQ(field(d, pp::kPageField), "55");
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+}
+
+TEST_F(TablePrintTest, PreviewOfATable_ShowsThePrintedNumberInThePageOrder) {
+    const int32_t r = rowsPerPdfPage();
+    ASSERT_GT(r, 1);
+    g_table.rows = 2 * r + 1;  // three row pages
+    g_table.columnWidth = 5000;  // a column page each
+    struct Case { uint8_t order; const char* afterNext; const char* afterDown; };
+    for (const Case& c : {Case{0, "4", "5"}, Case{1, "2", "4"}}) {
+        PageSettingsOf(3).pageOrder = c.order;
+        openTableWindow();
+        presenter_->onDialog("PREVIEW", [&](HWND d) {
+            EXPECT_EQ(field(d, pp::kPageField), "1");
+            EXPECT_EQ(field(d, pp::kLastPageField), "6");
+            EXPECT_TRUE(enabled(d, pp::kNext));
+            EXPECT_TRUE(enabled(d, pp::kDown));
+            press(d, pp::kNext);
+            EXPECT_EQ(field(d, pp::kPageField), c.afterNext);
+            press(d, pp::kDown);
+            EXPECT_EQ(field(d, pp::kPageField), c.afterDown);
+            press(d, IDCANCEL);
+        });
+        const uint8_t block[71] = {};
+        EXPECT_EQ(OpenPrintPreview(block), 0);
+    }
+}
+
+TEST_F(TablePrintTest, PreviewZoomAndPrint_TogglesTheLabelAndPrintsWhileTheDialogStays) {
+    g_previewLevel.maxX = g_previewLevel.maxY = 50;
+    openTableWindow(1);
+    presenter_->answerPrint(pdf());
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        press(d, pp::kZoom);
+        EXPECT_EQ(field(d, pp::kZoom), "Minimize");
+        press(d, pp::kZoom);
+        EXPECT_EQ(field(d, pp::kZoom), "Maximize");
+        press(d, pp::kPrint);
+        EXPECT_TRUE(IsWindow(d));
+        EXPECT_EQ(PreviewDialog(), d);
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+    EXPECT_TRUE(std::filesystem::exists(output_.file("Block Diagram.pdf")));
+}
+
+TEST_F(TablePrintTest, PreviewWithoutPrinter_SaysNoPrinterInstalledAndOpensNothing) {
+    openTableWindow(1);
+    WriteProfileStringA("windows", "device", "Office Laser,winspool");
+    bool opened = false;
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        opened = true;
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "No Printer Installed");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Printer Error");
+}
+
+TEST(PreviewBitmap, PaperScaledToTheAreaAndDoubledWithinLimits) {
+    struct Case { int32_t pw, ph; SIZE available; bool doubled; SIZE size; };
+    const Case cases[] = {
+        {28000, 19000, {1400, 900}, false, {1400, 950}},     // landscape: to the available width
+        {28000, 19000, {1400, 900}, true, {2800, 1900}},
+        {29700, 21000, {1420, 900}, false, {1420, 985}},     // larger than 28400 x 19700: replaced
+        {100, -5, {1420, 900}, false, {1420, 985}},          // negative: replaced
+        {19000, 28000, {1400, 1400}, false, {950, 1400}},    // portrait: to the available height
+        {28000, 19000, {40000, 17000}, true, {40000, 17000}},  // doubled sides above 32000 keep the area
+        {28000, 19000, {30000, 30000}, false, {28000, 19000}},
+        {19000, 28000, {30000, 30000}, true, {30000, 30000}},  // portrait, both sides above 16000
+        {19000, 28000, {30000, 15000}, true, {20356, 30000}},
+    };
+    for (const Case& c : cases) {
+        const SIZE s = PreviewBitmapSize(c.pw, c.ph, c.available, c.doubled);
+        EXPECT_EQ(s.cx, c.size.cx) << c.pw << "x" << c.ph << " in " << c.available.cx << "x" << c.available.cy;
+        EXPECT_EQ(s.cy, c.size.cy) << c.pw << "x" << c.ph;
+    }
+}
+
+TEST_F(TablePrintTest, PrintCommand_OnAnActiveTableWindow_PrintsTheTableWithoutTotals) {
+    g_table.rows = 3;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    PrintActiveWindow();
+    const std::vector<std::string> pages = pdfPages("Table.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("RegA"), std::string::npos);
+    EXPECT_EQ(pages[0].find("Total"), std::string::npos);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+TEST_F(TablePrintTest, RowsHigherThanThePage_PrintNothingAndLeaveNoFile) {
+    g_table.rows = 3;
+    g_table.rowHeight = 100000;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    EXPECT_EQ(PrintTableWindow(0, nullptr), 1);
+    EXPECT_FALSE(std::filesystem::exists(output_.file("Table.pdf")));
+    EXPECT_EQ(PrintProgressDialog(), 0u);
+}
+
+TEST_F(TablePrintTest, PreviewSetup_RunsPageSetupAndBuildsThePagesAgain) {
+    g_previewLevel.maxX = g_previewLevel.maxY = 50;
+    openTableWindow(1);
+    int setups = 0;
+    presenter_->onDialog("PAGESETUP", [&](HWND d) {
+        ++setups;
+        press(d, IDCANCEL);
+    });
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        const int32_t before = g_previewLevel.painted;
+        press(d, pp::kSetup);
+        EXPECT_EQ(setups, 1);
+        EXPECT_TRUE(IsWindow(d));
+        EXPECT_GT(g_previewLevel.painted, before);
+        EXPECT_NE(PreviewPageBitmap(), 0u);
+        press(d, IDCANCEL);
+    });
+    PreviewActiveWindow();
+}
+
+TEST_F(TablePrintTest, PreviewOfAChartTable_SaysTheGanttPreviewIsNotAvailable) {
+    openTableWindow('C');
+    bool opened = false;
+    presenter_->onDialog("PREVIEW", [&](HWND d) {
+        opened = true;
+        press(d, IDCANCEL);
+    });
+    EXPECT_EQ(OpenPrintPreview(nullptr), 1);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("not available"), std::string::npos);
+}
