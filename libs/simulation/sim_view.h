@@ -135,6 +135,12 @@ public:
     void ShowCase(int32_t index);
     // 1357: the cases block of the reports into *out (0 when there is none).
     void ReportCases(HGLOBAL* out);
+    // 1358: the case of the sorted index shown, a process generated from it without dialog, and
+    // its case block into *out (0 when there is none); the case diagram goes again.
+    void ReportCase(int32_t index, HGLOBAL* out);
+    // Command 15: the selected case shown, then a process generated from it with the naming
+    // dialog and shown by the host.
+    void GenerateFromCase();
     // 1836: a row of the case table chosen (1-based).
     void CaseRowChosen(int32_t row);
     // The run commands of the simulation bar (enter, step, play, pause, stop, reset, options,

@@ -123,11 +123,6 @@ HPEN CopyOfPen(uint32_t handle) {
     return CreatePenIndirect(&description);
 }
 
-void NotAvailable(HWND window, const char* what) {
-    ShowSimMessage(window, (std::string(what) + " is not available in this version.").c_str(), "Note",
-                   MB_OK | MB_ICONINFORMATION);
-}
-
 }  // namespace
 
 CSimulationView* SimulationViewOf(HWND kitWindow) { return dynamic_cast<CSimulationView*>(KitWindowObject(kitWindow)); }
@@ -207,10 +202,7 @@ LRESULT CSimulationView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPA
     case sim_view_msg::ToolCommand: ToolCommand(static_cast<int32_t>(wParam)); return 0;
     case sim_view_msg::ReportCases: ReportCases(reinterpret_cast<HGLOBAL*>(lParam)); return 0;
     case sim_view_msg::CaseRowChosen: CaseRowChosen(static_cast<int32_t>(LOWORD(lParam))); return 0;
-    case sim_view_msg::ReportCase:
-        // The reports' case blocks come with the cases of the process; none yet.
-        if (auto* handle = reinterpret_cast<HGLOBAL*>(lParam)) *handle = 0;
-        return 0;
+    case sim_view_msg::ReportCase: ReportCase(static_cast<int32_t>(wParam), reinterpret_cast<HGLOBAL*>(lParam)); return 0;
     case sim_view_msg::DisplaySettings: onDisplaySettings(static_cast<HGLOBAL>(wParam)); return 0;
     case sim_view_msg::TableHeight: return onTableHeight(static_cast<int32_t>(wParam));
     default: return 0;
@@ -255,7 +247,7 @@ void CSimulationView::ToolCommand(int32_t code) {
         if (wanted != nullptr && wanted != shownDiagram) ShowDiagram(wanted);
         return;
     }
-    case tool_command::Generate: NotAvailable(window, "Generating a process from a case"); return;
+    case tool_command::Generate: GenerateFromCase(); return;
     default:
         if (!CaseCommand(code)) RunCommand(code);
         return;

@@ -483,6 +483,29 @@ TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPa
     GlobalUnlock(cases);
     GlobalFree(cases);
 
+    // One case for the reports: the 30 % case, its process (the host made none: id 0) and its
+    // decision with the branch taken; the case diagram goes.
+    HGLOBAL one = 0;
+    SendMessageA(view->window, 1358, 1, reinterpret_cast<LPARAM>(&one));
+    ASSERT_NE(one, 0u);
+    const auto* o = static_cast<const uint8_t*>(GlobalLock(one));
+    EXPECT_EQ(bytes::load_i32(o, 0), 0);
+    EXPECT_FLOAT_EQ(bytes::load_f32(o, 4), 30.0f);
+    ASSERT_EQ(bytes::load_i32(o, 8), 1);
+    const HGLOBAL path = bytes::load_u32(o, 12);
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(path));
+    EXPECT_STREQ(reinterpret_cast<const char*>(p), "In stock?");
+    EXPECT_STREQ(reinterpret_cast<const char*>(p + 36), "Yes");
+    GlobalUnlock(path);
+    GlobalFree(path);
+    GlobalUnlock(one);
+    GlobalFree(one);
+    EXPECT_EQ(view->caseDiagram, nullptr);
+    EXPECT_NE(view->ShownDiagram(), nullptr);
+    HGLOBAL none = 1;
+    SendMessageA(view->window, 1358, 2, reinterpret_cast<LPARAM>(&none));  // beyond the cases
+    EXPECT_EQ(none, 0u);
+
     SendMessageA(view->window, 1224, 13, 0);
     EXPECT_EQ(view->runState, 0);
     EXPECT_EQ(view->tableWindow, 0u);
