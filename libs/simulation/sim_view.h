@@ -147,6 +147,10 @@ public:
     // leave); false for any other code.
     bool RunCommand(int32_t code);
 
+    // HandOverResults: the tables window of a finished run below the diagram, with the task and
+    // resource rows, the currency, the run calendar's hours and the job rows.
+    void HandOverResults(CSimRun& finished);
+
     // Elements, links and calendars of the view.
     CSimElement* AdoptElement(CSimElement* element);
     CSimLink* AdoptLink(CSimLink* link);
