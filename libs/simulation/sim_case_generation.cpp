@@ -149,7 +149,7 @@ void CSimulationView::GenerateFromCase() {
     if (selectedCase != caseShown) {
         ShowCase(selectedCase);
         if (caseDiagram) ShowDiagram(caseDiagram.get());
-        ToolCommand(23);  // arranged as a row choice arranges it
+        arrangeCase();
         RedrawPane();
     }
     const int32_t id = GenerateCaseProcess(this, false);

@@ -151,6 +151,13 @@ public:
     // resource rows, the currency, the run calendar's hours and the job rows.
     void HandOverResults(CSimRun& finished);
 
+    // Commands 23 (the shown diagram) and 3259 (the main process's diagram): the diagram goes to the
+    // layout file and the auto-arrange program is started on it; nothing while an earlier file is
+    // out. A program that cannot be started leaves the diagram as it is and says so.
+    void Arrange(int32_t code);
+    // 1746: the program has rewritten the layout file; the written diagram is built again from it.
+    void ArrangeFinished();
+
     // Elements, links and calendars of the view.
     CSimElement* AdoptElement(CSimElement* element);
     CSimLink* AdoptLink(CSimLink* link);
@@ -282,6 +289,12 @@ public:
     int32_t caseShown = -1;
     SimCaseRecord shownCase;  // the record the case waves read
     bool decisionTreeFailed = false;
+    // Arranging: the layout mode (1 the expanded diagram, 2 the case view, 3 the main process's
+    // diagram after loading), the layout file out with the program and the grid written into it.
+    int32_t layoutMode = 1;
+    std::string layoutPath;
+    CKitGrid* layoutGrid = nullptr;
+    bool arrangePending = false;
     bool noCases = false;
     // The recursion record: set when a process calls one of the processes it lies in.
     bool recursion = false;
@@ -289,6 +302,9 @@ public:
     std::string recursionOwner;
 
 private:
+    void enableWindows(bool on);
+    // The case diagram untangled and arranged (layout mode 2).
+    void arrangeCase();
     void makeToolBars();
     void makeSettings();
     bool createWorkFiles();
@@ -303,6 +319,11 @@ private:
     LRESULT onTableHeight(int32_t height);
     void onDisplaySettings(HGLOBAL block);
 };
+
+// Starts the auto-arrange program on the layout file; false when it did not start. The tests put
+// their own in place (null puts the program back).
+using SimArrangeStarter = bool (*)(const std::string& path);
+void SetSimArrangeStarterForTests(SimArrangeStarter starter);
 
 // The view whose kit window this is; null for any other window.
 CSimulationView* SimulationViewOf(HWND kitWindow);

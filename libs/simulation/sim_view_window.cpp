@@ -95,6 +95,8 @@ constexpr int32_t Exit = 24;
 constexpr int32_t OpenProcess = 29;
 constexpr int32_t MainProcessDiagram = 30;
 constexpr int32_t ExpandedDiagram = 31;
+constexpr int32_t Arrange = 23;
+constexpr int32_t ArrangeMainDiagram = 3259;
 }  // namespace tool_command
 
 template <size_t N>
@@ -203,6 +205,7 @@ LRESULT CSimulationView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPA
     case sim_view_msg::ReportCases: ReportCases(reinterpret_cast<HGLOBAL*>(lParam)); return 0;
     case sim_view_msg::CaseRowChosen: CaseRowChosen(static_cast<int32_t>(LOWORD(lParam))); return 0;
     case sim_view_msg::ReportCase: ReportCase(static_cast<int32_t>(wParam), reinterpret_cast<HGLOBAL*>(lParam)); return 0;
+    case sim_view_msg::ArrangeFinished: ArrangeFinished(); return 0;
     case sim_view_msg::DisplaySettings: onDisplaySettings(static_cast<HGLOBAL>(wParam)); return 0;
     case sim_view_msg::TableHeight: return onTableHeight(static_cast<int32_t>(wParam));
     default: return 0;
@@ -248,6 +251,8 @@ void CSimulationView::ToolCommand(int32_t code) {
         return;
     }
     case tool_command::Generate: GenerateFromCase(); return;
+    case tool_command::Arrange:
+    case tool_command::ArrangeMainDiagram: Arrange(code); return;
     default:
         if (!CaseCommand(code)) RunCommand(code);
         return;

@@ -29,6 +29,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -387,6 +389,14 @@ TEST_F(SimViewTest, CasesCommand_CancelledRangeOrAFailedTreeShowNoCases) {
     EXPECT_EQ(other->numberOfCases, 0);
 }
 
+// The auto-arrange program as the tests start it: the path is noted, and it starts or not.
+std::vector<std::string> g_arrangeStarts;
+bool g_arrangeStarts_ok = true;
+bool RecordArrangeStart(const std::string& path) {
+    g_arrangeStarts.push_back(path);
+    return g_arrangeStarts_ok;
+}
+
 // A main process with one decision, 30 % "Yes" to Pack and 70 % "No" to Return, in a window whose
 // host names the work files after a process file whose third character from the end is a "1".
 TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPath) {
@@ -430,9 +440,20 @@ TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPa
     decision->SortAndNormaliseBranches();
 
     presenter_->clear();
+    g_arrangeStarts.clear();
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
     SendMessageA(view->window, 1224, 14, 0);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(asked, 2) << "the range dialog is told the number of cases";
+    // The case diagram goes to the auto-arrange program; a row chosen while it works changes
+    // nothing, and its answer builds the case diagram again.
+    EXPECT_EQ(g_arrangeStarts.size(), 1u);
+    EXPECT_EQ(view->layoutMode, 2);
+    SendMessageA(view->window, 1836, 0, 2);
+    EXPECT_EQ(view->caseShown, 0);
+    SendMessageA(view->window, 1746, 0, 0);
+    EXPECT_FALSE(view->arrangePending);
     EXPECT_EQ(view->runState, 1);
     EXPECT_EQ(title(child), "Process Cases");
     // The cases file has a name of its own beside the table's rows.
@@ -513,6 +534,7 @@ TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPa
     EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
 
     // Closing the window removes both files.
+    SetSimArrangeStarterForTests(nullptr);
     SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.file("CS1ORD1AB")));
     EXPECT_FALSE(std::filesystem::exists(base));
@@ -597,5 +619,78 @@ TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
 // through the pump after the first instant and ends the run there, its work files removed.
 TEST_F(SimViewTest, RunCommands_LeavingDuringAContinuousRunEndsItBetweenInstants) { interruptRun(false); }
 TEST_F(SimViewTest, RunCommands_ClosingTheWindowDuringAContinuousRunEndsItBetweenInstants) { interruptRun(true); }
+
+// ---- Arranging through the auto-arrange program ----
+
+// Three tasks in the expanded diagram: arranging writes the layout file beside the work files and
+// starts the program once; the rewritten file, after 1746, places the first task at row 6,
+// column 1. A program that does not start is reported and arranging works again.
+TEST_F(SimViewTest, Arranging_StartsTheProgramOnceAndReadsThePlacesBackAfter1746) {
+    TempFolder folder;
+    const std::string base = folder.file("CS2ORDERS1");
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    std::vector<CSimElement*> tasks;
+    for (int32_t key : {10, 11, 12}) {
+        tasks.push_back(view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, key, "Task"))));
+        view->expandedDiagram->AddCell(0, 2 * (key - 10), tasks.back());
+    }
+    view->ShowDiagram(view->expandedDiagram.get());
+    g_arrangeStarts.clear();
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
+    SendMessageA(view->window, 1224, 23, 0);
+    SendMessageA(view->window, 1224, 23, 0);  // the first file is still out: nothing
+    const std::string layout = folder.file("CS2ORDE") + "lYT";
+    ASSERT_EQ(g_arrangeStarts, (std::vector<std::string>{layout}));
+    EXPECT_TRUE(view->arrangePending);
+    std::vector<uint8_t> file;
+    {
+        std::ifstream in(layout, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(file.size(), 12u + 3 * 16);
+    EXPECT_EQ(bytes::load_i32(file.data(), 0), 3);
+    EXPECT_EQ(bytes::load_u32(file.data(), 8), view->window);
+    // The program moves the first node to column 1, row 6.
+    bytes::store_i32(file.data(), 12 + 4, 1);
+    bytes::store_i32(file.data(), 12 + 8, 6);
+    {
+        std::ofstream out(layout, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    CKitGrid* before = view->expandedDiagram.get();
+    SendMessageA(view->window, 1746, 0, 0);
+    EXPECT_FALSE(view->arrangePending);
+    EXPECT_NE(view->expandedDiagram.get(), before);
+    EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
+    const CKitCell* moved = view->expandedDiagram->FindCellByElement(tasks[0]);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->row, 6);
+    EXPECT_EQ(moved->column, 1);
+    EXPECT_NE(view->expandedDiagram->FindCellByElement(tasks[2]), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(layout));
+    SendMessageA(view->window, 1746, 0, 0);  // a second notice reads nothing
+    EXPECT_EQ(view->expandedDiagram->FindCellByElement(tasks[0])->row, 6);
+
+    // The program does not start: said once, nothing pending, and the next request tries again.
+    g_arrangeStarts_ok = false;
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 23, 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("auto-arrange program did not start"), std::string::npos);
+    EXPECT_FALSE(view->arrangePending);
+    EXPECT_FALSE(std::filesystem::exists(layout));
+    g_arrangeStarts_ok = true;
+    SendMessageA(view->window, 1224, 23, 0);
+    EXPECT_EQ(g_arrangeStarts.size(), 3u);
+    EXPECT_TRUE(view->arrangePending);
+    SetSimArrangeStarterForTests(nullptr);
+}
 
 }  // namespace
