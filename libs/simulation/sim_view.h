@@ -208,7 +208,8 @@ public:
     HPEN markedPen = 0;    // the view's copies of the block's two pens
     HPEN unmarkedPen = 0;
     HFONT font = 0;
-    HBITMAP bitmaps[6] = {0, 0, 0, 0, 0, 0};
+    HBITMAP bitmaps[6] = {0, 0, 0, 0, 0, 0};  // "AGENTE", "AGENTM", "AGENTH", "TRAY", "ErrorMARK", "STOPOL"
+    bool outlineShapes = false;  // shapes drawn as outlines instead of filled
     // The shapes of the elements: three task shapes, then one per other look.
     std::vector<std::unique_ptr<CKitShape>> shapes;
     CKitShape* taskShapes[3] = {nullptr, nullptr, nullptr};
