@@ -5,6 +5,7 @@
 
 #include "libs/simulation/sim_element.h"
 #include "libs/simulation/sim_host.h"
+#include "libs/simulation/sim_space_window.h"
 #include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_tool_pictures.h"
 
@@ -140,7 +141,7 @@ void CSimulationView::makeToolBars() {
 
 int32_t CSimulationView::CreateKitWindow() {
     if (!CreateKitWindowInViewChild(mdiChild)) return 0;
-    pane = new CKitScrollPane(this, this, 0, kBarHeight, width, (height - kBarHeight) / 2);
+    pane = new CSimSpaceWindow(this, this, 0, kBarHeight, width, (height - kBarHeight) / 2);
     pane->CreateKitWindow();
     for (CKitToolBar* bar : {processBar, caseBar, simulationBar}) bar->CreateKitWindow();
     processBar->Show();

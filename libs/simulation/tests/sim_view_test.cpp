@@ -8,6 +8,8 @@
 #include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_library_state.h"
+#include "libs/simulation/sim_link.h"
+#include "libs/simulation/sim_space_window.h"
 
 #include "libs/singletable/single_table_window.h"
 #include "libs/tests/recording_host.h"
@@ -691,6 +693,72 @@ TEST_F(SimViewTest, Arranging_StartsTheProgramOnceAndReadsThePlacesBackAfter1746
     EXPECT_EQ(g_arrangeStarts.size(), 3u);
     EXPECT_TRUE(view->arrangePending);
     SetSimArrangeStarterForTests(nullptr);
+}
+
+// ---- The space window: laying the shown diagram out by hand ----
+
+// Cells of 80 pixels from the pane's origin: A at row 1, column 0; B at row 0, column 0; C at row
+// 2, column 3, joined from B.
+TEST_F(SimViewTest, SpaceWindow_RowsBendsAndDrags) {
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    auto* space = dynamic_cast<CSimSpaceWindow*>(view->pane);
+    ASSERT_NE(space, nullptr);
+    char className[32] = "";
+    GetClassNameA(space->window, className, sizeof className);
+    EXPECT_STREQ(className, "OruSimSpace");
+    CKitGrid* grid = view->expandedDiagram.get();
+    view->ShowDiagram(grid);
+    CSimElement* a = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 10, "A")));
+    CSimElement* b = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 11, "B")));
+    CSimElement* c = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 12, "C")));
+    grid->AddCell(1, 0, a);
+    CKitCell* bNode = grid->AddCell(0, 0, b);
+    CKitCell* cNode = grid->AddCell(2, 3, c);
+    std::array<uint8_t, 137> connector{};
+    CSimLink* bc = MakeSimLink(view, b, c, connector.data());
+    CKitLink* link = grid->AddLink(bc, bNode, cNode);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(grid->cellWidth, 80);
+    const HWND w = space->window;
+    auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); };
+
+    // A click on the line between rows 0 and 1 inserts a row: A moves down; a right-click on the
+    // same line removes it again while it is empty.
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at(40, 80));
+    EXPECT_EQ(grid->FindCellByElement(a)->row, 2);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, at(40, 80));
+    EXPECT_EQ(grid->FindCellByElement(a)->row, 1);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, at(40, 80));  // row 1 holds A: it stays
+    EXPECT_EQ(grid->FindCellByElement(a)->row, 1);
+
+    // A right-click on the link next to B's end bends it 0.17 column inside the ends; again
+    // removes the bend.
+    EXPECT_EQ(link->bendColumn, -1.0f);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, at(12, 8));
+    EXPECT_FLOAT_EQ(link->bendColumn, 0.17f);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, at(12, 8));
+    EXPECT_EQ(link->bendColumn, -1.0f);
+
+    // A drag of A that moves under 4 pixels leaves it where it is and selects it.
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at(40, 120));
+    EXPECT_EQ(space->dragMode, 1);
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, at(42, 122));
+    EXPECT_FALSE(space->moved);
+    SendMessageA(w, WM_LBUTTONUP, 0, at(42, 122));
+    EXPECT_EQ(space->dragMode, 0);
+    const CKitCell* aNode = grid->FindCellByElement(a);
+    EXPECT_EQ(aNode->row, 1);
+    EXPECT_EQ(aNode->column, 0);
+    EXPECT_EQ(grid->selectedNode(), aNode);
+    // A real drag of A (no links, any column) to row 3, column 1 moves it there.
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at(40, 120));
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, at(120, 280));
+    EXPECT_TRUE(space->moved);
+    SendMessageA(w, WM_LBUTTONUP, 0, at(120, 280));
+    EXPECT_EQ(grid->FindCellByElement(a)->row, 3);
+    EXPECT_EQ(grid->FindCellByElement(a)->column, 1);
 }
 
 }  // namespace
