@@ -84,6 +84,11 @@ void CSimulationView::destroyView() {
         std::remove(caseRowsPath.c_str());
     }
     caseIndex.clear();
+    // A layout file still out with the auto-arrange program is not read back any more.
+    if (!layoutPath.empty()) std::remove(layoutPath.c_str());
+    layoutPath.clear();
+    layoutGrid = nullptr;
+    arrangePending = false;
     if (settingsBlock != 0) {
         GlobalUnlock(settingsBlock);
         FreeSimSettings(settingsBlock);

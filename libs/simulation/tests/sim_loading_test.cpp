@@ -21,6 +21,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -297,8 +298,12 @@ TEST_F(SimLoadingTest, AProcessWithoutSubProcessesLoadsItsElementsAndIsShownAtOn
     ASSERT_EQ(view_->goTos.size(), 1u);
     EXPECT_EQ(static_cast<CSimElement*>(view_->goTos[0])->key(), 12);
     EXPECT_EQ(view_->goTos[0]->role, 1);
-    // Shown at once; nothing was opened and no message shown.
+    // Shown at once, its elements placed from the Initial Task on (the expansion's own nodes are
+    // not); nothing was opened and no message shown.
     EXPECT_EQ(view_->ShownDiagram(), view_->expandedDiagram.get());
+    for (CSimElement* placed : {top->children[0], top->children[1]})
+        EXPECT_NE(view_->expandedDiagram->FindCellByElement(placed), nullptr) << placed->displayName;
+    EXPECT_EQ(view_->expandedDiagram->FindCellByElement(top->initialTask), nullptr);
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(current_, 77);
