@@ -5,12 +5,14 @@
 #include "fuzz/fuzz_inputs.h"
 
 #include "platform/win32/bytes.h"
+#include "programs/autoarrange/layout_exchange.h"
 #include "platform/win32/files.h"
 #include "shared/diagramkit/kit_element.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_layout_file.h"
 #include "shared/diagramkit/slot_pool.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -86,6 +88,14 @@ int RunLayoutFileInput(const std::string& folder, const uint8_t* data, size_t si
         FuzzRequire(graph.grid->FindLinkByElements(link->from->element, link->to->element) != nullptr,
                     "a joined link is one of the grid's");
     }
+    // The auto-arrange program's reading of the same file: it arranges only what the file holds, and
+    // (placing nothing yet) changes no byte.
+    std::vector<uint8_t> arranged(data, data + size);
+    const LayoutExchangeResult result = ArrangeLayoutBytes(arranged);
+    FuzzRequire(result.status == 0 || result.status == 2, "the program answers arranged or broken");
+    if (result.status == 0)
+        FuzzRequire(12 + static_cast<size_t>(result.nodes) * 16 <= size, "the program arranges only the records there");
+    FuzzRequire(std::equal(arranged.begin(), arranged.end(), data), "the program moves no node yet");
     return 0;
 }
 

@@ -1,6 +1,7 @@
-// The harness of the layout exchange file's read-back (ReadLayoutFile of the diagram kit): a grid of
-// four nodes and three links is written, the input stands in for the file that the auto-arrange
-// program rewrote, and a new grid is built from it. Its seeds are files the kit writes.
+// The harness of the layout exchange file's readers: the kit's read-back (ReadLayoutFile) builds a
+// new grid of four nodes and three links from the input, which stands in for the file that the
+// auto-arrange program rewrote, and the auto-arrange program reads and arranges the input as it
+// would the file the kit wrote. Its seeds are files the kit writes.
 #pragma once
 
 #include <cstddef>

@@ -87,6 +87,7 @@ bool CSimulationView::CaseCommand(int32_t code) {
         if (mdiChild) SetWindowTextA(mdiChild, "Process Cases");
         showBar(caseBar);
         LayOut();
+        arrangeCase();
         RedrawPane();
         return true;
     }
@@ -98,6 +99,7 @@ bool CSimulationView::CaseCommand(int32_t code) {
             tableWindow = 0;
         }
         runState = sim_run_state::ExpandedProcess;
+        layoutMode = 1;
         if (mdiChild) SetWindowTextA(mdiChild, "Expanded Process");
         showBar(processBar);
         LayOut();
@@ -141,11 +143,19 @@ void CSimulationView::ShowCase(int32_t index) {
 }
 
 void CSimulationView::CaseRowChosen(int32_t row) {
-    if (row <= 0 || row > numberOfCases || row - 1 == caseShown) return;
+    if (row <= 0 || row > numberOfCases || arrangePending || row - 1 == caseShown) return;
     selectedCase = row - 1;
     ShowCase(row - 1);
     if (caseDiagram) ShowDiagram(caseDiagram.get());
+    arrangeCase();
     RedrawPane();
+}
+
+void CSimulationView::arrangeCase() {
+    if (caseDiagram == nullptr) return;
+    caseDiagram->UntangleLinks();
+    layoutMode = 2;
+    ToolCommand(23);
 }
 
 void CSimulationView::ReportCases(HGLOBAL* out) {

@@ -49,6 +49,8 @@ public:
 
     // Kit slots.
     int32_t TypeId() override { return sim_type::Element; }
+    // The shape in its kind's fill, the labels, and a Task's activity while a simulation is shown.
+    void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override;
     CKitObject* OwningProcessElement() override;
     void MarkLinkExpansion(CKitLinkElement* link, CKitObject* mark, int32_t which) override;
 

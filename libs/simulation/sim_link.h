@@ -30,6 +30,7 @@ public:
     CSimPhi(CSimulationView* view, CKitShape* shape, const uint8_t* phiUseRecord, CSimProcess* owner);
 
     int32_t TypeId() override { return 6; }
+    void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override;
     KitExtent Extent() override;
     KitExtent PortExtent(CKitLinkElement* link, int32_t side) override;
 

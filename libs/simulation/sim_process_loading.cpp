@@ -13,6 +13,8 @@
 #include "libs/simulation/sim_view.h"
 
 #include "platform/win32/bytes.h"
+#include "shared/diagramkit/kit_grid.h"
+#include "shared/diagramkit/kit_layout_file.h"
 #include "shared/hostclient/host_table_walk.h"
 
 #include <algorithm>
@@ -422,6 +424,37 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
     CloseSimProgress(view);
-    if (top != nullptr && view->processes.size() == 1) view->ShowDiagram(view->expandedDiagram.get());
+    if (top == nullptr) return 0;
+    LayOutExpandedDiagram(view);
+    if (view->processes.size() == 1) {
+        view->ShowDiagram(view->expandedDiagram.get());
+        return 0;
+    }
+    // With sub-processes the main process's own diagram goes to the auto-arrange program first,
+    // then the expanded diagram.
+    view->ShowDiagram(view->expandedDiagram.get());
+    if (CKitGrid* own = top->ownGrid.get()) {
+        own->UntangleLinks();
+        own->RouteAllLinks();
+        RelinkElements(own);
+    }
+    view->layoutMode = 3;
+    view->ToolCommand(3259);
     return 0;
+}
+
+void LayOutExpandedDiagram(CSimulationView* view) {
+    CSimProcess* top = view->processes.empty() ? nullptr : view->processes.front();
+    CSimElement* initial = top != nullptr ? top->initialTask : nullptr;
+    if (initial == nullptr || view->expandedDiagram == nullptr) return;
+    // Kind 22 marks the paths, kind 23 places every element and phi on them into the diagram.
+    for (const int32_t kind : {sim_kind::MarkExpansion, sim_kind::LayOutExpansion}) {
+        JobStateRecord* context = initial->EnsureJobStateRecord(kind);
+        SimMessage message{nullptr, context, kind, sim_status::Reached, SimMessageData{}};
+        initial->HandleMessage(message);
+        view->RunPendingMessages(9);
+    }
+    for (const auto& element : view->elements) element->DeleteJobStateRecords();
+    view->expandedDiagram->UntangleLinks();
+    view->expandedDiagram->RouteAllLinks();
 }

@@ -20,3 +20,7 @@ int32_t LoadProcessExpansion(CSimProcess* process);
 // process and every process it calls, the recursion message, unused resources dropped. With no
 // sub-process the expanded diagram is shown at once. 0.
 int32_t LoadAndExpandProcess(CSimulationView* view);
+
+// The expanded diagram laid out from the main process's Initial Task (the marking wave, then the
+// placing wave), untangled and its links routed.
+void LayOutExpandedDiagram(CSimulationView* view);

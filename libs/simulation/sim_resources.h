@@ -27,6 +27,7 @@ struct SimAvailability {
     float busyUnitSeconds = 0;
     float waitSeconds = 0;
     int32_t demandCount = 0;
+    int32_t resultRow = 0;  // its row among the resource rows of the results, from 1
     int32_t head = -1;
     int32_t tail = -1;
 

@@ -312,6 +312,7 @@ void CSimRun::finish() {
     ended = true;
     if (view) {
         view->SetRunState(sim_run_state::Completed);
+        view->HandOverResults(*this);
         view->RedrawPane();
     }
 }

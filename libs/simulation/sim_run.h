@@ -127,6 +127,13 @@ public:
     size_t deferredHead = 0;
     int32_t deferredIds = 0;
 
+    // What the hand-over of the results asks of a finished run: an availability entry's totals
+    // brought up to the clock, a job left open at the end closed with its family's times, and the
+    // element of an object id.
+    void CloseEntryStatistics(SimAvailability* entry) { accrueEntry(entry); }
+    void CloseOpenJob(SimJobRecord& job) { rollUp(job, true); }
+    CSimElement* ElementOfId(int32_t id) const { return elementOf(id); }
+
     // Job flow (also used by the tests).
     void CreateJobRecord(SimJobRecord* parent, SimJobRecord& out);
     void EnterTopProcess(SimJobRecord& job);

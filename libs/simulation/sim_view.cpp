@@ -13,6 +13,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "libs/simulation/sim_view_pictures.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_shapes.h"
 #include "shared/diagramkit/kit_toolbar.h"
@@ -52,7 +53,10 @@ CSimulationView::CSimulationView(HWND hostServices, HWND child)
     settings.gridPen = gridPen;
     expandedDiagram = std::make_unique<CKitGrid>(this, settings);
     shownDiagram = expandedDiagram.get();
-    for (int i = 0; i < 6; ++i) bitmaps[i] = LoadBitmapA(GetModuleHandleA("Simvex"), kViewBitmaps[i]);
+    const HINSTANCE module = GetModuleHandleA("Simvex");
+    if (HBITMAP probe = LoadBitmapA(module, kViewBitmaps[0])) DeleteObject(probe);
+    else RegisterSimViewPictures(module);
+    for (int i = 0; i < 6; ++i) bitmaps[i] = LoadBitmapA(module, kViewBitmaps[i]);
     makeShapes();
 }
 
@@ -80,6 +84,11 @@ void CSimulationView::destroyView() {
         std::remove(caseRowsPath.c_str());
     }
     caseIndex.clear();
+    // A layout file still out with the auto-arrange program is not read back any more.
+    if (!layoutPath.empty()) std::remove(layoutPath.c_str());
+    layoutPath.clear();
+    layoutGrid = nullptr;
+    arrangePending = false;
     if (settingsBlock != 0) {
         GlobalUnlock(settingsBlock);
         FreeSimSettings(settingsBlock);

@@ -135,11 +135,28 @@ public:
     void ShowCase(int32_t index);
     // 1357: the cases block of the reports into *out (0 when there is none).
     void ReportCases(HGLOBAL* out);
+    // 1358: the case of the sorted index shown, a process generated from it without dialog, and
+    // its case block into *out (0 when there is none); the case diagram goes again.
+    void ReportCase(int32_t index, HGLOBAL* out);
+    // Command 15: the selected case shown, then a process generated from it with the naming
+    // dialog and shown by the host.
+    void GenerateFromCase();
     // 1836: a row of the case table chosen (1-based).
     void CaseRowChosen(int32_t row);
     // The run commands of the simulation bar (enter, step, play, pause, stop, reset, options,
     // leave); false for any other code.
     bool RunCommand(int32_t code);
+
+    // HandOverResults: the tables window of a finished run below the diagram, with the task and
+    // resource rows, the currency, the run calendar's hours and the job rows.
+    void HandOverResults(CSimRun& finished);
+
+    // Commands 23 (the shown diagram) and 3259 (the main process's diagram): the diagram goes to the
+    // layout file and the auto-arrange program is started on it; nothing while an earlier file is
+    // out. A program that cannot be started leaves the diagram as it is and says so.
+    void Arrange(int32_t code);
+    // 1746: the program has rewritten the layout file; the written diagram is built again from it.
+    void ArrangeFinished();
 
     // Elements, links and calendars of the view.
     CSimElement* AdoptElement(CSimElement* element);
@@ -191,7 +208,8 @@ public:
     HPEN markedPen = 0;    // the view's copies of the block's two pens
     HPEN unmarkedPen = 0;
     HFONT font = 0;
-    HBITMAP bitmaps[6] = {0, 0, 0, 0, 0, 0};
+    HBITMAP bitmaps[6] = {0, 0, 0, 0, 0, 0};  // "AGENTE", "AGENTM", "AGENTH", "TRAY", "ErrorMARK", "STOPOL"
+    bool outlineShapes = false;  // shapes drawn as outlines instead of filled
     // The shapes of the elements: three task shapes, then one per other look.
     std::vector<std::unique_ptr<CKitShape>> shapes;
     CKitShape* taskShapes[3] = {nullptr, nullptr, nullptr};
@@ -272,6 +290,12 @@ public:
     int32_t caseShown = -1;
     SimCaseRecord shownCase;  // the record the case waves read
     bool decisionTreeFailed = false;
+    // Arranging: the layout mode (1 the expanded diagram, 2 the case view, 3 the main process's
+    // diagram after loading), the layout file out with the program and the grid written into it.
+    int32_t layoutMode = 1;
+    std::string layoutPath;
+    CKitGrid* layoutGrid = nullptr;
+    bool arrangePending = false;
     bool noCases = false;
     // The recursion record: set when a process calls one of the processes it lies in.
     bool recursion = false;
@@ -279,6 +303,9 @@ public:
     std::string recursionOwner;
 
 private:
+    void enableWindows(bool on);
+    // The case diagram untangled and arranged (layout mode 2).
+    void arrangeCase();
     void makeToolBars();
     void makeSettings();
     bool createWorkFiles();
@@ -293,6 +320,11 @@ private:
     LRESULT onTableHeight(int32_t height);
     void onDisplaySettings(HGLOBAL block);
 };
+
+// Starts the auto-arrange program on the layout file; false when it did not start. The tests put
+// their own in place (null puts the program back).
+using SimArrangeStarter = bool (*)(const std::string& path);
+void SetSimArrangeStarterForTests(SimArrangeStarter starter);
 
 // The view whose kit window this is; null for any other window.
 CSimulationView* SimulationViewOf(HWND kitWindow);

@@ -5,6 +5,7 @@
 
 #include "libs/simulation/sim_element.h"
 #include "libs/simulation/sim_host.h"
+#include "libs/simulation/sim_space_window.h"
 #include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_tool_pictures.h"
 
@@ -95,6 +96,8 @@ constexpr int32_t Exit = 24;
 constexpr int32_t OpenProcess = 29;
 constexpr int32_t MainProcessDiagram = 30;
 constexpr int32_t ExpandedDiagram = 31;
+constexpr int32_t Arrange = 23;
+constexpr int32_t ArrangeMainDiagram = 3259;
 }  // namespace tool_command
 
 template <size_t N>
@@ -123,11 +126,6 @@ HPEN CopyOfPen(uint32_t handle) {
     return CreatePenIndirect(&description);
 }
 
-void NotAvailable(HWND window, const char* what) {
-    ShowSimMessage(window, (std::string(what) + " is not available in this version.").c_str(), "Note",
-                   MB_OK | MB_ICONINFORMATION);
-}
-
 }  // namespace
 
 CSimulationView* SimulationViewOf(HWND kitWindow) { return dynamic_cast<CSimulationView*>(KitWindowObject(kitWindow)); }
@@ -143,7 +141,7 @@ void CSimulationView::makeToolBars() {
 
 int32_t CSimulationView::CreateKitWindow() {
     if (!CreateKitWindowInViewChild(mdiChild)) return 0;
-    pane = new CKitScrollPane(this, this, 0, kBarHeight, width, (height - kBarHeight) / 2);
+    pane = new CSimSpaceWindow(this, this, 0, kBarHeight, width, (height - kBarHeight) / 2);
     pane->CreateKitWindow();
     for (CKitToolBar* bar : {processBar, caseBar, simulationBar}) bar->CreateKitWindow();
     processBar->Show();
@@ -207,10 +205,8 @@ LRESULT CSimulationView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPA
     case sim_view_msg::ToolCommand: ToolCommand(static_cast<int32_t>(wParam)); return 0;
     case sim_view_msg::ReportCases: ReportCases(reinterpret_cast<HGLOBAL*>(lParam)); return 0;
     case sim_view_msg::CaseRowChosen: CaseRowChosen(static_cast<int32_t>(LOWORD(lParam))); return 0;
-    case sim_view_msg::ReportCase:
-        // The reports' case blocks come with the cases of the process; none yet.
-        if (auto* handle = reinterpret_cast<HGLOBAL*>(lParam)) *handle = 0;
-        return 0;
+    case sim_view_msg::ReportCase: ReportCase(static_cast<int32_t>(wParam), reinterpret_cast<HGLOBAL*>(lParam)); return 0;
+    case sim_view_msg::ArrangeFinished: ArrangeFinished(); return 0;
     case sim_view_msg::DisplaySettings: onDisplaySettings(static_cast<HGLOBAL>(wParam)); return 0;
     case sim_view_msg::TableHeight: return onTableHeight(static_cast<int32_t>(wParam));
     default: return 0;
@@ -255,7 +251,9 @@ void CSimulationView::ToolCommand(int32_t code) {
         if (wanted != nullptr && wanted != shownDiagram) ShowDiagram(wanted);
         return;
     }
-    case tool_command::Generate: NotAvailable(window, "Generating a process from a case"); return;
+    case tool_command::Generate: GenerateFromCase(); return;
+    case tool_command::Arrange:
+    case tool_command::ArrangeMainDiagram: Arrange(code); return;
     default:
         if (!CaseCommand(code)) RunCommand(code);
         return;

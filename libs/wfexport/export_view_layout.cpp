@@ -11,6 +11,7 @@
 #include "libs/wfexport/kvl_process.h"
 #include "libs/wfexport/space_window.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/cross_post.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
@@ -37,6 +38,8 @@ constexpr char kLayoutFailedText[] =
 constexpr const char* kConnectorColumns[] = {"From", "To", "Control Exp"};
 
 bool StartAutoArrange(const char* path) {
+    // The program's 1746 comes back as a post between programs, which this program must take.
+    if (!ListenForCrossPosts()) return false;
     HANDLE program = SpawnProcess({ProgramFolder() + kAutoArrangeProgram, path});
     if (program == 0) return false;
     CloseHandle(program);

@@ -25,8 +25,8 @@ constexpr size_t notify = 8;
 namespace layout_node {
 constexpr size_t size = 16;
 constexpr size_t element = 0;
-constexpr size_t row = 4;
-constexpr size_t column = 8;
+constexpr size_t column = 4;
+constexpr size_t row = 8;
 constexpr size_t kind = 12;
 }  // namespace layout_node
 
@@ -151,4 +151,26 @@ int32_t ReadLayoutFile(CKitGrid* newGrid, HFILE file, CKitGrid* oldGrid) {
         ReportProgress(newGrid, kProgressLoading);
     }
     return 0;
+}
+
+void RelinkElements(CKitGrid* grid) {
+    if (grid == nullptr) return;
+    const CSlotList* nodes = grid->nodes();
+    for (int32_t i = 0; i < nodes->count(); ++i)
+        if (auto* node = nodes->at<CKitCell>(i)) node->linksReset = 0;
+    const CSlotList* links = grid->links();
+    for (int32_t i = 0; i < links->count(); ++i) {
+        auto* link = links->at<CKitLink>(i);
+        if (link == nullptr || link->element == nullptr || link->from == nullptr || link->to == nullptr) continue;
+        CKitElement* source = link->from->element;
+        CKitElement* target = link->to->element;
+        if (source == nullptr || target == nullptr) continue;
+        for (CKitCell* end : {link->from, link->to}) {
+            if (end->linksReset != 0) continue;
+            end->element->MarkLinkExpansion(link->element, nullptr, 2);
+            end->linksReset = 1;
+        }
+        source->MarkLinkExpansion(link->element, link, 1);
+        target->MarkLinkExpansion(link->element, link, 0);
+    }
 }

@@ -3,7 +3,7 @@
 // owner builds a new grid from the rewritten rows and columns and the links of the old one.
 //
 // Layout (little-endian, packed): a 12-byte header (node count, link count, the window to notify);
-// 16-byte node records (element value, row, column, kind: the element's type id, 99 for a
+// 16-byte node records (element value, column, row, kind: the element's type id, 99 for a
 // decision); 20-byte link records (from node, to node: indexes among the node records; connector
 // value; the bend column as a float; link type). The file holds no addresses: a node's element
 // value is its position in the grid's node list plus one (0 marks a record the program did not
@@ -28,3 +28,6 @@ int32_t WriteLayoutFile(CKitGrid* grid, HFILE file, HWND notify);
 // whose route bends next to its source, else 1000). Records that name no node, and records beyond
 // the end of a short file, change nothing. 0.
 int32_t ReadLayoutFile(CKitGrid* newGrid, HFILE file, CKitGrid* oldGrid);
+// Tells every element of the grid again which of the grid's links start and end at it (after a
+// grid replaced another that showed the same elements).
+void RelinkElements(CKitGrid* grid);

@@ -55,6 +55,22 @@ std::vector<uint8_t> DrawPicture(int face, KitGlyph glyph) {
 
 }  // namespace
 
+std::vector<uint8_t> DrawKitPicture(int width, int height, COLORREF background, KitGlyph glyph) {
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const KitInk ink{dc, 0, 0, false, 0};
+    ink.fill(0, 0, width, height, background);
+    glyph(ink);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    std::vector<uint8_t> dib = ReadBitmapAsKitDib(bitmap);
+    DeleteObject(bitmap);
+    return dib;
+}
+
 void KitInk::fill(int l, int t, int r, int b, COLORREF c) const {
     RECT area{l + dx, t + dy, r + dx, b + dy};
     HBRUSH brush = CreateSolidBrush(of(c));

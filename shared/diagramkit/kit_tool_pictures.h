@@ -64,6 +64,10 @@ void KitPrinterGlyph(const KitInk& k);
 void KitDoorGlyph(const KitInk& k);
 void KitGenerateGlyph(const KitInk& k);
 
+// A picture of its own size (not a button face): the background, then the glyph; as a 4-bit DIB
+// file image, empty when it cannot be drawn.
+std::vector<uint8_t> DrawKitPicture(int width, int height, COLORREF background, KitGlyph glyph);
+
 // Registers (again) every face of every picture under the instance.
 void RegisterKitToolPictures(HINSTANCE instance, const KitToolPicture* pictures, size_t count);
 // The names of the faces, in table order.

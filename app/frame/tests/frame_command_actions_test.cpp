@@ -430,9 +430,11 @@ TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
     } cases[] = {
         {1, "Qoris Panorel View", 14, "station view"},
         {3, "Tessaway View", 16, "Tessaway view"},
-        {5, "Fluxten Workflow", 15, "workflow definition export"},
-        {12, "Drennor Workflow", 15, "workflow definition export"},
-        {17, "Drennor Workflow", 15, "workflow definition export"},
+        // The workflow definition export shows its validation notes; the auto-arrange program beside
+        // the program (built with these tests) starts, so no note says it could not arrange.
+        {5, "Fluxten Workflow", 15, "validation"},
+        {12, "Drennor Workflow", 15, "validation"},
+        {17, "Drennor Workflow", 15, "validation"},
         {0, nullptr, 0, nullptr},
         {2, nullptr, 0, nullptr},
         {6, nullptr, 0, nullptr},
@@ -465,6 +467,7 @@ TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
             EXPECT_TRUE(shown(c.fragment)) << testing::PrintToString(texts());
         else
             EXPECT_TRUE(presenter_->boxes().empty());
+        EXPECT_FALSE(shown("could not arrange")) << testing::PrintToString(texts());
     }
 }
 

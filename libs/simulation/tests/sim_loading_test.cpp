@@ -3,6 +3,9 @@
 #include "sim_wave_fixture.h"
 
 #include "libs/simulation/sim_calendar.h"
+#include "libs/simulation/sim_case_enumeration.h"
+#include "libs/simulation/sim_case_generation.h"
+#include "libs/simulation/sim_host.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_loading.h"
 #include "libs/simulation/sim_process.h"
@@ -18,12 +21,14 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -37,9 +42,19 @@ protected:
         view_->host.setHostWindow(host_->window());
         host_->answer = [this](const RecordedRequest& r) -> ScriptedReply {
             if (r.operation == 103 || r.operation == 112) return ScriptedReply{0};
-            // Element records are those of the current process.
-            auto it = tables_.find(r.table == 15 ? 15000 + current_ : r.table);
-            if (it == tables_.end()) return ScriptedReply{23};
+            // Element records (and the tables a test names) are those of the current process.
+            const int32_t tableKey = r.table == 15 || ownTables_.count(r.table) ? r.table * 1000 + current_ : r.table;
+            if (r.operation == 201) {
+                const size_t size = recordSizes_.count(r.table) ? recordSizes_.at(r.table) : 0;
+                if (size == 0) return ScriptedReply{1};
+                Table& t = tables_[tableKey];
+                t.size = size;
+                const auto* record = static_cast<const uint8_t*>(ResolveAddressToken(r.key));
+                t.bytes.insert(t.bytes.end(), record, record + size);
+                return ScriptedReply{0};
+            }
+            auto it = tables_.find(tableKey);
+            if (it == tables_.end() || it->second.size == 0) return ScriptedReply{23};
             const Table& t = it->second;
             if (r.operation == 311) {
                 HGLOBAL records = GlobalAlloc(GMEM_MOVEABLE, t.bytes.size());
@@ -55,14 +70,18 @@ protected:
             }
             if (r.operation == 301) {
                 const int32_t key = bytes::load_i32(ResolveAddressToken(r.key), 0);
-                for (size_t at = 0; at + t.size <= t.bytes.size(); at += t.size) {
-                    if (bytes::load_i32(t.bytes.data() + at, 0) != key) continue;
-                    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, t.size);
-                    std::memcpy(GlobalLock(block), t.bytes.data() + at, t.size);
-                    GlobalUnlock(block);
-                    return ScriptedReply{0, 1, 0, 0, static_cast<uint32_t>(block)};
-                }
-                return ScriptedReply{23};
+                const auto named = fieldOffsets_.find({r.table, r.field});
+                const size_t offset = named != fieldOffsets_.end() ? named->second : 0;
+                std::vector<uint8_t> found;
+                for (size_t at = 0; at + t.size <= t.bytes.size(); at += t.size)
+                    if (bytes::load_i32(t.bytes.data() + at, offset) == key)
+                        found.insert(found.end(), t.bytes.begin() + static_cast<long>(at),
+                                     t.bytes.begin() + static_cast<long>(at + t.size));
+                if (found.empty()) return ScriptedReply{23};
+                HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, found.size());
+                std::memcpy(GlobalLock(block), found.data(), found.size());
+                GlobalUnlock(block);
+                return ScriptedReply{0, static_cast<int32_t>(found.size() / t.size), 0, 0, static_cast<uint32_t>(block)};
             }
             return ScriptedReply{0};
         };
@@ -74,6 +93,10 @@ protected:
                 return openAnswer_;
             }
             if (m == 1333) closed_.push_back(static_cast<int32_t>(wp));
+            if (m == 1332) {
+                generatedAsked_.push_back(static_cast<int32_t>(wp));
+                return generatedId_;
+            }
             return 0;
         };
     }
@@ -144,6 +167,13 @@ protected:
         return keys;
     }
     std::map<int32_t, Table> tables_;
+    // Tables kept per process besides table 15, the sizes of the records a test lets the view add,
+    // and the index fields a find request compares at another offset than 0.
+    std::set<int32_t> ownTables_;
+    std::map<int32_t, size_t> recordSizes_;
+    std::map<std::pair<int32_t, int32_t>, size_t> fieldOffsets_;
+    int32_t generatedId_ = 0;
+    std::vector<int32_t> generatedAsked_;
     uint8_t* last_ = nullptr;
     int32_t current_ = 77;
     LRESULT openAnswer_ = 0;
@@ -268,8 +298,12 @@ TEST_F(SimLoadingTest, AProcessWithoutSubProcessesLoadsItsElementsAndIsShownAtOn
     ASSERT_EQ(view_->goTos.size(), 1u);
     EXPECT_EQ(static_cast<CSimElement*>(view_->goTos[0])->key(), 12);
     EXPECT_EQ(view_->goTos[0]->role, 1);
-    // Shown at once; nothing was opened and no message shown.
+    // Shown at once, its elements placed from the Initial Task on (the expansion's own nodes are
+    // not); nothing was opened and no message shown.
     EXPECT_EQ(view_->ShownDiagram(), view_->expandedDiagram.get());
+    for (CSimElement* placed : {top->children[0], top->children[1]})
+        EXPECT_NE(view_->expandedDiagram->FindCellByElement(placed), nullptr) << placed->displayName;
+    EXPECT_EQ(view_->expandedDiagram->FindCellByElement(top->initialTask), nullptr);
     EXPECT_TRUE(opened_.empty());
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(current_, 77);
@@ -543,6 +577,157 @@ TEST_F(SimLoadingTest, TheProgressWindowShowsEachStepAndIsGoneWhenLoadingEnds) {
     element(77, 1, 10, "Check");
     ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
     EXPECT_EQ(view_->progressWindow, static_cast<HWND>(0));
+}
+
+// A process Check (number "03" of definition 5, an exclusive demand of 2.5 clerks) -> "In stock?"
+// (yes 70 %, no 30 %) -> Pack -> Ship, or Return. The 70 % case is generated as process 90 and read back.
+TEST_F(SimLoadingTest, GenerateCaseProcess_WritesThePathOfTheCaseAndReadsBackTheSame) {
+    add(3, 218);
+    bytes::store_i32(last_, 0, 3);
+    std::memset(last_ + 4, ' ', 36);
+    std::memcpy(last_ + 4, "Clerk", 5);
+    add(4, 21);
+    bytes::store_i32(last_, 0, 5);
+    bytes::store_i32(last_, 8, 3);
+    bytes::store_f32(last_, 17, 4.0f);
+    element(77, 1, 10, "Check");
+    bytes::store_i32(last_, 8, 5);
+    std::memcpy(last_ + 248, "03", 2);
+    bytes::store_i32(last_, 251, 5);
+    element(77, 8, 30, "In stock?");
+    bytes::store_i32(last_, 259, 2);
+    bytes::store_f32(last_, 263, 70.0f);
+    bytes::store_f32(last_, 360, 30.0f);
+    int32_t definition = 6;
+    for (const char* name : {"Pack", "Return", "Ship"}) {
+        element(77, 1, 25 + definition, name);
+        bytes::store_i32(last_, 8, definition++);
+    }
+    add(18, 58);
+    bytes::store_i32(last_, 0, 1);
+    bytes::store_i32(last_, 4, 10);
+    add(21, 47);
+    bytes::store_i32(last_, 0, 1);
+    bytes::store_i32(last_, 4, 10);
+    bytes::store_i32(last_, 8, 1);
+    bytes::store_i32(last_, 12, 3);
+    bytes::store_f32(last_, 17, 2.5f);
+    bytes::store_f32(last_, 21, 1.0f);
+    last_[25] = 2;
+    last_[27] = 1;
+    // The choices: 131 "Yes" (answer 1) and 132 "No".
+    for (int32_t key : {131, 132}) {
+        add(47, 60);
+        bytes::store_i32(last_, 0, key);
+        std::memset(last_ + 4, ' ', 36);
+        std::memcpy(last_ + 4, key == 131 ? "Yes" : "No", key == 131 ? 3 : 2);
+        last_[49] = key == 131 ? 1 : 0;
+    }
+    connector(50, 0, 10, 30);
+    connector(51, 0, 30, 31);
+    bytes::store_i32(last_, 64, 131);
+    connector(52, 0, 30, 32);
+    bytes::store_i32(last_, 64, 132);
+    connector(53, 0, 31, 33);
+    // Process 90, the one the host makes, already holds two elements of definition 5 (inside
+    // another element, so not loaded), numbered "03" and "06".
+    for (const char* number : {"03", "06"}) {
+        element(90, 1, 500, "Elsewhere");
+        bytes::store_i32(last_, 0, 9);
+        bytes::store_i32(last_, 8, 5);
+        std::memcpy(last_ + 248, number, 2);
+    }
+    ownTables_ = {16, 17, 18, 21, 50};
+    recordSizes_ = {{15, 667}, {16, 126}, {17, 137}, {18, 58}, {21, 47}, {50, 22}};
+    fieldOffsets_ = {{{15, 2}, 8}, {{16, 1}, 4}};
+    // Connectors and task values of process 77 move to its own tables.
+    for (int32_t table : {17, 18, 21}) tables_[table * 1000 + 77] = tables_[table];
+    for (int32_t table : {17, 18, 21}) tables_.erase(table);
+    generatedId_ = 90;
+    SetSimHostWindow(host_->window());
+
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->decisions.size(), 0u);
+    CSimProcess* top = view_->processes[0];
+    auto* decision = static_cast<CSimDecision*>(top->children[1]);
+    ASSERT_EQ(decision->key(), 30);
+    // A yes/no decision of 70/30: the branches in ascending order, 0.3 then 0.7.
+    ASSERT_EQ(decision->BranchCount(), 2);
+    EXPECT_FLOAT_EQ(decision->BranchProbability(0), 0.3f);
+    EXPECT_EQ(decision->BranchName(0), "No");
+    EXPECT_FLOAT_EQ(decision->BranchProbability(1), 0.7f);
+    EXPECT_EQ(decision->BranchKey(1), 131);
+
+    TempFolder folder;
+    ASSERT_TRUE(BuildDecisionTree(view_.get()));
+    ASSERT_EQ(EnumerateCases(view_.get(), folder.file("CS1CASES")), 2);
+    view_->ShowCase(0);
+    EXPECT_FLOAT_EQ(view_->shownCase.probability, 70.0f);
+    EXPECT_EQ(GenerateCaseProcess(view_.get(), true), 90);
+    EXPECT_EQ(generatedAsked_, (std::vector<int32_t>{1}));
+    EXPECT_EQ(current_, 90);
+
+    // Elements: Check, Pack and Ship (the expansion's Initial and Final Task write nothing); Check
+    // numbered "07".
+    const Table& written = tables_[15090];
+    std::vector<std::string> names;
+    for (size_t at = 2 * 667; at + 667 <= written.bytes.size(); at += 667) {
+        const uint8_t* r = written.bytes.data() + at;
+        names.push_back(bytes::load_trimmed(r, 12, 36));
+        EXPECT_EQ(bytes::load_i32(r, 4), static_cast<int32_t>(at / 667 - 1));
+        if (names.back() == "Check") EXPECT_EQ(bytes::load_text(r, 248, 2), "07");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Check", "Pack", "Ship"}));
+    // The tasks' activities, and Check's 2.5 exclusive clerks as 1 (exclusive) and 1.5 (not).
+    ASSERT_EQ(tables_[18090].bytes.size(), 3u * 58u);
+    EXPECT_EQ(bytes::load_i32(tables_[18090].bytes.data(), 0), 1);
+    EXPECT_EQ(bytes::load_i32(tables_[18090].bytes.data(), 4), 1);
+    EXPECT_EQ(bytes::load_i32(tables_[18090].bytes.data() + 58, 4), 2);
+    const Table& demands = tables_[21090];
+    ASSERT_EQ(demands.bytes.size(), 2u * 47u);
+    const uint8_t* d = demands.bytes.data();
+    EXPECT_EQ(bytes::load_i32(d, 0), 1);
+    EXPECT_EQ(bytes::load_i32(d, 4), 1);
+    EXPECT_EQ(bytes::load_i32(d, 8), 1);
+    EXPECT_EQ(bytes::load_i32(d, 12), 3);
+    EXPECT_FLOAT_EQ(bytes::load_f32(d, 17), 1.0f);
+    EXPECT_EQ(d[27], 1);
+    EXPECT_EQ(bytes::load_i32(d + 47, 0), 2);
+    EXPECT_FLOAT_EQ(bytes::load_f32(d + 47, 17), 1.5f);
+    EXPECT_EQ(d[47 + 27], 0);
+    // The case's choice: sequence 1, the decision 30, the branch 131; blanks after.
+    const Table& choices = tables_[50090];
+    ASSERT_EQ(choices.bytes.size(), 22u);
+    EXPECT_EQ(bytes::load_i32(choices.bytes.data(), 0), 1);
+    EXPECT_EQ(bytes::load_i32(choices.bytes.data(), 4), 30);
+    EXPECT_EQ(bytes::load_i32(choices.bytes.data(), 8), 131);
+    EXPECT_EQ(choices.bytes[12], ' ');
+    EXPECT_EQ(choices.bytes[21], ' ');
+    // Links between written elements only: Pack -> Ship (the decision writes nothing, and a link
+    // from it without a phi has the decision as its sender).
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (size_t at = 0; at + 137 <= tables_[17090].bytes.size(); at += 137)
+        pairs.push_back({bytes::load_i32(tables_[17090].bytes.data() + at, 12),
+                         bytes::load_i32(tables_[17090].bytes.data() + at, 20)});
+
+    // Read back through the repository: the same elements, and the links between them.
+    CSimulationView again(0, 0);
+    again.host.setMakesMissingBlock(true);
+    again.host.setHostWindow(host_->window());
+    current_ = 90;
+    ASSERT_EQ(LoadAndExpandProcess(&again), 0);
+    CSimProcess* reread = again.processes[0];
+    std::vector<std::string> readNames;
+    for (CSimElement* e : reread->children) readNames.push_back(e->displayName);
+    // The loaded process wraps them in its own Initial and Final Task.
+    EXPECT_EQ(readNames, (std::vector<std::string>{"Check 07", "Pack", "Ship", "Initial Task", "Final Task"}));
+    std::vector<std::pair<int32_t, int32_t>> readPairs;
+    for (CSimLink* l : reread->connectors)
+        if (!l->addedByExpansion) readPairs.push_back({l->sourceElement()->key(), l->targetElement()->key()});
+    EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{2, 3}}));
+    EXPECT_EQ(readPairs, pairs);
+    again.host.setHostWindow(0);
+    SetSimHostWindow(0);
 }
 
 }  // namespace

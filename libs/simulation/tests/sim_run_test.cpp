@@ -7,12 +7,14 @@
 #include "sim_wave_fixture.h"
 
 #include "libs/simulation/sim_calendar.h"
+#include "libs/simulation/sim_results.h"
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_settings.h"
 
 #include "platform/testing/scripted_presenter.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -388,3 +390,195 @@ TEST_F(QueueTheoryTest, TheLibraryAndABareLoopAgreeOnAThousandJobs) {
 }
 
 }  // namespace
+
+// ---- The results handed to the simulation tables ----
+
+namespace {
+
+struct TableMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::vector<uint8_t> row;  // the job row of 4024
+};
+std::vector<TableMessage> g_tableMessages;
+
+LRESULT CALLBACK RecordingTablesProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 4024 || message == 1424 || message == 1726) {
+        TableMessage m{message, wParam, lParam, {}};
+        if (message == 4024) {
+            const auto* row = reinterpret_cast<const uint8_t*>(lParam);
+            m.row.assign(row, row + 364);
+        }
+        g_tableMessages.push_back(m);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND RecordingTablesWindow() {
+    WNDCLASSA c{};
+    c.lpfnWndProc = RecordingTablesProc;
+    c.lpszClassName = "SimResultsRecorder";
+    RegisterClassA(&c);
+    g_tableMessages.clear();
+    return CreateWindowExA(0, "SimResultsRecorder", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+}
+
+}  // namespace
+
+// A 3-hour task and a run of one hour: the one job is still open at the end time.
+TEST_F(SimRunTest, JobRows_AJobOpenAtTheEndTimeIsShownNotCompleted) {
+    chain({task(10, "Check", 3)});
+    useCalendar(AllDayCalendar());
+    setI32(41, 1);  // job records kept
+    setI32(49, 1);
+    setF32(23, 1.0f);
+    settings_[27] = 2;
+    start(At(2026, 12, 14, 9));
+    runToEnd();
+    HWND tables = RecordingTablesWindow();
+    SendJobRows(view_.get(), *run_, tables);
+    ASSERT_EQ(g_tableMessages.size(), 3u);
+    const TableMessage& row = g_tableMessages[0];
+    EXPECT_EQ(row.message, 4024u);
+    EXPECT_EQ(row.wParam, 0u);
+    EXPECT_EQ(bytes::load_text(row.row.data(), 0, 236), "Job No 1");
+    EXPECT_EQ(bytes::load_i32(row.row.data(), 236), 1);
+    EXPECT_EQ(bytes::load_i32(row.row.data(), 240), 0);
+    EXPECT_EQ(bytes::load_i32(row.row.data(), 244), 1);
+    EXPECT_EQ(bytes::load_text(row.row.data(), 248, 40), "2026/12/14 09:00:00");
+    EXPECT_EQ(bytes::load_text(row.row.data(), 288, 40), "**********");
+    EXPECT_EQ(bytes::load_i32(row.row.data(), 328), 0);
+    EXPECT_EQ(bytes::load_i32(row.row.data(), 332), 0);
+    EXPECT_EQ(g_tableMessages[1].message, 1424u);
+    EXPECT_EQ(g_tableMessages[1].wParam, 1u);
+    EXPECT_EQ(g_tableMessages[1].lParam, 2);
+    EXPECT_EQ(g_tableMessages[2].message, 1726u);
+    DestroyWindow(tables);
+}
+
+// Two jobs of 30 minutes, the second with a repeated pass as its child; then the averaged row of
+// a run that keeps no job records.
+TEST_F(SimRunTest, JobRows_CompletedJobsTheirPassesAndTheAveragedRow) {
+    chain({task(10, "Check")});
+    setI32(41, 1);
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    HWND tables = RecordingTablesWindow();
+    SimJobRecord first, second, pass;
+    run_->clock = At(2026, 12, 14, 9);
+    run_->CreateJobRecord(nullptr, first);
+    run_->CreateJobRecord(nullptr, second);
+    run_->CreateJobRecord(&second, pass);
+    pass.set(job_rec::repeatNumber, 1);
+    pass.set(job_rec::state, uint8_t{6});
+    pass.setTime(job_rec::completed, At(2026, 12, 14, 9, 10));
+    pass.Touch();
+    run_->records.WriteJob(pass, true);
+    run_->clock = At(2026, 12, 14, 9, 30);
+    run_->records.ReadJob(first.get(job_rec::recordNumber), first);
+    first.set(job_rec::processingTime, 1800.0f);
+    run_->jobCompletes(first);
+    run_->records.WriteJob(first, true);
+    run_->records.ReadJob(second.get(job_rec::recordNumber), second);
+    run_->jobCompletes(second);
+    run_->records.WriteJob(second, true);
+    SendJobRows(view_.get(), *run_, tables);
+    std::vector<std::string> titles;
+    std::vector<LPARAM> done;
+    for (const TableMessage& m : g_tableMessages) {
+        if (m.message == 4024) titles.push_back(bytes::load_text(m.row.data(), 0, 236));
+        if (m.message == 1424) done.push_back(m.lParam);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Job No 1", "Job No 2", "Cycle No 2"}));
+    EXPECT_EQ(done, (std::vector<LPARAM>{1, 1, 1}));
+    ASSERT_EQ(g_tableMessages.size(), 7u);
+    const std::vector<uint8_t>& firstRow = g_tableMessages[0].row;
+    EXPECT_EQ(bytes::load_text(firstRow.data(), 288, 40), "2026/12/14 09:30:00");
+    EXPECT_EQ(bytes::load_i32(firstRow.data(), 328), 1800);
+    EXPECT_EQ(bytes::load_i32(firstRow.data(), 336), 1800);
+    const std::vector<uint8_t>& passRow = g_tableMessages[4].row;
+    EXPECT_EQ(bytes::load_i32(passRow.data(), 240), 2) << "the parent's serial";
+    EXPECT_EQ(bytes::load_i32(passRow.data(), 244), 3);
+
+    // Not kept: one row of the averages, wParam the completed jobs.
+    setI32(41, 0);
+    run_->jobsCompleted = 0;
+    run_->counted = 0;
+    for (int seconds : {600, 1800}) {
+        SimJobRecord job;
+        run_->clock = At(2026, 12, 14, 10);
+        run_->CreateJobRecord(nullptr, job);
+        job.set(job_rec::processingTime, static_cast<float>(seconds));
+        run_->clock = At(2026, 12, 14, 10, 0, seconds);
+        run_->jobCompletes(job);
+    }
+    g_tableMessages.clear();
+    SendJobRows(view_.get(), *run_, tables);
+    ASSERT_EQ(g_tableMessages.size(), 1u);
+    EXPECT_EQ(g_tableMessages[0].wParam, 2u);
+    EXPECT_EQ(bytes::load_text(g_tableMessages[0].row.data(), 0, 236), "Job No 1");
+    EXPECT_EQ(bytes::load_i32(g_tableMessages[0].row.data(), 328), 1200);
+    EXPECT_EQ(bytes::load_i32(g_tableMessages[0].row.data(), 336), 1200);
+    DestroyWindow(tables);
+}
+
+// The data block: a task row per task of the process, the averages of a task with jobs, zeros for
+// one without; a resource row per used entry.
+TEST_F(SimRunTest, DataBlock_TaskAndResourceRows) {
+    CSimElement* check = task(10, "Check");
+    CSimElement* idle = task(11, "Idle");
+    chain({check, idle});
+    process_->children = {check, idle};
+    view_->processes = {process_};
+    SimAvailability* clerk = resource("Clerk", 2);
+    view_->resources[0]->costPerSecond = 0.5f;
+    clerk->used = true;
+    start(At(2026, 12, 14, 9));
+    // The totals as a run left them (set after the run's set-up, which clears them).
+    clerk->idleUnitSeconds = 300;
+    clerk->busyUnitSeconds = 100;
+    clerk->demandCount = 4;
+    idle->completed = 0;
+    check->completed = 2;
+    check->readyTime = 100;
+    check->resourceWaitTime = 50;
+    check->serviceTime = 250;
+    check->firstStartTime = At(2026, 12, 14, 9);
+    check->lastCompletionTime = At(2026, 12, 14, 9, 0, 40);
+    clerk->lastAccrual = run_->clock;
+    HGLOBAL data = MakeSimulationDataBlock(view_.get(), *run_);
+    ASSERT_NE(data, 0u);
+    const auto* d = static_cast<const uint8_t*>(GlobalLock(data));
+    ASSERT_EQ(bytes::load_i32(d, 0), 2);
+    ASSERT_EQ(bytes::load_i32(d, 8), 1);
+    const HGLOBAL taskRows = bytes::load_u32(d, 4), resourceRows = bytes::load_u32(d, 12);
+    const auto* t = static_cast<const uint8_t*>(GlobalLock(taskRows));
+    EXPECT_EQ(bytes::load_i32(t, 0), 10);
+    EXPECT_EQ(bytes::load_text(t, 8, 254), "Check");
+    EXPECT_EQ(bytes::load_i32(t, 262), 200);
+    EXPECT_EQ(bytes::load_i32(t, 266), 50);
+    EXPECT_EQ(bytes::load_i32(t, 270), 25);
+    EXPECT_EQ(bytes::load_i32(t, 274), 125);
+    EXPECT_FLOAT_EQ(bytes::load_f32(t, 282), 2.0f);
+    EXPECT_FLOAT_EQ(bytes::load_f32(t, 286), 0.05f);
+    EXPECT_EQ(bytes::load_i32(t + 302, 0), 11);
+    for (size_t at = 262; at < 302; at += 4) EXPECT_EQ(bytes::load_i32(t + 302, at), 0) << at;
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(resourceRows));
+    EXPECT_EQ(bytes::load_i32(r, 0), 1);
+    EXPECT_EQ(clerk->resultRow, 1);
+    EXPECT_EQ(bytes::load_i32(r, 8), 1);
+    EXPECT_EQ(bytes::load_text(r, 16, 236), "Clerk");
+    EXPECT_EQ(bytes::load_i32(r, 292), 4);
+    EXPECT_EQ(bytes::load_i32(r, 296), 300);
+    EXPECT_EQ(bytes::load_i32(r, 300), 100);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r, 304), 75.0f);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r, 312), 50.0f);
+    GlobalUnlock(resourceRows);
+    GlobalUnlock(taskRows);
+    GlobalUnlock(data);
+    GlobalFree(taskRows);
+    GlobalFree(resourceRows);
+    GlobalFree(data);
+}

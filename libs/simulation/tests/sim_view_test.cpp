@@ -8,6 +8,8 @@
 #include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_library_state.h"
+#include "libs/simulation/sim_link.h"
+#include "libs/simulation/sim_space_window.h"
 
 #include "libs/singletable/single_table_window.h"
 #include "libs/tests/recording_host.h"
@@ -29,6 +31,8 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -387,6 +391,14 @@ TEST_F(SimViewTest, CasesCommand_CancelledRangeOrAFailedTreeShowNoCases) {
     EXPECT_EQ(other->numberOfCases, 0);
 }
 
+// The auto-arrange program as the tests start it: the path is noted, and it starts or not.
+std::vector<std::string> g_arrangeStarts;
+bool g_arrangeStarts_ok = true;
+bool RecordArrangeStart(const std::string& path) {
+    g_arrangeStarts.push_back(path);
+    return g_arrangeStarts_ok;
+}
+
 // A main process with one decision, 30 % "Yes" to Pack and 70 % "No" to Return, in a window whose
 // host names the work files after a process file whose third character from the end is a "1".
 TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPath) {
@@ -430,9 +442,20 @@ TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPa
     decision->SortAndNormaliseBranches();
 
     presenter_->clear();
+    g_arrangeStarts.clear();
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
     SendMessageA(view->window, 1224, 14, 0);
     EXPECT_TRUE(presenter_->boxes().empty());
     EXPECT_EQ(asked, 2) << "the range dialog is told the number of cases";
+    // The case diagram goes to the auto-arrange program; a row chosen while it works changes
+    // nothing, and its answer builds the case diagram again.
+    EXPECT_EQ(g_arrangeStarts.size(), 1u);
+    EXPECT_EQ(view->layoutMode, 2);
+    SendMessageA(view->window, 1836, 0, 2);
+    EXPECT_EQ(view->caseShown, 0);
+    SendMessageA(view->window, 1746, 0, 0);
+    EXPECT_FALSE(view->arrangePending);
     EXPECT_EQ(view->runState, 1);
     EXPECT_EQ(title(child), "Process Cases");
     // The cases file has a name of its own beside the table's rows.
@@ -483,6 +506,29 @@ TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPa
     GlobalUnlock(cases);
     GlobalFree(cases);
 
+    // One case for the reports: the 30 % case, its process (the host made none: id 0) and its
+    // decision with the branch taken; the case diagram goes.
+    HGLOBAL one = 0;
+    SendMessageA(view->window, 1358, 1, reinterpret_cast<LPARAM>(&one));
+    ASSERT_NE(one, 0u);
+    const auto* o = static_cast<const uint8_t*>(GlobalLock(one));
+    EXPECT_EQ(bytes::load_i32(o, 0), 0);
+    EXPECT_FLOAT_EQ(bytes::load_f32(o, 4), 30.0f);
+    ASSERT_EQ(bytes::load_i32(o, 8), 1);
+    const HGLOBAL path = bytes::load_u32(o, 12);
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(path));
+    EXPECT_STREQ(reinterpret_cast<const char*>(p), "In stock?");
+    EXPECT_STREQ(reinterpret_cast<const char*>(p + 36), "Yes");
+    GlobalUnlock(path);
+    GlobalFree(path);
+    GlobalUnlock(one);
+    GlobalFree(one);
+    EXPECT_EQ(view->caseDiagram, nullptr);
+    EXPECT_NE(view->ShownDiagram(), nullptr);
+    HGLOBAL none = 1;
+    SendMessageA(view->window, 1358, 2, reinterpret_cast<LPARAM>(&none));  // beyond the cases
+    EXPECT_EQ(none, 0u);
+
     SendMessageA(view->window, 1224, 13, 0);
     EXPECT_EQ(view->runState, 0);
     EXPECT_EQ(view->tableWindow, 0u);
@@ -490,6 +536,7 @@ TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPa
     EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
 
     // Closing the window removes both files.
+    SetSimArrangeStarterForTests(nullptr);
     SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
     EXPECT_FALSE(std::filesystem::exists(folder.file("CS1ORD1AB")));
     EXPECT_FALSE(std::filesystem::exists(base));
@@ -574,5 +621,144 @@ TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
 // through the pump after the first instant and ends the run there, its work files removed.
 TEST_F(SimViewTest, RunCommands_LeavingDuringAContinuousRunEndsItBetweenInstants) { interruptRun(false); }
 TEST_F(SimViewTest, RunCommands_ClosingTheWindowDuringAContinuousRunEndsItBetweenInstants) { interruptRun(true); }
+
+// ---- Arranging through the auto-arrange program ----
+
+// Three tasks in the expanded diagram: arranging writes the layout file beside the work files and
+// starts the program once; the rewritten file, after 1746, places the first task at row 6,
+// column 1. A program that does not start is reported and arranging works again.
+TEST_F(SimViewTest, Arranging_StartsTheProgramOnceAndReadsThePlacesBackAfter1746) {
+    TempFolder folder;
+    const std::string base = folder.file("CS2ORDERS1");
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    std::vector<CSimElement*> tasks;
+    for (int32_t key : {10, 11, 12}) {
+        tasks.push_back(view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, key, "Task"))));
+        view->expandedDiagram->AddCell(0, 2 * (key - 10), tasks.back());
+    }
+    view->ShowDiagram(view->expandedDiagram.get());
+    g_arrangeStarts.clear();
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
+    SendMessageA(view->window, 1224, 23, 0);
+    SendMessageA(view->window, 1224, 23, 0);  // the first file is still out: nothing
+    const std::string layout = folder.file("CS2ORDE") + "lYT";
+    ASSERT_EQ(g_arrangeStarts, (std::vector<std::string>{layout}));
+    EXPECT_TRUE(view->arrangePending);
+    std::vector<uint8_t> file;
+    {
+        std::ifstream in(layout, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(file.size(), 12u + 3 * 16);
+    EXPECT_EQ(bytes::load_i32(file.data(), 0), 3);
+    EXPECT_EQ(bytes::load_u32(file.data(), 8), view->window);
+    // The program moves the first node to column 1, row 6.
+    bytes::store_i32(file.data(), 12 + 4, 1);
+    bytes::store_i32(file.data(), 12 + 8, 6);
+    {
+        std::ofstream out(layout, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+    CKitGrid* before = view->expandedDiagram.get();
+    SendMessageA(view->window, 1746, 0, 0);
+    EXPECT_FALSE(view->arrangePending);
+    EXPECT_NE(view->expandedDiagram.get(), before);
+    EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
+    const CKitCell* moved = view->expandedDiagram->FindCellByElement(tasks[0]);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->row, 6);
+    EXPECT_EQ(moved->column, 1);
+    EXPECT_NE(view->expandedDiagram->FindCellByElement(tasks[2]), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(layout));
+    SendMessageA(view->window, 1746, 0, 0);  // a second notice reads nothing
+    EXPECT_EQ(view->expandedDiagram->FindCellByElement(tasks[0])->row, 6);
+
+    // The program does not start: said once, nothing pending, and the next request tries again.
+    g_arrangeStarts_ok = false;
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 23, 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("auto-arrange program did not start"), std::string::npos);
+    EXPECT_FALSE(view->arrangePending);
+    EXPECT_FALSE(std::filesystem::exists(layout));
+    g_arrangeStarts_ok = true;
+    SendMessageA(view->window, 1224, 23, 0);
+    EXPECT_EQ(g_arrangeStarts.size(), 3u);
+    EXPECT_TRUE(view->arrangePending);
+    SetSimArrangeStarterForTests(nullptr);
+}
+
+// ---- The space window: laying the shown diagram out by hand ----
+
+// Cells of 80 pixels from the pane's origin: A at row 1, column 0; B at row 0, column 0; C at row
+// 2, column 3, joined from B.
+TEST_F(SimViewTest, SpaceWindow_RowsBendsAndDrags) {
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    auto* space = dynamic_cast<CSimSpaceWindow*>(view->pane);
+    ASSERT_NE(space, nullptr);
+    char className[32] = "";
+    GetClassNameA(space->window, className, sizeof className);
+    EXPECT_STREQ(className, "OruSimSpace");
+    CKitGrid* grid = view->expandedDiagram.get();
+    view->ShowDiagram(grid);
+    CSimElement* a = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 10, "A")));
+    CSimElement* b = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 11, "B")));
+    CSimElement* c = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 12, "C")));
+    grid->AddCell(1, 0, a);
+    CKitCell* bNode = grid->AddCell(0, 0, b);
+    CKitCell* cNode = grid->AddCell(2, 3, c);
+    std::array<uint8_t, 137> connector{};
+    CSimLink* bc = MakeSimLink(view, b, c, connector.data());
+    CKitLink* link = grid->AddLink(bc, bNode, cNode);
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(grid->cellWidth, 80);
+    const HWND w = space->window;
+    auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); };
+
+    // A click on the line between rows 0 and 1 inserts a row: A moves down; a right-click on the
+    // same line removes it again while it is empty.
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at(40, 80));
+    EXPECT_EQ(grid->FindCellByElement(a)->row, 2);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, at(40, 80));
+    EXPECT_EQ(grid->FindCellByElement(a)->row, 1);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, at(40, 80));  // row 1 holds A: it stays
+    EXPECT_EQ(grid->FindCellByElement(a)->row, 1);
+
+    // A right-click on the link next to B's end bends it 0.17 column inside the ends; again
+    // removes the bend.
+    EXPECT_EQ(link->bendColumn, -1.0f);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, at(12, 8));
+    EXPECT_FLOAT_EQ(link->bendColumn, 0.17f);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, at(12, 8));
+    EXPECT_EQ(link->bendColumn, -1.0f);
+
+    // A drag of A that moves under 4 pixels leaves it where it is and selects it.
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at(40, 120));
+    EXPECT_EQ(space->dragMode, 1);
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, at(42, 122));
+    EXPECT_FALSE(space->moved);
+    SendMessageA(w, WM_LBUTTONUP, 0, at(42, 122));
+    EXPECT_EQ(space->dragMode, 0);
+    const CKitCell* aNode = grid->FindCellByElement(a);
+    EXPECT_EQ(aNode->row, 1);
+    EXPECT_EQ(aNode->column, 0);
+    EXPECT_EQ(grid->selectedNode(), aNode);
+    // A real drag of A (no links, any column) to row 3, column 1 moves it there.
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, at(40, 120));
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, at(120, 280));
+    EXPECT_TRUE(space->moved);
+    SendMessageA(w, WM_LBUTTONUP, 0, at(120, 280));
+    EXPECT_EQ(grid->FindCellByElement(a)->row, 3);
+    EXPECT_EQ(grid->FindCellByElement(a)->column, 1);
+}
 
 }  // namespace

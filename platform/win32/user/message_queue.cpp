@@ -289,6 +289,7 @@ void PostQuitMessage(int exitCode) {
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
     if (!msg) return FALSE;
     if (queueState().pump) queueState().pump->processPending();
+    DeliverCrossPosts();
     bool removing = (remove & PM_REMOVE) != 0;
     while (takeMessage(msg, hwnd, filterMin, filterMax, removing)) {
         if (passRetrievalHooks(msg, removing)) return TRUE;
@@ -304,6 +305,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     }
     for (;;) {
         if (queueState().pump) queueState().pump->processPending();
+        DeliverCrossPosts();
         while (takeMessage(msg, hwnd, filterMin, filterMax, true)) {
             if (passRetrievalHooks(msg, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
         }
@@ -312,8 +314,10 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 }
 
 BOOL WaitMessage() {
+    DeliverCrossPosts();
     if (HasPostedMessages()) return TRUE;
     if (queueState().pump) queueState().pump->processPending();
+    DeliverCrossPosts();
     if (HasPostedMessages()) return TRUE;
     waitForInput(MillisecondsToNextTimer(GetTickCount()));
     return TRUE;

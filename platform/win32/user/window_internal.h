@@ -167,6 +167,8 @@ void MdiChildDestroying(HWND child);
 
 // Message-queue internals shared with timers and hooks.
 void WakeMessageLoop();
+// The posts of other programs that the listener took in (cross_post.cpp), to their windows.
+void DeliverCrossPosts();
 bool HasPostedMessages();
 void UpdateKeyStateFromMessage(const MSG& msg);
 // Sets a key's down state directly, for the presentation to follow the toolkit's modifiers.

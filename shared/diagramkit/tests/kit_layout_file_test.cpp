@@ -62,7 +62,8 @@ TEST_F(KitLayoutFileTest, Write_NodesByPositionAndOnlyTheLinksBetweenTwoNodes) {
     EXPECT_EQ(At(file, 0), 3);
     EXPECT_EQ(At(file, 4), 2);  // rewritten with the links written
     EXPECT_EQ(At(file, 8), 0x1234);
-    const int32_t nodes[3][4] = {{1, 2, 4, 1}, {2, 3, 5, 1}, {3, 4, 6, 99}};
+    // Element value, column, row, kind.
+    const int32_t nodes[3][4] = {{1, 4, 2, 1}, {2, 5, 3, 1}, {3, 6, 4, 99}};
     for (size_t i = 0; i < 3; ++i)
         for (size_t f = 0; f < 4; ++f) EXPECT_EQ(At(file, 12 + 16 * i + 4 * f), nodes[i][f]) << i << "," << f;
     const size_t links = 12 + 3 * 16;
@@ -92,14 +93,14 @@ TEST_F(KitLayoutFileTest, ReadBack_RowsAndColumnsOfTheRecordsThatNameANode) {
     fx().link(a, b, 2);
     fx().link(b, c);
     std::string file = written();
-    // The program places C first (row 1, column 1), then A at row 6, column 1; B's record names no
+    // The program places C first (column 1, row 1), then A at column 1, row 6; B's record names no
     // node (0) and a fourth value names none either.
     Put(file, 12 + 0, 3);
     Put(file, 12 + 4, 1);
     Put(file, 12 + 8, 1);
     Put(file, 12 + 16, 1);
-    Put(file, 12 + 20, 6);
-    Put(file, 12 + 24, 1);
+    Put(file, 12 + 20, 1);
+    Put(file, 12 + 24, 6);
     Put(file, 12 + 32, 0);
     std::string extra = file.substr(0, 12 + 3 * 16);
     Put(extra, 0, 4);

@@ -1,0 +1,137 @@
+#include "libs/simulation/sim_view_pictures.h"
+
+#include "platform/win32/cursor.h"
+#include "platform/win32/gdi.h"
+#include "shared/diagramkit/kit_tool_pictures.h"
+
+#include <array>
+#include <iterator>
+
+namespace {
+
+using namespace kit_ink;
+
+constexpr int kPictureSide = 32;
+
+// A person: head and body in the mark's colour.
+void Agent(const KitInk& k, COLORREF colour) {
+    k.ellipse(11, 2, 21, 12, colour, kBlack);
+    k.polygon(std::array<POINT, 4>{POINT{6, 30}, POINT{9, 14}, POINT{23, 14}, POINT{26, 30}}, colour, kBlack);
+}
+void AgentE(const KitInk& k) { Agent(k, kGreen); }
+void AgentM(const KitInk& k) { Agent(k, kBlue); }
+void AgentH(const KitInk& k) { Agent(k, kRed); }
+
+void TrayGlyph(const KitInk& k) {
+    k.polygon(std::array<POINT, 4>{POINT{1, 12}, POINT{31, 12}, POINT{27, 28}, POINT{5, 28}}, kSilver, kBlack);
+    k.line(5, 16, 27, 16, kGrey);
+}
+
+void ErrorMarkGlyph(const KitInk& k) {
+    k.ellipse(1, 1, 31, 31, kRed, kDarkRed);
+    k.line(9, 9, 23, 23, kWhite, 3);
+    k.line(23, 9, 9, 23, kWhite, 3);
+}
+
+void StopGlyph(const KitInk& k) {
+    k.polygon(std::array<POINT, 8>{POINT{10, 1}, POINT{22, 1}, POINT{31, 10}, POINT{31, 22}, POINT{22, 31}, POINT{10, 31},
+                                   POINT{1, 22}, POINT{1, 10}},
+              kRed, kBlack);
+    k.fill(8, 14, 24, 18, kWhite);
+}
+
+struct ViewPicture {
+    const char* name;
+    KitGlyph glyph;
+};
+constexpr ViewPicture kViewPictures[] = {{"AGENTE", AgentE}, {"AGENTM", AgentM}, {"AGENTH", AgentH},
+                                         {"TRAY", TrayGlyph}, {"ErrorMARK", ErrorMarkGlyph}, {"STOPOL", StopGlyph}};
+
+// Cursors, 32 x 32: a cross of arrows (insert row or column), a vertical and a horizontal double
+// arrow, and a pen.
+const char* const kInsertBoth[32] = {
+    "...............X................", "..............XXX...............", ".............XOOOX..............",
+    "............XOOOOOX.............", "...........XXXXOXXXX............", "..............XOX...............",
+    "..............XOX...............", "....X.........XOX.........X.....", "...XX.........XOX.........XX....",
+    "..XOXXXXXXXXXXXOXXXXXXXXXXXOX...", ".XOOOOOOOOOOOOOOOOOOOOOOOOOOOX..", "..XOXXXXXXXXXXXOXXXXXXXXXXXOX...",
+    "...XX.........XOX.........XX....", "....X.........XOX.........X.....", "..............XOX...............",
+    "..............XOX...............", "...........XXXXOXXXX............", "............XOOOOOX.............",
+    ".............XOOOX..............", "..............XXX...............", "...............X................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................"};
+const char* const kInsertHorizontal[32] = {
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "....X.....................X.....",
+    "...XX.....................XX....", "..XOXXXXXXXXXXXXXXXXXXXXXXXOX...", ".XOOOOOOOOOOOOOOOOOOOOOOOOOOOX..",
+    "..XOXXXXXXXXXXXXXXXXXXXXXXXOX...", "...XX.....................XX....", "....X.....................X.....",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................"};
+const char* const kInsertVertical[32] = {
+    "...............X................", "..............XXX...............", ".............XOOOX..............",
+    "............XOOOOOX.............", "...........XXXXOXXXX............", "..............XOX...............",
+    "..............XOX...............", "..............XOX...............", "..............XOX...............",
+    "..............XOX...............", "..............XOX...............", "..............XOX...............",
+    "..............XOX...............", "..............XOX...............", "..............XOX...............",
+    "..............XOX...............", "...........XXXXOXXXX............", "............XOOOOOX.............",
+    ".............XOOOX..............", "..............XXX...............", "...............X................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................"};
+const char* const kDrawPen[32] = {
+    "X...............................", "XX..............................", "XOX.............................",
+    "XOOX............................", ".XOOX...........................", "..XOOX..........................",
+    "...XOOX.........................", "....XOOX........................", ".....XOOX.......................",
+    "......XOOX......................", ".......XOOX.....................", "........XOOX....................",
+    ".........XOX....................", "..........X.....................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................"};
+
+struct ViewCursor {
+    const char* name;
+    const char* const* rows;
+    int hotX, hotY;
+};
+constexpr ViewCursor kViewCursors[] = {{"INSVH", kInsertBoth, 15, 10},
+                                       {"INSHORZ", kInsertHorizontal, 15, 11},
+                                       {"INSVERT", kInsertVertical, 15, 10},
+                                       {"DrawCursor", kDrawPen, 0, 0}};
+
+}  // namespace
+
+void RegisterSimViewPictures(HINSTANCE instance) {
+    for (const ViewPicture& p : kViewPictures) {
+        const std::vector<uint8_t> dib = DrawKitPicture(kPictureSide, kPictureSide, kWhite, p.glyph);
+        if (!dib.empty()) RegisterBitmapResource(instance, p.name, dib.data(), dib.size());
+    }
+    for (const ViewCursor& c : kViewCursors) {
+        CursorTemplate picture;
+        picture.hotX = c.hotX;
+        picture.hotY = c.hotY;
+        picture.rows = c.rows;
+        RegisterCursorResource(instance, c.name, picture);
+    }
+}
+
+std::vector<std::string> SimViewBitmapNames() {
+    std::vector<std::string> names;
+    for (const ViewPicture& p : kViewPictures) names.push_back(p.name);
+    return names;
+}
+
+std::vector<std::string> SimViewCursorNames() {
+    std::vector<std::string> names;
+    for (const ViewCursor& c : kViewCursors) names.push_back(c.name);
+    return names;
+}

@@ -1,0 +1,116 @@
+// What the elements draw into a cell, read from the drawing log of a memory context: a Task's queue
+// bars and count while a simulation is shown, the label texts each kind offers by label choice
+// (External Process, a Task's durations, a yes/no Decision's shares), and the view's own pictures.
+#include "sim_wave_fixture.h"
+
+#include "libs/simulation/sim_element_drawing.h"
+#include "libs/simulation/sim_view_pictures.h"
+
+#include "platform/win32/cursor.h"
+#include "platform/win32/drawing_log.h"
+#include "platform/win32/gdi.h"
+#include "shared/diagramkit/kit_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class SimDrawingTest : public SimWaveTest {
+protected:
+    void SetUp() override {
+        SimWaveTest::SetUp();
+        HDC screen = GetDC(0);
+        dc_ = CreateCompatibleDC(screen);
+        bitmap_ = CreateCompatibleBitmap(screen, 400, 400);
+        ReleaseDC(0, screen);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    void TearDown() override {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+        SimWaveTest::TearDown();
+    }
+    std::vector<DrawCall> draw(CSimElement* element) {
+        StartDrawingLog(dc_);
+        element->DrawInCell(dc_, view_->expandedDiagram.get(), 0, 0);
+        return StopDrawingLog(dc_);
+    }
+    static std::vector<std::string> texts(const std::vector<DrawCall>& calls) {
+        std::vector<std::string> out;
+        for (const DrawCall& c : calls)
+            if (c.name == "DrawText" || c.name == "ExtTextOut" || c.name == "TextOut") out.push_back(c.text);
+        return out;
+    }
+    HDC dc_ = 0;
+    HBITMAP bitmap_ = 0;
+    HGDIOBJ old_ = 0;
+};
+
+TEST_F(SimDrawingTest, ATaskWithNineReadyJobsShowsSevenBarsAndTheCount9) {
+    CSimElement* check = task(10, "Check");
+    view_->runState = 2;
+    view_->animation = 0;
+    check->ready = 9;
+    const std::vector<DrawCall> calls = draw(check);
+    const auto green = std::count_if(calls.begin(), calls.end(), [](const DrawCall& c) {
+        return c.name == "FillRect" && c.brushColor == RGB(0, 255, 0);
+    });
+    EXPECT_EQ(green, 7);
+    EXPECT_EQ(texts(calls), (std::vector<std::string>{"9"}));
+    // Without animation the tray alone, no bars and no count.
+    view_->animation = -1;
+    EXPECT_TRUE(texts(draw(check)).empty());
+    // Not while the expanded process is shown.
+    view_->runState = 0;
+    view_->animation = 0;
+    EXPECT_TRUE(texts(draw(check)).empty());
+}
+
+TEST_F(SimDrawingTest, LabelTextsByKindAndChoice) {
+    CSimElement* external = make(WaveRecord(3, 20, "Carrier"));
+    view_->kindDisplay[5].labelChoices[0] = 5;
+    EXPECT_EQ(texts(draw(external)), (std::vector<std::string>{"It is 5"}));
+    view_->kindDisplay[5].labelChoices[0] = 0;
+    EXPECT_TRUE(texts(draw(external)).empty());
+
+    ElementRecord r = WaveRecord(1, 21, "Pack");
+    bytes::store_f32(r.data(), 263, 2.5f);
+    r[267] = 2;
+    CSimElement* pack = make(r);
+    view_->kindDisplay[0].labelChoices[1] = 5;
+    EXPECT_EQ(texts(draw(pack)), (std::vector<std::string>{"E: 2.500 h\r\n00"}));
+    EXPECT_EQ(SimLabelText(pack, 1), "Pack");
+    EXPECT_EQ(SimLabelText(pack, 6), "");
+}
+
+TEST_F(SimDrawingTest, AYesNoDecisionWithLabelChoice3ShowsBothShares) {
+    ElementRecord r = WaveRecord(8, 30, "In stock?");
+    bytes::store_i32(r.data(), 259, 2);
+    auto* decision = static_cast<CSimDecision*>(make(r));
+    CSimElement* yes = task(31, "Pack");
+    CSimElement* no = task(32, "Return");
+    link(decision, yes, 131)->branchAnswer = 1;
+    link(decision, no, 132)->branchAnswer = 0;
+    decision->AddBranch(131, "Yes", 0.7f);
+    decision->AddBranch(132, "No", 0.3f);
+    decision->SortAndNormaliseBranches();
+    view_->kindDisplay[6].labelChoices[1] = 3;
+    EXPECT_EQ(texts(draw(decision)), (std::vector<std::string>{"Y = 70", "N = 30"}));
+    view_->kindDisplay[6].labelChoices[1] = 1;
+    EXPECT_EQ(texts(draw(decision)), (std::vector<std::string>{"In stock?"}));
+}
+
+TEST_F(SimDrawingTest, TheViewsPicturesAndCursorsAreDrawnByTheLibrary) {
+    for (int i = 0; i < 6; ++i) EXPECT_NE(view_->bitmaps[i], 0u) << i;
+    const HINSTANCE module = GetModuleHandleA("Simvex");
+    for (const std::string& name : SimViewCursorNames()) EXPECT_NE(LoadCursorA(module, name.c_str()), 0u) << name;
+    EXPECT_EQ(SimViewBitmapNames(),
+              (std::vector<std::string>{"AGENTE", "AGENTM", "AGENTH", "TRAY", "ErrorMARK", "STOPOL"}));
+}
+
+}  // namespace
