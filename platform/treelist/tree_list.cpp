@@ -607,7 +607,7 @@ void AnchorLayout::StretchBetween(HWND, int controlId, int left, int top, int bo
 void AnchorLayout::Apply(HWND dialog) const {
     RECT client;
     GetClientRect(dialog, &client);
-    for (const Right& r : rights_) {
+    for (const RightAnchor& r : rights_) {
         HWND control = GetDlgItem(dialog, r.control);
         if (!control) continue;
         RECT box;
@@ -631,9 +631,63 @@ void AnchorLayout::Apply(HWND dialog) const {
         }
         MoveWindow(control, s.left, s.top, std::max(right - s.left, 0), std::max(client.bottom - s.top - s.bottom, 0), TRUE);
     }
+    ApplyTies(dialog);
+}
+
+void AnchorLayout::Tie(int controlId, Side side, int targetId, Side targetSide, int offset) {
+    ties_.push_back({controlId, side, targetId, targetSide, offset});
+}
+
+namespace {
+RECT ClientBoxOf(HWND dialog, HWND control) {
+    RECT box;
+    GetWindowRect(control, &box);
+    POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    ScreenToClient(dialog, &corners[0]);
+    ScreenToClient(dialog, &corners[1]);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+LONG& SideOf(RECT& r, AnchorLayout::Side side) {
+    switch (side) {
+    case AnchorLayout::Left: return r.left;
+    case AnchorLayout::Top: return r.top;
+    case AnchorLayout::Right: return r.right;
+    default: return r.bottom;
+    }
+}
+}  // namespace
+
+void AnchorLayout::ApplyTies(HWND dialog) const {
+    for (const TieRule& t : ties_) {
+        HWND control = GetDlgItem(dialog, t.control);
+        if (!control) continue;
+        RECT target;
+        if (t.target == 0) {
+            GetClientRect(dialog, &target);
+        } else if (HWND other = GetDlgItem(dialog, t.target)) {
+            target = ClientBoxOf(dialog, other);
+        } else {
+            continue;
+        }
+        RECT box = ClientBoxOf(dialog, control);
+        const LONG width = box.right - box.left, height = box.bottom - box.top;
+        SideOf(box, t.side) = SideOf(target, t.targetSide) + t.offset;
+        // A side tied alone moves the control when the opposite side is not tied as well.
+        const bool opposite = std::any_of(ties_.begin(), ties_.end(), [&](const TieRule& o) {
+            return o.control == t.control && ((o.side ^ t.side) == 2);
+        });
+        if (!opposite) {
+            if (t.side == Left) box.right = box.left + width;
+            if (t.side == Right) box.left = box.right - width;
+            if (t.side == Top) box.bottom = box.top + height;
+            if (t.side == Bottom) box.top = box.bottom - height;
+        }
+        MoveWindow(control, box.left, box.top, std::max<LONG>(box.right - box.left, 0), std::max<LONG>(box.bottom - box.top, 0), TRUE);
+    }
 }
 
 void AnchorLayout::Clear() {
+    ties_.clear();
     rights_.clear();
     stretches_.clear();
 }

@@ -151,17 +151,31 @@ public:
     // Stretches the control between `left` and the left edge of `rightOf` minus `gap`, `top`
     // and `bottom` pixels from the client's edges.
     void StretchBetween(HWND dialog, int controlId, int left, int top, int bottom, int rightOfControl, int gap);
+    // Ties one side of the control to a side of the dialog's client area (target 0) or of another
+    // control, `offset` pixels from it (positive: right or down). Ties apply in the order given, after
+    // the anchors and stretches; a control keeps the sides nothing ties.
+    enum Side { Left, Top, Right, Bottom };
+    void Tie(int controlId, Side side, int targetId, Side targetSide, int offset);
     void Apply(HWND dialog) const;
     void Clear();
 
 private:
-    struct Right {
+    struct TieRule {
+        int control;
+        Side side;
+        int target;
+        Side targetSide;
+        int offset;
+    };
+    std::vector<TieRule> ties_;
+    void ApplyTies(HWND dialog) const;
+    struct RightAnchor {
         int control;
         int distance;
     };
     struct Stretch {
         int control, left, top, bottom, rightOf, gap;
     };
-    std::vector<Right> rights_;
+    std::vector<RightAnchor> rights_;
     std::vector<Stretch> stretches_;
 };
