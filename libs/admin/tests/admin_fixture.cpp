@@ -39,9 +39,9 @@ void AddElement(int32_t key, const std::string& name, uint8_t kind, const std::v
     for (const auto& [at, value] : flags) e[at] = value;
     ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
     std::vector<uint8_t> shape(53, 0);
-    bytes::store_i32(shape.data(), 0, 100 * key);
+    bytes::store_i32(shape.data(), 0, 100 * (key % 50));
     bytes::store_i32(shape.data(), 4, 20);
-    bytes::store_i32(shape.data(), 8, 100 * key + 60);
+    bytes::store_i32(shape.data(), 8, 100 * (key % 50) + 60);
     bytes::store_i32(shape.data(), 12, 60);
     shape[20] = kind;
     bytes::store_i32(shape.data(), 27, 1000 + key);  // the element identifier
