@@ -94,14 +94,7 @@ int32_t ReferenceLevel(int32_t table) {
 }
 
 std::string AdminRecordText(const uint8_t* record, size_t size, size_t offset, size_t width) {
-    if (offset >= size) return std::string();
-    width = std::min(width, size - offset);
-    const char* start = reinterpret_cast<const char*>(record) + offset;
-    std::string text(start, strnlen(start, width));
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+    return offset < size ? bytes::load_stripped(record, offset, std::min(width, size - offset)) : std::string();
 }
 
 void ShowCantOpenFiles() { MessageBoxA(0, "Can't Open Files", kStewardyCaption, MB_OK); }

@@ -39,13 +39,7 @@ constexpr int32_t kFailureLink = 3;
 constexpr size_t kNameWidth = 36;
 
 std::string Trimmed(const uint8_t* r, size_t size, size_t offset, size_t width) {
-    if (offset >= size) return std::string();
-    width = std::min(width, size - offset);
-    const char* start = reinterpret_cast<const char*>(r) + offset;
-    std::string text(start, strnlen(start, width));
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return offset < size ? bytes::load_stripped(r, offset, std::min(width, size - offset)) : std::string();
 }
 
 int32_t I32(const std::vector<uint8_t>& r, size_t at) { return at + 4 <= r.size() ? bytes::load_i32(r.data(), at) : 0; }
