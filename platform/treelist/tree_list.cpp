@@ -670,18 +670,7 @@ void AnchorLayout::ApplyTies(HWND dialog) const {
             continue;
         }
         RECT box = ClientBoxOf(dialog, control);
-        const LONG width = box.right - box.left, height = box.bottom - box.top;
         SideOf(box, t.side) = SideOf(target, t.targetSide) + t.offset;
-        // A side tied alone moves the control when the opposite side is not tied as well.
-        const bool opposite = std::any_of(ties_.begin(), ties_.end(), [&](const TieRule& o) {
-            return o.control == t.control && ((o.side ^ t.side) == 2);
-        });
-        if (!opposite) {
-            if (t.side == Left) box.right = box.left + width;
-            if (t.side == Right) box.left = box.right - width;
-            if (t.side == Top) box.bottom = box.top + height;
-            if (t.side == Bottom) box.top = box.bottom - height;
-        }
         MoveWindow(control, box.left, box.top, std::max<LONG>(box.right - box.left, 0), std::max<LONG>(box.bottom - box.top, 0), TRUE);
     }
 }

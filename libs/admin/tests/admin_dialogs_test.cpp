@@ -110,6 +110,19 @@ TEST_F(AdminDialogsTest, Delete_AFailureStopsTheRunWithAMessage) {
     EXPECT_THAT(roleKeys(), ElementsAre(kClerk, kIdle)) << "Idle, above the failure, stays";
 }
 
+TEST_F(AdminDialogsTest, Consolidate_BothListsShowEveryObjectOfTheType) {
+    presenter_->onDialog("#209", [&](HWND dialog) {
+        ChooseType(dialog, "Role");
+        EXPECT_THAT(ListTexts(GetDlgItem(dialog, 19015)), ElementsAre("Clerk", "Idle", "Spare"));
+        EXPECT_THAT(ListTexts(GetDlgItem(dialog, 19002)), ElementsAre("Clerk", "Idle", "Spare"));
+        SendMessageA(dialog, WM_COMMAND, 19014, 0);  // changes nothing
+        SendMessageA(dialog, WM_COMMAND, 19003, 0);
+    });
+    CallStewardyDialog(0, frame_, host_, 2);
+    EXPECT_THAT(presenter_->dialogsShown(), ElementsAre("#209"));
+    EXPECT_THAT(roleKeys(), ElementsAre(kClerk, kSpare, kIdle));
+}
+
 TEST_F(AdminDialogsTest, Entry_TwoSearchCallsOneWindowAndModeTenWithoutOneDoesNothing) {
     CallStewardyDialog(0, frame_, host_, 10);
     EXPECT_EQ(StewardySearchWindow(), 0u);

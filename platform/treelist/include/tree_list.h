@@ -152,8 +152,9 @@ public:
     // and `bottom` pixels from the client's edges.
     void StretchBetween(HWND dialog, int controlId, int left, int top, int bottom, int rightOfControl, int gap);
     // Ties one side of the control to a side of the dialog's client area (target 0) or of another
-    // control, `offset` pixels from it (positive: right or down). Ties apply in the order given, after
-    // the anchors and stretches; a control keeps the sides nothing ties.
+    // control, `offset` pixels from it (positive: right or down): the control stretches or shrinks
+    // to it. Ties apply in the order given, after the anchors and stretches; a control keeps the
+    // sides nothing ties (AnchorRight moves a control whole).
     enum Side { Left, Top, Right, Bottom };
     void Tie(int controlId, Side side, int targetId, Side targetSide, int offset);
     void Apply(HWND dialog) const;

@@ -144,7 +144,9 @@ TEST_F(ListPrintTest, FlatWithLimit_TenRowsWithoutBlanksOrTreeLines) {
     EXPECT_EQ(textCall(calls, "Item 11"), nullptr);
     for (const DrawCall& call : calls) {
         EXPECT_NE(call.penWidth, 5) << call.name << " drew with the tree pen";
-        if (call.name == "DrawText") EXPECT_NE(call.text.rfind(' ', 0), 0u) << "'" << call.text << "'";
+        if (call.name == "DrawText") {
+            EXPECT_NE(call.text.rfind(' ', 0), 0u) << "'" << call.text << "'";
+        }
     }
 }
 
