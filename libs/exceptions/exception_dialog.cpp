@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 
+namespace deviara {
+
 namespace {
 
 constexpr const char* kCaption = "Deviara";
@@ -480,7 +482,10 @@ INT_PTR CProcessExceptionsDlg::Handle(HWND window, UINT message, WPARAM wParam, 
     }
 }
 
+}  // namespace deviara
+
 extern "C" void CallExceptionDlg(HWND owner, HWND host) {
+    using namespace deviara;
     DeviaraHost().setHostWindow(host);
     CProcessExceptionsDlg dialog(DeviaraHost());
     dialog.Run(owner);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace deviara {
+
 namespace exceptions_id {
 constexpr int Template = 113;
 constexpr int Choices = 1041;
@@ -86,3 +88,5 @@ private:
 
 // The dialog object behind a dialog window (for the tests that drive it); null for another window.
 CProcessExceptionsDlg* ExceptionsDialogOf(HWND window);
+
+}  // namespace deviara

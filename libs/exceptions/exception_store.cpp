@@ -14,6 +14,8 @@
 #include <cstring>
 #include <functional>
 
+namespace deviara {
+
 namespace {
 
 constexpr int32_t kElementTable = 15;
@@ -383,3 +385,5 @@ bool CExceptionStore::SaveExceptions(ExceptionTreeList& table, const ElementEntr
     }
     return true;
 }
+
+}  // namespace deviara

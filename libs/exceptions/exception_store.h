@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// The library's own types keep their names apart from other libraries' (the tree dialogs have
+// their own TreeItemData and ElementEntry) in a namespace of their own.
+namespace deviara {
+
 // Item data of both trees: 8 decision, 12 choice, 1 exception cause.
 struct TreeItemData {
     int32_t kind = 0;
@@ -119,3 +123,5 @@ private:
 // Display name of an element record of table 15 (667 bytes): its name, and for a task "--" and its
 // number text when that is a number above 0, for a sub-process always "--" and its number text.
 std::string ElementDisplayName(const uint8_t* element, size_t size);
+
+}  // namespace deviara

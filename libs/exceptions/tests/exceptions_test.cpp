@@ -28,6 +28,7 @@
 
 namespace {
 
+using namespace deviara;
 using testing::ElementsAre;
 
 std::vector<uint8_t> Named(size_t size, int32_t key, size_t nameAt, const std::string& name) {
